@@ -1,0 +1,99 @@
+#pragma once
+// Failures travel as values: Result<T> holds a T or an Error.
+
+#include <cassert>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+namespace dori {
+
+// What kind of failure an Error is, for callers that classify failures
+// (for example "does this look like the network is down").
+enum class ErrorKind {
+  Other,
+  Io,               // an operating-system error; `code` holds it
+  HttpTimeout,      // the HTTP client gave up waiting
+  HttpHostNotFound, // name resolution failed
+  HttpConnect,      // the connection could not be made
+  HttpIo,           // an I/O failure inside the HTTP client; `code` may hold it
+  HttpStatus,       // the server answered with a failure status
+};
+
+// One failure: a sentence, an optional OS error code and an optional cause.
+struct Error {
+  ErrorKind kind = ErrorKind::Other;
+  std::string message;
+  std::error_code code;
+  std::shared_ptr<const Error> cause;
+
+  Error() = default;
+  explicit Error(std::string msg) : message(std::move(msg)) {}
+  Error(ErrorKind k, std::string msg, std::error_code c = {})
+      : kind(k), message(std::move(msg)), code(c) {}
+
+  // An operating-system error; the message is the system's own text.
+  static Error io(std::error_code c);
+  static Error io(std::error_code c, const std::string& context);
+  static Error from_errno(int err);
+  static Error from_errno();
+
+  // A new error whose cause is this one.
+  Error wrap(std::string msg) const;
+  Error with_cause(Error c) const;
+
+  // The plain text of this failure only.
+  const std::string& text() const { return message; }
+  // The whole chain: "message: cause: cause..." (the alternate display form).
+  std::string full() const;
+};
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { assert(ok()); return std::get<0>(v_); }
+  const T& value() const& { assert(ok()); return std::get<0>(v_); }
+  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+  const Error& error() const { assert(!ok()); return std::get<1>(v_); }
+  Error& error() { assert(!ok()); return std::get<1>(v_); }
+
+  T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
+
+ private:
+  std::variant<T, Error> v_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Error e) : e_(std::move(e)) {}
+
+  bool ok() const { return !e_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const Error& error() const { assert(!ok()); return *e_; }
+  Error& error() { assert(!ok()); return *e_; }
+
+ private:
+  std::optional<Error> e_;
+};
+
+using Status = Result<void>;
+
+inline Status ok() { return {}; }
+
+}  // namespace dori

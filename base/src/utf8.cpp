@@ -1,0 +1,68 @@
+#include "dori/utf8.hpp"
+
+#include <cstdint>
+
+namespace dori::utf8 {
+namespace {
+
+// Length of the valid sequence starting at i, or 0 when it is invalid. The
+// rules are those of the Unicode standard (no overlongs, no surrogates, at
+// most U+10FFFF); an invalid sequence is replaced by one U+FFFD per maximal
+// invalid prefix, as most decoders do.
+std::size_t valid_length(std::string_view s, std::size_t i, std::size_t* bad_len) {
+  auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+  std::uint8_t c = b(i);
+  *bad_len = 1;
+  if (c < 0x80) return 1;
+  std::size_t need;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) need = 1;
+  else if (c == 0xE0) { need = 2; lo = 0xA0; }
+  else if (c >= 0xE1 && c <= 0xEC) need = 2;
+  else if (c == 0xED) { need = 2; hi = 0x9F; }
+  else if (c >= 0xEE && c <= 0xEF) need = 2;
+  else if (c == 0xF0) { need = 3; lo = 0x90; }
+  else if (c >= 0xF1 && c <= 0xF3) need = 3;
+  else if (c == 0xF4) { need = 3; hi = 0x8F; }
+  else return 0;
+  for (std::size_t k = 1; k <= need; ++k) {
+    if (i + k >= s.size()) { *bad_len = k; return 0; }
+    std::uint8_t d = b(i + k);
+    std::uint8_t l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+    if (d < l || d > h) { *bad_len = k; return 0; }
+  }
+  return need + 1;
+}
+
+}  // namespace
+
+std::string lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t bad = 1;
+    std::size_t n = valid_length(s, i, &bad);
+    if (n > 0) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += bad;
+    }
+  }
+  return out;
+}
+
+bool valid(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t bad = 1;
+    std::size_t n = valid_length(s, i, &bad);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace dori::utf8

@@ -1,0 +1,14 @@
+#pragma once
+// Test seams of the file helpers.
+
+namespace dori_core::files {
+
+using RenameFn = int (*)(const char* from, const char* to);
+
+namespace detail {
+// Replaces the rename call of the atomic writers (nullptr restores it);
+// returns the previous one. Tests only.
+RenameFn set_rename_for_tests(RenameFn fn);
+}  // namespace detail
+
+}  // namespace dori_core::files

@@ -1,0 +1,32 @@
+#pragma once
+// Where a profile's folders live inside a data folder.
+
+#include <filesystem>
+#include <string>
+
+#include "dori/result.hpp"
+
+namespace dori_core::instance {
+
+namespace fs = std::filesystem;
+
+enum class ContentKind { Mod = 0, ResourcePack = 1, ShaderPack = 2 };
+
+// The folder name of a content kind: mods, resourcepacks or shaderpacks.
+const char* folder_name(ContentKind kind);
+
+fs::path dir(const fs::path& root, const std::string& id);
+fs::path logs_dir(const fs::path& root, const std::string& id);
+fs::path mods_dir(const fs::path& root, const std::string& id);
+fs::path content_dir(ContentKind kind, const fs::path& root, const std::string& id);
+
+// Creates the profile's standard folders: mods, resourcepacks, shaderpacks,
+// schematics, config/worldedit/schematics, logs. The first failure ends it.
+dori::Status ensure_dirs(const fs::path& root, const std::string& id);
+
+// True when `id` is one plain path component: not empty, no separator or
+// NUL, not "." or "..". Profile ids from files or the user are checked with
+// it before they become folder names.
+bool is_valid_id(const std::string& id);
+
+}  // namespace dori_core::instance

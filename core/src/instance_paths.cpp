@@ -1,0 +1,36 @@
+#include "dori/core/instance_paths.hpp"
+
+#include "dori/core/files.hpp"
+
+namespace dori_core::instance {
+
+const char* folder_name(ContentKind kind) {
+  switch (kind) {
+    case ContentKind::Mod: return "mods";
+    case ContentKind::ResourcePack: return "resourcepacks";
+    case ContentKind::ShaderPack: return "shaderpacks";
+  }
+  return "mods";
+}
+
+fs::path dir(const fs::path& root, const std::string& id) { return root / "instances" / id; }
+fs::path logs_dir(const fs::path& root, const std::string& id) { return dir(root, id) / "logs"; }
+fs::path mods_dir(const fs::path& root, const std::string& id) { return dir(root, id) / "mods"; }
+fs::path content_dir(ContentKind kind, const fs::path& root, const std::string& id) {
+  return dir(root, id) / folder_name(kind);
+}
+
+dori::Status ensure_dirs(const fs::path& root, const std::string& id) {
+  fs::path base = dir(root, id);
+  for (const char* sub : {"mods", "resourcepacks", "shaderpacks", "schematics", "config/worldedit/schematics", "logs"}) {
+    if (auto st = files::create_dirs(base / sub); !st) return st;
+  }
+  return dori::ok();
+}
+
+bool is_valid_id(const std::string& id) {
+  if (id.empty() || id == "." || id == "..") return false;
+  return id.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+}  // namespace dori_core::instance

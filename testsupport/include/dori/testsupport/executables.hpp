@@ -1,0 +1,22 @@
+#pragma once
+// Small real executables written by tests: shell scripts made executable.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dori::testsupport {
+
+namespace fs = std::filesystem;
+
+// Writes `body` (a /bin/sh script without the "#!" line) to dir/name, mode 0755.
+fs::path write_script(const fs::path& dir, const std::string& name, const std::string& body);
+
+// A fake `java`: records its arguments, one per line, in `args_file`, then
+// exits with `exit_code`. Also answers `-version` like a JDK of `major`.
+fs::path write_fake_java(const fs::path& dir, const fs::path& args_file, int exit_code = 0, int major = 21);
+
+// Reads back the arguments a fake program recorded.
+std::vector<std::string> recorded_args(const fs::path& args_file);
+
+}  // namespace dori::testsupport

@@ -1,0 +1,41 @@
+#pragma once
+// A virtual clock for tests: sleeps return at once and advance the time, and
+// every sleep is recorded, so wait and retry rules are checked in milliseconds.
+
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "dori/clock.hpp"
+
+namespace dori::testsupport {
+
+class FakeClock final : public dori::clock::Source {
+ public:
+  // Installs itself as the process clock; the real one returns at scope end.
+  FakeClock();
+  ~FakeClock() override;
+  FakeClock(const FakeClock&) = delete;
+  FakeClock& operator=(const FakeClock&) = delete;
+
+  void sleep(dori::clock::Duration d) override;
+  dori::clock::SteadyTime steady_now() override;
+  dori::clock::WallTime wall_now() override;
+
+  void advance(dori::clock::Duration d);
+  void set_wall(dori::clock::WallTime t);
+  // The sleeps asked for so far, in milliseconds.
+  std::vector<long long> sleeps_ms() const;
+  // Sleeps also yield briefly so that other threads can run.
+  void set_yield(bool on) { yield_ = on; }
+
+ private:
+  mutable std::mutex mutex_;
+  dori::clock::SteadyTime steady_;
+  dori::clock::WallTime wall_;
+  std::vector<dori::clock::Duration> sleeps_;
+  dori::clock::Source* previous_;
+  bool yield_ = true;
+};
+
+}  // namespace dori::testsupport

@@ -1,0 +1,48 @@
+#pragma once
+// A temporary folder that serves as the user's home for one test.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace dori::testsupport {
+
+namespace fs = std::filesystem;
+
+// Creates a fresh folder, points HOME at it and restores HOME (and removes the
+// folder) when it goes out of scope.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  const fs::path& path() const { return path_; }
+  // The launcher's data folder inside this home (not created).
+  fs::path data_dir() const { return path_ / ".dado-divovu"; }
+
+ private:
+  fs::path path_;
+  std::optional<std::string> old_home_;
+};
+
+// A fresh empty folder removed at scope end, without touching HOME.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const fs::path& p) const { return path_ / p; }
+
+ private:
+  fs::path path_;
+};
+
+// Small file helpers for fixtures.
+void write_file(const fs::path& path, const std::string& bytes);
+std::string read_file(const fs::path& path);
+
+}  // namespace dori::testsupport

@@ -1,0 +1,52 @@
+#include "dori/testsupport/fake_clock.hpp"
+
+#include <thread>
+
+namespace dori::testsupport {
+
+FakeClock::FakeClock()
+    : steady_(std::chrono::steady_clock::now()),
+      wall_(std::chrono::system_clock::now()),
+      previous_(dori::clock::install(this)) {}
+
+FakeClock::~FakeClock() { dori::clock::install(previous_); }
+
+void FakeClock::sleep(dori::clock::Duration d) {
+  {
+    std::lock_guard lock(mutex_);
+    sleeps_.push_back(d);
+    steady_ += d;
+    wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
+  }
+  if (yield_) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+dori::clock::SteadyTime FakeClock::steady_now() {
+  std::lock_guard lock(mutex_);
+  return steady_;
+}
+
+dori::clock::WallTime FakeClock::wall_now() {
+  std::lock_guard lock(mutex_);
+  return wall_;
+}
+
+void FakeClock::advance(dori::clock::Duration d) {
+  std::lock_guard lock(mutex_);
+  steady_ += d;
+  wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
+}
+
+void FakeClock::set_wall(dori::clock::WallTime t) {
+  std::lock_guard lock(mutex_);
+  wall_ = t;
+}
+
+std::vector<long long> FakeClock::sleeps_ms() const {
+  std::lock_guard lock(mutex_);
+  std::vector<long long> out;
+  for (auto d : sleeps_) out.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  return out;
+}
+
+}  // namespace dori::testsupport

@@ -1,0 +1,63 @@
+#include "dori/testsupport/temp_home.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace dori::testsupport {
+namespace {
+
+fs::path make_temp_dir(const char* prefix) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return fs::path(buf.data());
+}
+
+void remove_quietly(const fs::path& p) {
+  std::error_code ec;
+  // Restore permissions a test may have taken away so the tree can go.
+  for (auto it = fs::recursive_directory_iterator(p, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code ignored;
+    if (it->is_directory(ignored) && !it->is_symlink(ignored))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(p, ec);
+}
+
+}  // namespace
+
+TempHome::TempHome() : path_(make_temp_dir("dori-home-")) {
+  if (const char* h = std::getenv("HOME")) old_home_ = h;
+  setenv("HOME", path_.c_str(), 1);
+}
+
+TempHome::~TempHome() {
+  if (old_home_) setenv("HOME", old_home_->c_str(), 1);
+  else unsetenv("HOME");
+  remove_quietly(path_);
+}
+
+TempDir::TempDir() : path_(make_temp_dir("dori-test-")) {}
+TempDir::~TempDir() { remove_quietly(path_); }
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("couldn't write " + path.string());
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("couldn't read " + path.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace dori::testsupport
