@@ -1,0 +1,51 @@
+#pragma once
+// Every outside service the launcher talks to, in one record. The defaults are
+// the public services; `config/endpoints.json` in the data folder overrides
+// any of them (unknown keys ignored, a bad file is one WARN line).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dori_core::endpoints {
+
+struct Endpoints {
+  // Base URLs, without a trailing slash.
+  std::string microsoft_login = "https://login.microsoftonline.com";
+  std::string xbox_user_auth = "https://user.auth.xboxlive.com";
+  std::string xsts = "https://xsts.auth.xboxlive.com";
+  std::string minecraft_services = "https://api.minecraftservices.com";
+  std::string session_server = "https://sessionserver.mojang.com";
+  std::string game_metadata = "https://piston-meta.mojang.com";
+  std::string libraries = "https://libraries.minecraft.net";
+  std::string assets = "https://resources.download.minecraft.net";
+  std::string java_runtimes = "https://piston-meta.mojang.com";
+  std::string modrinth_api = "https://api.modrinth.com";
+  std::string fabric_meta = "https://meta.fabricmc.net";
+  std::string fabric_maven = "https://maven.fabricmc.net";
+  std::string ornithe_meta = "https://meta.ornithemc.net";
+  std::string github_api = "https://api.github.com";
+  std::string service_api = "https://api.dori-client.net";
+  // The Microsoft application (client) id used for sign-in; none by default.
+  std::string microsoft_client_id;
+  // Reachability probes, "host" (port 443) or "host:port", tried in order.
+  std::vector<std::string> connectivity_probes = {"api.modrinth.com", "sessionserver.mojang.com",
+                                                  "api.dori-client.net"};
+  // The partner server that seeds a new saved-servers list.
+  std::string partner_server_name = "Dori SMP";
+  std::string partner_server_host = "play.dori-client.net";
+};
+
+// Reads {data}/config/endpoints.json over the defaults. Never fails.
+Endpoints load(const std::filesystem::path& data_dir);
+
+// The process-wide record (the defaults until start-up installs one).
+Endpoints current();
+void install(Endpoints endpoints);
+
+// The sentence sign-in fails with when no client id is configured.
+inline constexpr const char* kNoClientId =
+    "Microsoft sign-in isn't set up: add your application's client id as \"microsoftClientId\" in "
+    "config/endpoints.json in the launcher's data folder.";
+
+}  // namespace dori_core::endpoints

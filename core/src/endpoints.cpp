@@ -1,0 +1,93 @@
+#include "dori/core/endpoints.hpp"
+
+#include <mutex>
+
+#include "dori/core/files.hpp"
+#include "dori/core/gson.hpp"
+#include "dori/core/log.hpp"
+
+namespace dori_core::endpoints {
+namespace {
+
+std::mutex g_mutex;
+Endpoints g_current;
+
+std::string strip_trailing_slashes(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+Endpoints load(const std::filesystem::path& data_dir) {
+  Endpoints out;
+  auto path = data_dir / "config" / "endpoints.json";
+  auto bytes = files::read_file(path);
+  if (!bytes) return out;  // no file: the defaults
+  Json v;
+  if (!gson::parse_strict(*bytes, v) || !v.is_object()) {
+    log_line("WARN", "Ignoring " + path.string() + ": it is not a JSON object; using the default services");
+    return Endpoints{};
+  }
+  struct Field {
+    const char* key;
+    std::string Endpoints::*member;
+  };
+  static const Field fields[] = {
+      {"microsoftLogin", &Endpoints::microsoft_login},
+      {"xboxUserAuth", &Endpoints::xbox_user_auth},
+      {"xsts", &Endpoints::xsts},
+      {"minecraftServices", &Endpoints::minecraft_services},
+      {"sessionServer", &Endpoints::session_server},
+      {"gameMetadata", &Endpoints::game_metadata},
+      {"libraries", &Endpoints::libraries},
+      {"assets", &Endpoints::assets},
+      {"javaRuntimes", &Endpoints::java_runtimes},
+      {"modrinthApi", &Endpoints::modrinth_api},
+      {"fabricMeta", &Endpoints::fabric_meta},
+      {"fabricMaven", &Endpoints::fabric_maven},
+      {"ornitheMeta", &Endpoints::ornithe_meta},
+      {"githubApi", &Endpoints::github_api},
+      {"serviceApi", &Endpoints::service_api},
+      {"microsoftClientId", &Endpoints::microsoft_client_id},
+      {"partnerServerName", &Endpoints::partner_server_name},
+      {"partnerServerHost", &Endpoints::partner_server_host},
+  };
+  for (const auto& f : fields) {
+    auto it = v.find(f.key);
+    if (it == v.end()) continue;
+    if (!it->is_string()) {
+      log_line("WARN", "Ignoring " + path.string() + ": \"" + f.key + "\" is not a text; using the default services");
+      return Endpoints{};
+    }
+    std::string value = it->get<std::string>();
+    out.*f.member = f.member == &Endpoints::microsoft_client_id ? value : strip_trailing_slashes(value);
+  }
+  if (auto it = v.find("connectivityProbes"); it != v.end()) {
+    bool ok = it->is_array();
+    std::vector<std::string> probes;
+    if (ok)
+      for (const auto& e : *it) {
+        if (!e.is_string()) { ok = false; break; }
+        probes.push_back(e.get<std::string>());
+      }
+    if (!ok) {
+      log_line("WARN", "Ignoring " + path.string() + ": \"connectivityProbes\" is not a list of texts; using the default services");
+      return Endpoints{};
+    }
+    out.connectivity_probes = std::move(probes);
+  }
+  return out;
+}
+
+Endpoints current() {
+  std::lock_guard lock(g_mutex);
+  return g_current;
+}
+
+void install(Endpoints endpoints) {
+  std::lock_guard lock(g_mutex);
+  g_current = std::move(endpoints);
+}
+
+}  // namespace dori_core::endpoints

@@ -1,0 +1,46 @@
+#include "dori/core/endpoints.hpp"
+
+#include <gtest/gtest.h>
+
+#include "dori/testsupport/temp_home.hpp"
+
+namespace {
+
+using namespace dori_core::endpoints;
+using dori::testsupport::TempDir;
+using dori::testsupport::write_file;
+
+TEST(Endpoints, DefaultsWithoutFileAndNoClientId) {
+  TempDir dir;
+  Endpoints e = load(dir.path());
+  EXPECT_EQ(e.modrinth_api, "https://api.modrinth.com");
+  EXPECT_TRUE(e.microsoft_client_id.empty());
+  EXPECT_EQ(e.connectivity_probes.size(), 3u);
+}
+
+TEST(Endpoints, FileOverridesKnownKeysAndIgnoresOthers) {
+  TempDir dir;
+  write_file(dir / "config/endpoints.json",
+             R"({"modrinthApi": "http://127.0.0.1:9/", "microsoftClientId": "abc", "somethingNew": 5,
+                 "connectivityProbes": ["127.0.0.1:1"]})");
+  Endpoints e = load(dir.path());
+  EXPECT_EQ(e.modrinth_api, "http://127.0.0.1:9");
+  EXPECT_EQ(e.microsoft_client_id, "abc");
+  EXPECT_EQ(e.connectivity_probes, std::vector<std::string>{"127.0.0.1:1"});
+  EXPECT_EQ(e.libraries, Endpoints{}.libraries);
+}
+
+TEST(Endpoints, BadFileGivesDefaultsWithOneWarning) {
+  for (const char* text : {"[1]", "{not json", R"({"modrinthApi": 3, "libraries": "http://x"})"}) {
+    TempDir dir;
+    write_file(dir / "config/endpoints.json", text);
+    testing::internal::CaptureStderr();
+    Endpoints e = load(dir.path());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(e.libraries, Endpoints{}.libraries) << text;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("[WARN] Ignoring"), std::string::npos) << err;
+  }
+}
+
+}  // namespace
