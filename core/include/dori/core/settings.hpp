@@ -15,38 +15,39 @@ namespace dori_core::settings {
 enum class MemoryMode { Auto, Fixed };
 enum class GarbageCollector { Auto, G1, Zgc };
 
+// Members follow the file's keys (memoryMode is memory_mode and so on).
 struct Settings {
-  MemoryMode memoryMode = MemoryMode::Auto;
-  std::int32_t fixedMemoryMb = 4096;
+  MemoryMode memory_mode = MemoryMode::Auto;
+  std::int32_t fixed_memory_mb = 4096;
   GarbageCollector gc = GarbageCollector::Auto;
-  bool driverShaderCache = true;
-  bool memoryGuard = true;
-  std::int32_t guardAvailableMb = 220;
-  std::int32_t guardSwapMb = 160;
-  double guardSeconds = 2.0;
-  std::int64_t newsSeenAt = 0;
-  std::vector<std::string> handledCrashes;
-  bool crashTelemetry = false;
-  bool performanceMode = false;
-  bool autoUpdate = true;
-  bool minimizeOnLaunch = true;
-  bool instantPlay = false;
-  bool aiAccess = false;
-  bool processBoost = true;
-  bool macPresentBoost = false;
-  bool macPresentLog = false;
-  std::int64_t firstStartedAt = 0;
-  bool aiHidden = false;
-  std::string aiToken;
-  bool partyLaunchTogether = true;
-  bool partyFollowLaunches = true;
-  bool animateHomeBackground = true;
+  bool driver_shader_cache = true;
+  bool memory_guard = true;
+  std::int32_t guard_available_mb = 220;
+  std::int32_t guard_swap_mb = 160;
+  double guard_seconds = 2.0;
+  std::int64_t news_seen_at = 0;
+  std::vector<std::string> handled_crashes;
+  bool crash_telemetry = false;
+  bool performance_mode = false;
+  bool auto_update = true;
+  bool minimize_on_launch = true;
+  bool instant_play = false;
+  bool ai_access = false;
+  bool process_boost = true;
+  bool mac_present_boost = false;
+  bool mac_present_log = false;
+  std::int64_t first_started_at = 0;
+  bool ai_hidden = false;
+  std::string ai_token;
+  bool party_launch_together = true;
+  bool party_follow_launches = true;
+  bool animate_home_background = true;
   std::string backdrop = "sunset";
-  bool backdropPicked = false;
-  double glassDarkness = 0.45;
-  double customBlur = 0.3;
-  double customDim = 0.35;
-  std::vector<std::string> silencedChecks;
+  bool backdrop_picked = false;
+  double glass_darkness = 0.45;
+  double custom_blur = 0.3;
+  double custom_dim = 0.35;
+  std::vector<std::string> silenced_checks;
   // Every other top-level key of the file, in file order.
   Json extra = Json::object();
 
