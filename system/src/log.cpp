@@ -1,0 +1,112 @@
+#include "dori/system/log.hpp"
+
+#include <execinfo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "dori/clock.hpp"
+#include "dori/core/log_file.hpp"
+
+namespace dori_system::log {
+namespace {
+
+struct Sink {
+  std::mutex mutex;
+  std::optional<std::filesystem::path> path;
+};
+
+Sink& sink() {
+  static Sink s;
+  return s;
+}
+
+// The local wall-clock time as HH:MM:SS.mmm.
+std::string time_text() {
+  const std::int64_t millis = dori::clock::now_millis();
+  const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
+  const int rest = static_cast<int>(millis % 1000);
+  std::tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) local = std::tm{};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec, rest);
+  return buf;
+}
+
+// The current thread's stack, one frame a line.
+std::string stack_trace() {
+  void* frames[128];
+  const int count = ::backtrace(frames, 128);
+  std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(frames, count), &std::free);
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out += '\n';
+    if (symbols) {
+      out += symbols.get()[i];
+    } else {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%p", frames[i]);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void write_line(std::string_view line, bool to_stderr) {
+  std::string console(line);
+  console += '\n';
+  std::FILE* stream = to_stderr ? stderr : stdout;
+  std::fwrite(console.data(), 1, console.size(), stream);
+  std::fflush(stream);
+
+  Sink& s = sink();
+  std::lock_guard lock(s.mutex);
+  if (!s.path) return;
+  std::string entry = "[" + time_text() + "] ";
+  entry += console;
+  dori_core::append_log_file(*s.path, entry);
+}
+
+void info(std::string_view message) {
+  std::string line = "[INFO] ";
+  line += message;
+  write_line(line, false);
+}
+
+void warn(std::string_view context, std::string_view failure) {
+  std::string line = "[WARN] ";
+  line += context;
+  line += ": ";
+  line += failure;
+  write_line(line, true);
+}
+
+void warn(std::string_view context, const dori::Error& failure) { warn(context, failure.full()); }
+
+void set_log_path(const std::filesystem::path& path) {
+  Sink& s = sink();
+  std::lock_guard lock(s.mutex);
+  s.path = path;
+}
+
+dori::thread::PanicHandler install_panic_hook(dori::thread::PanicHandler previous) {
+  dori::thread::PanicHandler hook = [previous = std::move(previous)](const std::string& thread_name,
+                                                                     const std::string& what) {
+    write_line("Uncaught exception on thread " + thread_name + ":", true);
+    // C++ exceptions carry no source location.
+    write_line("panicked at <unknown location>:\n" + what + "\n" + stack_trace(), true);
+    if (previous) previous(thread_name, what);
+  };
+  dori::thread::set_panic_handler(hook);
+  return hook;
+}
+
+}  // namespace dori_system::log
