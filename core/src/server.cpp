@@ -7,18 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "dori/core/files_text.hpp"
 #include "dori/core/servers.hpp"
 
 namespace dori_core::server {
 namespace {
-
-// Java's String.trim: every character at or below U+0020 goes at both ends.
-std::string_view trim_java(std::string_view s) {
-  auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-  while (!s.empty() && is_trimmed(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_trimmed(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // A signed 32-bit decimal with an optional sign and nothing else.
 std::optional<std::int32_t> parse_port(std::string_view s) {
@@ -37,7 +30,7 @@ bool in_port_range(std::int32_t port) { return port >= 1 && port <= 65535; }
 }  // namespace
 
 void parse_address(settings::SavedServer& server) {
-  std::string_view t = trim_java(server.host);
+  std::string_view t = files::trim_java(server.host);
   if (auto scheme = t.find("://"); scheme != std::string_view::npos) t.remove_prefix(scheme + 3);
   if (auto slash = t.find('/'); slash != std::string_view::npos) t = t.substr(0, slash);
 
@@ -54,7 +47,7 @@ void parse_address(settings::SavedServer& server) {
   }
 
   if (port_text) {
-    auto port = parse_port(trim_java(*port_text));
+    auto port = parse_port(files::trim_java(*port_text));
     if (port && in_port_range(*port) && (server.port <= 0 || server.port == kDefaultPort)) server.port = *port;
   }
   server.host = std::string(host);

@@ -1,0 +1,79 @@
+#pragma once
+// Helpers shared by the stored-record tests: a spy on the atomic writers'
+// rename and a look for files moved aside.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dori/core/files_detail.hpp"
+
+namespace record_test {
+
+namespace fs = std::filesystem;
+
+// While alive, every rename of the atomic writers is recorded (source path
+// and its permission bits) and, with `fail` set, refused with EIO.
+class RenameSpy {
+ public:
+  explicit RenameSpy(bool fail = false) {
+    std::lock_guard lock(mutex());
+    state() = State{fail, {}, {}};
+    previous_ = dori_core::files::detail::set_rename_for_tests(&spy);
+  }
+  ~RenameSpy() { dori_core::files::detail::set_rename_for_tests(previous_); }
+  RenameSpy(const RenameSpy&) = delete;
+  RenameSpy& operator=(const RenameSpy&) = delete;
+
+  std::vector<fs::path> sources() const {
+    std::lock_guard lock(mutex());
+    return state().sources;
+  }
+  std::vector<unsigned> modes() const {
+    std::lock_guard lock(mutex());
+    return state().modes;
+  }
+
+ private:
+  struct State {
+    bool fail = false;
+    std::vector<fs::path> sources;
+    std::vector<unsigned> modes;
+  };
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static State& state() {
+    static State s;
+    return s;
+  }
+  static int spy(const char* from, const char* to) {
+    std::lock_guard lock(mutex());
+    struct stat st{};
+    state().sources.emplace_back(from);
+    state().modes.push_back(::stat(from, &st) == 0 ? (st.st_mode & 07777) : 0u);
+    if (state().fail) {
+      errno = EIO;
+      return -1;
+    }
+    return ::rename(from, to);
+  }
+
+  dori_core::files::RenameFn previous_;
+};
+
+// The files "{name}.broken-{millis}" beside `file`.
+inline std::vector<fs::path> set_aside_copies(const fs::path& file) {
+  std::vector<fs::path> out;
+  std::string prefix = file.filename().string() + ".broken-";
+  for (const auto& e : fs::directory_iterator(file.parent_path()))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+}  // namespace record_test
