@@ -1,0 +1,231 @@
+#include "dori/system/connectivity.hpp"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <netdb.h>
+#include <pcre2.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "dori/clock.hpp"
+#include "dori/core/endpoints.hpp"
+#include "dori/system/fd.hpp"
+#include "dori/system/log.hpp"
+#include "dori/thread.hpp"
+
+namespace dori_system::connectivity {
+namespace {
+
+constexpr std::chrono::milliseconds kProbeTimeLimit{3000};
+constexpr std::chrono::seconds kRecheckInterval{15};
+constexpr int kMaxChain = 32;
+
+std::atomic<bool> g_offline{false};
+std::atomic<bool> g_recheck_started{false};
+
+struct Callbacks {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<const std::function<void()>>> list;
+};
+
+Callbacks& callbacks() {
+  static Callbacks c;
+  return c;
+}
+
+struct Probe {
+  std::string host;
+  std::string port;
+};
+
+// "host" or "host:port" ("[v6]:port" for an IPv6 literal); port 443 by default.
+Probe parse_probe(const std::string& text) {
+  if (!text.empty() && text.front() == '[') {
+    auto close = text.find(']');
+    if (close != std::string::npos) {
+      std::string host = text.substr(1, close - 1);
+      if (close + 1 < text.size() && text[close + 1] == ':') return {host, text.substr(close + 2)};
+      return {host, "443"};
+    }
+  }
+  auto colon = text.find(':');
+  if (colon != std::string::npos && text.find(':', colon + 1) == std::string::npos)
+    return {text.substr(0, colon), text.substr(colon + 1)};
+  return {text, "443"};
+}
+
+// A TCP connection to the first resolved address only, within the time limit.
+bool reachable(const Probe& probe) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(probe.host.c_str(), probe.port.c_str(), &hints, &found) != 0 || found == nullptr) return false;
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+
+  const addrinfo& first = *list;
+  UniqueFd sock(::socket(first.ai_family, first.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, first.ai_protocol));
+  if (!sock) return false;
+  if (::connect(sock.get(), first.ai_addr, first.ai_addrlen) == 0) return true;
+  if (errno != EINPROGRESS && errno != EINTR) return false;
+
+  const auto deadline = std::chrono::steady_clock::now() + kProbeTimeLimit;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{sock.get(), POLLOUT, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    int err = 0;
+    socklen_t len = sizeof err;
+    return ::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+  }
+}
+
+void start_recheck() {
+  bool expected = false;
+  if (!g_recheck_started.compare_exchange_strong(expected, true)) return;
+  auto started = dori::thread::spawn_detached("dori-connectivity", [] { recheck_loop(); });
+  if (!started) {
+    g_recheck_started.store(false);
+    dori_system::log::warn("Couldn't start the connectivity re-check", started.error());
+  }
+}
+
+bool network_code(const std::error_code& code) {
+  return code == std::errc::connection_refused || code == std::errc::host_unreachable ||
+         code == std::errc::network_unreachable || code == std::errc::timed_out;
+}
+
+bool is_network_failure(const dori::Error& e) {
+  switch (e.kind) {
+    case dori::ErrorKind::HttpTimeout:
+    case dori::ErrorKind::HttpHostNotFound:
+    case dori::ErrorKind::HttpConnect:
+      return true;
+    case dori::ErrorKind::HttpIo:
+    case dori::ErrorKind::Io:
+      if (network_code(e.code)) return true;
+      break;
+    default:
+      break;
+  }
+  const std::string& text = e.text();
+  return text.rfind("Network error talking to", 0) == 0 || text.find("Connection reset") != std::string::npos ||
+         text.find("Network is unreachable") != std::string::npos ||
+         text.find("failed to lookup address information") != std::string::npos;
+}
+
+bool is_rejected_refresh(const dori::Error& e) {
+  const std::string& text = e.text();
+  if (text.find("Refresh token rejected") == std::string::npos) return false;
+  return text.find("invalid_grant") != std::string::npos || text.find("interaction_required") != std::string::npos ||
+         text.find("consent_required") != std::string::npos;
+}
+
+template <class Pred>
+bool any_in_chain(const dori::Error& failure, Pred pred) {
+  const dori::Error* e = &failure;
+  for (int seen = 0; seen < kMaxChain && e != nullptr; ++seen, e = e->cause.get()) {
+    if (pred(*e)) return true;
+  }
+  return false;
+}
+
+struct CodeFree {
+  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+struct MatchDataFree {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+
+const pcre2_code* host_pattern() {
+  static const std::unique_ptr<pcre2_code, CodeFree> code = [] {
+    static constexpr char kPattern[] = R"(([a-z0-9-]+\.)+(com|net|org|io|gg))";
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    return std::unique_ptr<pcre2_code, CodeFree>(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern),
+                                                               PCRE2_ZERO_TERMINATED, 0, &error, &offset, nullptr));
+  }();
+  return code.get();
+}
+
+}  // namespace
+
+bool check_now() {
+  for (const std::string& target : dori_core::endpoints::current().connectivity_probes) {
+    if (reachable(parse_probe(target))) {
+      set_offline(false);
+      return true;
+    }
+  }
+  set_offline(true);
+  return false;
+}
+
+void set_offline(bool offline) {
+  if (g_offline.exchange(offline) == offline) return;
+  if (offline) {
+    dori_system::log::info("Connectivity: offline");
+    start_recheck();
+  } else {
+    dori_system::log::info("Connectivity: back online");
+  }
+  std::vector<std::shared_ptr<const std::function<void()>>> copy;
+  {
+    Callbacks& c = callbacks();
+    std::lock_guard lock(c.mutex);
+    copy = c.list;
+  }
+  // A failing callback must not end the caller (the re-check thread included).
+  for (const auto& callback : copy) dori::thread::guard(*callback);
+}
+
+bool is_offline() { return g_offline.load(); }
+
+void on_change(std::function<void()> callback) {
+  if (!callback) return;
+  auto entry = std::make_shared<const std::function<void()>>(std::move(callback));
+  Callbacks& c = callbacks();
+  std::lock_guard lock(c.mutex);
+  c.list.push_back(std::move(entry));
+}
+
+void recheck_loop() {
+  for (;;) {
+    while (g_offline.load()) {
+      dori::clock::sleep(kRecheckInterval);
+      check_now();
+    }
+    g_recheck_started.store(false);
+    // Going offline again between the check above and the clear saw the flag
+    // still set and started nothing: take the flag back and go on here.
+    if (!g_offline.load()) return;
+    bool expected = false;
+    if (!g_recheck_started.compare_exchange_strong(expected, true)) return;
+  }
+}
+
+bool looks_offline(const dori::Error& failure) { return any_in_chain(failure, is_network_failure); }
+
+bool needs_new_sign_in(const dori::Error& failure) { return any_in_chain(failure, is_rejected_refresh); }
+
+std::optional<std::string> host_in_text(std::string_view text) {
+  const pcre2_code* code = host_pattern();
+  if (code == nullptr) return std::nullopt;
+  std::unique_ptr<pcre2_match_data, MatchDataFree> match(pcre2_match_data_create_from_pattern(code, nullptr));
+  if (!match) return std::nullopt;
+  int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(), nullptr);
+  if (rc <= 0) return std::nullopt;
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());
+  return std::string(text.substr(ovector[0], ovector[1] - ovector[0]));
+}
+
+}  // namespace dori_system::connectivity
