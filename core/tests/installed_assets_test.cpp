@@ -1,0 +1,173 @@
+#include "dori/core/installed_assets.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "dori/testsupport/temp_home.hpp"
+#include "record_test_support.hpp"
+
+namespace {
+
+using dori::testsupport::read_file;
+using dori::testsupport::TempDir;
+using dori::testsupport::write_file;
+using dori_core::instance::ContentKind;
+using dori_core::instance::forget_installed_asset;
+using dori_core::instance::InstalledAsset;
+using dori_core::instance::read_installed_assets;
+using dori_core::instance::record_installed_asset;
+using dori_core::instance::write_installed_assets;
+namespace fs = std::filesystem;
+
+InstalledAsset asset(const std::string& filename, const std::string& project = "P") {
+  InstalledAsset a;
+  a.project_id = project;
+  a.filename = filename;
+  return a;
+}
+
+std::vector<std::string> names(const std::vector<InstalledAsset>& list) {
+  std::vector<std::string> out;
+  for (const auto& a : list) out.push_back(a.filename.value_or("-") + "/" + a.project_id.value_or("-"));
+  return out;
+}
+
+class InstalledContent : public testing::Test {
+ protected:
+  // Puts files into the profile's content folder of `kind`.
+  void files_present(std::initializer_list<const char*> names, ContentKind kind = ContentKind::Mod) {
+    for (const char* n : names) write_file(dori_core::instance::content_dir(kind, dir.path(), "p") / n, "jar");
+  }
+  fs::path mods_file() const { return dir.path() / "instances" / "p" / "installed-mods.json"; }
+
+  TempDir dir;
+};
+
+TEST_F(InstalledContent, RecordReplacesBySameFileNameAndAppendsLast) {
+  files_present({"a.jar", "sodium.jar", "b.jar"});
+  ASSERT_TRUE(write_installed_assets(dir.path(), "p", ContentKind::Mod,
+                                     {asset("a.jar"), asset("sodium.jar", "old"), asset("b.jar")})
+                  .ok());
+  ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("sodium.jar", "new")).ok());
+  EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)),
+            (std::vector<std::string>{"a.jar/P", "b.jar/P", "sodium.jar/new"}));
+}
+
+TEST_F(InstalledContent, FirstRecordCreatesTheFileInTheFileForm) {
+  files_present({"x.jar"});
+  InstalledAsset a;
+  a.project_id = "AANobbMI";
+  a.filename = "x.jar";
+  a.title = "Fast & <Light>";
+  a.project_type = "mod";
+  a.extra["pinned"] = true;
+  ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, a).ok());
+  EXPECT_EQ(read_file(mods_file()),
+            "[\n"
+            "  {\n"
+            "    \"projectId\": \"AANobbMI\",\n"
+            "    \"filename\": \"x.jar\",\n"
+            "    \"title\": \"Fast \\u0026 \\u003cLight\\u003e\",\n"
+            "    \"projectType\": \"mod\",\n"
+            "    \"pinned\": true\n"
+            "  }\n"
+            "]");
+  auto back = read_installed_assets(dir.path(), "p", ContentKind::Mod);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].title, "Fast & <Light>");
+  EXPECT_EQ(back[0].extra, (dori_core::Json{{"pinned", true}}));
+}
+
+TEST_F(InstalledContent, EmptyListAndKindFileNames) {
+  record_test::RenameSpy spy;
+  ASSERT_TRUE(write_installed_assets(dir.path(), "p", ContentKind::ResourcePack, {}).ok());
+  EXPECT_EQ(read_file(dir / "instances/p/installed-resourcepacks.json"), "[]");
+  ASSERT_EQ(spy.sources().size(), 1u);
+  EXPECT_EQ(spy.sources()[0].filename().string().rfind("installed-resourcepacks.tmp" + std::to_string(::getpid()), 0),
+            0u);
+  ASSERT_TRUE(write_installed_assets(dir.path(), "p", ContentKind::ShaderPack, {}).ok());
+  EXPECT_TRUE(fs::exists(dir / "instances/p/installed-shaderpacks.json"));
+}
+
+TEST_F(InstalledContent, ReaderRules) {
+  files_present({"a.jar", "b.jar.disabled", "c.jar", "d.jar"});
+  struct Case {
+    const char* text;
+    std::vector<std::string> want;
+  } cases[] = {
+      {R"([null, {"filename": "a.jar"}, {"filename": "c.jar", "title": null}])", {"a.jar/-", "c.jar/-"}},
+      {R"([{"filename": "b.jar"}, {"filename": "d.jar.disabled"}])", {"b.jar/-", "d.jar.disabled/-"}},
+      {R"([{"filename": "gone.jar"}, {"projectId": "x"}, {"filename": "a.jar"}])", {"a.jar/-"}},
+      {R"([{"filename": "A.JAR"}, {"filename": ".disabled"}])", {}},
+      {R"([{"filename": "../p/installed-mods.json"}, {"filename": "a.jar"}])", {"a.jar/-"}},
+      {R"([{"filename": "a.jar", "title": 3}])", {}},
+      {R"([{"filename": "a.jar"}, 5])", {}},
+      {R"({"filename": "a.jar"})", {}},
+      {"\xEF\xBB\xBF[{\"filename\": \"a.jar\"}]", {}},
+      {R"([{"filename": "a.jar", "filename": "c.jar"}])", {"c.jar/-"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file(mods_file(), c.text);
+    EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)), c.want);
+  }
+  EXPECT_TRUE(read_installed_assets(dir.path(), "nobody", ContentKind::Mod).empty());
+}
+
+TEST_F(InstalledContent, NullMembersOfKeptValuesAreDropped) {
+  files_present({"a.jar"});
+  write_file(mods_file(), R"([{"filename": "a.jar", "x": null, "meta": {"k": null, "l": [null, 1]}}])");
+  auto list = read_installed_assets(dir.path(), "p", ContentKind::Mod);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].extra, dori_core::Json::parse(R"({"meta": {"l": [null, 1]}})"));
+}
+
+TEST_F(InstalledContent, ForgetRemovesExactMatchesOnly) {
+  files_present({"a.jar", "b.jar"});
+  const char* text =
+      R"([{"filename": "a.jar", "projectId": "1"}, {"filename": "b.jar"}, {"filename": "a.jar", "projectId": "2"}])";
+  write_file(mods_file(), text);
+  for (const char* miss : {"A.jar", "a.jar.disabled", "c.jar", ""}) {
+    record_test::RenameSpy spy;
+    ASSERT_TRUE(forget_installed_asset(dir.path(), "p", ContentKind::Mod, miss).ok());
+    EXPECT_TRUE(spy.sources().empty()) << miss;
+  }
+  EXPECT_EQ(read_file(mods_file()), text) << "nothing matched: the file is not touched";
+
+  ASSERT_TRUE(forget_installed_asset(dir.path(), "p", ContentKind::Mod, "a.jar").ok());
+  EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)), std::vector<std::string>{"b.jar/-"});
+}
+
+TEST_F(InstalledContent, UnreadableFileIsReplacedByTheNewRecord) {
+  files_present({"a.jar"});
+  write_file(mods_file(), "not json");
+  ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("a.jar")).ok());
+  EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)), std::vector<std::string>{"a.jar/P"});
+}
+
+TEST_F(InstalledContent, ProfileIdMustBeOnePlainName) {
+  auto st = write_installed_assets(dir.path(), "../escape", ContentKind::Mod, {asset("a.jar")});
+  EXPECT_FALSE(st.ok());
+  EXPECT_FALSE(fs::exists(dir / "escape"));
+  EXPECT_FALSE(record_installed_asset(dir.path(), "", ContentKind::Mod, asset("a.jar")).ok());
+}
+
+TEST_F(InstalledContent, ConcurrentRecordsAllSurvive) {
+  constexpr int kEach = 15;
+  for (int i = 0; i < kEach; ++i) {
+    files_present({("a" + std::to_string(i)).c_str(), ("b" + std::to_string(i)).c_str()});
+  }
+  auto worker = [&](const std::string& prefix) {
+    for (int i = 0; i < kEach; ++i)
+      EXPECT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset(prefix + std::to_string(i))).ok());
+  };
+  std::thread a(worker, "a");
+  std::thread b(worker, "b");
+  a.join();
+  b.join();
+  EXPECT_EQ(read_installed_assets(dir.path(), "p", ContentKind::Mod).size(), 2u * kEach);
+}
+
+}  // namespace
