@@ -1,0 +1,104 @@
+#include "dori/system/idle.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+namespace idle = dori_system::idle;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr const char* kIdleLine = "[INFO] Launcher idle - page released, caches cleared\n";
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++n;
+  return n;
+}
+
+// The record as the application sets it once its first page shows.
+class IdleTest : public ::testing::Test {
+ protected:
+  IdleTest() {
+    rec_.delay = seconds(4);
+    rec_.started = t0_;
+    rec_.next_check = t0_ + seconds(6);
+    rec_.warmup_pending = true;
+  }
+  dori::clock::SteadyTime at(dori::clock::Duration d) const { return t0_ + d; }
+  std::uint8_t call(dori::clock::Duration d) { return idle::release(rec_, at(d)); }
+
+  const dori::clock::SteadyTime t0_ = dori::clock::SteadyTime(seconds(1000));
+  idle::Idle rec_;
+};
+
+TEST_F(IdleTest, WarmupComesOnceAfterTwelveSeconds) {
+  struct Step {
+    milliseconds at;
+    std::uint8_t code;
+  };
+  const Step steps[] = {
+      {milliseconds(0), idle::kNothing},     {milliseconds(5999), idle::kNothing},
+      {milliseconds(6000), idle::kNothing},  // periodic part runs; only 6 s elapsed
+      {milliseconds(11999), idle::kNothing}, {milliseconds(12000), idle::kWarmup},
+      {milliseconds(18000), idle::kNothing}, {milliseconds(60000), idle::kNothing},
+  };
+  for (const Step& s : steps) EXPECT_EQ(call(s.at), s.code) << s.at.count() << " ms";
+  EXPECT_FALSE(rec_.warmup_pending);
+}
+
+TEST_F(IdleTest, WarmupNeedsMoreThanElevenWholeSeconds) {
+  // The first periodic check falls at 11.9 s: 11 whole seconds is not enough,
+  // and the next check waits another 6 s.
+  rec_.next_check = t0_;
+  EXPECT_EQ(call(milliseconds(11900)), idle::kNothing);
+  EXPECT_EQ(rec_.next_check, at(milliseconds(17900)));
+  EXPECT_EQ(call(milliseconds(17000)), idle::kNothing);
+  EXPECT_EQ(call(milliseconds(17900)), idle::kWarmup);
+}
+
+TEST_F(IdleTest, ExpiredDeadlineReleasesOnceAndLogs) {
+  rec_.deadline = at(seconds(3));
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(call(milliseconds(2999)), idle::kNothing);
+  EXPECT_EQ(call(seconds(3)), idle::kReleaseNow);  // at the deadline counts
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, kIdleLine);
+  EXPECT_TRUE(rec_.released);
+  EXPECT_FALSE(rec_.deadline.has_value());
+  // The release happens before the periodic part, so next_check is untouched.
+  EXPECT_EQ(rec_.next_check, at(seconds(6)));
+}
+
+TEST_F(IdleTest, DeadlineWhileReleasedOnlyClearsItAndGoesOn) {
+  ::testing::internal::CaptureStdout();
+  rec_.deadline = at(seconds(1));
+  EXPECT_EQ(call(seconds(1)), idle::kReleaseNow);
+  // A second deadline expires without a rebuild in between.
+  rec_.deadline = at(seconds(2));
+  EXPECT_EQ(call(seconds(7)), idle::kNothing);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(count_of(out, "Launcher idle"), 1);
+  EXPECT_FALSE(rec_.deadline.has_value());
+  EXPECT_EQ(rec_.next_check, at(seconds(13))) << "went on to the periodic part";
+}
+
+TEST_F(IdleTest, ReleasedPageHoldsTheWarmupBackUntilRebuilt) {
+  ::testing::internal::CaptureStdout();
+  rec_.deadline = at(seconds(1));
+  EXPECT_EQ(call(seconds(1)), idle::kReleaseNow);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(call(seconds(12)), idle::kNothing);
+  EXPECT_EQ(call(seconds(30)), idle::kNothing);
+  EXPECT_TRUE(rec_.warmup_pending);
+
+  rec_.released = false;  // the application rebuilt the page
+  EXPECT_EQ(call(seconds(35)), idle::kNothing) << "next check not due yet";
+  EXPECT_EQ(call(seconds(36)), idle::kWarmup);
+}
+
+}  // namespace
