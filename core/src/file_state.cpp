@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "dori/core/files.hpp"
+#include "dori/core/gson.hpp"
 
 namespace dori_core::settings {
 namespace {
@@ -119,8 +119,8 @@ FileState fingerprint(const fs::path& path) {
     return FileState::unreadable();
   }
   if (has_json_extension(path)) {
-    auto v = nlohmann::json::parse(*bytes, nullptr, false);
-    if (v.is_discarded() || !v.is_object()) return FileState::unreadable();
+    Json v;
+    if (!gson::parse_strict(*bytes, v) || !v.is_object()) return FileState::unreadable();
   }
   auto stamp = file_stamp(path);
   return FileState::present(stamp ? stamp->modified_ms : 0, bytes->size(), content_hash(*bytes));

@@ -225,10 +225,18 @@ dori::Status copy_entry(const fs::path& source, const fs::path& target) {
 }
 
 std::string file_name_string(const fs::path& path) {
-  fs::path name = path.filename();
-  std::string s = name.string();
-  if (s.empty() || s == "." || s == ".." || s == "/") return "";
-  return dori::utf8::lossy(s);
+  // The last component, where trailing separators and "." components after
+  // the first do not count ("a/b/" and "a/b/." both end in "b").
+  std::string last;
+  bool first = true;
+  for (const fs::path& part : path) {
+    std::string s = part.string();
+    if (s.empty() || (s == "." && !first)) continue;
+    first = false;
+    last = std::move(s);
+  }
+  if (last.empty() || last == "." || last == ".." || last == "/") return "";
+  return dori::utf8::lossy(last);
 }
 
 dori::Result<std::string> read_file(const fs::path& path) {
