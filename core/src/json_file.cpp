@@ -11,6 +11,7 @@
 #include "dori/core/file_state.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/gson.hpp"
+#include "dori/core/instance_paths.hpp"
 
 namespace dori_core::settings {
 namespace {
@@ -72,7 +73,9 @@ std::optional<std::string> active_account() {
 std::filesystem::path account_config_path(const std::filesystem::path& data_dir, const std::string& file_name) {
   auto id = active_account();
   std::filesystem::path shared = data_dir / "config" / file_name;
-  if (!id) return shared;
+  // An id that is not one plain folder name would lead outside the accounts
+  // folder; it counts as no account.
+  if (!id || !instance::is_valid_id(*id)) return shared;
   std::filesystem::path folder = data_dir / "config" / "accounts" / *id;
   if (!is_dir(folder)) (void)files::create_dirs(folder);
   std::filesystem::path result = folder / file_name;
