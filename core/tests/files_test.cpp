@@ -162,6 +162,11 @@ TEST(DataFolders, EnsureDataDirsMakesTheStandardFolders) {
   EXPECT_EQ(names_in(env.data_dir), (std::vector<std::string>{"capes", "config", "profiles"}));
   EXPECT_TRUE(fs::is_directory(files::data_root(true) / "logs"));
 
+  env.data_dir = files::data_root(false).string() + "/";
+  fs::remove_all(files::data_root(true));
+  ASSERT_TRUE(files::ensure_data_dirs(env));
+  EXPECT_TRUE(fs::is_directory(files::data_root(true) / "logs"));
+
   write_file(home.path() / "other" / "config", "file");
   env.data_dir = home.path() / "other";
   EXPECT_FALSE(files::ensure_data_dirs(env));

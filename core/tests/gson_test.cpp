@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <limits>
+
+#include "dori/core/files.hpp"
+#include "dori/core/files_detail.hpp"
+#include "dori/testsupport/temp_home.hpp"
 
 namespace {
 
@@ -72,6 +80,47 @@ TEST(JsonText, StrictParseKeepsFirstPlaceLastValue) {
   EXPECT_FALSE(parse_strict("\xEF\xBB\xBF{}", v));
   EXPECT_FALSE(parse_strict("{\"a\": \"\xff\"}", v));
   EXPECT_TRUE(parse_strict("  [1]  \n", v));
+}
+
+TEST(JsonText, FloatValuesPrintWithTheFloatsOwnDigits) {
+  Json v = Json::array({float_value(0.92f), float_value(0.6f), float_value(1.0f), float_value(1e-5f)});
+  EXPECT_EQ(to_json_string(v), "[0.92,0.6,1.0,1.0E-5]");
+  EXPECT_EQ(to_json_string(Json(static_cast<double>(0.92f))), "0.9200000166893005");
+  EXPECT_EQ(to_json_string(Json(float_value(std::numeric_limits<float>::quiet_NaN()))), "null");
+}
+
+TEST(JsonFile, WritesTheFileFormThroughASiblingTemporaryFile) {
+  dori::testsupport::TempDir tmp;
+  const auto target = tmp / "new" / "theme.json";
+  const std::string temp_name = dori_core::files::sibling_temp_path(target).filename().string();
+  EXPECT_EQ(temp_name.rfind("theme.tmp" + std::to_string(::getpid()), 0), 0u) << temp_name;
+  ASSERT_TRUE(write_json_file(target, Json{{"a", "<"}}, 0600));
+  EXPECT_EQ(dori::testsupport::read_file(target), "{\n  \"a\": \"\\u003c\"\n}");
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(target.parent_path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST(JsonFile, FailedRenameKeepsTheTargetAndTheTemporaryFile) {
+  dori::testsupport::TempDir tmp;
+  const auto target = tmp / "theme.json";
+  dori::testsupport::write_file(target, "old");
+  auto refuse = [](const char*, const char*) -> int {
+    errno = EACCES;
+    return -1;
+  };
+  auto previous = dori_core::files::detail::set_rename_for_tests(refuse);
+  auto st = write_json_file(target, Json::object());
+  dori_core::files::detail::set_rename_for_tests(previous);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().code, std::errc::permission_denied);
+  EXPECT_EQ(dori::testsupport::read_file(target), "old");
+  std::size_t temps = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+    if (e.path().filename().string().rfind("theme.tmp", 0) == 0) ++temps;
+  EXPECT_EQ(temps, 1u);
 }
 
 }  // namespace
