@@ -10,6 +10,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/gson.hpp"
+#include "record_io.hpp"
 
 namespace dori_core::theme {
 namespace {
@@ -54,23 +55,6 @@ bool is_own_key(const std::string& key) {
 fs::path custom_themes_path(const Env& env) { return env.data_dir / "config" / "custom-themes.json"; }
 fs::path choice_path(const Env& env) { return env.data_dir / "config" / "theme.json"; }
 
-// A number written without fraction or exponent, within the signed 32-bit range.
-bool read_i32(const Json& v, std::int32_t& out) {
-  if (v.is_number_unsigned()) {
-    auto n = v.get<std::uint64_t>();
-    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
-    out = static_cast<std::int32_t>(n);
-    return true;
-  }
-  if (v.is_number_integer()) {
-    auto n = v.get<std::int64_t>();
-    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;
-    out = static_cast<std::int32_t>(n);
-    return true;
-  }
-  return false;
-}
-
 // Any number, narrowed to the nearest 32-bit float (infinity beyond its range).
 bool read_f32(const Json& v, float& out) {
   if (!v.is_number()) return false;
@@ -92,14 +76,13 @@ bool read_theme(const Json& v, LauncherTheme& out) {
     const std::string& key = it.key();
     const Json& value = it.value();
     if (key == "name") {
-      if (!value.is_string()) return false;
-      out.name = value.get<std::string>();
+      if (!record_io::read_field(value, out.name)) return false;
       continue;
     }
     bool own = false;
     for (const auto& f : kIntFields) {
       if (key != f.key) continue;
-      if (!read_i32(value, out.*f.member)) return false;
+      if (!record_io::read_field(value, out.*f.member)) return false;
       own = true;
     }
     for (const auto& f : kFloatFields) {
@@ -175,10 +158,8 @@ std::optional<Persisted> read_persisted(std::string_view text) {
   Json v;
   if (!gson::parse_strict(text, v) || !v.is_object()) return std::nullopt;
   Persisted out;
-  if (auto name = v.find("themeName"); name != v.end() && !name->is_null()) {
-    if (!name->is_string()) return std::nullopt;
-    out.theme_name = name->get<std::string>();
-  }
+  if (auto name = v.find("themeName"); name != v.end() && !record_io::read_field(*name, out.theme_name))
+    return std::nullopt;
   if (auto overrides = v.find("moduleColorOverrides"); overrides != v.end()) {
     if (!overrides->is_object()) return std::nullopt;
     out.module_color_overrides = *overrides;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <thread>
 
 #include "dori/core/env.hpp"
@@ -94,6 +95,15 @@ TEST_F(ThemeFiles, ReadsEveryFieldAndKeepsOtherKeysInOrder) {
   EXPECT_EQ(t.animation_speed, 0.5f);
   EXPECT_EQ(t.panel_opacity, 0.92f);
   EXPECT_EQ(t.extra.dump(), R"({"zeta":[1],"glow":true})");
+}
+
+TEST_F(ThemeFiles, FloatsNarrowToTheNearest32BitValue) {
+  write_custom(R"({"themes": [{"blurIntensity": 1e300, "animationSpeed": -1e39, "panelOpacity": 3.4028235e38}]})");
+  auto themes = load_custom_themes(env_);
+  ASSERT_EQ(themes.size(), 1u);
+  EXPECT_EQ(themes[0].blur_intensity, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(themes[0].animation_speed, -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(themes[0].panel_opacity, std::numeric_limits<float>::max());
 }
 
 TEST_F(ThemeFiles, AnyUnreadableThemeEmptiesTheWholeList) {
