@@ -1,6 +1,7 @@
 #include "dori/system/properties.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>

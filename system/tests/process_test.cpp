@@ -5,15 +5,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "process_probe.hpp"
 #include "scoped_env.hpp"
 
 namespace {
@@ -24,21 +21,11 @@ using dori::testsupport::write_script;
 using dori_system::process::ChildProcess;
 using dori_system::process::SystemRunner;
 using dori_system::testing::ScopedEnv;
+using dori_system::testing::slurp;
+using dori_system::testing::wait_until;
 
-// Polls `done` for up to ten seconds of real time: these wait for real processes.
-bool eventually(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
-std::string slurp(const fs::path& p) { return fs::exists(p) ? dori::testsupport::read_file(p) : std::string(); }
-
-// A process that has been reaped is gone from /proc; a zombie stays with state Z.
-bool gone(pid_t pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
+// A reaped process is gone from /proc; a zombie nobody waited for stays there.
+bool reaped(pid_t pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
 
 class ProcessTest : public ::testing::Test {
  protected:
@@ -51,7 +38,7 @@ class ProcessTest : public ::testing::Test {
   }
   pid_t recorded_pid(const std::string& name) {
     const fs::path p = dir_ / (name + ".pid");
-    EXPECT_TRUE(eventually([&] { return slurp(p).find('\n') != std::string::npos; }));
+    EXPECT_TRUE(wait_until([&] { return slurp(p).find('\n') != std::string::npos; }));
     return static_cast<pid_t>(std::stol(slurp(p)));
   }
   void release() { dori::testsupport::write_file(dir_ / "release", ""); }
@@ -141,7 +128,7 @@ TEST_F(ProcessTest, SpawnConnectsEveryStreamToTheNullDevice) {
                                                 out.string() + "'")
                                   .string()});
   ASSERT_TRUE(child.ok()) << child.error().full();
-  ASSERT_TRUE(eventually([&] { return child->try_wait().has_value(); }));
+  ASSERT_TRUE(wait_until([&] { return child->try_wait().has_value(); }));
   EXPECT_EQ(child->try_wait(), 0);
   EXPECT_EQ(slurp(out), "/dev/null\n/dev/null\n/dev/null\n");
 }
@@ -152,8 +139,8 @@ TEST_F(ProcessTest, TryWaitReportsNothingWhileRunningThenCachesTheCode) {
   EXPECT_EQ(recorded_pid("held"), child->id());
   EXPECT_EQ(child->try_wait(), std::nullopt);
   release();
-  ASSERT_TRUE(eventually([&] { return child->try_wait().has_value(); }));
-  EXPECT_TRUE(gone(child->id()));
+  ASSERT_TRUE(wait_until([&] { return child->try_wait().has_value(); }));
+  EXPECT_TRUE(reaped(child->id()));
   // Reaped already: the code comes from the cache, again and again.
   EXPECT_EQ(child->try_wait(), 7);
   EXPECT_EQ(child->try_wait(), 7);
@@ -164,7 +151,7 @@ TEST_F(ProcessTest, TryWaitReportsSignalsAs128PlusNumber) {
   ASSERT_TRUE(child.ok());
   recorded_pid("signalled");
   ASSERT_EQ(::kill(child->id(), SIGKILL), 0);
-  ASSERT_TRUE(eventually([&] { return child->try_wait().has_value(); }));
+  ASSERT_TRUE(wait_until([&] { return child->try_wait().has_value(); }));
   EXPECT_EQ(child->try_wait(), 137);
 }
 
@@ -182,12 +169,12 @@ TEST_F(ProcessTest, OpenStartsXdgOpenWithTheTargetAloneAndReapsIt) {
   ASSERT_TRUE(dori_system::process::open(target).ok());
   // open returned while the opener still waits for the release.
   const pid_t pid = recorded_pid("xdg-open");
-  EXPECT_FALSE(gone(pid));
+  EXPECT_FALSE(reaped(pid));
   EXPECT_EQ(slurp(args), target + "\n");
   EXPECT_EQ(slurp(fds), "/dev/null\n/dev/null\n/dev/null\n");
 
   release();
-  EXPECT_TRUE(eventually([&] { return gone(pid); })) << "the opener was left as a zombie";
+  EXPECT_TRUE(wait_until([&] { return reaped(pid); })) << "the opener was left as a zombie";
 }
 
 TEST_F(ProcessTest, OpenFailsWhenTheOpenerCannotStart) {
