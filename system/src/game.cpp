@@ -52,7 +52,8 @@ bool GameProcess::is_running() const { return !exit_status().has_value(); }
 
 void GameProcess::send(int signal) {
   std::lock_guard lock(mutex_);
-  if (!status_) ::kill(pid_, signal);
+  // Never 0 or -1: those would reach a whole process group or every process.
+  if (!status_ && pid_ > 0) ::kill(pid_, signal);
 }
 
 void GameProcess::terminate() { send(SIGTERM); }
@@ -127,9 +128,11 @@ void RunningGame::stop() {
 void RunningGame::kill_tree() {
   stopping.store(true);
   dori_core::launch::mark_vulkan_state_idle(game_dir);
-  if (process->is_running()) {
+  if (process->is_running() && process->pid() > 0) {
     auto tree = proc_table::descendants(proc_table::snapshot(), process->pid());
-    for (auto it = tree.begin() + 1; it != tree.end(); ++it) ::kill(*it, SIGKILL);
+    for (auto it = tree.begin() + 1; it != tree.end(); ++it) {
+      if (*it > 0) ::kill(*it, SIGKILL);
+    }
   }
   process->kill();
 }

@@ -1,0 +1,75 @@
+#pragma once
+// Small looks at real processes and threads for the system tests.
+
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace dori_system::testing {
+
+// Polls `pred` until it holds or `limit` of real time passed.
+template <class Pred>
+bool wait_until(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Threads of this process, all of them or those whose system name (cut to
+// 15 bytes) is `name`.
+inline int thread_count(const std::string& name = {}) {
+  int n = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    if (name.empty()) {
+      ++n;
+      continue;
+    }
+    std::ifstream in(it->path() / "comm");
+    std::string comm;
+    std::getline(in, comm);
+    if (comm == name.substr(0, 15)) ++n;
+  }
+  return n;
+}
+
+// True when the process no longer runs (missing, or a zombie nobody reaped).
+inline bool gone(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  if (!in) return true;
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return true;
+  char state = stat[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
+// Starts `/bin/sh script` as a child of this process; -1 on failure.
+inline pid_t spawn_script(const std::filesystem::path& script) {
+  pid_t pid = -1;
+  std::string sh = "/bin/sh";
+  std::string path = script.string();
+  char* argv[] = {sh.data(), path.data(), nullptr};
+  if (::posix_spawn(&pid, sh.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  return pid;
+}
+
+// Reads a file the test's scripts write; "" while it is missing.
+inline std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace dori_system::testing
