@@ -1,0 +1,302 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/core/endpoints.hpp"
+#include "dori/system/connectivity.hpp"
+#include "dori/system/fd.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/raw_server.hpp"
+#include "process_probe.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace connectivity = dori_system::connectivity;
+namespace endpoints = dori_core::endpoints;
+using dori::Error;
+using dori::ErrorKind;
+using dori::testsupport::RawServer;
+using dori_system::testing::thread_count;
+using dori_system::testing::wait_until;
+
+// Changes seen by one callback registered for the whole test program
+// (callbacks are never removed).
+std::atomic<int> g_changes{0};
+std::atomic<int> g_spin{0};
+
+int changes() {
+  static const bool registered = [] {
+    connectivity::on_change([] { ++g_changes; });
+    return true;
+  }();
+  (void)registered;
+  return g_changes.load();
+}
+
+int recheck_threads() { return thread_count("dori-connectivity"); }
+
+// A loopback port nobody listens on.
+int closed_port() {
+  dori_system::UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (::bind(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(sock.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    return 1;
+  return ntohs(addr.sin_port);
+}
+
+class Connectivity : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = endpoints::current();
+    changes();
+    ASSERT_FALSE(connectivity::is_offline());
+    ASSERT_EQ(recheck_threads(), 0);
+  }
+
+  void TearDown() override {
+    // Back online, with the re-check thread gone before the fake clock is.
+    use_probes({accepting()});
+    if (connectivity::is_offline() && recheck_threads() == 0) connectivity::set_offline(false);
+    EXPECT_TRUE(wait_until([] { return !connectivity::is_offline() && recheck_threads() == 0; }));
+    endpoints::install(saved_);
+  }
+
+  void use_probes(std::vector<std::string> probes) {
+    auto e = endpoints::current();
+    e.connectivity_probes = std::move(probes);
+    endpoints::install(e);
+  }
+  std::string accepting() const { return "127.0.0.1:" + std::to_string(server_.port()); }
+  std::string unreachable() const { return "127.0.0.1:" + std::to_string(closed_port_); }
+
+  dori::testsupport::FakeClock clock_;  // declared first: gone last
+  RawServer server_{[](RawServer::Session&) {}};
+  int closed_port_ = closed_port();
+  endpoints::Endpoints saved_;
+};
+
+TEST_F(Connectivity, TwoChangesToOfflineLogOnceStartOneReCheckAndRunTheCallbacksOnce) {
+  use_probes({unreachable()});
+  const int before = changes();
+
+  ::testing::internal::CaptureStdout();
+  connectivity::set_offline(true);
+  connectivity::set_offline(true);
+  EXPECT_TRUE(connectivity::is_offline());
+  EXPECT_TRUE(wait_until([] { return recheck_threads() == 1; }));
+  // Let the re-check go round a few times.
+  EXPECT_TRUE(wait_until([&] { return clock_.sleeps_ms().size() >= 3; }));
+  EXPECT_EQ(recheck_threads(), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[INFO] Connectivity: offline\n");
+  EXPECT_EQ(changes() - before, 1);
+  EXPECT_TRUE(connectivity::is_offline());
+
+  for (long long ms : clock_.sleeps_ms()) EXPECT_EQ(ms, 15000);
+}
+
+TEST_F(Connectivity, AReCheckThatConnectsBringsTheLauncherBackAndEndsAndALaterOfflineStartsANewOne) {
+  const int before = changes();
+  int most = 0;
+  const auto settled_online = [&] {
+    most = std::max(most, recheck_threads());
+    return !connectivity::is_offline() && recheck_threads() == 0;
+  };
+
+  ::testing::internal::CaptureStdout();
+  for (int round = 0; round < 2; ++round) {
+    use_probes({unreachable()});
+    connectivity::set_offline(true);
+    EXPECT_TRUE(wait_until([&] { most = std::max(most, recheck_threads()); return recheck_threads() == 1; }));
+    use_probes({unreachable(), accepting()});
+    EXPECT_TRUE(wait_until(settled_online));
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n"
+            "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n");
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(changes() - before, 4);
+}
+
+// A loopback listener that accepts and closes as fast as connections come.
+class Acceptor {
+ public:
+  Acceptor() {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(sock_.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::listen(sock_.get(), SOMAXCONN) == 0 &&
+        ::getsockname(sock_.get(), reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{sock_.get(), POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0) dori_system::UniqueFd(::accept4(sock_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      }
+    });
+  }
+  ~Acceptor() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::string probe() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  dori_system::UniqueFd sock_{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(Connectivity, GoingOfflineAsTheReCheckEndsNeverLeavesTheLauncherOfflineWithoutOne) {
+  // The re-check thread ends just after the launcher is seen online again;
+  // going offline at that moment, again and again with varying delays, must
+  // each time be followed by a re-check that brings it back. The window is
+  // narrow, so a faulty hand-over is caught often rather than always.
+  Acceptor acceptor;
+  use_probes({acceptor.probe()});
+  clock_.set_yield(false);
+  ::testing::internal::CaptureStdout();
+  int stuck_round = -1;
+  for (int round = 0; round < 10000 && stuck_round < 0; ++round) {
+    connectivity::set_offline(true);
+    const auto t0 = std::chrono::steady_clock::now();
+    while (connectivity::is_offline()) {
+      if (std::chrono::steady_clock::now() - t0 > 2s) {
+        stuck_round = round;
+        break;
+      }
+    }
+    for (int spin = round % 300; spin > 0; --spin) g_spin.fetch_add(1, std::memory_order_relaxed);
+  }
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(stuck_round, -1);
+}
+
+TEST_F(Connectivity, CheckNowTriesTheProbesInOrderAndRecordsTheAnswer) {
+  struct Case {
+    std::vector<std::string> probes;
+    bool reachable;
+  };
+  const std::vector<Case> cases = {
+      {{unreachable(), accepting()}, true},
+      {{unreachable(), unreachable()}, false},
+      {{"127.0.0.1:no-such-service", accepting()}, true},
+      {{}, false},
+      {{accepting(), unreachable()}, true},
+  };
+  ::testing::internal::CaptureStdout();
+  for (const Case& c : cases) {
+    use_probes(c.probes);
+    const int accepted = server_.accepted();
+    EXPECT_EQ(connectivity::check_now(), c.reachable);
+    EXPECT_EQ(connectivity::is_offline(), !c.reachable);
+    if (c.reachable) {
+      EXPECT_TRUE(wait_until([&] { return server_.accepted() > accepted; }));
+    }
+  }
+  ::testing::internal::GetCapturedStdout();
+}
+
+Error chain(Error innermost, int depth) {
+  Error e = std::move(innermost);
+  for (int i = 1; i < depth; ++i) e = e.wrap("layer " + std::to_string(i));
+  return e;
+}
+
+Error io(int err) { return Error::from_errno(err); }
+
+TEST(ConnectivityClassify, NetworkFailuresAreRecognisedByKindCodeAndText) {
+  struct Case {
+    Error failure;
+    bool offline;
+  };
+  const std::vector<Case> cases = {
+      {Error(ErrorKind::HttpTimeout, "timed out"), true},
+      {Error(ErrorKind::HttpHostNotFound, "no such host"), true},
+      {Error(ErrorKind::HttpConnect, "could not connect"), true},
+      {Error(ErrorKind::HttpIo, "io", std::make_error_code(std::errc::connection_refused)), true},
+      {Error(ErrorKind::HttpIo, "io", std::make_error_code(std::errc::permission_denied)), false},
+      {Error(ErrorKind::HttpStatus, "HTTP 503"), false},
+      {io(ECONNREFUSED), true},
+      {io(EHOSTUNREACH), true},
+      {io(ENETUNREACH), true},
+      {io(ETIMEDOUT), true},
+      {io(EACCES), false},
+      {io(ENOENT), false},
+      {Error("Network error talking to login.example.com"), true},
+      {Error("A Network error talking to x"), false},
+      {Error("read failed: Connection reset by peer"), true},
+      {Error("send: Network is unreachable (os error 101)"), true},
+      {Error("dns error: failed to lookup address information"), true},
+      {Error("Couldn't save the launcher settings"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(connectivity::looks_offline(c.failure), c.offline) << c.failure.full();
+}
+
+TEST(ConnectivityClassify, TheCauseChainIsFollowedThirtyTwoFailuresDeep) {
+  struct Case {
+    int depth;
+    bool found;
+  };
+  for (const Case& c : {Case{1, true}, Case{3, true}, Case{32, true}, Case{33, false}, Case{40, false}}) {
+    EXPECT_EQ(connectivity::looks_offline(chain(io(ECONNREFUSED), c.depth)), c.found) << "depth " << c.depth;
+    EXPECT_EQ(connectivity::needs_new_sign_in(chain(Error("Refresh token rejected: invalid_grant"), c.depth)), c.found)
+        << "depth " << c.depth;
+  }
+}
+
+TEST(ConnectivityClassify, ARejectedRefreshNeedsANewSignInOnlyForTheGrantErrors) {
+  struct Case {
+    std::string text;
+    bool needed;
+  };
+  const std::vector<Case> cases = {
+      {"Refresh token rejected: {\"error\":\"invalid_grant\"}", true},
+      {"Refresh token rejected (interaction_required)", true},
+      {"Refresh token rejected: consent_required", true},
+      {"Refresh token rejected: temporarily_unavailable", false},
+      {"invalid_grant", false},
+      {"refresh token rejected: invalid_grant", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(connectivity::needs_new_sign_in(Error(c.text)), c.needed) << c.text;
+}
+
+TEST(ConnectivityClassify, HostInTextFindsTheLeftmostLowerCaseHost) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> host;
+  };
+  const std::vector<Case> cases = {
+      {"Failed to download https://sessionserver.mojang.com/session/minecraft/profile: timed out",
+       "sessionserver.mojang.com"},
+      {"libraries.minecraft.net then api.modrinth.com", "libraries.minecraft.net"},
+      {"connect to cdn-1.example.gg:443 failed", "cdn-1.example.gg"},
+      {"https://SESSIONSERVER.MOJANG.COM/x", std::nullopt},
+      {"no host in here", std::nullopt},
+      {"", std::nullopt},
+      // No word boundaries: the match ends wherever a listed ending does.
+      {"visit my.community", "my.com"},
+      {"Example.org", "xample.org"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(connectivity::host_in_text(c.text), c.host) << c.text;
+}
+
+}  // namespace
