@@ -151,38 +151,6 @@ TEST_F(SingleInstance, ALaterStartInThisProcessStopsAndHandsOverItsRequest) {
   EXPECT_EQ(seen().next(), "launch:MyPack");
 }
 
-TEST_F(SingleInstance, ALaterStartStopsWhileAnotherProcessHoldsTheLock) {
-  const fs::path other = dir_ / "other";
-  const fs::path got = dir_ / "got.txt";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    ::close(ready[0]);
-    si::on_launch([got](const std::string& target) { std::ofstream(got) << target; });
-    auto acquired = si::acquire(other, "show");
-    char ok = acquired.next == si::Next::GoOn && acquired.lock ? 'y' : 'n';
-    if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char ok = 0;
-  const bool answered = ::read(ready[0], &ok, 1) == 1;
-  ::close(ready[0]);
-
-  if (answered && ok == 'y') {
-    auto later = si::acquire(other, "launch MyPack");
-    EXPECT_EQ(later.next, si::Next::Stop);
-    EXPECT_FALSE(later.lock.has_value());
-    EXPECT_TRUE(wait_until([&] { return slurp(got) == "MyPack"; }));
-  } else {
-    ADD_FAILURE() << "the child did not take the lock";
-  }
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-}
-
 TEST_F(SingleInstance, RequestLinesReachTheMatchingHandler) {
   struct Case {
     std::string request;
@@ -309,6 +277,41 @@ TEST_F(SingleInstance, TheLaterStartSendsNothingWithoutTheSecretFile) {
   EXPECT_EQ(si::acquire(data(), "show").next, si::Next::Stop);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(server.accepted(), 0);
+}
+
+// Outside the fixture: forking while a listener thread of this process is
+// still starting is best avoided.
+TEST(SingleInstanceProcesses, ALaterStartStopsWhileAnotherProcessHoldsTheLock) {
+  TempDir dir;
+  const fs::path other = dir / "other";
+  const fs::path got = dir / "got.txt";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::close(ready[0]);
+    si::on_launch([got](const std::string& target) { std::ofstream(got) << target; });
+    auto acquired = si::acquire(other, "show");
+    char ok = acquired.next == si::Next::GoOn && acquired.lock ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char ok = 0;
+  const bool answered = ::read(ready[0], &ok, 1) == 1;
+  ::close(ready[0]);
+
+  if (answered && ok == 'y') {
+    auto later = si::acquire(other, "launch MyPack");
+    EXPECT_EQ(later.next, si::Next::Stop);
+    EXPECT_FALSE(later.lock.has_value());
+    EXPECT_TRUE(wait_until([&] { return slurp(got) == "MyPack"; }));
+  } else {
+    ADD_FAILURE() << "the child did not take the lock";
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
 }
 
 TEST(SingleInstanceSetup, AFolderThatCannotBeMadeMeansRunningWithoutTheLock) {
