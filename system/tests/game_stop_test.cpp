@@ -180,8 +180,7 @@ TEST_F(GameStop, ForceStopOnAGameWithARecordedExitSignalsNothing) {
   EXPECT_FALSE(gone(pid));
   EXPECT_FALSE(gone(child));
 
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  dori_system::testing::end_child(pid);
 }
 
 TEST_F(GameStop, ReleaseEndsAWaitingGameThatIgnoresSigtermWithSigkillAfter3s) {
@@ -276,8 +275,7 @@ TEST(ProcTable, SnapshotListsThisProcessAndItsChildWithParentsExecutablesAndArgu
   EXPECT_EQ(self->exe, fs::read_symlink("/proc/self/exe"));
   EXPECT_FALSE(self->args.empty());
 
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+  dori_system::testing::end_child(child);
 }
 
 // A launcher-like child process: optionally a waiting game, the signal
@@ -289,7 +287,9 @@ struct SignalCase {
 
 class SignalShutdown : public ::testing::TestWithParam<SignalCase> {};
 
-[[noreturn]] void run_launcher(const fs::path& dir, bool waiting_game, int ready_fd) {
+// The launcher child's set-up; gives the waiting game's process id (0 when
+// there is none).
+pid_t set_up_launcher(const fs::path& dir, bool waiting_game) {
   pid_t game_pid = 0;
   if (waiting_game) {
     game_pid = spawn_script(dir / "game.sh");
@@ -299,8 +299,7 @@ class SignalShutdown : public ::testing::TestWithParam<SignalCase> {};
   }
   if (!dori_system::signals::install()) ::_exit(4);
   if (!dori::thread::spawn_detached("instant-play-shutdown", [] { dori_system::signals::watch(); })) ::_exit(5);
-  if (::write(ready_fd, &game_pid, sizeof game_pid) != sizeof game_pid) ::_exit(6);
-  for (;;) ::pause();
+  return game_pid;
 }
 
 TEST_P(SignalShutdown, TheWaitingGameIsReleasedThenTheSignalEndsTheLauncher) {
@@ -309,23 +308,14 @@ TEST_P(SignalShutdown, TheWaitingGameIsReleasedThenTheSignalEndsTheLauncher) {
   write_script(dir.path(), "game.sh",
                "DIR='" + dir.path().string() + "'\ntrap 'echo term > \"$DIR/term\"; exit 0' TERM; : > \"$DIR/ready\"; "
                "while :; do sleep 0.05; done");
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t launcher = ::fork();
-  ASSERT_GE(launcher, 0);
-  if (launcher == 0) {
-    ::close(pipe_fds[0]);
-    run_launcher(dir.path(), c.waiting_game, pipe_fds[1]);
-  }
-  ::close(pipe_fds[1]);
-  pid_t game_pid = 0;
-  const bool ready = ::read(pipe_fds[0], &game_pid, sizeof game_pid) == sizeof game_pid;
-  ::close(pipe_fds[0]);
-  if (!ready) {
-    ::kill(launcher, SIGKILL);
-    ::waitpid(launcher, nullptr, 0);
+  auto forked = dori_system::testing::fork_waiting<pid_t>([&] { return set_up_launcher(dir.path(), c.waiting_game); });
+  const pid_t launcher = forked.pid;
+  ASSERT_GT(launcher, 0);
+  if (!forked.ready) {
+    dori_system::testing::end_child(launcher);
     FAIL() << "the launcher child did not get ready";
   }
+  const pid_t game_pid = *forked.ready;
 
   const auto t0 = std::chrono::steady_clock::now();
   ::kill(launcher, c.signal);
@@ -333,8 +323,7 @@ TEST_P(SignalShutdown, TheWaitingGameIsReleasedThenTheSignalEndsTheLauncher) {
   const bool ended = wait_until([&] { return ::waitpid(launcher, &status, WNOHANG) == launcher; });
   const auto took = std::chrono::steady_clock::now() - t0;
   if (!ended) {
-    ::kill(launcher, SIGKILL);
-    ::waitpid(launcher, nullptr, 0);
+    dori_system::testing::end_child(launcher);
     FAIL() << "the launcher did not end";
   }
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;

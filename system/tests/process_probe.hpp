@@ -1,13 +1,17 @@
 #pragma once
 // Small looks at real processes and threads for the system tests.
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -70,6 +74,43 @@ inline pid_t spawn_script(const std::filesystem::path& script) {
 inline std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A forked child that ran `body` and then waits for signals. `ready` is what
+// `body` returned, absent when the child ended before handing it over.
+template <class T>
+struct Forked {
+  pid_t pid = -1;
+  std::optional<T> ready;
+};
+
+// `body` runs in the child (it may `_exit` when its setup fails); the
+// value it returns travels back through a pipe.
+template <class T, class Body>
+Forked<T> fork_waiting(Body body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const T value = body();
+    if (::write(fds[1], &value, sizeof value) != static_cast<ssize_t>(sizeof value)) ::_exit(2);
+    for (;;) ::pause();
+  }
+  ::close(fds[1]);
+  Forked<T> out;
+  out.pid = pid;
+  T value{};
+  if (pid > 0 && ::read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) out.ready = value;
+  ::close(fds[0]);
+  return out;
+}
+
+// Ends a forked child and reaps it.
+inline void end_child(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace dori_system::testing

@@ -285,24 +285,17 @@ TEST(SingleInstanceProcesses, ALaterStartStopsWhileAnotherProcessHoldsTheLock) {
   TempDir dir;
   const fs::path other = dir / "other";
   const fs::path got = dir / "got.txt";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    ::close(ready[0]);
+  auto holder = dori_system::testing::fork_waiting<char>([&] {
     si::on_launch([got](const std::string& target) { std::ofstream(got) << target; });
     auto acquired = si::acquire(other, "show");
-    char ok = acquired.next == si::Next::GoOn && acquired.lock ? 'y' : 'n';
-    if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char ok = 0;
-  const bool answered = ::read(ready[0], &ok, 1) == 1;
-  ::close(ready[0]);
+    // The lock lasts as long as its handle: keep it for the child's life.
+    static std::optional<si::LockHandle> kept;
+    kept = std::move(acquired.lock);
+    return acquired.next == si::Next::GoOn && kept ? 'y' : 'n';
+  });
+  ASSERT_GT(holder.pid, 0);
 
-  if (answered && ok == 'y') {
+  if (holder.ready == 'y') {
     auto later = si::acquire(other, "launch MyPack");
     EXPECT_EQ(later.next, si::Next::Stop);
     EXPECT_FALSE(later.lock.has_value());
@@ -310,8 +303,7 @@ TEST(SingleInstanceProcesses, ALaterStartStopsWhileAnotherProcessHoldsTheLock) {
   } else {
     ADD_FAILURE() << "the child did not take the lock";
   }
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  dori_system::testing::end_child(holder.pid);
 }
 
 TEST(SingleInstanceSetup, AFolderThatCannotBeMadeMeansRunningWithoutTheLock) {
