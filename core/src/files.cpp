@@ -36,6 +36,13 @@ std::atomic<RenameFn> g_rename{&real_rename};
 dori::Status write_file(const fs::path& path, const std::string& bytes, unsigned mode, bool sync) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return last_error();
+  // A file left over under the same name keeps its old bits; narrow them
+  // before a byte is written when the caller asked for fewer.
+  if (mode != 0666 && ::fchmod(fd, mode) != 0) {
+    auto err = last_error();
+    ::close(fd);
+    return err;
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

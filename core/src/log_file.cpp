@@ -20,4 +20,9 @@ void append_log_file(const std::filesystem::path& path, std::string_view bytes) 
   ::close(fd);
 }
 
+void LogSink::set_path(const std::filesystem::path& path) {
+  std::lock_guard lock(mutex_);
+  path_ = path;
+}
+
 }  // namespace dori_core

@@ -17,13 +17,8 @@
 namespace dori_system::log {
 namespace {
 
-struct Sink {
-  std::mutex mutex;
-  std::optional<std::filesystem::path> path;
-};
-
-Sink& sink() {
-  static Sink s;
+dori_core::LogSink& sink() {
+  static dori_core::LogSink s;
   return s;
 }
 
@@ -67,12 +62,7 @@ void write_line(std::string_view line, bool to_stderr) {
   std::fwrite(console.data(), 1, console.size(), stream);
   std::fflush(stream);
 
-  Sink& s = sink();
-  std::lock_guard lock(s.mutex);
-  if (!s.path) return;
-  std::string entry = "[" + time_text() + "] ";
-  entry += console;
-  dori_core::append_log_file(*s.path, entry);
+  sink().append([&] { return "[" + time_text() + "] " + console; });
 }
 
 void info(std::string_view message) {
@@ -92,9 +82,7 @@ void warn(std::string_view context, std::string_view failure) {
 void warn(std::string_view context, const dori::Error& failure) { warn(context, failure.full()); }
 
 void set_log_path(const std::filesystem::path& path) {
-  Sink& s = sink();
-  std::lock_guard lock(s.mutex);
-  s.path = path;
+  sink().set_path(path);
 }
 
 dori::thread::PanicHandler install_panic_hook(dori::thread::PanicHandler previous) {
