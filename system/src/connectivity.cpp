@@ -15,7 +15,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/endpoints.hpp"
-#include "dori/system/fd.hpp"
+#include "dori/system/unique_fd.hpp"
 #include "dori/system/log.hpp"
 #include "dori/thread.hpp"
 

@@ -109,7 +109,8 @@ bool write_secret_file(const fs::path& path, const std::string& secret) {
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::close(fd.release()) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+  fd.reset();
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
   }

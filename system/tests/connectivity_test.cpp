@@ -15,7 +15,7 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/system/connectivity.hpp"
-#include "dori/system/fd.hpp"
+#include "dori/system/unique_fd.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "process_probe.hpp"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/system/fd.hpp"
+#include "dori/system/unique_fd.hpp"
 #include "dori/system/single_instance.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/testsupport/temp_home.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "dori/system/fd.hpp"
+#include "dori/system/unique_fd.hpp"
 
 namespace dori_system::single_instance {
 
