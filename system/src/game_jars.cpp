@@ -32,8 +32,8 @@ std::vector<std::string> read_cache_properties(const dori_core::Env& env) {
   std::string_view rest = assets;
   while (true) {
     const std::size_t comma = rest.find(',');
-    const std::string_view piece = trim(rest.substr(0, comma));
-    if (!piece.empty() && std::find(names.begin(), names.end(), piece) == names.end()) names.emplace_back(piece);
+    const std::string_view item = trim(rest.substr(0, comma));
+    if (!item.empty() && std::find(names.begin(), names.end(), item) == names.end()) names.emplace_back(item);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

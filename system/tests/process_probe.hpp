@@ -66,8 +66,14 @@ inline pid_t spawn_script(const std::filesystem::path& script) {
   std::string sh = "/bin/sh";
   std::string path = script.string();
   char* argv[] = {sh.data(), path.data(), nullptr};
-  if (::posix_spawn(&pid, sh.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-  return pid;
+  // Its own process group, so that end_child also ends what the script started.
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attr, 0);
+  int rc = ::posix_spawn(&pid, sh.c_str(), nullptr, &attr, argv, environ);
+  ::posix_spawnattr_destroy(&attr);
+  return rc == 0 ? pid : -1;
 }
 
 // Reads a file the test's scripts write; "" while it is missing.
@@ -109,6 +115,7 @@ Forked<T> fork_waiting(Body body) {
 // Ends a forked child and reaps it.
 inline void end_child(pid_t pid) {
   if (pid <= 0) return;
+  ::kill(-pid, SIGKILL);  // the group of a spawned script, if it has one
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
 }

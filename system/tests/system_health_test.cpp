@@ -204,13 +204,20 @@ TEST_F(SystemHealth, RealProcessTableFindsAnotherGame) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // Its own process group, so that the sleep it starts ends with it.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  ASSERT_EQ(rc, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   auto probes = Probes::system();
   probes.our_games = [] { return std::vector<pid_t>{}; };
   auto findings = check(data.path(), nullptr, probes);
-  ::kill(pid, SIGKILL);
+  ::kill(-pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   const Finding* f = find(findings, "Already running");
   ASSERT_NE(f, nullptr);
