@@ -1,0 +1,130 @@
+#pragma once
+// The HTTP request core: agents, requests, responses and the one failure
+// record. Every outbound HTTP call goes through `request`.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "dori/result.hpp"
+
+namespace dori_net::http {
+
+enum class RedirectPolicy { Never, Normal };
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// The first value of `name` (ASCII case ignored), or nothing.
+std::optional<std::string> find_header(const Headers& headers, std::string_view name);
+
+enum class HttpErrorKind { UnknownHost, Connect, Timeout, Reset, Interrupted, BadUri, Other };
+
+// The request core's one failure record.
+struct HttpError {
+  HttpErrorKind kind = HttpErrorKind::Other;
+  std::string message;
+  // Present for UnknownHost (host unreachable), Connect (connection refused)
+  // and Timeout (timed out).
+  std::optional<std::errc> cause;
+
+  // "HttpError { kind: ..., message: ..., cause: ... }"
+  std::string debug() const;
+  // The same failure as a dori::Error, with a matching ErrorKind and the
+  // cause as an Io error, for callers that classify failures.
+  dori::Error to_error() const;
+};
+
+// A shared handle: copies share the connection pool, the limits and the set
+// of origins that have answered.
+class Agent {
+ public:
+  Agent();  // 10 s connect limit, RedirectPolicy::Never
+  std::chrono::milliseconds connect_limit() const;
+  RedirectPolicy policy() const;
+
+  struct State;
+  std::shared_ptr<State> state() const { return state_; }
+
+ private:
+  friend Agent agent_with_timeouts(std::chrono::milliseconds, RedirectPolicy);
+  explicit Agent(std::shared_ptr<State> s) : state_(std::move(s)) {}
+  std::shared_ptr<State> state_;
+};
+
+Agent agent_with_timeouts(std::chrono::milliseconds connect_limit, RedirectPolicy policy);
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  Headers headers;
+  // No body, bytes in memory, or a file streamed as the body.
+  std::variant<std::monostate, std::string, std::filesystem::path> body;
+  // Bounds sending the body and receiving the response; none: no limit.
+  std::optional<std::chrono::milliseconds> time_limit;
+
+  Request& header(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
+  static Request get(std::string url);
+  static Request post(std::string url, std::string body, std::string content_type);
+};
+
+struct Response {
+  std::uint16_t status = 0;
+  Headers headers;  // as received
+  std::string body;  // the whole body (see `request_to` for streaming)
+  std::string url;   // the URL that gave this response, after redirects
+
+  std::optional<std::string> header(std::string_view name) const { return find_header(headers, name); }
+};
+
+// Either a response or the transport failure.
+template <class T>
+class HttpResult {
+ public:
+  HttpResult(T value) : v_(std::move(value)) {}
+  HttpResult(HttpError e) : v_(std::move(e)) {}
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() { return std::get<0>(v_); }
+  const T& value() const { return std::get<0>(v_); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() { return value(); }
+  const HttpError& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<T, HttpError> v_;
+};
+
+// Sends the request (following redirects under RedirectPolicy::Normal, with
+// the one stale-connection resend of a GET) and returns the final response
+// with its whole body. Blocks; never call it on the UI thread.
+HttpResult<Response> request(const Agent& agent, Request req);
+
+// Like `request`, but the final response's body is handed to `sink` in
+// blocks as it arrives instead of being kept (for downloads). A sink that
+// returns false stops the transfer, which then fails with kind Other.
+// The returned response has an empty body.
+using BodySink = std::function<bool(std::string_view block)>;
+HttpResult<Response> request_to(const Agent& agent, Request req, const BodySink& sink);
+
+// The process-wide user agent: set once by start-up; the first request
+// without one fixes it to "Java-http-client/25".
+void set_user_agent(std::string value);
+std::string user_agent();
+
+// The whole body as text, invalid UTF-8 replaced.
+std::string read_body_string(const Response& response);
+
+}  // namespace dori_net::http
