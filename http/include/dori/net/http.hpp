@@ -45,6 +45,8 @@ struct HttpError {
 
 // A shared handle: copies share the connection pool, the limits and the set
 // of origins that have answered.
+struct AgentOptions;
+
 class Agent {
  public:
   Agent();  // 10 s connect limit, RedirectPolicy::Never
@@ -55,12 +57,25 @@ class Agent {
   std::shared_ptr<State> state() const { return state_; }
 
  private:
-  friend Agent agent_with_timeouts(std::chrono::milliseconds, RedirectPolicy);
+  friend Agent make_agent(const AgentOptions&);
   explicit Agent(std::shared_ptr<State> s) : state_(std::move(s)) {}
   std::shared_ptr<State> state_;
 };
 
 Agent agent_with_timeouts(std::chrono::milliseconds connect_limit, RedirectPolicy policy);
+
+// The general form, for agents that differ from the request core's usual
+// ones (the download agent follows up to 10 redirects and bounds each whole
+// request, body included).
+struct AgentOptions {
+  std::chrono::milliseconds connect_limit{10'000};
+  RedirectPolicy policy = RedirectPolicy::Never;
+  int max_redirects = 5;  // redirects followed under RedirectPolicy::Normal
+  // Bounds each whole request from connecting to the end of the body; a
+  // request's own time_limit still applies.
+  std::optional<std::chrono::milliseconds> total_limit;
+};
+Agent make_agent(const AgentOptions& options);
 
 struct Request {
   std::string method = "GET";
