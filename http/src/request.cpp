@@ -366,10 +366,7 @@ HttpResult<Response> send(const Agent& agent, Request req, const BodySink& sink)
     NextHop next_hop = [&](const Response& r) -> std::optional<std::string> {
       if (sends >= max_sends || !is_redirect_status(r.status)) return std::nullopt;
       auto location = r.header("Location");
-      if (!location) return std::nullopt;
-      auto target = detail::resolve_location(req.url, *location);
-      if (req.url.starts_with("https:") && target.starts_with("http:")) return std::nullopt;
-      return target;
+      return location ? detail::redirect_target(req.url, *location) : std::nullopt;
     };
     Outcome out = send_with_resend(state, req, next_hop, sink);
     if (out.error) return std::move(*out.error);

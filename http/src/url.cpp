@@ -40,4 +40,10 @@ std::string resolve_location(std::string_view current, std::string_view location
   return std::string(current.substr(0, path_end)).append("/").append(location);
 }
 
+std::optional<std::string> redirect_target(std::string_view current, std::string_view location) {
+  auto target = resolve_location(current, location);
+  if (current.starts_with("https:") && target.starts_with("http:")) return std::nullopt;
+  return target;
+}
+
 }  // namespace dori_net::http::detail

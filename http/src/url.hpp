@@ -21,4 +21,8 @@ bool equals_ignore_case(std::string_view a, std::string_view b);
 // The location of a redirect resolved against the URL that answered it.
 std::string resolve_location(std::string_view current, std::string_view location);
 
+// Where a redirect from `current` to `location` leads; nothing when it would
+// leave https for http.
+std::optional<std::string> redirect_target(std::string_view current, std::string_view location);
+
 }  // namespace dori_net::http::detail

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "dori/net/http.hpp"
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/raw_server.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "../src/url.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using dori::testsupport::FixtureServer;
+using dori::testsupport::RawServer;
+using dori::testsupport::RecordedRequest;
+using dori::testsupport::Reply;
+using dori::testsupport::TempDir;
+using dori::testsupport::write_file;
+using namespace dori_net::http;
+
+Agent following() { return agent_with_timeouts(2s, RedirectPolicy::Normal); }
+
+std::size_t header_count(const RecordedRequest& r, const std::string& name) {
+  return static_cast<std::size_t>(std::count_if(r.headers.begin(), r.headers.end(), [&](const auto& h) {
+    return std::equal(h.first.begin(), h.first.end(), name.begin(), name.end(),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+  }));
+}
+
+// A closed loopback port: bound once, then released.
+int closed_port() {
+  RawServer server([](RawServer::Session&) {});
+  int port = server.port();
+  server.stop();
+  return port;
+}
+
+TEST(Request, GetReturnsStatusHeadersAndBody) {
+  FixtureServer server;
+  Reply reply = Reply::text("hello", 404);
+  reply.headers.emplace_back("X-Trace", "abc");
+  server.route("GET", "/thing", reply);
+
+  auto res = request(Agent{}, Request::get(server.url("/thing?q=1")));
+  ASSERT_TRUE(res.ok()) << res.error().debug();
+  EXPECT_EQ(res->status, 404);  // statuses are never failures
+  EXPECT_EQ(res->body, "hello");
+  EXPECT_EQ(res->header("x-trace"), "abc");
+  EXPECT_EQ(res->url, server.url("/thing?q=1"));
+  auto log = server.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].query, "q=1");
+  // No headers of the client's own beyond the user agent.
+  EXPECT_EQ(header_count(log[0], "Accept"), 0u);
+  EXPECT_EQ(header_count(log[0], "Accept-Encoding"), 0u);
+}
+
+TEST(Request, PostSendsBodyAndHeadersInOrder) {
+  FixtureServer server;
+  server.route("POST", "/echo", [](const RecordedRequest& r) { return Reply::text(r.body + "|" + r.header("Content-Type")); });
+
+  auto req = Request::post(server.url("/echo"), R"({"a":1})", "application/json");
+  req.header("Authorization", "Bearer t");
+  auto res = request(Agent{}, std::move(req));
+  ASSERT_TRUE(res.ok()) << res.error().debug();
+  EXPECT_EQ(res->body, R"({"a":1}|application/json)");
+  EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer t");
+}
+
+TEST(Request, BodyFromFileAndOtherMethods) {
+  FixtureServer server;
+  TempDir dir;
+  write_file(dir / "payload.bin", std::string(100'000, 'x'));
+  server.route("PUT", "/up", [](const RecordedRequest& r) { return Reply::text(std::to_string(r.body.size())); });
+  server.route("DELETE", "/up", Reply::text("gone"));
+
+  Request put;
+  put.method = "PUT";
+  put.url = server.url("/up");
+  put.body = dir / "payload.bin";
+  auto res = request(Agent{}, std::move(put));
+  ASSERT_TRUE(res.ok()) << res.error().debug();
+  EXPECT_EQ(res->body, "100000");
+  EXPECT_EQ(header_count(server.requests().at(0), "Content-Type"), 0u);
+
+  Request del;
+  del.method = "DELETE";
+  del.url = server.url("/up");
+  auto gone = request(Agent{}, std::move(del));
+  ASSERT_TRUE(gone.ok()) << gone.error().debug();
+  EXPECT_EQ(gone->body, "gone");
+
+  Request missing;
+  missing.method = "POST";
+  missing.url = server.url("/up");
+  missing.body = dir / "absent.bin";
+  auto failed = request(Agent{}, std::move(missing));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().kind, HttpErrorKind::Other);
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+struct MethodCase {
+  const char* method;
+  int status;
+  const char* then_method;
+  bool keeps_body;
+};
+
+TEST(Redirect, MethodAndBodyFollowTheStatus) {
+  const MethodCase cases[] = {
+      {"POST", 302, "GET", false}, {"POST", 301, "GET", false}, {"POST", 303, "GET", false},
+      {"PUT", 303, "GET", false},  {"PUT", 302, "PUT", true},   {"POST", 307, "POST", true},
+      {"POST", 308, "POST", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
+    FixtureServer server;
+    server.route(c.method, "/from", Reply::redirect(c.status, "/to"));
+    server.route(c.then_method, "/to", Reply::text("arrived"));
+    Request req = Request::post(server.url("/from"), "payload", "text/plain");
+    req.method = c.method;
+    auto res = request(following(), std::move(req));
+    ASSERT_TRUE(res.ok()) << res.error().debug();
+    EXPECT_EQ(res->body, "arrived");
+    EXPECT_EQ(res->url, server.url("/to"));
+    auto log = server.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].method, c.then_method);
+    EXPECT_EQ(log[1].body, c.keeps_body ? "payload" : "");
+    EXPECT_EQ(log[1].header("Content-Type"), c.keeps_body ? "text/plain" : "");
+  }
+}
+
+TEST(Redirect, AuthorizationStaysWithinTheOrigin) {
+  FixtureServer first;
+  FixtureServer other;
+  first.route("GET", "/same", Reply::redirect(302, "/landing"));
+  first.route("GET", "/away", Reply::redirect(302, other.url("/landing")));
+  first.route("GET", "/landing", Reply::text("here"));
+  other.route("GET", "/landing", Reply::text("there"));
+
+  auto same = request(following(), Request::get(first.url("/same")).header("authorization", "Bearer t"));
+  ASSERT_TRUE(same.ok()) << same.error().debug();
+  EXPECT_EQ(first.requests().at(1).header("Authorization"), "Bearer t");
+
+  auto away = request(following(), Request::get(first.url("/away")).header("Authorization", "Bearer t"));
+  ASSERT_TRUE(away.ok()) << away.error().debug();
+  EXPECT_EQ(away->body, "there");
+  ASSERT_EQ(other.requests().size(), 1u);
+  EXPECT_EQ(header_count(other.requests()[0], "Authorization"), 0u);
+}
+
+TEST(Redirect, ChainStopsAfterFiveAndPolicyNeverFollowsNone) {
+  FixtureServer server;
+  for (int i = 0; i < 8; ++i) server.route("GET", "/r" + std::to_string(i), Reply::redirect(302, "/r" + std::to_string(i + 1)));
+  server.route("GET", "/nowhere", Reply::text("moved", 301));  // no Location
+
+  auto chain = request(following(), Request::get(server.url("/r0")));
+  ASSERT_TRUE(chain.ok()) << chain.error().debug();
+  EXPECT_EQ(chain->status, 302);
+  EXPECT_EQ(chain->url, server.url("/r5"));
+  EXPECT_EQ(chain->header("Location"), "/r6");
+  EXPECT_EQ(server.requests().size(), 6u);
+
+  server.clear_log();
+  auto never = request(Agent{}, Request::get(server.url("/r0")));
+  ASSERT_TRUE(never.ok());
+  EXPECT_EQ(never->status, 302);
+  EXPECT_EQ(server.requests().size(), 1u);
+
+  auto bare = request(following(), Request::get(server.url("/nowhere")));
+  ASSERT_TRUE(bare.ok());
+  EXPECT_EQ(bare->status, 301);
+  EXPECT_EQ(bare->body, "moved");
+}
+
+TEST(Redirect, LocationsResolveAgainstTheCurrentUrl) {
+  struct Case {
+    const char* current;
+    const char* location;
+    std::optional<std::string> target;
+  };
+  const Case cases[] = {
+      {"http://a.test/x/y?q=1", "https://b.test/z", "https://b.test/z"},
+      {"https://a.test/x", "//b.test:81/z", "https://b.test:81/z"},
+      {"http://a.test:8080/x/y", "/z?k", "http://a.test:8080/z?k"},
+      {"http://a.test/x/y?q=/no", "z", "http://a.test/x/z"},
+      {"http://a.test/x/", "../z", "http://a.test/x/../z"},
+      {"http://a.test", "z", "http://a.test/z"},
+      {"http://a.test?q=1", "z", "http://a.test/z"},
+      {"https://a.test/x", "http://a.test/x", std::nullopt},  // no downgrade
+      {"https://a.test/x", "//a.test/y", "https://a.test/y"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::redirect_target(c.current, c.location), c.target) << c.current << " + " << c.location;
+  }
+  EXPECT_EQ(detail::origin("https://a.test:1/p/q"), "https://a.test:1");
+  EXPECT_EQ(detail::origin("https://a.test"), "https://a.test");
+}
+
+TEST(Request, BadUrlsAndHeadersFailBeforeAnyTraffic) {
+  FixtureServer server;
+  server.route("GET", "/ok", Reply::text("ok"));
+  const std::string base = server.base_url();
+  const std::string urls[] = {base + "/a b", base + "/a|b", base + "/{x}", base + "/\"q\"", base + "/a^b",
+                              "ftp://127.0.0.1/x", "127.0.0.1/x"};
+  for (const auto& url : urls) {
+    auto res = request(Agent{}, Request::get(url));
+    ASSERT_FALSE(res.ok()) << url;
+    EXPECT_EQ(res.error().kind, HttpErrorKind::BadUri);
+    EXPECT_EQ(res.error().message, "Illegal character or scheme in URI: " + url);
+    EXPECT_FALSE(res.error().cause.has_value());
+  }
+  auto injected = request(Agent{}, Request::get(server.url("/ok")).header("X-A", "1\r\nX-B: 2"));
+  ASSERT_FALSE(injected.ok());
+  EXPECT_EQ(injected.error().kind, HttpErrorKind::BadUri);
+  auto bad_name = request(Agent{}, Request::get(server.url("/ok")).header("X A", "1"));
+  ASSERT_FALSE(bad_name.ok());
+  EXPECT_EQ(bad_name.error().kind, HttpErrorKind::BadUri);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(Request, UserAgentIsTheProcessOneUnlessTheCallerSetsItsOwn) {
+  FixtureServer server;
+  server.route("GET", "/ua", Reply::text("ok"));
+  EXPECT_EQ(user_agent(), "Java-http-client/25");
+  set_user_agent("Java-http-client/21");  // too late: fixed on first use
+  EXPECT_EQ(user_agent(), "Java-http-client/25");
+
+  ASSERT_TRUE(request(Agent{}, Request::get(server.url("/ua"))).ok());
+  ASSERT_TRUE(request(Agent{}, Request::get(server.url("/ua")).header("user-agent", "Mine/1")).ok());
+  auto log = server.requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].header("User-Agent"), "Java-http-client/25");
+  EXPECT_EQ(header_count(log[1], "User-Agent"), 1u);
+  EXPECT_EQ(log[1].header("User-Agent"), "Mine/1");
+}
+
+TEST(Request, TimeLimitsRunOutAsTimeout) {
+  FixtureServer server;
+  Reply slow = Reply::text("late");
+  slow.delay = 3s;
+  server.route("GET", "/slow", slow);
+
+  Request req = Request::get(server.url("/slow"));
+  req.time_limit = 200ms;
+  auto started = std::chrono::steady_clock::now();
+  auto res = request(Agent{}, std::move(req));
+  ASSERT_FALSE(res.ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  EXPECT_EQ(res.error().kind, HttpErrorKind::Timeout);
+  EXPECT_EQ(res.error().message, "request timed out (receive response)");
+  EXPECT_EQ(res.error().cause, std::errc::timed_out);
+  EXPECT_EQ(res.error().to_error().kind, dori::ErrorKind::HttpTimeout);
+
+  AgentOptions bounded;
+  bounded.total_limit = 200ms;
+  auto whole = request(make_agent(bounded), Request::get(server.url("/slow")));
+  ASSERT_FALSE(whole.ok());
+  EXPECT_EQ(whole.error().kind, HttpErrorKind::Timeout);
+}
+
+TEST(Request, TransportFailuresCarryFixedTexts) {
+  auto refused = request(Agent{}, Request::get("http://127.0.0.1:" + std::to_string(closed_port()) + "/x"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, HttpErrorKind::Connect);
+  EXPECT_EQ(refused.error().message, "connection failed");
+  EXPECT_EQ(refused.error().cause, std::errc::connection_refused);
+  EXPECT_EQ(refused.error().debug(),
+            "HttpError { kind: Connect, message: \"connection failed\", cause: Some(ConnectionRefused) }");
+  auto as_error = refused.error().to_error();
+  EXPECT_EQ(as_error.kind, dori::ErrorKind::HttpConnect);
+  ASSERT_NE(as_error.cause, nullptr);
+  EXPECT_EQ(as_error.cause->code, std::errc::connection_refused);
+
+  RawServer resetting([](RawServer::Session& s) {
+    s.read_some();
+    s.reset();
+  });
+  auto reset = request(Agent{}, Request::get("http://127.0.0.1:" + std::to_string(resetting.port()) + "/x"));
+  ASSERT_FALSE(reset.ok());
+  EXPECT_EQ(reset.error().kind, HttpErrorKind::Reset);
+  EXPECT_EQ(reset.error().message, "Connection reset");
+  EXPECT_FALSE(reset.error().cause.has_value());
+  EXPECT_EQ(reset.error().debug(), "HttpError { kind: Reset, message: \"Connection reset\", cause: None }");
+}
+
+enum class Step { Answer, Reset, Close };
+
+struct StaleCase {
+  const char* name;
+  bool warm;  // one GET answered before
+  const char* method;
+  std::vector<Step> script;  // one step per accepted connection; the last repeats
+  bool ok;
+  int connections;
+};
+
+TEST(Request, StaleConnectionGetIsSentOnceMore) {
+  const StaleCase cases[] = {
+      {"GET after reset", true, "GET", {Step::Answer, Step::Reset, Step::Answer}, true, 3},
+      {"GET after close", true, "GET", {Step::Answer, Step::Close, Step::Answer}, true, 3},
+      {"GET resent once only", true, "GET", {Step::Answer, Step::Reset}, false, 3},
+      {"POST not resent", true, "POST", {Step::Answer, Step::Reset, Step::Answer}, false, 2},
+      {"new origin not resent", false, "GET", {Step::Reset, Step::Answer}, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<std::size_t> next{0};
+    RawServer server([&](RawServer::Session& s) {
+      std::size_t i = std::min(next.fetch_add(1), c.script.size() - 1);
+      s.read_some();
+      switch (c.script[i]) {
+        case Step::Answer: s.write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"); break;
+        case Step::Reset: s.reset(); break;
+        case Step::Close: break;
+      }
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
+    Agent agent;
+    if (c.warm) {
+      ASSERT_TRUE(request(agent, Request::get(url)).ok());
+    }
+    Request req = Request::get(url);
+    req.method = c.method;
+    auto res = request(agent, std::move(req));
+    ASSERT_EQ(res.ok(), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(res.error().kind, c.script.back() == Step::Reset ? HttpErrorKind::Reset : HttpErrorKind::Other);
+    }
+    EXPECT_EQ(server.accepted(), c.connections);
+  }
+}
+
+TEST(Request, StreamedBodyReachesTheSinkOfTheFinalResponseOnly) {
+  FixtureServer server;
+  Reply hop = Reply::redirect(302, "/file");
+  hop.body = "redirect body";
+  server.route("GET", "/start", hop);
+  server.route("GET", "/file", Reply::text(std::string(50'000, 'z')));
+
+  std::string got;
+  auto res = request_to(following(), Request::get(server.url("/start")), [&](std::string_view block) {
+    got.append(block);
+    return true;
+  });
+  ASSERT_TRUE(res.ok()) << res.error().debug();
+  EXPECT_EQ(got, std::string(50'000, 'z'));
+  EXPECT_TRUE(res->body.empty());
+
+  auto stopped = request_to(following(), Request::get(server.url("/file")), [](std::string_view) { return false; });
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().kind, HttpErrorKind::Other);
+}
+
+}  // namespace
