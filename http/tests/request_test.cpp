@@ -333,7 +333,7 @@ TEST(Request, StaleConnectionGetIsSentOnceMore) {
     auto res = request(agent, std::move(req));
     ASSERT_EQ(res.ok(), c.ok);
     if (!c.ok) {
-      EXPECT_EQ(res.error().kind, c.script.back() == Step::Reset ? HttpErrorKind::Reset : HttpErrorKind::Other);
+      EXPECT_EQ(res.error().message, "Connection reset");  // every failing case ends in a reset
     }
     EXPECT_EQ(server.accepted(), c.connections);
   }
