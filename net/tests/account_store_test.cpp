@@ -1,0 +1,255 @@
+#include "dori/net/auth/session.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/temp_home.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dori_net::auth::session;
+using dori::testsupport::FakeClock;
+using dori::testsupport::read_file;
+using dori::testsupport::TempDir;
+using dori::testsupport::write_file;
+
+MinecraftSession account(std::string uuid, std::string name) {
+  MinecraftSession s;
+  s.uuid = std::move(uuid);
+  s.username = std::move(name);
+  s.minecraft_access_token = "mc-token-" + s.uuid;
+  s.access_token_expires_at_epoch_millis = 1700000000000;
+  s.microsoft_refresh_token = "ms-refresh-" + s.uuid;
+  return s;
+}
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 0777;
+}
+
+std::vector<fs::path> config_files(const fs::path& config) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(config))
+    if (e.path().filename().string().rfind("account.json", 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+dori_core::Env env_for(const fs::path& data_dir) {
+  dori_core::Env env;
+  env.data_dir = data_dir;
+  return env;
+}
+
+class AccountStoreTest : public ::testing::Test {
+ protected:
+  AccountStoreTest() : store_(env_for(dir_.path())) {}
+
+  fs::path file() const { return dir_ / "config/account.json"; }
+  fs::path bak() const { return dir_ / "config/account.json.bak"; }
+
+  TempDir dir_;
+  FakeClock clock_;
+  AccountStore store_;
+};
+
+TEST_F(AccountStoreTest, RoundTripInTheFileForm) {
+  MinecraftSession bare;
+  bare.uuid = "u2";
+  bare.username = "a<b";
+  remember_session(store_, account("u1", "Steve"));
+  remember_session(store_, bare);
+
+  EXPECT_EQ(read_file(file()),
+            "{\n"
+            "  \"accounts\": [\n"
+            "    {\n"
+            "      \"minecraftAccessToken\": \"mc-token-u1\",\n"
+            "      \"accessTokenExpiresAtEpochMillis\": 1700000000000,\n"
+            "      \"microsoftRefreshToken\": \"ms-refresh-u1\",\n"
+            "      \"uuid\": \"u1\",\n"
+            "      \"username\": \"Steve\"\n"
+            "    },\n"
+            "    {\n"
+            "      \"accessTokenExpiresAtEpochMillis\": 0,\n"
+            "      \"uuid\": \"u2\",\n"
+            "      \"username\": \"a\\u003cb\"\n"
+            "    }\n"
+            "  ],\n"
+            "  \"activeUuid\": \"u2\"\n"
+            "}");
+
+  AccountsFile loaded = load_accounts(store_);
+  ASSERT_EQ(loaded.accounts.size(), 2u);
+  EXPECT_EQ(loaded.accounts[0].minecraft_access_token, "mc-token-u1");
+  EXPECT_EQ(loaded.accounts[1].username, "a<b");
+  EXPECT_FALSE(loaded.accounts[1].microsoft_refresh_token);
+  EXPECT_EQ(active_session(store_)->uuid, "u2");
+
+  // Remembering a stored account moves it to the end and makes it active.
+  remember_session(store_, account("u1", "Steve2"));
+  loaded = load_accounts(store_);
+  ASSERT_EQ(loaded.accounts.size(), 2u);
+  EXPECT_EQ(loaded.accounts[1].username, "Steve2");
+  EXPECT_EQ(loaded.active_uuid, "u1");
+  EXPECT_EQ(display_order(loaded)[0].uuid, "u1");
+
+  switch_account(store_, "u2");
+  EXPECT_EQ(load_accounts(store_).active_uuid, "u2");
+  switch_account(store_, "nobody");
+  EXPECT_EQ(load_accounts(store_).active_uuid, "u2");
+
+  EXPECT_EQ(forget_account(store_, "u2")->uuid, "u1");
+  EXPECT_FALSE(forget_account(store_, "u1"));
+  EXPECT_EQ(read_file(file()), "{\n  \"accounts\": []\n}");
+}
+
+TEST_F(AccountStoreTest, ActiveSessionFallsBackToTheFirstAccount) {
+  write_file(file(), R"({"accounts": [{"uuid": "a"}, {"uuid": "b"}], "activeUuid": "zzz"})");
+  EXPECT_EQ(active_session(store_)->uuid, "a");
+  write_file(file(), R"({"accounts": [{"uuid": "a"}, {"uuid": "b"}], "activeUuid": "b"})");
+  EXPECT_EQ(display_order(load_accounts(store_))[0].uuid, "b");
+  write_file(file(), R"({"accounts": []})");
+  EXPECT_FALSE(active_session(store_));
+}
+
+TEST(AccountFileReading, RulesOfTheText) {
+  struct Case {
+    const char* text;
+    bool readable;
+  };
+  const Case cases[] = {
+      {R"({"accounts": [], "activeUuid": null, "other": 1})", true},
+      {R"({"accounts": [{"uuid": "a", "minecraftAccessToken": null, "x": [1]}]})", true},
+      {R"({"accounts": [{"uuid": "a", "accessTokenExpiresAtEpochMillis": -5}]})", true},
+      {R"({"accounts": [{"uuid": "a", "accessTokenExpiresAtEpochMillis": 9223372036854775807}]})", true},
+      {R"({"uuid": "a", "username": "old form"})", true},
+      {R"({"uuid": "", "username": "old form"})", false},
+      {R"({"username": "no uuid"})", false},
+      {R"({"accounts": null})", false},
+      {R"({"accounts": [1]})", false},
+      {R"({"accounts": [], "activeUuid": 3})", false},
+      {R"({"accounts": [{"uuid": null}]})", false},
+      {R"({"accounts": [{"uuid": "a", "username": 5}]})", false},
+      {R"({"accounts": [{"uuid": "a", "microsoftRefreshToken": 5}]})", false},
+      {R"({"accounts": [{"uuid": "a", "accessTokenExpiresAtEpochMillis": 1.5}]})", false},
+      {R"({"accounts": [{"uuid": "a", "accessTokenExpiresAtEpochMillis": null}]})", false},
+      {R"({"accounts": [{"uuid": "a", "accessTokenExpiresAtEpochMillis": 9223372036854775808}]})", false},
+      {R"({"accounts": [{"uuid": "a", "uuid": "b"}]})", false},
+      {R"({"accounts": [], "accounts": []})", false},
+      {R"([{"uuid": "a"}])", false},
+      {R"({"accounts": [})", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_accounts(c.text).has_value(), c.readable) << c.text;
+
+  auto old = parse_accounts(R"({"uuid": "a", "username": "old form"})");
+  ASSERT_EQ(old->accounts.size(), 1u);
+  EXPECT_EQ(old->active_uuid, "a");
+}
+
+TEST_F(AccountStoreTest, MissingFileIsEmptySilentAndSavesWithoutBackup) {
+  write_file(bak(), R"({"accounts": [{"uuid": "from-backup"}]})");
+  testing::internal::CaptureStderr();
+  AccountsFile loaded = load_accounts(store_);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(loaded.accounts.empty());
+  EXPECT_TRUE(clock_.sleeps_ms().empty());
+
+  fs::remove(bak());
+  remember_session(store_, account("u1", "Steve"));
+  EXPECT_TRUE(fs::exists(file()));
+  EXPECT_FALSE(fs::exists(bak()));
+  remember_session(store_, account("u2", "Alex"));
+  EXPECT_EQ(parse_accounts(read_file(bak()))->accounts.size(), 1u);  // one save old
+}
+
+TEST_F(AccountStoreTest, UnreadableFileFallsBackToItsBackup) {
+  write_file(file(), "{broken");
+  write_file(bak(), R"({"accounts": [{"uuid": "good"}], "activeUuid": "good"})");
+  testing::internal::CaptureStderr();
+  AccountsFile loaded = load_accounts(store_);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(loaded.accounts.size(), 1u);
+  EXPECT_EQ(loaded.accounts[0].uuid, "good");
+  EXPECT_NE(err.find("account.json couldn't be read - using the last good copy (account.json.bak)"), std::string::npos);
+  EXPECT_EQ(clock_.sleeps_ms(), (std::vector<long long>{80, 160, 240}));
+  EXPECT_FALSE(store_.damaged.load());
+
+  // The unreadable target is overwritten and the good backup stays.
+  std::string good_backup = read_file(bak());
+  remember_session(store_, account("new", "New"));
+  EXPECT_EQ(read_file(bak()), good_backup);
+  EXPECT_EQ(load_accounts(store_).accounts.size(), 2u);
+}
+
+TEST_F(AccountStoreTest, UnreadableFileWithoutBackupIsSetAsideOnce) {
+  write_file(file(), "{broken");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(load_accounts(store_).accounts.empty());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("account.json couldn't be read and has no good copy - it is kept aside on the next save"),
+            std::string::npos);
+  EXPECT_TRUE(store_.damaged.load());
+
+  clock_.set_wall(std::chrono::system_clock::time_point(std::chrono::milliseconds(1234567)));
+  save_accounts(store_, AccountsFile{{account("u1", "Steve")}, "u1"});
+  fs::path aside = dir_ / "config/account.json.broken-1234567";
+  EXPECT_EQ(read_file(aside), "{broken");
+  EXPECT_FALSE(store_.damaged.load());
+  EXPECT_FALSE(fs::exists(bak()));
+  EXPECT_EQ(load_accounts(store_).accounts.size(), 1u);
+
+  save_accounts(store_, AccountsFile{});
+  EXPECT_EQ(config_files(dir_ / "config").size(), 3u);  // account.json, .bak, one set-aside copy
+}
+
+TEST_F(AccountStoreTest, EveryFileIsOwnerOnlyWhateverTheMask) {
+  mode_t old_mask = ::umask(0);
+  // Leftovers with wide bits are narrowed before tokens go into them.
+  write_file(dir_ / "config/account.json.tmp", "old");
+  ::chmod((dir_ / "config/account.json.tmp").c_str(), 0666);
+  write_file(file(), "{broken");
+  testing::internal::CaptureStderr();
+  load_accounts(store_);  // damaged: the next save sets it aside
+  testing::internal::GetCapturedStderr();
+  remember_session(store_, account("u1", "Steve"));  // set-aside copy
+  ::chmod(file().c_str(), 0644);
+  remember_session(store_, account("u2", "Alex"));  // backup copy
+  ::chmod(bak().c_str(), 0666);
+  remember_session(store_, account("u3", "Sam"));  // backup replaced
+  ::umask(old_mask);
+
+  auto files = config_files(dir_ / "config");
+  ASSERT_EQ(files.size(), 3u);
+  for (const auto& f : files) EXPECT_EQ(mode_of(f), 0600u) << f;
+}
+
+TEST_F(AccountStoreTest, ConcurrentRememberKeepsEveryAccount) {
+  clock_.set_yield(true);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([this, i] { remember_session(store_, account("u" + std::to_string(i), "p")); });
+  for (auto& t : threads) t.join();
+  AccountsFile loaded = load_accounts(store_);
+  EXPECT_EQ(loaded.accounts.size(), 8u);
+  EXPECT_FALSE(fs::exists(dir_ / "config/account.json.tmp"));
+}
+
+TEST_F(AccountStoreTest, FailedSaveLogsOneLineWithoutTokens) {
+  fs::create_directories(dir_.path());
+  write_file(dir_ / "config", "a file where the folder should be");
+  testing::internal::CaptureStderr();
+  save_accounts(store_, AccountsFile{{account("u1", "Steve")}, "u1"});
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[WARN] Failed to save account session: "), std::string::npos) << err;
+  EXPECT_EQ(err.find("mc-token"), std::string::npos);
+  EXPECT_EQ(err.find("ms-refresh"), std::string::npos);
+}
+
+}  // namespace
