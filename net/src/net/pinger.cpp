@@ -1,0 +1,275 @@
+#include "dori/net/net/pinger.hpp"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "dori/clock.hpp"
+#include "dori/core/modinfo.hpp"
+#include "dori/net/json.hpp"
+#include "dori/system/unique_fd.hpp"
+#include "dori/utf8.hpp"
+
+namespace dori_net::net::pinger {
+namespace {
+
+using dori::Error;
+using dori::ErrorKind;
+using dori::Result;
+using dori_system::UniqueFd;
+
+constexpr auto kSocketTimeLimit = std::chrono::seconds(4);
+constexpr int kMaxVarIntBytes = 5;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+Error invalid_data(std::string message) {
+  return Error(ErrorKind::Io, std::move(message), std::make_error_code(std::errc::bad_message));
+}
+
+void put_varint(std::string& out, std::int32_t value) {
+  auto v = static_cast<std::uint32_t>(value);
+  do {
+    auto byte = static_cast<std::uint8_t>(v & 0x7F);
+    v >>= 7;
+    if (v != 0) byte |= 0x80;
+    out += static_cast<char>(byte);
+  } while (v != 0);
+}
+
+std::string frame(const std::string& content) {
+  std::string out;
+  put_varint(out, static_cast<std::int32_t>(content.size()));
+  return out + content;
+}
+
+std::string handshake(std::string_view host, std::uint16_t port) {
+  std::string body;
+  put_varint(body, 0);   // packet id
+  put_varint(body, -1);  // protocol version: any
+  put_varint(body, static_cast<std::int32_t>(host.size()));
+  body.append(host);
+  body += static_cast<char>(port >> 8);
+  body += static_cast<char>(port & 0xFF);
+  put_varint(body, 1);  // next state: status
+  return frame(body);
+}
+
+// Reads from a socket with a small buffer; every read waits at most the
+// socket's receive time limit.
+class SocketReader {
+ public:
+  explicit SocketReader(int fd) : fd_(fd) {}
+
+  Result<std::uint8_t> byte() {
+    if (pos_ == buf_.size()) {
+      if (auto filled = fill(); !filled) return filled.error();
+    }
+    return static_cast<std::uint8_t>(buf_[pos_++]);
+  }
+
+  Result<std::int32_t> varint() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < kMaxVarIntBytes; ++i) {
+      auto b = byte();
+      if (!b) return b.error();
+      value |= static_cast<std::uint32_t>(*b & 0x7F) << (7 * i);
+      if ((*b & 0x80) == 0) return static_cast<std::int32_t>(value);
+    }
+    return invalid_data("VarInt too big");
+  }
+
+  // Exactly `n` bytes; the text grows only as bytes arrive.
+  Result<std::string> exact(std::size_t n) {
+    std::string out;
+    while (out.size() < n) {
+      if (pos_ == buf_.size()) {
+        if (auto filled = fill(); !filled) return filled.error();
+      }
+      const std::size_t take = std::min(n - out.size(), buf_.size() - pos_);
+      out.append(buf_, pos_, take);
+      pos_ += take;
+    }
+    return out;
+  }
+
+ private:
+  dori::Status fill() {
+    buf_.resize(kReadChunk);
+    pos_ = 0;
+    for (;;) {
+      const ssize_t got = ::recv(fd_, buf_.data(), buf_.size(), 0);
+      if (got > 0) {
+        buf_.resize(static_cast<std::size_t>(got));
+        return dori::ok();
+      }
+      buf_.clear();
+      if (got == 0) return Error(ErrorKind::Io, "unexpected end of file");
+      if (errno != EINTR) return Error::from_errno();
+    }
+  }
+
+  int fd_;
+  std::string buf_;
+  std::size_t pos_ = 0;
+};
+
+dori::Status write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return Error::from_errno();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return dori::ok();
+}
+
+dori::Status set_time_limits(int fd) {
+  timeval limit{};
+  limit.tv_sec = kSocketTimeLimit.count();
+  for (int option : {SO_RCVTIMEO, SO_SNDTIMEO}) {
+    if (::setsockopt(fd, SOL_SOCKET, option, &limit, sizeof limit) != 0) return Error::from_errno();
+  }
+  return dori::ok();
+}
+
+// A TCP connection to the first IPv4 address of the host, else its first
+// address, within the time limit.
+Result<UniqueFd> connect_to(std::string_view host, std::uint16_t port) {
+  std::string name(host);
+  if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const int rc = ::getaddrinfo(name.c_str(), std::to_string(port).c_str(), &hints, &found);
+  if (rc == EAI_SYSTEM) return Error::from_errno();
+  if (rc != 0) return Error(ErrorKind::Io, ::gai_strerror(rc));
+  const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+
+  const addrinfo* chosen = list.get();
+  for (const addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
+    if (a->ai_family == AF_INET) {
+      chosen = a;
+      break;
+    }
+  }
+  if (chosen == nullptr) return Error(ErrorKind::Io, "unresolved address");
+
+  UniqueFd sock(::socket(chosen->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, chosen->ai_protocol));
+  if (!sock) return Error::from_errno();
+  if (::connect(sock.get(), chosen->ai_addr, chosen->ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) return Error::from_errno();
+    const auto deadline = std::chrono::steady_clock::now() + kSocketTimeLimit;
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return Error::from_errno(ETIMEDOUT);
+      pollfd p{sock.get(), POLLOUT, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return Error::from_errno();
+      if (ready == 0) return Error::from_errno(ETIMEDOUT);
+      int err = 0;
+      socklen_t len = sizeof err;
+      if (::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return Error::from_errno();
+      if (err != 0) return Error::from_errno(err);
+      break;
+    }
+  }
+  const int flags = ::fcntl(sock.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(sock.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Error::from_errno();
+  if (auto limited = set_time_limits(sock.get()); !limited) return limited.error();
+  return sock;
+}
+
+std::int32_t low_32_bits(const dori_core::Json& players, const char* key) {
+  if (!players.is_object()) return 0;
+  const auto it = players.find(key);
+  if (it == players.end()) return 0;
+  const auto value = json::as_i64(*it);
+  return value ? static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*value))) : 0;
+}
+
+Result<PingResult> read_answer(const std::string& text, std::uint64_t latency_ms) {
+  const auto parsed = dori_core::modinfo::parse_json_lenient(text);
+  if (!parsed || !parsed->is_object()) return invalid_data("Bad status answer");
+  const dori_core::Json& status = *parsed;
+
+  PingResult result;
+  result.latency_ms = latency_ms;
+  const auto description = status.find("description");
+  result.motd = motd::parse(description == status.end() ? nullptr : &*description);
+
+  result.version_name = "unknown";
+  if (const auto version = status.find("version"); version != status.end()) {
+    if (auto name = json::get_string(*version, "name")) result.version_name = std::move(*name);
+  }
+  if (auto favicon = json::get_string(status, "favicon")) {
+    const auto comma = favicon->find(',');
+    result.favicon = comma == std::string::npos ? std::move(*favicon) : favicon->substr(comma + 1);
+  }
+  if (const auto players = status.find("players"); players != status.end()) {
+    result.players_online = low_32_bits(*players, "online");
+    result.players_max = low_32_bits(*players, "max");
+  }
+  return result;
+}
+
+Result<PingResult> run(std::string_view host, std::uint16_t port,
+                       const std::function<std::optional<srv::Target>()>& find_srv) {
+  const auto start = dori::clock::steady_now();
+
+  std::string connect_host(host);
+  std::uint16_t connect_port = port;
+  if (port == kDefaultPort) {
+    if (auto target = find_srv()) {
+      connect_host = std::move(target->host);
+      connect_port = target->port;
+    }
+  }
+
+  auto sock = connect_to(connect_host, connect_port);
+  if (!sock) return sock.error();
+  const int fd = sock->get();
+
+  if (auto sent = write_all(fd, handshake(host, connect_port)); !sent) return sent.error();
+  if (auto sent = write_all(fd, frame(std::string(1, '\0'))); !sent) return sent.error();
+
+  SocketReader reader(fd);
+  if (auto length = reader.varint(); !length) return length.error();
+  const auto packet_id = reader.varint();
+  if (!packet_id) return packet_id.error();
+  if (*packet_id != 0) return invalid_data("Unexpected packet id " + std::to_string(*packet_id));
+  const auto text_length = reader.varint();
+  if (!text_length) return text_length.error();
+  if (*text_length < 0 || *text_length > kMaxReplyBytes) return invalid_data("Bad string length");
+  const auto bytes = reader.exact(static_cast<std::size_t>(*text_length));
+  if (!bytes) return bytes.error();
+
+  const auto elapsed = dori::clock::steady_now() - start;
+  const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  return read_answer(dori::utf8::lossy(*bytes), static_cast<std::uint64_t>(std::max<std::int64_t>(latency, 0)));
+}
+
+}  // namespace
+
+Result<PingResult> ping(std::string_view host, std::uint16_t port) {
+  return run(host, port, [&] { return srv::lookup(host); });
+}
+
+Result<PingResult> ping(std::string_view host, std::uint16_t port, std::span<const srv::NameServer> name_servers) {
+  return run(host, port, [&] { return srv::lookup(host, name_servers); });
+}
+
+}  // namespace dori_net::net::pinger
