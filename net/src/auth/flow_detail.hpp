@@ -1,0 +1,44 @@
+#pragma once
+// Helpers shared by the sign-in flows.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dori/net/auth/flow.hpp"
+
+namespace dori_net::auth::flow::detail {
+
+inline constexpr std::string_view kScope = "XboxLive.signin offline_access";
+
+// An error with only a message.
+AuthError auth_error(std::string message);
+
+// Form encoding: A-Z a-z 0-9 * - . _ kept, space as "+", other bytes "%XX".
+std::string form_encode(std::string_view text);
+// The host of a URL: after the first "://" up to "/" or ":"; the whole text without "://".
+std::string host_of(std::string_view url);
+// The answer as compact JSON for a message, with token values hidden.
+std::string answer_text(const Answer& answer);
+// The identity platform URL for a path under the "consumers" tenant.
+std::string microsoft_url(std::string_view path);
+// Fails with the not-set-up sentence when the client has no client id.
+std::optional<AuthError> require_client_id(const SignInClient& client);
+
+// A token request's answer with the status and body it came with.
+struct Reply {
+  int status = 0;
+  Answer answer;
+  std::string body;
+};
+AuthResult<Reply> exchange(const SignInClient& client, const dori_net::http::Request& request,
+                           const std::string& url);
+
+// A token's value when the key holds a string; tokens are never read loosely.
+std::optional<std::string> token_field(const Answer& answer, std::string_view key);
+
+// Reads `access_token` and the optional `refresh_token` of a token answer that
+// has `access_token`, and runs the Xbox chain with them.
+AuthResult<MinecraftSession> finish_with_tokens(const SignInClient& client, const Answer& answer);
+
+}  // namespace dori_net::auth::flow::detail
