@@ -1,0 +1,64 @@
+#pragma once
+// Player skins: the signed-in player's own skin with its disk cache, and the
+// skins of other players by UUID, kept in memory.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dori/net/auth/session_types.hpp"
+#include "dori/net/http.hpp"
+#include "dori/net/social/skin_heads.hpp"
+
+namespace dori_net::auth::skin {
+
+// A player skin as the 3-D viewers use it.
+struct SkinData {
+  std::string png;  // the texture exactly as served or cached
+  bool slim = false;
+};
+
+// What own_skin works with.
+struct SkinContext {
+  dori_net::http::Agent agent;
+  std::filesystem::path data_dir;
+  std::shared_ptr<dori_net::social::skin_heads::HeadCache> heads;
+};
+
+// The account's active skin from Minecraft services, kept in cache/skins;
+// the cached copy when the services fail. Blocks; never on the UI thread.
+std::optional<SkinData> own_skin(const SkinContext& context, const session::MinecraftSession& account);
+// cache/skins/{uuid}.png with its .variant file.
+std::optional<SkinData> read_cached_skin(const std::filesystem::path& data_dir, std::string_view uuid);
+// Brings the player's head up to date from the session server.
+void refresh_head(dori_net::social::skin_heads::HeadCache& heads, std::string_view uuid);
+// "slim", ASCII case ignored.
+bool is_slim(std::string_view text);
+
+// Another player's skin.
+struct PlayerSkin {
+  dori_net::social::skin_heads::SkinBytes png;
+  bool slim = false;
+};
+
+// Skins of other players by UUID without hyphens; entries are only added.
+struct SkinCache {
+  std::mutex mutex;
+  std::map<std::string, PlayerSkin> skins;
+  dori_net::http::Agent agent;
+  // Texture URLs are fetched over https; tests serving plain http turn it off.
+  bool upgrade_http_textures = true;
+};
+
+std::shared_ptr<SkinCache> new_skin_cache();
+// The process-wide cache of the home screen's party lobby, made on first use.
+std::shared_ptr<SkinCache> lobby_skin_cache();
+// The player's skin, from the cache or the session server; nothing on any
+// failure (the next call asks again). Blocks; never on the UI thread.
+std::optional<PlayerSkin> profile_skin(SkinCache& cache, std::string_view uuid);
+
+}  // namespace dori_net::auth::skin

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
+#include <mutex>
+
+#include "dori/core/endpoints.hpp"
+#include "dori/net/auth/skin.hpp"
+#include "dori/net/core/hooks.hpp"
+#include "dori/net/social/skin_heads.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/temp_home.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace heads = dori_net::social::skin_heads;
+namespace skin = dori_net::auth::skin;
+using dori::testsupport::FakeClock;
+using dori::testsupport::FixtureServer;
+using dori::testsupport::read_file;
+using dori::testsupport::Reply;
+using dori::testsupport::TempDir;
+using dori::testsupport::write_file;
+
+const std::string kId = "0123456789abcdef0123456789abcdef";
+const std::string kHyphenated = "01234567-89AB-cdef-0123-456789abcdef";
+const std::string kPng = "\x89PNG fake skin";
+
+std::string base64(const std::string& text) {
+  std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+// A session-server profile answer whose skin lies at `url`.
+std::string profile_with_skin(const std::string& url, const std::string& skin_extra = "") {
+  std::string textures = R"({"textures": {"SKIN": {"url": ")" + url + "\"" + skin_extra + "}}}";
+  return R"({"id": "x", "properties": [{"name": "other", "value": "e30="}, {"name": "textures", "value": ")" +
+         base64(textures) + "\"}]}";
+}
+
+class QueueHooks : public dori_net::core::Hooks {
+ public:
+  void run_later(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  std::size_t run_all() {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& t : tasks) t();
+    return tasks.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::function<void()>> tasks_;
+};
+
+class SkinsTest : public ::testing::Test {
+ protected:
+  SkinsTest() : saved_(dori_core::endpoints::current()) {
+    dori_core::endpoints::Endpoints e;
+    e.session_server = server_.base_url();
+    e.minecraft_services = server_.base_url();
+    dori_core::endpoints::install(e);
+    head_cache_->data_dir = dir_.path();
+    head_cache_->hooks = hooks_;
+    head_cache_->table.add_listener([this](const std::string& id, const heads::SkinBytes& png) {
+      told_.emplace_back(id, *png);
+    });
+  }
+  ~SkinsTest() override { dori_core::endpoints::install(saved_); }
+
+  std::string profile_path(const std::string& id = kId) const { return "/session/minecraft/profile/" + id; }
+  void serve_profile(const std::string& skin_extra = "", const std::string& id = kId) {
+    server_.route("GET", profile_path(id), Reply::json(profile_with_skin(server_.url("/skin.png"), skin_extra)));
+    server_.route("GET", "/skin.png", Reply::text(kPng));
+  }
+
+  dori_core::endpoints::Endpoints saved_;
+  FixtureServer server_;
+  TempDir dir_;
+  std::shared_ptr<QueueHooks> hooks_ = std::make_shared<QueueHooks>();
+  std::shared_ptr<heads::HeadCache> head_cache_ = std::make_shared<heads::HeadCache>();
+  std::vector<std::pair<std::string, std::string>> told_;
+};
+
+// Skins of other players, kept in memory.
+
+TEST_F(SkinsTest, OtherPlayerSkinIsFetchedOncePerUuid) {
+  auto cache = skin::new_skin_cache();
+  cache->upgrade_http_textures = false;
+  serve_profile(R"(, "metadata": {"model": "slim"})");
+
+  auto first = skin::profile_skin(*cache, kId);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first->png, kPng);
+  EXPECT_TRUE(first->slim);
+  auto again = skin::profile_skin(*cache, kHyphenated.substr(0, 9) + kId.substr(8));  // hyphens removed
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->png, first->png);
+  EXPECT_EQ(server_.count("GET", profile_path()), 1u);
+  EXPECT_EQ(server_.count("GET", "/skin.png"), 1u);
+
+  // Without metadata the skin is classic.
+  const std::string other = "ffffffffffffffffffffffffffffffff";
+  serve_profile("", other);
+  EXPECT_FALSE(skin::profile_skin(*cache, other)->slim);
+}
+
+TEST_F(SkinsTest, OtherPlayerFailuresAreNotCached) {
+  auto cache = skin::new_skin_cache();
+  cache->upgrade_http_textures = false;
+  struct Case {
+    const char* name;
+    Reply profile;
+    Reply texture;
+  };
+  const Case cases[] = {
+      {"no textures property", Reply::json(R"({"properties": [{"name": "other", "value": "e30="}]})"),
+       Reply::text(kPng)},
+      {"property without a name", Reply::json(R"({"properties": [{"value": "e30="}]})"), Reply::text(kPng)},
+      {"profile not 200", Reply::json(profile_with_skin(server_.url("/skin.png")), 204), Reply::text(kPng)},
+      {"texture not 2xx", Reply::json(profile_with_skin(server_.url("/skin.png"))), Reply::text("missing", 404)},
+  };
+  for (const auto& c : cases) {
+    server_.clear_log();
+    server_.route("GET", profile_path(), c.profile);
+    server_.route("GET", "/skin.png", c.texture);
+    EXPECT_FALSE(skin::profile_skin(*cache, kId)) << c.name;
+    EXPECT_FALSE(skin::profile_skin(*cache, kId)) << c.name;
+    EXPECT_EQ(server_.count("GET", profile_path()), 2u) << c.name;  // asked again
+  }
+}
+
+TEST_F(SkinsTest, OtherPlayerTextureOverHttpIsFetchedOverHttps) {
+  auto cache = skin::new_skin_cache();
+  serve_profile();
+  EXPECT_FALSE(skin::profile_skin(*cache, kId));  // the loopback server speaks no TLS
+  EXPECT_EQ(server_.count("GET", "/skin.png"), 0u);
+}
+
+// The head cache on disk.
+
+TEST_F(SkinsTest, HeadIsStoredOnlyAfterASuccessfulDownload) {
+  server_.route("GET", profile_path(), Reply::json(profile_with_skin(server_.url("/skin.png"))));
+  for (int status : {404, 500, 302}) {
+    server_.route("GET", "/skin.png", Reply::text("error page", status));
+    EXPECT_FALSE(heads::fetch_skin(*head_cache_, kId, false)) << status;
+    EXPECT_FALSE(fs::exists(heads::head_path(dir_.path(), kId))) << status;
+  }
+  server_.route("GET", "/skin.png", Reply::text(kPng));
+  EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, false), kPng);
+  EXPECT_EQ(read_file(dir_ / ("cache/heads/" + kId + ".png")), kPng);
+}
+
+TEST_F(SkinsTest, HeadFileServesForSixHours) {
+  FakeClock clock;
+  clock.set_wall(std::chrono::system_clock::now());
+  serve_profile();
+  ASSERT_EQ(heads::fetch_skin(*head_cache_, kId, false), kPng);
+  write_file(heads::head_path(dir_.path(), kId), "cached head");
+
+  clock.advance(std::chrono::hours(5) + std::chrono::minutes(59));
+  EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, false), "cached head");
+  EXPECT_EQ(server_.count("GET", profile_path()), 1u);
+  EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, true), kPng);  // forced
+  EXPECT_EQ(server_.count("GET", profile_path()), 2u);
+
+  write_file(heads::head_path(dir_.path(), kId), "cached head");
+  clock.advance(std::chrono::hours(6) + std::chrono::seconds(1));
+  EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, false), kPng);
+  EXPECT_EQ(server_.count("GET", profile_path()), 3u);
+}
+
+TEST_F(SkinsTest, StoredSkinReachesTableAndListenersOnTheUiThread) {
+  FakeClock clock;
+  heads::store_skin(*head_cache_, kHyphenated, kPng);
+  EXPECT_EQ(read_file(heads::head_path(dir_.path(), kId)), kPng);
+  ASSERT_TRUE(head_cache_->table.get(kId));
+  EXPECT_EQ(*head_cache_->table.get(kId), kPng);
+  EXPECT_TRUE(told_.empty());  // not before the UI thread runs the change
+  EXPECT_EQ(hooks_->run_all(), 1u);
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_EQ(told_[0], std::make_pair(kId, kPng));
+
+  // The same bytes again only touch the file.
+  const auto later = std::chrono::system_clock::time_point(std::chrono::seconds(2'000'000'000));
+  clock.set_wall(later);
+  heads::store_skin(*head_cache_, kId, kPng);
+  EXPECT_EQ(hooks_->run_all(), 0u);
+  struct stat st {};
+  ASSERT_EQ(::stat(heads::head_path(dir_.path(), kId).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 2'000'000'000);
+}
+
+// The signed-in player's own skin.
+
+class OwnSkinTest : public SkinsTest {
+ protected:
+  OwnSkinTest() {
+    account_.uuid = kHyphenated;
+    account_.username = "Steve";
+    account_.minecraft_access_token = "tok";
+    context_.data_dir = dir_.path();
+    context_.heads = head_cache_;
+  }
+  void serve_own(const std::string& body, int status = 200) {
+    server_.route("GET", "/minecraft/profile", Reply::json(body, status));
+    server_.route("GET", "/own.png", Reply::text(kPng));
+  }
+  std::string own_skins(const std::string& variant) const {
+    return R"({"skins": [{"state": "INACTIVE", "url": "x"}, {"state": "ACTIVE", "variant": ")" + variant +
+           R"(", "url": ")" + server_.url("/own.png") + "\"}]}";
+  }
+  void cache(const std::string& png, const std::optional<std::string>& variant) {
+    write_file(dir_ / ("cache/skins/" + kHyphenated + ".png"), png);
+    if (variant) write_file(dir_ / ("cache/skins/" + kHyphenated + ".variant"), *variant);
+  }
+
+  dori_net::auth::session::MinecraftSession account_;
+  skin::SkinContext context_;
+};
+
+TEST_F(OwnSkinTest, ActiveSkinIsDownloadedCachedAndHandedToTheHeads) {
+  serve_own(own_skins("SLIM"));
+  auto got = skin::own_skin(context_, account_);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->png, kPng);
+  EXPECT_TRUE(got->slim);
+  EXPECT_EQ(read_file(dir_ / ("cache/skins/" + kHyphenated + ".variant")), "slim");
+  EXPECT_EQ(read_file(dir_ / ("cache/skins/" + kHyphenated + ".png")), kPng);
+  EXPECT_EQ(*head_cache_->table.get(kId), kPng);
+  auto sent = server_.requests();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer tok");
+}
+
+TEST_F(OwnSkinTest, CacheFallbackReadsTheVariantFile) {
+  struct Case {
+    std::optional<std::string> variant;
+    bool slim;
+  };
+  const Case cases[] = {{"slim", true}, {"slim\n", true}, {"Slim", false}, {"classic", false}, {std::nullopt, false}};
+  serve_own("{}", 401);
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "cache");
+    cache("cached png", c.variant);
+    auto got = skin::own_skin(context_, account_);
+    ASSERT_TRUE(got) << c.variant.value_or("(none)");
+    EXPECT_EQ(got->png, "cached png");
+    EXPECT_EQ(got->slim, c.slim) << c.variant.value_or("(none)");
+  }
+  fs::remove_all(dir_ / "cache");
+  EXPECT_FALSE(skin::own_skin(context_, account_));
+}
+
+TEST_F(OwnSkinTest, UnusableAnswersFallBackToTheCache) {
+  account_.minecraft_access_token.reset();
+  cache("cached png", "classic");
+  struct Case {
+    const char* name;
+    std::string body;
+    int status;
+  };
+  const Case cases[] = {
+      {"rejected token", "{}", 401},
+      {"not json", "<html>", 200},
+      {"skins not a list", R"({"skins": {}})", 200},
+      {"first element without state", R"({"skins": [{"url": "x"}, {"state": "ACTIVE", "url": ")" +
+                                          server_.url("/own.png") + "\"}]}",
+       200},
+      {"active without url", R"({"skins": [{"state": "ACTIVE"}]})", 200},
+  };
+  for (const auto& c : cases) {
+    server_.clear_log();
+    serve_own(c.body, c.status);
+    auto got = skin::own_skin(context_, account_);
+    ASSERT_TRUE(got) << c.name;
+    EXPECT_EQ(got->png, "cached png") << c.name;
+    EXPECT_EQ(server_.count("GET", "/own.png"), 0u) << c.name;
+    // "Bearer " with nothing after it; the trailing blank does not survive the wire.
+    EXPECT_EQ(server_.requests().at(0).header("Authorization"), "Bearer") << c.name;
+  }
+}
+
+TEST_F(OwnSkinTest, NoActiveSkinRefreshesTheHead) {
+  cache("cached png", std::nullopt);
+  serve_own(R"({"skins": []})");
+  serve_profile();
+  auto got = skin::own_skin(context_, account_);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->png, "cached png");
+  EXPECT_EQ(server_.count("GET", profile_path()), 1u);
+  EXPECT_EQ(*head_cache_->table.get(kId), kPng);
+  EXPECT_EQ(hooks_->run_all(), 1u);
+
+  // The same head again: nothing new to announce.
+  skin::own_skin(context_, account_);
+  EXPECT_EQ(server_.count("GET", profile_path()), 2u);
+  EXPECT_EQ(hooks_->run_all(), 0u);
+}
+
+}  // namespace
