@@ -1,0 +1,61 @@
+#pragma once
+// Verified downloads: files reach the disk beside their final name, are
+// checked against their SHA-1 and only then moved into place. Files verified
+// once are trusted while their size and modification time stay the same.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dori/net/http.hpp"
+#include "dori/result.hpp"
+
+namespace dori_core {
+struct Env;
+}
+
+namespace dori_core::download {
+
+// Called with counts of bytes that add up to the bytes written or found.
+using Progress = std::function<void(std::uint64_t bytes)>;
+
+inline constexpr std::uint32_t kFileSeconds = 120;
+inline constexpr std::size_t kFetchLimit = 64ull * 1024 * 1024;
+
+// A new agent: the whole of each request bounded by `seconds`, connecting by
+// 15 s, up to 10 redirects followed (never from https to http), statuses
+// returned as responses.
+dori_net::http::Agent http_agent(std::uint32_t seconds);
+
+// GET with a new agent of that limit; the whole body, at most 64 MiB.
+dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds);
+
+// Makes `path` exist with the expected content. `expected_sha1` is compared
+// with ASCII case ignored; a negative `expected_size` means unknown.
+// Downloads of the same path run one at a time.
+dori::Status download_verified(const Env& env, const std::string& url, const std::filesystem::path& path,
+                               const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
+                               const Progress& progress = {});
+
+// The file's SHA-1 as 40 lower-case hexadecimal digits.
+dori::Result<std::string> sha1_file(const std::filesystem::path& path);
+
+// The verified-files cache ({data_dir}/cache/verified-files.tsv). The table
+// is loaded once per process, by the first of these calls.
+void load_verified_files(const Env& env);
+void record_verified(const Env& env, const std::filesystem::path& path, const std::string& sha1);
+// Writes the table when it changed since the last save; failures are ignored
+// and retried by the next save.
+void save_verified_files(const Env& env);
+
+// Runs job(0) ... job(jobs - 1) on worker_count(jobs) threads that take the
+// next index from a shared counter and go on after a failure. Returns the
+// first failure recorded, once every worker has ended.
+inline constexpr std::size_t kMaxWorkers = 24;
+std::size_t worker_count(std::size_t jobs);
+dori::Status run_workers(std::size_t jobs, const std::function<dori::Status(std::size_t index)>& job);
+
+}  // namespace dori_core::download
