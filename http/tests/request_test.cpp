@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/net/http.hpp"
@@ -292,6 +293,30 @@ TEST(Request, TransportFailuresCarryFixedTexts) {
   EXPECT_EQ(reset.error().debug(), "HttpError { kind: Reset, message: \"Connection reset\", cause: None }");
 }
 
+TEST(Agent, CopiesShareOneConnectionPoolAcrossThreads) {
+  FixtureServer server;
+  server.route("GET", "/n", Reply::text("n"));
+  Agent agent = agent_with_timeouts(2s, RedirectPolicy::Never);
+  Agent copy = agent;
+  ASSERT_TRUE(request(agent, Request::get(server.url("/n"))).ok());
+  ASSERT_TRUE(request(copy, Request::get(server.url("/n"))).ok());
+  ASSERT_TRUE(request(Agent{}, Request::get(server.url("/n"))).ok());
+  auto log = server.requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].header("REMOTE_PORT"), log[1].header("REMOTE_PORT"));  // one connection, reused
+  EXPECT_NE(log[1].header("REMOTE_PORT"), log[2].header("REMOTE_PORT"));  // another agent, another pool
+
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 5; ++i) ok += request(copy, Request::get(server.url("/n"))).ok() ? 1 : 0;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok.load(), 40);
+}
+
 enum class Step { Answer, Reset, Close };
 
 struct StaleCase {
@@ -301,6 +326,7 @@ struct StaleCase {
   std::vector<Step> script;  // one step per accepted connection; the last repeats
   bool ok;
   int connections;
+  int tries = 1;  // times the request is made
 };
 
 TEST(Request, StaleConnectionGetIsSentOnceMore) {
@@ -310,6 +336,7 @@ TEST(Request, StaleConnectionGetIsSentOnceMore) {
       {"GET resent once only", true, "GET", {Step::Answer, Step::Reset}, false, 3},
       {"POST not resent", true, "POST", {Step::Answer, Step::Reset, Step::Answer}, false, 2},
       {"new origin not resent", false, "GET", {Step::Reset, Step::Answer}, false, 1},
+      {"failed origin forgotten", true, "GET", {Step::Answer, Step::Reset}, false, 4, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,9 +355,13 @@ TEST(Request, StaleConnectionGetIsSentOnceMore) {
     if (c.warm) {
       ASSERT_TRUE(request(agent, Request::get(url)).ok());
     }
-    Request req = Request::get(url);
-    req.method = c.method;
-    auto res = request(agent, std::move(req));
+    auto send = [&] {
+      Request req = Request::get(url);
+      req.method = c.method;
+      return request(agent, std::move(req));
+    };
+    for (int i = 1; i < c.tries; ++i) EXPECT_FALSE(send().ok());
+    auto res = send();
     ASSERT_EQ(res.ok(), c.ok);
     if (!c.ok) {
       EXPECT_EQ(res.error().message, "Connection reset");  // every failing case ends in a reset
