@@ -165,9 +165,11 @@ struct Transfer {
     if (line.starts_with("HTTP/")) {
       t.response.headers.clear();
       t.headers_done = false;
+      // "HTTP/1.1 200 OK" or "HTTP/2 200": the status follows the first space.
       auto space = line.find(' ');
       int status = 0;
-      for (auto i = space == std::string_view::npos ? line.size() : space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+      for (auto i = space == std::string_view::npos ? line.size() : space + 1;
+           i < line.size() && i <= space + 3 && line[i] >= '0' && line[i] <= '9'; ++i) {
         status = status * 10 + (line[i] - '0');
       }
       t.response.status = static_cast<std::uint16_t>(status);
