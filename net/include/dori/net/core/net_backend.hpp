@@ -1,0 +1,41 @@
+#pragma once
+// The service client's side of the core's backend table.
+
+#include <memory>
+
+#include "dori/core/network_backend.hpp"
+
+namespace dori_net::social {
+class ServiceSession;
+}
+namespace dori_net::social::store {
+struct StoreState;
+}
+namespace dori_net::social::skin_heads {
+struct HeadCache;
+}
+
+namespace dori_net::core {
+
+class NetBackend final : public dori_core::network::Backend {
+ public:
+  NetBackend(std::shared_ptr<const social::ServiceSession> session, std::shared_ptr<social::store::StoreState> store,
+             std::shared_ptr<social::skin_heads::HeadCache> heads);
+
+  std::optional<std::string> session_token() const override;
+  bool is_owned(const std::string& item_id) const override;
+  std::vector<std::string> owned_ids() const override;
+  std::optional<std::uint32_t> coin_balance() const override;
+  bool wallet_known() const override;
+  bool is_owner() const override;
+  std::optional<std::string> buy(const std::string& item_id) override;
+  void release_waiting_game(const std::string& profile_id) override;
+  void skin_changed(const std::string& uuid, const std::string& png) override;
+
+ private:
+  std::shared_ptr<const social::ServiceSession> session_;
+  std::shared_ptr<social::store::StoreState> store_;
+  std::shared_ptr<social::skin_heads::HeadCache> heads_;
+};
+
+}  // namespace dori_net::core
