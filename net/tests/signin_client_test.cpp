@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
+#include <thread>
 #include <vector>
 
-#include "dori/clock.hpp"
 #include "dori/net/auth/flow.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "signin_fixture.hpp"
@@ -17,28 +16,9 @@ namespace {
 namespace flow = dori_net::auth::flow;
 using dori::testsupport::FakeClock;
 using dori::testsupport::RecordedRequest;
+using signin_test::Arrivals;
 using signin_test::Reply;
 using signin_test::Services;
-
-// Fake-clock milliseconds between the requests the handler saw.
-class Arrivals {
- public:
-  void note() {
-    std::lock_guard lock(mutex_);
-    times_.push_back(dori::clock::steady_now());
-  }
-  std::vector<long long> gaps_ms() const {
-    std::lock_guard lock(mutex_);
-    std::vector<long long> gaps;
-    for (std::size_t i = 1; i < times_.size(); ++i)
-      gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(times_[i] - times_[i - 1]).count());
-    return gaps;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<dori::clock::SteadyTime> times_;
-};
 
 Reply with_retry_after(Reply reply, const char* value) {
   reply.headers.emplace_back("Retry-After", value);

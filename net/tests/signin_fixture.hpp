@@ -2,7 +2,12 @@
 // A loopback stand-in for the Microsoft, Xbox and Minecraft services, with
 // the endpoints record pointed at it for the length of a test.
 
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "dori/clock.hpp"
 
 #include "dori/core/endpoints.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -17,6 +22,26 @@ inline constexpr const char* kXboxPath = "/user/authenticate";
 inline constexpr const char* kXstsPath = "/xsts/authorize";
 inline constexpr const char* kLoginPath = "/authentication/login_with_xbox";
 inline constexpr const char* kProfilePath = "/minecraft/profile";
+
+// Process-clock milliseconds between the requests a handler noted.
+class Arrivals {
+ public:
+  void note() {
+    std::lock_guard lock(mutex_);
+    times_.push_back(dori::clock::steady_now());
+  }
+  std::vector<long long> gaps_ms() const {
+    std::lock_guard lock(mutex_);
+    std::vector<long long> gaps;
+    for (std::size_t i = 1; i < times_.size(); ++i)
+      gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(times_[i] - times_[i - 1]).count());
+    return gaps;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<dori::clock::SteadyTime> times_;
+};
 
 class Services {
  public:
