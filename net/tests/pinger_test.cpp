@@ -1,0 +1,266 @@
+#include "dori/net/net/pinger.hpp"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <mutex>
+#include <string_view>
+
+#include "dori/testsupport/raw_server.hpp"
+#include "fake_name_server.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using dori::testsupport::RawServer;
+using dori_net::testing::Bytes;
+using dori_net::testing::FakeNameServer;
+namespace pinger = dori_net::net::pinger;
+
+std::string varint(std::int32_t value) {
+  std::string out;
+  auto v = static_cast<std::uint32_t>(value);
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+  return out;
+}
+
+std::string frame(const std::string& content) {
+  return varint(static_cast<std::int32_t>(content.size())) + content;
+}
+
+std::string status_reply(const std::string& json) {
+  return frame(varint(0) + varint(static_cast<std::int32_t>(json.size())) + json);
+}
+
+std::string handshake(const std::string& host, int port) {
+  return frame("\x00"s + "\xFF\xFF\xFF\xFF\x0F"s + varint(static_cast<std::int32_t>(host.size())) + host +
+               static_cast<char>(port >> 8) + static_cast<char>(port & 0xFF) + "\x01"s);
+}
+
+// Reads one length-prefixed frame, prefix included; "" when the peer stops.
+std::string read_frame(RawServer::Session& s) {
+  std::string prefix;
+  std::uint32_t length = 0;
+  for (int i = 0; i < 5; ++i) {
+    const std::string b = s.read_exact(1);
+    if (b.empty()) return "";
+    prefix += b;
+    length |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[0]) & 0x7F) << (7 * i);
+    if ((static_cast<std::uint8_t>(b[0]) & 0x80) == 0) break;
+  }
+  return prefix + s.read_exact(length);
+}
+
+// A server that reads the handshake and the status request, keeps them, and
+// answers with `reply`.
+struct StatusServer {
+  explicit StatusServer(std::string reply)
+      : server([this, r = std::move(reply)](RawServer::Session& s) {
+          std::string first = read_frame(s);
+          std::string second = read_frame(s);
+          {
+            std::lock_guard lock(mutex);
+            handshake = std::move(first);
+            request = std::move(second);
+          }
+          s.write(r);
+        }) {}
+
+  std::uint16_t port() const { return static_cast<std::uint16_t>(server.port()); }
+  std::pair<std::string, std::string> received() {
+    std::lock_guard lock(mutex);
+    return {handshake, request};
+  }
+
+  std::mutex mutex;
+  std::string handshake;
+  std::string request;
+  RawServer server;
+};
+
+constexpr const char* kFullStatus = R"({
+  "version": {"name": "Paper 1.20.4", "protocol": 765},
+  "players": {"max": 100, "online": 7, "sample": []},
+  "description": {"text": "§aHello", "extra": [{"text": " world", "bold": true}]},
+  "favicon": "data:image/png;base64,iVBORw0KGgo="
+})";
+
+TEST(Ping, ReadsAFullStatusReply) {
+  StatusServer server(status_reply(kFullStatus));
+  const auto result = pinger::ping("127.0.0.1", server.port());
+  ASSERT_TRUE(result.ok()) << result.error().full();
+
+  EXPECT_EQ(result->version_name, "Paper 1.20.4");
+  EXPECT_EQ(result->players_online, 7);
+  EXPECT_EQ(result->players_max, 100);
+  EXPECT_EQ(result->favicon, "iVBORw0KGgo=");
+  ASSERT_EQ(result->motd.size(), 2u);
+  EXPECT_EQ(result->motd[0].text, "Hello");
+  EXPECT_EQ(result->motd[0].style.color, 0xFF55FF55u);
+  EXPECT_EQ(result->motd[1].text, " world");
+  EXPECT_TRUE(result->motd[1].style.bold);
+  EXPECT_LT(result->latency_ms, 4000u);
+
+  const auto [hs, request] = server.received();
+  EXPECT_EQ(hs, handshake("127.0.0.1", server.port()));
+  EXPECT_EQ(request, "\x01\x00"s);
+}
+
+TEST(Ping, HandshakeCarriesTheHostAsGiven) {
+  // localhost may resolve to ::1 first; the IPv4 address is the one used.
+  for (const std::string host : {"localhost", "[127.0.0.1]"}) {
+    StatusServer server(status_reply("{}"));
+    const auto result = pinger::ping(host, server.port());
+    ASSERT_TRUE(result.ok()) << host << ": " << result.error().full();
+    EXPECT_EQ(server.received().first, handshake(host, server.port())) << host;
+  }
+}
+
+struct FieldCase {
+  const char* name;
+  const char* json;
+  std::string version;
+  std::optional<std::string> favicon;
+  std::int32_t online;
+  std::int32_t max;
+};
+
+class PingFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(PingFields, AreReadLoosely) {
+  StatusServer server(status_reply(GetParam().json));
+  const auto result = pinger::ping("127.0.0.1", server.port());
+  ASSERT_TRUE(result.ok()) << result.error().full();
+  EXPECT_EQ(result->version_name, GetParam().version);
+  EXPECT_EQ(result->favicon, GetParam().favicon);
+  EXPECT_EQ(result->players_online, GetParam().online);
+  EXPECT_EQ(result->players_max, GetParam().max);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PingFields,
+    ::testing::Values(
+        FieldCase{"empty", "{}", "unknown", std::nullopt, 0, 0},
+        FieldCase{"favicon_without_comma", R"({"favicon":"abc"})", "unknown", "abc", 0, 0},
+        FieldCase{"numbers_as_text_and_fractions", R"({"version":{"name":765},"players":{"online":"12","max":20.9}})",
+                  "765", std::nullopt, 12, 20},
+        FieldCase{"low_32_bits", R"({"players":{"online":4294967297,"max":-1}})", "unknown", std::nullopt, 1, -1},
+        FieldCase{"null_and_odd_values", R"({"version":{"name":null},"players":{"online":[],"max":null}})", "unknown",
+                  std::nullopt, 0, 0},
+        FieldCase{"lenient_json", "{\"version\":{\"name\":\"x\"}, // note\n}", "x", std::nullopt, 0, 0}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct FailureCase {
+  const char* name;
+  std::string reply;
+  std::string message;
+};
+
+class PingFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(PingFailures, AreErrorValues) {
+  StatusServer server(GetParam().reply);
+  const auto result = pinger::ping("127.0.0.1", server.port());
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind, dori::ErrorKind::Io);
+  EXPECT_EQ(result.error().message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PingFailures,
+    ::testing::Values(
+        FailureCase{"other_packet_id", frame(varint(1) + varint(2) + "{}"), "Unexpected packet id 1"},
+        FailureCase{"string_over_limit", varint(20) + varint(0) + varint(8 * 1024 * 1024 + 1), "Bad string length"},
+        FailureCase{"negative_string_length", varint(20) + varint(0) + varint(-1), "Bad string length"},
+        FailureCase{"six_byte_varint", "\x80\x80\x80\x80\x80\x01"s, "VarInt too big"},
+        FailureCase{"not_json", status_reply("hello"), "Bad status answer"},
+        FailureCase{"not_an_object", status_reply("[1,2]"), "Bad status answer"},
+        FailureCase{"body_cut_short", varint(12) + varint(0) + varint(10) + "{}", "unexpected end of file"},
+        FailureCase{"nothing", "", "unexpected end of file"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Ping, InvalidDataCarriesABadMessageCode) {
+  StatusServer server(frame(varint(3)));
+  const auto result = pinger::ping("127.0.0.1", server.port());
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().code, std::make_error_code(std::errc::bad_message));
+}
+
+TEST(Ping, TakesAReplyOfExactlyTheLimit) {
+  const std::string prefix = R"({"description":")";
+  const std::string json = prefix + std::string(pinger::kMaxReplyBytes - prefix.size() - 2, 'x') + "\"}";
+  ASSERT_EQ(json.size(), static_cast<std::size_t>(pinger::kMaxReplyBytes));
+  StatusServer server(status_reply(json));
+  const auto result = pinger::ping("127.0.0.1", server.port());
+  ASSERT_TRUE(result.ok()) << result.error().full();
+  ASSERT_EQ(result->motd.size(), 1u);
+  EXPECT_EQ(result->motd[0].text.size(), json.size() - prefix.size() - 2);
+}
+
+TEST(Ping, AResetConnectionFails) {
+  RawServer server([](RawServer::Session& s) {
+    read_frame(s);
+    s.reset();
+  });
+  const auto result = pinger::ping("127.0.0.1", static_cast<std::uint16_t>(server.port()));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind, dori::ErrorKind::Io);
+}
+
+TEST(Ping, ASilentServerTimesOutAfterFourSeconds) {
+  RawServer server([](RawServer::Session& s) { s.stay_silent(); });
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = pinger::ping("127.0.0.1", static_cast<std::uint16_t>(server.port()));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().code, std::error_code(EAGAIN, std::generic_category()));
+  EXPECT_GE(waited, std::chrono::milliseconds(3900));
+  EXPECT_LT(waited, std::chrono::milliseconds(6000));
+}
+
+TEST(Ping, AClosedPortIsRefused) {
+  std::uint16_t port = 0;
+  {
+    RawServer gone([](RawServer::Session&) {});
+    port = static_cast<std::uint16_t>(gone.port());
+  }
+  const auto result = pinger::ping("127.0.0.1", port);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().code, std::error_code(ECONNREFUSED, std::generic_category()));
+}
+
+TEST(Ping, FollowsAnSrvRecordForTheDefaultPort) {
+  StatusServer server(status_reply(kFullStatus));
+  const auto srv_port = server.port();
+  FakeNameServer ns(
+      [srv_port](const Bytes& query) -> std::optional<Bytes> {
+        return dori_net::testing::srv_answer(query, "127.0.0.1", srv_port);
+      },
+      std::chrono::milliseconds(300));
+  const std::vector<dori_net::net::srv::NameServer> servers{ns.address()};
+
+  const auto result = pinger::ping("mc.example.test", pinger::kDefaultPort, servers);
+  ASSERT_TRUE(result.ok()) << result.error().full();
+  EXPECT_EQ(ns.queries(), 1);
+  EXPECT_GE(result->latency_ms, 300u);  // the DNS time counts
+  EXPECT_EQ(server.received().first, handshake("mc.example.test", srv_port));
+}
+
+TEST(Ping, AnExplicitPortAsksNoNameServer) {
+  StatusServer server(status_reply("{}"));
+  FakeNameServer ns([](const Bytes& query) -> std::optional<Bytes> {
+    return dori_net::testing::srv_answer(query, "elsewhere.invalid", 1);
+  });
+  const std::vector<dori_net::net::srv::NameServer> servers{ns.address()};
+  const auto result = pinger::ping("127.0.0.1", server.port(), servers);
+  ASSERT_TRUE(result.ok()) << result.error().full();
+  EXPECT_EQ(ns.queries(), 0);
+}
+
+}  // namespace
