@@ -1,0 +1,118 @@
+// 2,000 small objects from a loopback server through the verified download:
+// the download workers against one thread, in objects per second.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dori/core/download.hpp"
+#include "dori/core/download_detail.hpp"
+#include "dori/core/env.hpp"
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "ratio_reporter.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace download = dori_core::download;
+
+constexpr std::size_t kObjects = 2000;
+constexpr std::size_t kObjectBytes = 2048;
+
+struct Object {
+  std::string url;
+  fs::path path;
+  std::string sha1;
+};
+
+struct Fixture {
+  dori::testsupport::TempDir dir;
+  dori::testsupport::FixtureServer server;
+  dori_core::Env env;
+  std::vector<Object> objects;
+
+  Fixture() {
+    env.data_dir = dir / "data";
+    env.game_data_dir = dir / "game";
+    for (std::size_t i = 0; i < kObjects; ++i) {
+      std::string body = "object " + std::to_string(i) + " ";
+      body.resize(kObjectBytes, static_cast<char>('a' + i % 26));
+      dori::testsupport::write_file(dir / "source", body);
+      auto digest = download::sha1_file(dir / "source");
+      const std::string name = std::to_string(i);
+      server.route("GET", "/" + name, dori::testsupport::Reply::text(body));
+      objects.push_back({server.url("/" + name), env.game_data_dir / "objects" / name.substr(0, 2) / name,
+                         digest ? *digest : ""});
+    }
+  }
+
+  // Every run starts with no objects on disk and an empty cache.
+  void clear() {
+    fs::remove_all(env.game_data_dir);
+    download::detail::forget_verified_files_for_tests();
+  }
+
+  dori::Status fetch_one(std::size_t i) const {
+    const Object& o = objects[i];
+    return download::download_verified(env, o.url, o.path, o.sha1, static_cast<std::int64_t>(kObjectBytes), {});
+  }
+};
+
+Fixture* fixture = nullptr;
+
+void finish(benchmark::State& state) {
+  state.counters["objects/s"] =
+      benchmark::Counter(static_cast<double>(kObjects), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void workers(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    fixture->clear();
+    state.ResumeTiming();
+    auto st = download::run_workers(kObjects, [](std::size_t i) { return fixture->fetch_one(i); });
+    if (!st) {
+      state.SkipWithError(st.error().full().c_str());
+      return;
+    }
+  }
+  finish(state);
+}
+
+void one_thread(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    fixture->clear();
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < kObjects; ++i) {
+      if (auto st = fixture->fetch_one(i); !st) {
+        state.SkipWithError(st.error().full().c_str());
+        return;
+      }
+    }
+  }
+  finish(state);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Fixture f;
+  fixture = &f;
+  benchmark::RegisterBenchmark("download_2000/workers", workers)->UseRealTime()->MinTime(4.0)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("download_2000/one_thread", one_thread)->UseRealTime()->MinTime(4.0)->Unit(benchmark::kMillisecond);
+  dori_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* name : {"download_2000/workers", "download_2000/one_thread"}) {
+    const double s = reporter.seconds(name);
+    if (s > 0) std::printf("%s: %.0f objects per second\n", name, static_cast<double>(kObjects) / s);
+  }
+  reporter.print_ratio("2,000 objects", "download_2000/workers", "download_2000/one_thread");
+  fixture = nullptr;
+  benchmark::Shutdown();
+  return 0;
+}
