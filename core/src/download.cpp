@@ -258,7 +258,7 @@ dori::Result<std::string> sha1_file(const fs::path& path) {
       return dori::Error::from_errno();
     }
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n));
+    if (EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n)) != 1) return dori::Error("SHA-1 unavailable");
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
