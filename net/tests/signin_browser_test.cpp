@@ -1,0 +1,287 @@
+// Browser sign-in: a fake browser follows the authorize URL and calls the
+// loopback listener the way a real one would after the user signed in.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/sha.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "dori/net/auth/flow.hpp"
+#include "dori/net/auth/loopback.hpp"
+#include "dori/system/unique_fd.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "signin_fixture.hpp"
+
+namespace {
+
+namespace flow = dori_net::auth::flow;
+namespace loopback = dori_net::auth::loopback;
+using dori::testsupport::RecordedRequest;
+using signin_test::kTokenPath;
+using signin_test::Reply;
+using signin_test::Services;
+
+constexpr const char* kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// Sends one GET to the listener and reads the answer to its end; "" when
+// nothing listens there.
+std::string http_get(int port, const std::string& target, bool ipv6 = false) {
+  dori_system::UniqueFd fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  timeval limit{10, 0};
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  int rc = -1;
+  if (ipv6) {
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(static_cast<std::uint16_t>(port));
+    address.sin6_addr = in6addr_loopback;
+    rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } else {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  }
+  if (rc != 0) return "";
+  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n";
+  ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char chunk[4096];
+  for (ssize_t got; (got = ::recv(fd.get(), chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(got));
+  return answer;
+}
+
+std::string param(const std::string& url, const char* name) {
+  return loopback::query_param(url.substr(url.find('?') + 1), name).value_or("");
+}
+
+int port_of(const std::string& url) {
+  const std::string redirect = param(url, "redirect_uri");
+  return std::stoi(redirect.substr(redirect.rfind(':') + 1));
+}
+
+std::string s256(const std::string& verifier) {
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+  SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest.data());
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (unsigned char byte : digest) {
+    bits = (bits << 8) | byte;
+    count += 8;
+    while (count >= 6) out += kAlphabet[(bits >> (count -= 6)) & 63];
+  }
+  if (count > 0) out += kAlphabet[(bits << (6 - count)) & 63];
+  return out;
+}
+
+// The token endpoint: hands out tokens only for the code it issued, the
+// redirect URI the browser was sent to, and the verifier behind the challenge.
+void serve_code_exchange(Services& services, const std::string& code, std::promise<std::string>& authorize_url) {
+  auto url = std::make_shared<std::shared_future<std::string>>(authorize_url.get_future().share());
+  services.server.route("POST", kTokenPath, [code, url](const RecordedRequest& request) {
+    const std::string authorize = url->get();
+    const std::string form = "?" + request.body;
+    const bool matches = param(form, "grant_type") == "authorization_code" && param(form, "code") == code &&
+                         param(form, "redirect_uri") == param(authorize, "redirect_uri") &&
+                         param(form, "scope") == "XboxLive.signin offline_access" &&
+                         s256(param(form, "code_verifier")) == param(authorize, "code_challenge");
+    return matches ? Reply::json(R"({"access_token":"ms-token","refresh_token":"ms-refresh"})")
+                   : Reply::json(R"({"error":"invalid_grant"})", 400);
+  });
+}
+
+struct Browser {
+  std::vector<std::string> answers;  // in the order of the targets
+  std::future<void> done;
+};
+
+// Opens the URL the way the fake browser does: one request per target, the
+// "{state}" in a target replaced by the sign-in's state.
+flow::Opener fake_browser(Browser& browser, std::vector<std::string> targets, std::promise<std::string>& seen) {
+  return [&browser, targets, &seen](const std::string& url) {
+    seen.set_value(url);
+    browser.done = std::async(std::launch::async, [&browser, targets, url] {
+      for (std::string target : targets) {
+        if (auto at = target.find("{state}"); at != std::string::npos) target.replace(at, 7, param(url, "state"));
+        browser.answers.push_back(http_get(port_of(url), target));
+      }
+    });
+    return dori::ok();
+  };
+}
+
+TEST(SignInBrowser, SignsInThroughTheLoopbackWithPkce) {
+  Services services;
+  services.serve_chain();
+  std::promise<std::string> seen;
+  serve_code_exchange(services, "the-code", seen);
+  Browser browser;
+  std::vector<std::pair<std::string, bool>> links;
+  auto account = flow::sign_in_with_browser(
+      flow::new_client(), [&](const std::string& url, bool opened) { links.emplace_back(url, opened); },
+      fake_browser(browser, {"/favicon.ico", "/?code=forged&state=wrong", "/?state={state}", "/callback?code=x&state={state}",
+                             "/?code=the-code&state={state}"},
+                   seen));
+  browser.done.wait();
+  ASSERT_TRUE(account.ok()) << account.error().message;
+  EXPECT_EQ(account->username, "Steve");
+  EXPECT_EQ(account->microsoft_refresh_token, "ms-refresh");
+
+  ASSERT_EQ(links.size(), 1u);
+  const std::string& url = links[0].first;
+  EXPECT_TRUE(links[0].second);
+  const std::string port = std::to_string(port_of(url));
+  const std::string state = param(url, "state");
+  const std::string challenge = param(url, "code_challenge");
+  EXPECT_EQ(state.size(), 43u);
+  EXPECT_EQ(challenge.size(), 43u);
+  EXPECT_EQ(url, services.server.url("/consumers/oauth2/v2.0/authorize") +
+                     "?client_id=00000000-0000-0000-0000-000000000000&response_type=code"
+                     "&redirect_uri=http%3A%2F%2Flocalhost%3A" + port +
+                     "&response_mode=query&scope=XboxLive.signin%20offline_access&state=" + state +
+                     "&code_challenge=" + challenge + "&code_challenge_method=S256&prompt=select_account");
+
+  ASSERT_EQ(browser.answers.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(browser.answers[i], kNotFound) << i;
+  const std::string& page = browser.answers[4];
+  const auto head_end = page.find("\r\n\r\n");
+  ASSERT_NE(head_end, std::string::npos);
+  const std::string body = page.substr(head_end + 4);
+  EXPECT_EQ(page.substr(0, head_end + 4),
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(body.find("<title>Dori Client - You're signed in</title>"), std::string::npos) << body;
+  EXPECT_NE(body.find("Signed in as Steve. You can close this tab and go back to Dori."), std::string::npos);
+
+  // The listener is gone once the browser came back.
+  EXPECT_EQ(http_get(port_of(url), "/"), "");
+}
+
+TEST(SignInBrowser, BrowserAndExchangeRefusals) {
+  struct Case {
+    const char* target;
+    const char* message;
+    bool cancelled;
+    const char* page_title;
+  };
+  const Case cases[] = {
+      {"/?error=access_denied&error_description=The+user+said+no&state={state}",
+       "Sign-in was cancelled in the browser.", true, "Sign-in cancelled"},
+      {"/?state={state}&error=server_error", "Microsoft sign-in is having trouble right now - please try again in a minute.",
+       false, "Sign-in failed"},
+      {"/?error=invalid_request&error_description=AADSTS90014%3A+missing+field%0D%0ATrace&state={state}",
+       "Microsoft sign-in failed: AADSTS90014: missing field", false, "Sign-in failed"},
+      {"/?code=stale-code&state={state}",
+       "The sign-in from the browser expired or was already used - please sign in again.", false, "Sign-in failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Services services;
+    services.serve_chain();
+    std::promise<std::string> seen;
+    serve_code_exchange(services, "the-code", seen);
+    Browser browser;
+    auto account = flow::sign_in_with_browser(flow::new_client(), {}, fake_browser(browser, {c.target}, seen));
+    browser.done.wait();
+    ASSERT_FALSE(account.ok());
+    EXPECT_EQ(account.error().message, c.message);
+    EXPECT_EQ(account.error().cancelled, c.cancelled);
+    EXPECT_FALSE(account.error().no_loopback);
+    ASSERT_EQ(browser.answers.size(), 1u);
+    const std::string& page = browser.answers[0];
+    EXPECT_NE(page.find(std::string("<h1>") + c.page_title + "</h1>"), std::string::npos) << page;
+    const std::string message =
+        c.cancelled ? std::string("Nothing was changed. You can close this tab and try again in Dori.")
+                    : loopback::html_escape(std::string(c.message) + " You can close this tab - Dori shows the same.");
+    EXPECT_NE(page.find("<p>" + message + "</p>"), std::string::npos) << page;
+  }
+}
+
+TEST(SignInBrowser, UnopenedLinkIsHandedToThePage) {
+  Services services;
+  services.serve_chain();
+  std::promise<std::string> seen;
+  serve_code_exchange(services, "the-code", seen);
+  Browser browser;
+  bool opened = true;
+  auto account = flow::sign_in_with_browser(
+      flow::new_client(),
+      [&](const std::string& url, bool was_opened) {
+        opened = was_opened;
+        // The user copies the link into a browser by hand.
+        (void)fake_browser(browser, {"/?code=the-code&state={state}"}, seen)(url);
+      },
+      [](const std::string&) { return dori::Status(dori::Error("xdg-open not found")); });
+  browser.done.wait();
+  ASSERT_TRUE(account.ok()) << account.error().message;
+  EXPECT_FALSE(opened);
+}
+
+TEST(SignInBrowser, EndsOnCancelOrAfterFiveMinutes) {
+  Services services;
+  dori::testsupport::FakeClock clock;
+  clock.set_yield(false);
+  std::string url;
+  auto remember = [&](const std::string& link, bool) { url = link; };
+  auto no_browser = [](const std::string&) { return dori::ok(); };
+
+  auto timed_out = flow::sign_in_with_browser(flow::new_client(), remember, no_browser);
+  ASSERT_FALSE(timed_out.ok());
+  EXPECT_EQ(timed_out.error().message, "The sign-in timed out - nothing came back from the browser within 5 minutes.");
+  EXPECT_FALSE(timed_out.error().cancelled);
+  EXPECT_EQ(http_get(port_of(url), "/"), "");
+
+  const auto client = flow::new_client();
+  auto cancelled = flow::sign_in_with_browser(
+      client, [&](const std::string&, bool) { flow::cancel(client); }, no_browser);
+  ASSERT_FALSE(cancelled.ok());
+  EXPECT_EQ(cancelled.error().message, "Sign-in interrupted.");
+  EXPECT_TRUE(cancelled.error().cancelled);
+  EXPECT_TRUE(services.server.requests().empty());
+}
+
+TEST(SignInLoopback, QueryDecoding) {
+  struct Case {
+    const char* query;
+    const char* name;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"code=a%2Fb+c&state=s", "code", "a/b c"},
+      {"state=first&state=second", "state", "first"},
+      {"sta%74e=x", "state", "x"},
+      {"code=100%&x=%zz%4", "code", "100%"},
+      {"x=%zz%4", "x", "%zz%4"},
+      {"bad=%FF%C3%A9", "bad", "\xEF\xBF\xBD\xC3\xA9"},
+      {"flag&code=", "flag", ""},
+      {"flag&code=", "code", ""},
+      {"code=1", "state", std::nullopt},
+      {"", "code", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(loopback::query_param(c.query, c.name), c.value) << c.query << " / " << c.name;
+  }
+}
+
+TEST(SignInLoopback, PageShowsTextLiterally) {
+  EXPECT_EQ(loopback::html_escape(R"(<b>"Tom" & 'Jerry'</b>)"), "&lt;b&gt;&quot;Tom&quot; &amp; 'Jerry'&lt;/b&gt;");
+  const std::string page = loopback::reply_page(false, "A <b>\"title\"</b>", "Fish & <chips>");
+  EXPECT_NE(page.find("<title>Dori Client - A &lt;b&gt;&quot;title&quot;&lt;/b&gt;</title>"), std::string::npos);
+  EXPECT_NE(page.find("<p>Fish &amp; &lt;chips&gt;</p>"), std::string::npos);
+  EXPECT_EQ(page.find("<chips>"), std::string::npos);
+  EXPECT_NE(page.find("#FF5C7A"), std::string::npos);
+  EXPECT_NE(loopback::reply_page(true, "t", "m").find("&#10003;"), std::string::npos);
+}
+
+}  // namespace
