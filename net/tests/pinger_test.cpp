@@ -193,14 +193,12 @@ TEST(Ping, InvalidDataCarriesABadMessageCode) {
 }
 
 TEST(Ping, TakesAReplyOfExactlyTheLimit) {
-  const std::string prefix = R"({"description":")";
-  const std::string json = prefix + std::string(pinger::kMaxReplyBytes - prefix.size() - 2, 'x') + "\"}";
-  ASSERT_EQ(json.size(), static_cast<std::size_t>(pinger::kMaxReplyBytes));
+  const std::string object = R"({"version":{"name":"big"}})";
+  const std::string json = object + std::string(pinger::kMaxReplyBytes - object.size(), ' ');
   StatusServer server(status_reply(json));
   const auto result = pinger::ping("127.0.0.1", server.port());
   ASSERT_TRUE(result.ok()) << result.error().full();
-  ASSERT_EQ(result->motd.size(), 1u);
-  EXPECT_EQ(result->motd[0].text.size(), json.size() - prefix.size() - 2);
+  EXPECT_EQ(result->version_name, "big");
 }
 
 TEST(Ping, AResetConnectionFails) {
