@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "dori/core/endpoints.hpp"
@@ -57,14 +56,6 @@ bool says_no_profile(const detail::Reply& reply) {
   if (reply.status == 404) return true;
   return json::get_string(reply.answer, "error") == "NOT_FOUND" ||
          json::get_string(reply.answer, "errorType") == "NOT_FOUND";
-}
-
-std::int64_t expiry_after(std::int64_t seconds) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  const std::int64_t now = dori_net::time::now_millis();
-  if (seconds > (kMax - now) / 1000) return kMax;
-  if (seconds < -now / 1000) return 0;
-  return now + seconds * 1000;
 }
 
 }  // namespace
@@ -144,7 +135,7 @@ AuthResult<MinecraftSession> xbox_chain(const SignInClient& client, const std::s
   account.uuid = std::move(*id);
   account.username = std::move(*name);
   account.minecraft_access_token = std::move(*minecraft_token);
-  account.access_token_expires_at_epoch_millis = expiry_after(lifetime);
+  account.access_token_expires_at_epoch_millis = detail::millis_after(dori_net::time::now_millis(), lifetime);
   account.microsoft_refresh_token = std::move(refresh_token);
   return account;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -229,6 +230,13 @@ std::string microsoft_url(std::string_view path) {
 std::optional<AuthError> require_client_id(const SignInClient& client) {
   if (!client.client_id().empty()) return std::nullopt;
   return auth_error(dori_core::endpoints::kNoClientId);
+}
+
+std::int64_t millis_after(std::int64_t start, std::int64_t seconds) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  if (seconds > (kMax - start) / 1000) return kMax;
+  if (seconds < -start / 1000) return 0;
+  return start + seconds * 1000;
 }
 
 std::optional<std::string> token_field(const Answer& answer, std::string_view key) {

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "dori/clock.hpp"
@@ -55,12 +54,6 @@ AuthError refusal(const Answer& answer) {
   return detail::auth_error("Microsoft didn't hand out a sign-in code: " + *reason);
 }
 
-std::int64_t saturating_deadline(std::int64_t start, std::int64_t seconds) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  if (seconds > (kMax - start) / 1000) return kMax;
-  return start + seconds * 1000;
-}
-
 }  // namespace
 
 AuthResult<MinecraftSession> sign_in_with_device_code(const SignInClient& client, const ShowCode& show_code) {
@@ -76,7 +69,7 @@ AuthResult<MinecraftSession> sign_in_with_device_code(const SignInClient& client
   if (show_code) show_code(grant->user_code, grant->verification_uri);
 
   std::int64_t interval = std::max(grant->interval, kMinIntervalSeconds);
-  const std::int64_t deadline = saturating_deadline(dori::clock::now_millis(), grant->expires_in);
+  const std::int64_t deadline = detail::millis_after(dori::clock::now_millis(), grant->expires_in);
   const std::string token_url = detail::microsoft_url("token");
   const std::string poll_form = "grant_type=urn:ietf:params:oauth:grant-type:device_code&client_id=" +
                                 detail::form_encode(client.client_id()) +

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the sign-in flows.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ struct Reply {
 };
 AuthResult<Reply> exchange(const SignInClient& client, const dori_net::http::Request& request,
                            const std::string& url);
+
+// `start` milliseconds plus `seconds`, held within the 64-bit range and above 0.
+std::int64_t millis_after(std::int64_t start, std::int64_t seconds);
 
 // A token's value when the key holds a string; tokens are never read loosely.
 std::optional<std::string> token_field(const Answer& answer, std::string_view key);
