@@ -128,7 +128,7 @@ TEST_F(SkinsTest, OtherPlayerFailuresAreNotCached) {
       {"no textures property", Reply::json(R"({"properties": [{"name": "other", "value": "e30="}]})"),
        Reply::text(kPng)},
       {"property without a name", Reply::json(R"({"properties": [{"value": "e30="}]})"), Reply::text(kPng)},
-      {"profile not 200", Reply::json(profile_with_skin(server_.url("/skin.png")), 204), Reply::text(kPng)},
+      {"profile not 200", Reply::json(profile_with_skin(server_.url("/skin.png")), 201), Reply::text(kPng)},
       {"texture not 2xx", Reply::json(profile_with_skin(server_.url("/skin.png"))), Reply::text("missing", 404)},
   };
   for (const auto& c : cases) {
