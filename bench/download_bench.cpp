@@ -1,8 +1,11 @@
 // 2,000 small objects from a loopback server through the verified download:
-// the download workers against one thread, in objects per second.
+// the download workers against one thread, in objects per second. Once as
+// fast as the loopback answers, once with 5 ms of server latency per object
+// as a stand-in for a real network.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,9 +24,10 @@ namespace download = dori_core::download;
 
 constexpr std::size_t kObjects = 2000;
 constexpr std::size_t kObjectBytes = 2048;
+constexpr std::chrono::milliseconds kLatency{5};
 
 struct Object {
-  std::string url;
+  std::string name;
   fs::path path;
   std::string sha1;
 };
@@ -43,9 +47,11 @@ struct Fixture {
       dori::testsupport::write_file(dir / "source", body);
       auto digest = download::sha1_file(dir / "source");
       const std::string name = std::to_string(i);
-      server.route("GET", "/" + name, dori::testsupport::Reply::text(body));
-      objects.push_back({server.url("/" + name), env.game_data_dir / "objects" / name.substr(0, 2) / name,
-                         digest ? *digest : ""});
+      auto reply = dori::testsupport::Reply::text(body);
+      server.route("GET", "/fast/" + name, reply);
+      reply.delay = kLatency;
+      server.route("GET", "/slow/" + name, reply);
+      objects.push_back({name, env.game_data_dir / "objects" / name.substr(0, 2) / name, digest ? *digest : ""});
     }
   }
 
@@ -55,9 +61,10 @@ struct Fixture {
     download::detail::forget_verified_files_for_tests();
   }
 
-  dori::Status fetch_one(std::size_t i) const {
+  dori::Status fetch_one(std::size_t i, bool slow) const {
     const Object& o = objects[i];
-    return download::download_verified(env, o.url, o.path, o.sha1, static_cast<std::int64_t>(kObjectBytes), {});
+    const std::string url = server.url((slow ? "/slow/" : "/fast/") + o.name);
+    return download::download_verified(env, url, o.path, o.sha1, static_cast<std::int64_t>(kObjectBytes), {});
   }
 };
 
@@ -68,12 +75,12 @@ void finish(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(kObjects), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void workers(benchmark::State& state) {
+void workers(benchmark::State& state, bool slow) {
   for (auto _ : state) {
     state.PauseTiming();
     fixture->clear();
     state.ResumeTiming();
-    auto st = download::run_workers(kObjects, [](std::size_t i) { return fixture->fetch_one(i); });
+    auto st = download::run_workers(kObjects, [slow](std::size_t i) { return fixture->fetch_one(i, slow); });
     if (!st) {
       state.SkipWithError(st.error().full().c_str());
       return;
@@ -82,13 +89,13 @@ void workers(benchmark::State& state) {
   finish(state);
 }
 
-void one_thread(benchmark::State& state) {
+void one_thread(benchmark::State& state, bool slow) {
   for (auto _ : state) {
     state.PauseTiming();
     fixture->clear();
     state.ResumeTiming();
     for (std::size_t i = 0; i < kObjects; ++i) {
-      if (auto st = fixture->fetch_one(i); !st) {
+      if (auto st = fixture->fetch_one(i, slow); !st) {
         state.SkipWithError(st.error().full().c_str());
         return;
       }
@@ -103,15 +110,29 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Fixture f;
   fixture = &f;
-  benchmark::RegisterBenchmark("download_2000/workers", workers)->UseRealTime()->MinTime(4.0)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("download_2000/one_thread", one_thread)->UseRealTime()->MinTime(4.0)->Unit(benchmark::kMillisecond);
+  const std::pair<const char*, bool> kinds[] = {{"download_2000", false}, {"download_2000_5ms", true}};
+  for (const auto& [prefix, slow] : kinds) {
+    benchmark::RegisterBenchmark((std::string(prefix) + "/workers").c_str(), workers, slow)
+        ->UseRealTime()
+        ->MinTime(4.0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(prefix) + "/one_thread").c_str(), one_thread, slow)
+        ->UseRealTime()
+        ->MinTime(4.0)
+        ->Unit(benchmark::kMillisecond);
+  }
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"download_2000/workers", "download_2000/one_thread"}) {
-    const double s = reporter.seconds(name);
-    if (s > 0) std::printf("%s: %.0f objects per second\n", name, static_cast<double>(kObjects) / s);
+  for (const auto& [prefix, slow] : kinds) {
+    (void)slow;
+    const std::string pool = std::string(prefix) + "/workers";
+    const std::string single = std::string(prefix) + "/one_thread";
+    for (const std::string& name : {pool, single}) {
+      const double s = reporter.seconds(name);
+      if (s > 0) std::printf("%s: %.0f objects per second\n", name.c_str(), static_cast<double>(kObjects) / s);
+    }
+    reporter.print_ratio(prefix, pool, single);
   }
-  reporter.print_ratio("2,000 objects", "download_2000/workers", "download_2000/one_thread");
   fixture = nullptr;
   benchmark::Shutdown();
   return 0;
