@@ -1,6 +1,7 @@
 #include "dori/net/net/srv.hpp"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "dori/clock.hpp"
@@ -73,17 +75,10 @@ class Reader {
   std::span<const std::uint8_t> bytes_;
 };
 
-bool is_ip_literal(const std::string& text, int& family) {
+// An IPv4 or IPv6 address literal.
+bool is_ip_literal(const std::string& text) {
   in6_addr scratch{};
-  if (::inet_pton(AF_INET, text.c_str(), &scratch) == 1) {
-    family = AF_INET;
-    return true;
-  }
-  if (::inet_pton(AF_INET6, text.c_str(), &scratch) == 1) {
-    family = AF_INET6;
-    return true;
-  }
-  return false;
+  return ::inet_pton(AF_INET, text.c_str(), &scratch) == 1 || ::inet_pton(AF_INET6, text.c_str(), &scratch) == 1;
 }
 
 // The query id: low 16 bits of (process id XOR the clock's nanoseconds);
@@ -100,36 +95,27 @@ std::optional<std::uint16_t> query_id() {
 // socket failure, a time-out, a short reply or a reply with another id.
 std::optional<std::vector<std::uint8_t>> ask(const NameServer& server, const std::vector<std::uint8_t>& query,
                                              std::uint16_t id) {
-  int family = AF_INET;
-  if (!is_ip_literal(server.address, family)) return std::nullopt;
-
-  sockaddr_storage local{};
-  sockaddr_storage remote{};
-  socklen_t len = 0;
-  if (family == AF_INET) {
-    auto& l = reinterpret_cast<sockaddr_in&>(local);
-    auto& r = reinterpret_cast<sockaddr_in&>(remote);
-    l.sin_family = r.sin_family = AF_INET;
-    r.sin_port = htons(server.port);
-    ::inet_pton(AF_INET, server.address.c_str(), &r.sin_addr);
-    len = sizeof(sockaddr_in);
-  } else {
-    auto& l = reinterpret_cast<sockaddr_in6&>(local);
-    auto& r = reinterpret_cast<sockaddr_in6&>(remote);
-    l.sin6_family = r.sin6_family = AF_INET6;
-    r.sin6_port = htons(server.port);
-    ::inet_pton(AF_INET6, server.address.c_str(), &r.sin6_addr);
-    len = sizeof(sockaddr_in6);
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(server.address.c_str(), std::to_string(server.port).c_str(), &hints, &found) != 0) {
+    return std::nullopt;
   }
+  const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> remote(found, &::freeaddrinfo);
+  const int family = remote->ai_family;
+  // The unspecified address of the same family, any port.
+  sockaddr_storage local{};
+  local.ss_family = static_cast<sa_family_t>(family);
 
   UniqueFd sock(::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!sock) return std::nullopt;
-  if (::bind(sock.get(), reinterpret_cast<const sockaddr*>(&local), len) != 0) return std::nullopt;
+  if (::bind(sock.get(), reinterpret_cast<const sockaddr*>(&local), remote->ai_addrlen) != 0) return std::nullopt;
   timeval limit{};
   limit.tv_sec = kReplyTimeLimit.count() / 1000;
   limit.tv_usec = (kReplyTimeLimit.count() % 1000) * 1000;
   if (::setsockopt(sock.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return std::nullopt;
-  if (::connect(sock.get(), reinterpret_cast<const sockaddr*>(&remote), len) != 0) return std::nullopt;
+  if (::connect(sock.get(), remote->ai_addr, remote->ai_addrlen) != 0) return std::nullopt;
   const ssize_t sent = ::send(sock.get(), query.data(), query.size(), MSG_NOSIGNAL);
   if (sent < 0 || static_cast<std::size_t>(sent) != query.size()) return std::nullopt;
 
@@ -152,8 +138,7 @@ std::vector<NameServer> name_servers(std::string_view resolv_conf) {
     std::string first;
     std::string second;
     if (!(words >> first >> second) || first != "nameserver") continue;
-    int family = 0;
-    if (is_ip_literal(second, family)) out.push_back(NameServer{second, 53});
+    if (is_ip_literal(second)) out.push_back(NameServer{second, 53});
   }
   return out;
 }
