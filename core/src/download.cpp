@@ -144,7 +144,8 @@ dori::Status attempt(const Env& env, const std::string& url, const fs::path& pat
   if (!out.valid()) return dori::Error::from_errno();
 
   std::optional<dori::Error> write_failure;
-  auto sink = [&](std::string_view block) {
+  auto sink = [&](const http::Response& head, std::string_view block) {
+    if (failed_status(head.status)) return true;  // an error page never reaches the file
     while (!block.empty()) {
       const std::size_t n = std::min(block.size(), kWriteBlock);
       if (auto st = write_all(out.get(), block.data(), n); !st) {
@@ -221,7 +222,8 @@ http::Agent http_agent(std::uint32_t seconds) {
 dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds) {
   std::string body;
   bool too_long = false;
-  auto sink = [&](std::string_view block) {
+  auto sink = [&](const http::Response& head, std::string_view block) {
+    if (failed_status(head.status)) return true;
     if (block.size() > kFetchLimit - body.size()) {
       too_long = true;
       return false;

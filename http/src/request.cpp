@@ -191,7 +191,7 @@ struct Transfer {
     auto& t = *static_cast<Transfer*>(self);
     std::size_t n = size * count;
     if (t.redirect_to) return n;  // a redirect's body nobody reads
-    return (*t.sink)(std::string_view(data, n)) ? n : 0;
+    return (*t.sink)(t.response, std::string_view(data, n)) ? n : 0;
   }
 
   static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* self) {
@@ -389,7 +389,7 @@ HttpResult<Response> send(const Agent& agent, Request req, const BodySink& sink)
 
 HttpResult<Response> request(const Agent& agent, Request req) {
   std::string body;
-  auto result = send(agent, std::move(req), [&](std::string_view block) {
+  auto result = send(agent, std::move(req), [&](const Response&, std::string_view block) {
     body.append(block);
     return true;
   });

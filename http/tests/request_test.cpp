@@ -378,7 +378,7 @@ TEST(Request, StreamedBodyReachesTheSinkOfTheFinalResponseOnly) {
   server.route("GET", "/file", Reply::text(std::string(50'000, 'z')));
 
   std::string got;
-  auto res = request_to(following(), Request::get(server.url("/start")), [&](std::string_view block) {
+  auto res = request_to(following(), Request::get(server.url("/start")), [&](const Response&, std::string_view block) {
     got.append(block);
     return true;
   });
@@ -386,7 +386,7 @@ TEST(Request, StreamedBodyReachesTheSinkOfTheFinalResponseOnly) {
   EXPECT_EQ(got, std::string(50'000, 'z'));
   EXPECT_TRUE(res->body.empty());
 
-  auto stopped = request_to(following(), Request::get(server.url("/file")), [](std::string_view) { return false; });
+  auto stopped = request_to(following(), Request::get(server.url("/file")), [](const Response&, std::string_view) { return false; });
   ASSERT_FALSE(stopped.ok());
   EXPECT_EQ(stopped.error().kind, HttpErrorKind::Other);
 }

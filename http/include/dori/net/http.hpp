@@ -131,7 +131,9 @@ HttpResult<Response> request(const Agent& agent, Request req);
 // blocks as it arrives instead of being kept (for downloads). A sink that
 // returns false stops the transfer, which then fails with kind Other.
 // The returned response has an empty body.
-using BodySink = std::function<bool(std::string_view block)>;
+// The sink also sees the response's status and headers (its body is empty),
+// so it can leave an error page out of a file.
+using BodySink = std::function<bool(const Response& head, std::string_view block)>;
 HttpResult<Response> request_to(const Agent& agent, Request req, const BodySink& sink);
 
 // The process-wide user agent: set once by start-up; the first request
