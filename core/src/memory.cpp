@@ -101,11 +101,16 @@ std::optional<int64_t> parse_whole(std::string_view s) {
     s.remove_prefix(1);
   }
   if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
-  std::string text = (negative ? "-" : "") + std::string(s);
-  int64_t v = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-  return v;
+  std::uint64_t magnitude = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), magnitude);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  constexpr auto kLimit = static_cast<std::uint64_t>(std::numeric_limits<int64_t>::max());
+  if (!negative) {
+    if (magnitude > kLimit) return std::nullopt;
+    return static_cast<int64_t>(magnitude);
+  }
+  if (magnitude > kLimit + 1) return std::nullopt;
+  return magnitude == kLimit + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
 }
 
 std::optional<int64_t> modified_ms(const fs::path& path, struct stat* st_out = nullptr) {
