@@ -69,6 +69,10 @@ int run(int argc, char** argv) {
 
   auto acquired = dori_system::single_instance::acquire(data_dir, request_of(args));
   if (acquired.next == dori_system::single_instance::Next::Stop) {
+    if (!acquired.delivered) {
+      std::fputs("Dori Client Launcher is already running but didn't answer; close it and start it again.\n", stderr);
+      return 1;
+    }
     std::puts("Dori Client Launcher is already running; it was asked to take over.");
     return 0;
   }

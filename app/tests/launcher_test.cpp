@@ -82,6 +82,22 @@ TEST(Launcher, SecondStartHandsOverAndSignalEndsTheFirst) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
+TEST(Launcher, SecondStartSaysSoWhenTheRunningOneDoesNotAnswer) {
+  TempHome home;
+  fs::path log = home.data_dir() / "logs/launcher.log";
+  pid_t first = start({});
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(wait_for_text(log, "keeps running until it is stopped"));
+  // A port nobody listens on: the running launcher can't be reached.
+  dori::testsupport::write_file(home.data_dir() / "launcher.port", "1");
+  pid_t second = start({"--launch", "X"});
+  int status = wait_status(second);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  ::kill(first, SIGTERM);
+  wait_status(first);
+}
+
 TEST(Launcher, PreviousLogIsKept) {
   TempHome home;
   fs::path logs = home.data_dir() / "logs";

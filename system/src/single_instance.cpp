@@ -125,20 +125,20 @@ bool same_secret(std::string_view given, std::string_view expected) {
   return diff == 0;
 }
 
-// Hands the request to the instance named by the port file. Best effort:
-// whatever fails, the caller stops.
-void send_request(const fs::path& data_dir, std::string_view request) {
+// Hands the request to the instance named by the port file; true when the
+// whole line was sent. Whatever fails, the caller stops.
+bool send_request(const fs::path& data_dir, std::string_view request) {
   auto port_text = dori_core::files::read_file(data_dir / "launcher.port");
-  if (!port_text) return;
+  if (!port_text) return false;
   auto port = parse_port(trim(*port_text));
-  if (!port) return;
+  if (!port) return false;
   auto secret_text = dori_core::files::read_file(data_dir / "launcher.secret");
-  if (!secret_text) return;
+  if (!secret_text) return false;
   std::string_view secret = trim(*secret_text);
-  if (secret.empty()) return;
+  if (secret.empty()) return false;
 
   UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!sock) return;
+  if (!sock) return false;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(*port);
@@ -147,13 +147,13 @@ void send_request(const fs::path& data_dir, std::string_view request) {
   do {
     rc = ::connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return;
+  if (rc != 0) return false;
 
   std::string line(secret);
   line += ' ';
   line += request;
   line += '\n';
-  write_all(sock.get(), line);
+  return write_all(sock.get(), line);
 }
 
 // Reads "{secret} {request}" up to a line end, the end of the stream, the
@@ -252,8 +252,8 @@ Acquired acquire(const fs::path& data_dir, std::string_view request) {
   lock.l_len = 0;
   if (::fcntl(file.get(), F_OFD_SETLK, &lock) != 0) {
     if (errno == EACCES || errno == EAGAIN) {
-      send_request(data_dir, request);
-      return Acquired{Next::Stop, std::nullopt};
+      const bool delivered = send_request(data_dir, request);
+      return Acquired{Next::Stop, std::nullopt, delivered};
     }
     return {};
   }

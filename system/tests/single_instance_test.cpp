@@ -147,6 +147,7 @@ TEST_F(SingleInstance, ALaterStartInThisProcessStopsAndHandsOverItsRequest) {
 
   auto later = si::acquire(data(), "launch MyPack");
   EXPECT_EQ(later.next, si::Next::Stop);
+  EXPECT_TRUE(later.delivered);
   EXPECT_FALSE(later.lock.has_value());
   EXPECT_EQ(seen().next(), "launch:MyPack");
 }
@@ -258,6 +259,7 @@ TEST_F(SingleInstance, TheLaterStartReadsThePortFileStrictly) {
     write_file(data() / "launcher.port", c.port_file);
     auto later = si::acquire(data(), "launch X");
     EXPECT_EQ(later.next, si::Next::Stop);
+    EXPECT_EQ(later.delivered, c.delivered);
     if (c.delivered) ++expected_accepts;
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(wait_until([&] { return server.accepted() == expected_accepts; }, 2000ms));
@@ -274,7 +276,9 @@ TEST_F(SingleInstance, TheLaterStartSendsNothingWithoutTheSecretFile) {
   RawServer server([](RawServer::Session&) {});
   write_file(data() / "launcher.port", std::to_string(server.port()));
   fs::remove(data() / "launcher.secret");
-  EXPECT_EQ(si::acquire(data(), "show").next, si::Next::Stop);
+  auto later = si::acquire(data(), "show");
+  EXPECT_EQ(later.next, si::Next::Stop);
+  EXPECT_FALSE(later.delivered);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(server.accepted(), 0);
 }

@@ -32,6 +32,9 @@ struct Acquired {
   // Present when this process is the running instance. GoOn without a lock
   // means the lock could not be set up and the launcher runs unprotected.
   std::optional<LockHandle> lock;
+  // With Stop: whether the running instance took the request. A later start
+  // tells the user when it did not, so the request is never lost silently.
+  bool delivered = false;
 };
 
 // Takes the lock for `data_dir` and starts the listener thread, or hands
