@@ -19,6 +19,8 @@
 #include "dori/core/download_detail.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
+#include "dori/ascii.hpp"
+#include "dori/unique_fd.hpp"
 #include "dori/thread.hpp"
 
 namespace dori_core::download {
@@ -30,22 +32,6 @@ namespace {
 
 constexpr std::size_t kHashBlock = 64 * 1024;
 constexpr std::size_t kWriteBlock = 16 * 1024;
-
-// An owned descriptor for the reads and writes here.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now; false (errno set) when the close reported a failure.
-  bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 struct Meta {
   std::uint64_t size = 0;
@@ -63,17 +49,8 @@ dori::Result<Meta> metadata(const fs::path& path) {
   return m;
 }
 
-std::string ascii_lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-bool equal_ignoring_case(const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); }
-
 std::string fingerprint(const Meta& m, const std::string& sha1) {
-  return std::to_string(m.size) + "|" + std::to_string(m.modified_ms) + "|" + ascii_lower(sha1);
+  return std::to_string(m.size) + "|" + std::to_string(m.modified_ms) + "|" + dori::ascii::lower(sha1);
 }
 
 // The process-wide verified-files table.
@@ -116,19 +93,6 @@ dori::Status accept_present(const fs::path& path, const Progress& progress) {
   return dori::ok();
 }
 
-dori::Status write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return dori::Error::from_errno();
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return dori::ok();
-}
-
 dori::Error status_error(std::uint16_t status, const std::string& what, const std::string& url) {
   return dori::Error(dori::ErrorKind::HttpStatus, "HTTP " + std::to_string(status) + " " + what + " " + url);
 }
@@ -140,7 +104,7 @@ bool failed_status(std::uint16_t status) { return status >= 300; }
 // One download attempt into `part`, moved over `path` once it checks out.
 dori::Status attempt(const Env& env, const std::string& url, const fs::path& path, const fs::path& part,
                      const std::optional<std::string>& expected_sha1, const Progress& progress) {
-  Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  dori::UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!out.valid()) return dori::Error::from_errno();
 
   std::optional<dori::Error> write_failure;
@@ -148,7 +112,7 @@ dori::Status attempt(const Env& env, const std::string& url, const fs::path& pat
     if (failed_status(head.status)) return true;  // an error page never reaches the file
     while (!block.empty()) {
       const std::size_t n = std::min(block.size(), kWriteBlock);
-      if (auto st = write_all(out.get(), block.data(), n); !st) {
+      if (auto st = dori::write_all(out.get(), block.data(), n); !st) {
         write_failure = st.error();
         return false;
       }
@@ -166,7 +130,7 @@ dori::Status attempt(const Env& env, const std::string& url, const fs::path& pat
   if (expected_sha1) {
     auto digest = sha1_file(part);
     if (!digest) return digest.error();
-    if (!equal_ignoring_case(*digest, *expected_sha1)) {
+    if (!dori::ascii::equal_ignoring_case(*digest, *expected_sha1)) {
       return dori::Error("Checksum mismatch downloading " + url + " (expected " + *expected_sha1 + ")");
     }
   }
@@ -184,7 +148,7 @@ dori::Status download_locked(const Env& env, const std::string& url, const fs::p
       if (!expected_sha1) return accept_present(path, progress);
       if (is_trusted(env, path, *m, *expected_sha1)) return accept_present(path, progress);
       auto digest = sha1_file(path);
-      if (digest && equal_ignoring_case(*digest, *expected_sha1)) {
+      if (digest && dori::ascii::equal_ignoring_case(*digest, *expected_sha1)) {
         record_verified(env, path, *expected_sha1);
         return accept_present(path, progress);
       }
@@ -248,7 +212,7 @@ dori::Status download_verified(const Env& env, const std::string& url, const fs:
 }
 
 dori::Result<std::string> sha1_file(const fs::path& path) {
-  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  dori::UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.valid()) return dori::Error::from_errno();
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) return dori::Error("SHA-1 unavailable");

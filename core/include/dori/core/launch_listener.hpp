@@ -16,8 +16,8 @@ class Listener {
  public:
   virtual ~Listener() = default;
   virtual void phase(std::string_view text) = 0;
-  virtual void progress(std::uint64_t done, std::uint64_t total) = 0;
-  virtual void bytes(std::uint64_t count) = 0;
+  virtual void progress(double fraction) = 0;  // 0 to 1
+  virtual void bytes(std::uint64_t done, std::uint64_t total) = 0;
 };
 
 // The options the game start builds for one launch.

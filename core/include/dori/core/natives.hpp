@@ -1,0 +1,28 @@
+#pragma once
+// The profile's natives folder: emptied before each start and filled from
+// the natives jars of this system.
+
+#include <filesystem>
+
+#include "dori/core/json.hpp"
+#include "dori/result.hpp"
+
+namespace dori_core {
+struct Env;
+}
+
+namespace dori_core::launch {
+
+// Empties `natives_dir` (or, when a file in it stays in use, picks a fresh
+// sibling "{name}-{millis}"), then downloads and unpacks the natives jars of
+// the version JSON's and the loader profile's library entries into it.
+// Returns the folder filled.
+dori::Result<std::filesystem::path> extract_natives(const Env& env, const std::filesystem::path& natives_dir,
+                                                    const Json& version_libraries, const Json& loader_libraries);
+
+// Writes every regular file entry of the jar into `folder` under its
+// relative name. Folder entries, META-INF/, links and names that are
+// absolute, carry a drive letter, a backslash or a ".." step are skipped.
+dori::Status extract_natives_jar(const std::filesystem::path& jar, const std::filesystem::path& folder);
+
+}  // namespace dori_core::launch
