@@ -31,7 +31,7 @@ using detail::text_member;
 
 namespace {
 
-constexpr int kRemoveAttempts = 5;
+constexpr int kRemoveRetries = 5;
 constexpr std::size_t kCopyBlock = 64 * 1024;
 
 struct ZipDiscard {
@@ -97,18 +97,17 @@ std::error_code remove_entry(const fs::path& path) {
   return ec;
 }
 
-// Removes an entry with waits of 100 ms doubling up to 1600 ms. False when
-// it stays.
+// Removes an entry, retrying after waits of 100 ms doubling up to 1600 ms.
+// False when it stays.
 bool remove_with_retries(const fs::path& path) {
   auto wait = std::chrono::milliseconds(100);
-  for (int attempt = 0; attempt < kRemoveAttempts; ++attempt) {
+  for (int retry = 0;; ++retry) {
     const std::error_code ec = remove_entry(path);
     if (!ec || ec == std::errc::no_such_file_or_directory) return true;
-    if (ec == std::errc::directory_not_empty) return false;
+    if (ec == std::errc::directory_not_empty || retry == kRemoveRetries) return false;
     dori::clock::sleep(wait);
     wait *= 2;
   }
-  return false;
 }
 
 // Empties the folder; false when something in it could not be removed.
