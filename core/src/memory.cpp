@@ -17,6 +17,7 @@
 #include "dori/core/instance.hpp"
 #include "dori/core/settings.hpp"
 #include "dori/utf8.hpp"
+#include "unicode_space.hpp"
 
 namespace dori_core::memory {
 namespace {
@@ -53,45 +54,6 @@ int64_t to_int(double d) {
 int64_t round_up_256(int64_t v) { return add(v, 255) / 256 * 256; }
 
 std::string gb(int64_t mb, unsigned decimals) { return format_number(static_cast<double>(mb) / 1024.0, decimals); }
-
-// Byte length of the Unicode white-space character at `i`, 0 for any other.
-std::size_t space_at(std::string_view s, std::size_t i) {
-  auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-  unsigned c = at(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
-  if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;
-  if (c == 0xE2 && at(1) == 0x80 && ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF))
-    return 3;
-  if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;
-  if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;
-  return 0;
-}
-
-// The pieces between runs of Unicode white space.
-std::vector<std::string_view> split_white(std::string_view s) {
-  std::vector<std::string_view> out;
-  std::size_t start = std::string_view::npos;
-  for (std::size_t i = 0; i < s.size();) {
-    if (std::size_t n = space_at(s, i)) {
-      if (start != std::string_view::npos) out.push_back(s.substr(start, i - start));
-      start = std::string_view::npos;
-      i += n;
-    } else {
-      if (start == std::string_view::npos) start = i;
-      ++i;
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(s.substr(start));
-  return out;
-}
-
-std::string_view trim_white(std::string_view s) {
-  auto pieces = split_white(s);
-  if (pieces.empty()) return {};
-  const char* end = pieces.back().data() + pieces.back().size();
-  return {pieces.front().data(), static_cast<std::size_t>(end - pieces.front().data())};
-}
 
 // A whole number with an optional sign, nothing else.
 std::optional<int64_t> parse_whole(std::string_view s) {
@@ -344,7 +306,7 @@ std::int64_t render_distance(const fs::path& profile_folder) {
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     if (line.substr(0, key.size()) != key) continue;
-    if (auto v = parse_whole(trim_white(line.substr(key.size())))) return *v;
+    if (auto v = parse_whole(unicode_space::trim(line.substr(key.size())))) return *v;
   }
   return kDefault;
 }
@@ -446,7 +408,7 @@ void reserve_status(MemoryPlan& plan, std::int64_t installed_mb, const instance:
   auto decide = [&]() {
     if (flag_true(&profile, "lowMemory")) return ReserveStatus::OffForProfile;
     std::vector<std::string_view> args;
-    if (profile.extra_jvm_args) args = split_white(*profile.extra_jvm_args);
+    if (profile.extra_jvm_args) args = unicode_space::split(*profile.extra_jvm_args);
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     bool sets_heap = std::any_of(args.begin(), args.end(), [](std::string_view a) {
       for (std::string_view prefix : {"-Xms", "-Xmx", "-XX:InitialHeapSize=", "-XX:MaxHeapSize=", "-XX:MinHeapSize="})
