@@ -1,7 +1,10 @@
 # Shared helpers for the components.
 
 set(DORI_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-    -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
+    -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
+    # GCC 12 reports overlapping memcpy inside std::string at -O2/-O3 where
+    # there is none (its bug 105329); the warning is off rather than noise.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 # dori_component(NAME <lib> SOURCES ... DEPS ...)
 # A static library with public headers in include/.

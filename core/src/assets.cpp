@@ -1,5 +1,7 @@
 #include "dori/core/assets.hpp"
 
+#include <limits>
+
 #include "dori/core/download.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
@@ -19,15 +21,113 @@ namespace {
 
 fs::path assets_dir(const Env& env) { return env.game_data_dir / "gamedata" / "assets"; }
 
-dori::Result<Json> read_json(const fs::path& path) {
-  auto text = files::read_file(path);
-  if (!text) return text.error();
-  try {
-    return Json::parse(*text);
-  } catch (const Json::exception& e) {
-    return dori::Error("Couldn't parse " + path.string() + ": " + e.what());
+// An object with a text hash of a SHA-1 and an integer size, or nothing.
+std::optional<AssetObject> usable_object(std::string_view name, const std::string* hash,
+                                         std::optional<std::int64_t> size) {
+  if (!hash || !size) return std::nullopt;
+  if (!detail::is_sha1_hex(*hash)) {
+    log_warn("[launch] asset " + detail::clip(name) + " left out: its hash is not a SHA-1");
+    return std::nullopt;
   }
+  return AssetObject{*hash, *size};
 }
+
+// Reads an index's "objects" in file order as the parser goes. Building the
+// whole document would cost a linear key search per member in an ordered
+// object, which is quadratic for thousands of objects.
+class IndexReader final : public nlohmann::json_sax<Json> {
+ public:
+  std::vector<AssetObject> objects;
+  std::string error;
+  // The document is an object with an "objects" object.
+  bool shaped() const { return top_is_object_ && objects_seen_ && !objects_bad_; }
+
+  bool null() override { return scalar(nullptr, std::nullopt); }
+  bool boolean(bool) override { return scalar(nullptr, std::nullopt); }
+  bool number_integer(number_integer_t value) override { return scalar(nullptr, value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (value > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) {
+      return scalar(nullptr, std::nullopt);
+    }
+    return scalar(nullptr, static_cast<std::int64_t>(value));
+  }
+  bool number_float(number_float_t, const string_t&) override { return scalar(nullptr, std::nullopt); }
+  bool string(string_t& value) override { return scalar(&value, std::nullopt); }
+  bool binary(binary_t&) override { return scalar(nullptr, std::nullopt); }
+
+  bool start_object(std::size_t) override {
+    ++depth_;
+    if (depth_ == 1) top_is_object_ = true;
+    if (depth_ == 2 && top_key_ == "objects" && !objects_seen_) {
+      objects_seen_ = true;
+      in_objects_ = true;
+    }
+    if (in_objects_ && depth_ == 3) {
+      hash_.reset();
+      size_.reset();
+      in_entry_ = true;
+    }
+    if (in_entry_ && depth_ == 4) set_member(nullptr, std::nullopt);
+    return true;
+  }
+  bool end_object() override {
+    if (in_entry_ && depth_ == 3) {
+      if (auto object = usable_object(name_, hash_ ? &*hash_ : nullptr, size_)) objects.push_back(std::move(*object));
+      in_entry_ = false;
+    }
+    if (in_objects_ && depth_ == 2) in_objects_ = false;
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    ++depth_;
+    if (depth_ == 2 && top_key_ == "objects") mark_objects_bad();
+    if (in_entry_ && depth_ == 4) set_member(nullptr, std::nullopt);
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
+  bool key(string_t& key) override {
+    if (depth_ == 1) top_key_ = key;
+    if (in_objects_ && depth_ == 2) name_ = key;
+    if (in_entry_ && depth_ == 3) member_ = key;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error = e.what();
+    return false;
+  }
+
+ private:
+  bool scalar(const std::string* text, std::optional<std::int64_t> integer) {
+    if (depth_ == 1 && top_key_ == "objects") mark_objects_bad();
+    if (in_entry_ && depth_ == 3) set_member(text, integer);
+    return true;
+  }
+  void set_member(const std::string* text, std::optional<std::int64_t> integer) {
+    if (member_ == "hash") hash_ = text ? std::optional<std::string>(*text) : std::nullopt;
+    if (member_ == "size") size_ = integer;
+  }
+  void mark_objects_bad() {
+    if (objects_seen_) return;
+    objects_seen_ = true;
+    objects_bad_ = true;
+  }
+
+  int depth_ = 0;
+  bool top_is_object_ = false;
+  bool objects_seen_ = false;
+  bool objects_bad_ = false;
+  bool in_objects_ = false;
+  bool in_entry_ = false;
+  std::string top_key_;
+  std::string name_;
+  std::string member_;
+  std::optional<std::string> hash_;
+  std::optional<std::int64_t> size_;
+};
 
 }  // namespace
 
@@ -47,14 +147,12 @@ dori::Result<std::vector<AssetObject>> asset_index(const Env& env, const Json& v
     return st.error();
   }
 
-  auto parsed = read_json(file);
-  if (!parsed) return parsed.error();
-  const Json* objects = member(*parsed, "objects");
-  if (objects == nullptr || !objects->is_object()) return dori::Error("empty asset index");
-  std::vector<AssetObject> out;
-  std::size_t cursor = 0;
-  while (auto object = next_asset_object(*objects, cursor)) out.push_back(std::move(*object));
-  return out;
+  auto text = files::read_file(file);
+  if (!text) return text.error();
+  IndexReader reader;
+  if (!Json::sax_parse(*text, &reader)) return dori::Error("Couldn't parse " + file.string() + ": " + reader.error);
+  if (!reader.shaped()) return dori::Error("empty asset index");
+  return std::move(reader.objects);
 }
 
 std::optional<AssetObject> next_asset_object(const Json& objects, std::size_t& cursor) {
@@ -63,14 +161,8 @@ std::optional<AssetObject> next_asset_object(const Json& objects, std::size_t& c
   const auto& members = static_cast<const Json::object_t::Container&>(objects.get_ref<const Json::object_t&>());
   while (cursor < members.size()) {
     const auto& [name, value] = members[cursor++];
-    const std::string* hash = text_member(&value, "hash");
-    const auto size = detail::int64_of(member(value, "size"));
-    if (!hash || !size) continue;
-    if (!detail::is_sha1_hex(*hash)) {
-      log_warn("[launch] asset " + detail::clip(name) + " left out: its hash is not a SHA-1");
-      continue;
-    }
-    return AssetObject{*hash, *size};
+    auto object = usable_object(name, text_member(&value, "hash"), detail::int64_of(member(value, "size")));
+    if (object) return object;
   }
   return std::nullopt;
 }

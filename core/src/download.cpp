@@ -85,11 +85,9 @@ bool is_trusted(const Env& env, const fs::path& path, const Meta& m, const std::
   return it != t.entries.end() && it->second == fingerprint(m, sha1);
 }
 
-// Reads the metadata again and reports the size once.
-dori::Status accept_present(const fs::path& path, const Progress& progress) {
-  auto m = metadata(path);
-  if (!m) return m.error();
-  if (progress) progress(m->size);
+// A file already in place counts as downloaded: its size is reported once.
+dori::Status accept_present(const Meta& m, const Progress& progress) {
+  if (progress) progress(m.size);
   return dori::ok();
 }
 
@@ -145,12 +143,12 @@ dori::Status download_locked(const Env& env, const std::string& url, const fs::p
   if (auto m = metadata(path); m) {
     const bool size_ok = expected_size < 0 || static_cast<std::uint64_t>(expected_size) == m->size;
     if (size_ok) {
-      if (!expected_sha1) return accept_present(path, progress);
-      if (is_trusted(env, path, *m, *expected_sha1)) return accept_present(path, progress);
+      if (!expected_sha1) return accept_present(*m, progress);
+      if (is_trusted(env, path, *m, *expected_sha1)) return accept_present(*m, progress);
       auto digest = sha1_file(path);
       if (digest && dori::ascii::equal_ignoring_case(*digest, *expected_sha1)) {
         record_verified(env, path, *expected_sha1);
-        return accept_present(path, progress);
+        return accept_present(*m, progress);
       }
     }
   }
@@ -211,11 +209,37 @@ dori::Status download_verified(const Env& env, const std::string& url, const fs:
   return download_locked(env, url, path, expected_sha1, expected_size, progress);
 }
 
+namespace {
+
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+DigestContext sha1_context() {
+  DigestContext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) ctx.reset();
+  return ctx;
+}
+
+dori::Result<std::string> finish_hex(EVP_MD_CTX* ctx) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(ctx, digest, &length) != 1) return dori::Error("SHA-1 unavailable");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0x0f];
+  }
+  return hex;
+}
+
+}  // namespace
+
 dori::Result<std::string> sha1_file(const fs::path& path) {
   dori::UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.valid()) return dori::Error::from_errno();
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) return dori::Error("SHA-1 unavailable");
+  DigestContext ctx = sha1_context();
+  if (!ctx) return dori::Error("SHA-1 unavailable");
   std::vector<unsigned char> block(kHashBlock);
   for (;;) {
     ssize_t n = ::read(in.get(), block.data(), block.size());
@@ -226,17 +250,14 @@ dori::Result<std::string> sha1_file(const fs::path& path) {
     if (n == 0) break;
     if (EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n)) != 1) return dori::Error("SHA-1 unavailable");
   }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return dori::Error("SHA-1 unavailable");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0x0f];
-  }
-  return hex;
+  return finish_hex(ctx.get());
+}
+
+std::string sha1_hex(std::string_view bytes) {
+  DigestContext ctx = sha1_context();
+  if (!ctx || EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1) return {};
+  auto hex = finish_hex(ctx.get());
+  return hex ? *hex : std::string();
 }
 
 void load_verified_files(const Env& env) {

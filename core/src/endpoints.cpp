@@ -47,6 +47,7 @@ Endpoints load(const std::filesystem::path& data_dir) {
       {"fabricMeta", &Endpoints::fabric_meta},
       {"fabricMaven", &Endpoints::fabric_maven},
       {"ornitheMeta", &Endpoints::ornithe_meta},
+      {"ornitheVersions", &Endpoints::ornithe_versions},
       {"githubApi", &Endpoints::github_api},
       {"serviceApi", &Endpoints::service_api},
       {"microsoftClientId", &Endpoints::microsoft_client_id},

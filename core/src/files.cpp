@@ -292,7 +292,7 @@ PathLock::PathLock(const fs::path& path) {
   static std::mutex table_mutex;
   static std::unordered_map<std::string, std::unique_ptr<std::recursive_mutex>> table;
   std::error_code ec;
-  fs::path abs = fs::absolute(path, ec);
+  fs::path abs = path.is_absolute() ? path : fs::absolute(path, ec);
   std::string key = (ec ? path : abs).lexically_normal().string();
   std::recursive_mutex* m;
   {

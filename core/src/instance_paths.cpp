@@ -21,6 +21,7 @@ fs::path content_dir(ContentKind kind, const fs::path& root, const std::string& 
 }
 
 dori::Status ensure_dirs(const fs::path& root, const std::string& id) {
+  if (!is_valid_id(id)) return dori::Error("bad profile id");
   fs::path base = dir(root, id);
   for (const char* sub : {"mods", "resourcepacks", "shaderpacks", "schematics", "config/worldedit/schematics", "logs"}) {
     if (auto st = files::create_dirs(base / sub); !st) return st;

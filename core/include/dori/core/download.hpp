@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dori/net/http.hpp"
 #include "dori/result.hpp"
@@ -42,6 +43,8 @@ dori::Status download_verified(const Env& env, const std::string& url, const std
 
 // The file's SHA-1 as 40 lower-case hexadecimal digits.
 dori::Result<std::string> sha1_file(const std::filesystem::path& path);
+// The SHA-1 of bytes in memory; empty if the digest is unavailable.
+std::string sha1_hex(std::string_view bytes);
 
 // The verified-files cache ({data_dir}/cache/verified-files.tsv). The table
 // is loaded once per process, by the first of these calls.

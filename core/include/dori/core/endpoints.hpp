@@ -24,6 +24,7 @@ struct Endpoints {
   std::string fabric_meta = "https://meta.fabricmc.net";
   std::string fabric_maven = "https://maven.fabricmc.net";
   std::string ornithe_meta = "https://meta.ornithemc.net";
+  std::string ornithe_versions = "https://ornithemc.net";
   std::string github_api = "https://api.github.com";
   std::string service_api = "https://api.dori-client.net";
   // The Microsoft application (client) id used for sign-in; none by default.

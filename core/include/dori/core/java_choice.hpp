@@ -43,4 +43,12 @@ bool runtime_has_game_modules(const std::filesystem::path& java_home);
 dori::Result<JavaChoice> choose_java(const Env& env, const Json& version_json, Listener& listener, bool exact,
                                      const RuntimeDownload& download);
 
+// Whether every mod in the folder accepts this Java major version.
+bool mods_accept_java(const std::filesystem::path& mods_dir, std::uint32_t major);
+
+// Installs Mojang's runtime component for a Java major version under
+// {game_data_dir}/runtimes and gives its java.
+dori::Result<JavaChoice> download_java_runtime(const Env& env, const std::string& component, std::uint32_t major,
+                                               Listener& listener);
+
 }  // namespace dori_core::launch

@@ -1,0 +1,34 @@
+#include "dori/core/mods.hpp"
+
+#include "dori/core/files.hpp"
+#include "dori/core/log.hpp"
+
+// The launch-time mod services in their smallest form: mod metadata, the
+// catalogue and the client mod releases are not read yet, so no mod states a
+// requirement, no client mod jar is known and nothing is installed or moved.
+
+namespace dori_core::mods {
+
+bool mods_accept(const fs::path&, std::string_view, std::string_view) { return true; }
+
+dori::Status place_client_jar(const Env&, const fs::path& mods_dir, const launch::SupportedVersion& row) {
+  if (auto st = files::create_dirs(mods_dir); !st) return st;
+  log_info("No dado-divovu jar for Minecraft " + row.mc_version + " yet - launching without it");
+  return dori::ok();
+}
+
+dori::Status ensure_loader_api(const Env&, const fs::path&, const launch::SupportedVersion&) { return dori::ok(); }
+
+dori::Status tidy_profile_mods(const Env&, const std::string&, const fs::path&, const launch::SupportedVersion&) {
+  return dori::ok();
+}
+
+void apply_mod_removals(const fs::path&, const fs::path&) {}
+
+void prepare_helper_mod(const fs::path&, const fs::path&, const fs::path&, std::string_view) {}
+
+std::vector<std::string> disable_foreign_client_mods(const fs::path&) { return {}; }
+
+void disable_fast_text_lookup(const fs::path&) {}
+
+}  // namespace dori_core::mods
