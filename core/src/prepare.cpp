@@ -210,6 +210,8 @@ dori::Result<Json> cached_json(const fs::path& data_dir, std::string_view name,
   }
   auto fetched = fetch();
   if (!fetched) return fetched;
+  // Two launches of one version at once must not write one temporary file.
+  files::PathLock one_writer(file);
   const fs::path temp = folder / (file_name + ".tmp");
   if (files::create_dirs(folder) && files::write_creating_dirs(temp, fetched->dump())) {
     std::error_code ec;
