@@ -1,0 +1,52 @@
+#pragma once
+// Finding the launcher's client mod jar for a Minecraft version: the
+// downloaded copy in the game-jar cache when it is current, else the copy
+// built into the launcher's resources.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dori/result.hpp"
+
+namespace dori_core {
+struct Env;
+}
+
+namespace dori_core::mods {
+
+namespace fs = std::filesystem;
+
+// Jars are read whole into memory; anything larger is refused.
+inline constexpr std::size_t kMaxJarBytes = 256ull * 1024 * 1024;
+
+// "dado-divovu-{mc}.jar", the client jar's name in a mods folder.
+std::string client_jar_file_name(std::string_view mc_version);
+
+// {data folder}/updates/gamejars
+fs::path gamejars_dir(const Env& env);
+// {resource folder}/gamejars
+fs::path builtin_jars_dir(const Env& env);
+
+// The cached jar when it counts as current for this launcher (its
+// "jar.{name}.launcher" mark names this launcher version, or its recorded
+// release is not older), else the built-in jar when there is one. The dev
+// flag leaves the cache out. A name that is not one plain file name finds
+// nothing.
+std::optional<fs::path> find_cached_client_jar(const Env& env, std::string_view name);
+// The bytes of the jar `find_cached_client_jar` finds; nothing when there is
+// none or it vanished meanwhile.
+dori::Result<std::optional<std::string>> cached_client_jar(const Env& env, std::string_view name);
+// The cached jar whatever its version, unless the dev flag is set.
+std::optional<fs::path> client_jar_path(const Env& env, std::string_view name);
+
+// Reads a whole jar, refusing files above kMaxJarBytes.
+dori::Result<std::string> read_jar(const fs::path& path);
+
+// Writes the jar to {mods}/dado-divovu-{mc}.jar through a ".part" sibling and
+// a rename. A failure leaves no ".part" file behind and is returned.
+dori::Status write_client_jar(const fs::path& mods_dir, std::string_view mc_version, const std::string& bytes);
+
+}  // namespace dori_core::mods
