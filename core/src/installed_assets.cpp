@@ -1,8 +1,8 @@
 #include "dori/core/installed_assets.hpp"
 
-
 #include <mutex>
 
+#include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/gson.hpp"
 #include "record_io.hpp"
@@ -31,25 +31,9 @@ const char* record_file_name(ContentKind kind) {
   return "installed-mods.json";
 }
 
-// Object members holding null go, at any depth; array elements stay.
-void drop_null_members(Json& v) {
-  if (v.is_object()) {
-    Json kept = Json::object();
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (it.value().is_null()) continue;
-      Json member = std::move(it.value());
-      drop_null_members(member);
-      kept[it.key()] = std::move(member);
-    }
-    v = std::move(kept);
-  } else if (v.is_array()) {
-    for (auto& e : v) drop_null_members(e);
-  }
-}
-
 bool read_assets(Json v, std::vector<InstalledAsset>& out) {
   if (!v.is_array()) return false;
-  drop_null_members(v);
+  record_io::drop_null_members(v);
   for (const auto& e : v) {
     if (e.is_null()) continue;
     InstalledAsset a;
@@ -117,6 +101,16 @@ dori::Status forget_installed_asset(const std::filesystem::path& data_dir, const
   auto removed = std::erase_if(assets, [&](const InstalledAsset& a) { return a.filename == file_name; });
   if (removed == 0) return dori::ok();
   return write_installed_assets(data_dir, profile_id, kind, assets);
+}
+
+dori::Status record_installed_asset(const Env& env, const std::string& profile_id, ContentKind kind,
+                                    InstalledAsset asset) {
+  return record_installed_asset(env.data_dir, profile_id, kind, std::move(asset));
+}
+
+dori::Status forget_installed_asset(const Env& env, const std::string& profile_id, ContentKind kind,
+                                    const std::string& file_name) {
+  return forget_installed_asset(env.data_dir, profile_id, kind, file_name);
 }
 
 }  // namespace dori_core::instance

@@ -1,6 +1,7 @@
 #include "dori/core/instance.hpp"
 
 #include <sys/random.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +11,11 @@
 #include "dori/clock.hpp"
 #include "dori/core/dir_entries.hpp"
 #include "dori/core/files.hpp"
+#include "dori/core/files_text.hpp"
 #include "dori/core/gson.hpp"
+#include "dori/core/network_backend.hpp"
 #include "record_io.hpp"
+#include "unicode_space.hpp"
 
 namespace dori_core::instance {
 namespace {
@@ -96,29 +100,6 @@ Json record_json(const Instance& p) {
 
 bool has_usable_id(const Instance& p) { return p.id && is_valid_id(*p.id); }
 
-dori::Result<std::string> random_uuid() {
-  unsigned char b[16];
-  std::size_t filled = 0;
-  while (filled < sizeof b) {
-    ssize_t n = ::getrandom(b + filled, sizeof b - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return dori::Error("could not retrieve random bytes for uuid: " + dori::Error::from_errno().message);
-    }
-    filled += static_cast<std::size_t>(n);
-  }
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < sizeof b; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += hex[b[i] >> 4];
-    out += hex[b[i] & 0x0F];
-  }
-  return out;
-}
-
 // The current UTC time as 2026-03-01T14:05:09 with a fraction of six digits,
 // three digits for whole milliseconds or none below a microsecond, then "Z".
 std::string utc_stamp() {
@@ -141,7 +122,53 @@ std::string utc_stamp() {
   return out + "Z";
 }
 
+std::string_view trim_space(std::string_view text) {
+  text.remove_suffix(unicode_space::trailing_space_bytes(text));
+  std::size_t start = 0;
+  while (std::size_t n = unicode_space::space_at(text, start)) start += n;
+  return text.substr(start);
+}
+
+// The client mod's saved-profile name for a new profile: the trimmed name
+// (or "Profile"), then "{name} 2", "{name} 3"... until no saved profile of
+// that slug exists.
+std::string saved_profile_name(const fs::path& data_dir, std::string_view name) {
+  std::string base(trim_space(name));
+  if (base.empty()) base = "Profile";
+  const fs::path folder = data_dir / "saved-profiles";
+  auto taken = [&](const std::string& candidate) {
+    struct stat st{};
+    return ::stat((folder / (files::slugify(candidate) + ".json")).c_str(), &st) == 0;
+  };
+  std::string candidate = base;
+  for (std::uint64_t n = 2; taken(candidate); ++n) candidate = base + " " + std::to_string(n);
+  return candidate;
+}
+
 }  // namespace
+
+dori::Result<std::string> new_profile_id() {
+  unsigned char b[16];
+  std::size_t filled = 0;
+  while (filled < sizeof b) {
+    ssize_t n = ::getrandom(b + filled, sizeof b - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return dori::Error("could not retrieve random bytes for uuid: " + dori::Error::from_errno().message);
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < sizeof b; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += hex[b[i] >> 4];
+    out += hex[b[i] & 0x0F];
+  }
+  return out;
+}
 
 Icon Icon::builtin(std::string name) {
   Icon icon;
@@ -166,7 +193,7 @@ dori::Status Instance::save(const fs::path& data_dir, const Instance& profile) {
 
 dori::Result<Instance> Instance::create(const fs::path& data_dir, const std::string& name,
                                         const std::string& mc_version, std::optional<Icon> icon) {
-  auto id = random_uuid();
+  auto id = new_profile_id();
   if (!id) return id.error();
   Instance p;
   p.id = *id;
@@ -175,8 +202,28 @@ dori::Result<Instance> Instance::create(const fs::path& data_dir, const std::str
   p.icon = std::move(icon);
   p.created_at_epoch_millis = dori::clock::now_millis();
   if (auto st = save(data_dir, p); !st) return st.error();
-  (void)files::write_creating_dirs(dir(data_dir, *p.id) / "dori" / "guide-pending", utc_stamp());
+  const fs::path own = dir(data_dir, *p.id) / "dori";
+  (void)files::write_creating_dirs(own / "guide-pending", utc_stamp());
+  const Json active = {{"name", saved_profile_name(data_dir, name)}};
+  (void)files::write_creating_dirs(own / "active-profile.json", gson::to_json_string(active));
   return p;
+}
+
+dori::Status delete_profile(const fs::path& data_dir, const Instance& profile) {
+  if (!profile.id) return dori::Error("profile without id");
+  network::backend()->release_waiting_game(*profile.id);
+  // Only a folder directly inside instances goes, never the instances folder
+  // itself or anything above it.
+  if (!is_valid_id(*profile.id)) return dori::Error("profile without id");
+  if (auto st = files::remove_tree(dir(data_dir, *profile.id), false); !st) {
+    return st.error().wrap("Failed to delete profile " + profile.name.value_or("null"));
+  }
+  return dori::ok();
+}
+
+void clear_guide_pending(const fs::path& data_dir, const std::string& id) {
+  if (!is_valid_id(id)) return;
+  (void)files::remove_any(dir(data_dir, id) / "dori" / "guide-pending");
 }
 
 std::vector<Instance> list(const fs::path& data_dir) {

@@ -19,6 +19,14 @@ fs::path mods_dir(const fs::path& root, const std::string& id) { return dir(root
 fs::path content_dir(ContentKind kind, const fs::path& root, const std::string& id) {
   return dir(root, id) / folder_name(kind);
 }
+fs::path icon_path(const fs::path& root, const std::string& id) { return dir(root, id) / "icon.png"; }
+fs::path resourcepacks_dir(const fs::path& root, const std::string& id) {
+  return content_dir(ContentKind::ResourcePack, root, id);
+}
+fs::path shaderpacks_dir(const fs::path& root, const std::string& id) {
+  return content_dir(ContentKind::ShaderPack, root, id);
+}
+fs::path saves_dir(const fs::path& root, const std::string& id) { return dir(root, id) / "saves"; }
 
 dori::Status ensure_dirs(const fs::path& root, const std::string& id) {
   if (!is_valid_id(id)) return dori::Error("bad profile id");

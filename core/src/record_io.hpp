@@ -32,6 +32,23 @@ bool read_field(const Json& v, std::optional<std::string>& out);
 // An array of strings.
 bool read_field(const Json& v, std::vector<std::string>& out);
 
+// Drops every object member holding null, at any depth; array elements stay.
+// Stored records are read after this pass, so null always counts as missing.
+inline void drop_null_members(Json& v) {
+  if (v.is_object()) {
+    Json kept = Json::object();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (it.value().is_null()) continue;
+      Json member = std::move(it.value());
+      drop_null_members(member);
+      kept[it.key()] = std::move(member);
+    }
+    v = std::move(kept);
+  } else if (v.is_array()) {
+    for (auto& e : v) drop_null_members(e);
+  }
+}
+
 // The JSON value of a field; records add overloads for their enumerations.
 template <class T>
 Json field_value(const T& value) {

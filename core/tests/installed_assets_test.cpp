@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "dori/core/env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "record_test_support.hpp"
 
@@ -152,6 +153,57 @@ TEST_F(InstalledContent, ProfileIdMustBeOnePlainName) {
   EXPECT_FALSE(st.ok());
   EXPECT_FALSE(fs::exists(dir / "escape"));
   EXPECT_FALSE(record_installed_asset(dir.path(), "", ContentKind::Mod, asset("a.jar")).ok());
+}
+
+TEST_F(InstalledContent, FailedWriteKeepsTheOldFile) {
+  files_present({"a.jar", "b.jar"});
+  ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("a.jar")).ok());
+  const std::string before = read_file(mods_file());
+  {
+    record_test::RenameSpy refuse(true);
+    EXPECT_FALSE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("b.jar")).ok());
+    EXPECT_FALSE(forget_installed_asset(dir.path(), "p", ContentKind::Mod, "a.jar").ok());
+  }
+  EXPECT_EQ(read_file(mods_file()), before);
+}
+
+TEST_F(InstalledContent, LauncherContextNamesTheDataFolder) {
+  files_present({"pack.zip"}, ContentKind::ResourcePack);
+  dori_core::Env env;
+  env.data_dir = dir.path();
+  ASSERT_TRUE(record_installed_asset(env, "p", ContentKind::ResourcePack, asset("pack.zip")).ok());
+  EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::ResourcePack)),
+            std::vector<std::string>{"pack.zip/P"});
+  ASSERT_TRUE(forget_installed_asset(env, "p", ContentKind::ResourcePack, "pack.zip").ok());
+  EXPECT_EQ(read_file(dir / "instances/p/installed-resourcepacks.json"), "[]");
+}
+
+TEST_F(InstalledContent, ConcurrentRecordsAndRemovalsOverAllKinds) {
+  constexpr int kEach = 12;
+  const ContentKind kinds[] = {ContentKind::Mod, ContentKind::ResourcePack, ContentKind::ShaderPack};
+  for (ContentKind kind : kinds)
+    for (int i = 0; i < kEach; ++i)
+      files_present({("keep" + std::to_string(i)).c_str(), ("drop" + std::to_string(i)).c_str()}, kind);
+  std::vector<std::thread> threads;
+  for (ContentKind kind : kinds) {
+    threads.emplace_back([&, kind] {
+      for (int i = 0; i < kEach; ++i)
+        EXPECT_TRUE(record_installed_asset(dir.path(), "p", kind, asset("keep" + std::to_string(i))).ok());
+    });
+    threads.emplace_back([&, kind] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string name = "drop" + std::to_string(i);
+        EXPECT_TRUE(record_installed_asset(dir.path(), "p", kind, asset(name)).ok());
+        EXPECT_TRUE(forget_installed_asset(dir.path(), "p", kind, name).ok());
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (ContentKind kind : kinds) {
+    auto list = read_installed_assets(dir.path(), "p", kind);
+    EXPECT_EQ(list.size(), static_cast<std::size_t>(kEach));
+    for (const auto& a : list) EXPECT_EQ(a.filename->rfind("keep", 0), 0u) << *a.filename;
+  }
 }
 
 TEST_F(InstalledContent, ConcurrentRecordsAllSurvive) {

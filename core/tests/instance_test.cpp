@@ -1,9 +1,13 @@
 #include "dori/core/instance.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <mutex>
 #include <regex>
 
+#include "dori/core/network_backend.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
@@ -162,6 +166,232 @@ TEST(InstanceCreate, NewProfileWithUuidFoldersAndGuideMarker) {
   auto other = Instance::create(data.path(), "Second", "1.20.1", std::nullopt);
   ASSERT_TRUE(other);
   EXPECT_NE(*other->id, *made->id);
+}
+
+// The record of a fresh profile made under the given name, with these
+// saved-profile files of the client mod already present.
+std::string saved_name_after_create(const std::string& name, const std::vector<std::string>& saved) {
+  TempDir data;
+  for (const auto& slug : saved) write_file(data / "saved-profiles" / (slug + ".json"), "{}");
+  auto made = Instance::create(data.path(), name, "1.21.4", std::nullopt);
+  if (!made) return "failed: " + made.error().full();
+  EXPECT_EQ(made->name, name) << "the record keeps the name as given";
+  auto text = read_file(data / "instances" / *made->id / "dori/active-profile.json");
+  auto json = Json::parse(text);
+  EXPECT_EQ(text, json.dump()) << "compact form";
+  return json.at("name").get<std::string>();
+}
+
+TEST(InstanceCreate, SavedProfileNameIsTrimmedAndAvoidsTakenSlugs) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> saved;
+    std::string want;
+  } cases[] = {
+      {"   ", {}, "Profile"},
+      {"   ", {"profile"}, "Profile 2"},
+      {"", {"profile", "profile-2"}, "Profile 3"},
+      {"My Pack!", {"my-pack-"}, "My Pack! 2"},
+      {"My Pack!", {"my-pack"}, "My Pack!"},
+      {"  Mine\u00a0\t", {}, "Mine"},
+      {"\u3000Wide\u2029", {"wide"}, "Wide 2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(saved_name_after_create(c.name, c.saved), c.want) << "name \"" << c.name << "\"";
+  }
+}
+
+TEST(InstanceCreate, SecondProfileOfTheSameNameGetsAnotherId) {
+  TempDir data;
+  auto first = Instance::create(data.path(), "Twin", "1.21.4", std::nullopt);
+  ASSERT_TRUE(first);
+  // The client mod stores the first one's saved profile before the second.
+  write_file(data / "saved-profiles/twin.json", "{}");
+  auto second = Instance::create(data.path(), "Twin", "1.21.4", std::nullopt);
+  ASSERT_TRUE(second);
+  EXPECT_NE(*first->id, *second->id);
+  EXPECT_EQ(read_file(data / "instances" / *first->id / "dori/active-profile.json"), R"({"name":"Twin"})");
+  EXPECT_EQ(read_file(data / "instances" / *second->id / "dori/active-profile.json"), R"({"name":"Twin 2"})");
+}
+
+TEST(InstanceCreate, GuideMarkerFraction) {
+  using namespace std::chrono;
+  const auto noon = sys_days(year(2026) / 3 / 1) + hours(12);
+  struct Case {
+    nanoseconds past_noon;
+    const char* want;
+  } cases[] = {
+      {nanoseconds(0), "2026-03-01T12:00:00Z"},
+      {nanoseconds(500), "2026-03-01T12:00:00Z"},
+      {nanoseconds(999), "2026-03-01T12:00:00Z"},
+      {nanoseconds(1000), "2026-03-01T12:00:00.000001Z"},
+      {milliseconds(250), "2026-03-01T12:00:00.250Z"},
+      {microseconds(250125), "2026-03-01T12:00:00.250125Z"},
+      {microseconds(250000) + nanoseconds(999), "2026-03-01T12:00:00.250Z"},
+  };
+  for (const auto& c : cases) {
+    TempDir data;
+    FakeClock clock;
+    clock.set_wall(dori::clock::WallTime(duration_cast<dori::clock::WallTime::duration>(noon.time_since_epoch() + c.past_noon)));
+    auto made = Instance::create(data.path(), "n", "1.21.4", std::nullopt);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(read_file(data / "instances" / *made->id / "dori/guide-pending"), c.want);
+    EXPECT_EQ(made->created_at_epoch_millis, duration_cast<milliseconds>(noon.time_since_epoch() + c.past_noon).count());
+  }
+}
+
+TEST(InstanceCreate, ClockBefore1970GivesZeroCreationTime) {
+  TempDir data;
+  FakeClock clock;
+  clock.set_wall(dori::clock::WallTime(std::chrono::seconds(-3600)));
+  auto made = Instance::create(data.path(), "n", "1.21.4", std::nullopt);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->created_at_epoch_millis, 0);
+  EXPECT_EQ(read_file(data / "instances" / *made->id / "dori/guide-pending"), "1969-12-31T23:00:00Z");
+}
+
+TEST(InstanceCreate, UnreadableSavedProfilesFolderGivesTheBaseName) {
+  TempDir data;
+  write_file(data / "saved-profiles", "a file where the folder belongs");
+  auto made = Instance::create(data.path(), "n", "1.21.4", std::nullopt);
+  ASSERT_TRUE(made);
+  // A saved-profile folder that cannot be looked into takes the base name.
+  EXPECT_EQ(read_file(data / "instances" / *made->id / "dori/active-profile.json"), R"({"name":"n"})");
+}
+
+TEST(InstanceCreate, GuideMarkerIsClearedOnRequest) {
+  TempDir data;
+  auto made = Instance::create(data.path(), "n", "1.21.4", std::nullopt);
+  ASSERT_TRUE(made);
+  const fs::path marker = data / "instances" / *made->id / "dori/guide-pending";
+  ASSERT_TRUE(fs::exists(marker));
+  clear_guide_pending(data.path(), *made->id);
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_TRUE(fs::exists(marker.parent_path() / "active-profile.json"));
+  clear_guide_pending(data.path(), *made->id);  // already gone: nothing happens
+
+  write_file(data / "dori/guide-pending", "outside");
+  for (const char* id : {"", ".", "..", "../.."}) clear_guide_pending(data / "instances" / "x", id);
+  EXPECT_TRUE(fs::exists(data / "dori/guide-pending"));
+}
+
+TEST(InstanceSave, RecreatesRemovedContentFolders) {
+  TempDir data;
+  Instance p;
+  p.id = "p1";
+  ASSERT_TRUE(Instance::save(data.path(), p));
+  fs::remove_all(data / "instances/p1/mods");
+  fs::remove_all(data / "instances/p1/config");
+  ASSERT_TRUE(Instance::save(data.path(), p));
+  EXPECT_TRUE(fs::is_directory(data / "instances/p1/mods"));
+  EXPECT_TRUE(fs::is_directory(data / "instances/p1/config/worldedit/schematics"));
+}
+
+TEST(InstancePaths, OnlyJoinComponents) {
+  EXPECT_EQ(icon_path("/d", "abc"), fs::path("/d/instances/abc/icon.png"));
+  EXPECT_EQ(resourcepacks_dir("/d", "abc"), fs::path("/d/instances/abc/resourcepacks"));
+  EXPECT_EQ(shaderpacks_dir("/d", "abc"), fs::path("/d/instances/abc/shaderpacks"));
+  EXPECT_EQ(saves_dir("/d", "abc"), fs::path("/d/instances/abc/saves"));
+  EXPECT_FALSE(fs::exists("/d/instances/abc"));
+}
+
+// Remembers the profiles whose waiting game was released.
+class ReleaseSpy final : public dori_core::network::Backend {
+ public:
+  ReleaseSpy() : previous_(dori_core::network::backend()) {}
+  std::vector<std::string> released() const {
+    std::lock_guard lock(mutex_);
+    return released_;
+  }
+  void restore() const { dori_core::network::install(previous_); }
+
+  std::optional<std::string> session_token() const override { return std::nullopt; }
+  bool is_owned(const std::string&) const override { return false; }
+  std::vector<std::string> owned_ids() const override { return {}; }
+  std::optional<std::uint32_t> coin_balance() const override { return std::nullopt; }
+  bool wallet_known() const override { return false; }
+  bool is_owner() const override { return false; }
+  std::optional<std::string> buy(const std::string&) override { return std::nullopt; }
+  void release_waiting_game(const std::string& id) override {
+    std::lock_guard lock(mutex_);
+    released_.push_back(id);
+  }
+  void skin_changed(const std::string&, const std::string&) override {}
+
+ private:
+  std::shared_ptr<Backend> previous_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> released_;
+};
+
+class InstanceDelete : public testing::Test {
+ protected:
+  void SetUp() override { dori_core::network::install(spy); }
+  void TearDown() override { spy->restore(); }
+
+  std::shared_ptr<ReleaseSpy> spy = std::make_shared<ReleaseSpy>();
+  TempDir data;
+};
+
+TEST_F(InstanceDelete, RemovesTheTreeButNotWhatLinksPointAt) {
+  auto made = Instance::create(data.path(), "Gone", "1.21.4", std::nullopt);
+  ASSERT_TRUE(made);
+  const fs::path folder = data / "instances" / *made->id;
+  write_file(folder / "saves/world/level.dat", "w");
+  write_file(data / "outside/keep.txt", "keep");
+  fs::create_directory_symlink(data / "outside", folder / "mods/linked");
+  Instance other;
+  other.id = "other";
+  ASSERT_TRUE(Instance::save(data.path(), other));
+
+  ASSERT_TRUE(delete_profile(data.path(), *made));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+  EXPECT_EQ(read_file(data / "outside/keep.txt"), "keep");
+  EXPECT_TRUE(fs::exists(data / "instances/other/instance.json"));
+  EXPECT_EQ(spy->released(), std::vector<std::string>{*made->id});
+
+  ASSERT_TRUE(delete_profile(data.path(), *made)) << "a folder already gone counts as deleted";
+}
+
+TEST_F(InstanceDelete, RefusesIdsThatAreNotOnePlainName) {
+  Instance victim;
+  victim.id = "victim";
+  ASSERT_TRUE(Instance::save(data.path(), victim));
+  write_file(data / "keep.txt", "keep");
+  for (std::optional<std::string> id :
+       {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{"."},
+        std::optional<std::string>{".."}, std::optional<std::string>{"../instances"},
+        std::optional<std::string>{"victim/.."}, std::optional<std::string>{data.path().string()}}) {
+    Instance p;
+    p.id = id;
+    p.name = "n";
+    auto st = delete_profile(data.path(), p);
+    ASSERT_FALSE(st) << id.value_or("<none>");
+    EXPECT_EQ(st.error().message, "profile without id");
+  }
+  EXPECT_TRUE(fs::exists(data / "instances/victim/instance.json"));
+  EXPECT_EQ(read_file(data / "keep.txt"), "keep");
+}
+
+TEST_F(InstanceDelete, SkipsWhatCannotBeRemovedAndReportsUnlistableTrees) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  Instance p;
+  p.id = "p1";
+  p.name = "Stuck";
+  ASSERT_TRUE(Instance::save(data.path(), p));
+  const fs::path locked = data / "instances/p1/mods";
+  write_file(locked / "a.jar", "jar");
+  write_file(data / "instances/p1/logs/latest.log", "log");
+  ::chmod(locked.c_str(), 0555);
+  EXPECT_TRUE(delete_profile(data.path(), p));
+  EXPECT_TRUE(fs::exists(locked / "a.jar"));
+  EXPECT_FALSE(fs::exists(data / "instances/p1/logs"));
+
+  ::chmod(locked.c_str(), 0);
+  auto st = delete_profile(data.path(), p);
+  ::chmod(locked.c_str(), 0755);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message, "Failed to delete profile Stuck");
 }
 
 TEST(InstanceList, LeavesOutUnusableRecordsOnly) {

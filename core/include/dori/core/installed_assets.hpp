@@ -11,6 +11,10 @@
 #include "dori/core/json.hpp"
 #include "dori/result.hpp"
 
+namespace dori_core {
+struct Env;
+}
+
 namespace dori_core::instance {
 
 struct InstalledAsset {
@@ -49,5 +53,11 @@ dori::Status record_installed_asset(const std::filesystem::path& data_dir, const
 // Drops the records naming `file_name`; the file is only written when one was.
 dori::Status forget_installed_asset(const std::filesystem::path& data_dir, const std::string& profile_id,
                                     ContentKind kind, const std::string& file_name);
+
+// The same two, in the launcher's data folder (the one holding instances).
+dori::Status record_installed_asset(const Env& env, const std::string& profile_id, ContentKind kind,
+                                    InstalledAsset asset);
+dori::Status forget_installed_asset(const Env& env, const std::string& profile_id, ContentKind kind,
+                                    const std::string& file_name);
 
 }  // namespace dori_core::instance

@@ -47,10 +47,22 @@ struct Instance {
   // Creates the profile's folders, then writes the record.
   static dori::Status save(const std::filesystem::path& data_dir, const Instance& profile);
   // A new profile with a random version-4 UUID as id, stored with its
-  // folders and the first-run guide marker.
+  // folders, the first-run guide marker and the client mod's active saved
+  // profile (dori/active-profile.json).
   static dori::Result<Instance> create(const std::filesystem::path& data_dir, const std::string& name,
                                        const std::string& mc_version, std::optional<Icon> icon);
 };
+
+// A fresh profile id: a random version-4 UUID, hyphenated, lower-case.
+dori::Result<std::string> new_profile_id();
+
+// Releases the profile's waiting game, then removes its folder tree,
+// skipping what cannot be removed. Fails with "profile without id" unless
+// the id is one plain folder name; a missing folder counts as deleted.
+dori::Status delete_profile(const std::filesystem::path& data_dir, const Instance& profile);
+
+// Removes the profile's first-run guide marker; failures are ignored.
+void clear_guide_pending(const std::filesystem::path& data_dir, const std::string& id);
 
 // Every readable profile of the data folder, oldest first (a stable sort, so
 // equal times keep the listing order). A folder whose record is unreadable,

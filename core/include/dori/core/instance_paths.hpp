@@ -19,6 +19,12 @@ fs::path dir(const fs::path& root, const std::string& id);
 fs::path logs_dir(const fs::path& root, const std::string& id);
 fs::path mods_dir(const fs::path& root, const std::string& id);
 fs::path content_dir(ContentKind kind, const fs::path& root, const std::string& id);
+// The profile's own picture, used for a "CUSTOM" icon.
+fs::path icon_path(const fs::path& root, const std::string& id);
+fs::path resourcepacks_dir(const fs::path& root, const std::string& id);
+fs::path shaderpacks_dir(const fs::path& root, const std::string& id);
+// The profile's worlds.
+fs::path saves_dir(const fs::path& root, const std::string& id);
 
 // Creates the profile's standard folders: mods, resourcepacks, shaderpacks,
 // schematics, config/worldedit/schematics, logs. The first failure ends it.
