@@ -1,0 +1,247 @@
+#include "codec_fixtures.hpp"
+
+#include <gif_lib.h>
+#include <png.h>
+#include <webp/encode.h>
+
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "dori/canvas/codec.hpp"
+
+namespace dori_canvas::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint8_t byte(std::uint32_t word, int shift) { return static_cast<std::uint8_t>(word >> shift); }
+
+void append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void no_flush(png_structp) {}
+
+// Only trivially destructible locals live across setjmp.
+bool write_png(png_structp png, png_infop info, Bytes* out, std::uint32_t width, std::uint32_t height, int depth,
+               int type, bool interlaced, png_colorp palette, int palette_size, png_bytep alphas, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, out, append, no_flush);
+  png_set_IHDR(png, info, width, height, depth, type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette != nullptr) {
+    png_set_PLTE(png, info, palette, palette_size);
+    png_set_tRNS(png, info, alphas, palette_size, nullptr);
+  }
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+fs::path golden_dir() {
+  fs::path here = __FILE__;
+  // With a compiler cache the path is relative to the build tree, whose
+  // canvas/ folder holds the test binary.
+  if (here.is_relative()) here = fs::canonical("/proc/self/exe").parent_path().parent_path() / here;
+  return here.parent_path() / "golden";
+}
+
+}  // namespace
+
+Bytes encode_png(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& argb, PngKind kind,
+                 bool interlaced) {
+  const int channels = kind == PngKind::Rgba8 ? 4 : kind == PngKind::Rgb8 ? 3 : kind == PngKind::Rgba16 ? 8 : 1;
+  std::vector<png_color> palette;
+  std::vector<png_byte> alphas;
+  std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(width * static_cast<std::size_t>(channels)));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t p = argb[y * width + x];
+      png_byte* to = rows[y].data() + x * static_cast<std::size_t>(channels);
+      const png_byte rgba[4] = {byte(p, 16), byte(p, 8), byte(p, 0), byte(p, 24)};
+      switch (kind) {
+        case PngKind::Rgba8: std::memcpy(to, rgba, 4); break;
+        case PngKind::Rgb8: std::memcpy(to, rgba, 3); break;
+        case PngKind::Gray8: to[0] = rgba[1]; break;
+        case PngKind::Rgba16:
+          for (int c = 0; c < 4; ++c) to[2 * c] = to[2 * c + 1] = rgba[c];
+          break;
+        case PngKind::Palette: {
+          std::size_t i = 0;
+          while (i < palette.size() && !(palette[i].red == rgba[0] && palette[i].green == rgba[1] &&
+                                         palette[i].blue == rgba[2] && alphas[i] == rgba[3])) {
+            ++i;
+          }
+          if (i == palette.size()) {
+            palette.push_back(png_color{rgba[0], rgba[1], rgba[2]});
+            alphas.push_back(rgba[3]);
+          }
+          to[0] = static_cast<png_byte>(i);
+          break;
+        }
+      }
+    }
+  }
+  const int type = kind == PngKind::Rgb8     ? PNG_COLOR_TYPE_RGB
+                   : kind == PngKind::Gray8   ? PNG_COLOR_TYPE_GRAY
+                   : kind == PngKind::Palette ? PNG_COLOR_TYPE_PALETTE
+                                              : PNG_COLOR_TYPE_RGBA;
+  std::vector<png_bytep> row_pointers;
+  for (auto& row : rows) row_pointers.push_back(row.data());
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  Bytes out;
+  const bool ok = write_png(png, info, &out, width, height, kind == PngKind::Rgba16 ? 16 : 8, type, interlaced,
+                            palette.empty() ? nullptr : palette.data(), static_cast<int>(palette.size()),
+                            alphas.data(), row_pointers.data());
+  png_destroy_write_struct(&png, &info);
+  return ok ? out : Bytes{};
+}
+
+Bytes encode_jpeg(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& argb, int quality,
+                  bool gray) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = gray ? 1 : 3;
+  info.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  for (int c = 0; c < info.num_components; ++c) {
+    info.comp_info[c].h_samp_factor = 1;  // no chroma subsampling
+    info.comp_info[c].v_samp_factor = 1;
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(width * static_cast<std::size_t>(info.input_components));
+  while (info.next_scanline < height) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t p = argb[info.next_scanline * width + x];
+      if (gray) {
+        row[x] = byte(p, 8);
+      } else {
+        row[3 * x] = byte(p, 16), row[3 * x + 1] = byte(p, 8), row[3 * x + 2] = byte(p, 0);
+      }
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+Bytes encode_webp_lossless(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& argb) {
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = WebPEncodeLosslessBGRA(reinterpret_cast<const std::uint8_t*>(argb.data()),
+                                                  static_cast<int>(width), static_cast<int>(height),
+                                                  static_cast<int>(width * 4), &encoded);
+  Bytes out(encoded, encoded + size);
+  WebPFree(encoded);
+  return out;
+}
+
+Bytes encode_gif(int screen_width, int screen_height, int left, int top, int width, int height,
+                 const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette,
+                 int transparent, bool interlaced) {
+  Bytes out;
+  auto sink = [](GifFileType* gif, const GifByteType* data, int length) {
+    auto* bytes = static_cast<Bytes*>(gif->UserData);
+    bytes->insert(bytes->end(), data, data + length);
+    return length;
+  };
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, sink, &error);
+  if (gif == nullptr) return {};
+  int bits = 1;
+  while ((1 << bits) < static_cast<int>(palette.size())) ++bits;
+  std::vector<GifColorType> colours(static_cast<std::size_t>(1) << bits, GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    colours[i] = GifColorType{byte(palette[i], 16), byte(palette[i], 8), byte(palette[i], 0)};
+  }
+  ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, screen_width, screen_height, bits, 0, map);
+  if (transparent >= 0) {
+    GraphicsControlBlock control{};
+    control.TransparentColor = transparent;
+    GifByteType block[4];
+    const std::size_t length = EGifGCBToExtension(&control, block);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block);
+  }
+  EGifPutImageDesc(gif, left, top, width, height, interlaced, nullptr);
+  constexpr int kStart[] = {0, 4, 2, 1};
+  constexpr int kStep[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
+    for (int y = interlaced ? kStart[pass] : 0; y < height; y += interlaced ? kStep[pass] : 1) {
+      std::vector<GifPixelType> line(indices.begin() + y * width, indices.begin() + (y + 1) * width);
+      EGifPutLine(gif, line.data(), width);
+    }
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+::testing::AssertionResult matches_golden(const gfx::Image& image, const std::string& name, int tolerance) {
+  const fs::path file = golden_dir() / (name + ".png");
+  const auto width = static_cast<std::uint32_t>(image.width());
+  const auto height = static_cast<std::uint32_t>(image.height());
+  std::vector<std::uint32_t> actual;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint32_t* row = image.pixels() + y * static_cast<std::size_t>(image.stride() / 4);
+    actual.insert(actual.end(), row, row + width);
+  }
+  const char* update = std::getenv("DORI_UPDATE_GOLDEN");
+  if (update != nullptr && std::strcmp(update, "1") == 0) {
+    std::vector<std::uint32_t> straight = actual;
+    gfx::unpremultiply(straight.data(), straight.size());
+    const Bytes png = encode_png(width, height, straight);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+    return ::testing::AssertionSuccess() << "wrote " << file;
+  }
+  std::ifstream in(file, std::ios::binary);
+  const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto golden = codec::decode(bytes);
+  if (!golden) return ::testing::AssertionFailure() << file << ": " << golden.error().message;
+  if (golden->width != width || golden->height != height) {
+    return ::testing::AssertionFailure() << "size " << width << "x" << height << ", golden " << golden->width << "x"
+                                         << golden->height;
+  }
+  gfx::premultiply(golden->argb.data(), golden->argb.size());
+  int worst = 0;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int d = std::abs(int{byte(actual[i], shift)} - int{byte(golden->argb[i], shift)});
+      if (d > worst) worst = d, at = i;
+    }
+  }
+  if (worst > tolerance) {
+    return ::testing::AssertionFailure() << name << " differs by " << worst << " at (" << at % width << ", "
+                                         << at / width << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace dori_canvas::testing
