@@ -1,0 +1,22 @@
+#pragma once
+// The system's font files through fontconfig.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dori_canvas::font::detail {
+
+struct FontFile {
+  std::string path;
+  int index = 0;
+};
+
+// The file of that family and weight. fontconfig always answers with some
+// font, so the answer counts only when its family is the one asked for, or
+// when the name is a generic one ("sans-serif", "monospace", ...).
+std::optional<FontFile> system_family(const std::string& family, int weight);
+// A regular-style file that has the character.
+std::optional<FontFile> system_font_for(char32_t character);
+
+}  // namespace dori_canvas::font::detail
