@@ -13,6 +13,7 @@
 #include "dori/core/dir_entries.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/files_text.hpp"
+#include "dori/core/game_options.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/instance.hpp"
 #include "dori/core/settings.hpp"
@@ -42,6 +43,9 @@ int64_t mul(int64_t a, int64_t b) {
   if (__builtin_mul_overflow(a, b, &r)) return (a < 0) != (b < 0) ? kMin : kMax;
   return r;
 }
+
+// A count in the signed range of the sums.
+int64_t signed_count(std::uint64_t n) { return n > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<int64_t>(n); }
 
 // Cut toward zero, clamped to the 64-bit range; NaN is 0.
 int64_t to_int(double d) {
@@ -187,7 +191,7 @@ int64_t automatic_heap(MemoryPlan& out, const std::optional<fs::path>& folder, i
   auto& reasons = out.reasons;
   int64_t floor_mb = 2040, target = 2550;
   if (folder) {
-    int64_t mods = count_jars(*folder / "mods");
+    int64_t mods = signed_count(count_jars(*folder / "mods"));
     int64_t need = 1700;
     if (mods > 20) {
       need = add(mul(45, mods), 800);
@@ -278,18 +282,17 @@ long online_processors() {
 
 ProcessorCountFn set_processor_count_source(ProcessorCountFn source) { return g_processor_count.exchange(source); }
 
-std::int64_t count_jars(const fs::path& folder) {
-  int64_t n = 0;
+std::uint64_t count_jars(const fs::path& folder) {
+  std::uint64_t n = 0;
   files::DirEntries entries(folder);
   while (auto entry = entries.next()) {
-    const std::string& name = entry->file_name;
-    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".jar") == 0) ++n;
+    if (entry->file_name.ends_with(".jar")) ++n;
   }
   return n;
 }
 
-std::int64_t count_entries(const fs::path& folder) {
-  int64_t n = 0;
+std::uint64_t count_entries(const fs::path& folder) {
+  std::uint64_t n = 0;
   files::DirEntries entries(folder);
   while (entries.next()) ++n;
   return n;
@@ -297,16 +300,12 @@ std::int64_t count_entries(const fs::path& folder) {
 
 std::int64_t render_distance(const fs::path& profile_folder) {
   constexpr std::int64_t kDefault = 12;
-  auto bytes = files::read_file(profile_folder / "options.txt");
-  if (!bytes || !dori::utf8::valid(*bytes)) return kDefault;
-  std::string_view text = *bytes;
-  constexpr std::string_view key = "renderDistance:";
-  while (!text.empty()) {
-    std::size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-    if (line.substr(0, key.size()) != key) continue;
-    if (auto v = parse_whole(unicode_space::trim(line.substr(key.size())))) return *v;
+  constexpr std::string_view kKey = "renderDistance:";
+  auto lines = launch::read_lines(profile_folder / "options.txt");
+  if (!lines) return kDefault;
+  for (const std::string& line : *lines) {
+    if (!line.starts_with(kKey)) continue;
+    if (auto v = parse_whole(unicode_space::trim(std::string_view(line).substr(kKey.size())))) return *v;
   }
   return kDefault;
 }
@@ -336,7 +335,7 @@ std::string format_number(double value, unsigned decimals) {
 std::int64_t profile_estimate(const fs::path& data_dir, const instance::Instance* profile) {
   auto folder = profile_folder(data_dir, profile);
   if (!folder) return 1300;
-  int64_t estimate = add(1300, mul(15, count_jars(*folder / "mods")));
+  int64_t estimate = add(1300, mul(15, signed_count(count_jars(*folder / "mods"))));
   if (count_entries(*folder / "shaderpacks") > 0) estimate = add(estimate, 450);
   return estimate;
 }
@@ -397,7 +396,7 @@ MemoryPlan plan(const fs::path& data_dir, const instance::Instance* profile, con
     out.low_memory = true;
   }
 
-  int64_t soft = folder ? std::max<int64_t>(1280, add(1024, mul(6, count_jars(*folder / "mods")))) : 1280;
+  int64_t soft = folder ? std::max<int64_t>(1280, add(1024, mul(6, signed_count(count_jars(*folder / "mods"))))) : 1280;
   out.soft_max_heap_mb = std::min(soft, to_int(std::floor(0.8 * static_cast<double>(heap))));
   out.heap_mb = heap;
   return out;

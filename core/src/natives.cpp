@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -32,7 +33,7 @@ using detail::text_member;
 namespace {
 
 constexpr int kRemoveRetries = 5;
-constexpr std::size_t kCopyBlock = 64 * 1024;
+constexpr std::size_t kCopyBlock = 8 * 1024;
 
 struct ZipDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -54,6 +55,31 @@ std::string zip_open_error(int code) {
 // Entries that are skipped without a word: folders and the jar's own files.
 bool is_quietly_skipped(std::string_view name) {
   return name.empty() || name.back() == '/' || name.back() == '\\' || name.starts_with("META-INF/");
+}
+
+// The entry's name as a path inside the folder: "." and empty steps go, a
+// ".." undoes the step before it. Nothing when the name is absolute, holds a
+// NUL or climbs above the folder.
+std::optional<fs::path> enclosed_name(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return std::nullopt;
+  std::vector<std::string_view> steps;
+  while (!name.empty()) {
+    const std::size_t slash = name.find('/');
+    const std::string_view step = name.substr(0, slash);
+    name = slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
+    if (step.empty() || step == ".") continue;
+    if (step != "..") {
+      steps.push_back(step);
+    } else if (steps.empty()) {
+      return std::nullopt;
+    } else {
+      steps.pop_back();
+    }
+  }
+  if (steps.empty()) return std::nullopt;
+  fs::path out;
+  for (std::string_view step : steps) out /= fs::path(std::string(step));
+  return out;
 }
 
 // Only regular files are written; an archive made on Unix says what else an
@@ -168,7 +194,7 @@ std::optional<std::string> classifier_of(const Json& entry) {
 dori::Status fetch_and_extract(const Env& env, const std::string& url, const fs::path& jar,
                                const std::optional<std::string>& sha1, std::int64_t size, const fs::path& folder) {
   if (auto st = detail::download_library(env, url, jar, sha1, size, {}); !st) return st;
-  return extract_natives_jar(jar, folder);
+  return extract_jar(jar, folder);
 }
 
 dori::Status version_natives(const Env& env, const Json& libraries, const fs::path& root, const fs::path& folder) {
@@ -217,19 +243,19 @@ dori::Status loader_natives(const Env& env, const Json& libraries, const fs::pat
 
 }  // namespace
 
-dori::Status extract_natives_jar(const fs::path& jar, const fs::path& folder) {
+dori::Status extract_jar(const fs::path& jar, const fs::path& folder) {
   int code = 0;
   ZipArchive archive(zip_open(jar.c_str(), ZIP_RDONLY, &code));
   if (!archive) return dori::Error("Couldn't open " + jar.string() + ": " + zip_open_error(code));
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
-    // Names come back as C strings, so a NUL inside one ends it there.
+    // libzip hands names over with any NUL byte turned into a blank.
     const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
     if (raw == nullptr) return dori::Error("Couldn't read " + jar.string() + ": " + zip_strerror(archive.get()));
     const std::string name = raw;
     if (is_quietly_skipped(name)) continue;
-    const auto relative = detail::contained_path(name);
+    const auto relative = enclosed_name(name);
     if (!relative) {
       log_warn("[launch] " + jar.filename().string() + ": entry " + detail::clip(name) +
                " refused: its name would leave the natives folder");

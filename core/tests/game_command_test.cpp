@@ -253,7 +253,7 @@ TEST_F(GameCommandTest, OldVersionGolden) {
                           }));
   // The launch-time options edits ran, the legacy ones included.
   EXPECT_EQ(read_file(profile_dir() + "/options.txt"),
-            "maxFps:260\nenableVsync:false\nrenderClouds:fast\nentityShadows:false\nuseNativeTransport:false");
+            "maxFps:260\nenableVsync:false\nrenderClouds:fast\nentityShadows:false\nuseNativeTransport:false\n");
 }
 
 TEST_F(GameCommandTest, ServerJoin) {

@@ -287,7 +287,7 @@ TEST(MemoryMeasure, RenderDistanceTakesFirstQualifyingLine) {
   };
   for (const Case& c : {Case{nullptr, 12}, Case{"renderDistance:8", 8},
                         Case{"graphics:1\nrenderDistance: x\nrenderDistance:\t-3 \nrenderDistance:9\n", -3},
-                        Case{"renderDistance:+20\r\n", 20}, Case{"renderDistance: 7\xe3\x80\x80", 7},
+                        Case{"renderDistance:+20\r\n", 20}, Case{"renderDistance:\nrenderDistance:16\n", 16}, Case{"renderDistance: 7\xe3\x80\x80", 7},
                         Case{"renderDistance:1.5\nrenderDistance:--5\nrenderDistance:+\n", 12},
                         Case{"renderDistance:99999999999999999999", 12}, Case{" renderDistance:5", 12},
                         Case{"renderDistance:5\xff", 12}}) {
@@ -301,10 +301,10 @@ TEST(MemoryMeasure, CountsAndSizes) {
   TempDir dir;
   for (const char* name : {"a.jar", "b.JAR", "c.jar.disabled", ".jar"}) write_file(dir / "mods" / name, "");
   fs::create_directories(dir / "mods/d.jar");
-  EXPECT_EQ(count_jars(dir / "mods"), 3);
-  EXPECT_EQ(count_entries(dir / "mods"), 5);
-  EXPECT_EQ(count_jars(dir / "missing"), 0);
-  EXPECT_EQ(count_entries(dir / "missing"), 0);
+  EXPECT_EQ(count_jars(dir / "mods"), 3u);
+  EXPECT_EQ(count_entries(dir / "mods"), 5u);
+  EXPECT_EQ(count_jars(dir / "missing"), 0u);
+  EXPECT_EQ(count_entries(dir / "missing"), 0u);
 
   write_file(dir / "packs/one.zip", std::string(10, 'x'));
   write_file(dir / "packs/deep/er/two.zip", std::string(20, 'x'));

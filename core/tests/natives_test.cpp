@@ -88,7 +88,7 @@ std::string with_base(std::string json, const std::string& base) {
   return json;
 }
 
-TEST(ExtractNativesJar, WritesOnlyRegularFilesInsideTheFolder) {
+TEST(ExtractJar, WritesOnlyRegularFilesInsideTheFolder) {
   TempDir dir;
   LogCapture log;
   const fs::path jar = dir / "hostile.jar";
@@ -112,31 +112,50 @@ TEST(ExtractNativesJar, WritesOnlyRegularFilesInsideTheFolder) {
   };
   write_jar(jar, entries);
 
-  ASSERT_TRUE(launch::extract_natives_jar(jar, folder));
-  EXPECT_EQ(files_under(dir.path()), (Files{"hostile.jar", "box/natives/liblwjgl.so", "box/natives/linux/x64/libglfw.so",
-                                            "box/natives/a..b.so"}));
+  ASSERT_TRUE(launch::extract_jar(jar, folder));
+  // On this system a backslash and a drive-letter colon are plain name bytes.
+  EXPECT_EQ(files_under(dir.path()),
+            (Files{"hostile.jar", "box/natives/liblwjgl.so", "box/natives/linux/x64/libglfw.so", "box/natives/a..b.so",
+                   "box/natives/inside.so", "box/natives/C:/drive.so", "box/natives/win\\back.so"}));
   EXPECT_EQ(read_file(folder / "linux" / "x64" / "libglfw.so"), "glfw");
   EXPECT_EQ(read_file(folder / "a..b.so"), "dots in a name");
   EXPECT_FALSE(fs::exists(folder / "empty"));
-  EXPECT_EQ(log.count("[WARN] [launch] hostile.jar: entry "), 6u);
+  EXPECT_EQ(log.count("[WARN] [launch] hostile.jar: entry "), 3u);
   EXPECT_TRUE(log.has("[WARN] [launch] hostile.jar: entry ../up.so refused: its name would leave the natives folder"));
-  EXPECT_TRUE(log.has("[WARN] [launch] hostile.jar: entry win\\back.so refused: its name would leave the natives folder"));
+  EXPECT_TRUE(
+      log.has("[WARN] [launch] hostile.jar: entry a/../../up2.so refused: its name would leave the natives folder"));
 }
 
-TEST(ExtractNativesJar, NeverWritesThroughALinkInTheFolder) {
+TEST(ExtractJar, DotStepsAreResolvedWithinTheFolderAndExistingFilesOverwritten) {
+  TempDir dir;
+  LogCapture log;
+  const fs::path folder = dir / "natives";
+  write_file(folder / "libold.so", "old bytes, longer than the new ones");
+  write_jar(dir / "n.jar", {{"a/./b/../../libold.so", "new"},
+                            {"./x//y/../libz.so", "z"},
+                            {"..", "x"},
+                            {"a/..", "x"},
+                            {"..\\up.so", "a plain name here"}});
+  ASSERT_TRUE(launch::extract_jar(dir / "n.jar", folder));
+  EXPECT_EQ(files_under(folder), (Files{"libold.so", "x/libz.so", "..\\up.so"}));
+  EXPECT_EQ(read_file(folder / "libold.so"), "new");
+  EXPECT_EQ(log.count("[WARN] [launch] n.jar: entry "), 2u);
+}
+
+TEST(ExtractJar, NeverWritesThroughALinkInTheFolder) {
   TempDir dir;
   write_file(dir / "outside.txt", "keep");
   fs::create_directories(dir / "natives");
   fs::create_symlink(dir / "outside.txt", dir / "natives" / "lib.so");
   write_jar(dir / "n.jar", {{"lib.so", "evil"}});
-  EXPECT_FALSE(launch::extract_natives_jar(dir / "n.jar", dir / "natives"));
+  EXPECT_FALSE(launch::extract_jar(dir / "n.jar", dir / "natives"));
   EXPECT_EQ(read_file(dir / "outside.txt"), "keep");
 }
 
-TEST(ExtractNativesJar, AFileThatIsNotAZipFails) {
+TEST(ExtractJar, AFileThatIsNotAZipFails) {
   TempDir dir;
   write_file(dir / "broken.jar", "not a zip at all");
-  auto st = launch::extract_natives_jar(dir / "broken.jar", dir / "natives");
+  auto st = launch::extract_jar(dir / "broken.jar", dir / "natives");
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().text().rfind("Couldn't open " + (dir / "broken.jar").string() + ": ", 0), 0u)
       << st.error().text();

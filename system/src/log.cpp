@@ -1,6 +1,8 @@
 #include "dori/system/log.hpp"
 
 #include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,35 @@ std::string time_text() {
   return buf;
 }
 
+// Holds SIGPIPE back on this thread while it lives, so that a console that
+// went away (a closed pipe) cannot end the process before the file line is
+// written; a SIGPIPE raised meanwhile is taken and dropped.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    was_pending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~PipeSignalHeld() {
+    sigset_t pending;
+    if (!was_pending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec none{};
+      sigtimedwait(&pipe_, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  sigset_t pipe_{};
+  sigset_t old_{};
+  bool was_pending_ = false;
+};
+
 // The current thread's stack, one frame a line.
 std::string stack_trace() {
   void* frames[128];
@@ -59,8 +90,13 @@ void write_line(std::string_view line, bool to_stderr) {
   std::string console(line);
   console += '\n';
   std::FILE* stream = to_stderr ? stderr : stdout;
-  std::fwrite(console.data(), 1, console.size(), stream);
-  std::fflush(stream);
+  {
+    PipeSignalHeld held;
+    ::flockfile(stream);
+    std::fwrite(console.data(), 1, console.size(), stream);
+    std::fflush(stream);
+    ::funlockfile(stream);
+  }
 
   sink().append([&] { return "[" + time_text() + "] " + console; });
 }

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -131,6 +133,131 @@ TEST_F(Connectivity, AReCheckThatConnectsBringsTheLauncherBackAndEndsAndALaterOf
             "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n");
   EXPECT_EQ(most, 1);
   EXPECT_EQ(changes() - before, 4);
+}
+
+// A clock whose sleeps last until the test ends them one by one, so that a
+// test can act while the re-check loop is in its pause.
+class GatedClock final : public dori::clock::Source {
+ public:
+  GatedClock() : previous_(dori::clock::install(this)) {}
+  ~GatedClock() override { dori::clock::install(previous_); }
+  GatedClock(const GatedClock&) = delete;
+  GatedClock& operator=(const GatedClock&) = delete;
+
+  void sleep(dori::clock::Duration d) override {
+    std::unique_lock lock(mutex_);
+    sleeps_.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    const std::size_t mine = sleeps_.size();
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_ || ended_ >= mine; });
+  }
+  dori::clock::SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
+  dori::clock::WallTime wall_now() override { return std::chrono::system_clock::now(); }
+
+  // True once `n` sleeps have begun (waiting up to 5 s of real time).
+  bool begun(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 5s, [&] { return sleeps_.size() >= n; });
+  }
+  // Ends the oldest sleep still going on.
+  void end_one() {
+    std::lock_guard lock(mutex_);
+    ++ended_;
+    changed_.notify_all();
+  }
+  // Every sleep, now and later, ends at once.
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  std::vector<long long> sleeps_ms() {
+    std::lock_guard lock(mutex_);
+    return sleeps_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<long long> sleeps_;
+  std::size_t ended_ = 0;
+  bool open_ = false;
+  dori::clock::Source* previous_;
+};
+
+class ConnectivityPause : public Connectivity {
+ protected:
+  void TearDown() override {
+    gate_.open();
+    Connectivity::TearDown();
+  }
+
+  // Gives a wrongly started second loop, or a pause cut short, time to show.
+  void settle() const { std::this_thread::sleep_for(100ms); }
+
+  GatedClock gate_;  // over the fixture's fake clock, and gone before it
+};
+
+TEST_F(ConnectivityPause, OneCheckPerPauseUntilAnEndpointAnswersThenTheLoopEnds) {
+  use_probes({unreachable()});
+  ::testing::internal::CaptureStdout();
+  connectivity::set_offline(true);
+  ASSERT_TRUE(gate_.begun(1));
+  for (std::size_t pause = 1; pause <= 3; ++pause) {
+    gate_.end_one();
+    // The failed check leads straight into the next pause of the same loop.
+    ASSERT_TRUE(gate_.begun(pause + 1));
+    settle();
+    EXPECT_EQ(gate_.sleeps_ms().size(), pause + 1);
+    EXPECT_EQ(recheck_threads(), 1);
+    EXPECT_TRUE(connectivity::is_offline());
+  }
+  use_probes({unreachable(), accepting()});
+  gate_.end_one();
+  EXPECT_TRUE(wait_until([] { return !connectivity::is_offline() && recheck_threads() == 0; }));
+  EXPECT_EQ(gate_.sleeps_ms(), (std::vector<long long>{15000, 15000, 15000, 15000}));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n");
+}
+
+TEST_F(ConnectivityPause, ChangesDuringAPauseStartNoSecondLoopAndSkipNoCheck) {
+  use_probes({unreachable()});
+  ::testing::internal::CaptureStdout();
+  connectivity::set_offline(true);
+  ASSERT_TRUE(gate_.begun(1));
+
+  // Back online and offline again: the sleeping loop stays the only one.
+  connectivity::set_offline(false);
+  connectivity::set_offline(true);
+  settle();
+  EXPECT_EQ(recheck_threads(), 1);
+  EXPECT_EQ(gate_.sleeps_ms().size(), 1u);
+
+  // An online report from elsewhere neither ends the pause nor the loop; the
+  // check after it fails, so the launcher is offline again and the loop goes on.
+  connectivity::set_offline(false);
+  settle();
+  EXPECT_EQ(recheck_threads(), 1);
+  EXPECT_EQ(gate_.sleeps_ms().size(), 1u);
+  gate_.end_one();
+  ASSERT_TRUE(gate_.begun(2));
+  EXPECT_TRUE(connectivity::is_offline());
+  EXPECT_EQ(recheck_threads(), 1);
+
+  // Online again during the pause; this time the check after it succeeds: it
+  // still runs, logs nothing (the launcher already counts as online) and the
+  // loop ends.
+  connectivity::set_offline(false);
+  use_probes({accepting()});
+  const int accepted = server_.accepted();
+  gate_.end_one();
+  EXPECT_TRUE(wait_until([&] { return server_.accepted() > accepted && recheck_threads() == 0; }));
+  EXPECT_FALSE(connectivity::is_offline());
+  EXPECT_EQ(gate_.sleeps_ms().size(), 2u);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n"
+            "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n"
+            "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n");
 }
 
 // A loopback listener that accepts and closes as fast as connections come.

@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -147,6 +150,41 @@ TEST_F(SystemLogTest, LinesOfConcurrentWritersNeverInterleave) {
     // Each writer's own lines stay in the order it wrote them.
     EXPECT_EQ(std::stoi(m[2]), next[std::stoi(m[1])]++);
   }
+}
+
+TEST_F(SystemLogTest, ClosedConsolePipeStillGetsTheFileLine) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // nobody reads the console any more
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    dori_system::log::info("console gone");
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(std::regex_match(file(), std::regex(kStamp + R"(\[INFO\] console gone\n)"))) << file();
+}
+
+// Runs in a fresh process, where start-up has set no log path yet.
+TEST(SystemLogBeforeStartUp, PrintsToTheConsoleAndCreatesNoFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        ::setenv("HOME", dir.path().c_str(), 1);
+        if (::chdir(dir.path().c_str()) != 0) std::_Exit(2);
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        dori_system::log::info("before start-up");
+        dori_system::log::warn("Couldn't write ai-launch.json", "disk full");
+        std::_Exit(std::filesystem::is_empty(dir.path()) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      R"(\[INFO\] before start-up.\[WARN\] Couldn't write ai-launch\.json: disk full)");
 }
 
 class PanicHookTest : public SystemLogTest {

@@ -11,21 +11,17 @@
 
 namespace dori_core::launch {
 
-// The lines of an options.txt without their line ends; a missing file has
-// no lines, any other read failure is an error.
-dori::Result<std::vector<std::string>> read_options(const std::filesystem::path& options_file);
-// Writes the lines joined by "\n" to "options.txt.dori-tmp" beside the file
-// and renames it over; creates the folder when missing.
-dori::Status write_options(const std::filesystem::path& options_file, const std::vector<std::string>& lines);
+// The lines of a file: a line ends at "\n" (a "\r" before it dropped), the
+// last needs none. A missing file has no lines; any other read failure, text
+// that is not UTF-8 included, is an error.
+dori::Result<std::vector<std::string>> read_lines(const std::filesystem::path& file);
+// Writes every line followed by "\n" to "options.txt.dori-tmp" in the file's
+// folder (created when missing) and renames it over the file.
+dori::Status write_lines(const std::filesystem::path& file, const std::vector<std::string>& lines);
 // Replaces every line that starts with `key` by `line`, or appends `line`
 // when none does, and writes the file.
-dori::Status set_option(const std::filesystem::path& options_file, std::string_view key, const std::string& line);
+dori::Status set_option_line(const std::filesystem::path& options_file, std::string_view key, const std::string& line);
 
-// {data}/instances/{id}/graphics-api-pending.txt
-std::filesystem::path pending_graphics_api_file(const std::filesystem::path& data_dir, const std::string& profile_id);
-// Sets the profile's preferredGraphicsBackend:"{api}" line.
-dori::Status apply_graphics_api(const std::filesystem::path& data_dir, const std::string& profile_id,
-                                std::string_view api);
 // True when the mods folder holds a file whose lower-cased name starts with
 // "sarcio" and ends with ".jar"; an unreadable folder holds none.
 bool has_sarcio_jar(const std::filesystem::path& mods_dir);

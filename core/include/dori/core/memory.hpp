@@ -57,9 +57,9 @@ bool is_memory_option(std::string_view token);
 std::string format_number(double value, unsigned decimals);
 
 // Entries whose name ends in ".jar"; 0 when the folder cannot be read.
-std::int64_t count_jars(const std::filesystem::path& folder);
+std::uint64_t count_jars(const std::filesystem::path& folder);
 // Entries of any kind; 0 when the folder cannot be read.
-std::int64_t count_entries(const std::filesystem::path& folder);
+std::uint64_t count_entries(const std::filesystem::path& folder);
 // The renderDistance of the profile folder's options.txt, 12 when none.
 std::int64_t render_distance(const std::filesystem::path& profile_folder);
 // Bytes of all regular files below the folder (links count 0).

@@ -21,8 +21,8 @@ dori::Result<std::filesystem::path> extract_natives(const Env& env, const std::f
                                                     const Json& version_libraries, const Json& loader_libraries);
 
 // Writes every regular file entry of the jar into `folder` under its
-// relative name. Folder entries, META-INF/, links and names that are
-// absolute, carry a drive letter, a backslash or a ".." step are skipped.
-dori::Status extract_natives_jar(const std::filesystem::path& jar, const std::filesystem::path& folder);
+// relative name. Folder entries, META-INF/, links, devices and names that are
+// absolute or whose ".." steps climb above the folder are skipped.
+dori::Status extract_jar(const std::filesystem::path& jar, const std::filesystem::path& folder);
 
 }  // namespace dori_core::launch
