@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "dori/core/files.hpp"
+#include "dori/core/servers.hpp"
 #include "dori/core/vulkan_state.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/proc_table.hpp"
@@ -32,13 +34,30 @@ RunningList& running_list() {
   return list;
 }
 
+struct Listeners {
+  std::mutex mutex;
+  ListenerId next = 1;
+  std::vector<std::pair<ListenerId, std::function<void()>>> callbacks;
+};
+
+Listeners& listeners() {
+  static Listeners all;
+  return all;
+}
+
 std::atomic<bool> g_instant_play_created{false};
+
+int exit_code(int raw) {
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return -1;
+}
 
 // SIGTERM, then SIGKILL when the process has not ended within the grace time.
 void end_waiting_game(const WaitingGame& game) {
   if (!game.process) return;
   game.process->terminate();
-  if (!Signal::wait_timeout(*game.process, kWaitingGameGrace)) game.process->kill();
+  if (!game.process->wait_timeout(kWaitingGameGrace)) game.process->kill();
 }
 
 }  // namespace
@@ -59,6 +78,23 @@ void GameProcess::send(int signal) {
 void GameProcess::terminate() { send(SIGTERM); }
 void GameProcess::kill() { send(SIGKILL); }
 
+int GameProcess::wait() const {
+  std::unique_lock lock(mutex_);
+  exited_.wait(lock, [&] { return status_.has_value(); });
+  return *status_;
+}
+
+bool GameProcess::wait_timeout(dori::clock::Duration timeout) const {
+  const auto deadline = dori::clock::steady_now() + timeout;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (status_) return true;
+    const auto now = dori::clock::steady_now();
+    if (now >= deadline) return false;
+    exited_.wait_for(lock, std::min<dori::clock::Duration>(deadline - now, kWaitSlice));
+  }
+}
+
 void GameProcess::record_exit(int status) {
   {
     std::lock_guard lock(mutex_);
@@ -68,66 +104,72 @@ void GameProcess::record_exit(int status) {
   exited_.notify_all();
 }
 
-void GameProcess::reap() {
+void GameProcess::watch_exit(dori::UniqueFd input) {
+  siginfo_t info{};
+  int rc;
+  do {
+    rc = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
+  } while (rc != 0 && errno == EINTR);
   {
     std::lock_guard lock(mutex_);
     if (!status_) {
+      // After a successful wait the child is a zombie and this returns at
+      // once; after a failed one it must not block while holding the lock.
       int raw = 0;
       pid_t got;
       do {
-        got = ::waitpid(pid_, &raw, 0);
+        got = ::waitpid(pid_, &raw, rc == 0 ? 0 : WNOHANG);
       } while (got < 0 && errno == EINTR);
-      int code = -1;
-      if (got == pid_ && WIFEXITED(raw)) code = WEXITSTATUS(raw);
-      else if (got == pid_ && WIFSIGNALED(raw)) code = 128 + WTERMSIG(raw);
-      status_ = code;
+      status_ = got == pid_ ? exit_code(raw) : -1;
     }
+    input.reset();
   }
   exited_.notify_all();
 }
 
-dori::Result<std::shared_ptr<GameProcess>> start_watcher(pid_t pid) {
+dori::Result<std::shared_ptr<GameProcess>> start_watcher(pid_t pid, dori::UniqueFd input) {
   auto process = std::make_shared<GameProcess>(pid);
-  auto started = dori::thread::spawn_detached("", [process] {
-    siginfo_t info{};
-    int rc;
-    do {
-      rc = ::waitid(P_PID, static_cast<id_t>(process->pid()), &info, WEXITED | WNOWAIT);
-    } while (rc != 0 && errno == EINTR);
-    process->reap();
+  auto owned = std::make_shared<dori::UniqueFd>(std::move(input));
+  auto started = dori::thread::spawn_detached("dori-game-wait", [process, owned] {
+    process->watch_exit(std::move(*owned));
   });
   if (!started) return started.error();
   return process;
 }
 
-bool Signal::wait_timeout(const GameProcess& process, dori::clock::Duration timeout) {
-  const auto deadline = dori::clock::steady_now() + timeout;
-  std::unique_lock lock(process.mutex_);
-  for (;;) {
-    if (process.status_) return true;
-    const auto now = dori::clock::steady_now();
-    if (now >= deadline) return false;
-    process.exited_.wait_for(lock, std::min<dori::clock::Duration>(deadline - now, kWaitSlice));
-  }
+dori::Result<std::shared_ptr<RunningGame>> RunningGame::make(const dori_core::instance::Instance& profile,
+                                                             std::filesystem::path profile_dir,
+                                                             std::filesystem::path log_path,
+                                                             std::shared_ptr<GameProcess> process,
+                                                             std::optional<std::string> server) {
+  auto id = dori_core::settings::random_uuid();
+  if (!id) return id.error();
+  auto game = std::make_shared<RunningGame>(std::move(profile_dir), std::move(process));
+  game->id = std::move(*id);
+  game->profile = profile;
+  game->log_path = std::move(log_path);
+  game->server = std::move(server);
+  game->started_at = dori::clock::now_millis();
+  return game;
 }
 
 void RunningGame::stop() {
   bool expected = false;
-  if (!stopping.compare_exchange_strong(expected, true)) return;
+  if (!close_requested.compare_exchange_strong(expected, true)) return;
   if (!request_close()) {
-    dori_core::launch::mark_vulkan_state_idle(game_dir);
+    dori_core::launch::mark_vulkan_state_idle(profile_dir);
     process->terminate();
     return;
   }
-  auto started = dori::thread::spawn_detached("", [dir = game_dir, proc = process] {
-    watchdog(dir, proc, kStopWatchdog);
+  auto started = dori::thread::spawn_detached("", [dir = profile_dir, proc = process] {
+    stop_watchdog(dir, proc, kStopWatchdog);
   });
   if (!started) dori_system::log::warn("Couldn't start the stop watchdog", started.error());
 }
 
 void RunningGame::kill_tree() {
-  stopping.store(true);
-  dori_core::launch::mark_vulkan_state_idle(game_dir);
+  close_requested.store(true);
+  dori_core::launch::mark_vulkan_state_idle(profile_dir);
   if (process->is_running() && process->pid() > 0) {
     auto tree = proc_table::descendants(proc_table::snapshot(), process->pid());
     for (auto it = tree.begin() + 1; it != tree.end(); ++it) {
@@ -138,16 +180,16 @@ void RunningGame::kill_tree() {
 }
 
 bool RunningGame::request_close() {
-  stopping.store(true);
-  const auto dir = game_dir / "dori";
+  close_requested.store(true);
+  const auto dir = profile_dir / "dori";
   if (!dori_core::files::create_dirs(dir)) return false;
   return dori_core::files::write_atomic(dir / "close-request", std::to_string(process->pid())).ok();
 }
 
-void RunningGame::watchdog(std::filesystem::path game_dir, std::shared_ptr<GameProcess> process,
-                           dori::clock::Duration timeout) {
-  if (Signal::wait_timeout(*process, timeout)) return;
-  dori_core::launch::mark_vulkan_state_idle(game_dir);
+void RunningGame::stop_watchdog(std::filesystem::path profile_dir, std::shared_ptr<GameProcess> process,
+                                dori::clock::Duration timeout) {
+  if (process->wait_timeout(timeout)) return;
+  dori_core::launch::mark_vulkan_state_idle(profile_dir);
   process->terminate();
 }
 
@@ -157,16 +199,51 @@ std::vector<std::shared_ptr<RunningGame>> running_games() {
   return list.games;
 }
 
-void add_running_game(std::shared_ptr<RunningGame> game) {
+std::size_t is_running(const std::string& profile_id) {
   RunningList& list = running_list();
   std::lock_guard lock(list.mutex);
-  list.games.push_back(std::move(game));
+  return static_cast<std::size_t>(std::count_if(list.games.begin(), list.games.end(), [&](const auto& game) {
+    return game->profile.id && *game->profile.id == profile_id;
+  }));
 }
 
-void remove_running_game(const std::shared_ptr<RunningGame>& game) {
-  RunningList& list = running_list();
-  std::lock_guard lock(list.mutex);
-  std::erase(list.games, game);
+void add_running_game(std::shared_ptr<RunningGame> game) {
+  {
+    RunningList& list = running_list();
+    std::lock_guard lock(list.mutex);
+    list.games.push_back(std::move(game));
+  }
+  notify_running_games_changed();
+}
+
+void remove_running_game(const std::string& entry_id) {
+  {
+    RunningList& list = running_list();
+    std::lock_guard lock(list.mutex);
+    std::erase_if(list.games, [&](const auto& game) { return game->id == entry_id; });
+  }
+  notify_running_games_changed();
+}
+
+ListenerId add_running_games_listener(std::function<void()> listener) {
+  Listeners& all = listeners();
+  std::lock_guard lock(all.mutex);
+  const ListenerId id = all.next++;
+  all.callbacks.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void remove_running_games_listener(ListenerId id) {
+  Listeners& all = listeners();
+  std::lock_guard lock(all.mutex);
+  std::erase_if(all.callbacks, [&](const auto& entry) { return entry.first == id; });
+}
+
+void notify_running_games_changed() {
+  Listeners& all = listeners();
+  std::lock_guard lock(all.mutex);
+  // A failing listener ends only its own call.
+  for (const auto& entry : all.callbacks) dori::thread::guard(entry.second);
 }
 
 InstantPlay& InstantPlay::get() {

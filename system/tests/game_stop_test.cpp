@@ -101,7 +101,7 @@ TEST_F(GameStop, StopTwiceWritesOneCloseRequestAndKeepsOneWatchdogThatSendsSigte
   const int before = thread_count();
 
   running->stop();
-  EXPECT_TRUE(running->stopping);
+  EXPECT_TRUE(running->close_requested);
   EXPECT_EQ(slurp(close_request()), std::to_string(running->process->pid()));
   fs::remove(close_request());
   running->stop();
@@ -153,7 +153,7 @@ TEST_F(GameStop, ForceStopKillsChildAndGrandchildAndTheGame) {
   others_ = {child, grandchild};
 
   running->kill_tree();
-  EXPECT_TRUE(running->stopping);
+  EXPECT_TRUE(running->close_requested);
   EXPECT_EQ(slurp(state_file()), kStateIdle);
   ASSERT_TRUE(wait_until([&] { return !running->is_running(); }));
   EXPECT_EQ(running->process->exit_status(), 128 + SIGKILL);
@@ -174,7 +174,7 @@ TEST_F(GameStop, ForceStopOnAGameWithARecordedExitSignalsNothing) {
 
   ended.kill_tree();
   std::this_thread::sleep_for(200ms);
-  EXPECT_TRUE(ended.stopping);
+  EXPECT_TRUE(ended.close_requested);
   EXPECT_EQ(slurp(state_file()), kStateIdle);
   EXPECT_EQ(process->exit_status(), 0);
   EXPECT_FALSE(gone(pid));
