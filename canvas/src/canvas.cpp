@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "cairo_ptr.hpp"
 
@@ -110,6 +111,36 @@ Placed placed_group(cairo_pattern_t* pattern) {
   cairo_surface_set_device_offset(s, 0, 0);
   return {img, static_cast<int>(std::lround(-ox)), static_cast<int>(std::lround(-oy))};
 }
+
+// The part of `p` inside the device box `keep` (whole pixels).
+Placed crop(const Placed& p, const Rect& keep) {
+  if (!p.image) return p;
+  const int left = std::max(p.x, static_cast<int>(std::floor(std::max(keep.left, -1e9))));
+  const int top = std::max(p.y, static_cast<int>(std::floor(std::max(keep.top, -1e9))));
+  const int right = std::min(p.x + p.image.width(), static_cast<int>(std::ceil(std::min(keep.right, 1e9))));
+  const int bottom = std::min(p.y + p.image.height(), static_cast<int>(std::ceil(std::min(keep.bottom, 1e9))));
+  if (right <= left || bottom <= top) return {};
+  if (left == p.x && top == p.y && right == p.x + p.image.width() && bottom == p.y + p.image.height()) return p;
+  Placed out{Image::create(right - left, bottom - top), left, top};
+  if (!out.image) return {};
+  const auto* from = reinterpret_cast<const unsigned char*>(p.image.pixels());
+  auto* to = reinterpret_cast<unsigned char*>(out.image.pixels());
+  for (int y = top; y < bottom; ++y) {
+    std::memcpy(to + static_cast<std::ptrdiff_t>(y - top) * out.image.stride(),
+                from + static_cast<std::ptrdiff_t>(y - p.y) * p.image.stride() + static_cast<std::ptrdiff_t>(left - p.x) * 4,
+                static_cast<std::size_t>(right - left) * 4);
+  }
+  out.image.mark_dirty();
+  return out;
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+constexpr Rect kEverywhere{-1e18, -1e18, 1e18, 1e18};
 
 // Liang-Barsky: the part of segment a-b inside `box`; false when none.
 bool clip_segment(Point& a, Point& b, const Rect& box) {
@@ -248,6 +279,7 @@ void Canvas::pop() {
     cairo_set_source(cr_, group.get());
     cairo_paint(cr_);
     cairo_restore(cr_);
+    note(f.drawn);
   } else {
     PatternPtr group(cairo_pop_group(cr_));
     matrix_ = f.matrix;
@@ -263,11 +295,14 @@ void Canvas::pop() {
         cairo_set_operator(cr_, to_operator(blend));
         cairo_paint_with_alpha(cr_, alpha);
         cairo_restore(cr_);
+        note(f.drawn);
       } else {
-        Placed out = placed_group(group.get());
+        Placed out = crop(placed_group(group.get()), f.drawn);
         if (f.layer.filter && out.image) out = f.layer.filter->apply(out, f.layer_matrix);
         if (f.kind == FrameKind::Warp) out = filters::warp(out, f.warp, clip_bounds_);
         if (out.image) {
+          note(Rect{static_cast<double>(out.x), static_cast<double>(out.y),
+                    static_cast<double>(out.x + out.image.width()), static_cast<double>(out.y + out.image.height())});
           if (blend == BlendMode::Add) {
             composite_add(cr_, out);
           } else {
@@ -287,6 +322,15 @@ void Canvas::pop() {
   clip_empty_ = f.clip_empty;
   clip_bounds_ = f.clip_bounds;
   ++generation_;
+}
+
+void Canvas::note(const Rect& device) {
+  for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+    if (it->kind != FrameKind::Save) {
+      it->drawn = unite(it->drawn, device);
+      return;
+    }
+  }
 }
 
 void Canvas::apply_matrix(const Matrix& m) {
@@ -467,6 +511,7 @@ void Canvas::shape(const Paint& paint, const Rect& user_bounds, const std::funct
   if (stroke && !(std::isfinite(paint.stroke.width) && paint.stroke.width >= 0)) return;
   Rect device;
   if (!visible(user_bounds, stroke_outset(paint), device) || huge(device)) return;
+  note(device.outset(1, 1));
   draw_core(paint.blend, [&](cairo_t* cr) {
     with_source(cr, paint, [&](cairo_t* c) {
       cairo_set_antialias(c, paint.anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -483,6 +528,7 @@ void Canvas::shape(const Paint& paint, const Rect& user_bounds, const std::funct
 void Canvas::clear(Rgba color) {
   if (!ready()) return;
   cairo_save(cr_);
+  note(kEverywhere);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_rgba(cr_, unit(color.r), unit(color.g), unit(color.b), unit(color.a));
   cairo_paint(cr_);
@@ -492,6 +538,7 @@ void Canvas::clear(Rgba color) {
 
 void Canvas::draw_paint(const Paint& paint) {
   if (!ready()) return;
+  note(kEverywhere);
   draw_core(paint.blend, [&](cairo_t* cr) { with_source(cr, paint, [](cairo_t* c) { cairo_paint(c); }); });
 }
 
@@ -568,7 +615,9 @@ void Canvas::draw_image_rect(const Image& image, const Rect& src, const Rect& ds
   if (huge(device)) {
     d = intersect(d, clamp_box(1));
     if (d.empty()) return;
+    device = matrix_.map_rect(d);
   }
+  note(device.outset(1, 1));
   SurfacePtr sub;
   cairo_surface_t* source = image.surface();
   const bool integral = s.left == std::floor(s.left) && s.top == std::floor(s.top) && s.right == std::floor(s.right) &&
@@ -608,6 +657,7 @@ void Canvas::draw_glyphs(const Paint& paint, const Rect& bounds, const std::func
   if (!ready()) return;
   Rect device;
   if (bounds.finite() && (!visible(bounds, 0, device) || huge(device))) return;
+  note(bounds.finite() ? device.outset(1, 1) : kEverywhere);
   draw_core(paint.blend, [&](cairo_t* cr) {
     with_source(cr, paint, [&](cairo_t* c) {
       cairo_set_antialias(c, paint.anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);

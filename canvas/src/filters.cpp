@@ -18,7 +18,7 @@ Px load(std::uint32_t p) {
 }
 
 std::uint32_t byte(float v, float limit) {
-  return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, limit)));
+  return static_cast<std::uint32_t>(std::clamp(v, 0.0f, limit) + 0.5f);
 }
 
 std::uint32_t store(Px p) {
@@ -73,17 +73,37 @@ Placed composite(const Placed& bg, const Placed& fg, BlendMode mode) {
   const int bottom = std::max(bg.y + bg.image.height(), fg.y + fg.image.height());
   Placed out{Image::create(right - left, bottom - top), left, top};
   if (!out.image) return {};
-  auto at = [](const Placed& p, int x, int y) -> std::uint32_t {
-    const int ix = x - p.x;
-    const int iy = y - p.y;
-    if (ix < 0 || iy < 0 || ix >= p.image.width() || iy >= p.image.height()) return 0;
-    return row(p.image, iy)[ix];
+  struct View {
+    const unsigned char* data;
+    int x, y, w, h, stride;
+  };
+  auto view = [](const Placed& p) {
+    return View{reinterpret_cast<const unsigned char*>(p.image.pixels()), p.x, p.y, p.image.width(), p.image.height(),
+                p.image.stride()};
+  };
+  const View fv = view(fg);
+  const View bv = view(bg);
+  auto at = [](const View& v, int x, int y) -> std::uint32_t {
+    const int ix = x - v.x;
+    const int iy = y - v.y;
+    if (ix < 0 || iy < 0 || ix >= v.w || iy >= v.h) return 0;
+    return reinterpret_cast<const std::uint32_t*>(v.data + static_cast<std::ptrdiff_t>(iy) * v.stride)[ix];
   };
   for (int y = top; y < bottom; ++y) {
     std::uint32_t* d = row(out.image, y - top);
     for (int x = left; x < right; ++x) {
-      const Px s = load(at(fg, x, y));
-      const Px b = load(at(bg, x, y));
+      const std::uint32_t fw = at(fv, x, y);
+      const std::uint32_t bw = at(bv, x, y);
+      if (mode == BlendMode::SrcOver && (fw >> 24 == 255 || bw == 0)) {
+        d[x - left] = fw;
+        continue;
+      }
+      if (mode == BlendMode::SrcOver && fw == 0) {
+        d[x - left] = bw;
+        continue;
+      }
+      const Px s = load(fw);
+      const Px b = load(bw);
       float fs = 1;  // weight of the source
       float fb = 1;  // weight of the background
       switch (mode) {
@@ -111,7 +131,7 @@ std::array<int, 3> box_sizes(double sigma) {
 }
 
 // One line of four interleaved channels blurred in place; `tmp` holds n*4.
-void blur_line(float* line, float* tmp, int n, double sigma) {
+void blur_line(float* line, float* tmp, int n, double sigma, int ch) {
   if (sigma < 2.0) {
     const int r = static_cast<int>(std::ceil(3 * sigma));
     std::vector<float> k(static_cast<std::size_t>(2 * r + 1));
@@ -124,29 +144,29 @@ void blur_line(float* line, float* tmp, int n, double sigma) {
       const int hi = std::min(r, n - 1 - x);
       for (int i = lo; i <= hi; ++i) {
         const float w = k[static_cast<std::size_t>(i + r)];
-        const float* p = line + (x + i) * 4;
-        for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
+        const float* p = line + (x + i) * ch;
+        for (int c = 0; c < ch; ++c) acc[c] += w * p[c];
       }
-      std::memcpy(tmp + x * 4, acc, sizeof acc);
+      std::memcpy(tmp + x * ch, acc, sizeof(float) * static_cast<std::size_t>(ch));
     }
-    std::memcpy(line, tmp, static_cast<std::size_t>(n) * 4 * sizeof(float));
+    std::memcpy(line, tmp, static_cast<std::size_t>(n * ch) * sizeof(float));
     return;
   }
   for (int w : box_sizes(sigma)) {
     const int r = (w - 1) / 2;
     const float inv = 1.0f / static_cast<float>(w);
     float acc[4] = {0, 0, 0, 0};
-    auto value = [&](int i, int c) { return (i < 0 || i >= n) ? 0.0f : line[i * 4 + c]; };
+    auto value = [&](int i, int c) { return (i < 0 || i >= n) ? 0.0f : line[i * ch + c]; };
     for (int i = -r - 1; i < r; ++i) {
-      for (int c = 0; c < 4; ++c) acc[c] += value(i, c);
+      for (int c = 0; c < ch; ++c) acc[c] += value(i, c);
     }
     for (int x = 0; x < n; ++x) {
-      for (int c = 0; c < 4; ++c) {
+      for (int c = 0; c < ch; ++c) {
         acc[c] += value(x + r, c) - value(x - r - 1, c);
-        tmp[x * 4 + c] = acc[c] * inv;
+        tmp[x * ch + c] = acc[c] * inv;
       }
     }
-    std::memcpy(line, tmp, static_cast<std::size_t>(n) * 4 * sizeof(float));
+    std::memcpy(line, tmp, static_cast<std::size_t>(n * ch) * sizeof(float));
   }
 }
 
@@ -164,41 +184,44 @@ float hue_sector(float h6, int sector, float s, float v, int channel) {
 
 namespace filters {
 
-Image gaussian_blur(const Image& src, double sigma_x, double sigma_y, int& grow_x, int& grow_y) {
+Image gaussian_blur(const Image& src, double sigma_x, double sigma_y, int& grow_x, int& grow_y, bool alpha_only) {
+  const int ch = alpha_only ? 1 : 4;
+  const auto cs = static_cast<std::size_t>(ch);
   grow_x = sigma_x > 0 ? static_cast<int>(std::ceil(3 * sigma_x)) : 0;
   grow_y = sigma_y > 0 ? static_cast<int>(std::ceil(3 * sigma_y)) : 0;
   const int w = src.width() + 2 * grow_x;
   const int h = src.height() + 2 * grow_y;
   Image out = Image::create(w, h);
   if (!out) return out;
-  std::vector<float> data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0.0f);
+  std::vector<float> data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * cs, 0.0f);
   for (int y = 0; y < src.height(); ++y) {
     const std::uint32_t* s = row(src, y);
-    float* d = data.data() + (static_cast<std::size_t>(y + grow_y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(grow_x)) * 4;
+    float* d = data.data() + (static_cast<std::size_t>(y + grow_y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(grow_x)) * cs;
     for (int x = 0; x < src.width(); ++x) {
       const Px p = load(s[x]);
-      d[x * 4] = p.a;
-      d[x * 4 + 1] = p.r;
-      d[x * 4 + 2] = p.g;
-      d[x * 4 + 3] = p.b;
+      const float v[4] = {p.a, p.r, p.g, p.b};
+      std::memcpy(d + x * ch, v, sizeof(float) * cs);
     }
   }
-  std::vector<float> tmp(static_cast<std::size_t>(std::max(w, h)) * 4);
+  std::vector<float> tmp(static_cast<std::size_t>(std::max(w, h)) * cs);
   if (sigma_x > 0) {
-    for (int y = grow_y; y < h - grow_y; ++y) blur_line(data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4, tmp.data(), w, sigma_x);
+    for (int y = grow_y; y < h - grow_y; ++y) blur_line(data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * cs, tmp.data(), w, sigma_x, ch);
   }
   if (sigma_y > 0) {
-    std::vector<float> col(static_cast<std::size_t>(h) * 4);
+    std::vector<float> col(static_cast<std::size_t>(h) * cs);
+    auto cell = [&](int x, int y) { return &data[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * cs]; };
     for (int x = 0; x < w; ++x) {
-      for (int y = 0; y < h; ++y) std::memcpy(&col[static_cast<std::size_t>(y) * 4], &data[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4], 4 * sizeof(float));
-      blur_line(col.data(), tmp.data(), h, sigma_y);
-      for (int y = 0; y < h; ++y) std::memcpy(&data[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4], &col[static_cast<std::size_t>(y) * 4], 4 * sizeof(float));
+      for (int y = 0; y < h; ++y) std::memcpy(&col[static_cast<std::size_t>(y) * cs], cell(x, y), cs * sizeof(float));
+      blur_line(col.data(), tmp.data(), h, sigma_y, ch);
+      for (int y = 0; y < h; ++y) std::memcpy(cell(x, y), &col[static_cast<std::size_t>(y) * cs], cs * sizeof(float));
     }
   }
   for (int y = 0; y < h; ++y) {
     std::uint32_t* d = row(out, y);
-    const float* s = data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
-    for (int x = 0; x < w; ++x) d[x] = store({s[x * 4], s[x * 4 + 1], s[x * 4 + 2], s[x * 4 + 3]});
+    const float* s = data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * cs;
+    for (int x = 0; x < w; ++x) {
+      d[x] = alpha_only ? byte(s[x], 255.0f) << 24 : store({s[x * 4], s[x * 4 + 1], s[x * 4 + 2], s[x * 4 + 3]});
+    }
   }
   out.mark_dirty();
   return out;
@@ -397,22 +420,24 @@ FilterPtr ImageFilter::inner_shadow(Rgba color, double sigma, double spread, dou
   return blend(BlendMode::SrcATop, nullptr, std::move(shadow));
 }
 
+Placed ImageFilter::run_blur(const Placed& source, const Matrix& ctm, bool alpha_only) const {
+  Placed in = (inputs_.empty() || !inputs_[0]) ? source : inputs_[0]->apply(source, ctm);
+  const double sx = values_[0] * ctm.scale_x();
+  const double sy = values_[1] * ctm.scale_y();
+  if (!in.image || (!(sx > 0) && !(sy > 0))) return in;
+  int gx = 0;
+  int gy = 0;
+  Image out = filters::gaussian_blur(in.image, std::min(sx, 500.0), std::min(sy, 500.0), gx, gy, alpha_only);
+  return {out, in.x - gx, in.y - gy};
+}
+
 Placed ImageFilter::apply(const Placed& source, const Matrix& ctm) const {
   auto input = [&](std::size_t i) -> Placed {
     if (i >= inputs_.size() || !inputs_[i]) return source;
     return inputs_[i]->apply(source, ctm);
   };
   switch (kind_) {
-    case Kind::Blur: {
-      Placed in = input(0);
-      const double sx = values_[0] * ctm.scale_x();
-      const double sy = values_[1] * ctm.scale_y();
-      if (!in.image || (!(sx > 0) && !(sy > 0))) return in;
-      int gx = 0;
-      int gy = 0;
-      Image out = filters::gaussian_blur(in.image, std::min(sx, 500.0), std::min(sy, 500.0), gx, gy);
-      return {out, in.x - gx, in.y - gy};
-    }
+    case Kind::Blur: return run_blur(source, ctm, false);
     case Kind::ColorMatrix: {
       const auto& m = values_;
       Placed in = input(0);
@@ -454,7 +479,9 @@ Placed ImageFilter::apply(const Placed& source, const Matrix& ctm) const {
       const float r = std::clamp(values_[0], 0.0f, 1.0f) * a;
       const float g = std::clamp(values_[1], 0.0f, 1.0f) * a;
       const float b = std::clamp(values_[2], 0.0f, 1.0f) * a;
-      return map_pixels(input(0), [=](std::uint32_t word) {
+      // A blur feeding the tint needs only its alpha.
+      const bool blurred = !inputs_.empty() && inputs_[0] && inputs_[0]->kind_ == Kind::Blur;
+      return map_pixels(blurred ? inputs_[0]->run_blur(source, ctm, true) : input(0), [=](std::uint32_t word) {
         const float k = static_cast<float>(word >> 24);
         return store({a * k, r * k, g * k, b * k});
       });

@@ -105,6 +105,7 @@ class Canvas {
     Matrix3 warp;
     Path outside;  // device path for Outside
     bool outside_aa = true;
+    Rect drawn;  // device box of what a layer received
   };
 
   bool ready() const { return !degenerate_ && !clip_empty_; }
@@ -122,6 +123,8 @@ class Canvas {
   void draw_core(BlendMode blend, Draw&& draw);
   void shape(const Paint& paint, const Rect& user_bounds, const std::function<void(cairo_t*)>& geometry);
   void composite_add(cairo_t* cr, const Placed& source);
+  // Grows the drawn box of the innermost layer.
+  void note(const Rect& device);
 
   cairo_t* cr_ = nullptr;
   std::vector<Frame> frames_;

@@ -59,6 +59,7 @@ class ImageFilter {
 
  private:
   ImageFilter() = default;
+  Placed run_blur(const Placed& source, const Matrix& ctm, bool alpha_only) const;
   Kind kind_ = Kind::Blur;
   std::vector<FilterPtr> inputs_;
   std::array<float, 20> values_{};
@@ -75,9 +76,11 @@ std::uint32_t adjust_pixel(std::uint32_t pixel, float hue, float saturation, flo
 // position to output position), bilinear, limited to `clip` (device).
 Placed warp(const Placed& source, const Matrix3& m, const Rect& clip);
 
-// Gaussian blur of a premultiplied image in place of a new one grown by
-// the blur's reach on each side; `grow_x`/`grow_y` receive that reach.
-Image gaussian_blur(const Image& src, double sigma_x, double sigma_y, int& grow_x, int& grow_y);
+// Gaussian blur of a premultiplied image into a new one grown by the
+// blur's reach on each side; `grow_x`/`grow_y` receive that reach. With
+// `alpha_only` the colour of the result is 0.
+Image gaussian_blur(const Image& src, double sigma_x, double sigma_y, int& grow_x, int& grow_y,
+                    bool alpha_only = false);
 
 }  // namespace filters
 

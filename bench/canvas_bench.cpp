@@ -1,0 +1,110 @@
+// One 1280x800 frame of a typical launcher page drawn through the drawing
+// context and its layer: 12 rounded panels with gradients and drop
+// shadows, 200 text runs, 20 images; against one plain fill of the frame.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "dori/canvas/context.hpp"
+#include "dori/canvas/pixels.hpp"
+#include "ratio_reporter.hpp"
+
+namespace {
+
+namespace ctx = dori_canvas::context;
+namespace gfx = dori_canvas::gfx;
+using dori_canvas::color::Color;
+
+constexpr double kWidth = 1280;
+constexpr double kHeight = 800;
+
+dori_canvas::image::Image make_icon(std::uint32_t seed) {
+  std::vector<std::uint32_t> px(64 * 64);
+  for (std::uint32_t y = 0; y < 64; ++y) {
+    for (std::uint32_t x = 0; x < 64; ++x) {
+      const std::uint32_t a = ((x - 32) * (x - 32) + (y - 32) * (y - 32) < 900) ? 0xffu : 0x40u;
+      px[y * 64 + x] = (a << 24) | (((x * 4 + seed) & 0xff) << 16) | (((y * 4) & 0xff) << 8) | (seed * 37 & 0xff);
+    }
+  }
+  return dori_canvas::image::Image::from_pixels(64, 64, std::move(px));
+}
+
+struct Page {
+  ctx::Context context{kWidth, kHeight};
+  std::vector<dori_canvas::image::Image> icons;
+  std::vector<std::string> labels;
+  gfx::FilterPtr shadow = gfx::ImageFilter::drop_shadow({0, 0, 0, 0.35f}, 4, 0, 0, 3);
+
+  Page() {
+    for (std::uint32_t i = 0; i < 20; ++i) icons.push_back(make_icon(i * 13));
+    for (int i = 0; i < 200; ++i) labels.push_back("Fabric 0.16." + std::to_string(i) + " - Minecraft 1.21");
+  }
+
+  void frame() {
+    gfx::Canvas& canvas = *context.canvas();
+    ctx::State& s = context.state;
+    ctx::Context::clear_rect(canvas, 0, 0, kWidth, kHeight);
+    s.fill = ctx::LinearGradient{0, 0, 0, 1, true, ctx::CycleMethod::NoCycle,
+                                 {{0, Color::web("#F4EFEE", 1)}, {1, Color::web("#D8CFCD", 1)}}};
+    ctx::Context::fill_rect(canvas, s, 0, 0, kWidth, kHeight);
+    for (int i = 0; i < 12; ++i) {
+      const double x = 24 + (i % 4) * 312;
+      const double y = 24 + (i / 4) * 256;
+      context.save(canvas);
+      canvas.save_layer({1.0, shadow, gfx::BlendMode::SrcOver});
+      s.fill = ctx::LinearGradient{0, 0, 0, 1, true, ctx::CycleMethod::NoCycle,
+                                   {{0, Color::web("#FFFFFF", 0.95)}, {1, Color::web("#9C8C89", 0.6)}}};
+      ctx::Context::fill_round_rect(canvas, s, x, y, 288, 232, 24, 24);
+      canvas.restore();
+      context.restore(canvas);
+    }
+    s.fill = Color::web("#202020", 1);
+    for (int i = 0; i < 200; ++i) {
+      const double x = 40 + (i % 4) * 312;
+      const double y = 60 + (i / 4) * 14.5;
+      ctx::Context::fill_text(canvas, s, labels[static_cast<std::size_t>(i)], x, y);
+    }
+    for (int i = 0; i < 20; ++i) {
+      const double x = 40 + (i % 10) * 122;
+      const double y = 700 + (i / 10) * 44;
+      ctx::Context::draw_image(canvas, s, icons[static_cast<std::size_t>(i)], 0, 0, 64, 64, x, y, 40, 40);
+    }
+  }
+};
+
+Page* page = nullptr;
+
+void plain_fill(benchmark::State& state) {
+  gfx::Canvas& canvas = *page->context.canvas();
+  gfx::Paint paint;
+  paint.color = {0.9f, 0.9f, 0.9f, 1};
+  for (auto _ : state) {
+    canvas.draw_rect({0, 0, kWidth, kHeight}, paint);
+    benchmark::DoNotOptimize(canvas.generation());
+  }
+}
+BENCHMARK(plain_fill)->Unit(benchmark::kMicrosecond);
+
+void launcher_page(benchmark::State& state) {
+  for (auto _ : state) {
+    page->frame();
+    benchmark::DoNotOptimize(page->context.canvas()->generation());
+  }
+}
+BENCHMARK(launcher_page)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Page p;
+  page = &p;
+  if (dori_canvas::font::Font{}.measure("Fabric") <= 0) std::printf("no system font: the text runs draw nothing\n");
+  dori_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio("launcher page frame", "plain_fill", "launcher_page");
+  benchmark::Shutdown();
+  return 0;
+}
