@@ -50,13 +50,8 @@ bool write_png(png_structp png, png_infop info, Bytes* out, std::uint32_t width,
   return true;
 }
 
-fs::path golden_dir() {
-  fs::path here = __FILE__;
-  // With a compiler cache the path is relative to the build tree, whose
-  // canvas/ folder holds the test binary.
-  if (here.is_relative()) here = fs::canonical("/proc/self/exe").parent_path().parent_path() / here;
-  return here.parent_path() / "golden";
-}
+// Set by the build: the compiler cache makes __FILE__ relative.
+fs::path golden_dir() { return DORI_CANVAS_GOLDEN_DIR; }
 
 }  // namespace
 
