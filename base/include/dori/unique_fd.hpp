@@ -33,6 +33,8 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  // Gives the descriptor up without closing it, for an owner that closes it.
+  int release() { return std::exchange(fd_, -1); }
   // Closes now; false (errno set) when the close reported a failure, which
   // for a written file can mean lost data.
   bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }

@@ -27,6 +27,11 @@ struct Endpoints {
   std::string ornithe_versions = "https://ornithemc.net";
   std::string github_api = "https://api.github.com";
   std::string service_api = "https://api.dori-client.net";
+  // Client mod releases: the public repository ("owner/name") on the public
+  // site, and the Dori server's own download folder.
+  std::string github_site = "https://github.com";
+  std::string client_repository = "dori-client/dado-divovu";
+  std::string client_downloads = "https://dori-client.net/dl";
   // The Microsoft application (client) id used for sign-in; none by default.
   std::string microsoft_client_id;
   // Reachability probes, "host" (port 443) or "host:port", tried in order.

@@ -1,0 +1,40 @@
+#pragma once
+// Owned libzip handles and the entry facts the archive readers share.
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <memory>
+#include <string>
+
+namespace dori_core::zip_reader {
+
+struct ArchiveDiscard {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryClose {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveDiscard>;
+using Entry = std::unique_ptr<zip_file_t, EntryClose>;
+
+// The text of a zip_open / zip_fdopen error code.
+inline std::string open_error(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+// A regular file unless an archive made on Unix says the entry is a link,
+// a folder, a device or a FIFO.
+inline bool is_regular_entry(zip_t* archive, zip_uint64_t index) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
+  const auto type = system == ZIP_OPSYS_UNIX ? (attributes >> 16) & S_IFMT : 0;
+  return type == 0 || type == S_IFREG;
+}
+
+}  // namespace dori_core::zip_reader
