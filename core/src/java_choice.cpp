@@ -70,15 +70,6 @@ bool mods_accept_java(const fs::path& mods_dir, std::uint32_t major) {
   return mods::mods_accept(mods_dir, "java", std::to_string(major));
 }
 
-dori::Result<JavaChoice> download_java_runtime(const Env& env, const std::string& component, std::uint32_t major,
-                                               Listener&) {
-  log_info("Using Mojang's " + component + " (Java " + std::to_string(major) + ", the launcher has Java " +
-           std::to_string(env.java_major) + ")");
-  // Runtime downloads are not available yet; say what the player can do.
-  return dori::Error("This launcher can't download Java runtimes yet. Install Java " + std::to_string(major) +
-                     " and start the launcher with it");
-}
-
 dori::Result<JavaChoice> choose_java(const Env& env, const Json& version_json, Listener& listener, bool exact,
                                      const RuntimeDownload& download) {
   const std::uint32_t game = java_major_of(version_json);

@@ -47,7 +47,8 @@ dori::Result<JavaChoice> choose_java(const Env& env, const Json& version_json, L
 bool mods_accept_java(const std::filesystem::path& mods_dir, std::uint32_t major);
 
 // Installs Mojang's runtime component for a Java major version under
-// {game_data_dir}/runtimes and gives its java.
+// {game_data_dir}/runtimes (java_runtime.cpp) and gives its bin/java. A
+// complete runtime is used without the network.
 dori::Result<JavaChoice> download_java_runtime(const Env& env, const std::string& component, std::uint32_t major,
                                                Listener& listener);
 
