@@ -3,13 +3,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/log.hpp"
+#include "dori/core/sandbox.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/properties.hpp"
@@ -50,6 +53,10 @@ std::string request_of(const std::vector<std::string>& args) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // The game wrapper mode skips every other start-up step.
+  if (argc >= 2 && std::string_view(argv[1]) == "--dori-sandbox")
+    return dori_core::sandbox::main(argc >= 3 ? std::optional<fs::path>(argv[2]) : std::nullopt);
+
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const auto& a : args)
     if (a.rfind("-D", 0) == 0) dori_system::properties::set_launcher_property(a);

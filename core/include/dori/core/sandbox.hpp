@@ -1,12 +1,16 @@
 #pragma once
 // The start file of the game wrapper mode (`--dori-sandbox sandbox.json`):
-// the Java command of one sandboxed game.
+// the Java command of one sandboxed game, and the mode itself.
 
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dori/core/sandbox_launch.hpp"
 #include "dori/result.hpp"
 
 namespace dori_core::sandbox {
@@ -24,5 +28,21 @@ std::string to_json(const Start& start);
 // Reads a start file's text: an object with all four keys (each once; other
 // keys skipped) or an array of the four values in order.
 dori::Result<Start> parse_start(std::string_view text);
+
+// Runs the confined game and gives its exit code.
+using Launcher =
+    std::function<dori::Result<int>(const modrinth_sandbox::LaunchSettings&, const std::filesystem::path& game_dir)>;
+
+// Takes the start's Java command apart into the sandbox's settings.
+dori::Result<modrinth_sandbox::LaunchSettings> launch_settings(const Start& start);
+
+// Reads the start file (removed once it parses), prepares
+// `<game_dir>/sandbox-home/dori` and runs the game through `launcher`;
+// gives the game's exit code.
+dori::Result<int> run(const std::filesystem::path& start_file, const Launcher& launcher = modrinth_sandbox::launch);
+
+// The wrapper mode's entry: the game's exit code, or 1 after two lines on
+// standard error when the game could not be started.
+int main(const std::optional<std::filesystem::path>& start_file, const Launcher& launcher = modrinth_sandbox::launch);
 
 }  // namespace dori_core::sandbox
