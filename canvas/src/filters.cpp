@@ -28,11 +28,11 @@ std::uint32_t store(Px p) {
 }
 
 // Rows of an image as spans of words, whatever its stride.
-std::uint32_t* row(Image& img, int y) {
+std::uint32_t* row_of(Image& img, int y) {
   return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(img.pixels()) +
                                           static_cast<std::ptrdiff_t>(y) * img.stride());
 }
-const std::uint32_t* row(const Image& img, int y) {
+const std::uint32_t* row_of(const Image& img, int y) {
   return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(img.pixels()) +
                                                 static_cast<std::ptrdiff_t>(y) * img.stride());
 }
@@ -43,8 +43,8 @@ Placed map_pixels(const Placed& in, F&& f) {
   Placed out{Image::create(in.image.width(), in.image.height()), in.x, in.y};
   if (!out.image) return out;
   for (int y = 0; y < in.image.height(); ++y) {
-    const std::uint32_t* s = row(in.image, y);
-    std::uint32_t* d = row(out.image, y);
+    const std::uint32_t* s = row_of(in.image, y);
+    std::uint32_t* d = row_of(out.image, y);
     for (int x = 0; x < in.image.width(); ++x) d[x] = f(s[x]);
   }
   out.image.mark_dirty();
@@ -57,7 +57,7 @@ Placed padded(const Placed& in, int pad) {
   Placed out{Image::create(in.image.width() + 2 * pad, in.image.height() + 2 * pad), in.x - pad, in.y - pad};
   if (!out.image) return in;
   for (int y = 0; y < in.image.height(); ++y) {
-    std::memcpy(row(out.image, y + pad) + pad, row(in.image, y), static_cast<std::size_t>(in.image.width()) * 4);
+    std::memcpy(row_of(out.image, y + pad) + pad, row_of(in.image, y), static_cast<std::size_t>(in.image.width()) * 4);
   }
   out.image.mark_dirty();
   return out;
@@ -73,45 +73,45 @@ Placed composite(const Placed& bg, const Placed& fg, BlendMode mode) {
   const int bottom = std::max(bg.y + bg.image.height(), fg.y + fg.image.height());
   Placed out{Image::create(right - left, bottom - top), left, top};
   if (!out.image) return {};
-  struct View {
-    const unsigned char* data;
-    int x, y, w, h, stride;
+  const int width = right - left;
+  // Each row of both inputs spread over the output's width, zeros outside.
+  std::vector<std::uint32_t> fr(static_cast<std::size_t>(width));
+  std::vector<std::uint32_t> br(static_cast<std::size_t>(width));
+  auto spread = [&](const Placed& p, int y, std::vector<std::uint32_t>& to) {
+    std::fill(to.begin(), to.end(), 0u);
+    if (y < p.y || y >= p.y + p.image.height()) return;
+    std::memcpy(to.data() + (p.x - left), row_of(p.image, y - p.y), static_cast<std::size_t>(p.image.width()) * 4);
   };
-  auto view = [](const Placed& p) {
-    return View{reinterpret_cast<const unsigned char*>(p.image.pixels()), p.x, p.y, p.image.width(), p.image.height(),
-                p.image.stride()};
-  };
-  const View fv = view(fg);
-  const View bv = view(bg);
-  auto at = [](const View& v, int x, int y) -> std::uint32_t {
-    const int ix = x - v.x;
-    const int iy = y - v.y;
-    if (ix < 0 || iy < 0 || ix >= v.w || iy >= v.h) return 0;
-    return reinterpret_cast<const std::uint32_t*>(v.data + static_cast<std::ptrdiff_t>(iy) * v.stride)[ix];
-  };
+  // Exact integer forms of the premultiplied equations: (n + 127) / 255
+  // rounds n / 255 to nearest (no ties: 255 is odd).
+  auto div255 = [](std::uint32_t n) { return (n + 127) / 255; };
   for (int y = top; y < bottom; ++y) {
-    std::uint32_t* d = row(out.image, y - top);
-    for (int x = left; x < right; ++x) {
-      const std::uint32_t fw = at(fv, x, y);
-      const std::uint32_t bw = at(bv, x, y);
-      if (mode == BlendMode::SrcOver && (fw >> 24 == 255 || bw == 0)) {
-        d[x - left] = fw;
-        continue;
+    spread(fg, y, fr);
+    spread(bg, y, br);
+    std::uint32_t* d = row_of(out.image, y - top);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t fw = fr[static_cast<std::size_t>(x)];
+      const std::uint32_t bw = br[static_cast<std::size_t>(x)];
+      const std::uint32_t sa = fw >> 24;
+      const std::uint32_t ba = bw >> 24;
+      std::uint32_t o = 0;
+      if (mode == BlendMode::SrcOver) {
+        if (sa == 255 || bw == 0) {
+          o = fw;
+        } else if (fw == 0) {
+          o = bw;
+        } else {
+          for (int shift = 0; shift < 32; shift += 8) {
+            o |= (((fw >> shift) & 0xff) + div255(((bw >> shift) & 0xff) * (255 - sa))) << shift;
+          }
+        }
+      } else {
+        const std::uint32_t keep = mode == BlendMode::SrcATop ? 255 - sa : 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          o |= div255(((fw >> shift) & 0xff) * ba + ((bw >> shift) & 0xff) * keep) << shift;
+        }
       }
-      if (mode == BlendMode::SrcOver && fw == 0) {
-        d[x - left] = bw;
-        continue;
-      }
-      const Px s = load(fw);
-      const Px b = load(bw);
-      float fs = 1;  // weight of the source
-      float fb = 1;  // weight of the background
-      switch (mode) {
-        case BlendMode::SrcIn: fs = b.a / 255; fb = 0; break;
-        case BlendMode::SrcATop: fs = b.a / 255; fb = 1 - s.a / 255; break;
-        default: fs = 1; fb = 1 - s.a / 255; break;
-      }
-      d[x - left] = store({s.a * fs + b.a * fb, s.r * fs + b.r * fb, s.g * fs + b.g * fb, s.b * fs + b.b * fb});
+      d[x] = o;
     }
   }
   out.image.mark_dirty();
@@ -130,44 +130,195 @@ std::array<int, 3> box_sizes(double sigma) {
   return out;
 }
 
-// One line of four interleaved channels blurred in place; `tmp` holds n*4.
-void blur_line(float* line, float* tmp, int n, double sigma, int ch) {
+// Blur data: 8.8 fixed-point channels, CH interleaved per pixel. Sums fit
+// 32 bits for any box; 16-bit steps keep three rounded passes within a
+// fraction of a level of the exact result.
+using Fixed = std::uint16_t;
+
+// Gaussian weights (radius ceil(3 sigma)) in 1/16384 steps summing to 16384.
+std::vector<std::uint32_t> gaussian_kernel(double sigma) {
+  const int r = static_cast<int>(std::ceil(3 * sigma));
+  std::vector<double> k(static_cast<std::size_t>(2 * r + 1));
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += k[static_cast<std::size_t>(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
+  std::vector<std::uint32_t> out(k.size());
+  std::uint32_t total = 0;
+  for (std::size_t i = 0; i < k.size(); ++i) total += out[i] = static_cast<std::uint32_t>(std::lround(k[i] / sum * 16384));
+  out[static_cast<std::size_t>(r)] += 16384 - total;
+  return out;
+}
+
+// round(sum / w) as a multiply.
+struct Divider {
+  std::uint64_t inv;
+  explicit Divider(int w) : inv(((std::uint64_t{1} << 32) + static_cast<std::uint64_t>(w) - 1) / static_cast<std::uint64_t>(w)) {}
+  Fixed operator()(std::uint32_t sum) const { return static_cast<Fixed>((sum * inv + (std::uint64_t{1} << 31)) >> 32); }
+};
+
+// One box pass along a line of n pixels: `in` must be readable (zeros)
+// for r + 1 pixels before and r after, so the loop needs no edge tests.
+template <int CH>
+void box_line(const Fixed* in, Fixed* out, int n, int w) {
+  const int r = (w - 1) / 2;
+  const Divider div(w);
+  std::uint32_t acc[CH] = {};
+  for (int i = -r - 1; i < r; ++i) {
+    for (int c = 0; c < CH; ++c) acc[c] += in[i * CH + c];
+  }
+  for (int x = 0; x < n; ++x) {
+    for (int c = 0; c < CH; ++c) {
+      acc[c] += in[(x + r) * CH + c];
+      acc[c] -= in[(x - r - 1) * CH + c];
+      out[x * CH + c] = div(acc[c]);
+    }
+  }
+}
+
+// The exact kernel along a padded line (r pixels of zeros each side).
+template <int CH>
+void kernel_line(const Fixed* in, Fixed* out, int n, const std::vector<std::uint32_t>& k) {
+  const int r = static_cast<int>(k.size() / 2);
+  for (int x = 0; x < n; ++x) {
+    const Fixed* p = in + (x - r) * CH;
+    std::uint32_t acc[CH];
+    for (int c = 0; c < CH; ++c) acc[c] = 8192;
+    for (int i = 0; i <= 2 * r; ++i) {
+      for (int c = 0; c < CH; ++c) acc[c] += k[static_cast<std::size_t>(i)] * p[i * CH + c];
+    }
+    for (int c = 0; c < CH; ++c) out[x * CH + c] = static_cast<Fixed>(acc[c] >> 14);
+  }
+}
+
+// Horizontal blur of rows [y0, y1) of a w-pixel-wide buffer, in place.
+template <int CH>
+void blur_rows(Fixed* data, int w, int y0, int y1, double sigma) {
+  const auto row = static_cast<std::size_t>(w) * CH;
+  const bool exact = sigma < 2.0;
+  const std::vector<std::uint32_t> kernel = exact ? gaussian_kernel(sigma) : std::vector<std::uint32_t>{};
+  const std::array<int, 3> boxes = exact ? std::array<int, 3>{} : box_sizes(sigma);
+  const int reach = exact ? static_cast<int>(kernel.size() / 2) : (std::max({boxes[0], boxes[1], boxes[2]}) + 1) / 2;
+  const auto margin = static_cast<std::size_t>(reach) * CH;
+  // Two zero-bordered copies of the line, passed back and forth.
+  std::vector<Fixed> a(row + 2 * margin, 0);
+  std::vector<Fixed> b(row + 2 * margin, 0);
+  Fixed* am = a.data() + margin;
+  Fixed* bm = b.data() + margin;
+  for (int y = y0; y < y1; ++y) {
+    Fixed* line = data + static_cast<std::size_t>(y) * row;
+    std::memcpy(am, line, row * sizeof(Fixed));
+    if (exact) {
+      kernel_line<CH>(am, line, w, kernel);
+    } else {
+      box_line<CH>(am, bm, w, boxes[0]);
+      box_line<CH>(bm, am, w, boxes[1]);
+      box_line<CH>(am, line, w, boxes[2]);
+    }
+  }
+}
+
+// One vertical box pass from `src` to `dst` (w * CH samples a row), with
+// running sums kept per column so rows are read in order.
+void box_columns(const Fixed* src, Fixed* dst, std::size_t row, int h, int w, std::vector<std::uint32_t>& acc) {
+  const int r = (w - 1) / 2;
+  const Divider div(w);
+  acc.assign(row, 0);
+  auto line = [&](int y) { return src + static_cast<std::size_t>(y) * row; };
+  for (int y = 0; y < std::min(r, h); ++y) {
+    const Fixed* s = line(y);
+    for (std::size_t i = 0; i < row; ++i) acc[i] += s[i];
+  }
+  for (int y = 0; y < h; ++y) {
+    if (y + r < h) {
+      const Fixed* s = line(y + r);
+      for (std::size_t i = 0; i < row; ++i) acc[i] += s[i];
+    }
+    if (y - r - 1 >= 0) {
+      const Fixed* s = line(y - r - 1);
+      for (std::size_t i = 0; i < row; ++i) acc[i] -= s[i];
+    }
+    Fixed* d = dst + static_cast<std::size_t>(y) * row;
+    for (std::size_t i = 0; i < row; ++i) d[i] = div(acc[i]);
+  }
+}
+
+// The exact kernel down the columns from `src` to `dst`.
+void kernel_columns(const Fixed* src, Fixed* dst, std::size_t row, int h, const std::vector<std::uint32_t>& k,
+                    std::vector<std::uint32_t>& acc) {
+  const int r = static_cast<int>(k.size() / 2);
+  for (int y = 0; y < h; ++y) {
+    acc.assign(row, 8192);
+    for (int i = std::max(-r, -y); i <= std::min(r, h - 1 - y); ++i) {
+      const std::uint32_t weight = k[static_cast<std::size_t>(i + r)];
+      const Fixed* s = src + static_cast<std::size_t>(y + i) * row;
+      for (std::size_t j = 0; j < row; ++j) acc[j] += weight * s[j];
+    }
+    Fixed* d = dst + static_cast<std::size_t>(y) * row;
+    for (std::size_t j = 0; j < row; ++j) d[j] = static_cast<Fixed>(acc[j] >> 14);
+  }
+}
+
+// Vertical blur of a w x h buffer; returns the buffer holding the result
+// (`data` or `spare`).
+Fixed* blur_columns(Fixed* data, Fixed* spare, std::size_t row, int h, double sigma) {
+  std::vector<std::uint32_t> acc;
   if (sigma < 2.0) {
-    const int r = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<float> k(static_cast<std::size_t>(2 * r + 1));
-    double sum = 0;
-    for (int i = -r; i <= r; ++i) sum += k[static_cast<std::size_t>(i + r)] = static_cast<float>(std::exp(-0.5 * i * i / (sigma * sigma)));
-    for (float& v : k) v = static_cast<float>(v / sum);
-    for (int x = 0; x < n; ++x) {
-      float acc[4] = {0, 0, 0, 0};
-      const int lo = std::max(-r, -x);
-      const int hi = std::min(r, n - 1 - x);
-      for (int i = lo; i <= hi; ++i) {
-        const float w = k[static_cast<std::size_t>(i + r)];
-        const float* p = line + (x + i) * ch;
-        for (int c = 0; c < ch; ++c) acc[c] += w * p[c];
-      }
-      std::memcpy(tmp + x * ch, acc, sizeof(float) * static_cast<std::size_t>(ch));
-    }
-    std::memcpy(line, tmp, static_cast<std::size_t>(n * ch) * sizeof(float));
-    return;
+    kernel_columns(data, spare, row, h, gaussian_kernel(sigma), acc);
+    return spare;
   }
-  for (int w : box_sizes(sigma)) {
-    const int r = (w - 1) / 2;
-    const float inv = 1.0f / static_cast<float>(w);
-    float acc[4] = {0, 0, 0, 0};
-    auto value = [&](int i, int c) { return (i < 0 || i >= n) ? 0.0f : line[i * ch + c]; };
-    for (int i = -r - 1; i < r; ++i) {
-      for (int c = 0; c < ch; ++c) acc[c] += value(i, c);
-    }
-    for (int x = 0; x < n; ++x) {
-      for (int c = 0; c < ch; ++c) {
-        acc[c] += value(x + r, c) - value(x - r - 1, c);
-        tmp[x * ch + c] = acc[c] * inv;
+  const std::array<int, 3> boxes = box_sizes(sigma);
+  box_columns(data, spare, row, h, boxes[0], acc);
+  box_columns(spare, data, row, h, boxes[1], acc);
+  box_columns(data, spare, row, h, boxes[2], acc);
+  return spare;
+}
+
+std::uint32_t narrow(Fixed v) { return std::min<std::uint32_t>((static_cast<std::uint32_t>(v) + 128) >> 8, 255); }
+
+template <int CH>
+Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int gy) {
+  const int w = src.width() + 2 * gx;
+  const int h = src.height() + 2 * gy;
+  Image out = Image::create(w, h);
+  if (!out) return out;
+  const auto row = static_cast<std::size_t>(w) * CH;
+  std::vector<Fixed> data(row * static_cast<std::size_t>(h), 0);
+  for (int y = 0; y < src.height(); ++y) {
+    const std::uint32_t* s = row_of(src, y);
+    Fixed* d = data.data() + static_cast<std::size_t>(y + gy) * row + static_cast<std::size_t>(gx) * CH;
+    for (int x = 0; x < src.width(); ++x) {
+      const std::uint32_t p = s[x];
+      if constexpr (CH == 1) {
+        d[x] = static_cast<Fixed>((p >> 24) << 8);
+      } else {
+        d[x * 4] = static_cast<Fixed>((p >> 24) << 8);
+        d[x * 4 + 1] = static_cast<Fixed>(((p >> 16) & 0xff) << 8);
+        d[x * 4 + 2] = static_cast<Fixed>(((p >> 8) & 0xff) << 8);
+        d[x * 4 + 3] = static_cast<Fixed>((p & 0xff) << 8);
       }
     }
-    std::memcpy(line, tmp, static_cast<std::size_t>(n * ch) * sizeof(float));
   }
+  if (sigma_x > 0) blur_rows<CH>(data.data(), w, gy, h - gy, sigma_x);
+  const Fixed* result = data.data();
+  std::vector<Fixed> spare;
+  if (sigma_y > 0) {
+    spare.resize(data.size());
+    result = blur_columns(data.data(), spare.data(), row, h, sigma_y);
+  }
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* d = row_of(out, y);
+    const Fixed* s = result + static_cast<std::size_t>(y) * row;
+    for (int x = 0; x < w; ++x) {
+      if constexpr (CH == 1) {
+        d[x] = narrow(s[x]) << 24;
+      } else {
+        const std::uint32_t a = narrow(s[x * 4]);
+        d[x] = (a << 24) | (std::min(narrow(s[x * 4 + 1]), a) << 16) | (std::min(narrow(s[x * 4 + 2]), a) << 8) |
+               std::min(narrow(s[x * 4 + 3]), a);
+      }
+    }
+  }
+  out.mark_dirty();
+  return out;
 }
 
 float hue_sector(float h6, int sector, float s, float v, int channel) {
@@ -185,46 +336,10 @@ float hue_sector(float h6, int sector, float s, float v, int channel) {
 namespace filters {
 
 Image gaussian_blur(const Image& src, double sigma_x, double sigma_y, int& grow_x, int& grow_y, bool alpha_only) {
-  const int ch = alpha_only ? 1 : 4;
-  const auto cs = static_cast<std::size_t>(ch);
   grow_x = sigma_x > 0 ? static_cast<int>(std::ceil(3 * sigma_x)) : 0;
   grow_y = sigma_y > 0 ? static_cast<int>(std::ceil(3 * sigma_y)) : 0;
-  const int w = src.width() + 2 * grow_x;
-  const int h = src.height() + 2 * grow_y;
-  Image out = Image::create(w, h);
-  if (!out) return out;
-  std::vector<float> data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * cs, 0.0f);
-  for (int y = 0; y < src.height(); ++y) {
-    const std::uint32_t* s = row(src, y);
-    float* d = data.data() + (static_cast<std::size_t>(y + grow_y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(grow_x)) * cs;
-    for (int x = 0; x < src.width(); ++x) {
-      const Px p = load(s[x]);
-      const float v[4] = {p.a, p.r, p.g, p.b};
-      std::memcpy(d + x * ch, v, sizeof(float) * cs);
-    }
-  }
-  std::vector<float> tmp(static_cast<std::size_t>(std::max(w, h)) * cs);
-  if (sigma_x > 0) {
-    for (int y = grow_y; y < h - grow_y; ++y) blur_line(data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * cs, tmp.data(), w, sigma_x, ch);
-  }
-  if (sigma_y > 0) {
-    std::vector<float> col(static_cast<std::size_t>(h) * cs);
-    auto cell = [&](int x, int y) { return &data[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * cs]; };
-    for (int x = 0; x < w; ++x) {
-      for (int y = 0; y < h; ++y) std::memcpy(&col[static_cast<std::size_t>(y) * cs], cell(x, y), cs * sizeof(float));
-      blur_line(col.data(), tmp.data(), h, sigma_y, ch);
-      for (int y = 0; y < h; ++y) std::memcpy(cell(x, y), &col[static_cast<std::size_t>(y) * cs], cs * sizeof(float));
-    }
-  }
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* d = row(out, y);
-    const float* s = data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * cs;
-    for (int x = 0; x < w; ++x) {
-      d[x] = alpha_only ? byte(s[x], 255.0f) << 24 : store({s[x * 4], s[x * 4 + 1], s[x * 4 + 2], s[x * 4 + 3]});
-    }
-  }
-  out.mark_dirty();
-  return out;
+  return alpha_only ? blur_image<1>(src, sigma_x, sigma_y, grow_x, grow_y)
+                    : blur_image<4>(src, sigma_x, sigma_y, grow_x, grow_y);
 }
 
 std::uint32_t adjust_pixel(std::uint32_t pixel, float hue, float saturation, float brightness, float contrast) {
@@ -300,10 +415,10 @@ Placed warp(const Placed& source, const Matrix3& m, const Rect& clip) {
   const int ih = source.image.height();
   auto texel = [&](int x, int y) -> Px {
     if (x < 0 || y < 0 || x >= iw || y >= ih) return {0, 0, 0, 0};
-    return load(row(source.image, y)[x]);
+    return load(row_of(source.image, y)[x]);
   };
   for (int y = top; y < bottom; ++y) {
-    std::uint32_t* d = row(out.image, y - top);
+    std::uint32_t* d = row_of(out.image, y - top);
     for (int x = left; x < right; ++x) {
       const auto p = inv->map({x + 0.5, y + 0.5});
       if (!p) continue;
@@ -481,10 +596,14 @@ Placed ImageFilter::apply(const Placed& source, const Matrix& ctm) const {
       const float b = std::clamp(values_[2], 0.0f, 1.0f) * a;
       // A blur feeding the tint needs only its alpha.
       const bool blurred = !inputs_.empty() && inputs_[0] && inputs_[0]->kind_ == Kind::Blur;
-      return map_pixels(blurred ? inputs_[0]->run_blur(source, ctm, true) : input(0), [=](std::uint32_t word) {
-        const float k = static_cast<float>(word >> 24);
-        return store({a * k, r * k, g * k, b * k});
-      });
+      // store({a k, r k, g k, b k}) for every alpha k, as tables.
+      std::array<std::uint32_t, 256> table{};
+      for (std::uint32_t k = 0; k < 256; ++k) {
+        const auto f = static_cast<float>(k);
+        table[k] = store({a * f, r * f, g * f, b * f});
+      }
+      return map_pixels(blurred ? inputs_[0]->run_blur(source, ctm, true) : input(0),
+                        [&table](std::uint32_t word) { return table[word >> 24]; });
     }
   }
   return source;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "dori/canvas/surface.hpp"
 #include "golden_support.hpp"
 
@@ -55,6 +58,82 @@ TEST(Filters, BlurKeepsCoverageAndGrowsBySigma) {
     EXPECT_NEAR(total, 81 * 255, 81 * 255 * 0.02) << sigma;
     const int c = out.width() / 2;
     EXPECT_EQ(pixel_at(out, c - 2, c) >> 24, pixel_at(out, c + 2, c) >> 24) << sigma;
+  }
+}
+
+// A float reference of the blur: the exact kernel below sigma 2, three
+// box passes from sigma 2, zeros outside the line.
+std::vector<double> reference_line(std::vector<double> line, double sigma) {
+  const int n = static_cast<int>(line.size());
+  auto at = [&](const std::vector<double>& v, int i) { return i < 0 || i >= n ? 0.0 : v[static_cast<std::size_t>(i)]; };
+  std::vector<double> out(line.size());
+  if (sigma < 2.0) {
+    const int r = static_cast<int>(std::ceil(3 * sigma));
+    double sum = 0;
+    for (int i = -r; i <= r; ++i) sum += std::exp(-0.5 * i * i / (sigma * sigma));
+    for (int x = 0; x < n; ++x) {
+      double acc = 0;
+      for (int i = -r; i <= r; ++i) acc += std::exp(-0.5 * i * i / (sigma * sigma)) / sum * at(line, x + i);
+      out[static_cast<std::size_t>(x)] = acc;
+    }
+    return out;
+  }
+  const double ideal = std::sqrt(4 * sigma * sigma + 1);
+  int wl = static_cast<int>(std::floor(ideal));
+  if (wl % 2 == 0) --wl;
+  const double m = std::round((12 * sigma * sigma - 3.0 * wl * wl - 12.0 * wl - 9) / (-4.0 * wl - 4));
+  for (int pass = 0; pass < 3; ++pass) {
+    const int r = ((pass < m ? wl : wl + 2) - 1) / 2;
+    for (int x = 0; x < n; ++x) {
+      double acc = 0;
+      for (int i = -r; i <= r; ++i) acc += at(line, x + i);
+      out[static_cast<std::size_t>(x)] = acc / (2 * r + 1);
+    }
+    line = out;
+  }
+  return out;
+}
+
+TEST(Filters, IntegerBlurMatchesAFloatReference) {
+  Image src = Image::create(23, 17);
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 23; ++x) {
+      const std::uint32_t a = (x * 37 + y * 91) % 256;
+      const std::uint32_t c = a * ((x + 3 * y) % 7) / 6;
+      src.pixels()[y * src.stride() / 4 + x] = (a << 24) | (c << 16) | ((a / 2) << 8) | (a - c);
+    }
+  }
+  src.mark_dirty();
+  for (double sigma : {0.7, 1.6, 2.0, 3.3, 7.5}) {
+    for (bool alpha_only : {false, true}) {
+      int gx = 0;
+      int gy = 0;
+      const Image out = filters::gaussian_blur(src, sigma, sigma * 0.75, gx, gy, alpha_only);
+      const int w = 23 + 2 * gx;
+      const int h = 17 + 2 * gy;
+      ASSERT_EQ(out.width(), w);
+      ASSERT_EQ(out.height(), h);
+      for (int shift = 0; shift < 32; shift += 8) {
+        std::vector<std::vector<double>> plane(static_cast<std::size_t>(h), std::vector<double>(static_cast<std::size_t>(w)));
+        for (int y = 0; y < 17; ++y) {
+          for (int x = 0; x < 23; ++x) {
+            plane[static_cast<std::size_t>(y + gy)][static_cast<std::size_t>(x + gx)] =
+                (src.pixels()[y * src.stride() / 4 + x] >> shift) & 0xff;
+          }
+        }
+        for (auto& line : plane) line = reference_line(line, sigma);
+        for (int x = 0; x < w; ++x) {
+          std::vector<double> column;
+          for (int y = 0; y < h; ++y) column.push_back(plane[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+          column = reference_line(column, sigma * 0.75);
+          for (int y = 0; y < h; ++y) {
+            const double want = alpha_only && shift < 24 ? 0.0 : column[static_cast<std::size_t>(y)];
+            const auto got = (out.pixels()[y * out.stride() / 4 + x] >> shift) & 0xff;
+            ASSERT_NEAR(got, want, 1.0) << sigma << " " << alpha_only << " " << shift << " at " << x << "," << y;
+          }
+        }
+      }
+    }
   }
 }
 
