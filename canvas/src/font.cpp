@@ -1,10 +1,12 @@
 // Font resolution, fallback runs, measuring and drawing.
 //
-// Glyphs are drawn as their outlines (filled Cairo paths) rather than
-// through Cairo's glyph API: Cairo 1.16 rounds glyph origins to whole
-// pixels, and outlines keep fractional positions exactly, stay sharp under
-// the caller's scales and rotations, and take any source (gradients
-// included). Outlines are read once per glyph, unhinted, in font units.
+// Glyphs are drawn from their outlines rather than through Cairo's glyph
+// API: Cairo 1.16 rounds glyph origins to whole pixels, and outlines keep
+// fractional positions, stay sharp under the caller's scales and
+// rotations, and take any source (gradients included). Outlines are read
+// once per glyph, unhinted, in font units. Unrotated text is drawn from
+// cached coverage masks of those outlines (glyph_cache.cpp); the rest is
+// filled as paths.
 
 #include "dori/canvas/font.hpp"
 
@@ -20,6 +22,7 @@
 #include "dori/ascii.hpp"
 #include "font_face.hpp"
 #include "font_system.hpp"
+#include "glyph_cache.hpp"
 
 namespace dori_canvas::font {
 
@@ -200,6 +203,7 @@ double SizedFont::measure(std::string_view utf8) const {
 void SizedFont::draw_glyphs(cairo_t* cr, std::span<const PlacedGlyph> glyphs, double x, double y) const {
   if (!typeface || cr == nullptr) return;
   detail::Face& face = *typeface.face();
+  if (detail::draw_cached_glyphs(cr, face, size, glyphs, x, y)) return;
   const double k = size / face.units_per_em();
   cairo_new_path(cr);
   for (const PlacedGlyph& glyph : glyphs) {

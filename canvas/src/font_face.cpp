@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <atomic>
 #include <utility>
 
 namespace dori_canvas::font::detail {
@@ -58,6 +59,11 @@ struct OutlineSink {
   }
 };
 
+std::uint64_t next_face_id() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 Library::Library() {
@@ -76,6 +82,7 @@ Face::Face(Key, std::shared_ptr<Library> library, std::shared_ptr<const std::vec
       bytes_(std::move(bytes)),
       face_(std::move(face)),
       family_(face_->family_name ? face_->family_name : ""),
+      id_(next_face_id()),
       units_per_em_(face_->units_per_EM),
       advances_(static_cast<std::size_t>(face_->num_glyphs > 0 ? face_->num_glyphs : 0), -1.0f) {
   FT_Select_Charmap(face_.get(), FT_ENCODING_UNICODE);

@@ -55,6 +55,8 @@ class Face {
   Face& operator=(const Face&) = delete;
 
   const std::string& family() const { return family_; }
+  // Unique among the faces of the process, never reused.
+  std::uint64_t id() const { return id_; }
   std::uint16_t glyph(char32_t character);
   // In font units.
   double advance_units(std::uint16_t glyph);
@@ -70,6 +72,7 @@ class Face {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes_;  // a memory face reads these
   OwnedFace face_;  // after the library and bytes it needs
   std::string family_;
+  std::uint64_t id_;
   double units_per_em_;
   std::unordered_map<char32_t, std::uint16_t> glyphs_;
   std::vector<float> advances_;  // negative: not read yet

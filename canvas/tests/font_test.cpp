@@ -6,6 +6,8 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <latch>
@@ -15,6 +17,7 @@
 
 #include "codec_fixtures.hpp"
 #include "dori/canvas/image.hpp"
+#include "../src/glyph_cache.hpp"
 
 // fontconfig keeps a block from its first initialisation that only FcFini
 // frees; the leak checker is told to pass over it.
@@ -231,6 +234,159 @@ TEST(FontDraw, MatchesGolden) {
   cairo_destroy(cr);
   EXPECT_NEAR(advance, Font({"DejaVu Sans", 13, false}).measure("Dori Client 13px"), 1e-9);
   EXPECT_TRUE(testing::matches_golden(image, "text_dejavu", 2));
+}
+
+// Alpha of text drawn through `how` onto a w x h image (black source).
+template <class How>
+std::vector<double> alpha_of(int w, int h, How&& how) {
+  gfx::Image image = gfx::Image::create(w, h);
+  cairo_t* cr = cairo_create(image.surface());
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  how(cr);
+  cairo_destroy(cr);
+  image.mark_dirty();
+  std::vector<double> out;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) out.push_back(static_cast<double>(image.pixels()[y * (image.stride() / 4) + x] >> 24));
+  }
+  return out;
+}
+
+// Through a recording surface: the outline fill, as for vector targets.
+template <class Draw>
+void via_recording(cairo_t* cr, Draw&& draw) {
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* rc = cairo_create(rec);
+  cairo_set_source_rgb(rc, 0, 0, 0);
+  draw(rc);
+  cairo_destroy(rc);
+  cairo_set_source_surface(cr, rec, 0, 0);
+  cairo_paint(cr);
+  cairo_surface_destroy(rec);
+}
+
+// The exact coverage, near enough: drawn 16 times larger (outlines) and
+// averaged down.
+std::vector<double> supersampled(const Font& font, const std::string& text, double x, double y, int w, int h) {
+  constexpr int k = 16;
+  const std::vector<double> big = alpha_of(w * k, h * k, [&](cairo_t* cr) {
+    cairo_scale(cr, k, k);
+    font.draw(cr, text, x, y);
+  });
+  std::vector<double> out(static_cast<std::size_t>(w * h), 0.0);
+  for (int yy = 0; yy < h * k; ++yy) {
+    for (int xx = 0; xx < w * k; ++xx) {
+      out[static_cast<std::size_t>((yy / k) * w + xx / k)] += big[static_cast<std::size_t>(yy * w * k + xx)] / (k * k);
+    }
+  }
+  return out;
+}
+
+TEST(FontDraw, CachedMasksMatchOutlinesAndAreNoFurtherFromExactCoverage) {
+  const Font font{"DejaVu Sans", 13, false};
+  for (const double x : {2.0, 2.25, 7.6, 11.13}) {
+    for (const double y : {14.0, 14.5, 15.3}) {
+      const std::string text = "Dori Client 13px, li il WAVE";
+      const auto masked = alpha_of(200, 24, [&](cairo_t* cr) { font.draw(cr, text, x, y); });
+      const auto filled = alpha_of(200, 24, [&](cairo_t* cr) { via_recording(cr, [&](cairo_t* c) { font.draw(c, text, x, y); }); });
+      const auto exact = supersampled(font, text, x, y, 200, 24);
+      double masked_error = 0;
+      double filled_error = 0;
+      double inked = 0;
+      for (std::size_t i = 0; i < exact.size(); ++i) {
+        // Both rasterise the same outlines: only the scan converter's
+        // sampling per row of the polygon tells them apart.
+        ASSERT_NEAR(masked[i], filled[i], 24) << x << "," << y << " at " << i;
+        masked_error += std::fabs(masked[i] - exact[i]);
+        filled_error += std::fabs(filled[i] - exact[i]);
+        inked += exact[i];
+      }
+      EXPECT_GT(inked, 255 * 60.0);
+      EXPECT_LE(masked_error, filled_error * 1.05) << x << "," << y;
+    }
+  }
+}
+
+TEST(FontDraw, RotatedAndScaledTextStillDraws) {
+  const Font font{"DejaVu Sans", 13, false};
+  // A quarter turn and a large scale take the outline path; the cached
+  // path under a uniform scale matches outlines drawn at the scaled size.
+  const auto turned = alpha_of(60, 80, [&](cairo_t* cr) {
+    cairo_translate(cr, 30, 5);
+    cairo_rotate(cr, M_PI / 2);
+    font.draw(cr, "Dori", 0, 0);
+  });
+  double turned_ink = 0;
+  for (double a : turned) turned_ink += a;
+  EXPECT_GT(turned_ink, 255 * 30.0);
+  const auto scaled = alpha_of(120, 40, [&](cairo_t* cr) {
+    cairo_scale(cr, 2, 2);
+    font.draw(cr, "Dori", 3.3, 14);
+  });
+  const auto outlined = alpha_of(120, 40, [&](cairo_t* cr) {
+    via_recording(cr, [&](cairo_t* c) {
+      cairo_scale(c, 2, 2);
+      font.draw(c, "Dori", 3.3, 14);
+    });
+  });
+  const auto large = alpha_of(120, 40, [&](cairo_t* cr) { Font{"DejaVu Sans", 26, false}.draw(cr, "Dori", 6.6, 28); });
+  for (std::size_t i = 0; i < scaled.size(); ++i) {
+    ASSERT_NEAR(scaled[i], outlined[i], 24) << i;
+    ASSERT_NEAR(scaled[i], large[i], 24) << i;
+  }
+  // Skewed text draws too (outline path).
+  const auto skewed = alpha_of(80, 24, [&](cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, 1, 0, -0.3, 1, 0, 0);
+    cairo_transform(cr, &m);
+    font.draw(cr, "Dori", 8, 16);
+  });
+  double skewed_ink = 0;
+  for (double a : skewed) skewed_ink += a;
+  EXPECT_GT(skewed_ink, 255 * 30.0);
+}
+
+TEST(FontDraw, CachedTextTakesGradientSources) {
+  const Font font{"DejaVu Sans", 13, false};
+  gfx::Image image = gfx::Image::create(100, 20);
+  cairo_t* cr = cairo_create(image.surface());
+  cairo_pattern_t* ramp = cairo_pattern_create_linear(0, 0, 100, 0);
+  cairo_pattern_add_color_stop_rgb(ramp, 0, 1, 0, 0);
+  cairo_pattern_add_color_stop_rgb(ramp, 1, 0, 0, 1);
+  cairo_set_source(cr, ramp);
+  font.draw(cr, "MMMMMMMMMMMM", 1, 15);
+  cairo_pattern_destroy(ramp);
+  cairo_destroy(cr);
+  image.mark_dirty();
+  auto strongest = [&](int from, int to, int shift) {
+    std::uint32_t best = 0;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = from; x < to; ++x) best = std::max(best, (image.pixels()[y * (image.stride() / 4) + x] >> shift) & 0xff);
+    }
+    return best;
+  };
+  EXPECT_GT(strongest(0, 20, 16), 180u);  // red at the left
+  EXPECT_LT(strongest(0, 20, 0), 80u);
+  EXPECT_GT(strongest(75, 100, 0), 180u);  // blue at the right
+  EXPECT_LT(strongest(75, 100, 16), 80u);
+}
+
+TEST(FontDraw, GlyphCacheStaysWithinItsBudget) {
+  const Font font{"DejaVu Sans", 13, false};
+  gfx::Image image = gfx::Image::create(200, 20);
+  cairo_t* cr = cairo_create(image.surface());
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  // Every phase of many glyphs at many sizes.
+  for (int size = 8; size < 40; ++size) {
+    const Font sized{"DejaVu Sans", static_cast<double>(size), false};
+    for (int phase = 0; phase < detail::kPhases; ++phase) {
+      sized.draw(cr, "abcdefghijklmnopqrstuvwxyz", 1 + static_cast<double>(phase) / detail::kPhases, 15);
+    }
+    ASSERT_LE(detail::glyph_cache_stats().bytes, detail::kCacheBytes + (std::size_t{64} << 10));
+  }
+  EXPECT_GT(detail::glyph_cache_stats().entries, 100u);
+  cairo_destroy(cr);
+  (void)font;
 }
 
 TEST(FontDraw, NothingToDrawWith) {
