@@ -42,10 +42,12 @@ template <class F>
 Placed map_pixels(const Placed& in, F&& f) {
   Placed out{Image::create(in.image.width(), in.image.height()), in.x, in.y};
   if (!out.image) return out;
-  for (int y = 0; y < in.image.height(); ++y) {
+  const int w = in.image.width();  // read once: each call goes into Cairo
+  const int h = in.image.height();
+  for (int y = 0; y < h; ++y) {
     const std::uint32_t* s = row_of(in.image, y);
     std::uint32_t* d = row_of(out.image, y);
-    for (int x = 0; x < in.image.width(); ++x) d[x] = f(s[x]);
+    for (int x = 0; x < w; ++x) d[x] = f(s[x]);
   }
   out.image.mark_dirty();
   return out;
