@@ -82,9 +82,9 @@ Face::Face(Key, std::shared_ptr<Library> library, std::shared_ptr<const std::vec
       bytes_(std::move(bytes)),
       face_(std::move(face)),
       family_(face_->family_name ? face_->family_name : ""),
-      id_(next_face_id()),
       units_per_em_(face_->units_per_EM),
-      advances_(static_cast<std::size_t>(face_->num_glyphs > 0 ? face_->num_glyphs : 0), -1.0f) {
+      advances_(static_cast<std::size_t>(face_->num_glyphs > 0 ? face_->num_glyphs : 0), -1.0f),
+      id_(next_face_id()) {
   FT_Select_Charmap(face_.get(), FT_ENCODING_UNICODE);
 }
 

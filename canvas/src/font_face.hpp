@@ -72,11 +72,11 @@ class Face {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes_;  // a memory face reads these
   OwnedFace face_;  // after the library and bytes it needs
   std::string family_;
-  std::uint64_t id_;
   double units_per_em_;
   std::unordered_map<char32_t, std::uint16_t> glyphs_;
   std::vector<float> advances_;  // negative: not read yet
   std::unordered_map<std::uint16_t, Outline> outlines_;
+  std::uint64_t id_;  // after the fields measuring reads
 };
 
 }  // namespace dori_canvas::font::detail
