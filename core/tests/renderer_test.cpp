@@ -108,7 +108,7 @@ TEST(Renderer, PathsAndVersionQuestions) {
   };
   const Case cases[] = {
       {"1.21.11", true, false}, {"26.1", true, false},  {"26.2", true, true},    {"27", true, true},
-      {"1.21.4", false, false}, {"26.1.1", false, false}, {"", false, false},
+      {"1.21.4", false, false}, {"26.1.1", false, false}, {"", false, false}, {"+26.3", true, true},
   };
   TempDir dir;
   dori_core::Env env;
