@@ -5,7 +5,7 @@
 #include "dori/net/social/session.hpp"
 #include "dori/net/social/skin_heads.hpp"
 #include "dori/net/social/store.hpp"
-#include "dori/system/game.hpp"
+#include "dori/system/instant_play.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 

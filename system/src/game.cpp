@@ -19,7 +19,6 @@ namespace dori_system::game {
 namespace {
 
 constexpr std::chrono::seconds kStopWatchdog{15};
-constexpr std::chrono::seconds kWaitingGameGrace{3};
 // How often a waiter looks at the process clock, so that a test clock moved
 // forward is noticed.
 constexpr std::chrono::milliseconds kWaitSlice{25};
@@ -45,19 +44,10 @@ Listeners& listeners() {
   return all;
 }
 
-std::atomic<bool> g_instant_play_created{false};
-
 int exit_code(int raw) {
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
   return -1;
-}
-
-// SIGTERM, then SIGKILL when the process has not ended within the grace time.
-void end_waiting_game(const WaitingGame& game) {
-  if (!game.process) return;
-  game.process->terminate();
-  if (!game.process->wait_timeout(kWaitingGameGrace)) game.process->kill();
 }
 
 }  // namespace
@@ -244,43 +234,6 @@ void notify_running_games_changed() {
   std::lock_guard lock(all.mutex);
   // A failing listener ends only its own call.
   for (const auto& entry : all.callbacks) dori::thread::guard(entry.second);
-}
-
-InstantPlay& InstantPlay::get() {
-  static InstantPlay service;
-  g_instant_play_created.store(true);
-  return service;
-}
-
-bool InstantPlay::has_instance() { return g_instant_play_created.load(); }
-
-std::optional<WaitingGame> InstantPlay::set_waiting(WaitingGame game) {
-  std::lock_guard lock(mutex_);
-  return std::exchange(waiting_, std::move(game));
-}
-
-void InstantPlay::release() {
-  std::optional<WaitingGame> game;
-  {
-    std::lock_guard lock(mutex_);
-    game.swap(waiting_);
-  }
-  if (!game) return;
-  end_waiting_game(*game);
-  std::error_code ignored;
-  std::filesystem::remove(game->park_signal, ignored);
-}
-
-void InstantPlay::release_for(const std::string& profile_id) {
-  std::optional<WaitingGame> game;
-  {
-    std::lock_guard lock(mutex_);
-    if (!waiting_ || waiting_->profile_id != profile_id) return;
-    game.swap(waiting_);
-  }
-  dori_system::log::info("[instant-play] releasing the waiting game: " + game->profile_name.value_or("null") +
-                         " is about to change");
-  end_waiting_game(*game);
 }
 
 }  // namespace dori_system::game

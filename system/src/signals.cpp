@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "dori/system/game.hpp"
+#include "dori/system/instant_play.hpp"
 
 namespace dori_system::signals {
 namespace {
@@ -42,7 +42,7 @@ void watch() {
     nap();
     const int sig = g_pending.load();
     if (sig == 0) continue;
-    if (game::InstantPlay::has_instance()) game::InstantPlay::get().release();
+    if (auto service = game::InstantPlay::current()) service->release();
     ::signal(sig, SIG_DFL);
     sigset_t only{};
     sigemptyset(&only);

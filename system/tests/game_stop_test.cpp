@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/system/game.hpp"
+#include "dori/system/instant_play.hpp"
 #include "dori/system/proc_table.hpp"
 #include "dori/system/signals.hpp"
 #include "dori/testsupport/executables.hpp"
@@ -33,6 +34,16 @@ using dori_system::testing::slurp;
 using dori_system::testing::spawn_script;
 using dori_system::testing::thread_count;
 using dori_system::testing::wait_until;
+
+game::WaitingGame make_waiting(std::string id, std::optional<std::string> name,
+                                std::shared_ptr<game::GameProcess> process, fs::path park) {
+  game::WaitingGame waiting;
+  waiting.profile.id = std::move(id);
+  waiting.profile.name = std::move(name);
+  waiting.process = std::move(process);
+  waiting.park_signal = std::move(park);
+  return waiting;
+}
 
 // Game scripts see the test folder as $DIR and touch $DIR/ready once their
 // traps are set.
@@ -187,11 +198,11 @@ TEST_F(GameStop, ReleaseEndsAWaitingGameThatIgnoresSigtermWithSigkillAfter3s) {
   auto process = launch(kIgnoresSigterm);
   const fs::path park = dir_ / "park.signal";
   write_file(park, "");
-  auto& instant = game::InstantPlay::get();
-  EXPECT_FALSE(instant.set_waiting({"p1", "Pack", process, park}).has_value());
+  auto instant = game::InstantPlay::create({});
+  EXPECT_FALSE(instant->set_waiting(make_waiting("p1", "Pack", process, park)).has_value());
 
   const auto t0 = std::chrono::steady_clock::now();
-  instant.release();
+  instant->release();
   const auto took = std::chrono::steady_clock::now() - t0;
   EXPECT_GE(took, 2900ms);
   EXPECT_LT(took, 4500ms);
@@ -201,7 +212,7 @@ TEST_F(GameStop, ReleaseEndsAWaitingGameThatIgnoresSigtermWithSigkillAfter3s) {
 
   // The slot is empty now: a second release has nothing to wait for.
   const auto t1 = std::chrono::steady_clock::now();
-  instant.release();
+  instant->release();
   EXPECT_LT(std::chrono::steady_clock::now() - t1, 100ms);
 }
 
@@ -214,20 +225,20 @@ TEST_F(GameStop, ReleaseForEndsTheWaitingGameOnlyForItsProfile) {
                         Case{std::nullopt, "[INFO] [instant-play] releasing the waiting game: null is about to change\n"}}) {
     SCOPED_TRACE(c.logged);
     auto process = launch(kRunsUntilSignalled);
-    auto& instant = game::InstantPlay::get();
-    EXPECT_FALSE(instant.set_waiting({"p1", c.name, process, dir_ / "park.signal"}).has_value());
+    auto instant = game::InstantPlay::create({});
+    EXPECT_FALSE(instant->set_waiting(make_waiting("p1", c.name, process, dir_ / "park.signal")).has_value());
 
-    instant.release_for("p2");
+    instant->release_for("p2");
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(process->is_running());
 
     ::testing::internal::CaptureStdout();
-    instant.release_for("p1");
+    instant->release_for("p1");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.logged);
     ASSERT_TRUE(wait_until([&] { return !process->is_running(); }));
     EXPECT_EQ(process->exit_status(), 128 + SIGTERM);
-    EXPECT_FALSE(instant.set_waiting({"p3", std::nullopt, nullptr, {}}).has_value());
-    instant.release();
+    EXPECT_FALSE(instant->set_waiting(make_waiting("p3", std::nullopt, nullptr, {})).has_value());
+    instant->release();
   }
 }
 
@@ -295,7 +306,9 @@ pid_t set_up_launcher(const fs::path& dir, bool waiting_game) {
     game_pid = spawn_script(dir / "game.sh");
     auto process = game::start_watcher(game_pid);
     if (game_pid <= 0 || !process || !wait_until([&] { return fs::exists(dir / "ready"); })) ::_exit(3);
-    game::InstantPlay::get().set_waiting({"p1", "Pack", *process, dir / "park.signal"});
+    auto instant = game::InstantPlay::create({});
+    instant->set_waiting(make_waiting("p1", "Pack", *process, dir / "park.signal"));
+    game::InstantPlay::install(std::move(instant));
   }
   if (!dori_system::signals::install()) ::_exit(4);
   if (!dori::thread::spawn_detached("instant-play-shutdown", [] { dori_system::signals::watch(); })) ::_exit(5);

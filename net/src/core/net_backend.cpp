@@ -3,7 +3,7 @@
 #include "dori/net/social/session.hpp"
 #include "dori/net/social/skin_heads.hpp"
 #include "dori/net/social/store.hpp"
-#include "dori/system/game.hpp"
+#include "dori/system/instant_play.hpp"
 
 namespace dori_net::core {
 
@@ -48,7 +48,7 @@ std::optional<std::string> NetBackend::buy(const std::string& item_id) {
 }
 
 void NetBackend::release_waiting_game(const std::string& profile_id) {
-  if (dori_system::game::InstantPlay::has_instance()) dori_system::game::InstantPlay::get().release_for(profile_id);
+  if (auto service = dori_system::game::InstantPlay::current()) service->release_for(profile_id);
 }
 
 void NetBackend::skin_changed(const std::string& uuid, const std::string& png) {

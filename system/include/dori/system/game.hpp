@@ -1,7 +1,6 @@
 #pragma once
 // Games started by this launcher: their process records, the running-games
-// list and its change listeners, stopping a game, and the hidden waiting game
-// of instant play.
+// list and its change listeners, and stopping a game.
 
 #include <sys/types.h>
 
@@ -124,39 +123,5 @@ using ListenerId = std::uint64_t;
 ListenerId add_running_games_listener(std::function<void()> listener);
 void remove_running_games_listener(ListenerId id);
 void notify_running_games_changed();
-
-// The game started hidden ahead of Play.
-struct WaitingGame {
-  std::string profile_id;
-  std::optional<std::string> profile_name;
-  std::shared_ptr<GameProcess> process;
-  std::filesystem::path park_signal;
-};
-
-// The process-wide instant-play service with its one waiting-game slot.
-class InstantPlay {
- public:
-  // The service, created on first use.
-  static InstantPlay& get();
-  // Whether `get` has created the service in this process.
-  static bool has_instance();
-
-  InstantPlay(const InstantPlay&) = delete;
-  InstantPlay& operator=(const InstantPlay&) = delete;
-
-  // Puts a waiting game in the slot; returns the one it replaces.
-  std::optional<WaitingGame> set_waiting(WaitingGame game);
-  // Ends the waiting game, whatever its profile: SIGTERM, SIGKILL after 3 s,
-  // then its park signal file is deleted. Blocks up to 3 s.
-  void release();
-  // Ends the waiting game only when it waits for `profile_id`.
-  void release_for(const std::string& profile_id);
-
- private:
-  InstantPlay() = default;
-
-  std::mutex mutex_;
-  std::optional<WaitingGame> waiting_;
-};
 
 }  // namespace dori_system::game
