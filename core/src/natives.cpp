@@ -59,9 +59,15 @@ bool is_quietly_skipped(std::string_view name) {
 
 // The entry's name as a path inside the folder: "." and empty steps go, a
 // ".." undoes the step before it. Nothing when the name is absolute, holds a
-// NUL or climbs above the folder.
+// NUL, a backslash or a drive letter (names meant for another system's
+// paths are refused like a climb), or climbs above the folder.
 std::optional<fs::path> enclosed_name(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (name.empty() || name.front() == '/' || name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const bool drive = name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
+  if (drive) return std::nullopt;
   std::vector<std::string_view> steps;
   while (!name.empty()) {
     const std::size_t slash = name.find('/');

@@ -113,14 +113,17 @@ TEST(ExtractJar, WritesOnlyRegularFilesInsideTheFolder) {
   write_jar(jar, entries);
 
   ASSERT_TRUE(launch::extract_jar(jar, folder));
-  // On this system a backslash and a drive-letter colon are plain name bytes.
+  // Names meant for another system's paths (drive letters, backslashes) are
+  // refused like a climb out of the folder.
   EXPECT_EQ(files_under(dir.path()),
             (Files{"hostile.jar", "box/natives/liblwjgl.so", "box/natives/linux/x64/libglfw.so", "box/natives/a..b.so",
-                   "box/natives/inside.so", "box/natives/C:/drive.so", "box/natives/win\\back.so"}));
+                   "box/natives/inside.so"}));
   EXPECT_EQ(read_file(folder / "linux" / "x64" / "libglfw.so"), "glfw");
   EXPECT_EQ(read_file(folder / "a..b.so"), "dots in a name");
   EXPECT_FALSE(fs::exists(folder / "empty"));
-  EXPECT_EQ(log.count("[WARN] [launch] hostile.jar: entry "), 3u);
+  EXPECT_EQ(log.count("[WARN] [launch] hostile.jar: entry "), 5u);
+  EXPECT_TRUE(log.has("[WARN] [launch] hostile.jar: entry C:/drive.so refused: its name would leave the natives folder"));
+  EXPECT_TRUE(log.has("[WARN] [launch] hostile.jar: entry win\\back.so refused: its name would leave the natives folder"));
   EXPECT_TRUE(log.has("[WARN] [launch] hostile.jar: entry ../up.so refused: its name would leave the natives folder"));
   EXPECT_TRUE(
       log.has("[WARN] [launch] hostile.jar: entry a/../../up2.so refused: its name would leave the natives folder"));
@@ -135,11 +138,11 @@ TEST(ExtractJar, DotStepsAreResolvedWithinTheFolderAndExistingFilesOverwritten) 
                             {"./x//y/../libz.so", "z"},
                             {"..", "x"},
                             {"a/..", "x"},
-                            {"..\\up.so", "a plain name here"}});
+                            {"..\\up.so", "refused: a backslash"}});
   ASSERT_TRUE(launch::extract_jar(dir / "n.jar", folder));
-  EXPECT_EQ(files_under(folder), (Files{"libold.so", "x/libz.so", "..\\up.so"}));
+  EXPECT_EQ(files_under(folder), (Files{"libold.so", "x/libz.so"}));
   EXPECT_EQ(read_file(folder / "libold.so"), "new");
-  EXPECT_EQ(log.count("[WARN] [launch] n.jar: entry "), 2u);
+  EXPECT_EQ(log.count("[WARN] [launch] n.jar: entry "), 3u);
 }
 
 TEST(ExtractJar, NeverWritesThroughALinkInTheFolder) {
