@@ -530,4 +530,16 @@ TEST_F(InstantPlayTest, ReleaseForStopsOnlyThatProfilesGameAndReachesTheInstalle
   EXPECT_FALSE(game::InstantPlay::has_instance());
 }
 
+TEST_F(InstantPlayTest, SwitchingOnStartsTheGameAfterASecondAndTheUpkeepStartsOnce) {
+  service_->switched_on(std::nullopt);
+  const auto t0 = std::chrono::steady_clock::now();
+  service_->switched_on(session());
+  ASSERT_TRUE(wait_until([&] { return service_->waiting().has_value(); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 900ms);
+  EXPECT_EQ(starts_, 1);
+
+  EXPECT_TRUE(service_->start_upkeep([] { return std::nullopt; }));
+  EXPECT_FALSE(service_->start_upkeep([] { return std::nullopt; }));
+}
+
 }  // namespace
