@@ -65,8 +65,7 @@ struct Fixture {
   }
 
   void list_files() {
-    const fs::path game = env.game_data_dir / "gamedata";
-    for (const auto& entry : fs::recursive_directory_iterator(game)) {
+    for (const auto& entry : fs::recursive_directory_iterator(env.game_data_dir / "gamedata")) {
       if (entry.is_regular_file()) files.push_back(entry.path());
     }
   }

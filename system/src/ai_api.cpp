@@ -24,6 +24,10 @@ constexpr std::size_t kMinTokenLength = 32;
 bool can_listen(std::uint16_t port) {
   dori::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket) return false;
+  // As the game's own server socket does: a port whose old connections wait
+  // out TIME_WAIT is still free to listen on.
+  const int on = 1;
+  if (::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return false;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);

@@ -338,6 +338,8 @@ struct Occupied {
   std::vector<dori::UniqueFd> sockets;
   bool take(std::uint32_t port) {
     dori::UniqueFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int on = 1;
+    if (!s || ::setsockopt(s.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return false;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -355,13 +357,15 @@ struct Occupied {
 };
 
 TEST(AiApi, PickPortTakesTheFirstBindablePortAndFallsBackToTheFirst) {
-  // A base with the next 40 ports free here.
-  std::uint32_t base = 41000;
-  for (; base < 60000; base += 100) {
+  // A base with the next 40 ports free here, above the usual ephemeral range
+  // (32768-60999), where the other tests' closed connections wait out
+  // TIME_WAIT.
+  std::uint32_t base = 61000;
+  for (; base < 65400; base += 100) {
     Occupied probe;
     if (probe.take_range(base, 41)) break;
   }
-  ASSERT_LT(base, 60000u);
+  ASSERT_LT(base, 65400u);
   {
     Occupied taken;
     ASSERT_TRUE(taken.take(base));

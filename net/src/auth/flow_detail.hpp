@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dori/core/modrinth_request.hpp"
 #include "dori/net/auth/flow.hpp"
 
 namespace dori_net::auth::flow::detail {
@@ -16,7 +17,7 @@ inline constexpr std::string_view kScope = "XboxLive.signin offline_access";
 AuthError auth_error(std::string message);
 
 // Form encoding: A-Z a-z 0-9 * - . _ kept, space as "+", other bytes "%XX".
-std::string form_encode(std::string_view text);
+using dori_core::modrinth::form_encode;
 // The host of a URL: after the first "://" up to "/" or ":"; the whole text without "://".
 std::string host_of(std::string_view url);
 // The answer as compact JSON for a message, with token values hidden.
