@@ -99,7 +99,9 @@ bool is_regular_entry(zip_t* archive, zip_uint64_t index) {
   return type == 0 || type == S_IFREG;
 }
 
-dori::Status copy_entry(zip_t* archive, zip_uint64_t index, const fs::path& target, const std::string& name) {
+// `budget` is what the jar may still unpack to; it shrinks as bytes are written.
+dori::Status copy_entry(zip_t* archive, zip_uint64_t index, const fs::path& target, const std::string& name,
+                        std::uint64_t& budget) {
   ZipEntry entry(zip_fopen_index(archive, index, 0));
   if (!entry) return dori::Error("Couldn't read " + name + ": " + zip_strerror(archive));
   if (auto st = files::create_dirs(target.parent_path()); !st) return st;
@@ -110,6 +112,12 @@ dori::Status copy_entry(zip_t* archive, zip_uint64_t index, const fs::path& targ
     const zip_int64_t n = zip_fread(entry.get(), block.data(), block.size());
     if (n < 0) return dori::Error("Couldn't read " + name + ": " + zip_file_strerror(entry.get()));
     if (n == 0) break;
+    if (static_cast<std::uint64_t>(n) > budget) {
+      out.reset();
+      ::unlink(target.c_str());
+      return dori::Error("The natives jar is too large to unpack: " + name);
+    }
+    budget -= static_cast<std::uint64_t>(n);
     if (auto st = dori::write_all(out.get(), block.data(), static_cast<std::size_t>(n)); !st) return st;
   }
   if (!out.close()) return dori::Error::from_errno();
@@ -249,7 +257,8 @@ dori::Status loader_natives(const Env& env, const Json& libraries, const fs::pat
 
 }  // namespace
 
-dori::Status extract_jar(const fs::path& jar, const fs::path& folder) {
+dori::Status extract_jar(const fs::path& jar, const fs::path& folder, std::uint64_t max_bytes) {
+  std::uint64_t budget = max_bytes;
   int code = 0;
   ZipArchive archive(zip_open(jar.c_str(), ZIP_RDONLY, &code));
   if (!archive) return dori::Error("Couldn't open " + jar.string() + ": " + zip_open_error(code));
@@ -268,7 +277,7 @@ dori::Status extract_jar(const fs::path& jar, const fs::path& folder) {
       continue;
     }
     if (!is_regular_entry(archive.get(), index)) continue;
-    if (auto st = copy_entry(archive.get(), index, folder / *relative, name); !st) return st;
+    if (auto st = copy_entry(archive.get(), index, folder / *relative, name, budget); !st) return st;
   }
   return dori::ok();
 }

@@ -145,6 +145,17 @@ TEST(ExtractJar, DotStepsAreResolvedWithinTheFolderAndExistingFilesOverwritten) 
   EXPECT_EQ(log.count("[WARN] [launch] n.jar: entry "), 3u);
 }
 
+TEST(ExtractJar, StopsAtTheUnpackedSizeLimit) {
+  TempDir dir;
+  const fs::path folder = dir / "natives";
+  write_jar(dir / "big.jar", {{"a.so", std::string(3000, 'a')}, {"b.so", std::string(3000, 'b')}});
+  auto st = launch::extract_jar(dir / "big.jar", folder, 4000);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().text(), "The natives jar is too large to unpack: b.so");
+  EXPECT_EQ(files_under(folder), (Files{"a.so"}));
+  EXPECT_TRUE(launch::extract_jar(dir / "big.jar", folder, 6000));
+}
+
 TEST(ExtractJar, NeverWritesThroughALinkInTheFolder) {
   TempDir dir;
   write_file(dir / "outside.txt", "keep");

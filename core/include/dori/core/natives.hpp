@@ -2,6 +2,7 @@
 // The profile's natives folder: emptied before each start and filled from
 // the natives jars of this system.
 
+#include <cstdint>
 #include <filesystem>
 
 #include "dori/core/json.hpp"
@@ -20,9 +21,16 @@ namespace dori_core::launch {
 dori::Result<std::filesystem::path> extract_natives(const Env& env, const std::filesystem::path& natives_dir,
                                                     const Json& version_libraries, const Json& loader_libraries);
 
+// What one natives jar may unpack to: far above any real one, far below a
+// full disk.
+inline constexpr std::uint64_t kMaxUnpackedBytes = 512ull << 20;
+
 // Writes every regular file entry of the jar into `folder` under its
 // relative name. Folder entries, META-INF/, links, devices and names that are
-// absolute or whose ".." steps climb above the folder are skipped.
-dori::Status extract_jar(const std::filesystem::path& jar, const std::filesystem::path& folder);
+// absolute, hold a backslash or drive letter, or whose ".." steps climb above
+// the folder are skipped. Fails when the entries unpack to more than
+// `max_bytes` (the file being written is removed).
+dori::Status extract_jar(const std::filesystem::path& jar, const std::filesystem::path& folder,
+                         std::uint64_t max_bytes = kMaxUnpackedBytes);
 
 }  // namespace dori_core::launch
