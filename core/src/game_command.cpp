@@ -22,7 +22,7 @@
 #include "dori/core/settings.hpp"
 #include "dori/core/vulkan_mod.hpp"
 #include "game_files.hpp"
-#include "unicode_space.hpp"
+#include "dori/core/unicode_space.hpp"
 
 namespace dori_core::launch {
 namespace {
@@ -243,7 +243,7 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
 
   // No MoltenVK on Linux, so the presentation settings add no environment.
   if (settings.mac_present_log) {
-    const bool eligible = is_version_26_2_or_later(mc_version) || mc_version == "1.21.11" || mc_version == "26.1";
+    const bool eligible = renderer_choice_offered(mc_version);
     std::string arm = "baseline";
     if (settings.mac_present_boost) {
       const bool vulkan = eligible && chosen_renderer(env, id, mc_version) != "opengl";

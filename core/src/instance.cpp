@@ -15,7 +15,7 @@
 #include "dori/core/gson.hpp"
 #include "dori/core/network_backend.hpp"
 #include "record_io.hpp"
-#include "unicode_space.hpp"
+#include "dori/core/unicode_space.hpp"
 
 namespace dori_core::instance {
 namespace {

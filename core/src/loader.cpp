@@ -9,7 +9,7 @@
 #include "dori/core/files.hpp"
 #include "dori/core/instance_paths.hpp"
 #include "dori/utf8.hpp"
-#include "unicode_space.hpp"
+#include "dori/core/unicode_space.hpp"
 
 namespace dori_core::launch {
 

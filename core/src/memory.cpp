@@ -18,7 +18,7 @@
 #include "dori/core/instance.hpp"
 #include "dori/core/settings.hpp"
 #include "dori/utf8.hpp"
-#include "unicode_space.hpp"
+#include "dori/core/unicode_space.hpp"
 
 namespace dori_core::memory {
 namespace {

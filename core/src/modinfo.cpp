@@ -6,7 +6,7 @@
 
 #include "dori/core/files.hpp"
 #include "dori/core/gson.hpp"
-#include "unicode_space.hpp"
+#include "dori/core/unicode_space.hpp"
 
 namespace dori_core::modinfo {
 namespace {

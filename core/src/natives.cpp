@@ -23,6 +23,7 @@
 #include "dori/core/libraries.hpp"
 #include "dori/core/log.hpp"
 #include "game_files.hpp"
+#include "zip_reader.hpp"
 
 namespace dori_core::launch {
 
@@ -34,23 +35,6 @@ namespace {
 
 constexpr int kRemoveRetries = 5;
 constexpr std::size_t kCopyBlock = 8 * 1024;
-
-struct ZipDiscard {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct ZipFileClose {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
-using ZipEntry = std::unique_ptr<zip_file_t, ZipFileClose>;
-
-std::string zip_open_error(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
 
 // Entries that are skipped without a word: folders and the jar's own files.
 bool is_quietly_skipped(std::string_view name) {
@@ -88,21 +72,10 @@ std::optional<fs::path> enclosed_name(std::string_view name) {
   return out;
 }
 
-// Only regular files are written; an archive made on Unix says what else an
-// entry is (a link, a device...).
-bool is_regular_entry(zip_t* archive, zip_uint64_t index) {
-  zip_uint8_t opsys = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
-  if (opsys != ZIP_OPSYS_UNIX) return true;
-  const auto type = (attributes >> 16) & S_IFMT;
-  return type == 0 || type == S_IFREG;
-}
-
 // `budget` is what the jar may still unpack to; it shrinks as bytes are written.
 dori::Status copy_entry(zip_t* archive, zip_uint64_t index, const fs::path& target, const std::string& name,
                         std::uint64_t& budget) {
-  ZipEntry entry(zip_fopen_index(archive, index, 0));
+  zip_reader::Entry entry(zip_fopen_index(archive, index, 0));
   if (!entry) return dori::Error("Couldn't read " + name + ": " + zip_strerror(archive));
   if (auto st = files::create_dirs(target.parent_path()); !st) return st;
   dori::UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -260,8 +233,8 @@ dori::Status loader_natives(const Env& env, const Json& libraries, const fs::pat
 dori::Status extract_jar(const fs::path& jar, const fs::path& folder, std::uint64_t max_bytes) {
   std::uint64_t budget = max_bytes;
   int code = 0;
-  ZipArchive archive(zip_open(jar.c_str(), ZIP_RDONLY, &code));
-  if (!archive) return dori::Error("Couldn't open " + jar.string() + ": " + zip_open_error(code));
+  zip_reader::Archive archive(zip_open(jar.c_str(), ZIP_RDONLY, &code));
+  if (!archive) return dori::Error("Couldn't open " + jar.string() + ": " + zip_reader::open_error(code));
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
@@ -276,7 +249,7 @@ dori::Status extract_jar(const fs::path& jar, const fs::path& folder, std::uint6
                " refused: its name would leave the natives folder");
       continue;
     }
-    if (!is_regular_entry(archive.get(), index)) continue;
+    if (!zip_reader::is_regular_entry(archive.get(), index)) continue;
     if (auto st = copy_entry(archive.get(), index, folder / *relative, name, budget); !st) return st;
   }
   return dori::ok();

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path playtime_path(const fs::path& data_dir) { return data_dir / "config" / "playtime.json"; }
+fs::path playtime_path(const fs::path& data_dir) { return PlayTime::path(data_dir); }
 
 template <class Int>
 bool read_totals(const Json& v, nlohmann::ordered_map<std::string, Int>& out) {
@@ -68,6 +68,17 @@ Int saturating_add(Int a, Int b) {
 
 }  // namespace
 
+fs::path PlayTime::path(const fs::path& data_dir) { return data_dir / "config" / "playtime.json"; }
+
+void PlayTime::add_session(const std::string& profile_id, std::int64_t session_ms, std::int64_t began_millis) {
+  auto& millis = millis_by_profile[profile_id];
+  millis = saturating_add(millis, session_ms);
+  auto& sessions = sessions_by_profile[profile_id];
+  sessions = saturating_add(sessions, std::int32_t{1});
+  longest_session_millis = std::max(longest_session_millis, session_ms);
+  if (first_recorded_epoch_millis == 0) first_recorded_epoch_millis = began_millis;
+}
+
 PlayTime PlayTime::load(const fs::path& data_dir) {
   return record_io::load_record<PlayTime>(playtime_path(data_dir), read_playtime).value_or(PlayTime{});
 }
@@ -80,14 +91,7 @@ dori::Status PlayTime::record_session(const fs::path& data_dir, const std::strin
                                       std::int64_t session_ms) {
   files::PathLock lock(playtime_path(data_dir));
   PlayTime record = load(data_dir);
-  auto& millis = record.millis_by_profile[profile_id];
-  millis = saturating_add(millis, session_ms);
-  auto& sessions = record.sessions_by_profile[profile_id];
-  sessions = saturating_add(sessions, std::int32_t{1});
-  record.longest_session_millis = std::max(record.longest_session_millis, session_ms);
-  if (record.first_recorded_epoch_millis == 0) {
-    record.first_recorded_epoch_millis = saturating_add(dori::clock::now_millis(), -session_ms);
-  }
+  record.add_session(profile_id, session_ms, saturating_add(dori::clock::now_millis(), -session_ms));
   return save(data_dir, record);
 }
 

@@ -11,7 +11,7 @@
 #include "dori/core/supported_versions.hpp"
 #include "dori/core/vulkan_mod.hpp"
 #include "dori/utf8.hpp"
-#include "unicode_space.hpp"
+#include "dori/core/unicode_space.hpp"
 
 namespace dori_core::launch {
 namespace {

@@ -23,6 +23,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "game_files_fixture.hpp"
 #include "log_capture.hpp"
+#include "zip_fixture.hpp"
 
 namespace {
 
@@ -37,49 +38,11 @@ using dori::testsupport::Reply;
 using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
 using dori_core::Json;
-using Files = std::set<std::string>;
+using dori::testsupport::Files;
 
-struct JarEntry {
-  std::string name;
-  std::string bytes;
-  std::uint32_t mode = 0;  // Unix st_mode stored in the entry; 0 stores none
-};
-
-void write_jar(const fs::path& path, const std::vector<JarEntry>& entries) {
-  int code = 0;
-  std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code),
-                                                     &zip_discard);
-  ASSERT_TRUE(zip) << "zip_open " << code;
-  for (const JarEntry& entry : entries) {
-    zip_int64_t index = -1;
-    if (entry.name.ends_with('/')) {
-      index = zip_dir_add(zip.get(), entry.name.c_str(), ZIP_FL_ENC_UTF_8);
-    } else {
-      zip_source_t* source = zip_source_buffer(zip.get(), entry.bytes.data(), entry.bytes.size(), 0);
-      ASSERT_NE(source, nullptr);
-      index = zip_file_add(zip.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-      if (index < 0) zip_source_free(source);
-    }
-    ASSERT_GE(index, 0) << entry.name << ": " << zip_strerror(zip.get());
-    if (entry.mode != 0) {
-      ASSERT_EQ(zip_file_set_external_attributes(zip.get(), static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                                 entry.mode << 16),
-                0);
-    }
-  }
-  ASSERT_EQ(zip_close(zip.get()), 0) << zip_strerror(zip.get());
-  (void)zip.release();
-}
-
-// Everything below `root` that is not a folder, as relative paths; links are
-// listed, never followed.
-Files files_under(const fs::path& root) {
-  Files out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    if (!it->is_directory() || it->is_symlink()) out.insert(it->path().lexically_relative(root).string());
-  }
-  return out;
-}
+using JarEntry = dori::testsupport::ZipMember;
+constexpr auto& write_jar = dori::testsupport::write_zip;
+using dori::testsupport::files_under;
 
 std::string with_base(std::string json, const std::string& base) {
   for (std::size_t at = json.find('@'); at != std::string::npos; at = json.find('@', at + base.size())) {

@@ -14,6 +14,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "log_capture.hpp"
+#include "zip_fixture.hpp"
 
 namespace {
 
@@ -26,37 +27,10 @@ using dori::testsupport::write_file;
 using dori_core::instance::ExportedMetadata;
 using dori_core::instance::Instance;
 namespace archive = dori_core::instance::archive;
-using Files = std::set<std::string>;
+using dori::testsupport::Files;
 
-struct Member {
-  std::string name;
-  std::string bytes;
-  std::uint32_t mode = 0;  // Unix st_mode stored in the entry; 0 stores none
-  bool store = false;      // no compression, so the bytes stand as they are in the file
-};
-
-void write_zip(const fs::path& path, const std::vector<Member>& members) {
-  int code = 0;
-  std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code),
-                                                     &zip_discard);
-  ASSERT_TRUE(zip) << "zip_open " << code;
-  for (const Member& m : members) {
-    zip_source_t* source = zip_source_buffer(zip.get(), m.bytes.data(), m.bytes.size(), 0);
-    ASSERT_NE(source, nullptr);
-    const zip_int64_t index = zip_file_add(zip.get(), m.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) zip_source_free(source);
-    ASSERT_GE(index, 0) << m.name << ": " << zip_strerror(zip.get());
-    const auto at = static_cast<zip_uint64_t>(index);
-    if (m.store) {
-      ASSERT_EQ(zip_set_file_compression(zip.get(), at, ZIP_CM_STORE, 0), 0);
-    }
-    if (m.mode != 0) {
-      ASSERT_EQ(zip_file_set_external_attributes(zip.get(), at, 0, ZIP_OPSYS_UNIX, m.mode << 16), 0);
-    }
-  }
-  ASSERT_EQ(zip_close(zip.get()), 0) << zip_strerror(zip.get());
-  (void)zip.release();
-}
+using Member = dori::testsupport::ZipMember;
+using dori::testsupport::write_zip;
 
 void put_u32(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -82,14 +56,7 @@ void rename_entries(const fs::path& path, const std::string& from, const std::st
 }
 
 // Every path below `root` that is not a folder; links listed, not followed.
-Files files_under(const fs::path& root) {
-  Files out;
-  if (!fs::exists(root)) return out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    if (!it->is_directory() || it->is_symlink()) out.insert(it->path().lexically_relative(root).string());
-  }
-  return out;
-}
+using dori::testsupport::files_under;
 
 class ProfileArchive : public testing::Test {
  protected:

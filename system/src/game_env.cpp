@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "../../core/src/unicode_space.hpp"
+#include "dori/core/unicode_space.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/memory.hpp"
 #include "dori/utf8.hpp"

@@ -30,30 +30,15 @@ std::map<fs::path, std::vector<Session>>& unsaved() {
   return sessions;
 }
 
-template <class Int>
-Int saturating_add(Int a, Int b) {
-  Int sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::min();
-  return sum;
-}
-
-void add(PlayTime& record, const Session& session) {
-  auto& millis = record.millis_by_profile[session.profile_id];
-  millis = saturating_add(millis, session.length);
-  auto& count = record.sessions_by_profile[session.profile_id];
-  count = saturating_add(count, std::int32_t{1});
-  record.longest_session_millis = std::max(record.longest_session_millis, session.length);
-  if (record.first_recorded_epoch_millis == 0) record.first_recorded_epoch_millis = session.began;
-}
-
 void save_session(const fs::path& data_dir, const std::string& profile_id, std::int64_t length) {
-  dori_core::files::PathLock lock(data_dir / "config" / "playtime.json");
+  dori_core::files::PathLock lock(PlayTime::path(data_dir));
   PlayTime record = PlayTime::load(data_dir);
   const std::int64_t now = dori::clock::now_millis();
   auto& pending = unsaved()[data_dir];
-  if (length >= kShortestSessionMillis) pending.push_back({profile_id, length, saturating_add(now, -length)});
+  // `length` is at most `now`, so the start cannot overflow.
+  if (length >= kShortestSessionMillis) pending.push_back({profile_id, length, now - length});
   if (pending.empty()) return;
-  for (const Session& session : pending) add(record, session);
+  for (const Session& session : pending) record.add_session(session.profile_id, session.length, session.began);
   if (auto saved = PlayTime::save(data_dir, record); !saved) {
     dori_system::log::warn("[play] Couldn't save the play time (kept for the next save)", saved.error());
     return;

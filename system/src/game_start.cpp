@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../../core/src/unicode_space.hpp"
+#include "dori/core/unicode_space.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/gson.hpp"

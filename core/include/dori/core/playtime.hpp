@@ -19,6 +19,8 @@ struct PlayTime {
   // Every other top-level key of the file, in file order.
   Json extra = Json::object();
 
+  // {data}/config/playtime.json; hold a PathLock on it across load and save.
+  static std::filesystem::path path(const std::filesystem::path& data_dir);
   // Never fails: a missing or unusable file gives the empty record.
   static PlayTime load(const std::filesystem::path& data_dir);
   // Writes the file; an unusable old file is moved aside first.
@@ -27,6 +29,10 @@ struct PlayTime {
   // update and save under the file's lock.
   static dori::Status record_session(const std::filesystem::path& data_dir, const std::string& profile_id,
                                      std::int64_t session_ms);
+
+  // Adds one session to the totals (sums saturate); a first record starts
+  // at `began_millis`.
+  void add_session(const std::string& profile_id, std::int64_t session_ms, std::int64_t began_millis);
 };
 
 }  // namespace dori_core::settings
