@@ -77,7 +77,6 @@ dori::Result<JavaChoice> choose_java(const Env& env, const Json& version_json, L
   const fs::path own_java = env.java_home / "bin" / "java";
   struct stat st {};
   const bool own_present = ::stat(own_java.c_str(), &st) == 0;
-  const bool modules = runtime_has_game_modules(env.java_home);
 
   auto mojang = [&]() -> dori::Result<JavaChoice> {
     std::string component = kDefaultComponent;
@@ -105,7 +104,8 @@ dori::Result<JavaChoice> choose_java(const Env& env, const Json& version_json, L
     return mojang();
   }
   const JavaChoice launcher{own_java, own, true};
-  if (own != 25 || modules) return launcher;
+  // Only Java 25 runtimes are known to ship without the modules; read `release` then only.
+  if (own != 25 || runtime_has_game_modules(env.java_home)) return launcher;
 
   log_info("The launcher's Java is missing modules the game needs - using Mojang's runtime");
   auto fallback = download(env, kModulesComponent, 25, listener);
