@@ -3,7 +3,9 @@
 // hand-written metadata files.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +14,35 @@
 
 namespace dori_core::modinfo {
 
+// What metadata a jar carries. Only a Fabric record has more than its path,
+// `enabled` and `kind` filled.
+enum class MetadataKind { Fabric, Unreadable, Forge, NeoForge, Quilt, NoMetadata };
+
 struct ModInfo {
   // The jar file; for a nested jar, the outer jar that holds it.
   std::filesystem::path path;
+  // `depends`, `breaks` and `conflicts` of fabric.mod.json as written: mod id
+  // to predicate (a string or an array of strings); empty objects when absent.
+  Json depends = Json::object();
+  Json breaks = Json::object();
+  Json conflicts = Json::object();
+  std::vector<std::string> provides;
+  std::vector<std::string> mixins;
+  // The readable nested jars that have an id, in the order of "jars".
+  std::vector<ModInfo> nested;
   std::optional<std::string> id;
   std::optional<std::string> name;
-  std::vector<std::string> provides;
-  std::vector<ModInfo> nested;
+  std::optional<std::string> version;
+  std::optional<std::string> environment;
+  // Package prefixes (up to three folders) of the jar's classes; only for a
+  // Fabric jar read from disk.
+  std::set<std::string> packages;
+  // True for "*.jar", false for "*.jar.disabled"; nested jars inherit it.
+  bool enabled = true;
+  MetadataKind kind = MetadataKind::NoMetadata;
+
+  // A record with only these three set.
+  static ModInfo empty(std::filesystem::path path, bool enabled, MetadataKind kind);
 
   // The name for messages: `name` unless blank, else `id`, else the jar's
   // file name.
@@ -27,6 +51,25 @@ struct ModInfo {
   // once in first-seen order.
   std::vector<std::string> all_ids() const;
 };
+
+using ModInfoPtr = std::shared_ptr<const ModInfo>;
+
+// Reads a jar on disk. Never fails: problems show as Unreadable or
+// NoMetadata. Records are cached per path and reused while the file's size
+// and modification time stay the same.
+ModInfoPtr read_fabric_mod_json(const std::filesystem::path& path, bool enabled);
+// Reads a jar held in memory (a jar inside a jar) at depth 1 to 3; its own
+// nested jars are followed only below depth 3. Not cached.
+ModInfo read_nested_jar(const std::filesystem::path& outer, bool enabled, std::string_view bytes, int depth);
+// The whole fabric.mod.json of a jar; nothing when the file, the archive,
+// the entry or its UTF-8 cannot be read, or it does not parse.
+std::optional<Json> read_fabric_mod_value(const std::filesystem::path& path);
+// Up to four candidate mod ids: the known id, the modId values of the
+// NeoForge and Forge tomls, the Quilt id, then "_" -> "-" variants.
+std::vector<std::string> read_other_metadata(const std::filesystem::path& path,
+                                             const std::optional<std::string>& known_id);
+// Whether the jar holds classes of another game client.
+bool has_other_client_classes(const std::filesystem::path& path);
 
 // Parses JSON after dropping one leading byte-order mark; when that fails,
 // drops comments and trailing commas, escapes raw control characters inside
