@@ -7,7 +7,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/log.hpp"
-#include "dori/core/mods.hpp"
+#include "dori/core/mod_scan.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_core::launch {

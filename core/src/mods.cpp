@@ -9,17 +9,9 @@
 
 namespace dori_core::mods {
 
-bool mods_accept(const fs::path&, std::string_view, std::string_view) { return true; }
-
 dori::Status place_client_jar(const Env&, const fs::path& mods_dir, const launch::SupportedVersion& row) {
   if (auto st = files::create_dirs(mods_dir); !st) return st;
   log_info("No dado-divovu jar for Minecraft " + row.mc_version + " yet - launching without it");
-  return dori::ok();
-}
-
-dori::Status ensure_loader_api(const Env&, const fs::path&, const launch::SupportedVersion&) { return dori::ok(); }
-
-dori::Status tidy_profile_mods(const Env&, const std::string&, const fs::path&, const launch::SupportedVersion&) {
   return dori::ok();
 }
 

@@ -19,17 +19,10 @@ namespace dori_core::mods {
 
 namespace fs = std::filesystem;
 
-// False when a mod in the folder requires `dependency` in a version range
-// that leaves `version` out, or declares that version incompatible.
-bool mods_accept(const fs::path& mods_dir, std::string_view dependency, std::string_view version);
-
 // Puts the launcher's client mod jar for the version into the mods folder.
 dori::Status place_client_jar(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row);
 // Makes sure the loader's API mods for the row are in the mods folder.
 dori::Status ensure_loader_api(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row);
-// Installs the recommended performance mods that fit the profile.
-dori::Status tidy_profile_mods(const Env& env, const std::string& profile_id, const fs::path& mods_dir,
-                               const launch::SupportedVersion& row);
 // Moves every file named in config/dado-divovu/remove-mods.txt (and its
 // ".disabled" form) out of the mods folder into backups/mods.
 void apply_mod_removals(const fs::path& profile_dir, const fs::path& mods_dir);
