@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "dori/result.hpp"
 
 namespace dori_core::zip_reader {
 
@@ -36,5 +42,15 @@ inline bool is_regular_entry(zip_t* archive, zip_uint64_t index) {
   const auto type = system == ZIP_OPSYS_UNIX ? (attributes >> 16) & S_IFMT : 0;
   return type == 0 || type == S_IFREG;
 }
+
+// Opens a regular file as an archive. A FIFO, device or folder is refused
+// without blocking; the error says why.
+dori::Result<Archive> open_file(const std::filesystem::path& path);
+// Opens an archive held in memory; `bytes` must outlive the archive.
+dori::Result<Archive> open_bytes(std::string_view bytes);
+
+// The inflated bytes of the entry named exactly `name`; nothing when it is
+// missing, cannot be read, or holds more than `limit` bytes.
+std::optional<std::string> read_entry(zip_t* archive, std::string_view name, std::size_t limit);
 
 }  // namespace dori_core::zip_reader

@@ -1,0 +1,66 @@
+#include "zip_reader.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dori/unique_fd.hpp"
+
+namespace dori_core::zip_reader {
+
+dori::Result<Archive> open_file(const std::filesystem::path& path) {
+  // O_NONBLOCK so that opening a FIFO cannot wait for a writer.
+  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return dori::Error::from_errno();
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode)) return dori::Error(path.filename().string() + " is not a regular file");
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return dori::Error::from_errno();
+  int code = 0;
+  Archive archive(zip_fdopen(fd.get(), ZIP_RDONLY, &code));
+  if (!archive) return dori::Error("Couldn't read " + path.filename().string() + " as a ZIP file: " + open_error(code));
+  (void)fd.release();  // the archive closes it
+  return archive;
+}
+
+dori::Result<Archive> open_bytes(std::string_view bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (source == nullptr) {
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return dori::Error("Couldn't read the archive: " + text);
+  }
+  Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+  if (!archive) {
+    zip_source_free(source);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return dori::Error("Couldn't read the archive: " + text);
+  }
+  zip_error_fini(&error);
+  return archive;
+}
+
+std::optional<std::string> read_entry(zip_t* archive, std::string_view name, std::size_t limit) {
+  const std::string wanted(name);
+  const zip_int64_t index = zip_name_locate(archive, wanted.c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) return std::nullopt;
+  Entry file(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char block[8192];
+  for (;;) {
+    const zip_int64_t n = zip_fread(file.get(), block, sizeof block);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) return std::nullopt;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace dori_core::zip_reader
