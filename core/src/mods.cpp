@@ -9,12 +9,6 @@
 
 namespace dori_core::mods {
 
-dori::Status place_client_jar(const Env&, const fs::path& mods_dir, const launch::SupportedVersion& row) {
-  if (auto st = files::create_dirs(mods_dir); !st) return st;
-  log_info("No dado-divovu jar for Minecraft " + row.mc_version + " yet - launching without it");
-  return dori::ok();
-}
-
 void apply_mod_removals(const fs::path&, const fs::path&) {}
 
 void prepare_helper_mod(const fs::path&, const fs::path&, const fs::path&, std::string_view) {}
