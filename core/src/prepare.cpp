@@ -162,9 +162,7 @@ void mod_steps(const Env& env, const std::string& id, const SupportedVersion& ro
     return;
   }
   listener.phase("Checking recommended mods...");
-  if (auto st = mods::tidy_profile_mods(env, id, mods_dir, row); !st) {
-    log_warn("Performance mod install failed - launching without changes: " + st.error().full());
-  }
+  mods::apply_performance_mods(env, id, mods_dir, row);
   mods::apply_mod_removals(profile_dir, mods_dir);
   mods::prepare_helper_mod(env.resources_dir, profile_dir, mods_dir, row.mc_version);
   (void)mods::disable_foreign_client_mods(mods_dir);

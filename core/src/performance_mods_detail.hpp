@@ -1,0 +1,36 @@
+#pragma once
+// Pieces shared by the performance-mod installer, the experimental mods and
+// the pass.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dori/core/performance_mods.hpp"
+
+namespace dori_core::mods::detail {
+
+// <mods>/<name> when the name is one plain file name; names read from the
+// state file never reach outside the mods folder.
+std::optional<fs::path> mod_path(const fs::path& mods_dir, const std::string& name);
+
+// The version a jar's fabric.mod.json gives, when it gives one.
+std::optional<std::string> jar_version(const fs::path& jar);
+
+// A mod the user switches on or off, and the jar the launcher recorded for it.
+struct SwitchedMod {
+  std::string_view slug;
+  std::string_view id;
+  std::string_view name;
+};
+
+// Removes the recorded jar when the mod is off or the game version changed,
+// and installs a build when the mod is on and its jar is not there. The new
+// recorded jar, or nothing when the record stays. `off_reason` ends the
+// removal line of a switched-off mod.
+std::optional<RecordedJar> apply_switched_mod(const Env& env, const SwitchedMod& mod, bool on,
+                                              std::string_view off_reason, const fs::path& mods_dir,
+                                              const launch::SupportedVersion& row, const RecordedJar& recorded);
+
+}  // namespace dori_core::mods::detail
