@@ -67,7 +67,7 @@ bool runtime_has_game_modules(const fs::path& java_home) {
 }
 
 bool mods_accept_java(const fs::path& mods_dir, std::uint32_t major) {
-  return mods::mods_accept(mods_dir, "java", std::to_string(major));
+  return mods::version_suits_mods(mods_dir, "java", std::to_string(major));
 }
 
 dori::Result<JavaChoice> choose_java(const Env& env, const Json& version_json, Listener& listener, bool exact,

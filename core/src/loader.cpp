@@ -80,18 +80,6 @@ namespace dori_core::mods {
 
 namespace {
 
-// The number of bytes of Unicode white space that start `text`.
-std::size_t leading_space_bytes(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[start]);
-    const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;  // of this UTF-8 sequence
-    if (len > text.size() - start || unicode_space::trailing_space_bytes(text.substr(start, len)) != len) break;
-    start += len;
-  }
-  return start;
-}
-
 bool pin_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
          c == '-';
@@ -104,9 +92,7 @@ std::string pinned_fabric_loader(const std::filesystem::path& data_dir, const st
   if (!instance::is_valid_id(profile_id)) return default_version;
   auto text = files::read_file(launch::fabric_loader_file(data_dir, profile_id));
   if (!text || !dori::utf8::valid(*text)) return default_version;
-  std::string_view pin = *text;
-  pin.remove_suffix(unicode_space::trailing_space_bytes(pin));
-  pin.remove_prefix(leading_space_bytes(pin));
+  const std::string_view pin = unicode_space::trim(*text);
   if (pin.empty() || pin.front() < '0' || pin.front() > '9') return default_version;
   if (!std::all_of(pin.begin(), pin.end(), pin_char)) return default_version;
   if (launch::compare_loader_versions(pin, launch::kLowestPinnedLoader) < 0) return default_version;

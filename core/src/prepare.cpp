@@ -253,7 +253,7 @@ dori::Result<GameCommand> prepare(const Env& env, const instance::Instance& prof
   listener.progress(1.0);
 
   const fs::path mods_dir = instance::mods_dir(env.data_dir, id);
-  const ModsAccept accept = hooks.mods_accept ? hooks.mods_accept : ModsAccept(mods::mods_accept);
+  const ModsAccept accept = hooks.mods_accept ? hooks.mods_accept : ModsAccept(mods::version_suits_mods);
   if (!options.game_running) {
     dori::Status failure = dori::ok();
     mod_steps(env, id, *row, mods_dir, listener, failure);

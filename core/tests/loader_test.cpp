@@ -79,6 +79,12 @@ TEST(LoaderPin, FileContentDecidesBetweenPinAndDefault) {
       {"", std::nullopt},
       {" \n\t", std::nullopt},
       {"+0.20.0", std::nullopt},
+      {"0.19.10", "0.19.10"},  // numbers, not text: 10 is above 3
+      {"0.100", "0.100"},
+      {"0.9.30", std::nullopt},
+      {"0.19.2+0.19.3", std::nullopt},  // the build part never counts
+      {"0.20.0\n0.21.0\n", std::nullopt},  // two lines are not one version
+      {"\xEF\xBB\xBF" "0.20.0", std::nullopt},  // a byte-order mark is not white space
   };
   for (const auto& c : cases) {
     TempDir data;

@@ -17,6 +17,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "game_server.hpp"
 #include "log_capture.hpp"
+#include "zip_fixture.hpp"
 
 namespace {
 
@@ -310,6 +311,21 @@ TEST_F(LoaderChoiceTest, AModNeedingANewerLoaderGetsTheFirstNewerStableBuildPinn
   ASSERT_TRUE(prepare());
   EXPECT_EQ(read_file(dori_core::launch::fabric_loader_file(env_.data_dir, "p1")), "0.19.9");
   EXPECT_TRUE(log.has("[INFO] A mod needs a newer Fabric Loader - this profile now uses 0.19.9"));
+  EXPECT_TRUE(fs::exists(cache("fabric-1.21.4-0.19.9")));
+}
+
+TEST_F(LoaderChoiceTest, AJarInTheModsFolderDecidesWithoutAHook) {
+  hooks_.mods_accept = nullptr;
+  const fs::path mods = profile_dir() / "mods";
+  fs::create_directories(mods);
+  const std::string needs = R"({"id":"needy","depends":{"fabricloader":">=0.19.8"}})";
+  dori::testsupport::write_zip(mods / "needy.jar.disabled", {{"fabric.mod.json", needs}});
+  ASSERT_TRUE(prepare());
+  EXPECT_FALSE(fs::exists(dori_core::launch::fabric_loader_file(env_.data_dir, "p1")));  // disabled: no say
+
+  dori::testsupport::write_zip(mods / "needy.jar", {{"fabric.mod.json", needs}});
+  ASSERT_TRUE(prepare());
+  EXPECT_EQ(read_file(dori_core::launch::fabric_loader_file(env_.data_dir, "p1")), "0.19.9");
   EXPECT_TRUE(fs::exists(cache("fabric-1.21.4-0.19.9")));
 }
 

@@ -22,8 +22,4 @@ bool breaks_version(const modinfo::ModInfo& mod, std::string_view id, std::strin
 // Whether every enabled mod of the folder accepts this version of `id`.
 bool version_suits_mods(const std::filesystem::path& folder, std::string_view id, std::string_view version);
 
-// False when a mod in the folder requires `dependency` in a version range
-// that leaves `version` out, or declares that version incompatible.
-bool mods_accept(const std::filesystem::path& mods_dir, std::string_view dependency, std::string_view version);
-
 }  // namespace dori_core::mods
