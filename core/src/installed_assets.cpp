@@ -1,7 +1,5 @@
 #include "dori/core/installed_assets.hpp"
 
-#include <mutex>
-
 #include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/gson.hpp"
@@ -10,9 +8,8 @@
 namespace dori_core::instance {
 namespace {
 
-// One lock for every read-modify-write of the record files, all profiles
-// and kinds.
-std::mutex g_records_mutex;
+// A list far above any real profile's; larger files are not read.
+constexpr std::size_t kMaxListBytes = 32u << 20;
 
 using Field = record_io::Field<InstalledAsset, std::optional<std::string>>;
 const Field kFields[] = {
@@ -22,7 +19,7 @@ const Field kFields[] = {
     {"versionNumber", &InstalledAsset::version_number}, {"projectType", &InstalledAsset::project_type},
 };
 
-const char* record_file_name(ContentKind kind) {
+const char* list_file_name(ContentKind kind) {
   switch (kind) {
     case ContentKind::Mod: return "installed-mods.json";
     case ContentKind::ResourcePack: return "installed-resourcepacks.json";
@@ -31,63 +28,63 @@ const char* record_file_name(ContentKind kind) {
   return "installed-mods.json";
 }
 
-bool read_assets(Json v, std::vector<InstalledAsset>& out) {
-  if (!v.is_array()) return false;
-  record_io::drop_null_members(v);
-  for (const auto& e : v) {
-    if (e.is_null()) continue;
-    InstalledAsset a;
-    if (!record_io::read_object(e, a, kFields)) return false;
-    out.push_back(std::move(a));
-  }
-  return true;
+bool read_assets(const Json& v, std::vector<InstalledAsset>& out) {
+  return record_io::read_array_dropping_nulls(v, out, kFields);
 }
 
-// The record's file is in the folder as named, switched off (".disabled"
-// added) or switched back on. Only plain file names are looked up, so a
-// record never probes outside its folder.
+bool entry_exists(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code ec;
+  return is_valid_id(name) && std::filesystem::exists(std::filesystem::symlink_status(folder / name, ec));
+}
+
 bool file_present(const std::filesystem::path& folder, const std::optional<std::string>& filename) {
   if (!filename) return false;
-  static const std::string kDisabled = ".disabled";
-  std::vector<std::string> names = {*filename, *filename + kDisabled};
-  if (filename->size() >= kDisabled.size() && filename->ends_with(kDisabled))
-    names.push_back(filename->substr(0, filename->size() - kDisabled.size()));
-  std::error_code ec;
-  for (const auto& name : names)
-    if (is_valid_id(name) && std::filesystem::exists(folder / name, ec)) return true;
-  return false;
+  static constexpr std::string_view kDisabled = ".disabled";
+  if (entry_exists(folder, *filename) || entry_exists(folder, *filename + std::string(kDisabled))) return true;
+  return filename->ends_with(kDisabled) &&
+         entry_exists(folder, filename->substr(0, filename->size() - kDisabled.size()));
+}
+
+dori::Status usable_profile_id(const std::string& id) {
+  if (is_valid_id(id)) return dori::ok();
+  return dori::Error("\"" + id + "\" is not a usable profile id");
 }
 
 }  // namespace
 
-std::filesystem::path installed_assets_path(const std::filesystem::path& data_dir, const std::string& profile_id,
+std::filesystem::path installed_assets_file(const std::filesystem::path& data_dir, const std::string& profile_id,
                                             ContentKind kind) {
-  return dir(data_dir, profile_id) / record_file_name(kind);
+  return dir(data_dir, profile_id) / list_file_name(kind);
+}
+
+std::vector<InstalledAsset> keep_present_assets(std::vector<InstalledAsset> assets,
+                                                const std::filesystem::path& content_folder) {
+  std::erase_if(assets, [&](const InstalledAsset& a) { return !file_present(content_folder, a.filename); });
+  return assets;
 }
 
 std::vector<InstalledAsset> read_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
                                                   ContentKind kind) {
   if (!is_valid_id(profile_id)) return {};
-  auto bytes = files::read_file(installed_assets_path(data_dir, profile_id, kind));
+  auto bytes = files::read_regular_file(installed_assets_file(data_dir, profile_id, kind), kMaxListBytes);
   if (!bytes) return {};
-  Json v;
-  std::vector<InstalledAsset> assets;
-  if (!gson::parse_strict(*bytes, v) || !read_assets(std::move(v), assets)) return {};
-  auto folder = content_dir(kind, data_dir, profile_id);
-  std::erase_if(assets, [&](const InstalledAsset& a) { return !file_present(folder, a.filename); });
-  return assets;
+  auto assets = record_io::parse_record<std::vector<InstalledAsset>>(*bytes, read_assets);
+  if (!assets) return {};
+  return keep_present_assets(std::move(*assets), content_dir(kind, data_dir, profile_id));
 }
 
 dori::Status write_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
                                     ContentKind kind, const std::vector<InstalledAsset>& assets) {
-  if (!is_valid_id(profile_id)) return dori::Error("\"" + profile_id + "\" is not a usable profile id");
-  return gson::write_json_file(installed_assets_path(data_dir, profile_id, kind),
-                               record_io::write_array(assets, kFields));
+  if (auto st = usable_profile_id(profile_id); !st) return st;
+  return record_io::save_record<std::vector<InstalledAsset>>(installed_assets_file(data_dir, profile_id, kind),
+                                                             record_io::write_array(assets, kFields), 0666,
+                                                             read_assets);
 }
 
 dori::Status record_installed_asset(const std::filesystem::path& data_dir, const std::string& profile_id,
                                     ContentKind kind, InstalledAsset asset) {
-  std::lock_guard lock(g_records_mutex);
+  if (auto st = usable_profile_id(profile_id); !st) return st;
+  files::PathLock lock(installed_assets_file(data_dir, profile_id, kind));
   auto assets = read_installed_assets(data_dir, profile_id, kind);
   std::erase_if(assets, [&](const InstalledAsset& a) { return a.filename == asset.filename; });
   assets.push_back(std::move(asset));
@@ -96,7 +93,8 @@ dori::Status record_installed_asset(const std::filesystem::path& data_dir, const
 
 dori::Status forget_installed_asset(const std::filesystem::path& data_dir, const std::string& profile_id,
                                     ContentKind kind, const std::string& file_name) {
-  std::lock_guard lock(g_records_mutex);
+  if (auto st = usable_profile_id(profile_id); !st) return st;
+  files::PathLock lock(installed_assets_file(data_dir, profile_id, kind));
   auto assets = read_installed_assets(data_dir, profile_id, kind);
   auto removed = std::erase_if(assets, [&](const InstalledAsset& a) { return a.filename == file_name; });
   if (removed == 0) return dori::ok();

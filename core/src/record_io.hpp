@@ -113,6 +113,19 @@ bool read_array(const Json& v, std::vector<Record>& out, const F (&fields)[N]) {
   return true;
 }
 
+// The same, where null elements are accepted and left out.
+template <class Record, class F, std::size_t N>
+bool read_array_dropping_nulls(const Json& v, std::vector<Record>& out, const F (&fields)[N]) {
+  if (!v.is_array()) return false;
+  for (const auto& e : v) {
+    if (e.is_null()) continue;
+    Record r{};
+    if (!read_object(e, r, fields)) return false;
+    out.push_back(std::move(r));
+  }
+  return true;
+}
+
 template <class Record, class F, std::size_t N>
 Json write_array(const std::vector<Record>& records, const F (&fields)[N]) {
   Json out = Json::array();

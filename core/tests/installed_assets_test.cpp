@@ -1,6 +1,7 @@
 #include "dori/core/installed_assets.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <thread>
@@ -117,12 +118,61 @@ TEST_F(InstalledContent, ReaderRules) {
   EXPECT_TRUE(read_installed_assets(dir.path(), "nobody", ContentKind::Mod).empty());
 }
 
-TEST_F(InstalledContent, NullMembersOfKeptValuesAreDropped) {
-  files_present({"a.jar"});
-  write_file(mods_file(), R"([{"filename": "a.jar", "x": null, "meta": {"k": null, "l": [null, 1]}}])");
+TEST_F(InstalledContent, UnknownMembersKeepTheirValuesAndPlaces) {
+  files_present({"a.jar", "b.jar"});
+  write_file(mods_file(),
+             R"([{"a": 1, "filename": "a.jar", "x": null, "title": null, "meta": {"k": null, "l": [null, 1]}, "b": "2"}])");
   auto list = read_installed_assets(dir.path(), "p", ContentKind::Mod);
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].extra, dori_core::Json::parse(R"({"meta": {"l": [null, 1]}})"));
+  EXPECT_FALSE(list[0].title.has_value());
+  EXPECT_EQ(list[0].extra.dump(), R"({"a":1,"x":null,"meta":{"k":null,"l":[null,1]},"b":"2"})");
+
+  ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("b.jar")).ok());
+  const std::string text = read_file(mods_file());
+  EXPECT_NE(text.find("\"filename\": \"a.jar\",\n    \"a\": 1,\n    \"x\": null,\n    \"meta\""), std::string::npos)
+      << text;
+  EXPECT_EQ(read_installed_assets(dir.path(), "p", ContentKind::Mod)[0].extra, list[0].extra);
+}
+
+TEST_F(InstalledContent, ListFileNamesPerKind) {
+  const std::pair<ContentKind, const char*> cases[] = {{ContentKind::Mod, "installed-mods.json"},
+                                                       {ContentKind::ResourcePack, "installed-resourcepacks.json"},
+                                                       {ContentKind::ShaderPack, "installed-shaderpacks.json"}};
+  for (const auto& [kind, name] : cases) {
+    EXPECT_EQ(dori_core::instance::installed_assets_file(dir.path(), "p", kind), dir / "instances" / "p" / name);
+    files_present({"x.zip"}, kind);
+    write_file(dir / "instances" / "p" / name, R"([{"filename": "x.zip"}])");
+    EXPECT_EQ(read_installed_assets(dir.path(), "p", kind).size(), 1u) << name;
+  }
+}
+
+TEST_F(InstalledContent, RecordOfADeletedFileIsHiddenAndDroppedByTheNextWrite) {
+  files_present({"a.jar", "b.jar", "c.jar"});
+  const char* text = R"([{"filename": "a.jar"}, {"filename": "gone.jar", "projectId": "G"}, {"filename": "b.jar"}])";
+  write_file(mods_file(), text);
+  EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)),
+            (std::vector<std::string>{"a.jar/-", "b.jar/-"}));
+  EXPECT_EQ(read_file(mods_file()), text) << "reading never changes the list";
+  ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("c.jar")).ok());
+  EXPECT_EQ(read_file(mods_file()).find("gone.jar"), std::string::npos);
+}
+
+TEST_F(InstalledContent, OnlyARegularListFileOfSaneSizeIsRead) {
+  files_present({"a.jar"});
+  const std::string list = R"([{"filename": "a.jar"}])";
+  fs::create_directories(mods_file().parent_path());
+
+  write_file(dir / "elsewhere.json", list);
+  fs::create_symlink(dir / "elsewhere.json", mods_file());
+  EXPECT_TRUE(read_installed_assets(dir.path(), "p", ContentKind::Mod).empty()) << "linked list file";
+  fs::remove(mods_file());
+
+  ASSERT_EQ(::mkfifo(mods_file().c_str(), 0600), 0);
+  EXPECT_TRUE(read_installed_assets(dir.path(), "p", ContentKind::Mod).empty()) << "a FIFO is not waited on";
+  fs::remove(mods_file());
+
+  write_file(mods_file(), list + std::string(33u << 20, ' '));
+  EXPECT_TRUE(read_installed_assets(dir.path(), "p", ContentKind::Mod).empty()) << "oversized list";
 }
 
 TEST_F(InstalledContent, ForgetRemovesExactMatchesOnly) {
@@ -146,6 +196,11 @@ TEST_F(InstalledContent, UnreadableFileIsReplacedByTheNewRecord) {
   write_file(mods_file(), "not json");
   ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("a.jar")).ok());
   EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)), std::vector<std::string>{"a.jar/P"});
+  std::vector<fs::path> aside;
+  for (const auto& e : fs::directory_iterator(mods_file().parent_path()))
+    if (e.path().filename().string().starts_with("installed-mods.json.broken-")) aside.push_back(e.path());
+  ASSERT_EQ(aside.size(), 1u) << "the unreadable list is kept aside";
+  EXPECT_EQ(read_file(aside[0]), "not json");
 }
 
 TEST_F(InstalledContent, ProfileIdMustBeOnePlainName) {
