@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <vector>
 
+#include "dori/core/dir_entries.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/files_text.hpp"
 #include "dori/core/version_compare.hpp"
 #include "dori/unique_fd.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_core::mods {
 namespace {
@@ -102,10 +105,11 @@ std::optional<fs::path> client_jar_path(const Env& env, std::string_view name) {
 }
 
 dori::Result<std::string> read_jar(const fs::path& path) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return dori::Error::from_errno();
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode)) return dori::Error(path.string() + " is not a regular file");
   const auto too_large = [&] {
     return dori::Error(path.string() + " is larger than " + std::to_string(kMaxJarBytes >> 20) + " MiB");
   };
@@ -137,6 +141,25 @@ dori::Status write_client_jar(const fs::path& mods_dir, std::string_view mc_vers
     ::unlink(part.c_str());
     return failure;
   }
+  return dori::ok();
+}
+
+std::vector<FolderEntry> list_folder(const fs::path& folder) {
+  std::vector<FolderEntry> out;
+  files::DirEntries entries(folder);
+  while (auto entry = entries.next()) out.push_back({dori::utf8::lossy(entry->file_name), entry->path()});
+  std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) {
+    if (a.name != b.name) return a.name < b.name;
+    return a.path.native() < b.path.native();
+  });
+  return out;
+}
+
+dori::Status remove_file_or_link(const fs::path& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return dori::Error(path.string() + " is not a file");
+  if (::unlink(path.c_str()) != 0) return dori::Error::from_errno();
   return dori::ok();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/result.hpp"
 
@@ -42,11 +43,26 @@ dori::Result<std::optional<std::string>> cached_client_jar(const Env& env, std::
 // The cached jar whatever its version, unless the dev flag is set.
 std::optional<fs::path> client_jar_path(const Env& env, std::string_view name);
 
-// Reads a whole jar, refusing files above kMaxJarBytes.
+// Reads a whole jar, refusing files above kMaxJarBytes and anything that is
+// not a regular file (a FIFO never blocks the read).
 dori::Result<std::string> read_jar(const fs::path& path);
 
 // Writes the jar to {mods}/dado-divovu-{mc}.jar through a ".part" sibling and
 // a rename. A failure leaves no ".part" file behind and is returned.
 dori::Status write_client_jar(const fs::path& mods_dir, std::string_view mc_version, const std::string& bytes);
+
+// One entry of a folder: its file name (invalid UTF-8 replaced) and its path.
+struct FolderEntry {
+  std::string name;
+  fs::path path;
+};
+// Every entry of the folder, files and folders alike, sorted by name, then by
+// path bytes. Entries that cannot be read are skipped; a folder that cannot
+// be read gives nothing.
+std::vector<FolderEntry> list_folder(const fs::path& folder);
+
+// Removes a regular file or a symbolic link (the link itself, never what it
+// points to). Folders and special files are left and reported.
+dori::Status remove_file_or_link(const fs::path& path);
 
 }  // namespace dori_core::mods

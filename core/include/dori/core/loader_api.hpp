@@ -1,0 +1,23 @@
+#pragma once
+// Choosing the loader API mod build for a Minecraft version: builds are named
+// "{numbers}+{Minecraft version}" and compared by their numbers.
+// `ensure_loader_api` itself is declared in mods.hpp.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dori_core::mods {
+
+// The numbers of a build text: the text before its first '+', split at '.';
+// each piece gives its leading ASCII digits, or 0 when it has none or they
+// do not fit 64 bits. "1.2-beta.3" gives 1, 2, 3.
+std::vector<std::uint64_t> api_version_numbers(std::string_view text);
+
+// The candidate when it is built for this Minecraft version (it ends with
+// "+{mc_version}") and its numbers are greater (missing positions count as
+// 0); otherwise the current text.
+std::string newer_api_version(std::string_view current, std::string_view candidate, std::string_view mc_version);
+
+}  // namespace dori_core::mods
