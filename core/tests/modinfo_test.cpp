@@ -66,6 +66,18 @@ TEST(LenientJson, RepairsTheUsualHandWrittenFaults) {
       {"", nullptr},
       {"\xEF\xBB\xBF", nullptr},
       {"\xEF\xBB\xBF\xEF\xBB\xBF{}", nullptr},
+      {"{} x", nullptr},
+      {"[1]/", nullptr},
+      {"[1, 2,] // no line feed at the end", "[1,2]"},
+      {"[1 /* , */ ,]", "[1]"},
+      {"[1, /**/ ]", "[1]"},
+      {"[,]", "[]"},
+      {R"({"c": "/* kept */ // kept", "d": 1,})", R"({"c":"/* kept */ // kept","d":1})"},
+      {"{\"a\": 1, \"a\": 2}", R"({"a":2})"},
+      {"[\"\x01\x1f\x7f\xC3\xA9\",]", R"(["\u0001\u001f\u007f\u00e9"])"},
+      {"[\"a\\\tb\",]", nullptr},
+      {"[\"a\\", nullptr},
+      {"[1,\xE3\x80\x80\xE2\x80\xA8]", "[1]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -77,6 +89,17 @@ TEST(LenientJson, RepairsTheUsualHandWrittenFaults) {
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(dori_core::Json(*v), Json::parse(c.want));
   }
+}
+
+TEST(LenientJson, RefusesNestingDeeperThan128Levels) {
+  auto nested = [](int levels, const char* tail) {
+    return std::string(static_cast<std::size_t>(levels), '[') + tail + std::string(static_cast<std::size_t>(levels), ']');
+  };
+  EXPECT_TRUE(parse_json_lenient(nested(128, "1")).has_value());
+  EXPECT_TRUE(parse_json_lenient(nested(127, "{\"a\": 1}")).has_value());
+  EXPECT_FALSE(parse_json_lenient(nested(128, "{}")).has_value());
+  EXPECT_FALSE(parse_json_lenient(nested(129, "1,")).has_value()) << "repaired text too";
+  EXPECT_FALSE(parse_json_lenient(nested(100000, "")).has_value());
 }
 
 TEST(LenientJson, RepairKeepsMemberOrder) {
@@ -98,6 +121,9 @@ TEST(ValueText, ScalarsOnly) {
       {"1e15", "1000000000000000.0"},                     {"12.5", "12.5"},
       {"\"text\"", "text"},  {"null", nullptr},           {"[1]", nullptr},
       {"{}", nullptr},
+      {"-1e16", "-1e+16"},   {"1e-6", "1e-6"},           {"9.999e-6", "9.999e-6"},
+      {"9999999999999998.0", "9999999999999998.0"},       {"1.2345678901234568e17", "1.2345678901234568e+17"},
+      {"5e-324", "5e-324"},  {"1e300", "1e+300"},          {"0.1", "0.1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);

@@ -56,7 +56,8 @@ using ModInfoPtr = std::shared_ptr<const ModInfo>;
 
 // Reads a jar on disk. Never fails: problems show as Unreadable or
 // NoMetadata. Records are cached per path and reused while the file's size
-// and modification time stay the same.
+// and modification time stay the same. Only regular files are opened;
+// metadata files over 4 MiB and nested jars over 64 MiB count as unreadable.
 ModInfoPtr read_fabric_mod_json(const std::filesystem::path& path, bool enabled);
 // Reads a jar held in memory (a jar inside a jar) at depth 1 to 3; its own
 // nested jars are followed only below depth 3. Not cached.
@@ -73,7 +74,8 @@ bool has_other_client_classes(const std::filesystem::path& path);
 
 // Parses JSON after dropping one leading byte-order mark; when that fails,
 // drops comments and trailing commas, escapes raw control characters inside
-// strings and parses once more. Nothing when both parses fail.
+// strings and parses once more. Nothing when both parses fail, or when
+// arrays and objects nest more than 128 levels deep.
 std::optional<Json> parse_json_lenient(std::string_view text);
 
 // A string as it is, true/false as words, a number as its JSON text;
