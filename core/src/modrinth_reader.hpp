@@ -90,6 +90,11 @@ template <>
 struct Read<std::int64_t> {
   static void read(Reader& r, std::int64_t& out) { out = r.i64(); }
 };
+// Any value, kept as read.
+template <>
+struct Read<Json> {
+  static void read(Reader& r, Json& out) { out = r.value(); }
+};
 template <class T>
 struct Read<std::optional<T>> {
   static void read(Reader& r, std::optional<T>& out) {

@@ -34,7 +34,6 @@ using detail::text_member;
 namespace {
 
 constexpr int kRemoveRetries = 5;
-constexpr std::size_t kCopyBlock = 8 * 1024;
 
 // Entries that are skipped without a word: folders and the jar's own files.
 bool is_quietly_skipped(std::string_view name) {
@@ -46,12 +45,7 @@ bool is_quietly_skipped(std::string_view name) {
 // NUL, a backslash or a drive letter (names meant for another system's
 // paths are refused like a climb), or climbs above the folder.
 std::optional<fs::path> enclosed_name(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) {
-    return std::nullopt;
-  }
-  const bool drive = name.size() >= 2 && name[1] == ':' &&
-                     ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
-  if (drive) return std::nullopt;
+  if (name.empty() || zip_reader::is_foreign_name(name)) return std::nullopt;
   std::vector<std::string_view> steps;
   while (!name.empty()) {
     const std::size_t slash = name.find('/');
@@ -80,18 +74,12 @@ dori::Status copy_entry(zip_t* archive, zip_uint64_t index, const fs::path& targ
   if (auto st = files::create_dirs(target.parent_path()); !st) return st;
   dori::UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (out.get() < 0) return dori::Error::from_errno();
-  std::vector<char> block(kCopyBlock);
-  for (;;) {
-    const zip_int64_t n = zip_fread(entry.get(), block.data(), block.size());
-    if (n < 0) return dori::Error("Couldn't read " + name + ": " + zip_file_strerror(entry.get()));
-    if (n == 0) break;
-    if (static_cast<std::uint64_t>(n) > budget) {
-      out.reset();
-      ::unlink(target.c_str());
-      return dori::Error("The natives jar is too large to unpack: " + name);
-    }
-    budget -= static_cast<std::uint64_t>(n);
-    if (auto st = dori::write_all(out.get(), block.data(), static_cast<std::size_t>(n)); !st) return st;
+  auto copied = zip_reader::copy_within(entry.get(), name, out.get(), budget);
+  if (!copied) return copied.error();
+  if (!*copied) {
+    out.reset();
+    ::unlink(target.c_str());
+    return dori::Error("The natives jar is too large to unpack: " + name);
   }
   if (!out.close()) return dori::Error::from_errno();
   return dori::ok();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "dori/ascii.hpp"
@@ -17,6 +18,7 @@
 #include "dori/core/log.hpp"
 #include "dori/unique_fd.hpp"
 #include "dori/utf8.hpp"
+#include "folder_fd.hpp"
 #include "record_io.hpp"
 #include "zip_reader.hpp"
 
@@ -114,26 +116,6 @@ bool is_content_folder(std::string_view part) {
   return false;
 }
 
-// Moves `from` to `to` in the same folder unless `to` exists (EEXIST then).
-// File systems without RENAME_NOREPLACE get a hard link, which never
-// replaces either.
-int rename_no_replace(int dir, const char* from, const char* to) {
-  if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  if (::linkat(dir, from, dir, to, 0) != 0) return -1;
-  ::unlinkat(dir, from, 0);
-  return 0;
-}
-
-// Opens (creating when missing) the folder `name` inside `parent`, never
-// through a link.
-dori::Result<dori::UniqueFd> open_subfolder(int parent, const std::string& name) {
-  if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return dori::Error::from_errno();
-  dori::UniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) return dori::Error::from_errno();
-  return fd;
-}
-
 // A fresh temporary file beside the target; its name is chosen anew when an
 // archive member already took it.
 dori::Result<std::pair<dori::UniqueFd, std::string>> open_temporary(int dir) {
@@ -193,14 +175,9 @@ class Unpacker {
   // something not written by this import already stands there.
   dori::Result<bool> unpack(zip_file_t* file, const std::string& name, const std::vector<std::string>& parts,
                             bool replace) {
-    dori::UniqueFd folder;
-    int at = profile_.get();
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-      auto sub = open_subfolder(at, parts[i]);
-      if (!sub) return sub.error();
-      folder = std::move(*sub);
-      at = folder.get();
-    }
+    auto opened = folder_fd::open_below(profile_.get(), std::span(parts).first(parts.size() - 1), true);
+    if (!opened) return opened.error();
+    const int at = opened->get();
     auto temporary = open_temporary(at);
     if (!temporary) return temporary.error();
     auto& [out, temp_name] = *temporary;
@@ -212,7 +189,7 @@ class Unpacker {
     }
     const char* final_name = parts.back().c_str();
     int rc = replace ? ::renameat(at, temp_name.c_str(), at, final_name)
-                     : rename_no_replace(at, temp_name.c_str(), final_name);
+                     : folder_fd::rename_no_replace(at, temp_name.c_str(), at, final_name);
     if (rc == 0) return true;
     const int err = errno;
     ::unlinkat(at, temp_name.c_str(), 0);
@@ -224,17 +201,11 @@ class Unpacker {
   // archive declares.
   dori::Status copy(zip_file_t* file, const std::string& name, int out) {
     const std::uint64_t allowed = room();
-    std::uint64_t done = 0;
-    std::vector<char> block(kCopyBlock);
-    for (;;) {
-      const zip_int64_t n = zip_fread(file, block.data(), block.size());
-      if (n < 0) return dori::Error("Couldn't read " + name + " in the archive: " + zip_file_strerror(file));
-      if (n == 0) break;
-      done += static_cast<std::uint64_t>(n);
-      if (done > allowed) return too_large(name);
-      if (auto st = dori::write_all(out, block.data(), static_cast<std::size_t>(n)); !st) return st;
-    }
-    written_ += done;
+    std::uint64_t left = allowed;
+    auto copied = zip_reader::copy_within(file, name + " in the archive", out, left);
+    if (!copied) return copied.error();
+    if (!*copied) return too_large(name);
+    written_ += allowed - left;
     return dori::ok();
   }
 

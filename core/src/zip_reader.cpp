@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "dori/unique_fd.hpp"
 
@@ -45,22 +46,41 @@ dori::Result<Archive> open_bytes(std::string_view bytes) {
   return archive;
 }
 
+dori::Result<std::string> read_whole(zip_file_t* file, std::string_view name, std::size_t limit) {
+  std::string bytes;
+  char block[8192];
+  for (;;) {
+    const zip_int64_t n = zip_fread(file, block, sizeof block);
+    if (n < 0) return dori::Error("Couldn't read " + std::string(name) + ": " + zip_file_strerror(file));
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > limit)
+      return dori::Error(std::string(name) + " is larger than " + std::to_string(limit) + " bytes");
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+dori::Result<bool> copy_within(zip_file_t* file, std::string_view name, int out, std::uint64_t& budget) {
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    const zip_int64_t n = zip_fread(file, block.data(), block.size());
+    if (n < 0) return dori::Error("Couldn't read " + std::string(name) + ": " + zip_file_strerror(file));
+    if (n == 0) return true;
+    if (static_cast<std::uint64_t>(n) > budget) return false;
+    budget -= static_cast<std::uint64_t>(n);
+    if (auto st = dori::write_all(out, block.data(), static_cast<std::size_t>(n)); !st) return st.error();
+  }
+}
+
 std::optional<std::string> read_entry(zip_t* archive, std::string_view name, std::size_t limit) {
   const std::string wanted(name);
   const zip_int64_t index = zip_name_locate(archive, wanted.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) return std::nullopt;
   Entry file(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
   if (!file) return std::nullopt;
-  std::string bytes;
-  char block[8192];
-  for (;;) {
-    const zip_int64_t n = zip_fread(file.get(), block, sizeof block);
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(n) > limit) return std::nullopt;
-    bytes.append(block, static_cast<std::size_t>(n));
-  }
-  return bytes;
+  auto bytes = read_whole(file.get(), name, limit);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 }  // namespace dori_core::zip_reader

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -43,11 +44,28 @@ inline bool is_regular_entry(zip_t* archive, zip_uint64_t index) {
   return type == 0 || type == S_IFREG;
 }
 
+// True for names meant for another system's paths: absolute, holding a NUL
+// or a backslash, or starting with a drive letter.
+inline bool is_foreign_name(std::string_view name) {
+  if (!name.empty() && name.front() == '/') return true;
+  if (name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) return true;
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
+}
+
 // Opens a regular file as an archive. A FIFO, device or folder is refused
 // without blocking; the error says why.
 dori::Result<Archive> open_file(const std::filesystem::path& path);
 // Opens an archive held in memory; `bytes` must outlive the archive.
 dori::Result<Archive> open_bytes(std::string_view bytes);
+
+// The inflated bytes of an opened entry; a failure when they cannot be read
+// or are more than `limit` bytes (`name` names the entry in the message).
+dori::Result<std::string> read_whole(zip_file_t* file, std::string_view name, std::size_t limit);
+
+// Copies an opened entry's bytes to `out`, taking each block from `budget`.
+// False, with the blocks before it written, when the entry holds more.
+dori::Result<bool> copy_within(zip_file_t* file, std::string_view name, int out, std::uint64_t& budget);
 
 // The inflated bytes of the entry named exactly `name`; nothing when it is
 // missing, cannot be read, or holds more than `limit` bytes.

@@ -1,0 +1,56 @@
+#include <zip.h>
+
+#include "dori/core/modinfo.hpp"
+#include "dori/core/modpack.hpp"
+#include "dori/utf8.hpp"
+#include "zip_reader.hpp"
+
+namespace dori_core::modpack {
+
+namespace {
+
+constexpr std::size_t kModJsonBytes = 4ull << 20;
+
+std::optional<std::string> mod_id_in(const dori::Result<zip_reader::Archive>& archive) {
+  if (!archive) return std::nullopt;
+  const auto text = zip_reader::read_entry(archive->get(), "fabric.mod.json", kModJsonBytes);
+  if (!text || !dori::utf8::valid(*text)) return std::nullopt;
+  const auto value = modinfo::parse_json_lenient(*text);
+  if (!value || !value->is_object()) return std::nullopt;
+  const auto id = value->find("id");
+  if (id == value->end() || !id->is_string()) return std::nullopt;
+  return id->get<std::string>();
+}
+
+}  // namespace
+
+std::optional<std::string> jar_mod_id(const fs::path& jar) { return mod_id_in(zip_reader::open_file(jar)); }
+
+std::optional<std::string> jar_mod_id(std::string_view jar_bytes) {
+  return mod_id_in(zip_reader::open_bytes(jar_bytes));
+}
+
+std::optional<std::vector<std::string>> plain_parts(std::string_view relative) {
+  if (relative.empty() || zip_reader::is_foreign_name(relative)) return std::nullopt;
+  std::vector<std::string> parts;
+  for (;;) {
+    const std::size_t slash = relative.find('/');
+    const std::string_view part = relative.substr(0, slash);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    parts.emplace_back(part);
+    if (slash == std::string_view::npos) return parts;
+    relative.remove_prefix(slash + 1);
+  }
+}
+
+std::optional<fs::path> safe_join(const fs::path& base, std::string_view relative) {
+  const auto parts = plain_parts(relative);
+  if (!parts) return std::nullopt;
+  fs::path out = base;
+  for (const std::string& part : *parts) out /= part;
+  return out;
+}
+
+fs::path disabled_path(const fs::path& path) { return fs::path(path.native() + ".disabled"); }
+
+}  // namespace dori_core::modpack
