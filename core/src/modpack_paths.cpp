@@ -2,32 +2,30 @@
 
 #include "dori/core/modinfo.hpp"
 #include "dori/core/modpack.hpp"
-#include "dori/utf8.hpp"
+#include "mod_jar.hpp"
 #include "zip_reader.hpp"
 
 namespace dori_core::modpack {
 
 namespace {
 
-constexpr std::size_t kModJsonBytes = 4ull << 20;
-
-std::optional<std::string> mod_id_in(const dori::Result<zip_reader::Archive>& archive) {
-  if (!archive) return std::nullopt;
-  const auto text = zip_reader::read_entry(archive->get(), "fabric.mod.json", kModJsonBytes);
-  if (!text || !dori::utf8::valid(*text)) return std::nullopt;
-  const auto value = modinfo::parse_json_lenient(*text);
-  if (!value || !value->is_object()) return std::nullopt;
-  const auto id = value->find("id");
-  if (id == value->end() || !id->is_string()) return std::nullopt;
+std::optional<std::string> id_in(const std::optional<Json>& mod_json) {
+  if (!mod_json || !mod_json->is_object()) return std::nullopt;
+  const auto id = mod_json->find("id");
+  if (id == mod_json->end() || !id->is_string()) return std::nullopt;
   return id->get<std::string>();
 }
 
 }  // namespace
 
-std::optional<std::string> jar_mod_id(const fs::path& jar) { return mod_id_in(zip_reader::open_file(jar)); }
+std::optional<std::string> jar_mod_id(const fs::path& jar) { return id_in(modinfo::read_fabric_mod_value(jar)); }
 
 std::optional<std::string> jar_mod_id(std::string_view jar_bytes) {
-  return mod_id_in(zip_reader::open_bytes(jar_bytes));
+  const auto archive = zip_reader::open_bytes(jar_bytes);
+  if (!archive) return std::nullopt;
+  const auto text = modinfo::jar::read_utf8_entry(archive->get(), "fabric.mod.json");
+  if (!text) return std::nullopt;
+  return id_in(modinfo::parse_json_lenient(*text));
 }
 
 std::optional<std::vector<std::string>> plain_parts(std::string_view relative) {
