@@ -159,19 +159,24 @@ TEST_F(ModpackInstall, DropsSecondJarsOfAModIdAlreadyPresent) {
 
 TEST_F(ModpackInstall, ClientOverridesWinAndNothingIsOverwritten) {
   write_file(profile() / "config/kept.json", "mine");
-  write_pack(Json::array(), {{"overrides/config/same.json", "common"},
+  Json server_only = served("s", "mods/s.jar", jar("s"));
+  server_only["env"] = {{"client", "unsupported"}};
+  write_pack(Json::array({server_only}), {{"overrides/mods/o.jar", jar("o")},
+                             {"overrides/config/same.json", "common"},
                              {"client-overrides/config/same.json", "client"},
                              {"overrides/config/kept.json", "theirs"},
                              {"overrides/   ", "blank"},
                              {"overrides/config/", ""}});
   auto result = install();
   ASSERT_TRUE(result) << result.error().full();
-  EXPECT_EQ(result->installed, 0u);
+  // Only the override jar counts; with no client file the first progress is the last.
+  EXPECT_EQ(result->installed, 1u);
   EXPECT_EQ(result->skipped, 0u);
   EXPECT_EQ(read_file(profile() / "config/same.json"), "client");
   EXPECT_EQ(read_file(profile() / "config/kept.json"), "mine");
-  EXPECT_EQ(profile_files(), (Files{"config/kept.json", "config/same.json"}));
+  EXPECT_EQ(profile_files(), (Files{"config/kept.json", "config/same.json", "mods/o.jar"}));
   EXPECT_EQ(progress_, std::vector<double>{1.0});
+  EXPECT_EQ(requests("s"), 0u);
 }
 
 TEST_F(ModpackInstall, KeepsHostilePathsAndEntriesOut) {
