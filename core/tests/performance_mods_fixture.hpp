@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,14 @@ class PerfModsTest : public modrinth_test::CatalogueTest {
       list.push_back(std::move(v));
     }
     server.route("GET", "/v2/project/" + slug + "/version", Reply::json(list.dump()));
+  }
+
+  // Every managed slug answers with no builds until published.
+  void publish_nothing() {
+    for (const auto& table : {std::span<const dori_core::mods::ManagedMod>(dori_core::mods::PERFORMANCE_MODS),
+                              std::span<const dori_core::mods::ManagedMod>(dori_core::mods::LEGACY_PERFORMANCE_MODS)}) {
+      for (const auto& mod : table) server.route("GET", "/v2/project/" + std::string(mod.slug) + "/version", Reply::json("[]"));
+    }
   }
 
   // How often the file of build `index` of `slug` was downloaded.

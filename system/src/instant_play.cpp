@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/core/instance_paths.hpp"
+#include "dori/core/performance_mods.hpp"
 #include "dori/core/servers.hpp"
 #include "dori/core/settings.hpp"
 #include "dori/core/supported_versions.hpp"
@@ -84,15 +85,7 @@ std::vector<fs::path> entries(const fs::path& dir) {
 // The VulkanMod jar an older launcher put into the profile, as recorded in
 // its performance-mod state; a missing or unreadable state records none.
 std::optional<std::string> recorded_vulkan_mod(const fs::path& data_dir, const std::string& id) {
-  std::ifstream in(dori_core::instance::dir(data_dir, id) / "dori-performance-mods.json", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  const Json record = Json::parse(text.str(), nullptr, false);
-  if (!record.is_object()) return std::nullopt;
-  const auto it = record.find("vulkanModFile");
-  if (it == record.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+  return dori_core::mods::PerformanceMods::load(data_dir, id).vulkan_mod_file;
 }
 
 const char* memory_mode_name(dori_core::settings::MemoryMode mode) {
