@@ -28,6 +28,23 @@ class PerformanceModPass : public perfmods_test::PerfModsTest {
     return PerformanceMods::load(env.data_dir, "p1");
   }
   void store(const State& s) { PerformanceMods::save(env.data_dir, "p1", s); }
+
+  // A jar the launcher installed for this game version at an earlier start;
+  // an empty id leaves the jar out of the folder.
+  struct Earlier {
+    std::string slug;
+    std::string file;
+    std::string id;
+  };
+  void installed_earlier(const std::vector<Earlier>& jars) {
+    State s;
+    s.game_version = row.mc_version;
+    for (const auto& jar : jars) {
+      s.installed.put(jar.slug, jar.file);
+      if (!jar.id.empty()) put_jar(jar.file, jar.id, "1.0.0");
+    }
+    store(s);
+  }
   std::size_t version_requests(const std::string& slug) const {
     return server.count("GET", "/v2/project/" + slug + "/version");
   }
@@ -63,17 +80,12 @@ TEST_F(PerformanceModPass, AFreshProfileGetsEveryFittingModOnceInTableOrder) {
 }
 
 TEST_F(PerformanceModPass, ModsThatNeedADeletedSodiumGoAndAreNotInstalledAgain) {
-  State s;
-  s.game_version = "1.21.4";
-  s.installed.put("sodium", "sodium.jar");
-  s.installed.put("cull-fewer-leaves", "cfl.jar");
-  s.installed.put("better-block-entities", "bbe.jar");
-  store(s);
-  put_jar("cfl.jar", "cull-fewer-leaves", "1.0.0");
-  put_jar("bbe.jar", "betterblockentities", "1.0.0");
+  installed_earlier({{"sodium", "sodium.jar", ""},
+                     {"cull-fewer-leaves", "cfl.jar", "cull-fewer-leaves"},
+                     {"better-block-entities", "bbe.jar", "betterblockentities"}});
   publish("sodium", "sodium", {{.version = "0.6.0"}});
 
-  s = run();
+  State s = run();
   EXPECT_TRUE(mods_files().empty());
   EXPECT_EQ(slugs(s.installed), std::vector<std::string>{"sodium"}) << "the user's deletion is respected";
   EXPECT_EQ(version_requests("sodium"), 0u);
@@ -129,17 +141,13 @@ TEST_F(PerformanceModPass, AModItCannotRunNextToTakesOutTheManagedJar) {
   put_jar("sodium.jar", "sodium", "0.6.0");
 
   // Switched off, the other mod does not count against the installed jar.
-  State s;
-  s.game_version = "1.21.4";
-  s.installed.put("cull-fewer-leaves", "cfl.jar");
-  store(s);
-  put_jar("cfl.jar", "cull-fewer-leaves", "1.0.0");
+  installed_earlier({{"cull-fewer-leaves", "cfl.jar", "cull-fewer-leaves"}});
   put_jar("moreculling.jar.disabled", "moreculling", "1.0.0");
   run();
   EXPECT_TRUE(fs::exists(mods / "cfl.jar"));
 
   fs::rename(mods / "moreculling.jar.disabled", mods / "moreculling.jar");
-  s = run();
+  State s = run();
   EXPECT_FALSE(fs::exists(mods / "cfl.jar"));
   EXPECT_TRUE(log.has("[INFO] Removed cfl.jar - it can't run next to moreculling"));
   EXPECT_EQ(*s.installed.find("cull-fewer-leaves"), "cfl.jar") << "the entry keeps it from coming back";
@@ -156,16 +164,10 @@ TEST_F(PerformanceModPass, AProfileWithAConflictingModNeverGetsTheManagedOne) {
 }
 
 TEST_F(PerformanceModPass, ARemovedModTakesTheManagedModsThatNeedItWithItInOnePass) {
-  State s;
-  s.game_version = "1.21.4";
-  s.installed.put("particle-core", "pc.jar");
-  s.installed.put("fzzy-config", "fz.jar");
-  store(s);
-  put_jar("pc.jar", "particle_core", "1.0.0");
-  put_jar("fz.jar", "fzzy_config", "1.0.0");
+  installed_earlier({{"particle-core", "pc.jar", "particle_core"}, {"fzzy-config", "fz.jar", "fzzy_config"}});
   put_jar("kotlin.jar.disabled", "fabric-language-kotlin", "1.0.0");
 
-  s = run();
+  State s = run();
   EXPECT_TRUE(log.has("[INFO] Removed fz.jar - it needs fabric-language-kotlin, which isn't installed any more"));
   EXPECT_TRUE(log.has("[INFO] Removed pc.jar - it needs fzzy_config, which isn't installed any more"));
   EXPECT_EQ(mods_files(), Files{"kotlin.jar.disabled"});
@@ -273,16 +275,10 @@ TEST_F(PerformanceModPass, ALegacyProfileUsesTheLegacyTable) {
 }
 
 TEST_F(PerformanceModPass, RetiredEntriesGoUnlessAnotherModNeedsThem) {
-  State s;
-  s.game_version = "1.21.4";
-  s.installed.put("modmenu", "modmenu.jar");
-  s.installed.put("placeholder-api", "pa.jar");
-  store(s);
-  put_jar("modmenu.jar", "modmenu", "11.0.0");
-  put_jar("pa.jar", "placeholder-api", "2.0.0");
+  installed_earlier({{"modmenu", "modmenu.jar", "modmenu"}, {"placeholder-api", "pa.jar", "placeholder-api"}});
   put_jar("pa.jar.disabled", "placeholder-api", "1.0.0");
   put_jar("user.jar", "user-mod", "1.0.0", {{"depends", {{"modmenu", "*"}}}});
-  s = run();
+  State s = run();
   EXPECT_EQ(mods_files(), (Files{"modmenu.jar", "user.jar"}));
   EXPECT_TRUE(log.has("[INFO] Removed pa.jar - Dori's Mods page does what it did"));
   EXPECT_EQ(slugs(s.installed), std::vector<std::string>{"modmenu"});
@@ -304,10 +300,7 @@ TEST_F(PerformanceModPass, ZozidiGetsTheDefaultConfigOnlyWhereThereIsNone) {
 }
 
 TEST_F(PerformanceModPass, AFailureThatEndsThePassChangesNothingStored) {
-  State s;
-  s.game_version = "1.21.4";
-  s.installed.put("sodium", "sodium.jar");
-  store(s);
+  installed_earlier({{"sodium", "sodium.jar", ""}});
   const std::string before = read_file(PerformanceMods::path(env.data_dir, "p1"));
   write_file(mods, "a file where the mods folder should be");
 
