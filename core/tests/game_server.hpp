@@ -30,6 +30,7 @@ class GameServer {
     e.ornithe_versions = server.url("/ornithe-versions");
     e.libraries = server.url("/libraries");
     e.assets = server.url("/resources");
+    e.modrinth_api = "http://127.0.0.1:1";  // no catalogue: the performance-mod pass gives up at once
     dori_core::endpoints::install(e);
 
     for (int i = 0; i < libraries; ++i) {
