@@ -23,15 +23,23 @@ namespace fs = std::filesystem;
 dori::Status place_client_jar(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row);
 // Makes sure the loader's API mods for the row are in the mods folder.
 dori::Status ensure_loader_api(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row);
-// Moves every file named in config/dado-divovu/remove-mods.txt (and its
-// ".disabled" form) out of the mods folder into backups/mods.
+// Moves every jar named in config/dado-divovu/remove-mods.txt (and its
+// ".disabled" form) out of the mods folder into backups/mods, then deletes
+// the list. Only plain file names count; failures are logged.
 void apply_mod_removals(const fs::path& profile_dir, const fs::path& mods_dir);
-// Keeps the launcher's helper mod as the profile's settings ask.
+// Installs, updates, keeps or takes out the VivuRuraze jar the launcher
+// carries for the Minecraft version, and writes its configuration. Failures
+// are logged; the start goes on.
 void prepare_helper_mod(const fs::path& resources_dir, const fs::path& profile_dir, const fs::path& mods_dir,
                         std::string_view mc_version);
-// Turns off other clients' internal mods; gives the files turned off.
+// Adds "standbyDisabledMods": false to an existing vivururaze.json that
+// lacks the key. Text that is not a JSON object is left as it is.
+dori::Status ensure_helper_mod_standby_key(const fs::path& path);
+// Turns off the "*.jar" files that hold another game client's classes by
+// adding ".disabled" to their names; gives the names turned off.
 std::vector<std::string> disable_foreign_client_mods(const fs::path& mods_dir);
-// Sets ImmediatelyFast's fast_text_lookup to false.
+// Sets "fast_text_lookup" to false in config/immediatelyfast.json, creating
+// the file when missing. Failures are logged.
 void disable_fast_text_lookup(const fs::path& profile_dir);
 
 }  // namespace dori_core::mods

@@ -1,0 +1,43 @@
+#pragma once
+// Reads, status look-ups and moves of the entries of an opened folder, for
+// work inside a profile: files are opened only when they are regular files
+// (never through a link), and moves never replace a file.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dori/result.hpp"
+#include "dori/unique_fd.hpp"
+
+namespace dori_core::folder_io {
+
+namespace fs = std::filesystem;
+
+// Opens a folder named by the caller; links in its path are followed.
+dori::Result<dori::UniqueFd> open(const fs::path& path);
+// A path that names the opened folder itself, whatever is renamed or linked
+// meanwhile; for routines that take paths.
+fs::path path_of(int dir);
+
+// The status of `name` in `dir`; with `follow`, of what a link points at.
+std::optional<struct stat> stat_at(int dir, const std::string& name, bool follow);
+// Reads `name` in `dir` (AT_FDCWD: a path) when it is a regular file, not a
+// link, FIFO or device; more than `limit` bytes are refused.
+dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit);
+
+// One file name with no folder part: not empty, not "." or "..", without
+// '/', '\\' or NUL.
+bool plain_name(std::string_view name);
+
+// Moves `from` in `from_dir` to `{stem}{ext}` in `to_dir`, never replacing a
+// file: when the name is taken, "{stem} (2){ext}", "{stem} (3){ext}" and so
+// on are tried. Gives the name used.
+dori::Result<std::string> move_keeping_both(int from_dir, const std::string& from, int to_dir, std::string_view stem,
+                                            std::string_view ext);
+
+}  // namespace dori_core::folder_io
