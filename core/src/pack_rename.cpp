@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/unicode_space.hpp"
+#include "folder_fd.hpp"
 
 namespace dori_core::pack_refs {
 namespace {
@@ -162,9 +162,9 @@ dori::Status carry_settings_file(const fs::path& folder, const std::string& old_
   auto dst_entry = own_entry(folder, dst);
   if (!dst_entry || *dst_entry) return dori::ok();
   // Never replaces a settings file that appeared meanwhile.
-  int rc = ::renameat2(AT_FDCWD, (folder / src).c_str(), AT_FDCWD, (folder / dst).c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) rc = ::rename((folder / src).c_str(), (folder / dst).c_str());
-  if (rc != 0 && errno != EEXIST) return dori::Error::from_errno();
+  if (folder_fd::rename_no_replace(AT_FDCWD, (folder / src).c_str(), AT_FDCWD, (folder / dst).c_str()) != 0 &&
+      errno != EEXIST)
+    return dori::Error::from_errno();
   return dori::ok();
 }
 
