@@ -310,6 +310,18 @@ TEST_F(PerformanceModPass, AFailureThatEndsThePassChangesNothingStored) {
   EXPECT_EQ(read_file(PerformanceMods::path(env.data_dir, "p1")), before);
 }
 
+TEST_F(PerformanceModPass, AnUnreachableCatalogueSkipsEachModAndTheStartGoesOn) {
+  auto e = dori_core::endpoints::current();
+  e.modrinth_api = "http://127.0.0.1:1";
+  dori_core::endpoints::install(e);
+  State s = run();
+  EXPECT_EQ(log.count("[WARN] Skipping performance mod "), mods::PERFORMANCE_MODS.size() - 1);
+  EXPECT_EQ(log.count("[WARN] Skipping performance mod sodium for 1.21.4: Couldn't contact Modrinth"), 1u);
+  EXPECT_TRUE(s.installed.empty());
+  EXPECT_EQ(s.game_version, "1.21.4");
+  EXPECT_TRUE(fs::exists(PerformanceMods::path(env.data_dir, "p1")));
+}
+
 TEST_F(PerformanceModPass, SwitchesChangedWhileThePassRunsAreKept) {
   server.route("GET", "/v2/project/sodium/version", [&](const dori::testsupport::RecordedRequest&) {
     State changed;  // the settings page saves both switches meanwhile
