@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dori/core/modinfo.hpp"
 #include "dori/core/performance_mods.hpp"
 
 namespace dori_core::mods::detail {
@@ -17,6 +19,10 @@ std::optional<fs::path> mod_path(const fs::path& mods_dir, const std::string& na
 
 // The version a jar's fabric.mod.json gives, when it gives one.
 std::optional<std::string> jar_version(const fs::path& jar);
+
+// Whether a switched-on mod of the list other than the file `except_file`
+// ("" for none) declares a dependency on the mod id.
+bool has_dependent(const std::vector<modinfo::ModInfoPtr>& mods, std::string_view id, const std::string& except_file);
 
 // A mod the user switches on or off, and the jar the launcher recorded for it.
 struct SwitchedMod {

@@ -67,16 +67,6 @@ std::vector<modrinth::ProjectVersion> candidates(std::vector<modrinth::ProjectVe
   return versions;
 }
 
-bool has_dependent(const std::vector<modinfo::ModInfoPtr>& mods, std::string_view id) {
-  for (const auto& mod : mods) {
-    if (!mod->enabled) continue;
-    std::vector<Json> predicates;
-    depends_on(*mod, id, predicates);
-    if (!predicates.empty()) return true;
-  }
-  return false;
-}
-
 // Whether the new jar's own depends and breaks entries accept the versions
 // of the switched-on mods in the folder.
 bool fits_folder(const modinfo::ModInfo& jar, const std::vector<modinfo::ModInfoPtr>& mods) {
@@ -104,6 +94,16 @@ namespace detail {
 std::optional<std::string> jar_version(const fs::path& jar) {
   const auto info = modinfo::read_fabric_mod_json(jar, true);
   return info ? info->version : std::nullopt;
+}
+
+bool has_dependent(const std::vector<modinfo::ModInfoPtr>& mods, std::string_view id, const std::string& except_file) {
+  for (const auto& mod : mods) {
+    if (!mod->enabled || (!except_file.empty() && mod->path.filename() == except_file)) continue;
+    std::vector<Json> predicates;
+    depends_on(*mod, id, predicates);
+    if (!predicates.empty()) return true;
+  }
+  return false;
 }
 
 std::optional<fs::path> mod_path(const fs::path& mods_dir, const std::string& name) {
@@ -199,7 +199,7 @@ dori::Result<std::optional<std::string>> install_performance_mods(const Env& env
 
   const auto folder = scan_mods(mods_dir);
   std::size_t start = 0;
-  if (has_dependent(folder, id)) {
+  if (detail::has_dependent(folder, id, "")) {
     bool found = false;
     for (; start < list.size() && start < kStartSearch; ++start) {
       auto cached = cache_version_file(env, slug, list[start].files);

@@ -1,5 +1,6 @@
 // The pass over a profile's mods folder before every start.
 
+#include <algorithm>
 #include <span>
 #include <system_error>
 
@@ -153,13 +154,7 @@ bool put_back_parked(const fs::path& mods_dir, const std::string& file_name) {
 }
 
 bool needed_by_other_mod(const fs::path& mods_dir, std::string_view mod_id, const std::string& own_file) {
-  for (const auto& mod : scan_mods(mods_dir)) {
-    if (!mod->enabled || mod->path.filename() == own_file) continue;
-    std::vector<Json> predicates;
-    depends_on(*mod, mod_id, predicates);
-    if (!predicates.empty()) return true;
-  }
-  return false;
+  return detail::has_dependent(scan_mods(mods_dir), mod_id, own_file);
 }
 
 dori::Status tidy_profile_mods(const Env& env, const std::string& profile_id, const fs::path& mods_dir,
