@@ -19,7 +19,6 @@
 #include "dori/core/file_state.hpp"
 #include "dori/core/files_detail.hpp"
 #include "dori/core/log.hpp"
-#include "dori/unique_fd.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_core::files {
@@ -247,39 +246,24 @@ std::string file_name_string(const fs::path& path) {
   return dori::utf8::lossy(last);
 }
 
-namespace {
-
-// Reads `fd` to its end, refusing more than `max_bytes`.
-dori::Result<std::string> read_all(const dori::UniqueFd& fd, std::size_t max_bytes) {
+dori::Result<std::string> read_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return last_error();
   std::string out;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return last_error();
+    if (n < 0) {
+      auto err = last_error();
+      ::close(fd);
+      return err;
+    }
     if (n == 0) break;
-    if (static_cast<std::size_t>(n) > max_bytes - out.size()) return dori::Error::from_errno(EFBIG);
     out.append(buf, static_cast<std::size_t>(n));
   }
+  ::close(fd);
   return out;
-}
-
-}  // namespace
-
-dori::Result<std::string> read_file(const fs::path& path) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return last_error();
-  return read_all(fd, std::numeric_limits<std::size_t>::max());
-}
-
-dori::Result<std::string> read_regular_file(const fs::path& path, std::size_t max_bytes) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return last_error();
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0) return last_error();
-  if (!S_ISREG(st.st_mode)) return dori::Error(path.filename().string() + " is not a regular file");
-  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return dori::Error::from_errno(EFBIG);
-  return read_all(fd, max_bytes);
 }
 
 fs::path sibling_temp_path(const fs::path& target) {

@@ -1,8 +1,11 @@
 #include "dori/core/installed_assets.hpp"
 
+#include <fcntl.h>
+
 #include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
 #include "dori/core/gson.hpp"
+#include "folder_io.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::instance {
@@ -66,7 +69,7 @@ std::vector<InstalledAsset> keep_present_assets(std::vector<InstalledAsset> asse
 std::vector<InstalledAsset> read_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
                                                   ContentKind kind) {
   if (!is_valid_id(profile_id)) return {};
-  auto bytes = files::read_regular_file(installed_assets_file(data_dir, profile_id, kind), kMaxListBytes);
+  auto bytes = folder_io::read_regular(AT_FDCWD, installed_assets_file(data_dir, profile_id, kind), kMaxListBytes);
   if (!bytes) return {};
   auto assets = record_io::parse_record<std::vector<InstalledAsset>>(*bytes, read_assets);
   if (!assets) return {};

@@ -16,6 +16,7 @@
 #include "dori/core/log.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "folder_fd.hpp"
+#include "folder_io.hpp"
 
 namespace dori_core::pack_refs {
 namespace {
@@ -102,7 +103,7 @@ dori::Status carry_chosen_pack(const fs::path& folder, const std::string& old_na
   files::PathLock lock(folder / rel);
   auto entry = own_entry(folder, rel);
   if (!entry || !*entry) return dori::ok();
-  auto text = files::read_regular_file(folder / rel, kMaxSettingsBytes);
+  auto text = folder_io::read_regular(AT_FDCWD, folder / rel, kMaxSettingsBytes);
   Json record;
   if (!text || !gson::parse_strict(*text, record) || !record.is_object()) return dori::ok();
   auto pack = record.find("pack");

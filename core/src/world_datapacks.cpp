@@ -1,6 +1,8 @@
 #include "dori/core/world_datapacks.hpp"
 
-#include "dori/core/files.hpp"
+#include <fcntl.h>
+
+#include "folder_io.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::modpack {
@@ -26,7 +28,7 @@ std::filesystem::path list_file(const std::filesystem::path& world_dir) { return
 }  // namespace
 
 std::vector<DatapackAsset> read_world_datapacks(const std::filesystem::path& world_dir) {
-  auto bytes = files::read_regular_file(list_file(world_dir), kMaxListBytes);
+  auto bytes = folder_io::read_regular(AT_FDCWD, list_file(world_dir), kMaxListBytes);
   if (!bytes) return {};
   return record_io::parse_record<std::vector<DatapackAsset>>(*bytes, read_assets)
       .value_or(std::vector<DatapackAsset>{});

@@ -53,10 +53,6 @@ std::string file_name_string(const fs::path& path);
 dori::Status create_dirs(const fs::path& path);
 // Reads a whole file.
 dori::Result<std::string> read_file(const fs::path& path);
-// Reads a whole regular file of at most `max_bytes` (EFBIG above). A final
-// symbolic link is not followed (ELOOP) and a FIFO or device is refused
-// without blocking; a missing file gives ENOENT.
-dori::Result<std::string> read_regular_file(const fs::path& path, std::size_t max_bytes);
 // The sibling temporary name of the JSON file form: the target with its
 // extension replaced by "tmp{pid}" (theme.json -> theme.tmp4711).
 fs::path sibling_temp_path(const fs::path& target);
