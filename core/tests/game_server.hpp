@@ -10,6 +10,7 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/core/json.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/temp_home.hpp"
 
 namespace dori::testsupport {
 
@@ -19,6 +20,7 @@ class GameServer {
   static constexpr const char* kLegacy = "1.8.9";
   static constexpr const char* kModernLoader = "0.19.5";
   static constexpr const char* kLegacyLoader = "0.20.1";
+  static constexpr const char* kModernApi = "0.119.4+1.21.4";
   static constexpr const char* kLoaderMain = "net.fabricmc.loader.impl.launch.knot.KnotClient";
 
   GameServer(FixtureServer& server, int libraries, int assets) : server_(server), saved_(dori_core::endpoints::current()) {
@@ -65,11 +67,26 @@ class GameServer {
     const dori_core::Json osl = file("/ornithe-maven/net/ornithemc/osl/0.16.3/osl-0.16.3.jar", "osl jar", "");
     legacy_libraries.push_back({{"name", "net.ornithemc:osl:0.16.3"}, {"url", server.url("/ornithe-maven/")},
                                 {"sha1", osl["sha1"]}, {"size", osl["size"]}});
+    // The modern version's Fabric API build, listed in the repository's
+    // metadata and published with its checksum.
+    const std::string api_dir = "/fabric-maven/net/fabricmc/fabric-api/fabric-api/";
+    server.route("GET", api_dir + "maven-metadata.xml",
+                 Reply::text("<metadata><versioning><versions><version>" + std::string(kModernApi) +
+                             "</version></versions></versioning></metadata>"));
+    const std::string api_jar = api_dir + kModernApi + "/fabric-api-" + kModernApi + ".jar";
+    server.route("GET", api_jar, Reply::text("fabric api jar"));
+    server.route("GET", api_jar + ".sha1", Reply::text(dori_core::download::sha1_hex("fabric api jar")));
     publish();
   }
   ~GameServer() { dori_core::endpoints::install(saved_); }
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;
+
+  // The catalogue is out of reach here, so a legacy profile takes its OSL jar
+  // from the launcher's cache: puts one there.
+  static void cache_osl(const std::filesystem::path& game_data_dir) {
+    write_file(game_data_dir / "gamedata/libraries/modrinth/osl" / kLegacy / "osl-0.16.3.jar", "osl jar");
+  }
 
   // Serves the JSON documents below as they are now.
   void publish() {

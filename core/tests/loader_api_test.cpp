@@ -78,7 +78,7 @@ TEST(NewerApiVersion, OnlyBuildsForTheGameVersionCompeteByNumber) {
 // The Fabric Maven repository and the catalogue on the loopback server, a
 // temporary data folder and a profile's mods folder. The version memo lives
 // for the whole test program, so each modern test uses a game version of its
-// own.
+// own, and none the launch preparation tests use.
 class LoaderApi : public testing::Test {
  protected:
   static constexpr const char* kMavenDir = "/maven/net/fabricmc/fabric-api/fabric-api/";
@@ -164,37 +164,37 @@ class LoaderApi : public testing::Test {
 };
 
 TEST_F(LoaderApi, MavenMetadataPicksTheNewestBuildForTheGameVersionOnce) {
-  serve_metadata({"0.119.4+1.21.4", "0.119.5+1.21.4", "0.120.0+1.21.5", "0.119.40+1.21.40"});
-  serve_maven_jar("0.119.5+1.21.4", "fabric api 0.119.5");
-  write_file(mods_ / "fabric-api-0.100.0+1.21.4.jar", "old");
+  serve_metadata({"0.119.4+1.99.4", "0.119.5+1.99.4", "0.120.0+1.99.5", "0.119.40+1.99.40"});
+  serve_maven_jar("0.119.5+1.99.4", "fabric api 0.119.5");
+  write_file(mods_ / "fabric-api-0.100.0+1.99.4.jar", "old");
   write_file(mods_ / "legacy-fabric-api-1.9.4.jar", "legacy");
   write_file(mods_ / "fabric-api-notes.txt", "notes");
   write_file(mods_ / "sodium.jar", "sodium");
 
-  ASSERT_TRUE(ensure(row("1.21.4", "0.119.4+1.21.4")).ok());
+  ASSERT_TRUE(ensure(row("1.99.4", "0.119.4+1.99.4")).ok());
   EXPECT_EQ(mods_listing(),
-            (std::vector<std::string>{"fabric-api-0.119.5+1.21.4.jar", "fabric-api-notes.txt", "sodium.jar"}));
-  EXPECT_EQ(read_file(mods_ / "fabric-api-0.119.5+1.21.4.jar"), "fabric api 0.119.5");
-  EXPECT_EQ(read_file(fabric_cache("0.119.5+1.21.4")), "fabric api 0.119.5");
+            (std::vector<std::string>{"fabric-api-0.119.5+1.99.4.jar", "fabric-api-notes.txt", "sodium.jar"}));
+  EXPECT_EQ(read_file(mods_ / "fabric-api-0.119.5+1.99.4.jar"), "fabric api 0.119.5");
+  EXPECT_EQ(read_file(fabric_cache("0.119.5+1.99.4")), "fabric api 0.119.5");
   EXPECT_EQ(metadata_requests(), 1u);
 
   // The second call asks no one and leaves the up-to-date copy alone.
   struct stat before{};
-  ASSERT_EQ(::stat((mods_ / "fabric-api-0.119.5+1.21.4.jar").c_str(), &before), 0);
-  serve_metadata({"0.130.0+1.21.4"});
-  ASSERT_TRUE(ensure(row("1.21.4", "0.119.4+1.21.4")).ok());
+  ASSERT_EQ(::stat((mods_ / "fabric-api-0.119.5+1.99.4.jar").c_str(), &before), 0);
+  serve_metadata({"0.130.0+1.99.4"});
+  ASSERT_TRUE(ensure(row("1.99.4", "0.119.4+1.99.4")).ok());
   EXPECT_EQ(metadata_requests(), 1u);
   struct stat after{};
-  ASSERT_EQ(::stat((mods_ / "fabric-api-0.119.5+1.21.4.jar").c_str(), &after), 0);
+  ASSERT_EQ(::stat((mods_ / "fabric-api-0.119.5+1.99.4.jar").c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);
 
   // A copy of the chosen size is kept; one of another size is copied again.
-  write_file(mods_ / "fabric-api-0.119.5+1.21.4.jar", "fabric api 0.119.X");
-  ASSERT_TRUE(ensure(row("1.21.4", "0.119.4+1.21.4")).ok());
-  EXPECT_EQ(read_file(mods_ / "fabric-api-0.119.5+1.21.4.jar"), "fabric api 0.119.X");
-  write_file(mods_ / "fabric-api-0.119.5+1.21.4.jar", "short");
-  ASSERT_TRUE(ensure(row("1.21.4", "0.119.4+1.21.4")).ok());
-  EXPECT_EQ(read_file(mods_ / "fabric-api-0.119.5+1.21.4.jar"), "fabric api 0.119.5");
+  write_file(mods_ / "fabric-api-0.119.5+1.99.4.jar", "fabric api 0.119.X");
+  ASSERT_TRUE(ensure(row("1.99.4", "0.119.4+1.99.4")).ok());
+  EXPECT_EQ(read_file(mods_ / "fabric-api-0.119.5+1.99.4.jar"), "fabric api 0.119.X");
+  write_file(mods_ / "fabric-api-0.119.5+1.99.4.jar", "short");
+  ASSERT_TRUE(ensure(row("1.99.4", "0.119.4+1.99.4")).ok());
+  EXPECT_EQ(read_file(mods_ / "fabric-api-0.119.5+1.99.4.jar"), "fabric api 0.119.5");
 }
 
 TEST_F(LoaderApi, OlderMavenBuildsLeaveTheBuiltInVersion) {

@@ -247,6 +247,7 @@ TEST_F(PrepareTest, ClientDownloadNeedsSizeAndUrl) {
 TEST_F(PrepareTest, LegacyVersionUsesOrnitheMetadataAndLibraries) {
   profile_.mc_version = GameServer::kLegacy;
   env_.java_major = 8;
+  GameServer::cache_osl(env_.game_data_dir);
   auto command = prepare();
   ASSERT_TRUE(command) << command.error().full();
   EXPECT_EQ(server_.count("GET", "/mojang/mc/game/version_manifest_v2.json"), 0u);
@@ -259,6 +260,7 @@ TEST_F(PrepareTest, LegacyVersionUsesOrnitheMetadataAndLibraries) {
 
 TEST_F(PrepareTest, LegacyLoaderProfileMustBeAnObject) {
   profile_.mc_version = GameServer::kLegacy;
+  GameServer::cache_osl(env_.game_data_dir);
   server_.route("GET", GameServer::loader_path(true, GameServer::kLegacyLoader), Reply::json("[1]"));
   auto command = prepare();
   ASSERT_FALSE(command);
