@@ -51,7 +51,9 @@ class Destination {
 
   ~Destination() {
     if (!staging_) return;
-    if (DIR* dir = ::fdopendir(::fcntl(staging_.get(), F_DUPFD_CLOEXEC, 0))) {
+    dori::UniqueFd listing(::fcntl(staging_.get(), F_DUPFD_CLOEXEC, 0));
+    if (DIR* dir = listing ? ::fdopendir(listing.get()) : nullptr) {
+      (void)listing.release();  // the stream closes it
       while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") ::unlinkat(staging_.get(), entry->d_name, 0);
@@ -71,7 +73,10 @@ class Destination {
       if (errno != EEXIST || attempt == kStagingAttempts) return dori::Error::from_errno();
     }
     auto staging = folder_fd::open_subfolder(root_.get(), staging_name_, false);
-    if (!staging) return staging.error();
+    if (!staging) {
+      ::unlinkat(root_.get(), staging_name_.c_str(), AT_REMOVEDIR);
+      return staging.error();
+    }
     staging_ = std::move(*staging);
     return dori::ok();
   }
