@@ -16,6 +16,7 @@
 #include "dori/core/version_compare.hpp"
 #include "dori/unique_fd.hpp"
 #include "dori/utf8.hpp"
+#include "folder_io.hpp"
 
 namespace dori_core::mods {
 namespace {
@@ -105,27 +106,8 @@ std::optional<fs::path> client_jar_path(const Env& env, std::string_view name) {
 }
 
 dori::Result<std::string> read_jar(const fs::path& path) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return dori::Error::from_errno();
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
-  if (!S_ISREG(st.st_mode)) return dori::Error(path.string() + " is not a regular file");
-  const auto too_large = [&] {
-    return dori::Error(path.string() + " is larger than " + std::to_string(kMaxJarBytes >> 20) + " MiB");
-  };
-  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > kMaxJarBytes) return too_large();
-  std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
-  char block[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return dori::Error::from_errno();
-    if (n == 0) break;
-    if (static_cast<std::size_t>(n) > kMaxJarBytes - out.size()) return too_large();
-    out.append(block, static_cast<std::size_t>(n));
-  }
-  return out;
+  return folder_io::read_opened(dori::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), path.string(),
+                                kMaxJarBytes);
 }
 
 dori::Status write_client_jar(const fs::path& mods_dir, std::string_view mc_version, const std::string& bytes) {

@@ -48,7 +48,7 @@ dori::Status turn_off(const fs::path& profile_dir) {
 
 }  // namespace
 
-void disable_fast_text_lookup(const fs::path& profile_dir) {
+void fix_immediatelyfast_config(const fs::path& profile_dir) {
   if (auto st = turn_off(profile_dir); !st) {
     log_warn("Couldn't set ImmediatelyFast's fast_text_lookup off: " + st.error().full());
   }

@@ -29,26 +29,33 @@ std::optional<struct stat> stat_at(int dir, const std::string& name, bool follow
   return st;
 }
 
-dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit) {
-  // O_NONBLOCK so that a FIFO cannot hold the open; O_NOFOLLOW refuses a link.
-  dori::UniqueFd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& label, std::size_t limit) {
   if (!fd) return dori::Error::from_errno();
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
-  if (!S_ISREG(st.st_mode)) return dori::Error(name.filename().string() + " is not a regular file");
-  const auto too_large = [&] { return dori::Error(name.filename().string() + " is too large to read"); };
+  if (!S_ISREG(st.st_mode)) return dori::Error(label + " is not a regular file");
+  const auto too_large = [&] {
+    return dori::Error(label + " is larger than " + std::to_string(limit >> 20) + " MiB");
+  };
   if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
   std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
   char block[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return dori::Error::from_errno();
     if (n == 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > limit) return too_large();
+    if (static_cast<std::size_t>(n) > limit - out.size()) return too_large();
     out.append(block, static_cast<std::size_t>(n));
   }
   return out;
+}
+
+dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit) {
+  // O_NONBLOCK so that a FIFO cannot hold the open; O_NOFOLLOW refuses a link.
+  return read_opened(dori::UniqueFd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)),
+                     name.filename().string(), limit);
 }
 
 bool plain_name(std::string_view name) {

@@ -26,6 +26,9 @@ fs::path path_of(int dir);
 
 // The status of `name` in `dir`; with `follow`, of what a link points at.
 std::optional<struct stat> stat_at(int dir, const std::string& name, bool follow);
+// Reads an opened file when it is a regular file of at most `limit` bytes;
+// `label` names it in errors. Open it with O_NONBLOCK so a FIFO never waits.
+dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& label, std::size_t limit);
 // Reads `name` in `dir` (AT_FDCWD: a path) when it is a regular file, not a
 // link, FIFO or device; more than `limit` bytes are refused.
 dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit);

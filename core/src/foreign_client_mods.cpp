@@ -21,7 +21,7 @@ std::string quoted_list(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::vector<std::string> disable_foreign_client_mods(const fs::path& mods_dir) {
+std::vector<std::string> disable_other_clients_mods(const fs::path& mods_dir) {
   std::vector<std::string> disabled;
   auto mods = folder_io::open(mods_dir);
   if (!mods) return disabled;

@@ -177,7 +177,7 @@ class HelperMod {
     auto config = folder_fd::open_subfolder(profile_.get(), "config", true);
     if (!config) return config.error();
     const fs::path path = folder_io::path_of(config->get()) / kConfigName;
-    if (folder_io::stat_at(config->get(), std::string(kConfigName), false)) return ensure_helper_mod_standby_key(path);
+    if (folder_io::stat_at(config->get(), std::string(kConfigName), false)) return ensure_vivururaze_standby_key(path);
     return files::write_atomic(path, std::string(kDefaultConfig));
   }
 
@@ -191,7 +191,7 @@ class HelperMod {
 
 }  // namespace
 
-void prepare_helper_mod(const fs::path& resources_dir, const fs::path& profile_dir, const fs::path& mods_dir,
+void ensure_vivururaze(const fs::path& resources_dir, const fs::path& profile_dir, const fs::path& mods_dir,
                         std::string_view mc_version) {
   HelperMod helper(resources_dir, mods_dir, mc_version);
   if (auto st = helper.run(profile_dir); !st) {
@@ -199,7 +199,7 @@ void prepare_helper_mod(const fs::path& resources_dir, const fs::path& profile_d
   }
 }
 
-dori::Status ensure_helper_mod_standby_key(const fs::path& path) {
+dori::Status ensure_vivururaze_standby_key(const fs::path& path) {
   auto text = folder_io::read_regular(AT_FDCWD, path, kMaxConfigBytes);
   if (!text) return text.error();
   Json value = Json::parse(*text, nullptr, false);

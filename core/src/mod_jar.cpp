@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 // Jars nested deeper than this below the file on disk are not read.
 constexpr int kDeepestNestedJar = 3;
 constexpr std::string_view kNestedJarFolder = "META-INF/jars/";
+// Nested jars read for one jar at most, all levels together: a jar that
+// lists one nested jar thousands of times on every level cannot stall a scan.
+constexpr std::size_t kMostNestedJars = 2048;
 
 // Which other loaders' metadata files an archive holds.
 struct OtherMetadata {
@@ -100,20 +103,30 @@ bool is_nested_jar_name(std::string_view file) {
   return file.size() >= kNestedJarFolder.size() && file.starts_with(kNestedJarFolder) && file.ends_with(".jar");
 }
 
-ModInfo read_archive(zip_t* archive, const fs::path& path, bool enabled, int depth);
+ModInfo read_archive(zip_t* archive, const fs::path& path, bool enabled, int depth, std::size_t& budget);
 
-// The nested jars listed under "jars" that read with an id.
-std::vector<ModInfo> nested_jars(zip_t* archive, const Json& jars, const fs::path& path, bool enabled, int depth) {
+ModInfo read_nested(const fs::path& outer, bool enabled, std::string_view bytes, int depth, std::size_t& budget) {
+  auto archive = zip_reader::open_bytes(bytes);
+  if (!archive) return ModInfo::empty(outer, enabled, MetadataKind::Unreadable);
+  return read_archive(archive->get(), outer, enabled, std::max(depth, 1), budget);
+}
+
+// The nested jars listed under "jars" that read with an id; `budget` counts
+// down the nested jars still allowed.
+std::vector<ModInfo> nested_jars(zip_t* archive, const Json& jars, const fs::path& path, bool enabled, int depth,
+                                 std::size_t& budget) {
   std::vector<ModInfo> out;
   for (const Json& element : jars) {
+    if (budget == 0) break;
     if (!element.is_object()) continue;
     const auto file = element.find("file");
     if (file == element.end() || !file->is_string()) continue;
     const auto& name = file->get_ref<const std::string&>();
     if (!is_nested_jar_name(name)) continue;
+    --budget;
     const auto bytes = zip_reader::read_entry(archive, name, jar::kNestedJarLimit);
     if (!bytes) continue;
-    ModInfo mod = read_nested_jar(path, enabled, *bytes, depth);
+    ModInfo mod = read_nested(path, enabled, *bytes, depth, budget);
     if (mod.id) out.push_back(std::move(mod));
   }
   return out;
@@ -121,7 +134,8 @@ std::vector<ModInfo> nested_jars(zip_t* archive, const Json& jars, const fs::pat
 
 // The record of a fabric.mod.json object found at `depth` below the file on
 // disk (0 for the file itself).
-ModInfo fabric_record(zip_t* archive, Json& object, const fs::path& path, bool enabled, int depth) {
+ModInfo fabric_record(zip_t* archive, Json& object, const fs::path& path, bool enabled, int depth,
+                      std::size_t& budget) {
   ModInfo mod = ModInfo::empty(path, enabled, MetadataKind::Fabric);
   mod.id = text_of(object, "id");
   mod.name = text_of(object, "name");
@@ -145,12 +159,12 @@ ModInfo fabric_record(zip_t* archive, Json& object, const fs::path& path, bool e
     }
   }
   if (depth < kDeepestNestedJar) {
-    if (const Json* jars = array_of(object, "jars")) mod.nested = nested_jars(archive, *jars, path, enabled, depth + 1);
+    if (const Json* jars = array_of(object, "jars")) mod.nested = nested_jars(archive, *jars, path, enabled, depth + 1, budget);
   }
   return mod;
 }
 
-ModInfo read_archive(zip_t* archive, const fs::path& path, bool enabled, int depth) {
+ModInfo read_archive(zip_t* archive, const fs::path& path, bool enabled, int depth, std::size_t& budget) {
   const zip_int64_t entries = zip_get_num_entries(archive, 0);
   if (entries <= 0) return ModInfo::empty(path, enabled, MetadataKind::Unreadable);
   std::set<std::string> packages;
@@ -159,7 +173,7 @@ ModInfo read_archive(zip_t* archive, const fs::path& path, bool enabled, int dep
   if (!bytes) return ModInfo::empty(path, enabled, other.kind());
   auto value = parse_json_lenient(dori::utf8::lossy(*bytes));
   if (!value || !value->is_object()) return ModInfo::empty(path, enabled, MetadataKind::NoMetadata);
-  ModInfo mod = fabric_record(archive, *value, path, enabled, depth);
+  ModInfo mod = fabric_record(archive, *value, path, enabled, depth, budget);
   mod.packages = std::move(packages);
   return mod;
 }
@@ -167,7 +181,8 @@ ModInfo read_archive(zip_t* archive, const fs::path& path, bool enabled, int dep
 ModInfo scan(const fs::path& path, bool enabled) {
   auto archive = zip_reader::open_file(path);
   if (!archive) return ModInfo::empty(path, enabled, MetadataKind::Unreadable);
-  return read_archive(archive->get(), path, enabled, 0);
+  std::size_t budget = kMostNestedJars;
+  return read_archive(archive->get(), path, enabled, 0, budget);
 }
 
 // Size and modification time of a jar as the cache compares them.
@@ -234,9 +249,8 @@ ModInfoPtr read_fabric_mod_json(const std::filesystem::path& path, bool enabled)
 }
 
 ModInfo read_nested_jar(const std::filesystem::path& outer, bool enabled, std::string_view bytes, int depth) {
-  auto archive = zip_reader::open_bytes(bytes);
-  if (!archive) return ModInfo::empty(outer, enabled, MetadataKind::Unreadable);
-  return read_archive(archive->get(), outer, enabled, std::max(depth, 1));
+  std::size_t budget = kMostNestedJars;
+  return read_nested(outer, enabled, bytes, depth, budget);
 }
 
 std::optional<Json> read_fabric_mod_value(const std::filesystem::path& path) {

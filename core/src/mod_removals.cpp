@@ -70,7 +70,7 @@ class Remover {
 
 }  // namespace
 
-void apply_mod_removals(const fs::path& profile_dir, const fs::path& mods_dir) {
+void remove_listed_mods(const fs::path& profile_dir, const fs::path& mods_dir) {
   auto profile = folder_io::open(profile_dir);
   if (!profile) return;
   auto config = folder_fd::open_below(profile->get(), kStateFolder, false);

@@ -163,10 +163,10 @@ void mod_steps(const Env& env, const std::string& id, const SupportedVersion& ro
   }
   listener.phase("Checking recommended mods...");
   mods::apply_performance_mods(env, id, mods_dir, row);
-  mods::apply_mod_removals(profile_dir, mods_dir);
-  mods::prepare_helper_mod(env.resources_dir, profile_dir, mods_dir, row.mc_version);
-  (void)mods::disable_foreign_client_mods(mods_dir);
-  mods::disable_fast_text_lookup(profile_dir);
+  mods::remove_listed_mods(profile_dir, mods_dir);
+  mods::ensure_vivururaze(env.resources_dir, profile_dir, mods_dir, row.mc_version);
+  (void)mods::disable_other_clients_mods(mods_dir);
+  mods::fix_immediatelyfast_config(profile_dir);
 }
 
 std::uint64_t positive_sum(std::int64_t size, std::uint64_t sum) { return size > 0 ? sum + static_cast<std::uint64_t>(size) : sum; }

@@ -26,7 +26,7 @@ constexpr const char* kWarn = "[WARN] Couldn't set ImmediatelyFast's fast_text_l
 class FastTextLookup : public testing::Test {
  protected:
   fs::path config() const { return dir_ / "config" / "immediatelyfast.json"; }
-  void run() { mods::disable_fast_text_lookup(dir_.path()); }
+  void run() { mods::fix_immediatelyfast_config(dir_.path()); }
 
   TempDir dir_;
 };

@@ -36,7 +36,7 @@ class ForeignClientMods : public testing::Test {
     fs::create_directories(mods_dir());
     write_zip(mods_dir() / name, {{"fabric.mod.json", "{\"id\":\"y\"}"}, {"gg/dawnx/Client.class", "cafe"}});
   }
-  Names run() { return mods::disable_foreign_client_mods(mods_dir()); }
+  Names run() { return mods::disable_other_clients_mods(mods_dir()); }
 
   TempDir dir_;
 };

@@ -45,7 +45,7 @@ class HelperMod : public testing::Test {
   fs::path disabled() const { return mods_dir() / "vivururaze-dori.jar.disabled"; }
   fs::path marker() const { return profile() / "config" / "dado-divovu" / "vivururaze.txt"; }
   fs::path config() const { return profile() / "config" / "vivururaze.json"; }
-  void run(const std::string& mc = "1.21.4") { mods::prepare_helper_mod(res(), profile(), mods_dir(), mc); }
+  void run(const std::string& mc = "1.21.4") { mods::ensure_vivururaze(res(), profile(), mods_dir(), mc); }
   // A crash report written `offset` after the marker.
   void crash_report(const std::string& name, const std::string& text, std::chrono::seconds offset) {
     const fs::path path = profile() / "crash-reports" / name;
@@ -183,7 +183,7 @@ TEST_F(HelperMod, OffSwitchTakesTheJarOutButKeepsADisabledCopy) {
 
   TempDir other;
   write_file(other / "mods" / "vivururaze-dori.jar.disabled", "kept");
-  mods::prepare_helper_mod(res(), other.path(), other / "mods", "1.21.4");
+  mods::ensure_vivururaze(res(), other.path(), other / "mods", "1.21.4");
   EXPECT_EQ(files_under(other.path()), Files{"mods/vivururaze-dori.jar.disabled"});
 }
 
@@ -210,10 +210,10 @@ TEST_F(HelperMod, ExistingConfigGetsTheStandbyKeyOnly) {
 
 TEST_F(HelperMod, StandbyKeyFollowsTheExistingKeysInTheirOrder) {
   write_file(config(), "{\"z\": 1, \"a\": {\"b\": []}}");
-  ASSERT_TRUE(mods::ensure_helper_mod_standby_key(config()));
+  ASSERT_TRUE(mods::ensure_vivururaze_standby_key(config()));
   EXPECT_EQ(read_file(config()),
             "{\n  \"z\": 1,\n  \"a\": {\n    \"b\": []\n  },\n  \"standbyDisabledMods\": false\n}\n");
-  EXPECT_FALSE(mods::ensure_helper_mod_standby_key(dir_ / "missing.json"));
+  EXPECT_FALSE(mods::ensure_vivururaze_standby_key(dir_ / "missing.json"));
 }
 
 TEST_F(HelperMod, LinkedConfigFolderIsNotWrittenThrough) {

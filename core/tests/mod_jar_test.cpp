@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -290,6 +291,33 @@ TEST(ModJarNested, ChainIsFollowedThreeLevelsBelowTheFile) {
                                              {"META-INF/jars/l4.jar", jar_bytes(dir, {{"fabric.mod.json", R"({"id": "l4"})"}})}});
   EXPECT_TRUE(read_nested_jar("/outer.jar", true, level3, 3).nested.empty());
   EXPECT_EQ(read_nested_jar("/outer.jar", true, level3, 2).nested.size(), 1u);
+}
+
+TEST(ModJarNested, ListingOneJarOverAndOverStopsAtTheBudget) {
+  TempDir dir;
+  // Every level lists the same nested jar 200 times: 200^3 reads unbounded.
+  std::string jars = "[";
+  for (int i = 0; i < 200; ++i) jars += std::string(i ? "," : "") + R"({"file": "META-INF/jars/x.jar"})";
+  jars += "]";
+  std::string bytes = jar_bytes(dir, {{"fabric.mod.json", R"({"id": "leaf"})"}});
+  for (int level = 0; level < 3; ++level)
+    bytes = jar_bytes(dir, {{"fabric.mod.json", R"({"id": "n", "jars": )" + jars + "}"}, {"META-INF/jars/x.jar", bytes}});
+  const auto start = std::chrono::steady_clock::now();
+  const auto mod = read_fabric_mod_json(jar(dir, {{"fabric.mod.json", R"({"id": "top", "jars": )" + jars + "}"},
+                                                  {"META-INF/jars/x.jar", bytes}}),
+                                        true);
+  std::size_t read = 0;
+  const auto count = [&](const auto& self, const ModInfo& m) -> void {
+    for (const ModInfo& n : m.nested) {
+      ++read;
+      self(self, n);
+    }
+  };
+  count(count, *mod);
+  EXPECT_EQ(mod->id, "top");
+  EXPECT_GT(read, 200u) << "the first level is read whole";
+  EXPECT_LE(read, 2048u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST(ModJarNested, BytesThatAreNoUsableArchive) {

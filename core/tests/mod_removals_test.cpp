@@ -27,7 +27,7 @@ class ModRemovals : public testing::Test {
   fs::path list() const { return profile() / "config" / "dado-divovu" / "remove-mods.txt"; }
   fs::path backups() const { return profile() / "backups" / "mods"; }
   void mod(const std::string& name, const std::string& bytes = "jar") { write_file(mods_dir() / name, bytes); }
-  void run() { mods::apply_mod_removals(profile(), mods_dir()); }
+  void run() { mods::remove_listed_mods(profile(), mods_dir()); }
 
   TempDir dir_;
 };

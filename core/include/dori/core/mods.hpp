@@ -26,20 +26,20 @@ dori::Status ensure_loader_api(const Env& env, const fs::path& mods_dir, const l
 // Moves every jar named in config/dado-divovu/remove-mods.txt (and its
 // ".disabled" form) out of the mods folder into backups/mods, then deletes
 // the list. Only plain file names count; failures are logged.
-void apply_mod_removals(const fs::path& profile_dir, const fs::path& mods_dir);
+void remove_listed_mods(const fs::path& profile_dir, const fs::path& mods_dir);
 // Installs, updates, keeps or takes out the VivuRuraze jar the launcher
 // carries for the Minecraft version, and writes its configuration. Failures
 // are logged; the start goes on.
-void prepare_helper_mod(const fs::path& resources_dir, const fs::path& profile_dir, const fs::path& mods_dir,
+void ensure_vivururaze(const fs::path& resources_dir, const fs::path& profile_dir, const fs::path& mods_dir,
                         std::string_view mc_version);
 // Adds "standbyDisabledMods": false to an existing vivururaze.json that
 // lacks the key. Text that is not a JSON object is left as it is.
-dori::Status ensure_helper_mod_standby_key(const fs::path& path);
+dori::Status ensure_vivururaze_standby_key(const fs::path& path);
 // Turns off the "*.jar" files that hold another game client's classes by
 // adding ".disabled" to their names; gives the names turned off.
-std::vector<std::string> disable_foreign_client_mods(const fs::path& mods_dir);
+std::vector<std::string> disable_other_clients_mods(const fs::path& mods_dir);
 // Sets "fast_text_lookup" to false in config/immediatelyfast.json, creating
 // the file when missing. Failures are logged.
-void disable_fast_text_lookup(const fs::path& profile_dir);
+void fix_immediatelyfast_config(const fs::path& profile_dir);
 
 }  // namespace dori_core::mods
