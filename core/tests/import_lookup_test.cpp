@@ -254,7 +254,7 @@ TEST_F(ImportLookup, UnusableFilesGiveNotFoundSilently) {
   struct Case {
     const char* name;
     Json file;
-    std::string project;  // empty: a project of its own
+    std::string project = {};  // empty: a project of its own
   };
   const Json good = served_file("mod.jar", "bytes");
   auto with = [&](const char* key, Json value) {
