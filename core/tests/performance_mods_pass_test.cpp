@@ -239,7 +239,9 @@ TEST_F(PerformanceModPass, DistantHorizonsFollowsItsSwitchAndTheGameVersion) {
     if (c.jar_present) put_jar("dh.jar", "distanthorizons", "2.2.0");
     dori::testsupport::LogCapture case_log;
     s = run();
-    if (c.removed_line) EXPECT_TRUE(case_log.has("[INFO] " + *c.removed_line));
+    if (c.removed_line) {
+      EXPECT_TRUE(case_log.has("[INFO] " + *c.removed_line));
+    }
     EXPECT_EQ(case_log.count("[INFO] Removed "), c.removed_line ? 1u : 0u);
     EXPECT_EQ(s.distant_horizons_file, c.file_after);
     EXPECT_EQ(s.distant_horizons_game_version, c.file_after ? std::optional<std::string>("1.21.4") : std::nullopt);
