@@ -135,7 +135,7 @@ dori::Result<std::vector<AssetObject>> asset_index(const Env& env, const Json& v
   const Json* index = member(version_json, "assetIndex");
   const std::string* id = text_member(index, "id");
   if (!id) return dori::Error("no asset index");
-  if (!detail::is_plain_name(*id)) return dori::Error("bad asset index id " + detail::clip(*id));
+  if (!files::is_plain_name(*id)) return dori::Error("bad asset index id " + detail::clip(*id));
   const fs::path file = assets_dir(env) / "indexes" / (*id + ".json");
   const std::string* url = text_member(index, "url");
   if (!url) return dori::Error("no asset index url");

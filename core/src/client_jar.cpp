@@ -47,10 +47,6 @@ std::optional<std::string_view> value_of(const Pairs& pairs, std::string_view ke
   return std::nullopt;
 }
 
-bool is_plain_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
-
 bool present(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);
@@ -76,7 +72,7 @@ fs::path gamejars_dir(const Env& env) { return files::data_dir(env) / "updates" 
 fs::path builtin_jars_dir(const Env& env) { return env.resources_dir / "gamejars"; }
 
 std::optional<fs::path> find_cached_client_jar(const Env& env, std::string_view name) {
-  if (!is_plain_name(name)) return std::nullopt;
+  if (!files::is_plain_name(name)) return std::nullopt;
   const std::string file = std::string(name) + ".jar";
   if (!env.dev) {
     fs::path cached = gamejars_dir(env) / file;
@@ -99,7 +95,7 @@ dori::Result<std::optional<std::string>> cached_client_jar(const Env& env, std::
 }
 
 std::optional<fs::path> client_jar_path(const Env& env, std::string_view name) {
-  if (env.dev || !is_plain_name(name)) return std::nullopt;
+  if (env.dev || !files::is_plain_name(name)) return std::nullopt;
   fs::path cached = gamejars_dir(env) / (std::string(name) + ".jar");
   if (!present(cached)) return std::nullopt;
   return cached;

@@ -181,6 +181,11 @@ http::Agent http_agent(std::uint32_t seconds) {
   return http::make_agent(options);
 }
 
+bool is_web_address(std::string_view url) {
+  return dori::ascii::starts_with_ignoring_case(url, "https://") ||
+         dori::ascii::starts_with_ignoring_case(url, "http://");
+}
+
 dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds) {
   std::string body;
   bool too_long = false;

@@ -231,6 +231,11 @@ dori::Status copy_entry(const fs::path& source, const fs::path& target) {
   return dori::ok();
 }
 
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::string file_name_string(const fs::path& path) {
   // The last component, where trailing separators and "." components after
   // the first do not count ("a/b/" and "a/b/." both end in "b").

@@ -58,11 +58,6 @@ dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_
                      name.filename().string(), limit);
 }
 
-bool plain_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 dori::Result<std::string> move_keeping_both(int from_dir, const std::string& from, int to_dir, std::string_view stem,
                                             std::string_view ext) {
   for (int n = 1; n <= kMaxNumberedNames; ++n) {

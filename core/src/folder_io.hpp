@@ -33,10 +33,6 @@ dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& labe
 // link, FIFO or device; more than `limit` bytes are refused.
 dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit);
 
-// One file name with no folder part: not empty, not "." or "..", without
-// '/', '\\' or NUL.
-bool plain_name(std::string_view name);
-
 // Moves `from` in `from_dir` to `{stem}{ext}` in `to_dir`, never replacing a
 // file: when the name is taken, "{stem} (2){ext}", "{stem} (3){ext}" and so
 // on are tried. Gives the name used.

@@ -71,19 +71,15 @@ std::optional<fs::path> contained_path(std::string_view text) {
   return out;
 }
 
-bool is_plain_name(std::string_view text) {
-  return !text.empty() && text != "." && text != ".." && text.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 std::optional<std::string> maven_path(std::string_view group, std::string_view artifact, std::string_view version,
                                       std::string_view classifier) {
-  if (!is_plain_name(artifact) || !is_plain_name(version)) return std::nullopt;
-  if (!classifier.empty() && !is_plain_name(classifier)) return std::nullopt;
+  if (!files::is_plain_name(artifact) || !files::is_plain_name(version)) return std::nullopt;
+  if (!classifier.empty() && !files::is_plain_name(classifier)) return std::nullopt;
   std::string out;
   while (true) {
     const std::size_t dot = group.find('.');
     const std::string_view step = group.substr(0, dot);
-    if (!is_plain_name(step)) return std::nullopt;
+    if (!files::is_plain_name(step)) return std::nullopt;
     out.append(step);
     out += '/';
     if (dot == std::string_view::npos) break;

@@ -33,8 +33,6 @@ std::vector<std::string_view> split_coordinates(std::string_view name);
 // step, or has no step at all; empty and "." steps are dropped.
 std::optional<fs::path> contained_path(std::string_view text);
 
-// One plain file name: not empty, no "/", "\" or NUL, not "." or "..".
-bool is_plain_name(std::string_view text);
 
 // group/path/artifact/version/artifact-version[-classifier].jar, or nothing
 // when a coordinate could lead out of the repository layout.

@@ -95,7 +95,7 @@ class HelperMod {
       : carried_(resources_dir / "vivururaze" / (std::string(mc_version) + ".jar")),
         off_(resources_dir / "vivururaze" / "off"),
         mods_dir_(mods_dir),
-        mc_plain_(folder_io::plain_name(mc_version)) {}
+        mc_plain_(files::is_plain_name(mc_version)) {}
 
   dori::Status run(const fs::path& profile_dir) {
     auto profile = folder_io::open(profile_dir);

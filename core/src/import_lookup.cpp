@@ -5,7 +5,6 @@
 #include <exception>
 #include <limits>
 
-#include "dori/ascii.hpp"
 #include "dori/core/download.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files.hpp"
@@ -85,9 +84,7 @@ bool usable(const std::string& project, const modrinth::VersionFile& file) {
   const std::string& name = file.filename;
   if (name.size() < 4 || !name.ends_with(".jar") || !instance::is_valid_id(name)) return false;
   if (!instance::is_valid_id(project)) return false;
-  if (!dori::ascii::starts_with_ignoring_case(file.url, "http://") &&
-      !dori::ascii::starts_with_ignoring_case(file.url, "https://"))
-    return false;
+  if (!download::is_web_address(file.url)) return false;
   return file.hashes && file.hashes->sha1 && !file.hashes->sha1->empty();
 }
 

@@ -38,8 +38,7 @@ dori::Status ensure_dirs(const fs::path& root, const std::string& id) {
 }
 
 bool is_valid_id(const std::string& id) {
-  if (id.empty() || id == "." || id == "..") return false;
-  return id.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+  return files::is_plain_name(id);
 }
 
 }  // namespace dori_core::instance

@@ -243,7 +243,7 @@ dori::Result<JavaChoice> download_java_runtime(const Env& env, const std::string
   log_info("Using Mojang's " + component + " (Java " + std::to_string(major) + ", the launcher has Java " +
            std::to_string(env.java_major) + ")");
   // The name comes from the version JSON and becomes a folder name.
-  if (!detail::is_plain_name(component)) return no_runtime(component);
+  if (!files::is_plain_name(component)) return no_runtime(component);
   const fs::path root = env.game_data_dir / "runtimes" / component;
   const fs::path java = root / "bin" / "java";
   const fs::path marker = root / kRuntimeCompleteMarker;

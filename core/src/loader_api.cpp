@@ -11,7 +11,6 @@
 #include <optional>
 #include <utility>
 
-#include "dori/ascii.hpp"
 #include "dori/core/client_jar.hpp"
 #include "dori/core/download.hpp"
 #include "dori/core/env.hpp"
@@ -65,7 +64,7 @@ std::string fabric_api_repository() {
 // Build texts from outside become folder names: anything but one plain name
 // is passed over.
 std::string consider(const std::string& current, std::string_view candidate, std::string_view mc) {
-  if (!launch::detail::is_plain_name(candidate)) return current;
+  if (!files::is_plain_name(candidate)) return current;
   return newer_api_version(current, candidate, mc);
 }
 
@@ -98,15 +97,10 @@ const modrinth::VersionFile* main_file(const modrinth::ProjectVersion& version) 
   return version.files.empty() ? nullptr : &version.files.front();
 }
 
-bool is_http_address(std::string_view url) {
-  return dori::ascii::starts_with_ignoring_case(url, "https://") ||
-         dori::ascii::starts_with_ignoring_case(url, "http://");
-}
-
 // Downloads a catalogue file, checked against the catalogue's SHA-1 when it
 // gives one.
 dori::Status download_catalogue_file(const Env& env, const modrinth::VersionFile& file, const fs::path& path) {
-  if (!is_http_address(file.url)) {
+  if (!download::is_web_address(file.url)) {
     return dori::Error("Refusing to download " + launch::detail::clip(file.url) + ": not an http(s) address");
   }
   const std::optional<std::string> sha1 = file.hashes ? file.hashes->sha1 : std::nullopt;
@@ -142,7 +136,7 @@ dori::Result<fs::path> osl_jar(const Env& env, const std::string& mc) {
   }
   for (const auto& version : *versions) {
     const modrinth::VersionFile* file = main_file(version);
-    if (file == nullptr || !file->filename.ends_with(".jar") || !launch::detail::is_plain_name(file->filename)) {
+    if (file == nullptr || !file->filename.ends_with(".jar") || !files::is_plain_name(file->filename)) {
       continue;
     }
     const fs::path jar = cache / file->filename;

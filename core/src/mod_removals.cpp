@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "dori/core/files.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods.hpp"
 #include "dori/core/unicode_space.hpp"
@@ -25,7 +26,7 @@ std::vector<std::string> listed_jars(std::string_view text) {
     const std::size_t end = text.find('\n');
     const std::string_view line = unicode_space::trim(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (line.size() > 3 && line.ends_with(".jar") && folder_io::plain_name(line)) names.emplace_back(line);
+    if (line.size() > 3 && line.ends_with(".jar") && files::is_plain_name(line)) names.emplace_back(line);
   }
   return names;
 }

@@ -8,7 +8,6 @@
 #include <span>
 #include <unordered_set>
 
-#include "dori/ascii.hpp"
 #include "dori/core/dir_entries.hpp"
 #include "dori/core/download.hpp"
 #include "dori/core/env.hpp"
@@ -232,8 +231,7 @@ dori::Status check_downloads(const std::vector<const MrpackFile*>& selected) {
   for (const MrpackFile* file : selected) {
     if (!has_download(*file)) continue;
     const std::string& url = file->downloads->front();
-    if (!dori::ascii::starts_with_ignoring_case(url, "https://") &&
-        !dori::ascii::starts_with_ignoring_case(url, "http://")) {
+    if (!download::is_web_address(url)) {
       return dori::Error("The modpack file " + file->path + " has a download address that is not http or https: " +
                          url);
     }

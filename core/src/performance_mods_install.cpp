@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "dori/ascii.hpp"
 #include "dori/core/dir_entries.hpp"
 #include "dori/core/download.hpp"
 #include "dori/core/env.hpp"
@@ -41,11 +40,6 @@ constexpr KnownDependency kKnownDependencies[] = {
     {"P7dR8mSH", ""},
     {"eXts2L7r", ""},
 };
-
-bool is_web_address(std::string_view url) {
-  return dori::ascii::starts_with_ignoring_case(url, "https://") ||
-         dori::ascii::starts_with_ignoring_case(url, "http://");
-}
 
 bool has(const std::vector<std::string>& list, std::string_view item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -125,7 +119,7 @@ dori::Result<std::optional<fs::path>> cache_version_file(const Env& env, std::st
                                                          const std::vector<modrinth::VersionFile>& files) {
   auto file = jar_file(files);
   // Only files the catalogue vouches for with a digest are ever used.
-  if (!file || !is_web_address(file->url) || !file->hashes || !file->hashes->sha1) {
+  if (!file || !download::is_web_address(file->url) || !file->hashes || !file->hashes->sha1) {
     return std::optional<fs::path>{};
   }
   if (!instance::is_valid_id(std::string(slug))) return dori::Error("Not a catalogue slug: " + std::string(slug));

@@ -33,6 +33,9 @@ dori_net::http::Agent http_agent(std::uint32_t seconds);
 
 // GET with a new agent of that limit; the whole body, at most 64 MiB.
 dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds);
+// Whether the address is http:// or https:// (any letter case): the only
+// addresses a file named by the catalogue or a pack is fetched from.
+bool is_web_address(std::string_view url);
 
 // Makes `path` exist with the expected content. `expected_sha1` is compared
 // with ASCII case ignored; a negative `expected_size` means unknown.
