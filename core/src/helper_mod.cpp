@@ -40,11 +40,23 @@ bool later(const struct timespec& a, const struct timespec& b) {
   return std::tie(a.tv_sec, a.tv_nsec) > std::tie(b.tv_sec, b.tv_nsec);
 }
 
+// The line without the white space it starts with; its end is kept, so a
+// bare "at " still counts as a frame (an empty one).
+std::string_view without_indent(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t n = unicode_space::space_at(line, at);
+    if (n == 0) break;
+    at += n;
+  }
+  return line.substr(at);
+}
+
 // Whether the first stack frame outside the platform is in VivuRuraze.
 bool points_at_helper_mod(std::string_view report) {
   while (!report.empty()) {
     const std::size_t end = report.find('\n');
-    std::string_view line = unicode_space::trim(report.substr(0, end));
+    std::string_view line = without_indent(report.substr(0, end));
     report = end == std::string_view::npos ? std::string_view{} : report.substr(end + 1);
     if (!line.starts_with("at ")) continue;
     std::string_view frame = line.substr(3);

@@ -116,6 +116,9 @@ TEST_F(HelperMod, CrashReportsDecideByTheirFirstFrameOutsideThePlatform) {
        false},
       {"platform only", "\tat java.lang.Thread.run(Thread.java:1)\n\tat org.spongepowered.asm.M.x(M.java:3)\n", false},
       {"not a frame", "Caused by: dev.vivururaze.Boom\n", false},
+      {"empty frame first", "\tat \n\tat dev.vivururaze.A.b(A.java:1)\n", false},
+      {"empty frame before a line end", "\tat \r\n\tat dev.vivururaze.A.b(A.java:1)\r\n", false},
+      {"frame after a line end", "\tat dev.vivururaze.A.b(A.java:1)\r\n", true},
       {"invalid text", "\tat dev.vivururaze.A.b(A.java:1)\n\xff\xfe", false},
   };
   for (const Case& c : cases) {
