@@ -53,8 +53,10 @@ bool present(const fs::path& path) {
 }
 
 bool cached_is_current(const Env& env, std::string_view name) {
+  // A file that cannot be read as text counts as empty.
   auto text = files::read_file(gamejars_dir(env) / "cache.properties");
-  const Pairs pairs = lenient_pairs(text ? std::string_view(*text) : std::string_view{});
+  const bool usable = text && dori::utf8::valid(*text);
+  const Pairs pairs = lenient_pairs(usable ? std::string_view(*text) : std::string_view{});
   const std::string key = "jar." + std::string(name);
   if (value_of(pairs, key + ".launcher") == std::string_view(env.launcher_version)) return true;
   const std::string_view version = value_of(pairs, key).value_or(value_of(pairs, "version").value_or("0"));

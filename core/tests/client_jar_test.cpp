@@ -83,6 +83,8 @@ TEST_F(ClientJarLookup, CachedJarCountsWhenCurrent) {
       {"last pair wins", "jar.1.21.1=9\njar.1.21.1=1\n", false},
       {"comments and blank lines", "#jar.1.21.1=9\n!x\n\r\nnoequals\njar.1.21.1=9\r\n", true},
       {"no cache.properties", "", false},
+      {"file that is not text counts as empty", "jar.1.21.1=9\n#\xff\n", false},
+      {"text beyond ASCII", "#\xc3\xa9\njar.1.21.1=9\n", true},
   };
   write_file(cached("1.21.1"), "cached");
   for (const auto& c : cases) {
