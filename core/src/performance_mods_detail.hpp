@@ -3,6 +3,7 @@
 // the pass.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ std::optional<std::string> jar_version(const fs::path& jar);
 // Whether a switched-on mod of the list other than the file `except_file`
 // ("" for none) declares a dependency on the mod id.
 bool has_dependent(const std::vector<modinfo::ModInfoPtr>& mods, std::string_view id, const std::string& except_file);
+
+// PerformanceMods::update; `warn` says whether a damaged file is reported,
+// so that a caller that has read (and reported) it already stays quiet.
+void update_state(const fs::path& data_dir, const std::string& profile_id,
+                  const std::function<void(State&)>& change, bool warn);
 
 // A mod the user switches on or off, and the jar the launcher recorded for it.
 struct SwitchedMod {

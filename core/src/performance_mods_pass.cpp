@@ -196,14 +196,15 @@ dori::Status tidy_profile_mods(const Env& env, const std::string& profile_id, co
   }
 
   // The two switches belong to the profile settings page: a change it saved
-  // while the pass ran is kept.
-  PerformanceMods::update(env.data_dir, profile_id, [&](State& stored) {
+  // while the pass ran is kept. A damaged file was reported when it was first
+  // read above.
+  detail::update_state(env.data_dir, profile_id, [&](State& stored) {
     const bool enabled = stored.enabled;
     const bool distant_horizons = stored.distant_horizons;
     stored = state;
     stored.enabled = enabled;
     stored.distant_horizons = distant_horizons;
-  });
+  }, false);
   return dori::ok();
 }
 

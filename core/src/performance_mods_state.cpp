@@ -8,6 +8,7 @@
 #include "dori/core/log.hpp"
 #include "dori/core/performance_mods.hpp"
 #include "dori/utf8.hpp"
+#include "performance_mods_detail.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::mods {
@@ -146,16 +147,27 @@ fs::path PerformanceMods::path(const fs::path& data_dir, const std::string& prof
   return instance::dir(data_dir, profile_id) / kFileName;
 }
 
-State PerformanceMods::load(const fs::path& data_dir, const std::string& profile_id) {
+namespace {
+
+State load_state(const fs::path& data_dir, const std::string& profile_id, bool warn) {
   if (!instance::is_valid_id(profile_id)) return State{};
-  auto bytes = files::read_file(path(data_dir, profile_id));
+  auto bytes = files::read_file(PerformanceMods::path(data_dir, profile_id));
   if (!bytes || !dori::utf8::valid(*bytes)) return State{};
   auto state = parse_state(*bytes);
   if (!state) {
-    log_warn(std::string("Couldn't read ") + kFileName + " - starting fresh: " + state.error().full());
+    if (warn) {
+      log_warn(std::string("Couldn't read ") + PerformanceMods::kFileName + " - starting fresh: " +
+               state.error().full());
+    }
     return State{};
   }
   return std::move(*state);
+}
+
+}  // namespace
+
+State PerformanceMods::load(const fs::path& data_dir, const std::string& profile_id) {
+  return load_state(data_dir, profile_id, true);
 }
 
 void PerformanceMods::save(const fs::path& data_dir, const std::string& profile_id, const State& state) {
@@ -172,10 +184,15 @@ void PerformanceMods::save(const fs::path& data_dir, const std::string& profile_
 
 void PerformanceMods::update(const fs::path& data_dir, const std::string& profile_id,
                              const std::function<void(State&)>& change) {
-  files::PathLock lock(path(data_dir, profile_id));
-  State state = load(data_dir, profile_id);
+  detail::update_state(data_dir, profile_id, change, true);
+}
+
+void detail::update_state(const fs::path& data_dir, const std::string& profile_id,
+                          const std::function<void(State&)>& change, bool warn) {
+  files::PathLock lock(PerformanceMods::path(data_dir, profile_id));
+  State state = load_state(data_dir, profile_id, warn);
   change(state);
-  save(data_dir, profile_id, state);
+  PerformanceMods::save(data_dir, profile_id, state);
 }
 
 }  // namespace dori_core::mods

@@ -324,6 +324,19 @@ TEST_F(PerformanceModPass, AnUnreachableCatalogueSkipsEachModAndTheStartGoesOn) 
   EXPECT_TRUE(fs::exists(PerformanceMods::path(env.data_dir, "p1")));
 }
 
+TEST_F(PerformanceModPass, ADamagedStateFileIsReportedOnceAndReplaced) {
+  std::size_t damaged = 0;
+  for (const char* text : {R"({"enabled": "yes"})", "{", R"({"seen": [null]})"}) {
+    write_file(PerformanceMods::path(env.data_dir, "p1"), text);
+    ++damaged;
+    State s = run();  // reads the file once more itself, after the pass
+    EXPECT_EQ(log.count("[WARN] Couldn't read dori-performance-mods.json - starting fresh: "), damaged) << text;
+    EXPECT_TRUE(s.enabled) << text;
+    EXPECT_EQ(s.game_version, "1.21.4") << text;
+    EXPECT_NE(read_file(PerformanceMods::path(env.data_dir, "p1")), text);
+  }
+}
+
 TEST_F(PerformanceModPass, SwitchesChangedWhileThePassRunsAreKept) {
   server.route("GET", "/v2/project/sodium/version", [&](const dori::testsupport::RecordedRequest&) {
     State changed;  // the settings page saves both switches meanwhile
