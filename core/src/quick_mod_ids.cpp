@@ -22,6 +22,20 @@ Cache& cache() {
   return instance;
 }
 
+// The path as its components: a "." after the first component and an empty
+// last component (a trailing separator) are left out, so "mods/./a.jar" and
+// "mods/a.jar" name the same jar while "./a.jar" keeps its leading ".".
+std::filesystem::path cache_key(const std::filesystem::path& jar) {
+  std::filesystem::path key;
+  bool first = true;
+  for (const std::filesystem::path& part : jar) {
+    if (!first && (part.empty() || part == ".")) continue;
+    key /= part;
+    first = false;
+  }
+  return key;
+}
+
 // A scalar as value_to_text writes it; an array or object as its JSON text.
 std::optional<std::string> member_text(const Json& object, const char* key) {
   const auto it = object.find(key);
@@ -52,13 +66,14 @@ QuickModIds read_ids(const std::filesystem::path& jar) {
 
 QuickModIds quick_mod_ids(const std::filesystem::path& jar) {
   Cache& c = cache();
+  const std::filesystem::path key = cache_key(jar);
   {
     std::lock_guard lock(c.mutex);
-    if (auto it = c.answers.find(jar); it != c.answers.end()) return it->second;
+    if (auto it = c.answers.find(key); it != c.answers.end()) return it->second;
   }
   QuickModIds ids = read_ids(jar);
   std::lock_guard lock(c.mutex);
-  c.answers.insert_or_assign(jar, ids);
+  c.answers.insert_or_assign(key, ids);
   return ids;
 }
 

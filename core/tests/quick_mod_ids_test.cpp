@@ -89,6 +89,23 @@ TEST(QuickModIds, FirstAnswerStaysForTheProcess) {
   EXPECT_EQ(quick_mod_ids(fs::path(temp.path().string() + "//sodium.jar")), (QuickModIds{"sodium", "Sodium"}));
 }
 
+TEST(QuickModIds, SpellingsOfOnePathShareOneAnswer) {
+  TempDir temp;
+  fs::create_directories(temp / "mods");
+  const fs::path jar = temp / "mods" / "lithium.jar";
+  write_fabric_jar(jar, R"({"id":"lithium","name":"Lithium"})");
+  ASSERT_EQ(quick_mod_ids(jar), (QuickModIds{"lithium", "Lithium"}));
+  fs::remove(jar);
+  const std::string base = temp.path().string();
+  for (const std::string& spelling : {base + "/mods/./lithium.jar", base + "/./mods/lithium.jar",
+                                      base + "/mods//lithium.jar", base + "/mods/lithium.jar/"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(quick_mod_ids(fs::path(spelling)), (QuickModIds{"lithium", "Lithium"}));
+  }
+  // ".." is a component of its own: it does not fold into the folder before it.
+  EXPECT_EQ(quick_mod_ids(fs::path(base + "/mods/x/../lithium.jar")), QuickModIds{});
+}
+
 TEST(QuickModIds, ManyThreadsAtOnce) {
   TempDir temp;
   constexpr int kJars = 24;
