@@ -58,6 +58,10 @@ dori::Result<std::vector<std::string>> read_own_lines(const fs::path& folder, co
   return launch::read_lines(folder / rel);
 }
 
+// Plain compact JSON: no escapes beyond the ones JSON itself needs, and
+// numbers in their shortest plain form.
+std::string compact_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 // The pack list line with the old reference renamed, or nothing when the
 // line is no pack list, is not a list of strings or does not name it.
 std::optional<std::string> renamed_pack_list(const std::string& line, const std::string& old_ref,
@@ -76,7 +80,7 @@ std::optional<std::string> renamed_pack_list(const std::string& line, const std:
       if (!is_old(e)) out.push_back(e);
       else if (!has_new) out.push_back(new_ref);
     }
-    return std::string(key) + gson::to_json_string(out);
+    return std::string(key) + compact_json(out);
   }
   return std::nullopt;
 }
@@ -111,7 +115,7 @@ dori::Status carry_chosen_pack(const fs::path& folder, const std::string& old_na
       unicode_space::trim(pack->get_ref<const std::string&>()) != old_name)
     return dori::ok();
   *pack = new_name;
-  return files::write_atomic(folder / rel, gson::to_json_string(record));
+  return files::write_atomic(folder / rel, compact_json(record));
 }
 
 // A properties value: each backslash dropped, the character after it kept.

@@ -64,6 +64,18 @@ TEST_F(PackRename, ResourcePackListsInOptions) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+TEST_F(PackRename, RewrittenListIsPlainCompactJson) {
+  // A line separator stays as it is; a control character takes the short
+  // lower-case escape; nothing else is escaped.
+  write_file(options(), "resourcePacks:[\"file/Line\u2028Sep.zip\", \"file/a&b<c>=d'e.zip\", \"x\\u001Fy\", "
+                        "\"file/Pack-1.0.zip\"]\n");
+  carry_over(profile(), ContentKind::ResourcePack, "Pack-1.0.zip", "Pack\u2029-1.1.zip");
+  EXPECT_EQ(read_file(options()),
+            "resourcePacks:[\"file/Line\u2028Sep.zip\",\"file/a&b<c>=d'e.zip\",\"x\\u001fy\","
+            "\"file/Pack\u2029-1.1.zip\"]\n");
+  EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(PackRename, NothingHappensForModsSameOrUnusableNames) {
   const std::string list = "resourcePacks:[\"file/a.zip\"]\n";
   write_file(options(), list);
@@ -157,6 +169,10 @@ TEST_F(PackRename, ChosenShaderPackRecord) {
       {R"({"pack": ["Old.zip"]})", R"({"pack": ["Old.zip"]})"},
       {R"(["Old.zip"])", R"(["Old.zip"])"},
       {R"({"pack": "Old.zip"} trailing)", R"({"pack": "Old.zip"} trailing)"},
+      // Written back as plain compact JSON: a line separator stays raw and a
+      // number keeps its plain form.
+      {"{\"pack\": \"Old.zip\", \"note\": \"a\u2028b\", \"scale\": 12345678.9}",
+       "{\"pack\":\"New.zip\",\"note\":\"a\u2028b\",\"scale\":12345678.9}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
