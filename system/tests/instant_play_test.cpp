@@ -468,6 +468,9 @@ TEST_F(InstantPlayTest, AChangedOptionsFileKeepsTheGameCurrentOnlyWithin3Minutes
   };
   for (const Case& c : {Case{120'000ms, true}, Case{240'000ms, false}}) {
     write_file(options, "fov:" + std::to_string(c.after.count()) + "\n");
+    // Same size each time: a distinct time marks the change even when both
+    // writes fall in one tick of the file system's clock.
+    fs::last_write_time(options, fs::file_time_type::clock::now() + c.after);
     clock.set_wall(std::chrono::system_clock::time_point(std::chrono::milliseconds(waiting.started_at) + c.after));
     EXPECT_EQ(service_->is_current_for(waiting, profile_), c.current) << c.after.count();
   }
