@@ -73,10 +73,11 @@ SkinParts SkinParts::cut(const Image& skin, bool legacy, bool slim) {
   parts.leg_left_dark = share(leg_left.darkened());
   parts.leg_right_dark = share(leg_right.darkened());
 
+  const SkinParts::Picture face = share(crop(8, 8, 8, 8, 40, 8));
   Image figure(16, 32);
   const Image right_arm_front = crop(44, 20, arm, 12, layer(44), 36);
   const Image right_leg_front = crop(4, 20, 4, 12, layer(4), 36);
-  paste(figure, crop(8, 8, 8, 8, 40, 8), 4, 0);
+  paste(figure, *face, 4, 0);
   paste(figure, right_arm_front, 4 - arm, 8);
   paste(figure, crop(20, 20, 8, 12, layer(20), 36), 4, 8);
   paste(figure, legacy ? right_arm_front.flipped() : crop(36, 52, arm, 12, 52, 52), 12, 8);
@@ -84,7 +85,7 @@ SkinParts SkinParts::cut(const Image& skin, bool legacy, bool slim) {
   paste(figure, legacy ? right_leg_front.flipped() : crop(20, 52, 4, 12, 4, 52), 8, 20);
   parts.front_figure = share(std::move(figure));
 
-  parts.face_square = share(crop(8, 8, 8, 8, 40, 8));
+  parts.face_square = face;
   parts.torso_square = share(crop(20, 20, 8, 8, layer(20), 36));
   Image legs(8, 8);
   const Image right_shin = crop(4, 24, 4, 8, layer(4), 40);
