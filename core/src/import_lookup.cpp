@@ -46,9 +46,7 @@ Project find_project(const LookupRun& run, const fs::path& jar) {
   const std::string* hash = find_in(tables.hashes, jar);
   if (hash) {
     if (const auto* version = find_in(tables.offered, *hash)) return {version->project_id, version};
-    if (!tables.identified.empty()) {
-      if (const auto* version = find_in(tables.identified, *hash)) return {version->project_id};
-    }
+    if (const auto* version = find_in(tables.identified, *hash)) return {version->project_id};
   }
   std::optional<std::string> known_id;
   if (const auto* id = find_in(run.fabric_ids, jar)) known_id = *id;
@@ -82,7 +80,7 @@ const modrinth::VersionFile* chosen_file(const modrinth::ProjectVersion& version
 // only files that come with a SHA-1 to check them against.
 bool usable(const std::string& project, const modrinth::VersionFile& file) {
   const std::string& name = file.filename;
-  if (name.size() < 4 || !name.ends_with(".jar") || !instance::is_valid_id(name)) return false;
+  if (!name.ends_with(".jar") || !instance::is_valid_id(name)) return false;
   if (!instance::is_valid_id(project)) return false;
   if (!download::is_web_address(file.url)) return false;
   return file.hashes && file.hashes->sha1 && !file.hashes->sha1->empty();

@@ -100,7 +100,7 @@ const Json* array_of(const Json& object, const char* key) {
 }
 
 bool is_nested_jar_name(std::string_view file) {
-  return file.size() >= kNestedJarFolder.size() && file.starts_with(kNestedJarFolder) && file.ends_with(".jar");
+  return file.starts_with(kNestedJarFolder) && file.ends_with(".jar");
 }
 
 ModInfo read_archive(zip_t* archive, const fs::path& path, bool enabled, int depth, std::size_t& budget);

@@ -71,8 +71,9 @@ enum class TomlRead { Passed, Stop };
 TomlRead add_toml_entry_ids(zip_t* archive, const char* name, std::vector<std::string>& ids) {
   const zip_int64_t index = zip_name_locate(archive, name, ZIP_FL_ENC_RAW);
   if (index < 0) return TomlRead::Passed;
-  if (!zip_reader::Entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0))) return TomlRead::Passed;
-  const auto bytes = zip_reader::read_entry(archive, name, jar::kMetadataLimit);
+  const zip_reader::Entry entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+  if (!entry) return TomlRead::Passed;
+  const auto bytes = zip_reader::read_whole(entry.get(), name, jar::kMetadataLimit);
   if (!bytes) return TomlRead::Stop;
   add_toml_ids(dori::utf8::lossy(*bytes), ids);
   return TomlRead::Passed;

@@ -25,14 +25,6 @@ bool any_string_matches(const Json& list, std::string_view version) {
   });
 }
 
-// A `depends` value: a string or a non-empty list must match; anything else
-// accepts every version.
-bool dependency_accepts(const Json& value, std::string_view version) {
-  if (value.is_string()) return version_matches(value.get_ref<const std::string&>(), version);
-  if (value.is_array() && !value.empty()) return any_string_matches(value, version);
-  return true;
-}
-
 // A `breaks` value: an empty list and any value other than a string or a
 // list break every version.
 bool breaks_entry(const Json& value, std::string_view version) {
@@ -42,6 +34,12 @@ bool breaks_entry(const Json& value, std::string_view version) {
 }
 
 }  // namespace
+
+bool dependency_accepts(const Json& value, std::string_view version) {
+  if (value.is_string()) return version_matches(value.get_ref<const std::string&>(), version);
+  if (value.is_array() && !value.empty()) return any_string_matches(value, version);
+  return true;
+}
 
 std::vector<modinfo::ModInfoPtr> scan_mods(const fs::path& folder) {
   std::vector<fs::path> jars;

@@ -14,7 +14,6 @@
 #include "dori/core/modinfo.hpp"
 #include "dori/core/modrinth.hpp"
 #include "dori/core/performance_mods.hpp"
-#include "dori/core/version_compare.hpp"
 #include "performance_mods_detail.hpp"
 
 namespace dori_core::mods {
@@ -67,14 +66,8 @@ bool fits_folder(const modinfo::ModInfo& jar, const std::vector<modinfo::ModInfo
   for (const auto& mod : mods) {
     if (!mod->enabled || !mod->id || !mod->version || mod->id == jar.id) continue;
     const std::string& version = *mod->version;
-    if (auto it = jar.depends.find(*mod->id); it != jar.depends.end()) {
-      if (it->is_string() && !version_matches(it->get<std::string>(), version)) return false;
-      if (it->is_array() && !it->empty()) {
-        const bool any = std::any_of(it->begin(), it->end(), [&](const Json& p) {
-          return p.is_string() && version_matches(p.get<std::string>(), version);
-        });
-        if (!any) return false;
-      }
+    if (auto it = jar.depends.find(*mod->id); it != jar.depends.end() && !dependency_accepts(*it, version)) {
+      return false;
     }
     if (breaks_version(jar, *mod->id, version)) return false;
   }
