@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
+#include "dori/ascii.hpp"
+#include "dori/core/files.hpp"
 #include "dori/core/instance_paths.hpp"
 #include "dori/core/performance_mods.hpp"
 #include "dori/core/servers.hpp"
@@ -51,12 +51,6 @@ class QuietListener final : public dori_core::launch::Listener {
 };
 
 std::string or_null(const std::optional<std::string>& text) { return text.value_or("null"); }
-
-std::string ascii_lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return text;
-}
 
 // Size and modification time with links followed; nothing when unreadable
 // or modified before the epoch.
@@ -152,11 +146,9 @@ std::optional<MemoryMb> parse_meminfo(std::string_view text) {
 }
 
 std::optional<MemoryMb> read_memory() {
-  std::ifstream in("/proc/meminfo");
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse_meminfo(text.str());
+  auto text = dori_core::files::read_file("/proc/meminfo");
+  if (!text) return std::nullopt;
+  return parse_meminfo(*text);
 }
 
 bool json_equal(const Json& a, const Json& b) {
@@ -243,7 +235,7 @@ bool InstantPlay::has_instance() { return current() != nullptr; }
 bool InstantPlay::enabled(const fs::path& data_dir) {
   if (!dori_core::settings::Settings::load(data_dir).instant_play) return false;
   const auto off = dori_system::properties::get("dori.noInstantPlay");
-  return !off || ascii_lower(*off) != "true";
+  return !off || !dori::ascii::equal_ignoring_case(*off, "true");
 }
 
 std::optional<Instance> InstantPlay::likely_profile(const fs::path& data_dir) {
@@ -270,7 +262,7 @@ std::optional<std::string> InstantPlay::profile_blocker(const Instance& profile)
   const auto recorded = recorded_vulkan_mod(env_.data_dir, id);
   for (const fs::path& entry : entries(dori_core::instance::mods_dir(env_.data_dir, id))) {
     const std::string name = entry.filename().string();
-    const std::string lower = ascii_lower(dori::utf8::lossy(name));
+    const std::string lower = dori::ascii::lower(dori::utf8::lossy(name));
     if (lower.starts_with("vulkanmod") && lower.ends_with(".jar") && name != recorded) {
       return "it runs VulkanMod, whose window can't be hidden";
     }

@@ -1,14 +1,11 @@
 #include "dori/system/proc_table.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <set>
 #include <system_error>
+#include <utility>
 
-#include "dori/unique_fd.hpp"
+#include "dori/core/files.hpp"
 
 namespace dori_system::proc_table {
 namespace {
@@ -25,17 +22,9 @@ std::optional<pid_t> parse_pid(std::string_view text) {
 // Plain reads: a process that ends meanwhile fails them with ESRCH, which a
 // file stream would throw out of.
 std::optional<std::string> read_whole(const fs::path& path) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  std::string out;
-  char block[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return out;
-    out.append(block, static_cast<std::size_t>(n));
-  }
+  auto bytes = dori_core::files::read_file(path);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 // The fourth field of /proc/N/stat: "pid (comm) state ppid ...". The command
