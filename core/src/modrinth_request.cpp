@@ -22,10 +22,7 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 
 // The header value as a number of seconds, or nothing when unreadable.
 std::optional<std::int64_t> wait_value(std::string_view value, WaitValue rule) {
-  for (char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 || byte > 0x7E) && c != '\t') return std::nullopt;
-  }
+  if (!is_plain_header_text(value)) return std::nullopt;
   while (!value.empty() && is_space(value.front())) value.remove_prefix(1);
   while (!value.empty() && is_space(value.back())) value.remove_suffix(1);
   bool negative = false;
@@ -47,6 +44,14 @@ std::optional<std::int64_t> wait_value(std::string_view value, WaitValue rule) {
 }
 
 }  // namespace
+
+bool is_plain_header_text(std::string_view value) {
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 || byte > 0x7E) && c != '\t') return false;
+  }
+  return true;
+}
 
 std::string base_address() { return dori_core::endpoints::current().modrinth_api + "/v2"; }
 

@@ -101,11 +101,13 @@ Json write_object(const Record& record, const F (&fields)[N]) {
   return out;
 }
 
-// An array whose elements all read as records; an empty list otherwise.
+// An array whose elements all read as records (null elements left out when
+// `skip_nulls`); an empty list otherwise.
 template <class Record, class F, std::size_t N>
-bool read_array(const Json& v, std::vector<Record>& out, const F (&fields)[N]) {
+bool read_array(const Json& v, std::vector<Record>& out, const F (&fields)[N], bool skip_nulls = false) {
   if (!v.is_array()) return false;
   for (const auto& e : v) {
+    if (skip_nulls && e.is_null()) continue;
     Record r{};
     if (!read_object(e, r, fields)) return false;
     out.push_back(std::move(r));
@@ -116,14 +118,7 @@ bool read_array(const Json& v, std::vector<Record>& out, const F (&fields)[N]) {
 // The same, where null elements are accepted and left out.
 template <class Record, class F, std::size_t N>
 bool read_array_dropping_nulls(const Json& v, std::vector<Record>& out, const F (&fields)[N]) {
-  if (!v.is_array()) return false;
-  for (const auto& e : v) {
-    if (e.is_null()) continue;
-    Record r{};
-    if (!read_object(e, r, fields)) return false;
-    out.push_back(std::move(r));
-  }
-  return true;
+  return read_array(v, out, fields, true);
 }
 
 template <class Record, class F, std::size_t N>

@@ -50,11 +50,7 @@ std::string mib(std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)
 
 // The header's value when it is printable ASCII and tabs only.
 std::optional<std::string> usable_header(const std::optional<std::string>& value) {
-  if (!value) return std::nullopt;
-  for (char c : *value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 || byte > 0x7E) && c != '\t') return std::nullopt;
-  }
+  if (!value || !modrinth::is_plain_header_text(*value)) return std::nullopt;
   return value;
 }
 

@@ -32,6 +32,9 @@ std::string form_encode(std::string_view text);
 // "HTTP {} from Modrinth: {}" for a status of 400 or more.
 dori::Result<std::string> request(const std::string& url, const std::optional<std::string>& body = std::nullopt);
 
+// Whether a header value is printable ASCII and tabs only.
+bool is_plain_header_text(std::string_view value);
+
 // How a rate-limit header value is read: as an unsigned number (0 waits 1 s,
 // anything unreadable 5 s), or as a signed one (anything below 1 waits 1 s).
 enum class WaitValue { Unsigned, Signed };
