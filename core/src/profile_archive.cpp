@@ -92,7 +92,6 @@ constexpr std::size_t kCopyBlock = 64 * 1024;
 constexpr std::string_view kContentFolders[] = {"mods", "resourcepacks", "shaderpacks", "config"};
 constexpr std::string_view kDefaultVersion = "26.3";
 
-using ZipArchive = zip_reader::Archive;
 using ZipEntry = zip_reader::Entry;
 using zip_reader::is_regular_entry;
 
@@ -217,25 +216,6 @@ class Unpacker {
   std::map<std::string, std::string> placed_;  // case-folded target -> target
 };
 
-struct OpenArchive {
-  ZipArchive zip;
-  std::uint64_t file_bytes = 0;
-};
-
-dori::Result<OpenArchive> open_archive(const fs::path& path) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return dori::Error::from_errno();
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
-  int code = 0;
-  ZipArchive archive(zip_fdopen(fd.get(), ZIP_RDONLY, &code));
-  if (!archive) {
-    return dori::Error("Couldn't read " + path.filename().string() + " as a ZIP file: " + zip_reader::open_error(code));
-  }
-  (void)fd.release();  // the archive closes it
-  return OpenArchive{std::move(archive), static_cast<std::uint64_t>(st.st_size)};
-}
-
 // The metadata entry's record: nothing when the entry is missing, cannot be
 // opened or does not parse; a failure when its bytes cannot be read.
 dori::Result<std::optional<ExportedMetadata>> read_metadata(zip_t* archive, const Limits& limits) {
@@ -295,9 +275,10 @@ std::optional<std::string> target_for(std::string_view entry_name) {
 
 dori::Result<Instance> import(const fs::path& data_dir, const fs::path& archive_path, const std::string& name,
                               const Limits& limits) {
-  auto opened = open_archive(archive_path);
+  std::uint64_t file_bytes = 0;
+  auto opened = zip_reader::open_file(archive_path, &file_bytes);
   if (!opened) return opened.error();
-  zip_t* zip = opened->zip.get();
+  zip_t* zip = opened->get();
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > limits.entries)
     return dori::Error("The archive holds too many entries to import");
@@ -312,7 +293,7 @@ dori::Result<Instance> import(const fs::path& data_dir, const fs::path& archive_
   if (!profile_fd) return dori::Error::from_errno();
   // What a bomb could unpack grows with the archive's own size only.
   const std::uint64_t budget = std::min(
-      limits.total_bytes, std::max(limits.expansion_floor_bytes, opened->file_bytes * limits.expansion));
+      limits.total_bytes, std::max(limits.expansion_floor_bytes, file_bytes * limits.expansion));
   Unpacker unpacker(zip, std::move(profile_fd), limits, budget);
   for (zip_int64_t i = 0; i < count; ++i) {
     if (auto st = unpacker.entry(static_cast<zip_uint64_t>(i)); !st) return st.error();

@@ -54,8 +54,9 @@ inline bool is_foreign_name(std::string_view name) {
 }
 
 // Opens a regular file as an archive. A FIFO, device or folder is refused
-// without blocking; the error says why.
-dori::Result<Archive> open_file(const std::filesystem::path& path);
+// without blocking; the error says why. `size`, when given, receives the
+// file's size.
+dori::Result<Archive> open_file(const std::filesystem::path& path, std::uint64_t* size = nullptr);
 // Opens an archive held in memory; `bytes` must outlive the archive.
 dori::Result<Archive> open_bytes(std::string_view bytes);
 
