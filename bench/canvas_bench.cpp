@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dori/canvas/context.hpp"
-#include "dori/canvas/pixels.hpp"
+#include "dori/canvas/image/pixels.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {

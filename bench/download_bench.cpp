@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dori/core/download.hpp"
-#include "dori/core/download_detail.hpp"
+#include "dori/core/download/detail.hpp"
+#include "dori/core/download/download.hpp"
 #include "dori/core/env.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/core/modinfo.hpp"
+#include "dori/core/modinfo/modinfo.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "ratio_reporter.hpp"
 #include "zip_fixture.hpp"

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "dori/core/assets.hpp"
-#include "dori/core/download_detail.hpp"
-#include "dori/core/libraries.hpp"
+#include "dori/core/download/detail.hpp"
 #include "dori/core/env.hpp"
-#include "dori/core/instance.hpp"
-#include "dori/core/launch.hpp"
-#include "dori/core/launch_listener.hpp"
-#include "dori/core/settings.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/launch/assets.hpp"
+#include "dori/core/launch/libraries.hpp"
+#include "dori/core/launch/listener.hpp"
+#include "dori/core/launch/prepare.hpp"
+#include "dori/core/settings/settings.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "game_server.hpp"
+#include "launch/game_server.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {

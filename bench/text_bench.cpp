@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/canvas/font.hpp"
+#include "dori/canvas/font/font.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/core/download.hpp"
+#include "dori/core/download/download.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "ratio_reporter.hpp"
 

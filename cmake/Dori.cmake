@@ -6,28 +6,75 @@ set(DORI_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-sty
     # there is none (its bug 105329); the warning is off rather than noise.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
+# Standard and library headers nearly every source pulls in, compiled once per
+# target instead of once per source.
+set(DORI_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstring> <filesystem> <functional>
+  <map> <memory> <mutex> <optional> <set> <span> <string> <string_view> <system_error>
+  <unordered_map> <utility> <variant> <vector>
+  <nlohmann/json.hpp>)
+set(DORI_TEST_PCH_HEADERS ${DORI_PCH_HEADERS} <thread> <gtest/gtest.h> <gmock/gmock.h>)
+
+# A unity build parses those headers once per batch already; there the
+# precompiled header would cost more than it saves.
+function(dori_precompile target)
+  if(NOT CMAKE_UNITY_BUILD)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    # Without its timestamp a clang PCH can be cached by ccache.
+    target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
+  endif()
+endfunction()
+
 # dori_component(NAME <lib> SOURCES ... DEPS ...)
-# A static library with public headers in include/.
+# A static library with public headers in include/ and private ones in src/.
 function(dori_component)
   cmake_parse_arguments(C "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${C_NAME} STATIC ${C_SOURCES})
-  target_include_directories(${C_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_include_directories(${C_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_options(${C_NAME} PRIVATE ${DORI_WARNINGS})
-  target_link_libraries(${C_NAME} PUBLIC ${C_DEPS} PRIVATE ${C_PRIVATE_DEPS})
+  target_link_libraries(${C_NAME} PUBLIC ${C_DEPS} PRIVATE ${C_PRIVATE_DEPS} nlohmann_json::nlohmann_json)
+  list(LENGTH C_SOURCES count)
+  if(count GREATER 2)
+    dori_precompile(${C_NAME} ${DORI_PCH_HEADERS})
+  endif()
 endfunction()
 
 # dori_tests(NAME <exe> LABEL <component> SOURCES ... DEPS ...)
-# One test binary per component; every test is registered with its label.
+# One test binary per component. CTest runs it as a few shards (GoogleTest's
+# own sharding), one process each, rather than one process per test; about
+# one shard per eight test sources keeps both cores busy.
 function(dori_tests)
   cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;DEPS" ${ARGN})
   if(NOT DORI_TESTS OR NOT T_SOURCES)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  # Tests reach the component's private headers and their own fixtures by
+  # paths from these roots.
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_options(${T_NAME} PRIVATE ${DORI_WARNINGS})
-  target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} dori_testsupport GTest::gmock GTest::gtest_main)
-  include(GoogleTest)
-  gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL}
-    DISCOVERY_TIMEOUT 60)
+  target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} dori_testsupport GTest::gmock GTest::gtest_main
+    nlohmann_json::nlohmann_json)
+  dori_precompile(${T_NAME} ${DORI_TEST_PCH_HEADERS})
+
+  set(cpp_sources ${T_SOURCES})
+  list(FILTER cpp_sources INCLUDE REGEX "_test\\.cpp$")
+  list(LENGTH cpp_sources count)
+  math(EXPR shards "(${count} + 7) / 8")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    set(name "${T_LABEL}")
+    if(shards GREATER 1)
+      set(name "${T_LABEL}/${i}")
+    endif()
+    add_test(NAME ${name} COMMAND ${T_NAME})
+    set_tests_properties(${name} PROPERTIES
+      LABELS ${T_LABEL}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};GTEST_BRIEF=1"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endforeach()
 endfunction()

@@ -10,15 +10,15 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
-#include "dori/core/files.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/core/log.hpp"
-#include "dori/core/sandbox.hpp"
+#include "dori/core/sandbox/sandbox.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/system/signals.hpp"
 #include "dori/system/single_instance.hpp"
-#include "dori/system/system_health.hpp"
+#include "dori/system/system_health/system_health.hpp"
 #include "dori/thread.hpp"
 
 #ifndef DORI_VERSION

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "dori/core/sandbox.hpp"
+#include "dori/core/sandbox/sandbox.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 extern char** environ;

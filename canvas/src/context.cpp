@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dori/canvas/pixels.hpp"
+#include "dori/canvas/image/pixels.hpp"
 
 namespace dori_canvas::context {
 

@@ -16,7 +16,7 @@
 #include <iterator>
 #include <memory>
 
-#include "dori/canvas/codec.hpp"
+#include "dori/canvas/codec/codec.hpp"
 
 namespace dori_canvas::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/canvas/image.hpp"
+#include "dori/canvas/gfx/image.hpp"
 
 namespace dori_canvas::testing {
 

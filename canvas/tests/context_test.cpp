@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dori/canvas/context.hpp"
-#include "dori/canvas/pixels.hpp"
+#include "dori/canvas/image/pixels.hpp"
 #include "golden_support.hpp"
 
 namespace dori_canvas::context {

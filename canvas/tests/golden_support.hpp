@@ -7,7 +7,7 @@
 #include <string>
 
 #include "codec_fixtures.hpp"
-#include "dori/canvas/image.hpp"
+#include "dori/canvas/gfx/image.hpp"
 
 namespace dori_canvas::testing {
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "dori/core/files.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/log.hpp"
 

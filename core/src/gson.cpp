@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dori/core/files.hpp"
+#include "dori/core/files/files.hpp"
 
 namespace dori_core::gson {
 namespace {

@@ -10,15 +10,15 @@
 #include <limits>
 
 #include "dori/clock.hpp"
-#include "dori/core/dir_entries.hpp"
-#include "dori/core/files.hpp"
-#include "dori/core/files_text.hpp"
-#include "dori/core/game_options.hpp"
+#include "dori/core/files/dir_entries.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/files/text.hpp"
 #include "dori/core/gson.hpp"
-#include "dori/core/instance.hpp"
-#include "dori/core/settings.hpp"
-#include "dori/utf8.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/launch/game_options.hpp"
+#include "dori/core/settings/settings.hpp"
 #include "dori/core/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_core::memory {
 namespace {

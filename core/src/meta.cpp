@@ -1,9 +1,9 @@
 #include "dori/core/meta.hpp"
 
-#include "dori/core/download.hpp"
+#include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
-#include "dori/core/loader.hpp"
-#include "dori/core/supported_versions.hpp"
+#include "dori/core/launch/loader.hpp"
+#include "dori/core/launch/supported_versions.hpp"
 
 namespace dori_core::launch {
 

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "dori/core/files.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/json.hpp"
 #include "dori/result.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "dori/core/files_text.hpp"
-#include "dori/core/servers.hpp"
+#include "dori/core/files/text.hpp"
+#include "dori/core/settings/servers.hpp"
 
 namespace dori_core::server {
 namespace {

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include "dori/core/files.hpp"
-#include "dori/core/files_detail.hpp"
+#include "dori/core/files/detail.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace {

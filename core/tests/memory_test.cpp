@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dori/core/instance.hpp"
-#include "dori/core/settings.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/settings/settings.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 

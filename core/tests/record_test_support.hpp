@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/core/files_detail.hpp"
+#include "dori/core/files/detail.hpp"
 
 namespace record_test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dori/core/servers.hpp"
+#include "dori/core/settings/servers.hpp"
 
 namespace {
 

@@ -28,9 +28,6 @@ void global_init() {
 struct EasyCleanup {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
 };
-struct ShareCleanup {
-  void operator()(CURLSH* h) const { curl_share_cleanup(h); }
-};
 struct SlistFree {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -65,6 +62,13 @@ bool is_header_value(std::string_view value) {
 HttpError bad_uri(std::string message) { return HttpError{HttpErrorKind::BadUri, std::move(message), std::nullopt}; }
 
 }  // namespace
+
+// Named, not anonymous: the agent's state (a type with linkage) holds one.
+namespace detail {
+struct ShareCleanup {
+  void operator()(CURLSH* h) const { curl_share_cleanup(h); }
+};
+}  // namespace detail
 
 struct Agent::State {
   explicit State(const AgentOptions& o) : options(o) {
@@ -111,7 +115,7 @@ struct Agent::State {
 
  public:
   // Declared last: cleaned up before the locks it uses.
-  std::unique_ptr<CURLSH, ShareCleanup> share;
+  std::unique_ptr<CURLSH, detail::ShareCleanup> share;
 };
 
 Agent::Agent() : Agent(make_agent(AgentOptions{})) {}

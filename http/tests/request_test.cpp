@@ -12,7 +12,7 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "../src/url.hpp"
+#include "url.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "dori/core/env.hpp"
-#include "dori/core/settings.hpp"
+#include "dori/core/settings/settings.hpp"
 #include "dori/unique_fd.hpp"
 
 namespace dori_system::ai_api {

@@ -15,8 +15,8 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/endpoints.hpp"
-#include "dori/system/unique_fd.hpp"
 #include "dori/system/log.hpp"
+#include "dori/system/unique_fd.hpp"
 #include "dori/thread.hpp"
 
 namespace dori_system::connectivity {

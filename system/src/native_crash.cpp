@@ -1,7 +1,7 @@
 #include "dori/system/native_crash.hpp"
 
 #include "dori/core/env.hpp"
-#include "dori/core/files.hpp"
+#include "dori/core/files/files.hpp"
 
 namespace dori_system::native_crash {
 

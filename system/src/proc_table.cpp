@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "dori/core/files.hpp"
+#include "dori/core/files/files.hpp"
 
 namespace dori_system::proc_table {
 namespace {

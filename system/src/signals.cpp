@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "dori/system/instant_play.hpp"
+#include "dori/system/game/instant_play.hpp"
 
 namespace dori_system::signals {
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "dori/core/files.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/thread.hpp"
 #include "dori/utf8.hpp"
 

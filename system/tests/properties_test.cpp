@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dori/core/env.hpp"
-#include "dori/core/files.hpp"
-#include "dori/system/game_jars.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/system/game_jars/game_jars.hpp"
 #include "dori/system/native_crash.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"

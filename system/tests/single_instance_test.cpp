@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "dori/system/unique_fd.hpp"
 #include "dori/system/single_instance.hpp"
+#include "dori/system/unique_fd.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "process_probe.hpp"

@@ -13,7 +13,6 @@ namespace http = dori_net::http;
 namespace json = dori_net::json;
 using namespace std::chrono_literals;
 
-constexpr auto kRequestLimit = 15s;
 constexpr std::int64_t kDefaultLifetimeSeconds = 86400;
 constexpr const char* kXboxRelyingParty = "http://auth.xboxlive.com";
 constexpr const char* kMinecraftRelyingParty = "rp://api.minecraftservices.com/";
@@ -119,7 +118,7 @@ AuthResult<MinecraftSession> xbox_chain(const SignInClient& client, const std::s
   http::Request profile_request;
   profile_request.url = profile_url;
   profile_request.header("Authorization", "Bearer " + *minecraft_token);
-  profile_request.time_limit = kRequestLimit;
+  profile_request.time_limit = detail::kRequestLimit;
   auto profile = detail::exchange(client, profile_request, profile_url);
   if (!profile) return std::move(profile).error();
   if (profile->answer.contains("error")) {

@@ -18,7 +18,6 @@ namespace http = dori_net::http;
 using namespace std::chrono_literals;
 
 constexpr auto kConnectLimit = 10s;
-constexpr auto kRequestLimit = 15s;
 // Waits sleep through the process clock in slices so that a cancel is seen
 // within one slice.
 constexpr dori::clock::Duration kWaitSlice = 20ms;
@@ -127,7 +126,7 @@ AuthResult<Answer> post_form(const SignInClient& client, const std::string& url,
   request.url = url;
   request.body = std::move(form);
   request.header("Content-Type", "application/x-www-form-urlencoded");
-  request.time_limit = kRequestLimit;
+  request.time_limit = detail::kRequestLimit;
   return token_request(client, request, url);
 }
 
@@ -137,7 +136,7 @@ AuthResult<Answer> post_json(const SignInClient& client, const std::string& url,
   request.url = url;
   request.body = http::json_body(body);
   request.header("Content-Type", "application/json").header("Accept", "application/json");
-  request.time_limit = kRequestLimit;
+  request.time_limit = detail::kRequestLimit;
   return token_request(client, request, url);
 }
 

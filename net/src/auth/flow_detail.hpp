@@ -1,15 +1,19 @@
 #pragma once
 // Helpers shared by the sign-in flows.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "dori/core/modrinth_request.hpp"
+#include "dori/core/modrinth/request.hpp"
 #include "dori/net/auth/flow.hpp"
 
 namespace dori_net::auth::flow::detail {
+
+// The time limit of every sign-in request.
+inline constexpr std::chrono::seconds kRequestLimit{15};
 
 inline constexpr std::string_view kScope = "XboxLive.signin offline_access";
 

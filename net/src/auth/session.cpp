@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "dori/clock.hpp"
-#include "dori/core/files.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/log.hpp"
 #include "dori/system/unique_fd.hpp"

@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "dori/core/endpoints.hpp"
-#include "dori/core/files.hpp"
-#include "dori/core/files_text.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/files/text.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/net/json.hpp"
 #include "dori/system/properties.hpp"

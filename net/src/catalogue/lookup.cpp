@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "dori/core/modrinth_request.hpp"
+#include "dori/core/modrinth/request.hpp"
 
 namespace dori_net::modrinth {
 

@@ -3,7 +3,7 @@
 #include "dori/net/social/session.hpp"
 #include "dori/net/social/skin_heads.hpp"
 #include "dori/net/social/store.hpp"
-#include "dori/system/instant_play.hpp"
+#include "dori/system/game/instant_play.hpp"
 
 namespace dori_net::core {
 

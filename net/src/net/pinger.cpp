@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "dori/clock.hpp"
-#include "dori/core/modinfo.hpp"
+#include "dori/core/modinfo/modinfo.hpp"
 #include "dori/net/json.hpp"
 #include "dori/system/unique_fd.hpp"
 #include "dori/utf8.hpp"

@@ -10,8 +10,8 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/endpoints.hpp"
-#include "dori/core/files.hpp"
-#include "dori/core/files_text.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/files/text.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/net/core/hooks.hpp"
 

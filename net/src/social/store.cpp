@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "dori/core/gson.hpp"
-#include "dori/core/network.hpp"
+#include "dori/core/network/network.hpp"
 #include "dori/net/json.hpp"
 #include "dori/net/social/session.hpp"
 

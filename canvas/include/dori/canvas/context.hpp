@@ -10,11 +10,11 @@
 #include <variant>
 #include <vector>
 
-#include "dori/canvas/canvas.hpp"
 #include "dori/canvas/color.hpp"
-#include "dori/canvas/font.hpp"
-#include "dori/canvas/paint.hpp"
-#include "dori/canvas/surface.hpp"
+#include "dori/canvas/font/font.hpp"
+#include "dori/canvas/gfx/canvas.hpp"
+#include "dori/canvas/gfx/paint.hpp"
+#include "dori/canvas/gfx/surface.hpp"
 
 namespace dori_canvas::image {
 class Image;

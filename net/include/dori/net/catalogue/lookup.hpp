@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dori/core/modrinth_records.hpp"
+#include "dori/core/modrinth/records.hpp"
 #include "dori/net/http.hpp"
 #include "dori/result.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "dori/core/network_backend.hpp"
+#include "dori/core/network/backend.hpp"
 
 namespace dori_net::social {
 class ServiceSession;

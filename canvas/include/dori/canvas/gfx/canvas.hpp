@@ -1,0 +1,138 @@
+#pragma once
+// A drawing canvas over a Cairo context: transforms, clips, layers with
+// image filters, perspective layers and shape drawing with paints.
+//
+// Values that would put Cairo into its permanent error state (singular or
+// non-finite transforms, bad dash lists, unusable pattern matrices) never
+// reach it: the drawing they concern is skipped, and the canvas goes on
+// drawing once they are undone. Geometry that is not finite or lies far
+// outside the clip is culled.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "dori/canvas/gfx/filters.hpp"
+#include "dori/canvas/gfx/geometry.hpp"
+#include "dori/canvas/gfx/image.hpp"
+#include "dori/canvas/gfx/paint.hpp"
+#include "dori/canvas/gfx/path.hpp"
+
+typedef struct _cairo cairo_t;
+
+namespace dori_canvas::gfx {
+
+enum class ClipOp : std::uint8_t { Intersect, Difference };
+
+// How a layer is put back onto the canvas when it is restored.
+struct LayerPaint {
+  double alpha = 1.0;
+  FilterPtr filter;
+  BlendMode blend = BlendMode::SrcOver;
+};
+
+class Canvas {
+ public:
+  // Draws through `cr` (takes a reference of its own).
+  explicit Canvas(cairo_t* cr);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  // Each returns the save count before the call. Restoring a layer puts
+  // its content back through its paint; a warp layer is drawn through the
+  // projective transform `m` (applied in the coordinates of this call).
+  int save();
+  int save_layer(const LayerPaint& paint);
+  int save_warp(const Matrix3& m);
+  // Does nothing at save count 1.
+  void restore();
+  void restore_to_count(int count);
+  // 1 with nothing saved.
+  int save_count() const;
+
+  void translate(double dx, double dy);
+  void scale(double sx, double sy);
+  void rotate(double degrees);  // clockwise on screen
+  void concat(const Matrix& m);
+  void set_matrix(const Matrix& m);
+  void reset_matrix() { set_matrix(Matrix{}); }
+  const Matrix& total_matrix() const { return matrix_; }
+
+  void clip_rect(const Rect& r, ClipOp op = ClipOp::Intersect, bool anti_alias = false);
+  void clip_rrect(const RRect& rr, ClipOp op = ClipOp::Intersect, bool anti_alias = true);
+  void clip_path(const Path& path, ClipOp op = ClipOp::Intersect, bool anti_alias = true);
+  // True when nothing drawn inside `r` (canvas units) can show.
+  bool quick_reject(const Rect& r) const;
+  // Device box of the clip; empty when nothing can be drawn.
+  Rect device_clip_bounds() const;
+
+  // Every pixel of the clip set to the colour.
+  void clear(Rgba color);
+  // The whole clip filled with the paint.
+  void draw_paint(const Paint& paint);
+  void draw_rect(const Rect& r, const Paint& paint);
+  void draw_rrect(const RRect& rr, const Paint& paint);
+  void draw_oval(const Rect& oval, const Paint& paint);
+  void draw_line(Point a, Point b, const Paint& paint);
+  void draw_path(const Path& path, const Paint& paint);
+  // The `src` rectangle of the image (image pixels) into `dst`; with
+  // `strict`, no pixel outside `src` is sampled. The paint gives the
+  // alpha (its colour's), the blend mode and the edge anti-aliasing.
+  void draw_image_rect(const Image& image, const Rect& src, const Rect& dst, Sampling sampling, const Paint& paint,
+                       bool strict = true);
+  void draw_image(const Image& image, double x, double y, Sampling sampling, const Paint& paint);
+  // Glyphs: `draw` fills them onto the context it is given, whose source
+  // and operator come from the paint. `bounds` (canvas units) places the
+  // text for culling.
+  void draw_glyphs(const Paint& paint, const Rect& bounds, const std::function<void(cairo_t*)>& draw);
+
+  // Counts the drawings made so far (snapshots compare it).
+  std::uint64_t generation() const { return generation_; }
+  cairo_t* native() const { return cr_; }
+
+ private:
+  enum class FrameKind : std::uint8_t { Save, Layer, Warp, Outside };
+  struct Frame {
+    FrameKind kind = FrameKind::Save;
+    bool hidden = false;  // opened by a clip-outside, closes with its owner
+    Matrix matrix;
+    bool degenerate = false;
+    bool clip_empty = false;
+    Rect clip_bounds;
+    LayerPaint layer;
+    Matrix layer_matrix;
+    Matrix3 warp;
+    Path outside;  // device path for Outside
+    bool outside_aa = true;
+    Rect drawn;  // device box of what a layer received
+  };
+
+  bool ready() const { return !degenerate_ && !clip_empty_; }
+  void push(Frame f);
+  void pop();
+  void apply_matrix(const Matrix& m);
+  void update_clip_bounds();
+  void clip_device(const Path& path, ClipOp op, bool anti_alias);
+  // Device box of user-space `r` grown by `outset` user units; false when
+  // it cannot show (culled).
+  bool visible(const Rect& r, double outset, Rect& device) const;
+  // User-space box that covers the clip, for clamping huge geometry.
+  Rect clamp_box(double outset) const;
+  template <class Draw>
+  void draw_core(BlendMode blend, Draw&& draw);
+  void shape(const Paint& paint, const Rect& user_bounds, const std::function<void(cairo_t*)>& geometry);
+  void composite_add(cairo_t* cr, const Placed& source);
+  // Grows the drawn box of the innermost layer.
+  void note(const Rect& device);
+
+  cairo_t* cr_ = nullptr;
+  std::vector<Frame> frames_;
+  Matrix matrix_;
+  bool degenerate_ = false;
+  bool clip_empty_ = false;
+  Rect clip_bounds_;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace dori_canvas::gfx

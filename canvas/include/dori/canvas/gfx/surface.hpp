@@ -1,0 +1,39 @@
+#pragma once
+// A raster surface in memory (ARGB32 premultiplied) with its canvas.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dori/canvas/gfx/canvas.hpp"
+#include "dori/canvas/gfx/image.hpp"
+
+namespace dori_canvas::gfx {
+
+class Surface {
+ public:
+  // Transparent; nothing when a side is below 1 or too large.
+  static std::unique_ptr<Surface> make(int width, int height);
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  int width() const { return image_.width(); }
+  int height() const { return image_.height(); }
+  Canvas& canvas() { return *canvas_; }
+
+  // The pixels as they are now. Shared with later snapshots until the
+  // canvas draws again; the surface's own pixels are never handed out.
+  Image snapshot();
+  // Straight-alpha 0xAARRGGBB words, row-major.
+  std::vector<std::uint32_t> read_pixels() const;
+
+ private:
+  explicit Surface(Image image);
+  Image image_;
+  std::unique_ptr<Canvas> canvas_;
+  Image snapshot_;
+  std::uint64_t snapshot_generation_ = 0;
+};
+
+}  // namespace dori_canvas::gfx

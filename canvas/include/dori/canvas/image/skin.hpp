@@ -1,0 +1,44 @@
+#pragma once
+// The sixteen pictures the arcade games draw of a player, cut from a
+// 64x64 (or legacy 64x32) skin, and the built-in default skin.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "dori/canvas/image/pixels.hpp"
+
+namespace dori_canvas::image {
+
+struct SkinParts {
+  using Picture = std::shared_ptr<const Image>;
+
+  Picture head_right;      // 8x8
+  Picture head_left;       // 8x8
+  Picture body_right;      // 4x12
+  Picture body_left;       // 4x12
+  Picture arm_right;       // 4x12
+  Picture arm_left;        // 4x12
+  Picture leg_right;       // 4x12
+  Picture leg_left;        // 4x12
+  Picture arm_left_dark;   // 4x12, far side of the body
+  Picture arm_right_dark;  // 4x12
+  Picture leg_left_dark;   // 4x12
+  Picture leg_right_dark;  // 4x12
+  Picture front_figure;    // 16x32, transparent where no piece covers it
+  Picture face_square;     // 8x8
+  Picture torso_square;    // 8x8
+  Picture legs_square;     // 8x8
+
+  // Decodes an encoded skin; no bytes, undecodable bytes or any size but
+  // 64x64 and 64x32 give the default skin's set (never slim).
+  static SkinParts load(std::optional<std::span<const std::uint8_t>> encoded, bool slim);
+  // The skin must be 64x64, or 64x32 when `legacy`.
+  static SkinParts cut(const Image& skin, bool legacy, bool slim);
+};
+
+// The 64x64 default skin, painted here in seven colours.
+Image builtin_skin();
+
+}  // namespace dori_canvas::image

@@ -1,0 +1,284 @@
+// Font resolution, fallback runs, measuring and drawing.
+//
+// Glyphs are drawn from their outlines rather than through Cairo's glyph
+// API: Cairo 1.16 rounds glyph origins to whole pixels, and outlines keep
+// fractional positions, stay sharp under the caller's scales and
+// rotations, and take any source (gradients included). Outlines are read
+// once per glyph, unhinted, in font units. Unrotated text is drawn from
+// cached coverage masks of those outlines (glyph_cache.cpp); the rest is
+// filled as paths.
+
+#include "dori/canvas/font/font.hpp"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "dori/ascii.hpp"
+#include "face.hpp"
+#include "glyph_cache.hpp"
+#include "system.hpp"
+
+namespace dori_canvas::font {
+
+namespace {
+
+using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+using Key = std::pair<std::string, bool>;
+
+// Embedded font files for the whole process; entries are never removed.
+struct Registry {
+  std::mutex lock;
+  std::map<Key, Bytes> files;
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+// Everything else is per thread: FreeType faces are not shared between
+// threads.
+struct ThreadFonts {
+  std::shared_ptr<detail::Library> library = std::make_shared<detail::Library>();
+  std::map<Key, std::optional<Typeface>> resolved;
+  std::unordered_map<char32_t, std::optional<Typeface>> fallbacks;
+  std::map<std::pair<std::string, int>, Typeface> by_file;
+  std::map<const std::vector<std::uint8_t>*, Typeface> by_bytes;
+
+  std::optional<Typeface> open(const detail::FontFile& file) {
+    auto key = std::make_pair(file.path, file.index);
+    if (auto it = by_file.find(key); it != by_file.end()) return it->second;
+    auto face = detail::Face::open_file(library, file.path, file.index);
+    if (!face) return std::nullopt;
+    return by_file.emplace(std::move(key), Typeface(std::move(face))).first->second;
+  }
+
+  std::optional<Typeface> open(const Bytes& bytes) {
+    if (auto it = by_bytes.find(bytes.get()); it != by_bytes.end()) return it->second;
+    auto face = detail::Face::open_memory(library, bytes);
+    if (!face) return std::nullopt;
+    return by_bytes.emplace(bytes.get(), Typeface(std::move(face))).first->second;
+  }
+};
+
+ThreadFonts& thread_fonts() {
+  thread_local ThreadFonts fonts;
+  return fonts;
+}
+
+constexpr std::string_view kMonospaced[] = {"DejaVu Sans Mono", "Consolas", "Menlo", "Courier New"};
+
+Style style_of(bool bold) { return Style{bold ? 700 : 400}; }
+
+// The next character and its length in bytes; an invalid byte reads as
+// U+FFFD of length 1.
+std::pair<char32_t, std::size_t> next_char(std::string_view s, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t need = 0;
+  char32_t value = 0;
+  char32_t least = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    need = 1, value = lead & 0x1fu, least = 0x80;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    need = 2, value = lead & 0x0fu, least = 0x800;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    need = 3, value = lead & 0x07u, least = 0x10000;
+  } else {
+    return {U'\uFFFD', 1};
+  }
+  if (at + need >= s.size()) return {U'\uFFFD', 1};
+  for (std::size_t k = 1; k <= need; ++k) {
+    const unsigned char c = byte(at + k);
+    if ((c & 0xc0u) != 0x80u) return {U'\uFFFD', 1};
+    value = (value << 6) | (c & 0x3fu);
+  }
+  if (value < least || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) return {U'\uFFFD', 1};
+  return {value, need + 1};
+}
+
+template <class F>
+void for_each_char(std::string_view text, F&& f) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [c, length] = next_char(text, at);
+    f(c, at, length);
+    at += length;
+  }
+}
+
+std::optional<Typeface> fallback_for(char32_t c) {
+  auto& fonts = thread_fonts();
+  auto [it, fresh] = fonts.fallbacks.try_emplace(c);
+  if (fresh) {
+    if (auto file = detail::system_font_for(c)) {
+      auto typeface = fonts.open(*file);
+      if (typeface && typeface->glyph(c) != 0) it->second = typeface;
+    }
+  }
+  return it->second;
+}
+
+}  // namespace
+
+std::string Typeface::family() const { return face_ ? face_->family() : std::string(); }
+
+std::uint16_t Typeface::glyph(char32_t character) const { return face_ ? face_->glyph(character) : 0; }
+
+double Typeface::advance(std::uint16_t glyph, double size) const {
+  return face_ ? face_->advance_units(glyph) * size / face_->units_per_em() : 0.0;
+}
+
+std::optional<Typeface> match_typeface(std::string_view family, Style style) {
+  if (family.find('\0') != std::string_view::npos) {
+    std::fputs("a font family name holds a NUL character\n", stderr);
+    std::abort();
+  }
+  // The system font of the platform this was first written for.
+  const std::string name = family == "System" ? std::string("sans-serif") : std::string(family);
+  auto file = detail::system_family(name, style.weight);
+  if (!file) return std::nullopt;
+  return thread_fonts().open(*file);
+}
+
+SizedFont resolve_typeface(const Font& font) {
+  auto& fonts = thread_fonts();
+  auto it = fonts.resolved.find(Key{font.family, font.bold});
+  if (it == fonts.resolved.end()) {
+    std::optional<Typeface> found;
+    {
+      Registry& reg = registry();
+      std::lock_guard hold(reg.lock);
+      auto file = reg.files.find(Key{font.family, font.bold});
+      if (file == reg.files.end() && font.bold) file = reg.files.find(Key{font.family, false});
+      if (file != reg.files.end()) found = fonts.open(file->second);
+      const Style style = style_of(font.bold);
+      const std::string lower = dori::ascii::lower(font.family);
+      if (!found && (lower == "monospace" || lower == "monospaced")) {
+        for (std::string_view name : kMonospaced) {
+          auto candidate = match_typeface(name, style);
+          if (candidate && dori::ascii::equal_ignoring_case(candidate->family(), name)) {
+            found = candidate;
+            break;
+          }
+        }
+      }
+      if (!found) found = match_typeface(font.family, style);
+      if (!found) found = match_typeface("sans-serif", style);
+    }
+    it = fonts.resolved.emplace(Key{font.family, font.bold}, found).first;
+  }
+  if (!it->second) return SizedFont{};
+  return SizedFont{*it->second, static_cast<float>(font.size)};
+}
+
+void register_font(std::string_view family, bool bold, std::span<const std::uint8_t> data) {
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());
+  {
+    Registry& reg = registry();
+    std::lock_guard hold(reg.lock);
+    reg.files[Key{std::string(family), bold}] = std::move(bytes);
+  }
+  thread_fonts().resolved.clear();
+}
+
+Metrics SizedFont::metrics() const {
+  return typeface ? typeface.face()->metrics(size) : Metrics{};
+}
+
+double SizedFont::measure(std::string_view utf8) const {
+  if (!typeface) return 0.0;
+  detail::Face& face = *typeface.face();
+  double units = 0.0;
+  for_each_char(utf8, [&](char32_t c, std::size_t, std::size_t) { units += face.advance_units(face.glyph(c)); });
+  return units * size / face.units_per_em();
+}
+
+void SizedFont::draw_glyphs(cairo_t* cr, std::span<const PlacedGlyph> glyphs, double x, double y) const {
+  if (!typeface || cr == nullptr) return;
+  detail::Face& face = *typeface.face();
+  if (detail::draw_cached_glyphs(cr, face, size, glyphs, x, y)) return;
+  const double k = size / face.units_per_em();
+  cairo_new_path(cr);
+  for (const PlacedGlyph& glyph : glyphs) {
+    const detail::Outline& outline = face.outline(glyph.id);
+    const double ox = x + glyph.x;
+    const double* p = outline.coords.data();
+    auto px = [&](int i) { return ox + p[2 * i] * k; };
+    auto py = [&](int i) { return y - p[2 * i + 1] * k; };
+    for (detail::Outline::Op op : outline.ops) {
+      switch (op) {
+        case detail::Outline::Op::Move: cairo_move_to(cr, px(0), py(0)); p += 2; break;
+        case detail::Outline::Op::Line: cairo_line_to(cr, px(0), py(0)); p += 2; break;
+        case detail::Outline::Op::Cubic:
+          cairo_curve_to(cr, px(0), py(0), px(1), py(1), px(2), py(2));
+          p += 6;
+          break;
+        case detail::Outline::Op::Close: cairo_close_path(cr); break;
+      }
+    }
+  }
+  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr);
+  cairo_set_fill_rule(cr, rule);
+}
+
+double SizedFont::draw_text(cairo_t* cr, std::string_view utf8, double x, double y) const {
+  if (!typeface) return 0.0;
+  detail::Face& face = *typeface.face();
+  const double k = size / face.units_per_em();
+  std::vector<PlacedGlyph> glyphs;
+  glyphs.reserve(utf8.size());
+  double units = 0.0;
+  for_each_char(utf8, [&](char32_t c, std::size_t, std::size_t) {
+    const std::uint16_t id = face.glyph(c);
+    glyphs.push_back(PlacedGlyph{id, static_cast<float>(units * k)});
+    units += face.advance_units(id);
+  });
+  draw_glyphs(cr, glyphs, x, y);
+  return units * k;
+}
+
+std::vector<Run> Font::runs(std::string_view utf8) const {
+  const SizedFont primary = resolve_typeface(*this);
+  bool covered = true;
+  for_each_char(utf8, [&](char32_t c, std::size_t, std::size_t) { covered = covered && primary.typeface.glyph(c) != 0; });
+  if (covered) return {Run{primary, 0, utf8.size()}};
+
+  std::vector<Run> runs;
+  for_each_char(utf8, [&](char32_t c, std::size_t at, std::size_t length) {
+    SizedFont font = primary;
+    if (primary.typeface.glyph(c) == 0) {
+      if (auto fallback = fallback_for(c)) font = SizedFont{*fallback, static_cast<float>(size)};
+    }
+    if (!runs.empty() && runs.back().font.typeface == font.typeface) {
+      runs.back().length += length;
+    } else {
+      runs.push_back(Run{font, at, length});
+    }
+  });
+  return runs;
+}
+
+double Font::measure(std::string_view utf8) const {
+  double width = 0.0;
+  for (const Run& run : runs(utf8)) width += run.font.measure(utf8.substr(run.offset, run.length));
+  return width;
+}
+
+double Font::draw(cairo_t* cr, std::string_view utf8, double x, double y) const {
+  double advance = 0.0;
+  for (const Run& run : runs(utf8)) {
+    advance += run.font.draw_text(cr, utf8.substr(run.offset, run.length), x + advance, y);
+  }
+  return advance;
+}
+
+}  // namespace dori_canvas::font

@@ -1,0 +1,43 @@
+#include "dori/canvas/gfx/surface.hpp"
+
+#include <cstring>
+
+#include "cairo_ptr.hpp"
+
+namespace dori_canvas::gfx {
+
+std::unique_ptr<Surface> Surface::make(int width, int height) {
+  Image image = Image::create(width, height);
+  if (!image) return nullptr;
+  return std::unique_ptr<Surface>(new Surface(std::move(image)));
+}
+
+Surface::Surface(Image image) : image_(std::move(image)) {
+  CairoPtr cr(cairo_create(image_.surface()));
+  canvas_ = std::make_unique<Canvas>(cr.get());
+}
+
+Surface::~Surface() = default;
+
+Image Surface::snapshot() {
+  if (!snapshot_ || snapshot_generation_ != canvas_->generation()) {
+    snapshot_ = image_.copy();
+    snapshot_generation_ = canvas_->generation();
+  }
+  return snapshot_;
+}
+
+std::vector<std::uint32_t> Surface::read_pixels() const {
+  const int w = image_.width();
+  const int h = image_.height();
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const auto* base = reinterpret_cast<const unsigned char*>(image_.pixels());
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                base + static_cast<std::ptrdiff_t>(y) * image_.stride(), static_cast<std::size_t>(w) * 4);
+  }
+  unpremultiply(out.data(), out.size());
+  return out;
+}
+
+}  // namespace dori_canvas::gfx

@@ -1,0 +1,213 @@
+#include "dori/canvas/codec/codec.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codec_fixtures.hpp"
+
+namespace dori_canvas::codec {
+namespace {
+
+using testing::Bytes;
+using testing::PngKind;
+
+// 7x5 pixels: distinct colours and alphas, so row and column mix-ups show.
+std::vector<std::uint32_t> sample(bool opaque, bool grey) {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t y = 0; y < 5; ++y) {
+    for (std::uint32_t x = 0; x < 7; ++x) {
+      const std::uint32_t a = opaque ? 0xff : (x * 40 + y * 3) & 0xff;
+      const std::uint32_t r = (x * 36) & 0xff, g = (y * 60) & 0xff, b = (x * 7 + y * 11) & 0xff;
+      out.push_back(grey ? (a << 24) | (g << 16) | (g << 8) | g : (a << 24) | (r << 16) | (g << 8) | b);
+    }
+  }
+  return out;
+}
+
+int worst_difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  int worst = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      worst = std::max(worst, std::abs(static_cast<int>((a[i] >> shift) & 0xff) - static_cast<int>((b[i] >> shift) & 0xff)));
+    }
+  }
+  return worst;
+}
+
+struct RoundTrip {
+  std::string name;
+  Format format;
+  std::vector<std::uint32_t> pixels;
+  std::function<Bytes(const std::vector<std::uint32_t>&)> encode;
+  int tolerance;
+};
+
+class CodecRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(CodecRoundTrip, DecodesWhatWasEncoded) {
+  const RoundTrip& c = GetParam();
+  const Bytes file = c.encode(c.pixels);
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(sniff(file), c.format);
+  auto decoded = decode(file);
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  EXPECT_EQ(decoded->width, 7u);
+  EXPECT_EQ(decoded->height, 5u);
+  ASSERT_EQ(decoded->argb.size(), c.pixels.size());
+  EXPECT_LE(worst_difference(decoded->argb, c.pixels), c.tolerance);
+}
+
+std::function<Bytes(const std::vector<std::uint32_t>&)> png(PngKind kind, bool interlaced) {
+  return [=](const std::vector<std::uint32_t>& p) { return testing::encode_png(7, 5, p, kind, interlaced); };
+}
+
+// The GIF's palette is the sample's colours in order; index 0 is transparent.
+Bytes gif_of(const std::vector<std::uint32_t>& pixels, bool interlaced) {
+  std::vector<std::uint32_t> palette{0};
+  std::vector<std::uint8_t> indices;
+  for (std::uint32_t p : pixels) {
+    if (p >> 24 == 0) {
+      indices.push_back(0);
+      continue;
+    }
+    indices.push_back(static_cast<std::uint8_t>(palette.size()));
+    palette.push_back(p & 0xffffff);
+  }
+  return testing::encode_gif(7, 5, 0, 0, 7, 5, indices, palette, 0, interlaced);
+}
+
+std::vector<std::uint32_t> with_holes() {
+  std::vector<std::uint32_t> p = sample(true, false);
+  p[0] = p[8] = p[34] = 0;
+  return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CodecRoundTrip,
+    ::testing::Values(
+        RoundTrip{"PngRgba", Format::Png, sample(false, false), png(PngKind::Rgba8, false), 0},
+        RoundTrip{"PngRgbaInterlaced", Format::Png, sample(false, false), png(PngKind::Rgba8, true), 0},
+        RoundTrip{"PngRgb", Format::Png, sample(true, false), png(PngKind::Rgb8, false), 0},
+        RoundTrip{"PngGrey", Format::Png, sample(true, true), png(PngKind::Gray8, false), 0},
+        RoundTrip{"PngPalette", Format::Png, sample(false, false), png(PngKind::Palette, false), 0},
+        RoundTrip{"PngSixteenBit", Format::Png, sample(false, false), png(PngKind::Rgba16, false), 0},
+        RoundTrip{"Jpeg", Format::Jpeg, sample(true, false),
+                  [](const std::vector<std::uint32_t>& p) { return testing::encode_jpeg(7, 5, p, 100); }, 12},
+        RoundTrip{"JpegGrey", Format::Jpeg, sample(true, true),
+                  [](const std::vector<std::uint32_t>& p) { return testing::encode_jpeg(7, 5, p, 100, true); }, 3},
+        RoundTrip{"WebpLossless", Format::Webp, sample(false, false),
+                  [](const std::vector<std::uint32_t>& p) { return testing::encode_webp_lossless(7, 5, p); }, 0},
+        RoundTrip{"Gif", Format::Gif, with_holes(), [](const std::vector<std::uint32_t>& p) { return gif_of(p, false); },
+                  0},
+        RoundTrip{"GifInterlaced", Format::Gif, with_holes(),
+                  [](const std::vector<std::uint32_t>& p) { return gif_of(p, true); }, 0}),
+    [](const ::testing::TestParamInfo<RoundTrip>& param) { return param.param.name; });
+
+TEST(Codec, GifFrameIsPlacedOnItsScreen) {
+  const Bytes file = testing::encode_gif(4, 3, 1, 1, 2, 2, {1, 2, 2, 1}, {0, 0xff0000, 0x00ff00}, -1, false);
+  auto decoded = decode(file);
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  EXPECT_EQ(decoded->argb, (std::vector<std::uint32_t>{0, 0, 0, 0,                       //
+                                                       0, 0xffff0000, 0xff00ff00, 0,     //
+                                                       0, 0xff00ff00, 0xffff0000, 0}));
+}
+
+TEST(Codec, DecodedImageIsPremultiplied) {
+  const Bytes file = testing::encode_png(1, 1, {0x80ff0000});
+  auto image = decode_image(file);
+  ASSERT_TRUE(image) << image.error().message;
+  EXPECT_EQ(image->width(), 1);
+  EXPECT_EQ(image->pixels()[0], 0x80800000u);
+}
+
+std::vector<std::pair<std::string, Bytes>> every_format() {
+  const auto pixels = sample(false, false);
+  return {{"png", testing::encode_png(7, 5, pixels)},
+          {"jpeg", testing::encode_jpeg(7, 5, pixels, 90)},
+          {"gif", gif_of(with_holes(), false)},
+          {"webp", testing::encode_webp_lossless(7, 5, pixels)}};
+}
+
+TEST(Codec, TruncatedFilesFail) {
+  for (const auto& [name, file] : every_format()) {
+    for (std::size_t keep : {std::size_t{0}, std::size_t{3}, std::size_t{12}, file.size() / 2, file.size() - 2}) {
+      const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep));
+      EXPECT_FALSE(decode(cut)) << name << " cut to " << keep << " of " << file.size() << " bytes";
+    }
+  }
+}
+
+TEST(Codec, UnknownBytesFail) {
+  EXPECT_FALSE(decode(Bytes{}));
+  EXPECT_FALSE(decode(Bytes{'B', 'M', 0, 0, 0, 0}));
+  EXPECT_EQ(sniff(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}), Format::Unknown);
+}
+
+// Corrupted files must fail or decode, never crash or read out of bounds
+// (the sanitizer build watches).
+TEST(Codec, CorruptedFilesDoNotCrash) {
+  std::uint32_t seed = 2463534242u;
+  auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+    return seed;
+  };
+  for (const auto& [name, file] : every_format()) {
+    for (int round = 0; round < 300; ++round) {
+      Bytes bad = file;
+      const int flips = 1 + static_cast<int>(next() % 4);
+      for (int i = 0; i < flips; ++i) bad[next() % bad.size()] = static_cast<std::uint8_t>(next());
+      auto decoded = decode(bad);
+      if (decoded) {
+        EXPECT_EQ(decoded->argb.size(), std::size_t{decoded->width} * decoded->height) << name;
+      }
+    }
+  }
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xffffffffu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void put_be32(Bytes& file, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+// A 1x1 PNG whose header claims another size.
+Bytes png_claiming(std::uint32_t width, std::uint32_t height) {
+  Bytes file = testing::encode_png(1, 1, {0xffffffff});
+  put_be32(file, 16, width);
+  put_be32(file, 20, height);
+  put_be32(file, 29, crc32(file.data() + 12, 17));
+  return file;
+}
+
+TEST(Codec, OversizedPicturesAreRefusedBeforeDecoding) {
+  EXPECT_FALSE(decode(png_claiming(100000, 100000)));
+  EXPECT_FALSE(decode(png_claiming(16384, 16384)));  // within each side, too many pixels
+  EXPECT_FALSE(decode(png_claiming(0x7fffffff, 1)));
+  EXPECT_FALSE(decode(testing::encode_gif(65535, 65535, 0, 0, 1, 1, {1}, {0, 0xffffff}, -1, false)));
+
+  Bytes jpeg = testing::encode_jpeg(8, 8, std::vector<std::uint32_t>(64, 0xff808080), 90);
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2)) {
+      jpeg[i + 5] = jpeg[i + 7] = 0xea;  // 60000 x 60000
+      jpeg[i + 6] = jpeg[i + 8] = 0x60;
+      break;
+    }
+  }
+  auto decoded = decode(jpeg);
+  ASSERT_FALSE(decoded);
+  EXPECT_NE(decoded.error().message.find("too large"), std::string::npos) << decoded.error().message;
+}
+
+}  // namespace
+}  // namespace dori_canvas::codec

@@ -1,0 +1,195 @@
+// Image filters: blur, colour adjustment, shadows.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "golden_support.hpp"
+
+namespace dori_canvas::gfx {
+namespace {
+
+using testing::expect_golden;
+using testing::pixel_at;
+
+Paint solid(Rgba c) {
+  Paint p;
+  p.color = c;
+  return p;
+}
+
+TEST(Filters, BlurAndShadowsGolden) {
+  auto s = Surface::make(64, 64);
+  Canvas& c = s->canvas();
+  c.clear({1, 1, 1, 1});
+  c.save_layer({1, ImageFilter::blur(2, 2), BlendMode::SrcOver});
+  c.draw_rect({6, 6, 26, 26}, solid({0.8f, 0.1f, 0.1f, 1}));
+  c.restore();
+  c.save_layer({1, ImageFilter::drop_shadow({0, 0, 0, 0.6f}, 2, 0, 3, 3), BlendMode::SrcOver});
+  c.draw_rect({36, 6, 56, 26}, solid({0.3f, 0.6f, 0.9f, 1}));
+  c.restore();
+  c.save_layer({1, ImageFilter::inner_shadow({0, 0, 0, 1}, 1, 0, 4, 4), BlendMode::SrcOver});
+  c.draw_rect({6, 36, 30, 58}, solid({0.9f, 0.9f, 0.2f, 1}));
+  c.restore();
+  c.scale(2, 2);  // the blur follows the transform: sigma 1 becomes 2 pixels
+  c.save_layer({1, ImageFilter::blur(1, 1), BlendMode::SrcOver});
+  c.draw_rect({19, 19, 28, 28}, solid({0.2f, 0.7f, 0.3f, 1}));
+  c.restore();
+  expect_golden(s->snapshot(), "filters");
+}
+
+TEST(Filters, BlurKeepsCoverageAndGrowsBySigma) {
+  for (double sigma : {0.8, 3.0, 8.0}) {
+    Image src = Image::create(9, 9);
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < 9; ++x) src.pixels()[y * src.stride() / 4 + x] = 0xffffffff;
+    }
+    src.mark_dirty();
+    int gx = 0;
+    int gy = 0;
+    const Image out = filters::gaussian_blur(src, sigma, sigma, gx, gy);
+    EXPECT_EQ(gx, static_cast<int>(std::ceil(3 * sigma)));
+    double total = 0;
+    for (int y = 0; y < out.height(); ++y) {
+      for (int x = 0; x < out.width(); ++x) total += pixel_at(out, x, y) >> 24;
+    }
+    EXPECT_NEAR(total, 81 * 255, 81 * 255 * 0.02) << sigma;
+    const int c = out.width() / 2;
+    EXPECT_EQ(pixel_at(out, c - 2, c) >> 24, pixel_at(out, c + 2, c) >> 24) << sigma;
+  }
+}
+
+// A float reference of the blur: the exact kernel below sigma 2, three
+// box passes from sigma 2, zeros outside the line.
+std::vector<double> reference_line(std::vector<double> line, double sigma) {
+  const int n = static_cast<int>(line.size());
+  auto at = [&](const std::vector<double>& v, int i) { return i < 0 || i >= n ? 0.0 : v[static_cast<std::size_t>(i)]; };
+  std::vector<double> out(line.size());
+  if (sigma < 2.0) {
+    const int r = static_cast<int>(std::ceil(3 * sigma));
+    double sum = 0;
+    for (int i = -r; i <= r; ++i) sum += std::exp(-0.5 * i * i / (sigma * sigma));
+    for (int x = 0; x < n; ++x) {
+      double acc = 0;
+      for (int i = -r; i <= r; ++i) acc += std::exp(-0.5 * i * i / (sigma * sigma)) / sum * at(line, x + i);
+      out[static_cast<std::size_t>(x)] = acc;
+    }
+    return out;
+  }
+  const double ideal = std::sqrt(4 * sigma * sigma + 1);
+  int wl = static_cast<int>(std::floor(ideal));
+  if (wl % 2 == 0) --wl;
+  const double m = std::round((12 * sigma * sigma - 3.0 * wl * wl - 12.0 * wl - 9) / (-4.0 * wl - 4));
+  for (int pass = 0; pass < 3; ++pass) {
+    const int r = ((pass < m ? wl : wl + 2) - 1) / 2;
+    for (int x = 0; x < n; ++x) {
+      double acc = 0;
+      for (int i = -r; i <= r; ++i) acc += at(line, x + i);
+      out[static_cast<std::size_t>(x)] = acc / (2 * r + 1);
+    }
+    line = out;
+  }
+  return out;
+}
+
+TEST(Filters, IntegerBlurMatchesAFloatReference) {
+  Image src = Image::create(23, 17);
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 23; ++x) {
+      const std::uint32_t a = (x * 37 + y * 91) % 256;
+      const std::uint32_t c = a * ((x + 3 * y) % 7) / 6;
+      src.pixels()[y * src.stride() / 4 + x] = (a << 24) | (c << 16) | ((a / 2) << 8) | (a - c);
+    }
+  }
+  src.mark_dirty();
+  for (double sigma : {0.7, 1.6, 2.0, 3.3, 7.5}) {
+    for (bool alpha_only : {false, true}) {
+      int gx = 0;
+      int gy = 0;
+      const Image out = filters::gaussian_blur(src, sigma, sigma * 0.75, gx, gy, alpha_only);
+      const int w = 23 + 2 * gx;
+      const int h = 17 + 2 * gy;
+      ASSERT_EQ(out.width(), w);
+      ASSERT_EQ(out.height(), h);
+      for (int shift = 0; shift < 32; shift += 8) {
+        std::vector<std::vector<double>> plane(static_cast<std::size_t>(h), std::vector<double>(static_cast<std::size_t>(w)));
+        for (int y = 0; y < 17; ++y) {
+          for (int x = 0; x < 23; ++x) {
+            plane[static_cast<std::size_t>(y + gy)][static_cast<std::size_t>(x + gx)] =
+                (src.pixels()[y * src.stride() / 4 + x] >> shift) & 0xff;
+          }
+        }
+        for (auto& line : plane) line = reference_line(line, sigma);
+        for (int x = 0; x < w; ++x) {
+          std::vector<double> column;
+          for (int y = 0; y < h; ++y) column.push_back(plane[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+          column = reference_line(column, sigma * 0.75);
+          for (int y = 0; y < h; ++y) {
+            const double want = alpha_only && shift < 24 ? 0.0 : column[static_cast<std::size_t>(y)];
+            const auto got = (out.pixels()[y * out.stride() / 4 + x] >> shift) & 0xff;
+            ASSERT_NEAR(got, want, 1.0) << sigma << " " << alpha_only << " " << shift << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Filters, ColorAdjustEdges) {
+  struct Case {
+    float hue, saturation, brightness, contrast;
+    std::uint32_t in;
+    std::uint32_t out;
+  };
+  // Uniform values as the program gets them (0 parameters give 0, 1, 1, 1).
+  const Case cases[] = {
+      {0, 1, 1, 1, 0xff336699, 0xff336699},  // unchanged
+      {0, 1, 1, 0, 0xff336699, 0xff808080},  // contrast -1: mid grey
+      {0, 1, 0, 1, 0xff336699, 0xff000000},  // brightness -1: black
+      {0, 1, 2, 1, 0xff336699, 0xffffffff},  // brightness 1: white
+      {0, 0, 1, 1, 0xffff0000, 0xffffffff},  // saturation -1: grey of brightness 1
+      {0, 2, 1, 1, 0xff808080, 0xff800000},  // saturation 1: grey turns red
+      {0.5f, 1, 1, 1, 0xffff0000, 0xff00ffff},  // half a turn
+      {0, 1, 1, 1, 0x80800000, 0x80800000},  // premultiplied in and out
+  };
+  for (const Case& k : cases) {
+    const std::uint32_t got = filters::adjust_pixel(k.in, k.hue, k.saturation, k.brightness, k.contrast);
+    for (int shift = 0; shift < 32; shift += 8) {
+      EXPECT_NEAR(int((got >> shift) & 0xff), int((k.out >> shift) & 0xff), 1) << std::hex << k.in << " -> " << got;
+    }
+  }
+}
+
+TEST(Filters, InnerShadowOnlyInsideAndOnlyWithOffset) {
+  auto run = [](double dx) {
+    auto s = Surface::make(32, 32);
+    Canvas& c = s->canvas();
+    c.save_layer({1, ImageFilter::inner_shadow({1, 0, 0, 1}, 0, 0, dx, dx), BlendMode::SrcOver});
+    c.draw_rect({8, 8, 24, 24}, solid({0, 0, 1, 1}));
+    c.restore();
+    return s->snapshot();
+  };
+  const Image still = run(0);
+  EXPECT_EQ(pixel_at(still, 9, 9), 0xff0000ffu);
+  const Image moved = run(4);
+  EXPECT_EQ(pixel_at(moved, 9, 9), 0xffff0000u);     // top-left inside edge
+  EXPECT_EQ(pixel_at(moved, 20, 20), 0xff0000ffu);   // middle untouched
+  EXPECT_EQ(pixel_at(moved, 4, 4) >> 24, 0u);        // nothing outside
+}
+
+TEST(Filters, DropShadowWithoutBlurIsAnOffsetTintedCopyUnderneath) {
+  auto s = Surface::make(32, 32);
+  Canvas& c = s->canvas();
+  c.save_layer({1, ImageFilter::drop_shadow({0, 1, 0, 1}, 0, 0, 4, 4), BlendMode::SrcOver});
+  c.draw_rect({4, 4, 16, 16}, solid({0, 0, 1, 1}));
+  c.restore();
+  const Image img = s->snapshot();
+  EXPECT_EQ(pixel_at(img, 10, 10), 0xff0000ffu);
+  EXPECT_EQ(pixel_at(img, 18, 18), 0xff00ff00u);
+  EXPECT_EQ(pixel_at(img, 2, 2), 0u);
+}
+
+}  // namespace
+}  // namespace dori_canvas::gfx

@@ -1,0 +1,312 @@
+// The drawing layer: shapes, gradients, blend modes, clips, layers and the
+// guards that keep Cairo out of its error state.
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "golden_support.hpp"
+
+namespace dori_canvas::gfx {
+namespace {
+
+using testing::expect_golden;
+using testing::pixel_at;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+Paint fill(Rgba c) {
+  Paint p;
+  p.color = c;
+  return p;
+}
+
+Paint stroke(Rgba c, double width) {
+  Paint p = fill(c);
+  p.style = Paint::Style::Stroke;
+  p.stroke.width = width;
+  return p;
+}
+
+TEST(Layer, Shapes) {
+  auto s = Surface::make(64, 64);
+  Canvas& c = s->canvas();
+  c.clear({1, 1, 1, 1});
+  c.draw_rect({4, 4, 28, 20}, fill({0.9f, 0.2f, 0.2f, 1}));
+  c.draw_oval({34, 4, 60, 20}, fill({0.2f, 0.4f, 0.9f, 0.8f}));
+  c.draw_rrect(RRect::make({4, 26, 60, 44}, 6, 6), stroke({0.1f, 0.6f, 0.2f, 1}, 3));
+  Paint thin = stroke({0, 0, 0, 1}, 0);
+  c.draw_line({4, 50}, {60, 60}, thin);
+  Path tri;
+  tri.add_polygon(std::vector<Point>{{40, 48}, {60, 62}, {30, 62}}, true);
+  c.draw_path(tri, fill({0.5f, 0.1f, 0.6f, 0.6f}));
+  expect_golden(s->snapshot(), "shapes");
+}
+
+TEST(Layer, GradientsWithTranslucentStops) {
+  auto s = Surface::make(64, 64);
+  Canvas& c = s->canvas();
+  c.clear({1, 1, 1, 1});
+  const GradientStop ramp[] = {{0.0, {1, 0, 0, 0}}, {1.0, {0, 0, 1, 1}}};
+  Paint p;
+  p.shader = Shader::linear({0, 0}, {64, 0}, ramp, TileMode::Clamp);
+  c.draw_rect({0, 0, 64, 30}, p);
+  const GradientStop ring[] = {{0.2, {0, 0.6f, 0, 1}}, {0.8, {1, 1, 0, 0.3f}}};
+  p.shader = Shader::two_point_conical({32, 47}, 0, {32, 47}, 16, ring, TileMode::Mirror);
+  c.draw_rect({0, 32, 64, 64}, p);
+  const Image img = s->snapshot();
+  expect_golden(img, "gradients");
+  // Premultiplied mixing: half way the colour is pure blue at half alpha
+  // over white, never the purple of straight mixing.
+  const std::uint32_t mid = pixel_at(img, 32, 10);
+  EXPECT_LE(int((mid >> 16) & 0xff), int((mid >> 8) & 0xff) + 4);  // red not above green (both from white)
+  EXPECT_NEAR(int(mid & 0xff), 255, 3);
+}
+
+TEST(Layer, BlendModes) {
+  struct Case {
+    BlendMode mode;
+    Rgba dst;
+    Rgba src;
+    std::uint32_t expected;  // straight 0xAARRGGBB
+  };
+  const Case cases[] = {
+      {BlendMode::SrcOver, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 1, 1}, 0xff0000ff},
+      {BlendMode::Add, {0.6f, 0.6f, 0.6f, 1}, {0.6f, 0.6f, 0.6f, 1}, 0xffffffff},
+      {BlendMode::Add, {0.2f, 0.2f, 0.2f, 1}, {0.2f, 0.2f, 0.2f, 1}, 0xff666666},
+      {BlendMode::Multiply, {1, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}, 0xff804000},
+      {BlendMode::Screen, {0.5f, 0, 0, 1}, {0.5f, 0, 0, 1}, 0xffc00000},
+      {BlendMode::Darken, {0.2f, 0.8f, 0.5f, 1}, {0.6f, 0.4f, 0.5f, 1}, 0xff336680},
+      {BlendMode::Lighten, {0.2f, 0.8f, 0.5f, 1}, {0.6f, 0.4f, 0.5f, 1}, 0xff99cc80},
+      {BlendMode::Difference, {1, 1, 1, 1}, {0.25f, 0.5f, 1, 1}, 0xffbf8000},
+      {BlendMode::Exclusion, {1, 1, 1, 1}, {0.25f, 0.5f, 1, 1}, 0xffbf8000},
+      {BlendMode::SrcATop, {0, 0, 0, 0}, {1, 0, 0, 1}, 0x00000000},
+  };
+  for (const Case& k : cases) {
+    auto s = Surface::make(4, 4);
+    s->canvas().clear(k.dst);
+    Paint p = fill(k.src);
+    p.blend = k.mode;
+    s->canvas().draw_rect({0, 0, 4, 4}, p);
+    const std::uint32_t got = pixel_at(s->snapshot(), 2, 2);
+    for (int shift = 0; shift < 32; shift += 8) {
+      EXPECT_NEAR(int((got >> shift) & 0xff), int((k.expected >> shift) & 0xff), 2)
+          << "mode " << int(k.mode) << std::hex << " got " << got;
+    }
+  }
+}
+
+TEST(Layer, AdditiveBlenderOnTranslucentColours) {
+  // Both sides translucent: Cairo's ADD would saturate, the blender does not.
+  auto s = Surface::make(64, 64);
+  Canvas& c = s->canvas();
+  c.draw_oval({4, 4, 44, 44}, fill({1, 0.3f, 0, 0.6f}));
+  Paint add = fill({0, 0.4f, 1, 0.5f});
+  add.blend = BlendMode::Add;
+  c.draw_oval({20, 20, 60, 60}, add);
+  expect_golden(s->snapshot(), "blend_add");
+  // Overlap: alpha = sa + da - sa*da.
+  EXPECT_NEAR(int(pixel_at(s->snapshot(), 32, 32) >> 24), int(std::lround((0.6 + 0.5 - 0.3) * 255)), 2);
+}
+
+TEST(Layer, ClipsInsideAndOutside) {
+  auto s = Surface::make(64, 64);
+  Canvas& c = s->canvas();
+  c.clear({1, 1, 1, 1});
+  c.save();
+  c.clip_rrect(RRect::make({8, 8, 56, 56}, 12, 12));
+  Path hole;
+  hole.add_oval({22, 22, 42, 42});
+  c.clip_path(hole, ClipOp::Difference);
+  c.draw_rect({0, 0, 64, 64}, fill({0.1f, 0.3f, 0.8f, 1}));
+  c.restore();
+  c.draw_rect({0, 60, 64, 64}, fill({0.8f, 0.1f, 0.1f, 1}));
+  const Image img = s->snapshot();
+  expect_golden(img, "clips");
+  EXPECT_EQ(pixel_at(img, 32, 32), 0xffffffffu);  // the hole
+  EXPECT_EQ(pixel_at(img, 2, 2), 0xffffffffu);    // outside the rounded rect
+  EXPECT_EQ(pixel_at(img, 14, 32) & 0xffu, 0xccu);
+  EXPECT_EQ(c.save_count(), 1);
+}
+
+TEST(Layer, DashedRoundRectBorderStartsAfterTopLeftCorner) {
+  auto s = Surface::make(64, 64);
+  Canvas& c = s->canvas();
+  Paint p = stroke({0, 0, 0, 1}, 2);
+  const double dash[] = {6, 4};
+  p.dash = Dash::make(dash, 0);
+  ASSERT_TRUE(p.dash);
+  c.draw_rrect(RRect::make({8, 8, 56, 56}, 10, 10), p);
+  const Image img = s->snapshot();
+  expect_golden(img, "dashed_rrect");
+  // The first dash runs from x = 18 (after the corner) to 24, then a gap.
+  EXPECT_GT(pixel_at(img, 20, 8) >> 24, 200u);
+  EXPECT_LT(pixel_at(img, 26, 8) >> 24, 60u);
+}
+
+TEST(Layer, LayersWithAlphaAndBlur) {
+  auto s = Surface::make(64, 64);
+  Canvas& c = s->canvas();
+  c.clear({1, 1, 1, 1});
+  c.save_layer({0.5, nullptr, BlendMode::SrcOver});
+  c.draw_rect({4, 4, 28, 28}, fill({1, 0, 0, 1}));
+  c.draw_rect({16, 16, 40, 40}, fill({0, 0, 1, 1}));
+  c.restore();
+  c.save_layer({1.0, ImageFilter::blur(3, 3), BlendMode::SrcOver});
+  c.draw_rect({36, 36, 56, 56}, fill({0, 0.5f, 0, 1}));
+  c.restore();
+  const Image img = s->snapshot();
+  expect_golden(img, "layers_blur");
+  // The layer is composited once: the overlap shows blue at half alpha.
+  EXPECT_NEAR(int(pixel_at(img, 20, 20) & 0xff), 255, 2);
+  EXPECT_NEAR(int((pixel_at(img, 20, 20) >> 16) & 0xff), 128, 2);
+}
+
+TEST(Layer, SaveCountAndRestoreToCount) {
+  auto s = Surface::make(8, 8);
+  Canvas& c = s->canvas();
+  EXPECT_EQ(c.save_count(), 1);
+  c.restore();  // nothing saved: ignored
+  EXPECT_EQ(c.save(), 1);
+  EXPECT_EQ(c.save_layer({}), 2);
+  c.translate(3, 4);
+  EXPECT_EQ(c.save(), 3);
+  EXPECT_EQ(c.save_count(), 4);
+  c.restore_to_count(2);
+  EXPECT_EQ(c.save_count(), 2);
+  EXPECT_EQ(c.total_matrix().x0, 0);
+  c.restore_to_count(0);
+  EXPECT_EQ(c.save_count(), 1);
+}
+
+// Values Cairo would latch as a permanent error: each is refused, and a
+// normal drawing afterwards still paints.
+TEST(Layer, GuardsKeepTheContextUsable) {
+  struct Case {
+    const char* name;
+    void (*poison)(Canvas&);
+  };
+  const Case cases[] = {
+      {"zero scale", [](Canvas& c) { c.scale(0, 0); c.draw_rect({0, 0, 8, 8}, fill({1, 0, 0, 1})); }},
+      {"NaN scale", [](Canvas& c) { c.scale(kNaN, 1); c.draw_rect({0, 0, 8, 8}, fill({1, 0, 0, 1})); }},
+      {"singular matrix", [](Canvas& c) { c.concat({1, 2, 2, 4, 0, 0}); c.draw_oval({0, 0, 8, 8}, fill({1, 0, 0, 1})); }},
+      {"infinite translate", [](Canvas& c) { c.translate(kInf, 0); c.draw_rect({0, 0, 8, 8}, fill({1, 0, 0, 1})); }},
+      {"NaN rect", [](Canvas& c) { c.draw_rect({kNaN, 0, 8, 8}, fill({1, 0, 0, 1})); }},
+      {"infinite line", [](Canvas& c) { c.draw_line({0, 0}, {kInf, 5}, stroke({1, 0, 0, 1}, 1)); }},
+      {"huge path", [](Canvas& c) {
+         Path p;
+         p.add_polygon(std::vector<Point>{{-1e12, 0}, {1e12, 1e12}, {0, 5}}, true);
+         c.draw_path(p, fill({1, 0, 0, 1}));
+       }},
+      {"bad dash", [](Canvas& c) {
+         Paint p = stroke({1, 0, 0, 1}, 1);
+         p.dash = Dash{{-1, 2}, 0};
+         c.draw_line({0, 0}, {1, 1}, p);
+         p.dash = Dash{{0, 0}, 0};
+         c.draw_line({0, 0}, {1, 1}, p);
+       }},
+      {"NaN stroke width", [](Canvas& c) { c.draw_rect({0, 0, 8, 8}, stroke({1, 0, 0, 1}, kNaN)); }},
+      {"singular gradient matrix", [](Canvas& c) {
+         const GradientStop st[] = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}};
+         Paint p;
+         p.shader = Shader::linear({0, 0}, {1, 0}, st, TileMode::Clamp, Matrix::scale(0, 1));
+         c.draw_rect({0, 0, 8, 8}, p);
+       }},
+      {"NaN clip", [](Canvas& c) { c.clip_rect({kNaN, 0, 4, 4}); c.draw_rect({0, 0, 8, 8}, fill({1, 0, 0, 1})); }},
+      {"singular warp", [](Canvas& c) {
+         c.save_warp(Matrix3{{0, 0, 0, 0, 0, 0, 0, 0, 0}});
+         c.draw_rect({0, 0, 8, 8}, fill({1, 0, 0, 1}));
+       }},
+  };
+  for (const Case& k : cases) {
+    auto s = Surface::make(16, 16);
+    Canvas& c = s->canvas();
+    c.save();
+    k.poison(c);
+    c.restore();
+    EXPECT_EQ(cairo_status(c.native()), CAIRO_STATUS_SUCCESS) << k.name;
+    c.draw_rect({8, 8, 16, 16}, fill({0, 1, 0, 1}));
+    const Image img = s->snapshot();
+    EXPECT_EQ(pixel_at(img, 12, 12), 0xff00ff00u) << k.name;
+    EXPECT_EQ(pixel_at(img, 2, 2) & 0x00ff0000u, 0u) << k.name;  // the poisoned drawing painted nothing
+  }
+}
+
+TEST(Layer, HugeRectanglesAreClampedNotDropped) {
+  auto s = Surface::make(16, 16);
+  s->canvas().draw_rect({-1e12, -1e12, 1e12, 1e12}, fill({0, 0, 1, 1}));
+  EXPECT_EQ(pixel_at(s->snapshot(), 8, 8), 0xff0000ffu);
+  EXPECT_EQ(cairo_status(s->canvas().native()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST(Layer, QuickRejectAgainstTheClip) {
+  auto s = Surface::make(32, 32);
+  Canvas& c = s->canvas();
+  c.clip_rect({0, 0, 16, 16});
+  EXPECT_FALSE(c.quick_reject({10, 10, 20, 20}));
+  EXPECT_TRUE(c.quick_reject({20, 20, 30, 30}));
+  EXPECT_TRUE(c.quick_reject({kNaN, 0, 1, 1}));
+  c.translate(-100, 0);
+  EXPECT_FALSE(c.quick_reject({100, 0, 101, 1}));
+}
+
+TEST(Layer, SnapshotIsSharedUntilTheCanvasDrawsAgain) {
+  auto s = Surface::make(4, 4);
+  const Image a = s->snapshot();
+  const Image b = s->snapshot();
+  EXPECT_EQ(a.surface(), b.surface());
+  s->canvas().clear({1, 0, 0, 1});
+  const Image c = s->snapshot();
+  EXPECT_NE(c.surface(), a.surface());
+  EXPECT_EQ(pixel_at(a, 0, 0), 0u);
+  EXPECT_EQ(pixel_at(c, 0, 0), 0xffff0000u);
+}
+
+TEST(Layer, ImagesWithSamplingAndStrictSource) {
+  Image checker = Image::create(2, 2);
+  std::uint32_t* px = checker.pixels();
+  const int row = checker.stride() / 4;
+  px[0] = 0xffff0000;
+  px[1] = 0xff0000ff;
+  px[row] = 0xff0000ff;
+  px[row + 1] = 0xffff0000;
+  checker.mark_dirty();
+  auto s = Surface::make(64, 64);
+  Canvas& c = s->canvas();
+  Paint p;
+  p.anti_alias = false;
+  c.draw_image_rect(checker, {0, 0, 2, 2}, {0, 0, 32, 32}, Sampling::Nearest, p);
+  c.draw_image_rect(checker, {0, 0, 2, 2}, {32, 0, 64, 32}, Sampling::Linear, p);
+  c.draw_image_rect(checker, {1, 0, 2, 1}, {0, 32, 32, 64}, Sampling::Linear, p);  // blue only
+  p.color.a = 0.5f;
+  c.draw_image_rect(checker, {0, 0, 2, 2}, {32, 32, 64, 64}, Sampling::Nearest, p);
+  const Image img = s->snapshot();
+  expect_golden(img, "images");
+  EXPECT_EQ(pixel_at(img, 2, 2), 0xffff0000u);
+  EXPECT_EQ(pixel_at(img, 1, 33), 0xff0000ffu);  // strict: no red from outside the source
+  EXPECT_NEAR(int(pixel_at(img, 40, 40) >> 24), 128, 1);
+}
+
+TEST(Layer, PerspectiveWarp) {
+  auto s = Surface::make(64, 64);
+  Canvas& c = s->canvas();
+  const std::array<Point, 4> from{{{0, 0}, {64, 0}, {64, 64}, {0, 64}}};
+  const std::array<Point, 4> to{{{16, 8}, {48, 8}, {60, 56}, {4, 56}}};
+  const auto m = Matrix3::quad_to_quad(from, to);
+  ASSERT_TRUE(m);
+  c.save_warp(*m);
+  c.draw_rect({0, 0, 64, 64}, fill({0.2f, 0.5f, 0.9f, 1}));
+  c.draw_rect({0, 0, 32, 32}, fill({0.9f, 0.8f, 0.1f, 1}));
+  c.restore();
+  const Image img = s->snapshot();
+  expect_golden(img, "warp");
+  EXPECT_EQ(pixel_at(img, 8, 4) >> 24, 0u);      // outside the trapezoid
+  EXPECT_EQ(pixel_at(img, 32, 50) >> 24, 255u);  // inside
+}
+
+}  // namespace
+}  // namespace dori_canvas::gfx

@@ -1,0 +1,28 @@
+#pragma once
+// The mods of a folder as metadata records, and what their depends and breaks
+// entries say about a version of another mod.
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "dori/core/json.hpp"
+#include "dori/core/modinfo/modinfo.hpp"
+
+namespace dori_core::mods {
+
+// The "*.jar" (enabled) and "*.jar.disabled" (disabled) files of the folder,
+// sorted by name. A missing or unreadable folder gives nothing.
+std::vector<modinfo::ModInfoPtr> scan_mods(const std::filesystem::path& folder);
+// Whether a `depends` value accepts the version: a string or a non-empty list
+// must match; anything else accepts every version.
+bool dependency_accepts(const Json& value, std::string_view version);
+// Appends the `depends` value stored under `id` in the record, then in its
+// nested records, depth first.
+void depends_on(const modinfo::ModInfo& mod, std::string_view id, std::vector<Json>& out);
+// Whether the record (or a jar nested in it) declares the version broken.
+bool breaks_version(const modinfo::ModInfo& mod, std::string_view id, std::string_view version);
+// Whether every enabled mod of the folder accepts this version of `id`.
+bool version_suits_mods(const std::filesystem::path& folder, std::string_view id, std::string_view version);
+
+}  // namespace dori_core::mods

@@ -1,0 +1,356 @@
+#include "dori/core/download/download.hpp"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dori/ascii.hpp"
+#include "dori/core/download/detail.hpp"
+#include "dori/core/env.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/thread.hpp"
+#include "dori/unique_fd.hpp"
+
+namespace dori_core::download {
+
+namespace fs = std::filesystem;
+namespace http = dori_net::http;
+
+namespace {
+
+constexpr std::size_t kHashBlock = 64 * 1024;
+constexpr std::size_t kWriteBlock = 16 * 1024;
+
+struct Meta {
+  std::uint64_t size = 0;
+  std::int64_t modified_ms = 0;
+};
+
+dori::Result<Meta> metadata(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return dori::Error::from_errno();
+  Meta m;
+  m.size = static_cast<std::uint64_t>(st.st_size);
+  if (st.st_mtim.tv_sec >= 0) {
+    m.modified_ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+  }
+  return m;
+}
+
+std::string fingerprint(const Meta& m, const std::string& sha1) {
+  return std::to_string(m.size) + "|" + std::to_string(m.modified_ms) + "|" + dori::ascii::lower(sha1);
+}
+
+// The process-wide verified-files table.
+struct Table {
+  std::mutex mutex;
+  bool loaded = false;
+  fs::path file;
+  std::unordered_map<std::string, std::string> entries;
+  bool changed = false;
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+// Loads the table on first use; the caller holds its lock.
+void ensure_loaded(Table& t, const Env& env) {
+  if (t.loaded) return;
+  t.file = env.data_dir / "cache" / "verified-files.tsv";
+  auto text = files::read_file(t.file);
+  t.entries = text ? detail::parse_verified_files(*text) : std::unordered_map<std::string, std::string>{};
+  t.changed = false;
+  t.loaded = true;
+}
+
+bool is_trusted(const Env& env, const fs::path& path, const Meta& m, const std::string& sha1) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  ensure_loaded(t, env);
+  auto it = t.entries.find(path.string());
+  return it != t.entries.end() && it->second == fingerprint(m, sha1);
+}
+
+// A file already in place counts as downloaded: its size is reported once.
+dori::Status accept_present(const Meta& m, const Progress& progress) {
+  if (progress) progress(m.size);
+  return dori::ok();
+}
+
+dori::Error status_error(std::uint16_t status, const std::string& what, const std::string& url) {
+  return dori::Error(dori::ErrorKind::HttpStatus, "HTTP " + std::to_string(status) + " " + what + " " + url);
+}
+
+// A response that is not a success: an error status, or a redirect that was
+// not followed (a downgrade to http, too many hops, no Location).
+bool failed_status(std::uint16_t status) { return status >= 300; }
+
+// One download attempt into `part`, moved over `path` once it checks out.
+dori::Status attempt(const Env& env, const std::string& url, const fs::path& path, const fs::path& part,
+                     const std::optional<std::string>& expected_sha1, const Progress& progress) {
+  dori::UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!out.valid()) return dori::Error::from_errno();
+
+  std::optional<dori::Error> write_failure;
+  auto sink = [&](const http::Response& head, std::string_view block) {
+    if (failed_status(head.status)) return true;  // an error page never reaches the file
+    while (!block.empty()) {
+      const std::size_t n = std::min(block.size(), kWriteBlock);
+      if (auto st = dori::write_all(out.get(), block.data(), n); !st) {
+        write_failure = st.error();
+        return false;
+      }
+      if (progress) progress(n);
+      block.remove_prefix(n);
+    }
+    return true;
+  };
+  auto response = http::request_to(http_agent(kFileSeconds), http::Request::get(url), sink);
+  if (write_failure) return *write_failure;
+  if (!response) return response.error().to_error().wrap("downloading " + url);
+  if (failed_status(response->status)) return status_error(response->status, "downloading", url);
+  if (!out.close()) return dori::Error::from_errno();
+
+  if (expected_sha1) {
+    auto digest = sha1_file(part);
+    if (!digest) return digest.error();
+    if (!dori::ascii::equal_ignoring_case(*digest, *expected_sha1)) {
+      return dori::Error("Checksum mismatch downloading " + url + " (expected " + *expected_sha1 + ")");
+    }
+  }
+  if (::rename(part.c_str(), path.c_str()) != 0) return dori::Error::from_errno();
+  if (expected_sha1) record_verified(env, path, *expected_sha1);
+  return dori::ok();
+}
+
+dori::Status download_locked(const Env& env, const std::string& url, const fs::path& path,
+                             const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
+                             const Progress& progress) {
+  if (auto m = metadata(path); m) {
+    const bool size_ok = expected_size < 0 || static_cast<std::uint64_t>(expected_size) == m->size;
+    if (size_ok) {
+      if (!expected_sha1) return accept_present(*m, progress);
+      if (is_trusted(env, path, *m, *expected_sha1)) return accept_present(*m, progress);
+      auto digest = sha1_file(path);
+      if (digest && dori::ascii::equal_ignoring_case(*digest, *expected_sha1)) {
+        record_verified(env, path, *expected_sha1);
+        return accept_present(*m, progress);
+      }
+    }
+  }
+
+  if (!path.has_relative_path()) return dori::Error("no parent for " + path.string());
+  if (const fs::path parent = path.parent_path(); !parent.empty()) {
+    if (auto st = files::create_dirs(parent); !st) return st;
+  }
+  const std::string name = files::file_name_string(path);
+  if (name.empty()) return dori::Error("no file name");
+  const fs::path part = path.parent_path() / (name + ".part");
+
+  dori::Status result;
+  for (int i = 0; i < 2; ++i) {
+    result = attempt(env, url, path, part, expected_sha1, progress);
+    if (result) return result;
+    ::unlink(part.c_str());
+  }
+  return result;
+}
+
+}  // namespace
+
+http::Agent http_agent(std::uint32_t seconds) {
+  http::AgentOptions options;
+  options.connect_limit = std::chrono::seconds(15);
+  options.policy = http::RedirectPolicy::Normal;
+  options.max_redirects = 10;
+  options.total_limit = std::chrono::seconds(seconds);
+  return http::make_agent(options);
+}
+
+bool is_web_address(std::string_view url) {
+  return dori::ascii::starts_with_ignoring_case(url, "https://") ||
+         dori::ascii::starts_with_ignoring_case(url, "http://");
+}
+
+dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds) {
+  std::string body;
+  bool too_long = false;
+  auto sink = [&](const http::Response& head, std::string_view block) {
+    if (failed_status(head.status)) return true;
+    if (block.size() > kFetchLimit - body.size()) {
+      too_long = true;
+      return false;
+    }
+    body.append(block);
+    return true;
+  };
+  auto response = http::request_to(http_agent(seconds), http::Request::get(url), sink);
+  if (too_long) return dori::Error("response body over 64 MiB from " + url);
+  if (!response) return response.error().to_error().wrap("fetching " + url);
+  if (failed_status(response->status)) return status_error(response->status, "fetching", url);
+  return body;
+}
+
+dori::Status download_verified(const Env& env, const std::string& url, const fs::path& path,
+                               const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
+                               const Progress& progress) {
+  // Two downloads of one path (an index may name an object twice) must not
+  // share the part file: the second waits and then finds the file in place.
+  files::PathLock one_at_a_time(path);
+  return download_locked(env, url, path, expected_sha1, expected_size, progress);
+}
+
+namespace {
+
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+DigestContext sha1_context() {
+  DigestContext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) ctx.reset();
+  return ctx;
+}
+
+dori::Result<std::string> finish_hex(EVP_MD_CTX* ctx) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(ctx, digest, &length) != 1) return dori::Error("SHA-1 unavailable");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0x0f];
+  }
+  return hex;
+}
+
+}  // namespace
+
+dori::Result<std::string> sha1_file(const fs::path& path) {
+  dori::UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return dori::Error::from_errno();
+  DigestContext ctx = sha1_context();
+  if (!ctx) return dori::Error("SHA-1 unavailable");
+  std::vector<unsigned char> block(kHashBlock);
+  for (;;) {
+    ssize_t n = ::read(in.get(), block.data(), block.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return dori::Error::from_errno();
+    }
+    if (n == 0) break;
+    if (EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n)) != 1) return dori::Error("SHA-1 unavailable");
+  }
+  return finish_hex(ctx.get());
+}
+
+std::string sha1_hex(std::string_view bytes) {
+  DigestContext ctx = sha1_context();
+  if (!ctx || EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1) return {};
+  auto hex = finish_hex(ctx.get());
+  return hex ? *hex : std::string();
+}
+
+void load_verified_files(const Env& env) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  ensure_loaded(t, env);
+}
+
+void record_verified(const Env& env, const fs::path& path, const std::string& sha1) {
+  auto m = metadata(path);
+  if (!m) return;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  ensure_loaded(t, env);
+  t.entries[path.string()] = fingerprint(*m, sha1);
+  t.changed = true;
+}
+
+void save_verified_files(const Env& env) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  ensure_loaded(t, env);
+  if (!t.changed) return;
+  std::string text;
+  for (const auto& [path, print] : t.entries) {
+    text += path;
+    text += '\t';
+    text += print;
+    text += '\n';
+  }
+  if (files::write_atomic(t.file, std::move(text))) t.changed = false;
+}
+
+std::size_t worker_count(std::size_t jobs) { return std::min(jobs, kMaxWorkers); }
+
+dori::Status run_workers(std::size_t jobs, const std::function<dori::Status(std::size_t)>& job) {
+  std::atomic<std::size_t> next{0};
+  std::mutex failure_mutex;
+  std::optional<dori::Error> failure;
+  auto work = [&] {
+    for (std::size_t i = next.fetch_add(1); i < jobs; i = next.fetch_add(1)) {
+      dori::Status st;
+      if (!dori::thread::guard([&] { st = job(i); })) st = dori::Error("a download worker stopped unexpectedly");
+      if (!st) {
+        std::lock_guard lock(failure_mutex);
+        if (!failure) failure = st.error();
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    const std::size_t count = worker_count(jobs);
+    try {
+      for (std::size_t i = 0; i < count; ++i) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: those running (or this one) finish the list.
+    }
+    if (workers.empty()) work();
+  }
+  if (failure) return *failure;
+  return dori::ok();
+}
+
+namespace detail {
+
+std::unordered_map<std::string, std::string> parse_verified_files(std::string_view text) {
+  std::unordered_map<std::string, std::string> entries;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || tab == 0) continue;
+    entries[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));
+  }
+  return entries;
+}
+
+void forget_verified_files_for_tests() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.loaded = false;
+  t.file.clear();
+  t.entries.clear();
+  t.changed = false;
+}
+
+}  // namespace detail
+
+}  // namespace dori_core::download

@@ -1,0 +1,330 @@
+#include "dori/core/files/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "dori/clock.hpp"
+#include "dori/core/env.hpp"
+#include "dori/core/files/detail.hpp"
+#include "dori/core/log.hpp"
+#include "dori/core/settings/file_state.hpp"
+#include "dori/utf8.hpp"
+
+namespace dori_core::files {
+namespace {
+
+dori::Error last_error() { return dori::Error::from_errno(errno); }
+
+dori::Error to_error(const std::error_code& ec) { return dori::Error::io(ec); }
+
+int real_rename(const char* from, const char* to) { return ::rename(from, to); }
+
+std::atomic<RenameFn> g_rename{&real_rename};
+
+// Writes all bytes to a fresh or truncated file.
+dori::Status write_file(const fs::path& path, const std::string& bytes, unsigned mode, bool sync) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return last_error();
+  // A file left over under the same name keeps its old bits; narrow them
+  // before a byte is written when the caller asked for fewer.
+  if (mode != 0666 && ::fchmod(fd, mode) != 0) {
+    auto err = last_error();
+    ::close(fd);
+    return err;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      auto err = last_error();
+      ::close(fd);
+      return err;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (sync && ::fsync(fd) != 0) {
+    auto err = last_error();
+    ::close(fd);
+    return err;
+  }
+  if (::close(fd) != 0) return last_error();
+  return dori::ok();
+}
+
+bool is_permission_denied(int err) { return err == EACCES || err == EPERM; }
+
+// A per-process unique nanosecond stamp for temporary names.
+std::int64_t unique_nanos() {
+  static std::mutex m;
+  static std::int64_t last = 0;
+  std::lock_guard lock(m);
+  std::int64_t now = dori::clock::now_nanos();
+  if (now <= last) now = last + 1;
+  last = now;
+  return now;
+}
+
+}  // namespace
+
+namespace detail {
+RenameFn set_rename_for_tests(RenameFn fn) {
+  return g_rename.exchange(fn != nullptr ? fn : &real_rename);
+}
+}  // namespace detail
+
+fs::path data_root(bool dev) {
+  const char* home = std::getenv("HOME");
+  fs::path base = home != nullptr ? fs::path(home) : fs::path();
+  return base / (dev ? ".dado-divovu-dev" : ".dado-divovu");
+}
+
+fs::path data_dir(const Env& env) {
+  if (!env.dev) return env.data_dir;
+  if (settings::PathLess::equal(env.data_dir, data_root(false))) return data_root(true);
+  return env.data_dir;
+}
+
+fs::path client_jar_path(const fs::path& game_data_dir, const std::string& version) {
+  return game_data_dir / "gamedata" / "versions" / version / "client.jar";
+}
+
+dori::Status create_dirs(const fs::path& path) {
+  if (path.empty()) return dori::ok();
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) return to_error(ec);
+  // create_directories reports success for an existing non-folder in some
+  // cases; make sure a folder stands there.
+  if (!fs::is_directory(path, ec)) return dori::Error::from_errno(ENOTDIR);
+  return dori::ok();
+}
+
+dori::Status ensure_data_dirs(const Env& env) {
+  for (const fs::path& p : {env.data_dir, env.data_dir / "config", env.data_dir / "profiles",
+                            env.data_dir / "capes", data_dir(env) / "logs"}) {
+    if (auto st = create_dirs(p); !st) return st;
+  }
+  return dori::ok();
+}
+
+dori::Status write_creating_dirs(const fs::path& path, std::string bytes) {
+  fs::path parent = path.parent_path();
+  if (!parent.empty()) {
+    if (auto st = create_dirs(parent); !st) return st;
+  }
+  return write_file(path, bytes, 0666, false);
+}
+
+dori::Status write_atomic(const fs::path& path, std::string bytes) {
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  if (auto st = create_dirs(folder); !st) return st;
+
+  std::string name = dori::utf8::lossy(path.filename().string());
+  fs::path tmp = folder / ("." + name + "." + std::to_string(::getpid()) + "." + std::to_string(unique_nanos()) + ".tmp");
+
+  dori::Status result = write_file(tmp, bytes, 0666, true);
+  if (result) {
+    RenameFn rename_fn = g_rename.load();
+    int err = 0;
+    for (int attempt = 0; attempt < 9; ++attempt) {
+      if (attempt > 0) dori::clock::sleep(std::chrono::milliseconds(10 * attempt));
+      if (rename_fn(tmp.c_str(), path.c_str()) == 0) {
+        err = 0;
+        break;
+      }
+      err = errno;
+      if (!is_permission_denied(err)) break;
+    }
+    if (err == 0) result = dori::ok();
+    else if (is_permission_denied(err)) result = write_file(path, bytes, 0666, false);
+    else result = dori::Error::from_errno(err);
+  }
+  ::unlink(tmp.c_str());
+  if (result) settings::note_own_write(path, bytes);
+  return result;
+}
+
+dori::Result<std::vector<fs::path>> walk(const fs::path& path, std::uint64_t depth) {
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(path, ec);
+  if (ec) return to_error(ec);
+  std::vector<fs::path> out{path};
+  if (depth >= 1 && fs::is_directory(st)) {
+    fs::directory_iterator it(path, ec);
+    if (ec) return to_error(ec);
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) return to_error(ec);
+      fs::path entry = path / it->path().filename();
+      fs::file_status est = it->symlink_status(ec);
+      if (ec) return to_error(ec);
+      if (depth > 1 && fs::is_directory(est)) {
+        auto sub = walk(entry, depth - 1);
+        if (!sub) return sub.error();
+        out.insert(out.end(), sub->begin(), sub->end());
+      } else {
+        out.push_back(entry);
+      }
+    }
+    if (ec) return to_error(ec);
+  }
+  return out;
+}
+
+dori::Status remove_any(const fs::path& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return dori::ok();
+    return last_error();
+  }
+  int rc = S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
+  if (rc != 0 && errno != ENOENT) return last_error();
+  return dori::ok();
+}
+
+dori::Status remove_tree(const fs::path& path, bool strict) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return dori::ok();
+  auto paths = walk(path, kNoDepthLimit);
+  if (!paths) return paths.error();
+  std::sort(paths->begin(), paths->end());
+  for (auto it = paths->rbegin(); it != paths->rend(); ++it) {
+    auto r = remove_any(*it);
+    if (!r && strict) return r;
+  }
+  return dori::ok();
+}
+
+dori::Status copy_entry(const fs::path& source, const fs::path& target) {
+  struct stat tst{};
+  if (::lstat(target.c_str(), &tst) == 0) {
+    std::error_code e1, e2;
+    fs::path a = fs::canonical(source, e1);
+    fs::path b = fs::canonical(target, e2);
+    if (!e1 && !e2 && a == b) return dori::ok();
+    int rc = S_ISDIR(tst.st_mode) ? ::rmdir(target.c_str()) : ::unlink(target.c_str());
+    if (rc != 0) return last_error();
+  }
+  struct stat sst{};
+  if (::stat(source.c_str(), &sst) != 0) return last_error();
+  if (S_ISDIR(sst.st_mode)) {
+    if (::mkdir(target.c_str(), 0777) != 0) return last_error();
+    return dori::ok();
+  }
+  std::error_code ec;
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) return to_error(ec);
+  fs::permissions(target, static_cast<fs::perms>(sst.st_mode & 07777), ec);
+  if (ec) return to_error(ec);
+  return dori::ok();
+}
+
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string file_name_string(const fs::path& path) {
+  // The last component, where trailing separators and "." components after
+  // the first do not count ("a/b/" and "a/b/." both end in "b").
+  std::string last;
+  bool first = true;
+  for (const fs::path& part : path) {
+    std::string s = part.string();
+    if (s.empty() || (s == "." && !first)) continue;
+    first = false;
+    last = std::move(s);
+  }
+  if (last.empty() || last == "." || last == ".." || last == "/") return "";
+  return dori::utf8::lossy(last);
+}
+
+dori::Result<std::string> read_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      auto err = last_error();
+      ::close(fd);
+      return err;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+fs::path sibling_temp_path(const fs::path& target) {
+  static std::atomic<unsigned> counter{0};
+  fs::path tmp = target;
+  std::string ext = "tmp" + std::to_string(::getpid());
+  unsigned n = counter.fetch_add(1);
+  if (n > 0) ext += "-" + std::to_string(n);
+  tmp.replace_extension(ext);
+  return tmp;
+}
+
+dori::Status write_via_sibling_temp(const fs::path& target, const std::string& bytes, unsigned mode) {
+  fs::path parent = target.parent_path();
+  if (!parent.empty()) {
+    if (auto st = create_dirs(parent); !st) return st;
+  }
+  PathLock lock(target);
+  fs::path tmp = sibling_temp_path(target);
+  if (auto st = write_file(tmp, bytes, mode, true); !st) return st;
+  if (g_rename.load()(tmp.c_str(), target.c_str()) != 0) return last_error();
+  return dori::ok();
+}
+
+PathLock::PathLock(const fs::path& path) {
+  static std::mutex table_mutex;
+  static std::unordered_map<std::string, std::unique_ptr<std::recursive_mutex>> table;
+  std::error_code ec;
+  fs::path abs = path.is_absolute() ? path : fs::absolute(path, ec);
+  std::string key = (ec ? path : abs).lexically_normal().string();
+  std::recursive_mutex* m;
+  {
+    std::lock_guard lock(table_mutex);
+    auto& slot = table[key];
+    if (!slot) slot = std::make_unique<std::recursive_mutex>();
+    m = slot.get();
+  }
+  m->lock();
+  mutex_ = m;
+}
+
+PathLock::~PathLock() { static_cast<std::recursive_mutex*>(mutex_)->unlock(); }
+
+void set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string&)>& usable) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  auto bytes = read_file(path);
+  if (bytes && usable(*bytes)) return;
+  fs::path aside = path;
+  aside += ".broken-" + std::to_string(dori::clock::now_millis());
+  if (::rename(path.c_str(), aside.c_str()) == 0) {
+    log_line("WARN", "Moved the unreadable " + path.filename().string() + " aside to " + aside.filename().string() +
+                         " before saving a new one");
+  } else {
+    log_line("WARN", "Couldn't move the unreadable " + path.string() + " aside: " + last_error().message);
+  }
+}
+
+}  // namespace dori_core::files

@@ -1,0 +1,117 @@
+#include "dori/core/instance/installed_assets.hpp"
+
+#include <fcntl.h>
+
+#include "dori/core/env.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/gson.hpp"
+#include "folder_io.hpp"
+#include "record_io.hpp"
+
+namespace dori_core::instance {
+namespace {
+
+// A list far above any real profile's; larger files are not read.
+constexpr std::size_t kMaxListBytes = 32u << 20;
+
+using Field = record_io::Field<InstalledAsset, std::optional<std::string>>;
+const Field kFields[] = {
+    {"projectId", &InstalledAsset::project_id},   {"versionId", &InstalledAsset::version_id},
+    {"filename", &InstalledAsset::filename},      {"title", &InstalledAsset::title},
+    {"description", &InstalledAsset::description}, {"iconUrl", &InstalledAsset::icon_url},
+    {"versionNumber", &InstalledAsset::version_number}, {"projectType", &InstalledAsset::project_type},
+};
+
+const char* list_file_name(ContentKind kind) {
+  switch (kind) {
+    case ContentKind::Mod: return "installed-mods.json";
+    case ContentKind::ResourcePack: return "installed-resourcepacks.json";
+    case ContentKind::ShaderPack: return "installed-shaderpacks.json";
+  }
+  return "installed-mods.json";
+}
+
+bool read_assets(const Json& v, std::vector<InstalledAsset>& out) {
+  return record_io::read_array_dropping_nulls(v, out, kFields);
+}
+
+bool entry_exists(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code ec;
+  return is_valid_id(name) && std::filesystem::exists(std::filesystem::symlink_status(folder / name, ec));
+}
+
+bool file_present(const std::filesystem::path& folder, const std::optional<std::string>& filename) {
+  if (!filename) return false;
+  static constexpr std::string_view kDisabled = ".disabled";
+  if (entry_exists(folder, *filename) || entry_exists(folder, *filename + std::string(kDisabled))) return true;
+  return filename->ends_with(kDisabled) &&
+         entry_exists(folder, filename->substr(0, filename->size() - kDisabled.size()));
+}
+
+dori::Status usable_profile_id(const std::string& id) {
+  if (is_valid_id(id)) return dori::ok();
+  return dori::Error("\"" + id + "\" is not a usable profile id");
+}
+
+}  // namespace
+
+std::filesystem::path installed_assets_file(const std::filesystem::path& data_dir, const std::string& profile_id,
+                                            ContentKind kind) {
+  return dir(data_dir, profile_id) / list_file_name(kind);
+}
+
+std::vector<InstalledAsset> keep_present_assets(std::vector<InstalledAsset> assets,
+                                                const std::filesystem::path& content_folder) {
+  std::erase_if(assets, [&](const InstalledAsset& a) { return !file_present(content_folder, a.filename); });
+  return assets;
+}
+
+std::vector<InstalledAsset> read_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
+                                                  ContentKind kind) {
+  if (!is_valid_id(profile_id)) return {};
+  auto bytes = folder_io::read_regular(AT_FDCWD, installed_assets_file(data_dir, profile_id, kind), kMaxListBytes);
+  if (!bytes) return {};
+  auto assets = record_io::parse_record<std::vector<InstalledAsset>>(*bytes, read_assets);
+  if (!assets) return {};
+  return keep_present_assets(std::move(*assets), content_dir(kind, data_dir, profile_id));
+}
+
+dori::Status write_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
+                                    ContentKind kind, const std::vector<InstalledAsset>& assets) {
+  if (auto st = usable_profile_id(profile_id); !st) return st;
+  return record_io::save_record<std::vector<InstalledAsset>>(installed_assets_file(data_dir, profile_id, kind),
+                                                             record_io::write_array(assets, kFields), 0666,
+                                                             read_assets);
+}
+
+dori::Status record_installed_asset(const std::filesystem::path& data_dir, const std::string& profile_id,
+                                    ContentKind kind, InstalledAsset asset) {
+  if (auto st = usable_profile_id(profile_id); !st) return st;
+  files::PathLock lock(installed_assets_file(data_dir, profile_id, kind));
+  auto assets = read_installed_assets(data_dir, profile_id, kind);
+  std::erase_if(assets, [&](const InstalledAsset& a) { return a.filename == asset.filename; });
+  assets.push_back(std::move(asset));
+  return write_installed_assets(data_dir, profile_id, kind, assets);
+}
+
+dori::Status forget_installed_asset(const std::filesystem::path& data_dir, const std::string& profile_id,
+                                    ContentKind kind, const std::string& file_name) {
+  if (auto st = usable_profile_id(profile_id); !st) return st;
+  files::PathLock lock(installed_assets_file(data_dir, profile_id, kind));
+  auto assets = read_installed_assets(data_dir, profile_id, kind);
+  auto removed = std::erase_if(assets, [&](const InstalledAsset& a) { return a.filename == file_name; });
+  if (removed == 0) return dori::ok();
+  return write_installed_assets(data_dir, profile_id, kind, assets);
+}
+
+dori::Status record_installed_asset(const Env& env, const std::string& profile_id, ContentKind kind,
+                                    InstalledAsset asset) {
+  return record_installed_asset(env.data_dir, profile_id, kind, std::move(asset));
+}
+
+dori::Status forget_installed_asset(const Env& env, const std::string& profile_id, ContentKind kind,
+                                    const std::string& file_name) {
+  return forget_installed_asset(env.data_dir, profile_id, kind, file_name);
+}
+
+}  // namespace dori_core::instance

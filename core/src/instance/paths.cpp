@@ -1,0 +1,44 @@
+#include "dori/core/instance/paths.hpp"
+
+#include "dori/core/files/files.hpp"
+
+namespace dori_core::instance {
+
+const char* folder_name(ContentKind kind) {
+  switch (kind) {
+    case ContentKind::Mod: return "mods";
+    case ContentKind::ResourcePack: return "resourcepacks";
+    case ContentKind::ShaderPack: return "shaderpacks";
+  }
+  return "mods";
+}
+
+fs::path dir(const fs::path& root, const std::string& id) { return root / "instances" / id; }
+fs::path logs_dir(const fs::path& root, const std::string& id) { return dir(root, id) / "logs"; }
+fs::path mods_dir(const fs::path& root, const std::string& id) { return dir(root, id) / "mods"; }
+fs::path content_dir(ContentKind kind, const fs::path& root, const std::string& id) {
+  return dir(root, id) / folder_name(kind);
+}
+fs::path icon_path(const fs::path& root, const std::string& id) { return dir(root, id) / "icon.png"; }
+fs::path resourcepacks_dir(const fs::path& root, const std::string& id) {
+  return content_dir(ContentKind::ResourcePack, root, id);
+}
+fs::path shaderpacks_dir(const fs::path& root, const std::string& id) {
+  return content_dir(ContentKind::ShaderPack, root, id);
+}
+fs::path saves_dir(const fs::path& root, const std::string& id) { return dir(root, id) / "saves"; }
+
+dori::Status ensure_dirs(const fs::path& root, const std::string& id) {
+  if (!is_valid_id(id)) return dori::Error("bad profile id");
+  fs::path base = dir(root, id);
+  for (const char* sub : {"mods", "resourcepacks", "shaderpacks", "schematics", "config/worldedit/schematics", "logs"}) {
+    if (auto st = files::create_dirs(base / sub); !st) return st;
+  }
+  return dori::ok();
+}
+
+bool is_valid_id(const std::string& id) {
+  return files::is_plain_name(id);
+}
+
+}  // namespace dori_core::instance

@@ -1,0 +1,135 @@
+// What a jar says about itself beyond fabric.mod.json: the mod ids of other
+// loaders' metadata, and classes of other game clients.
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "dori/core/modinfo/modinfo.hpp"
+#include "dori/utf8.hpp"
+#include "mod_jar.hpp"
+#include "zip_reader.hpp"
+
+namespace dori_core::modinfo {
+namespace {
+
+constexpr std::size_t kMostIds = 4;
+
+struct CodeFree {
+  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+struct CompileContextFree {
+  void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+};
+struct MatchDataFree {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+
+// `modId = "..."` at the start of a line; lines end at a line feed only.
+const pcre2_code* mod_id_pattern() {
+  static const std::unique_ptr<pcre2_code, CodeFree> code = [] {
+    static constexpr char kPattern[] = R"re(^[ \t\x0B\f\r]*modId[ \t\x0B\f\r]*=[ \t\x0B\f\r]*"([^"]+)")re";
+    std::unique_ptr<pcre2_compile_context, CompileContextFree> context(pcre2_compile_context_create(nullptr));
+    if (context) pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    return std::unique_ptr<pcre2_code, CodeFree>(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern),
+                                                               PCRE2_ZERO_TERMINATED, PCRE2_MULTILINE, &error,
+                                                               &offset, context.get()));
+  }();
+  return code.get();
+}
+
+void add_unique(std::vector<std::string>& ids, std::string_view id) {
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.emplace_back(id);
+}
+
+// Every modId value of a toml text except the loaders' and the game's own.
+void add_toml_ids(std::string_view text, std::vector<std::string>& ids) {
+  const pcre2_code* code = mod_id_pattern();
+  if (code == nullptr) return;
+  std::unique_ptr<pcre2_match_data, MatchDataFree> match(pcre2_match_data_create_from_pattern(code, nullptr));
+  if (!match) return;
+  const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  PCRE2_SIZE start = 0;
+  while (start < text.size() &&
+         pcre2_match(code, subject, text.size(), start, 0, match.get(), nullptr) > 1) {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());
+    const std::string_view id = text.substr(ovector[2], ovector[3] - ovector[2]);
+    if (id != "forge" && id != "neoforge" && id != "minecraft") add_unique(ids, id);
+    start = ovector[1];
+  }
+}
+
+enum class TomlRead { Passed, Stop };
+
+// A toml that is missing or cannot be opened is passed over; one that opens
+// but cannot be read to its end stops the look at this archive.
+TomlRead add_toml_entry_ids(zip_t* archive, const char* name, std::vector<std::string>& ids) {
+  const zip_int64_t index = zip_name_locate(archive, name, ZIP_FL_ENC_RAW);
+  if (index < 0) return TomlRead::Passed;
+  const zip_reader::Entry entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+  if (!entry) return TomlRead::Passed;
+  const auto bytes = zip_reader::read_whole(entry.get(), name, jar::kMetadataLimit);
+  if (!bytes) return TomlRead::Stop;
+  add_toml_ids(dori::utf8::lossy(*bytes), ids);
+  return TomlRead::Passed;
+}
+
+void add_quilt_id(zip_t* archive, std::vector<std::string>& ids) {
+  const auto text = jar::read_utf8_entry(archive, "quilt.mod.json");
+  if (!text) return;
+  const auto value = parse_json_lenient(*text);
+  if (!value || !value->is_object()) return;
+  const auto loader = value->find("quilt_loader");
+  if (loader == value->end() || !loader->is_object()) return;
+  const auto id = loader->find("id");
+  if (id == loader->end()) return;
+  if (auto text_id = value_to_text(*id)) add_unique(ids, *text_id);
+}
+
+void add_ids_from_archive(const std::filesystem::path& path, std::vector<std::string>& ids) {
+  auto archive = zip_reader::open_file(path);
+  if (!archive) return;
+  for (const char* toml : {"META-INF/neoforge.mods.toml", "META-INF/mods.toml"}) {
+    if (add_toml_entry_ids(archive->get(), toml, ids) == TomlRead::Stop) return;
+  }
+  add_quilt_id(archive->get(), ids);
+}
+
+}  // namespace
+
+std::vector<std::string> read_other_metadata(const std::filesystem::path& path,
+                                             const std::optional<std::string>& known_id) {
+  std::vector<std::string> ids;
+  if (known_id) ids.push_back(*known_id);
+  add_ids_from_archive(path, ids);
+  const std::vector<std::string> found = ids;
+  for (std::string id : found) {
+    if (id.find('_') == std::string::npos) continue;
+    std::replace(id.begin(), id.end(), '_', '-');
+    add_unique(ids, id);
+  }
+  if (ids.size() > kMostIds) ids.resize(kMostIds);
+  return ids;
+}
+
+bool has_other_client_classes(const std::filesystem::path& path) {
+  static constexpr std::array<std::string_view, 3> kPrefixes = {"net/digitalingot/", "com/moonsworth/", "gg/dawn/"};
+  auto archive = zip_reader::open_file(path);
+  if (!archive) return false;
+  const zip_int64_t entries = zip_get_num_entries(archive->get(), 0);
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    const char* raw = zip_get_name(archive->get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (raw == nullptr) continue;
+    const std::string_view name(raw);
+    for (std::string_view prefix : kPrefixes)
+      if (name.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+}  // namespace dori_core::modinfo

@@ -1,0 +1,86 @@
+#include "dori/core/mods/mod_scan.hpp"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "dori/core/mods/version_compare.hpp"
+
+namespace dori_core::mods {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The value stored under `id` in a map of the record; null when absent.
+const Json* entry(const Json& map, std::string_view id) {
+  if (!map.is_object()) return nullptr;
+  const auto it = map.find(std::string(id));
+  return it == map.end() ? nullptr : &*it;
+}
+
+bool any_string_matches(const Json& list, std::string_view version) {
+  return std::any_of(list.begin(), list.end(), [&](const Json& element) {
+    return element.is_string() && version_matches(element.get_ref<const std::string&>(), version);
+  });
+}
+
+// A `breaks` value: an empty list and any value other than a string or a
+// list break every version.
+bool breaks_entry(const Json& value, std::string_view version) {
+  if (value.is_string()) return version_matches(value.get_ref<const std::string&>(), version);
+  if (value.is_array()) return value.empty() || any_string_matches(value, version);
+  return true;
+}
+
+}  // namespace
+
+bool dependency_accepts(const Json& value, std::string_view version) {
+  if (value.is_string()) return version_matches(value.get_ref<const std::string&>(), version);
+  if (value.is_array() && !value.empty()) return any_string_matches(value, version);
+  return true;
+}
+
+std::vector<modinfo::ModInfoPtr> scan_mods(const fs::path& folder) {
+  std::vector<fs::path> jars;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    jars.push_back(it->path());
+  }
+  std::sort(jars.begin(), jars.end());
+  std::vector<modinfo::ModInfoPtr> mods;
+  for (const fs::path& jar : jars) {
+    const std::string name = jar.filename().string();
+    const bool enabled = name.ends_with(".jar");
+    if (!enabled && !name.ends_with(".jar.disabled")) continue;
+    if (auto mod = modinfo::read_fabric_mod_json(jar, enabled)) mods.push_back(std::move(mod));
+  }
+  return mods;
+}
+
+void depends_on(const modinfo::ModInfo& mod, std::string_view id, std::vector<Json>& out) {
+  if (const Json* value = entry(mod.depends, id)) out.push_back(*value);
+  for (const modinfo::ModInfo& nested : mod.nested) depends_on(nested, id, out);
+}
+
+bool breaks_version(const modinfo::ModInfo& mod, std::string_view id, std::string_view version) {
+  if (const Json* value = entry(mod.breaks, id); value && breaks_entry(*value, version)) return true;
+  return std::any_of(mod.nested.begin(), mod.nested.end(),
+                     [&](const modinfo::ModInfo& nested) { return breaks_version(nested, id, version); });
+}
+
+bool version_suits_mods(const fs::path& folder, std::string_view id, std::string_view version) {
+  std::vector<Json> depends;
+  for (const modinfo::ModInfoPtr& mod : scan_mods(folder)) {
+    if (!mod->enabled) continue;
+    depends.clear();
+    depends_on(*mod, id, depends);
+    for (const Json& value : depends) {
+      if (!dependency_accepts(value, version)) return false;
+    }
+    if (breaks_version(*mod, id, version)) return false;
+  }
+  return true;
+}
+
+}  // namespace dori_core::mods

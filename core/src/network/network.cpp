@@ -1,0 +1,57 @@
+#include "dori/core/network/network.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "dori/core/endpoints.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/gson.hpp"
+#include "dori/core/unicode_space.hpp"
+#include "dori/utf8.hpp"
+
+namespace dori_core::network {
+namespace {
+
+// Former addresses of the service, still found in old network.json files.
+constexpr std::string_view kLegacyHttpUrl = "http://api.dori.gg";
+constexpr std::string_view kLegacyHttpsUrl = "https://api.dori.gg";
+
+std::string default_url() { return endpoints::current().service_api; }
+
+// Java's String.trim: every character up to U+0020 off both ends.
+std::string_view trim_controls(std::string_view text) {
+  auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!text.empty() && is_trimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_trimmed(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::string> from_environment() {
+  const char* raw = std::getenv("DORI_SERVER_URL");
+  if (raw == nullptr) return std::nullopt;
+  std::string value = raw;
+  if (!dori::utf8::valid(value) || unicode_space::is_blank(value)) return std::nullopt;
+  while (!value.empty() && value.back() == '/') value.pop_back();
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> server_url(const std::filesystem::path& data_dir) {
+  if (auto env = from_environment()) return env;
+
+  auto bytes = files::read_file(data_dir / "config" / "network.json");
+  Json file;
+  if (!bytes || !gson::parse_strict(*bytes, file) || !file.is_object()) return default_url();
+  auto it = file.find("serverUrl");
+  if (it == file.end() || it->is_null() || it->is_array() || it->is_object()) return default_url();
+
+  std::string text = it->is_string() ? it->get<std::string>() : it->dump();
+  std::string value(trim_controls(text));
+  if (value.empty()) return std::nullopt;
+  if (value.back() == '/') value.pop_back();
+  if (value == kLegacyHttpUrl || value == kLegacyHttpsUrl) return default_url();
+  return value;
+}
+
+}  // namespace dori_core::network

@@ -1,0 +1,156 @@
+#include "dori/core/schematic.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "dori/core/download/download.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/instance/paths.hpp"
+#include "dori/core/modrinth/request.hpp"
+#include "modrinth/reader.hpp"
+
+namespace dori_core::modrinth::detail {
+
+template <>
+struct Record<schematic::Tag> {
+  static constexpr std::string_view kExpected = "struct Tag";
+  static const auto& fields() {
+    static constexpr std::array table{field<&schematic::Tag::name>("name"),
+                                      field<&schematic::Tag::color_hex>("colorHex"),
+                                      field<&schematic::Tag::slug>("slug")};
+    return table;
+  }
+};
+
+template <>
+struct Record<schematic::Shared> {
+  static constexpr std::string_view kExpected = "struct Shared";
+  static const auto& fields() {
+    using schematic::Shared;
+    static constexpr std::array table{field<&Shared::id>("id"),         field<&Shared::title>("title"),
+                                      field<&Shared::description>("description"),
+                                      field<&Shared::tags>("tags"),     field<&Shared::format>("format"),
+                                      field<&Shared::author>("author"), field<&Shared::downloads>("downloads")};
+    return table;
+  }
+};
+
+}  // namespace dori_core::modrinth::detail
+
+namespace dori_core::schematic {
+
+namespace http = dori_net::http;
+
+namespace {
+
+constexpr std::uint32_t kAgentSeconds = 20;
+constexpr std::int32_t kNameCharacters = 80;
+
+std::string mib(std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MiB"; }
+
+// The header's value when it is printable ASCII and tabs only.
+std::optional<std::string> usable_header(const std::optional<std::string>& value) {
+  if (!value || !modrinth::is_plain_header_text(*value)) return std::nullopt;
+  return value;
+}
+
+bool keeps(UChar32 c) {
+  if (c < 0) return false;
+  if (c == ' ' || c == '.' || c == '_' || c == '-' || c == '(' || c == ')') return true;
+  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+  const auto type = u_charType(c);
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+// The first 80 characters with everything but letters, digits and " ._-()"
+// turned into "_", then dots and blanks trimmed from both ends.
+std::string clean_name(std::string_view raw) {
+  std::string out;
+  std::int32_t i = 0;
+  const auto length = static_cast<std::int32_t>(raw.size());
+  for (std::int32_t taken = 0; i < length && taken < kNameCharacters; ++taken) {
+    const std::int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(raw.data(), i, length, c);
+    if (keeps(c)) {
+      out.append(raw.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    } else {
+      out += '_';
+    }
+  }
+  const auto first = out.find_first_not_of(". ");
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of(". ") - first + 1);
+}
+
+std::string file_name(const Shared& schematic, const std::optional<std::string>& header) {
+  const std::string_view extension = file_extension(schematic);
+  std::string_view raw = header ? std::string_view(*header) : std::string_view(schematic.title);
+  while (raw.ends_with(extension)) raw.remove_suffix(extension.size());
+  std::string name = clean_name(raw);
+  if (name.empty()) name = clean_name(schematic.id);
+  return name + std::string(extension);
+}
+
+// The id as one path segment of a service URL.
+dori::Result<std::string> encoded_id(const std::string& id) {
+  if (!instance::is_valid_id(id)) return dori::Error("The schematic's id isn't a plain name.");
+  return modrinth::form_encode(id);
+}
+
+}  // namespace
+
+dori::Result<Shared> read_shared(std::string_view json_text) {
+  return modrinth::detail::read_text<Shared>(json_text);
+}
+
+std::string_view file_extension(const Shared& schematic) {
+  return schematic.format == "litematic" ? ".litematic" : ".verezevev";
+}
+
+dori::Result<http::Response> get(const std::string& url, std::size_t body_limit) {
+  const http::Agent agent = download::http_agent(kAgentSeconds);
+  http::Request req = http::Request::get(url);
+  req.header("User-Agent", std::string(modrinth::kUserAgent));
+  std::string body;
+  bool too_long = false;
+  auto response = http::request_to(agent, std::move(req), [&](const http::Response& head, std::string_view block) {
+    if (head.status >= 400) return true;  // an error page is never kept
+    if (block.size() > body_limit - body.size()) {
+      too_long = true;
+      return false;
+    }
+    body.append(block);
+    return true;
+  });
+  if (too_long) return dori::Error("The reply from Dori is larger than " + mib(body_limit) + ".");
+  if (!response) {
+    const dori::Error transport = response.error().to_error();
+    return dori::Error(transport.kind, "Couldn't reach Dori").with_cause(transport);
+  }
+  if (response->status >= 400) {
+    return dori::Error(dori::ErrorKind::HttpStatus, "HTTP " + std::to_string(response->status) + " from Dori");
+  }
+  response->body = std::move(body);
+  return std::move(*response);
+}
+
+std::optional<std::string> preview(const std::string& base, const std::string& id) {
+  auto segment = encoded_id(id);
+  if (!segment) return std::nullopt;
+  auto response = get(base + "/v1/schematics/" + *segment + "/preview", kPreviewLimit);
+  if (!response) return std::nullopt;
+  return std::move(response->body);
+}
+
+dori::Status download(const std::string& base, const Shared& schematic, const std::filesystem::path& folder) {
+  auto segment = encoded_id(schematic.id);
+  if (!segment) return segment.error();
+  auto response = get(base + "/v1/schematics/" + *segment + "/file", kFileLimit);
+  if (!response) return response.error();
+  const std::string name = file_name(schematic, usable_header(response->header("X-Dori-File-Name")));
+  if (auto made = files::create_dirs(folder); !made) return made;
+  return files::write_atomic(folder / name, std::move(response->body));
+}
+
+}  // namespace dori_core::schematic

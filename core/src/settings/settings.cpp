@@ -1,0 +1,97 @@
+#include "dori/core/settings/settings.hpp"
+
+#include "dori/core/files/files.hpp"
+#include "record_io.hpp"
+
+namespace dori_core::settings {
+
+// Enumeration forms of the file, found by the record readers and writers.
+static bool read_field(const Json& v, MemoryMode& out) {
+  if (!v.is_string()) return false;
+  out = v.get_ref<const std::string&>() == "FIXED" ? MemoryMode::Fixed : MemoryMode::Auto;
+  return true;
+}
+
+static bool read_field(const Json& v, GarbageCollector& out) {
+  if (!v.is_string()) return false;
+  const auto& s = v.get_ref<const std::string&>();
+  out = s == "G1" ? GarbageCollector::G1 : s == "ZGC" ? GarbageCollector::Zgc : GarbageCollector::Auto;
+  return true;
+}
+
+static Json field_value(MemoryMode m) { return m == MemoryMode::Fixed ? "FIXED" : "AUTO"; }
+
+static Json field_value(GarbageCollector gc) {
+  switch (gc) {
+    case GarbageCollector::G1: return "G1";
+    case GarbageCollector::Zgc: return "ZGC";
+    case GarbageCollector::Auto: break;
+  }
+  return "AUTO";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Field = record_io::Field<Settings, bool, std::int32_t, std::int64_t, double, std::string, std::vector<std::string>,
+                               MemoryMode, GarbageCollector>;
+
+// The named keys in file order.
+const Field kFields[] = {
+    {"memoryMode", &Settings::memory_mode},
+    {"fixedMemoryMb", &Settings::fixed_memory_mb},
+    {"gc", &Settings::gc},
+    {"driverShaderCache", &Settings::driver_shader_cache},
+    {"memoryGuard", &Settings::memory_guard},
+    {"guardAvailableMb", &Settings::guard_available_mb},
+    {"guardSwapMb", &Settings::guard_swap_mb},
+    {"guardSeconds", &Settings::guard_seconds},
+    {"newsSeenAt", &Settings::news_seen_at},
+    {"handledCrashes", &Settings::handled_crashes},
+    {"crashTelemetry", &Settings::crash_telemetry},
+    {"performanceMode", &Settings::performance_mode},
+    {"autoUpdate", &Settings::auto_update},
+    {"minimizeOnLaunch", &Settings::minimize_on_launch},
+    {"instantPlay", &Settings::instant_play},
+    {"aiAccess", &Settings::ai_access},
+    {"processBoost", &Settings::process_boost},
+    {"macPresentBoost", &Settings::mac_present_boost},
+    {"macPresentLog", &Settings::mac_present_log},
+    {"firstStartedAt", &Settings::first_started_at},
+    {"aiHidden", &Settings::ai_hidden},
+    {"aiToken", &Settings::ai_token},
+    {"partyLaunchTogether", &Settings::party_launch_together},
+    {"partyFollowLaunches", &Settings::party_follow_launches},
+    {"animateHomeBackground", &Settings::animate_home_background},
+    {"backdrop", &Settings::backdrop},
+    {"backdropPicked", &Settings::backdrop_picked},
+    {"glassDarkness", &Settings::glass_darkness},
+    {"customBlur", &Settings::custom_blur},
+    {"customDim", &Settings::custom_dim},
+    {"silencedChecks", &Settings::silenced_checks},
+};
+
+bool read_settings(const Json& v, Settings& out) { return record_io::read_object(v, out, kFields); }
+
+fs::path settings_path(const fs::path& data_dir) { return data_dir / "config" / "launcher-settings.json"; }
+
+}  // namespace
+
+Settings Settings::load(const fs::path& data_dir) {
+  return record_io::load_record<Settings>(settings_path(data_dir), read_settings).value_or(Settings{});
+}
+
+dori::Status Settings::save(const fs::path& data_dir, const Settings& settings) {
+  // Owner-only: the record holds the AI interface token.
+  return record_io::save_record<Settings>(settings_path(data_dir), record_io::write_object(settings, kFields), 0600, read_settings);
+}
+
+dori::Status Settings::modify(const fs::path& data_dir, const std::function<void(Settings&)>& change) {
+  files::PathLock lock(settings_path(data_dir));
+  Settings s = load(data_dir);
+  change(s);
+  return save(data_dir, s);
+}
+
+}  // namespace dori_core::settings

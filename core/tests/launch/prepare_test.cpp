@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dori/core/download/detail.hpp"
+#include "dori/core/env.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/launch/listener.hpp"
+#include "dori/core/launch/loader.hpp"
+#include "dori/core/launch/prepare.hpp"
+#include "dori/core/settings/settings.hpp"
+#include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "game_server.hpp"
+#include "log_capture.hpp"
+#include "zip_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace launch = dori_core::launch;
+using dori::testsupport::FixtureServer;
+using dori::testsupport::GameServer;
+using dori::testsupport::LogCapture;
+using dori::testsupport::read_file;
+using dori::testsupport::Reply;
+using dori::testsupport::TempDir;
+using dori::testsupport::write_file;
+using dori_core::Json;
+
+// Phases in order; progress and byte reports checked as they come.
+class PhaseLog : public launch::Listener {
+ public:
+  void phase(std::string_view text) override {
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(text);
+  }
+  void progress(double fraction) override {
+    std::lock_guard lock(mutex_);
+    if (fraction < 0 || fraction > 1) bad_ = true;
+    if (fraction == 1.0 && (events_.empty() || events_.back() != "1.0")) events_.emplace_back("1.0");
+  }
+  void bytes(std::uint64_t done, std::uint64_t total) override {
+    std::lock_guard lock(mutex_);
+    if (total > 0 && done > total) bad_ = true;
+  }
+  std::vector<std::string> phases() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& e : events_)
+      if (e != "1.0") out.push_back(e);
+    return out;
+  }
+  std::vector<std::string> events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  bool bad() const {
+    std::lock_guard lock(mutex_);
+    return bad_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> events_;
+  bool bad_ = false;
+};
+
+constexpr const char* kModules = R"(MODULES="java.base java.compiler java.desktop jdk.naming.dns")";
+
+class PrepareTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dori_core::download::detail::forget_verified_files_for_tests();
+    env_.launcher_version = "1.0.0";
+    env_.data_dir = dir_ / "data";
+    env_.game_data_dir = dir_ / "game";
+    env_.java_home = dir_ / "jre";
+    env_.java_major = 21;
+    dori::testsupport::write_fake_java(env_.java_home / "bin", dir_ / "args.txt");
+    write_file(env_.java_home / "release", std::string(kModules) + "\n");
+    profile_.id = "p1";
+    profile_.name = "Survival";
+    profile_.mc_version = GameServer::kModern;
+    hooks_.java_runtime = [this](const dori_core::Env&, const std::string& component, std::uint32_t major,
+                                 launch::Listener&) -> dori::Result<launch::JavaChoice> {
+      runtime_asks_.push_back(component + " " + std::to_string(major));
+      return launch::JavaChoice{dir_ / "runtimes" / component / "bin" / "java", major, false};
+    };
+  }
+  void TearDown() override { dori_core::download::detail::forget_verified_files_for_tests(); }
+
+  dori::Result<launch::GameCommand> prepare(const launch::LaunchOptions& options = {}) {
+    return launch::prepare(env_, profile_, session_, settings_, options, listener_, hooks_);
+  }
+  fs::path cache(const std::string& name) const { return env_.data_dir / "cache" / "meta" / (name + ".json"); }
+  fs::path profile_dir() const { return env_.data_dir / "instances" / "p1"; }
+
+  TempDir dir_;
+  FixtureServer server_;
+  GameServer game_{server_, 3, 3};
+  dori_core::Env env_;
+  dori_core::instance::Instance profile_;
+  launch::GameSession session_{"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "Steve", "token-123"};
+  dori_core::settings::Settings settings_;
+  PhaseLog listener_;
+  launch::PrepareHooks hooks_;
+  std::vector<std::string> runtime_asks_;
+};
+
+TEST_F(PrepareTest, ModernVersionFromNothingToCommandThenWarmWithoutRequests) {
+  auto command = prepare();
+  ASSERT_TRUE(command) << command.error().full();
+
+  EXPECT_EQ(listener_.events(), (std::vector<std::string>{
+                                    "Resolving version info...", "1.0", "Checking recommended mods...",
+                                    "Downloading libraries...", "1.0", "Downloading Minecraft client...", "1.0",
+                                    "Downloading assets...", "1.0", "Preparing natives...", "1.0",
+                                    "Starting Minecraft..."}));
+  EXPECT_FALSE(listener_.bad());
+  EXPECT_EQ(command->program, env_.java_home / "bin" / "java");
+  EXPECT_EQ(command->game_dir, profile_dir());
+  ASSERT_NE(std::find(command->args.begin(), command->args.end(), GameServer::kLoaderMain), command->args.end());
+  EXPECT_TRUE(runtime_asks_.empty());
+
+  const fs::path libraries = env_.game_data_dir / "gamedata" / "libraries";
+  EXPECT_EQ(read_file(libraries / "com/example/lib2/1.0/lib2-1.0.jar"), "jar lib2");
+  EXPECT_EQ(read_file(libraries / "net/fabricmc/fabric-loader/0.19.5/fabric-loader-0.19.5.jar"), "fabric loader jar");
+  EXPECT_EQ(read_file(env_.game_data_dir / "gamedata" / "versions" / "1.21.4" / "client.jar"), "client jar");
+  EXPECT_TRUE(fs::exists(env_.game_data_dir / "gamedata" / "assets" / "indexes" / "19.json"));
+  EXPECT_TRUE(fs::exists(cache("minecraft-1.21.4")));
+  EXPECT_TRUE(fs::exists(cache("fabric-1.21.4-0.19.5")));
+  EXPECT_TRUE(fs::is_directory(profile_dir() / "natives"));
+  EXPECT_TRUE(fs::exists(env_.data_dir / "cache" / "verified-files.tsv"));
+
+  // A second start reads the cache and trusts the verified files.
+  server_.clear_log();
+  ASSERT_TRUE(prepare());
+  EXPECT_TRUE(server_.requests().empty()) << server_.requests().front().path;
+}
+
+TEST_F(PrepareTest, ProfileAndVersionChecksComeFirst) {
+  struct Case {
+    std::optional<std::string> id;
+    std::optional<std::string> version;
+    std::string message;
+  };
+  const Case cases[] = {
+      {std::nullopt, "1.21.4", "profile without id"},
+      {"../p1", "1.21.4", "profile without id"},
+      {"p1", std::nullopt, "profile without version"},
+      {"p1", "1.21.5", "Unsupported Minecraft version: 1.21.5"},
+  };
+  for (const auto& c : cases) {
+    profile_.id = c.id;
+    profile_.mc_version = c.version;
+    auto command = prepare();
+    ASSERT_FALSE(command);
+    EXPECT_EQ(command.error().text(), c.message);
+  }
+  EXPECT_FALSE(fs::exists(env_.game_data_dir));
+  EXPECT_FALSE(fs::exists(env_.data_dir));
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST(DiskSpace, NeedsOneAndAHalfGibibytes) {
+  EXPECT_TRUE(launch::check_disk_space(1'610'612'736));
+  EXPECT_TRUE(launch::check_disk_space(50'000'000'000));
+  auto st = launch::check_disk_space(1'610'612'735);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().text(), "Not enough space left on the disk: 1535 MB free, about 1536 MB needed");
+  EXPECT_EQ(launch::check_disk_space(0).error().text(),
+            "Not enough space left on the disk: 0 MB free, about 1536 MB needed");
+}
+
+TEST_F(PrepareTest, BrokenCacheIsFetchedAgainAndAParsableOneIsTrusted) {
+  write_file(cache("minecraft-1.21.4"), "{not json");
+  ASSERT_TRUE(prepare());
+  EXPECT_EQ(server_.count("GET", "/mojang/mc/game/version_manifest_v2.json"), 1u);
+  EXPECT_EQ(Json::parse(read_file(cache("minecraft-1.21.4"))), game_.modern);
+
+  // Valid JSON is used as it stands, without asking the server.
+  server_.clear_log();
+  write_file(cache("minecraft-1.21.4"), R"({"downloads":{}})");
+  auto command = prepare();
+  ASSERT_FALSE(command);
+  EXPECT_EQ(command.error().text(), "version without client size");
+  EXPECT_EQ(server_.count("GET", "/mojang/mc/game/version_manifest_v2.json"), 0u);
+}
+
+TEST_F(PrepareTest, MetadataFailures) {
+  struct Case {
+    const char* name;
+    std::string route;
+    Reply reply;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"version missing", "/mojang/mc/game/version_manifest_v2.json", Reply::json(R"({"versions":[{"id":"1.21.3"}]})"),
+       "Minecraft version \"1.21.4\" not found in Mojang's version manifest."},
+      {"entry without url", "/mojang/mc/game/version_manifest_v2.json",
+       Reply::json(R"({"versions":[{"id":"1.21.4","url":7}]})"),
+       "Minecraft version \"1.21.4\" not found in Mojang's version manifest."},
+      {"versions not an array", "/mojang/mc/game/version_manifest_v2.json", Reply::json(R"({"versions":{}})"),
+       "Minecraft version \"1.21.4\" not found in Mojang's version manifest."},
+      {"server error", "/mojang/mc/game/version_manifest_v2.json", Reply::text("down", 500),
+       "HTTP 500 fetching " + server_.url("/mojang/mc/game/version_manifest_v2.json")},
+  };
+  for (const auto& c : cases) {
+    server_.route("GET", c.route, c.reply);
+    auto command = prepare();
+    ASSERT_FALSE(command) << c.name;
+    EXPECT_EQ(command.error().text(), c.message) << c.name;
+    EXPECT_FALSE(fs::exists(cache("minecraft-1.21.4"))) << c.name;
+  }
+}
+
+TEST_F(PrepareTest, ClientDownloadNeedsSizeAndUrl) {
+  struct Case {
+    Json client;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Json(), "version without client size"},
+      {Json{{"url", "http://127.0.0.1:1/c.jar"}, {"size", -1}}, "version without client size"},
+      {Json{{"url", "http://127.0.0.1:1/c.jar"}, {"size", 1.5}}, "version without client size"},
+      {Json{{"size", 10}}, "version without client url"},
+  };
+  for (const auto& c : cases) {
+    Json version = game_.modern;
+    if (c.client.is_null()) {
+      version["downloads"].erase("client");
+    } else {
+      version["downloads"]["client"] = c.client;
+    }
+    write_file(cache("minecraft-1.21.4"), version.dump());
+    auto command = prepare();
+    ASSERT_FALSE(command);
+    EXPECT_EQ(command.error().text(), c.message);
+  }
+}
+
+TEST_F(PrepareTest, LegacyVersionUsesOrnitheMetadataAndLibraries) {
+  profile_.mc_version = GameServer::kLegacy;
+  env_.java_major = 8;
+  GameServer::cache_osl(env_.game_data_dir);
+  auto command = prepare();
+  ASSERT_TRUE(command) << command.error().full();
+  EXPECT_EQ(server_.count("GET", "/mojang/mc/game/version_manifest_v2.json"), 0u);
+  EXPECT_TRUE(fs::exists(cache("ornithe-minecraft-1.8.9")));
+  const Json loader = Json::parse(read_file(cache("ornithe2-1.8.9-0.20.1")));
+  ASSERT_EQ(loader["libraries"].size(), 2u);
+  EXPECT_EQ(loader["libraries"].back()["name"], "net.ornithemc:osl:0.16.3");
+  EXPECT_EQ(read_file(env_.game_data_dir / "gamedata/libraries/net/ornithemc/osl/0.16.3/osl-0.16.3.jar"), "osl jar");
+}
+
+TEST_F(PrepareTest, LegacyLoaderProfileMustBeAnObject) {
+  profile_.mc_version = GameServer::kLegacy;
+  GameServer::cache_osl(env_.game_data_dir);
+  server_.route("GET", GameServer::loader_path(true, GameServer::kLegacyLoader), Reply::json("[1]"));
+  auto command = prepare();
+  ASSERT_FALSE(command);
+  EXPECT_EQ(command.error().text(), "bad loader profile");
+  EXPECT_FALSE(fs::exists(cache("ornithe2-1.8.9-0.20.1")));
+}
+
+TEST_F(PrepareTest, RunningGameKeepsModsAndNativesAlone) {
+  write_file(profile_dir() / "natives" / "liblwjgl.so", "in use");
+  launch::LaunchOptions options;
+  options.game_running = true;
+  auto command = prepare(options);
+  ASSERT_TRUE(command) << command.error().full();
+  const auto phases = listener_.phases();
+  EXPECT_EQ(std::count(phases.begin(), phases.end(), "Checking recommended mods..."), 0);
+  EXPECT_EQ(read_file(profile_dir() / "natives" / "liblwjgl.so"), "in use");
+  const auto events = listener_.events();
+  const auto natives = std::find(events.begin(), events.end(), "Preparing natives...");
+  ASSERT_NE(natives, events.end());
+  EXPECT_EQ(*(natives + 1), "1.0");
+
+  // Without a running game the folder is emptied again.
+  ASSERT_TRUE(prepare());
+  EXPECT_FALSE(fs::exists(profile_dir() / "natives" / "liblwjgl.so"));
+}
+
+class LoaderChoiceTest : public PrepareTest {
+ protected:
+  void SetUp() override {
+    PrepareTest::SetUp();
+    // Mods that need at least 0.19.8 of the loader.
+    hooks_.mods_accept = [](const fs::path&, std::string_view id, std::string_view version) {
+      return id != "fabricloader" || dori_core::launch::compare_loader_versions(version, "0.19.8") >= 0;
+    };
+    const auto build = [](const char* version, bool stable) {
+      return Json{{"loader", {{"version", version}, {"stable", stable}}}};
+    };
+    server_.route("GET", "/fabric/v2/versions/loader/1.21.4",
+                  Reply::json(Json::array({build("0.20.0-beta.1", false), build("0.19.9", true),
+                                           build("0.19.8", true), build("0.19.4", true)})
+                                  .dump()));
+    Json profile = game_.loader;
+    profile["id"] = "newer";
+    server_.route("GET", GameServer::loader_path(false, "0.19.9"), Reply::json(profile.dump()));
+  }
+};
+
+TEST_F(LoaderChoiceTest, AModNeedingANewerLoaderGetsTheFirstNewerStableBuildPinned) {
+  LogCapture log;
+  ASSERT_TRUE(prepare());
+  EXPECT_EQ(read_file(dori_core::launch::fabric_loader_file(env_.data_dir, "p1")), "0.19.9");
+  EXPECT_TRUE(log.has("[INFO] A mod needs a newer Fabric Loader - this profile now uses 0.19.9"));
+  EXPECT_TRUE(fs::exists(cache("fabric-1.21.4-0.19.9")));
+}
+
+TEST_F(LoaderChoiceTest, AJarInTheModsFolderDecidesWithoutAHook) {
+  hooks_.mods_accept = nullptr;
+  const fs::path mods = profile_dir() / "mods";
+  fs::create_directories(mods);
+  const std::string needs = R"({"id":"needy","depends":{"fabricloader":">=0.19.8"}})";
+  dori::testsupport::write_zip(mods / "needy.jar.disabled", {{"fabric.mod.json", needs}});
+  ASSERT_TRUE(prepare());
+  EXPECT_FALSE(fs::exists(dori_core::launch::fabric_loader_file(env_.data_dir, "p1")));  // disabled: no say
+
+  dori::testsupport::write_zip(mods / "needy.jar", {{"fabric.mod.json", needs}});
+  ASSERT_TRUE(prepare());
+  EXPECT_EQ(read_file(dori_core::launch::fabric_loader_file(env_.data_dir, "p1")), "0.19.9");
+  EXPECT_TRUE(fs::exists(cache("fabric-1.21.4-0.19.9")));
+}
+
+TEST_F(LoaderChoiceTest, AnExistingPinFileIsUsedAsItIs) {
+  write_file(dori_core::launch::fabric_loader_file(env_.data_dir, "p1"), "0.19.5\n");
+  ASSERT_TRUE(prepare());
+  EXPECT_EQ(server_.count("GET", "/fabric/v2/versions/loader/1.21.4"), 0u);
+  EXPECT_TRUE(fs::exists(cache("fabric-1.21.4-0.19.5")));
+}
+
+TEST_F(LoaderChoiceTest, FailedBuildLookupKeepsTheDefault) {
+  LogCapture log;
+  server_.route("GET", "/fabric/v2/versions/loader/1.21.4", Reply::text("no", 503));
+  ASSERT_TRUE(prepare());
+  EXPECT_EQ(log.count("[WARN] Couldn't look up Fabric Loader builds: HTTP 503"), 1u);
+  EXPECT_TRUE(fs::exists(cache("fabric-1.21.4-0.19.5")));
+  EXPECT_FALSE(fs::exists(dori_core::launch::fabric_loader_file(env_.data_dir, "p1")));
+}
+
+TEST_F(PrepareTest, JavaMustBeExactWhenAModRejectsTheLaunchersJava) {
+  env_.java_major = 25;
+  dori::testsupport::write_file(env_.java_home / "release", std::string(kModules) + "\n");
+  ASSERT_TRUE(prepare());
+  EXPECT_TRUE(runtime_asks_.empty());  // every mod accepts 25: the launcher's Java runs 21's game
+
+  hooks_.mods_accept = [](const fs::path&, std::string_view id, std::string_view version) {
+    return id != "java" || version != "25";
+  };
+  auto command = prepare();
+  ASSERT_TRUE(command);
+  EXPECT_EQ(runtime_asks_, std::vector<std::string>{"java-runtime-delta 21"});
+  EXPECT_EQ(command->program, dir_ / "runtimes" / "java-runtime-delta" / "bin" / "java");
+}
+
+TEST_F(PrepareTest, CacheNamesAreCleaned) {
+  int fetches = 0;
+  auto value = launch::cached_json(env_.data_dir, "a/b c:1.0", [&]() -> dori::Result<Json> {
+    ++fetches;
+    return Json{{"k", 1}};
+  });
+  ASSERT_TRUE(value);
+  EXPECT_TRUE(fs::exists(cache("a_b_c_1.0")));
+  EXPECT_FALSE(fs::exists(cache("a_b_c_1.0").string() + ".tmp"));
+  ASSERT_TRUE(launch::cached_json(env_.data_dir, "a/b c:1.0", [&]() -> dori::Result<Json> {
+    ++fetches;
+    return Json();
+  }));
+  EXPECT_EQ(fetches, 1);
+}
+
+}  // namespace

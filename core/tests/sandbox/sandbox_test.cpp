@@ -1,0 +1,250 @@
+#include "dori/core/sandbox/sandbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dori/testsupport/temp_home.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dori::testsupport::TempDir;
+using dori::testsupport::write_file;
+using dori_core::sandbox::parse_start;
+using dori_core::sandbox::Start;
+using modrinth_sandbox::LaunchSettings;
+
+constexpr const char* kJava = R"("java":"/rt/bin/java")";
+constexpr const char* kArgs = R"("args":["-cp","a.jar","Main"])";
+constexpr const char* kGameDir = R"("game_dir":"/g")";
+constexpr const char* kEnv = R"("env":{"B":"2","A":"1"})";
+
+std::string object(const std::vector<std::string>& members) {
+  std::string out = "{";
+  for (const auto& m : members) out += (out.size() > 1 ? "," : "") + m;
+  return out + "}";
+}
+
+void expect_parsed(const dori::Result<Start>& start) {
+  ASSERT_TRUE(start) << start.error().full();
+  EXPECT_EQ(start->java, "/rt/bin/java");
+  EXPECT_EQ(start->args, (std::vector<std::string>{"-cp", "a.jar", "Main"}));
+  EXPECT_EQ(start->game_dir, "/g");
+  EXPECT_EQ(start->env, (std::map<std::string, std::string>{{"A", "1"}, {"B", "2"}}));
+}
+
+TEST(SandboxStart, WrittenFileReadsBack) {
+  Start start{"/rt/bin/java", {"-cp", "a.jar", "Main", "ü"}, "/g", {{"Z", "1"}, {"A", "x\"y"}}};
+  const std::string text = dori_core::sandbox::to_json(start);
+  EXPECT_EQ(text.rfind(R"({"java":"/rt/bin/java","args":[)", 0), 0u) << text;
+  auto back = parse_start(text);
+  ASSERT_TRUE(back) << back.error().full();
+  EXPECT_EQ(back->java, start.java);
+  EXPECT_EQ(back->args, start.args);
+  EXPECT_EQ(back->game_dir, start.game_dir);
+  EXPECT_EQ(back->env, start.env);
+}
+
+TEST(SandboxStart, AcceptedForms) {
+  const std::vector<std::string> texts = {
+      object({kJava, kArgs, kGameDir, kEnv}),
+      object({kEnv, kGameDir, kArgs, kJava}),
+      " \n\t" + object({kJava, kArgs, kGameDir, kEnv}) + " \r\n",
+      object({R"("extra":{"x":[1,2]})", kJava, kArgs, R"("extra":null)", kGameDir, kEnv}),
+      R"(["/rt/bin/java",["-cp","a.jar","Main"],"/g",{"B":"2","A":"1"}])",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    expect_parsed(parse_start(text));
+  }
+}
+
+TEST(SandboxStart, Rejected) {
+  struct Case {
+    std::string text;
+    std::string error;  // exact text, or "" for any failure
+  };
+  const std::vector<Case> cases = {
+      {object({kArgs, kGameDir, kEnv}), "missing field `java`"},
+      {object({kJava, kGameDir, kEnv}), "missing field `args`"},
+      {object({kJava, kArgs, kEnv}), "missing field `game_dir`"},
+      {object({kJava, kArgs, kGameDir}), "missing field `env`"},
+      {object({kJava, kArgs, kGameDir, kEnv, R"("game_dir":"/h")"}), "duplicate field `game_dir`"},
+      {object({kJava, kJava, kArgs, kGameDir, kEnv}), "duplicate field `java`"},
+      // A repeated field is reported even when the text breaks later on.
+      {object({kJava, kJava}) + "x", "duplicate field `java`"},
+      {object({kJava, kArgs, kGameDir, kEnv}) + " x", ""},
+      {object({kJava, kArgs, kGameDir, kEnv}) + "{}", ""},
+      {"", ""},
+      {R"(["/rt/bin/java",["-cp"],"/g"])", "invalid length 3, expected an array of 4 values"},
+      {R"(["/rt/bin/java",["-cp"],"/g",{},1])", "invalid length 5, expected an array of 4 values"},
+      {R"("java")", "invalid type: string, expected an object or an array"},
+      {object({R"("java":5)", kArgs, kGameDir, kEnv}), "invalid type for `java`: number, expected a string"},
+      {object({kJava, R"("args":["-cp",1])", kGameDir, kEnv}), "invalid type for `args`: number, expected a string"},
+      {object({kJava, kArgs, kGameDir, R"("env":{"A":null})"}), "invalid type for `env`: null, expected a string"},
+      {object({kJava, kArgs, R"("game_dir":null)", kEnv}), "invalid type for `game_dir`: null, expected a string"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto start = parse_start(c.text);
+    ASSERT_FALSE(start);
+    if (!c.error.empty()) {
+      EXPECT_EQ(start.error().full(), c.error);
+    }
+    EXPECT_FALSE(start.error().full().empty());
+  }
+}
+
+// A profile folder, a start file for it and a launcher that records what it
+// was given.
+class SandboxRun : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  fs::path game = dir_ / "game";
+  fs::path start_file = dir_ / "sandbox.json";
+  std::optional<LaunchSettings> seen;
+  fs::path seen_game;
+  bool home_ready = false;
+  int exit_code = 0;
+
+  Start start(std::vector<std::string> jvm, std::vector<std::string> tail = {"a.jar::b.jar", "net.Main"},
+              std::vector<std::string> game_args = {"--username", "u", "--assetsDir", "/assets", "--demo"}) const {
+    Start s{"/rt/bin/java", std::move(jvm), game.string(), {{"TOKEN", "t"}}};
+    s.args.push_back("-cp");
+    s.args.insert(s.args.end(), tail.begin(), tail.end());
+    s.args.insert(s.args.end(), game_args.begin(), game_args.end());
+    return s;
+  }
+
+  dori_core::sandbox::Launcher fake() {
+    return [this](const LaunchSettings& settings, const fs::path& game_dir) -> dori::Result<int> {
+      seen = settings;
+      seen_game = game_dir;
+      home_ready = fs::is_directory(game / "sandbox-home" / "dori");
+      return exit_code;
+    };
+  }
+
+  dori::Result<int> run(const Start& s) {
+    write_file(start_file, dori_core::sandbox::to_json(s));
+    return dori_core::sandbox::run(start_file, fake());
+  }
+
+  std::string failure(const Start& s) {
+    auto result = run(s);
+    EXPECT_FALSE(seen) << "the game was started";
+    return result ? "" : result.error().full();
+  }
+};
+
+TEST_F(SandboxRun, HandsTheCommandToTheSandboxAndPassesTheExitCodeOn) {
+  exit_code = 3;
+  const Start s = start({"-Xmx2G", "-Djava.library.path=/n1", "-Dquor.home=/elsewhere", "-Djava.library.path=/n2",
+                         "-Dfoo=bar"});
+  write_file(start_file, dori_core::sandbox::to_json(s));
+  EXPECT_EQ(dori_core::sandbox::main(start_file, fake()), 3);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen_game, game);
+  EXPECT_TRUE(home_ready);
+  EXPECT_FALSE(fs::exists(start_file)) << "the start file holds tokens and must not stay";
+
+  EXPECT_EQ(seen->java_home, fs::path("/rt"));
+  EXPECT_EQ(seen->jvm_options,
+            (std::vector<std::string>{"-Xmx2G", "-Dquor.home=" + (game / "sandbox-home" / "dori").string(), "-Dfoo=bar"}));
+  EXPECT_EQ(seen->natives_dir, fs::path("/n2"));
+  EXPECT_EQ(seen->classpath, (std::vector<fs::path>{"a.jar", "", "b.jar"}));
+  EXPECT_EQ(seen->main_class, "net.Main");
+  EXPECT_EQ(seen->game_args, (std::vector<std::string>{"--username", "u", "--assetsDir", "/assets", "--demo"}));
+  EXPECT_EQ(seen->assets_dir, fs::path("/assets"));
+  EXPECT_TRUE(seen->outside_paths.empty());
+  EXPECT_EQ(seen->env, s.env);
+  EXPECT_EQ(seen->sandbox_home, game / "sandbox-home");
+}
+
+TEST_F(SandboxRun, LongClasspathOptionAndArrayForm) {
+  write_file(start_file, R"(["/rt/bin/java",["-Djava.library.path=/n","-classpath","x.jar","M","--assetsDir","/a"],")" +
+                             game.string() + R"(",{}])");
+  ASSERT_TRUE(dori_core::sandbox::run(start_file, fake()));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->classpath, (std::vector<fs::path>{"x.jar"}));
+  EXPECT_EQ(seen->main_class, "M");
+}
+
+TEST_F(SandboxRun, CommandsTheSandboxCannotUse) {
+  const std::string natives = "-Djava.library.path=/n";
+  struct Case {
+    Start start;
+    std::string error;
+  };
+  Start bare_java = start({natives});
+  bare_java.java = "java";
+  Start root_java = start({natives});
+  root_java.java = "/java";
+  Start no_args = start({});
+  no_args.args.clear();
+  Start no_cp = start({natives});
+  no_cp.args.erase(std::find(no_cp.args.begin(), no_cp.args.end(), "-cp"));
+  const std::vector<Case> cases = {
+      {no_args, "no classpath"},
+      {no_cp, "no classpath"},
+      {start({natives}, {}, {}), "no main class"},
+      {start({natives}, {"a.jar"}, {}), "no main class"},
+      {start({"-Xmx1G"}), "no natives folder"},
+      {start({natives}, {"a.jar", "M"}, {"--assetsDir"}), "no assets folder"},
+      {start({natives}, {"a.jar", "M"}, {"--username", "u"}), "no assets folder"},
+      {bare_java, "no Java folder"},
+      {root_java, "no Java folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(to_json(c.start));
+    EXPECT_EQ(failure(c.start), c.error);
+  }
+}
+
+TEST_F(SandboxRun, OptionsNamingPathsOutsideTheProfile) {
+  const fs::path outside = dir_.path() / "classes.jsa";
+  write_file(outside, "cds");
+  write_file(game / "inside.jsa", "cds");
+  const std::vector<std::string> jvm = {
+      "-Djava.library.path=/n",
+      "-XX:SharedArchiveFile=" + outside.string(),
+      "-XX:SharedArchiveFile=" + (game / "inside.jsa").string(),
+      "-XX:SharedArchiveFile=" + (game / "." / "inside.jsa").string(),
+      "-Dmissing=" + (dir_.path() / "nothing-here").string(),
+      "-Drelative=classes.jsa",
+      "-Dempty=",
+      "-Dnested=x=" + outside.string(),
+      "-D" + outside.string(),
+  };
+  ASSERT_TRUE(run(start(jvm)));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->jvm_options, std::vector<std::string>(jvm.begin() + 1, jvm.end()));
+  EXPECT_EQ(seen->outside_paths, (std::vector<fs::path>{outside}));
+}
+
+TEST_F(SandboxRun, FailuresBeforeTheGameStarts) {
+  EXPECT_EQ(dori_core::sandbox::main(std::nullopt, fake()), 1);
+  EXPECT_EQ(dori_core::sandbox::main(start_file, fake()), 1) << "the start file is missing";
+
+  write_file(start_file, R"({"java":"/rt/bin/java"})");
+  auto unparsed = dori_core::sandbox::run(start_file, fake());
+  ASSERT_FALSE(unparsed);
+  EXPECT_EQ(unparsed.error().full(), "missing field `args`");
+  EXPECT_TRUE(fs::exists(start_file)) << "a file that is no start file is left alone";
+
+  write_file(game, "a file where the profile folder should be");
+  EXPECT_NE(failure(start({"-Djava.library.path=/n"})), "");
+}
+
+TEST(SandboxLaunch, RefusesToRunTheGameUnconfined) {
+  auto result = modrinth_sandbox::launch(LaunchSettings{}, "/g");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), "creating the sandbox");
+  EXPECT_EQ(result.error().full(), "creating the sandbox: confinement is not available on this system yet");
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+#include "dori/core/settings/settings.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "dori/testsupport/temp_home.hpp"
+#include "record_test_support.hpp"
+
+namespace {
+
+using dori::testsupport::read_file;
+using dori::testsupport::TempDir;
+using dori::testsupport::write_file;
+using dori_core::settings::GarbageCollector;
+using dori_core::settings::MemoryMode;
+using dori_core::settings::Settings;
+namespace fs = std::filesystem;
+
+const char* const kDefaultText =
+    "{\n"
+    "  \"memoryMode\": \"AUTO\",\n"
+    "  \"fixedMemoryMb\": 4096,\n"
+    "  \"gc\": \"AUTO\",\n"
+    "  \"driverShaderCache\": true,\n"
+    "  \"memoryGuard\": true,\n"
+    "  \"guardAvailableMb\": 220,\n"
+    "  \"guardSwapMb\": 160,\n"
+    "  \"guardSeconds\": 2.0,\n"
+    "  \"newsSeenAt\": 0,\n"
+    "  \"handledCrashes\": [],\n"
+    "  \"crashTelemetry\": false,\n"
+    "  \"performanceMode\": false,\n"
+    "  \"autoUpdate\": true,\n"
+    "  \"minimizeOnLaunch\": true,\n"
+    "  \"instantPlay\": false,\n"
+    "  \"aiAccess\": false,\n"
+    "  \"processBoost\": true,\n"
+    "  \"macPresentBoost\": false,\n"
+    "  \"macPresentLog\": false,\n"
+    "  \"firstStartedAt\": 0,\n"
+    "  \"aiHidden\": false,\n"
+    "  \"aiToken\": \"\",\n"
+    "  \"partyLaunchTogether\": true,\n"
+    "  \"partyFollowLaunches\": true,\n"
+    "  \"animateHomeBackground\": true,\n"
+    "  \"backdrop\": \"sunset\",\n"
+    "  \"backdropPicked\": false,\n"
+    "  \"glassDarkness\": 0.45,\n"
+    "  \"customBlur\": 0.3,\n"
+    "  \"customDim\": 0.35,\n"
+    "  \"silencedChecks\": []\n"
+    "}";
+
+class SettingsFile : public testing::Test {
+ protected:
+  fs::path file() const { return dir.path() / "config" / "launcher-settings.json"; }
+  void put(const std::string& text) const { write_file(file(), text); }
+  // The text a record saves as, to compare whole records.
+  static std::string saved_text(const Settings& s) {
+    TempDir other;
+    EXPECT_TRUE(Settings::save(other.path(), s).ok());
+    return read_file(other.path() / "config" / "launcher-settings.json");
+  }
+
+  TempDir dir;
+};
+
+TEST_F(SettingsFile, MissingFileLoadsDefaultsAndSaveWritesEveryKeyInOrder) {
+  Settings s = Settings::load(dir.path());
+  EXPECT_EQ(saved_text(s), kDefaultText);
+
+  ASSERT_TRUE(Settings::save(dir.path(), s).ok());
+  EXPECT_EQ(read_file(file()), kDefaultText);
+  struct stat st{};
+  ASSERT_EQ(::stat(file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds the AI token";
+}
+
+TEST_F(SettingsFile, TemporaryFileIsOwnerOnlyAndNamedAfterTheProcess) {
+  record_test::RenameSpy spy;
+  ASSERT_TRUE(Settings::save(dir.path(), Settings{}).ok());
+  ASSERT_EQ(spy.sources().size(), 1u);
+  std::string name = spy.sources()[0].filename().string();
+  EXPECT_EQ(name.rfind("launcher-settings.tmp" + std::to_string(::getpid()), 0), 0u) << name;
+  EXPECT_EQ(spy.sources()[0].parent_path(), file().parent_path());
+  EXPECT_EQ(spy.modes()[0] & 0777, 0600u);
+}
+
+TEST_F(SettingsFile, StrictLoadIsAllOrNothing) {
+  // Each bad file also sets crashTelemetry, so a partial load would show.
+  struct Case {
+    const char* text;
+    std::function<void(const Settings&)> check;  // empty: the whole record is the default
+  } cases[] = {
+      {R"({"autoUpdate": false})",
+       [](const Settings& s) {
+         EXPECT_FALSE(s.auto_update);
+         Settings expected;
+         expected.auto_update = false;
+         EXPECT_EQ(saved_text(s), saved_text(expected));
+       }},
+      {R"({"crashTelemetry": true, "autoUpdate": "false"})", nullptr},
+      {R"({"crashTelemetry": true, "fixedMemoryMb": 4096.5})", nullptr},
+      {R"({"crashTelemetry": true, "fixedMemoryMb": 4096.0})", nullptr},
+      {R"({"crashTelemetry": true, "fixedMemoryMb": 4e3})", nullptr},
+      {R"({"crashTelemetry": true, "fixedMemoryMb": 3000000000})", nullptr},
+      {R"({"crashTelemetry": true, "aiToken": null})", nullptr},
+      {R"({"crashTelemetry": true, "memoryMode": 1})", nullptr},
+      {R"({"crashTelemetry": true, "newsSeenAt": 1.0})", nullptr},
+      {R"({"crashTelemetry": true, "newsSeenAt": 9223372036854775808})", nullptr},
+      {R"({"crashTelemetry": true, "handledCrashes": ["a", 1]})", nullptr},
+      {R"({"crashTelemetry": true, "guardSeconds": "2"})", nullptr},
+      {R"([{"crashTelemetry": true}])", nullptr},
+      {R"("crashTelemetry")", nullptr},
+      {R"({"crashTelemetry": true} {})", nullptr},
+      {"\xEF\xBB\xBF{\"crashTelemetry\": true}", nullptr},
+      {"{\"crashTelemetry\": true, \"backdrop\": \"\xff\"}", nullptr},
+      {R"({"crashTelemetry": true,)", nullptr},
+      {R"({"memoryMode": "fixed", "fixedMemoryMb": 2048})",
+       [](const Settings& s) {
+         EXPECT_EQ(s.memory_mode, MemoryMode::Auto);
+         EXPECT_EQ(s.fixed_memory_mb, 2048);
+       }},
+      {R"({"memoryMode": "FIXED", "gc": "ZGC"})",
+       [](const Settings& s) {
+         EXPECT_EQ(s.memory_mode, MemoryMode::Fixed);
+         EXPECT_EQ(s.gc, GarbageCollector::Zgc);
+       }},
+      {R"({"gc": "g1"})", [](const Settings& s) { EXPECT_EQ(s.gc, GarbageCollector::Auto); }},
+      {R"({"gc": "G1"})", [](const Settings& s) { EXPECT_EQ(s.gc, GarbageCollector::G1); }},
+      {R"({"guardSeconds": 3, "glassDarkness": 1e-1})",
+       [](const Settings& s) {
+         EXPECT_EQ(s.guard_seconds, 3.0);
+         EXPECT_EQ(s.glass_darkness, 0.1);
+       }},
+      {R"({"autoUpdate": true, "autoUpdate": false})", [](const Settings& s) { EXPECT_FALSE(s.auto_update); }},
+      {R"({"newsSeenAt": 9223372036854775807, "firstStartedAt": -5, "fixedMemoryMb": -2147483648})",
+       [](const Settings& s) {
+         EXPECT_EQ(s.news_seen_at, INT64_MAX);
+         EXPECT_EQ(s.first_started_at, -5);
+         EXPECT_EQ(s.fixed_memory_mb, INT32_MIN);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    put(c.text);
+    Settings s = Settings::load(dir.path());
+    if (c.check) c.check(s);
+    else EXPECT_EQ(saved_text(s), kDefaultText);
+  }
+}
+
+TEST_F(SettingsFile, UnreadableFileLoadsDefaults) {
+  fs::create_directories(file());  // a folder where the file should be
+  EXPECT_EQ(saved_text(Settings::load(dir.path())), kDefaultText);
+}
+
+TEST_F(SettingsFile, UnknownKeysAndValueFormsSurviveASave) {
+  put(R"({"future": {"list": [1, 2.5, {}]}, "guardSeconds": 3, "gc": "SHENANDOAH",
+          "backdrop": "a<b&c", "later": 1e2})");
+  Settings s = Settings::load(dir.path());
+  ASSERT_TRUE(Settings::save(dir.path(), s).ok());
+  std::string text = read_file(file());
+  EXPECT_NE(text.find("  \"guardSeconds\": 3.0,\n"), std::string::npos);
+  EXPECT_NE(text.find("  \"gc\": \"AUTO\",\n"), std::string::npos);
+  EXPECT_NE(text.find("  \"backdrop\": \"a\\u003cb\\u0026c\",\n"), std::string::npos);
+  std::string tail =
+      "  \"silencedChecks\": [],\n"
+      "  \"future\": {\n"
+      "    \"list\": [\n"
+      "      1,\n"
+      "      2.5,\n"
+      "      {}\n"
+      "    ]\n"
+      "  },\n"
+      "  \"later\": 100.0\n"
+      "}";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_EQ(saved_text(Settings::load(dir.path())), text) << "a second round trip changes nothing";
+}
+
+TEST_F(SettingsFile, NonFiniteNumbersAreWrittenAsNull) {
+  Settings s;
+  s.custom_blur = std::numeric_limits<double>::infinity();
+  EXPECT_NE(saved_text(s).find("  \"customBlur\": null,\n"), std::string::npos);
+}
+
+TEST_F(SettingsFile, FailedSaveReturnsTheErrorAndKeepsTheOldFile) {
+  put(R"({"autoUpdate": false})");
+  {
+    record_test::RenameSpy failing(true);
+    auto st = Settings::save(dir.path(), Settings{});
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().code, std::error_code(EIO, std::generic_category()));
+  }
+  EXPECT_EQ(read_file(file()), R"({"autoUpdate": false})");
+
+  TempDir other;
+  write_file(other / "config", "a file where the folder belongs");
+  EXPECT_FALSE(Settings::save(other.path(), Settings{}).ok());
+}
+
+TEST_F(SettingsFile, UnusableFileIsSetAsideBeforeASaveReplacesIt) {
+  for (const char* bad : {"{broken", R"({"autoUpdate": "no"})"}) {
+    SCOPED_TRACE(bad);
+    TempDir d;
+    write_file(d / "config/launcher-settings.json", bad);
+    ASSERT_TRUE(Settings::save(d.path(), Settings{}).ok());
+    auto aside = record_test::set_aside_copies(d / "config/launcher-settings.json");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_file(aside[0]), bad);
+    EXPECT_EQ(read_file(d / "config/launcher-settings.json"), kDefaultText);
+  }
+  put(R"({"autoUpdate": false})");
+  ASSERT_TRUE(Settings::save(dir.path(), Settings{}).ok());
+  EXPECT_TRUE(record_test::set_aside_copies(file()).empty()) << "a usable file is simply replaced";
+}
+
+TEST_F(SettingsFile, ConcurrentModifiesKeepEveryChange) {
+  constexpr int kRounds = 40;
+  auto worker = [&](bool crashes) {
+    for (int i = 0; i < kRounds; ++i) {
+      auto st = Settings::modify(dir.path(), [&](Settings& s) {
+        (crashes ? s.handled_crashes : s.silenced_checks).push_back(std::to_string(i));
+      });
+      EXPECT_TRUE(st.ok());
+    }
+  };
+  std::thread a(worker, true);
+  std::thread b(worker, false);
+  a.join();
+  b.join();
+  Settings s = Settings::load(dir.path());
+  EXPECT_EQ(s.handled_crashes.size(), static_cast<std::size_t>(kRounds));
+  EXPECT_EQ(s.silenced_checks.size(), static_cast<std::size_t>(kRounds));
+  EXPECT_TRUE(record_test::set_aside_copies(file()).empty());
+}
+
+}  // namespace

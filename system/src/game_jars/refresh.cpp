@@ -1,0 +1,123 @@
+#include <chrono>
+#include <map>
+#include <system_error>
+
+#include "dori/clock.hpp"
+#include "dori/core/env.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/instance/paths.hpp"
+#include "dori/core/mods/client_jar.hpp"
+#include "dori/core/settings/servers.hpp"
+#include "dori/system/game/game.hpp"
+#include "dori/system/game_jars/game_jars.hpp"
+#include "dori/system/log.hpp"
+#include "dori/system/properties.hpp"
+
+namespace dori_system::game_jars {
+
+namespace fs = std::filesystem;
+using dori_core::instance::Instance;
+
+namespace {
+
+constexpr auto kStartDelay = std::chrono::seconds(8);
+
+// The profile of the newest quick-launch entry, else the first profile.
+const Instance* likely_next_profile(const dori_core::Env& env, const std::vector<Instance>& profiles) {
+  if (profiles.empty()) return nullptr;
+  const dori_core::settings::QuickLaunch* newest = nullptr;
+  const auto entries = dori_core::settings::QuickLaunch::load(env.data_dir);
+  for (const auto& entry : entries) {
+    if (entry.instance_id && (!newest || entry.last_launched_epoch_millis >= newest->last_launched_epoch_millis)) {
+      newest = &entry;
+    }
+  }
+  if (newest) {
+    for (const Instance& p : profiles) {
+      if (p.id == newest->instance_id) return &p;
+    }
+  }
+  return &profiles.front();
+}
+
+void background_download(const dori_core::Env& env, const std::vector<Instance>& profiles) {
+  const Instance* profile = likely_next_profile(env, profiles);
+  if (!profile || !profile->mc_version) return;
+  auto row = dori_core::launch::SupportedVersion::lookup(*profile->mc_version);
+  if (!row || dori_core::mods::find_cached_client_jar(env, row->mc_version)) return;
+  update_service::UpdateSource source(env);
+  auto done = download_client_jar(source, *row, {}, {});
+  if (!done) {
+    log::info("Background download of the Dori jar for " + row->mc_version + " failed - Play tries again: " +
+              done.error().full());
+  } else if (*done) {
+    log::info("Downloaded the Dori jar for Minecraft " + row->mc_version + " in the background");
+  }
+}
+
+// Brings one profile's client jar in line with the cached one; true when it
+// wrote the jar.
+dori::Result<bool> refresh_one(const dori_core::Env& env, const fs::path& mods, const std::string& mc,
+                               std::map<std::string, std::string>& cached) {
+  auto jars = list_client_jars(mods);
+  if (!jars) return jars.error();
+  if (jars->empty()) return false;
+  auto known = cached.find(mc);
+  if (known == cached.end()) {
+    auto bytes = dori_core::mods::cached_client_jar(env, mc);
+    if (!bytes) return bytes.error();
+    if (!*bytes) return false;
+    known = cached.emplace(mc, std::move(**bytes)).first;
+  }
+  const std::string& wanted = known->second;
+  const fs::path target = mods / dori_core::mods::client_jar_file_name(mc);
+  if (jars->size() == 1 && jars->front() == target) {
+    auto have = dori_core::mods::read_jar(target);
+    if (!have) return have.error();
+    if (*have == wanted) return false;
+  }
+  if (auto st = dori_core::mods::write_client_jar(mods, mc, wanted); !st) return st.error();
+  for (const fs::path& old : *jars) {
+    if (old == target) continue;
+    std::error_code ec;
+    if (!fs::remove(old, ec) && ec && ec != std::errc::no_such_file_or_directory) {
+      return dori::Error::io(ec, "removing " + old.string());
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void refresh_profile_jars(const dori_core::Env& env) {
+  // Jar bytes per Minecraft version, asked for once in this pass.
+  std::map<std::string, std::string> cached;
+  for (const Instance& profile : dori_core::instance::list(env.data_dir)) {
+    if (!profile.id || !profile.mc_version || !dori_core::instance::is_valid_id(*profile.id)) continue;
+    const std::string name = profile.name.value_or("null");
+    const std::string context = "Couldn't update the Dori jar of profile " + name + " - Play will";
+    auto row = dori_core::launch::SupportedVersion::lookup(*profile.mc_version);
+    if (!row) {
+      JarDownload::warn(context, row.error());
+      continue;
+    }
+    const fs::path mods = dori_core::instance::mods_dir(env.data_dir, *profile.id);
+    std::error_code ec;
+    if (!fs::is_directory(mods, ec) || game::is_running(*profile.id) > 0) continue;
+    auto updated = refresh_one(env, mods, row->mc_version, cached);
+    if (!updated) {
+      JarDownload::warn(context, updated.error());
+    } else if (*updated) {
+      log::info("Updated the Dori jar of profile " + name);
+    }
+  }
+}
+
+void ensure_profile_jar(const dori_core::Env& env) {
+  dori::clock::sleep(kStartDelay);
+  if (properties::get("dori.launcherTour")) return;
+  if (!env.dev) background_download(env, dori_core::instance::list(env.data_dir));
+  refresh_profile_jars(env);
+}
+
+}  // namespace dori_system::game_jars

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/system/game/game.hpp"
+#include "dori/system/game/instant_play.hpp"
+#include "dori/system/proc_table.hpp"
+#include "dori/system/signals.hpp"
+#include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/thread.hpp"
+#include "process_probe.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace game = dori_system::game;
+namespace proc_table = dori_system::proc_table;
+using dori::testsupport::TempDir;
+using dori::testsupport::write_file;
+using dori::testsupport::write_script;
+using dori_system::testing::gone;
+using dori_system::testing::slurp;
+using dori_system::testing::spawn_script;
+using dori_system::testing::thread_count;
+using dori_system::testing::wait_until;
+
+game::WaitingGame make_waiting(std::string id, std::optional<std::string> name,
+                                std::shared_ptr<game::GameProcess> process, fs::path park) {
+  game::WaitingGame waiting;
+  waiting.profile.id = std::move(id);
+  waiting.profile.name = std::move(name);
+  waiting.process = std::move(process);
+  waiting.park_signal = std::move(park);
+  return waiting;
+}
+
+// Game scripts see the test folder as $DIR and touch $DIR/ready once their
+// traps are set.
+constexpr const char* kRunsUntilSignalled = ": > \"$DIR/ready\"; while :; do sleep 0.05; done";
+constexpr const char* kRecordsSigterm =
+    "trap 'echo term > \"$DIR/term\"' TERM; : > \"$DIR/ready\"; while :; do sleep 0.05; done";
+constexpr const char* kIgnoresSigterm = "trap '' TERM; : > \"$DIR/ready\"; while :; do sleep 0.05; done";
+constexpr const char* kStateBefore = "phase=running\nrenderer=vulkan\n";
+constexpr const char* kStateIdle = "phase=idle\nrenderer=vulkan\n";
+
+pid_t read_pid(const fs::path& file) {
+  std::string text;
+  if (!wait_until([&] { text = slurp(file); return !text.empty() && text.back() == '\n'; })) return -1;
+  return static_cast<pid_t>(std::stoi(text));
+}
+
+class GameStop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    threads_at_start_ = thread_count();
+    write_file(state_file(), kStateBefore);
+  }
+
+  void TearDown() override {
+    for (auto& process : processes_) process->kill();
+    for (pid_t pid : others_) {
+      if (!gone(pid)) ::kill(pid, SIGKILL);
+    }
+    // Watchers and watchdogs of this test end before the next test counts.
+    wait_until([&] { return thread_count() <= threads_at_start_; });
+  }
+
+  fs::path game_dir() const { return dir_ / "game"; }
+  fs::path state_file() const { return game_dir() / "config" / "dori-vulkan-state.properties"; }
+  fs::path close_request() const { return game_dir() / "dori" / "close-request"; }
+
+  fs::path script(const std::string& body) {
+    fs::remove(dir_ / "ready");
+    return write_script(dir_.path(), "game.sh", "DIR='" + dir_.path().string() + "'; export DIR\n" + body);
+  }
+
+  // A running game of `body` with its watcher, ready to be signalled.
+  std::shared_ptr<game::GameProcess> launch(const std::string& body) {
+    pid_t pid = spawn_script(script(body));
+    EXPECT_GT(pid, 0);
+    auto process = game::start_watcher(pid);
+    EXPECT_TRUE(process.ok());
+    processes_.push_back(*process);
+    EXPECT_TRUE(wait_until([&] { return fs::exists(dir_ / "ready"); }));
+    return *process;
+  }
+
+  std::shared_ptr<game::RunningGame> start(const std::string& body) {
+    return std::make_shared<game::RunningGame>(game_dir(), launch(body));
+  }
+
+  TempDir dir_;
+  int threads_at_start_ = 0;
+  std::vector<std::shared_ptr<game::GameProcess>> processes_;
+  std::vector<pid_t> others_;
+};
+
+TEST_F(GameStop, StopTwiceWritesOneCloseRequestAndKeepsOneWatchdogThatSendsSigtermAfter15s) {
+  dori::testsupport::FakeClock clock;
+  auto running = start(kRunsUntilSignalled);
+  const int before = thread_count();
+
+  running->stop();
+  EXPECT_TRUE(running->close_requested);
+  EXPECT_EQ(slurp(close_request()), std::to_string(running->process->pid()));
+  fs::remove(close_request());
+  running->stop();
+  EXPECT_FALSE(fs::exists(close_request()));
+
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(thread_count(), before + 1);
+
+  clock.advance(14s);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(running->is_running());
+  EXPECT_EQ(slurp(state_file()), kStateBefore);
+
+  clock.advance(2s);
+  ASSERT_TRUE(wait_until([&] { return !running->is_running(); }));
+  EXPECT_EQ(running->process->exit_status(), 128 + SIGTERM);
+  EXPECT_EQ(slurp(state_file()), kStateIdle);
+  // The watchdog must be gone before the fake clock is.
+  EXPECT_TRUE(wait_until([&] { return thread_count() <= before - 1; }));
+}
+
+TEST_F(GameStop, StopOnAGameThatClosesItselfSendsNoSignal) {
+  auto running = start(": > \"$DIR/ready\"; while [ ! -f \"$DIR/game/dori/close-request\" ]; do sleep 0.02; done; exit 0");
+  running->stop();
+  ASSERT_TRUE(wait_until([&] { return !running->is_running(); }));
+  EXPECT_EQ(running->process->exit_status(), 0);
+  EXPECT_EQ(slurp(state_file()), kStateBefore);
+}
+
+TEST_F(GameStop, StopThatCannotWriteTheCloseRequestSendsSigtermAtOnceWithoutWatchdog) {
+  write_file(game_dir() / "dori", "a file where the folder would go");
+  auto running = start(kRecordsSigterm);
+  const int before = thread_count();
+
+  running->stop();
+  EXPECT_TRUE(wait_until([&] { return fs::exists(dir_ / "term"); }, 2000ms));
+  EXPECT_EQ(thread_count(), before);
+  EXPECT_TRUE(running->is_running());
+  EXPECT_EQ(slurp(state_file()), kStateIdle);
+}
+
+TEST_F(GameStop, ForceStopKillsChildAndGrandchildAndTheGame) {
+  write_script(dir_.path(), "child.sh", "sleep 1000 & echo $! > \"$DIR/grandchild.pid\"; wait");
+  auto running = start("sh \"$DIR/child.sh\" & echo $! > \"$DIR/child.pid\"; " + std::string(kRunsUntilSignalled));
+  const pid_t child = read_pid(dir_ / "child.pid");
+  const pid_t grandchild = read_pid(dir_ / "grandchild.pid");
+  ASSERT_GT(child, 0);
+  ASSERT_GT(grandchild, 0);
+  others_ = {child, grandchild};
+
+  running->kill_tree();
+  EXPECT_TRUE(running->close_requested);
+  EXPECT_EQ(slurp(state_file()), kStateIdle);
+  ASSERT_TRUE(wait_until([&] { return !running->is_running(); }));
+  EXPECT_EQ(running->process->exit_status(), 128 + SIGKILL);
+  EXPECT_TRUE(wait_until([&] { return gone(child) && gone(grandchild); }));
+}
+
+TEST_F(GameStop, ForceStopOnAGameWithARecordedExitSignalsNothing) {
+  // A live process whose record already says it ended: nothing may reach it
+  // or its child.
+  write_script(dir_.path(), "child.sh", "echo $$ > \"$DIR/child.pid\"; while :; do sleep 0.05; done");
+  const pid_t pid = spawn_script(script("sh \"$DIR/child.sh\" & " + std::string(kRunsUntilSignalled)));
+  ASSERT_GT(pid, 0);
+  const pid_t child = read_pid(dir_ / "child.pid");
+  others_ = {pid, child};
+  auto process = std::make_shared<game::GameProcess>(pid);
+  process->record_exit(0);
+  game::RunningGame ended(game_dir(), process);
+
+  ended.kill_tree();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(ended.close_requested);
+  EXPECT_EQ(slurp(state_file()), kStateIdle);
+  EXPECT_EQ(process->exit_status(), 0);
+  EXPECT_FALSE(gone(pid));
+  EXPECT_FALSE(gone(child));
+
+  dori_system::testing::end_child(pid);
+}
+
+TEST_F(GameStop, ReleaseEndsAWaitingGameThatIgnoresSigtermWithSigkillAfter3s) {
+  auto process = launch(kIgnoresSigterm);
+  const fs::path park = dir_ / "park.signal";
+  write_file(park, "");
+  auto instant = game::InstantPlay::create({});
+  EXPECT_FALSE(instant->set_waiting(make_waiting("p1", "Pack", process, park)).has_value());
+
+  const auto t0 = std::chrono::steady_clock::now();
+  instant->release();
+  const auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(took, 2900ms);
+  EXPECT_LT(took, 4500ms);
+  ASSERT_TRUE(wait_until([&] { return !process->is_running(); }));
+  EXPECT_EQ(process->exit_status(), 128 + SIGKILL);
+  EXPECT_FALSE(fs::exists(park));
+
+  // The slot is empty now: a second release has nothing to wait for.
+  const auto t1 = std::chrono::steady_clock::now();
+  instant->release();
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, 100ms);
+}
+
+TEST_F(GameStop, ReleaseForEndsTheWaitingGameOnlyForItsProfile) {
+  struct Case {
+    std::optional<std::string> name;
+    std::string logged;
+  };
+  for (const Case& c : {Case{"Pack", "[INFO] [instant-play] releasing the waiting game: Pack is about to change\n"},
+                        Case{std::nullopt, "[INFO] [instant-play] releasing the waiting game: null is about to change\n"}}) {
+    SCOPED_TRACE(c.logged);
+    auto process = launch(kRunsUntilSignalled);
+    auto instant = game::InstantPlay::create({});
+    EXPECT_FALSE(instant->set_waiting(make_waiting("p1", c.name, process, dir_ / "park.signal")).has_value());
+
+    instant->release_for("p2");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(process->is_running());
+
+    ::testing::internal::CaptureStdout();
+    instant->release_for("p1");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.logged);
+    ASSERT_TRUE(wait_until([&] { return !process->is_running(); }));
+    EXPECT_EQ(process->exit_status(), 128 + SIGTERM);
+    EXPECT_FALSE(instant->set_waiting(make_waiting("p3", std::nullopt, nullptr, {})).has_value());
+    instant->release();
+  }
+}
+
+TEST(ProcTable, DescendantsAreBreadthFirstAndSkipSelfParents) {
+  auto entry = [](pid_t pid, std::optional<pid_t> parent) {
+    proc_table::Process p;
+    p.pid = pid;
+    p.parent = parent;
+    return p;
+  };
+  const std::vector<proc_table::Process> table = {
+      entry(1, 0),    entry(20, 11),  entry(10, 1),  entry(11, 10), entry(12, 10),
+      entry(30, 12),  entry(40, 40),  entry(41, 40), entry(50, std::nullopt), entry(13, 99)};
+  struct Case {
+    pid_t root;
+    std::vector<pid_t> expected;
+  };
+  for (const Case& c : {Case{10, {10, 11, 12, 20, 30}}, Case{40, {40, 41}}, Case{50, {50}}, Case{77, {77}}}) {
+    EXPECT_EQ(proc_table::descendants(table, c.root), c.expected) << "root " << c.root;
+  }
+}
+
+TEST(ProcTable, SnapshotListsThisProcessAndItsChildWithParentsExecutablesAndArguments) {
+  TempDir dir;
+  const fs::path script = write_script(dir.path(), "child.sh", "sleep 30");
+  const pid_t child = spawn_script(script);
+  ASSERT_GT(child, 0);
+  // The shell may still be between fork and exec for a moment.
+  const auto find = [&](pid_t pid) -> std::optional<proc_table::Process> {
+    for (auto& p : proc_table::snapshot())
+      if (p.pid == pid) return p;
+    return std::nullopt;
+  };
+  std::optional<proc_table::Process> seen;
+  EXPECT_TRUE(wait_until([&] { seen = find(child); return seen && seen->args.size() == 2; }));
+
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->parent, ::getpid());
+  EXPECT_EQ(seen->args, (std::vector<std::string>{"/bin/sh", script.string()}));
+  EXPECT_TRUE(seen->exe.has_value());
+
+  auto self = find(::getpid());
+  ASSERT_TRUE(self.has_value());
+  EXPECT_EQ(self->parent, ::getppid());
+  EXPECT_EQ(self->exe, fs::read_symlink("/proc/self/exe"));
+  EXPECT_FALSE(self->args.empty());
+
+  dori_system::testing::end_child(child);
+}
+
+// A launcher-like child process: optionally a waiting game, the signal
+// handler and its watcher thread. The parent signals it and watches it end.
+struct SignalCase {
+  int signal;
+  bool waiting_game;
+};
+
+class SignalShutdown : public ::testing::TestWithParam<SignalCase> {};
+
+// The launcher child's set-up; gives the waiting game's process id (0 when
+// there is none).
+pid_t set_up_launcher(const fs::path& dir, bool waiting_game) {
+  pid_t game_pid = 0;
+  if (waiting_game) {
+    game_pid = spawn_script(dir / "game.sh");
+    auto process = game::start_watcher(game_pid);
+    if (game_pid <= 0 || !process || !wait_until([&] { return fs::exists(dir / "ready"); })) ::_exit(3);
+    auto instant = game::InstantPlay::create({});
+    instant->set_waiting(make_waiting("p1", "Pack", *process, dir / "park.signal"));
+    game::InstantPlay::install(std::move(instant));
+  }
+  if (!dori_system::signals::install()) ::_exit(4);
+  if (!dori::thread::spawn_detached("instant-play-shutdown", [] { dori_system::signals::watch(); })) ::_exit(5);
+  return game_pid;
+}
+
+TEST_P(SignalShutdown, TheWaitingGameIsReleasedThenTheSignalEndsTheLauncher) {
+  const SignalCase c = GetParam();
+  TempDir dir;
+  write_script(dir.path(), "game.sh",
+               "DIR='" + dir.path().string() + "'\ntrap 'echo term > \"$DIR/term\"; exit 0' TERM; : > \"$DIR/ready\"; "
+               "while :; do sleep 0.05; done");
+  auto forked = dori_system::testing::fork_waiting<pid_t>([&] { return set_up_launcher(dir.path(), c.waiting_game); });
+  const pid_t launcher = forked.pid;
+  ASSERT_GT(launcher, 0);
+  if (!forked.ready) {
+    dori_system::testing::end_child(launcher);
+    FAIL() << "the launcher child did not get ready";
+  }
+  const pid_t game_pid = *forked.ready;
+
+  const auto t0 = std::chrono::steady_clock::now();
+  ::kill(launcher, c.signal);
+  int status = 0;
+  const bool ended = wait_until([&] { return ::waitpid(launcher, &status, WNOHANG) == launcher; });
+  const auto took = std::chrono::steady_clock::now() - t0;
+  if (!ended) {
+    dori_system::testing::end_child(launcher);
+    FAIL() << "the launcher did not end";
+  }
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), c.signal);
+  EXPECT_LT(took, 2000ms);
+  if (c.waiting_game) {
+    EXPECT_EQ(slurp(dir / "term"), "term\n");
+    EXPECT_TRUE(gone(game_pid));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalShutdown,
+                         ::testing::Values(SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true},
+                                           SignalCase{SIGINT, false}),
+                         [](const auto& test) {
+                           return std::string(sigabbrev_np(test.param.signal)) +
+                                  (test.param.waiting_game ? "WithWaitingGame" : "WithoutInstantPlay");
+                         });
+
+}  // namespace
