@@ -30,6 +30,10 @@ Rect extents_rect(double x1, double y1, double x2, double y2) {
   return {x1, y1, x2, y2};
 }
 
+bool all_finite(std::span<const Point> points) {
+  return std::all_of(points.begin(), points.end(), [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
 }  // namespace
 
 RRect RRect::make(const Rect& rect, const std::array<Point, 4>& radii) {
@@ -192,8 +196,9 @@ namespace {
 
 // Cubic pieces of an elliptical arc: centre c, radii, rotation phi, from
 // angle t1 over dt (radians), appended to `path` (whose current point is
-// the arc's start).
+// the arc's start). Nothing when dt is not finite.
 void arc_pieces(Path& path, Point c, double rx, double ry, double phi, double t1, double dt) {
+  if (!std::isfinite(dt)) return;
   const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(dt) / (std::numbers::pi / 2) - 1e-9)));
   const double step = dt / n;
   const double h = 4.0 / 3.0 * std::tan(step / 4);
@@ -234,15 +239,15 @@ void Path::add_arc(const Rect& oval, double start_degrees, double sweep_degrees,
   arc_pieces(*this, c, rx, ry, 0, t1, sweep * kDegrees);
 }
 
-void Path::svg_arc_to(double rx, double ry, double rotation_degrees, bool large, bool sweep, double x, double y) {
+bool Path::svg_arc_to(double rx, double ry, double rotation_degrees, bool large, bool sweep, double x, double y) {
   ensure_start();
   const Point p0 = *last_point();
-  if (p0.x == x && p0.y == y) return;
+  if (p0.x == x && p0.y == y) return true;
   rx = std::fabs(rx);
   ry = std::fabs(ry);
   if (rx == 0 || ry == 0) {
     line_to(x, y);
-    return;
+    return true;
   }
   const double phi = std::fmod(rotation_degrees, 360.0) * kDegrees;
   const double cp = std::cos(phi);
@@ -270,9 +275,18 @@ void Path::svg_arc_to(double rx, double ry, double rotation_degrees, bool large,
   double dt = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
   if (!sweep && dt > 0) dt -= 2 * std::numbers::pi;
   if (sweep && dt < 0) dt += 2 * std::numbers::pi;
+  // Huge numbers overflow into infinities and NaN on the way: no arc then.
+  const std::size_t verb_count = verbs_.size();
+  const std::size_t point_count = points_.size();
   arc_pieces(*this, c, rx, ry, phi, t1, dt);
+  if (points_.size() == point_count || !all_finite(std::span(points_).subspan(point_count))) {
+    verbs_.resize(verb_count);
+    points_.resize(point_count);
+    return false;
+  }
   // Land exactly on the end point.
   points_.back() = {x, y};
+  return true;
 }
 
 void Path::add_polygon(std::span<const Point> points, bool close_it) {
@@ -287,9 +301,7 @@ void Path::transform(const Matrix& m) {
   start_ = m.map(start_);
 }
 
-bool Path::finite() const {
-  return std::all_of(points_.begin(), points_.end(), [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-}
+bool Path::finite() const { return all_finite(points_); }
 
 Rect Path::bounds() const {
   return Rect::bounding(points_);

@@ -170,7 +170,7 @@ std::optional<Path> Path::parse_svg(std::string_view data) {
           return std::nullopt;
         }
         cur = {base.x + v[3], base.y + v[4]};
-        path.svg_arc_to(v[0], v[1], v[2], large, sweep, cur.x, cur.y);
+        if (!path.svg_arc_to(v[0], v[1], v[2], large, sweep, cur.x, cur.y)) return std::nullopt;
         break;
       }
       case 'Z':
@@ -182,6 +182,8 @@ std::optional<Path> Path::parse_svg(std::string_view data) {
     }
     previous = command;
   }
+  // Finite numbers can still add up to infinity.
+  if (!path.finite()) return std::nullopt;
   return path;
 }
 

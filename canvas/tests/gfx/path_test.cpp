@@ -57,11 +57,19 @@ TEST(SvgPath, Arcs) {
   const auto line = Path::parse_svg("M0 0A0 5 0 0 1 10 0");
   ASSERT_TRUE(line);
   EXPECT_EQ(line->verbs().back(), V::Line);
+  // An arc without a finite form is refused and leaves the path as it was.
+  Path huge;
+  huge.move_to(0, 0);
+  EXPECT_FALSE(huge.svg_arc_to(1, 1, 0, true, true, 8, 1e308));
+  EXPECT_EQ(huge.verbs(), std::vector<V>{V::Move});
+  EXPECT_EQ(huge.points().size(), 1u);
 }
 
 TEST(SvgPath, MalformedDataGivesNoPath) {
   const char* bad[] = {"L10 10", "10 10", "M", "M10", "M10 10 L5", "M0 0 X 1 1", "M0 0 Z 5 5",
-                       "M0 0 A 5 5 0 2 0 10 10", "M0 0 L 1e999 0", "M0 0 L . 0", "M0 0 C 1 2 3 4 5", "M--1 0"};
+                       "M0 0 A 5 5 0 2 0 10 10", "M0 0 L 1e999 0", "M0 0 L . 0", "M0 0 C 1 2 3 4 5", "M--1 0",
+                       // Finite numbers whose arc or sum overflows.
+                       "M0 0A1 1 0 118 1e308", "M0 0A1 1 0 0 1 1e308 1e308", "M1e308 0 l1e308 0"};
   for (const char* d : bad) EXPECT_FALSE(Path::parse_svg(d)) << d;
 }
 
@@ -109,6 +117,9 @@ TEST(PathBounds, ArcsAndOvals) {
   arc.add_arc({0, 0, 20, 20}, 0, 90);  // right to bottom, clockwise on screen
   EXPECT_NEAR(arc.points().front().x, 20, 1e-9);
   EXPECT_NEAR(arc.last_point()->y, 20, 1e-9);
+  Path no_sweep;
+  no_sweep.add_arc({0, 0, 20, 20}, 0, std::nan(""));  // only the move
+  EXPECT_EQ(no_sweep.verbs(), std::vector<V>{V::Move});
   Path oval;
   oval.add_oval({0, 0, 20, 10});
   const Rect b = oval.tight_bounds();

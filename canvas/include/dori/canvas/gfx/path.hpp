@@ -70,8 +70,9 @@ class Path {
   // clockwise on screen. Starts a new contour unless `connect` is set and
   // there is a current point, in which case a line joins it.
   void add_arc(const Rect& oval, double start_degrees, double sweep_degrees, bool connect = false);
-  // The SVG elliptical arc from the current point to (x, y).
-  void svg_arc_to(double rx, double ry, double rotation_degrees, bool large, bool sweep, double x, double y);
+  // The SVG elliptical arc from the current point to (x, y); false, and
+  // no arc, when it has no finite form (huge numbers).
+  bool svg_arc_to(double rx, double ry, double rotation_degrees, bool large, bool sweep, double x, double y);
   void add_polygon(std::span<const Point> points, bool close_it);
 
   void transform(const Matrix& m);
@@ -95,7 +96,8 @@ class Path {
   void emit(cairo_t* cr) const;
 
   // SVG path data: M L H V C S Q T A Z in both cases, implicit repeats.
-  // Malformed data gives nothing; empty data an empty path.
+  // Malformed data, and data whose points overflow, give nothing; empty
+  // data an empty path.
   static std::optional<Path> parse_svg(std::string_view data);
 
  private:
