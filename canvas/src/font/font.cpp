@@ -74,6 +74,21 @@ ThreadFonts& thread_fonts() {
 
 constexpr std::string_view kMonospaced[] = {"DejaVu Sans Mono", "Consolas", "Menlo", "Courier New"};
 
+// The face the launcher ships for text that resolves to nothing else:
+// DejaVu Sans from Debian's fonts-dejavu-core, installed with the
+// launcher's packages. Opened by path, so text shows even when fontconfig
+// finds no font at all.
+constexpr const char* kDefaultFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDefaultBoldFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+std::optional<Typeface> default_face(bool bold) {
+  auto& fonts = thread_fonts();
+  if (bold) {
+    if (auto face = fonts.open(detail::FontFile{kDefaultBoldFace, 0})) return face;
+  }
+  return fonts.open(detail::FontFile{kDefaultFace, 0});
+}
+
 Style style_of(bool bold) { return Style{bold ? 700 : 400}; }
 
 // The next character and its length in bytes; an invalid byte reads as
@@ -171,6 +186,7 @@ SizedFont resolve_typeface(const Font& font) {
       }
       if (!found) found = match_typeface(font.family, style);
       if (!found) found = match_typeface("sans-serif", style);
+      if (!found) found = default_face(font.bold);
     }
     it = fonts.resolved.emplace(Key{font.family, font.bold}, found).first;
   }

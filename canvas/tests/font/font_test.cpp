@@ -77,6 +77,52 @@ TEST(FontLookup, DescriptionsResolveWithFallbacks) {
   EXPECT_EQ(sized.typeface, *match_typeface("DejaVu Sans", Style{700}));
 }
 
+// fontconfig without any font for the life of the fixture; the process's
+// own configuration comes back afterwards.
+class NoSystemFonts {
+ public:
+  NoSystemFonts() : saved_(FcConfigReference(nullptr)) {
+    FcConfig* empty = FcConfigCreate();
+    FcConfigSetCurrent(empty);  // takes its own reference
+    FcConfigDestroy(empty);
+  }
+  ~NoSystemFonts() {
+    FcConfigSetCurrent(saved_);
+    FcConfigDestroy(saved_);
+  }
+  NoSystemFonts(const NoSystemFonts&) = delete;
+  NoSystemFonts& operator=(const NoSystemFonts&) = delete;
+
+ private:
+  FcConfig* saved_;
+};
+
+TEST(FontLookup, TextIsNeverInvisibleWithoutSystemFonts) {
+  const NoSystemFonts none;
+  // A fresh thread: nothing resolved before.
+  std::thread([] {
+    ASSERT_FALSE(match_typeface("sans-serif", Style{400}));
+    const SizedFont regular = resolve_typeface(Font{"Dori No Such Family", 13, false});
+    const SizedFont bold = resolve_typeface(Font{"System", 13, true});
+    EXPECT_EQ(regular.typeface.family(), "DejaVu Sans");
+    EXPECT_EQ(regular.size, 13.0f);
+    EXPECT_EQ(bold.typeface.family(), "DejaVu Sans");
+    EXPECT_NE(bold.typeface, regular.typeface);
+    EXPECT_GT(Font({"Dori No Such Family", 13, false}).measure("Dori"), 0.0);
+    gfx::Image image = gfx::Image::create(60, 20);
+    cairo_t* cr = cairo_create(image.surface());
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    Font{"Dori No Such Family", 13, false}.draw(cr, "Dori", 2, 15);
+    cairo_destroy(cr);
+    image.mark_dirty();
+    std::size_t inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) inked += image.pixels()[y * (image.stride() / 4) + x] != 0;
+    }
+    EXPECT_GT(inked, 40u);
+  }).join();
+}
+
 TEST(FontLookupDeathTest, NulInFamilyStops) {
   EXPECT_DEATH(match_typeface(std::string_view("Deja\0Vu", 7), Style{}), "NUL");
 }

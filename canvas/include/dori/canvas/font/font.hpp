@@ -106,7 +106,8 @@ struct Font {
 };
 
 // The primary font of a description: a registered file, a system family,
-// at last "sans-serif". Cached per thread, answers once resolved included.
+// "sans-serif", at last the face the launcher ships (DejaVu Sans, read
+// without fontconfig). Cached per thread, answers once resolved included.
 SizedFont resolve_typeface(const Font& font);
 
 // The system font of that family and style; none when the system has no
