@@ -1,6 +1,7 @@
 #include "dori/canvas/context.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -56,10 +57,14 @@ std::vector<gfx::GradientStop> stops(const std::vector<Stop>& in) {
     const double offset = std::isnan(s.offset) ? s.offset : std::clamp(s.offset, 0.0, 1.0);
     out.push_back({f32(offset), rgba(s.color)});
   }
-  std::stable_sort(out.begin(), out.end(), [](const gfx::GradientStop& a, const gfx::GradientStop& b) {
-    // NaN sorts after every number, as in a total order.
-    if (std::isnan(a.offset) || std::isnan(b.offset)) return !std::isnan(a.offset) && std::isnan(b.offset);
-    return a.offset < b.offset;
+  // The total order of single-precision floats: -NaN, -inf, ..., -0, +0,
+  // ..., +inf, +NaN; negatives have all bits but the sign flipped.
+  auto key = [](double offset) {
+    const auto bits = std::bit_cast<std::int32_t>(static_cast<float>(offset));
+    return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
+  };
+  std::stable_sort(out.begin(), out.end(), [&key](const gfx::GradientStop& a, const gfx::GradientStop& b) {
+    return key(a.offset) < key(b.offset);
   });
   return out;
 }

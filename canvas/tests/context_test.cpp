@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "dori/canvas/context.hpp"
 #include "dori/canvas/image/pixels.hpp"
 #include "golden_support.hpp"
@@ -109,6 +111,85 @@ TEST(Context, GlobalAlphaAndGradients) {
   c.state.fill = RadialGradient{};
   Context::fill_rect(k, c.state, 0, 0, 4, 4);
   EXPECT_EQ(c.read_pixels()[0], 0xff00ff00u);
+}
+
+// Straight 0xAARRGGBB words equal within `tolerance` per channel.
+::testing::AssertionResult near_pixel(std::uint32_t got, std::uint32_t want, int tolerance = 2) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)) > tolerance) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%08x is not %08x", got, want);
+      return ::testing::AssertionFailure() << text;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Context, GradientStopsAreSortedStably) {
+  // A gradient from x = 16.5 to 48.5: pixel 32 is at offset 0.5; the ends
+  // pad. 0 in a case means "not checked".
+  struct Case {
+    const char* name;
+    std::vector<Stop> stops;
+    std::uint32_t left, middle, right;  // pixels 4, 32, 60
+  };
+  const Color black = rgb(0, 0, 0), red = rgb(1, 0, 0), blue = rgb(0, 0, 1), white = rgb(1, 1, 1);
+  const Case cases[] = {
+      {"reversed", {{1, white}, {0.5, red}, {0, black}}, 0xff000000, 0xffff0000, 0xffffffff},
+      {"shuffled", {{0.5, red}, {1, white}, {0, black}}, 0xff000000, 0xffff0000, 0xffffffff},
+      {"equal offsets keep their order", {{0.5, red}, {0.75, white}, {0.5, blue}}, 0xffff0000, 0, 0xffffffff},
+      {"the other order", {{0.5, blue}, {0.75, white}, {0.5, red}}, 0xff0000ff, 0, 0xffffffff},
+      {"clamped before sorting", {{7, blue}, {-3, red}}, 0xffff0000, 0, 0xff0000ff},
+      // Total order: -0 before 0, so red starts the ramp to white.
+      {"-0 sorts before 0", {{0.0, red}, {-0.0, blue}, {1, white}}, 0, 0xffff8080, 0xffffffff},
+  };
+  for (const Case& t : cases) {
+    Context c(64, 1);
+    c.state.fill = LinearGradient{16.5, 0, 48.5, 0, false, CycleMethod::NoCycle, t.stops};
+    Context::fill_rect(*c.canvas(), c.state, 0, 0, 64, 1);
+    const auto px = c.read_pixels();
+    if (t.left != 0) EXPECT_TRUE(near_pixel(px[4], t.left)) << t.name;
+    if (t.middle != 0) EXPECT_TRUE(near_pixel(px[32], t.middle)) << t.name;
+    if (t.right != 0) EXPECT_TRUE(near_pixel(px[60], t.right)) << t.name;
+  }
+}
+
+TEST(Context, AddBlendWithTranslucentColours) {
+  // Per premultiplied channel: min(d + s - max(d sa + s da - sa da, 0), 1).
+  struct Case {
+    const char* name;
+    gfx::Rgba dst;
+    Paint fill;
+    double global_alpha;
+    const image::Image* picture;  // drawn instead of the fill when set
+    std::uint32_t expected;       // straight 0xAARRGGBB
+  };
+  const gfx::Rgba grey{0.6f, 0.6f, 0.6f, 1};
+  const gfx::Rgba translucent_red{1, 0, 0, 0.6f};
+  const Color half_grey = rgb(0.6f, 0.6f, 0.6f, 0.5f);
+  const auto azure = image::Image::from_pixels(1, 1, {0xff0066ff});
+  const Case cases[] = {
+      {"onto nothing", {0, 0, 0, 0}, rgb(1, 0.5f, 0, 0.5f), 1, nullptr, 0x80ff8000},
+      {"half grey onto grey", grey, half_grey, 1, nullptr, 0xffcccccc},
+      {"both translucent", translucent_red, rgb(0, 0.4f, 1, 0.5f), 1, nullptr, 0xccbf40a0},
+      {"global alpha", grey, rgb(0.6f, 0.6f, 0.6f), 0.5, nullptr, 0xffcccccc},
+      {"translucent gradient", grey, LinearGradient{0, 0, 4, 0, false, CycleMethod::NoCycle, {{0, half_grey}}}, 1,
+       nullptr, 0xffcccccc},
+      {"image at half alpha", translucent_red, rgb(0, 0, 0), 0.5, &azure, 0xccbf40a0},
+  };
+  for (const Case& t : cases) {
+    Context c(4, 4);
+    c.canvas()->clear(t.dst);
+    c.state.blend_mode = BlendMode::Add;
+    c.state.fill = t.fill;
+    c.state.global_alpha = t.global_alpha;
+    if (t.picture != nullptr) {
+      Context::draw_image(*c.canvas(), c.state, *t.picture, 0, 0, 1, 1, 0, 0, 4, 4);
+    } else {
+      Context::fill_rect(*c.canvas(), c.state, 0, 0, 4, 4);
+    }
+    EXPECT_TRUE(near_pixel(c.read_pixels()[5], t.expected)) << t.name;
+  }
 }
 
 TEST(Context, AddBlendMode) {
