@@ -304,7 +304,7 @@ void Canvas::pop() {
           note(Rect{static_cast<double>(out.x), static_cast<double>(out.y),
                     static_cast<double>(out.x + out.image.width()), static_cast<double>(out.y + out.image.height())});
           if (blend == BlendMode::Add) {
-            composite_add(cr_, out);
+            composite_add(cr_, out, alpha);
           } else {
             cairo_save(cr_);
             cairo_identity_matrix(cr_);
@@ -453,8 +453,9 @@ void Canvas::draw_core(BlendMode blend, Draw&& draw) {
   ++generation_;
 }
 
-void Canvas::composite_add(cairo_t* cr, const Placed& source) {
+void Canvas::composite_add(cairo_t* cr, const Placed& source, double alpha) {
   if (!source.image) return;
+  const auto k = static_cast<float>(unit(alpha));
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
@@ -462,7 +463,7 @@ void Canvas::composite_add(cairo_t* cr, const Placed& source) {
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, source.image.surface(), source.x, source.y);
     cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-    cairo_paint(cr);
+    cairo_paint_with_alpha(cr, k);
     cairo_restore(cr);
     return;
   }
@@ -485,11 +486,11 @@ void Canvas::composite_add(cairo_t* cr, const Placed& source) {
       const std::uint32_t sp = s[x];
       if (sp == 0) continue;
       const std::uint32_t dp = d[x + dx];
-      const float sa = static_cast<float>(sp >> 24) / 255.0f;
+      const float sa = static_cast<float>(sp >> 24) / 255.0f * k;
       const float da = static_cast<float>(dp >> 24) / 255.0f;
       std::uint32_t out = 0;
       for (int shift = 0; shift < 32; shift += 8) {
-        const float sc = static_cast<float>((sp >> shift) & 0xff) / 255.0f;
+        const float sc = static_cast<float>((sp >> shift) & 0xff) / 255.0f * k;
         const float dc = static_cast<float>((dp >> shift) & 0xff) / 255.0f;
         const float v = std::min(dc + sc - std::max(dc * sa + sc * da - sa * da, 0.0f), 1.0f);
         out |= static_cast<std::uint32_t>(std::lround(std::max(v, 0.0f) * 255.0f)) << shift;

@@ -113,6 +113,21 @@ TEST(Layer, AdditiveBlenderOnTranslucentColours) {
   EXPECT_NEAR(int(pixel_at(s->snapshot(), 32, 32) >> 24), int(std::lround((0.6 + 0.5 - 0.3) * 255)), 2);
 }
 
+TEST(Layer, AdditiveLayerKeepsItsAlpha) {
+  // A grey 0.6 layer at alpha 0.5 added onto grey 0.6: 0.6 + 0.3 - 0.1.
+  for (const bool filtered : {false, true}) {
+    auto s = Surface::make(8, 8);
+    Canvas& c = s->canvas();
+    c.clear({0.6f, 0.6f, 0.6f, 1});
+    c.save_layer({0.5, filtered ? ImageFilter::offset(0, 0) : nullptr, BlendMode::Add});
+    c.draw_rect({0, 0, 8, 8}, fill({0.6f, 0.6f, 0.6f, 1}));
+    c.restore();
+    const std::uint32_t got = pixel_at(s->snapshot(), 4, 4);
+    EXPECT_NEAR(int(got & 0xff), 0xcc, 2) << filtered << std::hex << " got " << got;
+    EXPECT_EQ(got >> 24, 0xffu) << filtered;
+  }
+}
+
 TEST(Layer, ClipsInsideAndOutside) {
   auto s = Surface::make(64, 64);
   Canvas& c = s->canvas();

@@ -122,7 +122,8 @@ class Canvas {
   template <class Draw>
   void draw_core(BlendMode blend, Draw&& draw);
   void shape(const Paint& paint, const Rect& user_bounds, const std::function<void(cairo_t*)>& geometry);
-  void composite_add(cairo_t* cr, const Placed& source);
+  // `source` scaled by `alpha` through the additive blender.
+  void composite_add(cairo_t* cr, const Placed& source, double alpha = 1.0);
   // Grows the drawn box of the innermost layer.
   void note(const Rect& device);
 
