@@ -317,7 +317,9 @@ TEST(ModJarNested, ListingOneJarOverAndOverStopsAtTheBudget) {
   EXPECT_EQ(mod->id, "top");
   EXPECT_GT(read, 200u) << "the first level is read whole";
   EXPECT_LE(read, 2048u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  // The read count above is the budget; the time only catches a blow-up. The
+  // sanitized build alone takes about 15 s here, several times that on a busy machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
 }
 
 TEST(ModJarNested, BytesThatAreNoUsableArchive) {
