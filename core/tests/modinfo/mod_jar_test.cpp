@@ -443,16 +443,17 @@ TEST(OtherMetadata, IdsInOrderWithHyphenVariantsCutToFour) {
        {"my_mod", "other_mod", "my-mod", "other-mod"}},
       {"neoforge toml before forge toml",
        {},
-       {{"META-INF/mods.toml", "modId=\"from_forge\""}, {"META-INF/neoforge.mods.toml", "modId=\"neo\"\nmodId=\"neoforge\""}},
+       {{"META-INF/mods.toml", "[[mods]]\nmodId=\"from_forge\""},
+        {"META-INF/neoforge.mods.toml", "[[mods]]\nmodId=\"neo\"\n[[mods]]\nmodId=\"neoforge\""}},
        {"neo", "from_forge", "from-forge"}},
       {"five before the cut",
        "k",
-       {{"META-INF/mods.toml", "modId=\"x_1\"\nmodId=\"x_2\"\nmodId=\"x_3\"\nmodId=\"x_1\""}},
+       {{"META-INF/mods.toml", "[[mods]]\nmodId=\"x_1\"\nmodId=\"x_2\"\nmodId=\"x_3\"\nmodId=\"x_1\""}},
        {"k", "x_1", "x_2", "x_3"}},
-      {"variant already present", "a-b", {{"META-INF/mods.toml", "modId = \"a_b\""}}, {"a-b", "a_b"}},
+      {"variant already present", "a-b", {{"META-INF/mods.toml", "[[mods]]\nmodId = \"a_b\""}}, {"a-b", "a_b"}},
       {"only lines that start with modId",
        {},
-       {{"META-INF/mods.toml", "# modId = \"comment\"\nmodIdx = \"x\"\nmodId = \"\"\nmodid = \"lower\"\n"
+       {{"META-INF/mods.toml", "[[mods]]\n# modId = \"comment\"\nmodIdx = \"x\"\nmodId = \"\"\nmodid = \"lower\"\n"
                                "key = 1 modId = \"inline\"\r\n \x0B\f\rmodId = \"crlf\"\r\n"
                                "modId = 'single'\nmodId = \"two\nlines\""}},
        {"crlf", "two\nlines"}},
@@ -468,12 +469,12 @@ TEST(OtherMetadata, IdsInOrderWithHyphenVariantsCutToFour) {
       {"quilt text not UTF-8", {}, {{"quilt.mod.json", "{\"quilt_loader\": {\"id\": \"q\xFF\"}}"}}, {}},
       {"toml text with invalid UTF-8 is replaced",
        {},
-       {{"META-INF/mods.toml", "modId = \"caf\xE9\""}},
+       {{"META-INF/mods.toml", "[[mods]]\nmodId = \"caf\xE9\""}},
        {"caf\xEF\xBF\xBD"}},
       {"toml over the size limit stops the look",
        "k",
        {{"META-INF/neoforge.mods.toml", std::string(5 << 20, '#')},
-        {"META-INF/mods.toml", "modId = \"b\""},
+        {"META-INF/mods.toml", "[[mods]]\nmodId = \"b\""},
         {"quilt.mod.json", R"({"quilt_loader": {"id": "q"}})"}},
        {"k"}},
   };
@@ -484,10 +485,54 @@ TEST(OtherMetadata, IdsInOrderWithHyphenVariantsCutToFour) {
   }
 }
 
+// Only the [[mods]] tables name the jar's own mods: the ids in dependency
+// tables, at the top level and inside multi-line strings are other mods'.
+TEST(OtherMetadata, TomlIdsOnlyFromModsTables) {
+  static constexpr char kSodium[] = R"toml(modLoader = "javafml"
+loaderVersion = "[1,)"
+modId = "top_level"
+
+[[mods]]
+modId = "sodium"
+displayName = "Sodium"
+description = '''
+Renders faster.
+[Client only]
+[[mods]]
+modId = "in_description"
+'''
+authors = "someone"
+
+[[dependencies.sodium]]
+modId = "minecraft"
+type = "required"
+
+[[dependencies.sodium]]
+  modId = "embeddium"
+  type = "incompatible"
+
+[mods.extra]
+modId = "in_subtable"
+
+  [[ mods ]] # the second mod
+modId = "sodium_extra"
+
+[[dependencies.sodium_extra]]
+modId = "iris"
+[[dependencies.sodium_extra]]
+modId = "fusion"
+)toml";
+  static constexpr char kCreate[] = "[[mods]]\r\nmodId=\"create\"\r\n[[dependencies.create]]\r\nmodId=\"flywheel\"\r\n";
+  TempDir dir;
+  EXPECT_EQ(read_other_metadata(jar(dir, {{"META-INF/mods.toml", kSodium}}), std::nullopt),
+            (Ids{"sodium", "sodium_extra", "sodium-extra"}));
+  EXPECT_EQ(read_other_metadata(jar(dir, {{"META-INF/neoforge.mods.toml", kCreate}}), std::nullopt), Ids{"create"});
+}
+
 TEST(OtherMetadata, UnopenableTomlIsPassedOverUnreadableOneStops) {
   TempDir dir;
-  const std::vector<ZipMember> members = {{"META-INF/neoforge.mods.toml", "modId = \"neo_toml\"", 0, true},
-                                          {"META-INF/mods.toml", "modId = \"forge_toml\"", 0, true},
+  const std::vector<ZipMember> members = {{"META-INF/neoforge.mods.toml", "[[mods]]\nmodId = \"neo_toml\"", 0, true},
+                                          {"META-INF/mods.toml", "[[mods]]\nmodId = \"forge_toml\"", 0, true},
                                           {"quilt.mod.json", R"({"quilt_loader": {"id": "q"}})"}};
   // A compression method the reader does not know: the entry cannot be opened.
   const auto unknown_method = jar(dir, members);
