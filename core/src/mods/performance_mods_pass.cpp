@@ -98,20 +98,24 @@ dori::Status tidy_managed_mods(const Env& env, const fs::path& mods_dir, const l
   }
 
   // Repeated until nothing more goes, so that no managed mod stays behind
-  // without a mod it needs that this pass removed.
+  // without a mod it needs that this pass removed. A mod removed only for
+  // want of another is not counted as seen: it comes back with that mod.
+  bool removed_any = false;
   for (bool removed = true; removed;) {
     removed = false;
     for (const ModRule& rule : REQUIRED_MODS) {
       const auto jar = installed_jar(state, mods_dir, rule.slug);
       if (!jar || on.contains(std::string(rule.other_id))) continue;
       state.installed.erase(std::string(rule.slug));
+      state.seen.erase(std::string(rule.slug));
       if (auto st = delete_jar(*jar); !st) return st;
       log_info("Removed " + jar->filename().string() + " - it needs " + std::string(rule.other_id) +
                ", which isn't installed any more");
       on = mod_ids(mods_dir, false);
-      removed = true;
+      removed = removed_any = true;
     }
   }
+  if (removed_any) all = mod_ids(mods_dir, true);
 
   for (const ManagedMod& mod : table) {
     const std::string slug(mod.slug);

@@ -79,11 +79,12 @@ TEST_F(PerformanceModPass, AFreshProfileGetsEveryFittingModOnceInTableOrder) {
   EXPECT_EQ(mods_files().size(), 4u);
 }
 
-TEST_F(PerformanceModPass, ModsThatNeedADeletedSodiumGoAndAreNotInstalledAgain) {
+TEST_F(PerformanceModPass, ModsThatNeedADeletedSodiumGoAndComeBackWithIt) {
   installed_earlier({{"sodium", "sodium.jar", ""},
                      {"cull-fewer-leaves", "cfl.jar", "cull-fewer-leaves"},
                      {"better-block-entities", "bbe.jar", "betterblockentities"}});
   publish("sodium", "sodium", {{.version = "0.6.0"}});
+  publish("cull-fewer-leaves", "cull-fewer-leaves", {{.version = "1.0.0", .dependencies = kNeedsSodium}});
 
   State s = run();
   EXPECT_TRUE(mods_files().empty());
@@ -91,14 +92,42 @@ TEST_F(PerformanceModPass, ModsThatNeedADeletedSodiumGoAndAreNotInstalledAgain) 
   EXPECT_EQ(version_requests("sodium"), 0u);
   EXPECT_TRUE(log.has("[INFO] Removed cfl.jar - it needs sodium, which isn't installed any more"));
   EXPECT_TRUE(log.has("[INFO] Removed bbe.jar - it needs sodium, which isn't installed any more"));
-  EXPECT_TRUE(s.seen.contains("cull-fewer-leaves"));
-  EXPECT_TRUE(s.seen.contains("better-block-entities"));
+  EXPECT_FALSE(s.seen.contains("cull-fewer-leaves"));
+  EXPECT_FALSE(s.seen.contains("better-block-entities"));
 
-  // Sodium back: the removed mods stay away.
-  put_jar("sodium-user.jar", "sodium", "0.6.0");
-  publish("cull-fewer-leaves", "cull-fewer-leaves", {{.version = "1.0.0"}});
+  // While sodium stays away they find no build without unmet dependencies.
   run();
-  EXPECT_EQ(mods_files(), Files{"sodium-user.jar"});
+  EXPECT_TRUE(mods_files().empty());
+
+  // Sodium back: the mods removed for want of it come back.
+  put_jar("sodium-user.jar", "sodium", "0.6.0");
+  s = run();
+  EXPECT_EQ(mods_files(), (Files{file_name("cull-fewer-leaves", 0), "sodium-user.jar"}));
+  EXPECT_EQ(*s.installed.find("cull-fewer-leaves"), file_name("cull-fewer-leaves", 0));
+}
+
+// Another mod forces a different sodium: the mods that need sodium go with
+// the old build and come back with the new one in the same pass.
+TEST_F(PerformanceModPass, ModsThatNeedAReplacedSodiumAreInstalledAgainInThePass) {
+  publish("sodium", "sodium", {{.version = "0.6.0"}, {.version = "0.5.0"}});
+  publish("cull-fewer-leaves", "cull-fewer-leaves", {{.version = "1.0.0", .dependencies = kNeedsSodium}});
+  publish("better-block-entities", "betterblockentities", {{.version = "1.0.0", .dependencies = kNeedsSodium}});
+  run();
+  State s = run();
+  ASSERT_TRUE(s.seen.contains("cull-fewer-leaves"));
+  put_jar("needs.jar", "needs-old-sodium", "1.0.0", {{"depends", {{"sodium", "<0.6.0"}}}});
+
+  s = run();
+  EXPECT_TRUE(log.has("[INFO] Removed cull-fewer-leaves-0.jar - it needs sodium, which isn't installed any more"));
+  const Files back = {file_name("better-block-entities", 0), file_name("cull-fewer-leaves", 0), "needs.jar",
+                      file_name("sodium", 1)};
+  EXPECT_EQ(mods_files(), back);
+  EXPECT_EQ(slugs(s.installed), (std::vector<std::string>{"sodium", "cull-fewer-leaves", "better-block-entities"}));
+
+  // And they stay on the following starts.
+  s = run();
+  EXPECT_EQ(mods_files(), back);
+  EXPECT_TRUE(s.seen.contains("cull-fewer-leaves"));
 }
 
 TEST_F(PerformanceModPass, AModThatDependsOnAnotherVersionOfAManagedJarGetsOneThatFits) {
