@@ -50,17 +50,19 @@ dori::Status place_client_jar(const Env& env, const fs::path& mods_dir, const la
   const fs::path target = mods_dir / client_jar_file_name(mc);
   if (holds_bytes(target, bytes)) return dori::ok();
 
+  // The new jar replaces the target in one rename before the other copies
+  // go, so a failed write leaves the copy in place. A locked jar never stops
+  // a start.
+  if (auto st = write_client_jar(mods_dir, mc, bytes); !st) {
+    log_warn("Couldn't update " + target.string() + " (likely locked by another running instance of this profile): " +
+             st.error().text());
+  }
   for (const FolderEntry& entry : list_folder(mods_dir)) {
-    if (!is_client_jar_name(entry.name)) continue;
+    if (!is_client_jar_name(entry.name) || entry.path == target) continue;
     if (!remove_file_or_link(entry.path)) {
       log_warn("Couldn't remove old mod jar " + entry.name +
                " (likely still open in another running instance of this profile) - leaving it in place");
     }
-  }
-  // A locked jar never stops a start.
-  if (auto st = write_client_jar(mods_dir, mc, bytes); !st) {
-    log_warn("Couldn't update " + target.string() + " (likely locked by another running instance of this profile): " +
-             st.error().text());
   }
   return dori::ok();
 }

@@ -282,14 +282,29 @@ TEST_F(ClientJarPlacement, LockedFilesAreLoggedAndTheStartGoesOn) {
   ASSERT_EQ(::mkfifo((mods_ / "dado-divovu-pipe.jar").c_str(), 0600), 0);
 
   ASSERT_TRUE(place("26.1", 5).ok());
-  EXPECT_TRUE(log.has("[WARN] Couldn't remove old mod jar dado-divovu-26.1.jar (likely still open in another running "
-                      "instance of this profile) - leaving it in place"));
   EXPECT_TRUE(log.has("[WARN] Couldn't remove old mod jar dado-divovu-pipe.jar (likely still open in another running "
                       "instance of this profile) - leaving it in place"));
   EXPECT_EQ(log.count("[WARN] Couldn't update " + (mods_ / "dado-divovu-26.1.jar").string() +
                       " (likely locked by another running instance of this profile): "),
             1u);
   EXPECT_TRUE(fs::exists(mods_ / "dado-divovu-26.1.jar" / "inside"));
+}
+
+// The new jar is written before the old copies go: a write that fails keeps
+// the copy already in place, and only the other versions' jars are removed.
+TEST_F(ClientJarPlacement, AFailedWriteKeepsTheJarInPlace) {
+  LogCapture log;
+  write_file(builtin("1.21.4"), "new client");
+  write_file(mods_ / "dado-divovu-1.21.4.jar", "old client");
+  write_file(mods_ / "dado-divovu-1.20.1.jar", "other version");
+  // A folder where the new bytes go first makes the write fail.
+  write_file(mods_ / "dado-divovu-1.21.4.jar.part" / "inside", "x");
+
+  ASSERT_TRUE(place("1.21.4", 3).ok());
+  EXPECT_EQ(read_file(mods_ / "dado-divovu-1.21.4.jar"), "old client");
+  EXPECT_FALSE(fs::exists(mods_ / "dado-divovu-1.20.1.jar"));
+  EXPECT_EQ(log.count("[WARN] Couldn't update " + (mods_ / "dado-divovu-1.21.4.jar").string()), 1u);
+  EXPECT_EQ(log.count("[WARN] Couldn't remove old mod jar dado-divovu-1.21.4.jar"), 0u);
 }
 
 TEST_F(ClientJarPlacement, NoJarAnywhere) {
