@@ -49,8 +49,18 @@ dori::Result<Meta> metadata(const fs::path& path) {
   return m;
 }
 
-std::string fingerprint(const Meta& m, const std::string& sha1) {
-  return std::to_string(m.size) + "|" + std::to_string(m.modified_ms) + "|" + dori::ascii::lower(sha1);
+std::string fingerprint(const Meta& m, const std::string& digest) {
+  return std::to_string(m.size) + "|" + std::to_string(m.modified_ms) + "|" + dori::ascii::lower(digest);
+}
+
+using Kind = Checksum::Kind;
+
+dori::Result<std::string> digest_file(const fs::path& path, Kind kind);
+
+// Whether the file holds the expected digest.
+bool holds_digest(const fs::path& path, const Checksum& expected) {
+  auto digest = digest_file(path, expected.kind);
+  return digest && dori::ascii::equal_ignoring_case(*digest, expected.hex);
 }
 
 // The process-wide verified-files table.
@@ -77,12 +87,12 @@ void ensure_loaded(Table& t, const Env& env) {
   t.loaded = true;
 }
 
-bool is_trusted(const Env& env, const fs::path& path, const Meta& m, const std::string& sha1) {
+bool is_trusted(const Env& env, const fs::path& path, const Meta& m, const std::string& digest) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   ensure_loaded(t, env);
   auto it = t.entries.find(path.string());
-  return it != t.entries.end() && it->second == fingerprint(m, sha1);
+  return it != t.entries.end() && it->second == fingerprint(m, digest);
 }
 
 // A file already in place counts as downloaded: its size is reported once.
@@ -101,7 +111,7 @@ bool failed_status(std::uint16_t status) { return status >= 300; }
 
 // One download attempt into `part`, moved over `path` once it checks out.
 dori::Status attempt(const Env& env, const std::string& url, const fs::path& path, const fs::path& part,
-                     const std::optional<std::string>& expected_sha1, const Progress& progress) {
+                     const std::optional<Checksum>& expected, const Progress& progress) {
   dori::UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!out.valid()) return dori::Error::from_errno();
 
@@ -125,29 +135,28 @@ dori::Status attempt(const Env& env, const std::string& url, const fs::path& pat
   if (failed_status(response->status)) return status_error(response->status, "downloading", url);
   if (!out.close()) return dori::Error::from_errno();
 
-  if (expected_sha1) {
-    auto digest = sha1_file(part);
+  if (expected) {
+    auto digest = digest_file(part, expected->kind);
     if (!digest) return digest.error();
-    if (!dori::ascii::equal_ignoring_case(*digest, *expected_sha1)) {
-      return dori::Error("Checksum mismatch downloading " + url + " (expected " + *expected_sha1 + ")");
+    if (!dori::ascii::equal_ignoring_case(*digest, expected->hex)) {
+      return dori::Error("Checksum mismatch downloading " + url + " (expected " + expected->hex + ")");
     }
   }
   if (::rename(part.c_str(), path.c_str()) != 0) return dori::Error::from_errno();
-  if (expected_sha1) record_verified(env, path, *expected_sha1);
+  if (expected) record_verified(env, path, expected->hex);
   return dori::ok();
 }
 
 dori::Status download_locked(const Env& env, const std::string& url, const fs::path& path,
-                             const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
+                             const std::optional<Checksum>& expected, std::int64_t expected_size,
                              const Progress& progress) {
   if (auto m = metadata(path); m) {
     const bool size_ok = expected_size < 0 || static_cast<std::uint64_t>(expected_size) == m->size;
     if (size_ok) {
-      if (!expected_sha1) return accept_present(*m, progress);
-      if (is_trusted(env, path, *m, *expected_sha1)) return accept_present(*m, progress);
-      auto digest = sha1_file(path);
-      if (digest && dori::ascii::equal_ignoring_case(*digest, *expected_sha1)) {
-        record_verified(env, path, *expected_sha1);
+      if (!expected) return accept_present(*m, progress);
+      if (is_trusted(env, path, *m, expected->hex)) return accept_present(*m, progress);
+      if (holds_digest(path, *expected)) {
+        record_verified(env, path, expected->hex);
         return accept_present(*m, progress);
       }
     }
@@ -163,11 +172,20 @@ dori::Status download_locked(const Env& env, const std::string& url, const fs::p
 
   dori::Status result;
   for (int i = 0; i < 2; ++i) {
-    result = attempt(env, url, path, part, expected_sha1, progress);
+    result = attempt(env, url, path, part, expected, progress);
     if (result) return result;
     ::unlink(part.c_str());
   }
   return result;
+}
+
+dori::Status download_one_at_a_time(const Env& env, const std::string& url, const fs::path& path,
+                                    const std::optional<Checksum>& expected, std::int64_t expected_size,
+                                    const Progress& progress) {
+  // Two downloads of one path (an index may name an object twice) must not
+  // share the part file: the second waits and then finds the file in place.
+  files::PathLock one_at_a_time(path);
+  return download_locked(env, url, path, expected, expected_size, progress);
 }
 
 }  // namespace
@@ -208,26 +226,33 @@ dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds) {
 dori::Status download_verified(const Env& env, const std::string& url, const fs::path& path,
                                const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
                                const Progress& progress) {
-  // Two downloads of one path (an index may name an object twice) must not
-  // share the part file: the second waits and then finds the file in place.
-  files::PathLock one_at_a_time(path);
-  return download_locked(env, url, path, expected_sha1, expected_size, progress);
+  std::optional<Checksum> expected;
+  if (expected_sha1) expected = Checksum{Kind::Sha1, *expected_sha1};
+  return download_one_at_a_time(env, url, path, expected, expected_size, progress);
+}
+
+dori::Status download_checked(const Env& env, const std::string& url, const fs::path& path,
+                              const Checksum& expected, std::int64_t expected_size, const Progress& progress) {
+  return download_one_at_a_time(env, url, path, expected, expected_size, progress);
 }
 
 namespace {
 
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
-DigestContext sha1_context() {
+const char* unavailable(Kind kind) { return kind == Kind::Sha512 ? "SHA-512 unavailable" : "SHA-1 unavailable"; }
+
+DigestContext digest_context(Kind kind) {
   DigestContext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) ctx.reset();
+  const EVP_MD* algorithm = kind == Kind::Sha512 ? EVP_sha512() : EVP_sha1();
+  if (ctx && EVP_DigestInit_ex(ctx.get(), algorithm, nullptr) != 1) ctx.reset();
   return ctx;
 }
 
-dori::Result<std::string> finish_hex(EVP_MD_CTX* ctx) {
+dori::Result<std::string> finish_hex(EVP_MD_CTX* ctx, Kind kind) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(ctx, digest, &length) != 1) return dori::Error("SHA-1 unavailable");
+  if (EVP_DigestFinal_ex(ctx, digest, &length) != 1) return dori::Error(unavailable(kind));
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(length * 2);
@@ -238,13 +263,11 @@ dori::Result<std::string> finish_hex(EVP_MD_CTX* ctx) {
   return hex;
 }
 
-}  // namespace
-
-dori::Result<std::string> sha1_file(const fs::path& path) {
+dori::Result<std::string> digest_file(const fs::path& path, Kind kind) {
   dori::UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.valid()) return dori::Error::from_errno();
-  DigestContext ctx = sha1_context();
-  if (!ctx) return dori::Error("SHA-1 unavailable");
+  DigestContext ctx = digest_context(kind);
+  if (!ctx) return dori::Error(unavailable(kind));
   std::vector<unsigned char> block(kHashBlock);
   for (;;) {
     ssize_t n = ::read(in.get(), block.data(), block.size());
@@ -253,17 +276,27 @@ dori::Result<std::string> sha1_file(const fs::path& path) {
       return dori::Error::from_errno();
     }
     if (n == 0) break;
-    if (EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n)) != 1) return dori::Error("SHA-1 unavailable");
+    if (EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n)) != 1) {
+      return dori::Error(unavailable(kind));
+    }
   }
-  return finish_hex(ctx.get());
+  return finish_hex(ctx.get(), kind);
 }
 
-std::string sha1_hex(std::string_view bytes) {
-  DigestContext ctx = sha1_context();
+std::string digest_hex(std::string_view bytes, Kind kind) {
+  DigestContext ctx = digest_context(kind);
   if (!ctx || EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1) return {};
-  auto hex = finish_hex(ctx.get());
+  auto hex = finish_hex(ctx.get(), kind);
   return hex ? *hex : std::string();
 }
+
+}  // namespace
+
+dori::Result<std::string> sha1_file(const fs::path& path) { return digest_file(path, Kind::Sha1); }
+
+std::string sha1_hex(std::string_view bytes) { return digest_hex(bytes, Kind::Sha1); }
+
+std::string sha512_hex(std::string_view bytes) { return digest_hex(bytes, Kind::Sha512); }
 
 void load_verified_files(const Env& env) {
   Table& t = table();

@@ -218,10 +218,18 @@ bool client_unsupported(const MrpackFile& file) {
   return it != file.env->end() && it->second == "unsupported";
 }
 
-const std::string* sha1_of(const MrpackFile& file) {
+const std::string* hash_of(const MrpackFile& file, const char* algorithm) {
   if (!file.hashes) return nullptr;
-  const auto it = file.hashes->find("sha1");
+  const auto it = file.hashes->find(algorithm);
   return it == file.hashes->end() || it->second.empty() ? nullptr : &it->second;
+}
+
+// The file's SHA-1, else its SHA-512.
+std::optional<download::Checksum> checksum_of(const MrpackFile& file) {
+  using Kind = download::Checksum::Kind;
+  if (const std::string* sha1 = hash_of(file, "sha1")) return download::Checksum{Kind::Sha1, *sha1};
+  if (const std::string* sha512 = hash_of(file, "sha512")) return download::Checksum{Kind::Sha512, *sha512};
+  return std::nullopt;
 }
 
 bool has_download(const MrpackFile& file) { return file.downloads && !file.downloads->empty(); }
@@ -235,7 +243,9 @@ dori::Status check_downloads(const std::vector<const MrpackFile*>& selected) {
       return dori::Error("The modpack file " + file->path + " has a download address that is not http or https: " +
                          url);
     }
-    if (!sha1_of(*file)) return dori::Error("The modpack file " + file->path + " has no SHA-1 checksum");
+    if (!checksum_of(*file)) {
+      return dori::Error("The modpack file " + file->path + " has no SHA-1 or SHA-512 checksum");
+    }
   }
   return dori::ok();
 }
@@ -279,8 +289,8 @@ class Install {
       return dori::ok();
     }
     const std::string name = destination_.stage_name();
-    if (auto st = download::download_verified(env_, url, destination_.staged_path(name), *sha1_of(file),
-                                              file.file_size.value_or(-1));
+    if (auto st = download::download_checked(env_, url, destination_.staged_path(name), *checksum_of(file),
+                                             file.file_size.value_or(-1));
         !st) {
       return st;
     }
@@ -311,10 +321,12 @@ class Install {
   }
 
   // Moves a staged file into place; a jar whose mod id is already present
-  // is dropped instead.
+  // is dropped instead. The id counts as present once the jar is in place.
   dori::Status place(const std::string& name, const Parts& parts, bool jar, bool count_all = true) {
+    std::optional<std::string> id;
     if (jar) {
-      if (auto id = jar_mod_id(destination_.staged_path(name)); id && !mod_ids_.insert(*id).second) {
+      id = jar_mod_id(destination_.staged_path(name));
+      if (id && mod_ids_.contains(*id)) {
         destination_.discard(name);
         ++result.skipped;
         return dori::ok();
@@ -324,9 +336,10 @@ class Install {
     if (!placed) return placed.error();
     if (!*placed) {
       if (count_all) ++result.skipped;
-    } else if (jar || count_all) {
-      ++result.installed;
+      return dori::ok();
     }
+    if (id) mod_ids_.insert(std::move(*id));
+    if (jar || count_all) ++result.installed;
     return dori::ok();
   }
 

@@ -155,6 +155,40 @@ TEST_F(DownloadTest, PresentFileIsNotFetchedAgain) {
   }
 }
 
+TEST_F(DownloadTest, ChecksAgainstASha512) {
+  const std::string abc_sha512 =
+      "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+      "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+  EXPECT_EQ(download::sha512_hex("abc"), abc_sha512);
+  using Kind = download::Checksum::Kind;
+  auto get512 = [&](const std::string& digest) {
+    return download::download_checked(env_, server_.url("/obj"), target(), {Kind::Sha512, digest}, 3);
+  };
+  server_.route("GET", "/obj", Reply::text("abc"));
+
+  ASSERT_TRUE(get512(upper(abc_sha512)));
+  EXPECT_EQ(read_file(target()), "abc");
+  // Not trusted from the cache: a file in place with that digest is kept,
+  // one without it is fetched again.
+  download::detail::forget_verified_files_for_tests();
+  ASSERT_TRUE(get512(abc_sha512));
+  EXPECT_EQ(server_.count("GET", "/obj"), 1u);
+  write_file(target(), "xyz");
+  download::detail::forget_verified_files_for_tests();
+  ASSERT_TRUE(get512(abc_sha512));
+  EXPECT_EQ(read_file(target()), "abc");
+  EXPECT_EQ(server_.count("GET", "/obj"), 2u);
+
+  // The SHA-1 of the same bytes is no SHA-512.
+  fs::remove(target());
+  auto st = get512(kAbcSha1);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message,
+            "Checksum mismatch downloading " + server_.url("/obj") + " (expected " + kAbcSha1 + ")");
+  EXPECT_FALSE(fs::exists(target()));
+  EXPECT_FALSE(fs::exists(part()));
+}
+
 TEST_F(DownloadTest, VerifiedFileIsTrustedWhileSizeAndTimeStay) {
   server_.route("GET", "/obj", Reply::text("abc"));
   ASSERT_TRUE(get(server_.url("/obj"), kAbcSha1, 3));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -224,8 +225,9 @@ TEST_F(ModpackInstall, FailsOnAFileThatCannotBeCheckedBeforeTouchingAnything) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"no sha1", {{"hashes", {{"sha512", "x"}}}}, "The modpack file mods/b.jar has no SHA-1 checksum"},
-      {"no hashes", {{"hashes", nullptr}}, "The modpack file mods/b.jar has no SHA-1 checksum"},
+      {"neither sha1 nor sha512", {{"hashes", {{"sha1", ""}, {"sha512", ""}, {"md5", "x"}}}},
+       "The modpack file mods/b.jar has no SHA-1 or SHA-512 checksum"},
+      {"no hashes", {{"hashes", nullptr}}, "The modpack file mods/b.jar has no SHA-1 or SHA-512 checksum"},
       {"file address", {{"downloads", {"file:///etc/passwd"}}},
        "The modpack file mods/b.jar has a download address that is not http or https: file:///etc/passwd"},
   };
@@ -241,6 +243,50 @@ TEST_F(ModpackInstall, FailsOnAFileThatCannotBeCheckedBeforeTouchingAnything) {
     EXPECT_EQ(profile_files(), Files{});
     EXPECT_EQ(server_.requests().size(), 0u);
   }
+}
+
+// Without a SHA-1 the file is checked against its SHA-512.
+TEST_F(ModpackInstall, ChecksFilesWithOnlyASha512) {
+  const std::string body = jar("a");
+  std::string upper = dori_core::download::sha512_hex(body);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Json only_sha512 = served("a", "mods/a.jar", body);
+  only_sha512["hashes"] = {{"sha512", upper}};
+  Json wrong = served("b", "mods/b.jar", jar("b"));
+  wrong["hashes"] = {{"sha1", ""}, {"sha512", dori_core::download::sha512_hex("other bytes")}};
+
+  write_pack(Json::array({only_sha512}));
+  auto result = install();
+  ASSERT_TRUE(result) << result.error().full();
+  EXPECT_EQ(result->installed, 1u);
+  EXPECT_EQ(read_file(mods() / "a.jar"), body);
+
+  write_pack(Json::array({wrong}));
+  result = install();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), "Checksum mismatch downloading " + server_.url("/files/b") + " (expected " +
+                                       dori_core::download::sha512_hex("other bytes") + ")");
+  EXPECT_EQ(profile_files(), Files{"mods/a.jar"});
+}
+
+// A jar whose move finds its place taken leaves its mod id free for the
+// next jar of that id.
+TEST_F(ModpackInstall, AJarThatIsNotMovedClaimsNoModId) {
+  const std::string body = jar("twin", "1");
+  server_.route("GET", "/files/one", [&](const dori::testsupport::RecordedRequest&) {
+    write_file(mods() / "one.jar", "appeared meanwhile");
+    return Reply::text(body);
+  });
+  Json one = served("unused", "mods/one.jar", body);
+  one["downloads"] = {server_.url("/files/one")};
+  const std::string second = jar("twin", "2");
+  write_pack(Json::array({one, served("two", "mods/two.jar", second)}));
+  auto result = install();
+  ASSERT_TRUE(result) << result.error().full();
+  EXPECT_EQ(result->installed, 1u);
+  EXPECT_EQ(result->skipped, 1u);
+  EXPECT_EQ(read_file(mods() / "one.jar"), "appeared meanwhile");
+  EXPECT_EQ(read_file(mods() / "two.jar"), second);
 }
 
 TEST_F(ModpackInstall, ADownloadFailureEndsTheInstallAndKeepsWhatCameBefore) {

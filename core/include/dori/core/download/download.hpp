@@ -1,6 +1,6 @@
 #pragma once
 // Verified downloads: files reach the disk beside their final name, are
-// checked against their SHA-1 and only then moved into place. Files verified
+// checked against their SHA-1 (or SHA-512) and only then moved into place. Files verified
 // once are trusted while their size and modification time stay the same.
 
 #include <cstddef>
@@ -37,17 +37,31 @@ dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds);
 // addresses a file named by the catalogue or a pack is fetched from.
 bool is_web_address(std::string_view url);
 
+// A digest a file is checked against, in hexadecimal digits compared with
+// ASCII case ignored.
+struct Checksum {
+  enum class Kind { Sha1, Sha512 };
+  Kind kind = Kind::Sha1;
+  std::string hex;
+};
+
 // Makes `path` exist with the expected content. `expected_sha1` is compared
 // with ASCII case ignored; a negative `expected_size` means unknown.
 // Downloads of the same path run one at a time.
 dori::Status download_verified(const Env& env, const std::string& url, const std::filesystem::path& path,
                                const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
                                const Progress& progress = {});
+// The same, checked against a SHA-1 or SHA-512 digest.
+dori::Status download_checked(const Env& env, const std::string& url, const std::filesystem::path& path,
+                              const Checksum& expected, std::int64_t expected_size, const Progress& progress = {});
 
 // The file's SHA-1 as 40 lower-case hexadecimal digits.
 dori::Result<std::string> sha1_file(const std::filesystem::path& path);
 // The SHA-1 of bytes in memory; empty if the digest is unavailable.
 std::string sha1_hex(std::string_view bytes);
+// The SHA-512 of bytes in memory as 128 lower-case hexadecimal digits; empty
+// if the digest is unavailable.
+std::string sha512_hex(std::string_view bytes);
 
 // The verified-files cache ({data_dir}/cache/verified-files.tsv). The table
 // is loaded once per process, by the first of these calls.
