@@ -97,13 +97,21 @@ const modrinth::VersionFile* main_file(const modrinth::ProjectVersion& version) 
   return version.files.empty() ? nullptr : &version.files.front();
 }
 
-// Downloads a catalogue file, checked against the catalogue's SHA-1 when it
-// gives one.
+// Whether the catalogue vouches for the file with a SHA-1: no other file
+// of it is ever used.
+bool has_sha1(const modrinth::VersionFile& file) {
+  return file.hashes && file.hashes->sha1 && !file.hashes->sha1->empty();
+}
+
+// Downloads a catalogue file, checked against the catalogue's SHA-1.
 dori::Status download_catalogue_file(const Env& env, const modrinth::VersionFile& file, const fs::path& path) {
   if (!download::is_web_address(file.url)) {
     return dori::Error("Refusing to download " + launch::detail::clip(file.url) + ": not an http(s) address");
   }
-  const std::optional<std::string> sha1 = file.hashes ? file.hashes->sha1 : std::nullopt;
+  if (!has_sha1(file)) {
+    return dori::Error("Refusing to download " + launch::detail::clip(file.url) + ": the catalogue gives no SHA-1");
+  }
+  const std::optional<std::string> sha1 = file.hashes->sha1;
   const auto size = file.size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? -1 : static_cast<std::int64_t>(file.size);
   return download::download_verified(env, file.url, path, sha1, size);
 }
@@ -136,7 +144,8 @@ dori::Result<fs::path> osl_jar(const Env& env, const std::string& mc) {
   }
   for (const auto& version : *versions) {
     const modrinth::VersionFile* file = main_file(version);
-    if (file == nullptr || !file->filename.ends_with(".jar") || !files::is_plain_name(file->filename)) {
+    if (file == nullptr || !file->filename.ends_with(".jar") || !files::is_plain_name(file->filename) ||
+        !has_sha1(*file)) {
       continue;
     }
     const fs::path jar = cache / file->filename;

@@ -285,7 +285,7 @@ TEST_F(LoaderApi, CatalogueWithNothingNewerFallsBackToTheCache) {
 
 TEST_F(LoaderApi, DownloadsAreCheckedAndTheMavenFailureIsReported) {
   enum class Maven { Missing, Tampered };
-  enum class Catalogue { None, Good, WrongSha1, FileAddress };
+  enum class Catalogue { None, Good, WrongSha1, NoSha1, FileAddress };
   struct Case {
     const char* mc;
     Maven maven;
@@ -294,6 +294,7 @@ TEST_F(LoaderApi, DownloadsAreCheckedAndTheMavenFailureIsReported) {
   const Case cases[] = {
       {"1.20.2", Maven::Tampered, Catalogue::None},
       {"1.20.3", Maven::Missing, Catalogue::WrongSha1},
+      {"1.20.7", Maven::Missing, Catalogue::NoSha1},
       {"1.20.5", Maven::Missing, Catalogue::FileAddress},
       {"1.20.6", Maven::Tampered, Catalogue::WrongSha1},
       {"1.19.2", Maven::Tampered, Catalogue::Good},
@@ -311,6 +312,7 @@ TEST_F(LoaderApi, DownloadsAreCheckedAndTheMavenFailureIsReported) {
     }
     Json version = catalogue_version(build, {{"fabric-api-" + build + ".jar", "catalogue jar"}});
     if (c.catalogue == Catalogue::WrongSha1) version["files"][0]["hashes"]["sha1"] = dori_core::download::sha1_hex("x");
+    if (c.catalogue == Catalogue::NoSha1) version["files"][0]["hashes"] = {{"sha512", "00"}};
     if (c.catalogue == Catalogue::FileAddress) version["files"][0]["url"] = "file://" + (outside / "secret.jar").string();
     serve_catalogue("fabric-api", c.catalogue == Catalogue::None ? Json::array() : Json::array({version}));
 
@@ -332,6 +334,10 @@ TEST_F(LoaderApi, LegacyProfilesGetTheCataloguesOslBuild) {
   Json versions = Json::array();
   versions.push_back(catalogue_version("0.17.0", {{"sub/osl-0.17.0.jar", "escape"}}, true, "ornithe"));
   versions.push_back(catalogue_version("0.16.9", {{"osl-0.16.9.zip", "zip"}}, true, "ornithe"));
+  // A build the catalogue gives no SHA-1 for is never used.
+  Json unchecked = catalogue_version("0.16.5", {{"osl-0.16.5.jar", "unchecked"}}, true, "ornithe");
+  unchecked["files"][0].erase("hashes");
+  versions.push_back(unchecked);
   versions.push_back(catalogue_version("0.16.3", {{"osl-0.16.3.jar", "osl 0.16.3"}, {"osl-sources.jar", "s"}}, true,
                                        "ornithe"));
   serve_catalogue("osl", versions);
@@ -347,6 +353,7 @@ TEST_F(LoaderApi, LegacyProfilesGetTheCataloguesOslBuild) {
   EXPECT_EQ(mods_listing(), (std::vector<std::string>{"osl-0.16.3.jar", "osl-notes.txt"}));
   EXPECT_EQ(read_file(mods_ / "osl-0.16.3.jar"), "osl 0.16.3");
   EXPECT_EQ(read_file(osl_cache("1.8.9") / "osl-0.16.3.jar"), "osl 0.16.3");
+  EXPECT_FALSE(fs::exists(osl_cache("1.8.9") / "osl-0.16.5.jar"));
   EXPECT_EQ(read_file(outside / "kept.jar"), "someone's file");
   EXPECT_FALSE(fs::exists(osl_cache("1.8.9") / "sub"));
   EXPECT_FALSE(fs::exists(osl_cache("1.8.9").parent_path() / "osl-0.17.0.jar"));
@@ -383,6 +390,11 @@ TEST_F(LoaderApi, LegacyCatalogueFailures) {
       {"wrong checksum",
        Json::array({{{"url", server_.url("/osl.jar")}, {"filename", "osl-1.jar"}, {"hashes", {{"sha1", bad_sha1}}}}}),
        nullptr},
+      {"no checksum", Json::array({{{"url", server_.url("/osl.jar")}, {"filename", "osl-1.jar"}}}),
+       "No Ornithe Standard Libraries build for Minecraft 1.8.9"},
+      {"empty checksum",
+       Json::array({{{"url", server_.url("/osl.jar")}, {"filename", "osl-1.jar"}, {"hashes", {{"sha1", ""}}}}}),
+       "No Ornithe Standard Libraries build for Minecraft 1.8.9"},
       {"not an http address", Json::array({{{"url", "ftp://127.0.0.1/osl.jar"}, {"filename", "osl-1.jar"}}}), nullptr},
   };
   server_.route("GET", "/osl.jar", Reply::text("osl"));
