@@ -234,11 +234,8 @@ std::vector<Instance> list(const fs::path& data_dir) {
     fs::path folder = entry->path();
     if (!fs::is_directory(folder, ec)) continue;
     auto p = record_io::load_record<Instance>(folder / "instance.json", read_record);
-    if (!p) continue;
-    // A record naming some other folder, or a path, would make every later
-    // write land outside its own folder.
-    if (p->id && *p->id != entry->file_name) continue;
-    out.push_back(std::move(*p));
+    // Listed as written: the stored id is not compared with the folder name.
+    if (p) out.push_back(std::move(*p));
   }
   std::stable_sort(out.begin(), out.end(), [](const Instance& a, const Instance& b) {
     return a.created_at_epoch_millis < b.created_at_epoch_millis;

@@ -412,14 +412,35 @@ TEST(InstanceList, LeavesOutUnusableRecordsOnly) {
            Bad{"array", R"([1, 2])"},
            Bad{"broken", R"({"id": "broken")"},
            Bad{"not-utf8", "{\"id\": \"not-utf8\", \"name\": \"\xff\"}"},
-           Bad{"other-id", R"({"id": "good"})"},
-           Bad{"dotdot", R"({"id": ".."})"},
        }) {
     write_record(data, bad.folder, bad.text);
   }
   fs::create_directories(data / "instances/no-record");
   write_file(data / "instances/plain-file", "{}");
   EXPECT_EQ(listed_ids(data.path()), std::vector<std::string>{"good"});
+}
+
+// The folder name is not compared with the stored id: the record lists as
+// written, and the operations on it go by the stored id, which must still be
+// a plain folder name before anything is written or removed.
+TEST(InstanceList, ARecordNamingAnotherIdListsAsWritten) {
+  TempDir data;
+  write_record(data, "folder", R"({"id": "stored", "name": "Moved", "createdAtEpochMillis": 1})");
+  write_record(data, "dotdot", R"({"id": "..", "createdAtEpochMillis": 2})");
+  write_record(data, "no-id", R"({"createdAtEpochMillis": 3})");
+  const std::vector<Instance> listed = list(data.path());
+  ASSERT_EQ(listed_ids(data.path()), (std::vector<std::string>{"stored", "..", "<none>"}));
+  EXPECT_EQ(listed[0].name, "Moved");
+
+  ASSERT_TRUE(Instance::save(data.path(), listed[0]));
+  EXPECT_TRUE(fs::exists(record_path(data, "stored")));
+  EXPECT_TRUE(fs::exists(record_path(data, "folder")));
+  for (const Instance& unusable : {listed[1], listed[2]}) {
+    EXPECT_EQ(Instance::save(data.path(), unusable).error().text(), "profile without id");
+    EXPECT_EQ(delete_profile(data.path(), unusable).error().text(), "profile without id");
+  }
+  EXPECT_TRUE(fs::exists(record_path(data, "dotdot")));
+  EXPECT_FALSE(fs::exists(data / "instance.json"));
 }
 
 TEST(InstanceList, OldestFirstWithEqualTimesInListingOrder) {

@@ -65,8 +65,9 @@ dori::Status delete_profile(const std::filesystem::path& data_dir, const Instanc
 void clear_guide_pending(const std::filesystem::path& data_dir, const std::string& id);
 
 // Every readable profile of the data folder, oldest first (a stable sort, so
-// equal times keep the listing order). A folder whose record is unreadable,
-// or names an id other than the folder's own, is left out. Never fails.
+// equal times keep the listing order). A folder whose record is unreadable is
+// left out; a record is listed with its stored id, whatever the folder's
+// name. Never fails.
 std::vector<Instance> list(const std::filesystem::path& data_dir);
 // Makes sure the instances folder exists, then lists.
 std::vector<Instance> load_all(const std::filesystem::path& data_dir);
