@@ -91,7 +91,9 @@ using Progress = std::function<void(double fraction)>;
 
 // Adds the pack's client files and override trees to the profile
 // {data}/instances/{profile_id}. Never replaces or deletes what the profile
-// has; writes no record. `progress` runs on the calling thread.
+// has; writes no record. Downloads are checked against their SHA-1, else
+// their SHA-512; a pack naming a download with neither is refused before
+// anything is written. `progress` runs on the calling thread.
 dori::Result<InstallResult> install_mrpack(const Env& env, const std::string& profile_id, const fs::path& mrpack,
                                            const Progress& progress, const Limits& limits = {});
 

@@ -19,7 +19,8 @@ namespace dori_core::mods {
 
 namespace fs = std::filesystem;
 
-// Puts the launcher's client mod jar for the version into the mods folder.
+// Puts the launcher's client mod jar for the version into the mods folder,
+// then removes the other versions' copies.
 dori::Status place_client_jar(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row);
 // Makes sure the loader's API mods for the row are in the mods folder.
 dori::Status ensure_loader_api(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row);
