@@ -149,7 +149,8 @@ dori::Result<Launched> launch(const dori_core::Env& env, const dori_core::instan
 
   dori_core::launch::LaunchOptions options;
   options.game_running = is_running(id) > 0;
-  const std::optional<AiLaunch> ai = waiting_game ? std::nullopt : ai_launches().find(id);
+  std::optional<AiLaunch> ai;
+  if (!waiting_game) ai = ai_launches().find(id);
   if (ai) options.ai_port = ai_api::pick_port(ai->base_port);
   const auto settings = dori_core::settings::Settings::load(env.data_dir);
   if (ai) {
