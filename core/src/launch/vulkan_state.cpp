@@ -17,6 +17,7 @@ void mark_vulkan_state_idle(const std::filesystem::path& game_dir) {
   while (!rest.empty()) {
     auto end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     out += line.rfind("phase=", 0) == 0 ? std::string_view("phase=idle") : line;
     out += '\n';
     if (end == std::string_view::npos) break;

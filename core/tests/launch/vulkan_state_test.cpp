@@ -26,6 +26,9 @@ TEST(VulkanState, EveryPhaseLineBecomesIdleAndTheRestIsKeptLineByLine) {
       {"phase=a\n#phase=b\nphase=\nphases=3\n phase=c\n", "phase=idle\n#phase=b\nphase=idle\nphases=3\n phase=c\n"},
       {"phase=running\n\nkey=value\n", "phase=idle\n\nkey=value\n"},
       {"", ""},
+      // Line ends of another system lose their carriage return.
+      {"a=1\r\nphase=run\r\nb=2", "a=1\nphase=idle\nb=2\n"},
+      {"phase=run\r\n\r\nb=2\r", "phase=idle\n\nb=2\n"},
   };
   for (const Case& c : cases) {
     TempDir game;
