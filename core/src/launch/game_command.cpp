@@ -177,7 +177,7 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
   apply_pending_graphics_api(env.data_dir, id);
 
   if (mods::vulkan_mod_patch(env, mc_version) && chosen_renderer(env, id, mc_version) == "vulkan") {
-    jvm.emplace_back("-Dquor.vulkan=true");
+    jvm.emplace_back("-Ddori.vulkan=true");
     jvm.emplace_back("-Dorg.lwjgl.system.stackSize=512");
   }
 
@@ -186,12 +186,12 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
   jvm.emplace_back("-Dfabric.noGui=true");
   std::string account = session.uuid;
   std::erase(account, '-');
-  jvm.push_back("-Dquor.account=" + account);
+  jvm.push_back("-Ddori.account=" + account);
   if (options.ai_window != 2 && !options.parked) {
-    jvm.push_back("-Dquor.aiApi=" + std::to_string(options.ai_port));
-    jvm.push_back("-Dquor.aiToken=" + options.ai_token);
+    jvm.push_back("-Ddori.aiApi=" + std::to_string(options.ai_port));
+    jvm.push_back("-Ddori.aiToken=" + options.ai_token);
   }
-  if (env.dev) jvm.push_back("-Dquor.home=" + env.data_dir.string());
+  if (env.dev) jvm.push_back("-Ddori.home=" + env.data_dir.string());
 
   if (profile.extra_jvm_args) {
     for (std::string_view arg : unicode_space::split(*profile.extra_jvm_args)) {
@@ -236,10 +236,10 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
 
   const fs::path logs_dir = instance::logs_dir(env.data_dir, id);
   if (options.parked) {
-    jvm.push_back("-Dquor.parkSignal=" + (logs_dir / ("park_" + prepared.launch_id + ".signal")).string());
-    jvm.emplace_back("-Dquor.parked=true");
+    jvm.push_back("-Ddori.parkSignal=" + (logs_dir / ("park_" + prepared.launch_id + ".signal")).string());
+    jvm.emplace_back("-Ddori.parked=true");
   }
-  if (options.ai_window == 1 && !options.parked) jvm.emplace_back("-Dquor.hiddenWindow=true");
+  if (options.ai_window == 1 && !options.parked) jvm.emplace_back("-Ddori.hiddenWindow=true");
 
   // No MoltenVK on Linux, so the presentation settings add no environment.
   if (settings.mac_present_log) {
@@ -249,8 +249,8 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
       const bool vulkan = eligible && chosen_renderer(env, id, mc_version) != "opengl";
       arm = vulkan ? "async-submit" : "async-submit-ignored-opengl";
     }
-    jvm.emplace_back("-Dquor.macPresentStats=true");
-    jvm.push_back("-Dquor.macPresentArm=" + arm);
+    jvm.emplace_back("-Ddori.macPresentStats=true");
+    jvm.push_back("-Ddori.macPresentArm=" + arm);
   }
 
   command.args = std::move(jvm);

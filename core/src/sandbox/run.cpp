@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kNativesOption = "-Djava.library.path=";
-constexpr std::string_view kHomeOption = "-Dquor.home=";
+constexpr std::string_view kHomeOption = "-Ddori.home=";
 
 // The path's components, without "." and the empty name of a trailing "/".
 std::vector<fs::path> components(const fs::path& path) {

@@ -9,6 +9,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/launch/listener.hpp"
+#include "dori/core/launch/renderer.hpp"
 #include "dori/core/memory.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/testsupport/executables.hpp"
@@ -175,9 +176,9 @@ TEST_F(GameCommandTest, ModernVersionGolden) {
       "-Xlog:cds=off", "-Xlog:cds+dynamic=off",
       "-Djava.net.preferIPv4Addresses=true",
       "-Dfabric.noGui=true",
-      "-Dquor.account=0a1b2c3d4e5f60718293a4b5c6d7e8f9",
-      "-Dquor.aiApi=25599", "-Dquor.aiToken=secret-token",
-      "-Dquor.home=" + data(),
+      "-Ddori.account=0a1b2c3d4e5f60718293a4b5c6d7e8f9",
+      "-Ddori.aiApi=25599", "-Ddori.aiToken=secret-token",
+      "-Ddori.home=" + data(),
       "-Dprofile.flag=1",
       "-Dlinux.only=true",
       "-Djava.library.path=" + profile_dir() + "/natives",
@@ -229,14 +230,14 @@ TEST_F(GameCommandTest, OldVersionGolden) {
       "-XX:+ExplicitGCInvokesConcurrent", "-XX:+PerfDisableSharedMem", "-XX:-OmitStackTraceInFastThrow",
       "-Djava.net.preferIPv4Addresses=true",
       "-Dfabric.noGui=true",
-      "-Dquor.account=0a1b2c3d4e5f60718293a4b5c6d7e8f9",
-      "-Dquor.aiApi=4711", "-Dquor.aiToken=t",
+      "-Ddori.account=0a1b2c3d4e5f60718293a4b5c6d7e8f9",
+      "-Ddori.aiApi=4711", "-Ddori.aiToken=t",
       "-Djava.library.path=" + profile_dir() + "/natives",
       "-Dminecraft.launcher.brand=dado-divovu-launcher",
       "-Dminecraft.launcher.version=3.4.0",
       "-cp", classpath(),
-      "-Dquor.hiddenWindow=true",
-      "-Dquor.macPresentStats=true", "-Dquor.macPresentArm=baseline",
+      "-Ddori.hiddenWindow=true",
+      "-Ddori.macPresentStats=true", "-Ddori.macPresentArm=baseline",
       kKnot,
       "--username", "Steve", "--version", "1.8.9", "--gameDir", profile_dir(),
       "--assetsDir", games() + "/gamedata/assets", "--assetIndex", "", "--uuid", kUuid,
@@ -292,7 +293,7 @@ TEST_F(GameCommandTest, ObsoleteProfileJvmArgsAreLeftOut) {
   // Runs of spaces, a tab and an ideographic space between the pieces.
   profile_.extra_jvm_args = "  -Xmx4G   -XX:+UseConcMarkSweepGC\t-XX:MaxPermSize=256m\xE3\x80\x80-d64 -XX:PermSizeX ";
   const Args got = args();
-  EXPECT_EQ(after(got, "-Dquor.account=0a1b2c3d4e5f60718293a4b5c6d7e8f9", 2), (Args{"-Xmx4G", "-XX:PermSizeX"}));
+  EXPECT_EQ(after(got, "-Ddori.account=0a1b2c3d4e5f60718293a4b5c6d7e8f9", 2), (Args{"-Xmx4G", "-XX:PermSizeX"}));
   EXPECT_EQ(log_.count("[INFO] Left out JVM argument"), 3u);
   for (const char* flag : {"-XX:+UseConcMarkSweepGC", "-XX:MaxPermSize=256m", "-d64"}) {
     EXPECT_FALSE(contains(got, flag));
@@ -311,7 +312,7 @@ TEST_F(GameCommandTest, AiAndWaitingGameProperties) {
       {0, false, true, false}, {1, false, true, true}, {2, false, false, false},
       {1, true, false, false}, {2, true, false, false},
   };
-  const std::string park = "-Dquor.parkSignal=" + profile_dir() + "/logs/park_" + kLaunchId + ".signal";
+  const std::string park = "-Ddori.parkSignal=" + profile_dir() + "/logs/park_" + kLaunchId + ".signal";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ai_window) + (c.parked ? " parked" : ""));
     options_.ai_window = c.ai_window;
@@ -319,11 +320,23 @@ TEST_F(GameCommandTest, AiAndWaitingGameProperties) {
     options_.ai_port = 25599;
     options_.ai_token = "tok";
     const Args got = args();
-    EXPECT_EQ(contains(got, "-Dquor.aiApi=25599"), c.ai_api);
-    EXPECT_EQ(contains(got, "-Dquor.aiToken=tok"), c.ai_api);
-    EXPECT_EQ(contains(got, "-Dquor.hiddenWindow=true"), c.hidden);
-    EXPECT_EQ(after(got, park, 1), c.parked ? Args{"-Dquor.parked=true"} : Args{});
+    EXPECT_EQ(contains(got, "-Ddori.aiApi=25599"), c.ai_api);
+    EXPECT_EQ(contains(got, "-Ddori.aiToken=tok"), c.ai_api);
+    EXPECT_EQ(contains(got, "-Ddori.hiddenWindow=true"), c.hidden);
+    EXPECT_EQ(after(got, park, 1), c.parked ? Args{"-Ddori.parked=true"} : Args{});
   }
+}
+
+TEST_F(GameCommandTest, VulkanPropertiesOnlyWhenTheClientJarSupportsTheChoice) {
+  env_.resources_dir = home_.path() / "resources";
+  use_version("1.21.11", kModernVersion, 21);
+  ASSERT_TRUE(set_renderer(env_.data_dir, "p1", "vulkan"));
+  EXPECT_FALSE(contains(args(), "-Ddori.vulkan=true"));
+
+  write_file(env_.resources_dir / "gamejars" / "1.21.11.vulkan", "");
+  EXPECT_EQ(after(args(), "-Ddori.vulkan=true", 1), Args{"-Dorg.lwjgl.system.stackSize=512"});
+  ASSERT_TRUE(set_renderer(env_.data_dir, "p1", "opengl"));
+  EXPECT_FALSE(contains(args(), "-Ddori.vulkan=true"));
 }
 
 TEST_F(GameCommandTest, PresentationPropertiesNeverSetEnvironment) {
@@ -355,10 +368,10 @@ TEST_F(GameCommandTest, PresentationPropertiesNeverSetEnvironment) {
     EXPECT_TRUE(command->env.empty());
     const Args& got = command->args;
     if (c.arm) {
-      const Args expected = {std::string("-Dquor.macPresentArm=") + c.arm, kKnot};
-      EXPECT_EQ(after(got, "-Dquor.macPresentStats=true", 2), expected);
+      const Args expected = {std::string("-Ddori.macPresentArm=") + c.arm, kKnot};
+      EXPECT_EQ(after(got, "-Ddori.macPresentStats=true", 2), expected);
     } else {
-      EXPECT_FALSE(contains(got, "-Dquor.macPresentStats=true"));
+      EXPECT_FALSE(contains(got, "-Ddori.macPresentStats=true"));
     }
   }
 }

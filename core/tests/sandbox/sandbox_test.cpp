@@ -143,7 +143,7 @@ class SandboxRun : public ::testing::Test {
 
 TEST_F(SandboxRun, HandsTheCommandToTheSandboxAndPassesTheExitCodeOn) {
   exit_code = 3;
-  const Start s = start({"-Xmx2G", "-Djava.library.path=/n1", "-Dquor.home=/elsewhere", "-Djava.library.path=/n2",
+  const Start s = start({"-Xmx2G", "-Djava.library.path=/n1", "-Ddori.home=/elsewhere", "-Djava.library.path=/n2",
                          "-Dfoo=bar"});
   write_file(start_file, dori_core::sandbox::to_json(s));
   EXPECT_EQ(dori_core::sandbox::main(start_file, fake()), 3);
@@ -154,7 +154,7 @@ TEST_F(SandboxRun, HandsTheCommandToTheSandboxAndPassesTheExitCodeOn) {
 
   EXPECT_EQ(seen->java_home, fs::path("/rt"));
   EXPECT_EQ(seen->jvm_options,
-            (std::vector<std::string>{"-Xmx2G", "-Dquor.home=" + (game / "sandbox-home" / "dori").string(), "-Dfoo=bar"}));
+            (std::vector<std::string>{"-Xmx2G", "-Ddori.home=" + (game / "sandbox-home" / "dori").string(), "-Dfoo=bar"}));
   EXPECT_EQ(seen->natives_dir, fs::path("/n2"));
   EXPECT_EQ(seen->classpath, (std::vector<fs::path>{"a.jar", "", "b.jar"}));
   EXPECT_EQ(seen->main_class, "net.Main");
