@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include "dori/core/launch/libraries.hpp"
 #include "dori/core/log.hpp"
 #include "dori/unique_fd.hpp"
+#include "folder_fd.hpp"
 #include "game_files.hpp"
 #include "zip_reader.hpp"
 
@@ -40,20 +42,20 @@ bool is_quietly_skipped(std::string_view name) {
   return name.empty() || name.back() == '/' || name.back() == '\\' || name.starts_with("META-INF/");
 }
 
-// The entry's name as a path inside the folder: "." and empty steps go, a
+// The entry's name as steps inside the folder: "." and empty steps go, a
 // ".." undoes the step before it. Nothing when the name is absolute, holds a
 // NUL, a backslash or a drive letter (names meant for another system's
 // paths are refused like a climb), or climbs above the folder.
-std::optional<fs::path> enclosed_name(std::string_view name) {
+std::optional<std::vector<std::string>> enclosed_steps(std::string_view name) {
   if (name.empty() || zip_reader::is_foreign_name(name)) return std::nullopt;
-  std::vector<std::string_view> steps;
+  std::vector<std::string> steps;
   while (!name.empty()) {
     const std::size_t slash = name.find('/');
     const std::string_view step = name.substr(0, slash);
     name = slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
     if (step.empty() || step == ".") continue;
     if (step != "..") {
-      steps.push_back(step);
+      steps.emplace_back(step);
     } else if (steps.empty()) {
       return std::nullopt;
     } else {
@@ -61,28 +63,39 @@ std::optional<fs::path> enclosed_name(std::string_view name) {
     }
   }
   if (steps.empty()) return std::nullopt;
-  fs::path out;
-  for (std::string_view step : steps) out /= fs::path(std::string(step));
-  return out;
+  return steps;
 }
 
-// `budget` is what the jar may still unpack to; it shrinks as bytes are written.
-dori::Status copy_entry(zip_t* archive, zip_uint64_t index, const fs::path& target, const std::string& name,
-                        std::uint64_t& budget) {
+// Writes the entry at `steps` below the open folder `root`. Every step is
+// opened without following a link, so nothing already standing in the
+// folder leads the bytes out of it. `budget` is what the jar may still
+// unpack to; it shrinks as bytes are written.
+dori::Status copy_entry(zip_t* archive, zip_uint64_t index, int root, const std::vector<std::string>& steps,
+                        const std::string& name, std::uint64_t& budget) {
   zip_reader::Entry entry(zip_fopen_index(archive, index, 0));
   if (!entry) return dori::Error("Couldn't read " + name + ": " + zip_strerror(archive));
-  if (auto st = files::create_dirs(target.parent_path()); !st) return st;
-  dori::UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  auto dir = folder_fd::open_below(root, std::span(steps).first(steps.size() - 1), true);
+  if (!dir) return dir.error();
+  const char* file = steps.back().c_str();
+  dori::UniqueFd out(::openat(dir->get(), file, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (out.get() < 0) return dori::Error::from_errno();
   auto copied = zip_reader::copy_within(entry.get(), name, out.get(), budget);
   if (!copied) return copied.error();
   if (!*copied) {
     out.reset();
-    ::unlink(target.c_str());
+    ::unlinkat(dir->get(), file, 0);
     return dori::Error("The natives jar is too large to unpack: " + name);
   }
   if (!out.close()) return dori::Error::from_errno();
   return dori::ok();
+}
+
+// The unpacking folder, made and opened when the first file is written.
+dori::Result<dori::UniqueFd> open_folder(const fs::path& folder) {
+  if (auto st = files::create_dirs(folder); !st) return st.error();
+  dori::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return dori::Error::from_errno();
+  return fd;
 }
 
 // Removes one entry of the natives folder; a folder with all it holds.
@@ -220,6 +233,7 @@ dori::Status loader_natives(const Env& env, const Json& libraries, const fs::pat
 
 dori::Status extract_jar(const fs::path& jar, const fs::path& folder, std::uint64_t max_bytes) {
   std::uint64_t budget = max_bytes;
+  dori::UniqueFd root;
   int code = 0;
   zip_reader::Archive archive(zip_open(jar.c_str(), ZIP_RDONLY, &code));
   if (!archive) return dori::Error("Couldn't open " + jar.string() + ": " + zip_reader::open_error(code));
@@ -231,14 +245,19 @@ dori::Status extract_jar(const fs::path& jar, const fs::path& folder, std::uint6
     if (raw == nullptr) return dori::Error("Couldn't read " + jar.string() + ": " + zip_strerror(archive.get()));
     const std::string name = raw;
     if (is_quietly_skipped(name)) continue;
-    const auto relative = enclosed_name(name);
-    if (!relative) {
+    const auto steps = enclosed_steps(name);
+    if (!steps) {
       log_warn("[launch] " + jar.filename().string() + ": entry " + detail::clip(name) +
                " refused: its name would leave the natives folder");
       continue;
     }
     if (!zip_reader::is_regular_entry(archive.get(), index)) continue;
-    if (auto st = copy_entry(archive.get(), index, folder / *relative, name, budget); !st) return st;
+    if (!root) {
+      auto opened = open_folder(folder);
+      if (!opened) return opened.error();
+      root = std::move(*opened);
+    }
+    if (auto st = copy_entry(archive.get(), index, root.get(), *steps, name, budget); !st) return st;
   }
   return dori::ok();
 }

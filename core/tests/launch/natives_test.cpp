@@ -129,6 +129,32 @@ TEST(ExtractJar, NeverWritesThroughALinkInTheFolder) {
   EXPECT_EQ(read_file(dir / "outside.txt"), "keep");
 }
 
+// Links to folders anywhere on the way down are not followed either, also
+// when the folder was not emptied before.
+TEST(ExtractJar, NeverWritesThroughALinkedFolderOnTheWay) {
+  struct Case {
+    const char* link;   // where the link stands, inside the natives folder
+    const char* entry;  // what the jar writes through it
+  };
+  const Case cases[] = {
+      {"linux", "linux/lib.so"},
+      {"linux", "linux/x64/lib.so"},
+      {"a/b", "a/b/lib.so"},
+      {"a/b", "a/./b/c/../lib.so"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    TempDir dir;
+    fs::create_directories(dir / "outside" / "x64");
+    fs::create_directories((dir / "natives" / c.link).parent_path());
+    fs::create_directory_symlink(dir / "outside", dir / "natives" / c.link);
+    write_jar(dir / "n.jar", {{"first.so", "fine"}, {c.entry, "evil"}});
+    EXPECT_FALSE(launch::extract_jar(dir / "n.jar", dir / "natives"));
+    EXPECT_EQ(files_under(dir / "outside"), Files{});
+    EXPECT_EQ(read_file(dir / "natives" / "first.so"), "fine");
+  }
+}
+
 TEST(ExtractJar, AFileThatIsNotAZipFails) {
   TempDir dir;
   write_file(dir / "broken.jar", "not a zip at all");

@@ -28,8 +28,9 @@ inline constexpr std::uint64_t kMaxUnpackedBytes = 512ull << 20;
 // Writes every regular file entry of the jar into `folder` under its
 // relative name. Folder entries, META-INF/, links, devices and names that are
 // absolute, hold a backslash or drive letter, or whose ".." steps climb above
-// the folder are skipped. Fails when the entries unpack to more than
-// `max_bytes` (the file being written is removed).
+// the folder are skipped. A link already standing in the folder is never
+// followed: writing through one fails. Fails when the entries unpack to more
+// than `max_bytes` (the file being written is removed).
 dori::Status extract_jar(const std::filesystem::path& jar, const std::filesystem::path& folder,
                          std::uint64_t max_bytes = kMaxUnpackedBytes);
 
