@@ -14,6 +14,7 @@
 
 #include "dori/ascii.hpp"
 #include "dori/clock.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/log.hpp"
 #include "dori/unique_fd.hpp"
@@ -288,30 +289,35 @@ dori::Result<Instance> import(const fs::path& data_dir, const fs::path& archive_
 
   auto id = new_profile_id();
   if (!id) return id.error();
-  if (auto st = ensure_dirs(data_dir, *id); !st) return st.error();
-  dori::UniqueFd profile_fd(::open(dir(data_dir, *id).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!profile_fd) return dori::Error::from_errno();
-  // What a bomb could unpack grows with the archive's own size only.
-  const std::uint64_t budget = std::min(
-      limits.total_bytes, std::max(limits.expansion_floor_bytes, file_bytes * limits.expansion));
-  Unpacker unpacker(zip, std::move(profile_fd), limits, budget);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    if (auto st = unpacker.entry(static_cast<zip_uint64_t>(i)); !st) return st.error();
-  }
+  auto made = [&]() -> dori::Result<Instance> {
+    if (auto st = ensure_dirs(data_dir, *id); !st) return st.error();
+    dori::UniqueFd profile_fd(::open(dir(data_dir, *id).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!profile_fd) return dori::Error::from_errno();
+    // What a bomb could unpack grows with the archive's own size only.
+    const std::uint64_t budget = std::min(
+        limits.total_bytes, std::max(limits.expansion_floor_bytes, file_bytes * limits.expansion));
+    Unpacker unpacker(zip, std::move(profile_fd), limits, budget);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      if (auto st = unpacker.entry(static_cast<zip_uint64_t>(i)); !st) return st.error();
+    }
 
-  Instance profile;
-  profile.id = *id;
-  profile.name = name;
-  profile.mc_version = meta.mc_version.value_or(std::string(kDefaultVersion));
-  profile.icon = Icon::builtin("diamond");
-  profile.created_at_epoch_millis = dori::clock::now_millis();
-  profile.ram_min_mb = meta.ram_min_mb;
-  profile.ram_max_mb = meta.ram_max_mb;
-  // Java arguments from a file someone handed over would run on the next
-  // Play; the player sets them again if wanted.
-  if (meta.extra_jvm_args) log_warn("Left out the Java arguments of the imported profile " + name);
-  if (auto st = Instance::save(data_dir, profile); !st) return st.error();
-  return profile;
+    Instance profile;
+    profile.id = *id;
+    profile.name = name;
+    profile.mc_version = meta.mc_version.value_or(std::string(kDefaultVersion));
+    profile.icon = Icon::builtin("diamond");
+    profile.created_at_epoch_millis = dori::clock::now_millis();
+    profile.ram_min_mb = meta.ram_min_mb;
+    profile.ram_max_mb = meta.ram_max_mb;
+    // Java arguments from a file someone handed over would run on the next
+    // Play; the player sets them again if wanted.
+    if (meta.extra_jvm_args) log_warn("Left out the Java arguments of the imported profile " + name);
+    if (auto st = Instance::save(data_dir, profile); !st) return st.error();
+    return profile;
+  }();
+  // A failed import leaves no half-made profile folder behind.
+  if (!made) (void)files::remove_tree(dir(data_dir, *id), false);
+  return made;
 }
 
 }  // namespace dori_core::instance::archive

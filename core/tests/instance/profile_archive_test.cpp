@@ -58,6 +58,14 @@ void rename_entries(const fs::path& path, const std::string& from, const std::st
 // Every path below `root` that is not a folder; links listed, not followed.
 using dori::testsupport::files_under;
 
+// The folders directly inside `dir`; none when it is missing.
+std::size_t folders_in(const fs::path& dir) {
+  std::size_t count = 0;
+  if (fs::exists(dir))
+    for (const auto& e : fs::directory_iterator(dir)) count += e.is_directory() ? 1 : 0;
+  return count;
+}
+
 class ProfileArchive : public testing::Test {
  protected:
   fs::path zip_path() const { return work / "pack.zip"; }
@@ -295,9 +303,9 @@ TEST_F(ProfileArchive, FailuresBeforeUnpackingCreateNothing) {
   }
 }
 
-// A failing entry ends the import: what was written stays, the record does
-// not, and no partial or temporary file is left.
-TEST_F(ProfileArchive, FailuresWhileUnpackingKeepEarlierFilesOnly) {
+// A failing entry ends the import and takes the half-made profile folder
+// with it: no files, no partial or temporary file, no record.
+TEST_F(ProfileArchive, FailuresWhileUnpackingLeaveNoProfileFolder) {
   struct Case {
     const char* label;
     std::vector<Member> members;
@@ -321,16 +329,13 @@ TEST_F(ProfileArchive, FailuresWhileUnpackingKeepEarlierFilesOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir fresh;
+    write_file(fresh / "instances" / "other" / "instance.json", "{}");
     write_zip(zip_path(), c.members);
     if (c.tamper) c.tamper(zip_path());
     auto made = archive::import(fresh.path(), zip_path(), "n", c.limits);
     ASSERT_FALSE(made);
-    Files left;
-    for (const auto& f : files_under(fresh / "instances")) {
-      const fs::path relative(f);
-      left.insert(relative.lexically_relative(*relative.begin()).string());
-    }
-    EXPECT_EQ(left, Files{c.members[0].name});
+    EXPECT_EQ(files_under(fresh / "instances"), Files{"other/instance.json"});
+    EXPECT_EQ(folders_in(fresh / "instances"), 1u);
   }
 }
 
@@ -341,7 +346,7 @@ TEST_F(ProfileArchive, ZipBombIsCutOffAtTheLimit) {
   auto made = archive::import(data.path(), zip_path(), "n", archive::Limits{.entry_bytes = 4096});
   ASSERT_FALSE(made);
   EXPECT_NE(made.error().message.find("too large"), std::string::npos) << made.error().message;
-  EXPECT_EQ(unpacked(), Files{});
+  EXPECT_EQ(folders_in(data / "instances"), 0u);
 
   // Many members, each small enough, that together unpack to far more than
   // the archive could honestly hold.
@@ -352,11 +357,10 @@ TEST_F(ProfileArchive, ZipBombIsCutOffAtTheLimit) {
   const auto archive_bytes = fs::file_size(zip_path());
   made = archive::import(many.path(), zip_path(), "n", archive::Limits{.expansion = 100, .expansion_floor_bytes = 0});
   ASSERT_FALSE(made);
-  EXPECT_NE(made.error().message.find("too large"), std::string::npos) << made.error().message;
-  std::uintmax_t unpacked_bytes = 0;
-  for (const auto& f : files_under(many / "instances")) unpacked_bytes += fs::file_size(many / "instances" / f);
-  EXPECT_LE(unpacked_bytes, archive_bytes * 100);
-  EXPECT_GT(unpacked_bytes, 0u) << "the members before the budget ran out stay";
+  // The member during which the budget runs out is the one refused.
+  const auto refused = "config/zeros" + std::to_string(archive_bytes * 100 / (64 << 10));
+  EXPECT_EQ(made.error().message, "The archive entry " + refused + " is too large to import");
+  EXPECT_EQ(folders_in(many / "instances"), 0u);
 
   TempDir fresh;
   write_zip(zip_path(), {{"mods/huge.jar", "tiny", 0, true}});

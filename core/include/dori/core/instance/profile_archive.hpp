@@ -56,7 +56,7 @@ std::optional<std::string> target_for(std::string_view entry_name);
 
 // Unpacks the archive into a new profile named `name` and saves its record.
 // Java arguments in the archive are not taken over: they would run on the
-// next Play.
+// next Play. A failed import removes the new profile folder again.
 dori::Result<Instance> import(const std::filesystem::path& data_dir, const std::filesystem::path& archive_path,
                               const std::string& name, const Limits& limits = {});
 
