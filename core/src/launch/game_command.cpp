@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "dori/core/launch/game_options.hpp"
 #include "dori/core/launch/jvm_flags.hpp"
 #include "dori/core/launch/listener.hpp"
+#include "dori/core/launch/log_config.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods/vulkan_mod.hpp"
@@ -102,6 +104,18 @@ fs::path executable(const fs::path& java) {
   return fs::is_regular_file(windowless, ec) ? windowless : java;
 }
 
+// Takes the "-cp" or "-classpath" pair out of a version's JVM arguments, so
+// the classpath can stand right before the main class; gives its value.
+std::optional<std::string> take_classpath(std::vector<std::string>& args) {
+  for (auto at = args.begin(); at != args.end() && at + 1 != args.end(); ++at) {
+    if (*at != "-cp" && *at != "-classpath") continue;
+    std::string value = std::move(at[1]);
+    args.erase(at, at + 2);
+    return value;
+  }
+  return std::nullopt;
+}
+
 bool stored_sandbox(const fs::path& data_dir, const std::string& id, const instance::Instance& given) {
   for (const instance::Instance& stored : instance::load_all(data_dir)) {
     if (stored.id == id) return instance::sandbox_enabled(stored.extra);
@@ -171,6 +185,7 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
   std::vector<std::string> jvm = jvm_flags(plan, prepared.java.major, instance::mods_dir(env.data_dir, id));
   append(jvm, cds_flags(prepared.java.path, prepared.java.major, game_dir));
   jvm.emplace_back("-Djava.net.preferIPv4Addresses=true");
+  jvm.emplace_back(kNoLookupsOption);
 
   // The renderer choice below reads options.txt.
   apply_first_run_options(game_dir, legacy);
@@ -204,15 +219,17 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
   }
 
   const Json* arguments = member(version, "arguments");
+  std::string classpath_value = classpath;
   if (arguments) {
-    append(jvm, expand_member(arguments, "jvm", substitutions, features));
+    std::vector<std::string> version_jvm = expand_member(arguments, "jvm", substitutions, features);
+    if (auto given = take_classpath(version_jvm)) classpath_value = std::move(*given);
+    append(jvm, version_jvm);
   } else {
     jvm.push_back("-Djava.library.path=" + prepared.natives_dir.string());
     jvm.push_back(std::string("-Dminecraft.launcher.brand=") + kLauncherName);
     jvm.push_back("-Dminecraft.launcher.version=" + env.launcher_version);
-    jvm.emplace_back("-cp");
-    jvm.push_back(classpath);
   }
+  if (prepared.log_config_option) jvm.push_back(*prepared.log_config_option);
   const Json* loader_arguments = member(prepared.loader_profile, "arguments");
   append(jvm, expand_member(loader_arguments, "jvm", substitutions, features));
   append(jvm, options.jvm_args);
@@ -254,6 +271,8 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
   }
 
   command.args = std::move(jvm);
+  command.args.emplace_back("-cp");
+  command.args.push_back(std::move(classpath_value));
   command.args.push_back(*main_class);
   append(command.args, game);
 

@@ -13,6 +13,7 @@
 #include "dori/core/launch/libraries.hpp"
 #include "dori/core/launch/listener.hpp"
 #include "dori/core/launch/loader.hpp"
+#include "dori/core/launch/log_config.hpp"
 #include "dori/core/launch/natives.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/core/log.hpp"
@@ -288,6 +289,9 @@ dori::Result<GameCommand> prepare(const Env& env, const instance::Instance& prof
     DownloadProgress progress(&listener, total);
     if (auto st = download_assets(env, *objects, progress); !st) return st.error();
   }
+  auto log_config = log_config_option(env, prepared.version_json);
+  if (!log_config) return log_config.error();
+  prepared.log_config_option = std::move(*log_config);
 
   listener.phase("Preparing natives...");
   const fs::path natives = instance::dir(env.data_dir, id) / "natives";

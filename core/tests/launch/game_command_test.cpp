@@ -165,6 +165,7 @@ TEST_F(GameCommandTest, ModernVersionGolden) {
   options_.ai_token = "secret-token";
   options_.jvm_args = {"-Dextra.jvm=1"};
   options_.game_args = {"--extraGame"};
+  prepared_.log_config_option = "-Dlog4j.configurationFile=" + games() + "/gamedata/assets/log_configs/client-1.12.xml";
 
   auto command = build();
   ASSERT_TRUE(command.ok()) << command.error().full();
@@ -175,6 +176,7 @@ TEST_F(GameCommandTest, ModernVersionGolden) {
       "-XX:SharedArchiveFile=" + profile_dir() + "/dori-cds-21.jsa", "-XX:+AutoCreateSharedArchive",
       "-Xlog:cds=off", "-Xlog:cds+dynamic=off",
       "-Djava.net.preferIPv4Addresses=true",
+      "-Dlog4j2.formatMsgNoLookups=true",
       "-Dfabric.noGui=true",
       "-Ddori.account=0a1b2c3d4e5f60718293a4b5c6d7e8f9",
       "-Ddori.aiApi=25599", "-Ddori.aiToken=secret-token",
@@ -184,9 +186,10 @@ TEST_F(GameCommandTest, ModernVersionGolden) {
       "-Djava.library.path=" + profile_dir() + "/natives",
       "-Dminecraft.launcher.brand=dado-divovu-launcher",
       "-Dminecraft.launcher.version=3.4.0",
-      "-cp", classpath(),
+      "-Dlog4j.configurationFile=" + games() + "/gamedata/assets/log_configs/client-1.12.xml",
       "-DFabricMcEmu= net.minecraft.client.main.Main ",
       "-Dextra.jvm=1",
+      "-cp", classpath(),
       kKnot,
       "--username", "Steve", "--version", "1.21.4", "--gameDir", profile_dir(),
       "--assetsDir", games() + "/gamedata/assets", "--assetIndex", "19", "--uuid", kUuid,
@@ -229,15 +232,16 @@ TEST_F(GameCommandTest, OldVersionGolden) {
       "-XX:+ParallelRefProcEnabled", "-XX:MinHeapFreeRatio=10", "-XX:MaxHeapFreeRatio=30",
       "-XX:+ExplicitGCInvokesConcurrent", "-XX:+PerfDisableSharedMem", "-XX:-OmitStackTraceInFastThrow",
       "-Djava.net.preferIPv4Addresses=true",
+      "-Dlog4j2.formatMsgNoLookups=true",
       "-Dfabric.noGui=true",
       "-Ddori.account=0a1b2c3d4e5f60718293a4b5c6d7e8f9",
       "-Ddori.aiApi=4711", "-Ddori.aiToken=t",
       "-Djava.library.path=" + profile_dir() + "/natives",
       "-Dminecraft.launcher.brand=dado-divovu-launcher",
       "-Dminecraft.launcher.version=3.4.0",
-      "-cp", classpath(),
       "-Ddori.hiddenWindow=true",
       "-Ddori.macPresentStats=true", "-Ddori.macPresentArm=baseline",
+      "-cp", classpath(),
       kKnot,
       "--username", "Steve", "--version", "1.8.9", "--gameDir", profile_dir(),
       "--assetsDir", games() + "/gamedata/assets", "--assetIndex", "", "--uuid", kUuid,
@@ -286,6 +290,32 @@ TEST_F(GameCommandTest, ServerJoin) {
     if (c.quick_play) {
       EXPECT_EQ(after(got, "--quickPlayMultiplayer", 1), Args{c.server});
     }
+  }
+}
+
+// The sandbox reads JVM options up to "-cp", the classpath after it and the
+// main class right after that.
+TEST_F(GameCommandTest, ClasspathStandsRightBeforeTheMainClass) {
+  struct Case {
+    const char* name;
+    Json jvm;
+    const char* own_classpath;  // the launcher's when null
+  };
+  const std::vector<Case> cases = {
+      {"-classpath amid the options", Json{"-Da=1", "-classpath", "${classpath}", "-Db=2"}, nullptr},
+      {"no classpath in the version", Json{"-Da=1", "-Db=2"}, nullptr},
+      {"a classpath of the version's own", Json{"-cp", "own.jar", "-Da=1", "-Db=2"}, "own.jar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json version = kModernVersion;
+    version["arguments"]["jvm"] = c.jvm;
+    use_version("1.21.4", version, 17);
+    options_.jvm_args = {"-Dextra=1"};
+    const std::string classpath_value = c.own_classpath ? c.own_classpath : classpath();
+    const Args got = args();
+    EXPECT_EQ(after(got, "-Da=1", 5), (Args{"-Db=2", "-Dextra=1", "-cp", classpath_value, kKnot}));
+    EXPECT_EQ(std::count(got.begin(), got.end(), "-cp") + std::count(got.begin(), got.end(), "-classpath"), 1);
   }
 }
 
@@ -368,7 +398,7 @@ TEST_F(GameCommandTest, PresentationPropertiesNeverSetEnvironment) {
     EXPECT_TRUE(command->env.empty());
     const Args& got = command->args;
     if (c.arm) {
-      const Args expected = {std::string("-Ddori.macPresentArm=") + c.arm, kKnot};
+      const Args expected = {std::string("-Ddori.macPresentArm=") + c.arm, "-cp"};
       EXPECT_EQ(after(got, "-Ddori.macPresentStats=true", 2), expected);
     } else {
       EXPECT_FALSE(contains(got, "-Ddori.macPresentStats=true"));

@@ -136,7 +136,6 @@ class GameServer {
   dori_core::Json legacy_loader = {{"id", "fabric-loader-0.20.1-1.8.9"}, {"mainClass", kLoaderMain}};
   dori_core::Json legacy_libraries = dori_core::Json::array();
 
- private:
   // Serves `body` at `route`; gives the download object that names it.
   dori_core::Json file(const std::string& route, const std::string& body, const std::string& path) {
     server_.route("GET", route, Reply::text(body));
@@ -146,6 +145,7 @@ class GameServer {
     return out;
   }
 
+ private:
   FixtureServer& server_;
   dori_core::endpoints::Endpoints saved_;
 };

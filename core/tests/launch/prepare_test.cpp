@@ -10,27 +10,34 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/launch/listener.hpp"
 #include "dori/core/launch/loader.hpp"
+#include "dori/core/launch/log_config.hpp"
 #include "dori/core/launch/prepare.hpp"
+#include "dori/core/sandbox/sandbox.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "game_server.hpp"
 #include "log_capture.hpp"
+#include "real_versions.hpp"
 #include "zip_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace launch = dori_core::launch;
+using dori::testsupport::Files;
+using dori::testsupport::files_under;
 using dori::testsupport::FixtureServer;
 using dori::testsupport::GameServer;
 using dori::testsupport::LogCapture;
 using dori::testsupport::read_file;
+using dori::testsupport::RealVersions;
 using dori::testsupport::Reply;
 using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
 using dori_core::Json;
+using Args = std::vector<std::string>;
 
 // Phases in order; progress and byte reports checked as they come.
 class PhaseLog : public launch::Listener {
@@ -376,6 +383,171 @@ TEST_F(PrepareTest, CacheNamesAreCleaned) {
     return Json();
   }));
   EXPECT_EQ(fetches, 1);
+}
+
+// Version files shaped like the real ones, from nothing to the Linux
+// command line. The command is read back the way the sandbox takes it
+// apart: JVM options, "-cp" and the classpath, the main class, the game's
+// arguments.
+class RealVersionTest : public PrepareTest {
+ protected:
+  void SetUp() override {
+    PrepareTest::SetUp();
+    fs::create_directories(dir_ / "scratch");
+    RealVersions versions(game_, dir_ / "scratch");
+    game_.modern = versions.modern();
+    game_.legacy = versions.legacy();
+    game_.publish();
+  }
+
+  modrinth_sandbox::LaunchSettings parts(const launch::GameCommand& command) const {
+    const dori_core::sandbox::Start start{command.program.string(), command.args, command.game_dir.string(),
+                                          command.env};
+    auto settings = dori_core::sandbox::launch_settings(start);
+    EXPECT_TRUE(settings) << settings.error().full();
+    return settings ? *settings : modrinth_sandbox::LaunchSettings{};
+  }
+
+  // The library paths the server was asked for.
+  Files fetched_libraries() const {
+    Files out;
+    for (const auto& request : server_.requests()) {
+      if (request.path.starts_with("/libraries/")) out.insert(request.path.substr(11));
+    }
+    return out;
+  }
+
+  fs::path jar(const std::string& coordinates) const {
+    return env_.game_data_dir / "gamedata" / "libraries" / RealVersions::maven_path(coordinates);
+  }
+  fs::path client_jar() const { return env_.game_data_dir / "gamedata" / "versions" / profile_.mc_version.value() / "client.jar"; }
+  std::string assets() const { return (env_.game_data_dir / "gamedata" / "assets").string(); }
+  fs::path log_config(const char* id) const { return env_.game_data_dir / "gamedata" / "assets" / "log_configs" / id; }
+  fs::path natives() const { return profile_dir() / "natives"; }
+};
+
+// Whether `wanted` stand in `args` in this order, others between them.
+bool in_order(const Args& args, const Args& wanted) {
+  auto at = args.begin();
+  for (const std::string& arg : wanted) {
+    at = std::find(at, args.end(), arg);
+    if (at == args.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
+bool none_starts_with(const Args& args, std::initializer_list<std::string_view> prefixes) {
+  return std::none_of(args.begin(), args.end(), [&](const std::string& arg) {
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return arg.starts_with(p); });
+  });
+}
+
+TEST_F(RealVersionTest, ModernVersionGivesTheLinuxCommandLine) {
+  auto command = prepare();
+  ASSERT_TRUE(command) << command.error().full();
+  const auto got = parts(*command);
+
+  EXPECT_EQ(got.main_class, GameServer::kLoaderMain);
+  EXPECT_EQ(got.classpath, (std::vector<fs::path>{
+                               jar("net.fabricmc:fabric-loader:0.19.5"), jar("com.mojang:blocklist:1.0.10"),
+                               jar("org.lwjgl:lwjgl:3.3.3"), jar("org.lwjgl:lwjgl:3.3.3:natives-linux"),
+                               jar("com.example:everywhere-but-mac:1.0"), jar("com.example:linux-but-not-arm:1.0"),
+                               jar("com.mojang:text2speech:1.11.3"), client_jar()}));
+  EXPECT_EQ(got.natives_dir, natives());
+  EXPECT_EQ(got.game_args, (Args{"--username", "Steve", "--version", "1.21.4", "--gameDir", profile_dir().string(),
+                                 "--assetsDir", assets(), "--assetIndex", "19", "--uuid", session_.uuid,
+                                 "--accessToken", "token-123", "--clientId", "", "--xuid", "", "--userType", "msa",
+                                 "--versionType", "release"}));
+  const std::string n = natives().string();
+  const std::string config = log_config(RealVersions::kModernLogConfig).string();
+  EXPECT_TRUE(in_order(got.jvm_options,
+                       {launch::kNoLookupsOption, "-Djna.tmpdir=" + n, "-Dorg.lwjgl.system.SharedLibraryExtractPath=" + n,
+                        "-Dio.netty.native.workdir=" + n, "-Dminecraft.launcher.brand=dado-divovu-launcher",
+                        "-Dminecraft.launcher.version=1.0.0", "-Dlog4j.configurationFile=" + config,
+                        "-DFabricMcEmu= net.minecraft.client.main.Main "}))
+      << testing::PrintToString(got.jvm_options);
+  EXPECT_TRUE(none_starts_with(got.jvm_options, {"-XstartOnFirstThread", "-XX:HeapDumpPath", "-Xss1M", "-cp"}));
+  EXPECT_TRUE(none_starts_with(command->args, {"${", "--demo", "--width", "--quickPlay"}));
+  for (const std::string& arg : command->args) EXPECT_EQ(arg.find("${"), std::string::npos) << arg;
+  EXPECT_NE(std::find(got.outside_paths.begin(), got.outside_paths.end(), fs::path(config)), got.outside_paths.end());
+
+  EXPECT_EQ(files_under(natives()), Files{"libtext2speech.so"});
+  EXPECT_EQ(read_file(config), RealVersions::log_config_body(RealVersions::kModernLogConfig));
+  for (const char* other : {"org.lwjgl:lwjgl:3.3.3:natives-linux-arm64", "org.lwjgl:lwjgl:3.3.3:natives-macos",
+                            "org.lwjgl:lwjgl:3.3.3:natives-macos-arm64", "org.lwjgl:lwjgl:3.3.3:natives-windows",
+                            "org.lwjgl:lwjgl:3.3.3:natives-windows-x86", "ca.weblite:java-objc-bridge:1.1",
+                            "com.example:everywhere-but-linux:1.0", "com.mojang:text2speech:1.11.3:natives-windows",
+                            "com.mojang:text2speech:1.11.3:sources"}) {
+    EXPECT_FALSE(fetched_libraries().contains(RealVersions::maven_path(other))) << other;
+  }
+
+  // A second start finds every file verified, the logger configuration too.
+  server_.clear_log();
+  ASSERT_TRUE(prepare());
+  EXPECT_TRUE(server_.requests().empty()) << server_.requests().front().path;
+}
+
+TEST_F(RealVersionTest, ModernVersionJoinsAServerByQuickPlay) {
+  launch::LaunchOptions options;
+  options.server = "play.example.net:25570";
+  auto command = prepare(options);
+  ASSERT_TRUE(command) << command.error().full();
+  const auto game = parts(*command).game_args;
+  ASSERT_GE(game.size(), 2u);
+  EXPECT_EQ(Args(game.end() - 3, game.end()), (Args{"release", "--quickPlayMultiplayer", "play.example.net:25570"}));
+  EXPECT_TRUE(none_starts_with(game, {"--server", "--port", "--quickPlayPath", "--quickPlaySingleplayer", "--demo"}));
+}
+
+TEST_F(RealVersionTest, OldVersionWithLwjgl2NativesGivesTheLinuxCommandLine) {
+  profile_.mc_version = GameServer::kLegacy;
+  env_.java_major = 8;
+  GameServer::cache_osl(env_.game_data_dir);
+  launch::LaunchOptions options;
+  options.server = "mc.example.org:25570";
+  auto command = prepare(options);
+  ASSERT_TRUE(command) << command.error().full();
+  const auto got = parts(*command);
+
+  EXPECT_EQ(got.main_class, GameServer::kLoaderMain);
+  EXPECT_EQ(got.classpath,
+            (std::vector<fs::path>{jar("net.fabricmc:fabric-loader:0.19.5"), jar("net.ornithemc:osl:0.16.3"),
+                                   jar("org.apache.logging.log4j:log4j-api:2.0-beta9"),
+                                   jar("org.apache.logging.log4j:log4j-core:2.0-beta9"),
+                                   jar("io.netty:netty-all:4.0.23.Final"), jar("net.java.jinput:jinput:2.0.5"),
+                                   jar("tv.twitch:twitch:6.5"), jar("org.lwjgl.lwjgl:lwjgl:2.9.4-nightly-20150209"),
+                                   jar("org.lwjgl.lwjgl:lwjgl_util:2.9.4-nightly-20150209"), client_jar()}));
+  EXPECT_EQ(got.natives_dir, natives());
+  EXPECT_EQ(files_under(natives()), (Files{"liblwjgl.so", "liblwjgl64.so", "libopenal.so", "libopenal64.so",
+                                           "libjinput-linux.so", "libjinput-linux64.so"}));
+  EXPECT_EQ(got.game_args, (Args{"--username", "Steve", "--version", "1.8.9", "--gameDir", profile_dir().string(),
+                                 "--assetsDir", assets(), "--assetIndex", "1.8", "--uuid", session_.uuid,
+                                 "--accessToken", "token-123", "--userProperties", "{}", "--userType", "msa",
+                                 "--server", "mc.example.org", "--port", "25570"}));
+  const std::string config = log_config(RealVersions::kLegacyLogConfig).string();
+  EXPECT_TRUE(in_order(got.jvm_options, {launch::kNoLookupsOption, "-Dminecraft.launcher.brand=dado-divovu-launcher",
+                                         "-Dminecraft.launcher.version=1.0.0", "-Dlog4j.configurationFile=" + config}))
+      << testing::PrintToString(got.jvm_options);
+  for (const std::string& arg : command->args) EXPECT_EQ(arg.find("${"), std::string::npos) << arg;
+  EXPECT_EQ(read_file(config), RealVersions::log_config_body(RealVersions::kLegacyLogConfig));
+  EXPECT_EQ(fetched_libraries(),
+            (Files{RealVersions::maven_path("org.apache.logging.log4j:log4j-api:2.0-beta9"),
+                   RealVersions::maven_path("org.apache.logging.log4j:log4j-core:2.0-beta9"),
+                   RealVersions::maven_path("io.netty:netty-all:4.0.23.Final"),
+                   RealVersions::maven_path("net.java.jinput:jinput:2.0.5"), RealVersions::maven_path("tv.twitch:twitch:6.5"),
+                   RealVersions::maven_path("org.lwjgl.lwjgl:lwjgl:2.9.4-nightly-20150209"),
+                   RealVersions::maven_path("org.lwjgl.lwjgl:lwjgl_util:2.9.4-nightly-20150209"),
+                   RealVersions::maven_path("org.lwjgl.lwjgl:lwjgl-platform:2.9.4-nightly-20150209:natives-linux"),
+                   RealVersions::maven_path("net.java.jinput:jinput-platform:2.0.5:natives-linux")}));
+}
+
+TEST_F(RealVersionTest, ALoggingEntryThatCannotBeVerifiedStopsTheStart) {
+  game_.modern["logging"]["client"]["file"].erase("sha1");
+  game_.publish();
+  auto command = prepare();
+  ASSERT_FALSE(command);
+  EXPECT_EQ(command.error().text(), "The version's logging configuration client-1.12.xml has no SHA-1");
+  EXPECT_EQ(server_.count("GET", "/logging/client-1.12.xml"), 0u);
 }
 
 }  // namespace

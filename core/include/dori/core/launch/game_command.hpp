@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct Prepared {
   Json version_json;
   Json loader_profile;                 // with legacy extra libraries appended
   SupportedVersion support;
+  std::optional<std::string> log_config_option;  // names the version's logger configuration
 };
 
 struct GameCommand {
@@ -59,8 +61,9 @@ struct GameCommand {
   bool sandbox = false;
 };
 
-// Builds the command for a prepared profile. Fails only when the loader
-// profile has no main class or the profile folder cannot be created.
+// Builds the command for a prepared profile: the JVM options, "-cp" and the
+// classpath, the main class, then the game's arguments. Fails only when the
+// loader profile has no main class or the profile folder cannot be created.
 dori::Result<GameCommand> build_command(const Env& env, const instance::Instance& profile, const std::string& id,
                                         const GameSession& session, const settings::Settings& settings,
                                         const LaunchOptions& options, const Prepared& prepared);

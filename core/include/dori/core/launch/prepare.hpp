@@ -26,9 +26,10 @@ struct PrepareHooks {
 
 // Checks the profile, fetches (or reads from the metadata cache) the version
 // JSON and loader profile, brings the profile's mods into shape, downloads
-// libraries, client jar, assets and natives, chooses Java and builds the
-// command. Reports each step to the listener. Nothing is rolled back on
-// failure; the verified-download list is saved only on success.
+// libraries, client jar, assets, the logger configuration and natives,
+// chooses Java and builds the command. Reports each step to the listener.
+// Nothing is rolled back on failure; the verified-download list is saved
+// only on success.
 dori::Result<GameCommand> prepare(const Env& env, const instance::Instance& profile, const GameSession& session,
                                   const settings::Settings& settings, const LaunchOptions& options,
                                   Listener& listener, const PrepareHooks& hooks = {});
