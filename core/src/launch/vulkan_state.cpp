@@ -7,7 +7,7 @@
 
 namespace dori_core::launch {
 
-void mark_vulkan_state_idle(const std::filesystem::path& game_dir) {
+void reset_vulkan_phase(const std::filesystem::path& game_dir) {
   const auto path = game_dir / "config" / "dori-vulkan-state.properties";
   auto text = files::read_file(path);
   if (!text) return;

@@ -34,14 +34,14 @@ TEST(VulkanState, EveryPhaseLineBecomesIdleAndTheRestIsKeptLineByLine) {
     TempDir game;
     const fs::path file = game / "config" / "dori-vulkan-state.properties";
     write_file(file, c.before);
-    dori_core::launch::mark_vulkan_state_idle(game.path());
+    dori_core::launch::reset_vulkan_phase(game.path());
     EXPECT_EQ(read_file(file), c.after) << c.before;
   }
 }
 
 TEST(VulkanState, AMissingFileStaysMissing) {
   TempDir game;
-  dori_core::launch::mark_vulkan_state_idle(game.path());
+  dori_core::launch::reset_vulkan_phase(game.path());
   EXPECT_FALSE(fs::exists(game / "config"));
 }
 

@@ -147,7 +147,7 @@ void RunningGame::stop() {
   bool expected = false;
   if (!close_requested.compare_exchange_strong(expected, true)) return;
   if (!request_close()) {
-    dori_core::launch::mark_vulkan_state_idle(profile_dir);
+    dori_core::launch::reset_vulkan_phase(profile_dir);
     process->terminate();
     return;
   }
@@ -159,7 +159,7 @@ void RunningGame::stop() {
 
 void RunningGame::kill_tree() {
   close_requested.store(true);
-  dori_core::launch::mark_vulkan_state_idle(profile_dir);
+  dori_core::launch::reset_vulkan_phase(profile_dir);
   if (process->is_running() && process->pid() > 0) {
     auto tree = proc_table::descendants(proc_table::snapshot(), process->pid());
     for (auto it = tree.begin() + 1; it != tree.end(); ++it) {
@@ -179,7 +179,7 @@ bool RunningGame::request_close() {
 void RunningGame::stop_watchdog(std::filesystem::path profile_dir, std::shared_ptr<GameProcess> process,
                                 dori::clock::Duration timeout) {
   if (process->wait_timeout(timeout)) return;
-  dori_core::launch::mark_vulkan_state_idle(profile_dir);
+  dori_core::launch::reset_vulkan_phase(profile_dir);
   process->terminate();
 }
 

@@ -8,6 +8,6 @@ namespace dori_core::launch {
 // Rewrites {game_dir}/config/dori-vulkan-state.properties with every line
 // that begins with "phase=" replaced by "phase=idle" and every line ending
 // in "\n" alone. A missing file stays missing; failures are ignored.
-void mark_vulkan_state_idle(const std::filesystem::path& game_dir);
+void reset_vulkan_phase(const std::filesystem::path& game_dir);
 
 }  // namespace dori_core::launch
