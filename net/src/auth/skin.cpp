@@ -27,6 +27,15 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 
 fs::path skins_dir(const fs::path& data_dir) { return data_dir / "cache" / "skins"; }
 
+// The UUID without "-", when that is a plain id: what names the account's
+// cache files and what the session server is asked for.
+std::optional<std::string> undashed_id(std::string_view uuid) {
+  std::string id(uuid);
+  std::erase(id, '-');
+  if (!heads::is_plain_id(id)) return std::nullopt;
+  return id;
+}
+
 // What the profile answer says about the active skin.
 enum class Active { Found, None, Unusable };
 struct ActiveSkin {
@@ -55,14 +64,16 @@ ActiveSkin active_skin(const std::string& body) {
 
 // Downloads the active skin and keeps it in the cache; nothing on failure.
 std::optional<SkinData> download_own(const SkinContext& context, const std::string& uuid, const ActiveSkin& active) {
+  const auto id = undashed_id(uuid);
+  if (!id) return std::nullopt;
   auto req = dori_net::http::Request::get(active.url);
   req.time_limit = std::chrono::seconds(15);
   auto resp = dori_net::http::request(context.agent, std::move(req));
   if (!resp || resp->status >= 400) return std::nullopt;
   const fs::path dir = skins_dir(context.data_dir);
   if (!dori_core::files::create_dirs(dir)) return std::nullopt;
-  if (!dori_core::files::write_atomic(dir / (uuid + ".png"), resp->body)) return std::nullopt;
-  if (!dori_core::files::write_atomic(dir / (uuid + ".variant"), active.slim ? "slim" : "classic"))
+  if (!dori_core::files::write_atomic(dir / (*id + ".png"), resp->body)) return std::nullopt;
+  if (!dori_core::files::write_atomic(dir / (*id + ".variant"), active.slim ? "slim" : "classic"))
     return std::nullopt;
   if (context.heads) heads::store_skin(*context.heads, uuid, resp->body);
   return SkinData{std::move(resp->body), active.slim};
@@ -73,7 +84,9 @@ std::optional<SkinData> download_own(const SkinContext& context, const std::stri
 bool is_slim(std::string_view text) { return equals_ignoring_case(text, "slim"); }
 
 std::optional<SkinData> read_cached_skin(const fs::path& data_dir, std::string_view uuid) {
-  const fs::path base = skins_dir(data_dir) / std::string(uuid);
+  const auto id = undashed_id(uuid);
+  if (!id) return std::nullopt;
+  const fs::path base = skins_dir(data_dir) / *id;
   auto png = dori_core::files::read_file(fs::path(base) += ".png");
   if (!png) return std::nullopt;
   fs::path variant_path = fs::path(base) += ".variant";
@@ -89,6 +102,7 @@ std::optional<SkinData> read_cached_skin(const fs::path& data_dir, std::string_v
 
 void refresh_head(heads::HeadCache& cache, std::string_view uuid) {
   const std::string id = heads::player_id(uuid);
+  if (!heads::is_plain_id(id)) return;
   auto before = dori_core::files::read_file(heads::head_path(cache.data_dir, id));
   auto fresh = heads::fetch_skin(cache, id, true);
   if (!fresh || (before && *before == *fresh)) return;
@@ -131,8 +145,9 @@ std::shared_ptr<SkinCache> lobby_skin_cache() {
 }
 
 std::optional<PlayerSkin> profile_skin(SkinCache& cache, std::string_view uuid) {
-  std::string key(uuid);
-  std::erase(key, '-');
+  const auto id = undashed_id(uuid);
+  if (!id) return std::nullopt;
+  const std::string& key = *id;
   {
     std::lock_guard lock(cache.mutex);
     if (auto it = cache.skins.find(key); it != cache.skins.end()) return it->second;

@@ -24,12 +24,6 @@ namespace {
 
 constexpr auto kFreshFor = std::chrono::hours(6);
 
-// Ids become file names: nothing that could leave the heads folder.
-bool usable_id(std::string_view id) {
-  return !id.empty() && id != "." && id != ".." && id.find('/') == std::string_view::npos &&
-         id.find('\0') == std::string_view::npos;
-}
-
 std::optional<dori::clock::WallTime> modified_at(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -77,6 +71,12 @@ void HeadTable::add_listener(HeadListener listener) {
 std::vector<HeadListener> HeadTable::listeners() const {
   std::lock_guard lock(state_->mutex);
   return state_->listeners;
+}
+
+bool is_plain_id(std::string_view id) {
+  return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
 }
 
 std::string player_id(std::string_view uuid) {
@@ -149,7 +149,7 @@ std::optional<std::string> download_texture(const dori_net::http::Agent& agent, 
 }
 
 std::optional<std::string> fetch_skin(const HeadCache& cache, std::string_view id, bool force) {
-  if (!usable_id(id)) return std::nullopt;
+  if (!is_plain_id(id)) return std::nullopt;
   const fs::path path = head_path(cache.data_dir, id);
   if (!force) {
     auto modified = modified_at(path);
@@ -176,7 +176,7 @@ void announce(HeadCache& cache, const std::string& id, std::string png) {
 
 void store_skin(HeadCache& cache, std::string_view uuid, std::string png) {
   const std::string id = player_id(uuid);
-  if (!usable_id(id)) return;
+  if (!is_plain_id(id)) return;
   const fs::path path = head_path(cache.data_dir, id);
   if (auto old = dori_core::files::read_file(path); old && *old == png) {
     touch(path);

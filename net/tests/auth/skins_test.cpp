@@ -26,6 +26,11 @@ using dori::testsupport::write_file;
 
 const std::string kId = "0123456789abcdef0123456789abcdef";
 const std::string kHyphenated = "01234567-89AB-cdef-0123-456789abcdef";
+const std::string kUndashed = "0123456789ABcdef0123456789abcdef";  // kHyphenated without "-"
+// Player ids that must never name a file.
+const char* const kHostileIds[] = {"../../../outside", "..", "", "evil", "0123456789abcdef0123456789abcde",
+                                   "0123456789abcdef0123456789abcdef0", "0123456789abcdef0123456789abcdeg",
+                                   "0123456789abcdef/123456789abcdef"};
 const std::string kPng = "\x89PNG fake skin";
 
 std::string base64(const std::string& text) {
@@ -92,6 +97,14 @@ class SkinsTest : public ::testing::Test {
   std::shared_ptr<heads::HeadCache> head_cache_ = std::make_shared<heads::HeadCache>();
   std::vector<std::pair<std::string, std::string>> told_;
 };
+
+// Every regular file below `root`.
+std::vector<fs::path> files_below(const fs::path& root) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out.push_back(e.path());
+  return out;
+}
 
 // Skins of other players, kept in memory.
 
@@ -202,6 +215,23 @@ TEST_F(SkinsTest, StoredSkinReachesTableAndListenersOnTheUiThread) {
   EXPECT_EQ(st.st_mtim.tv_sec, 2'000'000'000);
 }
 
+TEST_F(SkinsTest, OnlyPlainIdsReachTheHeadsAndTheSessionServer) {
+  auto cache = skin::new_skin_cache();
+  cache->upgrade_http_textures = false;
+  serve_profile();
+  for (const char* id : kHostileIds) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(heads::fetch_skin(*head_cache_, id, true));
+    heads::store_skin(*head_cache_, id, kPng);
+    skin::refresh_head(*head_cache_, id);
+    EXPECT_FALSE(skin::profile_skin(*cache, id));
+    EXPECT_FALSE(head_cache_->table.get(id));
+  }
+  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_EQ(hooks_->run_all(), 0u);
+  EXPECT_TRUE(files_below(dir_.path()).empty());
+}
+
 // The signed-in player's own skin.
 
 class OwnSkinTest : public SkinsTest {
@@ -222,8 +252,8 @@ class OwnSkinTest : public SkinsTest {
            R"(", "url": ")" + server_.url("/own.png") + "\"}]}";
   }
   void cache(const std::string& png, const std::optional<std::string>& variant) {
-    write_file(dir_ / ("cache/skins/" + kHyphenated + ".png"), png);
-    if (variant) write_file(dir_ / ("cache/skins/" + kHyphenated + ".variant"), *variant);
+    write_file(dir_ / ("cache/skins/" + kUndashed + ".png"), png);
+    if (variant) write_file(dir_ / ("cache/skins/" + kUndashed + ".variant"), *variant);
   }
 
   dori_net::auth::session::MinecraftSession account_;
@@ -236,12 +266,28 @@ TEST_F(OwnSkinTest, ActiveSkinIsDownloadedCachedAndHandedToTheHeads) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->png, kPng);
   EXPECT_TRUE(got->slim);
-  EXPECT_EQ(read_file(dir_ / ("cache/skins/" + kHyphenated + ".variant")), "slim");
-  EXPECT_EQ(read_file(dir_ / ("cache/skins/" + kHyphenated + ".png")), kPng);
+  // Named by the uuid without its hyphens.
+  EXPECT_EQ(read_file(dir_ / ("cache/skins/" + kUndashed + ".variant")), "slim");
+  EXPECT_EQ(read_file(dir_ / ("cache/skins/" + kUndashed + ".png")), kPng);
   EXPECT_EQ(*head_cache_->table.get(kId), kPng);
   auto sent = server_.requests();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent[0].header("Authorization"), "Bearer tok");
+}
+
+TEST_F(OwnSkinTest, OnlyAPlainIdNamesTheCacheFiles) {
+  serve_own(own_skins("classic"));
+  context_.data_dir = dir_ / "data";
+  write_file(dir_ / "outside.png", "not a skin");
+  write_file(dir_ / "data/cache/skins/evil.png", "not a skin");
+  for (const char* uuid : kHostileIds) {
+    SCOPED_TRACE(uuid);
+    account_.uuid = uuid;
+    EXPECT_FALSE(skin::own_skin(context_, account_));
+    EXPECT_FALSE(skin::read_cached_skin(context_.data_dir, uuid));
+  }
+  EXPECT_EQ(files_below(dir_.path()).size(), 2u);  // the two planted files only
+  EXPECT_FALSE(head_cache_->table.get("evil"));
 }
 
 TEST_F(OwnSkinTest, CacheFallbackReadsTheVariantFile) {

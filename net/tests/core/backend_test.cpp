@@ -105,8 +105,8 @@ TEST_F(BackendTest, ReleaseWaitingGameWithoutInstantPlayDoesNothing) {
 }
 
 TEST_F(BackendTest, SkinChangedRebuildsTheHead) {
-  backend_->skin_changed("AB-cd", "png bytes");
-  auto head = heads_->table.get("abcd");
+  backend_->skin_changed("0123456789AB-cdef-0123456789abcdef", "png bytes");
+  auto head = heads_->table.get("0123456789abcdef0123456789abcdef");
   ASSERT_TRUE(head);
   EXPECT_EQ(*head, "png bytes");
 }

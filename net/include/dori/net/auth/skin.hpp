@@ -30,9 +30,11 @@ struct SkinContext {
 };
 
 // The account's active skin from Minecraft services, kept in cache/skins;
-// the cached copy when the services fail. Blocks; never on the UI thread.
+// the cached copy when the services fail. An account whose uuid is not a
+// plain id gets nothing from the cache. Blocks; never on the UI thread.
 std::optional<SkinData> own_skin(const SkinContext& context, const session::MinecraftSession& account);
-// cache/skins/{uuid}.png with its .variant file.
+// cache/skins/{id}.png with its .variant file, `id` being the uuid without
+// "-"; nothing unless that is a plain id (32 hex digits).
 std::optional<SkinData> read_cached_skin(const std::filesystem::path& data_dir, std::string_view uuid);
 // Brings the player's head up to date from the session server.
 void refresh_head(dori_net::social::skin_heads::HeadCache& heads, std::string_view uuid);
@@ -58,7 +60,8 @@ std::shared_ptr<SkinCache> new_skin_cache();
 // The process-wide cache of the home screen's party lobby, made on first use.
 std::shared_ptr<SkinCache> lobby_skin_cache();
 // The player's skin, from the cache or the session server; nothing on any
-// failure (the next call asks again). Blocks; never on the UI thread.
+// failure (the next call asks again) or for a UUID that is not a plain id.
+// Blocks; never on the UI thread.
 std::optional<PlayerSkin> profile_skin(SkinCache& cache, std::string_view uuid);
 
 }  // namespace dori_net::auth::skin

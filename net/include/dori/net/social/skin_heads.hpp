@@ -46,18 +46,23 @@ struct HeadCache {
   HeadTable table;
 };
 
+// 32 hex digits: the only form of a player id that names a file or a
+// session-server path; anything else is refused before it is used.
+bool is_plain_id(std::string_view id);
 // The player id of a UUID: without "-", lower-cased.
 std::string player_id(std::string_view uuid);
-// {data}/cache/heads/{id}.png
+// {data}/cache/heads/{id}.png; `id` must be a plain id.
 std::filesystem::path head_path(const std::filesystem::path& data_dir, std::string_view id);
 
 // The player's skin from the session server, stored as the head file; without
-// `force` a head file younger than 6 hours is used instead. Nothing on failure.
+// `force` a head file younger than 6 hours is used instead. Nothing on failure
+// or for an id that is not plain.
 std::optional<std::string> fetch_skin(const HeadCache& cache, std::string_view id, bool force);
 
 // The player's skin changed: writes the head file, enters the bytes in the
 // table and tells the listeners on the UI thread. The same bytes as the head
-// file only touch its modification time.
+// file only touch its modification time; a UUID whose player id is not plain
+// is ignored.
 void store_skin(HeadCache& cache, std::string_view uuid, std::string png);
 
 // Enters the bytes in the table and posts the change to the listeners.
