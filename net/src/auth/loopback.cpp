@@ -25,6 +25,9 @@ constexpr auto kAcceptPause = 100ms;
 constexpr std::size_t kReadChunk = 2048;
 constexpr std::size_t kMaxHead = 16384;
 constexpr timeval kReceiveLimit{1, 0};
+// All a connection gets to deliver its request head, however steadily the
+// bytes come.
+constexpr auto kConnectionLimit = 3s;
 constexpr timeval kSendLimit{5, 0};
 constexpr std::string_view kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
@@ -69,12 +72,16 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-// The request head, read until its blank line, the peer's end, a failure or
-// the size limit.
-std::string read_head(int fd) {
+// The request head, read until its blank line, the peer's end, a failure, the
+// size limit or the connection's time limit; nothing once the sign-in is
+// cancelled, which is looked at between reads.
+std::optional<std::string> read_head(int fd, const flow::SignInClient& client) {
+  const auto deadline = dori::clock::steady_now() + kConnectionLimit;
   std::string bytes;
   char chunk[kReadChunk];
   while (bytes.size() < kMaxHead && bytes.find("\r\n\r\n") == std::string::npos) {
+    if (client.cancelled()) return std::nullopt;
+    if (dori::clock::steady_now() >= deadline) break;
     const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -229,12 +236,13 @@ flow::AuthResult<Redirect> Listener::wait_for_redirect(const flow::SignInClient&
       set_nonblocking(connection.get(), false);
       ::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &kReceiveLimit, sizeof kReceiveLimit);
       ::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &kSendLimit, sizeof kSendLimit);
-      const std::string head = read_head(connection.get());
-      if (auto outcome = read_outcome(head, state)) {
+      const auto head = read_head(connection.get(), client);
+      if (!head) return flow::cancellation_error();
+      if (auto outcome = read_outcome(*head, state)) {
         close();
         return Redirect{std::move(*outcome), std::move(connection)};
       }
-      if (!head.empty()) write_all(connection.get(), kNotFound);
+      if (!head->empty()) write_all(connection.get(), kNotFound);
     }
     if (!accepted_any) {
       if (auto cancelled = flow::wait_or_cancel(client, kAcceptPause)) return std::move(*cancelled);

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <future>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/net/auth/flow.hpp"
@@ -31,9 +33,8 @@ using signin_test::Services;
 
 constexpr const char* kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
-// Sends one GET to the listener and reads the answer to its end; "" when
-// nothing listens there.
-std::string http_get(int port, const std::string& target, bool ipv6 = false) {
+// A connection to the listener; none when nothing listens there.
+dori_system::UniqueFd connect_to(int port, bool ipv6 = false) {
   dori_system::UniqueFd fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   timeval limit{10, 0};
   ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -51,7 +52,15 @@ std::string http_get(int port, const std::string& target, bool ipv6 = false) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
   }
-  if (rc != 0) return "";
+  if (rc != 0) return {};
+  return fd;
+}
+
+// Sends one GET to the listener and reads the answer to its end; "" when
+// nothing listens there.
+std::string http_get(int port, const std::string& target, bool ipv6 = false) {
+  dori_system::UniqueFd fd = connect_to(port, ipv6);
+  if (!fd) return "";
   const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n";
   ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL);
   std::string answer;
@@ -249,6 +258,83 @@ TEST(SignInBrowser, EndsOnCancelOrAfterFiveMinutes) {
   EXPECT_EQ(cancelled.error().message, "Sign-in interrupted.");
   EXPECT_TRUE(cancelled.error().cancelled);
   EXPECT_TRUE(services.server.requests().empty());
+}
+
+// A local client that sends its request one byte at a time.
+class Trickler {
+ public:
+  explicit Trickler(int port) : fd_(connect_to(port)) {}
+  // Sends the next byte of a request head that never ends.
+  void send_byte() {
+    const char byte = sent_++ == 0 ? 'G' : 'a';
+    ::send(fd_.get(), &byte, 1, MSG_NOSIGNAL);
+  }
+  std::size_t sent() const { return sent_; }
+  // True once the listener closed the connection; `answer` holds what it sent.
+  bool cut_off() {
+    char chunk[256];
+    for (ssize_t got; (got = ::recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT)) >= 0;) {
+      if (got == 0) return true;
+      answer.append(chunk, static_cast<std::size_t>(got));
+    }
+    return false;
+  }
+  std::string answer;
+
+ private:
+  dori_system::UniqueFd fd_;
+  std::size_t sent_ = 0;
+};
+
+constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+
+TEST(SignInLoopback, TricklingClientIsCutOffAndTheRedirectStillCounts) {
+  dori::testsupport::FakeClock clock;
+  auto listener = loopback::Listener::open();
+  ASSERT_TRUE(listener.ok());
+  const int port = listener->port();
+  Trickler slow(port);
+  slow.send_byte();
+  auto waiting = std::async(std::launch::async, [&] {
+    return listener->wait_for_redirect(flow::new_client(), "s", kNoDeadline);
+  });
+
+  // A byte every (virtual) second: the listener gives the connection a few
+  // seconds in all, however steadily the bytes come.
+  while (slow.sent() < 60 && !slow.cut_off()) {
+    clock.advance(std::chrono::seconds(1));
+    slow.send_byte();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LT(slow.sent(), 10u);
+  EXPECT_EQ(slow.answer, kNotFound);
+
+  auto browser = std::async(std::launch::async, [port] { return http_get(port, "/?code=c&state=s"); });
+  auto redirect = waiting.get();
+  ASSERT_TRUE(redirect.ok()) << redirect.error().message;
+  EXPECT_EQ(redirect->outcome.code, "c");
+  redirect->connection.reset();
+  browser.wait();
+}
+
+TEST(SignInLoopback, CancelIsSeenBetweenReads) {
+  auto listener = loopback::Listener::open();
+  ASSERT_TRUE(listener.ok());
+  const auto client = flow::new_client();
+  Trickler slow(listener->port());
+  slow.send_byte();
+  auto waiting = std::async(std::launch::async, [&] { return listener->wait_for_redirect(client, "s", kNoDeadline); });
+  while (slow.sent() < 100 && waiting.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    slow.send_byte();
+    if (slow.sent() == 3) flow::cancel(client);
+  }
+  EXPECT_LT(slow.sent(), 50u);  // ended while the client still trickled
+  auto result = waiting.get();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, "Sign-in interrupted.");
+  EXPECT_TRUE(result.error().cancelled);
+  EXPECT_TRUE(slow.cut_off());
+  EXPECT_EQ(slow.answer, "");  // no answer to a cancelled sign-in
 }
 
 TEST(SignInLoopback, QueryDecoding) {

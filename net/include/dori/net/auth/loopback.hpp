@@ -42,9 +42,10 @@ class Listener {
 
   int port() const { return port_; }
   // Accepts connections until one is a GET of "/" carrying `state` and a
-  // code or an error; any other request gets a 404 and waiting goes on.
-  // Ends with the cancellation error, or the time-out error once the wall
-  // clock reaches `deadline_millis`.
+  // code or an error; any other request gets a 404 and waiting goes on. Each
+  // connection has a few seconds in all to send its request head. Ends with
+  // the cancellation error (looked at between reads too), or the time-out
+  // error once the wall clock reaches `deadline_millis`.
   flow::AuthResult<Redirect> wait_for_redirect(const flow::SignInClient& client, const std::string& state,
                                                std::int64_t deadline_millis);
   void close();
