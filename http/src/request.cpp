@@ -8,8 +8,10 @@
 #include <mutex>
 #include <set>
 
+#include "body_cap.hpp"
 #include "dori/net/http.hpp"
 #include "failure.hpp"
+#include "send.hpp"
 #include "url.hpp"
 
 namespace dori_net::http {
@@ -161,6 +163,8 @@ struct Transfer {
   std::size_t sent = 0;
   File file;
   int read_errno = 0;
+  // A stop request ends the transfer, even while no bytes move.
+  std::stop_token stop;
 
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) {
     auto& t = *static_cast<Transfer*>(self);
@@ -196,6 +200,10 @@ struct Transfer {
     std::size_t n = size * count;
     if (t.redirect_to) return n;  // a redirect's body nobody reads
     return (*t.sink)(t.response, std::string_view(data, n)) ? n : 0;
+  }
+
+  static int on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(self)->stop.stop_requested() ? 1 : 0;
   }
 
   static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* self) {
@@ -271,13 +279,16 @@ std::string_view timed_out_phase(CURL* h, const Transfer& t, bool has_body, curl
   return "receive response";
 }
 
-Outcome send_once(const Agent::State& agent, const Request& req, const NextHop& next_hop, const BodySink& sink) {
+Outcome send_once(const Agent::State& agent, const Request& req, const NextHop& next_hop, const BodySink& sink,
+                  const std::stop_token& stop) {
   auto headers = header_list(req);
   if (!headers) return fail(headers.error());
 
   Transfer t;
   t.next_hop = &next_hop;
   t.sink = &sink;
+  t.stop = stop;
+  t.response.url = req.url;
   bool has_body = !std::holds_alternative<std::monostate>(req.body);
   curl_off_t body_size = 0;
   if (const auto* bytes = std::get_if<std::string>(&req.body)) {
@@ -309,6 +320,11 @@ Outcome send_once(const Agent::State& agent, const Request& req, const NextHop& 
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  if (stop.stop_possible()) {
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
 
   bool sends_length = has_body || req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
   if (req.method == "GET" && !has_body) {
@@ -340,7 +356,6 @@ Outcome send_once(const Agent::State& agent, const Request& req, const NextHop& 
     return out;
   }
   out.response = std::move(t.response);
-  out.response.url = req.url;
   out.redirect_to = std::move(t.redirect_to);
   return out;
 }
@@ -351,20 +366,23 @@ bool is_redirect_status(int status) {
 
 // Sends once, and once more for a GET to an origin that answered before when
 // the connection turned out stale (reset, or closed without an answer).
-Outcome send_with_resend(Agent::State& agent, const Request& req, const NextHop& next_hop, const BodySink& sink) {
+Outcome send_with_resend(Agent::State& agent, const Request& req, const NextHop& next_hop, const BodySink& sink,
+                         const std::stop_token& stop) {
   if (!detail::acceptable_url(req.url)) return fail(bad_uri("Illegal character or scheme in URI: " + req.url));
   auto origin = detail::origin(req.url);
   bool known = agent.answered(origin);
-  Outcome out = send_once(agent, req, next_hop, sink);
-  if (out.error && !out.answered && known && req.method == "GET" &&
+  Outcome out = send_once(agent, req, next_hop, sink, stop);
+  if (out.error && !out.answered && known && req.method == "GET" && !stop.stop_requested() &&
       (out.error->kind == HttpErrorKind::Reset || out.error->kind == HttpErrorKind::Other)) {
-    out = send_once(agent, req, next_hop, sink);
+    out = send_once(agent, req, next_hop, sink, stop);
   }
   agent.note(origin, out.answered);
   return out;
 }
 
-HttpResult<Response> send(const Agent& agent, Request req, const BodySink& sink) {
+}  // namespace
+
+HttpResult<Response> detail::send(const Agent& agent, Request req, const BodySink& sink, const std::stop_token& stop) {
   auto& state = *agent.state();
   const bool follows = state.options.policy == RedirectPolicy::Normal;
   const int max_sends = follows ? std::max(state.options.max_redirects, 0) + 1 : 1;
@@ -374,7 +392,7 @@ HttpResult<Response> send(const Agent& agent, Request req, const BodySink& sink)
       auto location = r.header("Location");
       return location ? detail::redirect_target(req.url, *location) : std::nullopt;
     };
-    Outcome out = send_with_resend(state, req, next_hop, sink);
+    Outcome out = send_with_resend(state, req, next_hop, sink, stop);
     if (out.error) return std::move(*out.error);
     if (!out.redirect_to) return std::move(out.response);
 
@@ -389,20 +407,21 @@ HttpResult<Response> send(const Agent& agent, Request req, const BodySink& sink)
   }
 }
 
-}  // namespace
-
 HttpResult<Response> request(const Agent& agent, Request req) {
+  detail::BodyCap cap(req.body_limit);
   std::string body;
-  auto result = send(agent, std::move(req), [&](const Response&, std::string_view block) {
+  auto result = detail::send(agent, std::move(req), [&](const Response& head, std::string_view block) {
+    if (!cap.admit(head, block.size())) return false;
     body.append(block);
     return true;
   });
+  if (cap.exceeded()) return cap.error();
   if (result) result->body = std::move(body);
   return result;
 }
 
 HttpResult<Response> request_to(const Agent& agent, Request req, const BodySink& sink) {
-  return send(agent, std::move(req), sink);
+  return detail::send(agent, std::move(req), sink);
 }
 
 }  // namespace dori_net::http

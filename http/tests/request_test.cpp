@@ -8,38 +8,20 @@
 #include <thread>
 #include <vector>
 
-#include "dori/net/http.hpp"
-#include "dori/testsupport/fixture_server.hpp"
-#include "dori/testsupport/raw_server.hpp"
-#include "dori/testsupport/temp_home.hpp"
+#include "test_servers.hpp"
 #include "url.hpp"
 
 namespace {
 
-using namespace std::chrono_literals;
-using dori::testsupport::FixtureServer;
-using dori::testsupport::RawServer;
+using namespace http_test;
 using dori::testsupport::RecordedRequest;
-using dori::testsupport::Reply;
-using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
-using namespace dori_net::http;
-
-Agent following() { return agent_with_timeouts(2s, RedirectPolicy::Normal); }
 
 std::size_t header_count(const RecordedRequest& r, const std::string& name) {
   return static_cast<std::size_t>(std::count_if(r.headers.begin(), r.headers.end(), [&](const auto& h) {
     return std::equal(h.first.begin(), h.first.end(), name.begin(), name.end(),
                       [](char a, char b) { return std::tolower(a) == std::tolower(b); });
   }));
-}
-
-// A closed loopback port: bound once, then released.
-int closed_port() {
-  RawServer server([](RawServer::Session&) {});
-  int port = server.port();
-  server.stop();
-  return port;
 }
 
 TEST(Request, GetReturnsStatusHeadersAndBody) {
@@ -368,6 +350,52 @@ TEST(Request, StaleConnectionGetIsSentOnceMore) {
     }
     EXPECT_EQ(server.accepted(), c.connections);
   }
+}
+
+TEST(Request, BodyPastItsLimitFailsWithAClearError) {
+  FixtureServer server;
+  server.route("GET", "/eleven", Reply::text("eleven byte"));
+  RawServer chunked = answering_chunked();
+  struct Case {
+    std::string url;
+    std::uint64_t limit;
+    const char* body;  // nullptr: the limit is passed
+  };
+  const Case cases[] = {
+      {server.url("/eleven"), 11, "eleven byte"},
+      {server.url("/eleven"), 10, nullptr},
+      {url_of(chunked), 12, "abcdefghijkl"},
+      {url_of(chunked), 11, nullptr},  // no declared length: counted as it comes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url + " limit " + std::to_string(c.limit));
+    Request req = Request::get(c.url);
+    req.body_limit = c.limit;
+    auto res = request(Agent{}, std::move(req));
+    if (c.body) {
+      ASSERT_TRUE(res.ok()) << res.error().debug();
+      EXPECT_EQ(res->body, c.body);
+    } else {
+      ASSERT_FALSE(res.ok());
+      EXPECT_EQ(res.error().kind, HttpErrorKind::Other);
+      EXPECT_EQ(res.error().message, "response body is larger than " + std::to_string(c.limit) + " bytes");
+    }
+  }
+
+  // The default limit; a declared length past it fails at once.
+  RawServer huge([](RawServer::Session& s) {
+    s.read_some();
+    s.write("HTTP/1.1 200 OK\r\nContent-Length: 17179869184\r\n\r\nthe start of a lot");
+    s.stay_silent();
+  });
+  Request req = Request::get(url_of(huge));
+  req.time_limit = 5s;
+  auto started = std::chrono::steady_clock::now();
+  auto res = request(Agent{}, std::move(req));
+  ASSERT_FALSE(res.ok());
+  EXPECT_EQ(res.error().message, "response body is larger than 16 MiB");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  huge.stop();
 }
 
 TEST(Request, StreamedBodyReachesTheSinkOfTheFinalResponseOnly) {

@@ -77,6 +77,9 @@ struct AgentOptions {
 };
 Agent make_agent(const AgentOptions& options);
 
+// The largest response body a request takes in unless it sets its own limit.
+inline constexpr std::uint64_t kDefaultBodyLimit = std::uint64_t{16} << 20;
+
 struct Request {
   std::string method = "GET";
   std::string url;
@@ -85,6 +88,10 @@ struct Request {
   std::variant<std::monostate, std::string, std::filesystem::path> body;
   // Bounds sending the body and receiving the response; none: no limit.
   std::optional<std::chrono::milliseconds> time_limit;
+  // The largest response body `request` keeps in memory and `body_reader`
+  // hands out; a longer one, or a declared length past it, fails with
+  // "response body is larger than {}" (kind Other).
+  std::uint64_t body_limit = kDefaultBodyLimit;
 
   Request& header(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
@@ -97,7 +104,7 @@ struct Request {
 struct Response {
   std::uint16_t status = 0;
   Headers headers;  // as received
-  std::string body;  // the whole body (see `request_to` for streaming)
+  std::string body;  // the whole body (see `request_to` and `body_reader` for streaming)
   std::string url;   // the URL that gave this response, after redirects
 
   std::optional<std::string> header(std::string_view name) const { return find_header(headers, name); }
@@ -124,7 +131,8 @@ class HttpResult {
 
 // Sends the request (following redirects under RedirectPolicy::Normal, with
 // the one stale-connection resend of a GET) and returns the final response
-// with its whole body. Blocks; never call it on the UI thread.
+// with its whole body, at most the request's body limit. Blocks; never call
+// it on the UI thread.
 HttpResult<Response> request(const Agent& agent, Request req);
 
 // Like `request`, but the final response's body is handed to `sink` in
@@ -135,6 +143,40 @@ HttpResult<Response> request(const Agent& agent, Request req);
 // so it can leave an error page out of a file.
 using BodySink = std::function<bool(const Response& head, std::string_view block)>;
 HttpResult<Response> request_to(const Agent& agent, Request req, const BodySink& sink);
+
+// A response whose body is read as it arrives, at the reader's own pace: the
+// transfer runs on a thread of its own and waits while a block is unread.
+// Dropping the reader stops the transfer.
+class BodyReader {
+ public:
+  BodyReader(BodyReader&&) noexcept;
+  BodyReader& operator=(BodyReader&&) noexcept;
+  ~BodyReader();
+
+  // The final response's status, headers and URL; its body is read here.
+  const Response& response() const;
+  // Waits for the next bytes of the body and copies up to `room` of them to
+  // `buffer`; 0 at the end of the body (or when `room` is 0). Fails with the
+  // transfer's failure, or once the body passes the request's body limit.
+  HttpResult<std::size_t> read(char* buffer, std::size_t room);
+
+  struct Stream;
+
+ private:
+  friend HttpResult<BodyReader> body_reader(const Agent& agent, Request req);
+  explicit BodyReader(std::unique_ptr<Stream> stream);
+  std::unique_ptr<Stream> stream_;
+};
+
+// Sends the request as `request` does and returns as soon as the final
+// response's head is in; its body is then read from the reader. A declared
+// length past the request's body limit fails here. Blocks.
+HttpResult<BodyReader> body_reader(const Agent& agent, Request req);
+
+// Copies the rest of the body to the open file `fd` in blocks of at most
+// 8 KiB, repeating a write the system interrupted; the number of bytes
+// copied, or the first failure of the body or of the file.
+HttpResult<std::uint64_t> copy_body_to_file(BodyReader& reader, int fd);
 
 // The process-wide user agent: set once by start-up; the first request
 // without one fixes it to "Java-http-client/25".
