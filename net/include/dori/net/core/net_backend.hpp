@@ -4,16 +4,7 @@
 #include <memory>
 
 #include "dori/core/network/backend.hpp"
-
-namespace dori_net::social {
-class ServiceSession;
-}
-namespace dori_net::social::store {
-struct StoreState;
-}
-namespace dori_net::social::skin_heads {
-struct HeadCache;
-}
+#include "dori/net/core/context.hpp"
 
 namespace dori_net::core {
 
