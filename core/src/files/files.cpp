@@ -82,6 +82,8 @@ namespace detail {
 RenameFn set_rename_for_tests(RenameFn fn) {
   return g_rename.exchange(fn != nullptr ? fn : &real_rename);
 }
+
+RenameFn current_rename() { return g_rename.load(); }
 }  // namespace detail
 
 fs::path data_root(bool dev) {

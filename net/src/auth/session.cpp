@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "dori/clock.hpp"
+#include "dori/core/files/detail.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/log.hpp"
@@ -151,9 +152,10 @@ dori::Status save_steps(AccountStore& store, const AccountsFile& file) {
   using std::chrono::milliseconds;
   const milliseconds waits[] = {milliseconds(0), milliseconds(60), milliseconds(120), milliseconds(180),
                                 milliseconds(240)};
+  const auto rename = dori_core::files::detail::current_rename();
   for (milliseconds wait : waits) {
     if (wait.count() > 0) dori::clock::sleep(wait);
-    if (::rename(tmp.c_str(), target.c_str()) == 0) return dori::ok();
+    if (rename(tmp.c_str(), target.c_str()) == 0) return dori::ok();
   }
 
   // Last resort: write the target in place.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <thread>
 
+#include "dori/core/files/detail.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
@@ -239,6 +242,67 @@ TEST_F(AccountStoreTest, ConcurrentRememberKeepsEveryAccount) {
   AccountsFile loaded = load_accounts(store_);
   EXPECT_EQ(loaded.accounts.size(), 8u);
   EXPECT_FALSE(fs::exists(dir_ / "config/account.json.tmp"));
+}
+
+// Makes the store's renames fail a number of times before they go through.
+class FailingRenames {
+ public:
+  explicit FailingRenames(int failures) : previous_(dori_core::files::detail::set_rename_for_tests(&rename)) {
+    failures_left_ = failures;
+    calls_ = 0;
+  }
+  ~FailingRenames() { dori_core::files::detail::set_rename_for_tests(previous_); }
+  FailingRenames(const FailingRenames&) = delete;
+  FailingRenames& operator=(const FailingRenames&) = delete;
+  static int calls() { return calls_; }
+
+ private:
+  static int rename(const char* from, const char* to) {
+    ++calls_;
+    if (failures_left_ > 0) {
+      --failures_left_;
+      errno = EBUSY;
+      return -1;
+    }
+    return std::rename(from, to);
+  }
+  static inline int failures_left_ = 0;
+  static inline int calls_ = 0;
+  dori_core::files::RenameFn previous_;
+};
+
+TEST_F(AccountStoreTest, RenameIsRetriedThenTheTargetIsWrittenInPlace) {
+  struct Case {
+    int failures;
+    int renames;
+    std::vector<long long> sleeps_ms;
+  };
+  const Case cases[] = {
+      {0, 1, {}},
+      {2, 3, {60, 120}},
+      {4, 5, {60, 120, 180, 240}},
+      {5, 5, {60, 120, 180, 240, 300}},  // the fifth failure: written in place
+      {1000, 5, {60, 120, 180, 240, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failures);
+    remember_session(store_, account("before", "Old"));
+    const std::size_t slept = clock_.sleeps_ms().size();
+    const std::string uuid = "u" + std::to_string(c.failures);
+    {
+      FailingRenames renames(c.failures);
+      save_accounts(store_, AccountsFile{{account(uuid, "Steve")}, uuid});
+      EXPECT_EQ(FailingRenames::calls(), c.renames);
+    }
+    const auto sleeps = clock_.sleeps_ms();
+    EXPECT_EQ(std::vector<long long>(sleeps.begin() + static_cast<std::ptrdiff_t>(slept), sleeps.end()), c.sleeps_ms);
+    auto saved = parse_accounts(read_file(file()));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->active_uuid, uuid);
+    EXPECT_EQ(mode_of(file()), 0600u);
+    EXPECT_FALSE(fs::exists(dir_ / "config/account.json.tmp"));
+    EXPECT_EQ(parse_accounts(read_file(bak()))->active_uuid, "before");
+  }
 }
 
 TEST_F(AccountStoreTest, FailedSaveLogsOneLineWithoutTokens) {

@@ -9,6 +9,9 @@ namespace detail {
 // Replaces the rename call of the atomic writers (nullptr restores it);
 // returns the previous one. Tests only.
 RenameFn set_rename_for_tests(RenameFn fn);
+// The rename in use: the system's, or the one a test put in its place. For
+// writers outside this module that replace files the same way.
+RenameFn current_rename();
 }  // namespace detail
 
 }  // namespace dori_core::files
