@@ -179,7 +179,11 @@ dori::Result<RunOutput> SystemRunner::run(const Command& command) const {
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
-      return dori::Error::from_errno();
+      const dori::Error failure = dori::Error::from_errno();
+      // The program is still reaped, whenever it ends, so that no zombie stays.
+      read_end.reset();
+      (void)wait_for(*pid);
+      return failure;
     }
   }
   auto code = wait_for(*pid);

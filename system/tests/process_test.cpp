@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -91,6 +95,56 @@ TEST_F(ProcessTest, RunDecodesInvalidUtf8Lossily) {
   auto r = runner_.run({script("bytes", "printf 'a\\377b'").string()});
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->output, "a\xEF\xBF\xBD" "b");
+}
+
+// This process's descriptors open for reading on the pipe behind `pid`'s
+// standard output, once the process holds the only writing end.
+std::vector<int> pipe_readers_of(pid_t pid) {
+  std::error_code ec;
+  const fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/1", ec);
+  std::vector<int> readers;
+  int writers = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_ec;
+    if (ec || fs::read_symlink(entry.path(), link_ec) != target || link_ec) continue;
+    const int fd = std::stoi(entry.path().filename().string());
+    const std::string info = slurp("/proc/self/fdinfo/" + std::to_string(fd));
+    const std::size_t flags = info.find("flags:");
+    if (flags == std::string::npos) continue;
+    if ((std::stoul(info.substr(flags + 6), nullptr, 8) & O_ACCMODE) == O_RDONLY) {
+      readers.push_back(fd);
+    } else {
+      ++writers;
+    }
+  }
+  return writers == 0 ? readers : std::vector<int>{};
+}
+
+TEST_F(ProcessTest, RunReapsTheProgramWhenReadingItsOutputFails) {
+  const auto pid_file = dir_ / "unreadable.pid";
+  const auto prog = script("unreadable", "echo $$ > '" + pid_file.string() + ".tmp'; mv '" + pid_file.string() +
+                                             ".tmp' '" + pid_file.string() + "'\nwhile [ ! -e '" +
+                                             (dir_ / "release").string() +
+                                             "' ]; do sleep 0.02; done\necho more\nsleep 0.3\nexit 5");
+  // Once the program runs, a folder takes the place of the pipe's reading
+  // end: the runner's next read fails with "is a directory".
+  std::jthread breaker([&] {
+    if (!wait_until([&] { return fs::exists(pid_file); })) return;
+    const pid_t pid = static_cast<pid_t>(std::stol(slurp(pid_file)));
+    std::vector<int> readers;
+    wait_until([&] { return (readers = pipe_readers_of(pid)).size() == 1; });
+    const int folder = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readers.size() == 1 && folder >= 0) ::dup3(folder, readers.front(), O_CLOEXEC);
+    if (folder >= 0) ::close(folder);
+    release();
+  });
+  auto r = runner_.run({prog.string()});
+  breaker.join();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().code, std::errc::is_a_directory);
+  const pid_t pid = static_cast<pid_t>(std::stol(slurp(pid_file)));
+  EXPECT_TRUE(wait_until([&] { return reaped(pid); }, std::chrono::milliseconds(2000)))
+      << "the program was left as a zombie";
 }
 
 TEST_F(ProcessTest, RunLooksProgramsUpOnPath) {
