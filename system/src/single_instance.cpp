@@ -93,7 +93,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 // Writes the secret through a sibling file that is created owner-only, so the
 // secret is never readable by anyone else, then renames it into place.
-bool write_secret_file(const fs::path& path, const std::string& secret) {
+bool write_secret_file(const fs::path& path, std::string_view secret) {
   fs::path tmp = path;
   tmp += "." + std::to_string(::getpid()) + ".tmp";
   ::unlink(tmp.c_str());
@@ -125,6 +125,25 @@ bool same_secret(std::string_view given, std::string_view expected) {
   return diff == 0;
 }
 
+// The secret file's text: the listener's port and the secret, in one write.
+std::string published_text(std::uint16_t port, std::string_view secret) {
+  return std::to_string(port) + " " + std::string(secret);
+}
+
+// The secret of the instance listening on `port`: the secret file must name
+// that port, so that a port file left by an earlier instance never receives
+// the secret of a later one.
+std::optional<std::string> secret_for(const fs::path& data_dir, std::uint16_t port) {
+  auto text = dori_core::files::read_file(data_dir / "launcher.secret");
+  if (!text) return std::nullopt;
+  std::string_view published = trim(*text);
+  const std::size_t blank = published.find(' ');
+  if (blank == std::string_view::npos || parse_port(published.substr(0, blank)) != port) return std::nullopt;
+  std::string_view secret = published.substr(blank + 1);
+  if (secret.empty()) return std::nullopt;
+  return std::string(secret);
+}
+
 // Hands the request to the instance named by the port file; true when the
 // whole line was sent. Whatever fails, the caller stops.
 bool send_request(const fs::path& data_dir, std::string_view request) {
@@ -132,10 +151,8 @@ bool send_request(const fs::path& data_dir, std::string_view request) {
   if (!port_text) return false;
   auto port = parse_port(trim(*port_text));
   if (!port) return false;
-  auto secret_text = dori_core::files::read_file(data_dir / "launcher.secret");
-  if (!secret_text) return false;
-  std::string_view secret = trim(*secret_text);
-  if (secret.empty()) return false;
+  auto secret = secret_for(data_dir, *port);
+  if (!secret) return false;
 
   UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!sock) return false;
@@ -149,7 +166,7 @@ bool send_request(const fs::path& data_dir, std::string_view request) {
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return false;
 
-  std::string line(secret);
+  std::string line = std::move(*secret);
   line += ' ';
   line += request;
   line += '\n';
@@ -201,10 +218,14 @@ void dispatch(const std::string& request) {
 
 void serve(int fd, const std::string& secret) {
   auto bytes = read_request_bytes(fd, secret.size() + 1 + kMaxRequestBytes);
-  if (!bytes || bytes->size() < secret.size() + 1) return;
+  if (!bytes || bytes->size() < secret.size()) return;
   std::string_view view = *bytes;
-  if (!same_secret(view.substr(0, secret.size()), secret) || view[secret.size()] != ' ') return;
-  std::string request = dori::utf8::lossy(view.substr(secret.size() + 1, kMaxRequestBytes));
+  if (!same_secret(view.substr(0, secret.size()), secret)) return;
+  std::string_view rest = view.substr(secret.size());
+  // A blank separates the request; the secret alone asks to show, as an
+  // empty request does.
+  if (!rest.empty() && rest.front() != ' ' && !trim(rest).empty()) return;
+  std::string request = dori::utf8::lossy(rest.substr(std::min<std::size_t>(rest.size(), 1), kMaxRequestBytes));
   dispatch(std::string(trim(request)));
 }
 
@@ -258,9 +279,6 @@ Acquired acquire(const fs::path& data_dir, std::string_view request) {
     return {};
   }
 
-  auto secret = random_secret();
-  if (!secret || !write_secret_file(data_dir / "launcher.secret", *secret)) return {};
-
   UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener) return {};
   sockaddr_in addr{};
@@ -272,7 +290,12 @@ Acquired acquire(const fs::path& data_dir, std::string_view request) {
     return {};
   socklen_t len = sizeof addr;
   if (::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
-  if (!dori_core::files::write_atomic(data_dir / "launcher.port", std::to_string(ntohs(addr.sin_port)))) return {};
+  // Published once the listener accepts: the secret together with its port
+  // in one rename, then the port file that later starts look at first.
+  const std::uint16_t port = ntohs(addr.sin_port);
+  auto secret = random_secret();
+  if (!secret || !write_secret_file(data_dir / "launcher.secret", published_text(port, *secret))) return {};
+  if (!dori_core::files::write_atomic(data_dir / "launcher.port", std::to_string(port))) return {};
 
   auto socket = std::make_shared<UniqueFd>(std::move(listener));
   auto started = dori::thread::spawn_detached("dori-single-instance", [socket, key = *secret] {

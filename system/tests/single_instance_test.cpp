@@ -98,6 +98,29 @@ bool closed_by_peer(int fd, std::chrono::milliseconds limit) {
   return ::recv(fd, &c, 1, 0) <= 0;
 }
 
+// A loopback server that stands for whatever holds a port: it keeps what
+// each connection sent.
+class LineRecorder {
+ public:
+  LineRecorder()
+      : server_([this](RawServer::Session& session) {
+          std::string line = session.read_some(1024, 2000);
+          std::lock_guard lock(mutex_);
+          lines_.push_back(std::move(line));
+        }) {}
+  int port() const { return server_.port(); }
+  int accepted() const { return server_.accepted(); }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+  RawServer server_;  // last: stopped before what its sessions use
+};
+
 class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,7 +131,11 @@ class SingleInstance : public ::testing::Test {
     ASSERT_TRUE(acquired.lock.has_value());
     holder_ = std::move(acquired.lock);
     port_ = std::stoi(slurp(data() / "launcher.port"));
-    secret_ = slurp(data() / "launcher.secret");
+    const std::string published = slurp(data() / "launcher.secret");
+    const std::size_t blank = published.find(' ');
+    ASSERT_NE(blank, std::string::npos) << published;
+    ASSERT_EQ(published.substr(0, blank), std::to_string(port_));
+    secret_ = published.substr(blank + 1);
   }
 
   fs::path data() const { return dir_ / "data"; }
@@ -139,6 +166,8 @@ TEST_F(SingleInstance, AcquireMakesTheFoldersAndWritesThePortAndAnOwnerOnlySecre
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(secret_.size(), 64u);
   EXPECT_EQ(secret_.find_first_not_of("0123456789abcdef"), std::string::npos);
+  // The secret file names the port it belongs to, in the same write.
+  EXPECT_EQ(slurp(data() / "launcher.secret"), std::to_string(port_) + " " + secret_);
 }
 
 TEST_F(SingleInstance, ALaterStartInThisProcessStopsAndHandsOverItsRequest) {
@@ -182,6 +211,15 @@ TEST_F(SingleInstance, RequestLinesReachTheMatchingHandler) {
   EXPECT_TRUE(seen().all().empty());
 }
 
+TEST_F(SingleInstance, ALineHoldingOnlyTheSecretMeansShow) {
+  for (const std::string& tail : {"", "\n", "\r\n", "   \n", " "}) {
+    SCOPED_TRACE("tail \"" + tail + "\"");
+    exchange(secret_ + tail);
+    EXPECT_EQ(seen().next(), "show");
+  }
+  EXPECT_TRUE(seen().all().empty());
+}
+
 TEST_F(SingleInstance, ConnectionsWithoutTheSecretAreDropped) {
   std::string wrong = secret_;
   wrong.back() = wrong.back() == '0' ? '1' : '0';
@@ -194,6 +232,7 @@ TEST_F(SingleInstance, ConnectionsWithoutTheSecretAreDropped) {
       upper + " launch Evil\n",                 // other case
       secret_.substr(0, 63) + " launch Evil\n", // one character short
       secret_ + "launch Evil\n",                // no blank after it
+      secret_ + "\tlaunch Evil\n",              // a tab is no blank
   };
   for (const std::string& attempt : attempts) exchange(attempt);
   EXPECT_TRUE(seen().all().empty());
@@ -236,27 +275,37 @@ TEST_F(SingleInstance, RequestsBeforeTheHandlersAreInstalledAreDropped) {
   EXPECT_TRUE(seen().all().empty());
 }
 
-TEST_F(SingleInstance, TheLaterStartReadsThePortFileStrictly) {
-  std::mutex mutex;
-  std::vector<std::string> received;
-  RawServer server([&](RawServer::Session& session) {
-    std::string line = session.read_some(1024, 2000);
-    std::lock_guard lock(mutex);
-    received.push_back(line);
-  });
+// The port file is read strictly, and the secret goes only to the port
+// published with it: a start racing a new instance may read the port file of
+// the old one next to the new secret.
+TEST_F(SingleInstance, TheLaterStartReadsThePortAndSecretFilesStrictly) {
+  LineRecorder server;
   const std::string port = std::to_string(server.port());
+  const std::string published = port + " " + secret_;
+  const std::string fresh = std::to_string(port_) + " " + secret_;
   struct Case {
     std::string port_file;
+    std::string secret_file;
     bool delivered;
   };
   const std::vector<Case> cases = {
-      {" " + port + "\n", true}, {"+" + port, true},  {"-" + port, false}, {port + "x", false},
-      {"abc", false},            {"", false},         {"65536", false},
+      {" " + port + "\n", published, true},
+      {"+" + port, published + "\n", true},
+      {"-" + port, published, false},
+      {port + "x", published, false},
+      {"abc", published, false},
+      {"", published, false},
+      {"65536", published, false},
+      {port, fresh, false},     // the new instance's pair, the old port file
+      {port, secret_, false},   // a secret that names no port
+      {port, port, false},      // a port without a secret
+      {port, port + " ", false},
   };
   int expected_accepts = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE("port file \"" + c.port_file + "\"");
+    SCOPED_TRACE("port file \"" + c.port_file + "\", secret file \"" + c.secret_file + "\"");
     write_file(data() / "launcher.port", c.port_file);
+    write_file(data() / "launcher.secret", c.secret_file);
     auto later = si::acquire(data(), "launch X");
     EXPECT_EQ(later.next, si::Next::Stop);
     EXPECT_EQ(later.delivered, c.delivered);
@@ -264,12 +313,9 @@ TEST_F(SingleInstance, TheLaterStartReadsThePortFileStrictly) {
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(wait_until([&] { return server.accepted() == expected_accepts; }, 2000ms));
   }
-  EXPECT_TRUE(wait_until([&] {
-    std::lock_guard lock(mutex);
-    return received.size() == 2u;
-  }));
-  std::lock_guard lock(mutex);
-  for (const std::string& line : received) EXPECT_EQ(line, secret_ + " launch X\n");
+  EXPECT_TRUE(wait_until([&] { return server.lines().size() == 2u; }));
+  for (const std::string& line : server.lines()) EXPECT_EQ(line, secret_ + " launch X\n");
+  EXPECT_TRUE(seen().all().empty());
 }
 
 TEST_F(SingleInstance, TheLaterStartSendsNothingWithoutTheSecretFile) {

@@ -3,9 +3,11 @@
 // listens on a loopback port named in `launcher.port`; a later start hands its
 // request ("show" or "launch {target}") to that instance and ends.
 //
-// A request line is "{secret} {request}\n", where the secret is the content
-// of the owner-only file `launcher.secret`, so that only this user's
-// processes can drive the running launcher.
+// A request line is "{secret} {request}\n" (the secret alone asks to show),
+// so that only this user's processes can drive the running launcher. The
+// owner-only file `launcher.secret` holds "{port} {secret}", written in one
+// rename once the listener accepts; a later start sends the secret only to
+// the port named with it, never to a port file left by an earlier instance.
 
 #include <filesystem>
 #include <functional>
