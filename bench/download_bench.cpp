@@ -34,7 +34,9 @@ struct Object {
 
 struct Fixture {
   dori::testsupport::TempDir dir;
-  dori::testsupport::FixtureServer server;
+  // A server thread per download worker, so that the figures are the
+  // client's own: a delayed reply holds its thread.
+  dori::testsupport::FixtureServer server{download::worker_count(kObjects)};
   dori_core::Env env;
   std::vector<Object> objects;
 
@@ -55,10 +57,12 @@ struct Fixture {
     }
   }
 
-  // Every run starts with no objects on disk and an empty cache.
+  // Every run starts with no objects on disk, an empty cache and an empty
+  // request log.
   void clear() {
     fs::remove_all(env.game_data_dir);
     download::detail::forget_verified_files_for_tests();
+    server.clear_log();
   }
 
   dori::Status fetch_one(std::size_t i, bool slow) const {

@@ -1,6 +1,7 @@
 #include "dori/testsupport/fixture_server.hpp"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,8 +44,20 @@ Reply Reply::redirect(int status, std::string location) {
   return r;
 }
 
+namespace {
+
+// The library listens with a backlog of 5: a burst of connections from a
+// pool of clients overflows it, and each dropped SYN costs its client a
+// second. Listening again on the bound socket only widens the queue.
+class LoopbackServer : public httplib::Server {
+ public:
+  bool widen_backlog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
+
+}  // namespace
+
 struct FixtureServer::Impl {
-  httplib::Server server;
+  LoopbackServer server;
   std::thread thread;
   mutable std::mutex mutex;
   std::map<std::pair<std::string, std::string>, Handler> routes;
@@ -83,7 +96,9 @@ struct FixtureServer::Impl {
   }
 };
 
-FixtureServer::FixtureServer() : impl_(std::make_unique<Impl>()) {
+FixtureServer::FixtureServer(std::size_t threads) : impl_(std::make_unique<Impl>()) {
+  // The server takes ownership of the queue it is handed.
+  impl_->server.new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
   for (const char* pattern : {".*"}) {
     impl_->server.Get(pattern, handler);
@@ -95,7 +110,7 @@ FixtureServer::FixtureServer() : impl_(std::make_unique<Impl>()) {
   }
   impl_->server.set_keep_alive_max_count(100);
   port_ = impl_->server.bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("fixture server could not bind");
+  if (port_ <= 0 || !impl_->server.widen_backlog()) throw std::runtime_error("fixture server could not bind");
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
   while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

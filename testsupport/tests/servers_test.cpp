@@ -7,6 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -49,6 +56,34 @@ TEST(FixtureServer, SilentRouteNeverAnswersUntilStopped) {
   auto r = client.Get("/hang");
   EXPECT_FALSE(r);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+}
+
+// Replies held back by a delay or a handler occupy one server thread each:
+// a server sized for the load answers all of them at once.
+TEST(FixtureServer, ServesAsManyRequestsAtOnceAsItHasThreads) {
+  constexpr std::size_t kAtOnce = 24;
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::size_t inside = 0;
+  FixtureServer server(kAtOnce);
+  server.route("GET", "/together", [&](const RecordedRequest&) {
+    std::unique_lock lock(mutex);
+    ++inside;
+    cv.notify_all();
+    const bool all = cv.wait_for(lock, std::chrono::seconds(3), [&] { return inside == kAtOnce; });
+    return Reply::text(all ? "together" : "alone");
+  });
+  std::vector<std::string> bodies(kAtOnce);
+  {
+    std::vector<std::jthread> clients;
+    for (std::size_t i = 0; i < kAtOnce; ++i) {
+      clients.emplace_back([&, i] {
+        httplib::Client client("127.0.0.1", server.port());
+        if (auto r = client.Get("/together")) bodies[i] = r->body;
+      });
+    }
+  }
+  for (const std::string& body : bodies) EXPECT_EQ(body, "together");
 }
 
 TEST(RawServer, ResetAndScriptedBytes) {

@@ -3,6 +3,7 @@
 // table and logs every request it got.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,7 +39,9 @@ using Handler = std::function<Reply(const RecordedRequest&)>;
 
 class FixtureServer {
  public:
-  FixtureServer();
+  // Serves up to `threads` requests at once (a delayed or silent reply holds
+  // one); further connections wait in the queue.
+  explicit FixtureServer(std::size_t threads = 8);
   ~FixtureServer();
   FixtureServer(const FixtureServer&) = delete;
   FixtureServer& operator=(const FixtureServer&) = delete;
