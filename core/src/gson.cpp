@@ -232,12 +232,10 @@ dori::Status write_json_file(const std::filesystem::path& path, const Json& valu
 bool parse_strict(std::string_view text, Json& out) {
   // The parser would skip a byte-order mark; the strict form refuses it.
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") return false;
-  try {
-    out = Json::parse(text.begin(), text.end(), nullptr, true, false);
-    return true;
-  } catch (const Json::exception&) {
-    return false;
-  }
+  auto parsed = parse_json(text);
+  if (!parsed) return false;
+  out = std::move(*parsed);
+  return true;
 }
 
 }  // namespace dori_core::gson

@@ -10,11 +10,7 @@ namespace dori_core::launch {
 dori::Result<Json> fetch_json(const std::string& url) {
   auto body = download::fetch(url, 20);
   if (!body) return body.error();
-  try {
-    return Json::parse(*body);
-  } catch (const Json::exception& e) {
-    return dori::Error(e.what());
-  }
+  return parse_json(*body);
 }
 
 }  // namespace dori_core::launch

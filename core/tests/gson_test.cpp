@@ -11,6 +11,7 @@
 
 #include "dori/core/files/detail.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace {
@@ -82,6 +83,19 @@ TEST(JsonText, StrictParseKeepsFirstPlaceLastValue) {
   EXPECT_TRUE(parse_strict("  [1]  \n", v));
 }
 
+TEST(JsonText, StrictParseRefusesNestingDeeperThan128Levels) {
+  using dori::testsupport::nested_arrays;
+  Json v;
+  EXPECT_TRUE(parse_strict(nested_arrays(128), v));
+  EXPECT_FALSE(parse_strict(nested_arrays(129), v));
+  EXPECT_FALSE(parse_strict("{\"a\":" + nested_arrays(128) + "}", v));
+  dori::testsupport::run_on_worker([] {
+    Json deep;
+    EXPECT_FALSE(parse_strict(dori::testsupport::deep_member("a", dori::testsupport::kDeepLevels), deep));
+    EXPECT_TRUE(deep.is_null()) << "left alone";
+  });
+}
+
 TEST(JsonText, FloatValuesPrintWithTheFloatsOwnDigits) {
   Json v = Json::array({float_value(0.92f), float_value(0.6f), float_value(1.0f), float_value(1e-5f)});
   EXPECT_EQ(to_json_string(v), "[0.92,0.6,1.0,1.0E-5]");
@@ -103,7 +117,7 @@ TEST(JsonFile, WritesTheFileFormThroughASiblingTemporaryFile) {
   EXPECT_EQ(entries, 1u);
 }
 
-TEST(JsonFile, FailedRenameKeepsTheTargetAndTheTemporaryFile) {
+TEST(JsonFile, FailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
   dori::testsupport::TempDir tmp;
   const auto target = tmp / "theme.json";
   dori::testsupport::write_file(target, "old");

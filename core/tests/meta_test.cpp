@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 
 namespace {
@@ -129,6 +130,15 @@ TEST_F(MetaTest, FetchJsonParsesTheBody) {
   auto value = dori_core::launch::fetch_json(server_.url("/meta.json"));
   ASSERT_TRUE(value) << value.error().full();
   EXPECT_EQ(value->dump(), R"({"b":1,"a":[true]})");
+}
+
+TEST_F(MetaTest, FetchJsonRefusesDeepNesting) {
+  server_.route("GET", "/deep.json", Reply::json(dori::testsupport::deep_member("a", dori::testsupport::kDeepLevels)));
+  dori::testsupport::run_on_worker([&] {
+    auto value = dori_core::launch::fetch_json(server_.url("/deep.json"));
+    ASSERT_FALSE(value);
+    EXPECT_EQ(value.error().full(), "JSON nested deeper than 128 levels");
+  });
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ const char* list_file_name(ContentKind kind) {
   return "installed-mods.json";
 }
 
-bool read_assets(const Json& v, std::vector<InstalledAsset>& out) {
+// Null members count as missing at any depth, so none is kept or written back.
+bool read_assets(Json& v, std::vector<InstalledAsset>& out) {
+  record_io::drop_null_members(v);
   return record_io::read_array_dropping_nulls(v, out, kFields);
 }
 

@@ -56,7 +56,7 @@ class IndexReader final : public nlohmann::json_sax<Json> {
   bool binary(binary_t&) override { return scalar(nullptr, std::nullopt); }
 
   bool start_object(std::size_t) override {
-    ++depth_;
+    if (!enter()) return false;
     if (depth_ == 1) top_is_object_ = true;
     if (depth_ == 2 && top_key_ == "objects" && !objects_seen_) {
       objects_seen_ = true;
@@ -80,7 +80,7 @@ class IndexReader final : public nlohmann::json_sax<Json> {
     return true;
   }
   bool start_array(std::size_t) override {
-    ++depth_;
+    if (!enter()) return false;
     if (depth_ == 2 && top_key_ == "objects") mark_objects_bad();
     if (in_entry_ && depth_ == 4) set_member(nullptr, std::nullopt);
     return true;
@@ -101,6 +101,12 @@ class IndexReader final : public nlohmann::json_sax<Json> {
   }
 
  private:
+  // Nothing is built, but the index is held to the nesting every reader keeps.
+  bool enter() {
+    if (++depth_ <= kMaxJsonNesting) return true;
+    error = json_too_deep().text();
+    return false;
+  }
   bool scalar(const std::string* text, std::optional<std::int64_t> integer) {
     if (depth_ == 1 && top_key_ == "objects") mark_objects_bad();
     if (in_entry_ && depth_ == 3) set_member(text, integer);

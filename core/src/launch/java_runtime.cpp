@@ -100,8 +100,8 @@ dori::Result<Json> fetch_manifest(const RuntimeBuild& build) {
   if (!dori::ascii::equal_ignoring_case(download::sha1_hex(*body), build.manifest_sha1)) {
     return dori::Error("Checksum mismatch downloading " + url + " (expected " + build.manifest_sha1 + ")");
   }
-  Json manifest = Json::parse(*body, nullptr, false);
-  if (manifest.is_discarded()) return dori::Error("The runtime manifest " + url + " is not JSON");
+  auto manifest = parse_json(*body);
+  if (!manifest) return dori::Error("The runtime manifest " + url + " is not JSON");
   return manifest;
 }
 

@@ -204,8 +204,7 @@ dori::Result<Json> cached_json(const fs::path& data_dir, std::string_view name,
   const std::string file_name = clean_cache_name(name) + ".json";
   const fs::path file = folder / file_name;
   if (auto text = files::read_file(file)) {
-    Json cached = Json::parse(*text, nullptr, false);
-    if (!cached.is_discarded()) return cached;
+    if (auto cached = parse_json(*text)) return cached;
     std::error_code ignored;
     fs::remove(file, ignored);
   }

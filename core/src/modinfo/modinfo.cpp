@@ -104,22 +104,6 @@ std::string float_text(double v) {
   return sign + mantissa + "e" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
 }
 
-// Copies, comparisons and writing of a JSON value recurse once per level, so
-// hand-written files nested deeper than this are refused.
-constexpr std::size_t kDeepestNesting = 128;
-
-bool nesting_within(const Json& root, std::size_t limit) {
-  std::vector<std::pair<const Json*, std::size_t>> pending{{&root, 1}};
-  while (!pending.empty()) {
-    const auto [value, depth] = pending.back();
-    pending.pop_back();
-    if (!value->is_structured()) continue;
-    if (depth > limit) return false;
-    for (const Json& child : *value) pending.emplace_back(&child, depth + 1);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string ModInfo::display_name() const {
@@ -137,8 +121,8 @@ std::vector<std::string> ModInfo::all_ids() const {
 std::optional<Json> parse_json_lenient(std::string_view text) {
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Json v;
+  // The strict reader refuses nesting deeper than kMaxJsonNesting (128).
   if (!gson::parse_strict(text, v) && !gson::parse_strict(repair(text), v)) return std::nullopt;
-  if (!nesting_within(v, kDeepestNesting)) return std::nullopt;
   return v;
 }
 

@@ -10,7 +10,7 @@ namespace dori_core::modrinth::detail {
 
 namespace {
 
-constexpr int kMaxDepth = 128;
+constexpr int kMaxDepth = kMaxJsonNesting;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -26,11 +26,7 @@ dori::Result<Json> current_value(int profile) {
   if (!st || !S_ISREG(st->st_mode)) return Json::object();
   auto text = folder_io::read_regular(config->get(), kFileName, kMaxConfigBytes);
   if (!text) return text.error();
-  try {
-    return Json::parse(*text);
-  } catch (const Json::exception& e) {
-    return dori::Error(e.what());
-  }
+  return parse_json(*text);
 }
 
 dori::Status turn_off(const fs::path& profile_dir) {

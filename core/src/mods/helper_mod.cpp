@@ -216,10 +216,10 @@ void ensure_vivururaze(const fs::path& resources_dir, const fs::path& profile_di
 dori::Status ensure_vivururaze_standby_key(const fs::path& path) {
   auto text = folder_io::read_regular(AT_FDCWD, path, kMaxConfigBytes);
   if (!text) return text.error();
-  Json value = Json::parse(*text, nullptr, false);
-  if (value.is_discarded() || !value.is_object() || value.contains("standbyDisabledMods")) return dori::ok();
-  value["standbyDisabledMods"] = false;
-  return files::write_atomic(path, value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+  auto value = parse_json(*text);
+  if (!value || !value->is_object() || value->contains("standbyDisabledMods")) return dori::ok();
+  (*value)["standbyDisabledMods"] = false;
+  return files::write_atomic(path, value->dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
 }  // namespace dori_core::mods

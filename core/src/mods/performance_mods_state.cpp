@@ -128,12 +128,9 @@ std::string state_text(const State& state) { return gson::to_file_text(state_jso
 
 dori::Result<State> parse_state(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return dori::Error("unexpected byte-order mark");
-  Json v;
-  try {
-    v = Json::parse(text.begin(), text.end(), nullptr, true, false);
-  } catch (const Json::exception& e) {
-    return dori::Error(e.what());
-  }
+  auto parsed = parse_json(text);
+  if (!parsed) return parsed.error();
+  Json& v = *parsed;
   if (!v.is_object()) return dori::Error("expected an object");
   record_io::drop_null_members(v);
   State out;

@@ -73,20 +73,15 @@ dori::Result<Start> parse_start(std::string_view text) {
     }
     return true;
   };
-  Json doc;
-  std::optional<std::string> syntax;
-  try {
-    doc = Json::parse(text.begin(), text.end(), watch);
-  } catch (const Json::exception& e) {
-    syntax = e.what();
-  }
+  auto parsed = parse_json(text, watch);
 
   Start start;
   if (duplicate) {
     for (const char* field : kFields)
       if (*duplicate == field) return dori::Error("duplicate field `" + *duplicate + "`");
   }
-  if (syntax) return dori::Error(*syntax);
+  if (!parsed) return parsed.error();
+  const Json& doc = *parsed;
 
   if (doc.is_array()) {
     if (doc.size() != kFields.size())

@@ -131,12 +131,10 @@ bool parse_themes_text(std::string_view text, Json& out) {
     }
     return true;
   };
-  try {
-    out = Json::parse(text.begin(), text.end(), check, true, false);
-  } catch (const Json::exception&) {
-    return false;
-  }
-  return !repeated;
+  auto parsed = parse_json(text, check);
+  if (!parsed || repeated) return false;
+  out = std::move(*parsed);
+  return true;
 }
 
 std::optional<Themes> read_themes(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "dori/core/env.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "record_test_support.hpp"
 
@@ -118,20 +119,35 @@ TEST_F(InstalledContent, ReaderRules) {
   EXPECT_TRUE(read_installed_assets(dir.path(), "nobody", ContentKind::Mod).empty());
 }
 
-TEST_F(InstalledContent, UnknownMembersKeepTheirValuesAndPlaces) {
+TEST_F(InstalledContent, UnknownMembersKeepTheirValuesAndPlacesButNotTheirNulls) {
   files_present({"a.jar", "b.jar"});
   write_file(mods_file(),
              R"([{"a": 1, "filename": "a.jar", "x": null, "title": null, "meta": {"k": null, "l": [null, 1]}, "b": "2"}])");
   auto list = read_installed_assets(dir.path(), "p", ContentKind::Mod);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_FALSE(list[0].title.has_value());
-  EXPECT_EQ(list[0].extra.dump(), R"({"a":1,"x":null,"meta":{"k":null,"l":[null,1]},"b":"2"})");
+  EXPECT_EQ(list[0].extra.dump(), R"({"a":1,"meta":{"l":[null,1]},"b":"2"})");
 
   ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("b.jar")).ok());
   const std::string text = read_file(mods_file());
-  EXPECT_NE(text.find("\"filename\": \"a.jar\",\n    \"a\": 1,\n    \"x\": null,\n    \"meta\""), std::string::npos)
+  EXPECT_NE(text.find("\"filename\": \"a.jar\",\n    \"a\": 1,\n    \"meta\": {\n      \"l\": [\n        null,"),
+            std::string::npos)
       << text;
+  EXPECT_EQ(text.find("\"x\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"k\""), std::string::npos) << text;
   EXPECT_EQ(read_installed_assets(dir.path(), "p", ContentKind::Mod)[0].extra, list[0].extra);
+}
+
+TEST_F(InstalledContent, DeeplyNestedListReadsAsEmptyAndIsSetAsideOnTheNextWrite) {
+  files_present({"a.jar", "b.jar"});
+  const std::string deep = dori::testsupport::nested_arrays(dori::testsupport::kDeepLevels);
+  write_file(mods_file(), R"([{"filename": "a.jar", "meta": )" + deep + "}]");
+  dori::testsupport::run_on_worker([&] {
+    EXPECT_TRUE(read_installed_assets(dir.path(), "p", ContentKind::Mod).empty());
+    ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("b.jar")).ok());
+  });
+  EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)), (std::vector<std::string>{"b.jar/P"}));
+  EXPECT_EQ(record_test::set_aside_copies(mods_file()).size(), 1u);
 }
 
 TEST_F(InstalledContent, ListFileNamesPerKind) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "log_capture.hpp"
@@ -177,6 +178,17 @@ TEST(ProfileArchiveMetadata, ReadingRules) {
       EXPECT_TRUE(*got == *c.want) << c.text;
     }
   }
+}
+
+TEST(ProfileArchiveMetadata, DeepNestingIsRefused) {
+  using dori::testsupport::kDeepLevels;
+  std::string objects;
+  for (std::size_t i = 0; i < kDeepLevels; ++i) objects += "{\"a\":";
+  objects += "null" + std::string(kDeepLevels, '}');
+  dori::testsupport::run_on_worker([&] {
+    EXPECT_FALSE(ExportedMetadata::parse(objects).has_value());
+    EXPECT_FALSE(ExportedMetadata::parse(dori::testsupport::deep_member("note", kDeepLevels)).has_value());
+  });
 }
 
 TEST(ProfileArchiveMetadata, WrittenFormLeavesOutUnsetValuesAndEscapes) {

@@ -154,6 +154,11 @@ TEST_F(AssetsTest, IndexWithoutAnObjectsObjectIsEmpty) {
   auto objects = launch::asset_index(env_, serve_index("{not json"));
   ASSERT_FALSE(objects);
   EXPECT_NE(objects.error().text().find("Couldn't parse"), std::string::npos) << objects.error().full();
+
+  const std::string deep = R"({"objects":{"a":{"hash":)" + std::string(200, '[') + std::string(200, ']') + "}}}";
+  objects = launch::asset_index(env_, serve_index(deep));
+  ASSERT_FALSE(objects);
+  EXPECT_TRUE(objects.error().text().ends_with(": JSON nested deeper than 128 levels")) << objects.error().full();
 }
 
 TEST_F(AssetsTest, IndexWithTheWrongChecksumIsADownloadError) {

@@ -14,6 +14,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/launch/java_choice.hpp"
 #include "dori/core/launch/listener.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "game_files_fixture.hpp"
 #include "log_capture.hpp"
 
@@ -332,6 +333,19 @@ TEST_F(JavaRuntimeTest, MissingRuntimesAndBadListsFail) {
     EXPECT_EQ(choice.error().full(), c.message);
     EXPECT_FALSE(fs::exists(dir_ / "game" / "runtimes"));
   }
+}
+
+TEST_F(JavaRuntimeTest, DeeplyNestedManifestIsNoJson) {
+  const std::string manifest = dori::testsupport::deep_member("files", dori::testsupport::kDeepLevels);
+  server_.route("GET", "/manifests/delta.json", Reply::json(manifest));
+  const Json build = {{"manifest", {{"url", server_.url("/manifests/delta.json")}, {"sha1", sha1_hex(manifest)}}},
+                      {"version", {{"name", "21.0.7"}}}};
+  serve_list(Json{{"linux", {{kDelta, {build}}}}});
+  dori::testsupport::run_on_worker([&] {
+    auto choice = install();
+    ASSERT_FALSE(choice);
+    EXPECT_EQ(choice.error().full(), "The runtime manifest " + server_.url("/manifests/delta.json") + " is not JSON");
+  });
 }
 
 TEST_F(JavaRuntimeTest, ManifestWithoutFilesWritesTheMarkerButFindsNoJava) {

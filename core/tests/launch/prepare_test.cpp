@@ -14,6 +14,7 @@
 #include "dori/core/launch/prepare.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -197,6 +198,18 @@ TEST_F(PrepareTest, BrokenCacheIsFetchedAgainAndAParsableOneIsTrusted) {
   ASSERT_FALSE(command);
   EXPECT_EQ(command.error().text(), "version without client size");
   EXPECT_EQ(server_.count("GET", "/mojang/mc/game/version_manifest_v2.json"), 0u);
+}
+
+TEST(CachedJson, DeeplyNestedCacheIsFetchedAgain) {
+  TempDir data;
+  const fs::path file = data / "cache" / "meta" / "minecraft-1.21.4.json";
+  write_file(file, dori::testsupport::deep_member("a", dori::testsupport::kDeepLevels));
+  dori::testsupport::run_on_worker([&] {
+    auto value = launch::cached_json(data.path(), "minecraft-1.21.4", [] { return dori::Result<Json>(Json{{"id", 1}}); });
+    ASSERT_TRUE(value) << value.error().full();
+    EXPECT_EQ(*value, (Json{{"id", 1}}));
+  });
+  EXPECT_EQ(read_file(file), R"({"id":1})");
 }
 
 TEST_F(PrepareTest, MetadataFailures) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/core/modinfo/modinfo.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "zip_fixture.hpp"
 
@@ -126,6 +127,17 @@ TEST(ModJarScan, KindFollowsTheMetadataFiles) {
       EXPECT_TRUE(mod->packages.empty());
     }
   }
+}
+
+TEST(ModJarScan, DeeplyNestedMetadataReadsAsNone) {
+  TempDir dir;
+  const std::string deep = dori::testsupport::deep_member("depends", dori::testsupport::kDeepLevels);
+  const fs::path path = jar(dir, {{"fabric.mod.json", deep}, {"quilt.mod.json", deep}});
+  dori::testsupport::run_on_worker([&] {
+    EXPECT_EQ(read_fabric_mod_json(path, true)->kind, MetadataKind::NoMetadata);
+    EXPECT_FALSE(read_fabric_mod_value(path).has_value());
+    EXPECT_EQ(read_other_metadata(path, std::nullopt), Ids{});
+  });
 }
 
 TEST(ModJarScan, FilesThatAreNoArchiveAreUnreadable) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dori/testsupport/deep_json.hpp"
+
 namespace {
 
 using dori_core::Json;
@@ -100,6 +102,12 @@ TEST(LenientJson, RefusesNestingDeeperThan128Levels) {
   EXPECT_FALSE(parse_json_lenient(nested(128, "{}")).has_value());
   EXPECT_FALSE(parse_json_lenient(nested(129, "1,")).has_value()) << "repaired text too";
   EXPECT_FALSE(parse_json_lenient(nested(100000, "")).has_value());
+  dori::testsupport::run_on_worker([] {
+    using dori::testsupport::deep_member;
+    using dori::testsupport::kDeepLevels;
+    EXPECT_FALSE(parse_json_lenient(deep_member("a", kDeepLevels)).has_value());
+    EXPECT_FALSE(parse_json_lenient(deep_member("a", kDeepLevels) + " // repaired").has_value());
+  });
 }
 
 TEST(LenientJson, RepairKeepsMemberOrder) {

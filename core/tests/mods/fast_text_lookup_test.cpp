@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dori/core/mods/mods.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "log_capture.hpp"
 #include "zip_fixture.hpp"
@@ -82,6 +83,15 @@ TEST_F(FastTextLookup, BrokenFilesAreLeftForTheUserWithOneWarning) {
   LogCapture log;
   run();
   EXPECT_TRUE(log.has(std::string(kWarn) + "not an object"));
+}
+
+TEST_F(FastTextLookup, DeeplyNestedFileIsLeftWithOneWarning) {
+  const std::string text = dori::testsupport::deep_member("a", dori::testsupport::kDeepLevels);
+  write_file(config(), text);
+  LogCapture log;
+  dori::testsupport::run_on_worker([&] { run(); });
+  EXPECT_EQ(read_file(config()), text);
+  EXPECT_TRUE(log.has(std::string(kWarn) + "JSON nested deeper than 128 levels"));
 }
 
 TEST_F(FastTextLookup, NonRegularFileCountsAsMissing) {

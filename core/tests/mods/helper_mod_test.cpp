@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dori/core/mods/mods.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "log_capture.hpp"
 #include "zip_fixture.hpp"
@@ -217,6 +218,13 @@ TEST_F(HelperMod, StandbyKeyFollowsTheExistingKeysInTheirOrder) {
   EXPECT_EQ(read_file(config()),
             "{\n  \"z\": 1,\n  \"a\": {\n    \"b\": []\n  },\n  \"standbyDisabledMods\": false\n}\n");
   EXPECT_FALSE(mods::ensure_vivururaze_standby_key(dir_ / "missing.json"));
+}
+
+TEST_F(HelperMod, DeeplyNestedConfigIsLeftAlone) {
+  const std::string text = dori::testsupport::deep_member("a", dori::testsupport::kDeepLevels);
+  write_file(config(), text);
+  dori::testsupport::run_on_worker([&] { EXPECT_TRUE(mods::ensure_vivururaze_standby_key(config())); });
+  EXPECT_EQ(read_file(config()), text);
 }
 
 TEST_F(HelperMod, LinkedConfigFolderIsNotWrittenThrough) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "dori/core/mods/performance_mods.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "log_capture.hpp"
 #include "record_test_support.hpp"
@@ -61,6 +62,14 @@ TEST(PerformanceModsState, DamagedFilesWarnAndGiveTheDefault) {
     EXPECT_EQ(log.count(kWarnPrefix), 1u) << text;
     EXPECT_EQ(read_file(state_file(data)), text) << "the broken file stays until the next save";
   }
+}
+
+TEST(PerformanceModsState, DeeplyNestedFileWarnsAndGivesTheDefault) {
+  TempDir data;
+  LogCapture log;
+  write_file(state_file(data), dori::testsupport::deep_member("installed", dori::testsupport::kDeepLevels));
+  dori::testsupport::run_on_worker([&] { EXPECT_EQ(PerformanceMods::load(data.path(), "p1"), State{}); });
+  EXPECT_TRUE(log.has(std::string(kWarnPrefix) + "JSON nested deeper than 128 levels"));
 }
 
 TEST(PerformanceModsState, RoundTripKeepsOrderAndEscapesMarkup) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace {
@@ -61,6 +62,14 @@ TEST(SandboxStart, AcceptedForms) {
     SCOPED_TRACE(text);
     expect_parsed(parse_start(text));
   }
+}
+
+TEST(SandboxStart, DeepNestingIsRefused) {
+  dori::testsupport::run_on_worker([] {
+    auto start = parse_start(dori::testsupport::deep_member("env", dori::testsupport::kDeepLevels));
+    ASSERT_FALSE(start);
+    EXPECT_EQ(start.error().full(), "JSON nested deeper than 128 levels");
+  });
 }
 
 TEST(SandboxStart, Rejected) {

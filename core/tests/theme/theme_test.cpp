@@ -9,6 +9,7 @@
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/detail.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace {
@@ -148,6 +149,12 @@ TEST_F(ThemeFiles, UnusableFilesLoadEmpty) {
   EXPECT_TRUE(load_custom_themes(env_).empty());
   // Loading makes the standard folders.
   EXPECT_TRUE(fs::is_directory(env_.data_dir / "capes"));
+}
+
+TEST_F(ThemeFiles, DeeplyNestedFileLoadsEmpty) {
+  write_custom(R"({"themes": [{"name": "A", "x": )" +
+               dori::testsupport::nested_arrays(dori::testsupport::kDeepLevels) + "}]}");
+  dori::testsupport::run_on_worker([&] { EXPECT_TRUE(load_custom_themes(env_).empty()); });
 }
 
 TEST_F(ThemeFiles, KeysBesideThemesAreIgnoredEvenWhenRepeated) {

@@ -47,9 +47,9 @@ std::int32_t retry_after(const http::Response& response) {
 }
 
 Answer parse_object(const std::string& body) {
-  Answer parsed = Answer::parse(body, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return Answer::object();
-  return parsed;
+  auto parsed = dori_core::parse_json(body);
+  if (!parsed || !parsed->is_object()) return Answer::object();
+  return std::move(*parsed);
 }
 
 std::string status_message(int status, const std::string& url, const std::string& body) {

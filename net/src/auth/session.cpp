@@ -43,13 +43,9 @@ std::optional<Json> parse_without_repeated_keys(std::string_view text) {
     }
     return true;
   };
-  try {
-    Json out = Json::parse(text.begin(), text.end(), check, true, false);
-    if (repeated) return std::nullopt;
-    return out;
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  }
+  auto parsed = dori_core::parse_json(text, check);
+  if (!parsed || repeated) return std::nullopt;
+  return std::move(*parsed);
 }
 
 // A string, or nothing for null and absent; false for any other type.

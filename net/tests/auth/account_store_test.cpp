@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dori/core/files/detail.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
@@ -154,6 +155,12 @@ TEST(AccountFileReading, RulesOfTheText) {
   auto old = parse_accounts(R"({"uuid": "a", "username": "old form"})");
   ASSERT_EQ(old->accounts.size(), 1u);
   EXPECT_EQ(old->active_uuid, "a");
+}
+
+TEST(AccountFileReading, DeepNestingIsUnreadable) {
+  dori::testsupport::run_on_worker([] {
+    EXPECT_FALSE(parse_accounts(dori::testsupport::deep_member("accounts", dori::testsupport::kDeepLevels)));
+  });
 }
 
 TEST_F(AccountStoreTest, MissingFileIsEmptySilentAndSavesWithoutBackup) {

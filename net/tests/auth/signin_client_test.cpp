@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dori/net/auth/flow.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "signin_fixture.hpp"
 
@@ -91,6 +92,18 @@ TEST(SignInTokenRequest, ClientErrorsAreAnswersOnlyWithAnErrorKey) {
   ASSERT_TRUE(not_json.ok());
   EXPECT_TRUE(not_json.value().is_object());
   EXPECT_TRUE(not_json.value().empty());
+}
+
+TEST(SignInTokenRequest, DeeplyNestedAnswerReadsAsAnEmptyObject) {
+  Services services;
+  services.server.route("POST", "/deep",
+                        Reply::json(dori::testsupport::deep_member("error", dori::testsupport::kDeepLevels)));
+  dori::testsupport::run_on_worker([&] {
+    auto answer = flow::post_form(flow::new_client(), services.server.url("/deep"), "a=b");
+    ASSERT_TRUE(answer.ok()) << answer.error().message;
+    EXPECT_TRUE(answer.value().is_object());
+    EXPECT_TRUE(answer.value().empty());
+  });
 }
 
 TEST(SignInTokenRequest, TransportFailureNamesTheHostAndKeepsTheCause) {

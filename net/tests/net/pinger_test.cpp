@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "fake_name_server.hpp"
 
@@ -184,6 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"body_cut_short", varint(12) + varint(0) + varint(10) + "{}", "unexpected end of file"},
         FailureCase{"nothing", "", "unexpected end of file"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Ping, DeeplyNestedStatusIsABadAnswer) {
+  StatusServer server(status_reply(dori::testsupport::deep_member("description", dori::testsupport::kDeepLevels)));
+  dori::testsupport::run_on_worker([&] {
+    const auto result = pinger::ping("127.0.0.1", server.port());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, "Bad status answer");
+  });
+}
 
 TEST(Ping, InvalidDataCarriesABadMessageCode) {
   StatusServer server(frame(varint(3)));

@@ -164,12 +164,9 @@ dori::Result<std::string> fetch_public_releases(const UpdateSource& source) {
 
 dori::Result<GameJarMatch> find_game_jar(const UpdateSource& source, std::string_view list_text,
                                          std::string_view mc_version) {
-  Json list;
-  try {
-    list = Json::parse(list_text);
-  } catch (const Json::exception& e) {
-    return dori::Error(e.what());
-  }
+  auto parsed = dori_core::parse_json(list_text);
+  if (!parsed) return parsed.error();
+  const Json& list = *parsed;
   if (!list.is_array()) return dori::Error("not a release list");
   GameJarMatch match;
   const std::string& launcher = source.env().launcher_version;

@@ -7,6 +7,7 @@
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
 #include "dori/system/properties.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "fixture.hpp"
 
 namespace {
@@ -206,6 +207,16 @@ TEST_F(JarDownload, ListsThatCannotBeRead) {
       EXPECT_EQ(found.error().full(), c.failure);
     }
   }
+}
+
+TEST_F(JarDownload, DeeplyNestedListCannotBeRead) {
+  us::UpdateSource source(env_);
+  dori::testsupport::run_on_worker([&] {
+    auto found = us::find_game_jar(source, "[" + dori::testsupport::deep_member("assets", dori::testsupport::kDeepLevels) + "]",
+                                   "1.21.1");
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error().full(), "JSON nested deeper than 128 levels");
+  });
 }
 
 TEST_F(JarDownload, WrongDigestIsAFailureAndLeavesNoJar) {

@@ -35,7 +35,8 @@ std::string escape_pass(std::string_view text);
 dori::Status write_json_file(const std::filesystem::path& path, const Json& value, unsigned mode = 0666);
 
 // Strict parse: one JSON value, white space around it, nothing else; a key
-// given twice keeps its first place and its last value. Invalid UTF-8 fails.
+// given twice keeps its first place and its last value. Invalid UTF-8 and
+// nesting deeper than kMaxJsonNesting fail; `out` is left alone then.
 bool parse_strict(std::string_view text, Json& out);
 
 }  // namespace dori_core::gson

@@ -1,10 +1,29 @@
 #pragma once
-// The JSON value type of the launcher: objects keep their insertion order.
+// The JSON value type of the launcher (objects keep their insertion order)
+// and the one parser every reader goes through.
 
 #include <nlohmann/json.hpp>
+
+#include <string_view>
+
+#include "dori/result.hpp"
 
 namespace dori_core {
 
 using Json = nlohmann::ordered_json;
+
+// Arrays and objects nested deeper than this are refused while the text is
+// read, before a tree is built: the library's copies, comparisons and
+// writers, and our own walks of parsed values, recurse once per level.
+inline constexpr int kMaxJsonNesting = 128;
+
+// Parses one JSON document the library's way (a leading byte-order mark is
+// skipped), refusing nesting deeper than kMaxJsonNesting. `watch`, when
+// given, sees the parser's events as a library callback would and may
+// discard values. A syntax error gives the library's message.
+dori::Result<Json> parse_json(std::string_view text, const Json::parser_callback_t& watch = nullptr);
+
+// The failure of a text nested deeper than kMaxJsonNesting.
+dori::Error json_too_deep();
 
 }  // namespace dori_core
