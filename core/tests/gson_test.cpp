@@ -134,7 +134,7 @@ TEST(JsonFile, FailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
   std::size_t temps = 0;
   for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
     if (e.path().filename().string().rfind("theme.tmp", 0) == 0) ++temps;
-  EXPECT_EQ(temps, 1u);
+  EXPECT_EQ(temps, 0u);
 }
 
 }  // namespace

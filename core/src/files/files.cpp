@@ -1,22 +1,27 @@
 #include "dori/core/files/files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "dori/clock.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/detail.hpp"
+#include "dori/core/files/dir_entries.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/settings/file_state.hpp"
 #include "dori/utf8.hpp"
@@ -76,6 +81,87 @@ std::int64_t unique_nanos() {
   return now;
 }
 
+// Takes a decimal number off the front of `text`.
+std::optional<long long> take_number(std::string_view& text) {
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end == text.data() || text.front() == '-') return std::nullopt;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return value;
+}
+
+bool take_prefix(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+std::optional<pid_t> as_pid(std::optional<long long> number) {
+  if (!number || *number <= 0 || *number > INT_MAX) return std::nullopt;
+  return static_cast<pid_t>(*number);
+}
+
+// The process id in a temporary name of `target`'s saves: "{stem}.tmp{pid}"
+// or "{stem}.tmp{pid}-{n}" of write_via_sibling_temp, ".{name}.{pid}.{nanos}.tmp"
+// of write_atomic.
+std::optional<pid_t> temp_owner(std::string_view entry, const fs::path& target) {
+  const std::string sibling = fs::path(target.filename()).replace_extension("tmp").string();
+  const std::string atomic = "." + dori::utf8::lossy(target.filename().string()) + ".";
+  std::string_view rest = entry;
+  if (take_prefix(rest, sibling)) {
+    const auto pid = as_pid(take_number(rest));
+    if (pid && (rest.empty() || (take_prefix(rest, "-") && take_number(rest) && rest.empty()))) return pid;
+    return std::nullopt;
+  }
+  rest = entry;
+  if (take_prefix(rest, atomic)) {
+    const auto pid = as_pid(take_number(rest));
+    if (pid && take_prefix(rest, ".") && take_number(rest) && rest == ".tmp") return pid;
+  }
+  return std::nullopt;
+}
+
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes the temporary files that saves of `target` by processes no longer
+// running left behind when they were killed mid-write.
+void remove_stale_temps(const fs::path& target) {
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  DirEntries entries(folder);
+  while (auto entry = entries.next()) {
+    const auto pid = temp_owner(entry->file_name, target);
+    if (!pid || *pid == ::getpid() || process_runs(*pid)) continue;
+    struct stat st{};
+    const fs::path path = entry->path();
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  }
+}
+
+// One path's lock and how many threads hold or wait for it; the entry is
+// freed when the last of them lets go.
+struct LockEntry {
+  std::recursive_mutex mutex;
+  std::size_t users = 0;
+};
+using LockSlot = std::pair<const std::string, LockEntry>;
+
+struct LockTable {
+  std::mutex mutex;
+  std::unordered_map<std::string, LockEntry> entries;
+};
+
+LockTable& lock_table() {
+  static LockTable table;
+  return table;
+}
+
+std::string lock_key(const fs::path& path) {
+  std::error_code ec;
+  fs::path abs = path.is_absolute() ? path : fs::absolute(path, ec);
+  return (ec ? path : abs).lexically_normal().string();
+}
+
 }  // namespace
 
 namespace detail {
@@ -84,6 +170,17 @@ RenameFn set_rename_for_tests(RenameFn fn) {
 }
 
 RenameFn current_rename() { return g_rename.load(); }
+
+std::size_t path_lock_entries_for_tests() {
+  std::lock_guard lock(lock_table().mutex);
+  return lock_table().entries.size();
+}
+
+std::size_t path_lock_users_for_tests(const fs::path& path) {
+  std::lock_guard lock(lock_table().mutex);
+  const auto it = lock_table().entries.find(lock_key(path));
+  return it == lock_table().entries.end() ? 0 : it->second.users;
+}
 }  // namespace detail
 
 fs::path data_root(bool dev) {
@@ -133,6 +230,7 @@ dori::Status write_atomic(const fs::path& path, std::string bytes) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   if (auto st = create_dirs(folder); !st) return st;
+  remove_stale_temps(path);
 
   std::string name = dori::utf8::lossy(path.filename().string());
   fs::path tmp = folder / ("." + name + "." + std::to_string(::getpid()) + "." + std::to_string(unique_nanos()) + ".tmp");
@@ -289,30 +387,35 @@ dori::Status write_via_sibling_temp(const fs::path& target, const std::string& b
     if (auto st = create_dirs(parent); !st) return st;
   }
   PathLock lock(target);
+  remove_stale_temps(target);
   fs::path tmp = sibling_temp_path(target);
-  if (auto st = write_file(tmp, bytes, mode, true); !st) return st;
-  if (g_rename.load()(tmp.c_str(), target.c_str()) != 0) return last_error();
-  return dori::ok();
+  dori::Status result = write_file(tmp, bytes, mode, true);
+  if (result && g_rename.load()(tmp.c_str(), target.c_str()) != 0) result = last_error();
+  // A failed save leaves no copy behind (the settings' copy holds the AI token).
+  if (!result) ::unlink(tmp.c_str());
+  return result;
 }
 
 PathLock::PathLock(const fs::path& path) {
-  static std::mutex table_mutex;
-  static std::unordered_map<std::string, std::unique_ptr<std::recursive_mutex>> table;
-  std::error_code ec;
-  fs::path abs = path.is_absolute() ? path : fs::absolute(path, ec);
-  std::string key = (ec ? path : abs).lexically_normal().string();
-  std::recursive_mutex* m;
+  std::string key = lock_key(path);
+  LockTable& table = lock_table();
+  LockSlot* slot;
   {
-    std::lock_guard lock(table_mutex);
-    auto& slot = table[key];
-    if (!slot) slot = std::make_unique<std::recursive_mutex>();
-    m = slot.get();
+    std::lock_guard lock(table.mutex);
+    slot = &*table.entries.try_emplace(std::move(key)).first;
+    ++slot->second.users;
   }
-  m->lock();
-  mutex_ = m;
+  slot->second.mutex.lock();
+  slot_ = slot;
 }
 
-PathLock::~PathLock() { static_cast<std::recursive_mutex*>(mutex_)->unlock(); }
+PathLock::~PathLock() {
+  auto* slot = static_cast<LockSlot*>(slot_);
+  slot->second.mutex.unlock();
+  LockTable& table = lock_table();
+  std::lock_guard lock(table.mutex);
+  if (--slot->second.users == 0) table.entries.erase(table.entries.find(slot->first));
+}
 
 void set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string&)>& usable) {
   struct stat st{};

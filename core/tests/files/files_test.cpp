@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/detail.hpp"
@@ -296,6 +300,83 @@ TEST_F(RenameSeam, OtherRenameFailuresAreNotRetried) {
   EXPECT_EQ(read_file(tmp_ / "f.json"), "old");
   EXPECT_EQ(names_in(tmp_.path()), std::vector<std::string>{"f.json"});
   EXPECT_FALSE(known_state(tmp_ / "f.json").has_value());
+}
+
+// ---- leftovers of saves that were killed ----
+
+// The id of a process that has ended.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  EXPECT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(StaleTemporaries, ASaveRemovesThoseOfItsFileWhoseProcessEnded) {
+  TempDir tmp;
+  const std::string dead = std::to_string(ended_process());
+  const std::string alive = "1";
+  const std::string own = std::to_string(::getpid());
+  const std::vector<std::string> removed = {
+      "launcher-settings.tmp" + dead,
+      "launcher-settings.tmp" + dead + "-3",
+      ".cosmetics-aura.json." + dead + ".1700000000000000000.tmp",
+  };
+  const std::vector<std::string> kept = {
+      "launcher-settings.json",
+      "cosmetics-aura.json",
+      "launcher-settings.tmp" + alive,
+      "launcher-settings.tmp" + own + "-999",
+      ".cosmetics-aura.json." + own + ".1.tmp",
+      ".cosmetics-aura.json." + alive + ".1.tmp",
+      "servers.tmp" + dead,
+      ".servers.json." + dead + ".1.tmp",
+      "launcher-settings.tmp" + dead + ".bak",
+      "launcher-settings.tmp" + dead + "-",
+      "launcher-settings.tmp",
+      "launcher-settings.tmpx" + dead,
+      ".cosmetics-aura.json." + dead + ".tmp",
+      ".cosmetics-aura.json.5." + dead + ".1.tmp",
+  };
+  for (const auto& name : removed) write_file(tmp / name, "copy");
+  for (const auto& name : kept) write_file(tmp / name, "copy");
+  fs::create_directory(tmp / ("launcher-settings.tmp" + dead + "-4"));
+
+  ASSERT_TRUE(files::write_via_sibling_temp(tmp / "launcher-settings.json", "{}"));
+  ASSERT_TRUE(files::write_atomic(tmp / "cosmetics-aura.json", "{}"));
+  std::vector<std::string> want = kept;
+  want.push_back("launcher-settings.tmp" + dead + "-4");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names_in(tmp.path()), want);
+}
+
+// ---- per-path locks ----
+
+TEST(PathLock, AnEntryLivesOnlyWhileItIsHeldOrAwaited) {
+  TempDir tmp;
+  const std::size_t before = files::detail::path_lock_entries_for_tests();
+  for (int i = 0; i < 100; ++i) files::PathLock lock(tmp / ("asset-" + std::to_string(i)));
+  EXPECT_EQ(files::detail::path_lock_entries_for_tests(), before);
+
+  const fs::path path = tmp / "settings.json";
+  std::atomic<bool> taken{false};
+  std::thread waiter;
+  {
+    files::PathLock outer(path);
+    files::PathLock inner(path);
+    EXPECT_EQ(files::detail::path_lock_entries_for_tests(), before + 1);
+    waiter = std::thread([&] {
+      files::PathLock lock(path);
+      taken = true;
+    });
+    while (files::detail::path_lock_users_for_tests(path) < 3) std::this_thread::yield();
+    EXPECT_FALSE(taken);
+  }
+  waiter.join();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(files::detail::path_lock_users_for_tests(path), 0u);
+  EXPECT_EQ(files::detail::path_lock_entries_for_tests(), before);
 }
 
 TEST(WriteCreatingDirs, MakesParentsAndTruncates) {

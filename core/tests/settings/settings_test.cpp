@@ -90,6 +90,18 @@ TEST_F(SettingsFile, TemporaryFileIsOwnerOnlyAndNamedAfterTheProcess) {
   EXPECT_EQ(spy.modes()[0] & 0777, 0600u);
 }
 
+TEST_F(SettingsFile, FailedSaveLeavesNoCopyOfTheToken) {
+  Settings s;
+  s.ai_token = "secret-ai-token";
+  {
+    record_test::RenameSpy refuse(true);
+    ASSERT_FALSE(Settings::save(dir.path(), s).ok());
+    ASSERT_EQ(refuse.sources().size(), 1u);
+  }
+  for (const auto& e : fs::directory_iterator(file().parent_path()))
+    EXPECT_EQ(read_file(e.path()).find("secret-ai-token"), std::string::npos) << e.path();
+}
+
 TEST_F(SettingsFile, StrictLoadIsAllOrNothing) {
   // Each bad file also sets crashTelemetry, so a partial load would show.
   struct Case {

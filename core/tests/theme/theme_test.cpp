@@ -262,8 +262,8 @@ TEST_F(ThemeFiles, FailingCustomUpdateKeepsThemeJsonUnwritten) {
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().code, std::errc::io_error);
   EXPECT_FALSE(fs::exists(config("theme.json")));
-  // The temporary file of the failed rename stays.
-  EXPECT_EQ(entries_starting_with(env_.data_dir / "config", "custom-themes.tmp").size(), 1u);
+  // The temporary file of the failed rename is removed.
+  EXPECT_TRUE(entries_starting_with(env_.data_dir / "config", "custom-themes.tmp").empty());
 }
 
 TEST_F(ThemeFiles, SavingFailsWhenTheConfigFolderIsAFile) {

@@ -1,6 +1,9 @@
 #pragma once
 // Test seams of the file helpers.
 
+#include <cstddef>
+#include <filesystem>
+
 namespace dori_core::files {
 
 using RenameFn = int (*)(const char* from, const char* to);
@@ -12,6 +15,10 @@ RenameFn set_rename_for_tests(RenameFn fn);
 // The rename in use: the system's, or the one a test put in its place. For
 // writers outside this module that replace files the same way.
 RenameFn current_rename();
+// The paths in the lock table, and the holders and waiters of one path's
+// lock (a recursive holder counts once per hold). Tests only.
+std::size_t path_lock_entries_for_tests();
+std::size_t path_lock_users_for_tests(const std::filesystem::path& path);
 }  // namespace detail
 
 }  // namespace dori_core::files

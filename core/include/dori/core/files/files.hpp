@@ -34,6 +34,7 @@ dori::Status ensure_data_dirs(const Env& env);
 dori::Status write_creating_dirs(const fs::path& path, std::string bytes);
 // Writes through a unique sibling temporary file and a rename, with retries
 // for permission-denied renames; records the write in the file-state registry.
+// Temporary files of this path left by processes that no longer run go first.
 dori::Status write_atomic(const fs::path& path, std::string bytes);
 
 inline constexpr std::uint64_t kNoDepthLimit = std::numeric_limits<std::uint64_t>::max();
@@ -60,7 +61,9 @@ dori::Result<std::string> read_file(const fs::path& path);
 // extension replaced by "tmp{pid}" (theme.json -> theme.tmp4711).
 fs::path sibling_temp_path(const fs::path& target);
 // Writes through `sibling_temp_path` and a rename, creating the parent
-// folders; `mode` is the temporary file's permission bits.
+// folders; `mode` is the temporary file's permission bits. A failed write or
+// rename removes the temporary file; temporary files of this path left by
+// processes that no longer run go first.
 dori::Status write_via_sibling_temp(const fs::path& target, const std::string& bytes, unsigned mode = 0666);
 
 }  // namespace dori_core::files
@@ -70,7 +73,8 @@ namespace dori_core::files {
 // A process-wide lock per file path. Savers of a configuration file hold it
 // for the write; callers that load, change and save hold it across all three
 // so that two read-modify-write sequences never interleave. Recursive, so a
-// holder may call the saver.
+// holder may call the saver. A path's entry lasts while the lock is held or
+// awaited.
 class PathLock {
  public:
   explicit PathLock(const fs::path& path);
@@ -79,7 +83,7 @@ class PathLock {
   PathLock& operator=(const PathLock&) = delete;
 
  private:
-  void* mutex_;
+  void* slot_;
 };
 
 // Before a save replaces a file that a reader could not use, the old file is
