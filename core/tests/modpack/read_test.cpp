@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dori/core/modpack/modpack.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "zip_fixture.hpp"
 
@@ -182,6 +183,15 @@ TEST_F(ModpackRead, RefusesIndexTextThatIsNotUtf8OrTooLarge) {
   ASSERT_FALSE(too_large);
   EXPECT_NE(too_large.error().text().find("modrinth.index.json"), std::string::npos);
   EXPECT_TRUE(read(big));
+}
+
+TEST_F(ModpackRead, RefusesDeepNesting) {
+  write_zip(pack_, {{"modrinth.index.json", dori::testsupport::deep_member("files", dori::testsupport::kDeepLevels)}});
+  dori::testsupport::run_on_worker([&] {
+    auto index = modpack::read_mrpack(pack_);
+    ASSERT_FALSE(index);
+    EXPECT_NE(index.error().text().find("recursion limit exceeded"), std::string::npos) << index.error().full();
+  });
 }
 
 }  // namespace
