@@ -14,8 +14,8 @@ namespace {
 // A list far above any real profile's; larger files are not read.
 constexpr std::size_t kMaxListBytes = 32u << 20;
 
-using Field = record_io::Field<InstalledAsset, std::optional<std::string>>;
-const Field kFields[] = {
+using AssetField = record_io::Field<InstalledAsset, std::optional<std::string>>;
+const AssetField kAssetFields[] = {
     {"projectId", &InstalledAsset::project_id},   {"versionId", &InstalledAsset::version_id},
     {"filename", &InstalledAsset::filename},      {"title", &InstalledAsset::title},
     {"description", &InstalledAsset::description}, {"iconUrl", &InstalledAsset::icon_url},
@@ -34,7 +34,7 @@ const char* list_file_name(ContentKind kind) {
 // Null members count as missing at any depth, so none is kept or written back.
 bool read_assets(Json& v, std::vector<InstalledAsset>& out) {
   record_io::drop_null_members(v);
-  return record_io::read_array_dropping_nulls(v, out, kFields);
+  return record_io::read_array_dropping_nulls(v, out, kAssetFields);
 }
 
 bool entry_exists(const std::filesystem::path& folder, const std::string& name) {
@@ -82,7 +82,7 @@ dori::Status write_installed_assets(const std::filesystem::path& data_dir, const
                                     ContentKind kind, const std::vector<InstalledAsset>& assets) {
   if (auto st = usable_profile_id(profile_id); !st) return st;
   return record_io::save_record<std::vector<InstalledAsset>>(installed_assets_file(data_dir, profile_id, kind),
-                                                             record_io::write_array(assets, kFields), 0666,
+                                                             record_io::write_array(assets, kAssetFields), 0666,
                                                              read_assets);
 }
 

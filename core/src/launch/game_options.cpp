@@ -64,14 +64,16 @@ dori::Status write_lines(const fs::path& file, const std::vector<std::string>& l
     bytes += line;
     bytes += '\n';
   }
-  // One fixed name whatever the target is called; a failed rename leaves it.
+  // One fixed name whatever the target is called; a failed write or rename
+  // removes it again.
   const fs::path tmp = file.parent_path() / "options.txt.dori-tmp";
   dori::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd) return dori::Error::from_errno();
-  if (auto written = dori::write_all(fd.get(), bytes.data(), bytes.size()); !written) return written;
-  if (::fsync(fd.get()) != 0 || !fd.close()) return dori::Error::from_errno();
-  if (::rename(tmp.c_str(), file.c_str()) != 0) return dori::Error::from_errno();
-  return dori::ok();
+  dori::Status done = dori::write_all(fd.get(), bytes.data(), bytes.size());
+  if (done && (::fsync(fd.get()) != 0 || !fd.close())) done = dori::Error::from_errno();
+  if (done && ::rename(tmp.c_str(), file.c_str()) != 0) done = dori::Error::from_errno();
+  if (!done) ::unlink(tmp.c_str());
+  return done;
 }
 
 dori::Status set_option_line(const fs::path& options_file, std::string_view key, const std::string& line) {

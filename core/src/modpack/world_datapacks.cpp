@@ -11,8 +11,8 @@ namespace {
 // Far above any real world's list; larger files are not read.
 constexpr std::size_t kMaxListBytes = 16u << 20;
 
-using Field = record_io::Field<DatapackAsset, std::optional<std::string>>;
-const Field kFields[] = {
+using DatapackField = record_io::Field<DatapackAsset, std::optional<std::string>>;
+const DatapackField kDatapackFields[] = {
     {"projectId", &DatapackAsset::project_id},       {"versionId", &DatapackAsset::version_id},
     {"filename", &DatapackAsset::filename},          {"title", &DatapackAsset::title},
     {"description", &DatapackAsset::description},    {"iconUrl", &DatapackAsset::icon_url},
@@ -20,7 +20,7 @@ const Field kFields[] = {
 };
 
 bool read_assets(const Json& v, std::vector<DatapackAsset>& out) {
-  return record_io::read_array_dropping_nulls(v, out, kFields);
+  return record_io::read_array_dropping_nulls(v, out, kDatapackFields);
 }
 
 std::filesystem::path list_file(const std::filesystem::path& world_dir) { return world_dir / ".dori-datapacks.json"; }
@@ -36,7 +36,7 @@ std::vector<DatapackAsset> read_world_datapacks(const std::filesystem::path& wor
 
 dori::Status write_world_datapacks(const std::filesystem::path& world_dir, const std::vector<DatapackAsset>& assets) {
   return record_io::save_record<std::vector<DatapackAsset>>(list_file(world_dir),
-                                                            record_io::write_array(assets, kFields), 0666,
+                                                            record_io::write_array(assets, kDatapackFields), 0666,
                                                             read_assets);
 }
 

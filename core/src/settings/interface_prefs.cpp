@@ -9,14 +9,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Field = record_io::Field<InterfacePrefs, bool>;
-const Field kFields[] = {
+using PrefsField = record_io::Field<InterfacePrefs, bool>;
+const PrefsField kPrefsFields[] = {
     {"sounds", &InterfacePrefs::sounds},
     {"titleMusic", &InterfacePrefs::title_music},
     {"guides", &InterfacePrefs::guides},
 };
 
-bool read_prefs(const Json& v, InterfacePrefs& out) { return record_io::read_object(v, out, kFields); }
+bool read_prefs(const Json& v, InterfacePrefs& out) { return record_io::read_object(v, out, kPrefsFields); }
 
 fs::path prefs_path(const fs::path& data_dir) { return data_dir / "config" / "interface.json"; }
 
@@ -27,7 +27,7 @@ InterfacePrefs InterfacePrefs::load(const fs::path& data_dir) {
 }
 
 void InterfacePrefs::save(const fs::path& data_dir, const InterfacePrefs& prefs) {
-  (void)record_io::save_record<InterfacePrefs>(prefs_path(data_dir), record_io::write_object(prefs, kFields), 0666,
+  (void)record_io::save_record<InterfacePrefs>(prefs_path(data_dir), record_io::write_object(prefs, kPrefsFields), 0666,
                                                read_prefs);
 }
 

@@ -34,11 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Field = record_io::Field<Settings, bool, std::int32_t, std::int64_t, double, std::string, std::vector<std::string>,
+using SettingsField = record_io::Field<Settings, bool, std::int32_t, std::int64_t, double, std::string, std::vector<std::string>,
                                MemoryMode, GarbageCollector>;
 
 // The named keys in file order.
-const Field kFields[] = {
+const SettingsField kSettingsFields[] = {
     {"memoryMode", &Settings::memory_mode},
     {"fixedMemoryMb", &Settings::fixed_memory_mb},
     {"gc", &Settings::gc},
@@ -72,7 +72,7 @@ const Field kFields[] = {
     {"silencedChecks", &Settings::silenced_checks},
 };
 
-bool read_settings(const Json& v, Settings& out) { return record_io::read_object(v, out, kFields); }
+bool read_settings(const Json& v, Settings& out) { return record_io::read_object(v, out, kSettingsFields); }
 
 fs::path settings_path(const fs::path& data_dir) { return data_dir / "config" / "launcher-settings.json"; }
 
@@ -84,7 +84,7 @@ Settings Settings::load(const fs::path& data_dir) {
 
 dori::Status Settings::save(const fs::path& data_dir, const Settings& settings) {
   // Owner-only: the record holds the AI interface token.
-  return record_io::save_record<Settings>(settings_path(data_dir), record_io::write_object(settings, kFields), 0600, read_settings);
+  return record_io::save_record<Settings>(settings_path(data_dir), record_io::write_object(settings, kSettingsFields), 0600, read_settings);
 }
 
 dori::Status Settings::modify(const fs::path& data_dir, const std::function<void(Settings&)>& change) {

@@ -80,11 +80,11 @@ TEST(GameOptions, WriteCreatesTheFolderAndReplacesTheFileThroughATemporary) {
   EXPECT_EQ(read_file(dir / "other" / "servers.txt"), "x\n");
   EXPECT_FALSE(fs::exists(dir / "other" / "servers.txt.dori-tmp"));
 
-  // A failed rename leaves the target untouched and the temporary behind.
+  // A failed rename leaves the target untouched and removes the temporary.
   fs::create_directories(dir / "blocked" / "options.txt" / "inside");
   EXPECT_FALSE(write_lines(dir / "blocked" / "options.txt", {"a:1"}));
   EXPECT_TRUE(fs::is_directory(dir / "blocked" / "options.txt" / "inside"));
-  EXPECT_EQ(read_file(dir / "blocked" / "options.txt.dori-tmp"), "a:1\n");
+  EXPECT_FALSE(fs::exists(dir / "blocked" / "options.txt.dori-tmp"));
 }
 
 TEST(GameOptions, SetReplacesEveryMatchingLineOrAppends) {

@@ -143,7 +143,12 @@ dori::Status save_steps(AccountStore& store, const AccountsFile& file) {
     }
   }
 
-  if (auto st = write_owner_only(tmp, accounts_text(file)); !st) return st;
+  // The temporary copy holds the tokens: no way out of here leaves it behind.
+  const std::string text = accounts_text(file);
+  if (auto st = write_owner_only(tmp, text); !st) {
+    ::unlink(tmp.c_str());
+    return st;
+  }
 
   using std::chrono::milliseconds;
   const milliseconds waits[] = {milliseconds(0), milliseconds(60), milliseconds(120), milliseconds(180),
@@ -156,11 +161,8 @@ dori::Status save_steps(AccountStore& store, const AccountsFile& file) {
 
   // Last resort: write the target in place.
   dori::clock::sleep(milliseconds(300));
-  auto bytes = dori_core::files::read_file(tmp);
-  if (!bytes) return bytes.error();
-  if (auto st = write_owner_only(target, *bytes); !st) return st;
   ::unlink(tmp.c_str());
-  return dori::ok();
+  return write_owner_only(target, text);
 }
 
 }  // namespace

@@ -312,6 +312,21 @@ TEST_F(AccountStoreTest, RenameIsRetriedThenTheTargetIsWrittenInPlace) {
   }
 }
 
+TEST_F(AccountStoreTest, AFailedSaveLeavesNoTemporaryCopyOfTheTokens) {
+  // Renames keep failing and the target is a link, so the in-place write fails too.
+  fs::create_directories(dir_ / "config");
+  fs::create_symlink(dir_ / "nowhere/account.json", file());
+  {
+    FailingRenames renames(1000);
+    testing::internal::CaptureStderr();
+    save_accounts(store_, AccountsFile{{account("u1", "Steve")}, "u1"});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to save account session"), std::string::npos) << err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "config/account.json.tmp"));
+  EXPECT_TRUE(fs::is_symlink(file()));
+}
+
 TEST_F(AccountStoreTest, FailedSaveLogsOneLineWithoutTokens) {
   fs::create_directories(dir_.path());
   write_file(dir_ / "config", "a file where the folder should be");

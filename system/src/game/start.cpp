@@ -46,7 +46,10 @@ void write_ai_launch_file(const fs::path& data_dir, const dori_core::instance::I
   }
   std::error_code ec;
   fs::rename(temp, target, ec);
-  if (ec) dori_system::log::warn("Couldn't write ai-launch.json", dori::Error::io(ec));
+  if (ec) {
+    dori_system::log::warn("Couldn't write ai-launch.json", dori::Error::io(ec));
+    fs::remove(temp, ec);
+  }
 }
 
 // The sandbox start file holds the session's tokens: it is created new,

@@ -296,6 +296,18 @@ TEST_F(GameStart, AiStartPicksAPortMakesATokenAndWritesAiLaunchJson) {
   }
 }
 
+TEST_F(GameStart, AnAiLaunchFileThatCannotBeReplacedLeavesNoTemporaryFile) {
+  java("exit 0");
+  fs::create_directories(env_.data_dir / "ai-launch.json" / "inside");
+  game::ai_launches().put("p1", {0, false});
+  ::testing::internal::CaptureStderr();
+  auto launched = start();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(launched) << launched.error().full();
+  EXPECT_NE(err.find("Couldn't write ai-launch.json"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(env_.data_dir / "ai-launch.json.tmp"));
+}
+
 TEST_F(GameStart, WaitingGameIgnoresTheAiRegistryAndAFailedPreparationKeepsTheEntry) {
   java("exit 0");
   game::ai_launches().put("p1", {0, true});
