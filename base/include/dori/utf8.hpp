@@ -10,4 +10,12 @@ std::string lossy(std::string_view bytes);
 // True when the bytes are valid UTF-8.
 bool valid(std::string_view bytes);
 
+// Appends the UTF-8 form of a code point; a surrogate or a value above
+// U+10FFFF is written as U+FFFD.
+void append(std::string& out, char32_t code_point);
+// Appends the UTF-16 code units of a code point.
+void append_utf16(std::u16string& out, char32_t code_point);
+// UTF-16 code units as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string from_utf16(std::u16string_view units);
+
 }  // namespace dori::utf8

@@ -33,18 +33,12 @@ bool breaks_entry(const Json& value, std::string_view version) {
   return true;
 }
 
-}  // namespace
-
-bool dependency_accepts(const Json& value, std::string_view version) {
-  if (value.is_string()) return version_matches(value.get_ref<const std::string&>(), version);
-  if (value.is_array() && !value.empty()) return any_string_matches(value, version);
-  return true;
-}
-
-std::vector<modinfo::ModInfoPtr> scan_mods(const fs::path& folder) {
+std::vector<modinfo::ModInfoPtr> scan_jars(const fs::path& folder, bool regular_only) {
   std::vector<fs::path> jars;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (regular_only && it->symlink_status(type_ec).type() != fs::file_type::regular) continue;
     jars.push_back(it->path());
   }
   std::sort(jars.begin(), jars.end());
@@ -57,6 +51,18 @@ std::vector<modinfo::ModInfoPtr> scan_mods(const fs::path& folder) {
   }
   return mods;
 }
+
+}  // namespace
+
+bool dependency_accepts(const Json& value, std::string_view version) {
+  if (value.is_string()) return version_matches(value.get_ref<const std::string&>(), version);
+  if (value.is_array() && !value.empty()) return any_string_matches(value, version);
+  return true;
+}
+
+std::vector<modinfo::ModInfoPtr> scan_mods(const fs::path& folder) { return scan_jars(folder, false); }
+
+std::vector<modinfo::ModInfoPtr> scan_regular_mods(const fs::path& folder) { return scan_jars(folder, true); }
 
 void depends_on(const modinfo::ModInfo& mod, std::string_view id, std::vector<Json>& out) {
   if (const Json* value = entry(mod.depends, id)) out.push_back(*value);

@@ -50,8 +50,10 @@ std::optional<std::string> server_url(const std::filesystem::path& data_dir) {
   std::string value(trim_controls(text));
   if (value.empty()) return std::nullopt;
   if (value.back() == '/') value.pop_back();
-  if (value == kLegacyHttpUrl || value == kLegacyHttpsUrl) return default_url();
+  if (is_retired_address(value)) return default_url();
   return value;
 }
+
+bool is_retired_address(std::string_view url) { return url == kLegacyHttpUrl || url == kLegacyHttpsUrl; }
 
 }  // namespace dori_core::network

@@ -131,6 +131,20 @@ TEST(ModsFolderScan, JarsAndDisabledJarsInByteOrder) {
   EXPECT_EQ(found[3]->kind, MetadataKind::Unreadable);
 }
 
+TEST(ModsFolderScan, RegularFilesOnlyLeaveLinksUnread) {
+  TempDir dir;
+  fs::create_directories(dir / "outside");
+  fs::create_directories(dir / "mods");
+  write_mod(dir / "outside" / "secret.jar", {{"id", "secret"}});
+  write_mod(dir / "mods" / "real.jar", {{"id", "real"}});
+  fs::create_symlink(dir / "outside" / "secret.jar", dir / "mods" / "link.jar");
+  fs::create_symlink(dir / "outside" / "secret.jar", dir / "mods" / "link.jar.disabled");
+  EXPECT_EQ(mods::scan_mods(dir / "mods").size(), 3u);
+  const auto found = mods::scan_regular_mods(dir / "mods");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->id, "real");
+}
+
 TEST(ModsFolderScan, VersionSuitsEveryEnabledMod) {
   struct Mod {
     std::string file;

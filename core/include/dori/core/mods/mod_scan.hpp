@@ -14,6 +14,9 @@ namespace dori_core::mods {
 // The "*.jar" (enabled) and "*.jar.disabled" (disabled) files of the folder,
 // sorted by name. A missing or unreadable folder gives nothing.
 std::vector<modinfo::ModInfoPtr> scan_mods(const std::filesystem::path& folder);
+// The same, but only the entries that are regular files themselves: a link is
+// passed over, so nothing outside the folder is read.
+std::vector<modinfo::ModInfoPtr> scan_regular_mods(const std::filesystem::path& folder);
 // Whether a `depends` value accepts the version: a string or a non-empty list
 // must match; anything else accepts every version.
 bool dependency_accepts(const Json& value, std::string_view version);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dori_core::network {
 
@@ -11,5 +12,9 @@ namespace dori_core::network {
 // else the built-in address; nothing when the user turned the service off.
 // Reads the environment and the file on every call; never fails.
 std::optional<std::string> server_url(const std::filesystem::path& data_dir);
+
+// Whether the address (without a final "/") is one of the service's retired
+// addresses, which mean the built-in one.
+bool is_retired_address(std::string_view url);
 
 }  // namespace dori_core::network

@@ -1,0 +1,125 @@
+#include "dori/doctor/crash_analyzer/analyze.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "crash_analyzer/builtin_patterns.hpp"
+#include "crash_analyzer/crash_facts.hpp"
+#include "dori/core/launch/renderer.hpp"
+#include "dori/doctor/cause.hpp"
+#include "dori/doctor/context.hpp"
+#include "dori/doctor/crash_analyzer/fixes.hpp"
+#include "dori/doctor/inventory.hpp"
+#include "dori/doctor/java.hpp"
+#include "dori/unique_fd.hpp"
+#include "dori/utf8.hpp"
+
+namespace dori_doctor::crash_analyzer {
+
+namespace {
+
+constexpr std::size_t kSlice = 64 * 1024;
+
+std::optional<std::string> valid(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return dori::utf8::valid(*text) ? *text : dori::utf8::lossy(*text);
+}
+
+// Reads [offset, offset + size) in slices; nothing on a read failure.
+std::optional<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t size) {
+  std::string out(size, '\0');
+  std::uint64_t done = 0;
+  while (done < size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, size - done));
+    const ssize_t n = ::pread(fd, out.data() + done, want, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;  // the file shrank meanwhile
+    done += static_cast<std::uint64_t>(n);
+  }
+  out.resize(done);
+  return out;
+}
+
+}  // namespace
+
+CrashFacts::CrashFacts(const Context& c, const Inventory& i, std::optional<std::string> crash_report,
+                       std::optional<std::string> game_log)
+    : context(c), inv(i), report(std::move(crash_report)), log(std::move(game_log)), v(i.mc_version()), r(i.renderer) {}
+
+bool CrashFacts::vulkan_capable() const { return dori_core::launch::renderer_choice_offered(v); }
+
+bool CrashFacts::vulkan_available() const {
+  if (!vulkan_ready_) vulkan_ready_ = dori_core::launch::vulkan_available(*context.env, v);
+  return *vulkan_ready_;
+}
+
+const std::vector<dori_core::modinfo::ModInfoPtr>& CrashFacts::mods() const { return inv.mods; }
+
+std::string error_lines(std::string_view raw) {
+  const std::string text = dori::utf8::valid(raw) ? std::string(raw) : dori::utf8::lossy(raw);
+  const Pattern& prefix = builtin(Builtin::LogLinePrefix);
+  const Pattern& trace = builtin(Builtin::TraceLine);
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  builtin(Builtin::LineBreak).each(text, [&](const Match& brk) {
+    lines.push_back(std::string_view(text).substr(start, brk.begin() - start));
+    start = brk.end();
+    return true;
+  });
+  lines.push_back(std::string_view(text).substr(start));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+
+  std::string out;
+  bool skipping = false;
+  for (std::string_view line : lines) {
+    if (prefix.found_in(line)) {
+      skipping = true;
+    } else if (skipping && trace.found_in(line)) {
+      // the stack trace of a dropped log line
+    } else {
+      out.append(line).append("\n");
+      skipping = false;
+    }
+  }
+  return out;
+}
+
+Analysis analyze(const Context& context, const Inventory& inv, const std::optional<std::string>& crash_report,
+                 const std::optional<std::string>& game_log) {
+  CrashFacts facts(context, inv, valid(crash_report), valid(game_log));
+  const std::optional<std::string>& crash = facts.report ? facts.report : facts.log;
+  if (!crash || is_blank(*crash)) return {};
+  facts.t = *crash;
+  Analysis out;
+  out.signature = cause::signature(facts.t);
+  out.cause = cause::one_line(facts.report, facts.log);
+  facts.owners = owner_map(inv.mods);
+  facts.e = error_lines(facts.t);
+  incompatible_mods(inv, facts.t, facts.issues);
+  native_rules(facts);
+  culprit_rules(facts);
+  out.issues = std::move(facts.issues);
+  return out;
+}
+
+std::optional<std::string> read_crash_text(const std::filesystem::path& path, std::uint64_t limit) {
+  const dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size <= limit) {
+    auto whole = read_range(fd.get(), 0, size);
+    if (!whole) return std::nullopt;
+    return dori::utf8::lossy(*whole);
+  }
+  auto tail = read_range(fd.get(), size - limit, limit);
+  if (!tail) return std::nullopt;
+  // Start at the first whole line of the tail.
+  const std::size_t line_end = tail->find('\n');
+  tail->erase(0, line_end == std::string::npos ? 0 : line_end + 1);
+  return dori::utf8::lossy(*tail);
+}
+
+}  // namespace dori_doctor::crash_analyzer

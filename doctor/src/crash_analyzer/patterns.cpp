@@ -1,0 +1,292 @@
+#include "dori/doctor/crash_analyzer/patterns.hpp"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "dori/utf8.hpp"
+
+namespace dori_doctor::crash_analyzer {
+
+struct Pattern::Code {
+  pcre2_code* code = nullptr;
+  Kind kind = Kind::Builtin;
+  ~Code() { pcre2_code_free(code); }
+};
+
+namespace {
+
+constexpr std::uint32_t kMatchLimit = 1'000'000;
+// Learned patterns only: backtracking depth and the heap it may take (KiB).
+constexpr std::uint32_t kDepthLimit = 100'000;
+constexpr std::uint32_t kHeapLimitKiB = 32 * 1024;
+
+struct ContextFree {
+  void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+struct DataFree {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+
+// One shared, read-only match context per kind.
+pcre2_match_context* match_context(Pattern::Kind kind) {
+  static const auto make = [](bool learned) {
+    std::unique_ptr<pcre2_match_context, ContextFree> context(pcre2_match_context_create(nullptr));
+    if (!context) return context;
+    pcre2_set_match_limit(context.get(), kMatchLimit);
+    if (learned) {
+      pcre2_set_depth_limit(context.get(), kDepthLimit);
+      pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
+    }
+    return context;
+  };
+  static const auto builtin = make(false);
+  static const auto learned = make(true);
+  return kind == Pattern::Kind::Learned ? learned.get() : builtin.get();
+}
+
+std::size_t char_size_at(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return std::min(n, text.size() - at);
+}
+
+// The leading flag groups: which of i, m and s they set, and where the rest
+// of the pattern begins.
+struct Flags {
+  bool i = false;
+  bool m = false;
+  bool s = false;
+  std::size_t rest = 0;
+};
+
+Flags leading_flags(std::string_view text) {
+  Flags flags;
+  while (text.size() - flags.rest >= 2 && text.substr(flags.rest, 2) == "(?") {
+    const std::size_t close = text.find(')', flags.rest + 2);
+    if (close == std::string_view::npos || close == flags.rest + 2) break;
+    const std::string_view letters = text.substr(flags.rest + 2, close - flags.rest - 2);
+    if (letters.find_first_not_of("ims") != std::string_view::npos) break;
+    for (char c : letters) (c == 'i' ? flags.i : c == 'm' ? flags.m : flags.s) = true;
+    flags.rest = close + 1;
+  }
+  return flags;
+}
+
+// What a class escape stands for, inside a class and outside one.
+struct ClassEscape {
+  char letter;
+  std::string_view inside;
+  std::string_view outside;
+};
+
+constexpr ClassEscape kClassEscapes[] = {
+    {'d', "0-9", "[0-9]"},
+    {'s', " \\t\\n\\x0B\\x0C\\r", "[ \\t\\n\\x0B\\x0C\\r]"},
+    {'w', "A-Za-z0-9_", "[A-Za-z0-9_]"},
+    // PCRE2 has no class inside a class: the complements as ranges.
+    {'D', "\\x{0}-\\x{2F}\\x{3A}-\\x{10FFFF}", "[^0-9]"},
+    {'S', "\\x{0}-\\x{8}\\x{E}-\\x{1F}\\x{21}-\\x{10FFFF}", "[^ \\t\\n\\x0B\\x0C\\r]"},
+    {'W', "\\x{0}-\\x{2F}\\x{3A}-\\x{40}\\x{5B}-\\x{5E}\\x{60}\\x{7B}-\\x{10FFFF}", "[^A-Za-z0-9_]"},
+};
+
+constexpr std::string_view kLineEnds = "\\n\\r\\x{85}\\x{2028}\\x{2029}";
+
+void write_escape(std::string& out, char c, bool in_class) {
+  for (const ClassEscape& e : kClassEscapes) {
+    if (e.letter == c) {
+      out += in_class ? e.inside : e.outside;
+      return;
+    }
+  }
+  if (c == 'R') {
+    // A class holds single characters only: there \R is its set of breaks.
+    out += in_class ? "\\n\\x0B\\x0C\\r\\x{85}\\x{2028}\\x{2029}"
+                    : "(?:\\r\\n|[\\n\\x0B\\x0C\\r\\x{85}\\x{2028}\\x{2029}])";
+    return;
+  }
+  // \b stays: without PCRE2_UCP it is the ASCII word boundary.
+  out += '\\';
+  out += c;
+}
+
+// Where the search after `match` starts: its end, or one character further
+// after an empty match (past the end when there is none).
+std::size_t next_search(std::string_view text, const Match& match) {
+  if (match.end() > match.begin()) return match.end();
+  return match.end() < text.size() ? match.end() + char_size_at(text, match.end()) : text.size() + 1;
+}
+
+std::string compile_error_text(int code) {
+  PCRE2_UCHAR buffer[256];
+  if (pcre2_get_error_message(code, buffer, sizeof buffer) < 0) return "error " + std::to_string(code);
+  return reinterpret_cast<const char*>(buffer);
+}
+
+}  // namespace
+
+std::string translate_pattern(std::string_view java_text) {
+  const Flags flags = leading_flags(java_text);
+  std::string out;
+  out.reserve(java_text.size() + 32);
+  // (?m) with CR, LF and CR LF as line ends.
+  if (flags.m) out += "(*ANYCRLF)(?m)";
+  if (flags.i) out += "(?i)";
+  bool in_class = false;
+  for (std::size_t at = flags.rest; at < java_text.size(); ++at) {
+    const char c = java_text[at];
+    switch (c) {
+      case '[':
+        if (in_class) {
+          out += "\\[";
+        } else {
+          out += '[';
+          in_class = true;
+          if (at + 1 < java_text.size() && java_text[at + 1] == '^') {
+            out += '^';
+            ++at;
+          }
+        }
+        break;
+      case ']':
+        out += ']';
+        in_class = false;
+        break;
+      case '&':
+      case '~':
+        if (in_class) out += '\\';
+        out += c;
+        break;
+      case '.':
+        if (in_class) {
+          out += '.';
+        } else if (flags.s) {
+          out += "(?s:.)";
+        } else {
+          out += "[^";
+          out += kLineEnds;
+          out += ']';
+        }
+        break;
+      case '$':
+        if (in_class || flags.m) {
+          out += '$';
+        } else {
+          out += "(?:\\r\\n|[";
+          out += kLineEnds;
+          out += "])?\\z";
+        }
+        break;
+      case '\\':
+        if (at + 1 == java_text.size()) {
+          out += '\\';
+        } else {
+          write_escape(out, java_text[++at], in_class);
+        }
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+dori::Result<Pattern> Pattern::compile(std::string_view engine_text, Kind kind) {
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  std::uint32_t options = PCRE2_UTF | PCRE2_NEVER_BACKSLASH_C;
+  if (kind == Kind::Learned) options |= PCRE2_UCP;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(engine_text.data()), engine_text.size(), options,
+                                   &error, &offset, nullptr);
+  if (code == nullptr) {
+    return dori::Error(compile_error_text(error) + " at offset " + std::to_string(offset));
+  }
+  auto compiled = std::make_shared<Code>();
+  compiled->code = code;
+  compiled->kind = kind;
+  return Pattern(std::move(compiled));
+}
+
+std::optional<Match> Pattern::find(std::string_view text, std::size_t from) const {
+  assert(dori::utf8::valid(text));
+  if (from > text.size()) return std::nullopt;
+  std::unique_ptr<pcre2_match_data, DataFree> data(pcre2_match_data_create_from_pattern(code_->code, nullptr));
+  if (!data) return std::nullopt;
+  const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                             PCRE2_NO_UTF_CHECK, data.get(), match_context(code_->kind));
+  // No match, a limit reached or any other failure: nothing found.
+  if (rc <= 0) return std::nullopt;
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+  const std::uint32_t pairs = pcre2_get_ovector_count(data.get());
+  std::vector<std::optional<std::string_view>> groups(pairs);
+  for (std::uint32_t g = 0; g < pairs; ++g) {
+    if (ovector[2 * g] == PCRE2_UNSET || g >= static_cast<std::uint32_t>(rc)) continue;
+    groups[g] = text.substr(ovector[2 * g], ovector[2 * g + 1] - ovector[2 * g]);
+  }
+  return Match(std::move(groups), ovector[0], ovector[1]);
+}
+
+void Pattern::each(std::string_view text, const std::function<bool(const Match&)>& visit) const {
+  for (auto match = find(text); match; match = find(text, next_search(text, *match))) {
+    if (!visit(*match)) return;
+  }
+}
+
+std::vector<Match> Pattern::find_all(std::string_view text, std::size_t most) const {
+  std::vector<Match> out;
+  if (most == 0) return out;
+  each(text, [&](const Match& m) {
+    out.push_back(m);
+    return out.size() < most;
+  });
+  return out;
+}
+
+std::optional<Match> Pattern::find_last(std::string_view text) const {
+  std::optional<Match> last;
+  each(text, [&](const Match& m) {
+    last = m;
+    return true;
+  });
+  return last;
+}
+
+std::string Pattern::replace_all(std::string_view text, std::string_view replacement) const {
+  std::string out;
+  std::size_t copied = 0;
+  for (const Match& m : find_all(text)) {
+    out.append(text.substr(copied, m.begin() - copied));
+    out.append(replacement);
+    copied = m.end();
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+Pattern compile_pattern(std::string_view java_text) {
+  auto pattern = Pattern::compile(translate_pattern(java_text), Pattern::Kind::Builtin);
+  if (!pattern) {
+    std::fprintf(stderr, "pattern %.*s: %s\n", static_cast<int>(java_text.size()), java_text.data(),
+                 pattern.error().text().c_str());
+    std::abort();
+  }
+  return std::move(*pattern);
+}
+
+}  // namespace dori_doctor::crash_analyzer
+
+namespace dori_doctor::crash_analyzer {
+
+const Pattern* network_host_pattern() {
+  static const std::optional<Pattern> pattern = []() -> std::optional<Pattern> {
+    auto compiled = Pattern::compile(R"(([a-z0-9-]+\.)+(com|net|org|io|gg))", Pattern::Kind::Builtin);
+    if (!compiled) return std::nullopt;
+    return std::move(*compiled);
+  }();
+  return pattern ? &*pattern : nullptr;
+}
+
+}  // namespace dori_doctor::crash_analyzer

@@ -1,0 +1,134 @@
+#include "dori/doctor/crash_analyzer/patterns.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "crash_analyzer/builtin_patterns.hpp"
+
+namespace {
+
+namespace ca = dori_doctor::crash_analyzer;
+using ca::Pattern;
+
+Pattern compiled(std::string_view java, Pattern::Kind kind = Pattern::Kind::Builtin) {
+  auto p = Pattern::compile(ca::translate_pattern(java), kind);
+  EXPECT_TRUE(p.ok()) << java << ": " << (p.ok() ? "" : p.error().text());
+  return std::move(*p);
+}
+
+TEST(PatternTranslation, JavaDialectToPcre2) {
+  struct Case {
+    std::string java;
+    std::string engine;
+  } cases[] = {
+      {R"((?i)foo\d+)", R"((?i)foo[0-9]+)"},
+      {R"((?m)^at .*$)", R"((*ANYCRLF)(?m)^at [^\n\r\x{85}\x{2028}\x{2029}]*$)"},
+      {R"((?im)x)", R"((*ANYCRLF)(?m)(?i)x)"},
+      {R"((?s)a.b)", R"(a(?s:.)b)"},
+      {R"([\w.-])", R"([A-Za-z0-9_.-])"},
+      {R"(x$)", R"(x(?:\r\n|[\n\r\x{85}\x{2028}\x{2029}])?\z)"},
+      {R"([$])", R"([$])"},
+      {R"((?x)a)", R"((?x)a)"},
+      {R"((?i:a))", R"((?i:a))"},
+      {R"((?)a)", R"((?)a)"},
+      {R"(\bfoo\b)", R"(\bfoo\b)"},
+      {R"(\s\S\w\W\d\D)", R"([ \t\n\x0B\x0C\r][^ \t\n\x0B\x0C\r][A-Za-z0-9_][^A-Za-z0-9_][0-9][^0-9])"},
+      {R"([^\D\s])", R"([^\x{0}-\x{2F}\x{3A}-\x{10FFFF} \t\n\x0B\x0C\r])"},
+      {R"([a&&[b~]])", R"([a\&\&\[b\~]])"},
+      {R"(a&~)", R"(a&~)"},
+      {R"(\R)", R"((?:\r\n|[\n\x0B\x0C\r\x{85}\x{2028}\x{2029}]))"},
+      {R"([\R])", R"([\n\x0B\x0C\r\x{85}\x{2028}\x{2029}])"},
+      {R"(\$\d+\.\Q)", R"(\$[0-9]+\.\Q)"},
+      {R"(a\)", R"(a\)"},
+      {"caf\xC3\xA9.", "caf\xC3\xA9[^\\n\\r\\x{85}\\x{2028}\\x{2029}]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ca::translate_pattern(c.java), c.engine) << c.java;
+}
+
+TEST(PatternTranslation, EveryBuiltInPatternCompiles) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(ca::Builtin::Count); ++i) {
+    const auto id = static_cast<ca::Builtin>(i);
+    const std::string_view text = ca::builtin_text(id);
+    ASSERT_FALSE(text.empty()) << i;
+    auto p = Pattern::compile(ca::translate_pattern(text), Pattern::Kind::Builtin);
+    EXPECT_TRUE(p.ok()) << text << ": " << (p.ok() ? "" : p.error().text());
+    (void)ca::builtin(id);
+  }
+  ASSERT_NE(ca::network_host_pattern(), nullptr);
+  const auto host = ca::network_host_pattern()->find("failed to reach api.modrinth.com: timeout");
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->text(), "api.modrinth.com");
+}
+
+TEST(PatternMatching, DotDollarAndLineAnchorsOfTheJavaDialect) {
+  const Pattern dot = compiled("a.b");
+  EXPECT_TRUE(
+      dot.found_in("a\xC3\xA9"
+                   "b"));  // one character, two bytes
+  EXPECT_FALSE(dot.found_in("a\rb"));
+  EXPECT_FALSE(
+      dot.found_in("a\xE2\x80\xA8"
+                   "b"));
+  EXPECT_TRUE(compiled("(?s)a.b").found_in("a\nb"));
+
+  const Pattern end = compiled("x$");
+  EXPECT_TRUE(end.found_in("x"));
+  EXPECT_TRUE(end.found_in("x\r\n"));
+  EXPECT_TRUE(end.found_in("x\xE2\x80\xA8"));
+  EXPECT_FALSE(end.found_in("x\n\n"));
+  EXPECT_FALSE(end.found_in("x\ny"));
+
+  const Pattern line = compiled("(?m)^b$");
+  EXPECT_TRUE(line.found_in("a\r\nb\r\nc"));
+  EXPECT_TRUE(line.found_in("a\rb\rc"));
+  EXPECT_TRUE(line.found_in("a\nb"));
+  EXPECT_FALSE(
+      line.found_in("a\xE2\x80\xA8"
+                    "b"));
+}
+
+TEST(PatternMatching, ClassEscapesAndWordBoundariesAreAscii) {
+  EXPECT_FALSE(compiled(R"(\d)").found_in("\xD9\xA1"));  // ARABIC-INDIC DIGIT ONE
+  EXPECT_TRUE(compiled(R"([^\d])").found_in("\xD9\xA1"));
+  EXPECT_FALSE(compiled(R"(\w)").found_in("\xC3\xA9"));
+  EXPECT_TRUE(compiled(R"(\s)").found_in("\x0B"));
+  EXPECT_FALSE(compiled(R"(\s)").found_in("\xC2\xA0"));
+  // Built in, \b is ASCII: "é" is no word character; learned, it is one.
+  EXPECT_TRUE(compiled(R"(\bfoo\b)")
+                  .found_in("\xC3\xA9"
+                            "foo"));
+  EXPECT_FALSE(compiled(R"(\bfoo\b)", Pattern::Kind::Learned)
+                   .found_in("\xC3\xA9"
+                             "foo"));
+  EXPECT_TRUE(compiled(R"(\bfoo\b)", Pattern::Kind::Learned).found_in("a foo."));
+  // Class escapes stay ASCII in learned patterns too.
+  EXPECT_FALSE(compiled(R"(\w)", Pattern::Kind::Learned).found_in("\xC3\xA9"));
+}
+
+TEST(PatternMatching, CatastrophicPatternsStopAtTheMatchLimit) {
+  const std::string subject = std::string(40, 'a') + "c";
+  for (auto kind : {Pattern::Kind::Builtin, Pattern::Kind::Learned}) {
+    const Pattern bad = compiled("(a+)+b", kind);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(bad.found_in(subject));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+}
+
+TEST(PatternMatching, GroupsIterationAndReplacement) {
+  const Pattern p = compiled(R"((\w+)=(\d+)?)");
+  const auto all = p.find_all("a=1 b= c=3");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].text(1), "a");
+  EXPECT_EQ(all[0].group(2), std::optional<std::string_view>("1"));
+  EXPECT_FALSE(all[1].group(2).has_value());
+  EXPECT_EQ(p.find_last("a=1 b= c=3")->text(1), "c");
+  EXPECT_EQ(p.find_all("a=1 b= c=3", 2).size(), 2u);
+  EXPECT_EQ(p.find("a=1 b=2", 3)->text(1), "b");
+  // Empty matches step over whole characters.
+  EXPECT_EQ(compiled("x*").replace_all("a\xC3\xA9", "-"), "-a-\xC3\xA9-");
+  EXPECT_EQ(compiled(R"(\$\d+)").replace_all("Foo$12$Bar$3", "$"), "Foo$$Bar$");
+}
+
+}  // namespace
