@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/json.hpp"
@@ -48,6 +49,22 @@ inline std::vector<dori::testsupport::ZipMember> classes_in(const std::vector<st
   }
   return out;
 }
+
+// The endpoints record with the catalogue at `base_url`, for one scope.
+class CatalogueAt {
+ public:
+  explicit CatalogueAt(const std::string& base_url) {
+    auto changed = saved_;
+    changed.modrinth_api = base_url;
+    dori_core::endpoints::install(std::move(changed));
+  }
+  ~CatalogueAt() { dori_core::endpoints::install(saved_); }
+  CatalogueAt(const CatalogueAt&) = delete;
+  CatalogueAt& operator=(const CatalogueAt&) = delete;
+
+ private:
+  dori_core::endpoints::Endpoints saved_ = dori_core::endpoints::current();
+};
 
 class DoctorTest : public ::testing::Test {
  protected:
