@@ -13,18 +13,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "bytes_read.hpp"
 #include "ratio_reporter.hpp"
 #include "zip_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using dori_bench::bytes_read;
 using dori::testsupport::ZipMember;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -46,16 +47,6 @@ std::string random_bytes(std::size_t size) {
     c = static_cast<char>(x >> 56);
   }
   return out;
-}
-
-// Bytes this process has read through read(2) and its kin so far.
-std::uint64_t bytes_read() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return 0;
 }
 
 struct Jars {

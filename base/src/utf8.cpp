@@ -1,9 +1,12 @@
 #include "dori/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace dori::utf8 {
 namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
 // Length of the valid sequence starting at i, or 0 when it is invalid. The
 // rules are those of the Unicode standard (no overlongs, no surrogates, at
@@ -57,6 +60,14 @@ std::string lossy(std::string_view s) {
 bool valid(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
+    // Runs of ASCII, eight bytes at a time.
+    if (std::uint64_t word = 0; i + sizeof word <= s.size()) {
+      std::memcpy(&word, s.data() + i, sizeof word);
+      if ((word & kHighBits) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     std::size_t bad = 1;
     std::size_t n = valid_length(s, i, &bad);
     if (n == 0) return false;

@@ -1,12 +1,13 @@
 #include "dori/doctor/cause.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "crash_analyzer/builtin_patterns.hpp"
 #include "dori/ascii.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/doctor/java.hpp"
-#include "dori/utf8.hpp"
 
 namespace dori_doctor {
 
@@ -102,18 +103,26 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 std::optional<std::string> one_line(const std::optional<std::string>& crash_report,
                                     const std::optional<std::string>& game_log) {
   if (crash_report) {
-    const std::string report = dori::utf8::lossy(*crash_report);
-    if (has(report, "A fatal error has been detected by the Java Runtime Environment")) return native_crash(report);
-    if (auto description = described(report)) return description;
+    const ca::Utf8Text report(*crash_report);
+    if (has(report.view(), "A fatal error has been detected by the Java Runtime Environment")) {
+      return native_crash(report.view());
+    }
+    if (auto description = described(report.view())) return description;
   }
   if (!game_log) return std::nullopt;
-  return from_log(dori::utf8::lossy(*game_log));
+  return from_log(ca::Utf8Text(*game_log).view());
 }
 
 std::string signature(std::string_view crash_text) {
-  std::string text = dori::utf8::lossy(crash_text);
-  for (std::string_view separator : {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
-    text = replace_all(std::move(text), separator, "\n");
+  const ca::Utf8Text valid(crash_text);
+  std::string_view text = valid.view();
+  // U+0085, U+2028 and U+2029 end lines too; a copy only when there are any.
+  std::string separated;
+  constexpr std::string_view kSeparators[] = {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+  if (std::any_of(std::begin(kSeparators), std::end(kSeparators), [&](std::string_view s) { return has(text, s); })) {
+    separated = text;
+    for (std::string_view separator : kSeparators) separated = replace_all(std::move(separated), separator, "\n");
+    text = separated;
   }
   const auto header = ca::builtin(ca::Builtin::ExceptionHeader).find_last(text);
   std::string key = header ? std::string(header->text(1)) : "none";

@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::size_t kSlice = 64 * 1024;
 
-std::optional<std::string> valid(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return dori::utf8::valid(*text) ? *text : dori::utf8::lossy(*text);
-}
-
 // Reads [offset, offset + size) in slices; nothing on a read failure.
 std::optional<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t size) {
   std::string out(size, '\0');
@@ -44,9 +39,9 @@ std::optional<std::string> read_range(int fd, std::uint64_t offset, std::uint64_
 
 }  // namespace
 
-CrashFacts::CrashFacts(const Context& c, const Inventory& i, std::optional<std::string> crash_report,
-                       std::optional<std::string> game_log)
-    : context(c), inv(i), report(std::move(crash_report)), log(std::move(game_log)), v(i.mc_version()), r(i.renderer) {}
+CrashFacts::CrashFacts(const Context& c, const Inventory& i, std::optional<std::string_view> crash_report,
+                       std::optional<std::string_view> game_log)
+    : context(c), inv(i), report(crash_report), log(game_log), v(i.mc_version()), r(i.renderer) {}
 
 bool CrashFacts::vulkan_capable() const { return dori_core::launch::renderer_choice_offered(v); }
 
@@ -58,17 +53,18 @@ bool CrashFacts::vulkan_available() const {
 const std::vector<dori_core::modinfo::ModInfoPtr>& CrashFacts::mods() const { return inv.mods; }
 
 std::string error_lines(std::string_view raw) {
-  const std::string text = dori::utf8::valid(raw) ? std::string(raw) : dori::utf8::lossy(raw);
+  const Utf8Text valid(raw);
+  const std::string_view text = valid.view();
   const Pattern& prefix = builtin(Builtin::LogLinePrefix);
   const Pattern& trace = builtin(Builtin::TraceLine);
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   builtin(Builtin::LineBreak).each(text, [&](const Match& brk) {
-    lines.push_back(std::string_view(text).substr(start, brk.begin() - start));
+    lines.push_back(text.substr(start, brk.begin() - start));
     start = brk.end();
     return true;
   });
-  lines.push_back(std::string_view(text).substr(start));
+  lines.push_back(text.substr(start));
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
 
   std::string out;
@@ -88,13 +84,20 @@ std::string error_lines(std::string_view raw) {
 
 Analysis analyze(const Context& context, const Inventory& inv, const std::optional<std::string>& crash_report,
                  const std::optional<std::string>& game_log) {
-  CrashFacts facts(context, inv, valid(crash_report), valid(game_log));
-  const std::optional<std::string>& crash = facts.report ? facts.report : facts.log;
+  std::optional<Utf8Text> report;
+  std::optional<Utf8Text> log;
+  if (crash_report) report.emplace(*crash_report);
+  if (game_log) log.emplace(*game_log);
+  const auto view = [](const std::optional<Utf8Text>& t) {
+    return t ? std::optional<std::string_view>(t->view()) : std::nullopt;
+  };
+  CrashFacts facts(context, inv, view(report), view(log));
+  const std::optional<std::string_view> crash = facts.report ? facts.report : facts.log;
   if (!crash || is_blank(*crash)) return {};
   facts.t = *crash;
   Analysis out;
   out.signature = cause::signature(facts.t);
-  out.cause = cause::one_line(facts.report, facts.log);
+  out.cause = cause::one_line(crash_report, game_log);
   facts.owners = owner_map(inv.mods);
   facts.e = error_lines(facts.t);
   incompatible_mods(inv, facts.t, facts.issues);
@@ -112,14 +115,14 @@ std::optional<std::string> read_crash_text(const std::filesystem::path& path, st
   if (size <= limit) {
     auto whole = read_range(fd.get(), 0, size);
     if (!whole) return std::nullopt;
-    return dori::utf8::lossy(*whole);
+    return std::string(Utf8Text(*whole).view());
   }
   auto tail = read_range(fd.get(), size - limit, limit);
   if (!tail) return std::nullopt;
   // Start at the first whole line of the tail.
   const std::size_t line_end = tail->find('\n');
   tail->erase(0, line_end == std::string::npos ? 0 : line_end + 1);
-  return dori::utf8::lossy(*tail);
+  return std::string(Utf8Text(*tail).view());
 }
 
 }  // namespace dori_doctor::crash_analyzer

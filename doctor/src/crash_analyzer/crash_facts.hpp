@@ -18,14 +18,14 @@ struct Inventory;
 namespace dori_doctor::crash_analyzer {
 
 struct CrashFacts {
-  CrashFacts(const Context& c, const Inventory& i, std::optional<std::string> crash_report,
-             std::optional<std::string> game_log);
+  CrashFacts(const Context& c, const Inventory& i, std::optional<std::string_view> crash_report,
+             std::optional<std::string_view> game_log);
 
   const Context& context;
   const Inventory& inv;
-  // The texts as received, made valid UTF-8.
-  std::optional<std::string> report;
-  std::optional<std::string> log;
+  // The texts as received, valid UTF-8.
+  std::optional<std::string_view> report;
+  std::optional<std::string_view> log;
   std::string_view t;  // the crash text: the report, else the log
   std::string e;       // its error lines
   std::string v;       // the Minecraft version, or "null"

@@ -189,7 +189,7 @@ ModInfoPtr culprit_search(const CrashFacts& f) {
     if (const auto verify = builtin(Builtin::VerifyErrorMethod).find(f.e)) culprit = handler_owner(f, verify->text(1));
   }
   const bool both = f.report && f.log;
-  const std::string joined = both ? *f.report + "\n" + *f.log : std::string();
+  const std::string joined = both ? std::string(*f.report) + "\n" + std::string(*f.log) : std::string();
   if (culprit && is_own_mod_id(culprit->id) && both) {
     if (ModInfoPtr other = by_mixin_failures(f, joined)) culprit = other;
   } else if (!culprit) {

@@ -17,7 +17,6 @@
 #include "dori/doctor/java.hpp"
 #include "dori/doctor/json.hpp"
 #include "dori/thread.hpp"
-#include "dori/utf8.hpp"
 
 namespace dori_doctor::crash_analyzer {
 
@@ -138,7 +137,7 @@ std::optional<Action> learned_action(const Inventory& inv, const Json& element, 
 }
 
 bool rule_matches(const Json& rule, const std::optional<std::string>& signature,
-                  const std::optional<std::string>& text) {
+                  const std::optional<std::string_view>& text) {
   if (signature && member_text(rule, "signature") == signature) return true;
   if (!text) return false;
   const auto pattern = member_text(rule, "pattern");
@@ -183,8 +182,9 @@ std::vector<Issue> learned_issues(const Context& context, const Inventory& inv,
                                   const std::optional<std::string>& crash_text) {
   if (!signature && !crash_text) return {};
   const std::vector<Json> rules = current_rules(context);
-  std::optional<std::string> text;
-  if (crash_text) text = dori::utf8::valid(*crash_text) ? *crash_text : dori::utf8::lossy(*crash_text);
+  std::optional<Utf8Text> valid;
+  std::optional<std::string_view> text;
+  if (crash_text) text = valid.emplace(*crash_text).view();
   const std::int64_t installed_mb = context.system->total_memory_mb().total_mb;
   std::vector<Issue> out;
   for (const Json& rule : rules) {

@@ -14,6 +14,7 @@ namespace dori_doctor::crash_analyzer {
 struct Pattern::Code {
   pcre2_code* code = nullptr;
   Kind kind = Kind::Builtin;
+  std::uint32_t groups = 0;  // capture groups, group 0 not counted
   ~Code() { pcre2_code_free(code); }
 };
 
@@ -23,6 +24,10 @@ constexpr std::uint32_t kMatchLimit = 1'000'000;
 // Learned patterns only: backtracking depth and the heap it may take (KiB).
 constexpr std::uint32_t kDepthLimit = 100'000;
 constexpr std::uint32_t kHeapLimitKiB = 32 * 1024;
+// Built-in patterns share one match block per thread (it keeps its
+// backtracking frames for the next search); a learned pattern gets its own,
+// freed after the search.
+constexpr std::uint32_t kSharedPairs = 16;
 
 struct ContextFree {
   void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
@@ -128,6 +133,13 @@ std::string compile_error_text(int code) {
 
 }  // namespace
 
+Utf8Text::Utf8Text(std::string_view raw) : view_(raw) {
+  if (!dori::utf8::valid(raw)) {
+    repaired_ = dori::utf8::lossy(raw);
+    view_ = repaired_;
+  }
+}
+
 std::string translate_pattern(std::string_view java_text) {
   const Flags flags = leading_flags(java_text);
   std::string out;
@@ -207,20 +219,27 @@ dori::Result<Pattern> Pattern::compile(std::string_view engine_text, Kind kind) 
   auto compiled = std::make_shared<Code>();
   compiled->code = code;
   compiled->kind = kind;
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &compiled->groups);
   return Pattern(std::move(compiled));
 }
 
 std::optional<Match> Pattern::find(std::string_view text, std::size_t from) const {
   assert(dori::utf8::valid(text));
   if (from > text.size()) return std::nullopt;
-  std::unique_ptr<pcre2_match_data, DataFree> data(pcre2_match_data_create_from_pattern(code_->code, nullptr));
-  if (!data) return std::nullopt;
+  const std::uint32_t pairs = code_->groups + 1;
+  thread_local const std::unique_ptr<pcre2_match_data, DataFree> shared(pcre2_match_data_create(kSharedPairs, nullptr));
+  std::unique_ptr<pcre2_match_data, DataFree> own;
+  pcre2_match_data* data = shared.get();
+  if (code_->kind == Kind::Learned || pairs > kSharedPairs || data == nullptr) {
+    own.reset(pcre2_match_data_create_from_pattern(code_->code, nullptr));
+    data = own.get();
+  }
+  if (data == nullptr) return std::nullopt;
   const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
-                             PCRE2_NO_UTF_CHECK, data.get(), match_context(code_->kind));
+                             PCRE2_NO_UTF_CHECK, data, match_context(code_->kind));
   // No match, a limit reached or any other failure: nothing found.
   if (rc <= 0) return std::nullopt;
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-  const std::uint32_t pairs = pcre2_get_ovector_count(data.get());
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
   std::vector<std::optional<std::string_view>> groups(pairs);
   for (std::uint32_t g = 0; g < pairs; ++g) {
     if (ovector[2 * g] == PCRE2_UNSET || g >= static_cast<std::uint32_t>(rc)) continue;

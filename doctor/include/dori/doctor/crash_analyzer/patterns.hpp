@@ -64,6 +64,20 @@ class Pattern {
   std::shared_ptr<const Code> code_;
 };
 
+// A text as the patterns need it: the input itself when it is valid UTF-8,
+// else a copy with invalid sequences replaced by U+FFFD.
+class Utf8Text {
+ public:
+  explicit Utf8Text(std::string_view raw);
+  Utf8Text(const Utf8Text&) = delete;
+  Utf8Text& operator=(const Utf8Text&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  std::string repaired_;
+  std::string_view view_;
+};
+
 // Java's dialect to PCRE2's: leading (?i)/(?m)/(?s) groups, ".", "$", the
 // class escapes \d \s \w \D \S \W (ASCII meaning), \R and the characters a
 // Java class takes literally.
