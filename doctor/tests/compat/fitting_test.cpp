@@ -151,6 +151,16 @@ TEST_F(FittingTest, UnsafeFilesAreNeverFetchedAndCountAgainstTheBudget) {
   EXPECT_FALSE(std::filesystem::exists(env.data_dir / "cache" / "evil.jar"));
 }
 
+TEST_F(FittingTest, AFileThatDoesNotMatchItsSha1IsNeverUsed) {
+  Json tampered = version("NEW", "2024-06-01T00:00:00Z", meta("iris", "1.8.1"));
+  const std::string claimed(40, 'b');
+  tampered["files"][0]["hashes"]["sha1"] = claimed;
+  versions_of("IRIS", Json::array({tampered, current("iris.jar", "2024-01-01T00:00:00Z")}));
+  EXPECT_EQ(resolved("breaks:sodium:iris").fixes[0].label, "Update Iris");
+  EXPECT_EQ(log.count("[WARN] Doctor: couldn't look for versions of sodium and iris: "), 1u);
+  EXPECT_FALSE(std::filesystem::exists(env.data_dir / "cache" / "doctor-versions" / claimed / "NEW.jar"));
+}
+
 TEST_F(FittingTest, NothingFoundIsRememberedAFailureIsNot) {
   versions_of("IRIS", Json::array({current("iris.jar", "2024-01-01T00:00:00Z")}));
   const Issue unchanged = resolved("breaks:sodium:iris");

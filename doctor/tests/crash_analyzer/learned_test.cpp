@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "analyze_fixture.hpp"
@@ -253,6 +254,17 @@ TEST_F(RulesServiceTest, BadAnswersAreLoggedAndChangeNothing) {
     EXPECT_EQ(file_text(), "[\"kept\"]");
   }
   EXPECT_FALSE(context.learned_rules->rules.has_value());
+}
+
+TEST_F(RulesServiceTest, TheLauncherAsksTheAddressOfNetworkJson) {
+  server.route("GET", "/v1/doctor/rules", Reply::json(R"({"rules": [{"id": "from-network-json"}]})"));
+  dori::testsupport::write_file(env.data_dir / "config" / "network.json",
+                                R"({"serverUrl": " )" + server.base_url() + R"(/ "})");
+  ::setenv("DORI_SERVER_URL", "http://127.0.0.1:9", 1);
+  ca::refresh_rules(dori_doctor::launcher_context(env));
+  ::unsetenv("DORI_SERVER_URL");
+  EXPECT_EQ(server.count("GET", "/v1/doctor/rules"), 1u);
+  EXPECT_EQ(file_text(), R"([{"id":"from-network-json"}])");
 }
 
 TEST_F(RulesServiceTest, NoServiceNoRequest) {
