@@ -14,6 +14,7 @@
 #include "dori/core/log.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/sandbox/helper.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/system/signals.hpp"
@@ -53,6 +54,8 @@ std::string request_of(const std::vector<std::string>& args) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // Inside the game's sandbox the program only starts the game.
+  if (auto code = modrinth_sandbox::run_helper_if_requested(argc, argv)) return *code;
   // The game wrapper mode skips every other start-up step.
   if (argc >= 2 && std::string_view(argv[1]) == "--dori-sandbox")
     return dori_core::sandbox::main(argc >= 3 ? std::optional<fs::path>(argv[2]) : std::nullopt);

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dori/core/sandbox/sandbox.hpp"
+#include "dori/sandbox/backend/bwrap.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 extern char** environ;
@@ -20,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using dori::testsupport::read_file;
+using dori::testsupport::ScopedEnv;
+using dori::testsupport::TempDir;
 using dori::testsupport::TempHome;
 using dori::testsupport::write_file;
 
@@ -30,8 +35,9 @@ struct Finished {
   std::string err;
 };
 
-// Runs the launcher with `extra` arguments to its end, standard error into a file.
-Finished run_launcher(const TempHome& home, const std::vector<std::string>& extra) {
+// Starts the launcher with `extra` arguments, standard error into a file;
+// -1 when it could not be started.
+pid_t start_launcher(const TempHome& home, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {DORI_LAUNCHER_EXE};
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
@@ -45,11 +51,16 @@ Finished run_launcher(const TempHome& home, const std::vector<std::string>& extr
   pid_t pid = 0;
   int rc = posix_spawn(&pid, DORI_LAUNCHER_EXE, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for the launcher to end (killing it after `seconds`).
+Finished finish_launcher(const TempHome& home, pid_t pid, int seconds = 5) {
   Finished out;
-  if (rc != 0) return out;
+  if (pid < 0) return out;
   int status = 0;
   bool ended = false;
-  for (int i = 0; i < 500 && !ended; ++i) {
+  for (int i = 0; i < seconds * 100 && !ended; ++i) {
     ended = ::waitpid(pid, &status, WNOHANG) == pid;
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -58,8 +69,13 @@ Finished run_launcher(const TempHome& home, const std::vector<std::string>& extr
     ::waitpid(pid, &status, 0);
   }
   if (ended && WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
-  out.err = read_file(err);
+  out.err = read_file(home.path() / "stderr.txt");
   return out;
+}
+
+// Runs the launcher with `extra` arguments to its end.
+Finished run_launcher(const TempHome& home, const std::vector<std::string>& extra) {
+  return finish_launcher(home, start_launcher(home, extra));
 }
 
 TEST(SandboxMode, FailuresEndWithTwoLinesAndExitCode1) {
@@ -78,9 +94,12 @@ TEST(SandboxMode, FailuresEndWithTwoLinesAndExitCode1) {
       {{"--dori-sandbox"}, "", "no start file"},
       {{"--dori-sandbox", start_file.string(), "ignored"}, R"({"java":"/j","args":[],"game_dir":"/g"})",
        "missing field `env`"},
+      // Without bubblewrap the game never runs unconfined.
       {{"--dori-sandbox", start_file.string()}, dori_core::sandbox::to_json(start),
-       "creating the sandbox: confinement is not available on this system yet"},
+       "creating the sandbox: bubblewrap (bwrap) is not installed"},
   };
+  TempDir empty_bin;
+  ScopedEnv no_bwrap("PATH", empty_bin.path().string());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
     if (!c.file.empty()) write_file(start_file, c.file);
@@ -91,6 +110,58 @@ TEST(SandboxMode, FailuresEndWithTwoLinesAndExitCode1) {
   }
   EXPECT_FALSE(fs::exists(start_file)) << "a read start file is removed";
   EXPECT_TRUE(fs::is_directory(home.path() / "game" / "sandbox-home" / "dori"));
+}
+
+// The wrapper mode through the real sandbox: the launcher program is its
+// own helper inside it, the Fabric command's options after the class path
+// reach Java, and a stop signal to the wrapper stops the game cleanly.
+TEST(SandboxMode, RunsTheGameConfinedAndStopsItOnSigterm) {
+  if (auto probed = modrinth_sandbox::backend::bwrap::probe(); !probed) {
+    std::fprintf(stderr, "no sandbox on this machine: %s\n", probed.error().full().c_str());
+    GTEST_SKIP() << "no sandbox on this machine: " << probed.error().full();
+  }
+  TempHome home;
+  const fs::path data = fs::canonical(home.path()) / ".dado-divovu";
+  const fs::path profile = data / "instances" / "p";
+  const fs::path java = data / "runtimes" / "java-21" / "bin" / "java";
+  write_file(java,
+             "#!/bin/sh\n"
+             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$PWD/args.txt\"; done\n"
+             "trap 'echo stopped > \"$PWD/stopped\"; exit 42' TERM\n"
+             "echo ready > \"$PWD/ready\"\n"
+             "while :; do sleep 0.05; done\n");
+  fs::permissions(java, fs::perms::owner_all, fs::perm_options::add);
+  write_file(profile / "instance.json", "{}");
+  fs::create_directories(profile / "natives");
+  fs::create_directories(data / "gamedata" / "assets");
+  const std::string knot = "net.fabricmc.loader.impl.launch.knot.KnotClient";
+  const dori_core::sandbox::Start start{
+      java.string(),
+      {"-Djava.library.path=" + (profile / "natives").string(), "-Ddori.home=/elsewhere", "-cp", "a.jar",
+       "-DFabricMcEmu= net.minecraft.client.main.Main ", knot, "--assetsDir", (data / "gamedata" / "assets").string()},
+      profile.string(),
+      {}};
+  const fs::path start_file = profile / "logs" / "launcher_1.sandbox.json";
+  write_file(start_file, dori_core::sandbox::to_json(start));
+
+  const pid_t pid = start_launcher(home, {"--dori-sandbox", start_file.string()});
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 2000 && !fs::exists(profile / "ready"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(profile / "ready")) << read_file(home.path() / "stderr.txt");
+  ::kill(pid, SIGTERM);
+  const Finished done = finish_launcher(home, pid, 20);
+
+  EXPECT_EQ(done.exit_code, 42);
+  EXPECT_EQ(done.err, "[Dori sandbox] The game runs in the sandbox: it can only change files in its profile folder\n");
+  EXPECT_EQ(read_file(profile / "stopped"), "stopped\n");
+  const std::string args = read_file(profile / "args.txt");
+  const std::string tail = "-DFabricMcEmu= net.minecraft.client.main.Main \n-Djava.library.path=" +
+                           (profile / "natives").string() + "\n";
+  EXPECT_NE(args.find("-Ddori.home=" + (profile / "sandbox-home" / "dori").string() + "\n" + tail),
+            std::string::npos)
+      << args;
+  EXPECT_NE(args.find("\n-cp\na.jar\n" + knot + "\n--assetsDir\n"), std::string::npos) << args;
 }
 
 }  // namespace

@@ -1,37 +1,50 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdio>
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
+#include "dori/sandbox/backend/pathset.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace dori_core::sandbox {
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace pathset = modrinth_sandbox::backend::pathset;
 
 constexpr std::string_view kNativesOption = "-Djava.library.path=";
 constexpr std::string_view kHomeOption = "-Ddori.home=";
 
-// The path's components, without "." and the empty name of a trailing "/".
-std::vector<fs::path> components(const fs::path& path) {
-  std::vector<fs::path> out;
-  for (const fs::path& part : path)
-    if (!part.empty() && part != ".") out.push_back(part);
-  return out;
+// Java options whose value is the next argument.
+constexpr std::array<std::string_view, 11> kValueOptions = {
+    "-p",          "--module-path",   "--upgrade-module-path", "--add-modules", "--enable-native-access",
+    "--add-reads", "--add-exports",   "--add-opens",           "--limit-modules", "--patch-module",
+    "--source"};
+
+// The profile files the launcher trusts: the game may read them, never change them.
+constexpr std::array<const char*, 7> kTrustedFiles = {
+    "instance.json",     "doctor.json", "installed-mods.json", "installed-resourcepacks.json",
+    "installed-shaderpacks.json", "fabric-loader.txt", "party-sync.json"};
+// Folders of the data folder the game never changes.
+constexpr std::array<const char*, 4> kDataFolders = {"config", "launcher-native", "runtimes", "gamedata"};
+
+bool is_classpath_option(std::string_view arg) {
+  return arg == "-cp" || arg == "-classpath" || arg == "--class-path" || arg.starts_with("--class-path=");
 }
 
-bool lies_inside(const fs::path& path, const fs::path& dir) {
-  const auto inner = components(path);
-  const auto outer = components(dir);
-  if (outer.size() > inner.size()) return false;
-  for (std::size_t i = 0; i < outer.size(); ++i)
-    if (inner[i] != outer[i]) return false;
-  return true;
+// Options that start a jar or a module instead of a main class.
+bool starts_other_than_a_class(std::string_view arg) {
+  return arg == "-jar" || arg == "-m" || arg == "--module" || arg.starts_with("--module=");
 }
 
 // The folder that holds `path`; none for an empty path or a bare root.
 std::optional<fs::path> parent_of(const fs::path& path) {
-  const auto parts = components(path);
+  const auto parts = pathset::components(path);
   if (parts.empty() || (parts.size() == 1 && parts.front() == path.root_path())) return std::nullopt;
   fs::path parent;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent /= parts[i];
@@ -45,11 +58,94 @@ std::optional<fs::path> outside_path(const std::string& option, const fs::path& 
   if (eq == std::string::npos || eq + 1 >= option.size() || option[eq + 1] != '/') return std::nullopt;
   const fs::path path = option.substr(eq + 1);
   std::error_code ec;
-  if (!fs::exists(path, ec) || lies_inside(path, game_dir)) return std::nullopt;
+  if (!fs::exists(path, ec) || pathset::holds(game_dir, path)) return std::nullopt;
   return path;
 }
 
 fs::path sandbox_home(const Start& start) { return fs::path(start.game_dir) / "sandbox-home"; }
+
+// Takes the JVM options apart into the settings: the natives folder, the
+// client mod's home moved into the sandbox, and outside paths to expose.
+class JvmOptions {
+ public:
+  JvmOptions(const Start& start, modrinth_sandbox::LaunchSettings& out) : start_(start), out_(out) {}
+
+  // The option at `i` (with its value when it takes one); gives the index
+  // after it.
+  dori::Result<std::size_t> take(std::size_t i) {
+    const std::string& arg = start_.args[i];
+    if (arg.starts_with('@')) return dori::Error("argument files are not supported: " + arg);
+    if (is_classpath_option(arg)) return dori::Error("more than one classpath");
+    if (starts_other_than_a_class(arg)) return dori::Error("no main class");
+    if (std::find(kValueOptions.begin(), kValueOptions.end(), arg) != kValueOptions.end()) {
+      if (i + 1 >= start_.args.size()) return dori::Error("no main class");
+      out_.jvm_options.push_back(arg);
+      out_.jvm_options.push_back(start_.args[i + 1]);
+      return i + 2;
+    }
+    if (arg.starts_with(kNativesOption)) {
+      natives = arg.substr(kNativesOption.size());
+    } else if (arg.starts_with(kHomeOption)) {
+      out_.jvm_options.push_back(std::string(kHomeOption) + (sandbox_home(start_) / "dori").string());
+    } else {
+      out_.jvm_options.push_back(arg);
+      if (auto path = outside_path(arg, start_.game_dir)) out_.outside_paths.push_back(std::move(*path));
+    }
+    return i + 1;
+  }
+
+  std::optional<std::string> natives;
+
+ private:
+  const Start& start_;
+  modrinth_sandbox::LaunchSettings& out_;
+};
+
+// The trusted files and the data folders the sandbox keeps read-only.
+void protect(const Start& start, modrinth_sandbox::LaunchSettings& out) {
+  fs::path game_dir = fs::path(start.game_dir).lexically_normal();
+  if (!game_dir.has_filename()) game_dir = game_dir.parent_path();
+  for (const char* name : kTrustedFiles) out.read_only_files.push_back(game_dir / name);
+  if (game_dir.parent_path().filename() == "instances") {
+    const fs::path data = game_dir.parent_path().parent_path();
+    for (const char* name : kDataFolders) out.write_protected.push_back(data / name);
+  }
+  const fs::path game_data = out.assets_dir.parent_path();
+  if (game_data.filename() == "gamedata" &&
+      std::find(out.write_protected.begin(), out.write_protected.end(), game_data) == out.write_protected.end())
+    out.write_protected.push_back(game_data);
+}
+
+// Makes every trusted file exist as a regular file, so it can be held
+// read-only; gives the names it created. A link or anything else in the
+// place of one refuses the start.
+dori::Result<std::vector<std::string>> prepare_trusted_files(const fs::path& game_dir) {
+  dori::UniqueFd dir(::open(game_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return dori::Error::from_errno().wrap("opening the profile folder " + game_dir.string());
+  std::vector<std::string> created;
+  for (const char* name : kTrustedFiles) {
+    struct stat st{};
+    if (::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(st.st_mode)) return dori::Error(std::string(name) + " in the profile folder is not a regular file");
+      continue;
+    }
+    dori::UniqueFd file(::openat(dir.get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file) return dori::Error::from_errno().wrap(std::string("creating ") + name + " in the profile folder");
+    created.emplace_back(name);
+  }
+  return created;
+}
+
+// Removes the trusted files made for the game that are still empty.
+void remove_unused(const fs::path& game_dir, const std::vector<std::string>& created) {
+  dori::UniqueFd dir(::open(game_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return;
+  for (const auto& name : created) {
+    struct stat st{};
+    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+      ::unlinkat(dir.get(), name.c_str(), 0);
+  }
+}
 
 }  // namespace
 
@@ -61,21 +157,23 @@ dori::Result<modrinth_sandbox::LaunchSettings> launch_settings(const Start& star
   if (args.size() - cp - 1 < 2) return dori::Error("no main class");
 
   modrinth_sandbox::LaunchSettings out;
-  const fs::path game_dir = start.game_dir;
-  std::optional<std::string> natives;
-  for (std::size_t i = 0; i < cp; ++i) {
-    const std::string& arg = args[i];
-    if (arg.starts_with(kNativesOption)) {
-      natives = arg.substr(kNativesOption.size());
-    } else if (arg.starts_with(kHomeOption)) {
-      out.jvm_options.push_back(std::string(kHomeOption) + (sandbox_home(start) / "dori").string());
-    } else {
-      out.jvm_options.push_back(arg);
-      if (auto path = outside_path(arg, game_dir)) out.outside_paths.push_back(std::move(*path));
-    }
+  JvmOptions options(start, out);
+  for (std::size_t i = 0; i < cp;) {
+    auto next = options.take(i);
+    if (!next) return next.error();
+    i = *next;
   }
+  // Options may follow the class path too (a loader's or the launcher's own
+  // properties); the main class is the first argument that is none.
+  std::size_t main = cp + 2;
+  while (main < args.size() && (args[main].starts_with('-') || args[main].starts_with('@'))) {
+    auto next = options.take(main);
+    if (!next) return next.error();
+    main = *next;
+  }
+  if (main >= args.size()) return dori::Error("no main class");
 
-  out.game_args.assign(args.begin() + static_cast<std::ptrdiff_t>(cp) + 3, args.end());
+  out.game_args.assign(args.begin() + static_cast<std::ptrdiff_t>(main) + 1, args.end());
   const std::string& classpath = args[cp + 1];
   for (std::size_t from = 0;;) {
     const auto colon = classpath.find(':', from);
@@ -84,15 +182,15 @@ dori::Result<modrinth_sandbox::LaunchSettings> launch_settings(const Start& star
     from = colon + 1;
   }
 
-  if (!natives) return dori::Error("no natives folder");
-  out.natives_dir = *natives;
+  if (!options.natives) return dori::Error("no natives folder");
+  out.natives_dir = *options.natives;
 
   std::size_t assets = 0;
   while (assets < out.game_args.size() && out.game_args[assets] != "--assetsDir") ++assets;
   if (assets + 1 >= out.game_args.size()) return dori::Error("no assets folder");
   out.assets_dir = out.game_args[assets + 1];
 
-  out.main_class = args[cp + 2];
+  out.main_class = args[main];
 
   auto bin = parent_of(start.java);
   auto home = bin ? parent_of(*bin) : std::nullopt;
@@ -101,6 +199,7 @@ dori::Result<modrinth_sandbox::LaunchSettings> launch_settings(const Start& star
 
   out.env = start.env;
   out.sandbox_home = sandbox_home(start);
+  protect(start, out);
   return out;
 }
 
@@ -116,7 +215,11 @@ dori::Result<int> run(const fs::path& start_file, const Launcher& launcher) {
   if (auto st = files::create_dirs(sandbox_home(*start) / "dori"); !st) return st.error();
   auto settings = launch_settings(*start);
   if (!settings) return settings.error();
-  return launcher(*settings, start->game_dir);
+  auto created = prepare_trusted_files(start->game_dir);
+  if (!created) return created.error();
+  auto code = launcher(*settings, start->game_dir);
+  remove_unused(start->game_dir, *created);
+  return code;
 }
 
 int main(const std::optional<fs::path>& start_file, const Launcher& launcher) {

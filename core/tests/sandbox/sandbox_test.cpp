@@ -249,11 +249,104 @@ TEST_F(SandboxRun, FailuresBeforeTheGameStarts) {
   EXPECT_NE(failure(start({"-Djava.library.path=/n"})), "");
 }
 
-TEST(SandboxLaunch, RefusesToRunTheGameUnconfined) {
-  auto result = modrinth_sandbox::launch(LaunchSettings{}, "/g");
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), "creating the sandbox");
-  EXPECT_EQ(result.error().full(), "creating the sandbox: confinement is not available on this system yet");
+// The command builder puts JVM options after the class path too (a loader's
+// -DFabricMcEmu, the launcher's own -Ddori.* properties).
+TEST_F(SandboxRun, OptionsAfterTheClasspath) {
+  const std::string natives = "-Djava.library.path=/n";
+  const std::string knot = "net.fabricmc.loader.impl.launch.knot.KnotClient";
+  const std::string home = "-Ddori.home=" + (game / "sandbox-home" / "dori").string();
+  struct Case {
+    std::vector<std::string> before;
+    std::vector<std::string> after;  // between the class path and the game arguments
+    std::string want;                // the main class, or the failure
+    std::vector<std::string> jvm;
+    std::string natives = "/n";
+    bool game_args = true;  // false: the command ends after `after`
+  };
+  const std::vector<Case> cases = {
+      {{natives, "-Xmx2G"},
+       {"-DFabricMcEmu= net.minecraft.client.main.Main ", "-Ddori.parkSignal=/p/park.signal", knot},
+       knot,
+       {"-Xmx2G", "-DFabricMcEmu= net.minecraft.client.main.Main ", "-Ddori.parkSignal=/p/park.signal"}},
+      {{natives}, {"--add-opens", "java.base/java.lang=ALL-UNNAMED", "-p", "/mods", knot}, knot,
+       {"--add-opens", "java.base/java.lang=ALL-UNNAMED", "-p", "/mods"}},
+      {{"-Djava.library.path=/early"}, {"-Djava.library.path=/late", "-Ddori.home=/x", knot}, knot, {home}, "/late"},
+      {{natives}, {knot}, knot, {}},
+      {{natives}, {"@/tmp/args.txt", knot}, "argument files are not supported: @/tmp/args.txt", {}},
+      {{natives, "@more"}, {knot}, "argument files are not supported: @more", {}},
+      {{natives}, {"-cp", "b.jar", knot}, "more than one classpath", {}},
+      {{natives, "--class-path=b.jar"}, {knot}, "more than one classpath", {}},
+      {{natives}, {"-Dfoo=bar", "-Dbaz=1"}, "no main class", {}, "/n", false},
+      {{natives}, {"-Dfoo=bar", "--add-modules"}, "no main class", {}, "/n", false},
+      {{natives}, {"-jar", "game.jar"}, "no main class", {}},
+  };
+  for (const auto& c : cases) {
+    Start s = start(c.before, {"a.jar"}, c.after);
+    if (c.game_args) s.args.insert(s.args.end(), {"--assetsDir", "/assets", "--demo"});
+    SCOPED_TRACE(to_json(s));
+    seen.reset();
+    auto result = run(s);
+    if (c.want != knot) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().full(), c.want);
+      EXPECT_FALSE(seen);
+      continue;
+    }
+    ASSERT_TRUE(result) << result.error().full();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->main_class, knot);
+    EXPECT_EQ(seen->jvm_options, c.jvm);
+    EXPECT_EQ(seen->game_args, (std::vector<std::string>{"--assetsDir", "/assets", "--demo"}));
+    EXPECT_EQ(seen->classpath, (std::vector<fs::path>{"a.jar"}));
+    EXPECT_EQ(seen->natives_dir, fs::path(c.natives));
+  }
+}
+
+// Inside the sandbox the game may write its profile folder, but not the
+// files the launcher trusts there, nor the data folder's own folders.
+TEST_F(SandboxRun, TrustedFilesAndDataFoldersStayReadOnly) {
+  const fs::path data = dir_ / "data";
+  game = data / "instances" / "p";
+  write_file(game / "instance.json", "{}");
+  write_file(game / "installed-mods.json", "[]");
+  Start s = start({"-Djava.library.path=/n"}, {"a.jar", "M"},
+                  {"--assetsDir", (data / "gamedata" / "assets").string()});
+  std::vector<std::string> present_during_run;
+  const auto launcher = [&](const LaunchSettings& settings, const fs::path&) -> dori::Result<int> {
+    seen = settings;
+    for (const auto& f : settings.read_only_files)
+      if (fs::is_regular_file(fs::symlink_status(f))) present_during_run.push_back(f.filename().string());
+    write_file(game / "party-sync.json", "{\"written\":\"meanwhile\"}");
+    return 0;
+  };
+  write_file(start_file, dori_core::sandbox::to_json(s));
+  ASSERT_TRUE(dori_core::sandbox::run(start_file, launcher));
+  ASSERT_TRUE(seen);
+  const std::vector<std::string> trusted = {"instance.json",     "doctor.json", "installed-mods.json",
+                                            "installed-resourcepacks.json", "installed-shaderpacks.json",
+                                            "fabric-loader.txt", "party-sync.json"};
+  std::vector<fs::path> files;
+  for (const auto& name : trusted) files.push_back(game / name);
+  EXPECT_EQ(seen->read_only_files, files);
+  EXPECT_EQ(present_during_run, trusted) << "missing ones are made before the game starts";
+  EXPECT_EQ(seen->write_protected, (std::vector<fs::path>{data / "config", data / "launcher-native",
+                                                          data / "runtimes", data / "gamedata"}));
+  // The files made only for the game go again; what was there stays.
+  EXPECT_TRUE(fs::exists(game / "instance.json"));
+  EXPECT_TRUE(fs::exists(game / "installed-mods.json"));
+  EXPECT_FALSE(fs::exists(game / "doctor.json"));
+  EXPECT_FALSE(fs::exists(game / "fabric-loader.txt"));
+  EXPECT_TRUE(fs::exists(game / "party-sync.json")) << "written by the launcher while the game ran";
+
+  // A link in the place of a trusted file (left by an earlier game) refuses
+  // the start: holding it read-only would expose its target.
+  fs::create_symlink(dir_ / "secret", game / "doctor.json");
+  write_file(start_file, dori_core::sandbox::to_json(s));
+  seen.reset();
+  auto refused = dori_core::sandbox::run(start_file, launcher);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().full(), "doctor.json in the profile folder is not a regular file");
+  EXPECT_FALSE(seen);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dori/core/sandbox_launch.hpp"
+#include "dori/sandbox/launch.hpp"
 #include "dori/result.hpp"
 
 namespace dori_core::sandbox {

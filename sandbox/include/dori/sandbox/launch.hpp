@@ -10,6 +10,10 @@
 
 namespace modrinth_sandbox {
 
+namespace backend {
+class Backend;
+}
+
 // What the sandbox needs to start the game, taken apart from a Java command.
 struct LaunchSettings {
   std::filesystem::path java_home;
@@ -23,11 +27,20 @@ struct LaunchSettings {
   std::vector<std::filesystem::path> outside_paths;
   std::map<std::string, std::string> env;
   std::filesystem::path sandbox_home;  // <game folder>/sandbox-home
+  // Folders the game may never change, whatever else is exposed.
+  std::vector<std::filesystem::path> write_protected;
+  // Files in the game folder the game may read but never change; they exist.
+  std::vector<std::filesystem::path> read_only_files;
 };
 
 // Starts Java confined to `game_dir`, waits for it and gives its exit code
-// (1 when a signal ended it). A failure's message names the step: "creating
-// the sandbox", "preparing the sandbox" or "starting Java in the sandbox".
+// (1 when a signal ended it). SIGTERM, SIGINT and SIGHUP sent to this
+// process meanwhile are passed on to the game. A failure's message names
+// the step: "creating the sandbox", "preparing the sandbox" or "starting
+// Java in the sandbox".
 dori::Result<int> launch(const LaunchSettings& settings, const std::filesystem::path& game_dir);
+// The same on a given backend.
+dori::Result<int> launch_on(backend::Backend& backend, const LaunchSettings& settings,
+                            const std::filesystem::path& game_dir);
 
 }  // namespace modrinth_sandbox
