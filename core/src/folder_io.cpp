@@ -1,11 +1,15 @@
 #include "folder_io.hpp"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
+#include "dori/core/files/files.hpp"
 #include "folder_fd.hpp"
 
 namespace dori_core::folder_io {
@@ -13,7 +17,74 @@ namespace {
 
 constexpr int kMaxNumberedNames = 1000;
 
+// The plain names of a relative path ("." left out); nothing for an
+// absolute path or one with "..".
+std::optional<std::vector<std::string>> plain_parts(const fs::path& relative) {
+  if (relative.empty() || relative.is_absolute()) return std::nullopt;
+  std::vector<std::string> parts;
+  for (const fs::path& part : relative) {
+    const std::string& name = part.native();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") return std::nullopt;
+    parts.push_back(name);
+  }
+  if (parts.empty()) return std::nullopt;
+  return parts;
+}
+
+dori::Error outside(const fs::path& relative) { return dori::Error(relative.string() + " is not a path inside its folder"); }
+
+// Opens `name` in the folder that `parts` lead to below `root`: openat2
+// refuses links and escapes in one call; kernels without it are walked one
+// step at a time with O_NOFOLLOW.
+dori::UniqueFd open_in(int root, const std::vector<std::string>& parts, int flags, unsigned mode) {
+  std::string relative;
+  for (const auto& part : parts) relative += (relative.empty() ? "" : "/") + part;
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC | O_NOFOLLOW);
+  how.mode = (flags & O_CREAT) ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+  if (fd >= 0 || errno != ENOSYS) return dori::UniqueFd(static_cast<int>(fd));
+  auto folder = folder_fd::open_below(root, std::span(parts).first(parts.size() - 1), false);
+  if (!folder) return dori::UniqueFd();
+  return dori::UniqueFd(::openat(folder->get(), parts.back().c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode));
+}
+
 }  // namespace
+
+dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit) {
+  auto parts = plain_parts(relative);
+  if (!parts) return outside(relative);
+  auto dir = open(root);
+  if (!dir) return dir.error();
+  return read_opened(open_in(dir->get(), *parts, O_RDONLY | O_NONBLOCK, 0), relative.string(), limit);
+}
+
+dori::Status write_beneath(const fs::path& root, const fs::path& relative, const std::string& bytes, unsigned mode) {
+  auto parts = plain_parts(relative);
+  if (!parts) return outside(relative);
+  auto top = open(root);
+  if (!top) return top.error();
+  auto dir = folder_fd::open_below(top->get(), std::span(*parts).first(parts->size() - 1), true);
+  if (!dir) return dir.error();
+  const std::string& name = parts->back();
+  files::PathLock lock(root / relative);
+  const std::string temp = files::sibling_temp_path(name).native();
+  // A name left behind (by a crash, or planted as a link) is removed, never
+  // written through.
+  const int create = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  dori::UniqueFd file(::openat(dir->get(), temp.c_str(), create, mode));
+  if (!file && errno == EEXIST && ::unlinkat(dir->get(), temp.c_str(), 0) == 0)
+    file = dori::UniqueFd(::openat(dir->get(), temp.c_str(), create, mode));
+  if (!file) return dori::Error::from_errno();
+  dori::Status written = dori::write_all(file.get(), bytes.data(), bytes.size());
+  if (written && ::fsync(file.get()) != 0) written = dori::Error::from_errno();
+  if (written && !file.close()) written = dori::Error::from_errno();
+  if (written && ::renameat(dir->get(), temp.c_str(), dir->get(), name.c_str()) != 0) written = dori::Error::from_errno();
+  if (!written) ::unlinkat(dir->get(), temp.c_str(), 0);
+  return written;
+}
 
 dori::Result<dori::UniqueFd> open(const fs::path& path) {
   dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -33,6 +33,16 @@ dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& labe
 // link, FIFO or device; more than `limit` bytes are refused.
 dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit);
 
+// Reads `relative` below the folder `root` when it is a regular file: no
+// link is followed on the way and nothing outside `root` is reached (a ".."
+// or absolute part is refused).
+dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit);
+// Replaces `relative` below `root` atomically (a new temporary file beside
+// it, synced, then renamed over it), making missing folders on the way;
+// never through a link, never outside `root`.
+dori::Status write_beneath(const fs::path& root, const fs::path& relative, const std::string& bytes,
+                           unsigned mode = 0666);
+
 // Moves `from` in `from_dir` to `{stem}{ext}` in `to_dir`, never replacing a
 // file: when the name is taken, "{stem} (2){ext}", "{stem} (3){ext}" and so
 // on are tried. Gives the name used.

@@ -39,7 +39,9 @@ std::atomic<RenameFn> g_rename{&real_rename};
 
 // Writes all bytes to a fresh or truncated file.
 dori::Status write_file(const fs::path& path, const std::string& bytes, unsigned mode, bool sync) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  // Never through a link: a file named by the launcher is written, not
+  // whatever a link left in its place points at.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return last_error();
   // A file left over under the same name keeps its old bits; narrow them
   // before a byte is written when the caller asked for fewer.

@@ -71,7 +71,7 @@ std::vector<InstalledAsset> keep_present_assets(std::vector<InstalledAsset> asse
 std::vector<InstalledAsset> read_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
                                                   ContentKind kind) {
   if (!is_valid_id(profile_id)) return {};
-  auto bytes = folder_io::read_regular(AT_FDCWD, installed_assets_file(data_dir, profile_id, kind), kMaxListBytes);
+  auto bytes = folder_io::read_beneath(dir(data_dir, profile_id), list_file_name(kind), kMaxListBytes);
   if (!bytes) return {};
   auto assets = record_io::parse_record<std::vector<InstalledAsset>>(*bytes, read_assets);
   if (!assets) return {};

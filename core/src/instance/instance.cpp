@@ -15,12 +15,16 @@
 #include "dori/core/gson.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/unicode_space.hpp"
+#include "folder_io.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::instance {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A profile record far larger than any real one is not read.
+constexpr std::size_t kMaxRecordBytes = 16u << 20;
 
 constexpr const char* kKnownKeys[] = {"id",      "name",     "mcVersion", "icon", "createdAtEpochMillis",
                                       "ramMinMb", "ramMaxMb", "extraJvmArgs"};
@@ -179,7 +183,9 @@ Icon Icon::builtin(std::string name) {
 
 dori::Status Instance::write(const fs::path& data_dir, const Instance& profile) {
   if (!has_usable_id(profile)) return dori::Error("profile without id");
-  return gson::write_json_file(dir(data_dir, *profile.id) / "instance.json", record_json(profile));
+  const fs::path folder = dir(data_dir, *profile.id);
+  if (auto st = files::create_dirs(folder); !st) return st;
+  return folder_io::write_beneath(folder, "instance.json", gson::to_file_text(record_json(profile)));
 }
 
 dori::Status Instance::save(const fs::path& data_dir, const Instance& profile) {
@@ -233,7 +239,8 @@ std::vector<Instance> list(const fs::path& data_dir) {
     std::error_code ec;
     fs::path folder = entry->path();
     if (!fs::is_directory(folder, ec)) continue;
-    auto p = record_io::load_record<Instance>(folder / "instance.json", read_record);
+    auto bytes = folder_io::read_beneath(folder, "instance.json", kMaxRecordBytes);
+    auto p = bytes ? record_io::parse_record<Instance>(*bytes, read_record) : std::nullopt;
     // Listed as written: the stored id is not compared with the folder name.
     if (p) out.push_back(std::move(*p));
   }

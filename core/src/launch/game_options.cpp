@@ -16,6 +16,7 @@
 #include "dori/core/log.hpp"
 #include "dori/unique_fd.hpp"
 #include "dori/utf8.hpp"
+#include "folder_io.hpp"
 
 namespace dori_core::launch {
 namespace {
@@ -28,12 +29,16 @@ bool any_starts_with(const std::vector<std::string>& lines, std::string_view key
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return starts_with(l, key); });
 }
 
+// Far above any real options file.
+constexpr std::size_t kMaxOptionsBytes = 16u << 20;
+
 void warn_first_run(const dori::Error& e) { log_warn("Couldn't write the starting video settings: " + e.full()); }
 
 }  // namespace
 
 dori::Result<std::vector<std::string>> read_lines(const fs::path& file) {
-  auto text = files::read_file(file);
+  // The game writes these files: a link in their place is never followed.
+  auto text = folder_io::read_regular(AT_FDCWD, file, kMaxOptionsBytes);
   if (!text) {
     if (text.error().code == std::errc::no_such_file_or_directory) return std::vector<std::string>{};
     return text.error();

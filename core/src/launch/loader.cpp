@@ -10,6 +10,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/utf8.hpp"
+#include "folder_io.hpp"
 
 namespace dori_core::launch {
 
@@ -80,6 +81,9 @@ namespace dori_core::mods {
 
 namespace {
 
+// A pin is one short line; anything larger is not one.
+constexpr std::size_t kMaxPinBytes = 4096;
+
 bool pin_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
          c == '-';
@@ -90,7 +94,7 @@ bool pin_char(char c) {
 std::string pinned_fabric_loader(const std::filesystem::path& data_dir, const std::string& profile_id,
                                  const std::string& default_version) {
   if (!instance::is_valid_id(profile_id)) return default_version;
-  auto text = files::read_file(launch::fabric_loader_file(data_dir, profile_id));
+  auto text = folder_io::read_beneath(instance::dir(data_dir, profile_id), "fabric-loader.txt", kMaxPinBytes);
   if (!text || !dori::utf8::valid(*text)) return default_version;
   const std::string_view pin = unicode_space::trim(*text);
   if (pin.empty() || pin.front() < '0' || pin.front() > '9') return default_version;
