@@ -217,6 +217,11 @@ TEST_F(SandboxedGame, FailuresBeforeTheGameStarts) {
       {[this](LaunchSettings& s, fs::path&) { s.java_home = h / "no-java"; },
        "starting Java in the sandbox: executable file " + (h / "no-java/bin/java").string() +
            " doesn't exist: No such file or directory"},
+      {[](LaunchSettings& s, fs::path&) { s.game_args.push_back(std::string("a\0b", 3)); },
+       "starting Java in the sandbox: spawning child: sandbox path contained a null byte: nul byte found in "
+       "provided data at position: 1"},
+      {[](LaunchSettings& s, fs::path&) { s.env["BAD"] = std::string("a\0b", 3); },
+       "starting Java in the sandbox: spawning child: nul byte found in provided data at position: 5"},
   };
   for (const auto& c : cases) {
     LaunchSettings s = settings;

@@ -329,7 +329,7 @@ dori::Result<SandboxChild> spawn(const Config& config, SandboxCommand command) {
   auto args = bwrap_args(probe_host(env), plan);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   auto argv = CStrings::from(argv_text);
-  if (!argv) return argv.error().wrap("sandbox path contained a null byte");
+  if (!argv) return argv.error().wrap("sandbox path contained a null byte").wrap("spawning child");
   std::vector<std::string> env_text;
   for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
   auto envp = CStrings::from(env_text);
