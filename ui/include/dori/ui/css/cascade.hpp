@@ -1,0 +1,61 @@
+#pragma once
+// Matching rules against nodes and restyling them: the cascade of the base
+// sheet, the author sheets and a node's inline style, the restyle walk of a
+// subtree, and the look-up of names declared on a node or its ancestors.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "dori/ui/css/stylesheet.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::style {
+struct Style;
+}
+
+namespace dori_ui::css {
+
+class DeclaredMap;
+
+// The state bit of a built-in pseudo-class name (exact bytes), or nothing.
+std::optional<std::uint32_t> pseudo_class_bit(std::string_view name);
+
+bool match_compound(const Compound& compound, const ui::Ui& ui, node::NodeId node);
+// Whether the node's ancestors (parent, or popup owner where there is no
+// parent) satisfy the steps, nearest first, backtracking over descendant
+// steps.
+bool match_ancestors(const std::vector<AncestorStep>& steps, const ui::Ui& ui, node::NodeId node);
+
+// Calls `found` for each rule filed under `key` that matches the node, in
+// index order.
+void rules_for_key(const Stylesheet& sheet, std::string_view key, const ui::Ui& ui, node::NodeId node,
+                   const std::function<void(const Rule&)>& found);
+
+// Restyles exactly one live node.
+void match_rules(ui::Ui& ui, node::NodeId node);
+
+// Restyles the dirty part of the subtree; with `force` the node and its
+// whole subtree.
+void apply_declarations(ui::Ui& ui, node::NodeId node, bool force);
+
+// Whether any of the six size overrides differ (present against absent,
+// or different numbers; a NaN never equals).
+bool sizes_differ(const style::Style& a, const style::Style& b);
+
+// The value of a declared name as the node sees it: its own map first,
+// then the computed maps from `start` (the node's parent, or its popup
+// owner) upwards. The text stays valid while those maps live.
+std::optional<std::string_view> lookup_value(const ui::Ui& ui, std::optional<node::NodeId> start,
+                                             const DeclaredMap* own, std::string_view name);
+
+// The trimmed text, or the value of the name it starts with "-" for.
+std::string_view resolve_lookup(const ui::Ui& ui, std::optional<node::NodeId> start, const DeclaredMap* own,
+                                std::string_view text);
+
+}  // namespace dori_ui::css

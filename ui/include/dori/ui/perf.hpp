@@ -1,0 +1,21 @@
+#pragma once
+// The performance trace: a file named by DORI_PERF, opened once on first
+// use, and per-thread counters of which nodes keep asking for work.
+// Writers ask `open()` first and build nothing when it is off.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace dori_ui::perf {
+
+// Whether the trace file is open (decided once per process).
+bool open();
+
+// Adds one to the key's count in this thread's counter map.
+void count(std::string key);
+
+// This thread's counters, leaving the map empty.
+std::unordered_map<std::string, std::uint32_t> take_counts();
+
+}  // namespace dori_ui::perf

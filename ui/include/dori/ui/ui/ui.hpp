@@ -1,0 +1,342 @@
+#pragma once
+// The one UI object of the UI thread: the node arena, the windows and
+// popups shown, the style sheets, the restyle and layout flags.
+//
+// Every operation that takes a NodeId first checks that the handle is
+// live and otherwise does nothing or answers an empty value; no node
+// operation reports an error. Operations only change records and mark
+// them: restyle, layout and repaint happen in the next frame.
+//
+// The operations are spread over several sources by concern: the arena
+// and tree edits, events, invalidation, setters, builders, the style pass,
+// geometry and the sheet registry.
+
+#include <any>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "dori/canvas/gfx/geometry.hpp"
+#include "dori/clock.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "dori/ui/css/stylesheet.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/popup.hpp"
+#include "dori/ui/ui/tooltip.hpp"
+#include "dori/ui/ui/window.hpp"
+
+namespace dori_ui::ui {
+
+using node::NodeId;
+
+// A rectangle as x, y, width, height.
+struct Bounds {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+
+  friend bool operator==(const Bounds&, const Bounds&) = default;
+};
+
+// Who the pointer is over and which node it pressed; the input routing
+// keeps it, removing a node clears the node out of it.
+struct PointerState {
+  std::vector<NodeId> under_pointer;
+  std::optional<NodeId> pressed;
+  std::optional<NodeId> target;
+  std::unordered_map<NodeId, dori::clock::SteadyTime> popup_closed_at;
+};
+
+class Ui {
+ public:
+  // The position argument of insert_child that appends.
+  static constexpr std::uint64_t kEnd = std::numeric_limits<std::uint64_t>::max();
+
+  Ui();
+  ~Ui();
+  Ui(const Ui&) = delete;
+  Ui& operator=(const Ui&) = delete;
+
+  // ---- Arena -------------------------------------------------------------
+
+  // The record of a live handle, or null.
+  node::Node* node(NodeId id);
+  const node::Node* node(NodeId id) const;
+  bool live(NodeId id) const { return node(id) != nullptr; }
+  std::size_t slot_count() const { return nodes_.size(); }
+  // Every slot, freed ones included.
+  const std::vector<node::Node>& slots() const { return nodes_; }
+
+  // A new detached node, in a freed slot (last freed first) or a new one.
+  NodeId alloc_node(node::Kind kind, std::string_view type_name);
+  // A new node with owned copies of the classes and the children appended
+  // in order (stale children are skipped).
+  NodeId create(node::Kind kind, std::string_view type_name, std::vector<std::string> classes = {},
+                const std::vector<NodeId>& children = {});
+
+  // ---- Tree edits --------------------------------------------------------
+
+  // Makes `child` a child of `parent` at `position` (kEnd or any position
+  // past the end appends). A node is never inserted under itself or under
+  // one of its descendants.
+  void insert_child(NodeId parent, std::uint64_t position, NodeId child);
+  // Takes a node out of its parent; it stays alive.
+  void detach(NodeId node);
+  // Frees a node and its whole subtree; does not detach it first.
+  void remove(NodeId node);
+  // Detaches, then removes.
+  void destroy(NodeId node);
+  // Sets or clears a node's clip node (its overlay slot).
+  void set_clip(NodeId node, std::optional<NodeId> clip);
+  void set_overlay(NodeId anchor, std::optional<NodeId> overlay) { set_clip(anchor, overlay); }
+  // A label's graphic; a wrapper's content label is meant.
+  void set_graphic(NodeId node, std::optional<NodeId> graphic);
+
+  // The children in order, inner parts of controls left out.
+  std::vector<NodeId> children(NodeId node) const;
+  // The live children whose managed flag is set, in order.
+  std::vector<NodeId> managed_children(NodeId node) const;
+  // The parent's children become its inner parts followed by `list`.
+  void set_children(NodeId parent, const std::vector<NodeId>& list);
+  // As set_children, then destroys the old children left without a parent.
+  void replace_children(NodeId parent, const std::vector<NodeId>& list);
+  // The nodes of the subtree (root included, document order) that match
+  // "#id", ".class" or a type name.
+  std::vector<NodeId> lookup_all(NodeId root, std::string_view selector) const;
+  // Fires the scene-change event on the listening nodes of the subtree.
+  void notify_tree_change(NodeId node);
+  void notify_scene_change(NodeId node) { notify_tree_change(node); }
+
+  // ---- Style identity and state ------------------------------------------
+
+  void add_class(NodeId node, std::string_view cls);
+  // Removes the first equal class.
+  void remove_class(NodeId node, std::string_view cls);
+  // On: appends the class unless present; off: removes every occurrence.
+  void toggle_class(NodeId node, std::string_view cls, bool on);
+  void set_classes(NodeId node, std::vector<std::string> classes);
+  std::vector<std::string> classes(NodeId node) const;
+  std::vector<std::string> describe(NodeId node) const { return classes(node); }
+  bool has_class(NodeId node, std::string_view cls) const;
+  void set_id(NodeId node, std::string_view id);
+  // Replaces the inline style when the text differs.
+  void set_style(NodeId node, std::string_view text);
+  // A built-in pseudo-class bit, or a custom name.
+  void set_pseudo_class(NodeId node, std::string_view name, bool on);
+  // Switches :contains-focus on every ancestor (parent links only).
+  void set_contains_focus(NodeId node, bool on);
+  // Marks the node for a restyle in the next pass and requests a paint.
+  void restyle(NodeId node);
+
+  // ---- Code-set style values ---------------------------------------------
+
+  void set_spacing(NodeId node, double spacing);
+  void set_alignment(NodeId node, css::Pos pos);
+  void set_content_display(NodeId node, css::ContentDisplay display);
+  void set_graphic_text_gap(NodeId node, double gap);
+  void set_font(NodeId node, css::Font font);
+  // The node opacity and the code-set opacity.
+  void set_opacity(NodeId node, double value);
+  // A null effect is an explicit "no effect".
+  void set_effect(NodeId node, css::EffectPtr effect);
+  void set_text_fill(NodeId node, const color::Color& color);
+  // No paint is stored as "set to no paint".
+  void set_fill(NodeId node, std::optional<css::Paint> paint);
+  void set_stroke(NodeId node, std::optional<css::Paint> paint);
+  void set_wrap_text(NodeId node, bool wrap);
+
+  // ---- Sizes, transforms and layout constraints --------------------------
+
+  void set_min_size(NodeId node, double width, double height);
+  void set_pref_size(NodeId node, double width, double height);
+  void set_max_size(NodeId node, double width, double height);
+  void set_min_width(NodeId node, double width);
+  void set_min_height(NodeId node, double height);
+  void set_pref_width(NodeId node, double width);
+  void set_pref_height(NodeId node, double height);
+  void set_max_width(NodeId node, double width);
+  void set_max_height(NodeId node, double height);
+  void set_translate_x(NodeId node, double x);
+  void set_translate_y(NodeId node, double y);
+  void set_managed(NodeId node, bool managed);
+  void set_hgrow(NodeId node, std::uint8_t priority);
+  void set_vgrow(NodeId node, std::uint8_t priority);
+  // The node's own alignment inside its parent.
+  void set_child_alignment(NodeId node, css::Pos pos);
+
+  // ---- Kind-specific values ----------------------------------------------
+
+  NodeId label(std::uint8_t flavour, std::string_view type_name, std::vector<std::string> classes,
+               std::string_view text);
+  // A label's text with mnemonic underscores processed; empty for others.
+  std::string label_display_text(NodeId node) const;
+  // The text of a Label, Text or text input (a wrapper answers for its
+  // content); empty for others.
+  std::string text(NodeId node) const;
+  void set_text(NodeId node, std::string_view text);
+  void set_input_text(NodeId node, std::string_view text);
+  void set_input_prompt(NodeId node, std::string_view text);
+  void set_image(NodeId node, std::optional<image::Image> image);
+  void set_viewport(NodeId node, std::optional<node::Viewport> viewport);
+  void set_preserve_ratio(NodeId node, bool preserve);
+  void set_fit_width(NodeId node, double width);
+  void set_fit_height(NodeId node, double height);
+  void set_center(NodeId border_pane, std::optional<NodeId> node);
+  void set_left(NodeId border_pane, std::optional<NodeId> node);
+  void set_list_selection(NodeId list, std::optional<std::size_t> index);
+  // Shows a ComboBox's value in its display cell.
+  void refresh_combo_display(NodeId combo);
+  void set_tooltip(NodeId node, Tooltip tooltip);
+
+  // ---- Visibility and state ----------------------------------------------
+
+  void set_disable(NodeId node, bool disabled);
+  void set_visible(NodeId node, bool visible);
+
+  // ---- Builders ----------------------------------------------------------
+
+  NodeId region();
+  NodeId hbox(const std::vector<NodeId>& children, double spacing);
+  NodeId vbox(const std::vector<NodeId>& children, double spacing);
+  NodeId flow_pane(const std::vector<NodeId>& children, double hgap, double vgap);
+  NodeId text_node(std::string_view text);
+  NodeId rectangle(double width, double height);
+  NodeId circle(double radius);
+  NodeId svg_path(std::string_view path);
+
+  // ---- Change events and attached data -----------------------------------
+
+  // Registers a change listener; returns its id (an id is used up also
+  // when the node is stale).
+  std::uint64_t on(NodeId node, std::uint8_t kind, node::ChangeCallback callback);
+  // Calls the node's listeners of that kind in registration order; those
+  // registered or removed meanwhile do not change this dispatch.
+  void fire(NodeId node, std::uint8_t kind);
+  void remove_handlers(NodeId node, std::uint64_t id);
+  // Copies the anchor's size to the target whenever the event fires.
+  void bind_size_to(NodeId anchor, std::uint8_t kind, NodeId target);
+  // Calls a window's handlers of a window event kind.
+  void fire_with(std::size_t window, std::uint8_t kind);
+
+  template <class T>
+  void set_data(NodeId id, std::shared_ptr<T> value) {
+    store_data(id, std::type_index(typeid(T)), std::move(value));
+  }
+  template <class T>
+  std::shared_ptr<T> data_of(NodeId id) const {
+    return std::static_pointer_cast<T>(find_data(id, std::type_index(typeid(T))));
+  }
+  void set_property(NodeId node, std::string name, std::any value);
+  bool has_property(NodeId node, std::string_view name) const;
+
+  // ---- Invalidation ------------------------------------------------------
+
+  // Marks the node for layout (and its ancestors as having layout below)
+  // and drops their cached sizes.
+  void request_layout(NodeId node);
+  // Marks the window that shows the node for a repaint.
+  void request_paint(NodeId node);
+  // Records that the node's window wants another paint after `ms`.
+  void repaint_after(NodeId node, double ms);
+  void request_paint_after(NodeId node, double ms) { repaint_after(node, ms); }
+  // Clears hover and pressed in the subtree.
+  void clear_pointer_state(NodeId node);
+
+  // ---- Style pass and sheets ---------------------------------------------
+
+  // Restyles the node's dirty ancestors top-down, then its subtree.
+  void apply_css(NodeId node);
+  void restyle_subtree(NodeId node, bool force);
+  // Registers or replaces a named sheet and re-parses all of them.
+  void add_stylesheet(std::string_view name, std::string_view text);
+  // Rebuilds the author sheet from the sources and marks every node.
+  void reload_stylesheets();
+  const std::shared_ptr<const css::Stylesheet>& base_sheet() const { return base_sheet_; }
+  void set_base_sheet(std::shared_ptr<const css::Stylesheet> sheet) { base_sheet_ = std::move(sheet); }
+  const std::shared_ptr<const css::Stylesheet>& author_sheet() const { return author_sheet_; }
+  std::vector<css::SheetSource>& sheet_sources() { return sheet_sources_; }
+
+  // ---- Geometry ----------------------------------------------------------
+
+  // Padding plus border insets, snapped to device pixels.
+  css::Insets insets(NodeId node) const;
+  static css::Insets border_insets(const std::vector<style::BorderLayer>& borders);
+  // The node's visual bounds in its own coordinates.
+  Bounds bounds_in_local(NodeId node) const;
+  Bounds node_bounds(NodeId node) const { return bounds_in_local(node); }
+  // The local bounds mapped into the parent's coordinates.
+  Bounds bounds_in_parent(NodeId node) const;
+  dori_canvas::gfx::Matrix local_transform(NodeId node) const;
+  dori_canvas::gfx::Matrix local_to_window(NodeId node) const;
+  dori_canvas::gfx::Matrix scene_transform(NodeId node) const { return local_to_window(node); }
+  Bounds bounds_in_window(NodeId node) const;
+  Bounds bounds_in_scene(NodeId node) const { return bounds_in_window(node); }
+  dori_canvas::gfx::Point scene_to_local(NodeId node, double x, double y) const;
+  // 0 horizontal, 1 vertical, 2 none.
+  std::uint8_t content_bias(NodeId node) const;
+  // which: 0 minimum, 1 preferred, 2 maximum; axis: 0 width, 1 height;
+  // other: the other dimension, -1 when not given.
+  double compute_size(NodeId node, int which, int axis, double other);
+  // Resizes a resizable node to its bounded preferred size.
+  void autosize(NodeId node);
+  void relocate(NodeId node, double x, double y);
+  void resize(NodeId node, double width, double height);
+  // The drawing size of a Canvas or a Rectangle shape.
+  void set_size(NodeId node, double width, double height);
+
+  // ---- Windows -----------------------------------------------------------
+
+  std::vector<Window>& windows() { return windows_; }
+  const std::vector<Window>& windows() const { return windows_; }
+  std::vector<popup::Popup>& popups() { return popups_; }
+  // The open window that shows the node.
+  std::optional<std::size_t> window_of(NodeId node) const;
+  // The scale factor of the node's window; 1 when it is in none.
+  double window_scale(NodeId node) const;
+
+  // ---- Pass state --------------------------------------------------------
+
+  bool needs_restyle() const { return needs_restyle_; }
+  bool needs_layout() const { return needs_layout_; }
+  void clear_needs_restyle() { needs_restyle_ = false; }
+  void clear_needs_layout() { needs_layout_ = false; }
+  std::vector<NodeId>& resized() { return resized_; }
+  PointerState& pointer() { return pointer_; }
+
+ private:
+  // css_dirty on the node, css_subtree_dirty on it and its ancestors, the
+  // restyle flag; no paint.
+  void mark_restyle(NodeId node);
+  // The top of the node's chain through parent, else owner links.
+  std::optional<NodeId> top_of(NodeId node) const;
+  void store_data(NodeId node, std::type_index type, std::shared_ptr<void> value);
+  std::shared_ptr<void> find_data(NodeId node, std::type_index type) const;
+  // Writes a size field; requests layout when it changed.
+  void set_size_field(NodeId node, double node::Node::*field, double value);
+  void set_region(NodeId border_pane, std::optional<NodeId> node::BorderPaneData::*slot, std::optional<NodeId> node);
+  // The label a labelled setter acts on: the node, or a wrapper's content.
+  NodeId labelled_target(NodeId node) const;
+
+  std::vector<node::Node> nodes_;
+  std::vector<std::uint32_t> free_slots_;
+  std::uint64_t next_handler_id_ = 0;
+  bool needs_restyle_ = false;
+  bool needs_layout_ = false;
+  std::vector<NodeId> resized_;
+  std::vector<Window> windows_;
+  std::vector<popup::Popup> popups_;
+  PointerState pointer_;
+  std::shared_ptr<const css::Stylesheet> base_sheet_;
+  std::shared_ptr<const css::Stylesheet> author_sheet_;
+  std::vector<css::SheetSource> sheet_sources_;
+};
+
+}  // namespace dori_ui::ui

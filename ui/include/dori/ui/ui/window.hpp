@@ -1,0 +1,83 @@
+#pragma once
+// The node side of a window: its root, the popup layers above it, its size
+// and scale, the requests queued for the native window and its handlers.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+
+class Ui;
+
+// What a window is opened with.
+struct WindowSpec {
+  std::string title;
+  std::string name;  // a second identifying text
+  double width = 800;
+  double height = 600;
+  std::optional<double> min_width;
+  std::optional<double> min_height;
+  std::shared_ptr<const std::vector<std::uint8_t>> icon;  // encoded picture bytes
+  std::shared_ptr<const std::function<void(Ui&, std::size_t)>> placement;
+  bool undecorated = false;
+  bool transparent = false;
+  bool resizable = true;
+  bool always_on_top = false;
+};
+
+namespace request {
+struct Minimize {};
+struct SetMaximized {
+  bool maximized = false;
+};
+struct DragWindow {};
+struct DragResize {
+  std::uint8_t edge = 0;  // 11 top ... 18 bottom-left
+};
+struct SetTitle {
+  std::string title;
+};
+}  // namespace request
+
+using WindowRequest =
+    std::variant<request::Minimize, request::SetMaximized, request::DragWindow, request::DragResize, request::SetTitle>;
+
+struct WindowHandler {
+  std::uint8_t kind = 0;  // event::WindowEventKind
+  std::shared_ptr<const std::function<void(Ui&, std::size_t)>> callback;
+};
+
+struct Window {
+  WindowSpec spec;
+  node::NodeId root;
+  double width = 0;   // content size in logical units
+  double height = 0;
+  double scale = 1.0;  // device pixels per logical unit
+  std::vector<node::NodeId> layers;  // popup scrims and contents above the root, bottom to top
+  std::vector<WindowRequest> requests;
+  std::vector<WindowHandler> handlers;
+  std::shared_ptr<const std::function<bool(Ui&, std::size_t)>> close_handler;
+  std::optional<node::NodeId> focused;
+  // The earliest delay after which the window wants another paint.
+  std::optional<std::chrono::milliseconds> repaint_after;
+  bool maximized = false;
+  bool minimized = false;
+  bool system_focus = false;
+  bool needs_repaint = true;
+  bool open = true;  // a closed record is a free slot
+  std::uint8_t edge_cursor = 255;
+  std::uint8_t default_cursor = 255;
+  std::uint8_t cursor_override = 255;
+  double x = 0;  // position, logical units
+  double y = 0;
+};
+
+}  // namespace dori_ui::ui

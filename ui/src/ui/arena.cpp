@@ -1,0 +1,48 @@
+// The node arena: slots, handles and node creation.
+
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::ui {
+
+Ui::Ui() : base_sheet_(std::make_shared<const css::Stylesheet>()), author_sheet_(std::make_shared<const css::Stylesheet>()) {}
+
+Ui::~Ui() = default;
+
+node::Node* Ui::node(NodeId id) {
+  if (id.index >= nodes_.size()) return nullptr;
+  node::Node& n = nodes_[id.index];
+  return n.occupied && n.generation == id.generation ? &n : nullptr;
+}
+
+const node::Node* Ui::node(NodeId id) const {
+  if (id.index >= nodes_.size()) return nullptr;
+  const node::Node& n = nodes_[id.index];
+  return n.occupied && n.generation == id.generation ? &n : nullptr;
+}
+
+NodeId Ui::alloc_node(node::Kind kind, std::string_view type_name) {
+  if (!free_slots_.empty()) {
+    const std::uint32_t index = free_slots_.back();
+    free_slots_.pop_back();
+    node::Node& slot = nodes_[index];
+    // The generation wraps, past 0: a default handle is never live.
+    std::uint32_t generation = slot.generation + 1;
+    if (generation == 0) generation = 1;
+    // Assigning releases what the freed record still held.
+    slot = node::Node::make(generation, std::move(kind), type_name);
+    return {index, generation};
+  }
+  const auto index = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.push_back(node::Node::make(1, std::move(kind), type_name));
+  return {index, 1};
+}
+
+NodeId Ui::create(node::Kind kind, std::string_view type_name, std::vector<std::string> classes,
+                  const std::vector<NodeId>& children) {
+  const NodeId id = alloc_node(std::move(kind), type_name);
+  node(id)->classes = std::move(classes);
+  for (NodeId child : children) insert_child(id, kEnd, child);
+  return id;
+}
+
+}  // namespace dori_ui::ui

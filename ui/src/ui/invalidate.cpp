@@ -1,0 +1,161 @@
+// Marking nodes for restyle, layout and repaint, and the windows that show
+// them.
+
+#include <algorithm>
+
+#include "dori/ui/css/cascade.hpp"
+#include "dori/ui/perf.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "ui/names.hpp"
+
+namespace dori_ui::ui {
+
+namespace {
+
+// "a.b/c/": the classes of the node and of up to `count - 1` ancestors
+// (parent links only), each joined with "." and closed by "/".
+std::string trace_key(const Ui& ui, NodeId id, int count) {
+  std::string key;
+  std::optional<NodeId> at = id;
+  for (int i = 0; i < count && at; ++i) {
+    const node::Node* n = ui.node(*at);
+    if (!n) break;
+    for (std::size_t c = 0; c < n->classes.size(); ++c) {
+      if (c > 0) key += '.';
+      key += n->classes[c];
+    }
+    key += '/';
+    at = n->parent;
+  }
+  return key;
+}
+
+}  // namespace
+
+std::optional<NodeId> Ui::top_of(NodeId id) const {
+  const node::Node* n = node(id);
+  if (!n) return std::nullopt;
+  while (true) {
+    const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
+    if (!up) return id;
+    const node::Node* next = node(*up);
+    if (!next) return std::nullopt;  // a broken link
+    id = *up;
+    n = next;
+  }
+}
+
+std::optional<std::size_t> Ui::window_of(NodeId id) const {
+  const std::optional<NodeId> top = top_of(id);
+  if (!top) return std::nullopt;
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    const Window& w = windows_[i];
+    if (!w.open) continue;
+    if (w.root == *top || std::find(w.layers.begin(), w.layers.end(), *top) != w.layers.end()) return i;
+  }
+  return std::nullopt;
+}
+
+double Ui::window_scale(NodeId id) const {
+  const std::optional<std::size_t> w = window_of(id);
+  return w ? windows_[*w].scale : 1.0;
+}
+
+void Ui::mark_restyle(NodeId id) {
+  node::Node* n = node(id);
+  if (!n) return;
+  n->css_dirty = true;
+  while (n) {
+    n->css_subtree_dirty = true;
+    const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
+    n = up ? node(*up) : nullptr;
+  }
+  needs_restyle_ = true;
+}
+
+void Ui::restyle(NodeId id) {
+  if (!live(id)) return;
+  mark_restyle(id);
+  request_paint(id);
+}
+
+void Ui::request_layout(NodeId id) {
+  if (perf::open()) perf::count("layout " + trace_key(*this, id, 4));
+  node::Node* n = node(id);
+  if (!n) return;
+  n->layout_dirty = true;
+  n->size_cache = {};
+  std::optional<NodeId> up = n->parent ? n->parent : n->owner;
+  while (up) {
+    node::Node* a = node(*up);
+    if (!a) break;
+    a->layout_dirty = true;
+    a->layout_subtree_dirty = true;
+    a->size_cache = {};
+    up = a->parent ? a->parent : a->owner;
+  }
+  needs_layout_ = true;
+  request_paint(id);
+}
+
+void Ui::request_paint(NodeId id) {
+  if (perf::open()) perf::count(trace_key(*this, id, 5));
+  node::Node* n = node(id);
+  if (!n) return;
+  ++n->paint_requests;  // wraps
+  if (const std::optional<std::size_t> w = window_of(id)) windows_[*w].needs_repaint = true;
+}
+
+void Ui::repaint_after(NodeId id, double ms) {
+  const std::optional<std::size_t> w = window_of(id);
+  if (!w) return;
+  // At least 10 ms; a NaN counts as the least.
+  const double clamped = ms >= 10.0 ? std::min(ms, 1e12) : 10.0;
+  const auto delay = std::chrono::milliseconds(static_cast<std::int64_t>(clamped));
+  std::optional<std::chrono::milliseconds>& pending = windows_[*w].repaint_after;
+  if (!pending || delay < *pending) pending = delay;
+}
+
+void Ui::clear_pointer_state(NodeId id) {
+  std::vector<NodeId> stack{id};
+  while (!stack.empty()) {
+    node::Node* n = node(stack.back());
+    stack.pop_back();
+    if (!n) continue;
+    n->state &= ~(node::kHover | node::kPressed);
+    stack.insert(stack.end(), n->children.begin(), n->children.end());
+  }
+}
+
+void Ui::set_pseudo_class(NodeId id, std::string_view name, bool on) {
+  node::Node* n = node(id);
+  if (!n) return;
+  bool changed = false;
+  if (const std::optional<std::uint32_t> bit = css::pseudo_class_bit(name)) {
+    const std::uint32_t state = on ? (n->state | *bit) : (n->state & ~*bit);
+    changed = state != n->state;
+    n->state = state;
+  } else {
+    changed = switch_name(n->pseudo_names, name, on);
+  }
+  if (changed) restyle(id);
+}
+
+void Ui::set_contains_focus(NodeId id, bool on) {
+  const node::Node* n = node(id);
+  if (!n) return;
+  for (std::optional<NodeId> up = n->parent; up;) {
+    node::Node* a = node(*up);
+    if (!a) break;
+    const std::uint32_t state = on ? (a->state | node::kContainsFocus) : (a->state & ~node::kContainsFocus);
+    if (state != a->state) {
+      a->state = state;
+      restyle(*up);
+    }
+    // restyle() may not touch the links; read the next one afresh.
+    const node::Node* again = node(*up);
+    up = again ? again->parent : std::nullopt;
+  }
+}
+
+}  // namespace dori_ui::ui

@@ -1,0 +1,124 @@
+// Size queries: content bias and the minimum, preferred and maximum sizes
+// a parent's layout asks of a node.
+
+#include <cmath>
+#include <limits>
+
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::ui {
+
+namespace {
+
+constexpr double kUnbounded = std::numeric_limits<double>::max();
+
+double non_negative(double v) { return v >= 0 ? v : 0; }  // NaN gives 0
+
+// The cache entry of a minimum or preferred size on an axis.
+std::size_t cache_slot(int which, int axis) { return static_cast<std::size_t>(axis * 2 + which); }
+
+}  // namespace
+
+std::uint8_t Ui::content_bias(NodeId id) const {
+  const node::Node* n = node(id);
+  if (!n) return node::kBiasNone;
+  switch (n->kind.tag()) {
+    case node::KindTag::Region:
+    case node::KindTag::Pane:
+    case node::KindTag::HBox:
+    case node::KindTag::VBox:
+    case node::KindTag::StackPane:
+    case node::KindTag::GridPane: {
+      bool vertical = false;
+      for (NodeId child : managed_children(id)) {
+        const std::uint8_t bias = content_bias(child);
+        if (bias == node::kBiasHorizontal) return bias;
+        vertical = vertical || bias == node::kBiasVertical;
+      }
+      return vertical ? node::kBiasVertical : node::kBiasNone;
+    }
+    case node::KindTag::FlowPane:
+      return n->kind.get<node::FlowPaneData>()->vertical ? node::kBiasVertical : node::kBiasHorizontal;
+    case node::KindTag::BorderPane: {
+      const auto& regions = *n->kind.get<node::BorderPaneData>();
+      auto usable = [&](const std::optional<NodeId>& r) {
+        const node::Node* c = r ? node(*r) : nullptr;
+        return c && c->managed;
+      };
+      if (usable(regions.center)) {
+        const std::uint8_t bias = content_bias(*regions.center);
+        if (bias != node::kBiasNone) return bias;
+      }
+      for (const std::optional<NodeId>& side : {regions.right, regions.left}) {
+        if (usable(side) && content_bias(*side) == node::kBiasVertical) return node::kBiasVertical;
+      }
+      return node::kBiasNone;
+    }
+    case node::KindTag::Label: return n->computed->wrap_text ? node::kBiasHorizontal : node::kBiasNone;
+    case node::KindTag::TextFlow: return node::kBiasHorizontal;
+    case node::KindTag::Custom: return (*n->kind.custom())->content_bias();
+    default: return node::kBiasNone;
+  }
+}
+
+double Ui::compute_size(NodeId id, int which, int axis, double other) {
+  const node::Node* n = node(id);
+  if (!n) return 0;
+  if (!node::resizable(n->kind.tag())) {
+    const Bounds b = bounds_in_local(id);
+    return axis == 0 ? b.width : b.height;
+  }
+  // A size set in the style, else on the node.
+  auto set_size = [&](int w) {
+    const style::Style& s = *n->computed;
+    const std::optional<double>& styled = axis == 0 ? (w == 0 ? s.min_width : w == 1 ? s.pref_width : s.max_width)
+                                                    : (w == 0 ? s.min_height : w == 1 ? s.pref_height : s.max_height);
+    const double field = axis == 0 ? (w == 0 ? n->min_width : w == 1 ? n->pref_width : n->max_width)
+                                   : (w == 0 ? n->min_height : w == 1 ? n->pref_height : n->max_height);
+    return styled.value_or(field);
+  };
+  int computed_which = which;
+  const double v = set_size(which);
+  if (v != -1) {
+    if (which == 1 || v > -std::numeric_limits<double>::infinity()) return non_negative(v);
+    const double p = set_size(1);
+    if (p != -1) return non_negative(p);
+    computed_which = 1;
+  }
+  if (computed_which < 2) {
+    const node::SizeCacheEntry& entry = n->size_cache[cache_slot(computed_which, axis)];
+    if (entry.valid && entry.key == other) return entry.value;
+  }
+
+  double value = 0;
+  switch (n->kind.tag()) {
+    case node::KindTag::HBox:
+    case node::KindTag::VBox:
+    case node::KindTag::StackPane:
+    case node::KindTag::FlowPane:
+    case node::KindTag::GridPane:
+    case node::KindTag::BorderPane:
+    case node::KindTag::TextFlow:
+    case node::KindTag::Region:
+    case node::KindTag::Pane:
+      if (computed_which == 2) value = kUnbounded;
+      break;
+    case node::KindTag::Custom: {
+      // The behaviour stays alive while it is asked; it may change the Ui.
+      const std::shared_ptr<node::Custom> custom = *n->kind.custom();
+      std::optional<double> answer;
+      if (computed_which == 0) answer = axis == 0 ? custom->min_width(*this, id, other) : custom->min_height(*this, id, other);
+      if (computed_which == 1) answer = axis == 0 ? custom->pref_width(*this, id, other) : custom->pref_height(*this, id, other);
+      value = answer.value_or(computed_which == 2 ? kUnbounded : 0.0);
+      break;
+    }
+    default: break;
+  }
+  value = non_negative(value);
+  if (computed_which < 2) {
+    if (node::Node* again = node(id)) again->size_cache[cache_slot(computed_which, axis)] = {other, value, true};
+  }
+  return value;
+}
+
+}  // namespace dori_ui::ui

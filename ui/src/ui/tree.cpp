@@ -1,0 +1,246 @@
+// Tree edits: inserting, detaching and freeing nodes, clip nodes, graphics
+// and child lists.
+
+#include <algorithm>
+
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::ui {
+
+using node::KindTag;
+
+namespace {
+
+// The events of a child joining or leaving a parent: 15 on the child, the
+// scene change in its subtree, 16 on the parent.
+void announce_move(Ui& ui, NodeId child, NodeId parent) {
+  ui.fire(child, event::kParentChanged);
+  ui.notify_tree_change(child);
+  ui.fire(parent, event::kChildrenChanged);
+}
+
+}  // namespace
+
+void Ui::insert_child(NodeId parent, std::uint64_t position, NodeId child) {
+  if (parent == child || !live(parent) || !live(child)) return;
+  // Refuse a cycle: `child` must not be `parent` or one of its ancestors.
+  for (std::optional<NodeId> at = node(parent)->parent; at && live(*at); at = node(*at)->parent) {
+    if (*at == child) return;
+  }
+  detach(child);
+  // Listeners of the detach may have freed either node.
+  node::Node* p = node(parent);
+  node::Node* c = node(child);
+  if (!p || !c) return;
+  const auto at = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(position, p->children.size()));
+  p->children.insert(p->children.begin() + at, child);
+  c->parent = parent;
+  mark_restyle(child);
+  request_paint(child);
+  request_layout(parent);
+  announce_move(*this, child, parent);
+}
+
+void Ui::detach(NodeId id) {
+  node::Node* n = node(id);
+  if (!n || !n->parent) return;
+  const NodeId parent_id = *n->parent;
+  node::Node* p = node(parent_id);
+  if (!p) return;
+  std::erase(p->children, id);
+  auto clear = [&](std::optional<NodeId>& slot) {
+    if (slot == id) slot.reset();
+  };
+  if (auto* border = p->kind.get<node::BorderPaneData>()) {
+    clear(border->top);
+    clear(border->left);
+    clear(border->center);
+    clear(border->right);
+    clear(border->bottom);
+  } else if (auto* label = p->kind.get<node::LabelData>()) {
+    clear(label->graphic);
+  } else if (auto* scroll = p->kind.get<node::ScrollPaneData>()) {
+    clear(scroll->content);
+  } else if (auto* titled = p->kind.get<node::TitledPaneData>()) {
+    clear(titled->content);
+  }
+  n->parent.reset();
+  clear_pointer_state(id);
+  request_layout(parent_id);
+  announce_move(*this, id, parent_id);
+}
+
+void Ui::remove(NodeId id) {
+  node::Node* n = node(id);
+  if (!n) return;
+  std::vector<NodeId> below = n->children;
+  if (n->clip) below.push_back(*n->clip);
+  n->occupied = false;
+  for (NodeId child : below) remove(child);
+
+  std::erase(pointer_.under_pointer, id);
+  if (pointer_.pressed == id) pointer_.pressed.reset();
+  if (pointer_.target == id) pointer_.target.reset();
+  pointer_.popup_closed_at.erase(id);
+  for (Window& w : windows_) {
+    if (w.focused == id) w.focused.reset();
+  }
+
+  node::Node& slot = nodes_[id.index];
+  slot.children.clear();
+  slot.input_handlers.clear();
+  slot.handlers.clear();
+  slot.user_data.reset();
+  slot.properties.reset();
+  slot.kind = node::Kind();
+  slot.computed = style::Style::initial();
+  free_slots_.push_back(id.index);
+}
+
+void Ui::destroy(NodeId id) {
+  detach(id);
+  remove(id);
+}
+
+void Ui::set_clip(NodeId id, std::optional<NodeId> clip) {
+  // A clip that is the node or one of its ancestors would close a loop of
+  // parent and owner links, which every upward walk follows.
+  if (clip && live(*clip)) {
+    for (std::optional<NodeId> at = id; at && live(*at);) {
+      if (*at == *clip) return;
+      const node::Node* up = node(*at);
+      at = up->parent ? up->parent : up->owner;
+    }
+  }
+  node::Node* n = node(id);
+  if (n && n->clip) {
+    if (node::Node* old = node(*n->clip)) old->owner.reset();
+  }
+  node::Node* c = clip ? node(*clip) : nullptr;
+  if (c) {
+    c->owner = id;
+    c->parent.reset();
+  }
+  if (n) n->clip = clip;
+  if (clip) {
+    mark_restyle(*clip);
+    request_paint(*clip);
+  }
+  request_paint(id);
+}
+
+NodeId Ui::labelled_target(NodeId id) const {
+  const node::Node* n = node(id);
+  if (n) {
+    if (const auto* wrapper = n->kind.get<node::WrapperData>()) return wrapper->content;
+  }
+  return id;
+}
+
+void Ui::set_graphic(NodeId id, std::optional<NodeId> graphic) {
+  const NodeId target = labelled_target(id);
+  node::Node* n = node(target);
+  if (!n) return;
+  auto* label = n->kind.get<node::LabelData>();
+  if (!label) return;
+  if (label->graphic) {
+    if (label->graphic == graphic) return;
+    detach(*label->graphic);
+    if (!graphic) {
+      request_layout(target);
+      return;
+    }
+  } else if (!graphic) {
+    return;
+  }
+  insert_child(target, kEnd, *graphic);
+  if (node::Node* again = node(target)) again->kind.get<node::LabelData>()->graphic = graphic;
+  request_layout(target);
+}
+
+std::vector<NodeId> Ui::children(NodeId id) const {
+  std::vector<NodeId> out;
+  if (const node::Node* n = node(id)) {
+    for (NodeId c : n->children) {
+      const node::Node* child = node(c);
+      if (!child || !child->internal) out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::vector<NodeId> Ui::managed_children(NodeId id) const {
+  std::vector<NodeId> out;
+  if (const node::Node* n = node(id)) {
+    for (NodeId c : n->children) {
+      const node::Node* child = node(c);
+      if (child && child->managed) out.push_back(c);
+    }
+  }
+  return out;
+}
+
+void Ui::set_children(NodeId parent, const std::vector<NodeId>& list) {
+  if (!live(parent)) return;
+  for (NodeId old : children(parent)) {
+    if (std::find(list.begin(), list.end(), old) == list.end()) detach(old);
+  }
+  for (NodeId child : list) {
+    const node::Node* c = node(child);
+    if (c && c->parent == parent) detach(child);
+    insert_child(parent, kEnd, child);
+  }
+}
+
+void Ui::replace_children(NodeId parent, const std::vector<NodeId>& list) {
+  if (!live(parent)) return;
+  const std::vector<NodeId> old = children(parent);
+  set_children(parent, list);
+  for (NodeId child : old) {
+    if (std::find(list.begin(), list.end(), child) != list.end()) continue;
+    const node::Node* c = node(child);
+    if (c && !c->parent) remove(child);
+  }
+}
+
+std::vector<NodeId> Ui::lookup_all(NodeId root, std::string_view selector) const {
+  auto matches = [&](const node::Node& n) {
+    if (selector.starts_with('#')) return n.id && *n.id == selector.substr(1);
+    if (selector.starts_with('.')) {
+      const std::string_view cls = selector.substr(1);
+      return std::find(n.classes.begin(), n.classes.end(), cls) != n.classes.end();
+    }
+    return n.type_name == selector;
+  };
+  std::vector<NodeId> out;
+  std::vector<NodeId> stack{root};
+  while (!stack.empty()) {
+    const NodeId id = stack.back();
+    stack.pop_back();
+    const node::Node* n = node(id);
+    if (!n) continue;
+    if (matches(*n)) out.push_back(id);
+    // Children in reverse, so the first child is visited next.
+    stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+  }
+  return out;
+}
+
+void Ui::notify_tree_change(NodeId id) {
+  std::vector<NodeId> noted;
+  std::vector<NodeId> stack{id};
+  while (!stack.empty()) {
+    const NodeId at = stack.back();
+    stack.pop_back();
+    const node::Node* n = node(at);
+    if (!n) continue;
+    const bool listens = std::any_of(n->handlers.begin(), n->handlers.end(),
+                                     [](const node::Handler& h) { return h.kind == event::kSceneChanged; });
+    if (listens) noted.push_back(at);
+    stack.insert(stack.end(), n->children.begin(), n->children.end());
+  }
+  for (NodeId at : noted) fire(at, event::kSceneChanged);
+}
+
+}  // namespace dori_ui::ui

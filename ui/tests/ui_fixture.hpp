@@ -1,0 +1,51 @@
+#pragma once
+// Small helpers for tests that build node trees.
+
+#include <cstdint>
+
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::testing {
+
+using node::NodeId;
+
+// An open window showing `root`; returns its index.
+inline std::size_t add_window(ui::Ui& ui, NodeId root, double scale = 1.0) {
+  ui::Window w;
+  w.root = root;
+  w.scale = scale;
+  ui.windows().push_back(std::move(w));
+  return ui.windows().size() - 1;
+}
+
+// The work a change asked for on one node.
+struct Requests {
+  bool restyle = false;
+  bool layout = false;
+  std::uint32_t paints = 0;
+
+  friend bool operator==(const Requests&, const Requests&) = default;
+};
+
+// Clears the node's marks and the Ui's flags, so that the next change
+// shows what it asked for.
+inline void settle(ui::Ui& ui, NodeId id) {
+  node::Node* n = ui.node(id);
+  n->css_dirty = n->css_subtree_dirty = n->layout_dirty = n->layout_subtree_dirty = false;
+  n->paint_requests = 0;
+  ui.clear_needs_restyle();
+  ui.clear_needs_layout();
+}
+
+inline Requests requests(ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  return {n->css_dirty && ui.needs_restyle(), n->layout_dirty && ui.needs_layout(), n->paint_requests};
+}
+
+// Restyles every window root and clears the pass flags.
+inline void restyle_all(ui::Ui& ui) {
+  for (const ui::Window& w : ui.windows()) ui.restyle_subtree(w.root, false);
+  ui.clear_needs_restyle();
+}
+
+}  // namespace dori_ui::testing
