@@ -2,6 +2,7 @@
 // Small helpers for tests that build node trees.
 
 #include <cstdint>
+#include <ostream>
 
 #include "dori/ui/ui/ui.hpp"
 
@@ -25,6 +26,9 @@ struct Requests {
   std::uint32_t paints = 0;
 
   friend bool operator==(const Requests&, const Requests&) = default;
+  friend void PrintTo(const Requests& r, std::ostream* out) {
+    *out << "{restyle " << r.restyle << ", layout " << r.layout << ", paints " << r.paints << "}";
+  }
 };
 
 // Clears the node's marks and the Ui's flags, so that the next change

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "css/styled_fixture.hpp"
+#include "dori/ui/css/cascade.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "ui_fixture.hpp"
+
+namespace dori_ui::ui {
+namespace {
+
+using node::NodeId;
+using testing::Styled;
+
+// root > {a > {a1, a2}, b > b1}; every node restyled once.
+struct Tree : Styled {
+  NodeId root = add("Region", {"root"});
+  NodeId a = add("Region", {"a"}, root);
+  NodeId a1 = add("Region", {}, a);
+  NodeId a2 = add("Region", {}, a);
+  NodeId b = add("Region", {"b"}, root);
+  NodeId b1 = add("Region", {}, b);
+  std::vector<NodeId> all{root, a, a1, a2, b, b1};
+
+  Tree() : Styled(".a { x: 1 }") {
+    ui.restyle_subtree(root, false);
+    snapshot();
+  }
+  // The computed records as they are now.
+  std::vector<const style::Style*> before;
+  void snapshot() {
+    before.clear();
+    for (NodeId n : all) before.push_back(ui.node(n)->computed.get());
+  }
+  // Which nodes got a new computed record since the snapshot.
+  std::vector<NodeId> restyled() const {
+    std::vector<NodeId> out;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (ui.node(all[i])->computed.get() != before[i]) out.push_back(all[i]);
+    }
+    return out;
+  }
+};
+
+TEST(StylePass, ACleanTreeIsNotRestyled) {
+  Tree t;
+  t.ui.restyle_subtree(t.root, false);
+  EXPECT_TRUE(t.restyled().empty());
+}
+
+TEST(StylePass, OnlyTheChangedNodeAndItsSubtreeAreRestyled) {
+  Tree t;
+  t.ui.set_pseudo_class(t.a, "hover", true);
+  EXPECT_TRUE(t.ui.node(t.root)->css_subtree_dirty);
+  EXPECT_FALSE(t.ui.node(t.b)->css_subtree_dirty);
+  t.ui.restyle_subtree(t.root, false);
+  EXPECT_EQ(t.restyled(), (std::vector<NodeId>{t.a, t.a1, t.a2}));
+  for (NodeId n : t.all) EXPECT_FALSE(t.ui.node(n)->css_subtree_dirty || t.ui.node(n)->css_dirty);
+}
+
+TEST(StylePass, ARestyledNodeForcesItsHiddenChildrenAndItsClip) {
+  Tree t;
+  const NodeId clip = t.ui.rectangle(1, 1);
+  t.ui.set_clip(t.a, clip);
+  t.ui.restyle_subtree(t.root, false);
+  t.ui.set_visible(t.a2, false);
+  for (NodeId n : {t.a1, t.a2, clip}) {
+    t.ui.node(n)->css_dirty = false;
+    t.ui.node(n)->css_subtree_dirty = false;
+  }
+  t.snapshot();
+  t.ui.restyle(t.a);
+  const style::Style* a1_before = t.ui.node(t.a1)->computed.get();
+  const style::Style* clip_before = t.ui.node(clip)->computed.get();
+  t.ui.restyle_subtree(t.root, false);
+  EXPECT_EQ(t.restyled(), (std::vector<NodeId>{t.a, t.a1, t.a2}));
+  EXPECT_NE(t.ui.node(t.a1)->computed.get(), a1_before);
+  EXPECT_NE(t.ui.node(clip)->computed.get(), clip_before);
+}
+
+TEST(StylePass, ApplyCssRestylesDirtyAncestorsAndLeavesTheirOtherChildrenMarked) {
+  Tree t;
+  t.ui.restyle(t.root);
+  t.snapshot();
+  t.ui.apply_css(t.a1);
+  // root and a are restyled top-down; a's subtree is walked from a1.
+  const std::vector<NodeId> got = t.restyled();
+  EXPECT_EQ(got, (std::vector<NodeId>{t.root, t.a, t.a1}));
+  EXPECT_TRUE(t.ui.node(t.a2)->css_dirty);
+  EXPECT_TRUE(t.ui.node(t.b)->css_dirty);
+  // The ancestors keep their subtree marks, so a later walk finds them.
+  EXPECT_TRUE(t.ui.node(t.root)->css_subtree_dirty);
+  t.ui.restyle_subtree(t.root, false);
+  EXPECT_EQ(t.restyled().size(), t.all.size());
+}
+
+TEST(StylePass, ApplyCssOnARootIsTheSubtreeWalk) {
+  Tree t;
+  t.ui.restyle(t.b1);
+  t.ui.apply_css(t.root);
+  EXPECT_EQ(t.restyled(), std::vector<NodeId>{t.b1});
+}
+
+TEST(StylePass, StaleHandlesChangeNothing) {
+  Tree t;
+  const NodeId gone = t.ui.region();
+  t.ui.remove(gone);
+  t.ui.apply_css(gone);
+  t.ui.restyle_subtree(gone, true);
+  EXPECT_TRUE(t.restyled().empty());
+}
+
+TEST(Sheets, RegistrationReplacesByNameAndMarksEveryNode) {
+  Styled s;
+  const NodeId shown = s.add("Region", {"a"});
+  const NodeId hidden = s.add("Region", {"a"});
+  s.ui.set_visible(hidden, false);
+  s.restyle(shown);
+  s.restyle(hidden);
+  s.ui.clear_needs_restyle();
+  s.ui.add_stylesheet("a", ".a { x: A }");
+  s.ui.add_stylesheet("b", ".a { x: B }");
+  s.ui.add_stylesheet("a", ".a { x: A2 }");
+  ASSERT_EQ(s.ui.sheet_sources().size(), 2u);
+  EXPECT_EQ(s.ui.sheet_sources()[0].name, "b");
+  EXPECT_TRUE(s.ui.needs_restyle());
+  EXPECT_TRUE(s.ui.node(hidden)->css_dirty);
+  s.ui.restyle_subtree(shown, false);
+  s.ui.restyle_subtree(hidden, false);
+  EXPECT_EQ(s.declared(shown, "x"), "A2");
+  EXPECT_EQ(s.declared(hidden, "x"), "A2");
+
+  // Withdrawing a sheet takes its rules away at the next restyle.
+  std::erase_if(s.ui.sheet_sources(), [](const css::SheetSource& src) { return src.name == "a"; });
+  s.ui.reload_stylesheets();
+  s.ui.restyle_subtree(shown, false);
+  EXPECT_EQ(s.declared(shown, "x"), "B");
+}
+
+TEST(Sheets, TheBaseSheetIsParsedOncePerThread) {
+  const auto first = css::default_stylesheet();
+  EXPECT_EQ(first, css::default_stylesheet());
+  EXPECT_FALSE(first->rules.empty());
+  std::shared_ptr<const css::Stylesheet> other;
+  std::thread([&] { other = css::default_stylesheet(); }).join();
+  EXPECT_NE(other, first);
+  EXPECT_EQ(other->rules.size(), first->rules.size());
+}
+
+TEST(Sheets, EmbeddedSheetsParseWhole) {
+  // Every selector of the compiled-in sheets is valid: each rule block
+  // yields as many rules as its selector list has entries.
+  for (std::string_view text : {css::embedded::base_css(), css::embedded::launcher_css()}) {
+    css::Stylesheet sheet;
+    css::parse_stylesheet(sheet, text);
+    std::size_t selectors = 0;
+    std::size_t blocks = 0;
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.substr(i, 2) == "/*") {
+        i = text.find("*/", i) + 1;
+        continue;
+      }
+      plain += text[i];
+    }
+    for (std::size_t pos = 0; (pos = plain.find('{', pos)) != std::string::npos; ++pos) {
+      const std::size_t start = plain.rfind('}', pos);
+      const std::string list = plain.substr(start == std::string::npos ? 0 : start + 1, pos - start - 1);
+      selectors += static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) + 1;
+      ++blocks;
+    }
+    EXPECT_EQ(sheet.rules.size(), selectors);
+    EXPECT_EQ(sheet.blocks.size(), blocks);
+  }
+}
+
+TEST(Sheets, TheLauncherPaletteReachesEveryNodeAndAThemeOverridesIt) {
+  Styled s;
+  s.ui.add_stylesheet("launcher.css", css::embedded::launcher_css());
+  const NodeId root = s.add("StackPane", {"root"});
+  const NodeId deep = s.add("Region", {}, s.add("Region", {}, root));
+  s.restyle(root);
+  const style::Style& r = s.style(root);
+  EXPECT_EQ(*r.font_family, "Geist");
+  EXPECT_EQ(r.font_size, 13);
+  ASSERT_EQ(r.backgrounds.size(), 1u);
+  EXPECT_EQ(std::get<color::Color>(r.backgrounds[0].paint), (color::Color{12 / 255.0, 10 / 255.0, 10 / 255.0, 1}));
+  auto accent = [&](NodeId n) {
+    const node::Node* x = s.ui.node(n);
+    return css::lookup_value(s.ui, x->parent, x->computed->declared.get(), "-dori-accent").value_or("");
+  };
+  EXPECT_EQ(accent(deep), "#d7262d");
+  s.ui.set_style(root, "-dori-accent: #123456;");
+  s.restyle(root);
+  EXPECT_EQ(accent(deep), "#123456");
+}
+
+}  // namespace
+}  // namespace dori_ui::ui
