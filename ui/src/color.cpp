@@ -155,21 +155,28 @@ std::optional<Color> parse_ladder(std::string_view args, const Lookup& lookup, u
 
 }  // namespace
 
-std::optional<Color> parse_hex(std::string_view text) {
-  const std::size_t n = text.size();
-  if (n != 4 && n != 5 && n != 7 && n != 9) return std::nullopt;
-  if (text[0] != '#') return std::nullopt;
+namespace {
+
+// The digits of "#rgb", "#rgba", "#rrggbb" or "#rrggbbaa" without the "#".
+std::optional<Color> hex_digits(std::string_view digits) {
+  const std::size_t n = digits.size();
+  if (n != 3 && n != 4 && n != 6 && n != 8) return std::nullopt;
   std::array<int, 8> d{};
-  for (std::size_t i = 1; i < n; ++i) {
-    d[i - 1] = hex_digit(text[i]);
-    if (d[i - 1] < 0) return std::nullopt;
+  for (std::size_t i = 0; i < n; ++i) {
+    d[i] = hex_digit(digits[i]);
+    if (d[i] < 0) return std::nullopt;
   }
-  auto short_form = [&](int i) { return d[static_cast<std::size_t>(i)] * 17 / 255.0; };
-  auto long_form = [&](int i) {
-    return (d[static_cast<std::size_t>(2 * i)] * 16 + d[static_cast<std::size_t>(2 * i + 1)]) / 255.0;
-  };
-  if (n <= 5) return Color{short_form(0), short_form(1), short_form(2), n == 5 ? short_form(3) : 1.0};
-  return Color{long_form(0), long_form(1), long_form(2), n == 9 ? long_form(3) : 1.0};
+  auto short_form = [&](std::size_t i) { return d[i] * 17 / 255.0; };
+  auto long_form = [&](std::size_t i) { return (d[2 * i] * 16 + d[2 * i + 1]) / 255.0; };
+  if (n <= 4) return Color{short_form(0), short_form(1), short_form(2), n == 4 ? short_form(3) : 1.0};
+  return Color{long_form(0), long_form(1), long_form(2), n == 8 ? long_form(3) : 1.0};
+}
+
+}  // namespace
+
+std::optional<Color> parse_hex(std::string_view text) {
+  if (!text.starts_with('#')) return std::nullopt;
+  return hex_digits(text.substr(1));
 }
 
 std::optional<Color> named_color(std::string_view name) {
@@ -271,9 +278,9 @@ std::optional<Color> ladder(const Color& c, std::span<const LadderStop> stops) {
 Color Color::parse(std::string_view input) {
   const std::string_view text = trim(input);
   const Color black{0, 0, 0, 1};
-  if (text.starts_with("0x")) return parse_hex("#" + std::string(text.substr(2))).value_or(black);
+  if (text.starts_with("0x")) return hex_digits(text.substr(2)).value_or(black);
   if (std::optional<Color> c = parse_color(text, Lookup{})) return *c;
-  return parse_hex("#" + std::string(text)).value_or(black);
+  return hex_digits(text).value_or(black);
 }
 
 }  // namespace dori_ui::color

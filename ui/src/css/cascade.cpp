@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "dori/ui/css/declared.hpp"
 #include "dori/ui/style/compute.hpp"
@@ -45,40 +46,103 @@ std::optional<NodeId> style_parent(const ui::Ui& ui, NodeId id) {
   return n->parent ? n->parent : n->anchor;
 }
 
-bool match_steps(const std::vector<AncestorStep>& steps, std::size_t i, const ui::Ui& ui, NodeId id) {
+// What the restyle walk knows of the ancestors of the node it restyles:
+// each ancestor's names, the root-most first, and all of them together.
+struct Lineage {
+  std::vector<NameFilter> own;
+  NameFilter all;
+};
+
+// `known` holds the names of `id`'s first `known.size()` ancestors, the
+// nearest last; an ancestor whose names lack the step's is passed over
+// without comparing text.
+bool match_steps(const std::vector<AncestorStep>& steps, std::size_t i, const ui::Ui& ui, NodeId id,
+                 std::span<const NameFilter> known) {
   if (i == steps.size()) return true;
   const AncestorStep& step = steps[i];
   for (std::optional<NodeId> x = style_parent(ui, id); x && ui.live(*x); x = style_parent(ui, *x)) {
-    if (match_compound(step.compound, ui, *x) && match_steps(steps, i + 1, ui, *x)) return true;
+    const bool maybe = known.empty() || known.back().may_contain_all(step.names);
+    const std::span<const NameFilter> above = known.empty() ? known : known.first(known.size() - 1);
+    if (maybe && match_compound(step.compound, ui, *x) && match_steps(steps, i + 1, ui, *x, above)) return true;
     if (step.child) return false;
+    known = above;
   }
   return false;
 }
 
+// Whether the node matches the compound, checking only its first
+// `classes` classes (the rest are known to be there).
+bool matches(const Compound& compound, const node::Node& n, std::size_t classes) {
+  if (compound.type_name && *compound.type_name != n.type_name) return false;
+  if (compound.id && (!n.id || *n.id != *compound.id)) return false;
+  if ((compound.pseudo_bits & ~n.state) != 0) return false;
+  for (std::size_t i = 0; i < classes; ++i) {
+    if (std::find(n.classes.begin(), n.classes.end(), compound.classes[i]) == n.classes.end()) return false;
+  }
+  for (const std::string& name : compound.custom_pseudo_classes) {
+    if (std::find(n.pseudo_names.begin(), n.pseudo_names.end(), name) == n.pseudo_names.end()) return false;
+  }
+  return true;
+}
+
+// The names of a node that ancestor steps can ask for.
+void add_names(NameFilter& filter, const node::Node& n) {
+  filter.add(n.type_name);
+  if (n.id) filter.add(*n.id);
+  for (const std::string& cls : n.classes) filter.add(cls);
+}
+
+// What a restyle knows of the node and its ancestors ahead of matching.
+struct Known {
+  NameFilter self;
+  const Lineage* lineage = nullptr;
+};
+
 template <class Found>
-void for_each_match(const Stylesheet& sheet, std::string_view key, const ui::Ui& ui, NodeId id, Found&& found) {
+void for_each_match(const Stylesheet& sheet, std::string_view key, const ui::Ui& ui, NodeId id, const Known* known,
+                    Found&& found) {
   auto it = sheet.class_index.find(key);
   if (it == sheet.class_index.end()) return;
+  const node::Node* n = ui.node(id);
+  if (!n) return;
   for (std::uint32_t index : it->second) {
     const Rule& rule = sheet.rules[index];
-    if (match_compound(rule.subject, ui, id) && match_ancestors(rule.ancestors, ui, id)) found(rule);
+    if (known && !known->self.may_contain_all(rule.subject_names)) continue;
+    // The rule was filed under its last class, which is the node's `key`.
+    const std::size_t classes = rule.subject.classes.size() - (key.empty() ? 0 : 1);
+    if (!matches(rule.subject, *n, classes)) continue;
+    std::span<const NameFilter> lineage;
+    if (known) {
+      if (!known->lineage->all.may_contain_all(rule.ancestor_names)) continue;
+      lineage = known->lineage->own;
+    }
+    if (match_steps(rule.ancestors, 0, ui, id, lineage)) found(rule);
   }
 }
 
-// Puts the declarations of every matching rule of the sheet, the less
-// specific first, then the earlier first.
-void cascade(const Stylesheet& sheet, const ui::Ui& ui, NodeId id, const node::Node& n, Origin origin,
-             DeclaredMap& map, std::vector<const Rule*>& matches) {
+// The rules of the sheet that match the node, the less specific first,
+// then the earlier first.
+void collect(const Stylesheet& sheet, const ui::Ui& ui, NodeId id, const node::Node& n, const Known* known,
+             std::vector<const Rule*>& matches) {
   matches.clear();
   auto keep = [&](const Rule& r) { matches.push_back(&r); };
-  for (const std::string& cls : n.classes) for_each_match(sheet, cls, ui, id, keep);
-  for_each_match(sheet, std::string_view(), ui, id, keep);
+  for (const std::string& cls : n.classes) for_each_match(sheet, cls, ui, id, known, keep);
+  for_each_match(sheet, std::string_view(), ui, id, known, keep);
   std::sort(matches.begin(), matches.end(), [](const Rule* a, const Rule* b) {
     if (a->specificity != b->specificity) return a->specificity < b->specificity;
     return a->index < b->index;
   });
   // A node that carries a class twice finds its rules twice.
   matches.erase(std::unique(matches.begin(), matches.end()), matches.end());
+}
+
+std::size_t declarations_of(const Stylesheet& sheet, const std::vector<const Rule*>& matches) {
+  std::size_t count = 0;
+  for (const Rule* rule : matches) count += sheet.blocks[rule->block].size();
+  return count;
+}
+
+void put_all(const Stylesheet& sheet, const std::vector<const Rule*>& matches, Origin origin, DeclaredMap& map) {
   for (const Rule* rule : matches) {
     for (const Declaration& d : sheet.blocks[rule->block]) put_declaration(map, d.name, d.value, origin);
   }
@@ -117,26 +181,16 @@ std::optional<std::uint32_t> pseudo_class_bit(std::string_view name) {
 
 bool match_compound(const Compound& compound, const ui::Ui& ui, NodeId id) {
   const node::Node* n = ui.node(id);
-  if (!n) return false;
-  if (compound.type_name && *compound.type_name != n->type_name) return false;
-  if (compound.id && (!n->id || *n->id != *compound.id)) return false;
-  if ((compound.pseudo_bits & ~n->state) != 0) return false;
-  for (const std::string& cls : compound.classes) {
-    if (std::find(n->classes.begin(), n->classes.end(), cls) == n->classes.end()) return false;
-  }
-  for (const std::string& name : compound.custom_pseudo_classes) {
-    if (std::find(n->pseudo_names.begin(), n->pseudo_names.end(), name) == n->pseudo_names.end()) return false;
-  }
-  return true;
+  return n && matches(compound, *n, compound.classes.size());
 }
 
 bool match_ancestors(const std::vector<AncestorStep>& steps, const ui::Ui& ui, NodeId id) {
-  return match_steps(steps, 0, ui, id);
+  return match_steps(steps, 0, ui, id, {});
 }
 
 void rules_for_key(const Stylesheet& sheet, std::string_view key, const ui::Ui& ui, NodeId id,
                    const std::function<void(const Rule&)>& found) {
-  for_each_match(sheet, key, ui, id, found);
+  for_each_match(sheet, key, ui, id, nullptr, found);
 }
 
 bool sizes_differ(const style::Style& a, const style::Style& b) {
@@ -145,7 +199,9 @@ bool sizes_differ(const style::Style& a, const style::Style& b) {
          !same_optional(a.max_width, b.max_width) || !same_optional(a.max_height, b.max_height);
 }
 
-void match_rules(ui::Ui& ui, NodeId id) {
+namespace {
+
+void restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage) {
   node::Node* n = ui.node(id);
   if (!n) return;
   // Ancestors are restyled first, so a disabled node's whole subtree
@@ -160,16 +216,32 @@ void match_rules(ui::Ui& ui, NodeId id) {
   // The sheets this restyle started with.
   const std::shared_ptr<const Stylesheet> base = ui.base_sheet();
   const std::shared_ptr<const Stylesheet> author = ui.author_sheet();
+  std::optional<Known> known;
+  if (lineage) {
+    known.emplace();
+    add_names(known->self, *n);
+    known->lineage = lineage;
+  }
+  const Known* k = known ? &*known : nullptr;
+  thread_local std::vector<const Rule*> base_matches;
+  thread_local std::vector<const Rule*> author_matches;
+  collect(*base, ui, id, *n, k, base_matches);
+  collect(*author, ui, id, *n, k, author_matches);
+
+  // Room for every declaration at once (names repeat seldom).
   DeclaredMap map;
+  map.reserve(declarations_of(*base, base_matches) + declarations_of(*author, author_matches) +
+                  (n->inline_decls ? n->inline_decls->size() : 0),
+              3);
   map.keep(base);
   map.keep(author);
-  thread_local std::vector<const Rule*> matches;
-  cascade(*base, ui, id, *n, Origin::Base, map, matches);
-  cascade(*author, ui, id, *n, Origin::Author, map, matches);
+  put_all(*base, base_matches, Origin::Base, map);
+  put_all(*author, author_matches, Origin::Author, map);
   if (n->inline_decls) {
     map.keep(n->inline_decls);
     for (const Declaration& d : *n->inline_decls) put_declaration(map, d.name, d.value, Origin::Inline);
   }
+  map.compact();
 
   auto computed = std::make_shared<const style::Style>(style::compute_style(ui, id, std::move(map)));
   bool layout = layout_changed(*n->computed, *computed);
@@ -190,21 +262,55 @@ void match_rules(ui::Ui& ui, NodeId id) {
   if (layout) ui.request_layout(id);
 }
 
-void apply_declarations(ui::Ui& ui, NodeId id, bool force) {
+// The names of the node's ancestors (parent, else popup owner).
+Lineage lineage_of(const ui::Ui& ui, NodeId id) {
+  Lineage lineage;
+  for (std::optional<NodeId> at = style_parent(ui, id); at;) {
+    const node::Node* n = ui.node(*at);
+    if (!n) break;
+    add_names(lineage.own.emplace_back(), *n);
+    lineage.all.add(lineage.own.back());
+    at = n->parent ? n->parent : n->anchor;
+  }
+  std::reverse(lineage.own.begin(), lineage.own.end());
+  return lineage;
+}
+
+// The walk, carrying the names of the node's ancestors down the tree.
+void walk(ui::Ui& ui, NodeId id, bool force, Lineage& lineage) {
   node::Node* n = ui.node(id);
   if (!n) return;
   bool children_forced = false;
   if (force || n->css_dirty) {
-    match_rules(ui, id);
+    restyle_node(ui, id, &lineage);
     children_forced = true;
     n = ui.node(id);
   } else if (!n->css_subtree_dirty) {
     return;
   }
   n->css_subtree_dirty = false;
-  std::vector<NodeId> below = n->children;
-  if (n->clip) below.push_back(*n->clip);
-  for (NodeId child : below) apply_declarations(ui, child, children_forced);
+  const std::vector<NodeId> children = n->children;
+  const std::optional<NodeId> clip = n->clip;
+  const NameFilter above = lineage.all;
+  add_names(lineage.own.emplace_back(), *n);
+  lineage.all.add(lineage.own.back());
+  for (NodeId child : children) walk(ui, child, children_forced, lineage);
+  lineage.own.pop_back();
+  lineage.all = above;
+  // A clip node is no child: its ancestors are its own.
+  if (clip) {
+    Lineage own = lineage_of(ui, *clip);
+    walk(ui, *clip, children_forced, own);
+  }
+}
+
+}  // namespace
+
+void match_rules(ui::Ui& ui, NodeId id) { restyle_node(ui, id, nullptr); }
+
+void apply_declarations(ui::Ui& ui, NodeId id, bool force) {
+  Lineage lineage = lineage_of(ui, id);
+  walk(ui, id, force, lineage);
 }
 
 std::optional<std::string_view> lookup_value(const ui::Ui& ui, std::optional<NodeId> start, const DeclaredMap* own,

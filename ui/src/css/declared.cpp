@@ -1,5 +1,6 @@
 #include "dori/ui/css/declared.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "dori/ascii.hpp"
@@ -64,13 +65,30 @@ void put_font(DeclaredMap& map, std::string_view value, Origin origin) {
 
 }  // namespace
 
+namespace {
+
+// Shorter names first, so that most comparisons end at the lengths.
+template <class Entries>
+auto lower_bound(Entries& entries, std::string_view name) {
+  return std::lower_bound(entries.begin(), entries.end(), name, [](const DeclaredMap::Named& e, std::string_view n) {
+    return e.name.size() != n.size() ? e.name.size() < n.size() : e.name < n;
+  });
+}
+
+}  // namespace
+
 void DeclaredMap::put(std::string_view name, std::string_view value, Origin origin) {
-  entries_.insert_or_assign(name, Entry{value, origin});
+  auto it = lower_bound(entries_, name);
+  if (it != entries_.end() && it->name == name) {
+    it->entry = {value, origin};
+  } else {
+    entries_.insert(it, {name, {value, origin}});
+  }
 }
 
 const DeclaredMap::Entry* DeclaredMap::find(std::string_view name) const {
-  auto it = entries_.find(name);
-  return it == entries_.end() ? nullptr : &it->second;
+  auto it = lower_bound(entries_, name);
+  return it != entries_.end() && it->name == name ? &it->entry : nullptr;
 }
 
 std::optional<std::string_view> DeclaredMap::get(std::string_view name, Origin lowest) const {
@@ -93,7 +111,7 @@ std::optional<std::string_view> DeclaredMap::get_base(std::string_view name) con
 
 void DeclaredMap::keep(std::shared_ptr<const void> owner) { owners_.push_back(std::move(owner)); }
 
-std::string_view DeclaredMap::own(std::string text) { return texts_.emplace_back(std::move(text)); }
+std::string_view DeclaredMap::own(std::string text) { return texts_.emplace_front(std::move(text)); }
 
 void put_declaration(DeclaredMap& map, std::string_view name, std::string_view value, Origin origin) {
   if (name == "-fx-font") {

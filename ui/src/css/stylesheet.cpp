@@ -114,10 +114,13 @@ std::optional<Rule> parse_selector(std::string_view piece) {
   Rule rule;
   rule.subject = std::move(compounds.back().first);
   count(rule.subject, rule.specificity);
+  rule.subject_names.add(rule.subject);
   // Each step takes the flag recorded with the compound to its right.
   for (std::size_t i = compounds.size() - 1; i-- > 0;) {
-    AncestorStep step{std::move(compounds[i].first), compounds[i + 1].second};
+    AncestorStep step{std::move(compounds[i].first), compounds[i + 1].second, {}};
     count(step.compound, rule.specificity);
+    step.names.add(step.compound);
+    rule.ancestor_names.add(step.names);
     rule.ancestors.push_back(std::move(step));
   }
   return rule;

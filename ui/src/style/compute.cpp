@@ -160,8 +160,8 @@ void compute_backgrounds(Style& s, const Converter& c) {
   }
   if (!entry) return;
   std::string_view text = trim(entry->value);
-  const bool single_name = text.starts_with('-') && text.find(',') == std::string_view::npos &&
-                           dori::unicode_space::split(text).size() == 1;
+  bool single_name = text.starts_with('-') && text.find(',') == std::string_view::npos;
+  for (std::size_t i = 0; single_name && i < text.size(); ++i) single_name = dori::unicode_space::space_at(text, i) == 0;
   if (single_name) text = css::resolve_lookup(ctx.ui, ctx.parent_link, &ctx.declared, text);
 
   const std::vector<css::Insets> insets =

@@ -8,18 +8,6 @@ Ui::Ui() : base_sheet_(std::make_shared<const css::Stylesheet>()), author_sheet_
 
 Ui::~Ui() = default;
 
-node::Node* Ui::node(NodeId id) {
-  if (id.index >= nodes_.size()) return nullptr;
-  node::Node& n = nodes_[id.index];
-  return n.occupied && n.generation == id.generation ? &n : nullptr;
-}
-
-const node::Node* Ui::node(NodeId id) const {
-  if (id.index >= nodes_.size()) return nullptr;
-  const node::Node& n = nodes_[id.index];
-  return n.occupied && n.generation == id.generation ? &n : nullptr;
-}
-
 NodeId Ui::alloc_node(node::Kind kind, std::string_view type_name) {
   if (!free_slots_.empty()) {
     const std::uint32_t index = free_slots_.back();

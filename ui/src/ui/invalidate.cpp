@@ -7,30 +7,10 @@
 #include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ui/names.hpp"
+#include "ui/trace_key.hpp"
 
 namespace dori_ui::ui {
 
-namespace {
-
-// "a.b/c/": the classes of the node and of up to `count - 1` ancestors
-// (parent links only), each joined with "." and closed by "/".
-std::string trace_key(const Ui& ui, NodeId id, int count) {
-  std::string key;
-  std::optional<NodeId> at = id;
-  for (int i = 0; i < count && at; ++i) {
-    const node::Node* n = ui.node(*at);
-    if (!n) break;
-    for (std::size_t c = 0; c < n->classes.size(); ++c) {
-      if (c > 0) key += '.';
-      key += n->classes[c];
-    }
-    key += '/';
-    at = n->parent;
-  }
-  return key;
-}
-
-}  // namespace
 
 std::optional<NodeId> Ui::top_of(NodeId id) const {
   const node::Node* n = node(id);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui/trace_key.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_ui::ui {
@@ -183,6 +185,20 @@ TEST(Events, SceneEventsReachOnlyListeningNodesDepthFirstLastChildFirst) {
   }
   ui.notify_tree_change(top);
   EXPECT_EQ(order, (std::vector<NodeId>{top, right, left, deep}));
+}
+
+TEST(Trace, KeysNameTheNodeAndItsNearestAncestors) {
+  Chain t;
+  t.ui.set_classes(t.d, {"card", "hoverable"});
+  t.ui.set_classes(t.c, {"grid"});
+  t.ui.set_classes(t.a, {"page"});
+  EXPECT_EQ(trace_key(t.ui, t.d, 4), "card.hoverable/grid//page/");
+  EXPECT_EQ(trace_key(t.ui, t.d, 2), "card.hoverable/grid/");
+  EXPECT_EQ(trace_key(t.ui, t.root, 5), "/");
+  perf::count("x");
+  perf::count("x");
+  EXPECT_EQ(perf::take_counts().at("x"), 2u);
+  EXPECT_TRUE(perf::take_counts().empty());
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 // text that won the cascade and where it came from.
 
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace dori_ui::css {
@@ -45,6 +44,17 @@ class DeclaredMap {
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
+  struct Named {
+    std::string_view name;
+    Entry entry;
+  };
+
+  void reserve(std::size_t entries, std::size_t owners) {
+    entries_.reserve(entries);
+    owners_.reserve(owners);
+  }
+  // Gives back the room the entries do not use.
+  void compact() { entries_.shrink_to_fit(); }
 
   // Holds what the texts of later puts point into.
   void keep(std::shared_ptr<const void> owner);
@@ -52,9 +62,11 @@ class DeclaredMap {
   std::string_view own(std::string text);
 
  private:
-  std::unordered_map<std::string_view, Entry> entries_;
+  // Sorted by name: a node declares a few dozen names at most, and a
+  // sorted array is both smaller and faster to search than a hash map.
+  std::vector<Named> entries_;
   std::vector<std::shared_ptr<const void>> owners_;
-  std::deque<std::string> texts_;
+  std::forward_list<std::string> texts_;  // never moved once added
 };
 
 // Puts one declaration, expanding the "-fx-font" shorthand into

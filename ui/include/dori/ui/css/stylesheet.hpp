@@ -5,7 +5,9 @@
 // Parsing never fails: what falls outside the language is skipped at the
 // smallest unit that holds it (one declaration, one selector of a list).
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,11 +38,42 @@ struct Compound {
   std::vector<std::string> custom_pseudo_classes;
 };
 
+// A set of names (classes, ids, type names) kept as a Bloom filter: it can
+// answer "certainly not all there" without comparing any text.
+struct NameFilter {
+  std::array<std::uint64_t, 8> bits{};
+
+  void add(std::string_view name) {
+    const std::size_t h = std::hash<std::string_view>{}(name);
+    set(h & 511);
+    set((h >> 9) & 511);
+  }
+  void add(const Compound& compound) {
+    if (compound.type_name) add(*compound.type_name);
+    if (compound.id) add(*compound.id);
+    for (const std::string& cls : compound.classes) add(cls);
+  }
+  void add(const NameFilter& names) {
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] |= names.bits[i];
+  }
+  // False when some name of `names` is certainly missing here.
+  bool may_contain_all(const NameFilter& names) const {
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+      if ((names.bits[i] & ~bits[i]) != 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  void set(std::size_t bit) { bits[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+};
+
 // A compound to the left of the subject. `child` is set when it was joined
 // to the compound on its right by ">", so it must match that one's parent.
 struct AncestorStep {
   Compound compound;
   bool child = false;
+  NameFilter names;  // the classes, id and type name of the compound
 };
 
 // (ids, classes and pseudo-classes, types) of a whole selector.
@@ -59,6 +92,10 @@ struct Rule {
   std::uint32_t block = 0;              // index into Stylesheet::blocks
   std::uint32_t index = 0;              // position in Stylesheet::rules
   Specificity specificity;
+  // Every class, id and type name the subject requires, and those its
+  // ancestor steps require.
+  NameFilter subject_names;
+  NameFilter ancestor_names;
 };
 
 struct TextHash {
@@ -80,6 +117,7 @@ void parse_stylesheet(Stylesheet& sheet, std::string_view text);
 
 // The declarations of a block body or of a node's inline style.
 std::vector<Declaration> parse_declarations(std::string_view text);
+inline std::vector<Declaration> parse_inline_style(std::string_view text) { return parse_declarations(text); }
 
 // The pieces between the separators that stand outside quotes and
 // parentheses (not trimmed); at least one piece.

@@ -68,8 +68,8 @@ class Ui {
   // ---- Arena -------------------------------------------------------------
 
   // The record of a live handle, or null.
-  node::Node* node(NodeId id);
-  const node::Node* node(NodeId id) const;
+  node::Node* node(NodeId id) { return live_slot(nodes_, id); }
+  const node::Node* node(NodeId id) const { return live_slot(nodes_, id); }
   bool live(NodeId id) const { return node(id) != nullptr; }
   std::size_t slot_count() const { return nodes_.size(); }
   // Every slot, freed ones included.
@@ -312,6 +312,12 @@ class Ui {
   PointerState& pointer() { return pointer_; }
 
  private:
+  template <class Nodes>
+  static auto live_slot(Nodes& nodes, NodeId id) -> decltype(nodes.data()) {
+    auto* n = id.index < nodes.size() ? &nodes[id.index] : nullptr;
+    return n && n->occupied && n->generation == id.generation ? n : nullptr;
+  }
+
   // css_dirty on the node, css_subtree_dirty on it and its ancestors, the
   // restyle flag; no paint.
   void mark_restyle(NodeId node);
