@@ -52,11 +52,8 @@ class Converter {
   }
 
   std::optional<double> number(std::string_view name) const {
-    return resolve<double>(name, [](std::string_view t) {
-      std::string_view s = trim(t);
-      if (s.ends_with("px")) s.remove_suffix(2);
-      return value::parse_number(trim(s));
-    });
+    const value::InheritCall call{ctx_, name};
+    return resolve<double>(name, [&](std::string_view t) { return value::parse_plain_number(call, t); });
   }
 
   std::optional<bool> flag(std::string_view name, const std::optional<bool>& code = {}) const {

@@ -63,7 +63,7 @@ std::uint8_t Ui::content_bias(NodeId id) const {
 
 double Ui::compute_size(NodeId id, int which, int axis, double other) {
   const node::Node* n = node(id);
-  if (!n) return 0;
+  if (!n || which < 0 || which > 2 || axis < 0 || axis > 1) return 0;
   if (!node::resizable(n->kind.tag())) {
     const Bounds b = bounds_in_local(id);
     return axis == 0 ? b.width : b.height;

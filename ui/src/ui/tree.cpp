@@ -104,6 +104,7 @@ void Ui::destroy(NodeId id) {
 }
 
 void Ui::set_clip(NodeId id, std::optional<NodeId> clip) {
+  if (!live(id)) return;
   // A clip that is the node or one of its ancestors would close a loop of
   // parent and owner links, which every upward walk follows.
   if (clip && live(*clip)) {
@@ -114,15 +115,14 @@ void Ui::set_clip(NodeId id, std::optional<NodeId> clip) {
     }
   }
   node::Node* n = node(id);
-  if (n && n->clip) {
+  if (n->clip) {
     if (node::Node* old = node(*n->clip)) old->owner.reset();
   }
-  node::Node* c = clip ? node(*clip) : nullptr;
-  if (c) {
+  if (node::Node* c = clip ? node(*clip) : nullptr) {
     c->owner = id;
     c->parent.reset();
   }
-  if (n) n->clip = clip;
+  n->clip = clip;
   if (clip) {
     mark_restyle(*clip);
     request_paint(*clip);
@@ -155,7 +155,11 @@ void Ui::set_graphic(NodeId id, std::optional<NodeId> graphic) {
     return;
   }
   insert_child(target, kEnd, *graphic);
-  if (node::Node* again = node(target)) again->kind.get<node::LabelData>()->graphic = graphic;
+  // Recorded only when it became a child (not refused as a cycle).
+  const node::Node* g = node(*graphic);
+  if (node::Node* again = node(target); again && g && g->parent == target) {
+    again->kind.get<node::LabelData>()->graphic = graphic;
+  }
   request_layout(target);
 }
 

@@ -170,6 +170,14 @@ ShapeValue parse_shape(std::string_view text) {
   return std::make_shared<const std::string>(t);
 }
 
+std::optional<double> parse_plain_number(const InheritCall& call, std::string_view text) {
+  return with_inherit(call, text, [](std::string_view t) {
+    std::string_view s = trim(t);
+    if (s.ends_with("px")) s.remove_suffix(2);
+    return parse_number(trim(s));
+  });
+}
+
 std::optional<std::string_view> inherited_text(const InheritCall& call) {
   const ui::Ui& ui = call.context.ui;
   for (std::optional<node::NodeId> at = call.context.parent_link; at;) {

@@ -262,6 +262,8 @@ TEST(ComputeSize, SetSizesStyleSizesAndTheirSentinels) {
   s.ui.set_max_height(m, std::nan(""));
   EXPECT_EQ(s.ui.compute_size(m, 2, 1, -1), 0);
   EXPECT_EQ(s.ui.compute_size(m, 2, 0, -1), std::numeric_limits<double>::max());
+  EXPECT_EQ(s.ui.compute_size(m, 3, 0, -1), 0);  // no such size
+  EXPECT_EQ(s.ui.compute_size(m, 1, 2, -1), 0);  // no such axis
 }
 
 TEST(ContentBias, FromChildrenAndKinds) {

@@ -156,6 +156,28 @@ TEST(Tree, AClipThatWouldCloseALoopIsRefused) {
   EXPECT_FALSE(ui.live(below));
 }
 
+TEST(Tree, AGraphicRefusedAsACycleIsNotRecorded) {
+  Ui ui;
+  const NodeId outer = ui.region();
+  const NodeId label = ui.label(node::kLabel, "Label", {}, "x");
+  ui.insert_child(outer, Ui::kEnd, label);
+  ui.set_graphic(label, outer);
+  EXPECT_FALSE(ui.node(label)->kind.get<node::LabelData>()->graphic.has_value());
+  EXPECT_TRUE(ui.node(label)->children.empty());
+}
+
+TEST(Tree, AClipOnAStaleNodeLeavesTheClipAlone) {
+  Ui ui;
+  const NodeId holder = ui.region();
+  const NodeId clip = ui.rectangle(1, 1);
+  ui.insert_child(holder, Ui::kEnd, clip);
+  const NodeId gone = ui.region();
+  ui.remove(gone);
+  ui.set_clip(gone, clip);
+  EXPECT_EQ(ui.node(clip)->parent, holder);
+  EXPECT_FALSE(ui.node(clip)->owner.has_value());
+}
+
 TEST(Tree, ClipNodesAreOwnedNotChildren) {
   Ui ui;
   const NodeId n = ui.region();

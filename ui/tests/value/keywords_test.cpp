@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "value/value_fixture.hpp"
+
 namespace dori_ui::value {
 namespace {
 
@@ -56,6 +58,16 @@ TEST(Keywords, FontWeights) {
   EXPECT_EQ(parse_font_weight("1001"), std::nullopt);
   EXPECT_EQ(parse_font_weight("600.5"), std::nullopt);
   EXPECT_EQ(parse_font_weight("99999999999999"), std::nullopt);
+}
+
+TEST(Keywords, PlainNumbersTakeAtMostPx) {
+  testing::OwnDeclarations d;
+  const InheritCall call{d.context, "-fx-opacity"};
+  EXPECT_EQ(parse_plain_number(call, "0.5px"), 0.5);
+  EXPECT_EQ(parse_plain_number(call, " 2 "), 2);
+  EXPECT_EQ(parse_plain_number(call, "45deg"), std::nullopt);
+  EXPECT_EQ(parse_plain_number(call, "-len"), std::nullopt);
+  EXPECT_EQ(parse_plain_number(call, "inherit"), std::nullopt);  // no ancestor declares it
 }
 
 TEST(Keywords, ShapeTexts) {

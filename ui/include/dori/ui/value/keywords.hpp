@@ -62,4 +62,8 @@ auto with_inherit(const InheritCall& call, std::string_view text, Parse&& parse)
   return parse(*found);
 }
 
+// A number with at most a "px" after it (no other unit, no looked-up
+// name), read through "inherit".
+std::optional<double> parse_plain_number(const InheritCall& call, std::string_view text);
+
 }  // namespace dori_ui::value
