@@ -215,7 +215,6 @@ struct SliderData {
   double block_increment = 10, major_tick_unit = 25;
   std::uint32_t minor_tick_count = 3;
   bool vertical = false, snap_to_ticks = false, dragging = false;
-  double track_start = 0, track_length = 0;  // from the last layout
 };
 
 struct ProgressData {
@@ -297,8 +296,9 @@ struct ChoiceItem {
 struct ChoiceListData {
   std::vector<ChoiceItem> items;
   std::vector<NodeId> buttons;  // button i stands for item i
-  std::size_t selected = 0;
-  NodeId holder;
+  std::size_t selected = 0;     // always an index
+  NodeId holder;                // shows the selected item's content
+  NodeId header;                // holds the buttons
 };
 
 struct TitledPaneData {
