@@ -219,3 +219,8 @@ struct Node {
 };
 
 }  // namespace dori_ui::node
+
+namespace dori_ui::css {
+// The values set from code, under the name the style code gives them.
+using StyleBlock = node::LocalStyle;
+}  // namespace dori_ui::css
