@@ -61,8 +61,7 @@ int run(int argc, char** argv) {
     return dori_core::sandbox::main(argc >= 3 ? std::optional<fs::path>(argv[2]) : std::nullopt);
 
   std::vector<std::string> args(argv + 1, argv + argc);
-  for (const auto& a : args)
-    if (a.rfind("-D", 0) == 0) dori_system::properties::set_launcher_property(a);
+  dori_system::properties::set_launcher_property(args);
 
   dori_core::Env env;
   env.launcher_version = DORI_VERSION;

@@ -330,12 +330,17 @@ std::optional<std::string> get(std::string_view key) {
   return std::string(value);
 }
 
-void set_launcher_property(std::string_view arg) {
-  if (arg.substr(0, 2) != "-D") return;
-  const std::string_view pair = arg.substr(2);
-  const std::size_t eq = pair.find('=');
-  if (eq == std::string_view::npos || eq == 0) return;
-  set(std::string(pair.substr(0, eq)), std::string(pair.substr(eq + 1)));
+void set_launcher_property(std::span<const std::string> args) {
+  for (const std::string& arg : args) {
+    if (!arg.starts_with("-D")) continue;
+    const std::string_view rest = std::string_view(arg).substr(2);
+    const std::size_t eq = rest.find('=');
+    if (eq == std::string_view::npos) {
+      set(std::string(rest), "");
+    } else {
+      set(std::string(rest.substr(0, eq)), std::string(rest.substr(eq + 1)));
+    }
+  }
 }
 
 }  // namespace dori_system::properties

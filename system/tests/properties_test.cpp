@@ -184,21 +184,20 @@ TEST_F(PropertiesWrite, ReadsBackWhatItWrote) {
 }
 
 TEST(LauncherProperties, StartArgumentsAndStore) {
-  props::set_launcher_property("-Dtest.args.plain=value");
-  props::set_launcher_property("-Dtest.args.empty=");
-  props::set_launcher_property("-Dtest.args.more=a=b");
-  props::set_launcher_property("-Dtest.args.noEquals");
-  props::set_launcher_property("-D=orphan");
-  props::set_launcher_property("--launch");
-  props::set_launcher_property("Dtest.args.noDash=x");
+  const std::vector<std::string> args = {"-Dtest.args.plain=value", "-Dtest.args.empty=", "-Dtest.args.more=a=b",
+                                         "-Dtest.args.noEquals",    "--launch",           "Dtest.args.noDash=x"};
+  props::set_launcher_property(args);
   EXPECT_EQ(props::get("test.args.plain"), "value");
   EXPECT_EQ(props::get("test.args.empty"), "");
   EXPECT_EQ(props::get("test.args.more"), "a=b");
-  EXPECT_EQ(props::get("test.args.noEquals"), std::nullopt);
-  EXPECT_EQ(props::get(""), std::nullopt);
+  EXPECT_EQ(props::get("test.args.noEquals"), "") << "a key without '=' has an empty value";
   EXPECT_EQ(props::get("test.args.noDash"), std::nullopt);
+  props::set_launcher_property(std::vector<std::string>{"-D=orphan"});
+  EXPECT_EQ(props::get(""), "orphan");
+  props::set_launcher_property(std::vector<std::string>{"-D"});
+  EXPECT_EQ(props::get(""), "") << "a bare -D: empty key, empty value";
 
-  props::set_launcher_property("-Dtest.args.plain=later");
+  props::set_launcher_property(std::vector<std::string>{"-Dtest.args.plain=first", "-Dtest.args.plain=later"});
   EXPECT_EQ(props::get("test.args.plain"), "later");
   props::set("test.args.plain", "at run time");
   EXPECT_EQ(props::get("test.args.plain"), "at run time");
@@ -224,7 +223,7 @@ TEST(LauncherProperties, EnvironmentIsTheFallback) {
   ScopedEnv only_env("DORI_TEST_ENV_ONLY", std::string("from env"));
   ScopedEnv both("DORI_TEST_ENV_BOTH", std::string("from env"));
   ScopedEnv bad("DORI_TEST_ENV_BAD", std::string("\xFF"));
-  props::set_launcher_property("-Ddori.testEnvBoth=from argument");
+  props::set_launcher_property(std::vector<std::string>{"-Ddori.testEnvBoth=from argument"});
   EXPECT_EQ(props::get("dori.testEnvOnly"), "from env");
   EXPECT_EQ(props::get("dori.testEnvBoth"), "from argument");
   EXPECT_EQ(props::get("dori.testEnvBad"), std::nullopt);

@@ -30,18 +30,18 @@ bool nothing_to_do(const dori_core::Env& env, const std::string& mc) {
   return env.dev || dori_core::mods::find_cached_client_jar(env, mc).has_value();
 }
 
-// The release list of the source's cache when fresh, else the Dori server's,
+// The release list of the service record's cache when fresh, else the Dori server's,
 // else the public one.
-dori::Result<std::string> release_list(const us::UpdateSource& source) {
-  auto& cache = source.list_cache();
+dori::Result<std::string> release_list(const us::UpdateService& service) {
+  auto& cache = service.list_cache();
   std::lock_guard lock(cache.mutex);
   const auto now = dori::clock::steady_now();
   if (cache.fetched && now - *cache.fetched < kListReuse) return cache.text;
-  auto list = us::fetch_server_releases(source);
+  auto list = us::service_release_list(service);
   if (!list) {
-    us::log(source.env(),
+    us::log(service.env,
             "Dori server release list unavailable for a game jar (" + list.error().full() + ") - asking GitHub");
-    list = us::fetch_public_releases(source);
+    list = us::github_release_list(service);
     if (!list) return list.error();
   }
   cache.fetched = dori::clock::steady_now();
@@ -56,16 +56,16 @@ struct Choice {
 
 // The current candidate of the first list, else of a fresh public list, else
 // the newer of the two older ones.
-Choice choose(const us::UpdateSource& source, us::GameJarMatch first, const std::string& mc) {
+Choice choose(const us::UpdateService& service, us::JarCandidates first, const std::string& mc) {
   if (first.current) return {std::move(first.current), true};
-  dori::Result<us::GameJarMatch> second = dori::Error("no list");
-  if (auto text = us::fetch_public_releases(source)) {
-    second = us::find_game_jar(source, *text, mc);
+  dori::Result<us::JarCandidates> second = dori::Error("no list");
+  if (auto text = us::github_release_list(service)) {
+    second = us::client_jar_candidates(service, *text, mc);
   } else {
     second = text.error();
   }
   if (!second) {
-    us::log(source.env(), "GitHub release list unavailable for a game jar (" + second.error().full() +
+    us::log(service.env, "GitHub release list unavailable for a game jar (" + second.error().full() +
                               ") - taking the newest the Dori server lists");
     return {std::move(first.older), false};
   }
@@ -79,20 +79,20 @@ Choice choose(const us::UpdateSource& source, us::GameJarMatch first, const std:
 
 }  // namespace
 
-dori::Result<bool> download_client_jar(const us::UpdateSource& source, const dori_core::launch::SupportedVersion& row,
+dori::Result<bool> download_client_jar(const us::UpdateService& service, const dori_core::launch::SupportedVersion& row,
                                        const PhaseFn& phase, const us::ProgressFn& progress) {
-  const dori_core::Env& env = source.env();
+  const dori_core::Env& env = service.env;
   const std::string& mc = row.mc_version;
   if (nothing_to_do(env, mc)) return false;
   if (phase) phase("Downloading Dori Client for Minecraft " + mc + "...");
   std::lock_guard one_download(download_lock());
   if (nothing_to_do(env, mc)) return false;
 
-  auto list = release_list(source);
+  auto list = release_list(service);
   if (!list) return list.error();
-  auto found = us::find_game_jar(source, *list, mc);
+  auto found = us::client_jar_candidates(service, *list, mc);
   if (!found) return found.error();
-  Choice choice = choose(source, std::move(*found), mc);
+  Choice choice = choose(service, std::move(*found), mc);
   if (!choice.candidate) {
     if (row.index < kFirstRequiredIndex) {
       log::info("No release has a dado-divovu jar for Minecraft " + mc + " - launching without it");
@@ -105,8 +105,8 @@ dori::Result<bool> download_client_jar(const us::UpdateSource& source, const dor
                    std::to_string(jar.asset.size) + " bytes)");
   const auto dir = cache_dir(env);
   if (auto st = dori_core::files::create_dirs(dir); !st) return st.error();
-  if (auto st = download_verified(source, jar.asset, dir / (mc + ".jar"), progress); !st) return st.error();
-  if (auto st = write_cache_properties(source, {CacheEntry{mc, jar.version, jar.asset}}, std::nullopt,
+  if (auto st = fetch_asset(service, jar.asset, dir / (mc + ".jar"), progress); !st) return st.error();
+  if (auto st = write_cache_properties(service, {CacheEntry{mc, jar.version, jar.asset}}, std::nullopt,
                                        choice.launcher_mark);
       !st) {
     return st.error();

@@ -31,13 +31,11 @@ properties::Properties read_cache_file(const fs::path& file) {
 
 }  // namespace
 
-std::string asset_record(const update_service::ReleaseAsset& asset) {
-  return std::to_string(asset.id) + ":" + std::to_string(asset.updated_at_ms);
+std::string asset_record(const update_service::Asset& asset) {
+  return std::to_string(asset.id) + ":" + std::to_string(asset.updated_at);
 }
 
 fs::path cache_dir(const dori_core::Env& env) { return dori_core::mods::gamejars_dir(env); }
-
-fs::path updates_dir(const dori_core::Env& env) { return dori_core::files::data_dir(env) / "updates"; }
 
 std::vector<std::string> read_cache_properties(const dori_core::Env& env) {
   std::vector<std::string> names;
@@ -53,9 +51,9 @@ std::vector<std::string> read_cache_properties(const dori_core::Env& env) {
   return names;
 }
 
-dori::Status write_cache_properties(const update_service::UpdateSource& source, const std::vector<CacheEntry>& entries,
+dori::Status write_cache_properties(const update_service::UpdateService& us, const std::vector<CacheEntry>& entries,
                                     const std::optional<std::string>& global_version, bool launcher_mark) {
-  const dori_core::Env& env = source.env();
+  const dori_core::Env& env = us.env;
   const fs::path dir = cache_dir(env);
   const fs::path file = dir / "cache.properties";
   dori_core::files::PathLock one_writer(file);
@@ -85,12 +83,12 @@ dori::Status write_cache_properties(const update_service::UpdateSource& source, 
   return dori_core::files::write_creating_dirs(file, props.write(kCacheComment));
 }
 
-dori::Status download_verified(const update_service::UpdateSource& source, const update_service::ReleaseAsset& asset,
+dori::Status fetch_asset(const update_service::UpdateService& us, const update_service::Asset& asset,
                                const fs::path& target, const update_service::ProgressFn& progress) {
   if (update_service::file_has_sha256(target, asset)) return dori::ok();
   fs::path part = target;
   part += ".part";
-  if (auto st = update_service::download(source, asset, part, progress); !st) return st;
+  if (auto st = update_service::download(us, asset, part, progress); !st) return st;
   if (::rename(part.c_str(), target.c_str()) != 0) return dori::Error::from_errno();
   return dori::ok();
 }

@@ -45,8 +45,8 @@ void background_download(const dori_core::Env& env, const std::vector<Instance>&
   if (!profile || !profile->mc_version) return;
   auto row = dori_core::launch::SupportedVersion::lookup(*profile->mc_version);
   if (!row || dori_core::mods::find_cached_client_jar(env, row->mc_version)) return;
-  update_service::UpdateSource source(env);
-  auto done = download_client_jar(source, *row, {}, {});
+  const auto service = update_service::UpdateService::create(env, {}, nullptr);
+  auto done = download_client_jar(*service, *row, {}, {});
   if (!done) {
     log::info("Background download of the Dori jar for " + row->mc_version + " failed - Play tries again: " +
               done.error().full());

@@ -50,10 +50,10 @@ bool jar_at_hand(const dori_core::Env& env, const std::string& mc) {
 
 // The cache already holds these bytes: same digest, or same size when the
 // list gives no digest.
-bool cache_holds(const dori_core::Env& env, const std::string& mc, const us::ReleaseAsset& asset) {
+bool cache_holds(const dori_core::Env& env, const std::string& mc, const us::Asset& asset) {
   auto bytes = dori_core::mods::cached_client_jar(env, mc);
   if (!bytes || !*bytes) return false;
-  if (asset.sha256) return dori::ascii::equal_ignoring_case(us::sha256_hex(**bytes), *asset.sha256);
+  if (asset.digest) return dori::ascii::equal_ignoring_case(us::sha256_hex(**bytes), *asset.digest);
   return static_cast<std::int64_t>((*bytes)->size()) == asset.size;
 }
 
@@ -66,10 +66,10 @@ std::int64_t built_at(const dori_core::Env& env) {
   return value ? whole_number(*value).value_or(0) : 0;
 }
 
-std::vector<CacheEntry> jars_to_download(const us::UpdateSource& source, const std::vector<us::ReleaseAsset>& assets,
+std::vector<CacheEntry> jars_to_download(const us::UpdateService& service, const std::vector<us::Asset>& assets,
                                          std::string_view release_version) {
   std::vector<CacheEntry> chosen;
-  const dori_core::Env& env = source.env();
+  const dori_core::Env& env = service.env;
   const auto order = dori_core::mods::compare_versions(release_version, env.launcher_version);
   if (order < 0) return chosen;
   const std::int64_t built = built_at(env);
@@ -82,10 +82,10 @@ std::vector<CacheEntry> jars_to_download(const us::UpdateSource& source, const s
     const std::string& mc = row.mc_version;
     if (!jar_at_hand(env, mc)) continue;
     const std::string name = "dado-divovu-" + std::string(release_version) + "+" + mc + ".jar";
-    for (const us::ReleaseAsset& asset : assets) {
+    for (const us::Asset& asset : assets) {
       if (asset.name != name) continue;
       if (recorded.contains(asset_record(asset))) continue;
-      if (order == 0 && asset.updated_at_ms <= deadline) continue;
+      if (order == 0 && asset.updated_at <= deadline) continue;
       if (cache_holds(env, mc, asset)) continue;
       if (!chosen.empty() && chosen.back().mc_version == mc) {
         chosen.back().asset = asset;

@@ -1,8 +1,11 @@
+#include "dori/system/update_service/download.hpp"
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -11,9 +14,8 @@
 #include "dori/ascii.hpp"
 #include "dori/clock.hpp"
 #include "dori/system/update_service/log.hpp"
-#include "dori/system/update_service/source.hpp"
 #include "dori/unique_fd.hpp"
-#include "http.hpp"
+#include "update_service/http.hpp"
 
 namespace dori_system::update_service {
 
@@ -22,10 +24,8 @@ namespace http = dori_net::http;
 
 namespace {
 
-constexpr int kAttempts = 5;
-constexpr int kServerAttempts = 2;
-// Bounds one attempt as a whole; a stalled server is given up after it.
-constexpr std::uint32_t kAttemptSeconds = 300;
+constexpr std::int64_t kProgressStep = 262'144;
+constexpr std::size_t kHashBlock = 65'536;
 
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
@@ -48,127 +48,184 @@ std::string digest_hex(EVP_MD_CTX* ctx) {
   return hex;
 }
 
-// Percent-encodes everything but the characters an asset name keeps as is.
-std::string path_segment(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '.' || c == '_' || c == '~' || c == '+';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0f];
-    }
-  }
-  return out;
-}
-
 std::int64_t file_length(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
-// The first byte of a "Content-Range: bytes {first}-{last}/{size}" header.
-std::optional<std::int64_t> range_start(const http::Response& head) {
-  auto range = head.header("Content-Range");
-  if (!range || !range->starts_with("bytes ")) return std::nullopt;
-  std::int64_t first = 0;
-  std::size_t i = 6;
-  for (; i < range->size() && (*range)[i] >= '0' && (*range)[i] <= '9'; ++i) {
-    if (first > (INT64_MAX - 9) / 10) return std::nullopt;
-    first = first * 10 + ((*range)[i] - '0');
-  }
-  if (i == 6 || i == range->size() || (*range)[i] != '-') return std::nullopt;
-  return first;
+std::string duration_text(std::chrono::milliseconds d) {
+  return d.count() % 1000 == 0 ? std::to_string(d.count() / 1000) + " s" : std::to_string(d.count()) + " ms";
 }
 
-// One attempt: GET from `url` into `part`, resuming from its length.
-dori::Status fetch_into(const UpdateSource& source, const std::string& url, const ReleaseAsset& asset,
-                        const fs::path& part, std::uint32_t attempt, const ProgressFn& progress) {
-  std::int64_t have = file_length(part);
-  if (have == asset.size) return dori::ok();
-  if (have > asset.size) have = 0;
-  dori::UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (!out.valid()) return dori::Error::from_errno();
-  if (have <= 0) {
-    have = 0;
-    if (::ftruncate(out.get(), 0) != 0) return dori::Error::from_errno();
+// A Content-Length as a signed decimal with an optional sign; -1 otherwise.
+std::int64_t content_length(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return -1;
+  std::string_view text = *value;
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 18) return -1;
+  std::int64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return negative ? -n : n;
+}
+
+enum class Outcome { Done, Mismatch, Busy, Failed };
+
+struct Attempt {
+  Outcome outcome = Outcome::Done;
+  dori::Error failure;
+  std::uint16_t status = 0;  // with Busy
+};
+
+Attempt failed(dori::Error e) { return Attempt{Outcome::Failed, std::move(e), 0}; }
+
+class Downloader {
+ public:
+  Downloader(const UpdateService& us, const Asset& asset, const fs::path& destination, const ProgressFn& progress)
+      : us_(us), asset_(asset), destination_(destination), progress_(progress) {
+    const std::string& url = asset.browser_download_url;
+    if (url.starts_with(us.service_download_base)) {
+      service_ = url;
+      github_ = us.github_download_prefix + url.substr(us.service_download_base.size());
+    } else {
+      if (url.starts_with(us.github_download_prefix)) {
+        service_ = us.service_download_base + url.substr(us.github_download_prefix.size());
+      }
+      github_ = url;
+    }
   }
 
-  auto request = http::Request::get(url);
-  request.header("User-Agent", user_agent(source.env()));
-  if (have > 0) request.header("Range", "bytes=" + std::to_string(have) + "-");
-
-  const auto started = dori::clock::steady_now();
-  std::int64_t done = have;
-  std::int64_t start_done = have;
-  bool positioned = false;
-  std::optional<dori::Error> failure;
-  auto sink = [&](const http::Response& head, std::string_view block) {
-    if (head.status != 200 && head.status != 206) return true;  // an error page never reaches the file
-    if (!positioned) {
-      positioned = true;
-      if (head.status == 200 || range_start(head) != have) {
-        // The server sends the whole file: start over.
-        done = start_done = 0;
-        if (::ftruncate(out.get(), 0) != 0) {
-          failure = dori::Error::from_errno();
-          return false;
+  dori::Status run() {
+    std::optional<dori::Error> last;
+    for (std::uint32_t n = 1; n <= kDownloadAttempts; ++n) {
+      Attempt attempt;
+      for (;;) {  // an attempt the Dori server was too busy for is made again at GitHub
+        const bool to_service = n <= 2 && service_ && !switched_;
+        if (!to_service && service_ && (n == 3 || switched_)) {
+          log(us_.env, "Dori server download of " + asset_.name + " didn't work - switching to GitHub");
         }
+        attempt = fetch(to_service ? *service_ : github_, to_service, n);
+        if (attempt.outcome == Outcome::Done) {
+          log(us_.env, "Downloaded " + asset_.name + " (" + std::to_string(std::max<std::int64_t>(
+                                                                 file_length(destination_), 0)) +
+                           " bytes, attempt " + std::to_string(n) + ")");
+          return dori::ok();
+        }
+        if (attempt.outcome != Outcome::Busy) break;
+        log(us_.env, "Dori server answered " + std::to_string(attempt.status) + " for " + asset_.name +
+                         " - GitHub instead");
+        switched_ = true;
       }
-      if (::lseek(out.get(), done, SEEK_SET) < 0) {
-        failure = dori::Error::from_errno();
-        return false;
+      if (attempt.outcome == Outcome::Mismatch) continue;
+      log(us_.env, "Attempt " + std::to_string(n) + "/" + std::to_string(kDownloadAttempts) + " for " + asset_.name +
+                       " failed: " + attempt.failure.full());
+      last = attempt.failure;
+      if (n < kDownloadAttempts) {
+        us_.pause(std::chrono::milliseconds(std::min<std::int64_t>(1000LL << (n - 1), 15'000)));
       }
     }
-    if (static_cast<std::int64_t>(block.size()) > asset.size - done) {
-      failure = dori::Error("the server sent more than the " + std::to_string(asset.size) + " bytes of " + asset.name);
-      return false;
-    }
-    if (auto st = dori::write_all(out.get(), block.data(), block.size()); !st) {
-      failure = st.error();
-      return false;
-    }
-    done += static_cast<std::int64_t>(block.size());
-    if (progress) {
-      const double seconds = std::chrono::duration<double>(dori::clock::steady_now() - started).count();
-      const double speed = seconds > 0 ? static_cast<double>(done - start_done) / seconds : 0;
-      progress(Progress{done, asset.size, speed, attempt});
-    }
-    return true;
-  };
-  auto response = detail::secure_get(std::move(request), kAttemptSeconds, sink);
-  if (failure) return *failure;
-  if (!response) return response.error().wrap("downloading " + url);
-  if (response->status == 416) {
-    // The part file no longer fits what the server has: start over next time.
-    ::ftruncate(out.get(), 0);
+    dori::Error final("Download of " + asset_.name + " failed after " + std::to_string(kDownloadAttempts) +
+                      " attempts: " + (last ? last->text() : std::string("unknown error")));
+    if (last) final.cause = last->cause;
+    return final;
   }
-  if (response->status != 200 && response->status != 206) {
-    return dori::Error(dori::ErrorKind::HttpStatus,
-                       "HTTP " + std::to_string(response->status) + " downloading " + url);
-  }
-  if (!out.close()) return dori::Error::from_errno();
-  return dori::ok();
-}
 
-// The finished part file against the list: its digest, else its size.
-dori::Status check(const ReleaseAsset& asset, const fs::path& part) {
-  const std::int64_t length = file_length(part);
-  if (length != asset.size) {
-    return dori::Error("incomplete download of " + asset.name + ": " + std::to_string(length < 0 ? 0 : length) +
-                       " of " + std::to_string(asset.size) + " bytes");
+ private:
+  Attempt fetch(const std::string& url, bool to_service, std::uint32_t n) {
+    std::int64_t offset = std::max<std::int64_t>(file_length(destination_), 0);
+    if (asset_.size > 0 && offset > asset_.size) {
+      if (::unlink(destination_.c_str()) != 0) return failed(dori::Error::from_errno());
+      offset = 0;
+    }
+    if (asset_.size > 0 && offset == asset_.size) return verify();
+
+    auto request = http::Request::get(url);
+    request.header("User-Agent", user_agent(us_.env));
+    if (offset >= 1) request.header("Range", "bytes=" + std::to_string(offset) + "-");
+    auto stream = detail::BodyStream::open(std::move(request), us_.stall_limit);
+    if (!stream) return failed(stream.error());
+    const std::uint16_t status = stream->status();
+    if (status != 200 && status != 206) {
+      if (to_service && (status == 404 || status == 429 || status == 503)) {
+        return Attempt{Outcome::Busy, dori::Error("Dori server answered " + std::to_string(status)), status};
+      }
+      return failed(dori::Error(dori::ErrorKind::HttpStatus, "server answered " + std::to_string(status)));
+    }
+    const bool resuming = status == 206 && offset >= 1;
+    if (!resuming) offset = 0;
+    const std::int64_t total =
+        asset_.size > 0 ? asset_.size : offset + content_length(stream->header("Content-Length"));
+    log(us_.env, "Attempt " + std::to_string(n) + ": " + asset_.name + " HTTP " + std::to_string(status) +
+                     (resuming ? ", resuming at " + std::to_string(offset) : std::string()) + ", total " +
+                     std::to_string(total));
+
+    dori::UniqueFd out(::open(destination_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (resuming ? O_APPEND : O_TRUNC),
+                              0666));
+    if (!out.valid()) return failed(dori::Error::from_errno());
+    std::int64_t done = offset;
+    std::int64_t reported = 0;
+    const auto body_started = dori::clock::steady_now();
+    std::string block;
+    for (;;) {
+      auto more = stream->next(block);
+      if (!more) {
+        if (more.error().kind != dori::ErrorKind::HttpTimeout) return failed(more.error());
+        return failed(dori::Error(dori::ErrorKind::HttpTimeout, "no data for " + duration_text(us_.stall_limit) +
+                                                                     " (at " + std::to_string(done) + " bytes)")
+                          .with_cause(more.error()));
+      }
+      if (!*more) break;
+      const auto size = static_cast<std::int64_t>(block.size());
+      if (asset_.size > 0 && size > asset_.size - done) {
+        return failed(dori::Error("the server sent more than the " + std::to_string(asset_.size) + " bytes of " +
+                                  asset_.name));
+      }
+      if (auto st = dori::write_all(out.get(), block.data(), block.size()); !st) return failed(st.error());
+      done += size;
+      if (progress_ && (done > reported + kProgressStep || done == total)) {
+        const double seconds = std::chrono::duration<double>(dori::clock::steady_now() - body_started).count();
+        const auto speed = seconds > 0.2 ? static_cast<std::int64_t>(static_cast<double>(done - offset) / seconds) : 0;
+        progress_(Progress{asset_.name, done, total, speed, n});
+        reported = done;
+      }
+    }
+    if (total >= 1 && done < total) {
+      return failed(dori::Error("connection ended at " + std::to_string(done) + " of " + std::to_string(total) +
+                                " bytes"));
+    }
+    if (!out.close()) return failed(dori::Error::from_errno());
+    return verify();
   }
-  if (!asset.sha256) return dori::ok();
-  auto digest = sha256_file(part);
-  if (!digest) return digest.error();
-  if (dori::ascii::equal_ignoring_case(*digest, *asset.sha256)) return dori::ok();
-  ::unlink(part.c_str());  // bad bytes are never resumed
-  return dori::Error("Checksum mismatch downloading " + asset.name + " (expected sha256 " + *asset.sha256 + ")");
-}
+
+  Attempt verify() {
+    auto actual = sha256_file(destination_);
+    if (!actual) return failed(actual.error());
+    if (dori::ascii::equal_ignoring_case(*actual, *asset_.digest)) return Attempt{};
+    log(us_.env, "Checksum mismatch for " + asset_.name + " (expected " + *asset_.digest + ", got " + *actual + ")");
+    ::unlink(destination_.c_str());
+    if (!mismatch_seen_) {
+      mismatch_seen_ = true;
+      return Attempt{Outcome::Mismatch, {}, 0};
+    }
+    return failed(dori::Error("Download of " + asset_.name +
+                              " was corrupted twice - check your connection or antivirus"));
+  }
+
+  const UpdateService& us_;
+  const Asset& asset_;
+  const fs::path& destination_;
+  const ProgressFn& progress_;
+  std::optional<std::string> service_;
+  std::string github_;
+  bool switched_ = false;
+  bool mismatch_seen_ = false;
+};
 
 }  // namespace
 
@@ -177,7 +234,7 @@ dori::Result<std::string> sha256_file(const fs::path& path) {
   if (!in.valid()) return dori::Error::from_errno();
   DigestContext ctx = sha256_context();
   if (!ctx) return dori::Error("SHA-256 unavailable");
-  std::vector<unsigned char> block(64 * 1024);
+  std::vector<unsigned char> block(kHashBlock);
   for (;;) {
     const ssize_t n = ::read(in.get(), block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
@@ -198,28 +255,18 @@ std::string sha256_hex(std::string_view bytes) {
   return digest_hex(ctx.get());
 }
 
-bool file_has_sha256(const fs::path& path, const ReleaseAsset& asset) {
-  if (!asset.sha256) return false;
+bool file_has_sha256(const fs::path& path, const Asset& asset) {
+  if (file_length(path) != asset.size || !asset.digest || !is_sha256_hex(*asset.digest)) return false;
   auto digest = sha256_file(path);
-  return digest && dori::ascii::equal_ignoring_case(*digest, *asset.sha256);
+  return digest && dori::ascii::equal_ignoring_case(*digest, *asset.digest);
 }
 
-dori::Status download(const UpdateSource& source, const ReleaseAsset& asset, const fs::path& part,
+dori::Status download(const UpdateService& us, const Asset& asset, const fs::path& destination,
                       const ProgressFn& progress) {
-  dori::Error failure("no attempt");
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (attempt == kServerAttempts + 1) {
-      log(source.env(), "Dori server download of " + asset.name + " didn't work - switching to GitHub");
-    }
-    if (attempt > 1) dori::clock::sleep(std::chrono::seconds(1));
-    const std::string url =
-        attempt <= kServerAttempts ? source.server_download_base() + path_segment(asset.name) : asset.url;
-    dori::Status st = fetch_into(source, url, asset, part, static_cast<std::uint32_t>(attempt), progress);
-    if (st) st = check(asset, part);
-    if (st) return st;
-    failure = st.error();
+  if (!asset.digest || !is_sha256_hex(*asset.digest)) {
+    return dori::Error("The release list gives no SHA-256 for " + asset.name + ", so it can't be checked");
   }
-  return failure;
+  return Downloader(us, asset, destination, progress).run();
 }
 
 }  // namespace dori_system::update_service

@@ -1,11 +1,14 @@
-#include "http.hpp"
+#include "update_service/http.hpp"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <string_view>
 #include <utility>
 
 #include "dori/ascii.hpp"
-#include "dori/system/update_service/source.hpp"
+#include "dori/system/update_service/update_service.hpp"
+#include "dori/thread.hpp"
 
 namespace dori_system::update_service {
 
@@ -77,11 +80,12 @@ std::string resolve_location(const std::string& current, const std::string& loca
   return current.substr(0, slash + 1) + location;
 }
 
-dori::Result<http::Response> secure_get(http::Request request, std::uint32_t seconds, const http::BodySink& sink) {
+dori::Result<http::Response> secure_get(http::Request request, std::chrono::milliseconds limit,
+                                        const http::BodySink& sink) {
   http::AgentOptions options;
-  options.connect_limit = std::chrono::seconds(15);
+  options.connect_limit = std::min<std::chrono::milliseconds>(std::chrono::seconds(15), limit);
   options.policy = http::RedirectPolicy::Never;
-  options.total_limit = std::chrono::seconds(seconds);
+  options.total_limit = limit;
   const http::Agent agent = http::make_agent(options);
   for (int hops = 0;; ++hops) {
     if (!is_secure_url(request.url)) return dori::Error("refusing " + request.url + ": not an https address");
@@ -101,11 +105,12 @@ dori::Result<http::Response> secure_get(http::Request request, std::uint32_t sec
   }
 }
 
-dori::Result<TextResponse> secure_get_text(http::Request request, std::uint32_t seconds, std::size_t limit) {
+dori::Result<TextResponse> secure_get_text(http::Request request, std::chrono::milliseconds time_limit,
+                                           std::size_t limit) {
   TextResponse out;
   bool too_long = false;
   const std::string url = request.url;
-  auto response = secure_get(std::move(request), seconds, [&](const http::Response&, std::string_view block) {
+  auto response = secure_get(std::move(request), time_limit, [&](const http::Response&, std::string_view block) {
     if (block.size() > limit - out.body.size()) {
       too_long = true;
       return false;
@@ -118,6 +123,107 @@ dori::Result<TextResponse> secure_get_text(http::Request request, std::uint32_t 
   out.status = response->status;
   out.headers = std::move(response->headers);
   return out;
+}
+
+namespace {
+
+// A transfer that nobody abandons still ends after this long.
+constexpr std::chrono::hours kTransferLimit{1};
+// Blocks received ahead of the reader, at most.
+constexpr std::size_t kQueueLimit = 1 << 20;
+
+}  // namespace
+
+struct BodyStream::State {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answered = false;
+  http::Response head;
+  std::deque<std::string> blocks;
+  std::size_t queued = 0;
+  bool done = false;
+  std::optional<dori::Error> failure;
+  bool abandoned = false;
+};
+
+BodyStream::BodyStream(std::shared_ptr<State> state, std::chrono::milliseconds stall_limit)
+    : state_(std::move(state)), stall_limit_(stall_limit) {}
+BodyStream::BodyStream(BodyStream&&) noexcept = default;
+BodyStream& BodyStream::operator=(BodyStream&&) noexcept = default;
+
+BodyStream::~BodyStream() {
+  if (!state_) return;
+  std::lock_guard lock(state_->mutex);
+  state_->abandoned = true;
+  state_->changed.notify_all();
+}
+
+dori::Result<BodyStream> BodyStream::open(http::Request request, std::chrono::milliseconds stall_limit) {
+  auto state = std::make_shared<State>();
+  auto transfer = [state, request = std::move(request)]() mutable {
+    auto sink = [&state](const http::Response& head, std::string_view block) {
+      std::unique_lock lock(state->mutex);
+      if (!state->answered) {
+        state->answered = true;
+        state->head.status = head.status;
+        state->head.headers = head.headers;
+        state->changed.notify_all();
+      }
+      state->changed.wait(lock, [&] { return state->abandoned || state->queued < kQueueLimit; });
+      if (state->abandoned) return false;
+      state->blocks.emplace_back(block);
+      state->queued += block.size();
+      state->changed.notify_all();
+      return true;
+    };
+    auto response = secure_get(std::move(request), kTransferLimit, sink);
+    std::lock_guard lock(state->mutex);
+    if (!response) {
+      state->failure = response.error();
+    } else if (!state->answered) {
+      state->answered = true;
+      state->head.status = response->status;
+      state->head.headers = std::move(response->headers);
+    }
+    state->done = true;
+    state->changed.notify_all();
+  };
+  if (auto started = dori::thread::spawn_detached("dori-update-http", std::move(transfer)); !started) {
+    return started.error();
+  }
+  BodyStream stream(state, stall_limit);
+  std::unique_lock lock(state->mutex);
+  if (!state->changed.wait_for(lock, stall_limit, [&] { return state->answered || state->done; })) {
+    return dori::Error(dori::ErrorKind::HttpTimeout, "no answer within " + std::to_string(stall_limit.count()) + " ms");
+  }
+  if (!state->answered) return *state->failure;
+  return stream;
+}
+
+std::uint16_t BodyStream::status() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->head.status;
+}
+
+std::optional<std::string> BodyStream::header(std::string_view name) const {
+  std::lock_guard lock(state_->mutex);
+  return state_->head.header(name);
+}
+
+dori::Result<bool> BodyStream::next(std::string& out) {
+  std::unique_lock lock(state_->mutex);
+  if (!state_->changed.wait_for(lock, stall_limit_, [&] { return !state_->blocks.empty() || state_->done; })) {
+    return dori::Error(dori::ErrorKind::HttpTimeout, "read timed out");
+  }
+  if (state_->blocks.empty()) {
+    if (state_->failure) return *state_->failure;
+    return false;
+  }
+  out = std::move(state_->blocks.front());
+  state_->blocks.pop_front();
+  state_->queued -= out.size();
+  state_->changed.notify_all();
+  return true;
 }
 
 }  // namespace detail

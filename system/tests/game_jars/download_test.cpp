@@ -29,11 +29,8 @@ class JarDownload : public JarWorld {
   std::optional<std::string> cache_key(const std::string& key) const {
     return dori_system::properties::parse(text_of(gj::cache_dir(env_) / "cache.properties")).get(key);
   }
-  dori::Result<bool> download(const std::string& mc) {
-    us::UpdateSource source(env_);
-    return download_with(source, mc);
-  }
-  dori::Result<bool> download_with(const us::UpdateSource& source, const std::string& mc) {
+  dori::Result<bool> download(const std::string& mc) { return download_with(*service(), mc); }
+  dori::Result<bool> download_with(const us::UpdateService& source, const std::string& mc) {
     auto row = SupportedVersion::lookup(mc);
     EXPECT_TRUE(row.ok());
     return gj::download_client_jar(source, *row, [&](std::string_view text) { phases_.emplace_back(text); },
@@ -169,21 +166,21 @@ TEST_F(JarDownload, WhichReleasesCount) {
       release("2.4.0", {asset("dado-divovu-2.4.0+1.21.1.jar", "second", std::nullopt, 2)}),
       release("v2.5.0", {asset(legacy, "legacy", std::nullopt, 3)}),
   });
-  us::UpdateSource source(env_);
-  auto modern = us::find_game_jar(source, list.dump(), "1.21.1");
+  const auto source = service();
+  auto modern = us::client_jar_candidates(*source, list.dump(), "1.21.1");
   ASSERT_TRUE(modern.ok()) << modern.error().full();
   ASSERT_TRUE(modern->current.has_value());
   EXPECT_EQ(modern->current->version, "2.4.0");
   EXPECT_EQ(modern->current->asset.id, 1) << "equal versions: the first met";
   EXPECT_FALSE(modern->older.has_value());
-  auto old = us::find_game_jar(source, list.dump(), "1.8.9");
+  auto old = us::client_jar_candidates(*source, list.dump(), "1.8.9");
   ASSERT_TRUE(old.ok());
   ASSERT_TRUE(old->current.has_value());
   EXPECT_EQ(old->current->asset.name, legacy);
 }
 
 TEST_F(JarDownload, ListsThatCannotBeRead) {
-  us::UpdateSource source(env_);
+  const auto source = service();
   struct Case {
     const char* name;
     std::string text;
@@ -201,7 +198,7 @@ TEST_F(JarDownload, ListsThatCannotBeRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto found = us::find_game_jar(source, c.text, "1.21.1");
+    auto found = us::client_jar_candidates(*source, c.text, "1.21.1");
     ASSERT_FALSE(found.ok());
     if (!c.failure.empty()) {
       EXPECT_EQ(found.error().full(), c.failure);
@@ -226,41 +223,45 @@ TEST_F(JarDownload, WrongDigestIsAFailureAndLeavesNoJar) {
   serve_jar(name, kJar);
   auto done = download("1.21.1");
   ASSERT_FALSE(done.ok());
-  EXPECT_NE(done.error().full().find("Checksum mismatch downloading " + name), std::string::npos);
+  EXPECT_NE(done.error().full().find(name + " was corrupted twice"), std::string::npos) << done.error().full();
   EXPECT_FALSE(fs::exists(cached("1.21.1")));
   EXPECT_FALSE(fs::exists(cached("1.21.1").string() + ".part"));
   EXPECT_FALSE(fs::exists(gj::cache_dir(env_) / "cache.properties"));
   EXPECT_EQ(server_.count("GET", "/dl/" + name), 2u);
-  EXPECT_EQ(server_.count("GET", "/pub/" + name), 3u);
+  EXPECT_EQ(server_.count("GET", kPublic + name), 3u);
   EXPECT_NE(update_log().find("Dori server download of " + name + " didn't work - switching to GitHub"),
             std::string::npos);
 }
 
-TEST_F(JarDownload, WithoutADigestTheSizeMustMatch) {
+TEST_F(JarDownload, WithoutADigestNothingIsFetched) {
   const std::string name = "dado-divovu-2.4.0+1.21.1.jar";
-  Json listed = asset(name, kJar, std::nullopt);
-  listed["size"] = kJar.size() + 5;
-  serve_lists(Json::array({release("v2.4.0", {listed})}), Json::array());
-  serve_jar(name, kJar);
-  auto done = download("1.21.1");
-  ASSERT_FALSE(done.ok());
-  EXPECT_NE(done.error().full().find("incomplete download"), std::string::npos);
-  EXPECT_FALSE(fs::exists(cached("1.21.1")));
+  for (const auto& listed_digest : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    serve_lists(Json::array({release("v2.4.0", {asset(name, kJar, listed_digest)})}), Json::array());
+    serve_jar(name, kJar);
+    server_.clear_log();
+    auto done = download("1.21.1");
+    ASSERT_FALSE(done.ok());
+    EXPECT_NE(done.error().full().find("gives no SHA-256 for " + name), std::string::npos) << done.error().full();
+    EXPECT_EQ(server_.count("GET", "/dl/" + name) + server_.count("GET", kPublic + name), 0u);
+    EXPECT_FALSE(fs::exists(cached("1.21.1")));
+  }
+}
 
-  // More bytes than listed are never written past the listed size.
+TEST_F(JarDownload, NoMoreThanTheListedSizeIsWritten) {
+  const std::string name = "dado-divovu-2.4.0+1.21.1.jar";
+  Json listed = asset(name, kJar, digest());
   listed["size"] = kJar.size() - 5;
   serve_lists(Json::array({release("v2.4.0", {listed})}), Json::array());
-  us::UpdateSource source(env_);
-  auto longer = download_with(source, "1.21.1");
+  serve_jar(name, kJar);
+  auto longer = download("1.21.1");
   ASSERT_FALSE(longer.ok());
   EXPECT_NE(longer.error().full().find("more than"), std::string::npos);
+  EXPECT_FALSE(fs::exists(cached("1.21.1")));
 }
 
 TEST_F(JarDownload, RedirectsAndInsecureAddresses) {
   const std::string name = "dado-divovu-2.4.0+1.21.1.jar";
   Json listed = asset(name, kJar, digest());
-  // The public address is plain http off this machine: never asked.
-  listed["browser_download_url"] = "http://downloads.example.com/" + name;
   serve_lists(Json::array({release("v2.4.0", {listed})}), Json::array());
   server_.route("GET", "/dl/" + name, Reply::redirect(302, "/files/" + name));
   server_.route("GET", "/files/" + name, Reply::redirect(307, server_.url("/blob")));
@@ -269,13 +270,21 @@ TEST_F(JarDownload, RedirectsAndInsecureAddresses) {
   ASSERT_TRUE(done.ok()) << done.error().full();
   EXPECT_EQ(text_of(cached("1.21.1")), kJar);
 
-  // A redirect to another scheme is refused, so is the http public address.
+  // A redirect to another scheme is refused.
   fs::remove_all(gj::updates_dir(env_));
   server_.route("GET", "/dl/" + name, Reply::redirect(302, "ftp://127.0.0.1:1/" + name));
   auto refused = download("1.21.1");
   ASSERT_FALSE(refused.ok());
-  EXPECT_NE(refused.error().full().find("refusing http://downloads.example.com/" + name), std::string::npos)
-      << refused.error().full();
+  EXPECT_NE(update_log().find("failed: refusing ftp://127.0.0.1:1/" + name), std::string::npos) << update_log();
+  EXPECT_FALSE(fs::exists(cached("1.21.1")));
+
+  // A public address that is plain http off this machine is never asked.
+  listed["browser_download_url"] = "http://downloads.example.com/" + name;
+  serve_lists(Json::array({release("v2.4.0", {listed})}), Json::array());
+  auto insecure = download("1.21.1");
+  ASSERT_FALSE(insecure.ok());
+  EXPECT_NE(insecure.error().full().find("refusing http://downloads.example.com/" + name), std::string::npos)
+      << insecure.error().full();
   EXPECT_FALSE(fs::exists(cached("1.21.1")));
 }
 
@@ -300,12 +309,12 @@ TEST_F(JarDownload, ResumesAPartFile) {
 
 TEST_F(JarDownload, TheReleaseListIsReusedForTenMinutes) {
   serve_lists(Json::array({release("v2.4.0", {})}), Json::array());
-  us::UpdateSource source(env_);
-  ASSERT_TRUE(download_with(source, "1.21.4").ok());
-  ASSERT_TRUE(download_with(source, "1.21.10").ok());
+  const auto source = service();
+  ASSERT_TRUE(download_with(*source, "1.21.4").ok());
+  ASSERT_TRUE(download_with(*source, "1.21.10").ok());
   EXPECT_EQ(server_.count("GET", kServerList), 1u);
   clock_.advance(std::chrono::seconds(601));
-  ASSERT_TRUE(download_with(source, "1.21.4").ok());
+  ASSERT_TRUE(download_with(*source, "1.21.4").ok());
   EXPECT_EQ(server_.count("GET", kServerList), 2u);
 }
 
@@ -321,9 +330,8 @@ TEST_F(JarDownload, ConcurrentCallsDownloadOnce) {
     std::vector<std::jthread> threads;
     for (int i = 0; i < 3; ++i) {
       threads.emplace_back([&] {
-        us::UpdateSource source(env_);
         auto row = SupportedVersion::lookup("1.21.1");
-        auto done = gj::download_client_jar(source, *row, {}, {});
+        auto done = gj::download_client_jar(*service(), *row, {}, {});
         if (!done) {
           ++failed;
         } else if (*done) {

@@ -14,7 +14,8 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/json.hpp"
 #include "dori/system/log.hpp"
-#include "dori/system/update_service/source.hpp"
+#include "dori/system/update_service/download.hpp"
+#include "dori/system/update_service/update_service.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -45,11 +46,19 @@ class JarWorld : public ::testing::Test {
 
   static constexpr const char* kServerList = "/dl/releases.json";
   static constexpr const char* kPublicList = "/repos/dori/client/releases";
+  // GitHub's release downloads on the loopback server; the Dori server
+  // mirrors them under /dl/.
+  static constexpr const char* kPublic = "/dori/client/releases/download/";
+
+  // A fresh update service record over the fixture's env.
+  std::shared_ptr<dori_system::update_service::UpdateService> service() const {
+    return dori_system::update_service::UpdateService::create(env_, {}, nullptr);
+  }
 
   // An asset whose public address is on the loopback server.
   Json asset(const std::string& name, const std::string& bytes, std::optional<std::string> sha256,
              std::int64_t id = 7, const char* updated = "2026-01-02T03:04:05Z") const {
-    Json a = {{"name", name}, {"browser_download_url", server_.url("/pub/" + name)}, {"size", bytes.size()},
+    Json a = {{"name", name}, {"browser_download_url", server_.url(kPublic + name)}, {"size", bytes.size()},
               {"id", id}, {"updated_at", updated}};
     if (sha256) a["digest"] = "sha256:" + *sha256;
     return a;
@@ -60,7 +69,7 @@ class JarWorld : public ::testing::Test {
   // Serves the jar from the Dori server and the public address.
   void serve_jar(const std::string& name, const std::string& bytes) {
     server_.route("GET", "/dl/" + name, Reply::text(bytes));
-    server_.route("GET", "/pub/" + name, Reply::text(bytes));
+    server_.route("GET", kPublic + name, Reply::text(bytes));
   }
   void serve_lists(const Json& server_list, const Json& public_list) {
     server_.route("GET", kServerList, Reply::json(server_list.dump()));

@@ -22,11 +22,11 @@ using dori_core::Json;
 using dori_system::testing::JarWorld;
 using dori_system::testing::ScopedEnv;
 
-us::ReleaseAsset listed(std::int64_t id, std::int64_t updated) {
-  us::ReleaseAsset a;
+us::Asset listed(std::int64_t id, std::int64_t updated) {
+  us::Asset a;
   a.name = "dado-divovu-2.4.0+1.21.1.jar";
   a.id = id;
-  a.updated_at_ms = updated;
+  a.updated_at = updated;
   return a;
 }
 
@@ -44,8 +44,8 @@ class CacheProperties : public JarWorld {
 };
 
 TEST_F(CacheProperties, SortedEscapedAndReadBack) {
-  us::UpdateSource source(env_);
-  ASSERT_TRUE(gj::write_cache_properties(source, {{"1.21.1", "2.4.0", listed(5, 1000)}}, "2.4.0", false).ok());
+  const auto source = service();
+  ASSERT_TRUE(gj::write_cache_properties(*source, {{"1.21.1", "2.4.0", listed(5, 1000)}}, "2.4.0", false).ok());
   const auto lines = lines_of(read_file(file()));
   ASSERT_EQ(lines.size(), 5u) << read_file(file());
   EXPECT_EQ(lines[0], std::string("#") + gj::kCacheComment);
@@ -58,8 +58,8 @@ TEST_F(CacheProperties, SortedEscapedAndReadBack) {
 
   // The same asset again is not listed twice; a new one goes last, and the
   // launcher mark is written only when asked for.
-  ASSERT_TRUE(gj::write_cache_properties(source, {{"1.21.1", "2.4.0", listed(5, 1000)}}, std::nullopt, true).ok());
-  ASSERT_TRUE(gj::write_cache_properties(source, {{"26.1", "2.5.0", listed(6, 2000)}}, std::nullopt, false).ok());
+  ASSERT_TRUE(gj::write_cache_properties(*source, {{"1.21.1", "2.4.0", listed(5, 1000)}}, std::nullopt, true).ok());
+  ASSERT_TRUE(gj::write_cache_properties(*source, {{"26.1", "2.5.0", listed(6, 2000)}}, std::nullopt, false).ok());
   EXPECT_EQ(gj::read_cache_properties(env_), (std::vector<std::string>{"5:1000", "6:2000"}));
   const auto props = dori_system::properties::parse(read_file(file()));
   EXPECT_EQ(props.get("jar.1.21.1.launcher"), "2.4.0");
@@ -79,14 +79,14 @@ TEST_F(CacheProperties, JarsWithoutAKeyGetTheFileVersion) {
       {"no file", std::nullopt, "0"},
       {"unreadable file", "version=\xff\n", "0"},
   };
-  us::UpdateSource source(env_);
+  const auto source = service();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(gj::cache_dir(env_));
     write_file(gj::cache_dir(env_) / "1.21.1.jar", "jar");
     write_file(gj::cache_dir(env_) / "notes.txt", "not a jar");
     if (c.before) write_file(file(), *c.before);
-    ASSERT_TRUE(gj::write_cache_properties(source, {{"26.1", "2.5.0", listed(1, 1)}}, std::nullopt, false).ok());
+    ASSERT_TRUE(gj::write_cache_properties(*source, {{"26.1", "2.5.0", listed(1, 1)}}, std::nullopt, false).ok());
     const auto props = dori_system::properties::parse(read_file(file()));
     EXPECT_EQ(props.get("jar.1.21.1"), c.expected);
     EXPECT_EQ(props.get("jar.notes"), std::nullopt);
@@ -96,8 +96,8 @@ TEST_F(CacheProperties, JarsWithoutAKeyGetTheFileVersion) {
 
 TEST_F(CacheProperties, AFailedWriteIsReturned) {
   fs::create_directories(file());  // a folder where the file should be
-  us::UpdateSource source(env_);
-  EXPECT_FALSE(gj::write_cache_properties(source, {{"26.1", "2.5.0", listed(1, 1)}}, std::nullopt, false).ok());
+  const auto source = service();
+  EXPECT_FALSE(gj::write_cache_properties(*source, {{"26.1", "2.5.0", listed(1, 1)}}, std::nullopt, false).ok());
 }
 
 TEST(ClientJarList, OnlyOwnJarsSortedAndUnreadableFolderFails) {

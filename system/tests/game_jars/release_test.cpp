@@ -16,15 +16,15 @@ constexpr std::int64_t kMinute = 60'000;
 
 class ReleaseJars : public JarWorld {
  protected:
-  us::ReleaseAsset jar(const std::string& version, const std::string& mc, std::int64_t updated, std::int64_t id = 1,
+  us::Asset jar(const std::string& version, const std::string& mc, std::int64_t updated, std::int64_t id = 1,
                        std::optional<std::string> bytes = std::nullopt) {
-    us::ReleaseAsset a;
+    us::Asset a;
     a.name = "dado-divovu-" + version + "+" + mc + ".jar";
-    a.url = "https://example.invalid/" + a.name;
+    a.browser_download_url = "https://example.invalid/" + a.name;
     a.id = id;
-    a.updated_at_ms = updated;
+    a.updated_at = updated;
     a.size = 11;
-    if (bytes) a.sha256 = us::sha256_hex(*bytes);
+    if (bytes) a.digest = us::sha256_hex(*bytes);
     return a;
   }
   void built_in(const std::string& mc, const std::string& bytes = "built in") {
@@ -33,10 +33,10 @@ class ReleaseJars : public JarWorld {
   void built_at(std::int64_t ms) {
     write_file(resources_ / "gamejars" / "build.properties", "builtAt=" + std::to_string(ms) + "\n");
   }
-  std::vector<std::string> chosen(const std::vector<us::ReleaseAsset>& assets, const std::string& version) {
-    us::UpdateSource source(env_);
+  std::vector<std::string> chosen(const std::vector<us::Asset>& assets, const std::string& version) {
+    const auto source = service();
     std::vector<std::string> out;
-    for (const auto& c : gj::jars_to_download(source, assets, version)) {
+    for (const auto& c : gj::jars_to_download(*source, assets, version)) {
       out.push_back(c.mc_version + " " + c.release_version + " #" + std::to_string(c.asset.id));
     }
     return out;
@@ -83,11 +83,11 @@ TEST_F(ReleaseJars, WithoutBuildPropertiesOnlyRealUpdateTimesCount) {
 TEST_F(ReleaseJars, RecordedAssetsAreNeverChosenAgain) {
   built_in("1.21.1");
   const auto asset = jar("2.5.0", "1.21.1", kBuiltAt, 77);
-  us::UpdateSource source(env_);
-  ASSERT_TRUE(gj::write_cache_properties(source, {{"1.21.1", "2.5.0", asset}}, std::nullopt, false).ok());
+  const auto source = service();
+  ASSERT_TRUE(gj::write_cache_properties(*source, {{"1.21.1", "2.5.0", asset}}, std::nullopt, false).ok());
   EXPECT_TRUE(chosen({asset}, "2.5.0").empty());
   auto renewed = asset;
-  renewed.updated_at_ms += 1;
+  renewed.updated_at += 1;
   EXPECT_EQ(chosen({renewed}, "2.5.0").size(), 1u);
 }
 

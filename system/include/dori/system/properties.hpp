@@ -3,6 +3,7 @@
 // (the `-Dkey=value` start arguments and a few properties set at run time).
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,7 +44,9 @@ void set(std::string key, std::string value);
 std::optional<std::string> get(std::string_view key);
 // The environment variable name a launcher property may also be given as.
 std::string env_name(std::string_view key);
-// Stores a start argument of the form "-D{key}={value}"; others are ignored.
-void set_launcher_property(std::string_view arg);
+// Stores every start argument "-D{rest}": the text before the first "=" of
+// the rest is the key and the text after it the value; a rest without "=" is
+// the key with an empty value. Other arguments are ignored.
+void set_launcher_property(std::span<const std::string> args);
 
 }  // namespace dori_system::properties

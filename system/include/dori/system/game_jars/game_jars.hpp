@@ -14,7 +14,9 @@
 
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/result.hpp"
-#include "dori/system/update_service/source.hpp"
+#include "dori/system/update_service/download.hpp"
+#include "dori/system/update_service/log.hpp"
+#include "dori/system/update_service/update_service.hpp"
 
 namespace dori_core {
 struct Env;
@@ -25,7 +27,7 @@ namespace dori_system::game_jars {
 // {data folder}/updates/gamejars
 std::filesystem::path cache_dir(const dori_core::Env& env);
 // {data folder}/updates
-std::filesystem::path updates_dir(const dori_core::Env& env);
+using update_service::updates_dir;
 
 // The names under `assets` of the cache's `cache.properties`: split at ",",
 // trimmed, empty pieces and repeats dropped, in order of first appearance.
@@ -36,11 +38,11 @@ std::vector<std::string> read_cache_properties(const dori_core::Env& env);
 struct CacheEntry {
   std::string mc_version;
   std::string release_version;
-  update_service::ReleaseAsset asset;
+  update_service::Asset asset;
 };
 
 // "{id}:{update time}", how `assets` records an asset.
-std::string asset_record(const update_service::ReleaseAsset& asset);
+std::string asset_record(const update_service::Asset& asset);
 
 inline constexpr const char* kCacheComment = "Dori Client mod jars downloaded by the launcher updater";
 
@@ -48,12 +50,12 @@ inline constexpr const char* kCacheComment = "Dori Client mod jars downloaded by
 // `launcher_mark`, "jar.{mc}.launcher" = this launcher's version), the asset
 // as "{id}:{update time}" under "assets", and "version" when given. Jars of
 // the folder without a key get the file's "version" (or "0").
-dori::Status write_cache_properties(const update_service::UpdateSource& source, const std::vector<CacheEntry>& entries,
+dori::Status write_cache_properties(const update_service::UpdateService& us, const std::vector<CacheEntry>& entries,
                                     const std::optional<std::string>& global_version, bool launcher_mark);
 
 // Makes `target` hold the asset: kept when it already has the digest, else
 // downloaded into "{target}.part" and moved over it.
-dori::Status download_verified(const update_service::UpdateSource& source, const update_service::ReleaseAsset& asset,
+dori::Status fetch_asset(const update_service::UpdateService& us, const update_service::Asset& asset,
                                const std::filesystem::path& target, const update_service::ProgressFn& progress);
 
 using PhaseFn = std::function<void(std::string_view text)>;
@@ -62,7 +64,7 @@ using PhaseFn = std::function<void(std::string_view text)>;
 // unless a current one (or a built-in one) is at hand. True when it
 // downloaded, false when there was nothing to do. One download at a time in
 // the whole process.
-dori::Result<bool> download_client_jar(const update_service::UpdateSource& source,
+dori::Result<bool> download_client_jar(const update_service::UpdateService& us,
                                        const dori_core::launch::SupportedVersion& row, const PhaseFn& phase,
                                        const update_service::ProgressFn& progress);
 
@@ -89,8 +91,8 @@ std::int64_t built_at(const dori_core::Env& env);
 // that already have a jar at hand, never an asset recorded before, never one
 // the built-in jars already hold, never one whose bytes the cache has. At
 // most one per version, in the order of the supported-version table.
-std::vector<CacheEntry> jars_to_download(const update_service::UpdateSource& source,
-                                         const std::vector<update_service::ReleaseAsset>& assets,
+std::vector<CacheEntry> jars_to_download(const update_service::UpdateService& us,
+                                         const std::vector<update_service::Asset>& assets,
                                          std::string_view release_version);
 
 }  // namespace dori_system::game_jars

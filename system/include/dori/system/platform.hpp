@@ -1,0 +1,23 @@
+#pragma once
+// Facts about the running system and time texts that the self-update needs.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dori_system::platform {
+
+// Milliseconds since 1970-01-01T00:00:00Z of an RFC 3339 time such as
+// 2025-01-31T14:05:00.5+01:00; nothing for any other shape. Days 1 to 31 are
+// accepted in every month (the count runs on into the next month).
+std::optional<std::int64_t> parse_rfc3339_millis(std::string_view text);
+
+// The operating system's name as reports show it: "Linux".
+inline constexpr const char* kOsName = "Linux";
+// The kernel release (uname); empty when it cannot be read.
+std::string os_version();
+// The processor architecture (uname), such as "x86_64".
+std::string machine();
+
+}  // namespace dori_system::platform
