@@ -93,7 +93,9 @@ dori::Result<Asset> parse_asset(const Json& asset, bool read_updated_at) {
       out.updated_at = platform::parse_rfc3339_millis(*updated).value_or(0);
     }
   }
-  if (const Json* id = member(asset, "id"); id && id->is_number_unsigned()) out.id = id->get<std::uint64_t>();
+  if (const Json* id = member(asset, "id"); id && id->is_number_integer() && (id->is_number_unsigned() || *id >= 0)) {
+    out.id = id->get<std::uint64_t>();
+  }
   return out;
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+// An update service record over the loopback fixture server, with a fake
+// system handle and a fake service table.
+
+#include <memory>
+#include <string>
+
+#include "dori/system/update_service/update_service.hpp"
+#include "game_jars/fixture.hpp"
+#include "update_service/fakes.hpp"
+
+namespace dori_system::testing {
+
+class UpdateWorld : public JarWorld {
+ protected:
+  UpdateWorld() { service_->url = server_.base_url(); }
+
+  std::shared_ptr<update_service::UpdateService> record(app_update::InstallInfo install = {}) const {
+    return update_service::UpdateService::create(env_, std::move(install), service_, runner_);
+  }
+  // An installed launcher (its executable need not exist).
+  std::shared_ptr<update_service::UpdateService> installed() const {
+    return record({home_.path() / "opt" / "dori-launcher", std::nullopt});
+  }
+  // A release asset as the GitHub list gives it, its bytes on the fixture
+  // server's GitHub path.
+  update_service::Asset listed(const std::string& name, const std::string& bytes) const {
+    update_service::Asset a;
+    a.name = name;
+    a.browser_download_url = server_.url(kPublic + name);
+    a.size = static_cast<std::int64_t>(bytes.size());
+    a.digest = update_service::sha256_hex(bytes);
+    return a;
+  }
+  int lines_with(const std::string& text, const std::string& part) const {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+
+  std::shared_ptr<FakeRunner> runner_ = std::make_shared<FakeRunner>();
+  std::shared_ptr<FakeService> service_ = std::make_shared<FakeService>();
+};
+
+}  // namespace dori_system::testing
