@@ -12,7 +12,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
-#include "dori/system/native_crash.hpp"
+#include "dori/system/native_crash/native_crash.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "scoped_env.hpp"

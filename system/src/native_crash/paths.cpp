@@ -1,4 +1,4 @@
-#include "dori/system/native_crash.hpp"
+#include "dori/system/native_crash/native_crash.hpp"
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"

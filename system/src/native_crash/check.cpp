@@ -1,0 +1,154 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "dori/clock.hpp"
+#include "dori/core/env.hpp"
+#include "dori/core/files/dir_entries.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/files/text.hpp"
+#include "dori/system/log.hpp"
+#include "dori/system/native_crash/native_crash.hpp"
+#include "dori/system/properties.hpp"
+
+namespace dori_system::native_crash {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t kMaxAgeMs = 1'209'600'000;  // 14 days
+constexpr std::size_t kSearchedBytes = 200'000;
+
+// Tested in this order; the first one the crash log names wins.
+constexpr std::array<const char*, 18> kGraphicsLibraries = {
+    "libprism_es2", "libprism_sw", "libglass", "libGL",   "libEGL",      "libGLX",
+    "libnvidia",    "nvidia_dri",  "iris_dri", "radeonsi_dri", "swrast_dri", "libgallium",
+    "libvulkan",    "libgdk-3",    "libgtk-3", "nvoglv64",     "atio6axx",   "igxelp"};
+
+struct Slot {
+  std::mutex mutex;
+  std::optional<fs::path> path;
+};
+
+Slot& slot() {
+  static Slot s;
+  return s;
+}
+
+bool is_crash_log_name(std::string_view name) {
+  if (name.size() <= 14 || !name.starts_with("hs_err_pid") || !name.ends_with(".log")) return false;
+  const std::string_view digits = name.substr(10, name.size() - 14);
+  return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::optional<std::int64_t> modified_millis(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+}
+
+std::vector<std::string> reported_paths(const dori_core::Env& env) {
+  std::vector<std::string> lines;
+  auto text = dori_core::files::read_file(reported_list_path(env));
+  if (!text) return lines;
+  std::size_t start = 0;
+  while (start <= text->size()) {
+    std::size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    std::string line = text->substr(start, end - start);
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool names_this_launcher(const fs::path& path) {
+  auto text = dori_core::files::read_file(path);
+  if (!text) return false;
+  const std::string_view head = std::string_view(*text).substr(0, kSearchedBytes);
+  for (const char* mark : {kBundleId, kProductName, kProgramName}) {
+    if (head.find(mark) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+std::vector<fs::path> search_folders(const dori_core::Env& env) {
+  std::vector<fs::path> folders;
+  const char* home = std::getenv("HOME");
+  folders.emplace_back(home ? home : "");
+  std::error_code ec;
+  folders.push_back(fs::current_path(ec));
+  folders.push_back(fs::temp_directory_path(ec));
+  folders.push_back(dori_core::files::data_dir(env) / "logs");
+  return folders;
+}
+
+std::optional<fs::path> newest_crash_log(const dori_core::Env& env) {
+  const std::int64_t now = dori::clock::now_millis();
+  const auto reported = reported_paths(env);
+  std::optional<fs::path> chosen;
+  std::int64_t chosen_time = 0;
+  dori_core::files::DirEntries entries(search_folders(env));
+  while (auto entry = entries.next()) {
+    if (!is_crash_log_name(entry->file_name)) continue;
+    std::error_code ec;
+    fs::path path = fs::absolute(entry->path(), ec);
+    if (ec) path = entry->path();
+    const auto modified = modified_millis(path);
+    if (!modified || *modified < now - kMaxAgeMs) continue;
+    if (std::find(reported.begin(), reported.end(), path.string()) != reported.end()) continue;
+    if (chosen && *modified <= chosen_time) continue;
+    if (!names_this_launcher(path)) continue;
+    chosen = std::move(path);
+    chosen_time = *modified;
+  }
+  return chosen;
+}
+
+}  // namespace
+
+std::optional<fs::path> previous_crash() {
+  std::lock_guard lock(slot().mutex);
+  return slot().path;
+}
+
+bool check_previous_run(const dori_core::Env& env) {
+  const auto crash = newest_crash_log(env);
+  {
+    std::lock_guard lock(slot().mutex);
+    slot().path = crash;
+  }
+  const fs::path marker = safe_graphics_path(env);
+  if (crash) {
+    log::info("Found a native crash log from a previous run: " + crash->string());
+    const std::string text = dori_core::files::read_file(*crash).value_or("");
+    for (const char* library : kGraphicsLibraries) {
+      if (text.find(library) == std::string::npos) continue;
+      (void)dori_core::files::create_dirs(marker.parent_path());
+      (void)dori_core::files::write_atomic(marker, env.launcher_version + " " + library);
+      log::info(std::string("The crash was in ") + library + " - starting in safe graphics mode (software rendering, no 3D)");
+      break;
+    }
+  }
+  auto text = dori_core::files::read_file(marker);
+  if (!text) return false;
+  if (!text->starts_with(env.launcher_version + " ")) {
+    std::error_code ec;
+    fs::remove(marker, ec);
+    return false;
+  }
+  properties::set("dori.no3d", "true");
+  const std::string_view shown = dori_core::files::trim_java(*text);
+  log::info("Safe graphics mode is on (" + std::string(shown) + ")");
+  return true;
+}
+
+}  // namespace dori_system::native_crash
