@@ -1,5 +1,6 @@
 #include "dori/system/platform.hpp"
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 namespace dori_system::platform {
@@ -82,6 +83,12 @@ std::optional<std::int64_t> parse_rfc3339_millis(std::string_view text) {
   const std::int64_t days = days_from_civil(sign * *year, *month, 1) + (*day - 1);
   const std::int64_t seconds = days * 86'400 + *hour * 3600 + *minute * 60 + *second - offset_minutes * 60;
   return seconds * 1000 + millis;
+}
+
+std::optional<std::int64_t> modified_millis(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return std::nullopt;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
 }
 
 std::string os_version() {

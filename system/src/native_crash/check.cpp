@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +12,7 @@
 #include "dori/core/files/text.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/native_crash/native_crash.hpp"
+#include "dori/system/platform.hpp"
 #include "dori/system/properties.hpp"
 
 namespace dori_system::native_crash {
@@ -46,12 +44,6 @@ bool is_crash_log_name(std::string_view name) {
   if (name.size() <= 14 || !name.starts_with("hs_err_pid") || !name.ends_with(".log")) return false;
   const std::string_view digits = name.substr(10, name.size() - 14);
   return digits.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-std::optional<std::int64_t> modified_millis(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
 }
 
 std::vector<std::string> reported_paths(const dori_core::Env& env) {
@@ -102,7 +94,7 @@ std::optional<fs::path> newest_crash_log(const dori_core::Env& env) {
     std::error_code ec;
     fs::path path = fs::absolute(entry->path(), ec);
     if (ec) path = entry->path();
-    const auto modified = modified_millis(path);
+    const auto modified = platform::modified_millis(path);
     if (!modified || *modified < now - kMaxAgeMs) continue;
     if (std::find(reported.begin(), reported.end(), path.string()) != reported.end()) continue;
     if (chosen && *modified <= chosen_time) continue;

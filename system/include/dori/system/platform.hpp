@@ -2,6 +2,7 @@
 // Facts about the running system and time texts that the self-update needs.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ namespace dori_system::platform {
 // 2025-01-31T14:05:00.5+01:00; nothing for any other shape. Days 1 to 31 are
 // accepted in every month (the count runs on into the next month).
 std::optional<std::int64_t> parse_rfc3339_millis(std::string_view text);
+
+// A file's modification time in milliseconds since 1970-01-01 UTC (links
+// followed); nothing when it cannot be read or lies before 1970.
+std::optional<std::int64_t> modified_millis(const std::filesystem::path& path);
 
 // The operating system's name as reports show it: "Linux".
 inline constexpr const char* kOsName = "Linux";
