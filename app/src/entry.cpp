@@ -11,12 +11,13 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
-#include "dori/core/log.hpp"
+#include "dori/core/network/network.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/sandbox/helper.hpp"
-#include "dori/system/log.hpp"
+#include "dori/system/app_update/boot.hpp"
 #include "dori/system/properties.hpp"
+#include "dori/system/service.hpp"
 #include "dori/system/signals.hpp"
 #include "dori/system/single_instance.hpp"
 #include "dori/system/system_health/system_health.hpp"
@@ -31,25 +32,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// logs/launcher.log starts empty each run; the previous run's log is kept as
-// launcher.log.1.
-void open_log(const fs::path& data_dir) {
-  fs::path logs = data_dir / "logs";
-  fs::path log = logs / "launcher.log";
-  std::error_code ec;
-  fs::rename(log, logs / "launcher.log.1", ec);
-  (void)dori_core::files::write_creating_dirs(log, "");
-  dori_system::log::set_log_path(log);
-  dori_core::set_log_path(log);
-  dori_system::log::install_panic_hook(nullptr);
-}
+// The launcher's view of its service for the system side: its address. The
+// service client that files reports and serves tester builds comes with the
+// social layer.
+class LauncherService final : public dori_system::Service {
+ public:
+  explicit LauncherService(fs::path data_root) : data_root_(std::move(data_root)) {}
+  std::optional<std::string> server_url() const override { return dori_core::network::server_url(data_root_); }
 
-// The request a second start hands to the running launcher.
-std::string request_of(const std::vector<std::string>& args) {
-  for (std::size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == "--launch") return "launch " + args[i + 1];
-  return "show";
-}
+ private:
+  fs::path data_root_;
+};
 
 }  // namespace
 
@@ -75,20 +68,20 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "Couldn't create the data folder %s: %s\n", data_dir.c_str(), st.error().full().c_str());
     return 1;
   }
+  dori_core::endpoints::install(dori_core::endpoints::load(data_dir));
 
-  auto acquired = dori_system::single_instance::acquire(data_dir, request_of(args));
-  if (acquired.next == dori_system::single_instance::Next::Stop) {
-    if (!acquired.delivered) {
+  auto started = dori_system::app_update::hop(env, std::make_shared<LauncherService>(env.data_dir), args, std::nullopt);
+  if (!started.boot) {
+    if (!started.delivered) {
       std::fputs("Dori Client Launcher is already running but didn't answer; close it and start it again.\n", stderr);
       return 1;
     }
     std::puts("Dori Client Launcher is already running; it was asked to take over.");
     return 0;
   }
-
-  open_log(data_dir);
-  dori_core::endpoints::install(dori_core::endpoints::load(data_dir));
+  const dori_system::app_update::Boot& boot = *started.boot;
   log_info(std::string("Dori Client Launcher ") + DORI_VERSION + " started with data folder " + data_dir.string());
+  if (boot.launch) log_info("[start] asked to launch " + *boot.launch);
 
   dori_system::single_instance::on_show([] { log_info("[single-instance] asked to show the launcher"); });
   dori_system::single_instance::on_launch(

@@ -1,66 +1,20 @@
 // The launcher program end to end: start-up, the single-instance hand-over
 // and shutdown by signal.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
-#include <thread>
-
-#include "dori/testsupport/temp_home.hpp"
-
-extern char** environ;
+#include "launcher_process.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dori::testsupport::TempHome;
-
-pid_t start(const std::vector<std::string>& extra) {
-  std::vector<std::string> args = {DORI_LAUNCHER_EXE};
-  args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, DORI_LAUNCHER_EXE, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-std::string read_or_empty(const fs::path& p) {
-  try {
-    return dori::testsupport::read_file(p);
-  } catch (...) {
-    return "";
-  }
-}
-
-bool wait_for_text(const fs::path& file, const std::string& text) {
-  for (int i = 0; i < 500; ++i) {
-    if (read_or_empty(file).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-int wait_status(pid_t pid) {
-  int status = 0;
-  for (int i = 0; i < 500; ++i) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return -1;
-}
+using dori_launcher::testing::read_or_empty;
+using dori_launcher::testing::start;
+using dori_launcher::testing::wait_for_text;
+using dori_launcher::testing::wait_status;
 
 TEST(Launcher, SecondStartHandsOverAndSignalEndsTheFirst) {
   TempHome home;

@@ -121,6 +121,11 @@ void set_log_path(const std::filesystem::path& path) {
   sink().set_path(path);
 }
 
+bool has_log_file() {
+  const auto path = sink().path();
+  return path && !path->empty();
+}
+
 dori::thread::PanicHandler install_panic_hook(dori::thread::PanicHandler previous) {
   dori::thread::PanicHandler hook = [previous = std::move(previous)](const std::string& thread_name,
                                                                      const std::string& what) {

@@ -18,6 +18,10 @@ void append_log_file(const std::filesystem::path& path, std::string_view bytes);
 class LogSink {
  public:
   void set_path(const std::filesystem::path& path);
+  std::optional<std::filesystem::path> path() {
+    std::lock_guard lock(mutex_);
+    return path_;
+  }
   // Appends the text `make_line` gives (built under the lock, so a time in it
   // is the time of writing); does nothing while no path is set.
   template <class MakeLine>

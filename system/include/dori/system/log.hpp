@@ -24,6 +24,8 @@ void warn(std::string_view context, std::string_view failure);
 
 // Sets the file the system writer appends to (done once by start-up).
 void set_log_path(const std::filesystem::path& path);
+// Whether start-up has set that file.
+bool has_log_file();
 
 // Installs the thread panic handler that logs a failure escaping a thread
 // with a stack trace and then calls `previous`. Returns the installed handler

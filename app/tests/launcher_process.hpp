@@ -1,0 +1,73 @@
+#pragma once
+// The launcher program run as a child process of a test.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/testsupport/temp_home.hpp"
+
+extern char** environ;
+
+namespace dori_launcher::testing {
+
+// Starts the launcher with `extra` arguments, its output on the null device.
+inline pid_t start(const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {DORI_LAUNCHER_EXE};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, DORI_LAUNCHER_EXE, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+inline std::string read_or_empty(const std::filesystem::path& p) {
+  try {
+    return dori::testsupport::read_file(p);
+  } catch (...) {
+    return "";
+  }
+}
+
+inline bool wait_for_text(const std::filesystem::path& file, const std::string& text) {
+  for (int i = 0; i < 500; ++i) {
+    if (read_or_empty(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The child's wait status; a child still running after 5 s is killed and -1
+// returned.
+inline int wait_status(pid_t pid) {
+  int status = 0;
+  for (int i = 0; i < 500; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+// Ends a launcher that keeps running.
+inline void stop(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  wait_status(pid);
+}
+
+}  // namespace dori_launcher::testing
