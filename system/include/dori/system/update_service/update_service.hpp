@@ -96,9 +96,12 @@ class UpdateService {
   std::uint64_t unpack_entry_limit = 1ull << 30;
   std::uint64_t unpack_total_limit = 4ull << 30;
 
-  std::atomic<bool> test_channel{false};
-  std::atomic<bool> opened_in_package_installer{false};
-  std::atomic<bool> restart_started{false};
+  mutable std::atomic<bool> test_channel{false};
+  // Set by the first update check, which alone looks at how the last
+  // installer run ended.
+  mutable std::atomic<bool> installer_outcome_examined{false};
+  mutable std::atomic<bool> opened_in_package_installer{false};
+  mutable std::atomic<bool> restart_started{false};
 
   // The release list the client mod jar download reuses for a while.
   struct ListCache {
