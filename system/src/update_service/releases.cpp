@@ -191,6 +191,7 @@ dori::Result<Release> github_releases(const UpdateService& us) {
       break;
     }
   }
+  if (out.installer && !installed_package(us)) out.installer.reset();
   if (test_channel) {
     log(us.env, "Test channel: " + out.version + " (" +
                     (out.installer ? out.installer->name : std::string("no installer for this OS")) + ")");

@@ -5,6 +5,7 @@
 #include "dori/ascii.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/files/text.hpp"
 #include "dori/system/process.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/system/service.hpp"
@@ -56,6 +57,20 @@ void store_engine_policy(const std::filesystem::path& data_dir, Engine engine) {
 
 bool is_installer_asset(const UpdateService& us, std::string_view name) {
   return name.ends_with(".deb") && (us.system->on_path("dpkg") || us.system->on_path("apt"));
+}
+
+std::optional<std::string> installed_package(const UpdateService& us) {
+  if (!us.installed_exe) return std::nullopt;
+  auto owner = us.system->run({"dpkg-query", "-S", us.installed_exe->string()});
+  if (!owner || owner->code != 0) return std::nullopt;
+  const std::string& text = owner->output;
+  const std::size_t end = text.find(": ");
+  if (end == std::string::npos) return std::nullopt;
+  std::string name(dori_core::files::trim_java(std::string_view(text).substr(0, end)));
+  name = name.substr(0, name.find(','));  // a path several packages share: the first
+  name = name.substr(0, name.find(':'));  // without the architecture
+  if (name.empty() || name.find_first_of(" \n") != std::string::npos) return std::nullopt;
+  return name;
 }
 
 bool installer_free_allowed(const std::optional<std::filesystem::path>& installed_exe) {

@@ -21,7 +21,10 @@ using dori_system::testing::UpdateWorld;
 
 class UpdateCheck : public UpdateWorld {
  protected:
-  UpdateCheck() { runner_->commands = {"apt"}; }
+  UpdateCheck() {
+    runner_->commands = {"apt"};
+    owned_by("dado-divovu-launcher");
+  }
   fs::path updates() const { return us::updates_dir(env_); }
   void pending(const std::string& to, std::optional<std::string> exit) {
     write_file(uf::pending_marker_path(env_), "#Launcher update in progress\nfrom=2.4.0\nto=" + to + "\nstartedAt=" +

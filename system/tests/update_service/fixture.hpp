@@ -32,6 +32,15 @@ class UpdateWorld : public JarWorld {
     a.digest = update_service::sha256_hex(bytes);
     return a;
   }
+  // The installed launcher belongs to the Debian package `name`; every other
+  // command ends with 0 and no output.
+  void owned_by(const std::string& name) {
+    runner_->answer = [name](const dori_system::process::Command& c) -> dori::Result<dori_system::process::RunOutput> {
+      if (c.front() == "dpkg-query") return dori_system::process::RunOutput{0, name + ": " + c.back() + "\n"};
+      if (c.front() == "dpkg-deb") return dori_system::process::RunOutput{0, name + "\n"};
+      return dori_system::process::RunOutput{};
+    };
+  }
   int lines_with(const std::string& text, const std::string& part) const {
     int n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

@@ -115,6 +115,10 @@ TEST_F(ReleaseList, InstallerAndPackageOnlyForAnInstallation) {
   EXPECT_FALSE(outside->native_package);
 
   runner_->commands = {"dpkg"};
+  auto unowned = us::github_releases(*installed());
+  ASSERT_TRUE(unowned.ok());
+  EXPECT_FALSE(unowned->installer) << "a launcher that no package installed gets no package";
+  owned_by("dado-divovu-launcher");
   auto inside = us::github_releases(*installed());
   ASSERT_TRUE(inside.ok());
   EXPECT_TRUE(inside->newer);
@@ -134,6 +138,7 @@ TEST_F(ReleaseList, InstallerAndPackageOnlyForAnInstallation) {
 
 TEST_F(ReleaseList, TheTestChannelNamesItsInstaller) {
   runner_->commands = {"apt"};
+  owned_by("dado-divovu-launcher");
   server_.route("GET", kPublicList,
                 Reply::json(Json::array({launcher_release("updatetest-3.0.0", {listed_asset("dori.deb")})}).dump()));
   auto us = installed();

@@ -160,6 +160,10 @@ void store_engine_policy(const std::filesystem::path& data_dir, Engine engine);
 
 // ".deb" while dpkg or apt is on the search path.
 bool is_installer_asset(const UpdateService& us, std::string_view name);
+// The Debian package the installed launcher's executable belongs to
+// (dpkg-query -S); nothing outside a package. Its packages are the only
+// installers the updater offers.
+std::optional<std::string> installed_package(const UpdateService& us);
 // False without an installed executable or with dori.noAppUpdate "true".
 bool installer_free_allowed(const std::optional<std::filesystem::path>& installed_exe);
 // "dado-divovu-launcher-{version}-native-linux-x64.zip" among the assets.
