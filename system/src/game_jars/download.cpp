@@ -21,11 +21,6 @@ constexpr auto kListReuse = std::chrono::seconds(600);
 // release carries their jar.
 constexpr std::uint64_t kFirstRequiredIndex = 5;
 
-std::mutex& download_lock() {
-  static std::mutex m;
-  return m;
-}
-
 bool nothing_to_do(const dori_core::Env& env, const std::string& mc) {
   return env.dev || dori_core::mods::find_cached_client_jar(env, mc).has_value();
 }
@@ -79,13 +74,18 @@ Choice choose(const us::UpdateService& service, us::JarCandidates first, const s
 
 }  // namespace
 
+std::mutex& jar_lock() {
+  static std::mutex m;
+  return m;
+}
+
 dori::Result<bool> download_client_jar(const us::UpdateService& service, const dori_core::launch::SupportedVersion& row,
                                        const PhaseFn& phase, const us::ProgressFn& progress) {
   const dori_core::Env& env = service.env;
   const std::string& mc = row.mc_version;
   if (nothing_to_do(env, mc)) return false;
   if (phase) phase("Downloading Dori Client for Minecraft " + mc + "...");
-  std::lock_guard one_download(download_lock());
+  std::lock_guard one_download(jar_lock());
   if (nothing_to_do(env, mc)) return false;
 
   auto list = release_list(service);

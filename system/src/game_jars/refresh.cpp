@@ -4,6 +4,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/env.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/mods/client_jar.hpp"
@@ -55,6 +56,27 @@ void background_download(const dori_core::Env& env, const std::vector<Instance>&
   }
 }
 
+// Makes `jars` (the folder's client jars) be just {mc}'s jar with `wanted`;
+// true when it wrote the jar.
+dori::Result<bool> put_jar(const fs::path& mods, const std::string& mc, const std::string& wanted,
+                           const std::vector<fs::path>& jars) {
+  const fs::path target = mods / dori_core::mods::client_jar_file_name(mc);
+  if (jars.size() == 1 && jars.front() == target) {
+    auto have = dori_core::mods::read_jar(target);
+    if (!have) return have.error();
+    if (*have == wanted) return false;
+  }
+  if (auto st = dori_core::mods::write_client_jar(mods, mc, wanted); !st) return st.error();
+  for (const fs::path& old : jars) {
+    if (old == target) continue;
+    std::error_code ec;
+    if (!fs::remove(old, ec) && ec && ec != std::errc::no_such_file_or_directory) {
+      return dori::Error::io(ec, "removing " + old.string());
+    }
+  }
+  return true;
+}
+
 // Brings one profile's client jar in line with the cached one; true when it
 // wrote the jar.
 dori::Result<bool> refresh_one(const dori_core::Env& env, const fs::path& mods, const std::string& mc,
@@ -69,22 +91,7 @@ dori::Result<bool> refresh_one(const dori_core::Env& env, const fs::path& mods, 
     if (!*bytes) return false;
     known = cached.emplace(mc, std::move(**bytes)).first;
   }
-  const std::string& wanted = known->second;
-  const fs::path target = mods / dori_core::mods::client_jar_file_name(mc);
-  if (jars->size() == 1 && jars->front() == target) {
-    auto have = dori_core::mods::read_jar(target);
-    if (!have) return have.error();
-    if (*have == wanted) return false;
-  }
-  if (auto st = dori_core::mods::write_client_jar(mods, mc, wanted); !st) return st.error();
-  for (const fs::path& old : *jars) {
-    if (old == target) continue;
-    std::error_code ec;
-    if (!fs::remove(old, ec) && ec && ec != std::errc::no_such_file_or_directory) {
-      return dori::Error::io(ec, "removing " + old.string());
-    }
-  }
-  return true;
+  return put_jar(mods, mc, known->second, *jars);
 }
 
 }  // namespace
@@ -111,6 +118,17 @@ void refresh_profile_jars(const dori_core::Env& env) {
       log::info("Updated the Dori jar of profile " + name);
     }
   }
+}
+
+dori::Status ensure_for_profile(const dori_core::Env& env, const fs::path& mods_dir, const std::string& mc_version) {
+  if (auto st = dori_core::files::create_dirs(mods_dir); !st) return st;
+  auto bytes = dori_core::mods::cached_client_jar(env, mc_version);
+  if (!bytes) return bytes.error();
+  if (!*bytes) return dori::ok();
+  auto jars = list_client_jars(mods_dir);
+  if (!jars) return jars.error();
+  if (auto put = put_jar(mods_dir, mc_version, **bytes, *jars); !put) return put.error();
+  return dori::ok();
 }
 
 void ensure_profile_jar(const dori_core::Env& env) {

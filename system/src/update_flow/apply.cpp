@@ -57,19 +57,6 @@ bool installer_free(const us_ns::UpdateService& us, const us_ns::Release& releas
   return false;
 }
 
-// The package must be the one the installed launcher came from.
-dori::Status check_package(const us_ns::UpdateService& us, const fs::path& package) {
-  const auto expected = us_ns::installed_package(us);
-  if (!expected) return dori::Error("This launcher wasn't installed from a package, so the update can't be installed here");
-  auto field = us.system->run({"dpkg-deb", "-f", package.string(), "Package"});
-  if (!field) return field.error();
-  const std::string name(dori_core::files::trim_java(field->output));
-  if (field->code != 0 || name != *expected) {
-    return dori::Error("The downloaded update isn't the " + *expected + " package (" + last_line(field->output) + ")");
-  }
-  return dori::ok();
-}
-
 dori::Result<Outcome> install_package(const us_ns::UpdateService& us, const fs::path& package, const TextFn& progress) {
   report(progress, "Installing - confirm the password prompt");
   const bool apt = us.system->on_path("apt");
@@ -158,6 +145,18 @@ bool open_in_package_installer(const us_ns::UpdateService& us, const fs::path& p
     }
   }
   return false;
+}
+
+dori::Status check_package(const us_ns::UpdateService& us, const fs::path& package) {
+  const auto expected = us_ns::installed_package(us);
+  if (!expected) return dori::Error("This launcher wasn't installed from a package, so the update can't be installed here");
+  auto field = us.system->run({"dpkg-deb", "-f", package.string(), "Package"});
+  if (!field) return field.error();
+  const std::string name(dori_core::files::trim_java(field->output));
+  if (field->code != 0 || name != *expected) {
+    return dori::Error("The downloaded update isn't the " + *expected + " package (" + last_line(field->output) + ")");
+  }
+  return dori::ok();
 }
 
 std::string last_line(std::string_view output) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,16 @@ using PhaseFn = std::function<void(std::string_view text)>;
 dori::Result<bool> download_client_jar(const update_service::UpdateService& us,
                                        const dori_core::launch::SupportedVersion& row, const PhaseFn& phase,
                                        const update_service::ProgressFn& progress);
+
+// The process-wide client mod jar lock: held while the jar cache is cleared
+// or filled.
+std::mutex& jar_lock();
+
+// Creates the mods folder and puts the cached client jar of the Minecraft
+// version into it as "dado-divovu-{mc}.jar", removing other copies. Nothing
+// is changed when no jar of that version is at hand.
+dori::Status ensure_for_profile(const dori_core::Env& env, const std::filesystem::path& mods_dir,
+                                const std::string& mc_version);
 
 // The folder's "dado-divovu-*.jar" files, sorted by path.
 dori::Result<std::vector<std::filesystem::path>> list_client_jars(const std::filesystem::path& mods_dir);

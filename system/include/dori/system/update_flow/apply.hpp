@@ -42,6 +42,10 @@ dori::Result<std::pair<std::filesystem::path, bool>> download_installer(const up
 // started.
 bool open_in_package_installer(const update_service::UpdateService& us, const std::filesystem::path& package);
 
+// The package file must be the Debian package the installed launcher came
+// from (dpkg-deb -f {file} Package) before it is handed to pkexec.
+dori::Status check_package(const update_service::UpdateService& us, const std::filesystem::path& package);
+
 // The last line of the trimmed output, without a carriage return.
 std::string last_line(std::string_view output);
 
