@@ -3,7 +3,9 @@
 // the runner records every command and answers from a script; nothing is
 // ever started.
 
+#include <fstream>
 #include <functional>
+#include <map>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -57,6 +59,7 @@ class FakeService final : public Service {
  public:
   std::optional<std::string> url;
   std::function<dori::Result<std::string>(const dori_core::Json&)> on_report;
+  std::map<std::string, std::string> tester_files;  // file name -> bytes served
 
   std::optional<std::string> server_url() const override { return url; }
   dori::Result<std::string> reports(const dori_core::Json& body) const override {
@@ -65,6 +68,15 @@ class FakeService final : public Service {
       reports_.push_back(body);
     }
     return on_report ? on_report(body) : dori::Result<std::string>(std::string("r-1"));
+  }
+  dori::Status tester_file(const std::string&, const std::string& name, std::int64_t,
+                           const std::filesystem::path& destination,
+                           const std::function<void(double)>& progress) const override {
+    auto it = tester_files.find(name);
+    if (it == tester_files.end()) return dori::Error("HTTP 404 from Dori");
+    std::ofstream(destination, std::ios::binary) << it->second;
+    if (progress) progress(1.0);
+    return dori::ok();
   }
   std::vector<dori_core::Json> sent() const {
     std::lock_guard lock(mutex_);
