@@ -12,7 +12,7 @@ std::string utc_timestamp(std::int64_t epoch_millis) {
   const std::time_t seconds = static_cast<std::time_t>(epoch_millis / 1000);
   std::tm tm{};
   ::gmtime_r(&seconds, &tm);
-  char text[40];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(epoch_millis % 1000));
   return text;

@@ -174,7 +174,7 @@ dori::Result<Launched> launch(const dori_core::Env& env, const dori_core::instan
 
   if (ai) {
     (void)ai_launches().take(id);
-    write_ai_launch_file(env.data_dir, profile, options.ai_port, ai->hidden);
+    write_ai_launch_file(env.data_dir, profile, options.ai_port, options.ai_window == 1);
   }
 
   auto output = open_output_log(command.log_file);

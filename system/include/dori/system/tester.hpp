@@ -30,8 +30,8 @@ LastUnpacked lock_last_unpacked();
 
 // What the tester page's update check found.
 struct CheckResult {
-  CheckResult(std::string message, const dori_core::Json& build, bool available, bool ready)
-      : message(std::move(message)), build(build), available(available), ready(ready) {}
+  CheckResult(std::string text, const dori_core::Json& build_record, bool newer, bool unpacked)
+      : message(std::move(text)), build(build_record), available(newer), ready(unpacked) {}
   std::string message;
   dori_core::Json build;
   bool available = false;  // a newer build exists
