@@ -54,7 +54,7 @@ TEST_F(UpdateReport, BodyCarriesTheRedactedLogTail) {
   EXPECT_EQ(report["system"]["Java (launcher)"], "native");
   EXPECT_TRUE(report["system"]["OS"].get<std::string>().starts_with("Linux "));
   const std::string tail = report["log"];
-  EXPECT_TRUE(tail.starts_with("line 602\n")) << tail.substr(0, 20);  // the last 400 pieces
+  EXPECT_TRUE(tail.starts_with("line 602\n")) << tail.substr(0, 20);  // the last 400 lines
   EXPECT_TRUE(tail.ends_with("--accessToken <redacted> ~/x"));
 
   fs::remove(us::update_log_path(env_));
