@@ -55,11 +55,9 @@ bool is_regular(const fs::path& path) {
 std::optional<Json> read_manifest(const fs::path& build) {
   auto text = dori_core::files::read_file(build / kManifestName);
   if (!text) return std::nullopt;
-  try {
-    return Json::parse(*text);
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  }
+  auto manifest = dori_core::parse_json(*text);
+  if (!manifest) return std::nullopt;
+  return std::move(*manifest);
 }
 
 std::string binary_of(const Json& manifest) {

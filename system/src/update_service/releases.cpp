@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "dori/core/json.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/mods/version_compare.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
@@ -38,13 +39,9 @@ std::optional<std::string> text_member(const Json& object, const char* key) {
 bool is_test_tag(std::string_view tag) { return tag.size() > 10 && tag.starts_with("updatetest-"); }
 
 dori::Result<Json> parse_list(std::string_view body) {
-  Json list;
-  try {
-    list = Json::parse(body);
-  } catch (const Json::exception& e) {
-    return dori::Error(e.what());
-  }
-  if (!list.is_array()) return dori::Error("not a release list");
+  auto list = dori_core::parse_json(body);
+  if (!list) return list.error();
+  if (!list->is_array()) return dori::Error("not a release list");
   return list;
 }
 
@@ -240,10 +237,10 @@ UpdatePolicy update_policy(const UpdateService& us) {
   auto response = detail::secure_get_text(std::move(request), kPolicyLimitTime, kPolicyLimit);
   Json doc;
   if (response) {
-    try {
-      doc = Json::parse(response->body);
-    } catch (const Json::exception& e) {
-      if (response->status == 200) response = dori::Error(e.what());
+    if (auto parsed = dori_core::parse_json(response->body)) {
+      doc = std::move(*parsed);
+    } else if (response->status == 200) {
+      response = parsed.error();
     }
   }
   if (!response) {

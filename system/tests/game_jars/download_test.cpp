@@ -207,10 +207,10 @@ TEST_F(JarDownload, ListsThatCannotBeRead) {
 }
 
 TEST_F(JarDownload, DeeplyNestedListCannotBeRead) {
-  us::UpdateSource source(env_);
+  const auto source = service();
   dori::testsupport::run_on_worker([&] {
-    auto found = us::find_game_jar(source, "[" + dori::testsupport::deep_member("assets", dori::testsupport::kDeepLevels) + "]",
-                                   "1.21.1");
+    auto found = us::client_jar_candidates(
+        *source, "[" + dori::testsupport::deep_member("assets", dori::testsupport::kDeepLevels) + "]", "1.21.1");
     ASSERT_FALSE(found.ok());
     EXPECT_EQ(found.error().full(), "JSON nested deeper than 128 levels");
   });
