@@ -13,8 +13,6 @@
 namespace dori_system::properties {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 // The code points of UTF-8 text; invalid sequences become U+FFFD.
 std::u32string decode(std::string_view text) {
   const std::string valid = dori::utf8::lossy(text);
@@ -31,54 +29,9 @@ std::u32string decode(std::string_view text) {
   return out;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-void append_utf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
-  } else {
-    cp -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  }
-}
-
 std::u16string to_utf16(std::string_view text) {
   std::u16string out;
-  for (char32_t cp : decode(text)) append_utf16(out, cp);
-  return out;
-}
-
-// UTF-16 code units to UTF-8; a lone surrogate becomes U+FFFD.
-std::string from_utf16(const std::u16string& units) {
-  std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      append_utf8(out, kReplacement);
-    } else {
-      append_utf8(out, u);
-    }
-  }
+  for (char32_t cp : decode(text)) dori::utf8::append_utf16(out, cp);
   return out;
 }
 
@@ -107,7 +60,7 @@ std::string unescape_points(std::u32string_view in) {
   for (std::size_t i = 0; i < in.size(); ++i) {
     const char32_t c = in[i];
     if (c != '\\' || i + 1 == in.size()) {
-      append_utf16(out, c);
+      dori::utf8::append_utf16(out, c);
       continue;
     }
     const char32_t e = in[++i];
@@ -124,10 +77,10 @@ std::string unescape_points(std::u32string_view in) {
           i += 4;
         }
         break;
-      default: append_utf16(out, e); break;
+      default: dori::utf8::append_utf16(out, e); break;
     }
   }
-  return from_utf16(out);
+  return dori::utf8::from_utf16(out);
 }
 
 bool is_blank(char32_t c) { return c == ' ' || c == '\t' || c == '\f'; }
