@@ -211,6 +211,9 @@ class Ui {
   NodeId rectangle(double width, double height);
   NodeId circle(double radius);
   NodeId svg_path(std::string_view path);
+  // A line icon of the built-in table ("info" for an unknown name) in a
+  // square box of `size`, class "vicon"; the stroke width is in grid units.
+  NodeId icon(std::string_view name, const color::Color& color, double size, double stroke_width);
 
   // ---- Change events and attached data -----------------------------------
 
