@@ -1,5 +1,6 @@
 #include "dori/ui/image.hpp"
 
+#include <algorithm>
 #include <atomic>
 
 namespace dori_ui::image {

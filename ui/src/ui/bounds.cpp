@@ -5,6 +5,7 @@
 
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "layout/text_measure.hpp"
 
 namespace dori_ui::ui {
 
@@ -158,6 +159,13 @@ Bounds Ui::bounds_in_local(NodeId id) const {
         }
       }
       return box.value_or(Bounds{});
+    }
+    case node::KindTag::Text: {
+      // The baseline is at y 0.
+      const auto& text = *n->kind.get<node::TextData>();
+      const layout::TextMetrics t = layout::measure_text(*n->computed, text.text ? *text.text : std::string_view(),
+                                                         text.wrapping_width, n->computed->line_spacing);
+      return {0, -t.ascent, text.wrapping_width > 0 ? std::max(t.width, 0.0) : t.width, t.height};
     }
     case node::KindTag::ImageView: return image_view_bounds(*n->kind.get<node::ImageViewData>());
     case node::KindTag::Shape: return shape_bounds(*n->kind.get<node::Shape>(), *n->computed);

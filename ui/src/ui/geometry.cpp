@@ -162,12 +162,9 @@ void Ui::set_size(NodeId id, double width, double height) {
 void Ui::autosize(NodeId id) {
   const node::Node* n = node(id);
   if (!n || !node::resizable(n->kind.tag())) return;
-  // The minimum wins over the maximum.
   auto bounded = [&](int axis, double other) {
-    const double min = compute_size(id, 0, axis, other);
-    const double pref = compute_size(id, 1, axis, other);
-    const double max = compute_size(id, 2, axis, other);
-    return std::max(min, std::min(pref, max));
+    return layout::bounded(compute_size(id, 0, axis, other), compute_size(id, 1, axis, other),
+                           compute_size(id, 2, axis, other));
   };
   double width = 0;
   double height = 0;

@@ -10,7 +10,7 @@ namespace dori_ui::ui {
 
 namespace {
 
-constexpr double kUnbounded = std::numeric_limits<double>::max();
+constexpr double kUnbounded = layout::kUnbounded;
 
 double non_negative(double v) { return v >= 0 ? v : 0; }  // NaN gives 0
 
@@ -90,29 +90,49 @@ double Ui::compute_size(NodeId id, int which, int axis, double other) {
     if (entry.valid && entry.key == other) return entry.value;
   }
 
+  const bool minimum = computed_which == 0;
+  const node::KindTag tag = n->kind.tag();
   double value = 0;
-  switch (n->kind.tag()) {
+  switch (tag) {
+    case node::KindTag::Region:
+    case node::KindTag::Pane: value = region_size(id, computed_which, axis); break;
     case node::KindTag::HBox:
     case node::KindTag::VBox:
     case node::KindTag::StackPane:
     case node::KindTag::FlowPane:
     case node::KindTag::GridPane:
     case node::KindTag::BorderPane:
-    case node::KindTag::TextFlow:
-    case node::KindTag::Region:
-    case node::KindTag::Pane:
-      if (computed_which == 2) value = kUnbounded;
+    case node::KindTag::TextFlow: {
+      if (computed_which == 2) {
+        value = kUnbounded;
+      } else if (tag == node::KindTag::HBox || tag == node::KindTag::VBox) {
+        const bool horizontal = tag == node::KindTag::HBox;
+        const std::optional<css::Pos> alignment = n->computed->alignment;
+        // An HBox fills its height only while it does not align on baselines.
+        const bool fill = n->kind.box_fill() && !(horizontal && alignment && layout::is_baseline(*alignment));
+        value = box_size(id, horizontal, fill, minimum, other, axis);
+      } else if (tag == node::KindTag::StackPane) {
+        value = stack_pane_size(id, minimum, axis, other);
+      } else if (tag == node::KindTag::FlowPane) {
+        value = flow_pane_size(id, minimum, axis, other);
+      } else if (tag == node::KindTag::GridPane) {
+        value = grid_pane_size(id, axis, minimum, other);
+      } else if (tag == node::KindTag::BorderPane) {
+        value = border_pane_size(id, axis, minimum, other);
+      }
       break;
+    }
     case node::KindTag::Custom: {
       // The behaviour stays alive while it is asked; it may change the Ui.
       const std::shared_ptr<node::Custom> custom = *n->kind.custom();
       std::optional<double> answer;
       if (computed_which == 0) answer = axis == 0 ? custom->min_width(*this, id, other) : custom->min_height(*this, id, other);
       if (computed_which == 1) answer = axis == 0 ? custom->pref_width(*this, id, other) : custom->pref_height(*this, id, other);
-      value = answer.value_or(computed_which == 2 ? kUnbounded : 0.0);
+      value = answer ? *answer : region_size(id, computed_which, axis);
       break;
     }
-    default: break;
+    case node::KindTag::Glass: break;
+    default: value = control_size(id, computed_which, axis, other); break;
   }
   value = non_negative(value);
   if (computed_which < 2) {

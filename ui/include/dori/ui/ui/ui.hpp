@@ -9,9 +9,11 @@
 //
 // The operations are spread over several sources by concern: the arena
 // and tree edits, events, invalidation, setters, builders, the style pass,
-// geometry and the sheet registry.
+// geometry and the sheet registry; the layout pass, container layouts and
+// computed sizes live with the layout module (ui/src/layout).
 
 #include <any>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -21,12 +23,16 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/clock.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/css/stylesheet.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/layout/runs.hpp"
+#include "dori/ui/layout/tracks.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/popup.hpp"
 #include "dori/ui/ui/tooltip.hpp"
@@ -295,6 +301,98 @@ class Ui {
   // The drawing size of a Canvas or a Rectangle shape.
   void set_size(NodeId node, double width, double height);
 
+  // ---- Layout ------------------------------------------------------------
+  //
+  // Sizes are logical pixels. Size queries take which (0 minimum,
+  // 1 preferred, 2 maximum), axis (0 width, 1 height) and the other
+  // dimension (-1 when not given). Bias bytes are node::kBias*.
+
+  // Restyles and lays out every open window and its layers, then fires the
+  // size events of the resized nodes and the layout-finished events.
+  void layout();
+  // Lays the node out when it is layout-dirty, then its dirty subtree.
+  void layout_node(NodeId node);
+  // The number of layout_node visits so far (a measure of the work done).
+  std::uint64_t layout_visits() const { return layout_visits_; }
+
+  // v rounded up to whole device pixels of the node's window (when it snaps).
+  double snap_to_pixels(NodeId node, double v) const;
+  // The size of a resizable node in an available area, by its content bias.
+  std::pair<double, double> bounded_node_size(NodeId node, double available_width, double available_height,
+                                              bool fill_width, bool fill_height);
+  std::pair<double, double> child_area_size(NodeId node, double available_width, double available_height,
+                                            bool fill_width, bool fill_height) {
+    return bounded_node_size(node, available_width, available_height, fill_width, fill_height);
+  }
+  // Resizes the child inside the area within its limits, then places it.
+  void layout_in_area(NodeId container, NodeId child, const layout::Area& area, double area_baseline,
+                      const css::Insets& margins, bool fill_width, bool fill_height, std::uint8_t hpos,
+                      std::uint8_t vpos);
+  // Places the child in the area with its margins rounded; no resize.
+  void position_with_margins(NodeId container, NodeId child, const layout::Area& area, const css::Insets& margins,
+                             std::uint8_t hpos, std::uint8_t vpos);
+  // Relocates the child to its place inside the area less the margins.
+  void position_in_area(NodeId container, NodeId child, const layout::Area& area, double area_baseline,
+                        const css::Insets& margins, std::uint8_t hpos, std::uint8_t vpos);
+  // The baseline on which all the children of an area can align.
+  double area_baseline_offset(const std::vector<NodeId>& children, layout::WidthFor width_for, double area_height,
+                              bool fill_height, double min_complement);
+  // How far below the node's top its first baseline lies; none without one.
+  std::optional<double> baseline_offset(NodeId node);
+
+  // A child's area along one axis: its snapped size plus its margins.
+  double child_min_area_width(NodeId container, NodeId child, const css::Insets& margins, double height,
+                              bool fill_height);
+  double child_pref_area_width(NodeId container, NodeId child, const css::Insets& margins, double height,
+                               bool fill_height);
+  double child_min_area_height(NodeId container, NodeId child, const css::Insets& margins, double width);
+  double child_pref_area_height(NodeId container, NodeId child, const css::Insets& margins, double width);
+
+  // Computed sizes by kind.
+  double region_size(NodeId node, int which, int axis);
+  double box_size(NodeId node, bool horizontal, bool fill, bool minimum, double other, int axis);
+  double stack_pane_size(NodeId node, bool minimum, int axis, double other);
+  double flow_pane_size(NodeId node, bool minimum, int axis, double other);
+  double grid_pane_size(NodeId node, int axis, bool minimum, double other);
+  double border_pane_size(NodeId node, int axis, bool minimum, double other);
+  double control_size(NodeId node, int which, int axis, double other);
+  // A label's text, graphic and label padding plus its insets.
+  double labelled_size(NodeId node, int which, int axis, double other);
+  // The width of "W" in the node's font.
+  double column_width(NodeId node);
+  // The width a ComboBox's widest item needs.
+  double combo_items_width(NodeId combo);
+
+  // Box areas along the box: sized, then grown or shrunk to a length.
+  std::vector<double> child_area_sizes(NodeId box, const std::vector<NodeId>& children, bool horizontal,
+                                       bool minimum, bool fill, double other);
+  double adjust_area_sizes(NodeId box, const std::vector<NodeId>& children, std::vector<double>& sizes,
+                           double length, double other, bool horizontal, bool fill);
+  double grow_or_shrink_areas(NodeId box, const std::vector<NodeId>& children, std::vector<double>& sizes,
+                              double amount, double other, std::uint8_t priority, bool horizontal, bool fill);
+  // The largest child area across a box (width when across_is_height is
+  // off); lengths, when given, are the children's lengths along the box.
+  double max_child_area_size(NodeId box, const std::vector<NodeId>& children, bool across_is_height, double other,
+                             const std::vector<double>* lengths, bool minimum, css::Pos alignment);
+  void layout_box(NodeId box, bool horizontal, bool fill);
+
+  // FlowPane runs for a run length, and the extent of their block.
+  std::vector<layout::FlowRun> flow_runs(NodeId pane, double run_length);
+  double runs_extent(NodeId pane, const std::vector<layout::FlowRun>& runs, bool horizontal, bool across_width) const;
+  void normalize_run(NodeId pane, layout::FlowRun& run, bool horizontal, std::uint8_t row_alignment,
+                     double run_offset, double hgap, double vgap);
+
+  // GridPane tracks; direction 0 rows, 1 columns.
+  layout::GridTracks grid_tracks(NodeId grid, int direction) const;
+  layout::GridTrackSizes grid_track_sizes(NodeId grid, int direction, bool minimum,
+                                          const std::vector<double>* other_sizes);
+  double adjust_grid_tracks(NodeId grid, int direction, layout::GridTrackSizes& tracks, double length);
+  double grow_or_shrink_tracks(NodeId grid, int direction, const layout::GridTracks& tracks,
+                               std::vector<double>& sizes, double amount, std::uint8_t priority);
+
+  // A BorderPane's live, managed regions: top, left, center, right, bottom.
+  std::array<std::optional<NodeId>, 5> border_regions(NodeId pane) const;
+
   // ---- Windows -----------------------------------------------------------
 
   std::vector<Window>& windows() { return windows_; }
@@ -340,6 +438,7 @@ class Ui {
   bool needs_restyle_ = false;
   bool needs_layout_ = false;
   std::vector<NodeId> resized_;
+  std::uint64_t layout_visits_ = 0;
   std::vector<Window> windows_;
   std::vector<popup::Popup> popups_;
   PointerState pointer_;

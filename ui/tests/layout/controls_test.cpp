@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "dori/ui/scroll/measure.hpp"
+#include "layout/layout_fixture.hpp"
+
+namespace dori_ui::ui {
+namespace {
+
+using node::NodeId;
+using testing::Laid;
+
+TEST(ControlSize, FixedLengthsWhateverTheContent) {
+  Laid t;
+  const NodeId list = t.ui.create(node::Kind(node::ListViewData{}), "ListView");
+  EXPECT_EQ(t.ui.compute_size(list, 1, 0, -1), 248);
+  EXPECT_EQ(t.ui.compute_size(list, 1, 1, -1), 400);
+  EXPECT_EQ(t.ui.compute_size(list, 0, 1, -1), 0);
+  EXPECT_EQ(t.ui.compute_size(list, 2, 1, -1), layout::kUnbounded);
+
+  for (double value : {-1.0, 0.5}) {
+    node::ProgressData spinner;
+    spinner.spinner = true;
+    spinner.progress = value;
+    const NodeId indicator = t.ui.create(node::Kind(spinner), "ProgressIndicator");
+    EXPECT_EQ(t.ui.compute_size(indicator, 1, 0, -1), 30);
+    EXPECT_EQ(t.ui.compute_size(indicator, 1, 1, -1), 30);
+    EXPECT_EQ(t.ui.compute_size(indicator, 0, 0, -1), 0);
+  }
+
+  const NodeId slider = t.ui.create(node::Kind(node::SliderData{}), "Slider", {}, {t.fixed(10, 4), t.fixed(16, 12)});
+  t.ui.set_style(slider, "-fx-padding: 7");
+  t.ui.restyle_subtree(slider, true);
+  EXPECT_EQ(t.ui.compute_size(slider, 1, 0, -1), 140);
+  EXPECT_EQ(t.ui.compute_size(slider, 1, 1, -1), 12 + 14);
+  EXPECT_EQ(t.ui.compute_size(slider, 2, 1, -1), 12 + 14);  // a horizontal slider keeps its height
+  EXPECT_EQ(t.ui.compute_size(slider, 2, 0, -1), layout::kUnbounded);
+}
+
+TEST(ControlSize, ScrollPaneAroundItsContent) {
+  Laid t;
+  const NodeId h_bar = t.fixed(100, 12);
+  const NodeId v_bar = t.fixed(14, 100);
+  const NodeId corner = t.ui.region();
+  node::ScrollPaneData data;
+  data.h_bar = h_bar;
+  data.v_bar = v_bar;
+  data.corner = corner;
+  const NodeId pane = t.ui.create(node::Kind(std::move(data)), "ScrollPane", {}, {h_bar, v_bar, corner});
+  // No content and no viewport sizes.
+  EXPECT_EQ(t.ui.compute_size(pane, 1, 0, -1), 100);
+  EXPECT_EQ(t.ui.compute_size(pane, 1, 1, -1), 100);
+  EXPECT_EQ(t.ui.compute_size(pane, 0, 0, -1), 36);
+
+  const NodeId content = t.fixed(300, 500);
+  t.ui.insert_child(pane, Ui::kEnd, content);
+  node::ScrollPaneData& d = *t.ui.node(pane)->kind.get<node::ScrollPaneData>();
+  d.content = content;
+  d.h_policy = d.v_policy = 2;  // never
+  t.ui.request_layout(pane);
+  EXPECT_EQ(t.ui.compute_size(pane, 1, 0, -1), 300);
+  EXPECT_EQ(t.ui.compute_size(pane, 1, 1, -1), 500);
+  d.v_policy = 1;  // always
+  t.ui.request_layout(pane);
+  EXPECT_EQ(scroll::vbar_width(t.ui, pane), 14);
+  EXPECT_EQ(t.ui.compute_size(pane, 1, 0, -1), 314);
+  EXPECT_EQ(scroll::hbar_height(t.ui, pane), 0);
+}
+
+TEST(ControlSize, TitledPaneGrowsWithItsExpansion) {
+  Laid t;
+  node::TitledPaneData data;
+  data.title_bar = t.fixed(80, 24);
+  data.content_pane = t.fixed(60, 100);
+  const NodeId pane = t.ui.create(node::Kind(data), "TitledPane", {}, {data.title_bar, data.content_pane});
+  for (auto [fraction, height] : {std::pair{0.0, 24.0}, std::pair{0.5, 74.0}, std::pair{1.0, 124.0}}) {
+    t.ui.node(pane)->kind.get<node::TitledPaneData>()->expansion = fraction;
+    t.ui.request_layout(pane);
+    EXPECT_EQ(t.ui.compute_size(pane, 1, 1, -1), height) << fraction;
+  }
+  EXPECT_EQ(t.ui.compute_size(pane, 1, 0, -1), 80);
+  EXPECT_EQ(t.ui.compute_size(pane, 0, 1, -1), 24);
+}
+
+}  // namespace
+}  // namespace dori_ui::ui
