@@ -2,35 +2,111 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/image/pixels.hpp"
 
 namespace dori_ui::image {
 
 namespace {
 
+namespace codec = dori_canvas::codec;
+
 std::atomic<std::uint64_t> next_id{1};
 
+// Frames shorter than this are shown this long.
+constexpr std::uint32_t kShortestFrameMs = 20;
+
+std::optional<Image> animation(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "GIF8", 4) != 0) return std::nullopt;
+  auto decoded = codec::decode_gif_animation(bytes);
+  if (!decoded || decoded->frame_count <= 1) return std::nullopt;
+  std::vector<Frame> frames;
+  frames.reserve(decoded->frames.size());
+  for (const codec::AnimationFrame& f : decoded->frames) {
+    dori_canvas::gfx::Image raster = dori_canvas::image::to_gfx_image(f.pixels.width, f.pixels.height, f.pixels.argb);
+    if (!raster) return std::nullopt;
+    frames.push_back(Frame{std::move(raster), std::max(f.delay_ms, kShortestFrameMs)});
+  }
+  return Image::from_frames(std::move(frames));
+}
+
 }  // namespace
+
+Image Image::from_frames(std::vector<Frame> frames) {
+  Image image;
+  if (!frames.empty() && frames.front().image) {
+    image.width_ = frames.front().image.width();
+    image.height_ = frames.front().image.height();
+  }
+  image.frames_ = std::make_shared<const std::vector<Frame>>(std::move(frames));
+  image.id_ = next_id.fetch_add(1, std::memory_order_relaxed);
+  return image;
+}
+
+Image Image::from_raster(dori_canvas::gfx::Image raster) {
+  std::vector<Frame> frames;
+  frames.push_back(Frame{std::move(raster), 0});
+  return from_frames(std::move(frames));
+}
 
 std::optional<Image> Image::from_argb(std::uint32_t width, std::uint32_t height, std::span<const std::uint32_t> pixels) {
   const std::uint64_t count = std::uint64_t{width} * height;
   if (count == 0 || pixels.size() < count) return std::nullopt;
-  dori_canvas::gfx::Image raster =
-      dori_canvas::gfx::Image::create(static_cast<int>(std::min<std::uint32_t>(width, 1u << 30)),
-                                      static_cast<int>(std::min<std::uint32_t>(height, 1u << 30)));
-  if (!raster || static_cast<std::uint32_t>(raster.width()) != width) return std::nullopt;
-  const int stride_words = raster.stride() / 4;
-  std::uint32_t* out = raster.pixels();
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::copy_n(pixels.data() + std::size_t{y} * width, width, out + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_words));
-    dori_canvas::gfx::premultiply(out + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_words), width);
+  dori_canvas::gfx::Image raster = dori_canvas::image::to_gfx_image(width, height, pixels.first(count));
+  if (!raster) return std::nullopt;
+  return from_raster(std::move(raster));
+}
+
+std::optional<Image> Image::from_rgba(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bytes) {
+  const std::uint64_t count = std::uint64_t{width} * height;
+  if (bytes.size() != count * 4) return std::nullopt;
+  std::vector<std::uint32_t> argb(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* p = bytes.data() + 4 * i;
+    argb[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
   }
-  raster.mark_dirty();
-  Image image;
-  image.frames_ = std::make_shared<const std::vector<Frame>>(std::vector<Frame>{{std::move(raster), 0}});
-  image.width_ = width;
-  image.height_ = height;
-  image.id_ = next_id.fetch_add(1, std::memory_order_relaxed);
-  return image;
+  return from_argb(width, height, argb);
+}
+
+std::vector<std::uint32_t> Image::to_argb() const {
+  if (!frames_ || frames_->empty() || !frames_->front().image) return {};
+  const dori_canvas::gfx::Image& raster = frames_->front().image;
+  const auto width = static_cast<std::size_t>(raster.width());
+  const auto height = static_cast<std::size_t>(raster.height());
+  const auto stride = static_cast<std::size_t>(raster.stride()) / 4;
+  std::vector<std::uint32_t> out(width * height);
+  for (std::size_t y = 0; y < height; ++y) {
+    std::copy_n(raster.pixels() + y * stride, width, out.data() + y * width);
+  }
+  dori_canvas::gfx::unpremultiply(out.data(), out.size());
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> Image::encode_png() const {
+  const std::vector<std::uint32_t> argb = to_argb();
+  if (argb.empty()) return std::nullopt;
+  auto png = codec::encode_png(static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_), argb);
+  if (!png) return std::nullopt;
+  return std::move(*png);
+}
+
+std::optional<Image> decode(std::span<const std::uint8_t> bytes) {
+  if (auto animated = animation(bytes)) return animated;
+  auto still = codec::decode_image(bytes);
+  if (!still) return std::nullopt;
+  return Image::from_raster(std::move(*still));
+}
+
+std::vector<std::uint8_t> rgb_to_rgba(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> out;
+  out.reserve(bytes.size() / 3 * 4);
+  for (std::size_t i = 0; i + 3 <= bytes.size(); i += 3) {
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    out.push_back(0xff);
+  }
+  return out;
 }
 
 }  // namespace dori_ui::image

@@ -1,5 +1,6 @@
-// GIF through giflib: the first frame, placed on the logical screen, with
-// its transparent colour. Later frames are not read at all.
+// GIF through giflib. Frames are placed on the logical screen with their
+// transparent colour; an animation's frames are composed one over the
+// other as their disposal methods say.
 
 #include <gif_lib.h>
 
@@ -57,64 +58,171 @@ std::vector<int> row_order(int height, bool interlaced) {
   return rows;
 }
 
-}  // namespace
+struct Rect {
+  std::int64_t left = 0, top = 0, width = 0, height = 0;
+};
 
-dori::Result<Pixels> decode_gif(std::span<const std::uint8_t> bytes) {
-  GifInput source{bytes};
-  int error = 0;
-  GifFile gif(DGifOpen(&source, on_read, &error));
-  if (!gif) return failure(error);
+// Reads the frames of a GIF one at a time onto one canvas.
+class FrameReader {
+ public:
+  enum class Step { Frame, Partial, End, Failed };
 
-  int transparent = NO_TRANSPARENT_COLOR;
-  for (;;) {
-    GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return failure(gif->Error);
-    if (type == TERMINATE_RECORD_TYPE) return dori::Error("bad GIF picture: no frame");
-    if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return failure(gif->Error);
-      if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
-        GraphicsControlBlock control{};
-        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+  explicit FrameReader(std::span<const std::uint8_t> bytes) : source_{bytes} {
+    int error = 0;
+    gif_.reset(DGifOpen(&source_, on_read, &error));
+    if (!gif_) error_ = failure(error);
+  }
+
+  const std::optional<dori::Error>& error() const { return error_; }
+  const GraphicsControlBlock& control() const { return control_; }
+  const Rect& rect() const { return rect_; }
+
+  // Draws the next frame over `canvas` (allocated on the first frame).
+  // Partial: the data ended inside the frame; the rows read are drawn.
+  Step next(Pixels& canvas) {
+    if (!gif_) return Step::Failed;
+    control_ = GraphicsControlBlock{};
+    control_.TransparentColor = NO_TRANSPARENT_COLOR;
+    for (;;) {
+      GifRecordType type = UNDEFINED_RECORD_TYPE;
+      if (DGifGetRecordType(gif_.get(), &type) == GIF_ERROR) return fail();
+      if (type == TERMINATE_RECORD_TYPE) return Step::End;
+      if (type == EXTENSION_RECORD_TYPE) {
+        if (!read_extension()) return fail();
+        continue;
       }
-      while (block != nullptr) {
-        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return failure(gif->Error);
-      }
-      continue;
+      if (type != IMAGE_DESC_RECORD_TYPE) continue;
+      if (DGifGetImageDesc(gif_.get()) == GIF_ERROR) return fail();
+      ++frames_seen_;
+      return draw(canvas);
     }
-    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+  }
 
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return failure(gif->Error);
-    const GifImageDesc& frame = gif->Image;
-    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-    if (colours == nullptr) return dori::Error("bad GIF picture: no colour table");
-    if (frame.Width <= 0 || frame.Height <= 0) return dori::Error("bad GIF picture: empty frame");
-    const bool no_screen = gif->SWidth <= 0 || gif->SHeight <= 0;
-    auto out = no_screen ? allocate(static_cast<std::uint64_t>(frame.Width), static_cast<std::uint64_t>(frame.Height), "GIF")
-                         : allocate(static_cast<std::uint64_t>(gif->SWidth), static_cast<std::uint64_t>(gif->SHeight), "GIF");
-    if (!out) return out;
-    if (static_cast<std::uint64_t>(frame.Width) > kMaxSide) return dori::Error("GIF frame is too wide");
-    const int left = no_screen ? 0 : frame.Left;
-    const int top = no_screen ? 0 : frame.Top;
+  int frames_seen() const { return frames_seen_; }
+
+ private:
+  Step fail() {
+    error_ = failure(gif_->Error);
+    return gif_->Error == D_GIF_ERR_READ_FAILED ? Step::End : Step::Failed;
+  }
+
+  bool read_extension() {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif_.get(), &code, &block) == GIF_ERROR) return false;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+      DGifExtensionToGCB(block[0], block + 1, &control_);
+    }
+    while (block != nullptr) {
+      if (DGifGetExtensionNext(gif_.get(), &block) == GIF_ERROR) return false;
+    }
+    return true;
+  }
+
+  Step draw(Pixels& canvas) {
+    const GifImageDesc& frame = gif_->Image;
+    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif_->SColorMap;
+    if (colours == nullptr) return failed("bad GIF picture: no colour table");
+    if (frame.Width <= 0 || frame.Height <= 0) return failed("bad GIF picture: empty frame");
+    if (static_cast<std::uint64_t>(frame.Width) > kMaxSide) return failed("GIF frame is too wide");
+    const bool no_screen = gif_->SWidth <= 0 || gif_->SHeight <= 0;
+    if (canvas.argb.empty()) {
+      auto out = no_screen ? allocate(static_cast<std::uint64_t>(frame.Width), static_cast<std::uint64_t>(frame.Height), "GIF")
+                           : allocate(static_cast<std::uint64_t>(gif_->SWidth), static_cast<std::uint64_t>(gif_->SHeight), "GIF");
+      if (!out) return failed(out.error().message);
+      canvas = std::move(*out);
+    }
+    rect_ = Rect{no_screen ? 0 : frame.Left, no_screen ? 0 : frame.Top, frame.Width, frame.Height};
+    const int transparent = control_.TransparentColor;
 
     std::vector<GifByteType> line(static_cast<std::size_t>(frame.Width));
     for (int y : row_order(frame.Height, frame.Interlace)) {
-      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return failure(gif->Error);
-      const std::int64_t row = std::int64_t{top} + y;
-      if (row < 0 || row >= out->height) continue;
-      std::uint32_t* to = out->argb.data() + static_cast<std::size_t>(row) * out->width;
+      if (DGifGetLine(gif_.get(), line.data(), frame.Width) == GIF_ERROR) {
+        error_ = failure(gif_->Error);
+        return gif_->Error == D_GIF_ERR_READ_FAILED ? Step::Partial : Step::Failed;
+      }
+      const std::int64_t row = rect_.top + y;
+      if (row < 0 || row >= canvas.height) continue;
+      std::uint32_t* to = canvas.argb.data() + static_cast<std::size_t>(row) * canvas.width;
       for (int x = 0; x < frame.Width; ++x) {
-        const std::int64_t column = std::int64_t{left} + x;
-        if (column < 0 || column >= out->width) continue;
+        const std::int64_t column = rect_.left + x;
+        if (column < 0 || column >= canvas.width) continue;
         const int index = line[static_cast<std::size_t>(x)];
         if (index == transparent || index >= colours->ColorCount) continue;
         const GifColorType& c = colours->Colors[index];
         to[column] = 0xff000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
       }
     }
-    return out;
+    return Step::Frame;
+  }
+
+  Step failed(std::string message) {
+    error_ = dori::Error(std::move(message));
+    return Step::Failed;
+  }
+
+  GifInput source_;
+  GifFile gif_;
+  std::optional<dori::Error> error_;
+  GraphicsControlBlock control_{};
+  Rect rect_;
+  int frames_seen_ = 0;
+};
+
+void clear_rect(Pixels& canvas, const Rect& r) {
+  for (std::int64_t y = std::max<std::int64_t>(r.top, 0); y < std::min<std::int64_t>(r.top + r.height, canvas.height); ++y) {
+    for (std::int64_t x = std::max<std::int64_t>(r.left, 0); x < std::min<std::int64_t>(r.left + r.width, canvas.width); ++x) {
+      canvas.argb[static_cast<std::size_t>(y) * canvas.width + static_cast<std::size_t>(x)] = 0;
+    }
   }
 }
 
+}  // namespace
+
+dori::Result<Pixels> decode_gif(std::span<const std::uint8_t> bytes) {
+  FrameReader reader(bytes);
+  Pixels canvas;
+  switch (reader.next(canvas)) {
+    case FrameReader::Step::Frame: return canvas;
+    case FrameReader::Step::End:
+      if (reader.error()) return *reader.error();
+      return dori::Error("bad GIF picture: no frame");
+    case FrameReader::Step::Partial:
+    case FrameReader::Step::Failed: break;
+  }
+  return reader.error() ? *reader.error() : dori::Error("bad GIF picture");
+}
+
 }  // namespace dori_canvas::codec::detail
+
+namespace dori_canvas::codec {
+
+dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes) {
+  detail::FrameReader reader(bytes);
+  Animation out;
+  Pixels canvas;
+  std::optional<Pixels> restore;  // for a frame that restores what was before it
+  for (bool more = true; more;) {
+    if (!out.frames.empty()) {
+      const GraphicsControlBlock& previous = reader.control();
+      if (previous.DisposalMode == DISPOSE_BACKGROUND) detail::clear_rect(canvas, reader.rect());
+      if (previous.DisposalMode == DISPOSE_PREVIOUS && restore) canvas = *restore;
+    }
+    if (out.frames.size() * canvas.argb.size() > kMaxAnimationPixels) break;
+    const Pixels kept = canvas;
+    const auto step = reader.next(canvas);
+    if (step == detail::FrameReader::Step::End) break;
+    if (step == detail::FrameReader::Step::Failed) {
+      if (out.frames.empty()) return reader.error() ? *reader.error() : dori::Error("bad GIF picture");
+      break;
+    }
+    more = step == detail::FrameReader::Step::Frame;
+    if (reader.control().DisposalMode == DISPOSE_PREVIOUS) restore = kept;
+    out.frames.push_back(AnimationFrame{canvas, static_cast<std::uint32_t>(std::max(reader.control().DelayTime, 0)) * 10u});
+  }
+  if (out.frames.empty()) return dori::Error("bad GIF picture: no frame");
+  out.frame_count = reader.frames_seen();
+  return out;
+}
+
+}  // namespace dori_canvas::codec

@@ -1,19 +1,51 @@
-// Still WebP pictures through libwebp; animated ones are refused.
+// WebP through libwebp: a still picture, or the first frame of an
+// animation (through the demuxing animation decoder).
 
 #include <webp/decode.h>
+#include <webp/demux.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "internal.hpp"
 
 namespace dori_canvas::codec::detail {
 
+namespace {
+
+struct AnimDecoderFree {
+  void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+};
+
+dori::Result<Pixels> first_frame(std::span<const std::uint8_t> bytes) {
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) return dori::Error("bad WebP picture");
+  options.color_mode = MODE_BGRA;
+  options.use_threads = 0;
+  const WebPData data{bytes.data(), bytes.size()};
+  std::unique_ptr<WebPAnimDecoder, AnimDecoderFree> decoder(WebPAnimDecoderNew(&data, &options));
+  WebPAnimInfo info{};
+  if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info)) return dori::Error("bad WebP animation");
+  auto out = allocate(info.canvas_width, info.canvas_height, "WebP");
+  if (!out) return out;
+  std::uint8_t* frame = nullptr;
+  int timestamp = 0;
+  if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || frame == nullptr) {
+    return dori::Error("bad WebP animation: the first frame does not decode");
+  }
+  std::memcpy(out->argb.data(), frame, out->argb.size() * 4);
+  return out;
+}
+
+}  // namespace
+
 dori::Result<Pixels> decode_webp(std::span<const std::uint8_t> bytes) {
   WebPBitstreamFeatures features{};
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) {
     return dori::Error("bad WebP picture");
   }
-  if (features.has_animation) return dori::Error("animated WebP pictures are not read");
+  if (features.has_animation) return first_frame(bytes);
   if (features.width <= 0 || features.height <= 0) return dori::Error("bad WebP picture");
   auto out = allocate(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), "WebP");
   if (!out) return out;

@@ -102,14 +102,33 @@ std::shared_ptr<Face> Face::open_file(std::shared_ptr<Library> library, const st
   return make(std::move(library), nullptr, raw);
 }
 
-std::shared_ptr<Face> Face::open_memory(std::shared_ptr<Library> library,
-                                        std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-  if (!library || !library->get() || !bytes || bytes->empty()) return nullptr;
+std::shared_ptr<Face> Face::open_bytes(std::shared_ptr<Library> library, std::span<const std::uint8_t> data,
+                                       std::shared_ptr<const std::vector<std::uint8_t>> owner) {
+  if (!library || !library->get() || data.empty()) return nullptr;
   FT_Face raw = nullptr;
-  if (FT_New_Memory_Face(library->get(), bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &raw) != 0) {
+  if (FT_New_Memory_Face(library->get(), data.data(), static_cast<FT_Long>(data.size()), 0, &raw) != 0) {
     return nullptr;
   }
-  return make(std::move(library), std::move(bytes), raw);
+  return make(std::move(library), std::move(owner), raw);
+}
+
+std::shared_ptr<Face> Face::open_memory(std::shared_ptr<Library> library,
+                                        std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+  if (!bytes) return nullptr;
+  const std::span<const std::uint8_t> data(*bytes);
+  return open_bytes(std::move(library), data, std::move(bytes));
+}
+
+std::shared_ptr<Face> Face::open_static(std::shared_ptr<Library> library, std::span<const std::uint8_t> bytes) {
+  return open_bytes(std::move(library), bytes, nullptr);
+}
+
+std::vector<std::uint8_t> Face::table(std::uint32_t tag) const {
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face_.get(), tag, 0, nullptr, &length) != 0 || length == 0) return {};
+  std::vector<std::uint8_t> out(length);
+  if (FT_Load_Sfnt_Table(face_.get(), tag, 0, out.data(), &length) != 0) return {};
+  return out;
 }
 
 std::uint16_t Face::glyph(char32_t character) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,8 @@ class Face {
   static std::shared_ptr<Face> open_file(std::shared_ptr<Library> library, const std::string& path, int index);
   static std::shared_ptr<Face> open_memory(std::shared_ptr<Library> library,
                                            std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+  // Bytes that outlive every face.
+  static std::shared_ptr<Face> open_static(std::shared_ptr<Library> library, std::span<const std::uint8_t> bytes);
   Face(Key, std::shared_ptr<Library> library, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
        OwnedFace face);
   Face(const Face&) = delete;
@@ -63,8 +66,11 @@ class Face {
   const Outline& outline(std::uint16_t glyph);
   double units_per_em() const { return units_per_em_; }
   Metrics metrics(double size) const;
+  std::vector<std::uint8_t> table(std::uint32_t tag) const;
 
  private:
+  static std::shared_ptr<Face> open_bytes(std::shared_ptr<Library> library, std::span<const std::uint8_t> data,
+                                          std::shared_ptr<const std::vector<std::uint8_t>> owner);
   static std::shared_ptr<Face> make(std::shared_ptr<Library> library,
                                     std::shared_ptr<const std::vector<std::uint8_t>> bytes, FT_Face raw);
 

@@ -49,7 +49,7 @@ struct ThreadFonts {
   std::map<Key, std::optional<Typeface>> resolved;
   std::unordered_map<char32_t, std::optional<Typeface>> fallbacks;
   std::map<std::pair<std::string, int>, Typeface> by_file;
-  std::map<const std::vector<std::uint8_t>*, Typeface> by_bytes;
+  std::map<const void*, Typeface> by_bytes;
 
   std::optional<Typeface> open(const detail::FontFile& file) {
     auto key = std::make_pair(file.path, file.index);
@@ -64,6 +64,13 @@ struct ThreadFonts {
     auto face = detail::Face::open_memory(library, bytes);
     if (!face) return std::nullopt;
     return by_bytes.emplace(bytes.get(), Typeface(std::move(face))).first->second;
+  }
+
+  std::optional<Typeface> open(std::span<const std::uint8_t> bytes) {
+    if (auto it = by_bytes.find(bytes.data()); it != by_bytes.end()) return it->second;
+    auto face = detail::Face::open_static(library, bytes);
+    if (!face) return std::nullopt;
+    return by_bytes.emplace(bytes.data(), Typeface(std::move(face))).first->second;
   }
 };
 
@@ -131,12 +138,7 @@ void for_each_char(std::string_view text, F&& f) {
 std::optional<Typeface> fallback_for(char32_t c) {
   auto& fonts = thread_fonts();
   auto [it, fresh] = fonts.fallbacks.try_emplace(c);
-  if (fresh) {
-    if (auto file = detail::system_font_for(c)) {
-      auto typeface = fonts.open(*file);
-      if (typeface && typeface->glyph(c) != 0) it->second = typeface;
-    }
-  }
+  if (fresh) it->second = match_character(c, Style{});
   return it->second;
 }
 
@@ -150,6 +152,25 @@ double Typeface::advance(std::uint16_t glyph, double size) const {
   return face_ ? face_->advance_units(glyph) * size / face_->units_per_em() : 0.0;
 }
 
+std::vector<std::uint8_t> Typeface::table(std::uint32_t tag) const {
+  return face_ ? face_->table(tag) : std::vector<std::uint8_t>{};
+}
+
+std::optional<Typeface> match_character(char32_t character, Style style) {
+  auto file = detail::system_font_for(character, style.weight);
+  if (!file) return std::nullopt;
+  auto typeface = thread_fonts().open(*file);
+  if (!typeface || typeface->glyph(character) == 0) return std::nullopt;
+  return typeface;
+}
+
+std::optional<Typeface> open_memory(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+  if (!bytes) return std::nullopt;
+  return thread_fonts().open(bytes);
+}
+
+std::optional<Typeface> open_static(std::span<const std::uint8_t> bytes) { return thread_fonts().open(bytes); }
+
 std::optional<Typeface> match_typeface(std::string_view family, Style style) {
   if (family.find('\0') != std::string_view::npos) {
     std::fputs("a font family name holds a NUL character\n", stderr);
@@ -157,7 +178,7 @@ std::optional<Typeface> match_typeface(std::string_view family, Style style) {
   }
   // The system font of the platform this was first written for.
   const std::string name = family == "System" ? std::string("sans-serif") : std::string(family);
-  auto file = detail::system_family(name, style.weight);
+  auto file = detail::system_family(name, style.weight, style.italic);
   if (!file) return std::nullopt;
   return thread_fonts().open(*file);
 }

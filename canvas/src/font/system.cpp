@@ -30,12 +30,12 @@ bool generic(std::string_view family) {
   return false;
 }
 
-Pattern request(int weight) {
+Pattern request(int weight, bool italic) {
   Pattern p(FcPatternCreate());
   if (!p) return p;
   FcPatternAddInteger(p.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(p.get(), FC_WIDTH, FC_WIDTH_NORMAL);
-  FcPatternAddInteger(p.get(), FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddInteger(p.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(p.get(), FC_SCALABLE, FcTrue);
   return p;
 }
@@ -57,8 +57,8 @@ std::optional<FontFile> file_of(FcPattern* match) {
 
 }  // namespace
 
-std::optional<FontFile> system_family(const std::string& family, int weight) {
-  Pattern p = request(weight);
+std::optional<FontFile> system_family(const std::string& family, int weight, bool italic) {
+  Pattern p = request(weight, italic);
   if (!p) return std::nullopt;
   FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   Pattern match = best(p.get());
@@ -71,8 +71,8 @@ std::optional<FontFile> system_family(const std::string& family, int weight) {
   return named ? file_of(match.get()) : std::nullopt;
 }
 
-std::optional<FontFile> system_font_for(char32_t character) {
-  Pattern p = request(400);
+std::optional<FontFile> system_font_for(char32_t character, int weight) {
+  Pattern p = request(weight, false);
   CharSet wanted(FcCharSetCreate());
   if (!p || !wanted) return std::nullopt;
   FcCharSetAddChar(wanted.get(), character);

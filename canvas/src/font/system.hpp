@@ -15,8 +15,8 @@ struct FontFile {
 // The file of that family and weight. fontconfig always answers with some
 // font, so the answer counts only when its family is the one asked for, or
 // when the name is a generic one ("sans-serif", "monospace", ...).
-std::optional<FontFile> system_family(const std::string& family, int weight);
-// A regular-style file that has the character.
-std::optional<FontFile> system_font_for(char32_t character);
+std::optional<FontFile> system_family(const std::string& family, int weight, bool italic = false);
+// A file of that weight, upright, that has the character.
+std::optional<FontFile> system_font_for(char32_t character, int weight = 400);
 
 }  // namespace dori_canvas::font::detail

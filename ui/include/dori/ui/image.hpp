@@ -1,7 +1,9 @@
 #pragma once
-// A shared picture of the toolkit: its frames (one for a still picture),
-// its size and an id that no other picture shares, so that two pictures of
-// the same size still tell apart.
+// A shared picture of the toolkit: its frames (one for a still picture,
+// several with durations for an animated GIF), its size and an id that no
+// other picture shares, so that two pictures of the same size still tell
+// apart. Copies share the frames and the id; pictures never change and may
+// cross threads.
 
 #include <cstdint>
 #include <memory>
@@ -14,8 +16,8 @@
 namespace dori_ui::image {
 
 struct Frame {
-  dori_canvas::gfx::Image raster;
-  std::uint32_t delay_ms = 0;
+  dori_canvas::gfx::Image image;  // the whole picture, earlier frames composed in
+  std::uint32_t duration_ms = 0;  // 0 for a still picture
 };
 
 class Image {
@@ -24,11 +26,25 @@ class Image {
   // fewer than width x height words are given or the size is unusable.
   static std::optional<Image> from_argb(std::uint32_t width, std::uint32_t height,
                                         std::span<const std::uint32_t> pixels);
+  // From R, G, B, A bytes (straight alpha), row by row; nothing unless
+  // there are exactly width x height x 4 bytes.
+  static std::optional<Image> from_rgba(std::uint32_t width, std::uint32_t height,
+                                        std::span<const std::uint8_t> bytes);
+  // Width and height from the first frame (0 x 0 without frames).
+  static Image from_frames(std::vector<Frame> frames);
+  // One still frame.
+  static Image from_raster(dori_canvas::gfx::Image raster);
 
   const std::vector<Frame>& frames() const { return *frames_; }
   double width() const { return width_; }
   double height() const { return height_; }
   std::uint64_t id() const { return id_; }
+
+  // The first frame's pixels as 0xAARRGGBB words (straight alpha), row by
+  // row; empty when there are none.
+  std::vector<std::uint32_t> to_argb() const;
+  // The first frame as a PNG file.
+  std::optional<std::vector<std::uint8_t>> encode_png() const;
 
   // The same picture: copies of one Image share their frames and id.
   friend bool operator==(const Image& a, const Image& b) { return a.id_ == b.id_; }
@@ -40,5 +56,12 @@ class Image {
   double height_ = 0;
   std::uint64_t id_ = 0;
 };
+
+// Decodes PNG, JPEG, GIF (every frame of an animation) and WebP (the first
+// frame of an animation); nothing for anything else.
+std::optional<Image> decode(std::span<const std::uint8_t> bytes);
+
+// Each R, G, B triple followed by an opaque alpha byte.
+std::vector<std::uint8_t> rgb_to_rgba(std::span<const std::uint8_t> bytes);
 
 }  // namespace dori_ui::image

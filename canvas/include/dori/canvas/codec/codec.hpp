@@ -3,6 +3,7 @@
 // values are taken as stored: no gamma or colour-profile transform.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,8 +28,29 @@ struct Pixels {
   std::vector<std::uint32_t> argb;
 };
 
+// Decodes a still picture; an animated GIF or WebP gives its first frame.
 dori::Result<Pixels> decode(std::span<const std::uint8_t> bytes);
 // The same picture premultiplied, ready to draw.
 dori::Result<gfx::Image> decode_image(std::span<const std::uint8_t> bytes);
+
+// The frames of a GIF, each composed over the ones before it as their
+// disposal methods say, with the delays the file gives (in milliseconds).
+// A frame whose data ends early is kept as far as it came; a later frame
+// that fails ends the animation; frames stop at kMaxAnimationPixels in all.
+inline constexpr std::uint64_t kMaxAnimationPixels = std::uint64_t{1} << 27;
+struct AnimationFrame {
+  Pixels pixels;
+  std::uint32_t delay_ms = 0;
+};
+struct Animation {
+  std::vector<AnimationFrame> frames;
+  int frame_count = 0;  // image records met, the decoded ones and the failed one
+};
+dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes);
+
+// A PNG file of width * height 0xAARRGGBB words (straight alpha): 8-bit
+// RGBA, every row filter tried, zlib level 6, no text chunks.
+dori::Result<std::vector<std::uint8_t>> encode_png(std::uint32_t width, std::uint32_t height,
+                                                  std::span<const std::uint32_t> argb);
 
 }  // namespace dori_canvas::codec

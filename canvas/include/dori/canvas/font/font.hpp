@@ -23,9 +23,10 @@ namespace detail {
 class Face;
 }
 
-// The style asked of the system: weight 400 or 700, normal width, upright.
+// The style asked of the system: a weight, normal width, upright or italic.
 struct Style {
   int weight = 400;
+  bool italic = false;
 };
 
 class Typeface {
@@ -43,6 +44,9 @@ class Typeface {
   std::uint16_t glyph(char32_t character) const;
   // Linear (unhinted) advance at a size in pixels.
   double advance(std::uint16_t glyph, double size) const;
+  // The bytes of an OpenType table (a tag such as 'hmtx'); empty when the
+  // font has none.
+  std::vector<std::uint8_t> table(std::uint32_t tag) const;
   detail::Face* face() const { return face_.get(); }
 
  private:
@@ -114,6 +118,16 @@ SizedFont resolve_typeface(const Font& font);
 // such family (its substitutes do not count, except for generic names such
 // as "sans-serif" or "monospace"). A NUL in the name stops the program.
 std::optional<Typeface> match_typeface(std::string_view family, Style style);
+
+// The system font of that style that has the character; none when the
+// system has none.
+std::optional<Typeface> match_character(char32_t character, Style style);
+
+// A typeface read from font file bytes (TrueType, OpenType, WOFF2); none
+// when they are not a scalable font. `open_memory` keeps the bytes alive;
+// `open_static` reads bytes that live as long as the program.
+std::optional<Typeface> open_memory(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+std::optional<Typeface> open_static(std::span<const std::uint8_t> bytes);
 
 // Registers the bytes of a TrueType or OpenType file under (family, bold)
 // for the whole process; replaces an earlier registration. Clears only the

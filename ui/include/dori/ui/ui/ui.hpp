@@ -35,6 +35,7 @@
 #include "dori/ui/layout/tracks.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/popup.hpp"
+#include "dori/ui/text_flow.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/window.hpp"
 
@@ -220,6 +221,16 @@ class Ui {
   // A line icon of the built-in table ("info" for an unknown name) in a
   // square box of `size`, class "vicon"; the stroke width is in grid units.
   NodeId icon(std::string_view name, const color::Color& color, double size, double stroke_width);
+
+  // ---- Text layout of controls --------------------------------------------
+
+  // Fits a label's text and graphic into the content box (x, y, width,
+  // height) by its content display, gap, padding, wrapping and overrun;
+  // stores a controls::LabelledLayout on it and moves its graphic.
+  void layout_labelled(NodeId label, css::Pos alignment, double x, double y, double width, double height);
+  // Arranges a TextFlow's managed children as running text; moves nothing.
+  // A wrap width of 0 or less does not wrap.
+  text_flow::FlowLayout layout_text_flow(NodeId flow, double wrap_width);
 
   // ---- Change events and attached data -----------------------------------
 

@@ -1,0 +1,107 @@
+#pragma once
+// Fonts of the interface text: a computed font (family list, size, weight,
+// italic) resolves to a face, first among the faces the program registered
+// (the embedded ones and those registered at run time), then among the
+// system's fonts; characters the face lacks find a fallback face.
+//
+// The font registry belongs to one thread and is made on its first use.
+// Faces are immutable and shared; their advances are copied out of the
+// font once, so that measuring needs no font calls.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dori/canvas/font/font.hpp"
+#include "dori/result.hpp"
+#include "dori/ui/css/values.hpp"
+
+namespace dori_ui::text {
+
+// One usable face; metrics in font units as the font gives them.
+struct Face {
+  std::string name;
+  std::vector<std::uint16_t> advances;  // per glyph id, from 'hmtx'
+  dori_canvas::font::Typeface typeface;
+  float units_per_em = 16;
+  float ascender = 0;
+  float descender = 0;  // negative below the baseline
+  float line_gap = 0;
+  float cap_height = 0;
+  float underline_position = 0;  // positive below the baseline
+  float underline_thickness = 0;
+  float strikeout_position = 0;  // negative above the baseline
+  float strikeout_size = 0;
+
+  // Reads the face's tables; missing tables give the defaults.
+  static std::shared_ptr<const Face> from_typeface(const dori_canvas::font::Typeface& typeface, std::string name);
+  // The advance of a glyph in pixels at a size; 0 without advances.
+  float advance(std::uint16_t glyph, float size) const;
+};
+
+using FacePtr = std::shared_ptr<const Face>;
+
+// The bytes of a table named by its four-letter tag; empty when absent.
+std::vector<std::uint8_t> table_bytes(const dori_canvas::font::Typeface& typeface, std::string_view tag);
+
+// Font file bytes: borrowed for the whole run of the program, or owned.
+struct FontData {
+  std::span<const std::uint8_t> bytes;
+  std::shared_ptr<const std::vector<std::uint8_t>> owned;
+};
+
+// The font state of one thread.
+struct FontRegistry {
+  // By lower-cased family: the regular and the bold face.
+  std::unordered_map<std::string, std::pair<FacePtr, FacePtr>> families;
+  // By lower-cased face name.
+  std::unordered_map<std::string, FacePtr> faces;
+  // (lower-cased first family name, bold, italic) to its face.
+  std::map<std::tuple<std::string, bool, bool>, FacePtr> resolved;
+  // (character, bold) to its fallback face; none is remembered too.
+  std::unordered_map<std::uint64_t, FacePtr> fallbacks;
+  // System faces by the typeface they read, so that one font is read once.
+  std::unordered_map<const void*, FacePtr> system_faces;
+};
+
+// The calling thread's registry, with the embedded faces registered.
+FontRegistry& font_registry();
+
+// The face of a computed font; the error "bundled font" only when nothing
+// resolves and the embedded Geist is missing too.
+dori::Result<FacePtr> resolve_font(const css::Font& font);
+
+// Registers a copy of a font file as the regular face of a family.
+void register_font(std::span<const std::uint8_t> bytes, std::string_view family, std::string_view face_name);
+// Registers font file bytes in the family's bold or regular slot and under
+// the face name; unreadable bytes register nothing. Empties the resolved
+// cache.
+void register_face(FontRegistry& registry, const FontData& data, std::string_view family, bool bold,
+                   std::string_view face_name);
+
+// A system face of exactly that family (the generic names "serif",
+// "monospace" and "sans-serif" take what the system gives them).
+FacePtr match_system_face(std::string_view name, bool bold, bool italic);
+
+// A system face that has the character; answers are remembered, misses too.
+FacePtr fallback_face(char32_t character, bool bold);
+
+// A resolved font with its metrics in font units.
+struct FontMetrics {
+  FacePtr face;
+  float units_per_em = 16;
+  float ascender = 0;
+  float descender = 0;
+  float line_gap = 0;
+};
+FontMetrics font_metrics(const css::Font& font);
+
+}  // namespace dori_ui::text

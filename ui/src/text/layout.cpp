@@ -1,0 +1,346 @@
+#include "dori/ui/text/layout.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "text/chars.hpp"
+
+namespace dori_ui::text {
+
+namespace {
+
+// A float to a whole number toward zero, saturating; NaN gives 0.
+float trunc_to_int(float v) {
+  if (std::isnan(v)) return 0.0f;
+  constexpr float kMax = 2147483520.0f;  // the largest float below 2^31
+  if (v >= kMax) return kMax;
+  if (v <= -2147483648.0f) return -2147483648.0f;
+  return static_cast<float>(static_cast<std::int32_t>(v));
+}
+
+bool invisible(char32_t c) {
+  return c == U'\r' || (c >= 0x200B && c <= 0x200F) || c == 0x2060 || (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+bool cjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+const Face& empty_face() {
+  static const Face face;
+  return face;
+}
+
+struct LineMetrics {
+  float ascent = 0;
+  float ascent_descent = 0;
+  float gap = 0;
+};
+
+LineMetrics line_metrics(const Face& face, float size, bool snap) {
+  const float scale = size / face.units_per_em;
+  LineMetrics m;
+  if (!snap) {
+    m.ascent = face.ascender * scale;
+    m.ascent_descent = m.ascent - face.descender * scale;
+    m.gap = face.line_gap * size / face.units_per_em;
+    return m;
+  }
+  const float a = -trunc_to_int(-0.75f - face.ascender * scale);
+  const float d = trunc_to_int(0.75f - face.descender * scale);
+  const float c = trunc_to_int(face.cap_height * scale + 0.75f);
+  m.gap = trunc_to_int(face.line_gap * size / face.units_per_em + 0.75f);
+  const float e = std::max(a - c, d);
+  m.ascent = c + e;
+  m.ascent_descent = c + 2 * e;
+  return m;
+}
+
+// Glyphs of one hard line with their characters.
+struct HardLine {
+  std::vector<Glyph> glyphs;
+  std::vector<char32_t> chars;
+};
+
+class Shaper {
+ public:
+  Shaper(const TextLayout& layout, std::vector<FacePtr>& fallbacks, bool bold)
+      : primary_(*layout.face), size_(static_cast<float>(layout.size)), fallbacks_(fallbacks), bold_(bold) {}
+
+  HardLine shape(std::string_view text, std::size_t from, std::size_t to) {
+    HardLine line;
+    float x = 0;
+    for (std::size_t at = from; at < to;) {
+      const std::size_t offset = at;
+      const char32_t c = chars::next(text, at);
+      Glyph g;
+      g.offset = offset;
+      g.x = x;
+      const char32_t lookup = c == U'\t' ? U' ' : c;
+      const Face* face = &primary_;
+      g.glyph = primary_.typeface.glyph(lookup);
+      if (g.glyph == 0 && !invisible(c) && lookup >= 0x20 && !(lookup >= 0x7F && lookup <= 0x9F)) {
+        if (FacePtr fallback = fallback_face(c, bold_)) {
+          if (const std::uint16_t id = fallback->typeface.glyph(lookup); id != 0) {
+            g.glyph = id;
+            g.face_index = index_of(fallback);
+            face = fallback.get();
+          }
+        }
+      }
+      g.advance = invisible(c) ? 0.0f : face->advance(g.glyph, size_) * (c == U'\t' ? 8.0f : 1.0f);
+      x += g.advance;
+      line.glyphs.push_back(g);
+      line.chars.push_back(c);
+    }
+    return line;
+  }
+
+ private:
+  std::uint8_t index_of(const FacePtr& face) {
+    for (std::size_t i = 0; i < fallbacks_.size(); ++i) {
+      if (fallbacks_[i]->name == face->name) return static_cast<std::uint8_t>(i + 1);
+    }
+    if (fallbacks_.size() >= 255) return 0;
+    fallbacks_.push_back(face);
+    return static_cast<std::uint8_t>(fallbacks_.size());
+  }
+
+  const Face& primary_;
+  float size_;
+  std::vector<FacePtr>& fallbacks_;
+  bool bold_;
+};
+
+// Where the line that starts at glyph s ends (one past its last glyph).
+std::size_t wrap_end(const HardLine& line, std::size_t s, float wrap) {
+  const auto& g = line.glyphs;
+  const std::size_t n = g.size();
+  std::size_t u = s;
+  while (u < n && !(g[u].x + g[u].advance - g[s].x > wrap)) ++u;
+  if (u == n) return n;
+  const std::size_t i = u + 1 < n && line.chars[u] == U' ' ? u + 1 : u;
+  for (std::size_t p = i; p > s; --p) {
+    const char32_t before = line.chars[p - 1], at = line.chars[p];
+    if ((chars::white_space(before) && !chars::white_space(at)) || cjk(before) || cjk(at)) return p;
+  }
+  return std::max(u, s + 1);
+}
+
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// The cache key, as views for look-ups and as owned strings when stored.
+template <class S>
+struct BasicKey {
+  S family;
+  S text;
+  std::uint64_t size = 0;
+  std::uint64_t wrap = 0;
+  std::uint64_t spacing = 0;
+  std::uint32_t weight = 0;
+  bool italic = false;
+  bool snap = false;
+};
+using KeyView = BasicKey<std::string_view>;
+using Key = BasicKey<std::string>;
+
+template <class A, class B>
+bool same(const A& a, const B& b) {
+  return a.size == b.size && a.wrap == b.wrap && a.spacing == b.spacing && a.weight == b.weight &&
+         a.italic == b.italic && a.snap == b.snap && std::string_view(a.text) == std::string_view(b.text) &&
+         std::string_view(a.family) == std::string_view(b.family);
+}
+
+struct KeyHash {
+  using is_transparent = void;
+  template <class S>
+  std::size_t operator()(const BasicKey<S>& k) const {
+    std::size_t h = std::hash<std::string_view>{}(k.text);
+    const auto mix = [&h](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string_view>{}(k.family));
+    mix(k.size);
+    mix(k.wrap ^ (k.spacing << 1));
+    mix((std::uint64_t{k.weight} << 2) | (k.italic ? 2u : 0u) | (k.snap ? 1u : 0u));
+    return h;
+  }
+};
+
+struct KeyEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return same(a, b);
+  }
+};
+
+using Cache = std::unordered_map<Key, TextLayoutPtr, KeyHash, KeyEqual>;
+
+Cache& cache() {
+  thread_local Cache entries;
+  return entries;
+}
+
+constexpr std::size_t kCacheLimit = 4000;
+
+}  // namespace
+
+Line build_line(std::vector<Glyph> glyphs, std::string_view text, std::uint64_t hard_start) {
+  Line line;
+  if (glyphs.empty()) {
+    line.start = line.end = hard_start;
+    return line;
+  }
+  const float origin = glyphs.front().x;
+  float advance = 0;
+  for (Glyph& g : glyphs) {
+    g.x -= origin;
+    advance += g.advance;
+    std::size_t at = g.offset;
+    if (!chars::white_space(chars::next(text, at))) line.visible_width = g.x + g.advance;
+  }
+  line.advance = advance;
+  line.start = glyphs.front().offset;
+  std::size_t end = glyphs.back().offset;
+  chars::next(text, end);
+  line.end = end;
+  line.glyphs = std::move(glyphs);
+  return line;
+}
+
+TextLayoutPtr shape_text(const css::Font& font, std::string_view text, bool snap, double wrap_width,
+                         double line_spacing) {
+  auto layout = std::make_shared<TextLayout>();
+  auto resolved = resolve_font(font);
+  layout->face = resolved ? *resolved : FacePtr(std::shared_ptr<void>(), &empty_face());
+  layout->size = font.size;
+  const LineMetrics m = line_metrics(*layout->face, static_cast<float>(font.size), snap);
+  layout->ascent = m.ascent;
+  layout->line_advance = static_cast<double>(m.ascent_descent + m.gap);
+  layout->line_spacing = line_spacing;
+
+  Shaper shaper(*layout, layout->fallbacks, font.weight >= 700);
+  const float wrap = static_cast<float>(wrap_width);
+  std::size_t hard_lines = 0;
+  double widest = 0;
+  for (std::size_t from = 0;; ++hard_lines) {
+    const std::size_t feed = text.find('\n', from);
+    const std::size_t to = feed == std::string_view::npos ? text.size() : feed;
+    HardLine hard = shaper.shape(text, from, to);
+    const std::size_t n = hard.glyphs.size();
+    for (std::size_t s = 0; s < n || (n == 0 && s == 0);) {
+      const std::size_t end = n == 0 || !(wrap > 0) ? n : wrap_end(hard, s, wrap);
+      std::vector<Glyph> glyphs(hard.glyphs.begin() + static_cast<std::ptrdiff_t>(s),
+                                hard.glyphs.begin() + static_cast<std::ptrdiff_t>(end));
+      layout->lines.push_back(build_line(std::move(glyphs), text, from));
+      widest = std::max(widest, layout->lines.back().advance);
+      if (n == 0) break;
+      s = end;
+    }
+    if (feed == std::string_view::npos) break;
+    from = feed + 1;
+  }
+  ++hard_lines;
+
+  const double count = static_cast<double>(layout->lines.size());
+  if (wrap_width <= 0) {
+    layout->width = widest;
+  } else if (layout->lines.size() > hard_lines) {
+    layout->width = wrap_width;
+  } else {
+    layout->width = std::min(widest, wrap_width);
+  }
+  layout->height = count * layout->line_advance - m.gap + (count - 1) * line_spacing;
+  return layout;
+}
+
+TextLayoutPtr layout_text(const css::Font& font, std::string_view text, bool snap, double wrap_width,
+                          double line_spacing) {
+  const std::string_view family = font.family ? std::string_view(*font.family) : std::string_view();
+  const KeyView view{family, text, bits(font.size), bits(wrap_width), bits(line_spacing), font.weight, font.italic, snap};
+  Cache& entries = cache();
+  if (auto it = entries.find(view); it != entries.end()) return it->second;
+  TextLayoutPtr layout = shape_text(font, text, snap, wrap_width, line_spacing);
+  if (entries.size() > kCacheLimit) entries.clear();
+  entries.insert_or_assign(Key{std::string(family), std::string(text), view.size, view.wrap, view.spacing,
+                               view.weight, view.italic, view.snap},
+                           layout);
+  return layout;
+}
+
+std::size_t layout_cache_size() { return cache().size(); }
+
+std::string clip_text(const css::Font& font, std::string_view text, OverrunStyle style, double max_width) {
+  if (layout_text(font, text, true, 0, 0)->width - max_width < 0.001) return std::string(text);
+  const std::string_view ellipsis = style == OverrunStyle::Clip ? "" : "...";
+  const double ellipsis_width = layout_text(font, ellipsis, true, 0, 0)->width;
+  if (ellipsis_width > max_width) return {};
+  const double avail = max_width - ellipsis_width;
+  const TextLayoutPtr shaped = shape_text(font, text, true, 0, 0);
+  const Line& line = shaped->lines.front();
+  const std::vector<Glyph>& g = line.glyphs;
+  const std::size_t count = g.size();
+  const auto before = [&](std::size_t k) { return text.substr(0, k < count ? g[k].offset : text.size()); };
+  const auto from = [&](std::size_t k) { return text.substr(k < count ? g[k].offset : text.size()); };
+
+  if (style == OverrunStyle::LeadingEllipsis) {
+    for (std::size_t t = 0; t < count; ++t) {
+      if (line.advance - g[t].x <= avail) return std::string(ellipsis) + std::string(from(t));
+    }
+    return std::string(ellipsis);
+  }
+  if (style == OverrunStyle::CenterEllipsis) {
+    double sum = 0;
+    std::size_t front = 0, back = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      sum += g[k].advance;
+      if (sum > avail) {
+        front = back = k;
+        break;
+      }
+      sum += g[count - 1 - k].advance;
+      if (sum > avail) {
+        front = k + 1, back = k;
+        break;
+      }
+    }
+    return std::string(before(front)) + std::string(ellipsis) + std::string(from(count - back));
+  }
+  std::size_t cut = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (g[i].x + g[i].advance > avail - 2) {
+      cut = i;
+      break;
+    }
+  }
+  if (cut == count) return std::string(text);
+  if (style == OverrunStyle::WordEllipsis) {
+    for (std::size_t j = cut; j-- > 0;) {
+      std::size_t at = g[j].offset;
+      if (chars::white_space(chars::next(text, at))) {
+        cut = j;
+        break;
+      }
+    }
+  }
+  return std::string(before(cut)) + std::string(ellipsis);
+}
+
+std::vector<std::string> clip_lines(const css::Font& font, std::string_view text, OverrunStyle style,
+                                    double max_width) {
+  std::vector<std::string> out;
+  for (std::size_t from = 0;;) {
+    const std::size_t feed = text.find('\n', from);
+    out.push_back(clip_text(font, text.substr(from, feed == std::string_view::npos ? feed : feed - from), style,
+                            max_width));
+    if (feed == std::string_view::npos) return out;
+    from = feed + 1;
+  }
+}
+
+}  // namespace dori_ui::text

@@ -1,0 +1,138 @@
+#include "dori/ui/image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "image/encoders.hpp"
+
+namespace dori_ui::image {
+namespace {
+
+using testing::Bytes;
+using testing::GifFrame;
+
+// Palette: 0 transparent slot, 1 red, 2 green, 3 blue.
+const std::vector<std::uint32_t> kPalette = {0x000000, 0xff0000, 0x00ff00, 0x0000ff};
+constexpr std::uint32_t kRed = 0xffff0000, kGreen = 0xff00ff00, kBlue = 0xff0000ff, kClear = 0;
+
+GifFrame full(std::uint8_t index, int delay_cs, int disposal = 1) {
+  return GifFrame{0, 0, 2, 2, std::vector<std::uint8_t>(4, index), delay_cs, disposal, 0};
+}
+
+std::vector<std::uint32_t> pixels_of(const Frame& frame) {
+  return Image::from_raster(frame.image).to_argb();
+}
+
+TEST(ImageDecode, AnimatedGifFramesAreComposedWithTheirDurations) {
+  // Frame 2 covers the top-right pixel only; frame 3 clears it again
+  // (frame 2 is disposed to the background) and draws the bottom row.
+  const Bytes file = testing::encode_gif(
+      2, 2, kPalette,
+      {full(1, 0), GifFrame{1, 0, 1, 1, {2}, 1, 2, 0}, GifFrame{0, 1, 2, 1, {3, 0}, 10, 1, 0}});
+  const auto image = decode(file);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->frames().size(), 3u);
+  EXPECT_EQ(image->width(), 2.0);
+  EXPECT_EQ(image->frames()[0].duration_ms, 20u);
+  EXPECT_EQ(image->frames()[1].duration_ms, 20u);
+  EXPECT_EQ(image->frames()[2].duration_ms, 100u);
+  EXPECT_EQ(pixels_of(image->frames()[0]), (std::vector<std::uint32_t>{kRed, kRed, kRed, kRed}));
+  EXPECT_EQ(pixels_of(image->frames()[1]), (std::vector<std::uint32_t>{kRed, kGreen, kRed, kRed}));
+  EXPECT_EQ(pixels_of(image->frames()[2]), (std::vector<std::uint32_t>{kRed, kClear, kBlue, kRed}));
+  EXPECT_EQ(image->to_argb(), pixels_of(image->frames()[0]));  // read-back uses the first frame
+}
+
+TEST(ImageDecode, RestoreToPreviousGoesBackToTheFrameBefore) {
+  const Bytes file = testing::encode_gif(
+      2, 2, kPalette, {full(1, 5), GifFrame{0, 0, 1, 1, {3}, 5, 3, 0}, GifFrame{1, 1, 1, 1, {2}, 5, 1, 0}});
+  const auto image = decode(file);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->frames().size(), 3u);
+  EXPECT_EQ(pixels_of(image->frames()[1]), (std::vector<std::uint32_t>{kBlue, kRed, kRed, kRed}));
+  EXPECT_EQ(pixels_of(image->frames()[2]), (std::vector<std::uint32_t>{kRed, kRed, kRed, kGreen}));
+}
+
+TEST(ImageDecode, SingleFrameGifIsStill) {
+  const auto image = decode(testing::encode_gif(2, 2, kPalette, {full(2, 50)}));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->frames().size(), 1u);
+  EXPECT_EQ(image->frames()[0].duration_ms, 0u);
+  EXPECT_EQ(image->to_argb(), (std::vector<std::uint32_t>{kGreen, kGreen, kGreen, kGreen}));
+}
+
+TEST(ImageDecode, BrokenAndTruncatedAnimations) {
+  std::vector<std::size_t> ends;
+  const Bytes file = testing::encode_gif(2, 2, kPalette, {full(1, 5), full(2, 5), full(3, 5)}, &ends);
+  ASSERT_EQ(ends.size(), 3u);
+
+  // The third frame's compressed data is damaged: the first two remain.
+  Bytes damaged = file;
+  const std::size_t data = ends[1] + 8 + 10 + 1;  // control extension, descriptor, code size
+  for (std::size_t i = data + 1; i < ends[2]; ++i) damaged[i] = 0xff;
+  const auto two = decode(damaged);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->frames().size(), 2u);
+
+  // The file ends inside the second frame: it stays, as far as it came.
+  const Bytes truncated(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(ends[1] - 2));
+  const auto partial = decode(truncated);
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(partial->frames().size(), 2u);
+
+  EXPECT_FALSE(decode(Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 2, 3}));
+  EXPECT_FALSE(decode(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B'}));
+  EXPECT_FALSE(decode(Bytes{}));
+}
+
+TEST(ImageDecode, AnimatedWebpGivesItsFirstFrame) {
+  const std::vector<std::uint32_t> first = {kRed, kGreen, kBlue, 0x80ffffff};
+  const std::vector<std::uint32_t> second = {kBlue, kBlue, kBlue, kBlue};
+  const auto image = decode(testing::encode_animated_webp(2, 2, {first, second}));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->frames().size(), 1u);
+  const std::vector<std::uint32_t> argb = image->to_argb();
+  ASSERT_EQ(argb.size(), 4u);
+  EXPECT_EQ(argb[0], kRed);
+  EXPECT_EQ(argb[2], kBlue);
+  EXPECT_EQ(argb[3] >> 24, 0x80u);
+}
+
+TEST(ImagePixels, RgbaArgbAndPngRoundTrips) {
+  EXPECT_FALSE(Image::from_rgba(2, 2, std::vector<std::uint8_t>(15)));
+  const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 0};
+  const auto image = Image::from_rgba(2, 2, rgba);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), 2.0);
+  EXPECT_EQ(image->height(), 2.0);
+  EXPECT_EQ(image->to_argb(), (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kClear}));
+
+  const auto png = image->encode_png();
+  ASSERT_TRUE(png);
+  const auto back = decode(*png);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->frames().size(), 1u);
+  EXPECT_EQ(back->to_argb(), image->to_argb());
+
+  EXPECT_FALSE(Image::from_argb(2, 2, std::vector<std::uint32_t>(3)));
+  EXPECT_EQ(rgb_to_rgba(std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}),
+            (std::vector<std::uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+}
+
+TEST(ImageIdentity, EveryConstructionHasItsOwnId) {
+  const Bytes file = testing::encode_gif(2, 2, kPalette, {full(1, 0)});
+  const auto a = decode(file);
+  const auto b = decode(file);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a->id(), b->id());
+  const Image copy = *a;
+  EXPECT_EQ(copy.id(), a->id());
+  EXPECT_EQ(&copy.frames(), &a->frames());
+  const Image empty = Image::from_frames({});
+  EXPECT_EQ(empty.width(), 0.0);
+  EXPECT_TRUE(empty.to_argb().empty());
+  EXPECT_FALSE(empty.encode_png());
+}
+
+}  // namespace
+}  // namespace dori_ui::image

@@ -1,0 +1,186 @@
+// Golden metrics in the embedded Geist Regular at 13 px: advances are the
+// font's hmtx values x 13 / 1000 in single precision.
+
+#include "dori/ui/text/layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dori_ui::text {
+namespace {
+
+const css::Font kGeist = css::Font::make("Geist", 13.0);
+
+std::string line_text(std::string_view text, const Line& line) {
+  return std::string(text.substr(line.start, line.end - line.start));
+}
+
+std::vector<std::string> lines_of(std::string_view text, double wrap) {
+  std::vector<std::string> out;
+  const TextLayoutPtr layout = shape_text(kGeist, text, true, wrap, 0);
+  for (const Line& line : layout->lines) out.push_back(line_text(text, line));
+  return out;
+}
+
+TEST(TextLayout, GoldenAdvancesAndLineMetrics) {
+  const TextLayoutPtr layout = shape_text(kGeist, "Hello, World", false, 0, 0);
+  ASSERT_EQ(layout->lines.size(), 1u);
+  const Line& line = layout->lines[0];
+  const float xs[] = {0.0f,       9.269f,     16.562f,    20.033001f, 23.504002f, 30.953001f,
+                      33.566002f, 36.816002f, 49.101002f, 56.550003f, 61.477005f, 64.948006f};
+  ASSERT_EQ(line.glyphs.size(), std::size(xs));
+  for (std::size_t i = 0; i < std::size(xs); ++i) {
+    EXPECT_FLOAT_EQ(line.glyphs[i].x, xs[i]) << i;
+    EXPECT_EQ(line.glyphs[i].offset, i);
+    EXPECT_EQ(line.glyphs[i].face_index, 0);
+  }
+  EXPECT_NEAR(layout->width, 72.683006, 1e-5);
+  EXPECT_NEAR(line.visible_width, 72.683006, 1e-5);
+  EXPECT_EQ(line.start, 0u);
+  EXPECT_EQ(line.end, 12u);
+  EXPECT_NEAR(layout->ascent, 13.065, 1e-5);
+  EXPECT_NEAR(layout->line_advance, 16.9, 1e-5);
+  EXPECT_NEAR(layout->height, 16.9, 1e-5);
+
+  // Snapped: capitals 9 px, 4 px above and below them.
+  const TextLayoutPtr snapped = shape_text(kGeist, "Hello, World", true, 0, 0);
+  EXPECT_EQ(snapped->ascent, 13.0);
+  EXPECT_EQ(snapped->line_advance, 17.0);
+  EXPECT_NEAR(snapped->width, 72.683006, 1e-5);
+}
+
+TEST(TextLayout, HardLinesAndEmptyText) {
+  const TextLayoutPtr empty = shape_text(kGeist, "", true, 0, 0);
+  ASSERT_EQ(empty->lines.size(), 1u);
+  EXPECT_TRUE(empty->lines[0].glyphs.empty());
+  EXPECT_EQ(empty->width, 0.0);
+  EXPECT_EQ(empty->height, 17.0);  // ascent plus descent
+
+  const TextLayoutPtr two = shape_text(kGeist, "a\n", true, 0, 4);
+  ASSERT_EQ(two->lines.size(), 2u);
+  EXPECT_EQ(two->lines[1].start, 2u);
+  EXPECT_EQ(two->lines[1].end, 2u);
+  EXPECT_EQ(two->height, 2 * 17.0 + 4);
+
+  const TextLayoutPtr feeds = shape_text(kGeist, "\n\n", true, 0, 0);
+  ASSERT_EQ(feeds->lines.size(), 3u);
+  EXPECT_EQ(feeds->lines[1].start, 1u);
+  EXPECT_EQ(feeds->lines[2].start, 2u);
+}
+
+TEST(TextLayout, TabsInvisibleAndControlCharacters) {
+  const TextLayoutPtr space = shape_text(kGeist, " ", true, 0, 0);
+  const TextLayoutPtr tab = shape_text(kGeist, "x\ty", true, 0, 0);
+  EXPECT_FLOAT_EQ(tab->lines[0].glyphs[1].advance, 8 * static_cast<float>(space->width));
+  EXPECT_NEAR(tab->width, 40.586, 1e-3);
+
+  // Carriage return, zero-width space, variation selector: no width.
+  const std::string text = "a\r\xE2\x80\x8B" "b\xEF\xB8\x8F";
+  const TextLayoutPtr invisible = shape_text(kGeist, text, true, 0, 0);
+  const TextLayoutPtr ab = shape_text(kGeist, "ab", true, 0, 0);
+  ASSERT_EQ(invisible->lines[0].glyphs.size(), 5u);
+  EXPECT_EQ(invisible->lines[0].glyphs[1].advance, 0.0f);
+  EXPECT_EQ(invisible->lines[0].glyphs[2].advance, 0.0f);
+  EXPECT_EQ(invisible->lines[0].glyphs[4].advance, 0.0f);
+  EXPECT_EQ(invisible->lines[0].glyphs[3].offset, 5u);
+  EXPECT_FLOAT_EQ(static_cast<float>(invisible->width), static_cast<float>(ab->width));
+
+  // A control character is the primary face's missing glyph, no fallback.
+  const TextLayoutPtr control = shape_text(kGeist, "\x01", true, 0, 0);
+  EXPECT_EQ(control->lines[0].glyphs[0].glyph, 0);
+  EXPECT_EQ(control->lines[0].glyphs[0].face_index, 0);
+  EXPECT_GT(control->width, 0.0);
+  EXPECT_TRUE(control->fallbacks.empty());
+}
+
+TEST(TextLayout, FallbackFacesPerCharacter) {
+  const std::string text = "a\xC6\x80" "b\xC6\x80";  // U+0180 is not in Geist
+  const TextLayoutPtr layout = shape_text(kGeist, text, true, 0, 0);
+  ASSERT_EQ(layout->fallbacks.size(), 1u);
+  const auto& glyphs = layout->lines[0].glyphs;
+  EXPECT_EQ(glyphs[1].face_index, 1);
+  EXPECT_EQ(glyphs[3].face_index, 1);
+  EXPECT_NE(glyphs[1].glyph, 0);
+  EXPECT_EQ(layout->face_of(glyphs[1]), layout->fallbacks[0].get());
+  // A character no font has: the primary face's missing glyph.
+  const TextLayoutPtr none = shape_text(kGeist, "\xF4\x8F\xBF\xBD", true, 0, 0);
+  EXPECT_EQ(none->lines[0].glyphs[0].glyph, 0);
+  EXPECT_EQ(none->lines[0].glyphs[0].face_index, 0);
+}
+
+TEST(TextLayout, WrapsAtWhiteSpaceAndKeepsItOnTheLine) {
+  // "Play " is 29.315 wide; the second "l" crosses 40.
+  const TextLayoutPtr layout = shape_text(kGeist, "Play Play", true, 40, 0);
+  ASSERT_EQ(layout->lines.size(), 2u);
+  EXPECT_EQ(line_text("Play Play", layout->lines[0]), "Play ");
+  EXPECT_NEAR(layout->lines[0].advance, 29.315, 1e-3);
+  EXPECT_NEAR(layout->lines[0].visible_width, 26.065, 1e-3);
+  EXPECT_EQ(layout->lines[1].glyphs[0].x, 0.0f);
+  EXPECT_EQ(layout->width, 40.0);  // wrapped: the wrap width
+  EXPECT_EQ(layout->height, 2 * 17.0);
+
+  // Wrapping that is not needed: the widest line.
+  EXPECT_NEAR(shape_text(kGeist, "Play", true, 400, 0)->width, 26.065, 1e-3);
+
+  struct Case {
+    const char* text;
+    double wrap;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Minecraft", 20, {"Mi", "ne", "cra", "ft"}},  // a long word breaks before the crossing glyph
+      {"MM", 5, {"M", "M"}},                          // a glyph wider than the width: one per line
+      {"a\xE4\xB8\xAD" "bc", 25, {"a\xE4\xB8\xAD", "bc"}},  // may break after an ideograph
+      {"axbc", 25, {"axb", "c"}},
+      {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", 1, {"\xE4\xB8\xAD", "\xE6\x96\x87", "\xE5\xAD\x97"}},
+      // No break between two spaces: the first line ends before them.
+      {"a  b", 9, {"a", "  ", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lines_of(c.text, c.wrap), c.lines) << c.text;
+}
+
+TEST(TextLayout, CacheKeysAndLimit) {
+  const TextLayoutPtr a = layout_text(kGeist, "cached", true, 0, 0);
+  EXPECT_EQ(layout_text(kGeist, "cached", true, 0, 0), a);
+  EXPECT_NE(layout_text(kGeist, "cached", false, 0, 0), a);
+  EXPECT_NE(layout_text(kGeist, "cached", true, 10, 0), a);
+  EXPECT_NE(layout_text(css::Font::make("geist", 13.0), "cached", true, 0, 0), a);  // family text as written
+
+  for (int i = 0; i < 4100; ++i) layout_text(kGeist, "entry " + std::to_string(i), true, 0, 0);
+  EXPECT_LE(layout_cache_size(), 4001u);
+}
+
+TEST(TextOverrun, EachStyleCutsTheLineAsItSays) {
+  struct Case {
+    OverrunStyle style;
+    double width;
+    const char* result;
+  };
+  // "Hello, World" is 72.683 wide and "..." 7.839.
+  const Case cases[] = {
+      {OverrunStyle::Ellipsis, 40, "Hell..."},
+      {OverrunStyle::Ellipsis, 55, "Hello, ..."},
+      {OverrunStyle::Clip, 40, "Hello, "},
+      {OverrunStyle::WordEllipsis, 55, "Hello,..."},
+      {OverrunStyle::WordEllipsis, 40, "Hell..."},  // no white space before the cut
+      {OverrunStyle::LeadingEllipsis, 40, "...orld"},
+      {OverrunStyle::CenterEllipsis, 40, "Hel...ld"},
+      {OverrunStyle::Ellipsis, 72.6825, "Hello, World"},  // within 0.001
+      {OverrunStyle::Ellipsis, 7.8, ""},                  // narrower than "..."
+      {OverrunStyle::Clip, 12, "H"},  // glyphs end 2 px inside the width
+      {OverrunStyle::Clip, 7.8, ""},
+      {OverrunStyle::LeadingEllipsis, 8, "..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(clip_text(kGeist, "Hello, World", c.style, c.width), c.result)
+        << static_cast<int>(c.style) << " at " << c.width;
+  }
+  EXPECT_EQ(clip_lines(kGeist, "Hello, World\nPlay\n", OverrunStyle::Ellipsis, 40),
+            (std::vector<std::string>{"Hell...", "Play", ""}));
+  EXPECT_EQ(overrun_text(kGeist, "Play", OverrunStyle::Ellipsis, 40), "Play");
+}
+
+}  // namespace
+}  // namespace dori_ui::text
