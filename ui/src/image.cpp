@@ -85,9 +85,8 @@ std::vector<std::uint32_t> Image::to_argb() const {
 }
 
 std::optional<std::vector<std::uint8_t>> Image::encode_png() const {
-  const std::vector<std::uint32_t> argb = to_argb();
-  if (argb.empty()) return std::nullopt;
-  auto png = codec::encode_png(static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_), argb);
+  if (!frames_ || frames_->empty() || !frames_->front().image) return std::nullopt;
+  auto png = codec::encode_png(frames_->front().image);
   if (!png) return std::nullopt;
   return std::move(*png);
 }

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -180,6 +181,17 @@ dori::Result<std::vector<std::uint8_t>> encode_png(std::uint32_t width, std::uin
     return dori::Error(std::string("cannot write the PNG picture: ") + sink.message);
   }
   return std::move(sink.bytes);
+}
+
+dori::Result<std::vector<std::uint8_t>> encode_png(const gfx::Image& image) {
+  if (!image) return dori::Error("no picture to write as PNG");
+  const auto width = static_cast<std::size_t>(image.width());
+  const auto height = static_cast<std::size_t>(image.height());
+  const auto stride = static_cast<std::size_t>(image.stride()) / 4;
+  std::vector<std::uint32_t> straight(width * height);
+  for (std::size_t y = 0; y < height; ++y) std::copy_n(image.pixels() + y * stride, width, straight.data() + y * width);
+  gfx::unpremultiply(straight.data(), straight.size());
+  return encode_png(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), straight);
 }
 
 }  // namespace dori_canvas::codec

@@ -259,6 +259,8 @@ void restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage) {
   }
   n->computed = std::move(computed);
   n->css_dirty = false;
+  // The new look may reach further (a shadow, a wider border).
+  ui.invalidate_bounds(id);
   if (layout) ui.request_layout(id);
 }
 

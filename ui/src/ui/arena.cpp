@@ -1,5 +1,7 @@
 // The node arena: slots, handles and node creation.
 
+#include <algorithm>
+
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::ui {
@@ -7,6 +9,12 @@ namespace dori_ui::ui {
 Ui::Ui() : base_sheet_(std::make_shared<const css::Stylesheet>()), author_sheet_(std::make_shared<const css::Stylesheet>()) {}
 
 Ui::~Ui() = default;
+
+std::uint64_t Ui::clock_ms() const {
+  if (fixed_clock_ms_) return *fixed_clock_ms_;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(dori::clock::steady_now() - started_);
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed.count(), 0));
+}
 
 NodeId Ui::alloc_node(node::Kind kind, std::string_view type_name) {
   if (!free_slots_.empty()) {

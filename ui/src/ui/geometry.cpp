@@ -111,6 +111,8 @@ void Ui::relocate(NodeId id, double x, double y) {
   auto place = [&](double node::Node::*field, double v) {
     node::Node* m = node(id);
     if (!m || !differs(m->*field, v)) return;
+    invalidate_bounds(id);  // where it was
+    m = node(id);
     m->*field = v;
     request_paint(id);
     if (m->parent) {
@@ -126,6 +128,8 @@ void Ui::resize(NodeId id, double width, double height) {
   node::Node* n = node(id);
   if (!n || !node::resizable(n->kind.tag())) return;
   if (!differs(n->width, width) && !differs(n->height, height)) return;
+  invalidate_bounds(id);  // what it covered
+  n = node(id);
   n->width = width;
   n->height = height;
   n->layout_dirty = true;

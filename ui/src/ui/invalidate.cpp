@@ -83,7 +83,10 @@ void Ui::request_paint(NodeId id) {
   node::Node* n = node(id);
   if (!n) return;
   ++n->paint_requests;  // wraps
-  if (const std::optional<std::size_t> w = window_of(id)) windows_[*w].needs_repaint = true;
+  if (const std::optional<std::size_t> w = window_of(id)) {
+    windows_[*w].needs_repaint = true;
+    invalidate_bounds(id);
+  }
 }
 
 void Ui::repaint_after(NodeId id, double ms) {

@@ -51,10 +51,12 @@ void Ui::set_max_width(NodeId id, double width) { set_size_field(id, &node::Node
 void Ui::set_max_height(NodeId id, double height) { set_size_field(id, &node::Node::max_height, height); }
 
 void Ui::set_translate_x(NodeId id, double x) {
+  invalidate_bounds(id);
   if (write_changed(node(id), &node::Node::translate_x, x)) request_paint(id);
 }
 
 void Ui::set_translate_y(NodeId id, double y) {
+  invalidate_bounds(id);
   if (write_changed(node(id), &node::Node::translate_y, y)) request_paint(id);
 }
 

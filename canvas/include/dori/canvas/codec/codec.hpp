@@ -1,6 +1,7 @@
 #pragma once
-// Decoding PNG, JPEG, GIF (first frame) and WebP (still) pictures. Colour
-// values are taken as stored: no gamma or colour-profile transform.
+// Decoding PNG, JPEG, GIF (first frame) and WebP (still) pictures, and
+// encoding PNG. Colour values are taken as stored: no gamma or
+// colour-profile transform.
 
 #include <cstdint>
 #include <optional>
@@ -52,5 +53,7 @@ dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes
 // RGBA, every row filter tried, zlib level 6, no text chunks.
 dori::Result<std::vector<std::uint8_t>> encode_png(std::uint32_t width, std::uint32_t height,
                                                   std::span<const std::uint32_t> argb);
+// The same for a premultiplied image.
+dori::Result<std::vector<std::uint8_t>> encode_png(const gfx::Image& image);
 
 }  // namespace dori_canvas::codec

@@ -28,6 +28,7 @@ enum EventKind : std::uint8_t {
 
 // Window-level events.
 enum WindowEventKind : std::uint8_t {
+  kWindowSize = 0,
   kWindowMoved = 1,
   kWindowMaximizedChanged = 2,
   kWindowMinimizedChanged = 3,

@@ -28,6 +28,7 @@
 
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/clock.hpp"
+#include "dori/result.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/css/stylesheet.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -36,8 +37,14 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/popup.hpp"
 #include "dori/ui/text_flow.hpp"
+#include "dori/ui/ui/layer_cache.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/window.hpp"
+
+namespace dori_canvas::gfx {
+class Canvas;
+class ImageFilter;
+}  // namespace dori_canvas::gfx
 
 namespace dori_ui::ui {
 
@@ -414,6 +421,43 @@ class Ui {
   // The scale factor of the node's window; 1 when it is in none.
   double window_scale(NodeId node) const;
 
+  // ---- Painting ----------------------------------------------------------
+
+  // Paints the node and its subtree; the canvas's save depth is kept.
+  void paint_node(dori_canvas::gfx::Canvas& canvas, NodeId node);
+  // Paints the window's root, then its layers, counting one paint frame.
+  void paint_window(std::size_t window, dori_canvas::gfx::Canvas& canvas);
+  // Repaints what changed since the last call (all of it the first time,
+  // after a resize or a scale change): clears the changed area of the
+  // canvas (device pixels) and paints the window clipped to it. Returns
+  // that area in device pixels; nothing when nothing changed.
+  std::optional<dori_canvas::gfx::Rect> repaint_window(std::size_t window, dori_canvas::gfx::Canvas& canvas);
+  // Adds the node's current window bounds to its window's changed area.
+  void invalidate_bounds(NodeId node);
+  // The filter of a drop or inner shadow.
+  static std::shared_ptr<const dori_canvas::gfx::ImageFilter> make_image_filter(const css::Shadow& shadow);
+  LayerCache& layer_cache() { return layer_cache_; }
+  std::uint64_t paint_frames() const { return paint_frames_; }
+  void clear_paint_caches() { layer_cache_.clear(); }
+
+  // ---- Snapshots and window metrics --------------------------------------
+
+  // Renders the window off screen and writes it as a PNG file; fails with
+  // "no surface" for an empty size and "encode" when it cannot be encoded.
+  dori::Status snapshot_png(std::size_t window, const std::string& path);
+  // The node as a new picture of its local bounds (1 by 1 at least).
+  std::optional<image::Image> snapshot(NodeId node);
+  void set_window_size(std::size_t window, double width, double height);
+  void set_window_scale(std::size_t window, double scale);
+
+  // ---- Clock -------------------------------------------------------------
+
+  // Milliseconds since the Ui was made, or the value of its fixed clock.
+  std::uint64_t clock_ms() const;
+  // A fixed clock shows animations as one still frame (a test mode).
+  void set_fixed_clock(std::optional<std::uint64_t> ms) { fixed_clock_ms_ = ms; }
+  bool fixed_clock() const { return fixed_clock_ms_.has_value(); }
+
   // ---- Pass state --------------------------------------------------------
 
   bool needs_restyle() const { return needs_restyle_; }
@@ -456,6 +500,14 @@ class Ui {
   std::shared_ptr<const css::Stylesheet> base_sheet_;
   std::shared_ptr<const css::Stylesheet> author_sheet_;
   std::vector<css::SheetSource> sheet_sources_;
+  dori::clock::SteadyTime started_ = dori::clock::steady_now();
+  std::optional<std::uint64_t> fixed_clock_ms_;
+  LayerCache layer_cache_;
+  std::uint64_t paint_frames_ = 0;
 };
+
+// Stable sort by view order, in the total order of doubles (-NaN first,
+// -0 before +0, +NaN last).
+void sort_by_paint_order(const Ui& ui, std::vector<NodeId>& nodes);
 
 }  // namespace dori_ui::ui

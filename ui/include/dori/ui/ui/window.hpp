@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "dori/canvas/gfx/geometry.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -72,6 +73,10 @@ struct Window {
   bool minimized = false;
   bool system_focus = false;
   bool needs_repaint = true;
+  // What to repaint next (window coordinates), unless all of it is due.
+  std::optional<dori_canvas::gfx::Rect> dirty;
+  bool full_repaint = true;
+  bool size_changed = false;
   bool open = true;  // a closed record is a free slot
   std::uint8_t edge_cursor = 255;
   std::uint8_t default_cursor = 255;

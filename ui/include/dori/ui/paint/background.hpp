@@ -1,0 +1,28 @@
+#pragma once
+// Backgrounds and borders of a computed style, and style paints turned
+// into drawing-layer paints.
+
+#include "dori/canvas/gfx/canvas.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/style/style.hpp"
+
+namespace dori_ui::paint {
+
+// The colour with each channel limited to 0..1.
+dori_canvas::gfx::Rgba rgba(const color::Color& color);
+
+// A corner radius in pixels for a box of that size.
+double resolve_radius(const value::Dimension& radius, double width, double height, double font_size);
+
+// The fill's box less its insets with its four circular corners.
+dori_canvas::gfx::RRect fill_rrect(const css::BackgroundFill& fill, double width, double height, double font_size);
+
+// An anti-aliased fill paint; gradients given in proportions are mapped
+// onto `bounds`.
+dori_canvas::gfx::Paint make_paint(const css::Paint& paint, const dori_canvas::gfx::Rect& bounds);
+
+// Every fill, then every border, in the node's own coordinates; nothing
+// for a box without area.
+void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height);
+
+}  // namespace dori_ui::paint

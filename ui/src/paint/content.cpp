@@ -1,0 +1,148 @@
+#include "dori/ui/paint/content.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dori/ui/paint/background.hpp"
+#include "dori/ui/paint/progress.hpp"
+#include "dori/ui/paint/shape.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::paint {
+
+namespace {
+
+using dori_canvas::gfx::Canvas;
+using dori_canvas::gfx::Paint;
+using dori_canvas::gfx::Rect;
+using node::NodeId;
+
+constexpr double kNoDurationRepaintMs = 20;
+
+// The frame an animated picture shows now; asks for a paint when it ends.
+const image::Frame& current_frame(ui::Ui& ui, NodeId id, const image::Image& picture) {
+  const auto& frames = picture.frames();
+  if (frames.size() == 1) return frames.front();
+  std::uint64_t total = 0;
+  for (const image::Frame& f : frames) total += f.delay_ms;
+  std::uint64_t t = ui.clock_ms() % std::max<std::uint64_t>(total, 1);
+  for (const image::Frame& f : frames) {
+    if (t < f.delay_ms) {
+      ui.request_paint_after(id, static_cast<double>(f.delay_ms - t));
+      return f;
+    }
+    t -= f.delay_ms;
+  }
+  ui.request_paint_after(id, kNoDurationRepaintMs);
+  return frames.front();
+}
+
+void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id) {
+  const node::ImageViewData* view = ui.node(id)->kind.get<node::ImageViewData>();
+  if (!view->image || view->image->frames().empty()) return;
+  const ui::Bounds local = ui.bounds_in_local(id);
+  const Rect dst{0, 0, local.width, local.height};
+  const image::Image picture = *view->image;
+  const std::optional<node::Viewport> viewport = view->viewport;
+  const auto sampling = view->smooth ? dori_canvas::gfx::Sampling::Linear : dori_canvas::gfx::Sampling::Nearest;
+  const image::Frame& frame = current_frame(ui, id, picture);
+  Paint paint;
+  paint.anti_alias = true;
+  if (viewport) {
+    canvas.draw_image_rect(frame.raster, Rect::xywh(viewport->x, viewport->y, viewport->width, viewport->height), dst,
+                           sampling, paint, true);
+  } else {
+    const Rect whole{0, 0, static_cast<double>(frame.raster.width()), static_cast<double>(frame.raster.height())};
+    canvas.draw_image_rect(frame.raster, whole, dst, sampling, paint, false);
+  }
+}
+
+void paint_shape(Canvas& canvas, const node::Shape& shape, const style::Style& style) {
+  const std::optional<dori_canvas::gfx::Path> path = shape_path(shape);
+  if (!path) return;
+  const Rect bounds = path->bounds();
+  if (style.fill) canvas.draw_path(*path, make_paint(*style.fill, bounds));
+  if (!style.stroke || !(style.stroke_width > 0)) return;
+  Paint stroke = make_paint(*style.stroke, bounds);
+  stroke.style = Paint::Style::Stroke;
+  stroke.stroke.width = style.stroke_width;
+  stroke.stroke.cap = static_cast<dori_canvas::gfx::Cap>(style.stroke_line_cap);
+  stroke.stroke.join = static_cast<dori_canvas::gfx::Join>(style.stroke_line_join);
+  stroke.stroke.miter_limit = 10;
+  if (style.dash_array) stroke.dash = dori_canvas::gfx::Dash::make(*style.dash_array, 0);
+  canvas.save();
+  if (style.stroke_type != style::StrokePlacement::Centered) {
+    // Half of a doubled stroke on the chosen side of the outline.
+    stroke.stroke.width *= 2;
+    canvas.clip_path(*path,
+                     style.stroke_type == style::StrokePlacement::Inside ? dori_canvas::gfx::ClipOp::Intersect
+                                                                         : dori_canvas::gfx::ClipOp::Difference,
+                     true);
+  }
+  canvas.draw_path(*path, stroke);
+  canvas.restore();
+}
+
+void paint_canvas(Canvas& canvas, const node::CanvasData& data) {
+  const Rect dst{0, 0, data.width, data.height};
+  if (data.image && !data.image->frames().empty()) {
+    const dori_canvas::gfx::Image& raster = data.image->frames().front().raster;
+    const Rect whole{0, 0, static_cast<double>(raster.width()), static_cast<double>(raster.height())};
+    canvas.draw_image_rect(raster, whole, dst, dori_canvas::gfx::Sampling::Linear, Paint{}, false);
+  }
+  if (data.painter) {
+    const auto painter = data.painter;
+    canvas.save();
+    canvas.clip_rect(dst);
+    canvas.save_layer({});
+    (*painter)(canvas, data.width, data.height);
+    canvas.restore();
+    canvas.restore();
+  }
+}
+
+}  // namespace
+
+void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n) return;
+  // Held for the whole call: painting may restyle nothing, but may mark.
+  const std::shared_ptr<const style::Style> style = n->computed;
+  const double width = n->width;
+  const double height = n->height;
+  switch (n->kind.tag()) {
+    case node::KindTag::Group:
+    case node::KindTag::Text:
+    case node::KindTag::Glass:
+      return;
+    case node::KindTag::ImageView:
+      paint_image_view(ui, canvas, id);
+      return;
+    case node::KindTag::Shape:
+      paint_shape(canvas, *n->kind.get<node::Shape>(), *style);
+      return;
+    case node::KindTag::Canvas:
+      paint_canvas(canvas, *n->kind.get<node::CanvasData>());
+      return;
+    default:
+      break;
+  }
+  paint_background(canvas, *style, width, height);
+  switch (n->kind.tag()) {
+    case node::KindTag::Progress:
+      paint_progress(ui, canvas, id);
+      return;
+    case node::KindTag::Custom: {
+      const std::shared_ptr<node::Custom> custom = *n->kind.custom();
+      custom->paint(canvas, width, height);
+      return;
+    }
+    case node::KindTag::Label:
+    case node::KindTag::TextInput:
+      return;
+    default:
+      paint_spinner(ui, canvas, id);
+  }
+}
+
+}  // namespace dori_ui::paint

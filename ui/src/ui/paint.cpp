@@ -1,0 +1,300 @@
+// Painting a node tree: visibility, transform, layers for opacity and
+// effects (with the effect layer cache), clip nodes, content and children
+// in paint order; painting a window and repainting what changed in it.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/paint/background.hpp"
+#include "dori/ui/paint/content.hpp"
+#include "dori/ui/paint/conversions.hpp"
+#include "dori/ui/paint/effects.hpp"
+#include "dori/ui/paint/shape.hpp"
+#include "dori/ui/perf.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "ui/trace_key.hpp"
+
+namespace dori_ui::ui {
+
+namespace {
+
+using dori_canvas::gfx::Canvas;
+using dori_canvas::gfx::FilterPtr;
+using dori_canvas::gfx::Matrix;
+using dori_canvas::gfx::Path;
+using dori_canvas::gfx::Point;
+using dori_canvas::gfx::Rect;
+
+constexpr int kMaxCachedSide = 1500;
+constexpr std::uint64_t kSweepEvery = 120;
+
+// Doubles in their total order as unsigned keys.
+std::uint64_t order_key(double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+bool cacheable_kind(node::KindTag tag) {
+  switch (tag) {
+    case node::KindTag::Region:
+    case node::KindTag::Pane:
+    case node::KindTag::HBox:
+    case node::KindTag::VBox:
+    case node::KindTag::StackPane:
+    case node::KindTag::Label:
+    case node::KindTag::Shape:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How far the effect's pixels reach beyond the node.
+double effect_margin(const css::Effect& effect) {
+  if (const auto* s = std::get_if<css::Shadow>(&effect.value)) {
+    if (s->inner) return 1;
+    const double dx = std::fabs(s->offset_x);
+    const double reach = std::isnan(s->offset_y) ? dx : std::max(dx, std::fabs(s->offset_y));
+    return reach + s->radius + 4;
+  }
+  if (const auto* b = std::get_if<css::GaussianBlur>(&effect.value)) return b->radius + 4;
+  return 1;
+}
+
+std::int32_t saturate(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                              static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+}
+
+// The clip node's outline in the clipped node's coordinates.
+std::optional<Path> clip_outline(const Ui& ui, NodeId clip) {
+  const node::Node& c = *ui.node(clip);
+  std::optional<Path> path;
+  if (const auto* shape = c.kind.get<node::Shape>()) {
+    path = paint::shape_path(*shape);
+  } else {
+    dori_canvas::gfx::RRect rr = dori_canvas::gfx::RRect::make(Rect{0, 0, c.width, c.height}, 0, 0);
+    if (!c.computed->backgrounds.empty()) {
+      rr = paint::fill_rrect(c.computed->backgrounds.front(), c.width, c.height, c.computed->font_size);
+    }
+    path.emplace();
+    path->add_rrect(rr, dori_canvas::gfx::Direction::Clockwise, 6);
+  }
+  if (path) path->transform(ui.local_transform(clip));
+  return path;
+}
+
+Rect to_rect(const Bounds& b) { return Rect::xywh(b.x, b.y, b.width, b.height); }
+
+Rect unite(const Rect& a, const Rect& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+void sort_by_paint_order(const Ui& ui, std::vector<NodeId>& nodes) {
+  auto key = [&ui](NodeId id) {
+    const node::Node* n = ui.node(id);
+    return order_key(n ? n->view_order : 0.0);
+  };
+  std::stable_sort(nodes.begin(), nodes.end(), [&](NodeId a, NodeId b) { return key(a) < key(b); });
+}
+
+std::shared_ptr<const dori_canvas::gfx::ImageFilter> Ui::make_image_filter(const css::Shadow& shadow) {
+  return paint::shadow_filter(shadow);
+}
+
+namespace {
+
+// Draws a childless effect node from its cached device picture, making
+// the picture first when the key changed; false when the cache declines.
+bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect, const FilterPtr& filter,
+                      double opacity) {
+  const node::Node& n = *ui.node(id);
+  if (!cacheable_kind(n.kind.tag()) || std::holds_alternative<css::PerspectiveTransform>(effect.value)) return false;
+  const Matrix& m = canvas.total_matrix();
+  if (m.xy != 0 || m.yx != 0 || !std::isfinite(m.xx) || !std::isfinite(m.yy) || !std::isfinite(m.x0) ||
+      !std::isfinite(m.y0) || m.xx == 0 || m.yy == 0) {
+    return false;
+  }
+  const double pad = effect_margin(effect) + 2;
+  const double x0 = m.xx * -pad + m.x0;
+  const double x1 = m.xx * (n.width + pad) + m.x0;
+  const double y0 = m.yy * -pad + m.y0;
+  const double y1 = m.yy * (n.height + pad) + m.y0;
+  const std::int32_t left = saturate(std::floor(std::min(x0, x1)));
+  const std::int32_t right = saturate(std::ceil(std::max(x0, x1)));
+  const std::int32_t top = saturate(std::floor(std::min(y0, y1)));
+  const std::int32_t bottom = saturate(std::ceil(std::max(y0, y1)));
+  const std::int64_t width = std::int64_t{right} - left;
+  const std::int64_t height = std::int64_t{bottom} - top;
+  if (width < 1 || width > kMaxCachedSide || height < 1 || height > kMaxCachedSide) return false;
+
+  LayerCacheEntry key;
+  key.style = n.computed;
+  key.paint_requests = n.paint_requests;
+  key.scale_x = static_cast<float>(m.xx);
+  key.scale_y = static_cast<float>(m.yy);
+  key.translate_x = static_cast<float>(m.x0 - left);
+  key.translate_y = static_cast<float>(m.y0 - top);
+  key.width = static_cast<std::int32_t>(width);
+  key.height = static_cast<std::int32_t>(height);
+  key.layout_width = n.width;
+  key.layout_height = n.height;
+
+  LayerCache& cache = ui.layer_cache();
+  LayerCacheEntry* entry = cache.get_mut(id);
+  if (!entry || !entry->matches(key)) {
+    std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(key.width, key.height);
+    if (!surface) return false;
+    Canvas& off = surface->canvas();
+    off.translate(-left, -top);
+    off.concat(m);
+    off.save_layer({1.0, filter});
+    paint::paint_content(ui, off, id);
+    off.restore();
+    key.image = surface->snapshot();
+    cache.insert(id, std::move(key));
+    entry = cache.get_mut(id);
+  }
+  entry->last_used = ui.paint_frames();
+  dori_canvas::gfx::Paint paint;
+  paint.color.a = static_cast<float>(opacity);
+  canvas.save();
+  canvas.reset_matrix();
+  const Rect whole{0, 0, static_cast<double>(entry->width), static_cast<double>(entry->height)};
+  canvas.draw_image_rect(entry->image, whole, Rect::xywh(left, top, entry->width, entry->height),
+                         dori_canvas::gfx::Sampling::Nearest, paint, false);
+  canvas.restore();
+  return true;
+}
+
+void count_layer(const Ui& ui, NodeId id, bool filtered) {
+  if (!perf::open()) return;
+  perf::count(filtered ? "layer+filter " + trace_key(ui, id, 7) : "layer " + trace_key(ui, id, 2));
+}
+
+}  // namespace
+
+void Ui::paint_node(Canvas& canvas, NodeId id) {
+  const node::Node* n = node(id);
+  if (!n || !n->visible || n->computed->visibility_hidden) return;
+  const double opacity = std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0);
+  if (!(opacity > 0)) return;
+  const css::EffectPtr effect = n->computed->effect;
+  const node::KindTag tag = n->kind.tag();
+  const bool leaf = n->children.empty();
+  const bool plain_box = tag == node::KindTag::Region || tag == node::KindTag::Pane || tag == node::KindTag::StackPane;
+  if ((!(n->width > 0) || !(n->height > 0)) && leaf && plain_box && effect) return;
+
+  const int saved = canvas.save();
+  canvas.concat(local_transform(id));
+  if (effect) {
+    if (const auto* p = std::get_if<css::PerspectiveTransform>(&effect->value)) {
+      const Bounds b = bounds_in_local(id);
+      const std::array<Point, 4> from{{{0, 0}, {b.width, 0}, {b.width, b.height}, {0, b.height}}};
+      const std::array<Point, 4> to{{{p->upper_left_x, p->upper_left_y},
+                                     {p->upper_right_x, p->upper_right_y},
+                                     {p->lower_right_x, p->lower_right_y},
+                                     {p->lower_left_x, p->lower_left_y}}};
+      if (auto warp = dori_canvas::gfx::Matrix3::quad_to_quad(from, to)) canvas.save_warp(*warp);
+    }
+  }
+  if (!effect && leaf && tag != node::KindTag::Group) {
+    const Bounds b = bounds_in_local(id);
+    if (canvas.quick_reject(to_rect(b).outset(4, 4))) {
+      canvas.restore_to_count(saved);
+      return;
+    }
+  }
+
+  const FilterPtr filter = effect ? paint::effect_filter(*effect) : nullptr;
+  if (filter && paint::paint_cache_enabled() && leaf && !n->clip &&
+      paint_from_cache(*this, canvas, id, *effect, filter, opacity)) {
+    canvas.restore_to_count(saved);
+    return;
+  }
+  if (filter || opacity < 1) {
+    canvas.save_layer({opacity, filter});
+    count_layer(*this, id, filter != nullptr);
+  }
+
+  n = node(id);
+  if (n->clip && live(*n->clip)) {
+    if (std::optional<Path> outline = clip_outline(*this, *n->clip)) canvas.clip_path(*outline);
+  }
+  paint::paint_content(*this, canvas, id);
+
+  n = node(id);
+  if (n) {
+    std::vector<NodeId> children = n->children;
+    const bool ordered = std::any_of(children.begin(), children.end(), [this](NodeId c) {
+      const node::Node* child = node(c);
+      return child && !(child->view_order == 0);
+    });
+    if (ordered) sort_by_paint_order(*this, children);
+    for (NodeId child : children) paint_node(canvas, child);
+  }
+  canvas.restore_to_count(saved);
+}
+
+void Ui::paint_window(std::size_t index, Canvas& canvas) {
+  if (index >= windows_.size()) return;
+  Window& w = windows_[index];
+  w.needs_repaint = false;
+  const NodeId root = w.root;
+  const std::vector<NodeId> layers = w.layers;
+  ++paint_frames_;
+  paint_node(canvas, root);
+  for (NodeId layer : layers) paint_node(canvas, layer);
+  if (paint_frames_ % kSweepEvery == 0) layer_cache_.sweep(paint_frames_);
+}
+
+std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
+  if (index >= windows_.size()) return std::nullopt;
+  Window& w = windows_[index];
+  const Rect whole{0, 0, std::ceil(w.width * w.scale), std::ceil(w.height * w.scale)};
+  Rect area = whole;
+  if (!w.full_repaint) {
+    if (!w.dirty) {
+      w.needs_repaint = false;
+      return std::nullopt;
+    }
+    const Rect d = w.dirty->sorted();
+    // Whole device pixels, widened for anti-aliased edges.
+    area = {std::max(whole.left, std::floor(d.left * w.scale) - 1), std::max(whole.top, std::floor(d.top * w.scale) - 1),
+            std::min(whole.right, std::ceil(d.right * w.scale) + 1),
+            std::min(whole.bottom, std::ceil(d.bottom * w.scale) + 1)};
+  }
+  w.full_repaint = false;
+  w.dirty.reset();
+  if (area.empty()) {
+    w.needs_repaint = false;
+    return std::nullopt;
+  }
+  const double scale = w.scale;
+  canvas.save();
+  canvas.reset_matrix();
+  canvas.clip_rect(area);
+  canvas.clear({0, 0, 0, 0});
+  canvas.scale(scale, scale);
+  paint_window(index, canvas);
+  canvas.restore();
+  return area;
+}
+
+void Ui::invalidate_bounds(NodeId id) {
+  if (!live(id)) return;
+  const std::optional<std::size_t> index = window_of(id);
+  if (!index || windows_[*index].full_repaint) return;
+  const Rect r = to_rect(bounds_in_window(id));
+  if (!r.finite() || r.empty()) return;
+  std::optional<Rect>& dirty = windows_[*index].dirty;
+  dirty = dirty ? unite(*dirty, r) : r;
+}
+
+}  // namespace dori_ui::ui

@@ -1,0 +1,106 @@
+#pragma once
+// A window whose root is a Pane, with nodes placed directly on it, painted
+// into an image; golden images under tests/fixtures/golden/, compared with
+// a per-channel tolerance (DORI_UPDATE_GOLDEN=1 writes them anew).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "css/styled_fixture.hpp"
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/gfx/surface.hpp"
+#include "ui_fixture.hpp"
+
+namespace dori_ui::testing {
+
+struct Scene : Styled {
+  NodeId root;
+  std::size_t window = 0;
+
+  Scene(double width, double height, double scale = 1.0) {
+    root = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
+    window = add_window(ui, root, scale);
+    ui.windows()[window].width = width;
+    ui.windows()[window].height = height;
+    ui.resize(root, width, height);
+  }
+
+  // A node placed at (x, y) with the size, styled inline.
+  NodeId place(std::string_view style, double x, double y, double w, double h, std::optional<NodeId> parent = {},
+               node::Kind kind = node::Kind(), std::string_view type = "Region") {
+    const NodeId id = ui.create(std::move(kind), type);
+    ui.insert_child(parent.value_or(root), ui::Ui::kEnd, id);
+    ui.set_style(id, style);
+    ui.relocate(id, x, y);
+    ui.resize(id, w, h);
+    return id;
+  }
+
+  // The window painted whole into a new surface.
+  std::unique_ptr<dori_canvas::gfx::Surface> surface() {
+    ui.restyle_subtree(root, false);
+    const ui::Window& w = ui.windows()[window];
+    auto s = dori_canvas::gfx::Surface::make(static_cast<int>(std::ceil(w.width * w.scale)),
+                                             static_cast<int>(std::ceil(w.height * w.scale)));
+    ui.windows()[window].full_repaint = true;
+    ui.repaint_window(window, s->canvas());
+    return s;
+  }
+  dori_canvas::gfx::Image paint() { return surface()->snapshot(); }
+};
+
+// Straight-alpha 0xAARRGGBB at (x, y).
+inline std::uint32_t pixel(const dori_canvas::gfx::Image& image, int x, int y) {
+  std::uint32_t p = image.pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride() / 4) +
+                                   static_cast<std::size_t>(x)];
+  dori_canvas::gfx::unpremultiply(&p, 1);
+  return p;
+}
+inline int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+inline int alpha(std::uint32_t argb) { return channel(argb, 24); }
+inline int red(std::uint32_t argb) { return channel(argb, 16); }
+inline int green(std::uint32_t argb) { return channel(argb, 8); }
+inline int blue(std::uint32_t argb) { return channel(argb, 0); }
+
+inline ::testing::AssertionResult matches_golden(const dori_canvas::gfx::Image& image, const std::string& name,
+                                                 int tolerance = 4) {
+  const std::string file = std::string(DORI_UI_GOLDEN_DIR) + "/" + name + ".png";
+  const char* update = std::getenv("DORI_UPDATE_GOLDEN");
+  if (update != nullptr && std::strcmp(update, "1") == 0) {
+    const auto png = dori_canvas::codec::encode_png(image);
+    if (!png) return ::testing::AssertionFailure() << "encode";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    return ::testing::AssertionSuccess();
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto golden = dori_canvas::codec::decode(bytes);
+  if (!golden) return ::testing::AssertionFailure() << file << ": " << golden.error().message;
+  if (golden->width != static_cast<std::uint32_t>(image.width()) ||
+      golden->height != static_cast<std::uint32_t>(image.height())) {
+    return ::testing::AssertionFailure() << name << ": size differs from the golden image";
+  }
+  dori_canvas::gfx::premultiply(golden->argb.data(), golden->argb.size());
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const std::uint32_t a = image.pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride() / 4) +
+                                             static_cast<std::size_t>(x)];
+      const std::uint32_t b = golden->argb[static_cast<std::size_t>(y) * golden->width + static_cast<std::size_t>(x)];
+      for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(channel(a, shift) - channel(b, shift)) > tolerance) {
+          return ::testing::AssertionFailure() << name << " differs at (" << x << ", " << y << ")";
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace dori_ui::testing

@@ -1,0 +1,198 @@
+// Painting node trees: goldens of the main looks at scales 1 and 2, paint
+// order, hiding, the effect layer cache and repainting what changed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/paint/shape.hpp"
+#include "paint/paint_fixture.hpp"
+
+namespace dori_ui::ui {
+namespace {
+
+using node::NodeId;
+using testing::alpha;
+using testing::Scene;
+
+class Golden : public ::testing::TestWithParam<double> {};
+
+TEST_P(Golden, BackgroundsAndBorders) {
+  Scene s(120, 64, GetParam());
+  s.place("-fx-background-color: #e04040; -fx-background-radius: 50%;", 4, 4, 40, 20);
+  s.place("-fx-border-color: #2050c0; -fx-border-width: 3; -fx-border-insets: 0;", 52, 4, 28, 20);
+  s.place("-fx-border-color: #2050c0; -fx-border-width: 3; -fx-border-insets: 0; -fx-border-style: solid centered;",
+          88, 4, 28, 20);
+  s.place("-fx-border-color: #2050c0; -fx-border-width: 3; -fx-border-style: solid outside;", 8, 36, 28, 20);
+  s.place("-fx-border-color: #208040; -fx-border-width: 2; -fx-border-style: dashed;", 44, 36, 32, 20);
+  s.place("-fx-border-color: #208040; -fx-border-width: 2; -fx-border-style: dotted; -fx-border-radius: 6;", 84, 36,
+          32, 20);
+  EXPECT_TRUE(testing::matches_golden(s.paint(), "borders_x" + std::to_string(static_cast<int>(GetParam()))));
+}
+
+TEST_P(Golden, Shadows) {
+  Scene s(100, 60, GetParam());
+  s.place("-fx-background-color: white; -fx-effect: dropshadow(gaussian, rgba(0,0,0,0.6), 10, 0, 0, 8);", 12, 8, 30,
+          30);
+  s.place("-fx-background-color: #80c0ff; -fx-effect: innershadow(gaussian, #203060, 6, 0, 3, 3);", 58, 8, 30, 30);
+  EXPECT_TRUE(testing::matches_golden(s.paint(), "shadows_x" + std::to_string(static_cast<int>(GetParam()))));
+}
+
+TEST_P(Golden, OrderOpacityAndClip) {
+  Scene s(90, 40, GetParam());
+  // View orders 0, 2, 1: the second square ends on top.
+  const NodeId a = s.place("-fx-background-color: #d03030;", 4, 4, 20, 20);
+  const NodeId b = s.place("-fx-background-color: #30a030;", 12, 10, 20, 20);
+  const NodeId c = s.place("-fx-background-color: #3030d0;", 20, 16, 20, 20);
+  s.ui.node(a)->view_order = 0;
+  s.ui.node(b)->view_order = 2;
+  s.ui.node(c)->view_order = 1;
+  // A clipped box: only the clip circle's part shows.
+  const NodeId clipped = s.place("-fx-background-color: #e0a020;", 48, 4, 32, 32);
+  s.ui.set_clip(clipped, s.ui.circle(12));
+  s.ui.relocate(*s.ui.node(clipped)->clip, 4, 4);
+  // Opacity 0 hides a whole subtree.
+  const NodeId hidden = s.place("-fx-background-color: black; -fx-opacity: 0;", 60, 0, 30, 40);
+  s.place("-fx-background-color: black;", 0, 0, 10, 10, hidden);
+  EXPECT_TRUE(testing::matches_golden(s.paint(), "order_x" + std::to_string(static_cast<int>(GetParam()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, Golden, ::testing::Values(1.0, 2.0));
+
+TEST(PaintOrder, SortsByTheTotalOrderOfDoubles) {
+  Ui ui;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> orders{nan, 1, -0.0, 0.0, -nan, -2, 0.0, 5};
+  std::vector<NodeId> nodes;
+  for (double v : orders) {
+    nodes.push_back(ui.region());
+    ui.node(nodes.back())->view_order = v;
+  }
+  std::vector<NodeId> sorted = nodes;
+  sort_by_paint_order(ui, sorted);
+  const std::vector<std::size_t> expected{4, 5, 2, 3, 6, 1, 7, 0};
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(sorted[i], nodes[expected[i]]) << i;
+}
+
+TEST(PaintNode, HiddenNodesPaintNothingBelowThem) {
+  for (const char* style : {"-fx-opacity: 0;", "visibility: hidden;"}) {
+    Scene s(20, 20);
+    const NodeId parent = s.place(style, 0, 0, 20, 20);
+    s.place("-fx-background-color: red;", 0, 0, 20, 20, parent);
+    EXPECT_EQ(alpha(testing::pixel(s.paint(), 10, 10)), 0) << style;
+  }
+}
+
+TEST(PaintNode, SaveDepthIsKept) {
+  Scene s(40, 40);
+  const NodeId box = s.place("-fx-background-color: red; -fx-opacity: 0.5;", 0, 0, 20, 20);
+  s.place("-fx-background-color: blue; -fx-effect: dropshadow(gaussian, black, 4, 0, 0, 2);", 0, 0, 10, 10, box);
+  s.restyle(s.root);
+  auto surface = dori_canvas::gfx::Surface::make(40, 40);
+  const int before = surface->canvas().save_count();
+  s.ui.paint_node(surface->canvas(), s.root);
+  EXPECT_EQ(surface->canvas().save_count(), before);
+}
+
+struct CacheScene : Scene {
+  NodeId shadowed;
+  CacheScene() : Scene(200, 120) {
+    shadowed = place("-fx-background-color: white; -fx-effect: dropshadow(gaussian, black, 10, 0, 0, 8);", 30, 30, 20,
+                     20);
+  }
+  const LayerCacheEntry* entry() { return ui.layer_cache().get(shadowed); }
+};
+
+TEST(LayerCache, ShadowNodeIsCachedWithItsMarginAndReused) {
+  CacheScene s;
+  s.paint();
+  ASSERT_NE(s.entry(), nullptr);
+  // Margin 8 + 10 + 4 = 22, plus 2 on each side.
+  EXPECT_EQ(s.entry()->width, 20 + 2 * 24);
+  EXPECT_EQ(s.entry()->height, 20 + 2 * 24);
+  const cairo_surface_t* first = s.entry()->image.surface();
+  s.paint();
+  EXPECT_EQ(s.entry()->image.surface(), first) << "an unchanged node reuses its picture";
+  s.ui.set_translate_x(s.shadowed, 0.5);
+  s.paint();
+  EXPECT_NE(s.entry()->image.surface(), first) << "a fractional move makes a new one";
+  EXPECT_FLOAT_EQ(s.entry()->translate_x, 30.5f - std::floor(30.5 - 24));
+}
+
+TEST(LayerCache, DeclinedUnderRotationAndForHugePictures) {
+  CacheScene rotated;
+  rotated.ui.node(rotated.shadowed)->rotate = 45;
+  rotated.paint();
+  EXPECT_EQ(rotated.entry(), nullptr);
+
+  CacheScene huge;
+  huge.ui.resize(huge.shadowed, 1501 - 48, 10);
+  huge.paint();
+  EXPECT_EQ(huge.entry(), nullptr);
+  huge.ui.resize(huge.shadowed, 1500 - 48, 10);
+  huge.paint();
+  EXPECT_NE(huge.entry(), nullptr);
+}
+
+TEST(LayerCache, ZeroWidthShadowRegionPaintsNothing) {
+  Scene s(40, 40);
+  const NodeId empty = s.place("-fx-background-color: red; -fx-effect: dropshadow(gaussian, black, 10, 0, 0, 8);", 10,
+                               10, 0, 20);
+  const auto image = s.paint();
+  EXPECT_EQ(s.ui.layer_cache().get(empty), nullptr);
+  for (int x = 0; x < 40; x += 3) EXPECT_EQ(alpha(testing::pixel(image, x, 25)), 0);
+}
+
+TEST(LayerCache, EntriesUnusedFor240PaintsAreSwept) {
+  CacheScene s;
+  s.paint();
+  s.ui.node(s.shadowed)->visible = false;
+  auto surface = dori_canvas::gfx::Surface::make(200, 120);
+  while (s.ui.paint_frames() < 240) s.ui.paint_window(s.window, surface->canvas());
+  EXPECT_NE(s.entry(), nullptr) << "used at frame 1, kept at the sweep of 240";
+  while (s.ui.paint_frames() < 360) s.ui.paint_window(s.window, surface->canvas());
+  EXPECT_EQ(s.entry(), nullptr);
+}
+
+TEST(Repaint, AHoverRepaintsOnlyThatButton) {
+  Scene s(300, 200);
+  s.ui.add_stylesheet("test.css", ".button { -fx-background-color: #ccc; } .button:hover { -fx-background-color: red; }");
+  std::vector<NodeId> buttons;
+  for (int i = 0; i < 4; ++i) {
+    buttons.push_back(s.place("", 10 + 70 * i, 20, 60, 30));
+    s.ui.add_class(buttons.back(), "button");
+  }
+  auto surface = s.surface();
+  EXPECT_EQ(s.ui.repaint_window(s.window, surface->canvas()), std::nullopt) << "nothing changed";
+
+  s.ui.set_pseudo_class(buttons[2], "hover", true);
+  s.ui.apply_css(buttons[2]);
+  const auto area = s.ui.repaint_window(s.window, surface->canvas());
+  ASSERT_TRUE(area);
+  EXPECT_LE(area->left, 150);
+  EXPECT_GE(area->right, 210);
+  EXPECT_GT(area->left, 130) << "the neighbours are left alone";
+  EXPECT_LT(area->right, 230);
+  const auto image = surface->snapshot();
+  EXPECT_EQ(testing::pixel(image, 170, 30), 0xFFFF0000u);
+  EXPECT_EQ(testing::red(testing::pixel(image, 100, 30)), 0xCC);
+}
+
+TEST(Repaint, AMovedNodeRepaintsWhereItWasAndWhereItIs) {
+  Scene s(300, 100);
+  const NodeId box = s.place("-fx-background-color: blue;", 10, 10, 20, 20);
+  auto surface = s.surface();
+  s.ui.relocate(box, 200, 10);
+  const auto area = s.ui.repaint_window(s.window, surface->canvas());
+  ASSERT_TRUE(area);
+  EXPECT_LE(area->left, 10);
+  EXPECT_GE(area->right, 220);
+  const auto image = surface->snapshot();
+  EXPECT_EQ(alpha(testing::pixel(image, 15, 15)), 0);
+  EXPECT_EQ(testing::pixel(image, 205, 15), 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace dori_ui::ui
