@@ -59,11 +59,10 @@ dori::Status write_atomically(const std::string& path, const std::vector<std::ui
 }  // namespace
 
 dori::Status Ui::snapshot_png(std::size_t index, const std::string& path) {
+  layout();
   double width = 0;
   double height = 0;
   if (index < windows_.size()) {
-    for (NodeId layer : windows_[index].layers) apply_css(layer);
-    apply_css(windows_[index].root);
     width = windows_[index].width;
     height = windows_[index].height;
   }
@@ -80,6 +79,7 @@ dori::Status Ui::snapshot_png(std::size_t index, const std::string& path) {
 
 std::optional<image::Image> Ui::snapshot(NodeId id) {
   apply_css(id);
+  layout_node(id);
   Bounds b;
   if (live(id)) b = bounds_in_local(id);
   const int width = std::max(pixels(b.width), 1);

@@ -12,7 +12,8 @@ using testing::Scene;
 
 TEST(SnapshotPng, WritesTheWindowRoundedUpWithTransparencyAround) {
   Scene s(800.4, 600);
-  s.place("-fx-background-color: red;", 10, 10, 20, 20);
+  // The snapshot lays the window out: a Pane sizes its child to its preferred size.
+  s.ui.set_pref_size(s.place("-fx-background-color: red;", 10, 10, 20, 20), 20, 20);
   const dori::testsupport::TempDir dir;
   const std::string file = (dir / "shot.png").string();
   ASSERT_TRUE(s.ui.snapshot_png(s.window, file).ok());
