@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
+#include "dori/clock.hpp"
 #include "dori/unique_fd.hpp"
 
 namespace dori_ui::perf {
@@ -28,6 +32,20 @@ bool open() {
     sink() = dori::UniqueFd(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
   });
   return sink().valid();
+}
+
+void write_line(std::string_view text) {
+  if (!open()) return;
+  const double ms = static_cast<double>(dori::clock::now_nanos()) / 1e6;
+  char stamp[32];
+  const int n = std::snprintf(stamp, sizeof stamp, "%.3f ", ms);
+  std::string line(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
+  line.append(text);
+  line.push_back('\n');
+  // One write per line keeps lines of several threads whole.
+  static std::mutex lock;
+  const std::lock_guard guard(lock);
+  [[maybe_unused]] const auto written = ::write(sink().get(), line.data(), line.size());
 }
 
 void count(std::string key) { ++counters[std::move(key)]; }

@@ -4,9 +4,16 @@
 
 #include "dori/ui/ui/ui.hpp"
 
+#include "dori/ui/anim/step.hpp"
+#include "dori/ui/app/mailbox.hpp"
+
 namespace dori_ui::ui {
 
-Ui::Ui() : base_sheet_(std::make_shared<const css::Stylesheet>()), author_sheet_(std::make_shared<const css::Stylesheet>()) {}
+Ui::Ui()
+    : mailbox_(std::make_unique<app::Mailbox>()),
+      anim_clock_(std::make_unique<anim::Clock>()),
+      waker_cell_(std::make_shared<app::WakerCell>()),
+      base_sheet_(std::make_shared<const css::Stylesheet>()), author_sheet_(std::make_shared<const css::Stylesheet>()) {}
 
 Ui::~Ui() = default;
 

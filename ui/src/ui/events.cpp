@@ -2,12 +2,23 @@
 
 #include "dori/ui/ui/ui.hpp"
 
+#include "dori/ui/event/event.hpp"
+
 namespace dori_ui::ui {
 
 std::uint64_t Ui::on(NodeId id, std::uint8_t kind, node::ChangeCallback callback) {
   const std::uint64_t handler_id = next_handler_id_++;
   if (node::Node* n = node(id)) {
     n->handlers.push_back({handler_id, kind, std::make_shared<const node::ChangeCallback>(std::move(callback))});
+  }
+  return handler_id;
+}
+
+std::uint64_t Ui::add_event_handler(NodeId id, event::EventType type, node::InputCallback callback, bool filter) {
+  const std::uint64_t handler_id = next_handler_id_++;
+  if (node::Node* n = node(id)) {
+    n->input_handlers.push_back({std::make_shared<const node::InputCallback>(std::move(callback)), handler_id,
+                                 static_cast<std::uint8_t>(type), filter});
   }
   return handler_id;
 }
@@ -83,6 +94,11 @@ void Ui::set_property(NodeId id, std::string name, std::any value) {
 bool Ui::has_property(NodeId id, std::string_view name) const {
   const node::Node* n = node(id);
   return n && n->properties && n->properties->contains(std::string(name));
+}
+
+void Ui::remove_node_property(NodeId id, std::string_view name) {
+  node::Node* n = node(id);
+  if (n && n->properties) n->properties->erase(std::string(name));
 }
 
 void Ui::set_tooltip(NodeId id, Tooltip tooltip) {

@@ -5,12 +5,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace dori_ui::perf {
 
 // Whether the trace file is open (decided once per process).
 bool open();
+
+// Appends "<wall-clock ms with three decimals> <text>" and a line feed
+// when the trace is open.
+void write_line(std::string_view text);
+inline void mark(std::string_view text) { write_line(text); }
 
 // Adds one to the key's count in this thread's counter map.
 void count(std::string key);

@@ -33,6 +33,7 @@ enum WindowEventKind : std::uint8_t {
   kWindowMaximizedChanged = 2,
   kWindowMinimizedChanged = 3,
   kWindowFocusChanged = 4,
+  kWindowFocusOwnerChanged = 5,
 };
 
 }  // namespace dori_ui::event

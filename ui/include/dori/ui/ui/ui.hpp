@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -45,6 +46,22 @@ namespace dori_canvas::gfx {
 class Canvas;
 class ImageFilter;
 }  // namespace dori_canvas::gfx
+namespace dori_ui::anim {
+struct Animation;
+struct Clock;
+struct KeyFrame;
+enum class AnimationKind : std::uint8_t;
+}  // namespace dori_ui::anim
+
+namespace dori_ui::event {
+enum class EventType : std::uint8_t;
+}
+
+namespace dori_ui::app {
+class Mailbox;
+class Wake;
+class WakerCell;
+}  // namespace dori_ui::app
 
 namespace dori_ui::ui {
 
@@ -248,6 +265,10 @@ class Ui {
   // registered or removed meanwhile do not change this dispatch.
   void fire(NodeId node, std::uint8_t kind);
   void remove_handlers(NodeId node, std::uint64_t id);
+  // Registers an input handler (a filter runs on the way down); returns its
+  // id. A stale node drops the callback.
+  std::uint64_t add_event_handler(NodeId node, event::EventType type, node::InputCallback callback,
+                                  bool filter = false);
   // Copies the anchor's size to the target whenever the event fires.
   void bind_size_to(NodeId anchor, std::uint8_t kind, NodeId target);
   // Calls a window's handlers of a window event kind.
@@ -263,6 +284,8 @@ class Ui {
   }
   void set_property(NodeId node, std::string name, std::any value);
   bool has_property(NodeId node, std::string_view name) const;
+  // Drops the named entry and its value.
+  void remove_node_property(NodeId node, std::string_view name);
 
   // ---- Invalidation ------------------------------------------------------
 
@@ -457,6 +480,52 @@ class Ui {
   // A fixed clock shows animations as one still frame (a test mode).
   void set_fixed_clock(std::optional<std::uint64_t> ms) { fixed_clock_ms_ = ms; }
   bool fixed_clock() const { return fixed_clock_ms_.has_value(); }
+  // ---- Animations --------------------------------------------------------
+
+  // A stopped record in the lowest free slot (or a new one); its index. The
+  // children of a composite get it as their parent.
+  std::size_t add_animation(anim::AnimationKind kind, std::vector<std::size_t> children,
+                            std::vector<anim::KeyFrame> key_frames, double duration);
+  // The record at the index, or null for a free slot or an index past the end.
+  anim::Animation* animation(std::size_t index);
+  const anim::Animation* animation(std::size_t index) const;
+  std::size_t animation_count() const { return animations_.size(); }
+  // Resumes a paused record; restarts any other one with fresh start values.
+  // Marks every window for repaint and wakes the loop.
+  void play(std::size_t index);
+  void reset_animation(std::size_t index);
+  // Stopped, its queued key-frame actions void, back at its start.
+  void stop_animation(std::size_t index);
+  void pause_animation(std::size_t index);
+  // Stops the record and frees its slot; a composite's children stay.
+  void remove_animation(std::size_t index);
+  anim::Clock& anim_clock() { return *anim_clock_; }
+
+  // ---- Keyboard focus ----------------------------------------------------
+
+  // Makes the node its window's focus node (nothing for a node in no open
+  // window or the current focus): focused bits, focus events on the old and
+  // new node, contains-focus on their ancestors, the window's listeners.
+  void focus(NodeId node);
+  // Sets or clears the focused pseudo-class with its restyle marking.
+  void set_focused_bit(NodeId node, bool on);
+  // When text inputs last gained or lost focus; their caret blinks from it.
+  std::optional<dori::clock::SteadyTime> caret_blink_start() const { return caret_blink_start_; }
+
+  // ---- Posted tasks and waking ------------------------------------------
+
+  // A handle for another thread: a new sending end and the waker cell.
+  app::Wake waker() const;
+  // Calls the wake callback when one is set and the cell is not poisoned.
+  void wake() const;
+  // Stores the callback that wakes the event loop.
+  void set_wake_callback(std::function<void()> callback);
+  // Runs the tasks present when called, oldest first; tasks posted while
+  // they run wait for the next call. A task that throws is gone, the ones
+  // after it stay queued.
+  void run_posted_tasks();
+  // Tasks staged on the UI thread and not run yet.
+  std::size_t local_task_count() const;
 
   // ---- Pass state --------------------------------------------------------
 
@@ -487,6 +556,11 @@ class Ui {
   // The label a labelled setter acts on: the node, or a wrapper's content.
   NodeId labelled_target(NodeId node) const;
 
+  std::optional<dori::clock::SteadyTime> caret_blink_start_;
+  std::unique_ptr<app::Mailbox> mailbox_;
+  std::vector<std::unique_ptr<anim::Animation>> animations_;
+  std::unique_ptr<anim::Clock> anim_clock_;
+  std::shared_ptr<app::WakerCell> waker_cell_;
   std::vector<node::Node> nodes_;
   std::vector<std::uint32_t> free_slots_;
   std::uint64_t next_handler_id_ = 0;

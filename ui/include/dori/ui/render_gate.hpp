@@ -1,0 +1,59 @@
+#pragma once
+// The render gate of the UI thread: open while the user is active in the
+// main window; closed when it loses focus, is minimised or has seen no
+// input for 30 s. Closing pauses the endless animations registered with
+// it; opening resumes them where they stopped.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dori/clock.hpp"
+#include "dori/ui/event/event.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::render_gate {
+
+using Listener = std::shared_ptr<const std::function<void(ui::Ui&, bool)>>;
+
+struct Gate {
+  std::optional<std::size_t> window;    // the window it follows
+  std::optional<std::size_t> timeline;  // its one-second idle check
+  std::vector<std::size_t> registered;
+  std::vector<std::size_t> screen_managed;  // played and paused by their views
+  std::vector<std::size_t> held;            // paused by the gate
+  std::vector<Listener> listeners;
+  std::optional<dori::clock::SteadyTime> last_activity;
+  std::optional<dori::clock::SteadyTime> last_scroll;
+  bool active = true;     // recent activity
+  bool effective = true;  // active, and the window focused and not minimised
+};
+
+// This thread's gate. Operations never keep a reference to it while they
+// call out, so listeners and the animations they play may use it again.
+Gate& gate();
+
+// Binds the gate to the main window: input filters on its root, the idle
+// timeline, and hooks on its focus and minimised changes.
+void install(ui::Ui& ui, std::size_t window);
+// Adds an endless animation (once); held at once while the gate is closed.
+void register_animation(ui::Ui& ui, std::size_t animation);
+// Pauses a running animation and remembers to resume it.
+void hold(ui::Ui& ui, std::size_t animation);
+void open(ui::Ui& ui);
+void open_for_input(ui::Ui& ui, event::EventType type);
+void open_for_window(ui::Ui& ui, std::size_t window);
+void update(ui::Ui& ui);
+// The idle check.
+void tick(ui::Ui& ui);
+// A scroll input less than 150 ms ago.
+bool scrolled_recently();
+void add_listener(Listener listener);
+void manage_on_screen(const std::vector<std::size_t>& animations);
+
+}  // namespace dori_ui::render_gate

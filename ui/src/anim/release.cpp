@@ -1,0 +1,31 @@
+#include "dori/ui/anim/release.hpp"
+
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::anim {
+
+Action release_snapshot_overlay(ui::Ui& ui, node::NodeId overlay, std::size_t animation) {
+  std::weak_ptr<std::uint32_t> identity;
+  if (const Animation* rec = ui.animation(animation)) identity = rec->run_counter;
+  return make_action([overlay, animation, identity](ui::Ui& u) {
+    u.set_image(overlay, std::nullopt);
+    if (node::Node* n = u.node(overlay); n && n->visible) {
+      n->visible = false;
+      u.request_layout(overlay);
+      u.clear_pointer_state(overlay);
+      u.fire(overlay, event::kVisibilityChanged);
+    }
+    const Animation* rec = u.animation(animation);
+    const auto cell = identity.lock();
+    if (rec && cell && rec->run_counter == cell) u.remove_animation(animation);
+  });
+}
+
+}  // namespace dori_ui::anim
+
+namespace dori_ui::ui_motion {
+
+void clear_motion(ui::Ui& ui, node::NodeId node) { ui.remove_node_property(node, "dori.motion"); }
+
+}  // namespace dori_ui::ui_motion

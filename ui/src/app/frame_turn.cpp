@@ -1,0 +1,47 @@
+#include "dori/ui/app/frame_turn.hpp"
+
+#include <algorithm>
+#include <climits>
+
+namespace dori_ui::app {
+
+using std::chrono::milliseconds;
+
+bool due(const std::optional<Instant>& deadline, Instant now) { return deadline && *deadline <= now + milliseconds(1); }
+
+std::optional<Instant> earlier(const std::optional<Instant>& a, const std::optional<Instant>& b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+TurnChoice choose_turn(const TurnState& s) {
+  if (s.events_pending || s.smoke || !s.paced_frame || s.now >= *s.paced_frame) return {Turn::Full, {}};
+  if (due(s.wait_deadline, s.now) || s.window_needs_repaint) return {Turn::Full, {}};
+  if (s.local_tasks == 0) return {Turn::None, {earlier(s.paced_frame, s.wait_deadline)}};
+  if (*s.paced_frame > s.now + milliseconds(40) || s.software_window) return {Turn::Full, {}};
+  return {Turn::Light, {}};
+}
+
+std::optional<Instant> paced_frame_time(bool busy, std::optional<milliseconds> wake_delay, Instant now) {
+  if (busy && wake_delay && *wake_delay >= milliseconds(30)) return now + *wake_delay - milliseconds(2);
+  return std::nullopt;
+}
+
+ControlFlow wake_rule(bool redraw_requested, bool busy, std::optional<milliseconds> wake_delay,
+                      const std::optional<Instant>& wait_deadline, bool smoke, Instant now) {
+  if (redraw_requested) return {};
+  if (busy) return {now + std::max(wake_delay.value_or(milliseconds(16)), milliseconds(1))};
+  if (wait_deadline) return {wait_deadline};
+  if (smoke) return {now + milliseconds(100)};
+  return {};
+}
+
+int wait_timeout_ms(const ControlFlow& flow, Instant now) {
+  if (!flow.until) return -1;
+  if (*flow.until <= now) return 0;
+  const auto ms = std::chrono::ceil<milliseconds>(*flow.until - now).count();
+  return static_cast<int>(std::min<long long>(ms, INT_MAX));
+}
+
+}  // namespace dori_ui::app

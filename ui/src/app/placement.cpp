@@ -1,0 +1,109 @@
+#include "dori/ui/app/placement.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "dori/core/files/files.hpp"
+
+namespace dori_ui::app {
+
+namespace {
+
+constexpr DisplayRect kNoDisplay{0, 0, 1920, 1080};
+
+double overlap(double a, double a_len, double b, double b_len) {
+  return std::max(0.0, std::min(a + a_len, b + b_len) - std::max(a, b));
+}
+
+// The saved rectangle, when the file holds a usable one.
+std::optional<DisplayRect> read_saved(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  if (doc.is_discarded()) return std::nullopt;
+  auto number = [&](const char* key) {
+    if (!doc.is_object()) return 0.0;
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
+  };
+  const DisplayRect saved{number("x"), number("y"), number("width"), number("height")};
+  if (saved.width < 300 || saved.height < 200) return std::nullopt;
+  return saved;
+}
+
+bool fits(const DisplayRect& saved, const std::vector<DisplayRect>& displays) {
+  double visible = 0;
+  for (const DisplayRect& d : displays) {
+    const double w = overlap(saved.x, saved.width, d.x, d.width);
+    const double h = overlap(saved.y, saved.height, d.y, d.height);
+    if (w > 0 && h > 0) visible += w * h;
+  }
+  if (visible < 0.6 * saved.width * saved.height) return false;
+  return std::none_of(displays.begin(), displays.end(), [&](const DisplayRect& d) {
+    return saved.width >= 0.96 * d.width && saved.height >= 0.94 * d.height;
+  });
+}
+
+DisplayRect restored(const std::filesystem::path& config_dir, const std::vector<DisplayRect>& displays,
+                     DisplayRect saved) {
+  const DisplayRect d = display_for_rect(displays, saved.x, saved.y, saved.width, saved.height);
+  DisplayRect out{saved.x, saved.y, std::min(saved.width, d.width), std::min(saved.height, d.height)};
+  const std::filesystem::path marker = config_dir / "launcher-window-grown-v2";
+  std::error_code ec;
+  const std::filesystem::file_status marker_status = std::filesystem::status(marker, ec);
+  if (ec || !std::filesystem::exists(marker_status)) {
+    const double grown_w = std::min(std::max(out.width, std::min(d.width - 40, 1500.0)), d.width);
+    const double grown_h = std::min(std::max(out.height, std::min(d.height - 30, 940.0)), d.height);
+    [[maybe_unused]] const dori::Status written = dori_core::files::write_atomic(marker, "1");
+    out.x -= (grown_w - out.width) / 2;
+    out.y -= (grown_h - out.height) / 2;
+    out.width = grown_w;
+    out.height = grown_h;
+  }
+  out.x = std::max(std::min(out.x, d.x + d.width - out.width), d.x);
+  out.y = std::max(std::min(out.y, d.y + d.height - out.height), d.y);
+  return out;
+}
+
+DisplayRect default_placement(const std::vector<DisplayRect>& displays) {
+  const DisplayRect s = displays.empty() ? kNoDisplay : displays.front();
+  const double w = std::min(std::max(0.8 * s.width, 1500.0), s.width - 80);
+  const double h = std::min(std::max(0.82 * s.height, 940.0), s.height - 60);
+  return {s.x + (s.width - w) / 2, s.y + (s.height - h) / 2, w, h};
+}
+
+}  // namespace
+
+DisplayRect display_for_rect(const std::vector<DisplayRect>& displays, double x, double y, double width,
+                             double height) {
+  if (displays.empty()) return kNoDisplay;
+  const DisplayRect* best = nullptr;
+  double best_area = 0;
+  for (const DisplayRect& d : displays) {
+    const double area = overlap(x, width, d.x, d.width) * overlap(y, height, d.y, d.height);
+    if (area > 0 && area >= best_area) {
+      best = &d;
+      best_area = area;
+    }
+  }
+  return best ? *best : displays.front();
+}
+
+Placement restore_window_placement(const std::filesystem::path& config_dir, const std::vector<DisplayRect>& displays) {
+  const std::optional<DisplayRect> saved = read_saved(config_dir / "launcher-window.json");
+  const DisplayRect r =
+      saved && !displays.empty() && fits(*saved, displays) ? restored(config_dir, displays, *saved) : default_placement(displays);
+  const DisplayRect b = display_for_rect(displays, r.x, r.y, std::max(r.width, 1.0), std::max(r.height, 1.0));
+  return {r.x, r.y, std::min(r.width, b.width), std::min(r.height, b.height), std::min(b.width, 1240.0),
+          std::min(b.height, 790.0)};
+}
+
+}  // namespace dori_ui::app

@@ -1,0 +1,26 @@
+#include "dori/ui/app/watchdog.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "dori/clock.hpp"
+#include "dori/thread.hpp"
+
+namespace dori_ui::app {
+
+void close_watchdog() {
+  dori::clock::sleep(std::chrono::seconds(10));
+  std::fputs("[ui] closing took over 10 s, ending the process\n", stderr);
+  std::fflush(stderr);
+  std::fflush(stdout);
+  // exit() would run static destructors under threads still using them.
+  ::_exit(0);
+}
+
+void start_close_watchdog() {
+  [[maybe_unused]] const dori::Status started = dori::thread::spawn_detached("exit-deadline", [] { close_watchdog(); });
+}
+
+}  // namespace dori_ui::app

@@ -1,0 +1,88 @@
+#include "dori/ui/app/frame_turn.hpp"
+
+#include <gtest/gtest.h>
+
+namespace dori_ui::app {
+namespace {
+
+using std::chrono::milliseconds;
+const Instant t0 = Instant{} + std::chrono::hours(1);
+Instant at(int ms) { return t0 + milliseconds(ms); }
+
+TurnState state(Instant now, bool events, bool smoke, std::optional<Instant> paced,
+                std::optional<Instant> deadline = {}, bool repaint = false, std::size_t tasks = 0,
+                bool software = false) {
+  return {now, events, smoke, paced, deadline, repaint, tasks, software};
+}
+
+TEST(FrameTurn, ChoosesBetweenFullLightAndNoTurn) {
+  struct Case {
+    const char* name;
+    TurnState state;
+    Turn turn;
+    std::optional<Instant> until;
+  };
+  // Before a paced-frame time 33 ms ahead unless a case says otherwise.
+  const Case cases[] = {
+      {"events pending", state(t0, true, false, at(33)), Turn::Full, {}},
+      {"smoke run", state(t0, false, true, at(33)), Turn::Full, {}},
+      {"no pace", state(t0, false, false, {}), Turn::Full, {}},
+      {"at the paced time", state(t0, false, false, at(0)), Turn::Full, {}},
+      {"deadline within 1 ms", state(t0, false, false, at(33), at(1)), Turn::Full, {}},
+      {"window needs a repaint", state(t0, false, false, at(33), {}, true), Turn::Full, {}},
+      {"nothing queued waits for the pace", state(t0, false, false, at(33)), Turn::None, at(33)},
+      {"or an earlier deadline", state(t0, false, false, at(33), at(20)), Turn::None, at(20)},
+      {"tasks, pace far ahead", state(t0, false, false, at(41), {}, false, 1), Turn::Full, {}},
+      {"tasks, software window", state(t0, false, false, at(33), {}, false, 1, true), Turn::Full, {}},
+      {"tasks, pace near", state(t0, false, false, at(40), {}, false, 1), Turn::Light, {}},
+  };
+  for (const Case& c : cases) {
+    const TurnChoice choice = choose_turn(c.state);
+    EXPECT_EQ(choice.turn, c.turn) << c.name;
+    EXPECT_EQ(choice.flow.until, c.until) << c.name;
+  }
+}
+
+TEST(FrameTurn, WakeRuleAndPacedFrameTime) {
+  struct Case {
+    const char* name;
+    bool redraw, busy;
+    std::optional<milliseconds> delay;
+    std::optional<Instant> deadline;
+    bool smoke;
+    ControlFlow flow;
+  };
+  const Case cases[] = {
+      {"idle waits for events", false, false, {}, {}, false, {}},
+      {"redraw requested", true, true, milliseconds(5), at(3), true, {}},
+      {"busy without delay", false, true, {}, at(3), false, {at(16)}},
+      {"busy with 0 ms", false, true, milliseconds(0), {}, false, {at(1)}},
+      {"busy with 33 ms", false, true, milliseconds(33), {}, false, {at(33)}},
+      {"deadline", false, false, {}, at(500), true, {at(500)}},
+      {"smoke", false, false, {}, {}, true, {at(100)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wake_rule(c.redraw, c.busy, c.delay, c.deadline, c.smoke, t0), c.flow) << c.name;
+  }
+  EXPECT_EQ(paced_frame_time(true, milliseconds(33), t0), at(31));
+  EXPECT_EQ(paced_frame_time(true, milliseconds(29), t0), std::nullopt);
+  EXPECT_EQ(paced_frame_time(false, milliseconds(33), t0), std::nullopt);
+}
+
+TEST(FrameTurn, AnEarlyWakeWithAQueuedTaskWaitsForThePacedFrame) {
+  // A pulse busy with a 33 ms delay; a task posted 10 ms later wakes the loop.
+  const std::optional<Instant> paced = paced_frame_time(true, milliseconds(33), t0);
+  const TurnChoice choice = choose_turn(state(at(10), false, false, paced));
+  EXPECT_EQ(choice.turn, Turn::None);
+  EXPECT_EQ(choice.flow.until, at(31));
+}
+
+TEST(FrameTurn, WaitTimeoutsRoundUp) {
+  EXPECT_EQ(wait_timeout_ms({}, t0), -1);
+  EXPECT_EQ(wait_timeout_ms({t0 + std::chrono::microseconds(1)}, t0), 1);
+  EXPECT_EQ(wait_timeout_ms({t0 + std::chrono::microseconds(16001)}, t0), 17);
+  EXPECT_EQ(wait_timeout_ms({t0 - milliseconds(5)}, t0), 0);
+}
+
+}  // namespace
+}  // namespace dori_ui::app

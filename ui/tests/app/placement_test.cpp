@@ -1,0 +1,80 @@
+#include "dori/ui/app/placement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "dori/testsupport/temp_home.hpp"
+
+namespace dori_ui::app {
+namespace {
+
+const DisplayRect kFullHd{0, 0, 1920, 1080};
+
+struct Config {
+  dori::testsupport::TempDir dir;
+  void save(const std::string& text) { std::ofstream(dir / "launcher-window.json") << text; }
+  void mark_grown() { std::ofstream(dir / "launcher-window-grown-v2") << "1"; }
+  bool grown() const { return std::filesystem::exists(dir / "launcher-window-grown-v2"); }
+};
+
+TEST(WindowPlacement, DefaultPlacementIsCentredOnThePrimaryDisplay) {
+  struct Case {
+    const char* name;
+    std::vector<DisplayRect> displays;
+    const char* saved;
+    Placement expected;
+  };
+  const std::string saved_ok = R"({"x":300,"y":200,"width":1240,"height":790,"maximized":false})";
+  const std::string trailing = saved_ok + " x";
+  const Case cases[] = {
+      {"no displays", {}, nullptr, {192, 70, 1536, 940, 1240, 790}},
+      {"full HD", {kFullHd}, nullptr, {192, 70, 1536, 940, 1240, 790}},
+      {"small display keeps the larger minimum", {{0, 0, 1280, 800}}, nullptr, {40, 30, 1200, 740, 1240, 790}},
+      {"no displays ignore a saved state", {}, saved_ok.c_str(), {192, 70, 1536, 940, 1240, 790}},
+      {"too small", {kFullHd}, R"({"x":0,"y":0,"width":299,"height":790})", {192, 70, 1536, 940, 1240, 790}},
+      {"wrong types read as 0", {kFullHd}, R"({"x":0,"y":0,"width":"1240","height":790})",
+       {192, 70, 1536, 940, 1240, 790}},
+      {"not an object", {kFullHd}, "[1240, 790]", {192, 70, 1536, 940, 1240, 790}},
+      {"text after the value", {kFullHd}, trailing.c_str(), {192, 70, 1536, 940, 1240, 790}},
+      {"nearly full display", {kFullHd}, R"({"x":10,"y":20,"width":1900,"height":1040})",
+       {192, 70, 1536, 940, 1240, 790}},
+      {"only half visible", {kFullHd}, R"({"x":1300,"y":100,"width":1240,"height":790})",
+       {192, 70, 1536, 940, 1240, 790}},
+  };
+  for (const Case& c : cases) {
+    Config config;
+    config.mark_grown();
+    if (c.saved) config.save(c.saved);
+    EXPECT_EQ(restore_window_placement(config.dir.path(), c.displays), c.expected) << c.name;
+  }
+}
+
+TEST(WindowPlacement, TheFirstRestoreGrowsTheWindowOnceAroundItsCentre) {
+  Config config;
+  config.save(R"({"x":300,"y":200,"width":1240,"height":790,"maximized":true})" "\n");
+  EXPECT_EQ(restore_window_placement(config.dir.path(), {kFullHd}), (Placement{170, 125, 1500, 940, 1240, 790}));
+  EXPECT_TRUE(config.grown());
+  EXPECT_EQ(restore_window_placement(config.dir.path(), {kFullHd}), (Placement{300, 200, 1240, 790, 1240, 790}));
+}
+
+TEST(WindowPlacement, AWindowAcrossTwoDisplaysMovesOntoTheLaterOne) {
+  Config config;
+  config.mark_grown();
+  config.save(R"({"x":1420,"y":100,"width":1000,"height":800})");
+  const DisplayRect right{1920, 0, 1920, 1080};
+  EXPECT_EQ(restore_window_placement(config.dir.path(), {kFullHd, right}),
+            (Placement{1920, 100, 1000, 800, 1240, 790}));
+}
+
+TEST(WindowPlacement, DisplayForRectPicksTheLargestOverlap) {
+  const DisplayRect left{0, 0, 1000, 1000}, right{1000, 0, 1000, 1000};
+  EXPECT_EQ(display_for_rect({left, right}, 100, 0, 1000, 100), left);
+  EXPECT_EQ(display_for_rect({left, right}, 500, 0, 1000, 100), right);  // a tie goes to the later one
+  EXPECT_EQ(display_for_rect({left, right}, 5000, 0, 10, 10), left);
+  EXPECT_EQ(display_for_rect({}, 0, 0, 10, 10), (DisplayRect{0, 0, 1920, 1080}));
+}
+
+}  // namespace
+}  // namespace dori_ui::app
