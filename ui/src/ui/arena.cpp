@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 #include "dori/ui/anim/step.hpp"

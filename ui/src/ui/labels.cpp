@@ -84,6 +84,11 @@ void Ui::set_input_prompt(NodeId id, std::string_view text) {
   request_paint(id);
 }
 
+void Ui::set_toggle_group(NodeId id, std::uint32_t group) {
+  node::Node* n = node(id);
+  if (auto* label = n ? n->kind.get<node::LabelData>() : nullptr) label->toggle_group = group;
+}
+
 void Ui::set_disable(NodeId id, bool disabled) {
   node::Node* n = node(id);
   if (!n || n->disabled == disabled) return;

@@ -17,7 +17,7 @@ bool write_changed(Record* record, double Record::*field, double value) {
   return true;
 }
 
-node::ImageViewData* image_view(Ui& ui, NodeId id) {
+node::ImageViewData* image_view_of(Ui& ui, NodeId id) {
   node::Node* n = ui.node(id);
   return n ? n->kind.get<node::ImageViewData>() : nullptr;
 }
@@ -204,7 +204,7 @@ void Ui::set_center(NodeId border_pane, std::optional<NodeId> id) {
 void Ui::set_left(NodeId border_pane, std::optional<NodeId> id) { set_region(border_pane, &node::BorderPaneData::left, id); }
 
 void Ui::set_image(NodeId id, std::optional<image::Image> image) {
-  node::ImageViewData* view = image_view(*this, id);
+  node::ImageViewData* view = image_view_of(*this, id);
   if (!view) return;
   auto shown = [](const std::optional<image::Image>& i) {
     return i ? std::optional<std::tuple<std::uint64_t, double, double>>({i->id(), i->width(), i->height()})
@@ -216,25 +216,25 @@ void Ui::set_image(NodeId id, std::optional<image::Image> image) {
 }
 
 void Ui::set_viewport(NodeId id, std::optional<node::Viewport> viewport) {
-  node::ImageViewData* view = image_view(*this, id);
+  node::ImageViewData* view = image_view_of(*this, id);
   if (!view || view->viewport == viewport) return;
   view->viewport = viewport;
   request_layout(id);
 }
 
 void Ui::set_preserve_ratio(NodeId id, bool preserve) {
-  node::ImageViewData* view = image_view(*this, id);
+  node::ImageViewData* view = image_view_of(*this, id);
   if (!view || view->preserve_ratio == preserve) return;
   view->preserve_ratio = preserve;
   request_layout(id);
 }
 
 void Ui::set_fit_width(NodeId id, double width) {
-  if (write_changed(image_view(*this, id), &node::ImageViewData::fit_width, width)) request_layout(id);
+  if (write_changed(image_view_of(*this, id), &node::ImageViewData::fit_width, width)) request_layout(id);
 }
 
 void Ui::set_fit_height(NodeId id, double height) {
-  if (write_changed(image_view(*this, id), &node::ImageViewData::fit_height, height)) request_layout(id);
+  if (write_changed(image_view_of(*this, id), &node::ImageViewData::fit_height, height)) request_layout(id);
 }
 
 }  // namespace dori_ui::ui

@@ -83,6 +83,7 @@ void Ui::remove(NodeId id) {
   if (pointer_.pressed == id) pointer_.pressed.reset();
   if (pointer_.target == id) pointer_.target.reset();
   pointer_.popup_closed_at.erase(id);
+  slider_tracks_.erase(id);
   for (Window& w : windows_) {
     if (w.focused == id) w.focused.reset();
   }

@@ -39,6 +39,7 @@
 #include "dori/ui/popup.hpp"
 #include "dori/ui/text_flow.hpp"
 #include "dori/ui/ui/layer_cache.hpp"
+#include "dori/ui/ui/slider.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/window.hpp"
 
@@ -62,6 +63,10 @@ class Mailbox;
 class Wake;
 class WakerCell;
 }  // namespace dori_ui::app
+
+namespace dori_ui::filechooser {
+class Registry;
+}
 
 namespace dori_ui::ui {
 
@@ -255,6 +260,64 @@ class Ui {
   // Arranges a TextFlow's managed children as running text; moves nothing.
   // A wrap width of 0 or less does not wrap.
   text_flow::FlowLayout layout_text_flow(NodeId flow, double wrap_width);
+
+  // ---- Controls ----------------------------------------------------------
+
+  NodeId button(std::string_view text);
+  NodeId check_box(std::string_view text);
+  NodeId radio_button(std::string_view text);
+  // Appends a "box" part holding a "mark" part: the look of a check box.
+  void add_check_graphic(NodeId node, std::string_view box_class, std::string_view mark_class);
+  // The "arrow" part inside every arrow button.
+  NodeId arrow_region();
+  // A StackPane "arrow-button" holding an arrow Region (not parts).
+  NodeId arrow_button();
+  NodeId menu_button(std::string_view text, std::vector<MenuItem> items);
+  NodeId titled_pane(std::string_view title, std::optional<NodeId> content);
+  // The content of a TitledPane or ScrollPane; the old one is detached.
+  void set_content(NodeId node, std::optional<NodeId> content);
+
+  NodeId scroll_pane(std::optional<NodeId> content);
+  NodeId scroll_bar(bool vertical);
+  // The horizontal bar policy set in code becomes never.
+  void set_hbar_policy(NodeId pane);
+  void set_fit_to_width(NodeId node);
+  void set_fit_to_height(NodeId node);
+  Bounds viewport_bounds(NodeId pane) const;
+
+  NodeId progress_bar(double progress);
+  NodeId progress_indicator();
+  // A negative progress is indeterminate.
+  void set_progress(NodeId node, double progress);
+  NodeId slider(double min, double max, double value);
+  // Limits the value to the range, stores it and places the thumb.
+  void set_slider_value(NodeId slider, double value);
+  // As set_slider_value, first snapping to the ticks when the slider snaps.
+  void set_slider_value_snapped(NodeId slider, double value);
+  // Where the last layout put the slider's track.
+  void set_slider_track(NodeId slider, SliderTrack track);
+  std::optional<SliderTrack> slider_track(NodeId slider) const;
+  // Places the thumb from the value and the track.
+  void position_slider_thumb(NodeId slider);
+
+  NodeId combo_box(const std::vector<std::string>& items);
+  // New items; the selection stays on an item of the same text, if any.
+  void set_items(NodeId combo, const std::vector<std::string>& items);
+  void set_prompt_text(NodeId combo, std::string_view text);
+  // The selected item's text, else an editable ComboBox's edited value;
+  // null when there is none.
+  node::SharedText combo_value(NodeId combo) const;
+
+  // A ListView's or ComboBox's selected index, a list choice's index.
+  std::optional<std::size_t> selected_index(NodeId node) const;
+  // Marks a list choice's selected button and shows the selected item's
+  // content in its holder (the previous content is detached).
+  void refresh_choice(NodeId choice);
+
+  NodeId image_view(std::optional<image::Image> image);
+  void set_smooth(NodeId node, bool smooth);
+  // A text field or, multi-line, a text area.
+  NodeId text_field(std::string_view text, bool multiline, std::string_view cls, std::string_view type_name);
 
   // ---- Change events and attached data -----------------------------------
 
@@ -526,6 +589,14 @@ class Ui {
   void run_posted_tasks();
   // Tasks staged on the UI thread and not run yet.
   std::size_t local_task_count() const;
+  // ---- Native file dialogs and toggle groups -----------------------------
+
+  // The pending file-dialog requests.
+  filechooser::Registry& file_requests();
+  // A toggle-group number no other group has (never 0).
+  std::uint32_t new_toggle_group() { return ++last_toggle_group_; }
+  // Puts a labelled node into a toggle group (0: none).
+  void set_toggle_group(NodeId node, std::uint32_t group);
 
   // ---- Pass state --------------------------------------------------------
 
@@ -555,6 +626,12 @@ class Ui {
   void set_region(NodeId border_pane, std::optional<NodeId> node::BorderPaneData::*slot, std::optional<NodeId> node);
   // The label a labelled setter acts on: the node, or a wrapper's content.
   NodeId labelled_target(NodeId node) const;
+  // A new inner part of a control.
+  NodeId create_part(node::Kind kind, std::string_view type_name, std::vector<std::string> classes = {},
+                     const std::vector<NodeId>& children = {});
+  // A labelled control that takes focus and parses mnemonics.
+  NodeId labelled_control(std::uint8_t flavour, std::string_view type_name, std::string_view cls,
+                          std::string_view text);
 
   std::optional<dori::clock::SteadyTime> caret_blink_start_;
   std::unique_ptr<app::Mailbox> mailbox_;
@@ -578,6 +655,9 @@ class Ui {
   std::optional<std::uint64_t> fixed_clock_ms_;
   LayerCache layer_cache_;
   std::uint64_t paint_frames_ = 0;
+  std::unique_ptr<filechooser::Registry> file_requests_;
+  std::uint32_t last_toggle_group_ = 0;
+  std::unordered_map<NodeId, SliderTrack> slider_tracks_;
 };
 
 // Stable sort by view order, in the total order of doubles (-NaN first,

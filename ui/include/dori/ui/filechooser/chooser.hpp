@@ -1,0 +1,97 @@
+#pragma once
+// Native file dialogs: open one or several files, save a file, choose a
+// folder. A request returns at once; the panel runs on a worker thread and
+// the chosen paths come back as a task run on the UI thread.
+//
+// The panel is the desktop portal's file chooser where one runs, else
+// zenity, else kdialog, each started with an argument vector. With
+// DORI_UI_HEADLESS set no panel is shown and the request answers with no
+// paths.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::filechooser {
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // "png" and "*.png" mean the same
+};
+
+struct ChooserSpec {
+  std::string title;
+  std::vector<FileFilter> filters;
+  std::optional<std::string> start_folder;
+  std::optional<std::string> proposed_name;
+
+  explicit ChooserSpec(std::string title) : title(std::move(title)) {}
+  ChooserSpec& filter(std::string name, std::vector<std::string> extensions);
+  ChooserSpec& file_name(std::string name);
+  ChooserSpec& folder(std::string path);
+};
+
+enum class ChooserKind : std::uint8_t { OpenFile = 0, OpenFiles = 1, SaveFile = 2, Folder = 3 };
+
+using Paths = std::vector<std::string>;
+using Done = std::function<void(ui::Ui&, Paths)>;
+using DonePath = std::function<void(ui::Ui&, std::string)>;
+// Hands a closure to the UI thread from any thread; false when the UI is gone.
+using Post = std::function<bool(std::function<void(ui::Ui&)>)>;
+
+// The pending requests of a Ui, keyed by request number, and the way their
+// answers reach the UI thread.
+class Registry {
+ public:
+  void set_post(Post post) { post_ = std::move(post); }
+  const Post& post() const { return post_; }
+  std::uint64_t add(Done done);
+  // The closure of a request, taken out; empty when there is none.
+  Done take(std::uint64_t id);
+  std::size_t pending() const { return pending_.size(); }
+
+ private:
+  Post post_;
+  std::uint64_t next_ = 0;
+  std::unordered_map<std::uint64_t, Done> pending_;
+};
+
+// What the native panels are asked for: extensions without "*.", a start
+// folder only when it names an existing folder.
+struct PanelRequest {
+  ChooserKind kind = ChooserKind::OpenFile;
+  std::string title;
+  std::optional<std::string> folder;
+  std::optional<std::string> file_name;
+  std::vector<FileFilter> filters;
+};
+
+PanelRequest build_dialog(const ChooserSpec& spec, ChooserKind kind);
+
+// The argument vectors of the two dialog programs.
+std::vector<std::string> zenity_command(const PanelRequest& request);
+std::vector<std::string> kdialog_command(const PanelRequest& request);
+// The paths a dialog program printed, one a line.
+Paths read_paths(const std::string& output, ChooserKind kind);
+
+// Runs the panel and waits for the user; empty when cancelled or when no
+// panel can be shown. Blocking: for worker threads.
+Paths run_panel(const PanelRequest& request);
+
+// Asks for paths; `done` runs exactly once on the UI thread, also with an
+// empty list.
+void choose(ui::Ui& ui, const ChooserSpec& spec, ChooserKind kind, Done done);
+// One path; `done` runs only when a path was chosen.
+void show_open_dialog(ui::Ui& ui, const ChooserSpec& spec, DonePath done);
+void show_save_dialog(ui::Ui& ui, const ChooserSpec& spec, DonePath done);
+void show_directory_dialog(ui::Ui& ui, const ChooserSpec& spec, DonePath done);
+
+}  // namespace dori_ui::filechooser

@@ -1,0 +1,116 @@
+// Progress bars, progress indicators and sliders.
+
+#include <cmath>
+
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::ui {
+
+namespace {
+
+node::Kind stack_pane() { return node::Kind::plain(node::KindTag::StackPane); }
+
+// floor(v x s + 0.5) / s when the node snaps to pixels.
+double rounded(const node::Node& n, double v, double scale) {
+  return n.snap_to_pixel ? std::floor(v * scale + 0.5) / scale : v;
+}
+
+}  // namespace
+
+NodeId Ui::progress_bar(double progress) {
+  const NodeId track = create_part(stack_pane(), "StackPane", {"track"});
+  const NodeId bar = create_part(stack_pane(), "StackPane", {"bar"});
+  const NodeId id = create(node::Kind(node::ProgressData{progress, false}), "ProgressBar", {"progress-bar"}, {track, bar});
+  if (progress < 0) set_pseudo_class(id, "indeterminate", true);
+  return id;
+}
+
+NodeId Ui::progress_indicator() {
+  const NodeId id = create(node::Kind(node::ProgressData{-1.0, true}), "ProgressIndicator", {"progress-indicator"});
+  set_pseudo_class(id, "indeterminate", true);
+  insert_child(id, kEnd, create_part(stack_pane(), "StackPane", {"spinner"}));
+  return id;
+}
+
+void Ui::set_progress(NodeId id, double progress) {
+  node::Node* n = node(id);
+  auto* data = n ? n->kind.get<node::ProgressData>() : nullptr;
+  // A NaN never equals the stored value.
+  if (!data || data->progress == progress) return;
+  data->progress = progress;
+  const bool spinner = data->spinner;
+  const bool indeterminate = progress < 0;
+  set_pseudo_class(id, "indeterminate", indeterminate);
+  n = node(id);
+  if (spinner && !n->children.empty()) {
+    if (node::Node* first = node(n->children.front())) first->visible = indeterminate;
+  }
+  request_layout(id);
+  fire(id, event::kValueChanged);
+  if (indeterminate) {
+    // The indeterminate look animates: every window paints again.
+    for (Window& w : windows_) w.needs_repaint = true;
+  }
+}
+
+NodeId Ui::slider(double min, double max, double value) {
+  const NodeId track = create_part(stack_pane(), "StackPane", {"track"});
+  const NodeId thumb = create_part(stack_pane(), "StackPane", {"thumb"});
+  node::SliderData data;
+  data.min = min;
+  data.max = max;
+  data.value = value;
+  const NodeId id = create(node::Kind(data), "Slider", {"slider"}, {track, thumb});
+  node(id)->focus_traversable = true;
+  set_pseudo_class(id, "horizontal", true);
+  return id;
+}
+
+void Ui::set_slider_value(NodeId id, double value) {
+  node::Node* n = node(id);
+  auto* data = n ? n->kind.get<node::SliderData>() : nullptr;
+  if (!data) return;
+  const double x = limited_slider_value(*data, value);
+  if (data->value == x) return;
+  data->value = x;
+  position_slider_thumb(id);
+  fire(id, event::kValueChanged);
+  request_paint(id);
+}
+
+void Ui::set_slider_value_snapped(NodeId id, double value) {
+  const node::Node* n = node(id);
+  const auto* data = n ? n->kind.get<node::SliderData>() : nullptr;
+  if (!data) return;
+  if (auto x = snapped_slider_value(*data, value)) set_slider_value(id, *x);
+}
+
+void Ui::set_slider_track(NodeId id, SliderTrack track) {
+  if (live(id)) slider_tracks_[id] = track;
+}
+
+std::optional<SliderTrack> Ui::slider_track(NodeId id) const {
+  auto it = slider_tracks_.find(id);
+  if (it == slider_tracks_.end() || !live(id)) return std::nullopt;
+  return it->second;
+}
+
+void Ui::position_slider_thumb(NodeId id) {
+  const node::Node* n = node(id);
+  const auto* data = n ? n->kind.get<node::SliderData>() : nullptr;
+  const auto track = slider_track(id);
+  if (!data || !track || n->children.size() < 2) return;
+  const NodeId thumb = n->children[1];
+  const node::Node* t = node(thumb);
+  if (!t) return;
+  const double f = data->max > data->min ? (data->value - data->min) / (data->max - data->min) : 0.0;
+  const double scale = window_scale(thumb);
+  if (data->vertical) {
+    relocate(thumb, track->cross, rounded(*t, track->start + (1 - f) * track->length - t->height / 2, scale));
+  } else {
+    relocate(thumb, rounded(*t, track->start + f * track->length - t->width / 2, scale), track->cross);
+  }
+}
+
+}  // namespace dori_ui::ui

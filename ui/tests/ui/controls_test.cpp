@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "ui_fixture.hpp"
+
+namespace dori_ui::ui {
+namespace {
+
+using node::NodeId;
+
+// The subtree as text: type, ".class" for each class, "*" for an inner part,
+// "~" for a hidden node, then the children in brackets.
+std::string tree(const Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n) return "?";
+  std::string out(n->type_name);
+  for (const std::string& c : n->classes) out += "." + c;
+  if (n->internal) out += "*";
+  if (!n->visible) out += "~";
+  if (!n->children.empty()) {
+    out += "[";
+    for (std::size_t i = 0; i < n->children.size(); ++i) out += (i ? " " : "") + tree(ui, n->children[i]);
+    out += "]";
+  }
+  return out;
+}
+
+bool has_pseudo(const Ui& ui, NodeId id, std::string_view name) {
+  const auto& names = ui.node(id)->pseudo_names;
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Counts the change events of one kind on a node.
+int count_events(Ui& ui, NodeId id, std::uint8_t kind, int& counter) {
+  ui.on(id, kind, [&counter](Ui&, NodeId) { ++counter; });
+  return counter;
+}
+
+TEST(LabelledControls, StructureOfTheBuilders) {
+  Ui ui;
+  const struct {
+    NodeId node;
+    std::string tree;
+  } cases[] = {
+      {ui.button("_Save"), "Button.button"},
+      {ui.check_box("Sync"), "CheckBox.check-box[StackPane.box*[StackPane.mark*]]"},
+      {ui.radio_button("One"), "RadioButton.radio-button[StackPane.radio*[StackPane.dot*]]"},
+      {ui.menu_button("Sort", {}), "MenuButton.menu-button[Label.label* StackPane.arrow-button*[Region.arrow*]]"},
+      {ui.titled_pane("Advanced", std::nullopt),
+       "TitledPane.titled-pane[StackPane.content* HBox.title*[StackPane.arrow-button*[Region.arrow*] Label.text.label*]]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tree(ui, c.node), c.tree);
+    EXPECT_TRUE(ui.node(c.node)->focus_traversable) << c.tree;
+    EXPECT_TRUE(ui.children(c.node).empty()) << c.tree;
+  }
+}
+
+TEST(LabelledControls, ButtonsParseMnemonicsAndPlainLabelsDoNot) {
+  Ui ui;
+  EXPECT_EQ(ui.label_display_text(ui.button("_Save")), "Save");
+  EXPECT_EQ(ui.label_display_text(ui.check_box("Keep __both")), "Keep _both");
+  EXPECT_EQ(ui.label_display_text(ui.label(node::kLabel, "Label", {"label"}, "_Save")), "_Save");
+}
+
+TEST(LabelledControls, CheckPartsTakePressesAndTheRadioBoxDoesNotSnap) {
+  Ui ui;
+  const NodeId check = ui.check_box("a");
+  const NodeId box = ui.node(check)->children.front();
+  EXPECT_FALSE(ui.node(box)->mouse_transparent);
+  EXPECT_FALSE(ui.node(ui.node(box)->children.front())->mouse_transparent);
+  EXPECT_TRUE(ui.node(box)->snap_to_pixel);
+  const NodeId radio = ui.radio_button("b");
+  EXPECT_FALSE(ui.node(ui.node(radio)->children.front())->snap_to_pixel);
+}
+
+TEST(LabelledControls, MenuButtonTextGoesToItsLabel) {
+  Ui ui;
+  std::vector<MenuItem> items{MenuItem::make("Name"), MenuItem::make("Date")};
+  const NodeId mb = ui.menu_button("Sort", items);
+  EXPECT_TRUE(ui.node(mb)->state & node::kOpenVertically);
+  const auto* data = ui.node(mb)->kind.get<node::WrapperData>();
+  ASSERT_EQ(data->items->size(), 2u);
+  EXPECT_FALSE(data->popup);
+  ui.set_text(mb, "Order");
+  EXPECT_EQ(ui.text(data->content), "Order");
+  EXPECT_TRUE(ui.node(data->content)->mouse_transparent);
+  EXPECT_TRUE(ui.node(data->arrow)->mouse_transparent);
+}
+
+TEST(LabelledControls, TitledPaneContentIsDetachedNotDestroyed) {
+  Ui ui;
+  const NodeId first = ui.region();
+  const NodeId pane = ui.titled_pane("Advanced", first);
+  const auto* data = ui.node(pane)->kind.get<node::TitledPaneData>();
+  EXPECT_TRUE(has_pseudo(ui, pane, "expanded"));
+  EXPECT_EQ(ui.node(data->content_pane)->children, std::vector<NodeId>{first});
+  EXPECT_EQ(ui.node(data->title_bar)->style.get().alignment, css::Pos::CenterLeft);
+  EXPECT_EQ(ui.text(data->title), "Advanced");
+
+  const NodeId second = ui.region();
+  testing::settle(ui, pane);
+  ui.set_content(pane, second);
+  EXPECT_EQ(ui.node(data->content_pane)->children, std::vector<NodeId>{second});
+  EXPECT_EQ(data->content, second);
+  ASSERT_TRUE(ui.live(first));
+  EXPECT_FALSE(ui.node(first)->parent);
+  EXPECT_TRUE(ui.node(pane)->layout_dirty);
+  ui.set_content(pane, std::nullopt);
+  EXPECT_TRUE(ui.node(data->content_pane)->children.empty());
+}
+
+TEST(ScrollControls, ScrollPaneStructureAndContent) {
+  Ui ui;
+  const NodeId pane = ui.scroll_pane(std::nullopt);
+  EXPECT_EQ(tree(ui, pane),
+            "ScrollPane.scroll-pane[StackPane.viewport*[StackPane*] "
+            "ScrollBar.scroll-bar*~[StackPane.track-background* StackPane.decrement-button*[StackPane.decrement-arrow*] "
+            "StackPane.increment-button*[StackPane.increment-arrow*] StackPane.track* StackPane.thumb*] "
+            "ScrollBar.scroll-bar*~[StackPane.track-background* StackPane.decrement-button*[StackPane.decrement-arrow*] "
+            "StackPane.increment-button*[StackPane.increment-arrow*] StackPane.track* StackPane.thumb*] "
+            "StackPane.corner*~]");
+  EXPECT_TRUE(ui.children(pane).empty());
+  const auto* data = ui.node(pane)->kind.get<node::ScrollPaneData>();
+  EXPECT_FALSE(data->content);
+  EXPECT_TRUE(ui.node(data->content_holder)->children.empty());
+  EXPECT_FALSE(ui.node(data->viewport)->managed);
+  EXPECT_TRUE(ui.node(data->corner)->managed);
+  EXPECT_TRUE(ui.node(data->v_bar)->state & node::kVertical);
+  EXPECT_TRUE(ui.node(data->h_bar)->state & node::kHorizontal);
+  const auto clip = ui.node(data->viewport)->clip;
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(ui.node(*clip)->type_name, "Rectangle");
+
+  const NodeId old_content = ui.region();
+  ui.set_content(pane, old_content);
+  const NodeId new_content = ui.region();
+  ui.set_content(pane, new_content);
+  EXPECT_EQ(ui.node(data->content_holder)->children, std::vector<NodeId>{new_content});
+  EXPECT_EQ(data->content, new_content);
+  ASSERT_TRUE(ui.live(old_content));
+  EXPECT_FALSE(ui.node(old_content)->parent);
+  // The old content can go elsewhere.
+  const NodeId elsewhere = ui.region();
+  ui.insert_child(elsewhere, Ui::kEnd, old_content);
+  EXPECT_EQ(ui.node(old_content)->parent, elsewhere);
+}
+
+TEST(ScrollControls, BarRecordPoliciesAndFitFlags) {
+  Ui ui;
+  const NodeId bar = ui.scroll_bar(false);
+  const auto* b = ui.node(bar)->kind.get<node::ScrollBarData>();
+  EXPECT_EQ(b->value, 0);
+  EXPECT_EQ(b->min, 0);
+  EXPECT_EQ(b->max, 100);
+  EXPECT_EQ(b->visible_amount, 15);
+  EXPECT_FALSE(ui.node(bar)->focus_traversable);
+
+  const NodeId pane = ui.scroll_pane(ui.region());
+  testing::settle(ui, pane);
+  ui.set_hbar_policy(pane);
+  ui.set_fit_to_width(pane);
+  ui.set_fit_to_height(pane);
+  const auto* p = ui.node(pane)->kind.get<node::ScrollPaneData>();
+  EXPECT_EQ(p->h_policy, 2);
+  EXPECT_TRUE(p->fit_to_width);
+  EXPECT_TRUE(p->fit_to_height);
+  EXPECT_TRUE(ui.node(pane)->layout_dirty);
+  EXPECT_TRUE(ui.node(pane)->css_dirty);
+  EXPECT_EQ(ui.viewport_bounds(pane), Bounds{});
+  EXPECT_EQ(ui.viewport_bounds(bar), Bounds{});
+}
+
+TEST(RangeControls, ProgressStates) {
+  Ui ui;
+  const NodeId bar = ui.progress_bar(-1);
+  testing::add_window(ui, bar);
+  EXPECT_EQ(tree(ui, bar), "ProgressBar.progress-bar[StackPane.track* StackPane.bar*]");
+  EXPECT_TRUE(ui.node(bar)->state & node::kIndeterminate);
+  int changed = 0;
+  count_events(ui, bar, event::kValueChanged, changed);
+  ui.set_progress(bar, 0.5);
+  EXPECT_FALSE(ui.node(bar)->state & node::kIndeterminate);
+  ui.set_progress(bar, 0.5);
+  EXPECT_EQ(changed, 1);
+  ui.set_progress(bar, std::numeric_limits<double>::quiet_NaN());
+  ui.set_progress(bar, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(changed, 3) << "a NaN always counts as a change";
+  ui.set_progress(bar, -1);
+  for (NodeId child : ui.node(bar)->children) EXPECT_TRUE(ui.node(child)->visible) << "a bar hides nothing";
+
+  const NodeId spinner = ui.progress_indicator();
+  EXPECT_EQ(tree(ui, spinner), "ProgressIndicator.progress-indicator[StackPane.spinner*]");
+  EXPECT_TRUE(ui.node(spinner)->state & node::kIndeterminate);
+  ui.set_progress(spinner, 1.0);
+  EXPECT_FALSE(ui.node(ui.node(spinner)->children.front())->visible);
+  EXPECT_FALSE(ui.node(spinner)->state & node::kIndeterminate);
+  ui.windows().front().needs_repaint = false;
+  ui.set_progress(spinner, -1);
+  EXPECT_TRUE(ui.node(ui.node(spinner)->children.front())->visible);
+  EXPECT_TRUE(ui.windows().front().needs_repaint) << "indeterminate keeps animating";
+}
+
+TEST(RangeControls, SliderValuesAndThumb) {
+  Ui ui;
+  const NodeId slider = ui.slider(0, 100, 150);
+  EXPECT_EQ(tree(ui, slider), "Slider.slider[StackPane.track* StackPane.thumb*]");
+  EXPECT_TRUE(ui.node(slider)->state & node::kHorizontal);
+  auto* data = ui.node(slider)->kind.get<node::SliderData>();
+  EXPECT_EQ(data->value, 150) << "the builder does not limit";
+
+  const NodeId thumb = ui.node(slider)->children[1];
+  ui.resize(thumb, 16, 16);
+  ui.set_slider_track(slider, {8, 184, 2});
+  int changed = 0;
+  count_events(ui, slider, event::kValueChanged, changed);
+  ui.set_slider_value(slider, 0);
+  EXPECT_EQ(ui.node(thumb)->layout_x, 0) << "the minimum centres the thumb on the track start";
+  EXPECT_EQ(ui.node(thumb)->layout_y, 2);
+  ui.set_slider_value(slider, -20);
+  EXPECT_EQ(changed, 1);
+  ui.set_slider_value(slider, 50);
+  EXPECT_EQ(ui.node(thumb)->layout_x, 8 + 92 - 8);
+  data->snap_to_ticks = true;
+  data->major_tick_unit = 10;
+  data->minor_tick_count = 1;
+  ui.set_slider_value_snapped(slider, 7.4);
+  EXPECT_EQ(data->value, 5);
+  ui.set_slider_value_snapped(slider, 7.5);
+  EXPECT_EQ(data->value, 10);
+  data->vertical = true;
+  ui.set_slider_value(slider, 0);
+  EXPECT_EQ(ui.node(thumb)->layout_y, 8 + 184 - 8) << "a vertical minimum sits at the track end";
+  EXPECT_EQ(ui.node(thumb)->layout_x, 2);
+}
+
+TEST(TextInputs, FieldAndAreaStructure) {
+  Ui ui;
+  const NodeId field = ui.text_field("abc", false, "text-field", "TextField");
+  const auto* f = ui.node(field)->kind.get<node::TextInputData>();
+  EXPECT_EQ(f->caret, 3u);
+  EXPECT_EQ(f->anchor, 3u);
+  EXPECT_EQ(f->columns, 12u);
+  EXPECT_EQ(ui.classes(field), (std::vector<std::string>{"text-input", "text-field"}));
+  EXPECT_TRUE(ui.node(field)->state & node::kEditable);
+  EXPECT_TRUE(ui.node(field)->focus_traversable);
+  EXPECT_EQ(tree(ui, field), "TextField.text-input.text-field");
+
+  const NodeId area = ui.text_field("", true, "text-area", "TextArea");
+  EXPECT_EQ(tree(ui, area).substr(0, 56), "TextArea.text-input.text-area[Region.content* ScrollBar.");
+  EXPECT_TRUE(ui.children(area).empty());
+  const auto* a = ui.node(area)->kind.get<node::TextInputData>();
+  EXPECT_EQ(a->columns, 40u);
+  EXPECT_EQ(a->content, ui.node(area)->children.front());
+  EXPECT_FALSE(ui.node(ui.node(area)->children[1])->visible);
+}
+
+TEST(ImageViews, SmoothSetterRequestsLayoutOnlyOnAChange) {
+  Ui ui;
+  const NodeId view = ui.image_view(std::nullopt);
+  EXPECT_EQ(tree(ui, view), "ImageView.image-view");
+  testing::settle(ui, view);
+  ui.set_smooth(view, true);
+  EXPECT_FALSE(ui.node(view)->layout_dirty);
+  ui.set_smooth(view, false);
+  EXPECT_TRUE(ui.node(view)->layout_dirty);
+}
+
+TEST(ComboBoxes, StructureItemsAndValue) {
+  Ui ui;
+  const NodeId combo = ui.combo_box({"a", "b", "c"});
+  EXPECT_EQ(tree(ui, combo),
+            "ComboBox.combo-box-base.combo-box[Label.list-cell.indexed-cell.cell* StackPane.arrow-button*[Region.arrow*] "
+            "VBox.list-view*~[VBox.virtual-flow*[VBox.clipped-container*[VBox.sheet*[Label.list-cell.indexed-cell.cell*]]]]]");
+  auto* data = ui.node(combo)->kind.get<node::ComboBoxData>();
+  EXPECT_FALSE(ui.node(ui.node(combo)->children[2])->managed);
+  EXPECT_EQ(data->visible_rows, 10u);
+  ui.set_prompt_text(combo, "Pick one");
+  EXPECT_EQ(ui.text(data->display_cell), "Pick one");
+  EXPECT_TRUE(ui.node(data->display_cell)->state & node::kEmpty);
+  EXPECT_EQ(ui.combo_value(combo), nullptr);
+
+  data->selected = 1;
+  ui.refresh_combo_display(combo);
+  EXPECT_EQ(*ui.combo_value(combo), "b");
+  ui.set_items(combo, {"x", "y", "b"});
+  EXPECT_EQ(data->selected, 2u) << "kept on the same text";
+  EXPECT_EQ(ui.text(data->display_cell), "b");
+  ui.set_items(combo, {"q"});
+  EXPECT_FALSE(data->selected);
+  EXPECT_EQ(ui.text(data->display_cell), "Pick one");
+
+  // An edited value counts only for an editable ComboBox.
+  data->edited_value = std::make_shared<const std::string>("typed");
+  EXPECT_EQ(ui.combo_value(combo), nullptr);
+  data->editable = true;
+  EXPECT_EQ(*ui.combo_value(combo), "typed");
+}
+
+TEST(ListChoices, RefreshMarksTheButtonAndShowsTheContent) {
+  Ui ui;
+  const NodeId first = ui.region();
+  const NodeId holder = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane");
+  node::ChoiceListData data;
+  data.items = {{std::make_shared<const std::string>("A"), first}, {std::make_shared<const std::string>("B"), std::nullopt}};
+  data.buttons = {ui.button("A"), ui.button("B")};
+  data.holder = holder;
+  const NodeId choice = ui.create(node::Kind(std::move(data)), "HBox");
+  auto* record = ui.node(choice)->kind.get<node::ChoiceListData>();
+  ui.refresh_choice(choice);
+  EXPECT_TRUE(ui.node(record->buttons[0])->state & node::kSelected);
+  EXPECT_FALSE(ui.node(record->buttons[1])->state & node::kSelected);
+  EXPECT_EQ(ui.node(holder)->children, std::vector<NodeId>{first});
+  EXPECT_EQ(ui.selected_index(choice), 0u);
+
+  // An item without content empties the holder; the old content lives on.
+  record->selected = 1;
+  ui.refresh_choice(choice);
+  EXPECT_FALSE(ui.node(record->buttons[0])->state & node::kSelected);
+  EXPECT_TRUE(ui.node(record->buttons[1])->state & node::kSelected);
+  EXPECT_TRUE(ui.node(holder)->children.empty());
+  EXPECT_TRUE(ui.live(first));
+  EXPECT_EQ(ui.selected_index(ui.region()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace dori_ui::ui
