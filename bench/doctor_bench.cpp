@@ -24,7 +24,7 @@
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/crash_analyzer/analyze.hpp"
 #include "dori/doctor/crash_analyzer/learned.hpp"
-#include "dori/doctor/history.hpp"
+#include "dori/doctor/history/history.hpp"
 #include "dori/doctor/inventory.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "ratio_reporter.hpp"

@@ -5,16 +5,10 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/utf8.hpp"
+#include "overloaded.hpp"
 
 namespace dori_doctor {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 std::string file_name(const std::filesystem::path& path) {
   return dori::utf8::lossy(dori_core::files::file_name_string(path));

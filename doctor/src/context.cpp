@@ -46,9 +46,7 @@ class ModrinthCatalogue final : public Catalogue {
   dori::Result<std::vector<modrinth::ProjectVersion>> versions(const std::string& project,
                                                                const std::string& mc_version,
                                                                const std::string& project_type) const override {
-    const auto row = dori_core::launch::SupportedVersion::lookup(mc_version);
-    const std::string loader = row && row->legacy ? "ornithe" : "fabric";
-    return modrinth::project_versions(project, mc_version, project_type, loader);
+    return modrinth::project_versions(project, mc_version, project_type, loader_name(mc_version));
   }
 
   std::optional<modrinth::ProjectVersion> version(const std::string& version_id) const override {
@@ -60,8 +58,8 @@ class ModrinthCatalogue final : public Catalogue {
   }
 
   dori::Status download(const dori_core::Env& env, const std::string& url, const std::filesystem::path& target,
-                        const std::optional<std::string>& sha1, std::int64_t size) const override {
-    return dori_core::download::download_verified(env, url, target, sha1, size);
+                        const dori_core::download::Checksum& expected, std::int64_t size) const override {
+    return dori_core::download::download_checked(env, url, target, expected, size);
   }
 };
 
@@ -76,6 +74,11 @@ class LauncherAddress final : public ServiceAddress {
 };
 
 }  // namespace
+
+std::string loader_name(const std::string& mc_version) {
+  const auto row = dori_core::launch::SupportedVersion::lookup(mc_version);
+  return row && row->legacy ? "ornithe" : "fabric";
+}
 
 std::shared_ptr<const Catalogue> modrinth_catalogue() { return std::make_shared<const ModrinthCatalogue>(); }
 

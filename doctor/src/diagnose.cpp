@@ -3,7 +3,7 @@
 #include "dori/doctor/checks/mod_files.hpp"
 #include "dori/doctor/compat/fitting.hpp"
 #include "dori/doctor/context.hpp"
-#include "dori/doctor/history.hpp"
+#include "dori/doctor/history/history.hpp"
 #include "dori/doctor/inventory.hpp"
 
 namespace dori_doctor {

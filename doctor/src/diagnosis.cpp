@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "dori/doctor/history.hpp"
+#include "dori/doctor/history/history.hpp"
 
 namespace dori_doctor::diagnosis {
 namespace {

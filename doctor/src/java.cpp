@@ -1,7 +1,12 @@
 #include "dori/doctor/java.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <limits>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "dori/utf8.hpp"
 
@@ -203,6 +208,29 @@ std::vector<std::string_view> lines(std::string_view text) {
   }
   if (start < text.size()) out.push_back(text.substr(start));
   return out;
+}
+
+std::string to_lower(std::string_view text) {
+  icu::UnicodeString lower =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  lower.toLower(icu::Locale::getRoot());
+  std::string out;
+  lower.toUTF8String(out);
+  return out;
+}
+
+std::optional<std::int32_t> parse_int(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  if (text.front() == '-') value = -value;
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(value);
 }
 
 std::int32_t string_hash(std::string_view text) {

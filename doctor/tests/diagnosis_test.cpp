@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doctor_fixture.hpp"
-#include "dori/doctor/history.hpp"
+#include "dori/doctor/history/history.hpp"
 
 namespace {
 

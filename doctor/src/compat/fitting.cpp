@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue_file.hpp"
 #include "dori/ascii.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/core/env.hpp"
@@ -43,17 +44,6 @@ std::vector<std::string> split_id(const std::string& id) {
 }
 
 // The first file marked primary, else the first file.
-const modrinth::VersionFile* main_file(const modrinth::ProjectVersion& version) {
-  for (const modrinth::VersionFile& file : version.files)
-    if (file.primary) return &file;
-  return version.files.empty() ? nullptr : &version.files.front();
-}
-
-std::optional<std::string> file_sha1(const modrinth::VersionFile* file) {
-  if (file == nullptr || !file->hashes || !file->hashes->sha1) return std::nullopt;
-  return file->hashes->sha1;
-}
-
 // A candidate file only lands as cache/doctor-versions/{40 hex}/{plain name},
 // fetched from a web address.
 bool safe_to_fetch(const modrinth::VersionFile& file, const std::string& sha1) {
@@ -233,7 +223,8 @@ dori::Result<std::optional<FittingVersion>> find_fitting_version(const Context& 
     const auto hash = file_sha1(file);
     if (!hash || !safe_to_fetch(*file, *hash)) continue;
     const fs::path folder = context.data_dir() / "cache" / "doctor-versions" / *hash;
-    auto fetched = context.catalogue->download(*context.env, file->url, folder / file->filename, hash,
+    const dori_core::download::Checksum expected{dori_core::download::Checksum::Kind::Sha1, *hash};
+    auto fetched = context.catalogue->download(*context.env, file->url, folder / file->filename, expected,
                                                static_cast<std::int64_t>(file->size));
     if (!fetched) return fetched.error();
     const auto records = dori_core::mods::scan_regular_mods(folder);

@@ -57,6 +57,8 @@ constexpr std::array<std::string_view, kCount> kTexts = {
     R"((?i)[+\-]legacy(?:[+\-.]|$))",
     R"(^(?:[A-Za-z0-9_.]+)\z)",
     R"(§.)",
+    R"((?i)^(mc)?\d+\.\d+(\.\d+)?[-+_])",
+    R"((?i)[-+](fabric|quilt|forge|neoforge)$)",
 };
 
 struct Slot {

@@ -60,6 +60,9 @@ enum class Builtin : std::size_t {
   LegacyBuild,
   OptionKey,
   FormattingCode,
+  // Catalogue version numbers.
+  LeadingGameVersion,
+  TrailingLoaderName,
   Count
 };
 

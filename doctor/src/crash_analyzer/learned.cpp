@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 
 #include "crash_analyzer/builtin_patterns.hpp"
 #include "dori/clock.hpp"
@@ -68,20 +67,6 @@ std::optional<std::string> member_text(const Json& object, const char* key) {
   return it == object.end() ? std::nullopt : json_text(*it);
 }
 
-std::optional<std::int32_t> whole_number(const std::string& text) {
-  std::string_view digits = text;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (text.front() == '-') value = -value;
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-    return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
-
 bool looks_like_version(const std::string& text) {
   if (text.empty() || text.size() > kLongestLoaderVersion || text.front() < '0' || text.front() > '9') return false;
   return std::all_of(text.begin(), text.end(), [](char c) {
@@ -114,11 +99,11 @@ std::optional<Action> learned_action(const Inventory& inv, const Json& element, 
   }
   if (*op == "graphics" && value && (*value == "vulkan" || *value == "opengl")) return action::Graphics{*value};
   if (*op == "memory" && value) {
-    const auto mb = whole_number(*value);
+    const auto mb = java::parse_int(*value);
     if (mb && (*mb == 0 || (*mb >= kLeastMemoryMb && *mb <= installed_mb))) return action::Memory{*mb};
   }
   if (*op == "render-distance" && value) {
-    const auto chunks = whole_number(*value);
+    const auto chunks = java::parse_int(*value);
     if (chunks && *chunks <= kMostChunks) return action::RenderDistance{std::max(*chunks, kLeastChunks)};
   }
   if (*op == "option" && value) {
@@ -223,10 +208,11 @@ void refresh_rules(Context context) {
     std::lock_guard lock(context.learned_rules->lock);
     context.learned_rules->rules = std::move(kept);
   }
-  // The cache folder is made on the way; the file is replaced whole.
-  if (auto st = dori_core::files::write_atomic(rules_file(context.data_dir()), stored.dump()); !st) {
-    fail(st.error().full());
-  }
+  // The cache folder is made on the way; the file is replaced whole, one
+  // writer at a time.
+  const fs::path file = rules_file(context.data_dir());
+  dori_core::files::PathLock lock(file);
+  if (auto st = dori_core::files::write_atomic(file, stored.dump()); !st) fail(st.error().full());
 }
 
 }  // namespace dori_doctor::crash_analyzer

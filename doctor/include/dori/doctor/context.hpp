@@ -18,6 +18,9 @@
 namespace dori_core {
 struct Env;
 }
+namespace dori_core::download {
+struct Checksum;
+}
 
 namespace dori_doctor {
 
@@ -62,9 +65,10 @@ class Catalogue {
       const std::string& project, const std::string& mc_version, const std::string& project_type) const = 0;
   virtual std::optional<dori_core::modrinth::ProjectVersion> version(const std::string& version_id) const = 0;
   virtual std::optional<dori_core::modrinth::ProjectVersion> version_by_hash(const std::string& sha1) const = 0;
-  // A verified download of `url` to `target`; `size` negative when unknown.
+  // Places `url` at `target` only once its bytes match the digest (and the
+  // size, unless it is negative).
   virtual dori::Status download(const dori_core::Env& env, const std::string& url, const std::filesystem::path& target,
-                                const std::optional<std::string>& sha1, std::int64_t size) const = 0;
+                                const dori_core::download::Checksum& expected, std::int64_t size) const = 0;
 };
 
 struct Context {
@@ -77,6 +81,10 @@ struct Context {
 
   const std::filesystem::path& data_dir() const;
 };
+
+// The catalogue's loader of a game version: "ornithe" for the legacy ones,
+// else (also for versions outside the table) "fabric".
+std::string loader_name(const std::string& mc_version);
 
 // The launcher's catalogue: the Modrinth API client of the endpoints record.
 std::shared_ptr<const Catalogue> modrinth_catalogue();

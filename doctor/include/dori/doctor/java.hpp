@@ -29,6 +29,9 @@ std::string_view strip(std::string_view text);
 // Code points up to U+0020 off both ends (String.trim).
 std::string_view trim(std::string_view text);
 
+// toLowerCase(Locale.ROOT): the full Unicode lower-casing.
+std::string to_lower(std::string_view text);
+
 // The length in UTF-16 code units.
 std::size_t length(std::string_view text);
 // The first `units` UTF-16 code units; a surrogate half left at the cut
@@ -40,6 +43,10 @@ std::string abbreviate(std::string_view line);
 // Lines split at CR, LF and CR LF; a last piece without a line end counts
 // when it is not empty.
 std::vector<std::string_view> lines(std::string_view text);
+
+// Integer.parseInt: an optional "+" or "-" and ASCII digits, within the
+// signed 32-bit range; nothing otherwise.
+std::optional<std::int32_t> parse_int(std::string_view text);
 
 // The 32-bit String.hashCode of the text's UTF-16 units.
 std::int32_t string_hash(std::string_view text);

@@ -13,3 +13,11 @@ namespace dori_doctor {
 std::optional<std::string> json_text(const dori_core::Json& value);
 
 }  // namespace dori_doctor
+
+namespace dori_doctor::json {
+
+// The doctor's file form (doctor.json, installed-mods.json): two-space
+// pretty text, then "&", "'", "<", "=", ">", U+2028 and U+2029 escaped.
+std::string to_text(const dori_core::Json& value);
+
+}  // namespace dori_doctor::json

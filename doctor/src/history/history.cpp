@@ -1,23 +1,31 @@
-#include "dori/doctor/history.hpp"
+#include "dori/doctor/history/history.hpp"
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 
+#include "dori/clock.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/doctor/context.hpp"
+#include "dori/doctor/diagnosis.hpp"
+#include "dori/doctor/inventory.hpp"
+#include "dori/doctor/json.hpp"
+#include "folder_io.hpp"
 
 namespace dori_doctor::history {
 namespace {
 
 using dori_core::Json;
 
-// Serialises every read and write of every profile's history.
-std::mutex& history_lock() {
-  static std::mutex lock;
-  return lock;
+// A history far above the 200 attempts it keeps; larger files are not read.
+constexpr std::size_t kMostHistoryBytes = 64u << 20;
+
+std::filesystem::path profile_dir(const Context& context, const std::string& profile_id) {
+  return dori_core::instance::dir(context.data_dir(), profile_id);
+}
+std::filesystem::path history_file(const Context& context, const std::string& profile_id) {
+  return profile_dir(context, profile_id) / "doctor.json";
 }
 
 // A value of the wrong kind: the whole file reads as the empty history.
@@ -140,17 +148,104 @@ Data read_data(const Json& o) {
   return d;
 }
 
+Json write_snapshot(const Snapshot& s) {
+  Json o = Json::object();
+  o["at"] = s.at;
+  if (s.fingerprint) o["fingerprint"] = *s.fingerprint;
+  o["mods"] = Json(s.mods);
+  if (s.graphics) o["graphics"] = *s.graphics;
+  if (s.ram_max_mb) o["ramMaxMb"] = *s.ram_max_mb;
+  return o;
+}
+
+Json write_data(const Data& d) {
+  Json o = Json::object();
+  Json attempts = Json::array();
+  for (const Attempt& a : d.attempts) {
+    Json entry = Json::object();
+    if (a.problem) entry["problem"] = *a.problem;
+    if (a.fix_key) entry["fixKey"] = *a.fix_key;
+    if (a.label) entry["label"] = *a.label;
+    entry["at"] = a.at;
+    if (a.outcome) entry["outcome"] = *a.outcome;
+    attempts.push_back(std::move(entry));
+  }
+  o["attempts"] = std::move(attempts);
+  if (d.last_good) o["lastGood"] = write_snapshot(*d.last_good);
+  if (const auto& f = d.last_failure) {
+    Json failure = Json::object();
+    if (f->signature) failure["signature"] = *f->signature;
+    if (f->summary) failure["summary"] = *f->summary;
+    if (f->before) failure["before"] = write_snapshot(*f->before);
+    if (f->excerpt) failure["excerpt"] = *f->excerpt;
+    failure["reported"] = f->reported;
+    o["lastFailure"] = std::move(failure);
+  }
+  if (d.last_learned) o["lastLearned"] = *d.last_learned;
+  o["playedAnyway"] = Json(d.played_anyway);
+  o["falseAlarms"] = Json(d.false_alarms);
+  return o;
+}
+
+// Object members holding null go, at every depth; null list entries stay.
+void drop_null_members(Json& v) {
+  if (v.is_object()) {
+    Json kept = Json::object();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (it.value().is_null()) continue;
+      drop_null_members(it.value());
+      kept[it.key()] = std::move(it.value());
+    }
+    v = std::move(kept);
+  } else if (v.is_array()) {
+    for (Json& e : v) drop_null_members(e);
+  }
+}
+
 }  // namespace
 
 bool Data::is_false_alarm(const std::string& id) const {
   return std::find(false_alarms.begin(), false_alarms.end(), id) != false_alarms.end();
 }
 
+Snapshot Snapshot::take(const Inventory& inv) {
+  Snapshot s;
+  s.at = dori::clock::now_millis();
+  s.fingerprint = dori_doctor::fingerprint(inv);
+  for (const auto& mod : inv.mods) {
+    Json o = Json::object();
+    o["file"] = stripped_file_name(mod->path);
+    if (mod->id) o["id"] = *mod->id;
+    o["name"] = mod->display_name();
+    if (mod->version) o["version"] = *mod->version;
+    o["enabled"] = mod->enabled;
+    if (const auto* record = inv.installed_for(mod->path); record != nullptr && record->project_id) {
+      o["project"] = *record->project_id;
+    }
+    s.mods.push_back(std::move(o));
+  }
+  s.graphics = inv.renderer;
+  if (inv.ram_max_mb) s.ram_max_mb = static_cast<std::int32_t>(*inv.ram_max_mb);
+  return s;
+}
+
+void Data::record_attempt(const std::string& problem, const diagnosis::Fix& fix) {
+  attempts.push_back(Attempt{problem, fix_key(fix.actions), fix.label, dori::clock::now_millis(), "pending"});
+}
+
+void Data::set_pending(const std::optional<std::string>& problem, const std::string& outcome) {
+  for (Attempt& a : attempts) {
+    if (a.outcome != "pending" || (problem && a.problem != problem)) continue;
+    a.outcome = outcome;
+  }
+}
+
 Data load(const Context& context, const std::string& profile_id) {
-  std::lock_guard lock(history_lock());
   if (!dori_core::instance::is_valid_id(profile_id)) return {};
+  dori_core::files::PathLock lock(history_file(context, profile_id));
+  // Never through a link in the profile's folder.
   const auto bytes =
-      dori_core::files::read_file(dori_core::instance::dir(context.data_dir(), profile_id) / "doctor.json");
+      dori_core::folder_io::read_beneath(profile_dir(context, profile_id), "doctor.json", kMostHistoryBytes);
   Json value;
   if (!bytes || !dori_core::gson::parse_strict(*bytes, value)) return {};
   try {
@@ -158,6 +253,27 @@ Data load(const Context& context, const std::string& profile_id) {
   } catch (const WrongKind&) {
     return {};
   }
+}
+
+void save(const Context& context, const std::string& profile_id, Data& data) {
+  if (data.attempts.size() > kMostAttempts) {
+    data.attempts.erase(data.attempts.begin(),
+                        data.attempts.begin() + static_cast<std::ptrdiff_t>(data.attempts.size() - kMostAttempts));
+  }
+  if (data.last_learned) drop_null_members(*data.last_learned);
+  if (!dori_core::instance::is_valid_id(profile_id)) return;
+  const auto file = history_file(context, profile_id);
+  dori_core::files::PathLock lock(file);
+  // A unique temporary file beside it, then a rename over it.
+  (void)dori_core::files::write_atomic(file, json::to_text(write_data(data)));
+}
+
+void update(const Context& context, const std::string& profile_id, const std::function<void(Data&)>& change) {
+  if (!dori_core::instance::is_valid_id(profile_id)) return;
+  dori_core::files::PathLock lock(history_file(context, profile_id));
+  Data data = load(context, profile_id);
+  change(data);
+  save(context, profile_id, data);
 }
 
 }  // namespace dori_doctor::history

@@ -4,6 +4,7 @@
 // learned fix and the warnings the player overrode.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 
 namespace dori_doctor {
 struct Context;
+struct Inventory;
+}  // namespace dori_doctor
+
+namespace dori_doctor::diagnosis {
+struct Fix;
 }
 
 namespace dori_doctor::history {
@@ -31,6 +37,12 @@ struct Snapshot {
   std::vector<dori_core::Json> mods;  // one object per mod file
   std::optional<std::string> graphics;
   std::optional<std::int32_t> ram_max_mb;
+
+  // The profile now: its fingerprint, one object per mod file (file, id,
+  // name, version, enabled, project), its renderer and memory limit.
+  static Snapshot take(const Inventory& inventory);
+  // The change objects from `before` to `now` (history/changes.hpp).
+  static std::vector<dori_core::Json> diff(const Snapshot& before, const Snapshot& now);
 };
 
 struct Failure {
@@ -51,10 +63,24 @@ struct Data {
   std::vector<std::string> false_alarms;
 
   bool is_false_alarm(const std::string& id) const;
+  // Appends a pending attempt of the fix for the problem key, stamped now.
+  void record_attempt(const std::string& problem, const diagnosis::Fix& fix);
+  // Gives every "pending" attempt (of that problem, when one is given) the
+  // outcome.
+  void set_pending(const std::optional<std::string>& problem, const std::string& outcome);
 };
+
+inline constexpr std::size_t kMostAttempts = 200;
 
 // The stored history of the profile ("null" for one without id), or the
 // empty history when the file is missing, unreadable or does not fit.
 Data load(const Context& context, const std::string& profile_id);
+// Keeps the newest 200 attempts and drops null members from `last_learned`
+// (in `data` too), then replaces doctor.json atomically. Failures are
+// dropped.
+void save(const Context& context, const std::string& profile_id, Data& data);
+// Load, change and save under the profile's history lock, so that two
+// changes of one profile never lose each other's work.
+void update(const Context& context, const std::string& profile_id, const std::function<void(Data&)>& change);
 
 }  // namespace dori_doctor::history
