@@ -16,6 +16,7 @@
 #include "dori/net/json.hpp"
 #include "dori/system/unique_fd.hpp"
 #include "dori/utf8.hpp"
+#include "net/status_reply.hpp"
 
 namespace dori_net::net::pinger {
 namespace {
@@ -201,31 +202,6 @@ std::int32_t low_32_bits(const dori_core::Json& players, const char* key) {
   return value ? static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*value))) : 0;
 }
 
-Result<PingResult> read_answer(const std::string& text, std::uint64_t latency_ms) {
-  const auto parsed = dori_core::modinfo::parse_json_lenient(text);
-  if (!parsed || !parsed->is_object()) return invalid_data("Bad status answer");
-  const dori_core::Json& status = *parsed;
-
-  PingResult result;
-  result.latency_ms = latency_ms;
-  const auto description = status.find("description");
-  result.motd = motd::parse(description == status.end() ? nullptr : &*description);
-
-  result.version_name = "unknown";
-  if (const auto version = status.find("version"); version != status.end()) {
-    if (auto name = json::get_string(*version, "name")) result.version_name = std::move(*name);
-  }
-  if (auto favicon = json::get_string(status, "favicon")) {
-    const auto comma = favicon->find(',');
-    result.favicon = comma == std::string::npos ? std::move(*favicon) : favicon->substr(comma + 1);
-  }
-  if (const auto players = status.find("players"); players != status.end()) {
-    result.players_online = low_32_bits(*players, "online");
-    result.players_max = low_32_bits(*players, "max");
-  }
-  return result;
-}
-
 Result<PingResult> run(std::string_view host, std::uint16_t port,
                        const std::function<std::optional<srv::Target>()>& find_srv) {
   const auto start = dori::clock::steady_now();
@@ -259,10 +235,35 @@ Result<PingResult> run(std::string_view host, std::uint16_t port,
 
   const auto elapsed = dori::clock::steady_now() - start;
   const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-  return read_answer(dori::utf8::lossy(*bytes), static_cast<std::uint64_t>(std::max<std::int64_t>(latency, 0)));
+  return read_status_reply(dori::utf8::lossy(*bytes), static_cast<std::uint64_t>(std::max<std::int64_t>(latency, 0)));
 }
 
 }  // namespace
+
+Result<PingResult> read_status_reply(std::string_view text, std::uint64_t latency_ms) {
+  const auto parsed = dori_core::modinfo::parse_json_lenient(text);
+  if (!parsed || !parsed->is_object()) return invalid_data("Bad status answer");
+  const dori_core::Json& status = *parsed;
+
+  PingResult result;
+  result.latency_ms = latency_ms;
+  const auto description = status.find("description");
+  result.motd = motd::parse(description == status.end() ? nullptr : &*description);
+
+  result.version_name = "unknown";
+  if (const auto version = status.find("version"); version != status.end()) {
+    if (auto name = json::get_string(*version, "name")) result.version_name = std::move(*name);
+  }
+  if (auto favicon = json::get_string(status, "favicon")) {
+    const auto comma = favicon->find(',');
+    result.favicon = comma == std::string::npos ? std::move(*favicon) : favicon->substr(comma + 1);
+  }
+  if (const auto players = status.find("players"); players != status.end()) {
+    result.players_online = low_32_bits(*players, "online");
+    result.players_max = low_32_bits(*players, "max");
+  }
+  return result;
+}
 
 Result<PingResult> ping(std::string_view host, std::uint16_t port) {
   return run(host, port, [&] { return srv::lookup(host); });

@@ -1,0 +1,42 @@
+#pragma once
+// What the fuzz targets share: a scratch folder for readers that take a
+// path, files written there, and ZIP archives built in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dori_fuzz {
+
+inline std::string_view text_of(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// A promise of the code under test: when it does not hold, says what and
+// aborts, so that libFuzzer keeps the input.
+void require(bool holds, const char* what);
+
+// A folder of this process's own below the temporary folder, made on first
+// use and removed when the process ends normally.
+const std::filesystem::path& scratch_dir();
+
+// Replaces the file's bytes (parent folders are made) and gives it a
+// modification time no earlier write of this process gave, so readers that
+// cache by size and time read it anew. Aborts on failure: a target that
+// cannot write its input would pass without testing anything.
+void put_file(const std::filesystem::path& path, std::string_view bytes);
+
+struct ZipEntry {
+  std::string name;
+  std::string_view bytes;
+  bool deflate = false;  // else stored as they are
+};
+
+// A ZIP archive of these entries, all with one fixed time stamp, so the same
+// entries always give the same bytes.
+std::string zip_bytes(const std::vector<ZipEntry>& entries);
+
+}  // namespace dori_fuzz
