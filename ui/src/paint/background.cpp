@@ -186,7 +186,7 @@ Paint make_paint(const css::Paint& paint, const Rect& bounds) {
       const auto local = dori_canvas::gfx::Matrix::translate(pattern.x, pattern.y) *
                          dori_canvas::gfx::Matrix::scale(pattern.width / pattern.image.width(),
                                                          pattern.height / pattern.image.height());
-      out.shader = Shader::image(frames.front().raster, TileMode::Repeat, dori_canvas::gfx::Sampling::Linear, local);
+      out.shader = Shader::image(frames.front().image, TileMode::Repeat, dori_canvas::gfx::Sampling::Linear, local);
     }
   }
   return out;

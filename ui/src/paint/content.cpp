@@ -24,14 +24,14 @@ const image::Frame& current_frame(ui::Ui& ui, NodeId id, const image::Image& pic
   const auto& frames = picture.frames();
   if (frames.size() == 1) return frames.front();
   std::uint64_t total = 0;
-  for (const image::Frame& f : frames) total += f.delay_ms;
+  for (const image::Frame& f : frames) total += f.duration_ms;
   std::uint64_t t = ui.clock_ms() % std::max<std::uint64_t>(total, 1);
   for (const image::Frame& f : frames) {
-    if (t < f.delay_ms) {
-      ui.request_paint_after(id, static_cast<double>(f.delay_ms - t));
+    if (t < f.duration_ms) {
+      ui.request_paint_after(id, static_cast<double>(f.duration_ms - t));
       return f;
     }
-    t -= f.delay_ms;
+    t -= f.duration_ms;
   }
   ui.request_paint_after(id, kNoDurationRepaintMs);
   return frames.front();
@@ -49,11 +49,11 @@ void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id) {
   Paint paint;
   paint.anti_alias = true;
   if (viewport) {
-    canvas.draw_image_rect(frame.raster, Rect::xywh(viewport->x, viewport->y, viewport->width, viewport->height), dst,
+    canvas.draw_image_rect(frame.image, Rect::xywh(viewport->x, viewport->y, viewport->width, viewport->height), dst,
                            sampling, paint, true);
   } else {
-    const Rect whole{0, 0, static_cast<double>(frame.raster.width()), static_cast<double>(frame.raster.height())};
-    canvas.draw_image_rect(frame.raster, whole, dst, sampling, paint, false);
+    const Rect whole{0, 0, static_cast<double>(frame.image.width()), static_cast<double>(frame.image.height())};
+    canvas.draw_image_rect(frame.image, whole, dst, sampling, paint, false);
   }
 }
 
@@ -86,7 +86,7 @@ void paint_shape(Canvas& canvas, const node::Shape& shape, const style::Style& s
 void paint_canvas(Canvas& canvas, const node::CanvasData& data) {
   const Rect dst{0, 0, data.width, data.height};
   if (data.image && !data.image->frames().empty()) {
-    const dori_canvas::gfx::Image& raster = data.image->frames().front().raster;
+    const dori_canvas::gfx::Image& raster = data.image->frames().front().image;
     const Rect whole{0, 0, static_cast<double>(raster.width()), static_cast<double>(raster.height())};
     canvas.draw_image_rect(raster, whole, dst, dori_canvas::gfx::Sampling::Linear, Paint{}, false);
   }

@@ -1,12 +1,12 @@
 // The node arena: slots, handles and node creation.
 
-#include <algorithm>
-
-#include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/ui/ui.hpp"
+
+#include <algorithm>
 
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/app/mailbox.hpp"
+#include "dori/ui/filechooser/chooser.hpp"
 
 namespace dori_ui::ui {
 

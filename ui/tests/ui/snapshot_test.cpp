@@ -41,7 +41,7 @@ TEST(Snapshot, IsTheNodeInItsOwnCoordinatesAtLeastOnePixel) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width(), 11);
   EXPECT_EQ(picture->height(), 5);
-  EXPECT_EQ(testing::pixel(picture->frames().front().raster, 0, 0), 0xFF0000FFu);
+  EXPECT_EQ(testing::pixel(picture->frames().front().image, 0, 0), 0xFF0000FFu);
 
   s.ui.resize(box, 10.2, 0);
   EXPECT_EQ(s.ui.snapshot(box)->height(), 1);
@@ -50,7 +50,7 @@ TEST(Snapshot, IsTheNodeInItsOwnCoordinatesAtLeastOnePixel) {
   const auto stale = s.ui.snapshot(gone);
   ASSERT_TRUE(stale);
   EXPECT_EQ(stale->width(), 1);
-  EXPECT_EQ(testing::alpha(testing::pixel(stale->frames().front().raster, 0, 0)), 0);
+  EXPECT_EQ(testing::alpha(testing::pixel(stale->frames().front().image, 0, 0)), 0);
   EXPECT_NE(stale->id(), picture->id());
 }
 
