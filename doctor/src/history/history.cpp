@@ -12,6 +12,7 @@
 #include "dori/doctor/inventory.hpp"
 #include "dori/doctor/json.hpp"
 #include "folder_io.hpp"
+#include "record_io.hpp"
 
 namespace dori_doctor::history {
 namespace {
@@ -187,21 +188,6 @@ Json write_data(const Data& d) {
   return o;
 }
 
-// Object members holding null go, at every depth; null list entries stay.
-void drop_null_members(Json& v) {
-  if (v.is_object()) {
-    Json kept = Json::object();
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (it.value().is_null()) continue;
-      drop_null_members(it.value());
-      kept[it.key()] = std::move(it.value());
-    }
-    v = std::move(kept);
-  } else if (v.is_array()) {
-    for (Json& e : v) drop_null_members(e);
-  }
-}
-
 }  // namespace
 
 bool Data::is_false_alarm(const std::string& id) const {
@@ -260,7 +246,7 @@ void save(const Context& context, const std::string& profile_id, Data& data) {
     data.attempts.erase(data.attempts.begin(),
                         data.attempts.begin() + static_cast<std::ptrdiff_t>(data.attempts.size() - kMostAttempts));
   }
-  if (data.last_learned) drop_null_members(*data.last_learned);
+  if (data.last_learned) dori_core::record_io::drop_null_members(*data.last_learned);
   if (!dori_core::instance::is_valid_id(profile_id)) return;
   const auto file = history_file(context, profile_id);
   dori_core::files::PathLock lock(file);
