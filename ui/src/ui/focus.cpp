@@ -70,19 +70,19 @@ bool disabled_above(const ui::Ui& ui, node::NodeId id) {
   return false;
 }
 
-void walk(const ui::Ui& ui, node::NodeId id, bool disabled_ancestor, std::vector<node::NodeId>& out) {
+void collect_focusable(const ui::Ui& ui, node::NodeId id, bool disabled_ancestor, std::vector<node::NodeId>& out) {
   const node::Node* n = ui.node(id);
   if (!n || !n->visible) return;
   if (n->focus_traversable && !n->disabled && !disabled_ancestor) out.push_back(id);
   const std::vector<node::NodeId> children = n->children;
-  for (node::NodeId child : children) walk(ui, child, disabled_ancestor || n->disabled, out);
+  for (node::NodeId child : children) collect_focusable(ui, child, disabled_ancestor || n->disabled, out);
 }
 
 }  // namespace
 
 std::vector<node::NodeId> focus_traversal_order(const ui::Ui& ui, node::NodeId root) {
   std::vector<node::NodeId> out;
-  walk(ui, root, disabled_above(ui, root), out);
+  collect_focusable(ui, root, disabled_above(ui, root), out);
   return out;
 }
 
