@@ -33,7 +33,7 @@ struct ChooserSpec {
   std::optional<std::string> start_folder;
   std::optional<std::string> proposed_name;
 
-  explicit ChooserSpec(std::string title) : title(std::move(title)) {}
+  explicit ChooserSpec(std::string text) : title(std::move(text)) {}
   ChooserSpec& filter(std::string name, std::vector<std::string> extensions);
   ChooserSpec& file_name(std::string name);
   ChooserSpec& folder(std::string path);
