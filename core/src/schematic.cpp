@@ -7,9 +7,9 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modrinth/request.hpp"
-#include "modrinth/reader.hpp"
+#include "dori/core/strict_json.hpp"
 
-namespace dori_core::modrinth::detail {
+namespace dori_core::strict_json {
 
 template <>
 struct Record<schematic::Tag> {
@@ -35,7 +35,7 @@ struct Record<schematic::Shared> {
   }
 };
 
-}  // namespace dori_core::modrinth::detail
+}  // namespace dori_core::strict_json
 
 namespace dori_core::schematic {
 
@@ -101,7 +101,7 @@ dori::Result<std::string> encoded_id(const std::string& id) {
 }  // namespace
 
 dori::Result<Shared> read_shared(std::string_view json_text) {
-  return modrinth::detail::read_text<Shared>(json_text);
+  return strict_json::read_text<Shared>(json_text);
 }
 
 std::string_view file_extension(const Shared& schematic) {

@@ -2,11 +2,11 @@
 
 #include "dori/core/modpack/modpack.hpp"
 #include "dori/utf8.hpp"
-#include "modrinth/reader.hpp"
+#include "dori/core/strict_json.hpp"
 #include "record_io.hpp"
 #include "zip_reader.hpp"
 
-namespace dori_core::modrinth::detail {
+namespace dori_core::strict_json {
 
 using modpack::MrpackFile;
 using modpack::MrpackIndex;
@@ -52,7 +52,7 @@ struct Record<MrpackIndex> {
   }
 };
 
-}  // namespace dori_core::modrinth::detail
+}  // namespace dori_core::strict_json
 
 namespace dori_core::modpack {
 
@@ -83,10 +83,10 @@ dori::Result<MrpackIndex> read_mrpack(const fs::path& path, const Limits& limits
   if (!dori::utf8::valid(*text)) return dori::Error(std::string("Couldn't read ") + kIndexEntry + ": it is not UTF-8 text");
   // One document first (a repeated key keeps its last value), then null
   // members count as missing, then the record.
-  auto document = modrinth::detail::read_text<Json>(*text);
+  auto document = strict_json::read_text<Json>(*text);
   if (!document) return document.error();
   record_io::drop_null_members(*document);
-  return modrinth::detail::read_value<MrpackIndex>(*document);
+  return strict_json::read_value<MrpackIndex>(*document);
 }
 
 }  // namespace dori_core::modpack

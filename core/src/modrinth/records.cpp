@@ -1,10 +1,15 @@
 #include "dori/core/modrinth/records.hpp"
 
-#include "reader.hpp"
+#include "dori/core/strict_json.hpp"
 
-namespace dori_core::modrinth {
+namespace dori_core::strict_json {
 
-namespace detail {
+using modrinth::Dependency;
+using modrinth::FileHashes;
+using modrinth::GalleryImage;
+using modrinth::Project;
+using modrinth::ProjectVersion;
+using modrinth::VersionFile;
 
 template <>
 struct Record<FileHashes> {
@@ -99,37 +104,30 @@ struct Read<std::unordered_map<std::string, T>> {
   }
 };
 
-}  // namespace detail
+}  // namespace dori_core::strict_json
 
-dori::Result<Project> read_project(std::string_view text) { return detail::read_text<Project>(text); }
+namespace dori_core::modrinth {
+
+dori::Result<Project> read_project(std::string_view text) { return strict_json::read_text<Project>(text); }
 
 dori::Result<std::vector<Project>> read_projects(std::string_view text) {
-  return detail::read_text<std::vector<Project>>(text);
+  return strict_json::read_text<std::vector<Project>>(text);
 }
 
-dori::Result<ProjectVersion> read_version(std::string_view text) { return detail::read_text<ProjectVersion>(text); }
+dori::Result<ProjectVersion> read_version(std::string_view text) { return strict_json::read_text<ProjectVersion>(text); }
 
 dori::Result<std::vector<ProjectVersion>> read_versions(std::string_view text) {
-  return detail::read_text<std::vector<ProjectVersion>>(text);
+  return strict_json::read_text<std::vector<ProjectVersion>>(text);
 }
 
 dori::Result<std::unordered_map<std::string, ProjectVersion>> read_versions_by_digest(std::string_view text) {
-  return detail::read_text<std::unordered_map<std::string, ProjectVersion>>(text);
+  return strict_json::read_text<std::unordered_map<std::string, ProjectVersion>>(text);
 }
 
 dori::Result<ProjectVersion> version_from_value(const Json& value) {
-  return detail::read_value<ProjectVersion>(value);
+  return strict_json::read_value<ProjectVersion>(value);
 }
 
-dori::Result<Json> parse_reply(std::string_view text) {
-  try {
-    detail::Reader r(text, true);
-    Json value = r.value();
-    r.end();
-    return value;
-  } catch (const detail::ReadFailure& failure) {
-    return dori::Error(failure.message);
-  }
-}
+dori::Result<Json> parse_reply(std::string_view text) { return strict_json::parse(text); }
 
 }  // namespace dori_core::modrinth

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "dori/core/modrinth/modrinth.hpp"
-#include "reader.hpp"
+#include "dori/core/strict_json.hpp"
 
-namespace dori_core::modrinth {
+namespace dori_core::strict_json {
 
-namespace detail {
+using modrinth::SearchHit;
 
 template <>
 struct Record<SearchHit> {
@@ -26,7 +26,9 @@ struct Record<SearchHit> {
   }
 };
 
-}  // namespace detail
+}  // namespace dori_core::strict_json
+
+namespace dori_core::modrinth {
 
 namespace {
 
@@ -65,7 +67,7 @@ dori::Result<SearchResults> search(std::string_view query, std::string_view proj
 
   Json hits_value = nullptr;
   if (reply->is_object() && reply->contains("hits")) hits_value = (*reply)["hits"];
-  auto hits = detail::read_value<std::vector<SearchHit>>(hits_value);
+  auto hits = strict_json::read_value<std::vector<SearchHit>>(hits_value);
   if (!hits) return hits.error();
 
   SearchResults out;

@@ -1,7 +1,10 @@
 #pragma once
-// A strict pull reader of catalogue replies and the typed field readers built
-// on it. Failures are thrown as ReadFailure inside the catalogue module and
-// turned into dori::Error by its public functions.
+// The strict reader of JSON records: a pull reader and the typed field
+// readers built on it. A record decodes from an object by key (unknown keys
+// skipped, a key given twice fails) or from an array by position; members
+// keep their JSON kind and integers their width. Callers enter through
+// read_text, read_value and parse; inside them failures travel as
+// ReadFailure and come out as dori::Error.
 
 #include <array>
 #include <cstdint>
@@ -13,7 +16,7 @@
 #include "dori/core/json.hpp"
 #include "dori/result.hpp"
 
-namespace dori_core::modrinth::detail {
+namespace dori_core::strict_json {
 
 struct ReadFailure {
   std::string message;
@@ -30,6 +33,7 @@ class Reader {
   bool boolean();
   std::uint64_t u64();
   std::int64_t i64();
+  std::int32_t i32();
   // Consumes a null when one comes next.
   bool take_null();
   void skip();
@@ -89,6 +93,10 @@ struct Read<std::uint64_t> {
 template <>
 struct Read<std::int64_t> {
   static void read(Reader& r, std::int64_t& out) { out = r.i64(); }
+};
+template <>
+struct Read<std::int32_t> {
+  static void read(Reader& r, std::int32_t& out) { out = r.i32(); }
 };
 // Any value, kept as read.
 template <>
@@ -192,4 +200,8 @@ dori::Result<T> read_value(const Json& value) {
   return read_text<T>(value.dump(-1, ' ', false, Json::error_handler_t::replace), false);
 }
 
-}  // namespace dori_core::modrinth::detail
+// One JSON value of any kind, nothing but white space around it; a key given
+// twice keeps its last value. Failures end in " at line L column C".
+dori::Result<Json> parse(std::string_view text);
+
+}  // namespace dori_core::strict_json

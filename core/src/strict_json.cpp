@@ -1,4 +1,4 @@
-#include "reader.hpp"
+#include "dori/core/strict_json.hpp"
 
 #include <charconv>
 
@@ -6,7 +6,7 @@
 
 #include "dori/utf8.hpp"
 
-namespace dori_core::modrinth::detail {
+namespace dori_core::strict_json {
 
 namespace {
 
@@ -172,6 +172,8 @@ std::uint64_t Reader::u64() { return integer<std::uint64_t>("u64"); }
 
 std::int64_t Reader::i64() { return integer<std::int64_t>("i64"); }
 
+std::int32_t Reader::i32() { return integer<std::int32_t>("i32"); }
+
 bool Reader::boolean() {
   const char c = peek();
   if (c == 't') {
@@ -311,4 +313,15 @@ void Reader::invalid_type(std::string_view expected) {
   fail("invalid type: " + what + tail);
 }
 
-}  // namespace dori_core::modrinth::detail
+dori::Result<Json> parse(std::string_view text) {
+  try {
+    Reader r(text, true);
+    Json value = r.value();
+    r.end();
+    return value;
+  } catch (const ReadFailure& failure) {
+    return dori::Error(failure.message);
+  }
+}
+
+}  // namespace dori_core::strict_json
