@@ -52,7 +52,9 @@ TEST(NetJson, AsStringAndGetString) {
   const Case cases[] = {
       {R"("text")", "text"}, {"true", "true"},    {"false", "false"},    {"12", "12"},
       {"-3", "-3"},          {"1.5", "1.5"},      {"null", std::nullopt}, {"[]", std::nullopt},
-      {"{}", std::nullopt},
+      {"{}", std::nullopt},  {"1.0", "1.0"},      {"0.1", "0.1"},        {"1e21", "1e21"},
+      {"-2.5e-7", "-2.5e-7"}, {"1e15", "1000000000000000.0"}, {"1e16", "1e16"}, {"0.00012", "0.00012"},
+      {"0.000012", "0.000012"}, {"0.0000012", "1.2e-6"}, {"18446744073709551615", "18446744073709551615"},
   };
   for (const auto& c : cases) EXPECT_EQ(nj::as_string(Json::parse(c.json)), c.want) << c.json;
 
@@ -62,6 +64,11 @@ TEST(NetJson, AsStringAndGetString) {
   EXPECT_EQ(nj::get_string(obj, "o"), std::nullopt);
   EXPECT_EQ(nj::get_string(obj, "missing"), std::nullopt);
   EXPECT_EQ(nj::get_string(Json::parse(R"(["s"])"), "s"), std::nullopt);
+
+  EXPECT_EQ(nj::get_i64(obj, "n"), 3);
+  EXPECT_EQ(nj::get_i64(obj, "s"), std::nullopt);
+  EXPECT_EQ(nj::get_i64(Json::parse(R"({"a": "-12"})"), "a"), -12);
+  EXPECT_EQ(nj::get_i64(Json::parse("[3]"), "0"), std::nullopt);
 }
 
 TEST(NetJson, StringFieldOnlyFromObjectsAndStrings) {
@@ -77,6 +84,16 @@ TEST(NetJson, JsonBodyIsCompactWithLineSeparatorsEscaped) {
   v["itemId"] = "a\u2028b\u2029c";
   v["n"] = 1;
   EXPECT_EQ(dori_net::http::json_body(v), R"({"itemId":"a\u2028b\u2029c","n":1})");
+
+  Json ordered = Json::object();
+  ordered["b"] = 1;
+  ordered["a"] = Json::array({true, nullptr});
+  ordered["f"] = Json::array({1.0, 0.1, 1e21, -0.0, std::numeric_limits<double>::infinity()});
+  ordered["text"] = "\"\\\b\t\n\f\r\x01\x1f\x7f é/";
+  EXPECT_EQ(dori_net::http::json_body(ordered),
+            R"({"b":1,"a":[true,null],"f":[1.0,0.1,1e21,-0.0,null],"text":"\"\\\b\t\n\f\r\u0001\u001f)" "\x7f"
+            R"( é/"})");
+  EXPECT_EQ(dori_net::http::json_body(Json({{"k", std::string("bad\xff")}})), "null");
 }
 
 }  // namespace
