@@ -1,11 +1,16 @@
 #include "dori/core/network/network.hpp"
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string_view>
+
+#include "dori/ascii.hpp"
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
+#include "dori/core/log.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/utf8.hpp"
 
@@ -55,5 +60,61 @@ std::optional<std::string> server_url(const std::filesystem::path& data_dir) {
 }
 
 bool is_retired_address(std::string_view url) { return url == kLegacyHttpUrl || url == kLegacyHttpsUrl; }
+
+namespace {
+
+bool is_loopback_host(std::string_view host) {
+  if (dori::ascii::equal_ignoring_case(host, "localhost") || host == "[::1]") return true;
+  // 127.a.b.c, each part 0 to 255 in decimal.
+  int parts = 0;
+  while (!host.empty()) {
+    const auto dot = host.find('.');
+    const std::string_view part = host.substr(0, dot);
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    int value = 0;
+    for (char c : part) value = value * 10 + (c - '0');
+    if (value > 255 || (parts == 0 && value != 127)) return false;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    host.remove_prefix(dot + 1);
+    if (host.empty()) return false;
+  }
+  return parts == 4;
+}
+
+}  // namespace
+
+bool is_secure_address(std::string_view url) {
+  constexpr std::string_view kHttps = "https://";
+  constexpr std::string_view kHttp = "http://";
+  if (url.size() > kHttps.size() && dori::ascii::starts_with_ignoring_case(url, kHttps)) return true;
+  if (url.size() <= kHttp.size() || !dori::ascii::starts_with_ignoring_case(url, kHttp)) return false;
+  std::string_view authority = url.substr(kHttp.size());
+  authority = authority.substr(0, authority.find_first_of("/?#\\"));
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  if (host.starts_with("[")) {
+    const auto close = host.find(']');
+    if (close == std::string_view::npos) return false;
+    host = host.substr(0, close + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return is_loopback_host(host);
+}
+
+std::optional<std::string> service_address(const std::filesystem::path& data_dir) {
+  auto url = server_url(data_dir);
+  if (!url || is_secure_address(*url)) return url;
+  static std::mutex mutex;
+  static std::set<std::string> refused;
+  bool first = false;
+  {
+    std::lock_guard lock(mutex);
+    first = refused.insert(*url).second;
+  }
+  if (first) log_warn("The Dori server address " + *url + " is not used: it must start with https://");
+  return std::nullopt;
+}
 
 }  // namespace dori_core::network

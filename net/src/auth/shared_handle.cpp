@@ -21,8 +21,9 @@ SharedHandle::SharedHandle(core::ServiceContext context)
       agent_(http::agent_with_timeouts(kConnectLimit, http::RedirectPolicy::Never)) {}
 
 void SharedHandle::game_ended() {
-  auto token = context_.session ? context_.session->token() : std::nullopt;
-  if (!token || !context_.core) return;
+  if (!context_.core) return;
+  auto token = context_.core->token->get();
+  if (!token) return;
   auto base = dori_core::network::server_url(context_.core->env.data_dir);
   if (!base) return;
   auto request = http::Request::post(*base + "/v1/session/end-game",

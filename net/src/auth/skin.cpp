@@ -75,7 +75,7 @@ std::optional<SkinData> download_own(const SkinContext& context, const std::stri
   if (!dori_core::files::write_atomic(dir / (*id + ".png"), resp->body)) return std::nullopt;
   if (!dori_core::files::write_atomic(dir / (*id + ".variant"), active.slim ? "slim" : "classic"))
     return std::nullopt;
-  if (context.heads) heads::store_skin(*context.heads, uuid, resp->body);
+  if (context.heads) heads::put_skin(*context.heads, uuid, resp->body);
   return SkinData{std::move(resp->body), active.slim};
 }
 
@@ -100,15 +100,6 @@ std::optional<SkinData> read_cached_skin(const fs::path& data_dir, std::string_v
   return SkinData{std::move(*png), slim};
 }
 
-void refresh_head(heads::HeadCache& cache, std::string_view uuid) {
-  const std::string id = heads::player_id(uuid);
-  if (!heads::is_plain_id(id)) return;
-  auto before = dori_core::files::read_file(heads::head_path(cache.data_dir, id));
-  auto fresh = heads::fetch_skin(cache, id, true);
-  if (!fresh || (before && *before == *fresh)) return;
-  heads::announce(cache, id, std::move(*fresh));
-}
-
 std::optional<SkinData> own_skin(const SkinContext& context, const session::MinecraftSession& account) {
   if (auto tour_file = dori_system::properties::get("dori.tourSkin");
       tour_file && dori_system::properties::get("dori.launcherTour")) {
@@ -127,7 +118,7 @@ std::optional<SkinData> own_skin(const SkinContext& context, const session::Mine
     if (active.kind == Active::Found) {
       if (auto fresh = download_own(context, account.uuid, active)) return fresh;
     } else if (active.kind == Active::None && context.heads) {
-      refresh_head(*context.heads, account.uuid);
+      heads::refresh(*context.heads, account.uuid);
     }
   }
   return read_cached_skin(context.data_dir, account.uuid);
@@ -155,10 +146,7 @@ std::optional<PlayerSkin> profile_skin(SkinCache& cache, std::string_view uuid) 
   auto texture = heads::ask_profile(cache.agent, key);
   if (!texture) return std::nullopt;
   std::string url = texture->url;
-  if (cache.upgrade_http_textures) {
-    for (std::size_t at = url.find("http://"); at != std::string::npos; at = url.find("http://", at + 8))
-      url.replace(at, 7, "https://");
-  }
+  if (cache.upgrade_http_textures) url = heads::https_url(url);
   auto png = heads::download_texture(cache.agent, url);
   if (!png) return std::nullopt;
   PlayerSkin skin{std::make_shared<const std::string>(std::move(*png)), texture->slim};

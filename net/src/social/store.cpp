@@ -1,39 +1,396 @@
 #include "dori/net/social/store.hpp"
 
-#include <chrono>
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 
-#include "dori/core/gson.hpp"
-#include "dori/core/network/network.hpp"
+#include "dori/ascii.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/files/text.hpp"
+#include "dori/core/modrinth/request.hpp"
+#include "dori/core/settings/json_file.hpp"
+#include "dori/core/unicode_space.hpp"
 #include "dori/net/json.hpp"
-#include "dori/net/social/session.hpp"
+#include "dori/net/social/api.hpp"
+#include "requests.hpp"
 
 namespace dori_net::social::store {
 
 using dori_core::Json;
 
-dori::Result<Json> claim_item(const StoreState& state, const std::string& item_id) {
-  auto base = dori_core::network::server_url(state.data_dir);
-  if (!base) return dori::Error("The launcher's online service is turned off.");
-  const char* path = item_id.rfind("bundle:", 0) == 0 ? "/v1/store/buy" : "/v1/store/welcome-gift";
-  Json body = Json::object();
-  body["itemId"] = item_id;
-  auto req = dori_net::http::Request::post(*base + path, dori_net::http::json_body(body), "application/json");
-  if (state.session) {
-    if (auto token = state.session->token()) req.header("Authorization", "Bearer " + *token);
-  }
-  req.time_limit = std::chrono::seconds(15);
-  auto resp = dori_net::http::request(state.agent, std::move(req));
-  if (!resp) return dori::Error(resp.error().message);
+namespace {
 
-  std::string text = dori_net::http::read_body_string(*resp);
-  Json answer;
-  bool parsed = dori_core::gson::parse_strict(text, answer);
-  if (resp->status >= 400) {
-    if (auto message = parsed ? dori_net::json::get_string(answer, "error") : std::nullopt) return dori::Error(*message);
-    return dori::Error("The store answered HTTP " + std::to_string(resp->status) + ".");
+std::int32_t low_32_bits(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+// The JSON value true, or a text of four characters reading "true".
+bool flag_of(const Json& reply, const char* key) {
+  auto it = reply.find(key);
+  if (it == reply.end()) return false;
+  if (it->is_boolean()) return it->get<bool>();
+  return it->is_string() && dori::ascii::equal_ignoring_case(it->get_ref<const std::string&>(), "true");
+}
+
+}  // namespace
+
+StoreState::StoreState(std::shared_ptr<const core::SharedCore> context, dori_net::http::Agent agent)
+    : context_(std::move(context)), agent_(std::move(agent)) {}
+
+void StoreState::add_listener(ChangeListener listener) {
+  auto shared = std::make_shared<const ChangeListener>(std::move(listener));
+  std::lock_guard lock(listeners_mutex_);
+  listeners_.push_back(std::move(shared));
+}
+
+std::vector<std::shared_ptr<const ChangeListener>> StoreState::listeners() const {
+  std::lock_guard lock(listeners_mutex_);
+  return listeners_;
+}
+
+bool tour_mode(const core::SharedCore& context) { return context.tour.on && !context.tour.real_store; }
+
+std::int32_t balance(const StoreState& store) {
+  return store.with_fields([](const StoreState::Fields& f) { return f.balance.value_or(-1); });
+}
+
+bool wallet_loaded(const StoreState& store) {
+  return store.with_fields([](const StoreState::Fields& f) { return f.wallet_loaded; });
+}
+
+bool is_owner(const StoreState& store) {
+  return store.with_fields([](const StoreState::Fields& f) { return f.owner; });
+}
+
+bool welcome_gift_available(const StoreState& store) {
+  return store.with_fields([](const StoreState::Fields& f) { return f.welcome_gift; });
+}
+
+bool is_owned(const StoreState& store, const std::string& item_id) {
+  return store.with_fields([&](const StoreState::Fields& f) { return f.owned.count(item_id) > 0; });
+}
+
+std::vector<std::string> owned_ids(const StoreState& store) {
+  return store.with_fields(
+      [](const StoreState::Fields& f) { return std::vector<std::string>(f.owned.begin(), f.owned.end()); });
+}
+
+std::optional<Json> cached_object(const StoreState& store) {
+  return store.with_fields([](const StoreState::Fields& f) { return f.catalog; });
+}
+
+std::int32_t value_of(const StoreState& store, const std::string& item_id, std::int32_t fallback) {
+  return store.with_fields([&](const StoreState::Fields& f) {
+    auto it = f.prices.find(item_id);
+    return it == f.prices.end() ? fallback : it->second;
+  });
+}
+
+std::optional<std::int32_t> full_price_of(const StoreState& store, const std::string& item_id) {
+  return store.with_fields([&](const StoreState::Fields& f) -> std::optional<std::int32_t> {
+    auto it = f.full_prices.find(item_id);
+    if (it == f.full_prices.end()) return std::nullopt;
+    return it->second;
+  });
+}
+
+StoreResult<Json> claim_item(StoreState& store, const std::string& item_id) {
+  const bool gift_open = welcome_gift_available(store);
+  const char* path = gift_open && !item_id.starts_with("bundle:") ? "/v1/store/welcome-gift" : "/v1/store/buy";
+  auto reply = api::post_json(store, path, Json({{"itemId", item_id}}));
+  if (!reply) return reply.error();
+  return apply_wallet(store, std::move(*reply));
+}
+
+StoreResult<Json> apply_wallet(StoreState& store, Json reply) {
+  const auto balance_value = reply.is_object() ? json::get_i64(reply, "balance") : std::nullopt;
+  auto owned = reply.is_object() ? reply.find("owned") : reply.end();
+  if (!balance_value || owned == reply.end() || !owned->is_array()) return api::StoreError{kUnreachable, 0};
+
+  std::set<std::string> owned_ids_now;
+  for (const auto& element : *owned) {
+    if (auto id = json::as_string(element)) owned_ids_now.insert(std::move(*id));
   }
-  if (!parsed) return dori::Error("The store's answer couldn't be read.");
-  return answer;
+  const bool owner = flag_of(reply, "owner") && !store.context().tour.not_owner;
+  const bool gift = flag_of(reply, "welcomeGift");
+  const std::int64_t gift_until = json::get_i64(reply, "welcomeGiftUntil").value_or(0);
+  store.change_fields([&](StoreState::Fields& f) {
+    f.balance = low_32_bits(*balance_value);
+    f.owner = owner;
+    f.welcome_gift = gift;
+    f.welcome_gift_until = gift_until;
+    f.owned = std::move(owned_ids_now);
+    f.wallet_loaded = true;
+  });
+  notify_changed(store);
+  return reply;
+}
+
+Json apply_balance(StoreState& store, Json reply) {
+  const auto value = reply.is_object() ? json::get_i64(reply, "balance") : std::nullopt;
+  if (!value) return reply;
+  store.change_fields([&](StoreState::Fields& f) { f.balance = low_32_bits(*value); });
+  notify_changed(store);
+  return reply;
+}
+
+namespace {
+
+// A coin pack's price: a text read as a decimal number, a JSON number, else 0.
+double price_value(const Json& pack) {
+  auto it = pack.find("price");
+  if (it == pack.end()) return 0;
+  if (it->is_number()) return it->get<double>();
+  if (!it->is_string()) return 0;
+  const auto& text = it->get_ref<const std::string&>();
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+Json float_or_null(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+
+// The tour's half-price sale: a sale record and halved coin packs.
+void apply_tour_sale(Json& reply) {
+  if (!reply.is_object()) return;
+  const std::int64_t now = dori_net::time::now_millis();
+  Json sale = Json::object();
+  sale["id"] = "tour_sale";
+  sale["name"] = "Black Friday";
+  sale["percent"] = 50;
+  sale["active"] = true;
+  sale["coins"] = true;
+  sale["from"] = now - 3'600'000;
+  sale["until"] = now + 345'600'000;
+  reply["sale"] = std::move(sale);
+  auto packs = reply.find("coinPacks");
+  if (packs == reply.end() || !packs->is_array()) return;
+  for (auto& pack : *packs) {
+    if (!pack.is_object()) continue;
+    const double price = price_value(pack);
+    pack["fullPrice"] = float_or_null(price);
+    pack["price"] = float_or_null(std::floor(price * 50 + 0.5) / 100);
+  }
+}
+
+}  // namespace
+
+StoreResult<Json> fetch_catalog(StoreState& store) {
+  auto reply = api::get(store, "/v1/store/catalog");
+  if (!reply) return reply.error();
+  Json catalog = std::move(*reply);
+  if (tour_mode(store.context()) && store.context().tour.sale) apply_tour_sale(catalog);
+
+  store.change_fields([&](StoreState::Fields& f) {
+    auto items = catalog.is_object() ? catalog.find("items") : catalog.end();
+    if (catalog.is_object() && items != catalog.end() && items->is_array()) {
+      std::map<std::string, std::int32_t> prices;
+      std::map<std::string, std::int32_t> full_prices;
+      std::map<std::string, std::string> rarities;
+      for (const auto& item : *items) {
+        if (!item.is_object() || !item.contains("id") || !item.contains("price")) continue;
+        auto id = json::as_string(item["id"]);
+        auto price = json::as_i64(item["price"]);
+        if (!id || !price) continue;
+        prices[*id] = low_32_bits(*price);
+        if (auto full = json::get_i64(item, "fullPrice")) full_prices[*id] = low_32_bits(*full);
+        if (auto rarity = json::get_string(item, "rarity")) rarities[*id] = std::move(*rarity);
+      }
+      f.prices = std::move(prices);
+      f.full_prices = std::move(full_prices);
+      f.rarities = std::move(rarities);
+    }
+    f.catalog = catalog;
+  });
+  return catalog;
+}
+
+StoreResult<Json> claim_quest(StoreState& store, const std::string& quest_id) {
+  auto reply = api::post_json(store, "/v1/rewards/quest", Json({{"questId", quest_id}}));
+  if (!reply) return reply.error();
+  return apply_balance(store, std::move(*reply));
+}
+
+StoreResult<Json> redeem_referral(StoreState& store, const std::string& code) {
+  if (tour_mode(store.context())) return api::StoreError{"No player has that code", 404};
+  return api::post_json(store, "/v1/referral/redeem", Json({{"code", code}}));
+}
+
+dori::Status save_pending_referral(const StoreState& store, const std::string& code) {
+  const std::filesystem::path config = store.context().env.data_dir / "config";
+  if (auto made = dori_core::files::create_dirs(config); !made) return made;
+  return dori_core::files::write_atomic(config / "pending-referral.txt",
+                                        std::string(dori_core::files::trim_java(code)));
+}
+
+StoreResult<Json> admin_grant_coins(StoreState& store, const std::string& target, std::int32_t amount,
+                                    const std::string& note) {
+  Json body = Json::object();
+  body["target"] = target;
+  body["amount"] = amount;
+  body["note"] = note;
+  return api::post_json(store, "/v1/admin/store/coins", body);
 }
 
 }  // namespace dori_net::social::store
+
+namespace dori_net::social::wishlist {
+
+using dori_core::Json;
+
+namespace {
+
+// The capacity after an append: doubled while the list fills three quarters.
+std::size_t grown(std::size_t capacity, std::size_t count) {
+  capacity = std::max<std::size_t>(capacity, 16);
+  while (count >= capacity - capacity / 4) capacity *= 2;
+  return capacity;
+}
+
+// Java's String.hashCode over the UTF-16 code units of the text.
+std::int32_t java_hash(std::string_view text) {
+  std::uint32_t h = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = 1;
+    std::uint32_t cp = lead;
+    if (lead >= 0xF0) {
+      n = 4, cp = lead & 0x07u;
+    } else if (lead >= 0xE0) {
+      n = 3, cp = lead & 0x0Fu;
+    } else if (lead >= 0xC0) {
+      n = 2, cp = lead & 0x1Fu;
+    }
+    if (i + n > text.size()) n = 1, cp = 0xFFFD;
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    i += n;
+    if (cp > 0xFFFF) {
+      cp -= 0x10000;
+      h = 31 * h + (0xD800 + (cp >> 10));
+      h = 31 * h + (0xDC00 + (cp & 0x3FF));
+    } else {
+      h = 31 * h + cp;
+    }
+  }
+  return static_cast<std::int32_t>(h);
+}
+
+}  // namespace
+
+bool Wishlist::add(const std::string& item_id) {
+  if (std::find(items.begin(), items.end(), item_id) != items.end()) return false;
+  items.push_back(item_id);
+  capacity = grown(capacity, items.size());
+  return true;
+}
+
+bool Wishlist::remove(const std::string& item_id) {
+  auto it = std::find(items.begin(), items.end(), item_id);
+  if (it == items.end()) return false;
+  items.erase(it);
+  return true;
+}
+
+std::vector<std::string> file_order(const std::vector<std::string>& ids, std::size_t capacity) {
+  capacity = std::max<std::size_t>(capacity, 16);
+  auto bucket = [&](const std::string& id) {
+    const auto h = static_cast<std::uint32_t>(java_hash(id));
+    return (h ^ (h >> 16)) & (capacity - 1);
+  };
+  std::vector<std::string> out = ids;
+  std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return bucket(a) < bucket(b); });
+  return out;
+}
+
+Locked load(store::StoreState& store) {
+  Locked locked(store.wishlist_mutex_, store.wishlist_);
+  if (locked->loaded) return locked;
+  locked->loaded = true;
+  const auto path = dori_core::settings::account_config_path(store.context().env.data_dir, "wishlist.json");
+  auto bytes = dori_core::files::read_file(path);
+  if (!bytes) return locked;
+  auto parsed = dori_core::parse_json(*bytes);
+  if (!parsed || !parsed->is_array()) return locked;
+  for (const auto& element : *parsed) {
+    if (auto id = json::as_string(element)) locked->add(*id);
+  }
+  return locked;
+}
+
+}  // namespace dori_net::social::wishlist
+
+namespace dori_net::social::advent {
+
+using dori_core::Json;
+
+std::string day_query(const core::SharedCore& context) {
+  if (!context.tour.advent_day) return {};
+  const std::string_view day = dori_core::unicode_space::trim(*context.tour.advent_day);
+  if (day.empty()) return {};
+  return "?day=" + dori_core::modrinth::form_encode(day);
+}
+
+StoreResult<Json> fetch(store::StoreState& store) {
+  if (store::tour_mode(store.context())) return sample(store.context(), false);
+  return api::get(store, "/v1/advent" + day_query(store.context()));
+}
+
+namespace {
+
+Json coins_reward() { return Json::object({{"type", "coins"}, {"amount", 150}, {"name", "150 Coins"}}); }
+
+Json item_reward() {
+  return Json::object(
+      {{"type", "item"}, {"id", "wear_santa_hat"}, {"itemType", "wear"}, {"name", "Santa Hat"}, {"amount", 1}});
+}
+
+Json special_reward() {
+  return Json::object({{"day", 21},
+                       {"type", "item"},
+                       {"id", "cape_silent_night"},
+                       {"itemType", "cape"},
+                       {"name", "Silent Night"},
+                       {"amount", 1},
+                       {"worth", 1900}});
+}
+
+// The advent day text as a decimal 32-bit number: a sign, then digits only.
+std::optional<std::int32_t> day_number(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto value = json::as_i64(Json(*text));
+  if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+}  // namespace
+
+Json sample(const core::SharedCore& context, bool opened_today) {
+  const std::int32_t today = day_number(context.tour.advent_day).value_or(21);
+  Json days = Json::array();
+  Json today_reward;
+  for (std::int32_t day = 1; day <= 24; ++day) {
+    Json entry = Json::object();
+    entry["day"] = day;
+    if (day == today) {
+      entry["state"] = opened_today ? "opened" : "today";
+      if (opened_today) entry["reward"] = special_reward();
+    } else if (day < today) {
+      const bool missed = day % 5 == 3;
+      entry["state"] = missed ? "missed" : "opened";
+      if (!missed) entry["reward"] = day % 2 == 0 ? item_reward() : coins_reward();
+    } else {
+      entry["state"] = "locked";
+    }
+    if (day == today && entry.contains("reward")) today_reward = entry["reward"];
+    days.push_back(std::move(entry));
+  }
+  Json out = Json::object();
+  out["running"] = true;
+  out["preview"] = true;
+  out["today"] = today;
+  out["openedToday"] = opened_today;
+  out["days"] = std::move(days);
+  if (opened_today && today >= 1 && today <= 24 && !today_reward.is_null()) out["reward"] = std::move(today_reward);
+  return out;
+}
+
+}  // namespace dori_net::social::advent

@@ -8,7 +8,7 @@
 #include "dori/core/gson.hpp"
 #include "dori/net/catalogue/lookup.hpp"
 #include "dori/net/core/hooks.hpp"
-#include "dori/net/social/session.hpp"
+#include "dori/net/social/social.hpp"
 #include "dori/net/social/skin_heads.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -32,9 +32,9 @@ class SharedHandleTest : public ::testing::Test {
     shared->env.data_dir = dir_.path();
     shared->hooks = std::make_shared<NoHooks>();
     context_.core = shared;
-    context_.session = std::make_shared<dori_net::social::ServiceSession>();
-    context_.store = std::make_shared<dori_net::social::store::StoreState>();
-    context_.heads = std::make_shared<dori_net::social::skin_heads::HeadCache>();
+    context_.social = dori_net::social::Social::create(shared, nullptr, dori_net::http::Agent());
+    context_.store = std::make_shared<dori_net::social::store::StoreState>(shared, dori_net::http::Agent());
+    context_.heads = std::make_shared<dori_net::social::skin_heads::Heads>(shared, dori_net::http::Agent());
     context_.catalogue = std::make_shared<dori_net::modrinth::Client>();
     Reply slow = Reply::json("{}");
     slow.delay = 1s;
@@ -58,12 +58,12 @@ class SharedHandleTest : public ::testing::Test {
 
 TEST_F(SharedHandleTest, HoldsThePartsUntilTheLastHandleGoes) {
   std::weak_ptr<const core::SharedCore> shared = context_.core;
-  std::weak_ptr<dori_net::social::ServiceSession> session = context_.session;
+  std::weak_ptr<dori_net::social::Social> social = context_.social;
   std::weak_ptr<dori_net::social::store::StoreState> store = context_.store;
-  std::weak_ptr<dori_net::social::skin_heads::HeadCache> heads = context_.heads;
+  std::weak_ptr<dori_net::social::skin_heads::Heads> heads = context_.heads;
   std::weak_ptr<const dori_net::modrinth::Lookup> catalogue = context_.catalogue;
   auto all_alive = [&] {
-    return !shared.expired() && !session.expired() && !store.expired() && !heads.expired() && !catalogue.expired();
+    return !shared.expired() && !social.expired() && !store.expired() && !heads.expired() && !catalogue.expired();
   };
 
   auto handle = dori_net::auth::make_shared_handle(context_);
@@ -74,7 +74,7 @@ TEST_F(SharedHandleTest, HoldsThePartsUntilTheLastHandleGoes) {
   handle.reset();
   EXPECT_TRUE(all_alive());
   second.reset();
-  EXPECT_TRUE(shared.expired() && session.expired() && store.expired() && heads.expired() && catalogue.expired());
+  EXPECT_TRUE(shared.expired() && social.expired() && store.expired() && heads.expired() && catalogue.expired());
 }
 
 TEST_F(SharedHandleTest, GameEndedTellsTheServiceOnAThreadOfItsOwn) {
@@ -83,7 +83,7 @@ TEST_F(SharedHandleTest, GameEndedTellsTheServiceOnAThreadOfItsOwn) {
 
   serve_at(server_.base_url());
   service->game_ended();  // signed out: nothing to tell
-  context_.session->set_token("service-token");
+  context_.core->token->set("service-token");
   serve_at("  ");
   service->game_ended();  // the service is turned off
 

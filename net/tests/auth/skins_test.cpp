@@ -44,8 +44,8 @@ std::string base64(const std::string& text) {
 // A session-server profile answer whose skin lies at `url`.
 std::string profile_with_skin(const std::string& url, const std::string& skin_extra = "") {
   std::string textures = R"({"textures": {"SKIN": {"url": ")" + url + "\"" + skin_extra + "}}}";
-  return R"({"id": "x", "properties": [{"name": "other", "value": "e30="}, {"name": "textures", "value": ")" +
-         base64(textures) + "\"}]}";
+  return R"({"id": "x", "properties": [{"name": "textures", "value": ")" + base64(textures) +
+         R"("}, {"name": "other", "value": "e30="}]})";
 }
 
 class QueueHooks : public dori_net::core::Hooks {
@@ -76,10 +76,14 @@ class SkinsTest : public ::testing::Test {
     e.session_server = server_.base_url();
     e.minecraft_services = server_.base_url();
     dori_core::endpoints::install(e);
-    head_cache_->data_dir = dir_.path();
-    head_cache_->hooks = hooks_;
-    head_cache_->table.add_listener([this](const std::string& id, const heads::SkinBytes& png) {
-      told_.emplace_back(id, *png);
+    auto core = std::make_shared<dori_net::core::SharedCore>();
+    core->env.data_dir = dir_.path();
+    core->hooks = hooks_;
+    head_cache_ = std::make_shared<heads::Heads>(core, dori_net::http::Agent());
+    head_cache_->upgrade_http_textures = false;
+    head_cache_->add_listener([this](const std::string& key) {
+      auto cell = head_cache_->find(key);
+      told_.emplace_back(key, cell && cell->value() ? *cell->value() : std::string());
     });
   }
   ~SkinsTest() override { dori_core::endpoints::install(saved_); }
@@ -94,7 +98,7 @@ class SkinsTest : public ::testing::Test {
   FixtureServer server_;
   TempDir dir_;
   std::shared_ptr<QueueHooks> hooks_ = std::make_shared<QueueHooks>();
-  std::shared_ptr<heads::HeadCache> head_cache_ = std::make_shared<heads::HeadCache>();
+  std::shared_ptr<heads::Heads> head_cache_;
   std::vector<std::pair<std::string, std::string>> told_;
 };
 
@@ -168,7 +172,7 @@ TEST_F(SkinsTest, HeadIsStoredOnlyAfterASuccessfulDownload) {
   for (int status : {404, 500, 302}) {
     server_.route("GET", "/skin.png", Reply::text("error page", status));
     EXPECT_FALSE(heads::fetch_skin(*head_cache_, kId, false)) << status;
-    EXPECT_FALSE(fs::exists(heads::head_path(dir_.path(), kId))) << status;
+    EXPECT_FALSE(fs::exists(heads::cache_path(dir_.path(), kId))) << status;
   }
   server_.route("GET", "/skin.png", Reply::text(kPng));
   EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, false), kPng);
@@ -180,7 +184,7 @@ TEST_F(SkinsTest, HeadFileServesForSixHours) {
   clock.set_wall(std::chrono::system_clock::now());
   serve_profile();
   ASSERT_EQ(heads::fetch_skin(*head_cache_, kId, false), kPng);
-  write_file(heads::head_path(dir_.path(), kId), "cached head");
+  write_file(heads::cache_path(dir_.path(), kId), "cached head");
 
   clock.advance(std::chrono::hours(5) + std::chrono::minutes(59));
   EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, false), "cached head");
@@ -188,7 +192,7 @@ TEST_F(SkinsTest, HeadFileServesForSixHours) {
   EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, true), kPng);  // forced
   EXPECT_EQ(server_.count("GET", profile_path()), 2u);
 
-  write_file(heads::head_path(dir_.path(), kId), "cached head");
+  write_file(heads::cache_path(dir_.path(), kId), "cached head");
   clock.advance(std::chrono::hours(6) + std::chrono::seconds(1));
   EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, false), kPng);
   EXPECT_EQ(server_.count("GET", profile_path()), 3u);
@@ -196,10 +200,10 @@ TEST_F(SkinsTest, HeadFileServesForSixHours) {
 
 TEST_F(SkinsTest, StoredSkinReachesTableAndListenersOnTheUiThread) {
   FakeClock clock;
-  heads::store_skin(*head_cache_, kHyphenated, kPng);
-  EXPECT_EQ(read_file(heads::head_path(dir_.path(), kId)), kPng);
-  ASSERT_TRUE(head_cache_->table.get(kId));
-  EXPECT_EQ(*head_cache_->table.get(kId), kPng);
+  heads::put_skin(*head_cache_, kHyphenated, kPng);
+  EXPECT_EQ(read_file(heads::cache_path(dir_.path(), kId)), kPng);
+  ASSERT_TRUE(head_cache_->find(kId));
+  EXPECT_EQ(*head_cache_->find(kId)->value(), kPng);
   EXPECT_TRUE(told_.empty());  // not before the UI thread runs the change
   EXPECT_EQ(hooks_->run_all(), 1u);
   ASSERT_EQ(told_.size(), 1u);
@@ -208,10 +212,10 @@ TEST_F(SkinsTest, StoredSkinReachesTableAndListenersOnTheUiThread) {
   // The same bytes again only touch the file.
   const auto later = std::chrono::system_clock::time_point(std::chrono::seconds(2'000'000'000));
   clock.set_wall(later);
-  heads::store_skin(*head_cache_, kId, kPng);
+  heads::put_skin(*head_cache_, kId, kPng);
   EXPECT_EQ(hooks_->run_all(), 0u);
   struct stat st {};
-  ASSERT_EQ(::stat(heads::head_path(dir_.path(), kId).c_str(), &st), 0);
+  ASSERT_EQ(::stat(heads::cache_path(dir_.path(), kId).c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 2'000'000'000);
 }
 
@@ -222,10 +226,10 @@ TEST_F(SkinsTest, OnlyPlainIdsReachTheHeadsAndTheSessionServer) {
   for (const char* id : kHostileIds) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(heads::fetch_skin(*head_cache_, id, true));
-    heads::store_skin(*head_cache_, id, kPng);
-    skin::refresh_head(*head_cache_, id);
+    heads::put_skin(*head_cache_, id, kPng);
+    heads::refresh(*head_cache_, id);
     EXPECT_FALSE(skin::profile_skin(*cache, id));
-    EXPECT_FALSE(head_cache_->table.get(id));
+    EXPECT_FALSE(head_cache_->find(id));
   }
   EXPECT_TRUE(server_.requests().empty());
   EXPECT_EQ(hooks_->run_all(), 0u);
@@ -269,7 +273,7 @@ TEST_F(OwnSkinTest, ActiveSkinIsDownloadedCachedAndHandedToTheHeads) {
   // Named by the uuid without its hyphens.
   EXPECT_EQ(read_file(dir_ / ("cache/skins/" + kUndashed + ".variant")), "slim");
   EXPECT_EQ(read_file(dir_ / ("cache/skins/" + kUndashed + ".png")), kPng);
-  EXPECT_EQ(*head_cache_->table.get(kId), kPng);
+  EXPECT_EQ(*head_cache_->find(kId)->value(), kPng);
   auto sent = server_.requests();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent[0].header("Authorization"), "Bearer tok");
@@ -287,7 +291,7 @@ TEST_F(OwnSkinTest, OnlyAPlainIdNamesTheCacheFiles) {
     EXPECT_FALSE(skin::read_cached_skin(context_.data_dir, uuid));
   }
   EXPECT_EQ(files_below(dir_.path()).size(), 2u);  // the two planted files only
-  EXPECT_FALSE(head_cache_->table.get("evil"));
+  EXPECT_FALSE(head_cache_->find("evil"));
 }
 
 TEST_F(OwnSkinTest, CacheFallbackReadsTheVariantFile) {
@@ -346,7 +350,7 @@ TEST_F(OwnSkinTest, NoActiveSkinRefreshesTheHead) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->png, "cached png");
   EXPECT_EQ(server_.count("GET", profile_path()), 1u);
-  EXPECT_EQ(*head_cache_->table.get(kId), kPng);
+  EXPECT_EQ(*head_cache_->find(kId)->value(), kPng);
   EXPECT_EQ(hooks_->run_all(), 1u);
 
   // The same head again: nothing new to announce.

@@ -2,7 +2,6 @@
 
 #include "dori/core/network/backend.hpp"
 #include "dori/net/core/net_backend.hpp"
-#include "dori/net/social/session.hpp"
 #include "dori/net/social/skin_heads.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/system/game/instant_play.hpp"
@@ -17,23 +16,27 @@ using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
 using dori_net::core::NetBackend;
 
+std::shared_ptr<dori_net::core::SharedCore> make_core(const std::filesystem::path& data_dir) {
+  auto core = std::make_shared<dori_net::core::SharedCore>();
+  core->env.data_dir = data_dir;
+  return core;
+}
+
 class BackendTest : public ::testing::Test {
  protected:
   BackendTest() {
     write_file(dir_ / "config/network.json", R"({"serverUrl": ")" + server_.base_url() + "/\"}");
-    store_->data_dir = dir_.path();
-    store_->session = session_;
-    heads_->data_dir = dir_.path();
   }
   ~BackendTest() override { dori_core::network::install(nullptr); }
 
   FixtureServer server_;
   TempDir dir_;
-  std::shared_ptr<dori_net::social::ServiceSession> session_ = std::make_shared<dori_net::social::ServiceSession>();
-  std::shared_ptr<dori_net::social::store::StoreState> store_ = std::make_shared<dori_net::social::store::StoreState>();
-  std::shared_ptr<dori_net::social::skin_heads::HeadCache> heads_ =
-      std::make_shared<dori_net::social::skin_heads::HeadCache>();
-  std::shared_ptr<NetBackend> backend_ = std::make_shared<NetBackend>(session_, store_, heads_);
+  std::shared_ptr<dori_net::core::SharedCore> core_ = make_core(dir_.path());
+  std::shared_ptr<dori_net::social::store::StoreState> store_ =
+      std::make_shared<dori_net::social::store::StoreState>(core_, dori_net::http::Agent());
+  std::shared_ptr<dori_net::social::skin_heads::Heads> heads_ =
+      std::make_shared<dori_net::social::skin_heads::Heads>(core_, dori_net::http::Agent());
+  std::shared_ptr<NetBackend> backend_ = std::make_shared<NetBackend>(core_, store_, heads_);
 };
 
 TEST_F(BackendTest, DefaultObjectUntilInstalledThenTheInstalledOne) {
@@ -44,7 +47,7 @@ TEST_F(BackendTest, DefaultObjectUntilInstalledThenTheInstalledOne) {
   EXPECT_TRUE(none->owned_ids().empty());
   EXPECT_TRUE(none->buy("cape:1"));  // no service: a failure, never a success
 
-  session_->set_token("service-token");
+  core_->token->set("service-token");
   dori_core::network::install(backend_);
   EXPECT_EQ(dori_core::network::backend(), backend_);
   EXPECT_EQ(dori_core::network::backend()->session_token(), "service-token");
@@ -61,13 +64,8 @@ TEST_F(BackendTest, WalletReadsBeforeAndAfterTheFirstAnswer) {
   EXPECT_FALSE(backend_->is_owned("cape:1"));
   EXPECT_FALSE(backend_->is_owner());
 
-  {
-    std::lock_guard lock(store_->mutex);
-    store_->wallet.coins = 250;
-    store_->wallet.owned = {"wings:2", "cape:1"};
-    store_->wallet.loaded = true;
-    store_->wallet.owner = true;
-  }
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(
+      *store_, dori_core::Json::parse(R"({"balance": 250, "owned": ["wings:2", "cape:1"], "owner": true})")));
   EXPECT_EQ(backend_->coin_balance(), 250u);
   EXPECT_TRUE(backend_->wallet_known());
   EXPECT_TRUE(backend_->is_owned("cape:1"));
@@ -77,8 +75,10 @@ TEST_F(BackendTest, WalletReadsBeforeAndAfterTheFirstAnswer) {
 }
 
 TEST_F(BackendTest, BuyGoesToTheRequestOfTheItemKind) {
-  session_->set_token("service-token");
-  server_.route("POST", "/v1/store/buy", Reply::json(R"({"ok": true})"));
+  core_->token->set("service-token");
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(
+      *store_, dori_core::Json::parse(R"({"balance": 0, "owned": [], "welcomeGift": true})")));
+  server_.route("POST", "/v1/store/buy", Reply::json(R"({"balance": 10, "owned": ["bundle:starter"], "welcomeGift": true})"));
   server_.route("POST", "/v1/store/welcome-gift", Reply::json(R"({"error": "Already claimed"})", 409));
 
   EXPECT_EQ(backend_->buy("bundle:starter"), std::nullopt);
@@ -106,9 +106,9 @@ TEST_F(BackendTest, ReleaseWaitingGameWithoutInstantPlayDoesNothing) {
 
 TEST_F(BackendTest, SkinChangedRebuildsTheHead) {
   backend_->skin_changed("0123456789AB-cdef-0123456789abcdef", "png bytes");
-  auto head = heads_->table.get("0123456789abcdef0123456789abcdef");
-  ASSERT_TRUE(head);
-  EXPECT_EQ(*head, "png bytes");
+  auto head = heads_->find("0123456789abcdef0123456789abcdef");
+  ASSERT_TRUE(head && head->value());
+  EXPECT_EQ(*head->value(), "png bytes");
 }
 
 }  // namespace

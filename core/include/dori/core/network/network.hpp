@@ -17,4 +17,13 @@ std::optional<std::string> server_url(const std::filesystem::path& data_dir);
 // addresses, which mean the built-in one.
 bool is_retired_address(std::string_view url);
 
+// True for an address the session token may travel to: https, or http to
+// this machine (127.0.0.0/8, localhost, [::1]). Scheme and host compare
+// without ASCII case.
+bool is_secure_address(std::string_view url);
+
+// server_url, with an address that is not secure refused: it counts as no
+// address, and the first refusal of each address is one WARN line.
+std::optional<std::string> service_address(const std::filesystem::path& data_dir);
+
 }  // namespace dori_core::network

@@ -26,7 +26,7 @@ struct SkinData {
 struct SkinContext {
   dori_net::http::Agent agent;
   std::filesystem::path data_dir;
-  std::shared_ptr<dori_net::social::skin_heads::HeadCache> heads;
+  std::shared_ptr<dori_net::social::skin_heads::Heads> heads;
 };
 
 // The account's active skin from Minecraft services, kept in cache/skins;
@@ -36,8 +36,6 @@ std::optional<SkinData> own_skin(const SkinContext& context, const session::Mine
 // cache/skins/{id}.png with its .variant file, `id` being the uuid without
 // "-"; nothing unless that is a plain id (32 hex digits).
 std::optional<SkinData> read_cached_skin(const std::filesystem::path& data_dir, std::string_view uuid);
-// Brings the player's head up to date from the session server.
-void refresh_head(dori_net::social::skin_heads::HeadCache& heads, std::string_view uuid);
 // "slim", ASCII case ignored.
 bool is_slim(std::string_view text);
 

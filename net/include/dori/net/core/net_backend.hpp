@@ -10,8 +10,9 @@ namespace dori_net::core {
 
 class NetBackend final : public dori_core::network::Backend {
  public:
-  NetBackend(std::shared_ptr<const social::ServiceSession> session, std::shared_ptr<social::store::StoreState> store,
-             std::shared_ptr<social::skin_heads::HeadCache> heads);
+  // `core` may be null: no session token then.
+  NetBackend(std::shared_ptr<const SharedCore> core, std::shared_ptr<social::store::StoreState> store,
+             std::shared_ptr<social::skin_heads::Heads> heads);
 
   std::optional<std::string> session_token() const override;
   bool is_owned(const std::string& item_id) const override;
@@ -24,9 +25,9 @@ class NetBackend final : public dori_core::network::Backend {
   void skin_changed(const std::string& uuid, const std::string& png) override;
 
  private:
-  std::shared_ptr<const social::ServiceSession> session_;
+  std::shared_ptr<const SharedCore> core_;
   std::shared_ptr<social::store::StoreState> store_;
-  std::shared_ptr<social::skin_heads::HeadCache> heads_;
+  std::shared_ptr<social::skin_heads::Heads> heads_;
 };
 
 }  // namespace dori_net::core

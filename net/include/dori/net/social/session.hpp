@@ -1,30 +1,29 @@
 #pragma once
-// The service session state: the token of the launcher's own service.
+// The service session: signing in to the launcher's own service with the
+// Minecraft account (the service's challenge joined at the Mojang session
+// server, then verified), the refresh of the game session it needs, and the
+// end-of-game notice. Sign-in runs on the presence thread only.
 
-#include <optional>
-#include <mutex>
-#include <shared_mutex>
+#include <cstdint>
 #include <string>
+
+#include "dori/net/auth/session_types.hpp"
+#include "dori/net/social/errors.hpp"
 
 namespace dori_net::social {
 
-class ServiceSession {
- public:
-  // A copy of the token, read under the read lock; none without a session.
-  std::optional<std::string> token() const {
-    std::shared_lock lock(mutex_);
-    return token_;
-  }
-  void set_token(std::optional<std::string> token) {
-    std::unique_lock lock(mutex_);
-    token_ = std::move(token);
-  }
+class Social;
 
- private:
-  mutable std::shared_mutex mutex_;
-  std::optional<std::string> token_;
-};
+// Challenge, join, verify; stores the session token while the generation is
+// still current, else Stopped.
+ServiceResult<void> login(Social& social, std::uint64_t generation, const auth::session::MinecraftSession& session);
 
-inline std::optional<std::string> session_token(const ServiceSession& session) { return session.token(); }
+// The installed refresher's copy of the session, stored in place of the held
+// one of the same account; "access token expired" when there is none.
+ServiceResult<auth::session::MinecraftSession> refresh_game_session(Social& social,
+                                                                     const auth::session::MinecraftSession& session);
+
+// POST /v1/session/end-game {"sessionToken"}; the outcome is dropped.
+void end_game(Social& social, const std::string& token);
 
 }  // namespace dori_net::social

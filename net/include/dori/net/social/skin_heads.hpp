@@ -1,80 +1,121 @@
 #pragma once
-// The player-head cache: skins of players by id, on disk in cache/heads and
-// in memory, with listeners told on the UI thread when a head changes.
+// Player skins for heads: skins looked up at the Mojang session server,
+// kept as cache/heads/{key}.png and in a bounded list of shared one-shot
+// results, with listeners told on the UI thread when a player's skin
+// changed. A key is a player id without "-", in lower case; only 32
+// lower-case hex digits ever name a file or a session-server path.
 
+#include <condition_variable>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "dori/net/core/context.hpp"
 #include "dori/net/http.hpp"
-
-namespace dori_net::core {
-class Hooks;
-}
 
 namespace dori_net::social::skin_heads {
 
-// Skin PNG bytes, shared between the table and its readers.
+// Skin PNG bytes, shared between the list and its readers.
 using SkinBytes = std::shared_ptr<const std::string>;
-using HeadListener = std::function<void(const std::string& id, const SkinBytes& png)>;
+using Waiter = std::function<void(const SkinBytes& png)>;
+using HeadListener = std::function<void(const std::string& key)>;
 
-// Player id to skin bytes, behind a lock, with the listeners of changes.
-// Copies share one table.
-class HeadTable {
+inline constexpr std::size_t kMaxEntries = 300;
+
+// A one-shot result: pending until completed once.
+class HeadCell {
  public:
-  HeadTable();
-  SkinBytes get(const std::string& id) const;
-  // Replaces the entry of `id`.
-  void enter(const std::string& id, SkinBytes png);
-  void add_listener(HeadListener listener);
-  std::vector<HeadListener> listeners() const;
+  bool done() const;
+  SkinBytes value() const;
+  // Adds a waiter called by the completion; false (and not added) when the
+  // cell is already done.
+  bool add_waiter(Waiter waiter);
+  // Blocks until the cell is done; its value.
+  SkinBytes wait() const;
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
+  friend void complete(HeadCell& cell, SkinBytes value);
+  mutable std::mutex mutex_;
+  mutable std::condition_variable completed_;
+  bool done_ = false;
+  SkinBytes value_;
+  std::vector<Waiter> waiters_;
 };
 
-// The head cache's context.
-struct HeadCache {
-  std::filesystem::path data_dir;
-  dori_net::http::Agent agent;
-  std::shared_ptr<dori_net::core::Hooks> hooks;
-  HeadTable table;
+class Heads : public std::enable_shared_from_this<Heads> {
+ public:
+  Heads(std::shared_ptr<const core::SharedCore> context, dori_net::http::Agent agent);
+
+  const core::SharedCore& context() const { return *context_; }
+  const dori_net::http::Agent& agent() const { return agent_; }
+
+  // The cell of a key, or nothing.
+  std::shared_ptr<HeadCell> find(const std::string& key) const;
+  std::vector<std::string> keys() const;  // oldest first
+
+  void add_listener(HeadListener listener);
+  std::vector<std::shared_ptr<const HeadListener>> listeners() const;
+
+  // Skin addresses move from http to https; tests serving plain http on
+  // the loopback turn it off.
+  bool upgrade_http_textures = true;
+
+ private:
+  friend void remember(Heads& heads, std::string key, std::shared_ptr<HeadCell> cell);
+  std::shared_ptr<const core::SharedCore> context_;
+  dori_net::http::Agent agent_;
+  mutable std::mutex entries_mutex_;
+  std::vector<std::pair<std::string, std::shared_ptr<HeadCell>>> entries_;
+  mutable std::mutex listeners_mutex_;
+  std::vector<std::shared_ptr<const HeadListener>> listeners_;
 };
 
-// 32 hex digits: the only form of a player id that names a file or a
-// session-server path; anything else is refused before it is used.
+// 32 hex digits in any letter case: a player id in its plain form.
 bool is_plain_id(std::string_view id);
-// The player id of a UUID: without "-", lower-cased.
+// 32 lower-case hex digits: the only keys that name a head file.
+bool is_head_key(std::string_view key);
+// The key of a player id: without "-", lower-cased.
 std::string player_id(std::string_view uuid);
-// {data}/cache/heads/{id}.png; `id` must be a plain id.
-std::filesystem::path head_path(const std::filesystem::path& data_dir, std::string_view id);
+// {data}/cache/heads/{key}.png; `key` must be a head key.
+std::filesystem::path cache_path(const std::filesystem::path& data_dir, std::string_view key);
 
-// The player's skin from the session server, stored as the head file; without
-// `force` a head file younger than 6 hours is used instead. Nothing on failure
-// or for an id that is not plain.
-std::optional<std::string> fetch_skin(const HeadCache& cache, std::string_view id, bool force);
+// The player's skin: the head file while younger than 6 hours (unless
+// `force`), else from the session server, stored as the head file; on a
+// failure on the way the head file whatever its age. Nothing for a player
+// without a custom skin, or for a key that is not a head key. Blocks.
+std::optional<std::string> fetch_skin(const Heads& heads, std::string_view key, bool force);
 
-// The player's skin changed: writes the head file, enters the bytes in the
-// table and tells the listeners on the UI thread. The same bytes as the head
-// file only touch its modification time; a UUID whose player id is not plain
-// is ignored.
-void store_skin(HeadCache& cache, std::string_view uuid, std::string png);
+// Completes the cell once: stores the value, wakes waiting threads and calls
+// the waiters in order; a later completion is dropped.
+void complete(HeadCell& cell, SkinBytes value);
+std::shared_ptr<HeadCell> ready(SkinBytes value);
+// Puts the key's cell last, dropping an older entry of the key and, past
+// 300 entries, the oldest one.
+void remember(Heads& heads, std::string key, std::shared_ptr<HeadCell> cell);
+// The player's skin changed: the head file, a ready cell and the listeners
+// on the UI thread; the same bytes as the head file only make it fresh.
+void put_skin(Heads& heads, std::string_view player, std::string png);
+// Calls every listener with the key (UI thread).
+void notify(const Heads& heads, const std::string& key);
+// Fetches the player's skin with force; when it differs from the head file
+// held before, a ready cell and the listeners as put_skin.
+void refresh(Heads& heads, std::string_view player);
+// Every "http://" as "https://".
+std::string https_url(std::string_view text);
 
-// Enters the bytes in the table and posts the change to the listeners.
-void announce(HeadCache& cache, const std::string& id, std::string png);
-
-// The skin texture named by a session-server profile answer.
+// The skin texture named by a session-server profile answer (the property
+// named "textures").
 struct ProfileSkin {
   std::string url;
   bool slim = false;  // `metadata`.`model` is "slim"
 };
-// Reads `properties`, then the Base64 JSON of the "textures" one, then
-// `textures`.`SKIN`; nothing when the answer has no such skin.
 std::optional<ProfileSkin> profile_skin_texture(std::string_view body);
 // Asks the session server for the profile of `id` (10 s); nothing unless the
 // answer is 200 with a skin.
