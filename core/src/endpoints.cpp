@@ -44,6 +44,7 @@ Endpoints load(const std::filesystem::path& data_dir) {
       {"assets", &Endpoints::assets},
       {"javaRuntimes", &Endpoints::java_runtimes},
       {"modrinthApi", &Endpoints::modrinth_api},
+      {"modrinthCdn", &Endpoints::modrinth_cdn},
       {"fabricMeta", &Endpoints::fabric_meta},
       {"fabricMaven", &Endpoints::fabric_maven},
       {"ornitheMeta", &Endpoints::ornithe_meta},

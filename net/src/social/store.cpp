@@ -222,6 +222,15 @@ dori::Status save_pending_referral(const StoreState& store, const std::string& c
                                         std::string(dori_core::files::trim_java(code)));
 }
 
+StoreResult<Json> admin_grant_item(StoreState& store, const std::string& target,
+                                   const std::optional<std::string>& item_id, bool grant) {
+  Json body = Json::object();
+  body["target"] = target;
+  body["itemId"] = item_id ? Json(*item_id) : Json(nullptr);
+  body["grant"] = grant;
+  return api::post_json(store, "/v1/admin/store/item", body);
+}
+
 StoreResult<Json> admin_grant_coins(StoreState& store, const std::string& target, std::int32_t amount,
                                     const std::string& note) {
   Json body = Json::object();
@@ -281,6 +290,10 @@ bool Wishlist::add(const std::string& item_id) {
   items.push_back(item_id);
   capacity = grown(capacity, items.size());
   return true;
+}
+
+bool Wishlist::contains(const std::string& item_id) const {
+  return std::find(items.begin(), items.end(), item_id) != items.end();
 }
 
 bool Wishlist::remove(const std::string& item_id) {

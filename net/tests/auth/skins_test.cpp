@@ -8,6 +8,7 @@
 #include "dori/net/auth/skin.hpp"
 #include "dori/net/core/hooks.hpp"
 #include "dori/net/social/skin_heads.hpp"
+#include "social/social_fixture.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -48,26 +49,7 @@ std::string profile_with_skin(const std::string& url, const std::string& skin_ex
          R"("}, {"name": "other", "value": "e30="}]})";
 }
 
-class QueueHooks : public dori_net::core::Hooks {
- public:
-  void run_later(std::function<void()> task) override {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-  }
-  std::size_t run_all() {
-    std::vector<std::function<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
-    return tasks.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::function<void()>> tasks_;
-};
+using dori_net::social::testing::QueueHooks;
 
 class SkinsTest : public ::testing::Test {
  protected:
@@ -360,3 +342,54 @@ TEST_F(OwnSkinTest, NoActiveSkinRefreshesTheHead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadsTest, CellsCompleteOnceAndTheListKeepsTheRecentThreeHundred) {
+  auto core = std::make_shared<dori_net::core::SharedCore>();
+  auto list = std::make_shared<heads::Heads>(core, dori_net::http::Agent());
+  heads::remember(*list, "a", heads::ready(nullptr));
+  heads::remember(*list, "b", heads::ready(nullptr));
+  heads::remember(*list, "a", heads::ready(nullptr));
+  EXPECT_EQ(list->keys(), (std::vector<std::string>{"b", "a"}));
+  for (int i = 0; i < 299; ++i) heads::remember(*list, "k" + std::to_string(i), heads::ready(nullptr));
+  EXPECT_EQ(list->keys().size(), 300u);
+  EXPECT_EQ(list->keys().front(), "a");  // b, the oldest, went
+
+  heads::HeadCell cell;
+  std::vector<std::string> got;
+  ASSERT_TRUE(cell.add_waiter([&](const heads::SkinBytes& png) { got.push_back(png ? *png : "none"); }));
+  heads::complete(cell, std::make_shared<const std::string>("first"));
+  heads::complete(cell, std::make_shared<const std::string>("second"));
+  EXPECT_EQ(got, std::vector<std::string>{"first"});
+  EXPECT_EQ(*cell.wait(), "first");
+  EXPECT_FALSE(cell.add_waiter([](const heads::SkinBytes&) {}));
+
+  EXPECT_EQ(heads::https_url("http://a/http://b"), "https://a/https://b");
+  EXPECT_EQ(heads::https_url("https://a"), "https://a");
+}
+
+}  // namespace
+
+TEST_F(SkinsTest, FetchFallsBackToTheHeadFileOnlyWhenTheAnswerIsUnusable) {
+  write_file(heads::cache_path(dir_.path(), kId), "cached head");
+  struct Case {
+    const char* name;
+    Reply profile;
+    std::optional<std::string> expected;
+  };
+  const std::string no_skin = R"({"properties":[{"name":"textures","value":")" + base64(R"({"textures":{}})") + "\"}]}";
+  const Case cases[] = {
+      {"profile 404", Reply::json("{}", 404), "cached head"},
+      {"empty properties", Reply::json(R"({"properties":[]})"), "cached head"},
+      {"no SKIN", Reply::json(no_skin), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    server_.route("GET", profile_path(), c.profile);
+    EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, true), c.expected) << c.name;
+  }
+  server_.route("GET", profile_path(), Reply::json(profile_with_skin(server_.url("/skin.png"))));
+  server_.route("GET", "/skin.png", Reply::text("gone", 404));
+  EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, true), std::nullopt);
+  EXPECT_EQ(heads::fetch_skin(*head_cache_, "0123456789ABCDEF0123456789ABCDEF", true), std::nullopt);  // not a key
+}

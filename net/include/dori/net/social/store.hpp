@@ -40,6 +40,9 @@ struct Wishlist {
   bool add(const std::string& item_id);
   // Removes an id; the capacity stays.
   bool remove(const std::string& item_id);
+  // Whether the item is on the list (the welcome-gift flag is
+  // store::welcome_gift_available).
+  bool contains(const std::string& item_id) const;
 };
 
 // The wishlist with its lock held until the value goes.
@@ -142,6 +145,9 @@ StoreResult<dori_core::Json> claim_quest(StoreState& store, const std::string& q
 StoreResult<dori_core::Json> redeem_referral(StoreState& store, const std::string& code);
 // Keeps a referral code in config/pending-referral.txt until sign-in.
 dori::Status save_pending_referral(const StoreState& store, const std::string& code);
+// POST /v1/admin/store/item {"target", "itemId" (or null), "grant"}.
+StoreResult<dori_core::Json> admin_grant_item(StoreState& store, const std::string& target,
+                                              const std::optional<std::string>& item_id, bool grant);
 StoreResult<dori_core::Json> admin_grant_coins(StoreState& store, const std::string& target, std::int32_t amount,
                                                const std::string& note);
 

@@ -1,0 +1,114 @@
+#pragma once
+// A social client pointed at the loopback service world, with a UI-thread
+// queue the test runs by hand.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "dori/core/endpoints.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/core/hooks.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/testsupport/service_world.hpp"
+
+namespace dori_net::social::testing {
+
+using dori::testsupport::RecordedRequest;
+using dori::testsupport::Reply;
+using dori::testsupport::ServiceWorld;
+
+// The UI thread's queue: tasks wait until the test runs them.
+class QueueHooks : public core::Hooks {
+ public:
+  void run_later(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  std::size_t run_all() {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& task : tasks) task();
+    return tasks.size();
+  }
+  // Drops what never ran, as the UI does once it is gone.
+  void drop_all() {
+    std::lock_guard lock(mutex_);
+    tasks_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::function<void()>> tasks_;
+};
+
+class SocialTest : public ::testing::Test {
+ protected:
+  SocialTest() : saved_endpoints_(dori_core::endpoints::current()) {
+    auto endpoints = saved_endpoints_;
+    endpoints.session_server = world_.base_url();
+    dori_core::endpoints::install(endpoints);
+    core_->env.data_dir = world_.data_dir();
+    core_->hooks = hooks_;
+  }
+  ~SocialTest() override {
+    hooks_->drop_all();
+    dori_core::endpoints::install(saved_endpoints_);
+  }
+
+  dori::testsupport::FixtureServer& server() { return world_.server(); }
+  // The world serves the catalogue's files too.
+  void use_world_as_file_host() {
+    auto endpoints = dori_core::endpoints::current();
+    endpoints.modrinth_cdn = world_.base_url();
+    dori_core::endpoints::install(endpoints);
+  }
+  // The social object, made on first use so tests can set the context first.
+  Social& social() {
+    if (!social_) {
+      store_ = std::make_shared<store::StoreState>(core_, dori_net::http::Agent());
+      social_ = Social::create(core_, store_, dori_net::http::Agent());
+    }
+    return *social_;
+  }
+  store::StoreState& store() {
+    social();
+    return *store_;
+  }
+  void sign_in_token(const std::string& token = ServiceWorld::kToken) { core_->token->set(token); }
+  // The requests to `path`, in order.
+  std::vector<RecordedRequest> sent(const std::string& path) {
+    std::vector<RecordedRequest> out;
+    for (auto& request : world_.server().requests())
+      if (request.path == path) out.push_back(std::move(request));
+    return out;
+  }
+  // Waits (briefly, in real time) for a condition another thread makes true.
+  static bool eventually(const std::function<bool()>& condition,
+                         std::chrono::milliseconds at_most = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + at_most;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  dori_core::endpoints::Endpoints saved_endpoints_;
+  ServiceWorld world_;
+  std::shared_ptr<QueueHooks> hooks_ = std::make_shared<QueueHooks>();
+  std::shared_ptr<core::SharedCore> core_ = std::make_shared<core::SharedCore>();
+  std::shared_ptr<store::StoreState> store_;
+  std::shared_ptr<Social> social_;
+};
+
+}  // namespace dori_net::social::testing

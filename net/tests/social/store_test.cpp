@@ -1,0 +1,208 @@
+// The store state: wallet and balance replies, the catalogue's price tables,
+// the tour sale, the sample calendar, the wishlist and the referral code.
+
+#include "dori/net/social/store.hpp"
+
+#include <sys/stat.h>
+
+#include "dori/core/settings/json_file.hpp"
+#include "dori/net/social/api.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "social_fixture.hpp"
+
+namespace dori_net::social::testing {
+namespace {
+
+using dori_core::Json;
+namespace st = dori_net::social::store;
+
+class StoreTest : public SocialTest {
+ protected:
+  StoreTest() { sign_in_token(); }
+  int notified() {
+    if (!listening_) {
+      listening_ = true;
+      store().add_listener([this] { ++notified_; });
+    }
+    return notified_;
+  }
+  bool listening_ = false;
+  int notified_ = 0;
+};
+
+TEST_F(StoreTest, WalletRepliesReplaceTheWalletWhole) {
+  notified();
+  EXPECT_EQ(st::balance(store()), -1);
+  auto bad = st::apply_wallet(store(), Json::parse(R"({"balance":10})"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message, "Couldn't reach the Dori server");
+  EXPECT_FALSE(st::wallet_loaded(store()));
+  EXPECT_EQ(notified(), 0);
+
+  ASSERT_TRUE(st::apply_wallet(
+      store(), Json::parse(R"({"balance":"250","owned":["a",7,null,true,"a"],"owner":"TRUE","welcomeGiftUntil":9})")));
+  EXPECT_EQ(st::balance(store()), 250);
+  EXPECT_EQ(st::owned_ids(store()), (std::vector<std::string>{"7", "a", "true"}));
+  EXPECT_TRUE(st::is_owner(store()));
+  EXPECT_TRUE(st::wallet_loaded(store()));
+  EXPECT_EQ(notified(), 1);
+
+  ASSERT_TRUE(st::apply_wallet(store(), Json::parse(R"({"balance":4294967297,"owned":[],"owner":1})")));
+  EXPECT_EQ(st::balance(store()), 1);  // the low 32 bits
+  EXPECT_FALSE(st::is_owner(store()));
+  EXPECT_FALSE(st::apply_wallet(store(), Json::parse(R"({"balance":5})")));
+  EXPECT_EQ(st::balance(store()), 1);
+
+  core_->tour.not_owner = true;
+  ASSERT_TRUE(st::apply_wallet(store(), Json::parse(R"({"balance":0,"owned":[],"owner":true})")));
+  EXPECT_FALSE(st::is_owner(store()));
+}
+
+TEST_F(StoreTest, BalanceRepliesNeverFail) {
+  auto reply = st::apply_balance(store(), Json::parse(R"({"ok":1})"));
+  EXPECT_EQ(reply["ok"], 1);
+  EXPECT_EQ(st::balance(store()), -1);
+  st::apply_balance(store(), Json::parse(R"({"balance":0})"));
+  EXPECT_EQ(st::balance(store()), 0);
+
+  server().route("POST", "/v1/rewards/quest", Reply::json(R"({"balance":40})"));
+  ASSERT_TRUE(st::claim_quest(store(), "q1"));
+  EXPECT_EQ(st::balance(store()), 40);
+  EXPECT_EQ(sent("/v1/rewards/quest").at(0).body, R"({"questId":"q1"})");
+}
+
+TEST_F(StoreTest, ClaimGoesToTheWelcomeGiftOnlyWhileItIsOpen) {
+  auto serve = [&](const std::string& wallet) {
+    server().route("POST", "/v1/store/buy", Reply::json(wallet));
+    server().route("POST", "/v1/store/welcome-gift", Reply::json(wallet));
+  };
+  serve(R"({"balance":1,"owned":[]})");
+  for (const char* id : {"bundle:winter", "cape_x"}) ASSERT_TRUE(st::claim_item(store(), id));
+  serve(R"({"balance":1,"owned":[],"welcomeGift":true})");
+  ASSERT_TRUE(st::apply_wallet(store(), Json::parse(R"({"balance":1,"owned":[],"welcomeGift":true})")));
+  for (const char* id : {"bundle:winter", "cape_x", "bundle"}) ASSERT_TRUE(st::claim_item(store(), id));
+  std::vector<std::string> paths;
+  for (const auto& r : server().requests()) paths.push_back(r.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/v1/store/buy", "/v1/store/buy", "/v1/store/buy",
+                                              "/v1/store/welcome-gift", "/v1/store/welcome-gift"}));
+  EXPECT_EQ(sent("/v1/store/welcome-gift").at(0).body, R"({"itemId":"cape_x"})");
+}
+
+TEST_F(StoreTest, CatalogueTablesFollowOnlyRepliesWithItems) {
+  server().route("GET", "/v1/store/catalog",
+                 Reply::json(R"({"items":[{"id":"a","price":100,"fullPrice":200,"rarity":"EPIC"},
+                                          {"id":"b","fullPrice":50},{"id":"c","price":"x"}]})"));
+  ASSERT_TRUE(st::fetch_catalog(store()));
+  EXPECT_EQ(st::value_of(store(), "a", 0), 100);
+  EXPECT_EQ(st::value_of(store(), "b", 7), 7);
+  EXPECT_EQ(st::value_of(store(), "c", 7), 7);
+  EXPECT_EQ(st::full_price_of(store(), "a"), 200);
+  EXPECT_FALSE(st::full_price_of(store(), "b"));
+
+  server().route("GET", "/v1/store/catalog", Reply::json(R"({"currency":"EUR"})"));
+  ASSERT_TRUE(st::fetch_catalog(store()));
+  EXPECT_EQ(st::value_of(store(), "a", 0), 100);
+  EXPECT_EQ((*st::cached_object(store()))["currency"], "EUR");
+}
+
+TEST_F(StoreTest, TourSaleHalvesTheCoinPacks) {
+  core_->tour.on = true;
+  core_->tour.sale = true;
+  core_->tour.real_store = true;  // the real store: no sale
+  server().route("GET", "/v1/store/catalog", Reply::json(R"({"coinPacks":[{"price":"4.99"},{"price":3},{}],"items":[]})"));
+  auto real = st::fetch_catalog(store());
+  ASSERT_TRUE(real);
+  EXPECT_FALSE(real->contains("sale"));  // not the tour mode
+
+  core_->tour.real_store = false;  // the tour's sample catalogue, on sale
+  auto catalog = st::fetch_catalog(store());
+  ASSERT_TRUE(catalog);
+  const auto& sale = (*catalog)["sale"];
+  EXPECT_EQ(sale["percent"], 50);
+  EXPECT_EQ(sale["until"].get<std::int64_t>() - sale["from"].get<std::int64_t>(), 349'200'000);
+  const auto& first = (*catalog)["coinPacks"][0];
+  EXPECT_EQ(first["fullPrice"], 4.99);
+  EXPECT_EQ(first["price"], 2.5);
+  EXPECT_EQ(server().requests().size(), 1u);
+}
+
+TEST_F(StoreTest, SampleCalendar) {
+  auto plain = advent::sample(*core_, false);
+  EXPECT_EQ(plain["today"], 21);
+  EXPECT_EQ(plain["days"][19]["state"], "opened");
+  EXPECT_EQ(plain["days"][17]["state"], "missed");
+  EXPECT_EQ(plain["days"][21]["state"], "locked");
+  EXPECT_EQ(plain["days"][20]["state"], "today");
+  auto opened = advent::sample(*core_, true);
+  EXPECT_EQ(opened["days"][20]["state"], "opened");
+  EXPECT_EQ(opened["reward"]["id"], "cape_silent_night");
+  EXPECT_EQ(opened["days"][20]["reward"], opened["reward"]);
+
+  core_->tour.advent_day = "30";
+  auto late = advent::sample(*core_, true);
+  for (int day : {3, 8, 13, 18, 23}) EXPECT_EQ(late["days"][day - 1]["state"], "missed") << day;
+  EXPECT_EQ(late["days"][0]["state"], "opened");
+  EXPECT_FALSE(late.contains("reward"));
+
+  struct Case {
+    const char* text;
+    const char* query;
+  };
+  for (const Case& c : {Case{" 5 ", "?day=5"}, Case{"a b", "?day=a+b"}, Case{"   ", ""}}) {
+    core_->tour.advent_day = c.text;
+    EXPECT_EQ(advent::day_query(*core_), c.query) << c.text;
+  }
+}
+
+TEST_F(StoreTest, ReferralCodes) {
+  core_->tour.on = true;
+  auto tour = st::redeem_referral(store(), "AB12");
+  ASSERT_FALSE(tour);
+  EXPECT_EQ(tour.error().message, "No player has that code");
+  EXPECT_EQ(tour.error().status, 404);
+  EXPECT_TRUE(server().requests().empty());
+
+  ASSERT_TRUE(st::save_pending_referral(store(), " AB12\n"));
+  EXPECT_EQ(dori::testsupport::read_file(world_.data_dir() / "config/pending-referral.txt"), "AB12");
+
+  dori::testsupport::TempDir blocked;
+  dori::testsupport::write_file(blocked / "config", "a file where the folder belongs");
+  core_->env.data_dir = blocked.path();
+  EXPECT_FALSE(st::save_pending_referral(store(), "X"));
+}
+
+TEST_F(StoreTest, WishlistLoadsOnceAndKeepsJavaSetOrder) {
+  const auto path = dori_core::settings::account_config_path(world_.data_dir(), "wishlist.json");
+  dori::testsupport::write_file(path, R"(["x","x","",12,false,{},null])");
+  {
+    auto list = wishlist::load(store());
+    EXPECT_EQ(list->items, (std::vector<std::string>{"x", "", "12", "false"}));
+  }
+  dori::testsupport::write_file(path, R"(["y"])");
+  EXPECT_EQ(wishlist::load(store())->items.size(), 4u);  // read once per process
+
+  wishlist::Wishlist list;
+  for (int i = 1; i <= 11; ++i) list.add("i" + std::to_string(i));
+  EXPECT_EQ(list.capacity, 16u);
+  list.add("i12");
+  EXPECT_EQ(list.capacity, 32u);
+  EXPECT_TRUE(list.contains("i12"));
+  list.remove("i12");
+  EXPECT_FALSE(list.contains("i12"));
+  EXPECT_EQ(list.capacity, 32u);
+
+  EXPECT_EQ(wishlist::file_order({"b", "q", "a"}, 16), (std::vector<std::string>{"q", "a", "b"}));
+  EXPECT_EQ(wishlist::file_order({"b", "q", "a"}, 32), (std::vector<std::string>{"a", "b", "q"}));
+}
+
+TEST_F(StoreTest, WishlistChangeAndCoinGrantBodies) {
+  server().route("POST", "/v1/store/wishlist", Reply::json("{}"));
+  server().route("POST", "/v1/admin/store/coins", Reply::json("{}"));
+  wishlist::post_change(store(), "cape_1", true);
+  ASSERT_TRUE(st::admin_grant_coins(store(), "p", 5, "gift"));
+  EXPECT_EQ(sent("/v1/store/wishlist").at(0).body, R"({"itemId":"cape_1","on":true})");
+  EXPECT_EQ(sent("/v1/admin/store/coins").at(0).body, R"({"target":"p","amount":5,"note":"gift"})");
+}
+
+}  // namespace
+}  // namespace dori_net::social::testing

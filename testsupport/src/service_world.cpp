@@ -1,0 +1,41 @@
+#include "dori/testsupport/service_world.hpp"
+
+#include <fstream>
+
+namespace dori::testsupport {
+
+ServiceWorld::ServiceWorld() {
+  serve_at(server_.base_url());
+  server_.route("POST", "/v1/session/challenge", Reply::json(std::string(R"({"serverId":")") + kServerId + "\"}"));
+  server_.route("POST", "/session/minecraft/join", Reply::text("", 204));
+  server_.route("POST", "/v1/session/verify", Reply::json(std::string(R"({"sessionToken":")") + kToken + "\"}"));
+  server_.route("POST", "/v1/session/end-game", Reply::json("{}"));
+  server_.route("POST", "/v1/heartbeat", Reply::json(R"({"ok":true})"));
+  server_.route("GET", "/v1/social/state",
+                Reply::json(std::string(R"({"me":{"uuid":")") + kPlayer +
+                            R"(","username":"Alex","invisible":false},"friends":[],"incoming":[],"outgoing":[],)"
+                            R"("blocked":[],"seq":5})"));
+  server_.route("GET", "/v1/party/state", Reply::json(R"({"party":null,"invites":[]})"));
+  server_.route("GET", "/v1/web/pending", Reply::json(R"({"code":null})"));
+  server_.route("GET", "/v1/staffpanel/pending", Reply::json(R"({"code":null})"));
+  poll_sequence({poll_reply(5, "[]")});
+}
+
+void ServiceWorld::serve_at(const std::string& address) {
+  std::filesystem::create_directories(dir_ / "config");
+  std::ofstream(dir_ / "config/network.json", std::ios::trunc) << R"({"serverUrl": ")" << address << "\"}";
+}
+
+Reply ServiceWorld::poll_reply(std::int64_t seq, const std::string& events_json, std::chrono::milliseconds delay) {
+  Reply reply = Reply::json(R"({"seq":)" + std::to_string(seq) + R"(,"events":)" + events_json + "}");
+  reply.delay = delay;
+  return reply;
+}
+
+Reply ServiceWorld::silent() {
+  Reply reply;
+  reply.silent = true;
+  return reply;
+}
+
+}  // namespace dori::testsupport
