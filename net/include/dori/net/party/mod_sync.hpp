@@ -1,0 +1,120 @@
+#pragma once
+// Party mod sync: a member's profile takes the party leader's shared mod
+// list (jars from the catalogue's file host, checked by SHA-1, cached in
+// cache/party-mods) and gets its own jars back from party-backup/mods after
+// leaving. party-sync.json in the profile folder marks a synced profile; it
+// is written, with a pending mark, before any jar moves, so an interrupted
+// sync is still restored. Own jars of the launcher never move, and jars are
+// moved with renames that never replace a file.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/json.hpp"
+#include "dori/net/http.hpp"
+#include "dori/result.hpp"
+
+namespace dori_net::social {
+class Social;
+}
+
+namespace dori_net::party {
+
+// The path's last component as text (invalid UTF-8 replaced by U+FFFD);
+// empty when it has none (empty, "..", the root).
+std::string file_name_text(const std::filesystem::path& path);
+
+}  // namespace dori_net::party
+
+namespace dori_net::party::mod_sync {
+
+using dori_core::Json;
+using dori_core::instance::Instance;
+
+struct Applied {
+  std::vector<std::string> missing;  // shared mods not installed, in list order
+  std::size_t installed = 0;         // jars copied into the mods folder
+};
+
+// Shared by every caller for the whole run.
+struct Context {
+  std::mutex lock;  // the right to change party-synced files
+  std::filesystem::path data_dir;
+  dori_net::http::Agent agent;
+};
+
+// The UI thread's memory between calls of apply.
+struct Tracker {
+  std::shared_ptr<social::Social> social;
+  std::filesystem::path data_dir;
+  std::set<std::string> announced;  // party-invite keys
+  std::set<std::int64_t> offered;   // "setAt" values
+};
+
+struct Invite {
+  Json invite;
+};
+struct Offer {
+  Instance profile;
+  Json list;
+  std::string leader_name;
+};
+struct Restore {
+  Instance profile;
+  std::string reason;
+};
+struct Launch {
+  Instance profile;
+  std::string leader_name;
+  std::optional<std::string> server;
+};
+struct Refresh {};
+using Action = std::variant<Invite, Offer, Restore, Launch, Refresh>;
+
+using Progress = std::function<void(const std::string&)>;
+
+// What the UI must do after the social state changed (UI thread).
+void apply(Tracker& tracker, const std::optional<Instance>& selected, std::vector<Action>& actions);
+// Invite, once per party and sender in this run.
+void note_invite(Tracker& tracker, const Json& invite, std::vector<Action>& actions);
+
+// Applies the shared list to the profile (restoring it first when it is
+// synced); blocks, takes the lock.
+dori::Result<Applied> sync_profile(Context& context, const Instance& profile, const Json& list,
+                                   const std::string& leader, const Progress& progress);
+// Gives the profile its own jars and version back; party jars it did not
+// install are moved to party-aside, not deleted. The caller holds the lock.
+dori::Status restore(Context& context, const Instance& profile, const Progress& progress);
+// GET of `url` into `destination` through "{}.part", kept only when its
+// SHA-1 matches (ASCII case ignored).
+dori::Status download_mod(const Context& context, const std::string& url, const std::filesystem::path& destination,
+                          const std::string& sha1);
+
+// The member's jars (".jar" and ".jar.disabled", own jars left out).
+dori::Result<std::vector<std::filesystem::path>> list_mod_jars(const std::filesystem::path& folder);
+// Starts with "dado-divovu-" or "fabric-api-", ASCII case ignored.
+bool is_own_jar(std::string_view name);
+std::string sha1_hex(std::string_view bytes);
+bool is_synced(const std::filesystem::path& data_dir, const Instance& profile);
+std::filesystem::path sync_file(const std::filesystem::path& data_dir, const Instance& profile);
+std::filesystem::path backup_dir(const std::filesystem::path& data_dir, const Instance& profile);
+dori::Status save_profile(const std::filesystem::path& data_dir, const Instance& profile);
+void log_warning(std::string_view text);
+std::filesystem::path join_name(const std::filesystem::path& folder, std::string name);
+// The shared version when it exists and differs from the profile's.
+std::optional<std::string> changed_version(const std::optional<std::string>& shared,
+                                           const std::optional<std::string>& own);
+// The URL when it lies on the catalogue's file host (https), else none.
+std::optional<std::string> cdn_url(const std::optional<std::string>& url);
+
+}  // namespace dori_net::party::mod_sync

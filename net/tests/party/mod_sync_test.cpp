@@ -1,0 +1,235 @@
+// Party mod sync on real profile folders: the leader's jars from the
+// loopback file host, the member's jars kept in the backup and brought back.
+
+#include "dori/net/party/mod_sync.hpp"
+
+#include "dori/core/instance/paths.hpp"
+#include "dori/core/launch/supported_versions.hpp"
+#include "dori/net/social/party.hpp"
+#include "social/social_fixture.hpp"
+
+namespace dori_net::party::mod_sync {
+namespace {
+
+namespace fs = std::filesystem;
+using dori::testsupport::read_file;
+using dori::testsupport::write_file;
+using social::testing::Reply;
+
+// Every file name below `folder`, relative and sorted.
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return out;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) out.push_back(fs::relative(entry.path(), folder).string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class ModSyncTest : public social::testing::SocialTest {
+ protected:
+  ModSyncTest() {
+    use_world_as_file_host();
+    context_.data_dir = world_.data_dir();
+    profile_.id = "p1";
+    profile_.name = "Mine";
+    profile_.mc_version = "0.0.1";
+    EXPECT_TRUE(Instance::save(world_.data_dir(), profile_));
+  }
+  fs::path mods() const { return dori_core::instance::mods_dir(world_.data_dir(), "p1"); }
+  fs::path folder() const { return dori_core::instance::dir(world_.data_dir(), "p1"); }
+  std::string stored_version() {
+    for (const auto& p : dori_core::instance::load_all(world_.data_dir()))
+      if (p.id == profile_.id) return p.mc_version.value_or("null");
+    return "missing";
+  }
+  // A list entry served by the file host.
+  Json served(const std::string& file, const std::string& bytes) {
+    server().route("GET", "/data/" + file, Reply::text(bytes));
+    return Json{{"file", file}, {"sha1", sha1_hex(bytes)}, {"url", world_.base_url() + "/data/" + file}};
+  }
+  dori::Result<Applied> sync(const Json& list) {
+    return sync_profile(context_, profile_, list, "Leader", [this](const std::string& text) { progress_.push_back(text); });
+  }
+  dori::Status restore_now() {
+    std::lock_guard lock(context_.lock);
+    return restore(context_, profile_, [this](const std::string& text) { progress_.push_back(text); });
+  }
+
+  Context context_;
+  Instance profile_;
+  std::vector<std::string> progress_;
+};
+
+TEST_F(ModSyncTest, SyncKeepsTheMembersJarsAndRestoreBringsThemBack) {
+  const std::string newest = dori_core::launch::SupportedVersion::all().back().mc_version;
+  for (const char* name : {"mine.jar", "off.JAR.disabled", "Fabric-API-1.jar", "DADO-divovu-2.jar", "notes.txt"})
+    write_file(mods() / name, std::string("own ") + name);
+  const std::string cached_bytes = "cached jar";
+  write_file(world_.data_dir() / "cache/party-mods" / (sha1_hex(cached_bytes) + ".jar"), cached_bytes);
+  std::string upper = sha1_hex(cached_bytes);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Json cached_entry{{"file", "b.jar"}, {"sha1", upper}};
+  Json other_host = served("c.jar", "c");
+  other_host["url"] = "https://elsewhere.example/c.jar";
+  Json list{{"mods",
+             Json::array({served("a.jar", "party a"), cached_entry, Json{{"file", "../evil.jar"}, {"sha1", "00"}},
+                          Json{{"file", "x\\y.jar"}, {"sha1", "00"}}, other_host,
+                          Json{{"file", "d.jar"}, {"sha1", "ab..cd"}}, served("dado-divovu-9.jar", "theirs"), 7})},
+            {"mcVersion", newest},
+            {"profile", "Leader's pack"},
+            {"setAt", 77}};
+
+  auto applied = sync(list);
+  ASSERT_TRUE(applied) << applied.error().text();
+  EXPECT_EQ(applied->missing, (std::vector<std::string>{"c.jar", "d.jar"}));
+  EXPECT_EQ(applied->installed, 2u);
+  EXPECT_EQ(files_in(mods()), (std::vector<std::string>{"DADO-divovu-2.jar", "Fabric-API-1.jar", "a.jar", "b.jar",
+                                                         "notes.txt"}));
+  EXPECT_EQ(read_file(mods() / "a.jar"), "party a");
+  EXPECT_EQ(files_in(folder() / "party-backup"), (std::vector<std::string>{"mods/mine.jar", "mods/off.JAR.disabled"}));
+  EXPECT_EQ(stored_version(), newest);
+  EXPECT_EQ(server().count("GET", "/data/dado-divovu-9.jar"), 0u);
+  EXPECT_EQ(progress_, (std::vector<std::string>{"Downloading a.jar (1/8)", "Backing up your mods"}));
+  EXPECT_EQ(sent("/data/a.jar").at(0).header("User-Agent"), "DadoDivovuLauncher");
+
+  auto record = Json::parse(read_file(sync_file(world_.data_dir(), profile_)));
+  std::vector<std::string> keys;
+  for (const auto& item : record.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"originalMcVersion", "leader", "profile", "setAt", "appliedAt", "installed"}));
+  EXPECT_EQ(record["originalMcVersion"], "0.0.1");
+  EXPECT_EQ(record["setAt"], 77);
+  EXPECT_TRUE(is_synced(world_.data_dir(), profile_));
+
+  write_file(mods() / "new.jar", "added by the member while synced");
+  profile_.mc_version = newest;
+  progress_.clear();
+  ASSERT_TRUE(restore_now());
+  EXPECT_EQ(files_in(mods()), (std::vector<std::string>{"DADO-divovu-2.jar", "Fabric-API-1.jar", "mine.jar",
+                                                         "notes.txt", "off.JAR.disabled"}));
+  EXPECT_EQ(files_in(folder() / "party-aside"), std::vector<std::string>{"new.jar"});
+  EXPECT_FALSE(fs::exists(folder() / "party-backup"));
+  EXPECT_FALSE(is_synced(world_.data_dir(), profile_));
+  EXPECT_EQ(stored_version(), "0.0.1");
+  EXPECT_EQ(progress_, std::vector<std::string>{"Restoring your mods"});
+}
+
+TEST_F(ModSyncTest, BadDownloadsAreMissingAndLeaveNothing) {
+  Json wrong = served("a.jar", "bytes");
+  wrong["sha1"] = sha1_hex("other bytes");
+  server().route("GET", "/data/gone.jar", Reply::text("", 404));
+  Json gone{{"file", "gone.jar"}, {"sha1", sha1_hex("x")}, {"url", world_.base_url() + "/data/gone.jar"}};
+  auto applied = sync(Json{{"mods", Json::array({wrong, gone})}});
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(applied->missing, (std::vector<std::string>{"a.jar", "gone.jar"}));
+  EXPECT_TRUE(files_in(world_.data_dir() / "cache/party-mods").empty());
+  EXPECT_EQ(download_mod(context_, world_.base_url() + "/data/gone.jar", world_.data_dir() / "x.jar", "00").error().text(),
+            "HTTP 404");
+}
+
+TEST_F(ModSyncTest, ListWithoutModsStillBacksUpAndRecords) {
+  write_file(mods() / "mine.jar", "own");
+  profile_.mc_version.reset();
+  auto applied = sync(Json{{"mcVersion", "0.0.0-unknown"}});
+  ASSERT_TRUE(applied);
+  EXPECT_TRUE(applied->missing.empty());
+  EXPECT_EQ(applied->installed, 0u);
+  EXPECT_TRUE(files_in(mods()).empty());
+  EXPECT_TRUE(is_synced(world_.data_dir(), profile_));
+  EXPECT_EQ(progress_.back(), "The leader plays Minecraft 0.0.0-unknown, which this launcher doesn't support - keeping null");
+  EXPECT_FALSE(Json::parse(read_file(sync_file(world_.data_dir(), profile_))).contains("originalMcVersion"));
+}
+
+TEST_F(ModSyncTest, AnInterruptedSyncLosesNoJarAndIsRestored) {
+  write_file(mods() / "mine.jar", "current");
+  write_file(folder() / "party-backup/mods/mine.jar", "left from before");  // the backup name is taken
+  auto failed = sync(Json{{"mods", Json::array({served("a.jar", "party a")})}, {"setAt", 5}});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(read_file(mods() / "mine.jar"), "current");
+  EXPECT_EQ(read_file(folder() / "party-backup/mods/mine.jar"), "left from before");
+  ASSERT_TRUE(is_synced(world_.data_dir(), profile_));  // marked pending before anything moved
+
+  ASSERT_TRUE(restore_now());
+  EXPECT_EQ(read_file(mods() / "mine.jar"), "left from before");
+  EXPECT_EQ(read_file(folder() / "party-aside/mine.jar"), "current");
+  EXPECT_FALSE(is_synced(world_.data_dir(), profile_));
+}
+
+TEST_F(ModSyncTest, ResyncRestoresFirstAndProfilesWithoutIdsAreRefused) {
+  write_file(mods() / "mine.jar", "own");
+  ASSERT_TRUE(sync(Json{{"mods", Json::array({served("a.jar", "one")})}, {"setAt", 1}}));
+  ASSERT_TRUE(sync(Json{{"mods", Json::array({served("b.jar", "two")})}, {"setAt", 2}}));
+  EXPECT_EQ(files_in(mods()), std::vector<std::string>{"b.jar"});
+  EXPECT_EQ(files_in(folder() / "party-backup"), std::vector<std::string>{"mods/mine.jar"});
+  EXPECT_FALSE(fs::exists(folder() / "party-aside"));
+
+  for (const std::optional<std::string>& id : {std::optional<std::string>(), std::optional<std::string>(".."),
+                                                std::optional<std::string>("")}) {
+    Instance bad = profile_;
+    bad.id = id;
+    EXPECT_FALSE(sync_profile(context_, bad, Json::object(), "Leader", {}));
+    std::lock_guard lock(context_.lock);
+    EXPECT_FALSE(restore(context_, bad, {}));
+  }
+}
+
+TEST_F(ModSyncTest, OffersOnceRestoresWhenSharingStopsAndAnnouncesInvitesOnce) {
+  social();
+  Tracker tracker{social_, world_.data_dir(), {}, {}};
+  std::vector<Action> actions;
+  apply(tracker, profile_, actions);
+  EXPECT_TRUE(actions.empty());  // no session
+
+  sign_in_token();
+  social::State state;
+  state.me = social::Me{"me", "Alex", false};
+  {
+    auto guard = social().lock_state();
+    guard->state = state;
+    guard->party = Json{{"leader", "lead"},
+                        {"members", Json::array({Json{{"uuid", "lead"}, {"name", "Rob"}}})},
+                        {"sync", {{"setAt", 9}, {"mods", Json::array()}}}};
+    guard->invites = {Json{{"party", "x"}, {"from", "a"}}, Json{{"party", "x"}, {"from", "a"}},
+                      Json{{"party", "y"}, {"from", "a"}}};
+  }
+  apply(tracker, profile_, actions);
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<Invite>(actions[0]));
+  EXPECT_TRUE(std::holds_alternative<Invite>(actions[1]));
+  ASSERT_TRUE(std::holds_alternative<Offer>(actions[2]));
+  EXPECT_EQ(std::get<Offer>(actions[2]).leader_name, "Rob");
+  actions.clear();
+  apply(tracker, profile_, actions);
+  EXPECT_TRUE(actions.empty());  // offered once, invites announced once
+
+  ASSERT_TRUE(sync(Json{{"setAt", 9}}));
+  social().lock_state()->party = Json{{"leader", "lead"}};  // sharing stopped
+  apply(tracker, profile_, actions);
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(std::get<Restore>(actions[0]).reason, "The leader stopped sharing their mods");
+  actions.clear();
+  social().lock_state()->party.reset();
+  apply(tracker, profile_, actions);
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(std::get<Restore>(actions[0]).reason, "You left the party");
+}
+
+TEST(ModSyncNamesTest, SmallRules) {
+  EXPECT_TRUE(is_own_jar("Dado-Divovu-1.21.jar"));
+  EXPECT_TRUE(is_own_jar("FABRIC-API-0.1.jar"));
+  EXPECT_FALSE(is_own_jar("fabric-api.jar"));
+  EXPECT_EQ(changed_version("1.21", "1.20"), "1.21");
+  EXPECT_EQ(changed_version("1.21", "1.21"), std::nullopt);
+  EXPECT_EQ(changed_version(std::nullopt, "1.21"), std::nullopt);
+  EXPECT_EQ(sha1_hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(file_name_text("/a/b\xff.jar"), "b\xef\xbf\xbd.jar");
+  EXPECT_EQ(file_name_text("/a/.."), "");
+  EXPECT_EQ(cdn_url("https://cdn.modrinth.com/data/x.jar"), "https://cdn.modrinth.com/data/x.jar");
+  EXPECT_EQ(cdn_url("https://cdn.modrinth.com.evil.example/x.jar"), std::nullopt);
+  EXPECT_EQ(cdn_url(std::nullopt), std::nullopt);
+}
+
+}  // namespace
+}  // namespace dori_net::party::mod_sync
