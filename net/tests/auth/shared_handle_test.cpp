@@ -105,3 +105,68 @@ TEST_F(SharedHandleTest, GameEndedTellsTheServiceOnAThreadOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+class SystemServiceTest : public SharedHandleTest {
+ protected:
+  SystemServiceTest() {
+    serve_at(server_.base_url());
+    context_.core->token->set("tok");
+    handle_ = dori_net::auth::make_shared_handle(context_);
+  }
+  std::shared_ptr<dori_system::Service> handle_;
+};
+
+TEST_F(SystemServiceTest, AddressBuildsAndReports) {
+  EXPECT_EQ(handle_->server_url(), server_.base_url());
+  server_.route("GET", "/v1/tester/builds", Reply::json(R"({"other":1})"));
+  auto none = handle_->tester_builds();
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+  server_.route("GET", "/v1/tester/builds", Reply::json(R"({"builds":[{"v":"1"},{"v":"2"}]})"));
+  auto builds = handle_->tester_builds();
+  ASSERT_TRUE(builds);
+  ASSERT_EQ(builds->size(), 2u);
+  EXPECT_EQ((*builds)[1]["v"], "2");
+
+  server_.route("POST", "/v1/reports", Reply::json(R"({"id":"r-7"})"));
+  EXPECT_EQ(handle_->reports(dori_core::Json{{"kind", "update"}}).value(), "r-7");
+  server_.route("POST", "/v1/reports", Reply::json(R"({"error":"Too many reports"})", 429));
+  auto refused = handle_->reports(dori_core::Json::object());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "Too many reports");
+  EXPECT_EQ(refused.error().kind, dori::ErrorKind::HttpStatus);
+
+  serve_at("  ");
+  EXPECT_FALSE(handle_->server_url());
+  handle_->game_ended();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(server_.count("POST", "/v1/session/end-game"), 0u);
+}
+
+TEST_F(SystemServiceTest, TesterFileStreamsWithProgressAndLeavesNoPartOnFailure) {
+  const std::string body(200'000, 'x');
+  server_.route("GET", "/v1/tester/file", Reply::text(body));
+  const auto destination = dir_ / "updates/new/launcher.zip";
+  std::vector<double> seen;
+  ASSERT_TRUE(handle_->tester_file("2.0 beta", "a&b.zip", 100'000, destination, [&](double f) { seen.push_back(f); }));
+  EXPECT_EQ(read_file(destination), body);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "updates/new/launcher.zip.part"));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 1.0);
+  EXPECT_EQ(server_.requests().back().query, "version=2.0+beta&name=a%26b.zip");
+  EXPECT_EQ(server_.requests().back().header("Authorization"), "Bearer tok");
+
+  seen.clear();
+  ASSERT_TRUE(handle_->tester_file("2", "f", 0, destination, [&](double f) { seen.push_back(f); }));
+  EXPECT_TRUE(seen.empty());  // the size is unknown
+
+  server_.route("GET", "/v1/tester/file", Reply::text("missing", 404));
+  auto missing = handle_->tester_file("2", "f", 0, dir_ / "other.zip", {});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "Download failed (404)");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "other.zip.part"));
+}
+
+}  // namespace

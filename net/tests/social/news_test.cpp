@@ -1,0 +1,120 @@
+// The news and reports client against the loopback service.
+
+#include "dori/net/social/news.hpp"
+
+#include "social_fixture.hpp"
+
+namespace dori_net::social::testing {
+namespace {
+
+using dori::testsupport::read_file;
+using dori::testsupport::write_file;
+using dori_core::Json;
+
+class NewsTest : public SocialTest {
+ protected:
+  news_api::Client client() { return {core_, dori_net::http::Agent()}; }
+  std::filesystem::path cache() const { return world_.data_dir() / "cache/news.json"; }
+  const std::string picture_ = std::string(32, 'a') + ".png";
+};
+
+TEST_F(NewsTest, RefreshKeepsACopyAndFallsBackToIt) {
+  server().route("GET", "/v1/news", Reply::json(R"({"posts":[{"id":"x"}]})"));
+  auto feed = news::refresh(client());
+  ASSERT_TRUE(feed);
+  EXPECT_EQ(read_file(cache()), R"({"posts":[{"id":"x"}]})");
+
+  world_.serve_at("  ");
+  auto offline = news::refresh(client());
+  ASSERT_TRUE(offline);
+  EXPECT_EQ((*offline)["posts"][0]["id"], "x");
+  write_file(cache(), "[1]");  // not an object: no copy
+  auto off = news::refresh(client());
+  ASSERT_FALSE(off);
+  EXPECT_EQ(off.error().message, "The Dori server is turned off in the launcher settings");
+}
+
+TEST_F(NewsTest, ReplyRulesWithoutTheStoresSignInText) {
+  struct Case {
+    Reply reply;
+    std::string message;
+    std::uint16_t status;
+  };
+  const Case cases[] = {
+      {Reply::text("not json"), "Couldn't reach the Dori server", 0},
+      {Reply::json(R"({"error":"gone"})", 404), "gone", 404},
+      {Reply::text("<html>", 500), "Request failed (HTTP 500)", 500},
+      {Reply::json(R"({"error":"Sign in"})", 401), "Sign in", 401},
+  };
+  for (const auto& c : cases) {
+    server().route("GET", "/v1/news", c.reply);
+    auto got = news::refresh(client());
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().message, c.message);
+    EXPECT_EQ(got.error().status, c.status);
+  }
+}
+
+TEST_F(NewsTest, TourShowsTheSampleFeed) {
+  core_->tour.on = true;
+  auto feed = news::refresh(client());
+  ASSERT_TRUE(feed);
+  EXPECT_EQ((*feed)["posts"].size(), 3u);
+  EXPECT_EQ((*feed)["polls"].size(), 1u);
+  EXPECT_EQ((*feed)["posts"][0]["blocks"][0].begin().key(), "type");
+  EXPECT_EQ(news::cached(client()), feed.value());
+  EXPECT_FALSE(news::image(client(), picture_));
+  EXPECT_TRUE(server().requests().empty());
+}
+
+TEST_F(NewsTest, PicturesByCheckedNamesOnly) {
+  for (std::string name : {"../" + std::string(29, 'a') + ".png", std::string(32, 'A') + ".png",
+                           std::string(31, 'a') + ".png", std::string(32, 'a') + ".gif"}) {
+    EXPECT_FALSE(news::image(client(), name)) << name;
+  }
+  EXPECT_TRUE(server().requests().empty());
+
+  server().route("GET", "/v1/news/image/" + picture_, Reply::text("png bytes"));
+  EXPECT_EQ(news::image(client(), picture_), "png bytes");
+  EXPECT_EQ(read_file(world_.data_dir() / "cache/news-images" / picture_), "png bytes");
+  EXPECT_EQ(news::image(client(), picture_), "png bytes");
+  EXPECT_EQ(server().count("GET", "/v1/news/image/" + picture_), 1u);
+  EXPECT_EQ(sent("/v1/news/image/" + picture_).at(0).headers.count("Authorization"), 0u);
+
+  const std::string other = std::string(32, 'b') + ".jpg";
+  server().route("GET", "/v1/news/image/" + other, Reply::text("jpg"));
+  std::filesystem::remove_all(world_.data_dir() / "cache/news-images");
+  write_file(world_.data_dir() / "cache/news-images", "a file where the folder belongs");
+  EXPECT_FALSE(news::image(client(), other));
+}
+
+TEST_F(NewsTest, UploadsReportsAndGrants) {
+  sign_in_token("t");
+  server().route("POST", "/v1/admin/news/image", Reply::json(R"({"id":")" + picture_ + "\"}"));
+  auto uploaded = news::upload_image(client(), "picture");
+  ASSERT_TRUE(uploaded);
+  EXPECT_EQ(*uploaded, picture_);
+  EXPECT_EQ(read_file(world_.data_dir() / "cache/news-images" / picture_), "picture");
+  const auto upload = sent("/v1/admin/news/image").at(0);
+  EXPECT_EQ(upload.header("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(upload.header("Authorization"), "Bearer t");
+
+  server().route("POST", "/v1/reports", Reply::json(R"({"id":42})"));
+  EXPECT_EQ(reports::submit(client(), Json{{"kind", "bug"}}).value(), "42");
+  server().route("POST", "/v1/reports", Reply::json(R"({"ok":true})"));
+  EXPECT_EQ(reports::submit(client(), Json::object()).error().message, "Couldn't reach the Dori server");
+
+  server().route("GET", "/v1/admin/reports/get", Reply::json(R"({"id":"a b"})"));
+  ASSERT_TRUE(reports::get(client(), "a b&c"));
+  EXPECT_EQ(sent("/v1/admin/reports/get").at(0).query, "id=a+b%26c");
+  server().route("POST", "/v1/admin/reports/status", Reply::json("{}"));
+  EXPECT_TRUE(reports::set_status(client(), "r1", "closed"));
+  EXPECT_EQ(sent("/v1/admin/reports/status").at(0).body, R"({"id":"r1","status":"closed"})");
+
+  server().route("POST", "/v1/admin/store/item", Reply::json("{}"));
+  ASSERT_TRUE(store::admin_grant_item(store(), "p", std::nullopt, true));
+  EXPECT_EQ(sent("/v1/admin/store/item").at(0).body, R"({"target":"p","itemId":null,"grant":true})");
+}
+
+}  // namespace
+}  // namespace dori_net::social::testing
