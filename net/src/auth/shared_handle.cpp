@@ -27,7 +27,9 @@ dori::Error system_error(const social::api::StoreError& error) {
   return dori::Error(error.status ? dori::ErrorKind::HttpStatus : dori::ErrorKind::Other, error.message);
 }
 
-dori::Error io_error(int error) { return system_error(social::tester::io_failure(std::error_code(error, std::generic_category()))); }
+dori::Error io_error(int error) {
+  return system_error(social::tester::io_failure(std::error_code(error, std::generic_category())));
+}
 
 }  // namespace
 

@@ -78,7 +78,8 @@ void remove_unused(WorldWorker& worker) {
     if (now - at < kRemovableAfterMs) continue;
     const std::string folder = fs::absolute(dori_core::instance::dir(data, id)).string();
     if (!lines) lines = command_lines();
-    if (std::any_of(lines->begin(), lines->end(), [&](const std::string& l) { return l.find(folder) != std::string::npos; }))
+    if (std::any_of(lines->begin(), lines->end(),
+                    [&](const std::string& l) { return l.find(folder) != std::string::npos; }))
       continue;
     {
       std::lock_guard lock(worker.temporary_mutex);
@@ -137,7 +138,8 @@ dori::Result<Prepared> prepare(WorldWorker& worker, const Json& note) {
       if (worker.catalogue) {
         if (auto found = worker.catalogue->version_by_hash(*sha1)) {
           for (const auto& f : found->files) {
-            if (f.hashes && f.hashes->sha1 && dori::ascii::equal_ignoring_case(*f.hashes->sha1, *sha1)) entry["url"] = f.url;
+            if (f.hashes && f.hashes->sha1 && dori::ascii::equal_ignoring_case(*f.hashes->sha1, *sha1))
+              entry["url"] = f.url;
           }
         }
       }

@@ -178,7 +178,8 @@ dori::Result<std::optional<Handover>> handle(const Context& context, const fs::p
   }
   dori_core::log_info("Mod fix for " + profile->name.value_or("") + ": moved [" + joined(moved) + "], added [" +
                       joined(added) + "]" + (failed.empty() ? "" : ", failed [" + joined(failed) + "]"));
-  return std::optional<Handover>(Handover{std::move(failed), mc, std::move(*profile), json::get_string(note, "server")});
+  return std::optional<Handover>(
+      Handover{std::move(failed), mc, std::move(*profile), json::get_string(note, "server")});
 }
 
 }  // namespace

@@ -256,7 +256,8 @@ dori::Status restore(Context& context, const Instance& profile, const Progress& 
     for (const auto& entry : entries) {
       if (auto moved = rename_no_replace(entry, mods / entry.filename()); !moved) return moved;
     }
-    if (!fs::remove(backup_mods, ec) || ec) return dori::Error("couldn't remove " + backup_mods.string() + ": " + ec.message());
+    if (!fs::remove(backup_mods, ec) || ec)
+      return dori::Error("couldn't remove " + backup_mods.string() + ": " + ec.message());
     fs::remove(backup, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
       return dori::Error("couldn't remove " + backup.string() + ": " + ec.message());
@@ -391,7 +392,7 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
 void note_invite(Tracker& tracker, const Json& invite, std::vector<Action>& actions) {
   const std::string key =
       json::get_string(invite, "party").value_or("") + "|" + json::get_string(invite, "from").value_or("");
-  if (tracker.announced.insert(key).second) actions.push_back(Invite{invite});
+  if (tracker.announced.insert(key).second) actions.emplace_back(std::in_place_type<Invite>, Invite{invite});
 }
 
 void apply(Tracker& tracker, const std::optional<Instance>& selected, std::vector<Action>& actions) {
@@ -408,7 +409,9 @@ void apply(Tracker& tracker, const std::optional<Instance>& selected, std::vecto
   }
   if (!synced.empty() && (!list || leads)) {
     const std::string reason = party ? "The leader stopped sharing their mods" : "You left the party";
-    for (auto& profile : synced) actions.push_back(Restore{std::move(profile), reason});
+    for (auto& profile : synced) {
+      actions.emplace_back(std::in_place_type<Restore>, Restore{std::move(profile), reason});
+    }
   }
   for (const auto& invite : social::party::invites(social)) note_invite(tracker, invite, actions);
 
@@ -416,7 +419,7 @@ void apply(Tracker& tracker, const std::optional<Instance>& selected, std::vecto
   const std::int64_t shared = json::get_i64(*list, "setAt").value_or(0);
   if (shared == applied_set_at(tracker.data_dir, *selected)) return;
   if (!tracker.offered.insert(shared).second) return;
-  actions.push_back(Offer{*selected, *list, leader_name(*party)});
+  actions.emplace_back(std::in_place_type<Offer>, Offer{*selected, *list, leader_name(*party)});
 }
 
 }  // namespace dori_net::party::mod_sync

@@ -32,8 +32,9 @@ std::int64_t expires_of(const Json& reply) {
   if (it == reply.end()) return 0;
   if (it->is_number_unsigned()) {
     const auto value = it->get<std::uint64_t>();
-    return value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? 0
-                                                                                          : static_cast<std::int64_t>(value);
+    return value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+               ? 0
+               : static_cast<std::int64_t>(value);
   }
   if (it->is_number_integer()) return it->get<std::int64_t>();
   return 0;

@@ -75,7 +75,8 @@ bool is_picture_name(std::string_view name) {
   if (name.size() != 36) return false;
   const std::string_view extension = name.substr(32);
   if (extension != ".png" && extension != ".jpg") return false;
-  return std::all_of(name.begin(), name.begin() + 32, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return std::all_of(name.begin(), name.begin() + 32,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::optional<Json> cached(const Client& client) {

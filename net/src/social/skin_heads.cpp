@@ -64,13 +64,15 @@ bool is_hex_digit(char c, bool upper_too) {
 dori::Result<std::optional<std::string>> skin_address(std::string_view body) {
   auto profile = dori_core::parse_json(body);
   if (!profile) return dori::Error("profile is not JSON");
-  const Json* properties = profile->is_object() && profile->contains("properties") ? &(*profile)["properties"] : nullptr;
+  const Json* properties =
+      profile->is_object() && profile->contains("properties") ? &(*profile)["properties"] : nullptr;
   if (!properties || !properties->is_array() || properties->empty()) return dori::Error("no properties");
   auto value = json::get_string(properties->front(), "value");
   if (!value) return dori::Error("no textures value");
   auto decoded = dori_core::files::decode_base64(*value);
   if (!decoded) return dori::Error("textures value is not Base64");
-  auto textures = dori_core::parse_json(std::string_view(reinterpret_cast<const char*>(decoded->data()), decoded->size()));
+  auto textures =
+      dori_core::parse_json(std::string_view(reinterpret_cast<const char*>(decoded->data()), decoded->size()));
   if (!textures) return dori::Error("textures value is not JSON");
   if (!textures->is_object() || !textures->contains("textures")) return std::optional<std::string>();
   const Json& inner = (*textures)["textures"];

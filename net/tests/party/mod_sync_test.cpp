@@ -51,7 +51,8 @@ class ModSyncTest : public social::testing::SocialTest {
     return Json{{"file", file}, {"sha1", sha1_hex(bytes)}, {"url", world_.base_url() + "/data/" + file}};
   }
   dori::Result<Applied> sync(const Json& list) {
-    return sync_profile(context_, profile_, list, "Leader", [this](const std::string& text) { progress_.push_back(text); });
+    return sync_profile(context_, profile_, list, "Leader",
+                        [this](const std::string& text) { progress_.push_back(text); });
   }
   dori::Status restore_now() {
     std::lock_guard lock(context_.lock);
@@ -98,7 +99,8 @@ TEST_F(ModSyncTest, SyncKeepsTheMembersJarsAndRestoreBringsThemBack) {
   auto record = Json::parse(read_file(sync_file(world_.data_dir(), profile_)));
   std::vector<std::string> keys;
   for (const auto& item : record.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"originalMcVersion", "leader", "profile", "setAt", "appliedAt", "installed"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"originalMcVersion", "leader", "profile", "setAt", "appliedAt", "installed"}));
   EXPECT_EQ(record["originalMcVersion"], "0.0.1");
   EXPECT_EQ(record["setAt"], 77);
   EXPECT_TRUE(is_synced(world_.data_dir(), profile_));
@@ -125,8 +127,9 @@ TEST_F(ModSyncTest, BadDownloadsAreMissingAndLeaveNothing) {
   ASSERT_TRUE(applied);
   EXPECT_EQ(applied->missing, (std::vector<std::string>{"a.jar", "gone.jar"}));
   EXPECT_TRUE(files_in(world_.data_dir() / "cache/party-mods").empty());
-  EXPECT_EQ(download_mod(context_, world_.base_url() + "/data/gone.jar", world_.data_dir() / "x.jar", "00").error().text(),
-            "HTTP 404");
+  EXPECT_EQ(
+      download_mod(context_, world_.base_url() + "/data/gone.jar", world_.data_dir() / "x.jar", "00").error().text(),
+      "HTTP 404");
 }
 
 TEST_F(ModSyncTest, ListWithoutModsStillBacksUpAndRecords) {
@@ -138,7 +141,8 @@ TEST_F(ModSyncTest, ListWithoutModsStillBacksUpAndRecords) {
   EXPECT_EQ(applied->installed, 0u);
   EXPECT_TRUE(files_in(mods()).empty());
   EXPECT_TRUE(is_synced(world_.data_dir(), profile_));
-  EXPECT_EQ(progress_.back(), "The leader plays Minecraft 0.0.0-unknown, which this launcher doesn't support - keeping null");
+  EXPECT_EQ(progress_.back(),
+            "The leader plays Minecraft 0.0.0-unknown, which this launcher doesn't support - keeping null");
   EXPECT_FALSE(Json::parse(read_file(sync_file(world_.data_dir(), profile_))).contains("originalMcVersion"));
 }
 

@@ -66,7 +66,8 @@ TEST_F(ClipsTest, FailuresAndOddReplies) {
   EXPECT_EQ(send({}).error().text(), "Clip too large");
   server().route("POST", "/v1/clips/upload", Reply::text("too large", 413));
   EXPECT_EQ(send({}).error().text(), "HTTP 413");
-  for (const char* body : {R"({"url":"u","expiresAt":1.5})", R"({"url":"u"})", R"({"url":"u","expiresAt":18446744073709551615})"}) {
+  for (const char* body :
+       {R"({"url":"u","expiresAt":1.5})", R"({"url":"u"})", R"({"url":"u","expiresAt":18446744073709551615})"}) {
     server().route("POST", "/v1/clips/upload", Reply::json(body));
     auto uploaded = send({});
     ASSERT_TRUE(uploaded);

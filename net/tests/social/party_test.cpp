@@ -110,8 +110,8 @@ TEST_F(PartyTest, LeaderAndMembersAreReadFromTheRecord) {
   State state;
   state.me = Me{"me-1", "Alex", false};
   social().lock_state()->state = state;
-  social().lock_state()->party =
-      Json{{"leader", "me-1"}, {"members", Json::array({Json{{"uuid", "me-1"}}, Json{{"uuid", 5}}, Json{{"name", "x"}}})}};
+  social().lock_state()->party = Json{
+      {"leader", "me-1"}, {"members", Json::array({Json{{"uuid", "me-1"}}, Json{{"uuid", 5}}, Json{{"name", "x"}}})}};
   EXPECT_TRUE(party::is_leader(social()));
   auto members = party::member_ids(social());
   ASSERT_TRUE(members);

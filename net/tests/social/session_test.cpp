@@ -36,7 +36,8 @@ TEST_F(SessionTest, ChallengeJoinVerifyStoresTheToken) {
             R"({"uuid":")" + id + R"(","username":"Alex","kind":"launcher"})");
   EXPECT_EQ(sent("/session/minecraft/join").at(0).body,
             R"({"accessToken":"mc-token","selectedProfile":")" + id + R"(","serverId":"server-1"})");
-  EXPECT_EQ(sent("/v1/session/verify").at(0).body, R"({"uuid":")" + id + R"(","serverId":"server-1","kind":"launcher"})");
+  EXPECT_EQ(sent("/v1/session/verify").at(0).body,
+            R"({"uuid":")" + id + R"(","serverId":"server-1","kind":"launcher"})");
   for (const auto& request : server().requests()) EXPECT_EQ(request.headers.count("Authorization"), 0u);
 }
 

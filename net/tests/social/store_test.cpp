@@ -109,7 +109,8 @@ TEST_F(StoreTest, TourSaleHalvesTheCoinPacks) {
   core_->tour.on = true;
   core_->tour.sale = true;
   core_->tour.real_store = true;  // the real store: no sale
-  server().route("GET", "/v1/store/catalog", Reply::json(R"({"coinPacks":[{"price":"4.99"},{"price":3},{}],"items":[]})"));
+  server().route("GET", "/v1/store/catalog",
+                 Reply::json(R"({"coinPacks":[{"price":"4.99"},{"price":3},{}],"items":[]})"));
   auto real = st::fetch_catalog(store());
   ASSERT_TRUE(real);
   EXPECT_FALSE(real->contains("sale"));  // not the tour mode
