@@ -3,8 +3,11 @@
 
 #include "dori/net/social/presence.hpp"
 
+#include <algorithm>
+#include <map>
 #include <thread>
 
+#include "dori/core/data/badges.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "social_fixture.hpp"
 
@@ -56,6 +59,7 @@ class PresenceTest : public SocialTest {
       std::lock_guard lock(events_mutex_);
       events_.push_back(event.type);
       if (event.message) messages_.push_back(event);
+      if (event.text && !event.message) texts_[event.type] = *event.text;
     });
   }
   bool code_checks_done() {
@@ -69,6 +73,7 @@ class PresenceTest : public SocialTest {
   std::mutex events_mutex_;
   std::vector<std::string> events_;
   std::vector<Event> messages_;
+  std::map<std::string, std::string> texts_;  // code events: type -> code
 };
 
 TEST_F(PresenceTest, SignsInSeedsTheStateAndFilesPolledMessages) {
@@ -109,6 +114,24 @@ TEST_F(PresenceTest, SignsInSeedsTheStateAndFilesPolledMessages) {
   ASSERT_EQ(messages_.size(), 3u);  // the repeat still posts its event
   EXPECT_EQ(messages_[0].text, me);
   EXPECT_EQ(messages_[1].text, "Rob");
+}
+
+TEST_F(PresenceTest, CodeChecksAndTheOgBadgeReachTheListeners) {
+  listen();
+  server().route("GET", "/v1/web/pending", Reply::json(R"({"code":"ABC-1"})"));
+  server().route("GET", "/v1/staffpanel/pending", Reply::json(R"({"code":12})"));
+  server().route("POST", "/v1/heartbeat", Reply::json(R"({"ogEligible":"TRUE"})"));
+  start();
+  ASSERT_TRUE(eventually([&] {
+    const auto types = delivered();
+    std::lock_guard lock(events_mutex_);
+    return texts_.size() == 2 && std::count(types.begin(), types.end(), "og_badge") >= 1;
+  }));
+  stop();
+  std::lock_guard lock(events_mutex_);
+  EXPECT_EQ(texts_["web_code"], "ABC-1");
+  EXPECT_EQ(texts_["staff_code"], "12");
+  EXPECT_TRUE(dori_core::data::badges::og_eligible(world_.data_dir()));
 }
 
 TEST_F(PresenceTest, ServerDownWaitsFifteenSecondsAndRetries) {
