@@ -8,6 +8,7 @@
 #include <string>
 
 #include "controls/pixels.hpp"
+#include "css/pos.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "text/chars.hpp"
 
@@ -25,10 +26,6 @@ double max_of(double a, double b) {
 // The minimum wins over the maximum.
 double clamp_size(double v, double lo, double hi) { return std::min(std::max(v, lo), std::max(hi, lo)); }
 
-bool left_column(css::Pos p) { return p == css::Pos::TopLeft || p == css::Pos::CenterLeft || p == css::Pos::BottomLeft || p == css::Pos::BaselineLeft; }
-bool right_column(css::Pos p) { return p == css::Pos::TopRight || p == css::Pos::CenterRight || p == css::Pos::BottomRight || p == css::Pos::BaselineRight; }
-bool top_row(css::Pos p) { return p == css::Pos::TopLeft || p == css::Pos::TopCenter || p == css::Pos::TopRight; }
-bool bottom_row(css::Pos p) { return p == css::Pos::BottomLeft || p == css::Pos::BottomCenter || p == css::Pos::BottomRight; }
 
 // How many lines of a layout fit a height.
 std::size_t lines_fitting(const text::TextLayout& layout, double height, double spacing) {
@@ -149,8 +146,9 @@ void Ui::layout_labelled(NodeId label, css::Pos alignment, double x, double y, d
   const bool stacked = display == css::ContentDisplay::Top || display == css::ContentDisplay::Bottom;
   if (both && beside) bw = gap + gw + tw;
   if (both && stacked) bh = gap + gh + th;
-  const double x0 = left_column(alignment) ? x : right_column(alignment) ? x + width - bw : x + (width - bw) * 0.5;
-  const double y0 = top_row(alignment) ? y : bottom_row(alignment) ? y + height - bh : y + (height - bh) * 0.5;
+  const int column = css::column_of(alignment), row = css::row_of(alignment);
+  const double x0 = column == 0 ? x : column == 2 ? x + width - bw : x + (width - bw) * 0.5;
+  const double y0 = row == 0 ? y : row == 2 ? y + height - bh : y + (height - bh) * 0.5;
 
   double graphic_x = x0, graphic_y = y0, text_x = x0, text_y = y0;
   if (both) {

@@ -68,6 +68,10 @@ namespace dori_ui::filechooser {
 class Registry;
 }
 
+namespace dori_ui::clipboard {
+class Clipboard;
+}
+
 namespace dori_ui::ui {
 
 using node::NodeId;
@@ -318,6 +322,10 @@ class Ui {
   void set_smooth(NodeId node, bool smooth);
   // A text field or, multi-line, a text area.
   NodeId text_field(std::string_view text, bool multiline, std::string_view cls, std::string_view type_name);
+  // ---- Clipboard -----------------------------------------------------------
+
+  // This Ui's clipboard, made on first use.
+  clipboard::Clipboard& clipboard();
 
   // ---- Change events and attached data -----------------------------------
 
@@ -658,6 +666,7 @@ class Ui {
   std::unique_ptr<filechooser::Registry> file_requests_;
   std::uint32_t last_toggle_group_ = 0;
   std::unordered_map<NodeId, SliderTrack> slider_tracks_;
+  std::shared_ptr<clipboard::Clipboard> clipboard_;
 };
 
 // Stable sort by view order, in the total order of doubles (-NaN first,

@@ -1,0 +1,47 @@
+#pragma once
+// The clipboard of one Ui: the system clipboard when the window layer
+// provides one, and always an in-process copy of the last text set, which
+// answers when the system has no text (and is all there is headless).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dori_ui::clipboard {
+
+// The system clipboard as the window layer reaches it.
+class SystemClipboard {
+ public:
+  virtual ~SystemClipboard() = default;
+  // May refuse; the in-process copy holds the text anyway.
+  virtual void set_text(std::string_view text) = 0;
+  // The clipboard's text, none when it holds none.
+  virtual std::optional<std::string> get_text() = 0;
+};
+
+class Clipboard {
+ public:
+  // How the system clipboard is opened on first use; the window layer sets
+  // it. Without one there is only the in-process copy.
+  void set_system_source(std::function<std::shared_ptr<SystemClipboard>()> source) { source_ = std::move(source); }
+
+ private:
+  friend void set_text(Clipboard&, std::string_view);
+  friend std::optional<std::string> get_text(Clipboard&);
+  friend SystemClipboard* pasteboard(Clipboard&);
+
+  std::string copy_;
+  bool looked_up_ = false;
+  std::shared_ptr<SystemClipboard> system_;
+  std::function<std::shared_ptr<SystemClipboard>()> source_;
+};
+
+void set_text(Clipboard& clipboard, std::string_view text);
+// The system's text, else the in-process copy; none when that is empty.
+std::optional<std::string> get_text(Clipboard& clipboard);
+// The system clipboard, looked up once; none while DORI_UI_HEADLESS is set.
+SystemClipboard* pasteboard(Clipboard& clipboard);
+
+}  // namespace dori_ui::clipboard
