@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <unordered_map>
+#include <vector>
 
 #include "text/chars.hpp"
 
@@ -135,58 +136,141 @@ std::size_t wrap_end(const HardLine& line, std::size_t s, float wrap) {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// The cache key, as views for look-ups and as owned strings when stored.
-template <class S>
-struct BasicKey {
-  S family;
-  S text;
+// What the cache compares besides the family and the text.
+struct KeyScalars {
   std::uint64_t size = 0;
   std::uint64_t wrap = 0;
   std::uint64_t spacing = 0;
   std::uint32_t weight = 0;
   bool italic = false;
   bool snap = false;
-};
-using KeyView = BasicKey<std::string_view>;
-using Key = BasicKey<std::string>;
 
-template <class A, class B>
-bool same(const A& a, const B& b) {
-  return a.size == b.size && a.wrap == b.wrap && a.spacing == b.spacing && a.weight == b.weight &&
-         a.italic == b.italic && a.snap == b.snap && std::string_view(a.text) == std::string_view(b.text) &&
-         std::string_view(a.family) == std::string_view(b.family);
+  friend bool operator==(const KeyScalars&, const KeyScalars&) = default;
+};
+
+struct KeyView {
+  std::string_view family;
+  std::string_view text;
+  KeyScalars scalars;
+};
+
+// A multiply-and-fold hash over eight bytes at a time: the cache hashes
+// every text it is asked for, so this is on the path of every measure.
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+  return h ^ (h >> 29);
 }
 
-struct KeyHash {
-  using is_transparent = void;
-  template <class S>
-  std::size_t operator()(const BasicKey<S>& k) const {
-    std::size_t h = std::hash<std::string_view>{}(k.text);
-    const auto mix = [&h](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-    mix(std::hash<std::string_view>{}(k.family));
-    mix(k.size);
-    mix(k.wrap ^ (k.spacing << 1));
-    mix((std::uint64_t{k.weight} << 2) | (k.italic ? 2u : 0u) | (k.snap ? 1u : 0u));
-    return h;
+std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t h) {
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    h = mix(h, word);
   }
-};
+  std::uint64_t tail = 0;
+  for (std::size_t k = at; k < bytes.size(); ++k) tail |= std::uint64_t{static_cast<unsigned char>(bytes[k])} << (8 * (k - at));
+  return mix(h, tail ^ (std::uint64_t{bytes.size()} << 56));
+}
 
-struct KeyEqual {
-  using is_transparent = void;
-  template <class A, class B>
-  bool operator()(const A& a, const B& b) const {
-    return same(a, b);
+std::uint64_t hash_of(const KeyView& k) {
+  std::uint64_t h = hash_bytes(k.text, hash_bytes(k.family, 0x2545f4914f6cdd1dull));
+  h = mix(h, k.scalars.size);
+  h = mix(h, k.scalars.wrap ^ (k.scalars.spacing << 1));
+  h = mix(h, (std::uint64_t{k.scalars.weight} << 2) | (k.scalars.italic ? 2u : 0u) | (k.scalars.snap ? 1u : 0u));
+  return h ^ (h >> 32);
+}
+
+// The per-thread layout cache: open addressing over a power-of-two table
+// of hashes, entries of one cache line each, the texts in one buffer and
+// the few family texts in a list, so that a hit touches little memory.
+// More than kLimit entries empty it whole.
+class Cache {
+ public:
+  static constexpr std::size_t kLimit = 4000;
+
+  const TextLayoutPtr* find(const KeyView& key, std::uint64_t hash) const {
+    const auto high = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t i = hash & kMask; slots_[i].entry != 0; i = (i + 1) & kMask) {
+      if (slots_[i].hash != high) continue;
+      const Entry& e = entries_[slots_[i].entry - 1];
+      if (matches(e, key)) return &e.layout;
+    }
+    return nullptr;
   }
-};
 
-using Cache = std::unordered_map<Key, TextLayoutPtr, KeyHash, KeyEqual>;
+  void insert(const KeyView& key, std::uint64_t hash, TextLayoutPtr layout) {
+    if (entries_.size() > kLimit) clear();
+    const auto high = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t i = hash & kMask;
+    for (; slots_[i].entry != 0; i = (i + 1) & kMask) {
+      Entry& e = entries_[slots_[i].entry - 1];
+      if (slots_[i].hash == high && matches(e, key)) {
+        e.layout = std::move(layout);
+        return;
+      }
+    }
+    Entry e;
+    e.layout = std::move(layout);
+    e.scalars = key.scalars;
+    e.family = family_index(key.family);
+    e.text_at = static_cast<std::uint32_t>(texts_.size());
+    e.text_size = static_cast<std::uint32_t>(key.text.size());
+    texts_ += key.text;
+    entries_.push_back(std::move(e));
+    slots_[i] = Slot{high, static_cast<std::uint32_t>(entries_.size())};
+  }
+
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  // Twice the limit, so that probes stay short.
+  static constexpr std::size_t kSlots = 8192;
+  static constexpr std::size_t kMask = kSlots - 1;
+  static_assert(kSlots > 2 * kLimit);
+
+  struct Slot {
+    std::uint32_t hash = 0;   // the hash's high half
+    std::uint32_t entry = 0;  // 1 + index into entries_; 0 free
+  };
+  struct alignas(64) Entry {
+    TextLayoutPtr layout;
+    KeyScalars scalars;
+    std::uint32_t family = 0;  // index into families_
+    std::uint32_t text_at = 0;  // the text's bytes in texts_
+    std::uint32_t text_size = 0;
+  };
+
+  bool matches(const Entry& e, const KeyView& key) const {
+    return e.scalars == key.scalars && e.text_size == key.text.size() &&
+           std::string_view(texts_).substr(e.text_at, e.text_size) == key.text && families_[e.family] == key.family;
+  }
+
+  std::uint32_t family_index(std::string_view family) {
+    for (std::size_t i = 0; i < families_.size(); ++i) {
+      if (families_[i] == family) return static_cast<std::uint32_t>(i);
+    }
+    families_.emplace_back(family);
+    return static_cast<std::uint32_t>(families_.size() - 1);
+  }
+
+  void clear() {
+    entries_.clear();
+    texts_.clear();
+    families_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  std::vector<Entry> entries_;
+  std::string texts_;
+  std::vector<std::string> families_;
+};
 
 Cache& cache() {
   thread_local Cache entries;
   return entries;
 }
-
-constexpr std::size_t kCacheLimit = 4000;
 
 }  // namespace
 
@@ -262,14 +346,12 @@ TextLayoutPtr shape_text(const css::Font& font, std::string_view text, bool snap
 TextLayoutPtr layout_text(const css::Font& font, std::string_view text, bool snap, double wrap_width,
                           double line_spacing) {
   const std::string_view family = font.family ? std::string_view(*font.family) : std::string_view();
-  const KeyView view{family, text, bits(font.size), bits(wrap_width), bits(line_spacing), font.weight, font.italic, snap};
+  const KeyView view{family, text, {bits(font.size), bits(wrap_width), bits(line_spacing), font.weight, font.italic, snap}};
   Cache& entries = cache();
-  if (auto it = entries.find(view); it != entries.end()) return it->second;
+  const std::uint64_t hash = hash_of(view);
+  if (const TextLayoutPtr* hit = entries.find(view, hash)) return *hit;
   TextLayoutPtr layout = shape_text(font, text, snap, wrap_width, line_spacing);
-  if (entries.size() > kCacheLimit) entries.clear();
-  entries.insert_or_assign(Key{std::string(family), std::string(text), view.size, view.wrap, view.spacing,
-                               view.weight, view.italic, view.snap},
-                           layout);
+  entries.insert(view, hash, layout);
   return layout;
 }
 
