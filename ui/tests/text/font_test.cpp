@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,6 +72,28 @@ TEST(FontResolution, GenericNamesAndUnknownFamiliesGoToTheSystemSansSerif) {
   // A NUL cannot reach fontconfig; the name is simply not found.
   EXPECT_EQ(face_name(font(std::string("Ge\0ist", 6))), sans->name);
   EXPECT_EQ(match_system_face(std::string("Inter\0", 6), false, false), nullptr);
+}
+
+// A fresh process whose fontconfig knows no fonts: the embedded faces
+// serve, generic names end at Geist Regular.
+TEST(FontResolutionDeathTest, WithoutSystemFontsTheEmbeddedFacesServe) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string conf = std::string(::testing::TempDir()) + "dori-no-fonts-" + std::to_string(::getpid()) + ".conf";
+        std::FILE* file = std::fopen(conf.c_str(), "w");
+        std::fputs("<?xml version=\"1.0\"?>\n<fontconfig><dir>/nonexistent/dori-fonts</dir></fontconfig>\n", file);
+        std::fclose(file);
+        ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        const bool ok = face_name(font("sans-serif")) == "Geist Regular" &&
+                        face_name(font("System", 700)) == "Geist Regular" &&
+                        face_name(font("Dori No Such Family")) == "Geist Regular" &&
+                        face_name(font("Geist", 700)) == "Geist Bold" && !fallback_face(U'\u0180', false) &&
+                        shape_text(font("Geist"), "a\xC6\x80", true, 0, 0)->fallbacks.empty();
+        std::remove(conf.c_str());
+        ::_exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FontResolution, SystemFamiliesMatchByTheirReportedNameOnly) {
