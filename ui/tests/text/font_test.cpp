@@ -124,6 +124,23 @@ TEST(FontRegistration, ReplacesTheSlotForLaterResolutionsOnly) {
   EXPECT_EQ(face_name(font("Dori Test Broken")), match_system_face("sans-serif", false, false)->name);
 }
 
+TEST(FontRegistration, TheCustomizationFacesAreReadableFonts) {
+  const std::pair<std::string_view (*)(), const char*> faces[] = {
+      {embedded::Sora_Bold_otf, "Sora Bold"},
+      {embedded::Inter_SemiBold_otf, "Inter SemiBold"},
+      {embedded::Poppins_Regular_woff2, "Poppins Regular"},
+      {embedded::SpaceGrotesk_Bold_woff2, "Space Grotesk Bold"},
+      {embedded::JetBrainsMono_Medium_ttf, "JetBrains Mono Medium"},
+  };
+  for (const auto& [file, name] : faces) {
+    register_font(bytes_of(file()), name, name);
+    const FacePtr face = *resolve_font(font(name));
+    EXPECT_EQ(face->name, name);
+    EXPECT_FALSE(face->advances.empty()) << name;
+    EXPECT_NE(face->typeface.glyph(U'a'), 0) << name;
+  }
+}
+
 TEST(FontFaces, ReadTheirMetricsFromTheFontTables) {
   const FacePtr geist = *resolve_font(font("Geist"));
   EXPECT_EQ(geist->units_per_em, 1000.0f);

@@ -38,7 +38,7 @@ dori::Result<gfx::Image> decode_image(std::span<const std::uint8_t> bytes);
 // disposal methods say, with the delays the file gives (in milliseconds).
 // A frame whose data ends early is kept as far as it came; a later frame
 // that fails ends the animation; frames stop at kMaxAnimationPixels in all.
-inline constexpr std::uint64_t kMaxAnimationPixels = std::uint64_t{1} << 27;
+inline constexpr std::uint64_t kMaxAnimationPixels = kMaxPixels;
 struct AnimationFrame {
   Pixels pixels;
   std::uint32_t delay_ms = 0;
