@@ -83,3 +83,28 @@ TEST(ControlSize, TitledPaneGrowsWithItsExpansion) {
 
 }  // namespace
 }  // namespace dori_ui::ui
+
+namespace dori_ui::ui {
+namespace {
+
+TEST(LabelledSize, GraphicAndCheckIndicatorWithoutText) {
+  Laid t;
+  const NodeId label = t.ui.label(node::kLabel, "Label", {}, "");
+  t.ui.set_graphic(label, t.fixed(32, 24));
+  t.ui.set_style(label, "-fx-padding: 2; -fx-label-padding: 5");
+  t.ui.restyle_subtree(label, true);
+  // No text: the label padding does not count.
+  EXPECT_EQ(t.ui.compute_size(label, 1, 0, -1), 32 + 4);
+  EXPECT_EQ(t.ui.compute_size(label, 1, 1, -1), 24 + 4);
+  EXPECT_EQ(t.ui.compute_size(label, 2, 0, -1), 32 + 4);  // a label's maximum is its preferred size
+
+  const NodeId check = t.ui.label(node::kCheckBox, "CheckBox", {}, "");
+  const NodeId mark = t.fixed(16, 18);
+  t.ui.insert_child(check, Ui::kEnd, mark);
+  t.ui.node(mark)->internal = true;
+  EXPECT_EQ(t.ui.compute_size(check, 1, 0, -1), 16);
+  EXPECT_EQ(t.ui.compute_size(check, 1, 1, -1), 18);
+}
+
+}  // namespace
+}  // namespace dori_ui::ui

@@ -41,6 +41,20 @@ TEST(LayoutPass, SizesTheRootToItsWindowAndFiresSizeEventsOnce) {
   EXPECT_EQ(ge.count[event::kWidthChanged], 0);
 }
 
+TEST(LayoutPass, StaleRootsAndClosedWindowsAreSkipped) {
+  Laid t;
+  const NodeId gone = t.ui.region();
+  t.ui.remove(gone);
+  const NodeId closed = t.ui.region();
+  Events e;
+  e.watch(t.ui, closed);
+  testing::add_window(t.ui, gone);
+  t.ui.windows()[testing::add_window(t.ui, closed)].open = false;
+  t.ui.layout();
+  EXPECT_TRUE(e.count.empty());
+  EXPECT_TRUE(t.ui.resized().empty());
+}
+
 TEST(LayoutPass, HandlersThatKeepResizingStopAfterFourRounds) {
   Laid t;
   const NodeId a = t.fixed(10, 10);
