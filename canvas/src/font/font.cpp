@@ -237,12 +237,10 @@ double SizedFont::measure(std::string_view utf8) const {
   return units * size / face.units_per_em();
 }
 
-void SizedFont::draw_glyphs(cairo_t* cr, std::span<const PlacedGlyph> glyphs, double x, double y) const {
-  if (!typeface || cr == nullptr) return;
-  detail::Face& face = *typeface.face();
-  if (detail::draw_cached_glyphs(cr, face, size, glyphs, x, y)) return;
-  const double k = size / face.units_per_em();
+void SizedFont::glyph_path(cairo_t* cr, std::span<const PlacedGlyph> glyphs, double x, double y) const {
   cairo_new_path(cr);
+  detail::Face& face = *typeface.face();
+  const double k = size / face.units_per_em();
   for (const PlacedGlyph& glyph : glyphs) {
     const detail::Outline& outline = face.outline(glyph.id);
     const double ox = x + glyph.x;
@@ -261,10 +259,24 @@ void SizedFont::draw_glyphs(cairo_t* cr, std::span<const PlacedGlyph> glyphs, do
       }
     }
   }
+}
+
+void SizedFont::draw_glyphs(cairo_t* cr, std::span<const PlacedGlyph> glyphs, double x, double y) const {
+  if (!typeface || cr == nullptr) return;
+  if (detail::draw_cached_glyphs(cr, *typeface.face(), size, glyphs, x, y)) return;
+  glyph_path(cr, glyphs, x, y);
   const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_fill(cr);
   cairo_set_fill_rule(cr, rule);
+}
+
+void SizedFont::stroke_glyphs(cairo_t* cr, std::span<const PlacedGlyph> glyphs, double x, double y,
+                              double line_width) const {
+  if (!typeface || cr == nullptr) return;
+  glyph_path(cr, glyphs, x, y);
+  cairo_set_line_width(cr, line_width);
+  cairo_stroke(cr);
 }
 
 double SizedFont::draw_text(cairo_t* cr, std::string_view utf8, double x, double y) const {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/paint/background.hpp"
+#include "dori/ui/paint/glyphs.hpp"
 #include "dori/ui/paint/progress.hpp"
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -83,6 +85,66 @@ void paint_shape(Canvas& canvas, const node::Shape& shape, const style::Style& s
   canvas.restore();
 }
 
+void paint_label_text(const ui::Ui& ui, Canvas& canvas, NodeId id, const style::Style& style) {
+  const std::shared_ptr<const controls::LabelledLayout> placed = ui.data_of<controls::LabelledLayout>(id);
+  if (!placed || !placed->text_layout || !style.text_fill || !(placed->text_width > 0)) return;
+  const text::TextLayout& layout = *placed->text_layout;
+  const double x = placed->text_x;
+  const double y = placed->text_y;
+  const Paint paint = make_paint(*style.text_fill, Rect{x, y, x + layout.width, y + layout.height});
+  const node::Node& n = *ui.node(id);
+  const bool hovered_link =
+      n.kind.get<node::LabelData>()->flavour == node::kHyperlink && (n.state & node::kHover) != 0;
+  canvas.save();
+  if (placed->clipped) {
+    canvas.clip_rect(Rect::xywh(x, y, placed->available_width, placed->available_height),
+                     dori_canvas::gfx::ClipOp::Intersect, true);
+  }
+  draw_glyphs(layout, canvas, x, y, layout.width, style.text_alignment, paint, true);
+  draw_decorations(canvas, layout, style.text_alignment, paint, style.underline || hovered_link, style.strikethrough, x,
+                   y, layout.width);
+  canvas.restore();
+}
+
+// A Text child of a TextFlow: its pieces where the flow put them.
+void paint_flow_text(Canvas& canvas, const text::FlowText& flow, const style::Style& style) {
+  if (!style.fill) return;
+  const Paint paint = make_paint(*style.fill, Rect::xywh(flow.x, flow.y, flow.width, flow.height));
+  for (const text_flow::FlowPiece& piece : flow.pieces) {
+    if (!piece.text) continue;
+    const text::TextLayoutPtr layout = text::layout_text(style.font(), *piece.text, true, 0, 0);
+    const double top = piece.baseline - layout->ascent;
+    draw_glyphs(*layout, canvas, piece.x, top, piece.width, css::TextAlignment::Left, paint, false);
+    draw_decorations(canvas, *layout, css::TextAlignment::Left, paint, style.underline, style.strikethrough, piece.x,
+                     top, piece.width);
+  }
+}
+
+// A Text node alone: its first baseline at y 0.
+void paint_text(const ui::Ui& ui, Canvas& canvas, NodeId id, const style::Style& style) {
+  const node::Node& n = *ui.node(id);
+  if (const auto& flow = n.kind.get<node::TextData>()->laid_out;
+      flow && n.parent && ui.node(*n.parent)->kind.tag() == node::KindTag::TextFlow) {
+    paint_flow_text(canvas, *flow, style);
+    return;
+  }
+  const text::TextLayoutPtr layout = text_node_layout(ui, id);
+  const double top = -layout->ascent;
+  const Rect box{0, top, layout->width, layout->height + top};
+  if (style.fill) {
+    const Paint fill = make_paint(*style.fill, box);
+    draw_glyphs(*layout, canvas, 0, top, layout->width, style.text_alignment, fill, false);
+    draw_decorations(canvas, *layout, style.text_alignment, fill, style.underline, style.strikethrough, 0, top,
+                     layout->width);
+  }
+  if (style.stroke) {
+    Paint stroke = make_paint(*style.stroke, box);
+    stroke.style = Paint::Style::Stroke;
+    stroke.stroke.width = style.stroke_width;
+    draw_glyphs(*layout, canvas, 0, top, layout->width, style.text_alignment, stroke, false);
+  }
+}
+
 void paint_canvas(Canvas& canvas, const node::CanvasData& data) {
   const Rect dst{0, 0, data.width, data.height};
   if (data.image && !data.image->frames().empty()) {
@@ -112,8 +174,10 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
   const double height = n->height;
   switch (n->kind.tag()) {
     case node::KindTag::Group:
-    case node::KindTag::Text:
     case node::KindTag::Glass:
+      return;
+    case node::KindTag::Text:
+      paint_text(ui, canvas, id, *style);
       return;
     case node::KindTag::ImageView:
       paint_image_view(ui, canvas, id);
@@ -138,6 +202,8 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
       return;
     }
     case node::KindTag::Label:
+      paint_label_text(ui, canvas, id, *style);
+      return;
     case node::KindTag::TextInput:
       return;
     default:

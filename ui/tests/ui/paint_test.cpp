@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/paint/shape.hpp"
 #include "paint/paint_fixture.hpp"
 
@@ -57,6 +58,29 @@ TEST_P(Golden, OrderOpacityAndClip) {
   const NodeId hidden = s.place("-fx-background-color: black; -fx-opacity: 0;", 60, 0, 30, 40);
   s.place("-fx-background-color: black;", 0, 0, 10, 10, hidden);
   EXPECT_TRUE(testing::matches_golden(s.paint(), "order_x" + std::to_string(static_cast<int>(GetParam()))));
+}
+
+TEST_P(Golden, LabelClippedByItsClipFlag) {
+  Scene s(120, 44, GetParam());
+  const auto add_label = [&s](double y, double height) {
+    const NodeId label = s.ui.label(node::kLabel, "Label", {"label"}, "Quick Play");
+    s.ui.insert_child(s.root, Ui::kEnd, label);
+    s.ui.set_style(label, "-fx-font-family: Geist; -fx-font-size: 20; -fx-text-fill: #203060; "
+                          "-fx-background-color: #f0e0a0;");
+    s.ui.relocate(label, 4, y);
+    s.ui.resize(label, 112, height);
+    return label;
+  };
+  // The same text whole, then in a box lower than its line: cut at the box.
+  const NodeId whole = add_label(2, 26);
+  const NodeId cut = add_label(30, 12);
+  s.restyle(s.root);
+  for (const NodeId label : {whole, cut}) {
+    s.ui.layout_labelled(label, css::Pos::CenterLeft, 0, 0, s.ui.node(label)->width, s.ui.node(label)->height);
+  }
+  ASSERT_TRUE(s.ui.data_of<controls::LabelledLayout>(cut)->clipped);
+  ASSERT_FALSE(s.ui.data_of<controls::LabelledLayout>(whole)->clipped);
+  EXPECT_TRUE(testing::matches_golden(s.paint(), "label_x" + std::to_string(static_cast<int>(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Golden, ::testing::Values(1.0, 2.0));

@@ -81,8 +81,15 @@ struct SizedFont {
   // Fills the glyph outlines at (x + glyph x, y) with the current source
   // of `cr`; replaces and consumes the current path.
   void draw_glyphs(cairo_t* cr, std::span<const PlacedGlyph> glyphs, double x, double y) const;
+  // Strokes the glyph outlines, placed as draw_glyphs places them, with
+  // the current source of `cr`.
+  void stroke_glyphs(cairo_t* cr, std::span<const PlacedGlyph> glyphs, double x, double y, double line_width) const;
   // Draws the text on the baseline y from x; returns its advance.
   double draw_text(cairo_t* cr, std::string_view utf8, double x, double y) const;
+
+ private:
+  // The glyph outlines as the current path of `cr`.
+  void glyph_path(cairo_t* cr, std::span<const PlacedGlyph> glyphs, double x, double y) const;
 };
 
 // A piece of a text and the font that draws it; pieces start and end on

@@ -1,0 +1,131 @@
+#include "dori/ui/paint/text_input.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "dori/clock.hpp"
+#include "dori/ui/paint/background.hpp"
+#include "dori/ui/paint/glyphs.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::paint {
+
+namespace {
+
+using dori_canvas::gfx::Canvas;
+using dori_canvas::gfx::Paint;
+using dori_canvas::gfx::Rect;
+
+constexpr std::int64_t kBlinkMs = 500;
+const color::Color kHighlight{0.0, 150.0 / 255, 201.0 / 255, 1.0};
+const color::Color kPromptGrey{128.0 / 255, 128.0 / 255, 128.0 / 255, 1.0};
+const color::Color kBlack{0, 0, 0, 1};
+
+// Characters (UTF-8 lead bytes) in the first `bytes` bytes of the text.
+std::uint64_t characters_before(const std::string& text, std::uint64_t bytes) {
+  const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(bytes, text.size()));
+  return static_cast<std::uint64_t>(
+      std::count_if(text.begin(), end, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The x of the first glyph at or after the byte offset; the line's end
+// position when there is none.
+double x_at(const text::Line& line, std::uint64_t offset) {
+  const auto g = std::find_if(line.glyphs.begin(), line.glyphs.end(),
+                              [offset](const text::Glyph& glyph) { return glyph.offset >= offset; });
+  return g == line.glyphs.end() ? line.advance : g->x;
+}
+
+bool transparent(const css::Paint& paint) {
+  const auto* c = std::get_if<color::Color>(&paint);
+  return c && c->alpha == 0;
+}
+
+void paint_selection(Canvas& canvas, const node::TextInputData& input, const InputView& view,
+                     const css::Paint& highlight, const Paint& selected_text) {
+  const text::TextLayout& layout = *view.layout;
+  std::uint64_t s = std::min(input.anchor, input.caret);
+  std::uint64_t e = std::max(input.anchor, input.caret);
+  if (input.masked) {
+    // Each U+25CF is three bytes.
+    s = 3 * characters_before(input.text, s);
+    e = 3 * characters_before(input.text, e);
+  }
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    const text::Line& line = layout.lines[i];
+    if (!(line.start < e && s <= line.end)) continue;
+    const double left = x_at(line, std::max(line.start, s));
+    const double right = e > line.end ? line.advance + 4 : x_at(line, e);
+    const double top = view.origin_y + static_cast<double>(i) * (layout.line_advance + layout.line_spacing);
+    const Rect box{view.origin_x + left, top, view.origin_x + right, top + layout.line_advance};
+    canvas.draw_rect(box, make_paint(highlight, box));
+    canvas.save();
+    canvas.clip_rect(box);
+    draw_glyphs(layout, canvas, view.origin_x, view.origin_y, layout.width, css::TextAlignment::Left, selected_text,
+                true);
+    canvas.restore();
+  }
+}
+
+void paint_caret(Canvas& canvas, const node::TextInputData& input, const style::Style& style, const InputView& view,
+                 Paint paint) {
+  paint.anti_alias = false;
+  const double x = std::floor(view.caret_x);
+  canvas.draw_rect({x, view.caret_top, x + 1, view.caret_top + view.caret_height}, paint);
+  if (input.preedit.empty()) return;
+  const text::TextLayoutPtr composition = text::layout_text(style.font(), input.preedit, true, 0, 0);
+  draw_glyphs(*composition, canvas, view.caret_x, view.caret_top, composition->width, css::TextAlignment::Left, paint,
+              false);
+  const double bottom = view.caret_top + view.caret_height;
+  canvas.draw_rect({x, bottom - 1, x + composition->width, bottom}, paint);
+}
+
+}  // namespace
+
+bool caret_visible(const ui::Ui& ui) {
+  const std::optional<dori::clock::SteadyTime> start = ui.caret_blink_start();
+  if (!start || ui.fixed_clock()) return true;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(dori::clock::steady_now() - *start);
+  return (elapsed.count() / kBlinkMs) % 2 == 0;
+}
+
+void paint_text_input(ui::Ui& ui, Canvas& canvas, node::NodeId id, const InputView& view) {
+  const node::Node* n = ui.node(id);
+  const auto* input = n ? n->kind.get<node::TextInputData>() : nullptr;
+  if (!input || !view.layout) return;
+  const std::shared_ptr<const style::Style> held = n->computed;
+  const style::Style& style = *held;
+  const text::TextLayout& layout = *view.layout;
+  const bool focused = (n->state & node::kFocused) != 0;
+  const Rect text_bounds{view.origin_x, view.origin_y, view.origin_x + layout.width,
+                         view.origin_y + layout.height};
+  const Paint text_paint = make_paint(style.text_fill.value_or(kBlack), text_bounds);
+
+  canvas.save();
+  canvas.clip_rect({view.content_left - 1, view.content_top, view.content_left + view.content_width + 1,
+                    view.content_top + view.content_height});
+  if (view.display.empty() && input->preedit.empty()) {
+    const css::Paint prompt_fill = style.prompt_text_fill.value_or(kPromptGrey);
+    if (input->prompt && !input->prompt->empty() && !transparent(prompt_fill)) {
+      const text::TextLayoutPtr prompt = text::layout_text(style.font(), *input->prompt, true, 0, 0);
+      const Rect box{view.origin_x, view.origin_y, view.origin_x + prompt->width, view.origin_y + prompt->height};
+      draw_glyphs(*prompt, canvas, view.origin_x, view.origin_y, prompt->width, css::TextAlignment::Left,
+                  make_paint(prompt_fill, box), true);
+    }
+  } else {
+    draw_glyphs(layout, canvas, view.origin_x, view.origin_y, layout.width, css::TextAlignment::Left, text_paint,
+                true);
+  }
+  if (input->anchor != input->caret && focused) {
+    const css::Paint selected = style.highlight_text_fill.value_or(style.text_fill.value_or(kBlack));
+    paint_selection(canvas, *input, view, style.highlight_fill.value_or(kHighlight),
+                    make_paint(selected, text_bounds));
+  }
+  if (input->anchor == input->caret && focused && input->editable && caret_visible(ui)) {
+    paint_caret(canvas, *input, style, view, text_paint);
+  }
+  canvas.restore();
+}
+
+}  // namespace dori_ui::paint

@@ -1,0 +1,209 @@
+// Glyph runs and decorations: alignment, bars under and through each line,
+// a Text node on its baseline, label text with its fill, clip and the
+// hovered hyperlink's underline.
+
+#include "dori/ui/paint/glyphs.hpp"
+
+#include <gtest/gtest.h>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/controls/labelled.hpp"
+#include "paint/paint_fixture.hpp"
+
+namespace dori_ui::paint {
+namespace {
+
+using dori_canvas::gfx::Surface;
+using node::NodeId;
+using testing::alpha;
+using testing::pixel;
+using testing::Scene;
+
+// The rows of the column range with a pixel at least half opaque.
+std::vector<int> inked_rows(const dori_canvas::gfx::Image& image, int x0, int x1) {
+  std::vector<int> rows;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (alpha(pixel(image, x, y)) >= 128) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+bool blank(const dori_canvas::gfx::Image& image) { return inked_rows(image, 0, image.width()).empty(); }
+
+dori_canvas::gfx::Paint red() {
+  dori_canvas::gfx::Paint paint;
+  paint.color = {1, 0, 0, 1};
+  return paint;
+}
+
+TEST(AlignOffset, LeftCentreAndRightWithOverhang) {
+  struct Case {
+    double line, width;
+    css::TextAlignment alignment;
+    double offset;
+  };
+  for (const Case& c : {Case{20, 30, css::TextAlignment::Left, 0}, Case{20, 30, css::TextAlignment::Center, 5},
+                        Case{20, 30, css::TextAlignment::Right, 10}, Case{40, 30, css::TextAlignment::Center, -5},
+                        Case{40, 30, css::TextAlignment::Right, -10}}) {
+    EXPECT_EQ(align_offset(c.line, c.width, c.alignment), c.offset) << c.line << " in " << c.width;
+  }
+}
+
+// Two lines (visible widths 20 and 10) of a face whose bars scale to
+// 0.3 and 0.6 units: each bar is one row, on its line's baseline offset.
+TEST(Decorations, BarsFollowEachAlignedLineAtLeastOneUnitHigh) {
+  auto face = std::make_shared<text::Face>();
+  face->units_per_em = 1000;
+  face->underline_position = 100;
+  face->underline_thickness = 30;
+  face->strikeout_position = -300;
+  face->strikeout_size = 60;
+  text::TextLayout layout;
+  layout.face = face;
+  layout.size = 10;
+  layout.ascent = 8;
+  layout.line_advance = 12;
+  layout.line_spacing = 3;
+  layout.lines.resize(2);
+  layout.lines[0].visible_width = 20;
+  layout.lines[1].visible_width = 10;
+
+  struct Case {
+    bool underline, strikethrough;
+    std::vector<int> rows;
+  };
+  // Baselines at 10 and 25; underline tops 11 and 26, strikethrough tops 7 and 22.
+  for (const Case& c : {Case{true, false, {11, 26}}, Case{false, true, {7, 22}}, Case{true, true, {7, 11, 22, 26}},
+                        Case{false, false, {}}}) {
+    auto surface = Surface::make(40, 40);
+    draw_decorations(surface->canvas(), layout, css::TextAlignment::Center, red(), c.underline, c.strikethrough, 5, 2,
+                     30);
+    const auto image = surface->snapshot();
+    EXPECT_EQ(inked_rows(image, 0, 40), c.rows) << c.underline << c.strikethrough;
+    if (c.rows.empty()) continue;
+    // Centred in 30 from x 5: the first line spans 10..30, the second 15..25.
+    EXPECT_EQ(alpha(pixel(image, 10, c.rows.back() - 15)), 255);
+    EXPECT_EQ(alpha(pixel(image, 9, c.rows.back() - 15)), 0);
+    EXPECT_EQ(alpha(pixel(image, 30, c.rows.back() - 15)), 0);
+    EXPECT_EQ(alpha(pixel(image, 15, c.rows.back())), 255);
+    EXPECT_EQ(alpha(pixel(image, 25, c.rows.back())), 0);
+  }
+}
+
+TEST(Glyphs, AnEmptyLayoutDrawsNothing) {
+  const text::TextLayoutPtr empty = text::layout_text(css::Font::make("Geist", 13), "", true, 0, 0);
+  auto surface = Surface::make(30, 30);
+  draw_glyphs(*empty, surface->canvas(), 0, 0, 30, css::TextAlignment::Left, red(), true);
+  draw_decorations(surface->canvas(), *empty, css::TextAlignment::Left, red(), true, true, 0, 0, 30);
+  EXPECT_TRUE(blank(surface->snapshot()));
+}
+
+TEST(Glyphs, AlignmentMovesTheInk) {
+  const text::TextLayoutPtr layout = text::layout_text(css::Font::make("Geist", 13), "HH", true, 0, 0);
+  const auto ink_columns = [&](css::TextAlignment alignment) {
+    auto surface = Surface::make(100, 20);
+    draw_glyphs(*layout, surface->canvas(), 0, 0, 100, alignment, red(), false);
+    const auto image = surface->snapshot();
+    std::pair<int, int> span{100, -1};
+    for (int x = 0; x < 100; ++x) {
+      for (int y = 0; y < 20; ++y) {
+        if (alpha(pixel(image, x, y)) >= 128) span = {std::min(span.first, x), std::max(span.second, x)};
+      }
+    }
+    return span;
+  };
+  const auto left = ink_columns(css::TextAlignment::Left);
+  const auto right = ink_columns(css::TextAlignment::Right);
+  const int shift = static_cast<int>(std::lround(100 - layout->lines[0].visible_width));
+  EXPECT_LT(left.first, 3);
+  EXPECT_NEAR(right.first - left.first, shift, 1);
+  EXPECT_NEAR(right.second - left.second, shift, 1);
+}
+
+TEST(TextNode, ItsFirstBaselineIsAtYZero) {
+  Scene s(80, 50);
+  const NodeId text = s.ui.text_node("HHH");
+  s.ui.insert_child(s.root, ui::Ui::kEnd, text);
+  s.ui.set_style(text, "-fx-font-family: Geist; -fx-font-size: 13; -fx-fill: black;");
+  s.ui.relocate(text, 5, 30);
+  const auto rows = inked_rows(s.paint(), 0, 80);
+  ASSERT_FALSE(rows.empty());
+  // Capitals stand on the baseline and reach about 9 px above it.
+  EXPECT_EQ(rows.back(), 29);
+  EXPECT_GE(rows.front(), 18);
+
+  s.ui.set_style(text, "-fx-font-family: Geist; -fx-font-size: 13; -fx-fill: null;");
+  EXPECT_TRUE(blank(s.paint())) << "no fill, no stroke: nothing";
+  s.ui.set_style(text, "-fx-font-family: Geist; -fx-font-size: 40; -fx-fill: null; -fx-stroke: black; "
+                       "-fx-stroke-width: 1;");
+  const auto outlined = s.paint();
+  EXPECT_FALSE(blank(outlined));
+  // The middle of the H's left stem is inside the outline, left unpainted.
+  const text::TextLayoutPtr big = text::layout_text(css::Font::make("Geist", 40), "H", true, 0, 0);
+  int stem_inside = 0;
+  for (int x = 5; x < 5 + static_cast<int>(big->lines[0].visible_width) / 3; ++x) {
+    if (alpha(pixel(outlined, x, 20)) < 64) ++stem_inside;
+  }
+  EXPECT_GT(stem_inside, 0);
+}
+
+struct LabelScene : Scene {
+  NodeId label;
+
+  LabelScene(std::uint8_t flavour, std::string_view style, double width, double height) : Scene(120, 40) {
+    label = ui.label(flavour, "Label", {"label"}, "ooo ooo");
+    ui.insert_child(root, ui::Ui::kEnd, label);
+    ui.set_style(label, style);
+    ui.relocate(label, 10, 5);
+    ui.resize(label, width, height);
+  }
+  dori_canvas::gfx::Image paint_laid_out() {
+    restyle(root);
+    ui.layout_labelled(label, css::Pos::TopLeft, 0, 0, ui.node(label)->width, ui.node(label)->height);
+    return paint();
+  }
+  const controls::LabelledLayout& placed() const { return *ui.data_of<controls::LabelledLayout>(label); }
+};
+
+TEST(LabelText, WithoutATextFillOnlyTheBackgroundShows) {
+  LabelScene s(node::kLabel, "-fx-font-family: Geist; -fx-background-color: white;", 80, 20);
+  const auto image = s.paint_laid_out();
+  for (int y = 5; y < 25; ++y) {
+    for (int x = 10; x < 90; ++x) ASSERT_EQ(pixel(image, x, y), 0xFFFFFFFFu) << x << ", " << y;
+  }
+}
+
+TEST(LabelText, TheClipFlagCutsTheTextAtTheArea) {
+  // 10 px high for a 17 px line: clipped at the area's bottom.
+  LabelScene s(node::kLabel, "-fx-font-family: Geist; -fx-font-size: 20; -fx-text-fill: black;", 80, 10);
+  const auto rows = inked_rows(s.paint_laid_out(), 0, 120);
+  ASSERT_TRUE(s.placed().clipped);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LE(rows.back(), 5 + 10);
+}
+
+TEST(LabelText, AHyperlinkIsUnderlinedWhileHovered) {
+  const std::string style = "-fx-font-family: Geist; -fx-text-fill: black;";
+  for (const std::uint8_t flavour : {node::kHyperlink, node::kLabel}) {
+    for (const bool hovered : {false, true}) {
+      LabelScene s(flavour, style, 100, 20);
+      if (hovered) s.ui.node(s.label)->state |= node::kHover;
+      const auto image = s.paint_laid_out();
+      const int baseline = 5 + static_cast<int>(s.placed().text_y + s.placed().text_layout->ascent);
+      const auto rows = inked_rows(image, 0, 120);
+      const bool underlined = std::any_of(rows.begin(), rows.end(), [&](int y) { return y > baseline; });
+      EXPECT_EQ(underlined, hovered && flavour == node::kHyperlink) << int{flavour} << " hovered " << hovered;
+    }
+  }
+  LabelScene s(node::kLabel, style + " -fx-underline: true;", 100, 20);
+  const auto rows = inked_rows(s.paint_laid_out(), 0, 120);
+  EXPECT_GT(rows.back(), 5 + static_cast<int>(s.placed().text_y + s.placed().text_layout->ascent));
+}
+
+}  // namespace
+}  // namespace dori_ui::paint
