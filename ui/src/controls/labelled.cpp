@@ -3,8 +3,8 @@
 
 #include "dori/ui/controls/labelled.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "controls/pixels.hpp"
@@ -25,7 +25,6 @@ double max_of(double a, double b) {
 
 // The minimum wins over the maximum.
 double clamp_size(double v, double lo, double hi) { return std::min(std::max(v, lo), std::max(hi, lo)); }
-
 
 // How many lines of a layout fit a height.
 std::size_t lines_fitting(const text::TextLayout& layout, double height, double spacing) {
