@@ -251,24 +251,27 @@ class Loop {
   bool recover(const ServiceError& error) {
     if (error.kind == ServiceError::Kind::Stopped || !current()) return false;
     std::chrono::milliseconds pause = 15'000ms;
+    std::string status;
     if (error.kind == ServiceError::Kind::Status) {
       if (error.status == 401) set_session_token(social_->context(), std::nullopt);
       const std::string code = std::to_string(error.status);
       if (error.status < 500) {
-        set_status(*social_, "Dori server error (HTTP " + code + ")");
+        status = "Dori server error (HTTP " + code + ")";
         pause = 5'000ms;
       } else {
-        set_status(*social_, "The Dori server is down (HTTP " + code + ") - retrying");
+        status = "The Dori server is down (HTTP " + code + ") - retrying";
       }
     } else {
       if (error.kind == ServiceError::Kind::Http && dori_system::connectivity::looks_offline(error.http->to_error())) {
         dori_system::connectivity::set_offline(true);
       }
-      set_status(*social_, "Can't reach the Dori server - retrying");
+      status = "Can't reach the Dori server - retrying";
       log_info("Dori social: " + error.text());
     }
     {
+      // One step, so nobody sees the failure's status with the old state.
       auto guard = social_->lock_state();
+      guard->status = std::move(status);
       guard->state.reset();
     }
     post("state");
