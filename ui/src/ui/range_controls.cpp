@@ -4,12 +4,11 @@
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui/parts.hpp"
 
 namespace dori_ui::ui {
 
 namespace {
-
-node::Kind stack_pane() { return node::Kind::plain(node::KindTag::StackPane); }
 
 // floor(v x s + 0.5) / s when the node snaps to pixels.
 double rounded(const node::Node& n, double v, double scale) {

@@ -3,14 +3,9 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/scroll_container.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui/parts.hpp"
 
 namespace dori_ui::ui {
-
-namespace {
-
-node::Kind stack_pane() { return node::Kind::plain(node::KindTag::StackPane); }
-
-}  // namespace
 
 NodeId Ui::scroll_pane(std::optional<NodeId> content) {
   const auto behaviour = std::make_shared<ScrollContainer>();
