@@ -332,6 +332,26 @@ Rect Path::stroke_bounds(const StrokeStyle& stroke) const {
   return extents_rect(x1, y1, x2, y2);
 }
 
+bool Path::contains(Point p) const {
+  if (empty() || !finite()) return false;
+  cairo_t* cr = scratch();
+  emit(cr);
+  cairo_set_fill_rule(cr, fill_type_ == FillType::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  const bool inside = cairo_in_fill(cr, p.x, p.y) != 0;
+  cairo_new_path(cr);
+  return inside;
+}
+
+bool Path::stroke_contains(Point p, double width) const {
+  if (empty() || !finite() || !(width > 0)) return false;
+  cairo_t* cr = scratch();
+  emit(cr);
+  cairo_set_line_width(cr, width);
+  const bool inside = cairo_in_stroke(cr, p.x, p.y) != 0;
+  cairo_new_path(cr);
+  return inside;
+}
+
 void Path::emit(cairo_t* cr) const {
   cairo_new_path(cr);
   std::size_t k = 0;

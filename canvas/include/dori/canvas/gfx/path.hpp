@@ -88,6 +88,10 @@ class Path {
   Rect tight_bounds() const;
   // Box of the area the path covers when stroked (hairlines count 1 unit).
   Rect stroke_bounds(const StrokeStyle& stroke) const;
+  // Whether the point lies inside the path by its fill rule.
+  bool contains(Point p) const;
+  // Whether the point lies on the path stroked at `width` (centred).
+  bool stroke_contains(Point p, double width) const;
 
   const std::vector<Verb>& verbs() const { return verbs_; }
   const std::vector<Point>& points() const { return points_; }

@@ -89,10 +89,29 @@ struct Bounds {
 // Who the pointer is over and which node it pressed; the input routing
 // keeps it, removing a node clears the node out of it.
 struct PointerState {
-  std::vector<NodeId> under_pointer;
+  std::vector<NodeId> under_pointer;  // the hover chain, root first
   std::optional<NodeId> pressed;
   std::optional<NodeId> target;
   std::unordered_map<NodeId, dori::clock::SteadyTime> popup_closed_at;
+  // The last scene position per window, while the pointer is inside it.
+  std::unordered_map<std::size_t, std::pair<double, double>> positions;
+  double last_x = 0;  // updated by moves while nothing is pressed
+  double last_y = 0;
+  std::uint8_t press_button = 0;
+  double press_x = 0;
+  double press_y = 0;
+  bool dragging = false;
+  // The last press, for counting multi-clicks.
+  std::optional<dori::clock::SteadyTime> last_press_time;
+  double last_press_x = 0;
+  double last_press_y = 0;
+  std::optional<NodeId> last_press_node;
+  std::uint32_t last_click_count = 0;
+  // The tooltip candidate the frame pulse opens after its delay.
+  bool tooltip_armed = false;
+  std::size_t tooltip_window = 0;
+  std::optional<NodeId> tooltip_candidate;
+  std::optional<dori::clock::SteadyTime> hover_since;
 };
 
 class Ui {
@@ -507,9 +526,38 @@ class Ui {
 
   // ---- Windows -----------------------------------------------------------
 
+  // A window record for the root (the first closed slot is reused); its
+  // index. Wakes the loop, which opens the native window.
+  std::size_t open_window(WindowSpec spec, NodeId root);
+  // Asks the close handler, if any, then closes.
+  void request_window_close(std::size_t window);
+  // Clears the open flag; closing window 0 requests the quit.
+  void close_window(std::size_t window);
+  void post_window_request(std::size_t window, WindowRequest request);
+  // Stores the flag (an index past the list is ignored); fires kind 2 on a change.
+  void set_window_maximized(std::size_t window, bool maximized);
+  // The time until the window wants a paint: its pending repaint delay, and
+  // the caret-blink remainder (1..500 ms) while a text input has focus.
+  std::optional<std::chrono::milliseconds> next_window_wake(std::size_t window) const;
+  // Forgets the window's pending repaint delay (it is being painted).
+  void forget_window_repaint(std::size_t window);
+  // The window's focus node while it is live.
+  std::optional<NodeId> focused_node(std::size_t window) const;
+  // Removes the popup from its window and detaches its content; a second
+  // call does nothing.
+  void close_popup(std::uint64_t handle);
+  bool quit_requested() const { return quit_requested_; }
+  void request_quit() { quit_requested_ = true; }
+  // The deadline input routing lowers (tooltips); the frame turn takes it.
+  void lower_wake_deadline(dori::clock::SteadyTime at);
+  std::optional<dori::clock::SteadyTime> take_wake_deadline() { return std::exchange(wake_deadline_, std::nullopt); }
+  // The frame pulse's wait until its next step: none idles, zero is at once.
+  std::optional<std::chrono::milliseconds>& pulse_wake_delay() { return pulse_wake_delay_; }
+
   std::vector<Window>& windows() { return windows_; }
   const std::vector<Window>& windows() const { return windows_; }
   std::vector<popup::Popup>& popups() { return popups_; }
+  const std::vector<popup::Popup>& popups() const { return popups_; }
   // The open window that shows the node.
   std::optional<std::size_t> window_of(NodeId node) const;
   // The scale factor of the node's window; 1 when it is in none.
@@ -642,6 +690,9 @@ class Ui {
                           std::string_view text);
 
   std::optional<dori::clock::SteadyTime> caret_blink_start_;
+  std::optional<dori::clock::SteadyTime> wake_deadline_;
+  std::optional<std::chrono::milliseconds> pulse_wake_delay_;
+  bool quit_requested_ = false;
   std::unique_ptr<app::Mailbox> mailbox_;
   std::vector<std::unique_ptr<anim::Animation>> animations_;
   std::unique_ptr<anim::Clock> anim_clock_;

@@ -1,0 +1,49 @@
+#pragma once
+// Pointer input of one window turned into events on nodes: hit testing, the
+// hover chain, the pressed node, multi-clicks, drags and the wheel.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::event {
+
+// Beyond this distance from the press (logical pixels) a press becomes a drag.
+inline constexpr double kDragThreshold = 5.0;
+// A press within this time and distance of the last one counts one more click.
+inline constexpr long kMultiClickMs = 500;
+inline constexpr double kMultiClickDistance = 4.0;
+
+// The front-most node of the subtree at a point in the parent's coordinates.
+std::optional<node::NodeId> hit_test_node(const ui::Ui& ui, node::NodeId node, double x, double y);
+// The front-most node at a scene point: the popups, last opened first, then the root.
+std::optional<node::NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y);
+
+// A pointer move to a scene position; none: the pointer left the window.
+void handle_pointer_moved(ui::Ui& ui, std::size_t window, std::optional<std::pair<double, double>> position);
+void handle_pointer_button(ui::Ui& ui, std::size_t window, MouseButton button, bool pressed, Modifiers modifiers);
+// Deltas in logical pixels; shift turns a vertical-only scroll horizontal.
+void handle_scroll(ui::Ui& ui, std::size_t window, Modifiers modifiers, bool precise, double delta_x,
+                   double delta_y);
+// Brings the hover chain, hover bits, entered/exited events and the tooltip
+// candidate up to date for a hit.
+void update_hover(ui::Ui& ui, std::size_t window, std::optional<node::NodeId> hit, double x, double y);
+// Calls the node's own handlers of the event's type, nothing bubbles.
+void deliver_direct(ui::Ui& ui, node::NodeId node, InputEvent& event);
+// A key going down or up: to the focus node, else the window root.
+void handle_key_event(ui::Ui& ui, std::size_t window, std::uint8_t key, bool pressed, Modifiers modifiers);
+// Typed text: a key-typed event to the focus node.
+void handle_typed_text(ui::Ui& ui, std::size_t window, std::string_view text);
+
+// Whether the node or an ancestor (parent links) is disabled.
+bool disabled_in_chain(const ui::Ui& ui, node::NodeId node);
+
+}  // namespace dori_ui::event

@@ -1,0 +1,120 @@
+// Window records: opening and closing them, their request queues, when they
+// want the next paint, and closing popups.
+
+#include <algorithm>
+
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::ui {
+
+std::size_t Ui::open_window(WindowSpec spec, NodeId root) {
+  Window w;
+  w.width = spec.width;
+  w.height = spec.height;
+  w.spec = std::move(spec);
+  w.root = root;
+  add_class(root, "root");
+  std::size_t index = windows_.size();
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    if (!windows_[i].open) {
+      index = i;
+      break;
+    }
+  }
+  if (index == windows_.size()) {
+    windows_.push_back(std::move(w));
+  } else {
+    windows_[index] = std::move(w);
+  }
+  restyle(root);
+  request_layout(root);
+  notify_scene_change(root);
+  wake();
+  return index;
+}
+
+void Ui::request_window_close(std::size_t index) {
+  if (index < windows_.size() && windows_[index].close_handler) {
+    const auto handler = windows_[index].close_handler;
+    if (!(*handler)(*this, index)) return;
+  }
+  close_window(index);
+}
+
+void Ui::close_window(std::size_t index) {
+  if (index < windows_.size()) {
+    windows_[index].open = false;
+    const NodeId root = windows_[index].root;
+    const std::vector<NodeId> layers = windows_[index].layers;
+    notify_scene_change(root);
+    for (NodeId layer : layers) notify_scene_change(layer);
+    if (index == 0) quit_requested_ = true;
+  }
+  wake();
+}
+
+void Ui::post_window_request(std::size_t index, WindowRequest request) {
+  if (index < windows_.size()) windows_[index].requests.push_back(std::move(request));
+  wake();
+}
+
+void Ui::set_window_maximized(std::size_t index, bool maximized) {
+  if (index >= windows_.size() || windows_[index].maximized == maximized) return;
+  windows_[index].maximized = maximized;
+  fire_with(index, event::kWindowMaximizedChanged);
+}
+
+std::optional<std::chrono::milliseconds> Ui::next_window_wake(std::size_t index) const {
+  if (index >= windows_.size()) return std::nullopt;
+  std::optional<std::chrono::milliseconds> wake = windows_[index].repaint_after;
+  const std::optional<NodeId> focus = focused_node(index);
+  if (focus && node(*focus)->kind.tag() == node::KindTag::TextInput) {
+    // The caret turns at whole 500 ms steps from the blink start: never 0.
+    std::int64_t remainder = 500;
+    if (caret_blink_start_) {
+      const auto elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(dori::clock::steady_now() - *caret_blink_start_);
+      remainder = 500 - std::max<std::int64_t>(elapsed.count(), 0) % 500;
+    }
+    const std::chrono::milliseconds caret(remainder);
+    if (!wake || caret < *wake) wake = caret;
+  }
+  return wake;
+}
+
+void Ui::forget_window_repaint(std::size_t index) {
+  if (index < windows_.size()) windows_[index].repaint_after.reset();
+}
+
+std::optional<NodeId> Ui::focused_node(std::size_t index) const {
+  if (index >= windows_.size() || !windows_[index].focused || !live(*windows_[index].focused)) return std::nullopt;
+  return windows_[index].focused;
+}
+
+void Ui::close_popup(std::uint64_t handle) {
+  const auto it = std::find_if(popups_.begin(), popups_.end(), [&](const popup::Popup& p) { return p.handle == handle; });
+  if (it == popups_.end()) return;
+  const popup::Popup closed = *it;
+  popups_.erase(it);
+  if (closed.window < windows_.size()) {
+    Window& w = windows_[closed.window];
+    std::erase_if(w.layers, [&](NodeId layer) { return layer == closed.content || layer == closed.scrim; });
+    w.needs_repaint = true;
+    w.full_repaint = true;
+  }
+  if (node::Node* n = node(closed.content); n && (n->state & node::kShowing)) {
+    n->state &= ~node::kShowing;
+    restyle(closed.content);
+  }
+  detach(closed.content);
+  notify_scene_change(closed.content);
+  if (closed.scrim && live(*closed.scrim)) destroy(*closed.scrim);
+  if (closed.on_close) (*closed.on_close)(*this);
+}
+
+void Ui::lower_wake_deadline(dori::clock::SteadyTime at) {
+  if (!wake_deadline_ || at < *wake_deadline_) wake_deadline_ = at;
+}
+
+}  // namespace dori_ui::ui
