@@ -25,6 +25,10 @@ class Surface {
   // The pixels as they are now. Shared with later snapshots until the
   // canvas draws again; the surface's own pixels are never handed out.
   Image snapshot();
+  // The surface's own premultiplied rows as drawn so far (stride() bytes
+  // apart), for presenting them without a copy; valid until the next draw.
+  const std::uint8_t* rows() const { return reinterpret_cast<const std::uint8_t*>(image_.pixels()); }
+  int stride() const { return image_.stride(); }
   // Straight-alpha 0xAARRGGBB words, row-major.
   std::vector<std::uint32_t> read_pixels() const;
 

@@ -1,0 +1,520 @@
+#include "app/handler.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "dori/system/properties.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/app/run.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/perf.hpp"
+#include "dori/ui/textinput/dispatch.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::app {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+event::Modifiers modifiers_of(Uint16 mod) {
+  return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_GUI) != 0};
+}
+
+event::MouseButton button_of(Uint8 b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return event::MouseButton::Primary;
+    case SDL_BUTTON_MIDDLE: return event::MouseButton::Middle;
+    case SDL_BUTTON_RIGHT: return event::MouseButton::Secondary;
+    default: return event::MouseButton::None;
+  }
+}
+
+// The key's code: ASCII keycodes (letters by layout, Tab, Enter, Escape,
+// Space, Backspace) as they are; other keys 0.
+std::uint8_t key_of(SDL_Keycode sym) { return sym > 0 && sym < 128 ? static_cast<std::uint8_t>(sym) : 0; }
+
+Uint32 window_flags(const ui::WindowSpec& spec) {
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (spec.undecorated || spec.transparent) flags |= SDL_WINDOW_BORDERLESS;
+  if (spec.always_on_top) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  return flags;
+}
+
+int whole(double v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+bool software_forced() {
+  const char* env = std::getenv("DORI_SOFTWARE");
+  if (env && (std::strcmp(env, "true") == 0 || std::strcmp(env, "1") == 0)) return true;
+  const std::optional<std::string> prop = dori_system::properties::get("dori.software");
+  return prop && (prop->empty() || *prop == "true");
+}
+
+AppHandler::AppHandler(ui::Ui& ui) : ui_(ui) {
+  wake_event_ = SDL_RegisterEvents(1);
+  // One pending wake-up at most: posting never floods SDL's queue.
+  ui_.set_wake_callback([pending = wake_pending_, type = wake_event_] {
+    if (type == static_cast<Uint32>(-1) || pending->exchange(true)) return;
+    SDL_Event e{};
+    e.type = type;
+    if (SDL_PushEvent(&e) != 1) pending->store(false);
+  });
+}
+
+AppHandler::~AppHandler() {
+  ui_.set_wake_callback(nullptr);
+  for (auto& [id, w] : windows_) SDL_HideWindow(w.window.get());
+}
+
+template <class F>
+bool AppHandler::guarded(const char* name, F&& body) {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& ex) {
+    (void)ex;
+  } catch (...) {
+  }
+  const Instant now = dori::clock::steady_now();
+  while (!failures_.empty() && now - failures_.front() >= std::chrono::seconds(5)) failures_.pop_front();
+  failures_.push_back(now);
+  std::fprintf(stderr, "[ui] a panic in %s was caught; the launcher keeps running (%zu in the last 5 s)\n", name,
+               failures_.size());
+  if (failures_.size() > 100) {
+    uncontained_ = std::string("too many failures in ") + name;
+    exit_ = true;
+    return false;
+  }
+  return true;
+}
+
+dori::Status AppHandler::run() {
+  guarded("resumed", [&] { open_missing_windows(); });
+  while (!exit_) {
+    SDL_Event e;
+    const int timeout = wait_timeout_ms(flow_, dori::clock::steady_now());
+    const bool got = timeout < 0 ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, timeout) == 1;
+    if (got) {
+      do {
+        handle(e);
+      } while (!exit_ && SDL_PollEvent(&e) == 1);
+    } else {
+      guarded("new_events", [&] {
+        // The requested resume time was reached.
+        const Instant now = dori::clock::steady_now();
+        if (due(wait_deadline_, now)) {
+          for (auto& [id, w] : windows_) {
+            if (ui_.next_window_wake(w.index)) ui_.windows()[w.index].needs_repaint = true;
+          }
+          wait_deadline_.reset();
+        }
+      });
+    }
+    if (exit_) break;
+    if (!guarded("about_to_wait", [&] { about_to_wait(); })) break;
+    // The redraws asked for by the turn arrive next, then another turn runs.
+    while (!redraw_.empty() && !exit_) {
+      std::vector<Uint32> ids = std::exchange(redraw_, {});
+      guarded("window_event", [&] {
+        for (Uint32 id : ids) {
+          if (NativeWindow* w = find(id)) paint(*w);
+        }
+      });
+      if (!guarded("about_to_wait", [&] { about_to_wait(); })) break;
+    }
+  }
+  if (uncontained_) return dori::Error(*uncontained_);
+  if (open_error_) return dori::Error(*open_error_);
+  return dori::ok();
+}
+
+NativeWindow* AppHandler::find(Uint32 window_id) {
+  const auto it = windows_.find(window_id);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+double AppHandler::scale_of(const NativeWindow& w) const {
+  int lw = 0;
+  int lh = 0;
+  SDL_GetWindowSize(w.window.get(), &lw, &lh);
+  const int pw = w.presenter->output_size().first;
+  return lw > 0 && pw > 0 ? static_cast<double>(pw) / lw : 1.0;
+}
+
+void AppHandler::handle(const SDL_Event& e) {
+  if (e.type == wake_event_) {
+    wake_pending_->store(false);
+    return;
+  }
+  if (e.type == SDL_QUIT) {
+    // The session asks the application to end: as closing the main window.
+    guarded("window_event", [&] { ui_.request_window_close(0); });
+    events_pending_ = true;
+    return;
+  }
+  guarded("window_event", [&] { window_event(e); });
+}
+
+void AppHandler::window_event(const SDL_Event& e) {
+  events_pending_ = true;
+  Uint32 id = 0;
+  switch (e.type) {
+    case SDL_WINDOWEVENT: id = e.window.windowID; break;
+    case SDL_MOUSEMOTION: id = e.motion.windowID; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: id = e.button.windowID; break;
+    case SDL_MOUSEWHEEL: id = e.wheel.windowID; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: id = e.key.windowID; break;
+    case SDL_TEXTINPUT: id = e.text.windowID; break;
+    case SDL_DROPFILE: id = e.drop.windowID; break;
+    default: return;
+  }
+  NativeWindow* w = find(id);
+  if (!w || w->index >= ui_.windows().size()) return;
+  const std::size_t index = w->index;
+  const double scale = scale_of(*w);
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          const Uint32 flags = SDL_GetWindowFlags(w->window.get());
+          const bool maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+          const bool minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
+          ui::Window& rec = ui_.windows()[index];
+          const bool maximized_changed = rec.maximized != maximized;
+          rec.maximized = maximized;
+          if (rec.minimized != minimized) {
+            rec.minimized = minimized;
+            ui_.fire_with(index, event::kWindowMinimizedChanged);
+          }
+          if (e.window.data1 > 0 && e.window.data2 > 0) {
+            ui_.set_window_scale(index, scale);
+            ui_.set_window_size(index, e.window.data1, e.window.data2);
+            ui_.windows()[index].needs_repaint = true;
+          }
+          if (maximized_changed) ui_.fire_with(index, event::kWindowMaximizedChanged);
+          break;
+        }
+        case SDL_WINDOWEVENT_MOVED:
+          ui_.windows()[index].x = e.window.data1;
+          ui_.windows()[index].y = e.window.data2;
+          ui_.fire_with(index, event::kWindowMoved);
+          break;
+        case SDL_WINDOWEVENT_CLOSE: ui_.request_window_close(index); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+          const bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          ui_.windows()[index].system_focus = focused;
+          if (const std::optional<node::NodeId> f = ui_.focused_node(index)) {
+            ui_.set_focused_bit(*f, focused);
+            ui_.fire(*f, event::kFocusChanged);
+          }
+          ui_.fire_with(index, event::kWindowFocusChanged);
+          if (!focused) {
+            std::vector<std::uint64_t> auto_hide;
+            for (const popup::Popup& p : ui_.popups()) {
+              if (p.window == index && p.options.close_on_outside_press) auto_hide.push_back(p.handle);
+            }
+            for (auto it = auto_hide.rbegin(); it != auto_hide.rend(); ++it) ui_.close_popup(*it);
+          }
+          break;
+        }
+        case SDL_WINDOWEVENT_LEAVE: event::handle_pointer_moved(ui_, index, std::nullopt); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          ui_.windows()[index].needs_repaint = true;
+          w->presenter->force_full();
+          break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      w->pointer_x = e.motion.x;
+      w->pointer_y = e.motion.y;
+      event::handle_pointer_moved(ui_, index, std::make_pair<double, double>(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // A press arrives with its own position; routing reads the stored one.
+      ui_.pointer().positions[index] = {e.button.x, e.button.y};
+      event::handle_pointer_button(ui_, index, button_of(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
+                                   modifiers_of(SDL_GetModState()));
+      break;
+    case SDL_MOUSEWHEEL: {
+      const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
+      event::handle_scroll(ui_, index, modifiers_of(SDL_GetModState()), false, sign * e.wheel.preciseX * -40.0,
+                           sign * e.wheel.preciseY * 40.0);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      w->modifiers = modifiers_of(e.key.keysym.mod);
+      event::handle_key_event(ui_, index, key_of(e.key.keysym.sym), e.type == SDL_KEYDOWN, w->modifiers);
+      break;
+    case SDL_TEXTINPUT:
+      // Text typed with Ctrl or the Super key held is a shortcut, not text.
+      if (!w->modifiers.control && !w->modifiers.command) event::handle_typed_text(ui_, index, e.text.text);
+      break;
+    case SDL_DROPFILE: {
+      // The target is found from where the pointer is at the drop.
+      int gx = 0;
+      int gy = 0;
+      int wx = 0;
+      int wy = 0;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      SDL_GetWindowPosition(w->window.get(), &wx, &wy);
+      ui_.pointer().positions[index] = {static_cast<double>(gx - wx), static_cast<double>(gy - wy)};
+      if (e.drop.file) {
+        w->dropped.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void AppHandler::about_to_wait() {
+  const Instant now = dori::clock::steady_now();
+  TurnState state;
+  state.now = now;
+  state.events_pending = std::exchange(events_pending_, false);
+  state.paced_frame = paced_frame_;
+  state.wait_deadline = wait_deadline_;
+  state.local_tasks = ui_.local_task_count();
+  state.software_window = software_ && !windows_.empty();
+  for (const auto& [id, w] : windows_) {
+    const ui::Window& rec = ui_.windows()[w.index];
+    if (rec.open && rec.needs_repaint) state.window_needs_repaint = true;
+  }
+  const TurnChoice choice = choose_turn(state);
+  if (choice.turn == Turn::None) {
+    flow_ = choice.flow;
+  } else if (choice.turn == Turn::Light) {
+    light_turn(now);
+  } else {
+    full_turn(now);
+  }
+}
+
+void AppHandler::light_turn(Instant now) {
+  ui_.run_posted_tasks();
+  ui_.layout();
+  open_missing_windows();
+  sync_windows();
+  wait_deadline_ = earlier(wait_deadline_, ui_.take_wake_deadline());
+  if (ui_.local_task_count() > 0 || due(wait_deadline_, now)) {
+    full_turn(now);
+    return;
+  }
+  for (const auto& [id, w] : windows_) {
+    const ui::Window& rec = ui_.windows()[w.index];
+    if (rec.open && rec.needs_repaint) redraw_.push_back(id);
+  }
+  flow_ = {earlier(paced_frame_, wait_deadline_)};
+}
+
+void AppHandler::full_turn(Instant now) {
+  deliver_dropped_files();
+  if (wait_deadline_ && now >= *wait_deadline_) wait_deadline_.reset();
+  const auto pulse_start = dori::clock::steady_now();
+  const bool busy = anim::pulse(ui_, false);
+  if (perf::open()) {
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - pulse_start).count();
+    if (us > 500) perf::write_line("pulse " + std::to_string(us));
+  }
+  open_missing_windows();
+  sync_windows();
+  if (exit_) return;
+  now = dori::clock::steady_now();
+  std::optional<Instant> next_wake = ui_.take_wake_deadline();
+  bool redraw_requested = false;
+  for (auto& [id, w] : windows_) {
+    const ui::Window& rec = ui_.windows()[w.index];
+    if (rec.open && rec.needs_repaint) {
+      if (w.last_present && now - *w.last_present < milliseconds(16)) {
+        next_wake = earlier(next_wake, *w.last_present + milliseconds(16));
+      } else {
+        redraw_.push_back(id);
+        redraw_requested = true;
+      }
+    } else if (!wait_deadline_) {
+      if (const std::optional<milliseconds> due_in = ui_.next_window_wake(w.index)) {
+        next_wake = earlier(next_wake, now + *due_in);
+      }
+    }
+  }
+  wait_deadline_ = earlier(next_wake, wait_deadline_);
+  if (due(wait_deadline_, now)) {
+    for (auto& [id, w] : windows_) ui_.windows()[w.index].needs_repaint = true;
+  }
+  paced_frame_ = paced_frame_time(busy, ui_.pulse_wake_delay(), now);
+  flow_ = wake_rule(redraw_requested, busy || ui_.pulse_wake_delay().has_value(), ui_.pulse_wake_delay(),
+                    wait_deadline_, false, now);
+}
+
+void AppHandler::deliver_dropped_files() {
+  for (auto& [id, w] : windows_) {
+    if (w.dropped.empty()) continue;
+    std::vector<std::filesystem::path> dropped = std::exchange(w.dropped, {});
+    const std::size_t index = w.index;
+    const auto pos = ui_.pointer().positions.contains(index) ? ui_.pointer().positions[index]
+                                                             : std::pair<double, double>{0, 0};
+    auto accepts = [&](node::NodeId n) {
+      const node::Node* rec = ui_.node(n);
+      return rec && std::any_of(rec->input_handlers.begin(), rec->input_handlers.end(), [](const node::InputHandler& h) {
+               return h.code == static_cast<std::uint8_t>(event::EventType::FilesDropped);
+             });
+    };
+    std::optional<node::NodeId> target;
+    for (std::optional<node::NodeId> at = event::hit_test(ui_, index, pos.first, pos.second); at && ui_.live(*at);
+         at = ui_.node(*at)->parent) {
+      if (accepts(*at)) {
+        target = at;
+        break;
+      }
+    }
+    if (!target) {
+      // The last shown node in tree order that takes drops.
+      std::vector<node::NodeId> stack{ui_.windows()[index].root};
+      while (!stack.empty()) {
+        const node::NodeId at = stack.back();
+        stack.pop_back();
+        const node::Node* n = ui_.node(at);
+        if (!n || !n->visible) continue;
+        if (accepts(at)) target = at;
+        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+      }
+    }
+    if (!target) continue;
+    event::InputEvent e;
+    e.type = event::EventType::FilesDropped;
+    e.paths = std::move(dropped);
+    e.window = index;
+    e.scene_x = pos.first;
+    e.scene_y = pos.second;
+    e.screen_x = pos.first + ui_.windows()[index].x;
+    e.screen_y = pos.second + ui_.windows()[index].y;
+    e.modifiers = w.modifiers;
+    textinput::handle_input(ui_, *target, std::move(e));
+  }
+}
+
+void AppHandler::paint(NativeWindow& w) {
+  if (w.index >= ui_.windows().size()) return;
+  const auto [pw, ph] = w.presenter->output_size();
+  ui::Window& rec = ui_.windows()[w.index];
+  const bool had = w.presenter->full_pending();
+  dori_canvas::gfx::Surface* surface = w.presenter->ensure_raster_surface(pw, ph);
+  if (!surface) return;
+  std::optional<dori_canvas::gfx::Rect> band;
+  if (w.presenter->full_pending() && !had) rec.full_repaint = true;  // a new surface
+  if ((rec.open && rec.needs_repaint) || rec.full_repaint) {
+    ui_.forget_window_repaint(w.index);
+    const auto start = dori::clock::steady_now();
+    band = ui_.repaint_window(w.index, surface->canvas());
+    ui_.windows()[w.index].needs_repaint = false;
+    if (perf::open()) {
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - start).count();
+      perf::write_line("frame " + std::to_string(us) + " 0");
+    }
+  }
+  if (!band && !w.presenter->full_pending()) return;
+  if (w.presenter->present_frame(band)) w.last_present = dori::clock::steady_now();
+}
+
+void AppHandler::open_missing_windows() {
+  for (std::size_t i = 0; i < ui_.windows().size(); ++i) {
+    if (!ui_.windows()[i].open) continue;
+    const bool shown = std::any_of(windows_.begin(), windows_.end(), [&](const auto& e) { return e.second.index == i; });
+    if (shown) continue;
+    if (std::optional<std::string> error = open_window(i)) {
+      open_error_ = std::move(error);
+      exit_ = true;
+      return;
+    }
+  }
+}
+
+std::optional<std::string> AppHandler::open_window(std::size_t index) {
+  if (ui_.windows()[index].spec.placement) (*ui_.windows()[index].spec.placement)(ui_, index);
+  const ui::Window& rec = ui_.windows()[index];
+  const int x = rec.x == 0 && rec.y == 0 ? SDL_WINDOWPOS_CENTERED : whole(rec.x);
+  const int y = rec.x == 0 && rec.y == 0 ? SDL_WINDOWPOS_CENTERED : whole(rec.y);
+  perf::mark("opening_window");
+  const bool forced = software_forced();
+  if (forced) std::fputs("[ui] software rendering forced (DORI_SOFTWARE)\n", stderr);
+  NativeWindow native;
+  native.window.reset(SDL_CreateWindow(rec.spec.title.c_str(), x, y, std::max(whole(rec.width), 1),
+                                       std::max(whole(rec.height), 1), window_flags(rec.spec)));
+  if (!native.window) return std::string("the window could not be opened: ") + SDL_GetError();
+  if (rec.spec.min_width && *rec.spec.min_width > 0) {
+    SDL_SetWindowMinimumSize(native.window.get(), whole(*rec.spec.min_width), whole(rec.spec.min_height.value_or(0)));
+  }
+  dori::Result<std::unique_ptr<present::SoftwarePresenter>> presenter =
+      present::SoftwarePresenter::make(native.window.get());
+  if (!presenter) return "Software rendering: " + presenter.error().full();
+  native.presenter = std::move(*presenter);
+  native.index = index;
+  perf::mark("software_ready");
+  ui_.set_window_scale(index, scale_of(native));
+  SDL_ShowWindow(native.window.get());
+  SDL_RaiseWindow(native.window.get());
+  perf::mark("window_visible");
+  int lw = 0;
+  int lh = 0;
+  SDL_GetWindowSize(native.window.get(), &lw, &lh);
+  if (lw > 0) ui_.set_window_size(index, lw, lh);
+  const Uint32 id = SDL_GetWindowID(native.window.get());
+  windows_.erase(id);
+  windows_.emplace(id, std::move(native));
+  ui_.windows()[index].needs_repaint = true;
+  return std::nullopt;
+}
+
+void AppHandler::sync_windows() {
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    NativeWindow& w = it->second;
+    if (w.index >= ui_.windows().size() || !ui_.windows()[w.index].open) {
+      it = windows_.erase(it);
+      continue;
+    }
+    std::vector<ui::WindowRequest> requests = std::exchange(ui_.windows()[w.index].requests, {});
+    for (const ui::WindowRequest& r : requests) {
+      if (std::holds_alternative<ui::request::Minimize>(r)) {
+        SDL_MinimizeWindow(w.window.get());
+      } else if (const auto* m = std::get_if<ui::request::SetMaximized>(&r)) {
+        if (m->maximized) {
+          SDL_MaximizeWindow(w.window.get());
+        } else {
+          SDL_RestoreWindow(w.window.get());
+        }
+      } else if (const auto* t = std::get_if<ui::request::SetTitle>(&r)) {
+        SDL_SetWindowTitle(w.window.get(), t->title.c_str());
+      }
+    }
+    ++it;
+  }
+  // The quit, or no window left open, ends the loop.
+  if (ui_.quit_requested() || windows_.empty()) exit_ = true;
+}
+
+dori::Status run(ui::Ui& ui) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return dori::Error(std::string("no video: ") + SDL_GetError());
+  dori::Status result = dori::ok();
+  {
+    AppHandler handler(ui);
+    result = handler.run();
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return result;
+}
+
+}  // namespace dori_ui::app

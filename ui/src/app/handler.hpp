@@ -1,0 +1,87 @@
+#pragma once
+// The event-loop handler: owns the native windows while the loop runs,
+// turns SDL's events into node input and runs the frame turn before every
+// wait.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dori/result.hpp"
+#include "dori/ui/app/frame_turn.hpp"
+#include "dori/ui/event/event.hpp"
+#include "present/software.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::app {
+
+struct SdlWindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+
+struct NativeWindow {
+  std::unique_ptr<SDL_Window, SdlWindowDeleter> window;
+  std::size_t index = 0;
+  std::unique_ptr<present::SoftwarePresenter> presenter;
+  std::optional<Instant> last_present;
+  std::vector<std::filesystem::path> dropped;
+  event::Modifiers modifiers;
+  double pointer_x = 0;
+  double pointer_y = 0;
+};
+
+class AppHandler {
+ public:
+  explicit AppHandler(ui::Ui& ui);
+  ~AppHandler();
+  AppHandler(const AppHandler&) = delete;
+  AppHandler& operator=(const AppHandler&) = delete;
+
+  // Runs until the loop is asked to exit; the window-open error, if any.
+  dori::Status run();
+
+ private:
+  // Runs a callback inside the failure guard; false when the failure was
+  // not contained (more than 100 within 5 s).
+  template <class F>
+  bool guarded(const char* name, F&& body);
+  void handle(const SDL_Event& e);
+  void window_event(const SDL_Event& e);
+  void about_to_wait();
+  void full_turn(Instant now);
+  void light_turn(Instant now);
+  void deliver_dropped_files();
+  void paint(NativeWindow& w);
+  void open_missing_windows();
+  std::optional<std::string> open_window(std::size_t index);
+  void sync_windows();
+  NativeWindow* find(Uint32 window_id);
+  double scale_of(const NativeWindow& w) const;
+
+  ui::Ui& ui_;
+  std::map<Uint32, NativeWindow> windows_;
+  std::vector<Uint32> redraw_;
+  ControlFlow flow_;
+  std::optional<Instant> wait_deadline_;
+  std::optional<Instant> paced_frame_;
+  std::optional<std::string> open_error_;
+  std::optional<std::string> uncontained_;
+  std::deque<Instant> failures_;
+  Uint32 wake_event_ = 0;
+  std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
+  bool events_pending_ = true;
+  bool software_ = true;  // the only presenting path so far
+  bool exit_ = false;
+};
+
+}  // namespace dori_ui::app

@@ -1,0 +1,132 @@
+// Real windows: run under Xvfb by CTest (xvfb-run), input injected with
+// xdotool; the Dummy cases run on SDL's dummy video driver.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "dori/clock.hpp"
+#include "dori/spawn.hpp"
+#include "dori/ui/app/mailbox.hpp"
+#include "dori/ui/app/run.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "live/x_screen.hpp"
+
+namespace dori_ui::app {
+namespace {
+
+using namespace std::chrono_literals;
+using node::NodeId;
+
+// A 200 x 120 window at (100, 100): a red page with a blue 60 x 40 text
+// field at (20, 30).
+struct Page {
+  ui::Ui ui;
+  NodeId field = ui.text_field("", false, "text-field", "TextField");
+  NodeId root = ui.create({}, "Pane", {}, {field});
+  std::size_t window = 0;
+
+  Page() {
+    ui.add_stylesheet("live", ".root { -fx-background-color: #ff0000; } "
+                              ".text-field { -fx-background-color: #0000ff; }");
+    ui::WindowSpec spec;
+    spec.title = "dori-live";
+    spec.width = 200;
+    spec.height = 120;
+    window = ui.open_window(spec, root);
+    ui.windows()[window].x = 100;
+    ui.windows()[window].y = 100;
+    ui.set_pref_size(field, 60, 40);
+    ui.relocate(field, 20, 30);
+  }
+};
+
+// Waits up to 5 s for the screen to show the colour at the point.
+bool shows(int x, int y, unsigned long rgb) {
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < end) {
+    if (testing::screen_pixel(x, y) == rgb) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+int xdotool(const dori::spawn::Command& args) {
+  dori::spawn::Command command{"xdotool"};
+  command.insert(command.end(), args.begin(), args.end());
+  const auto out = dori::spawn::run(command, dori::spawn::Stderr::Merge);
+  return out ? out->code : -1;
+}
+
+void close_main(const Wake& wake) {
+  wake.post([](ui::Ui& ui) { ui.close_window(0); });
+}
+
+TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Page page;
+  std::vector<std::string> seen;
+  page.ui.add_event_handler(page.field, event::EventType::Clicked,
+                            [&](ui::Ui&, event::InputEvent& e) { seen.push_back("click " + std::to_string(e.click_count)); });
+  page.ui.add_event_handler(page.field, event::EventType::KeyTyped,
+                            [&](ui::Ui&, event::InputEvent& e) { seen.push_back(e.text); });
+  std::atomic<bool> red = false;
+  std::atomic<bool> blue = false;
+  std::thread x_side([&, wake = page.ui.waker()] {
+    red = shows(100 + 5, 100 + 5, 0xFF0000);
+    blue = shows(100 + 50, 100 + 50, 0x0000FF);
+    xdotool({"mousemove", "150", "150", "click", "1"});
+    xdotool({"type", "--delay", "20", "hé"});
+    std::this_thread::sleep_for(300ms);
+    close_main(wake);
+  });
+  const dori::Status st = run(page.ui);
+  x_side.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+  EXPECT_EQ(seen, (std::vector<std::string>{"click 1", "h", "é"}));
+}
+
+// A loop that sleeps until an event wakes for a task posted from another
+// thread; an idle window is not painted again.
+void post_from_another_thread_wakes_the_idle_loop() {
+  Page page;
+  std::atomic<bool> ran = false;
+  std::thread poster([&, wake = page.ui.waker()] {
+    std::this_thread::sleep_for(400ms);
+    wake.post([&](ui::Ui& ui) {
+      ran = true;
+      ui.close_window(0);
+    });
+  });
+  std::uint64_t frames_before = 0;
+  page.ui.waker().post([&](ui::Ui& ui) { frames_before = ui.paint_frames(); });
+  const auto start = std::chrono::steady_clock::now();
+  const dori::Status st = run(page.ui);
+  poster.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_TRUE(ran);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+  EXPECT_LE(page.ui.paint_frames(), 2u) << "an idle window repainted";
+}
+
+TEST(LiveWindow, APostFromAnotherThreadWakesTheLoop) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  post_from_another_thread_wakes_the_idle_loop();
+}
+
+TEST(Dummy, SoftwarePresentingRunsOnTheDummyDriver) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("DORI_SOFTWARE", "1", 1);
+  post_from_another_thread_wakes_the_idle_loop();
+  ::unsetenv("DORI_SOFTWARE");
+  ::unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+}  // namespace dori_ui::app
