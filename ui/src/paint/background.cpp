@@ -15,11 +15,6 @@ using dori_canvas::gfx::Point;
 using dori_canvas::gfx::Rect;
 using dori_canvas::gfx::RRect;
 
-bool transparent(const css::Paint& paint) {
-  const auto* c = std::get_if<color::Color>(&paint);
-  return c && c->alpha == 0;
-}
-
 std::array<double, 4> radii_of(const style::CornerRadii& radii, double width, double height, double font_size) {
   std::array<double, 4> out{};
   for (std::size_t i = 0; i < 4; ++i) out[i] = resolve_radius(radii.corners[i], width, height, font_size);
@@ -205,6 +200,11 @@ void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& styl
     }
     paint_border(canvas, border, width, height, style.font_size);
   }
+}
+
+bool transparent(const css::Paint& paint) {
+  const auto* c = std::get_if<color::Color>(&paint);
+  return c && c->alpha == 0;
 }
 
 }  // namespace dori_ui::paint

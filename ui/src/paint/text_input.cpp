@@ -37,11 +37,6 @@ double x_at(const text::Line& line, std::uint64_t offset) {
   return g == line.glyphs.end() ? line.advance : g->x;
 }
 
-bool transparent(const css::Paint& paint) {
-  const auto* c = std::get_if<color::Color>(&paint);
-  return c && c->alpha == 0;
-}
-
 void paint_selection(Canvas& canvas, const node::TextInputData& input, const InputView& view,
                      const css::Paint& highlight, const Paint& selected_text) {
   const text::TextLayout& layout = *view.layout;

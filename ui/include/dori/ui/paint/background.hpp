@@ -10,6 +10,8 @@ namespace dori_ui::paint {
 
 // The colour with each channel limited to 0..1.
 dori_canvas::gfx::Rgba rgba(const color::Color& color);
+// True for a colour paint that is fully transparent.
+bool transparent(const css::Paint& paint);
 
 // A corner radius in pixels for a box of that size.
 double resolve_radius(const value::Dimension& radius, double width, double height, double font_size);
