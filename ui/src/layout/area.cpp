@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dori/ui/text_flow.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "layout/rounding.hpp"
 #include "layout/text_measure.hpp"
@@ -183,6 +184,11 @@ std::optional<double> Ui::baseline_offset(NodeId id) {
     }
     case node::KindTag::Text: {
       const auto& data = *n->kind.get<node::TextData>();
+      const node::Node* parent = n->parent ? node(*n->parent) : nullptr;
+      if (data.laid_out && parent && parent->kind.tag() == node::KindTag::TextFlow) {
+        const text::FlowText& flow = *data.laid_out;
+        return flow.pieces.empty() ? 0 : flow.pieces.front().baseline - flow.y;
+      }
       const style::Style& s = *n->computed;
       return layout::measure_text(s, data.text ? *data.text : std::string(), data.wrapping_width, s.line_spacing)
           .ascent;

@@ -1,11 +1,12 @@
 #include "layout/text_measure.hpp"
 
+#include "dori/ui/text/layout.hpp"
+
 namespace dori_ui::layout {
 
-// No text layout is linked into the toolkit yet: every text measures empty.
-TextMetrics measure_text(const style::Style& /*style*/, std::string_view /*text*/, double /*wrap_width*/,
-                         double /*line_spacing*/) {
-  return {};
+TextMetrics measure_text(const style::Style& style, std::string_view text, double wrap_width, double line_spacing) {
+  const text::TextLayoutPtr laid = text::layout_text(style.font(), text, true, wrap_width, line_spacing);
+  return {laid->width, laid->height, laid->ascent, laid->line_advance};
 }
 
 }  // namespace dori_ui::layout

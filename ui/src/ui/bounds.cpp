@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dori/ui/paint/shape.hpp"
+#include "dori/ui/text_flow.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "layout/text_measure.hpp"
 
@@ -161,8 +162,12 @@ Bounds Ui::bounds_in_local(NodeId id) const {
       return box.value_or(Bounds{});
     }
     case node::KindTag::Text: {
-      // The baseline is at y 0.
       const auto& text = *n->kind.get<node::TextData>();
+      const node::Node* parent = n->parent ? node(*n->parent) : nullptr;
+      if (text.laid_out && parent && parent->kind.tag() == node::KindTag::TextFlow) {
+        return {text.laid_out->x, text.laid_out->y, text.laid_out->width, text.laid_out->height};
+      }
+      // Alone, the baseline is at y 0.
       const layout::TextMetrics t = layout::measure_text(*n->computed, text.text ? *text.text : std::string_view(),
                                                          text.wrapping_width, n->computed->line_spacing);
       return {0, -t.ascent, text.wrapping_width > 0 ? std::max(t.width, 0.0) : t.width, t.height};

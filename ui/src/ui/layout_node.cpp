@@ -27,6 +27,7 @@ void Ui::layout_node(NodeId id) {
       case node::KindTag::FlowPane: layout::layout_flow_pane(*this, id); break;
       case node::KindTag::GridPane: layout::layout_grid_pane(*this, id); break;
       case node::KindTag::BorderPane: layout::layout_border_pane(*this, id); break;
+      case node::KindTag::TextFlow: layout::layout_text_flow_children(*this, id); break;
       case node::KindTag::Custom: {
         // Kept alive for the call; it may change the tree.
         const std::shared_ptr<node::Custom> custom = *n->kind.custom();

@@ -119,6 +119,8 @@ double Ui::compute_size(NodeId id, int which, int axis, double other) {
         value = grid_pane_size(id, axis, minimum, other);
       } else if (tag == node::KindTag::BorderPane) {
         value = border_pane_size(id, axis, minimum, other);
+      } else {
+        value = text_flow_size(id, computed_which, axis, other);
       }
       break;
     }

@@ -486,6 +486,7 @@ class Ui {
   double flow_pane_size(NodeId node, bool minimum, int axis, double other);
   double grid_pane_size(NodeId node, int axis, bool minimum, double other);
   double border_pane_size(NodeId node, int axis, bool minimum, double other);
+  double text_flow_size(NodeId node, int which, int axis, double other);
   double control_size(NodeId node, int which, int axis, double other);
   // A label's text, graphic and label padding plus its insets.
   double labelled_size(NodeId node, int which, int axis, double other);
