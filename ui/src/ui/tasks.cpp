@@ -18,6 +18,11 @@ void Ui::set_wake_callback(std::function<void()> callback) { waker_cell_->set(st
 
 std::size_t Ui::local_task_count() const { return mailbox_->local().size(); }
 
+void Ui::post_task(std::function<void(Ui&)> task, const char* type_name) {
+  mailbox_->local().push_back(app::Task{std::move(task), type_name});
+  wake();
+}
+
 void Ui::run_posted_tasks() {
   mailbox_->drain();
   const std::size_t n = mailbox_->local().size();

@@ -40,6 +40,25 @@ TEST(Mailbox, TasksRunInPostingOrderAndEachPostWakesOnce) {
   EXPECT_EQ(p.ran, (std::vector<std::string>{"A", "B"}));
 }
 
+TEST(Mailbox, UiThreadPostsQueueInOrderAndWake) {
+  Posting p;
+  p.connect();
+  p.ui->post_task(p.record("A"), "A");
+  p.ui->post_task(
+      [&p](ui::Ui& ui) {
+        p.ran.push_back("B");
+        ui.post_task(p.record("C"), "C");
+      },
+      "B");
+  EXPECT_EQ(*p.wakes, 2);
+  EXPECT_EQ(p.ui->local_task_count(), 2u);
+  p.ui->run_posted_tasks();
+  EXPECT_EQ(p.ran, (std::vector<std::string>{"A", "B"})) << "C waits for the next run";
+  EXPECT_EQ(*p.wakes, 3);
+  p.ui->run_posted_tasks();
+  EXPECT_EQ(p.ran, (std::vector<std::string>{"A", "B", "C"}));
+}
+
 TEST(Mailbox, ATaskPostedDuringARunGoesToTheNextRun) {
   Posting p;
   p.connect();

@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/clock.hpp"
 #include "dori/result.hpp"
@@ -593,6 +595,20 @@ class Ui {
   void set_window_size(std::size_t window, double width, double height);
   void set_window_scale(std::size_t window, double scale);
 
+  // ---- Window tree description -------------------------------------------
+
+  // Lays the windows out, then describes the window's root (path "0") and
+  // its layers ("o0", "o1", ...): one record per node in visiting order
+  // (path, type, classes, id, window bounds, visibility, text), with the
+  // described nodes in the same order. Numbers keep three decimals.
+  std::pair<std::vector<nlohmann::ordered_json>, std::vector<NodeId>> describe_window(std::size_t window);
+  // The records of describe_window as one JSON array.
+  nlohmann::ordered_json window_info(std::size_t window);
+  // Appends the record of the node and of its listed descendants; a stale
+  // node adds nothing.
+  void describe_node(NodeId node, const std::string& path, std::vector<nlohmann::ordered_json>& records,
+                     std::vector<NodeId>& nodes);
+
   // ---- Clock -------------------------------------------------------------
 
   // Milliseconds since the Ui was made, or the value of its fixed clock.
@@ -646,6 +662,10 @@ class Ui {
   void run_posted_tasks();
   // Tasks staged on the UI thread and not run yet.
   std::size_t local_task_count() const;
+  // Queues a task for the UI thread behind those already staged and wakes
+  // the loop; `type_name` names it in the slow-task trace line. UI thread
+  // only: other threads post through waker().
+  void post_task(std::function<void(Ui&)> task, const char* type_name);
   // ---- Native file dialogs and toggle groups -----------------------------
 
   // The pending file-dialog requests.
