@@ -214,7 +214,9 @@ void compute_borders(Style& s, const Converter& c) {
     if (style.find("dashed") != std::string_view::npos) {
       layer.dashes = {2 * m, 1.4 * m};
     } else if (style.find("dotted") != std::string_view::npos) {
+      // Round caps turn the dashes into dots.
       layer.dashes = {m, m};
+      layer.round_cap = true;
     }
     if (const std::size_t at = style.find("segments("); at != std::string_view::npos) {
       std::string_view inner = style.substr(at + 9);

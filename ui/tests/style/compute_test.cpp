@@ -146,6 +146,18 @@ TEST(ComputeStyle, BorderLayers) {
   EXPECT_TRUE(layer.round_cap);
 }
 
+TEST(ComputeStyle, DottedBordersAndLineCapRoundHaveRoundCaps) {
+  struct Case {
+    std::string style;
+    bool round_cap;
+  };
+  for (const Case& c : {Case{"dotted", true}, Case{"dotted outside", true}, Case{"dashed", false},
+                        Case{"solid", false}, Case{"dashed line-cap round", true}, Case{"line-cap butt", false}}) {
+    One t(".n { -fx-border-color: red; -fx-border-style: " + c.style + "; }");
+    EXPECT_EQ(t.computed().borders.at(0).round_cap, c.round_cap) << c.style;
+  }
+}
+
 TEST(ComputeStyle, FontsInheritAndScale) {
   Styled s(".p { -fx-font-size: 12px; -fx-font-family: \"Inter Display\", serif; -fx-font-weight: BOLD; }"
            ".pct { -fx-font-size: 150%; } .em { -fx-font-size: 2em; } .ob { -fx-font-style: oblique; }"
