@@ -6,7 +6,9 @@
 
 #include "dori/spawn.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "filechooser/portal.hpp"
 
 namespace dori_ui::filechooser {
 
@@ -56,9 +58,9 @@ std::optional<std::string> start_path(const PanelRequest& request) {
 
 bool headless() { return std::getenv("DORI_UI_HEADLESS") != nullptr; }
 
-void post_result(const Post& post, std::uint64_t id, Paths paths) {
-  if (!post) return;
-  post([id, paths = std::move(paths)](ui::Ui& ui) mutable {
+// Sends the answer to the UI thread; dropped when the UI is gone.
+void post_result(const app::Wake& wake, std::uint64_t id, Paths paths) {
+  wake.post([id, paths = std::move(paths)](ui::Ui& ui) mutable {
     if (Done done = ui.file_requests().take(id)) done(ui, std::move(paths));
   });
 }
@@ -186,6 +188,7 @@ Paths read_paths(const std::string& output, ChooserKind kind) {
 }
 
 Paths run_panel(const PanelRequest& request) {
+  if (auto chosen = portal::run(request)) return *chosen;
   for (auto make : {&zenity_command, &kdialog_command}) {
     const auto argv = make(request);
     if (!dori::spawn::on_path(argv.front())) continue;
@@ -198,17 +201,17 @@ Paths run_panel(const PanelRequest& request) {
 }
 
 void choose(ui::Ui& ui, const ChooserSpec& spec, ChooserKind kind, Done done) {
-  Registry& registry = ui.file_requests();
-  const std::uint64_t id = registry.add(std::move(done));
+  const std::uint64_t id = ui.file_requests().add(std::move(done));
+  app::Wake wake = ui.waker();
   if (headless()) {
-    post_result(registry.post(), id, {});
+    post_result(wake, id, {});
     return;
   }
-  auto started = dori::thread::spawn_detached("", [request = build_dialog(spec, kind), post = registry.post(), id] {
-    post_result(post, id, run_panel(request));
+  auto started = dori::thread::spawn_detached("", [request = build_dialog(spec, kind), wake, id] {
+    post_result(wake, id, run_panel(request));
   });
   // Without a worker the request answers as cancelled.
-  if (!started.ok()) post_result(registry.post(), id, {});
+  if (!started.ok()) post_result(wake, id, {});
 }
 
 void show_open_dialog(ui::Ui& ui, const ChooserSpec& spec, DonePath done) {

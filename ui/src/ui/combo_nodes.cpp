@@ -22,8 +22,7 @@ NodeId Ui::combo_box(const std::vector<std::string>& items) {
   const NodeId cell = label(node::kLabel, "Label", {}, "");
   set_classes(cell, {"list-cell", "indexed-cell", "cell"});
   node(cell)->internal = true;
-  const NodeId arrow = create_part(node::Kind::plain(node::KindTag::StackPane), "StackPane", {"arrow-button"},
-                                   {arrow_region()});
+  const NodeId arrow = stack_part("arrow-button", {arrow_region()});
   node::ComboBoxData data;
   data.items = shared_texts(items);
   data.prompt = std::make_shared<const std::string>();

@@ -20,6 +20,10 @@ NodeId Ui::create_part(node::Kind kind, std::string_view type_name, std::vector<
   return id;
 }
 
+NodeId Ui::stack_part(std::string_view cls, const std::vector<NodeId>& children) {
+  return create_part(node::Kind::plain(node::KindTag::StackPane), "StackPane", {std::string(cls)}, children);
+}
+
 NodeId Ui::labelled_control(std::uint8_t flavour, std::string_view type_name, std::string_view cls,
                             std::string_view text) {
   const NodeId id = label(flavour, type_name, {std::string(cls)}, text);
@@ -50,9 +54,8 @@ NodeId Ui::radio_button(std::string_view text) {
 
 void Ui::add_check_graphic(NodeId id, std::string_view box_class, std::string_view mark_class) {
   if (!live(id)) return;
-  const NodeId mark = create_part(node::Kind::plain(node::KindTag::StackPane), "StackPane", {std::string(mark_class)});
-  const NodeId box =
-      create_part(node::Kind::plain(node::KindTag::StackPane), "StackPane", {std::string(box_class)}, {mark});
+  const NodeId mark = stack_part(mark_class);
+  const NodeId box = stack_part(box_class, {mark});
   node(mark)->mouse_transparent = false;
   insert_child(id, kEnd, box);
   node(box)->mouse_transparent = false;
@@ -78,8 +81,7 @@ NodeId Ui::menu_button(std::string_view text, std::vector<MenuItem> items) {
   const NodeId text_label = label(node::kLabel, "Label", {"label"}, text);
   node(text_label)->internal = true;
   node(text_label)->mouse_transparent = true;
-  const NodeId arrow =
-      create_part(node::Kind::plain(node::KindTag::StackPane), "StackPane", {"arrow-button"}, {arrow_region()});
+  const NodeId arrow = stack_part("arrow-button", {arrow_region()});
   node(arrow)->mouse_transparent = true;
   node::WrapperData data;
   data.items = std::make_shared<const std::vector<MenuItem>>(std::move(items));
@@ -92,9 +94,8 @@ NodeId Ui::menu_button(std::string_view text, std::vector<MenuItem> items) {
 }
 
 NodeId Ui::titled_pane(std::string_view title, std::optional<NodeId> content) {
-  const NodeId content_pane = create_part(node::Kind::plain(node::KindTag::StackPane), "StackPane", {"content"});
-  const NodeId arrow =
-      create_part(node::Kind::plain(node::KindTag::StackPane), "StackPane", {"arrow-button"}, {arrow_region()});
+  const NodeId content_pane = stack_part("content");
+  const NodeId arrow = stack_part("arrow-button", {arrow_region()});
   const NodeId title_label = label(node::kLabel, "Label", {"text", "label"}, title);
   node(title_label)->internal = true;
   node(title_label)->mouse_transparent = true;

@@ -23,6 +23,15 @@ std::uint64_t Ui::add_event_handler(NodeId id, event::EventType type, node::Inpu
   return handler_id;
 }
 
+void Ui::set_event_handler(NodeId id, event::EventType type, node::InputCallback callback) {
+  node::Node* n = node(id);
+  if (!n) return;
+  const std::uint64_t key = kHandlerSlot + static_cast<std::uint8_t>(type);
+  std::erase_if(n->input_handlers, [&](const node::InputHandler& h) { return h.key == key; });
+  n->input_handlers.push_back(
+      {std::make_shared<const node::InputCallback>(std::move(callback)), key, static_cast<std::uint8_t>(type), false});
+}
+
 void Ui::fire(NodeId id, std::uint8_t kind) {
   const node::Node* n = node(id);
   if (!n) return;

@@ -34,6 +34,12 @@ void Ui::layout_node(NodeId id) {
         custom->layout_children(*this, id);
         break;
       }
+      case node::KindTag::ListView:
+      case node::KindTag::ComboBox:
+      case node::KindTag::Wrapper:
+      case node::KindTag::Slider:
+      case node::KindTag::Progress:
+      case node::KindTag::ScrollBar: layout_control(id); break;
       default: break;
     }
   } else if (n->layout_subtree_dirty) {

@@ -2,24 +2,16 @@
 
 #include <cmath>
 
+#include "controls/pixels.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ui/parts.hpp"
 
 namespace dori_ui::ui {
 
-namespace {
-
-// floor(v x s + 0.5) / s when the node snaps to pixels.
-double rounded(const node::Node& n, double v, double scale) {
-  return n.snap_to_pixel ? std::floor(v * scale + 0.5) / scale : v;
-}
-
-}  // namespace
-
 NodeId Ui::progress_bar(double progress) {
-  const NodeId track = create_part(stack_pane(), "StackPane", {"track"});
-  const NodeId bar = create_part(stack_pane(), "StackPane", {"bar"});
+  const NodeId track = stack_part("track");
+  const NodeId bar = stack_part("bar");
   const NodeId id = create(node::Kind(node::ProgressData{progress, false}), "ProgressBar", {"progress-bar"}, {track, bar});
   if (progress < 0) set_pseudo_class(id, "indeterminate", true);
   return id;
@@ -28,7 +20,7 @@ NodeId Ui::progress_bar(double progress) {
 NodeId Ui::progress_indicator() {
   const NodeId id = create(node::Kind(node::ProgressData{-1.0, true}), "ProgressIndicator", {"progress-indicator"});
   set_pseudo_class(id, "indeterminate", true);
-  insert_child(id, kEnd, create_part(stack_pane(), "StackPane", {"spinner"}));
+  insert_child(id, kEnd, stack_part("spinner"));
   return id;
 }
 
@@ -50,12 +42,13 @@ void Ui::set_progress(NodeId id, double progress) {
   if (indeterminate) {
     // The indeterminate look animates: every window paints again.
     for (Window& w : windows_) w.needs_repaint = true;
+    wake();
   }
 }
 
 NodeId Ui::slider(double min, double max, double value) {
-  const NodeId track = create_part(stack_pane(), "StackPane", {"track"});
-  const NodeId thumb = create_part(stack_pane(), "StackPane", {"thumb"});
+  const NodeId track = stack_part("track");
+  const NodeId thumb = stack_part("thumb");
   node::SliderData data;
   data.min = min;
   data.max = max;
@@ -104,11 +97,10 @@ void Ui::position_slider_thumb(NodeId id) {
   const node::Node* t = node(thumb);
   if (!t) return;
   const double f = data->max > data->min ? (data->value - data->min) / (data->max - data->min) : 0.0;
-  const double scale = window_scale(thumb);
   if (data->vertical) {
-    relocate(thumb, track->cross, rounded(*t, track->start + (1 - f) * track->length - t->height / 2, scale));
+    relocate(thumb, track->cross, controls::snap_position(*this, id, track->start + (1 - f) * track->length - t->height / 2));
   } else {
-    relocate(thumb, rounded(*t, track->start + f * track->length - t->width / 2, scale), track->cross);
+    relocate(thumb, controls::snap_position(*this, id, track->start + f * track->length - t->width / 2), track->cross);
   }
 }
 

@@ -16,7 +16,7 @@ NodeId Ui::scroll_pane(std::optional<NodeId> content) {
   const NodeId h_bar = scroll_bar(false);
   node(v_bar)->internal = true;
   node(h_bar)->internal = true;
-  const NodeId corner = create_part(stack_pane(), "StackPane", {"corner"});
+  const NodeId corner = stack_part("corner");
   set_overlay(viewport, rectangle(0, 0));
 
   node::ScrollPaneData data;
@@ -38,14 +38,11 @@ NodeId Ui::scroll_pane(std::optional<NodeId> content) {
 }
 
 NodeId Ui::scroll_bar(bool vertical) {
-  auto part = [&](const char* cls, const std::vector<NodeId>& children = {}) {
-    return create_part(stack_pane(), "StackPane", {cls}, children);
-  };
-  const NodeId track_background = part("track-background");
-  const NodeId decrement = part("decrement-button", {part("decrement-arrow")});
-  const NodeId increment = part("increment-button", {part("increment-arrow")});
-  const NodeId track = part("track");
-  const NodeId thumb = part("thumb");
+  const NodeId track_background = stack_part("track-background");
+  const NodeId decrement = stack_part("decrement-button", {stack_part("decrement-arrow")});
+  const NodeId increment = stack_part("increment-button", {stack_part("increment-arrow")});
+  const NodeId track = stack_part("track");
+  const NodeId thumb = stack_part("thumb");
   node::ScrollBarData data;
   data.track_background = track_background;
   data.decrement_button = decrement;

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <thread>
 
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -20,31 +18,16 @@ namespace {
 namespace fs = std::filesystem;
 using dori::testsupport::ScopedEnv;
 
-// Stands in for the UI thread's mailbox: workers post, the test runs.
-struct Inbox {
-  std::mutex mutex;
-  std::condition_variable posted;
-  std::deque<std::function<void(ui::Ui&)>> tasks;
-
-  Post post() {
-    return [this](std::function<void(ui::Ui&)> task) {
-      std::lock_guard lock(mutex);
-      tasks.push_back(std::move(task));
-      posted.notify_all();
-      return true;
-    };
+// Runs the Ui's posted tasks until one arrives; false when none came.
+bool run_next(ui::Ui& ui) {
+  for (int i = 0; i < 2000; ++i) {
+    const std::size_t before = ui.file_requests().pending();
+    ui.run_posted_tasks();
+    if (ui.file_requests().pending() < before) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  // Runs the next task; false when none came within the wait.
-  bool run_next(ui::Ui& ui) {
-    std::unique_lock lock(mutex);
-    if (!posted.wait_for(lock, std::chrono::seconds(20), [&] { return !tasks.empty(); })) return false;
-    auto task = std::move(tasks.front());
-    tasks.pop_front();
-    lock.unlock();
-    task(ui);
-    return true;
-  }
-};
+  return false;
+}
 
 TEST(BuildDialog, StripsStarsAndKeepsOnlyExistingStartFolders) {
   dori::testsupport::TempDir dir;
@@ -123,15 +106,13 @@ TEST(Choose, AnswersOnTheUiThreadWithThePathsZenityPrinted) {
   FakePrograms fake;
   fake.write("zenity", "/tmp/one.zip\\n/tmp/two words.zip\\n", 0);
   ui::Ui ui;
-  Inbox inbox;
-  ui.file_requests().set_post(inbox.post());
 
   std::vector<Paths> answers;
   ChooserSpec spec("Choose files to add");
   spec.filter("Zip", {"*.zip"});
   choose(ui, spec, ChooserKind::OpenFiles, [&](ui::Ui&, Paths p) { answers.push_back(std::move(p)); });
   EXPECT_TRUE(answers.empty()) << "answers come as a posted task";
-  ASSERT_TRUE(inbox.run_next(ui));
+  ASSERT_TRUE(run_next(ui));
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0], (Paths{"/tmp/one.zip", "/tmp/two words.zip"}));
   EXPECT_EQ(dori::testsupport::recorded_args(fake.args_file()),
@@ -144,25 +125,23 @@ TEST(Choose, FallsBackToKdialogAndTreatsCancelAsNoPaths) {
   FakePrograms fake;
   fake.write("kdialog", "/home/p/export.json\\n", 0);
   ui::Ui ui;
-  Inbox inbox;
-  ui.file_requests().set_post(inbox.post());
   std::vector<std::string> saved;
   show_save_dialog(ui, ChooserSpec("Export reports").file_name("reports.json"),
                    [&](ui::Ui&, std::string p) { saved.push_back(p); });
-  ASSERT_TRUE(inbox.run_next(ui));
+  ASSERT_TRUE(run_next(ui));
   EXPECT_EQ(saved, (std::vector<std::string>{"/home/p/export.json"}));
 
   // Cancelled (exit 1): the typed entry point calls nothing, choose gets [].
   fake.write("kdialog", "", 1);
   show_save_dialog(ui, ChooserSpec("Export reports"), [&](ui::Ui&, std::string p) { saved.push_back(p); });
-  ASSERT_TRUE(inbox.run_next(ui));
+  ASSERT_TRUE(run_next(ui));
   EXPECT_EQ(saved.size(), 1u);
   int calls = 0;
   choose(ui, ChooserSpec("Pick"), ChooserKind::OpenFiles, [&](ui::Ui&, Paths p) {
     ++calls;
     EXPECT_TRUE(p.empty());
   });
-  ASSERT_TRUE(inbox.run_next(ui));
+  ASSERT_TRUE(run_next(ui));
   EXPECT_EQ(calls, 1);
 }
 
@@ -171,8 +150,6 @@ TEST(Choose, HeadlessAnswersAtOnceWithNoPaths) {
   fake.write("zenity", "/tmp/never\\n", 0);
   ScopedEnv headless("DORI_UI_HEADLESS", "1");
   ui::Ui ui;
-  Inbox inbox;
-  ui.file_requests().set_post(inbox.post());
   int opened = 0;
   int several = 0;
   show_open_dialog(ui, ChooserSpec("Choose an image"), [&](ui::Ui&, std::string) { ++opened; });
@@ -180,12 +157,8 @@ TEST(Choose, HeadlessAnswersAtOnceWithNoPaths) {
     ++several;
     EXPECT_TRUE(p.empty());
   });
-  {
-    std::lock_guard lock(inbox.mutex);
-    EXPECT_EQ(inbox.tasks.size(), 2u) << "posted before choose returned";
-  }
-  ASSERT_TRUE(inbox.run_next(ui));
-  ASSERT_TRUE(inbox.run_next(ui));
+  // Both answers were posted before choose returned: one run delivers them.
+  ui.run_posted_tasks();
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(several, 1);
   EXPECT_FALSE(fs::exists(fake.args_file())) << "no program was started";
@@ -194,11 +167,9 @@ TEST(Choose, HeadlessAnswersAtOnceWithNoPaths) {
 TEST(Choose, NoDialogProgramMeansNoPaths) {
   FakePrograms fake;
   ui::Ui ui;
-  Inbox inbox;
-  ui.file_requests().set_post(inbox.post());
   std::optional<Paths> answer;
   choose(ui, ChooserSpec("Pick"), ChooserKind::Folder, [&](ui::Ui&, Paths p) { answer = std::move(p); });
-  ASSERT_TRUE(inbox.run_next(ui));
+  ASSERT_TRUE(run_next(ui));
   EXPECT_EQ(answer, Paths{});
 }
 

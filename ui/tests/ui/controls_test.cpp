@@ -202,7 +202,10 @@ TEST(RangeControls, ProgressStates) {
   EXPECT_FALSE(ui.node(ui.node(spinner)->children.front())->visible);
   EXPECT_FALSE(ui.node(spinner)->state & node::kIndeterminate);
   ui.windows().front().needs_repaint = false;
+  int wakes = 0;
+  ui.set_wake_callback([&wakes] { ++wakes; });
   ui.set_progress(spinner, -1);
+  EXPECT_EQ(wakes, 1) << "the event loop is woken";
   EXPECT_TRUE(ui.node(ui.node(spinner)->children.front())->visible);
   EXPECT_TRUE(ui.windows().front().needs_repaint) << "indeterminate keeps animating";
 }

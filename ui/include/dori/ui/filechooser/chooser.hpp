@@ -44,22 +44,17 @@ enum class ChooserKind : std::uint8_t { OpenFile = 0, OpenFiles = 1, SaveFile = 
 using Paths = std::vector<std::string>;
 using Done = std::function<void(ui::Ui&, Paths)>;
 using DonePath = std::function<void(ui::Ui&, std::string)>;
-// Hands a closure to the UI thread from any thread; false when the UI is gone.
-using Post = std::function<bool(std::function<void(ui::Ui&)>)>;
 
-// The pending requests of a Ui, keyed by request number, and the way their
-// answers reach the UI thread.
+// The pending requests of a Ui, keyed by request number; their answers
+// come through the Ui's task mailbox.
 class Registry {
  public:
-  void set_post(Post post) { post_ = std::move(post); }
-  const Post& post() const { return post_; }
   std::uint64_t add(Done done);
   // The closure of a request, taken out; empty when there is none.
   Done take(std::uint64_t id);
   std::size_t pending() const { return pending_.size(); }
 
  private:
-  Post post_;
   std::uint64_t next_ = 0;
   std::unordered_map<std::uint64_t, Done> pending_;
 };

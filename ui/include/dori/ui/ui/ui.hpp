@@ -333,6 +333,10 @@ class Ui {
   // null when there is none.
   node::SharedText combo_value(NodeId combo) const;
 
+  // A ListView over the items: a "virtual-flow" holding a "clipped-container"
+  // with the "sheet" of cells and a hidden vertical scroll bar; its layout
+  // asks `cells` for the node of each row in view.
+  NodeId list_view(std::vector<node::SharedText> items, node::CellFactory cells);
   // A ListView's or ComboBox's selected index, a list choice's index.
   std::optional<std::size_t> selected_index(NodeId node) const;
   // Marks a list choice's selected button and shows the selected item's
@@ -361,6 +365,10 @@ class Ui {
   // id. A stale node drops the callback.
   std::uint64_t add_event_handler(NodeId node, event::EventType type, node::InputCallback callback,
                                   bool filter = false);
+  // Puts the callback into the node's one handler slot of that type (id
+  // kHandlerSlot + type), replacing the handler there.
+  void set_event_handler(NodeId node, event::EventType type, node::InputCallback callback);
+  static constexpr std::uint64_t kHandlerSlot = 0xF0000000;
   // Copies the anchor's size to the target whenever the event fires.
   void bind_size_to(NodeId anchor, std::uint8_t kind, NodeId target);
   // Calls a window's handlers of a window event kind.
@@ -445,6 +453,11 @@ class Ui {
   void layout();
   // Lays the node out when it is layout-dirty, then its dirty subtree.
   void layout_node(NodeId node);
+  // Places the parts of a control node (ListView, ComboBox, MenuButton,
+  // Slider, progress controls, ScrollBar).
+  void layout_control(NodeId node);
+  // Places a scroll bar's thumb from its value.
+  void position_thumb(NodeId bar);
   // The number of layout_node visits so far (a measure of the work done).
   std::uint64_t layout_visits() const { return layout_visits_; }
 
@@ -706,6 +719,8 @@ class Ui {
   // A new inner part of a control.
   NodeId create_part(node::Kind kind, std::string_view type_name, std::vector<std::string> classes = {},
                      const std::vector<NodeId>& children = {});
+  // A StackPane part with one class.
+  NodeId stack_part(std::string_view cls, const std::vector<NodeId>& children = {});
   // A labelled control that takes focus and parses mnemonics.
   NodeId labelled_control(std::uint8_t flavour, std::string_view type_name, std::string_view cls,
                           std::string_view text);

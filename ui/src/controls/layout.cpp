@@ -1,0 +1,237 @@
+// The layouts of the control kinds: each places the control's own parts
+// inside its content box.
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/layout_steps.hpp"
+#include "controls/pixels.hpp"
+#include "dori/ui/combo/measure.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/scroll/arithmetic.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::controls {
+
+namespace {
+
+using node::NodeId;
+
+// The node's content box: x, y, width and height inside its insets.
+layout::Area content_box(ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  const css::Insets in = ui.insets(id);
+  return {in.left, in.top, n->width - in.left - in.right, n->height - in.top - in.bottom};
+}
+
+double pref(ui::Ui& ui, NodeId id, int axis) { return ui.snap_to_pixels(id, ui.compute_size(id, 1, axis, -1)); }
+
+void layout_slider(ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  const auto* data = n->kind.get<node::SliderData>();
+  if (n->children.size() < 2) return;
+  const NodeId track = n->children[0];
+  const NodeId thumb = n->children[1];
+  const bool vertical = data->vertical;
+  const layout::Area box = content_box(ui, id);
+  double radius = 0;
+  // The first background radius when it is a plain pixel length.
+  if (const node::Node* t = ui.node(track); t && t->computed && !t->computed->backgrounds.empty()) {
+    const value::Dimension& r = t->computed->backgrounds.front().radii.corners[0];
+    if (r.unit == value::Unit::Px) radius = r.number;
+  }
+  const double tw = pref(ui, thumb, 0);
+  const double th = pref(ui, thumb, 1);
+  ui.resize(thumb, tw, th);
+  // Along the slider and across it.
+  const double along_size = vertical ? box.height : box.width;
+  const double along_origin = vertical ? box.y : box.x;
+  const double thumb_along = vertical ? th : tw;
+  const double thumb_across = vertical ? tw : th;
+  const double track_across = pref(ui, track, vertical ? 0 : 1);
+  const double a = std::max(track_across, thumb_across);
+  const double start = (vertical ? box.x : box.y) + ((vertical ? box.width : box.height) - a) / 2;
+  ui::SliderTrack geometry;
+  geometry.length = ui.snap_to_pixels(id, along_size - thumb_along);
+  geometry.start = snap_position(ui, id, along_origin + thumb_along / 2);
+  geometry.cross = std::trunc(start + (a - thumb_across) / 2);
+  const double track_length = std::trunc(geometry.length + 2 * radius);
+  const double track_along = std::trunc(geometry.start - radius);
+  const double track_cross = std::trunc(start + (a - track_across) / 2);
+  if (vertical) {
+    ui.resize(track, track_across, track_length);
+    ui.relocate(track, track_cross, track_along);
+  } else {
+    ui.resize(track, track_length, track_across);
+    ui.relocate(track, track_along, track_cross);
+  }
+  ui.set_slider_track(id, geometry);
+  ui.position_slider_thumb(id);
+}
+
+void layout_progress(ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  const auto data = *n->kind.get<node::ProgressData>();
+  if (data.spinner) {
+    if (!n->children.empty()) {
+      const NodeId spinner = n->children.front();
+      ui.resize(spinner, n->width, n->height);
+      ui.relocate(spinner, 0, 0);
+    }
+    return;
+  }
+  if (n->children.size() < 2) return;
+  const NodeId track = n->children[0];
+  const NodeId bar = n->children[1];
+  const layout::Area box = content_box(ui, id);
+  ui.resize(track, box.width, box.height);
+  ui.relocate(track, box.x, box.y);
+  if (data.progress < 0) {
+    ui.resize(bar, 60, box.height);
+    for (ui::Window& w : ui.windows()) w.needs_repaint = true;
+    ui.wake();
+  } else {
+    // Half-pixel steps of the whole-pixel width.
+    ui.resize(bar, std::trunc(std::min(data.progress, 1.0) * 2 * std::floor(box.width)) / 2, box.height);
+  }
+  ui.relocate(bar, box.x, box.y);
+  ui.node(track)->visible = true;
+}
+
+void layout_combo(ui::Ui& ui, NodeId id) {
+  const auto data = *ui.node(id)->kind.get<node::ComboBoxData>();
+  if (!ui.live(data.arrow_button) || ui.node(data.arrow_button)->children.empty()) return;
+  const layout::Area box = content_box(ui, id);
+  const double a = combo::arrow_button_size(ui, id).button_width;
+  const NodeId display = data.editable && ui.live(data.editor) ? data.editor : data.display_cell;
+  ui.resize(display, box.width - a, box.height);
+  ui.relocate(display, box.x, box.y);
+  ui.resize(data.arrow_button, a, box.height);
+  ui.layout_in_area(id, data.arrow_button, {box.x + box.width - a, box.y, a, box.height}, 0, {}, true, true,
+                    layout::kCenter, layout::kMiddle);
+}
+
+void layout_menu_button(ui::Ui& ui, NodeId id) {
+  const auto* data = ui.node(id)->kind.get<node::WrapperData>();
+  if (!data || !ui.live(data->arrow) || !ui.live(data->content)) return;
+  const NodeId label = data->content;
+  const NodeId arrow = data->arrow;
+  const layout::Area box = content_box(ui, id);
+  const double a = pref(ui, arrow, 0);
+  ui.resize(label, box.width - a, box.height);
+  ui.relocate(label, box.x, box.y);
+  ui.resize(arrow, a, box.height);
+  ui.relocate(arrow, box.x + box.width - a, box.y);
+}
+
+// The bar's thickness: its larger arrow button plus its insets across.
+double bar_breadth(ui::Ui& ui, NodeId bar) {
+  const auto* data = ui.node(bar)->kind.get<node::ScrollBarData>();
+  const css::Insets in = ui.insets(bar);
+  const int axis = data->vertical ? 0 : 1;
+  const double buttons =
+      std::max(ui.compute_size(data->decrement_button, 1, axis, -1), ui.compute_size(data->increment_button, 1, axis, -1));
+  return buttons + (data->vertical ? in.left + in.right : in.top + in.bottom);
+}
+
+void layout_scroll_bar(ui::Ui& ui, NodeId id) {
+  const auto data = *ui.node(id)->kind.get<node::ScrollBarData>();
+  const css::Insets in = ui.insets(id);
+  const layout::Area box = content_box(ui, id);
+  const double breadth = bar_breadth(ui, id);
+  auto snap = [&](double v) { return ui.snap_to_pixels(id, v); };
+  auto at = [&](NodeId part, double x, double y) { ui.relocate(part, snap_position(ui, id, x), snap_position(ui, id, y)); };
+  double track = 0;
+  double thumb = 0;
+  if (data.vertical) {
+    const double d = snap(ui.compute_size(data.decrement_button, 1, 1, -1));
+    const double i = snap(ui.compute_size(data.increment_button, 1, 1, -1));
+    ui.resize(data.decrement_button, box.width, d);
+    ui.resize(data.increment_button, box.width, i);
+    track = snap(box.height - (d + i));
+    thumb = snap(scroll::thumb_length(data, track, breadth));
+    ui.resize(data.track_background, box.width, d + track + i);
+    at(data.track_background, in.left, in.top);
+    at(data.decrement_button, in.left, in.top);
+    at(data.increment_button, in.left, in.top + box.height - i);
+    ui.resize(data.track, box.width, track);
+    at(data.track, in.left, in.top + d);
+    ui.resize(data.thumb, snap(in.left < 0 ? box.width + in.left : box.width), thumb);
+  } else {
+    const double d = snap(ui.compute_size(data.decrement_button, 1, 0, -1));
+    const double i = snap(ui.compute_size(data.increment_button, 1, 0, -1));
+    ui.resize(data.decrement_button, d, box.height);
+    ui.resize(data.increment_button, i, box.height);
+    track = snap(box.width - (d + i));
+    thumb = snap(scroll::thumb_length(data, track, breadth));
+    ui.resize(data.track_background, d + track + i, box.height);
+    at(data.track_background, in.left, in.top);
+    at(data.decrement_button, in.left, in.top);
+    at(data.increment_button, in.left + box.width - i, in.top);
+    ui.resize(data.track, track, box.height);
+    at(data.track, in.left + d, in.top);
+    ui.resize(data.thumb, thumb, snap(in.top < 0 ? box.height + in.top : box.height));
+  }
+  auto* record = ui.node(id)->kind.get<node::ScrollBarData>();
+  record->track_length = track;
+  record->thumb_length = thumb;
+  ui.position_thumb(id);
+}
+
+}  // namespace
+
+void set_bar_range(ui::Ui& ui, NodeId bar, double min, double max, double visible_amount) {
+  node::Node* n = ui.node(bar);
+  auto* data = n ? n->kind.get<node::ScrollBarData>() : nullptr;
+  if (!data || (data->min == min && data->max == max && data->visible_amount == visible_amount)) return;
+  data->min = min;
+  data->max = max;
+  data->visible_amount = visible_amount;
+  ui.request_layout(bar);
+  ui.request_paint(bar);
+}
+
+void set_bar_value(ui::Ui& ui, NodeId bar, double value) {
+  node::Node* n = ui.node(bar);
+  auto* data = n ? n->kind.get<node::ScrollBarData>() : nullptr;
+  if (!data || data->value == value) return;
+  data->value = value;
+  ui.position_thumb(bar);
+  ui.fire(bar, event::kValueChanged);
+  ui.request_paint(bar);
+}
+
+}  // namespace dori_ui::controls
+
+namespace dori_ui::ui {
+
+void Ui::layout_control(NodeId id) {
+  const node::Node* n = node(id);
+  if (!n) return;
+  switch (n->kind.tag()) {
+    case node::KindTag::ListView: controls::layout_list_view(*this, id); break;
+    case node::KindTag::ComboBox: controls::layout_combo(*this, id); break;
+    case node::KindTag::Wrapper: controls::layout_menu_button(*this, id); break;
+    case node::KindTag::Slider: controls::layout_slider(*this, id); break;
+    case node::KindTag::Progress: controls::layout_progress(*this, id); break;
+    case node::KindTag::ScrollBar: controls::layout_scroll_bar(*this, id); break;
+    default: break;
+  }
+}
+
+void Ui::position_thumb(NodeId bar) {
+  const node::Node* n = node(bar);
+  const auto* data = n ? n->kind.get<node::ScrollBarData>() : nullptr;
+  if (!data) return;
+  const css::Insets in = insets(bar);
+  const double offset = scroll::thumb_offset(*data);
+  const node::Node* dec = node(data->decrement_button);
+  const double before = dec ? (data->vertical ? dec->height : dec->width) : 0;
+  const NodeId thumb = data->thumb;
+  const double x = data->vertical ? in.left : in.left + before + offset;
+  const double y = data->vertical ? in.top + before + offset : in.top;
+  relocate(thumb, controls::snap_position(*this, bar, x), controls::snap_position(*this, bar, y));
+}
+
+}  // namespace dori_ui::ui

@@ -1,0 +1,20 @@
+#pragma once
+// The control layouts behind Ui::layout_control.
+
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::controls {
+
+void layout_list_view(ui::Ui& ui, node::NodeId list);
+
+// A scroll bar's range; when it changed the bar is laid out again and repainted.
+void set_bar_range(ui::Ui& ui, node::NodeId bar, double min, double max, double visible_amount);
+// A scroll bar's value set by its owner's layout: the thumb moves and value
+// changed fires when it changed.
+void set_bar_value(ui::Ui& ui, node::NodeId bar, double value);
+
+}  // namespace dori_ui::controls
