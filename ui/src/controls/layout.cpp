@@ -216,6 +216,7 @@ void Ui::layout_control(NodeId id) {
     case node::KindTag::Slider: controls::layout_slider(*this, id); break;
     case node::KindTag::Progress: controls::layout_progress(*this, id); break;
     case node::KindTag::ScrollBar: controls::layout_scroll_bar(*this, id); break;
+    case node::KindTag::ScrollPane: controls::layout_scroll_pane(*this, id); break;
     default: break;
   }
 }

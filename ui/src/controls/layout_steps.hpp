@@ -10,6 +10,10 @@ class Ui;
 namespace dori_ui::controls {
 
 void layout_list_view(ui::Ui& ui, node::NodeId list);
+void layout_scroll_pane(ui::Ui& ui, node::NodeId pane);
+// Moves a ScrollPane's content holder by the scroll values and copies the
+// values into its bars.
+void apply_scroll(ui::Ui& ui, node::NodeId pane);
 
 // A scroll bar's range; when it changed the bar is laid out again and repainted.
 void set_bar_range(ui::Ui& ui, node::NodeId bar, double min, double max, double visible_amount);

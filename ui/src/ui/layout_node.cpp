@@ -39,7 +39,8 @@ void Ui::layout_node(NodeId id) {
       case node::KindTag::Wrapper:
       case node::KindTag::Slider:
       case node::KindTag::Progress:
-      case node::KindTag::ScrollBar: layout_control(id); break;
+      case node::KindTag::ScrollBar:
+      case node::KindTag::ScrollPane: layout_control(id); break;
       default: break;
     }
   } else if (n->layout_subtree_dirty) {

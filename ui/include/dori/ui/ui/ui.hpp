@@ -309,6 +309,10 @@ class Ui {
   void set_fit_to_width(NodeId node);
   void set_fit_to_height(NodeId node);
   Bounds viewport_bounds(NodeId pane) const;
+  // The scroll values of a ScrollPane, limited to their ranges; a change
+  // moves the content and fires the axis' scroll event.
+  void set_hvalue(NodeId pane, double x);
+  void set_vvalue(NodeId pane, double y);
 
   NodeId progress_bar(double progress);
   NodeId progress_indicator();
@@ -454,7 +458,7 @@ class Ui {
   // Lays the node out when it is layout-dirty, then its dirty subtree.
   void layout_node(NodeId node);
   // Places the parts of a control node (ListView, ComboBox, MenuButton,
-  // Slider, progress controls, ScrollBar).
+  // Slider, progress controls, ScrollBar, ScrollPane).
   void layout_control(NodeId node);
   // Places a scroll bar's thumb from its value.
   void position_thumb(NodeId bar);
