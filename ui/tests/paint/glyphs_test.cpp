@@ -130,7 +130,10 @@ TEST(TextNode, ItsFirstBaselineIsAtYZero) {
   const NodeId text = s.ui.text_node("HHH");
   s.ui.insert_child(s.root, ui::Ui::kEnd, text);
   s.ui.set_style(text, "-fx-font-family: Geist; -fx-font-size: 13; -fx-fill: black;");
-  s.ui.relocate(text, 5, 30);
+  // relocate puts the top of the text's bounds at y: one ascent above the baseline.
+  s.ui.restyle_subtree(s.root, false);
+  s.ui.relocate(text, 5, 30 + s.ui.bounds_in_local(text).y);
+  ASSERT_EQ(s.ui.node(text)->layout_y, 30);
   const auto rows = inked_rows(s.paint(), 0, 80);
   ASSERT_FALSE(rows.empty());
   // Capitals stand on the baseline and reach about 9 px above it.

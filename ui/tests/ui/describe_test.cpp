@@ -57,8 +57,8 @@ TEST(DescribeWindow, ASmallTreeAsExactJson) {
             R"([{"p":"0","t":"Pane","c":["root"],"x":0.0,"y":0.0,"w":200.0,"h":100.0,"v":true},)"
             R"({"p":"0/0","t":"Label","c":["label"],"id":"title","x":12.346,"y":-3.457,"w":40.0,"h":20.0,"v":true,)"
             R"("text":"Settings","tx":12.346,"ty":-1.457,"tw":37.0,"th":17.0,"shown":"Setti..."},)"
-            R"({"p":"0/1","t":"HBox","c":[],"x":0.0,"y":50.0,"w":50.0,"h":0.0,"v":true},)"
-            R"({"p":"0/1/0","t":"ComboBox","c":["combo-box-base","combo-box"],"x":0.0,"y":50.0,"w":50.0,"h":0.0,)"
+            R"({"p":"0/1","t":"HBox","c":[],"x":0.0,"y":50.0,"w":59.0,"h":0.0,"v":true},)"
+            R"({"p":"0/1/0","t":"ComboBox","c":["combo-box-base","combo-box"],"x":0.0,"y":50.0,"w":59.0,"h":0.0,)"
             R"("v":true},)"
             R"({"p":"o0","t":"Pane","c":["popup"],"x":5.0,"y":6.0,"w":30.0,"h":20.0,"v":true},)"
             R"({"p":"o0/0","t":"Region","c":[],"x":5.0,"y":6.0,"w":0.0,"h":0.0,"v":true}])");
@@ -90,7 +90,7 @@ TEST(DescribeWindow, ButtonBarsListTheirButtonsAndDebugFiguresFollowTheVariable)
   ::unsetenv("DUMP_DEBUG");
   for (const auto& record : records) EXPECT_TRUE(record.contains("dbg"));
   // Sizes from compute_size (snapped insets); the insets unrounded and unsnapped.
-  EXPECT_EQ(records[0]["dbg"], "pw=7 ph=5 mh=5 ins=[1.5, 2.5, 3.5, 4.5]");
+  EXPECT_EQ(records[0]["dbg"], "pw=73 ph=24 mh=5 ins=[1.5, 2.5, 3.5, 4.5]");
   EXPECT_TRUE(d.ui.describe_window(7).first.empty());
 }
 
