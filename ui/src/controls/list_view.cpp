@@ -3,6 +3,7 @@
 // destroyed when it leaves.
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "controls/layout_steps.hpp"
@@ -62,22 +63,43 @@ void layout_list_view(ui::Ui& ui, NodeId list) {
   const NodeId flow = n->children.front();
   auto* record = ui.node(list)->kind.get<node::ListViewData>();
   if (!record) return;
-  // Cells and heights are worked on outside the record: builders may touch the arena.
+  // Cells and heights are worked on outside the record: builders may touch
+  // the arena. The other fields are copied, the heights moved.
   std::vector<std::pair<std::size_t, NodeId>> old_cells = std::move(record->cells);
   record->cells.clear();
-  node::ListViewData data = *record;
+  node::ListViewData data;
+  data.row_heights = std::move(record->row_heights);
+  data.selected = record->selected;
+  data.cell_builder = record->cell_builder;
+  data.items = record->items;
+  data.item_count = record->item_count;
+  data.cell_size = record->cell_size;
+  data.scroll_offset = record->scroll_offset;
+  data.scroll_bar = record->scroll_bar;
+  data.sheet = record->sheet;
   data.row_heights.resize(data.item_count, 0.0);
 
+  // With a fixed cell size every row has that height, so the sums and the
+  // first row in view need no walk over the rows.
+  const bool fixed = data.cell_size > 0;
+  auto content_height = [&] {
+    return fixed ? static_cast<double>(data.item_count) * data.cell_size : scroll::list_content_height(data);
+  };
   const double bar_width = ui.snap_to_pixels(list, ui.compute_size(data.scroll_bar, 1, 0, -1));
-  double total = scroll::list_content_height(data);
+  double total = content_height();
   const double w = total > H ? W - bar_width : W;
   const double offset = std::min(std::max(data.scroll_offset, 0.0), std::max(total - H, 0.0));
 
   std::size_t row = 0;
   double top = 0;
-  while (row < data.item_count && top + scroll::list_row_height(data, row) <= offset) {
-    top += scroll::list_row_height(data, row);
-    ++row;
+  if (fixed) {
+    row = std::min(data.item_count, static_cast<std::size_t>(std::floor(offset / data.cell_size)));
+    top = static_cast<double>(row) * data.cell_size;
+  } else {
+    while (row < data.item_count && top + scroll::list_row_height(data, row) <= offset) {
+      top += scroll::list_row_height(data, row);
+      ++row;
+    }
   }
   std::vector<std::pair<std::size_t, NodeId>> cells;
   for (double p = top - offset; row < data.item_count && p < H; ++row) {
@@ -118,7 +140,7 @@ void layout_list_view(ui::Ui& ui, NodeId list) {
     else ui.set_clip(data.sheet, ui.rectangle(w, H));
   }
 
-  total = scroll::list_content_height(data);
+  total = content_height();
   if (node::Node* bar = ui.node(data.scroll_bar)) {
     bar->visible = total > H;
     if (bar->visible) {
