@@ -268,6 +268,9 @@ class Loop {
       status = "Can't reach the Dori server - retrying";
       log_info("Dori social: " + error.text());
     }
+    // The pause counts from before the status shows, so whoever sees the
+    // status knows when the next try comes.
+    const auto retry_at = dori::clock::steady_now() + pause;
     {
       // One step, so nobody sees the failure's status with the old state.
       auto guard = social_->lock_state();
@@ -275,7 +278,7 @@ class Loop {
       guard->state.reset();
     }
     post("state");
-    wait(*social_, generation_, pause);
+    wait_until(*social_, generation_, retry_at);
     since_ = 0;
     return true;
   }
@@ -296,7 +299,10 @@ void set_status(Social& social, std::string text) {
 }
 
 void wait(Social& social, std::uint64_t generation, std::chrono::milliseconds duration) {
-  const auto deadline = dori::clock::steady_now() + duration;
+  wait_until(social, generation, dori::clock::steady_now() + duration);
+}
+
+void wait_until(Social& social, std::uint64_t generation, dori::clock::SteadyTime deadline) {
   auto guard = social.lock_state();
   while (guard->generation == generation) {
     const auto now = dori::clock::steady_now();

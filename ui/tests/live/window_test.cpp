@@ -16,6 +16,10 @@
 #include "dori/ui/ui/ui.hpp"
 #include "live/x_screen.hpp"
 
+// fontconfig keeps a block from its first initialisation that only FcFini
+// frees; the leak checker is told to pass over it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace dori_ui::app {
 namespace {
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "dori/clock.hpp"
 #include "dori/net/social/records.hpp"
 
 namespace dori_net::social {
@@ -23,6 +24,8 @@ void set_status(Social& social, std::string text);
 
 // Returns at the deadline, or as soon as the generation differs.
 void wait(Social& social, std::uint64_t generation, std::chrono::milliseconds duration);
+// The same until a point of the steady clock.
+void wait_until(Social& social, std::uint64_t generation, dori::clock::SteadyTime deadline);
 
 // Hands the event to the UI thread, where deliver_event calls the listeners.
 void post_event(Social& social, Event event);
