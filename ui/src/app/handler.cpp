@@ -5,6 +5,8 @@
 #include <cstring>
 #include <exception>
 
+#include "app/keymap.hpp"
+
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/app/run.hpp"
@@ -20,10 +22,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-event::Modifiers modifiers_of(Uint16 mod) {
-  return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_GUI) != 0};
-}
-
 event::MouseButton button_of(Uint8 b) {
   switch (b) {
     case SDL_BUTTON_LEFT: return event::MouseButton::Primary;
@@ -32,10 +30,6 @@ event::MouseButton button_of(Uint8 b) {
     default: return event::MouseButton::None;
   }
 }
-
-// The key's code: ASCII keycodes (letters by layout, Tab, Enter, Escape,
-// Space, Backspace) as they are; other keys 0.
-std::uint8_t key_of(SDL_Keycode sym) { return sym > 0 && sym < 128 ? static_cast<std::uint8_t>(sym) : 0; }
 
 Uint32 window_flags(const ui::WindowSpec& spec) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -255,11 +249,12 @@ void AppHandler::window_event(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       w->modifiers = modifiers_of(e.key.keysym.mod);
-      event::handle_key_event(ui_, index, key_of(e.key.keysym.sym), e.type == SDL_KEYDOWN, w->modifiers);
+      w->key_mod = e.key.keysym.mod;
+      event::handle_key_event(ui_, index, key_code(e.key.keysym.sym, e.key.keysym.scancode), e.type == SDL_KEYDOWN,
+                              w->modifiers);
       break;
     case SDL_TEXTINPUT:
-      // Text typed with Ctrl or the Super key held is a shortcut, not text.
-      if (!w->modifiers.control && !w->modifiers.command) event::handle_typed_text(ui_, index, e.text.text);
+      if (types_text(w->key_mod)) event::handle_typed_text(ui_, index, e.text.text);
       break;
     case SDL_DROPFILE: {
       // The target is found from where the pointer is at the drop.

@@ -36,6 +36,7 @@ struct NativeWindow {
   std::optional<Instant> last_present;
   std::vector<std::filesystem::path> dropped;
   event::Modifiers modifiers;
+  Uint16 key_mod = 0;  // SDL's modifiers of the last key event
   double pointer_x = 0;
   double pointer_y = 0;
 };

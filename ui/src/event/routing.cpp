@@ -1,5 +1,4 @@
-// Pointer routing: hover chain, press and release, clicks, drags, the wheel,
-// and the key and typed-text entry points.
+// Pointer routing: hover chain, press and release, clicks, drags, the wheel.
 
 #include "dori/ui/event/routing.hpp"
 
@@ -33,12 +32,6 @@ InputEvent pointer_event(const ui::Ui& ui, std::size_t window, EventType type, d
   return e;
 }
 
-bool is_ancestor_or_self(const ui::Ui& ui, NodeId ancestor, NodeId node) {
-  for (std::optional<NodeId> at = node; at && ui.live(*at); at = ui.node(*at)->parent) {
-    if (*at == ancestor) return true;
-  }
-  return false;
-}
 
 void set_pressed_chain(ui::Ui& ui, NodeId node, bool on) {
   for (std::optional<NodeId> at = node; at && ui.live(*at); at = ui.node(*at)->parent) {
@@ -149,6 +142,13 @@ void release(ui::Ui& ui, std::size_t window, MouseButton button, Modifiers modif
 }
 
 }  // namespace
+
+bool is_ancestor_or_self(const ui::Ui& ui, NodeId ancestor, NodeId node) {
+  for (std::optional<NodeId> at = node; at && ui.live(*at); at = ui.node(*at)->parent) {
+    if (*at == ancestor) return true;
+  }
+  return false;
+}
 
 bool disabled_in_chain(const ui::Ui& ui, NodeId node) {
   for (std::optional<NodeId> at = node; at && ui.live(*at); at = ui.node(*at)->parent) {
@@ -273,28 +273,6 @@ void handle_scroll(ui::Ui& ui, std::size_t window, Modifiers modifiers, bool pre
   e.delta_x = delta_x;
   e.delta_y = delta_y;
   textinput::handle_input(ui, *hit, std::move(e));
-}
-
-void handle_key_event(ui::Ui& ui, std::size_t window, std::uint8_t key, bool pressed, Modifiers modifiers) {
-  if (window >= ui.windows().size()) return;
-  const NodeId target = ui.focused_node(window).value_or(ui.windows()[window].root);
-  InputEvent e;
-  e.type = pressed ? EventType::KeyPressed : EventType::KeyReleased;
-  e.window = window;
-  e.key = key;
-  e.modifiers = modifiers;
-  textinput::handle_input(ui, target, std::move(e));
-}
-
-void handle_typed_text(ui::Ui& ui, std::size_t window, std::string_view text) {
-  if (window >= ui.windows().size() || text.empty()) return;
-  const std::optional<NodeId> target = ui.focused_node(window);
-  if (!target) return;
-  InputEvent e;
-  e.type = EventType::KeyTyped;
-  e.window = window;
-  e.text = std::string(text);
-  textinput::handle_input(ui, *target, std::move(e));
 }
 
 }  // namespace dori_ui::event

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "dori/ui/event/key.hpp"
+
 namespace dori_ui::textinput {
 
 namespace {
@@ -10,10 +12,10 @@ namespace {
 // Keys whose Ctrl chord is a word move or word deletion (Option); every
 // other Ctrl chord is a Command chord.
 constexpr std::uint8_t kCtrlMeansOption[] = {
-    53,  // Backspace: delete the word before the caret
-    54,  // Delete: delete the word after the caret
-    56,  // Left: the word before
-    57,  // Right: the word after
+    event::key::kBackspace,  // delete the word before the caret
+    event::key::kDelete,     // delete the word after the caret
+    event::key::kLeft,       // the word before
+    event::key::kRight,      // the word after
 };
 
 bool altgr(const LinuxModifiers& held) { return held.altgr || (held.ctrl && held.alt); }

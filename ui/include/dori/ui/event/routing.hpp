@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -38,11 +39,9 @@ void handle_scroll(ui::Ui& ui, std::size_t window, Modifiers modifiers, bool pre
 void update_hover(ui::Ui& ui, std::size_t window, std::optional<node::NodeId> hit, double x, double y);
 // Calls the node's own handlers of the event's type, nothing bubbles.
 void deliver_direct(ui::Ui& ui, node::NodeId node, InputEvent& event);
-// A key going down or up: to the focus node, else the window root.
-void handle_key_event(ui::Ui& ui, std::size_t window, std::uint8_t key, bool pressed, Modifiers modifiers);
-// Typed text: a key-typed event to the focus node.
-void handle_typed_text(ui::Ui& ui, std::size_t window, std::string_view text);
 
+// Whether the node is the ancestor or lies under it (parent links).
+bool is_ancestor_or_self(const ui::Ui& ui, node::NodeId ancestor, node::NodeId node);
 // Whether the node or an ancestor (parent links) is disabled.
 bool disabled_in_chain(const ui::Ui& ui, node::NodeId node);
 

@@ -41,6 +41,7 @@
 #include "dori/ui/popup.hpp"
 #include "dori/ui/text_flow.hpp"
 #include "dori/ui/ui/layer_cache.hpp"
+#include "dori/ui/ui/shortcut.hpp"
 #include "dori/ui/ui/slider.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/window.hpp"
@@ -662,6 +663,11 @@ class Ui {
   void focus(NodeId node);
   // Sets or clears the focused pseudo-class with its restyle marking.
   void set_focused_bit(NodeId node, bool on);
+  // The modifiers of the last key event.
+  event::Modifiers& modifiers() { return modifiers_; }
+  // Appends a shortcut; nothing removes one.
+  void add_shortcut(Shortcut shortcut) { shortcuts_.push_back(std::move(shortcut)); }
+  const std::vector<Shortcut>& shortcuts() const { return shortcuts_; }
   // When text inputs last gained or lost focus; their caret blinks from it.
   std::optional<dori::clock::SteadyTime> caret_blink_start() const { return caret_blink_start_; }
 
@@ -747,6 +753,8 @@ class Ui {
   std::vector<Window> windows_;
   std::vector<popup::Popup> popups_;
   PointerState pointer_;
+  event::Modifiers modifiers_;
+  std::vector<Shortcut> shortcuts_;
   std::shared_ptr<const css::Stylesheet> base_sheet_;
   std::shared_ptr<const css::Stylesheet> author_sheet_;
   std::vector<css::SheetSource> sheet_sources_;

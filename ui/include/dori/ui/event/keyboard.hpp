@@ -1,0 +1,26 @@
+#pragma once
+// Keys and typed text of one window routed to nodes; after an unconsumed
+// key press: Escape closes a popup, shortcuts run, Tab moves the focus.
+
+#include <cstddef>
+#include <string_view>
+
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::event {
+
+// The focus node (else the window root), redirected to the last open popup
+// when it lies outside it.
+node::NodeId key_target(const ui::Ui& ui, std::size_t window);
+// One key going down or up.
+void handle_key_event(ui::Ui& ui, std::size_t window, Key key, bool pressed, Modifiers modifiers);
+// Typed text: to the focus node (else the window root); popups do not redirect it.
+void handle_typed_text(ui::Ui& ui, std::size_t window, std::string_view text);
+
+}  // namespace dori_ui::event
