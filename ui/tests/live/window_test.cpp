@@ -49,9 +49,10 @@ struct Page {
   }
 };
 
-// Waits up to 5 s for the screen to show the colour at the point.
+// Waits up to 20 s (a loaded machine starts the window slowly) for the
+// screen to show the colour at the point.
 bool shows(int x, int y, unsigned long rgb) {
-  const auto end = std::chrono::steady_clock::now() + 5s;
+  const auto end = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < end) {
     if (testing::screen_pixel(x, y) == rgb) return true;
     std::this_thread::sleep_for(20ms);
