@@ -5,10 +5,18 @@
 
 namespace dori_ui::anim {
 
-Action release_snapshot_overlay(ui::Ui& ui, node::NodeId overlay, std::size_t animation) {
+Action remove_animation_action(ui::Ui& ui, std::size_t animation) {
   std::weak_ptr<std::uint32_t> identity;
   if (const Animation* rec = ui.animation(animation)) identity = rec->run_counter;
-  return make_action([overlay, animation, identity](ui::Ui& u) {
+  return make_action([animation, identity](ui::Ui& u) {
+    const Animation* rec = u.animation(animation);
+    const auto cell = identity.lock();
+    if (rec && cell && rec->run_counter == cell) u.remove_animation(animation);
+  });
+}
+
+Action release_snapshot_overlay(ui::Ui& ui, node::NodeId overlay, std::size_t animation) {
+  return make_action([overlay, remove = remove_animation_action(ui, animation)](ui::Ui& u) {
     u.set_image(overlay, std::nullopt);
     if (node::Node* n = u.node(overlay); n && n->visible) {
       n->visible = false;
@@ -16,9 +24,7 @@ Action release_snapshot_overlay(ui::Ui& ui, node::NodeId overlay, std::size_t an
       u.clear_pointer_state(overlay);
       u.fire(overlay, event::kVisibilityChanged);
     }
-    const Animation* rec = u.animation(animation);
-    const auto cell = identity.lock();
-    if (rec && cell && rec->run_counter == cell) u.remove_animation(animation);
+    (*remove)(u);
   });
 }
 

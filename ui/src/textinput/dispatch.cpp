@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "dori/ui/event/key.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::textinput {
@@ -14,30 +15,17 @@ namespace {
 
 using node::NodeId;
 
-// A button-like label activates when the primary button is released inside it.
+// A button-like label activates when the primary button is released inside
+// it, and as the key target on Space released or Enter pressed.
 void activate_on_release(ui::Ui& ui, NodeId id, event::InputEvent& e) {
-  node::Node* n = ui.node(id);
-  auto* label = n ? n->kind.get<node::LabelData>() : nullptr;
-  if (!label || label->flavour == node::kLabel || e.type != event::EventType::Released ||
-      e.button != event::MouseButton::Primary) {
-    return;
-  }
-  if (e.x < 0 || e.y < 0 || e.x > n->width || e.y > n->height) return;
-  if (label->flavour == node::kToggleButton || label->flavour == node::kCheckBox) {
-    label->selected = !label->selected;
-    ui.set_pseudo_class(id, "selected", label->selected);
-  } else if (label->flavour == node::kRadioButton) {
-    label->selected = true;
-    ui.set_pseudo_class(id, "selected", true);
-  } else if (label->flavour == node::kHyperlink) {
-    label->visited = true;
-    ui.set_pseudo_class(id, "visited", true);
-  }
-  event::InputEvent action;
-  action.type = event::EventType::Action;
-  action.window = e.window;
-  action.modifiers = e.modifiers;
-  handle_input(ui, id, std::move(action));
+  const node::Node* n = ui.node(id);
+  const auto* label = n ? n->kind.get<node::LabelData>() : nullptr;
+  if (!label || label->flavour == node::kLabel) return;
+  const bool by_key = id == e.target && ((e.type == event::EventType::KeyReleased && e.key == event::key::kSpace) ||
+                                         (e.type == event::EventType::KeyPressed && e.key == event::key::kEnter));
+  const bool by_pointer = e.type == event::EventType::Released && e.button == event::MouseButton::Primary &&
+                          e.x >= 0 && e.y >= 0 && e.x <= n->width && e.y <= n->height;
+  if (by_key || by_pointer) ui.activate(id);
 }
 
 // Runs the node's callbacks of the event's type on one side (filters or handlers).

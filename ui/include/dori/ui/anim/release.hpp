@@ -13,6 +13,9 @@ namespace dori_ui::anim {
 // and drops its picture, then frees the animation's slot, but only while the
 // slot still holds that animation (a later one that took the slot stays).
 Action release_snapshot_overlay(ui::Ui& ui, node::NodeId overlay, std::size_t animation);
+// Frees the animation's slot, but only while the slot still holds that
+// animation.
+Action remove_animation_action(ui::Ui& ui, std::size_t animation);
 
 }  // namespace dori_ui::anim
 

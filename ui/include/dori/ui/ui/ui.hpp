@@ -156,6 +156,8 @@ class Ui {
   void remove(NodeId node);
   // Detaches, then removes.
   void destroy(NodeId node);
+  // Detaches `child` only while `parent` is its parent.
+  void detach_from(NodeId parent, NodeId child);
   // Sets or clears a node's clip node (its overlay slot).
   void set_clip(NodeId node, std::optional<NodeId> clip);
   void set_overlay(NodeId anchor, std::optional<NodeId> overlay) { set_clip(anchor, overlay); }
@@ -193,6 +195,15 @@ class Ui {
   void set_style(NodeId node, std::string_view text);
   // A built-in pseudo-class bit, or a custom name.
   void set_pseudo_class(NodeId node, std::string_view name, bool on);
+  // A label's selected state: the bits, selected-changed, and the other
+  // members of its toggle group deselected (arena order).
+  void set_selected(NodeId node, bool selected);
+  // What a button-like label does when the user activates it, then its
+  // action event (nothing under a disabled node).
+  void activate(NodeId node);
+  // A titled pane's expanded state; animated over 350 ms when the pane is
+  // animated and shown in a window.
+  void set_expanded(NodeId node, bool expanded);
   // Switches :contains-focus on every ancestor (parent links only).
   void set_contains_focus(NodeId node, bool on);
   // Marks the node for a restyle in the next pass and requests a paint.
@@ -366,6 +377,8 @@ class Ui {
   // registered or removed meanwhile do not change this dispatch.
   void fire(NodeId node, std::uint8_t kind);
   void remove_handlers(NodeId node, std::uint64_t id);
+  // Removes the node's input handlers with that id; the others keep their order.
+  void remove_event_handler(NodeId node, std::uint64_t id);
   // Registers an input handler (a filter runs on the way down); returns its
   // id. A stale node drops the callback.
   std::uint64_t add_event_handler(NodeId node, event::EventType type, node::InputCallback callback,
@@ -765,6 +778,8 @@ class Ui {
   std::unique_ptr<filechooser::Registry> file_requests_;
   std::uint32_t last_toggle_group_ = 0;
   std::unordered_map<NodeId, SliderTrack> slider_tracks_;
+  // The running expand or collapse animation of each titled pane.
+  std::unordered_map<NodeId, std::pair<std::size_t, std::weak_ptr<std::uint32_t>>> pane_animations_;
   std::shared_ptr<clipboard::Clipboard> clipboard_;
 };
 
