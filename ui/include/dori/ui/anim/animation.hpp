@@ -51,6 +51,8 @@ struct Interpolator {
   static Interpolator custom_of(std::function<double(double)> fn) {
     return {Kind::Custom, {}, std::make_shared<const std::function<double(double)>>(std::move(fn))};
   }
+  // An ease-out that rises above 1 before settling.
+  static Interpolator overshoot();
 
   // The eased fraction; the fraction is clamped to 0..1 first.
   double ease(double t) const;

@@ -54,6 +54,7 @@ namespace dori_ui::anim {
 struct Animation;
 struct Clock;
 struct KeyFrame;
+struct Axes;
 enum class AnimationKind : std::uint8_t;
 }  // namespace dori_ui::anim
 
@@ -667,6 +668,28 @@ class Ui {
   // Stops the record and frees its slot; a composite's children stay.
   void remove_animation(std::size_t index);
   anim::Clock& anim_clock() { return *anim_clock_; }
+
+  // ---- Animation builders (stopped records unless said; their index) ----
+
+  // A timeline lasting until its latest key frame.
+  std::size_t timeline(std::vector<anim::KeyFrame> key_frames);
+  // Composites lasting the longest child, or all children one after another.
+  std::size_t animate_together(std::vector<std::size_t> children);
+  std::size_t animate_sequence(std::vector<std::size_t> children);
+  // Transitions whose open start values are read when the run starts.
+  std::size_t translate_to(NodeId node, const anim::Axes& from, const anim::Axes& to, double duration);
+  std::size_t scale_to(NodeId node, const anim::Axes& from, const anim::Axes& to, double duration);
+  std::size_t fade(NodeId node, std::optional<double> from, double to, double duration);
+  // One full turn further from the rotation at the start of the run.
+  std::size_t spin(NodeId node, double duration);
+  // Endless: opacity 1 then 0.2 for half a period each, after the delay (seconds).
+  std::size_t blink(NodeId node, double period_s, double delay_s);
+  // Endless: up by 1.5 and back over 1700 ms each way.
+  std::size_t bob(NodeId node);
+  // Endless: leftwards by the distance, at seconds per 792 pixels (0.6 of it at least).
+  std::size_t marquee(NodeId node, double distance, double seconds_per_792);
+  // Runs the action once after the delay, from a played pause.
+  void after_delay(double ms, std::function<void(Ui&)> action);
 
   // ---- Keyboard focus ----------------------------------------------------
 
