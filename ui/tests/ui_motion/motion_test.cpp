@@ -1,0 +1,92 @@
+#include "dori/ui/ui_motion/motion.hpp"
+
+#include <gtest/gtest.h>
+
+#include "anim/anim_fixture.hpp"
+#include "dori/ui/anim/builders.hpp"
+#include "dori/ui/node/kind.hpp"
+
+namespace dori_ui::ui_motion {
+namespace {
+
+using node::NodeId;
+
+std::size_t live_animations(const ui::Ui& ui) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) count += ui.animation(i) != nullptr;
+  return count;
+}
+
+TEST(MotionTarget, TheNearestButtonLikeOrMarkedNodeUnlessStoppedOrDisabled) {
+  ui::Ui ui;
+  const NodeId button = ui.button("OK");
+  const NodeId text = ui.label(node::kLabel, "Label", {}, "caption");
+  const NodeId card = ui.create({}, "Pane", {"motion-card"}, {text});
+  const NodeId quiet_text = ui.label(node::kLabel, "Label", {}, "quiet");
+  const NodeId quiet = ui.create({}, "Pane", {"no-motion"}, {quiet_text});
+  const NodeId outer = ui.create({}, "Pane", {"motion-card"}, {quiet});
+  const NodeId field = ui.create(node::Kind(node::TextInputData{}), "TextField");
+  const NodeId field_card = ui.create({}, "Pane", {"motion-card"}, {field});
+  const NodeId plain = ui.region();
+  struct Case {
+    NodeId node;
+    std::optional<NodeId> target;
+  };
+  const Case cases[] = {{button, button}, {text, card},       {card, card},        {quiet_text, std::nullopt},
+                        {field, std::nullopt}, {plain, std::nullopt}, {NodeId{}, std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(motion_target(ui, c.node), c.target) << c.node.index;
+  // The cards above the "no-motion" pane and the text field are not reached.
+  (void)outer;
+  (void)field_card;
+  ui.node(card)->disabled = true;
+  EXPECT_EQ(motion_target(ui, text), std::nullopt);
+}
+
+TEST(MotionTarget, LiftScaleByClassThenWidth) {
+  ui::Ui ui;
+  struct Case {
+    double width;
+    bool card;
+    double scale;
+  };
+  const Case cases[] = {{100, true, 1.012}, {261, false, 1.012}, {260, false, 1.025}, {121, false, 1.025},
+                        {120, false, 1.05}};
+  for (const Case& c : cases) {
+    const NodeId n = ui.region();
+    if (c.card) ui.add_class(n, "motion-card");
+    ui.node(n)->width = c.width;
+    ui.node(n)->height = 40;
+    EXPECT_EQ(lift_scale(ui, n), c.scale) << c.width;
+  }
+}
+
+TEST(ScaleMotion, ANewMotionTakesOverAndEveryMotionCleansUp) {
+  testing::Animated a;
+  scale_motion(a.ui, a.node, 1.05, 140);
+  a.frame(16);
+  a.frame(70);
+  const double mid = a.ui.node(a.node)->scale_x;
+  EXPECT_GT(mid, 1.0);
+  EXPECT_LT(mid, 1.05);
+  scale_motion(a.ui, a.node, 1.0, 180);  // a second hover
+  EXPECT_EQ(live_animations(a.ui), 1u);
+  EXPECT_TRUE(a.ui.has_property(a.node, "dori.motion"));
+  a.frame(16);
+  EXPECT_NEAR(a.ui.node(a.node)->scale_x, mid, 1e-9);  // from where the first left it
+  for (int i = 0; i < 20; ++i) a.frame(16);
+  EXPECT_EQ(a.ui.node(a.node)->scale_x, 1.0);
+  EXPECT_EQ(live_animations(a.ui), 0u);
+  EXPECT_FALSE(a.ui.has_property(a.node, "dori.motion"));
+}
+
+TEST(ScaleMotion, PlayAndCleanUpRemovesTheChildrenAndTheComposite) {
+  testing::Animated a;
+  const std::size_t fade = a.ui.fade(a.node, std::nullopt, 1.0, 100);
+  const std::size_t slide = a.ui.translate_to(a.node, {}, {std::nullopt, 0.0}, 120);
+  play_and_clean_up(a.ui, a.ui.animate_together({fade, slide}), {fade, slide});
+  for (int i = 0; i < 12; ++i) a.frame(16);
+  EXPECT_EQ(live_animations(a.ui), 0u);
+}
+
+}  // namespace
+}  // namespace dori_ui::ui_motion
