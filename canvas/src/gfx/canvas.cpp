@@ -206,10 +206,21 @@ void Canvas::push(Frame f) {
   f.clip_bounds = clip_bounds_;
   if (f.kind == FrameKind::Save) {
     cairo_save(cr_);
+  } else if (f.bounds) {
+    // The group takes the size of the clip: clip to the bounds first, and
+    // drop that clip again before the group is put back.
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, f.bounds->left, f.bounds->top, f.bounds->width(), f.bounds->height());
+    cairo_clip(cr_);
+    if (!degenerate_) gfx::set_matrix(cr_, matrix_);
+    cairo_push_group(cr_);
   } else {
     cairo_push_group(cr_);
   }
+  const bool bounded = f.bounds.has_value();
   frames_.push_back(std::move(f));
+  if (bounded) update_clip_bounds();
 }
 
 int Canvas::save_count() const {
@@ -228,6 +239,21 @@ int Canvas::save_layer(const LayerPaint& paint) {
   f.kind = FrameKind::Layer;
   f.layer = paint;
   f.layer_matrix = matrix_;
+  push(std::move(f));
+  return count;
+}
+
+int Canvas::save_layer(const LayerPaint& paint, const Rect& bounds) {
+  const Rect device = matrix_.map_rect(bounds.sorted());
+  // Beyond what Cairo holds: the layer takes the clip.
+  if (!ready() || !device.finite() || huge(device)) return save_layer(paint);
+  const int count = save_count();
+  Frame f;
+  f.kind = FrameKind::Layer;
+  f.layer = paint;
+  f.layer_matrix = matrix_;
+  // Whole device pixels, so the limit never cuts through one.
+  f.bounds = Rect{std::floor(device.left), std::floor(device.top), std::ceil(device.right), std::ceil(device.bottom)};
   push(std::move(f));
   return count;
 }
@@ -282,6 +308,7 @@ void Canvas::pop() {
     note(f.drawn);
   } else {
     PatternPtr group(cairo_pop_group(cr_));
+    if (f.bounds) cairo_restore(cr_);
     matrix_ = f.matrix;
     degenerate_ = f.degenerate;
     clip_empty_ = f.clip_empty;

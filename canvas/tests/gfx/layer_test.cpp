@@ -181,6 +181,70 @@ TEST(Layer, LayersWithAlphaAndBlur) {
   EXPECT_NEAR(int((pixel_at(img, 20, 20) >> 16) & 0xff), 128, 2);
 }
 
+// A layer given bounds paints what a whole-clip layer paints when the
+// drawing stays inside them, its filter still reaching beyond them; it is
+// only as big as their device box, and the clip comes back after it.
+TEST(Layer, BoundedLayerPaintsLikeAWholeLayer) {
+  struct Case {
+    const char* name;
+    LayerPaint paint;
+    Matrix matrix;
+  };
+  const Case cases[] = {
+      {"alpha", {0.5, nullptr, BlendMode::SrcOver}, Matrix::translate(3.5, 2)},
+      {"drop shadow", {1, ImageFilter::drop_shadow({0, 0, 0, 0.6f}, 3, 0, 6, 6), BlendMode::SrcOver}, Matrix{}},
+      {"blur at scale 2", {0.8, ImageFilter::blur(2, 2), BlendMode::SrcOver}, Matrix::scale(2, 2)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto draw = [&](bool bounded) {
+      auto s = Surface::make(80, 80);
+      Canvas& c = s->canvas();
+      c.clear({1, 1, 1, 1});
+      c.concat(k.matrix);
+      if (bounded) {
+        c.save_layer(k.paint, {10, 10, 30, 24});
+        const Rect inside = c.device_clip_bounds();
+        const Rect want = k.matrix.map_rect({10, 10, 30, 24});
+        EXPECT_EQ(inside.left, std::floor(want.left));
+        EXPECT_EQ(inside.right, std::ceil(want.right));
+        EXPECT_EQ(inside.bottom, std::ceil(want.bottom));
+      } else {
+        c.save_layer(k.paint);
+      }
+      c.draw_rrect(RRect::make({12, 12, 28, 22}, 3, 3), fill({0.9f, 0.2f, 0.2f, 1}));
+      c.restore();
+      c.draw_rect({0, 30, 80, 34}, fill({0, 0, 1, 1}));
+      return s->snapshot();
+    };
+    const Image whole = draw(false);
+    const Image bounded = draw(true);
+    int differ = 0;
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 80; ++x) differ += pixel_at(whole, x, y) != pixel_at(bounded, x, y);
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+TEST(Layer, BoundedLayerDropsWhatFallsOutside) {
+  auto s = Surface::make(40, 20);
+  Canvas& c = s->canvas();
+  c.save_layer({1, ImageFilter::drop_shadow({0, 0, 0, 1}, 0, 0, 8, 0), BlendMode::SrcOver}, {0, 0, 10, 20});
+  c.draw_rect({0, 0, 30, 20}, fill({1, 0, 0, 1}));
+  c.restore();
+  const Image img = s->snapshot();
+  EXPECT_EQ(pixel_at(img, 5, 10), 0xffff0000u);
+  // The shadow of the kept part reaches past the bounds; the rest is gone.
+  EXPECT_EQ(pixel_at(img, 15, 10), 0xff000000u);
+  EXPECT_EQ(pixel_at(img, 25, 10), 0u);
+  // A box outside the clip leaves nothing to draw in the layer.
+  c.save_layer({}, {50, 0, 60, 10});
+  EXPECT_TRUE(c.device_clip_bounds().empty());
+  c.restore();
+  EXPECT_EQ(c.device_clip_bounds().right, 40);
+}
+
 TEST(Layer, SaveCountAndRestoreToCount) {
   auto s = Surface::make(8, 8);
   Canvas& c = s->canvas();

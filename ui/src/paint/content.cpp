@@ -8,6 +8,7 @@
 #include "dori/ui/paint/glyphs.hpp"
 #include "dori/ui/paint/progress.hpp"
 #include "dori/ui/paint/shape.hpp"
+#include "dori/ui/paint/text_input.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::paint {
@@ -205,6 +206,7 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
       paint_label_text(ui, canvas, id, *style);
       return;
     case node::KindTag::TextInput:
+      paint_text_input(ui, canvas, id);
       return;
     default:
       paint_spinner(ui, canvas, id);

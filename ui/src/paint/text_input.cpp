@@ -22,13 +22,6 @@ const color::Color kHighlight{0.0, 150.0 / 255, 201.0 / 255, 1.0};
 const color::Color kPromptGrey{128.0 / 255, 128.0 / 255, 128.0 / 255, 1.0};
 const color::Color kBlack{0, 0, 0, 1};
 
-// Characters (UTF-8 lead bytes) in the first `bytes` bytes of the text.
-std::uint64_t characters_before(const std::string& text, std::uint64_t bytes) {
-  const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(bytes, text.size()));
-  return static_cast<std::uint64_t>(
-      std::count_if(text.begin(), end, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // The x of the first glyph at or after the byte offset; the line's end
 // position when there is none.
 double x_at(const text::Line& line, std::uint64_t offset) {
@@ -40,13 +33,8 @@ double x_at(const text::Line& line, std::uint64_t offset) {
 void paint_selection(Canvas& canvas, const node::TextInputData& input, const InputView& view,
                      const css::Paint& highlight, const Paint& selected_text) {
   const text::TextLayout& layout = *view.layout;
-  std::uint64_t s = std::min(input.anchor, input.caret);
-  std::uint64_t e = std::max(input.anchor, input.caret);
-  if (input.masked) {
-    // Each U+25CF is three bytes.
-    s = 3 * characters_before(input.text, s);
-    e = 3 * characters_before(input.text, e);
-  }
+  const std::uint64_t s = textinput::display_offset(input, std::min(input.anchor, input.caret));
+  const std::uint64_t e = textinput::display_offset(input, std::max(input.anchor, input.caret));
   for (std::size_t i = 0; i < layout.lines.size(); ++i) {
     const text::Line& line = layout.lines[i];
     if (!(line.start < e && s <= line.end)) continue;
@@ -121,6 +109,17 @@ void paint_text_input(ui::Ui& ui, Canvas& canvas, node::NodeId id, const InputVi
     paint_caret(canvas, *input, style, view, text_paint);
   }
   canvas.restore();
+}
+
+void paint_text_input(ui::Ui& ui, Canvas& canvas, node::NodeId id) {
+  dori::Result<textinput::InputLayout> laid = textinput::layout(ui, id);
+  const dori::Result<textinput::CaretPosition> caret = textinput::caret_position(ui, id);
+  if (!laid || !caret) return;
+  InputView view{std::move(*laid)};
+  view.caret_x = caret->x;
+  view.caret_top = caret->top;
+  view.caret_height = caret->height;
+  paint_text_input(ui, canvas, id, view);
 }
 
 }  // namespace dori_ui::paint

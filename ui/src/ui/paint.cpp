@@ -94,6 +94,44 @@ Rect unite(const Rect& a, const Rect& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+bool warps(const css::EffectPtr& effect) {
+  return effect && std::holds_alternative<css::PerspectiveTransform>(effect->value);
+}
+
+// Slack around a node's box for anti-aliased and outside edges.
+constexpr double kEdgeSlack = 4;
+
+std::optional<Rect> paint_extent(const Ui& ui, NodeId id);
+
+// The box a node's own drawing and its children's can touch, before its
+// effect, in its own units; none when a warp below puts pixels anywhere.
+std::optional<Rect> content_extent(const Ui& ui, NodeId id) {
+  const node::Node& n = *ui.node(id);
+  std::optional<Rect> box;
+  if (n.kind.tag() != node::KindTag::Group) box = to_rect(ui.bounds_in_local(id)).sorted().outset(kEdgeSlack, kEdgeSlack);
+  for (NodeId c : n.children) {
+    const node::Node* child = ui.node(c);
+    if (!child || !child->visible) continue;
+    const std::optional<Rect> e = paint_extent(ui, c);
+    if (!e) return std::nullopt;
+    const Rect r = ui.local_transform(c).map_rect(*e);
+    box = box ? unite(*box, r) : r;
+  }
+  return box.value_or(Rect{});
+}
+
+// The content box grown by what the node's effect adds around it.
+std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
+  const css::EffectPtr& effect = ui.node(id)->computed->effect;
+  if (warps(effect)) return std::nullopt;
+  std::optional<Rect> box = content_extent(ui, id);
+  if (box && effect) {
+    const double margin = effect_margin(*effect);
+    box = box->outset(margin, margin);
+  }
+  return box;
+}
+
 }  // namespace
 
 void sort_by_paint_order(const Ui& ui, std::vector<NodeId>& nodes) {
@@ -212,6 +250,16 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     }
   }
 
+  // An effect node whose pixels all fall outside the clip is skipped.
+  const std::optional<Rect> content = (effect || opacity < 1) ? content_extent(*this, id) : std::nullopt;
+  if (effect && content && !warps(effect)) {
+    const double margin = effect_margin(*effect);
+    if (canvas.quick_reject(content->outset(margin, margin))) {
+      canvas.restore_to_count(saved);
+      return;
+    }
+  }
+
   const FilterPtr filter = effect ? paint::effect_filter(*effect) : nullptr;
   if (filter && paint::paint_cache_enabled() && leaf && !n->clip &&
       paint_from_cache(*this, canvas, id, *effect, filter, opacity)) {
@@ -219,7 +267,12 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     return;
   }
   if (filter || opacity < 1) {
-    canvas.save_layer({opacity, filter});
+    // The layer holds the node and its children only, not the whole clip.
+    if (content) {
+      canvas.save_layer({opacity, filter}, *content);
+    } else {
+      canvas.save_layer({opacity, filter});
+    }
     count_layer(*this, id, filter != nullptr);
   }
 

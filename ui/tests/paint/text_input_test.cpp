@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/paint/background.hpp"
+#include "dori/ui/textinput/editing.hpp"
 #include "paint/paint_fixture.hpp"
 
 namespace dori_ui::paint {
@@ -183,6 +185,39 @@ TEST_P(TextFieldGolden, TextWithCaret) {
   s.view.content_height = 20;
   paint_text_input(s.ui, surface->canvas(), s.input, s.view);
   EXPECT_TRUE(testing::matches_golden(surface->snapshot(), "text_field_x" + std::to_string(static_cast<int>(scale))));
+}
+
+// A real text field in a window: the text input model places its text and
+// caret, and painting the window paints them.
+TEST_P(TextFieldGolden, FieldInAWindowWithItsCaret) {
+  const double scale = GetParam();
+  Scene s(100, 26, scale);
+  const NodeId field = s.ui.text_field("Hello", false, "text-field", "TextField");
+  s.ui.insert_child(s.root, ui::Ui::kEnd, field);
+  s.ui.set_style(field,
+                 "-fx-font-family: Geist; -fx-text-fill: #202020; -fx-background-color: white; "
+                 "-fx-border-color: #4080c0; -fx-padding: 4 6;");
+  s.ui.resize(field, 100, 26);
+  s.ui.windows()[s.window].system_focus = true;
+  s.ui.focus(field);
+  s.ui.set_fixed_clock(0);
+  textinput::set_caret(s.ui, field, 2, false);
+  const auto image = s.paint();
+  EXPECT_TRUE(testing::matches_golden(image, "text_field_window_x" + std::to_string(static_cast<int>(scale))));
+  const auto caret = textinput::caret_position(s.ui, field);
+  ASSERT_TRUE(caret);
+  EXPECT_GT(caret->x, 6) << "after the padding and the first two letters";
+  const int x = static_cast<int>(std::floor(caret->x) * scale);
+  const int y = static_cast<int>((caret->top + caret->height / 2) * scale);
+  EXPECT_EQ(pixel(image, x, y), 0xFF202020u);
+  EXPECT_EQ(pixel(image, x, static_cast<int>((caret->top + caret->height) * scale) + 1), 0xFFFFFFFFu);
+  // Unfocused, the caret goes and the text stays.
+  s.ui.focus(s.root);
+  const auto unfocused = s.paint();
+  EXPECT_NE(pixel(unfocused, x, y), 0xFF202020u);
+  int ink = 0;
+  for (int i = 0; i < unfocused.width(); ++i) ink += pixel(unfocused, i, y) != 0xFFFFFFFFu;
+  EXPECT_GT(ink, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TextFieldGolden, ::testing::Values(1.0, 2.0));

@@ -120,6 +120,24 @@ TEST(PaintNode, SaveDepthIsKept) {
   EXPECT_EQ(surface->canvas().save_count(), before);
 }
 
+// Effect layers are only as big as the node and its children, and effect
+// nodes outside the clip are skipped: what reaches into view still shows.
+TEST(PaintNode, EffectLayersKeepOverflowAndShadowsFromOutside) {
+  Scene s(60, 60);
+  const NodeId card = s.place("-fx-background-color: white; -fx-effect: dropshadow(gaussian, black, 4, 0, 0, 2);", 4,
+                              4, 20, 20);
+  s.place("-fx-background-color: red;", 30, 30, 10, 10, card);
+  // Far outside, shadow and all.
+  const NodeId away = s.place("-fx-effect: dropshadow(gaussian, black, 2, 0, 0, 4);", 200, 200, 10, 10);
+  s.place("-fx-background-color: blue;", -195, -160, 10, 10, away);
+  const auto image = s.paint();
+  EXPECT_EQ(testing::pixel(image, 38, 38), 0xFFFF0000u) << "a child past its card's box";
+  EXPECT_EQ(testing::pixel(image, 15, 15), 0xFFFFFFFFu);
+  EXPECT_GT(alpha(testing::pixel(image, 14, 26)), 20) << "the card's shadow";
+  EXPECT_EQ(alpha(testing::pixel(image, 50, 10)), 0);
+  EXPECT_EQ(testing::pixel(image, 10, 45), 0xFF0000FFu) << "an overflowing child brings its node into view";
+}
+
 struct CacheScene : Scene {
   NodeId shadowed;
   CacheScene() : Scene(200, 120) {

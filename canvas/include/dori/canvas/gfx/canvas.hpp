@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "dori/canvas/gfx/filters.hpp"
@@ -44,6 +45,9 @@ class Canvas {
   // projective transform `m` (applied in the coordinates of this call).
   int save();
   int save_layer(const LayerPaint& paint);
+  // A layer that only holds what is drawn inside `bounds` (canvas units):
+  // it is as big as their device box, not as the whole clip.
+  int save_layer(const LayerPaint& paint, const Rect& bounds);
   int save_warp(const Matrix3& m);
   // Does nothing at save count 1.
   void restore();
@@ -106,6 +110,7 @@ class Canvas {
     Path outside;  // device path for Outside
     bool outside_aa = true;
     Rect drawn;  // device box of what a layer received
+    std::optional<Rect> bounds;  // device box a layer is limited to
   };
 
   bool ready() const { return !degenerate_ && !clip_empty_; }

@@ -3,11 +3,9 @@
 // inside the content box, the selection with its own text colour, the
 // blinking caret and the input method's composition text.
 
-#include <string>
-
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/ui/node/node_id.hpp"
-#include "dori/ui/text/layout.hpp"
+#include "dori/ui/textinput/model.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -15,16 +13,8 @@ class Ui;
 
 namespace dori_ui::paint {
 
-// Where the text input model put the input's text, node-local.
-struct InputView {
-  std::string display;  // the text, or one U+25CF per character when masked
-  text::TextLayoutPtr layout;
-  double origin_x = 0;  // the layout's top-left corner, scrolled
-  double origin_y = 0;
-  double content_left = 0;  // the content box, not scrolled
-  double content_top = 0;
-  double content_width = 0;
-  double content_height = 0;
+// Where the text input model put the input's text and caret, node-local.
+struct InputView : textinput::InputLayout {
   double caret_x = 0;
   double caret_top = 0;
   double caret_height = 0;
@@ -36,5 +26,7 @@ bool caret_visible(const ui::Ui& ui);
 
 // Paints the input's text, selection and caret as laid out in `view`.
 void paint_text_input(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId input, const InputView& view);
+// The same where the text input model lays the input out now.
+void paint_text_input(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId input);
 
 }  // namespace dori_ui::paint
