@@ -208,8 +208,11 @@ void Canvas::push(Frame f) {
     cairo_save(cr_);
   } else if (f.bounds) {
     // The group takes the size of the clip: clip to the bounds first, and
-    // drop that clip again before the group is put back.
+    // drop that clip again before the group is put back. A filter sees
+    // all of the bounds, so what it spreads into the clip from outside
+    // shows; the clip applies when the result is put back.
     cairo_save(cr_);
+    if (f.layer.filter) cairo_reset_clip(cr_);
     cairo_identity_matrix(cr_);
     cairo_rectangle(cr_, f.bounds->left, f.bounds->top, f.bounds->width(), f.bounds->height());
     cairo_clip(cr_);

@@ -238,6 +238,18 @@ TEST(Layer, BoundedLayerDropsWhatFallsOutside) {
   // The shadow of the kept part reaches past the bounds; the rest is gone.
   EXPECT_EQ(pixel_at(img, 15, 10), 0xff000000u);
   EXPECT_EQ(pixel_at(img, 25, 10), 0u);
+  // A filter spreads into the clip what lies outside it.
+  s->canvas().clear({0, 0, 0, 0});
+  c.save();
+  c.clip_rect({20, 0, 40, 20});
+  c.save_layer({1, ImageFilter::drop_shadow({0, 0, 0, 1}, 0, 0, 8, 0), BlendMode::SrcOver}, {0, 0, 16, 20});
+  c.draw_rect({0, 0, 16, 20}, fill({1, 0, 0, 1}));
+  c.restore();
+  EXPECT_EQ(c.device_clip_bounds().left, 20) << "the clip is back";
+  c.restore();
+  const Image spread = s->snapshot();
+  EXPECT_EQ(pixel_at(spread, 22, 10), 0xff000000u);
+  EXPECT_EQ(pixel_at(spread, 10, 10), 0u) << "clipped when put back";
   // A box outside the clip leaves nothing to draw in the layer.
   c.save_layer({}, {50, 0, 60, 10});
   EXPECT_TRUE(c.device_clip_bounds().empty());

@@ -121,7 +121,8 @@ TEST(PaintNode, SaveDepthIsKept) {
 }
 
 // Effect layers are only as big as the node and its children, and effect
-// nodes outside the clip are skipped: what reaches into view still shows.
+// nodes outside the clip are skipped: what reaches into view still shows,
+// in a partial repaint too.
 TEST(PaintNode, EffectLayersKeepOverflowAndShadowsFromOutside) {
   Scene s(60, 60);
   const NodeId card = s.place("-fx-background-color: white; -fx-effect: dropshadow(gaussian, black, 4, 0, 0, 2);", 4,
@@ -130,12 +131,20 @@ TEST(PaintNode, EffectLayersKeepOverflowAndShadowsFromOutside) {
   // Far outside, shadow and all.
   const NodeId away = s.place("-fx-effect: dropshadow(gaussian, black, 2, 0, 0, 4);", 200, 200, 10, 10);
   s.place("-fx-background-color: blue;", -195, -160, 10, 10, away);
-  const auto image = s.paint();
+  auto surface = s.surface();
+  const auto image = surface->snapshot();
   EXPECT_EQ(testing::pixel(image, 38, 38), 0xFFFF0000u) << "a child past its card's box";
   EXPECT_EQ(testing::pixel(image, 15, 15), 0xFFFFFFFFu);
   EXPECT_GT(alpha(testing::pixel(image, 14, 26)), 20) << "the card's shadow";
   EXPECT_EQ(alpha(testing::pixel(image, 50, 10)), 0);
   EXPECT_EQ(testing::pixel(image, 10, 45), 0xFF0000FFu) << "an overflowing child brings its node into view";
+  // Repainting only rows of the card's shadow paints them as before.
+  s.ui.windows()[s.window].dirty = dori_canvas::gfx::Rect{4, 25, 24, 29};
+  s.ui.repaint_window(s.window, surface->canvas());
+  const auto repainted = surface->snapshot();
+  for (int y = 24; y < 30; ++y) {
+    for (int x = 3; x < 25; ++x) ASSERT_EQ(testing::pixel(repainted, x, y), testing::pixel(image, x, y)) << x << "," << y;
+  }
 }
 
 struct CacheScene : Scene {

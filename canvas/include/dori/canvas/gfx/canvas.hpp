@@ -46,7 +46,8 @@ class Canvas {
   int save();
   int save_layer(const LayerPaint& paint);
   // A layer that only holds what is drawn inside `bounds` (canvas units):
-  // it is as big as their device box, not as the whole clip.
+  // it is as big as their device box, not as the whole clip. With a
+  // filter, it holds all of the bounds, inside the clip or not.
   int save_layer(const LayerPaint& paint, const Rect& bounds);
   int save_warp(const Matrix3& m);
   // Does nothing at save count 1.
