@@ -135,6 +135,8 @@ class Ui {
   const node::Node* node(NodeId id) const { return live_slot(nodes_, id); }
   bool live(NodeId id) const { return node(id) != nullptr; }
   std::size_t slot_count() const { return nodes_.size(); }
+  // The nodes alive now.
+  std::size_t live_count() const { return nodes_.size() - free_slots_.size(); }
   // Every slot, freed ones included.
   const std::vector<node::Node>& slots() const { return nodes_; }
 
@@ -354,6 +356,11 @@ class Ui {
   // with the "sheet" of cells and a hidden vertical scroll bar; its layout
   // asks `cells` for the node of each row in view.
   NodeId list_view(std::vector<node::SharedText> items, node::CellFactory cells);
+  // Selects an item of a ComboBox (firing the value change and an action)
+  // or a ListView; nothing selects none.
+  void select(NodeId node, std::optional<std::size_t> index);
+  // Sends the node an action event through the dispatcher.
+  void fire_action(NodeId node);
   // A ListView's or ComboBox's selected index, a list choice's index.
   std::optional<std::size_t> selected_index(NodeId node) const;
   // Marks a list choice's selected button and shows the selected item's
@@ -578,9 +585,24 @@ class Ui {
   void forget_window_repaint(std::size_t window);
   // The window's focus node while it is live.
   std::optional<NodeId> focused_node(std::size_t window) const;
+  // Shows the content (a node without a parent) above the window's root,
+  // behind a scrim when the options ask for one; returns the new handle.
+  std::uint64_t show_popup(std::size_t window, NodeId content, popup::PopupOptions options, double x, double y);
   // Removes the popup from its window and detaches its content; a second
   // call does nothing.
   void close_popup(std::uint64_t handle);
+  // A new requested position; a handle of no open popup does nothing.
+  void move_popup(std::uint64_t handle, double x, double y);
+  // The open popup with that handle, or null.
+  popup::Popup* find_popup(std::uint64_t handle);
+  // A "context-menu" of the items shown at (x, y); closing it destroys it.
+  std::uint64_t show_context_menu(std::size_t window, std::vector<MenuItem> items, double x, double y);
+  // Opens or closes a MenuButton's menu below it.
+  void set_menu_showing(NodeId menu_button, bool show);
+  // Opens or closes a ComboBox's popup list (a MenuButton's menu).
+  void set_showing(NodeId node, bool show);
+  // Whether the node's popup closed less than 300 ms ago.
+  bool popup_recently_closed(NodeId node) const;
   bool quit_requested() const { return quit_requested_; }
   void request_quit() { quit_requested_ = true; }
   // The deadline input routing lowers (tooltips); the frame turn takes it.
@@ -753,6 +775,12 @@ class Ui {
   // css_dirty on the node, css_subtree_dirty on it and its ancestors, the
   // restyle flag; no paint.
   void mark_restyle(NodeId node);
+  // For a control with its popup handle: closes an open popup when `show`
+  // is off; answers the window to open a new one in when `show` is on and
+  // none is open (none when the control is in no window).
+  std::optional<std::size_t> window_to_open(NodeId control, std::optional<std::uint64_t> popup, bool show);
+  // Destroys a closed popup's content in a posted task unless it is shown again.
+  void destroy_popup_content_later(NodeId content, const char* task_name);
   // The top of the node's chain through parent, else owner links.
   std::optional<NodeId> top_of(NodeId node) const;
   void store_data(NodeId node, std::type_index type, std::shared_ptr<void> value);
@@ -788,6 +816,7 @@ class Ui {
   std::uint64_t layout_visits_ = 0;
   std::vector<Window> windows_;
   std::vector<popup::Popup> popups_;
+  std::uint64_t popup_counter_ = 0;
   PointerState pointer_;
   event::Modifiers modifiers_;
   std::vector<Shortcut> shortcuts_;
