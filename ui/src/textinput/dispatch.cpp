@@ -8,25 +8,13 @@
 
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "textinput/builtin.hpp"
 
 namespace dori_ui::textinput {
 
 namespace {
 
 using node::NodeId;
-
-// A button-like label activates when the primary button is released inside
-// it, and as the key target on Space released or Enter pressed.
-void activate_on_release(ui::Ui& ui, NodeId id, event::InputEvent& e) {
-  const node::Node* n = ui.node(id);
-  const auto* label = n ? n->kind.get<node::LabelData>() : nullptr;
-  if (!label || label->flavour == node::kLabel) return;
-  const bool by_key = id == e.target && ((e.type == event::EventType::KeyReleased && e.key == event::key::kSpace) ||
-                                         (e.type == event::EventType::KeyPressed && e.key == event::key::kEnter));
-  const bool by_pointer = e.type == event::EventType::Released && e.button == event::MouseButton::Primary &&
-                          e.x >= 0 && e.y >= 0 && e.x <= n->width && e.y <= n->height;
-  if (by_key || by_pointer) ui.activate(id);
-}
 
 // Runs the node's callbacks of the event's type on one side (filters or handlers).
 void run_handlers(ui::Ui& ui, NodeId id, event::InputEvent& e, bool filters) {
@@ -62,7 +50,7 @@ event::InputEvent handle_input(ui::Ui& ui, NodeId target, event::InputEvent e) {
     const dori_canvas::gfx::Point local = ui.scene_to_local(id, e.scene_x, e.scene_y);
     e.x = local.x;
     e.y = local.y;
-    activate_on_release(ui, id, e);
+    builtin_input(ui, id, e);
   }
   return e;
 }

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/textinput/dispatch.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::textinput {
+namespace {
+
+using namespace std::chrono_literals;
+using event::EventType;
+using node::NodeId;
+namespace key = event::key;
+
+event::InputEvent key_event(EventType type, event::Key k) {
+  event::InputEvent e;
+  e.type = type;
+  e.key = k;
+  return e;
+}
+
+event::InputEvent pointer(EventType type, double x, double y = 0) {
+  event::InputEvent e;
+  e.type = type;
+  e.button = event::MouseButton::Primary;
+  e.scene_x = x;
+  e.scene_y = y;
+  return e;
+}
+
+std::size_t open(ui::Ui& ui, NodeId node) {
+  const std::size_t w = ui.open_window({}, ui.create(node::Kind::plain(node::KindTag::Pane), "Pane", {}, {node}));
+  ui.layout();
+  return w;
+}
+
+TEST(BuiltinInput, ButtonsActOnEnterPressSpaceReleaseAndAReleaseInside) {
+  struct Case {
+    const char* name;
+    event::InputEvent event;
+    int actions;
+  };
+  const Case cases[] = {
+      {"enter press", key_event(EventType::KeyPressed, key::kEnter), 1},
+      {"space press", key_event(EventType::KeyPressed, key::kSpace), 0},
+      {"space release", key_event(EventType::KeyReleased, key::kSpace), 1},
+      {"release inside", pointer(EventType::Released, 5, 5), 1},
+      {"release outside", pointer(EventType::Released, 500, 5), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Ui ui;
+    const NodeId box = ui.check_box("On");
+    open(ui, box);
+    int actions = 0;
+    ui.add_event_handler(box, EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++actions; });
+    const event::InputEvent out = handle_input(ui, box, c.event);
+    EXPECT_EQ(actions, c.actions);
+    EXPECT_EQ(ui.node(box)->kind.get<node::LabelData>()->selected, c.actions == 1);
+    EXPECT_FALSE(out.consumed);
+  }
+}
+
+TEST(BuiltinInput, ComboKeysStepAndAPressRightAfterClosingDoesNotReopen) {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  const NodeId combo = ui.combo_box({"a", "b"});
+  open(ui, combo);
+  EXPECT_TRUE(handle_input(ui, combo, key_event(EventType::KeyPressed, key::kUp)).consumed);
+  EXPECT_EQ(ui.selected_index(combo), std::nullopt);
+  handle_input(ui, combo, key_event(EventType::KeyPressed, key::kDown));
+  EXPECT_EQ(ui.selected_index(combo), 0u);
+  EXPECT_TRUE(handle_input(ui, combo, key_event(EventType::KeyPressed, key::kUp)).consumed);
+  EXPECT_EQ(ui.selected_index(combo), 0u);
+
+  EXPECT_TRUE(handle_input(ui, combo, pointer(EventType::Pressed, 1, 1)).consumed);
+  ASSERT_EQ(ui.popups().size(), 1u);
+  // A press outside closes the popup before it reaches the combo.
+  ui.close_popup(ui.popups()[0].handle);
+  clock.advance(299ms);
+  handle_input(ui, combo, pointer(EventType::Pressed, 1, 1));
+  EXPECT_TRUE(ui.popups().empty());
+  handle_input(ui, combo, pointer(EventType::Pressed, 1, 1));
+  EXPECT_EQ(ui.popups().size(), 1u);
+  handle_input(ui, combo, key_event(EventType::KeyPressed, key::kEnter));
+  EXPECT_TRUE(ui.popups().empty());
+}
+
+TEST(BuiltinInput, ListKeysStayInsideTheItems) {
+  ui::Ui ui;
+  std::vector<node::SharedText> items{std::make_shared<const std::string>("a"), std::make_shared<const std::string>("b")};
+  const NodeId list = ui.list_view(items, [](ui::Ui& u, std::size_t, std::string_view t) { return u.text_node(t); });
+  for (auto [k, expected] : {std::pair{key::kUp, 0u}, {key::kDown, 1u}, {key::kDown, 1u}, {key::kUp, 0u}, {key::kUp, 0u}}) {
+    EXPECT_TRUE(handle_input(ui, list, key_event(EventType::KeyPressed, k)).consumed);
+    EXPECT_EQ(ui.selected_index(list), expected);
+  }
+  EXPECT_FALSE(handle_input(ui, list, key_event(EventType::KeyPressed, key::kLeft)).consumed);
+}
+
+TEST(BuiltinInput, SliderStepsByTicksAndADragEndsOnTheNearerTick) {
+  struct Case {
+    double drag_to;
+    double ends_on;
+  };
+  for (const Case c : {Case{7.4, 5}, Case{7.5, 10}, Case{250, 100}}) {
+    SCOPED_TRACE(c.drag_to);
+    ui::Ui ui;
+    const NodeId slider = ui.slider(0, 100, 0);
+    auto& data = *ui.node(slider)->kind.get<node::SliderData>();
+    data.major_tick_unit = 10;
+    data.minor_tick_count = 1;
+    data.snap_to_ticks = true;
+    data.block_increment = 1;
+    handle_input(ui, slider, key_event(EventType::KeyPressed, key::kRight));
+    EXPECT_EQ(data.value, 5);
+    ui.set_slider_track(slider, {0, 100, 0});
+    const NodeId thumb = ui.node(slider)->children[1];
+    EXPECT_FALSE(handle_input(ui, thumb, pointer(EventType::Pressed, 5)).consumed);
+    EXPECT_TRUE(handle_input(ui, slider, pointer(EventType::Dragged, c.drag_to)).consumed);
+    EXPECT_DOUBLE_EQ(data.value, std::min(c.drag_to, 100.0));
+    handle_input(ui, slider, pointer(EventType::Released, c.drag_to));
+    EXPECT_EQ(data.value, c.ends_on);
+    EXPECT_FALSE(data.dragging);
+    handle_input(ui, slider, key_event(EventType::KeyPressed, key::kHome));
+    EXPECT_EQ(data.value, 0);
+  }
+}
+
+}  // namespace
+}  // namespace dori_ui::textinput
