@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/scroll/arithmetic.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -120,11 +122,44 @@ void slider_input(ui::Ui& ui, NodeId id, node::SliderData& slider, event::InputE
   }
 }
 
+// The wheel moves the pane at once; unconsumed when it cannot move, so an
+// outer pane scrolls instead.
+void pane_wheel(ui::Ui& ui, NodeId id, const node::ScrollPaneData& pane, event::InputEvent& e) {
+  const std::optional<scroll::Values> next =
+      scroll::pane_wheel_target(pane, {pane.h_value, pane.v_value}, e.delta_x, e.delta_y, e.precise);
+  if (!next) return;
+  ui.set_hvalue(id, next->h);
+  ui.set_vvalue(id, next->v);
+  e.consumed = true;
+}
+
+void list_wheel(ui::Ui& ui, NodeId id, event::InputEvent& e) {
+  const node::Node* n = ui.node(id);
+  const auto* list = n->kind.get<node::ListViewData>();
+  const css::Insets in = ui.insets(id);
+  const double max = scroll::list_max_offset(*list, n->height, in.top, in.bottom);
+  const double step = e.precise ? e.delta_y : 2 * e.delta_y;
+  const double next = std::clamp(list->scroll_offset - step, 0.0, std::max(max, 0.0));
+  if (next == list->scroll_offset) return;
+  ui.node(id)->kind.get<node::ListViewData>()->scroll_offset = next;
+  ui.request_layout(id);
+  e.consumed = true;
+}
+
 }  // namespace
 
 void builtin_input(ui::Ui& ui, NodeId id, event::InputEvent& e) {
   node::Node* n = ui.node(id);
   if (!n) return;
+  if (e.type == EventType::Scroll) {
+    if (const auto* pane = n->kind.get<node::ScrollPaneData>()) {
+      const node::ScrollPaneData state = *pane;
+      pane_wheel(ui, id, state, e);
+    } else if (n->kind.get<node::ListViewData>()) {
+      list_wheel(ui, id, e);
+    }
+    return;
+  }
   if (auto* label = n->kind.get<node::LabelData>()) {
     button_input(ui, id, *label, e);
   } else if (const auto* combo = n->kind.get<node::ComboBoxData>()) {

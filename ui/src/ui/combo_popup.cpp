@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -129,7 +130,7 @@ void Ui::select(NodeId id, std::optional<std::size_t> index) {
 }
 
 void Ui::fire_action(NodeId id) {
-  if (!live(id)) return;
+  if (!live(id) || event::disabled_in_chain(*this, id)) return;
   event::InputEvent action;
   action.type = event::EventType::Action;
   if (const std::optional<std::size_t> w = window_of(id)) action.window = *w;

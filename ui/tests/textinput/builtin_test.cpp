@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dori/testsupport/fake_clock.hpp"
@@ -130,6 +131,41 @@ TEST(BuiltinInput, SliderStepsByTicksAndADragEndsOnTheNearerTick) {
     EXPECT_FALSE(data.dragging);
     handle_input(ui, slider, key_event(EventType::KeyPressed, key::kHome));
     EXPECT_EQ(data.value, 0);
+  }
+}
+
+event::InputEvent wheel(double dy, bool precise) {
+  event::InputEvent e;
+  e.type = EventType::Scroll;
+  e.delta_y = dy;
+  e.precise = precise;
+  return e;
+}
+
+TEST(BuiltinInput, WheelMovesPanesAndListsUntilTheirEnds) {
+  ui::Ui ui;
+  const NodeId pane = ui.scroll_pane(ui.rectangle(100, 1000));
+  ui.set_pref_size(pane, 200, 200);
+  open(ui, pane);
+  const auto pixels = [&] {
+    const auto& p = *ui.node(pane)->kind.get<node::ScrollPaneData>();
+    return (p.v_value - p.v_min) / (p.v_max - p.v_min) * (p.content_height - p.viewport_height);
+  };
+  // A wheel line down moves 80 px; up at the start is left to outer panes.
+  EXPECT_FALSE(handle_input(ui, pane, wheel(40, false)).consumed);
+  EXPECT_TRUE(handle_input(ui, pane, wheel(-40, false)).consumed);
+  EXPECT_NEAR(pixels(), 80, 1e-9);
+  EXPECT_TRUE(handle_input(ui, pane, wheel(-30, true)).consumed);
+  EXPECT_NEAR(pixels(), 110, 1e-9);
+
+  for (auto [rows, dy, offset] : {std::tuple{3, -40.0, 0.0}, {100, -40.0, 80.0}, {100, 40.0, 0.0}}) {
+    ui::Ui lists;
+    std::vector<node::SharedText> items(static_cast<std::size_t>(rows), std::make_shared<const std::string>("x"));
+    const NodeId list = lists.list_view(items, [](ui::Ui& u, std::size_t, std::string_view t) { return u.text_node(t); });
+    lists.set_pref_size(list, 200, 100);
+    open(lists, list);
+    EXPECT_EQ(handle_input(lists, list, wheel(dy, false)).consumed, offset != 0);
+    EXPECT_EQ(lists.node(list)->kind.get<node::ListViewData>()->scroll_offset, offset);
   }
 }
 
