@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/scroll/arithmetic.hpp"
@@ -122,6 +123,23 @@ void slider_input(ui::Ui& ui, NodeId id, node::SliderData& slider, event::InputE
   }
 }
 
+// Only while focused: steps without wrapping; at an end the key passes.
+void choice_input(ui::Ui& ui, NodeId id, node::ChoiceListData& choice, event::InputEvent& e) {
+  if (ui.focused_node(e.window) != id) return;
+  std::size_t index = choice.selected;
+  if (key_pressed(e, key::kRight) && index + 1 < choice.items.size()) {
+    ++index;
+  } else if (key_pressed(e, key::kLeft) && index > 0) {
+    --index;
+  } else {
+    return;
+  }
+  choice.selected = index;
+  ui.refresh_choice(id);
+  ui.fire(id, event::kValueChanged);
+  e.consumed = true;
+}
+
 // The wheel moves the pane at once; unconsumed when it cannot move, so an
 // outer pane scrolls instead.
 void pane_wheel(ui::Ui& ui, NodeId id, const node::ScrollPaneData& pane, event::InputEvent& e) {
@@ -169,6 +187,8 @@ void builtin_input(ui::Ui& ui, NodeId id, event::InputEvent& e) {
     menu_button_input(ui, id, e);
   } else if (const auto* list = n->kind.get<node::ListViewData>()) {
     list_input(ui, id, list->selected, list->item_count, e);
+  } else if (auto* choice = n->kind.get<node::ChoiceListData>()) {
+    choice_input(ui, id, *choice, e);
   } else if (auto* slider = n->kind.get<node::SliderData>()) {
     slider_input(ui, id, *slider, e);
   }

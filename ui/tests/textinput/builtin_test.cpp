@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -132,6 +133,30 @@ TEST(BuiltinInput, SliderStepsByTicksAndADragEndsOnTheNearerTick) {
     handle_input(ui, slider, key_event(EventType::KeyPressed, key::kHome));
     EXPECT_EQ(data.value, 0);
   }
+}
+
+TEST(BuiltinInput, AFocusedListChoiceStepsWithoutWrapping) {
+  ui::Ui ui;
+  node::ChoiceListData data;
+  data.items = {{std::make_shared<const std::string>("A"), std::nullopt}, {std::make_shared<const std::string>("B"), std::nullopt}};
+  data.buttons = {ui.button("A"), ui.button("B")};
+  data.holder = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane");
+  const NodeId choice = ui.create(node::Kind(std::move(data)), "HBox");
+  const std::size_t w = open(ui, choice);
+  int changes = 0;
+  ui.on(choice, event::kValueChanged, [&](ui::Ui&, NodeId) { ++changes; });
+  // Not focused: the keys pass.
+  EXPECT_FALSE(handle_input(ui, choice, key_event(EventType::KeyPressed, key::kRight)).consumed);
+  ui.windows()[w].system_focus = true;
+  ui.focus(choice);
+  ASSERT_EQ(ui.focused_node(w), choice);
+  for (auto [k, consumed, index] : {std::tuple{key::kLeft, false, 0u}, {key::kRight, true, 1u}, {key::kRight, false, 1u},
+                                    {key::kLeft, true, 0u}}) {
+    EXPECT_EQ(handle_input(ui, choice, key_event(EventType::KeyPressed, k)).consumed, consumed);
+    EXPECT_EQ(ui.selected_index(choice), index);
+  }
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(ui.node(ui.node(choice)->kind.get<node::ChoiceListData>()->buttons[0])->state & node::kSelected);
 }
 
 event::InputEvent wheel(double dy, bool precise) {
