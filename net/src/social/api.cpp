@@ -5,6 +5,7 @@
 #include "dori/core/log.hpp"
 #include "dori/core/network/network.hpp"
 #include "dori/net/json.hpp"
+#include "dori/net/social/skin_heads.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/net/social/store.hpp"
 #include "requests.hpp"
@@ -81,15 +82,7 @@ ServiceResult<std::string> send_for_text(const Social& social, http::Request req
   return text;
 }
 
-std::string undashed_id(std::string_view uuid) {
-  std::string out;
-  out.reserve(uuid.size());
-  for (char c : uuid) {
-    if (c == '-') continue;
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return out;
-}
+std::string undashed_id(std::string_view uuid) { return skin_heads::player_id(uuid); }
 
 std::string os_error_text(const std::error_code& error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";
