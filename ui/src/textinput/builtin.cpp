@@ -1,5 +1,6 @@
 // Built-in input of button-like labels, combo boxes, menu buttons, list
-// views and sliders.
+// views, list choices, titled panes and sliders, and the wheel of scroll
+// panes and list views.
 
 #include "textinput/builtin.hpp"
 
@@ -140,6 +141,16 @@ void choice_input(ui::Ui& ui, NodeId id, node::ChoiceListData& choice, event::In
   e.consumed = true;
 }
 
+// A collapsible pane toggles on Space while focused and on a primary
+// release inside its title bar.
+void titled_pane_input(ui::Ui& ui, NodeId id, const node::TitledPaneData& pane, event::InputEvent& e) {
+  if (!pane.collapsible) return;
+  const bool space = key_pressed(e, key::kSpace) && ui.focused_node(e.window) == id;
+  if (!space && !(primary(e, EventType::Released) && inside(ui, pane.title_bar, e.target))) return;
+  ui.set_expanded(id, !pane.expanded);
+  e.consumed = true;
+}
+
 // The wheel moves the pane at once; unconsumed when it cannot move, so an
 // outer pane scrolls instead.
 void pane_wheel(ui::Ui& ui, NodeId id, const node::ScrollPaneData& pane, event::InputEvent& e) {
@@ -189,6 +200,9 @@ void builtin_input(ui::Ui& ui, NodeId id, event::InputEvent& e) {
     list_input(ui, id, list->selected, list->item_count, e);
   } else if (auto* choice = n->kind.get<node::ChoiceListData>()) {
     choice_input(ui, id, *choice, e);
+  } else if (const auto* pane = n->kind.get<node::TitledPaneData>()) {
+    const node::TitledPaneData state = *pane;
+    titled_pane_input(ui, id, state, e);
   } else if (auto* slider = n->kind.get<node::SliderData>()) {
     slider_input(ui, id, *slider, e);
   }

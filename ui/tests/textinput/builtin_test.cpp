@@ -159,6 +159,29 @@ TEST(BuiltinInput, AFocusedListChoiceStepsWithoutWrapping) {
   EXPECT_TRUE(ui.node(ui.node(choice)->kind.get<node::ChoiceListData>()->buttons[0])->state & node::kSelected);
 }
 
+TEST(BuiltinInput, CollapsibleTitledPanesToggleOnSpaceAndTitleReleases) {
+  ui::Ui ui;
+  const NodeId pane = ui.titled_pane("More", ui.region());
+  const std::size_t w = open(ui, pane);
+  ui.windows()[w].system_focus = true;
+  ui.focus(pane);
+  int changes = 0;
+  ui.on(pane, event::kExpandedChanged, [&](ui::Ui&, NodeId) { ++changes; });
+  const auto& data = *ui.node(pane)->kind.get<node::TitledPaneData>();
+  const NodeId title = data.title_bar;
+  const NodeId content = ui.node(pane)->children[0];
+  EXPECT_TRUE(handle_input(ui, pane, key_event(EventType::KeyPressed, key::kSpace)).consumed);
+  EXPECT_FALSE(data.expanded);
+  EXPECT_TRUE(ui.node(pane)->pseudo_names.empty());  // :expanded is off
+  EXPECT_FALSE(handle_input(ui, content, pointer(EventType::Released, 1, 1)).consumed);
+  EXPECT_TRUE(handle_input(ui, title, pointer(EventType::Released, 1, 1)).consumed);
+  EXPECT_TRUE(data.expanded);
+  EXPECT_EQ(changes, 2);
+  ui.node(pane)->kind.get<node::TitledPaneData>()->collapsible = false;
+  EXPECT_FALSE(handle_input(ui, title, pointer(EventType::Released, 1, 1)).consumed);
+  EXPECT_TRUE(data.expanded);
+}
+
 event::InputEvent wheel(double dy, bool precise) {
   event::InputEvent e;
   e.type = EventType::Scroll;
