@@ -114,17 +114,6 @@ NodeId Ui::titled_pane(std::string_view title, std::optional<NodeId> content) {
   return id;
 }
 
-void Ui::set_expanded(NodeId id, bool expanded) {
-  node::Node* n = node(id);
-  auto* pane = n ? n->kind.get<node::TitledPaneData>() : nullptr;
-  if (!pane || pane->expanded == expanded) return;
-  pane->expanded = expanded;
-  pane->expansion = expanded ? 1.0 : 0.0;
-  set_pseudo_class(id, "expanded", expanded);
-  request_layout(id);
-  fire(id, event::kExpandedChanged);
-}
-
 void Ui::set_content(NodeId id, std::optional<NodeId> content) {
   node::Node* n = node(id);
   if (!n) return;

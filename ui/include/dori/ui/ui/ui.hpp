@@ -314,9 +314,6 @@ class Ui {
   NodeId arrow_button();
   NodeId menu_button(std::string_view text, std::vector<MenuItem> items);
   NodeId titled_pane(std::string_view title, std::optional<NodeId> content);
-  // Expands or collapses a TitledPane (its expansion jumps to the end
-  // value), switching :expanded and firing the expanded event.
-  void set_expanded(NodeId pane, bool expanded);
   // The content of a TitledPane or ScrollPane; the old one is detached.
   void set_content(NodeId node, std::optional<NodeId> content);
 
