@@ -61,7 +61,9 @@ bool shows(int x, int y, unsigned long rgb) {
 }
 
 int xdotool(const dori::spawn::Command& args) {
-  dori::spawn::Command command{"xdotool"};
+  // xdotool reads its text in the locale's encoding: UTF-8 whatever the
+  // machine's locale is.
+  dori::spawn::Command command{"env", "LC_ALL=C.UTF-8", "xdotool"};
   command.insert(command.end(), args.begin(), args.end());
   const auto out = dori::spawn::run(command, dori::spawn::Stderr::Merge);
   return out ? out->code : -1;
