@@ -1,13 +1,12 @@
 #pragma once
 // Failures travel as values: Result<T> holds a T or an Error.
 
-#include <cassert>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
-#include <variant>
+
+#include "dori/expected.hpp"
 
 namespace dori {
 
@@ -52,45 +51,7 @@ struct Error {
 };
 
 template <class T>
-class [[nodiscard]] Result {
- public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { assert(ok()); return std::get<0>(v_); }
-  const T& value() const& { assert(ok()); return std::get<0>(v_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
-  const Error& error() const { assert(!ok()); return std::get<1>(v_); }
-  Error& error() { assert(!ok()); return std::get<1>(v_); }
-
-  T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
-
- private:
-  std::variant<T, Error> v_;
-};
-
-template <>
-class [[nodiscard]] Result<void> {
- public:
-  Result() = default;
-  Result(Error e) : e_(std::move(e)) {}
-
-  bool ok() const { return !e_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const Error& error() const { assert(!ok()); return *e_; }
-  Error& error() { assert(!ok()); return *e_; }
-
- private:
-  std::optional<Error> e_;
-};
+using Result = Expected<T, Error>;
 
 using Status = Result<void>;
 

@@ -112,22 +112,7 @@ struct Response {
 
 // Either a response or the transport failure.
 template <class T>
-class HttpResult {
- public:
-  HttpResult(T value) : v_(std::move(value)) {}
-  HttpResult(HttpError e) : v_(std::move(e)) {}
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() { return std::get<0>(v_); }
-  const T& value() const { return std::get<0>(v_); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() { return value(); }
-  const HttpError& error() const { return std::get<1>(v_); }
-
- private:
-  std::variant<T, HttpError> v_;
-};
+using HttpResult = dori::Expected<T, HttpError>;
 
 // Sends the request (following redirects under RedirectPolicy::Normal, with
 // the one stale-connection resend of a GET) and returns the final response

@@ -1,13 +1,11 @@
 #pragma once
 // The failures of the two request paths to the launcher's own service, and
-// the result type that carries a value or one of them.
+// the result types that carry a value or one of them.
 
-#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "dori/net/http.hpp"
 
@@ -50,45 +48,9 @@ struct StoreError {
 
 }  // namespace api
 
-// A value or a failure.
-template <class T, class E>
-class [[nodiscard]] Outcome {
- public:
-  Outcome(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Outcome(E error) : v_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { assert(ok()); return std::get<0>(v_); }
-  const T& value() const& { assert(ok()); return std::get<0>(v_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  const E& error() const { assert(!ok()); return std::get<1>(v_); }
-
- private:
-  std::variant<T, E> v_;
-};
-
-template <class E>
-class [[nodiscard]] Outcome<void, E> {
- public:
-  Outcome() = default;
-  Outcome(E error) : e_(std::move(error)) {}
-
-  bool ok() const { return !e_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const E& error() const { assert(!ok()); return *e_; }
-
- private:
-  std::optional<E> e_;
-};
-
 template <class T>
-using ServiceResult = Outcome<T, ServiceError>;
+using ServiceResult = dori::Expected<T, ServiceError>;
 template <class T>
-using StoreResult = Outcome<T, api::StoreError>;
+using StoreResult = dori::Expected<T, api::StoreError>;
 
 }  // namespace dori_net::social
