@@ -15,6 +15,7 @@
 #include "dori/ui/perf.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_sounds/sounds.hpp"
 
 namespace dori_ui::app {
 
@@ -205,6 +206,7 @@ void AppHandler::window_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {
           const bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          if (focused) ui_sounds::warm_up();
           ui_.windows()[index].system_focus = focused;
           if (const std::optional<node::NodeId> f = ui_.focused_node(index)) {
             ui_.set_focused_bit(*f, focused);
@@ -220,6 +222,7 @@ void AppHandler::window_event(const SDL_Event& e) {
           }
           break;
         }
+        case SDL_WINDOWEVENT_ENTER: ui_sounds::warm_up(); break;
         case SDL_WINDOWEVENT_LEAVE: event::handle_pointer_moved(ui_, index, std::nullopt); break;
         case SDL_WINDOWEVENT_EXPOSED:
           ui_.windows()[index].needs_repaint = true;

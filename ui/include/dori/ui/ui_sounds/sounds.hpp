@@ -1,0 +1,54 @@
+#pragma once
+// Interface sounds: short cues for clicks, hovers, toggles, navigation and
+// the application's notices. The UI thread only sends requests; the
+// "dori-ui-sounds" thread owns the audio output and plays them. Without an
+// audio output, or with sounds switched off in config/interface.json,
+// requests come to nothing. Nothing here blocks or fails.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+namespace dori_ui::event {
+struct InputEvent;
+}
+
+namespace dori_ui::ui_sounds {
+
+// A request to the sound thread.
+struct Message {
+  enum class Kind : std::uint8_t {
+    Play,           // plays a variant of `family`
+    LauncherStart,  // plays "launcher_start"
+    WarmUp,         // only opens the audio output
+  };
+  Kind kind = Kind::Play;
+  std::string_view family;  // static text
+};
+
+// The data folder whose config/interface.json switches the sounds (UI
+// thread; until it is set, sounds are on). Forgets the cached answer.
+void set_data_folder(const std::filesystem::path& folder);
+// Whether interface sounds are on; the file is read at most once a second.
+bool enabled();
+
+// Requests a cue of the family ("click", "notify"...); `family` must be
+// static text. Nothing when sounds are off or the sound thread is not running.
+void play(std::string_view family);
+void play_click();
+// The start-up cue, once after start-up.
+void play_launcher_start();
+// Opens the audio output ahead of the first sound: once per opening of the
+// output, while sounds are on and the sound thread runs.
+void warm_up();
+
+// Registers the sound filters on the main window's root and, unless
+// DORI_UI_HEADLESS is set, starts the sound thread (once per process).
+void install(ui::Ui& ui, node::NodeId root);
+
+}  // namespace dori_ui::ui_sounds
