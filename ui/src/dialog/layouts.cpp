@@ -1,0 +1,152 @@
+// Sizes and layout of the dialog pane and its button bar.
+
+#include <algorithm>
+#include <cmath>
+
+#include "dori/ui/dialog/dialog.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::dialog {
+
+namespace {
+
+constexpr int kMinimum = 0;
+constexpr int kPreferred = 1;
+constexpr int kMaximum = 2;
+constexpr int kWidth = 0;
+constexpr int kHeight = 1;
+constexpr double kMinButtonWidth = 70.0;
+
+// The larger value; a NaN on either side gives the other.
+double max_of_numbers(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return std::max(a, b);
+}
+
+}  // namespace
+
+void equalize_buttons(ui::Ui& ui, NodeId row) {
+  std::vector<NodeId> buttons;
+  for (NodeId child : ui.children(row)) {
+    if (ui.node(child)->type_name == "Button") buttons.push_back(child);
+  }
+  double widest = kMinButtonWidth;
+  for (NodeId b : buttons) widest = max_of_numbers(widest, ui.compute_size(b, kPreferred, kWidth, -1));
+  for (NodeId b : buttons) {
+    if (ui.compute_size(b, kPreferred, kWidth, -1) != widest) ui.set_pref_width(b, widest);
+  }
+}
+
+// ---- Button bar -----------------------------------------------------------
+
+std::optional<double> ButtonBarLayout::min_width(ui::Ui& ui, NodeId node, double /*height*/) {
+  const css::Insets in = ui.insets(node);
+  return ui.compute_size(row_, kMinimum, kWidth, -1) + in.left + in.right;
+}
+
+std::optional<double> ButtonBarLayout::min_height(ui::Ui& ui, NodeId node, double /*width*/) {
+  const css::Insets in = ui.insets(node);
+  return ui.compute_size(row_, kMinimum, kHeight, -1) + in.top + in.bottom;
+}
+
+std::optional<double> ButtonBarLayout::pref_width(ui::Ui& ui, NodeId /*node*/, double /*height*/) {
+  equalize_buttons(ui, row_);
+  return ui.compute_size(row_, kPreferred, kWidth, -1);
+}
+
+std::optional<double> ButtonBarLayout::pref_height(ui::Ui& ui, NodeId /*node*/, double /*width*/) {
+  return ui.compute_size(row_, kPreferred, kHeight, -1);
+}
+
+void ButtonBarLayout::layout_children(ui::Ui& ui, NodeId node) {
+  equalize_buttons(ui, row_);
+  const node::Node* n = ui.node(node);
+  const css::Insets in = ui.insets(node);
+  const layout::Area box{in.left, in.top, n->width - in.left - in.right, n->height - in.top - in.bottom};
+  ui.layout_in_area(node, row_, box, -1, {}, true, true, layout::kCenter, layout::kMiddle);
+}
+
+// ---- Dialog pane ------------------------------------------------------------
+
+double PaneLayout::width_of(ui::Ui& ui, NodeId node, int which) {
+  const double header = header_ ? ui.compute_size(header_panel_, which, kWidth, -1) + 10 : 0;
+  const double graphic = graphic_ ? ui.compute_size(*graphic_, which, kWidth, -1) : 0;
+  const double body = max_of_numbers(ui.compute_size(content_, which, kWidth, -1),
+                                     ui.compute_size(button_bar_, which, kWidth, -1));
+  const css::Insets in = ui.insets(node);
+  return ui.snap_to_pixels(node, max_of_numbers(header, body) + graphic + in.left + in.right);
+}
+
+double PaneLayout::height_of(ui::Ui& ui, NodeId node, int which, double width) {
+  const double header = header_ ? ui.compute_size(header_panel_, which, kHeight, width) : 0;
+  const double bar = ui.compute_size(button_bar_, which, kHeight, width);
+  const double graphic_width = graphic_ ? ui.compute_size(*graphic_, kPreferred, kWidth, -1) : 0;
+  const double graphic_height = graphic_ ? ui.compute_size(*graphic_, which, kHeight, width) : 0;
+  const double content = ui.compute_size(content_, which, kHeight, width == -1 ? -1 : width - graphic_width);
+  const css::Insets in = ui.insets(node);
+  return ui.snap_to_pixels(node, max_of_numbers(graphic_height, content) + header + bar + in.top + in.bottom);
+}
+
+std::optional<double> PaneLayout::min_width(ui::Ui& ui, NodeId node, double /*height*/) {
+  return width_of(ui, node, kMinimum);
+}
+
+std::optional<double> PaneLayout::pref_width(ui::Ui& ui, NodeId node, double /*height*/) {
+  return width_of(ui, node, kPreferred);
+}
+
+std::optional<double> PaneLayout::min_height(ui::Ui& ui, NodeId node, double width) {
+  return height_of(ui, node, kMinimum, width);
+}
+
+std::optional<double> PaneLayout::pref_height(ui::Ui& ui, NodeId node, double width) {
+  return height_of(ui, node, kPreferred, width);
+}
+
+void PaneLayout::layout_children(ui::Ui& ui, NodeId node) {
+  // A text that grew after showing makes the pane taller.
+  {
+    const node::Node* n = ui.node(node);
+    const double w = std::max(n->width, ui.compute_size(node, kMinimum, kWidth, -1));
+    const double current = ui.node(node)->height;
+    const double min = ui.compute_size(node, kMinimum, kHeight, w);
+    const double pref = ui.compute_size(node, kPreferred, kHeight, w);
+    const double max = ui.compute_size(node, kMaximum, kHeight, w);
+    if (pref > min && pref > current) ui.resize(node, w, std::min(pref, std::max(min, max)));
+  }
+  const node::Node* n = ui.node(node);
+  const double width = n->width;
+  const double height = n->height;
+  const css::Insets in = ui.insets(node);
+  const double inner_width = width - in.left - in.right;
+  const double bar_height = ui.compute_size(button_bar_, kPreferred, kHeight, width);
+  if (header_) {
+    const double header_height = ui.compute_size(header_panel_, kPreferred, kHeight, width);
+    const double content_height = height - in.top - in.bottom - bar_height - header_height;
+    ui.resize(header_panel_, inner_width, header_height);
+    ui.relocate(header_panel_, in.left, in.top);
+    ui.resize(content_, inner_width, content_height);
+    ui.relocate(content_, in.left, in.top + header_height);
+    ui.resize(button_bar_, inner_width, bar_height);
+    ui.relocate(button_bar_, in.left, in.top + header_height + content_height);
+    return;
+  }
+  ui.resize(header_panel_, 0, 0);
+  ui.relocate(header_panel_, in.left, in.top);
+  double graphic_width = 0;
+  double graphic_height = 0;
+  if (graphic_) {
+    graphic_width = ui.compute_size(*graphic_, kPreferred, kWidth, -1);
+    graphic_height = ui.compute_size(*graphic_, kPreferred, kHeight, -1);
+    ui.resize(*graphic_, graphic_width, graphic_height);
+    ui.relocate(*graphic_, in.left, in.top);
+  }
+  ui.resize(content_, width - graphic_width - in.left - in.right, height - in.top - in.bottom - bar_height);
+  ui.relocate(content_, in.left + graphic_width, in.top);
+  const double content_height = ui.live(content_) ? ui.node(content_)->height : std::nan("");
+  ui.resize(button_bar_, inner_width, bar_height);
+  ui.relocate(button_bar_, in.left, in.top + max_of_numbers(graphic_height, content_height));
+}
+
+}  // namespace dori_ui::dialog
