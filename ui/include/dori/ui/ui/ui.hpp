@@ -76,6 +76,10 @@ namespace dori_ui::clipboard {
 class Clipboard;
 }
 
+namespace dori_ui::pickers {
+struct Date;
+}
+
 namespace dori_ui::ui {
 
 using node::NodeId;
@@ -371,6 +375,10 @@ class Ui {
   void set_smooth(NodeId node, bool smooth);
   // A text field or, multi-line, a text area.
   NodeId text_field(std::string_view text, bool multiline, std::string_view cls, std::string_view type_name);
+  // A "DatePicker": its display field, then an arrow button opening a calendar.
+  NodeId date_picker();
+  // Shows the date in the picker's field; fires the value change when it differs.
+  void set_date(NodeId picker, std::optional<pickers::Date> date);
   // ---- Clipboard -----------------------------------------------------------
 
   // This Ui's clipboard, made on first use.
@@ -597,6 +605,8 @@ class Ui {
   popup::Popup* find_popup(std::uint64_t handle);
   // A "context-menu" of the items shown at (x, y); closing it destroys it.
   std::uint64_t show_context_menu(std::size_t window, std::vector<MenuItem> items, double x, double y);
+  // Destroys a closed popup's content in a posted task unless it is shown again.
+  void destroy_popup_content_later(NodeId content, const char* task_name);
   // Opens or closes a MenuButton's menu below it.
   void set_menu_showing(NodeId menu_button, bool show);
   // Opens or closes a ComboBox's popup list (a MenuButton's menu).
@@ -779,8 +789,6 @@ class Ui {
   // is off; answers the window to open a new one in when `show` is on and
   // none is open (none when the control is in no window).
   std::optional<std::size_t> window_to_open(NodeId control, std::optional<std::uint64_t> popup, bool show);
-  // Destroys a closed popup's content in a posted task unless it is shown again.
-  void destroy_popup_content_later(NodeId content, const char* task_name);
   // The top of the node's chain through parent, else owner links.
   std::optional<NodeId> top_of(NodeId node) const;
   void store_data(NodeId node, std::type_index type, std::shared_ptr<void> value);
