@@ -77,17 +77,17 @@ void place_cell(Ui& ui, NodeId cell, GridCell at) {
 }
 
 NodeId day_cell_node(Ui& ui, NodeId picker, std::int32_t year, std::uint32_t month, std::uint32_t day,
-                     const std::optional<Date>& value) {
+                     const DatePickerState* state) {
   const Date date{year, month, day};
   const NodeId cell = ui.label(node::kLabel, "Label", {"label"}, std::to_string(day));
   for (const char* cls : {"date-cell", "day-cell", "cell"}) ui.add_class(cell, cls);
-  ui.set_pseudo_class(cell, "selected", value == date);
+  ui.set_pseudo_class(cell, "selected", state && state->value == date);
   ui.set_pseudo_class(cell, "today", today() == date);
   ui.set_alignment(cell, css::Pos::Center);
   ui.set_event_handler(cell, event::EventType::Released, [picker, date](Ui& u, event::InputEvent&) {
-    const auto state = u.data_of<DatePickerState>(picker);
-    if (!state) return;
-    close_calendar(u, *state);
+    const auto picked = u.data_of<DatePickerState>(picker);
+    if (!picked) return;
+    close_calendar(u, *picked);
     u.set_date(picker, date);
     u.fire_action(picker);
   });
@@ -173,7 +173,6 @@ NodeId month_button(Ui& ui, NodeId picker, NodeId box, std::int32_t year, std::u
 
 void fill_calendar(Ui& ui, NodeId picker, NodeId box, std::int32_t year, std::uint32_t month) {
   const auto state = ui.data_of<DatePickerState>(picker);
-  const std::optional<Date> value = state ? state->value : std::nullopt;
   const NodeId title = ui.label(node::kLabel, "Label", {"label"}, month_title(year, month));
   ui.add_class(title, "spinner-label");
   const NodeId previous = month_button(ui, picker, box, year, month, "left-button", "<", -1);
@@ -192,7 +191,7 @@ void fill_calendar(Ui& ui, NodeId picker, NodeId box, std::int32_t year, std::ui
     ui.insert_child(grid, ui::Ui::kEnd, header);
   }
   for (std::uint32_t day = 1; day <= month_length(year, month); ++day) {
-    ui.insert_child(grid, ui::Ui::kEnd, day_cell_node(ui, picker, year, month, day, value));
+    ui.insert_child(grid, ui::Ui::kEnd, day_cell_node(ui, picker, year, month, day, state.get()));
   }
   ui.replace_children(box, {month_pane, grid});
 }
