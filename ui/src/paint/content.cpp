@@ -187,6 +187,7 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
       paint_shape(canvas, *n->kind.get<node::Shape>(), *style);
       return;
     case node::KindTag::Canvas:
+      if (n->kind.get<node::CanvasData>()->painter) ui.note_live_picture();  // draws what it likes
       paint_canvas(canvas, *n->kind.get<node::CanvasData>());
       return;
     default:
@@ -199,6 +200,7 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
       return;
     case node::KindTag::Custom: {
       const std::shared_ptr<node::Custom> custom = *n->kind.custom();
+      ui.note_live_picture();  // draws what it likes
       custom->paint(canvas, width, height);
       return;
     }

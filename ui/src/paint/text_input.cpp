@@ -105,8 +105,9 @@ void paint_text_input(ui::Ui& ui, Canvas& canvas, node::NodeId id, const InputVi
     paint_selection(canvas, *input, view, style.highlight_fill.value_or(kHighlight),
                     make_paint(selected, text_bounds));
   }
-  if (input->anchor == input->caret && focused && input->editable && caret_visible(ui)) {
-    paint_caret(canvas, *input, style, view, text_paint);
+  if (input->anchor == input->caret && focused && input->editable) {
+    ui.note_live_picture();  // the caret blinks
+    if (caret_visible(ui)) paint_caret(canvas, *input, style, view, text_paint);
   }
   canvas.restore();
 }

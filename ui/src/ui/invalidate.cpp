@@ -78,14 +78,23 @@ void Ui::request_layout(NodeId id) {
   request_paint(id);
 }
 
+void Ui::raise_paint_versions(NodeId id) {
+  for (node::Node* n = node(id); n;) {
+    ++n->subtree_paint_version;
+    const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
+    n = up ? node(*up) : nullptr;
+  }
+}
+
 void Ui::request_paint(NodeId id) {
   if (perf::open()) perf::count(trace_key(*this, id, 5));
   node::Node* n = node(id);
   if (!n) return;
   ++n->paint_requests;  // wraps
+  raise_paint_versions(id);
   if (const std::optional<std::size_t> w = window_of(id)) {
     windows_[*w].needs_repaint = true;
-    invalidate_bounds(id);
+    add_dirty_bounds(id);
   }
 }
 

@@ -1,12 +1,18 @@
 #include "dori/ui/ui/layer_cache.hpp"
 
+#include <algorithm>
+
 namespace dori_ui::ui {
 
 bool LayerCacheEntry::matches(const LayerCacheEntry& key) const {
-  return gpu == key.gpu && paint_requests == key.paint_requests && style == key.style && scale_x == key.scale_x &&
-         scale_y == key.scale_y && translate_x == key.translate_x && translate_y == key.translate_y &&
-         width == key.width && height == key.height && layout_width == key.layout_width &&
-         layout_height == key.layout_height;
+  return gpu == key.gpu && paint_requests == key.paint_requests && subtree_version == key.subtree_version &&
+         style == key.style && scale_x == key.scale_x && scale_y == key.scale_y && translate_x == key.translate_x &&
+         translate_y == key.translate_y && width == key.width && height == key.height &&
+         layout_width == key.layout_width && layout_height == key.layout_height;
+}
+
+std::size_t LayerCacheEntry::bytes() const {
+  return image ? static_cast<std::size_t>(image.stride()) * static_cast<std::size_t>(image.height()) : 0;
 }
 
 const LayerCacheEntry* LayerCache::get(node::NodeId node) const {
@@ -20,15 +26,42 @@ LayerCacheEntry* LayerCache::get_mut(node::NodeId node) {
 }
 
 std::optional<LayerCacheEntry> LayerCache::insert(node::NodeId node, LayerCacheEntry entry) {
+  bytes_ += entry.bytes();
   auto [it, added] = entries_.try_emplace(node, std::move(entry));
-  if (added) return std::nullopt;
-  std::optional<LayerCacheEntry> old = std::move(it->second);
-  it->second = std::move(entry);
+  std::optional<LayerCacheEntry> old;
+  if (!added) {
+    bytes_ -= it->second.bytes();
+    old = std::move(it->second);
+    it->second = std::move(entry);
+  }
+  fit(node);
   return old;
 }
 
 void LayerCache::sweep(std::uint64_t frame) {
-  std::erase_if(entries_, [frame](const auto& e) { return e.second.last_used + 240 <= frame; });
+  std::erase_if(entries_, [&](const auto& e) {
+    if (e.second.last_used + 240 > frame) return false;
+    bytes_ -= e.second.bytes();
+    return true;
+  });
+}
+
+void LayerCache::set_budget(std::size_t bytes) {
+  budget_ = bytes;
+  fit(std::nullopt);
+}
+
+void LayerCache::fit(std::optional<node::NodeId> keep) {
+  while (bytes_ > budget_) {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->first == keep || !it->second.image) continue;
+      if (oldest == entries_.end() || it->second.last_used < oldest->second.last_used) oldest = it;
+    }
+    if (oldest == entries_.end()) return;
+    bytes_ -= oldest->second.bytes();
+    entries_.erase(oldest);
+  }
 }
 
 }  // namespace dori_ui::ui

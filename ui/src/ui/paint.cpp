@@ -1,6 +1,7 @@
 // Painting a node tree: visibility, transform, layers for opacity and
-// effects (with the effect layer cache), clip nodes, content and children
-// in paint order; painting a window and repainting what changed in it.
+// effects (with the effect layer cache for effect nodes and their
+// subtrees), clip nodes, content and children in paint order; painting a
+// window and repainting what changed in it.
 
 #include <algorithm>
 #include <bit>
@@ -103,12 +104,21 @@ constexpr double kEdgeSlack = 4;
 
 std::optional<Rect> paint_extent(const Ui& ui, NodeId id);
 
-// The box a node's own drawing and its children's can touch, before its
-// effect, in its own units; none when a warp below puts pixels anywhere.
-std::optional<Rect> content_extent(const Ui& ui, NodeId id) {
+// Where a node's drawing and its children's reach before its effect, in
+// its own units.
+struct Extent {
+  // Its local bounds with edge slack (none for a Group) and the children's.
+  Rect content;
+  // Its layout box and the children's: what a cached picture holds.
+  Rect picture;
+};
+
+// None when a warp below puts pixels anywhere.
+std::optional<Extent> extent_of(const Ui& ui, NodeId id) {
   const node::Node& n = *ui.node(id);
   std::optional<Rect> box;
   if (n.kind.tag() != node::KindTag::Group) box = to_rect(ui.bounds_in_local(id)).sorted().outset(kEdgeSlack, kEdgeSlack);
+  Rect picture{0, 0, n.width, n.height};
   for (NodeId c : n.children) {
     const node::Node* child = ui.node(c);
     if (!child || !child->visible) continue;
@@ -116,15 +126,17 @@ std::optional<Rect> content_extent(const Ui& ui, NodeId id) {
     if (!e) return std::nullopt;
     const Rect r = ui.local_transform(c).map_rect(*e);
     box = box ? unite(*box, r) : r;
+    picture = unite(picture, r);
   }
-  return box.value_or(Rect{});
+  return Extent{box.value_or(Rect{}), picture};
 }
 
 // The content box grown by what the node's effect adds around it.
 std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
   const css::EffectPtr& effect = ui.node(id)->computed->effect;
   if (warps(effect)) return std::nullopt;
-  std::optional<Rect> box = content_extent(ui, id);
+  std::optional<Rect> box;
+  if (const std::optional<Extent> e = extent_of(ui, id)) box = e->content;
   if (box && effect) {
     const double margin = effect_margin(*effect);
     box = box->outset(margin, margin);
@@ -148,10 +160,94 @@ std::shared_ptr<const dori_canvas::gfx::ImageFilter> Ui::make_image_filter(const
 
 namespace {
 
-// Draws a childless effect node from its cached device picture, making
-// the picture first when the key changed; false when the cache declines.
+// The clip node's clip, the node's own content and its children in paint
+// order.
+void paint_inside(Ui& ui, Canvas& canvas, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (n->clip && ui.live(*n->clip)) {
+    if (std::optional<Path> outline = clip_outline(ui, *n->clip)) canvas.clip_path(*outline);
+  }
+  paint::paint_content(ui, canvas, id);
+
+  n = ui.node(id);
+  if (!n) return;
+  std::vector<NodeId> children = n->children;
+  const bool ordered = std::any_of(children.begin(), children.end(), [&ui](NodeId c) {
+    const node::Node* child = ui.node(c);
+    return child && !(child->view_order == 0);
+  });
+  if (ordered) sort_by_paint_order(ui, children);
+  for (NodeId child : children) ui.paint_node(canvas, child);
+}
+
+// A cached picture's box in whole device pixels.
+struct DeviceBox {
+  std::int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// The local box widened by `pad` under the matrix, when its picture fits
+// the cache's side limit.
+std::optional<DeviceBox> device_box(const Matrix& m, const Rect& local, double pad) {
+  const double x0 = m.xx * (local.left - pad) + m.x0;
+  const double x1 = m.xx * (local.right + pad) + m.x0;
+  const double y0 = m.yy * (local.top - pad) + m.y0;
+  const double y1 = m.yy * (local.bottom + pad) + m.y0;
+  const std::int32_t left = saturate(std::floor(std::min(x0, x1)));
+  const std::int32_t right = saturate(std::ceil(std::max(x0, x1)));
+  const std::int32_t top = saturate(std::floor(std::min(y0, y1)));
+  const std::int32_t bottom = saturate(std::ceil(std::max(y0, y1)));
+  const std::int64_t width = std::int64_t{right} - left;
+  const std::int64_t height = std::int64_t{bottom} - top;
+  if (width < 1 || width > kMaxCachedSide || height < 1 || height > kMaxCachedSide) return std::nullopt;
+  return DeviceBox{left, top, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+}
+
+LayerCacheEntry picture_key(const node::Node& n, const Matrix& m, const DeviceBox& box) {
+  LayerCacheEntry key;
+  key.style = n.computed;
+  key.paint_requests = n.paint_requests;
+  key.subtree_version = n.subtree_paint_version;
+  key.scale_x = static_cast<float>(m.xx);
+  key.scale_y = static_cast<float>(m.yy);
+  key.translate_x = static_cast<float>(m.x0 - box.left);
+  key.translate_y = static_cast<float>(m.y0 - box.top);
+  key.width = box.width;
+  key.height = box.height;
+  key.layout_width = n.width;
+  key.layout_height = n.height;
+  return key;
+}
+
+// The node and its subtree through the filter, as a picture of the box;
+// `live` tells whether anything in it changes with time.
+struct Made {
+  dori_canvas::gfx::Image image;
+  bool live = false;
+};
+
+std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const FilterPtr& filter) {
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(box.width, box.height);
+  if (!surface) return std::nullopt;
+  Canvas& off = surface->canvas();
+  off.translate(-box.left, -box.top);
+  off.concat(m);
+  off.save_layer({1.0, filter});
+  const bool outer = ui.exchange_live_picture(false);
+  paint_inside(ui, off, id);
+  const bool live = ui.exchange_live_picture(outer);
+  if (live) ui.note_live_picture();  // the enclosing picture changes with time too
+  off.restore();
+  return Made{surface->snapshot(), live};
+}
+
+// Draws an effect node and its subtree from the cached device picture.
+// A key that changed since the last paint is painted live once (a running
+// animation or a hover changes it paint after paint); the picture is made
+// when the key held for a paint, or when there is none yet. A picture that
+// changes with time is never kept. False when the cache declines: the
+// caller paints through a filtered layer.
 bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect, const FilterPtr& filter,
-                      double opacity) {
+                      double opacity, const Rect& picture) {
   const node::Node& n = *ui.node(id);
   if (!cacheable_kind(n.kind.tag()) || std::holds_alternative<css::PerspectiveTransform>(effect.value)) return false;
   const Matrix& m = canvas.total_matrix();
@@ -159,53 +255,39 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
       !std::isfinite(m.y0) || m.xx == 0 || m.yy == 0) {
     return false;
   }
-  const double pad = effect_margin(effect) + 2;
-  const double x0 = m.xx * -pad + m.x0;
-  const double x1 = m.xx * (n.width + pad) + m.x0;
-  const double y0 = m.yy * -pad + m.y0;
-  const double y1 = m.yy * (n.height + pad) + m.y0;
-  const std::int32_t left = saturate(std::floor(std::min(x0, x1)));
-  const std::int32_t right = saturate(std::ceil(std::max(x0, x1)));
-  const std::int32_t top = saturate(std::floor(std::min(y0, y1)));
-  const std::int32_t bottom = saturate(std::ceil(std::max(y0, y1)));
-  const std::int64_t width = std::int64_t{right} - left;
-  const std::int64_t height = std::int64_t{bottom} - top;
-  if (width < 1 || width > kMaxCachedSide || height < 1 || height > kMaxCachedSide) return false;
-
-  LayerCacheEntry key;
-  key.style = n.computed;
-  key.paint_requests = n.paint_requests;
-  key.scale_x = static_cast<float>(m.xx);
-  key.scale_y = static_cast<float>(m.yy);
-  key.translate_x = static_cast<float>(m.x0 - left);
-  key.translate_y = static_cast<float>(m.y0 - top);
-  key.width = static_cast<std::int32_t>(width);
-  key.height = static_cast<std::int32_t>(height);
-  key.layout_width = n.width;
-  key.layout_height = n.height;
-
+  const std::optional<DeviceBox> box = device_box(m, picture, effect_margin(effect) + 2);
   LayerCache& cache = ui.layer_cache();
-  LayerCacheEntry* entry = cache.get_mut(id);
-  if (!entry || !entry->matches(key)) {
-    std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(key.width, key.height);
-    if (!surface) return false;
-    Canvas& off = surface->canvas();
-    off.translate(-left, -top);
-    off.concat(m);
-    off.save_layer({1.0, filter});
-    paint::paint_content(ui, off, id);
-    off.restore();
-    key.image = surface->snapshot();
-    cache.insert(id, std::move(key));
-    entry = cache.get_mut(id);
+  if (!box || std::size_t{4} * static_cast<std::size_t>(box->width) * static_cast<std::size_t>(box->height) >
+                  cache.budget()) {
+    return false;
   }
-  entry->last_used = ui.paint_frames();
+  LayerCacheEntry key = picture_key(n, m, *box);
+  key.last_used = ui.paint_frames();
+
+  dori_canvas::gfx::Image image;
+  const LayerCacheEntry* entry = cache.get(id);
+  if (entry && entry->matches(key) && entry->image) {
+    image = entry->image;
+    cache.get_mut(id)->last_used = key.last_used;
+  } else if (entry && (!entry->matches(key) || entry->live)) {
+    key.live = entry->matches(key);
+    cache.insert(id, std::move(key));
+    return false;
+  } else {
+    std::optional<Made> made = make_picture(ui, id, m, *box, filter);
+    if (!made) return false;
+    image = made->image;
+    key.live = made->live;
+    if (!made->live) key.image = std::move(made->image);
+    cache.insert(id, std::move(key));
+  }
+
   dori_canvas::gfx::Paint paint;
   paint.color.a = static_cast<float>(opacity);
   canvas.save();
   canvas.reset_matrix();
-  const Rect whole{0, 0, static_cast<double>(entry->width), static_cast<double>(entry->height)};
-  canvas.draw_image_rect(entry->image, whole, Rect::xywh(left, top, entry->width, entry->height),
+  const Rect whole{0, 0, static_cast<double>(box->width), static_cast<double>(box->height)};
+  canvas.draw_image_rect(image, whole, Rect::xywh(box->left, box->top, box->width, box->height),
                          dori_canvas::gfx::Sampling::Nearest, paint, false);
   canvas.restore();
   return true;
@@ -251,47 +333,31 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   }
 
   // An effect node whose pixels all fall outside the clip is skipped.
-  const std::optional<Rect> content = (effect || opacity < 1) ? content_extent(*this, id) : std::nullopt;
-  if (effect && content && !warps(effect)) {
+  const std::optional<Extent> extent = (effect || opacity < 1) ? extent_of(*this, id) : std::nullopt;
+  if (effect && extent && !warps(effect)) {
     const double margin = effect_margin(*effect);
-    if (canvas.quick_reject(content->outset(margin, margin))) {
+    if (canvas.quick_reject(extent->content.outset(margin, margin))) {
       canvas.restore_to_count(saved);
       return;
     }
   }
 
   const FilterPtr filter = effect ? paint::effect_filter(*effect) : nullptr;
-  if (filter && paint::paint_cache_enabled() && leaf && !n->clip &&
-      paint_from_cache(*this, canvas, id, *effect, filter, opacity)) {
+  if (filter && extent && paint::paint_cache_enabled() &&
+      paint_from_cache(*this, canvas, id, *effect, filter, opacity, extent->picture)) {
     canvas.restore_to_count(saved);
     return;
   }
   if (filter || opacity < 1) {
     // The layer holds the node and its children only, not the whole clip.
-    if (content) {
-      canvas.save_layer({opacity, filter}, *content);
+    if (extent) {
+      canvas.save_layer({opacity, filter}, extent->content);
     } else {
       canvas.save_layer({opacity, filter});
     }
     count_layer(*this, id, filter != nullptr);
   }
-
-  n = node(id);
-  if (n->clip && live(*n->clip)) {
-    if (std::optional<Path> outline = clip_outline(*this, *n->clip)) canvas.clip_path(*outline);
-  }
-  paint::paint_content(*this, canvas, id);
-
-  n = node(id);
-  if (n) {
-    std::vector<NodeId> children = n->children;
-    const bool ordered = std::any_of(children.begin(), children.end(), [this](NodeId c) {
-      const node::Node* child = node(c);
-      return child && !(child->view_order == 0);
-    });
-    if (ordered) sort_by_paint_order(*this, children);
-    for (NodeId child : children) paint_node(canvas, child);
-  }
+  paint_inside(*this, canvas, id);
   canvas.restore_to_count(saved);
 }
 
@@ -341,6 +407,11 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
 }
 
 void Ui::invalidate_bounds(NodeId id) {
+  raise_paint_versions(id);
+  add_dirty_bounds(id);
+}
+
+void Ui::add_dirty_bounds(NodeId id) {
   if (!live(id)) return;
   const std::optional<std::size_t> index = window_of(id);
   if (!index || windows_[*index].full_repaint) return;

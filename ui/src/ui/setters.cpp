@@ -2,6 +2,8 @@
 // values. Each writes one field and asks for exactly the work the change
 // needs: a restyle, a layout or only a paint.
 
+#include <bit>
+
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::ui {
@@ -58,6 +60,14 @@ void Ui::set_translate_x(NodeId id, double x) {
 void Ui::set_translate_y(NodeId id, double y) {
   invalidate_bounds(id);
   if (write_changed(node(id), &node::Node::translate_y, y)) request_paint(id);
+}
+
+void Ui::set_view_order(NodeId id, double order) {
+  node::Node* n = node(id);
+  // Bit for bit: -0 sorts before +0.
+  if (!n || std::bit_cast<std::uint64_t>(n->view_order) == std::bit_cast<std::uint64_t>(order)) return;
+  n->view_order = order;
+  request_paint(id);
 }
 
 void Ui::set_opacity(NodeId id, double value) {

@@ -74,6 +74,7 @@ void Ui::detach(NodeId id) {
 void Ui::remove(NodeId id) {
   node::Node* n = node(id);
   if (!n) return;
+  raise_paint_versions(id);  // its parent paints without it
   std::vector<NodeId> below = n->children;
   if (n->clip) below.push_back(*n->clip);
   n->occupied = false;

@@ -68,6 +68,25 @@ inline int red(std::uint32_t argb) { return channel(argb, 16); }
 inline int green(std::uint32_t argb) { return channel(argb, 8); }
 inline int blue(std::uint32_t argb) { return channel(argb, 0); }
 
+// Every channel of every pixel within `tolerance`.
+inline ::testing::AssertionResult same_pixels(const dori_canvas::gfx::Image& a, const dori_canvas::gfx::Image& b,
+                                              int tolerance = 0) {
+  if (a.width() != b.width() || a.height() != b.height()) return ::testing::AssertionFailure() << "sizes differ";
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const std::uint32_t p = pixel(a, x, y);
+      const std::uint32_t q = pixel(b, x, y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(channel(p, shift) - channel(q, shift)) > tolerance) {
+          return ::testing::AssertionFailure() << std::hex << p << " and " << q << " at (" << std::dec << x << ", "
+                                               << y << ")";
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 inline ::testing::AssertionResult matches_golden(const dori_canvas::gfx::Image& image, const std::string& name,
                                                  int tolerance = 4) {
   const std::string file = std::string(DORI_UI_GOLDEN_DIR) + "/" + name + ".png";

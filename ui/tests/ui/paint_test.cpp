@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/paint/shape.hpp"
 #include "paint/paint_fixture.hpp"
@@ -205,6 +208,220 @@ TEST(LayerCache, EntriesUnusedFor240PaintsAreSwept) {
   EXPECT_NE(s.entry(), nullptr) << "used at frame 1, kept at the sweep of 240";
   while (s.ui.paint_frames() < 360) s.ui.paint_window(s.window, surface->canvas());
   EXPECT_EQ(s.entry(), nullptr);
+}
+
+// A card (a VBox with a drop shadow) laid out by the layout pass: a title,
+// a button with a hover look, two overlapping squares in a Pane and a
+// badge. A budget of 0 bytes keeps no picture, so such a scene paints
+// every effect live: the reference for the cached one. The window leaves
+// room around the shadows, so that none is cut at its edges.
+struct CardScene : Scene {
+  NodeId card, title, button, pair, red, blue, badge;
+  std::unordered_map<NodeId, std::uint64_t> label_versions;
+
+  explicit CardScene(std::size_t budget = LayerCache::kDefaultBudget) : Scene(220, 200) {
+    ui.layer_cache().set_budget(budget);
+    ui.add_stylesheet("card.css",
+                      ".card { -fx-background-color: white; -fx-padding: 6; "
+                      "-fx-effect: dropshadow(gaussian, rgba(0, 0, 0, 0.5), 8, 0, 0, 3); }\n"
+                      ".title { -fx-font-family: Geist; -fx-font-size: 14; -fx-text-fill: #203060; }\n"
+                      ".dark .title { -fx-text-fill: #30a060; }\n"
+                      ".go { -fx-font-family: Geist; -fx-background-color: #cccccc; -fx-padding: 2 8; }\n"
+                      ".go:hover { -fx-background-color: #e04040; }\n"
+                      ".red { -fx-background-color: #d03030; }\n"
+                      ".blue { -fx-background-color: #3030d0; }\n"
+                      ".badge { -fx-background-color: #30a030; }\n");
+    card = ui.vbox({}, 4);
+    ui.add_class(card, "card");
+    ui.insert_child(root, Ui::kEnd, card);
+    ui.relocate(card, 24, 20);
+    ui.set_pref_width(card, 120);
+    title = ui.label(node::kLabel, "Label", {"title"}, "Quick Play");
+    button = ui.label(node::kButton, "Button", {"go"}, "Go");
+    pair = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
+    ui.set_pref_size(pair, 40, 16);
+    red = square(pair, "red", 0);
+    blue = square(pair, "blue", 10);
+    for (const NodeId child : {title, button, pair}) ui.insert_child(card, Ui::kEnd, child);
+    badge = add_badge();
+  }
+  NodeId square(NodeId parent, std::string_view cls, double x) {
+    const NodeId id = add("Region", {std::string(cls)}, parent);
+    ui.set_pref_size(id, 20, 14);
+    ui.relocate(id, x, 1);
+    return id;
+  }
+  NodeId add_badge() {
+    const NodeId id = add("Region", {"badge"}, card);
+    ui.set_pref_size(id, 10, 10);
+    return id;
+  }
+  // The layout pass, then the text of the labels that changed placed in
+  // their boxes.
+  void lay_out() {
+    ui.layout();
+    for (const NodeId label : ui.lookup_all(root, "Label")) {
+      const node::Node& n = *ui.node(label);
+      std::uint64_t& seen = label_versions[label];
+      if (seen != 0 && seen == n.subtree_paint_version) continue;
+      ui.layout_labelled(label, css::Pos::CenterLeft, 0, 0, n.width, n.height);
+      seen = ui.node(label)->subtree_paint_version;
+    }
+  }
+  // A whole frame: the layout, then the window painted whole.
+  dori_canvas::gfx::Image frame() {
+    lay_out();
+    return paint();
+  }
+  // Whether the card is drawn from a kept picture.
+  bool kept() {
+    const LayerCacheEntry* e = ui.layer_cache().get(card);
+    return e && e->image;
+  }
+};
+
+TEST(LayerCache, ACardIsKeptWithItsChildrenAndRepaintsEveryChangeBelowIt) {
+  struct Change {
+    const char* name;
+    std::function<void(CardScene&)> apply;
+  };
+  const Change changes[] = {
+      {"label text", [](CardScene& s) { s.ui.set_text(s.title, "Quick Join"); }},
+      {"label colour", [](CardScene& s) { s.ui.set_style(s.title, "-fx-text-fill: #e02020;"); }},
+      {"button hover", [](CardScene& s) { s.ui.set_pseudo_class(s.button, "hover", true); }},
+      {"view order", [](CardScene& s) { s.ui.set_view_order(s.red, 1); }},
+      {"moved square", [](CardScene& s) { s.ui.relocate(s.blue, 16, 1); }},
+      {"hidden badge", [](CardScene& s) { s.ui.set_visible(s.badge, false); }},
+      {"badge opacity", [](CardScene& s) { s.ui.set_opacity(s.badge, 0.3); }},
+      {"badge destroyed", [](CardScene& s) { s.ui.destroy(s.badge); }},
+      {"badge freed in place", [](CardScene& s) { s.ui.remove(s.badge); }},
+      {"badge added", [](CardScene& s) { s.add_badge(); }},
+      {"restyled from above", [](CardScene& s) { s.ui.add_class(s.root, "dark"); }},
+  };
+  for (const Change& c : changes) {
+    CardScene cached;
+    CardScene live(0);
+    const auto before = live.frame();
+    cached.frame();
+    ASSERT_TRUE(cached.kept()) << c.name;
+    const cairo_surface_t* picture = cached.ui.layer_cache().get(cached.card)->image.surface();
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
+    EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << c.name << ": reused";
+    EXPECT_EQ(live.ui.layer_cache().size(), 0u);
+
+    c.apply(cached);
+    c.apply(live);
+    const auto after = live.frame();
+    ASSERT_FALSE(testing::same_pixels(after, before)) << c.name << " shows";
+    // Painted live once, then kept again, then drawn from the new picture.
+    for (int paint = 0; paint < 3; ++paint) {
+      EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name << ", paint " << paint;
+    }
+    EXPECT_TRUE(cached.kept()) << c.name;
+    EXPECT_NE(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << c.name;
+  }
+}
+
+TEST(LayerCache, SubtreesThatChangeWithTimeArePaintedLive) {
+  dori::testsupport::FakeClock fake;
+  struct Case {
+    const char* name;
+    std::function<void(CardScene&)> set_up;
+    // Moves the time on for both scenes.
+    std::function<void(CardScene&, CardScene&)> later;
+  };
+  const Case cases[] = {
+      {"spinner",
+       [](CardScene& s) {
+         s.ui.set_fixed_clock(0);
+         const NodeId spinner = s.ui.progress_indicator();
+         s.ui.set_pref_size(spinner, 30, 30);
+         s.ui.insert_child(s.card, Ui::kEnd, spinner);
+       },
+       [](CardScene& a, CardScene& b) {
+         a.ui.set_fixed_clock(1700);
+         b.ui.set_fixed_clock(1700);
+       }},
+      {"caret",
+       [](CardScene& s) {
+         const NodeId field = s.ui.text_field("Hello", false, "text-field", "TextField");
+         s.ui.set_style(field, "-fx-font-family: Geist; -fx-text-fill: black; -fx-padding: 2;");
+         s.ui.insert_child(s.card, Ui::kEnd, field);
+         s.ui.windows()[s.window].system_focus = true;
+         s.ui.focus(field);
+       },
+       [&fake](CardScene&, CardScene&) { fake.advance(std::chrono::milliseconds(500)); }},
+  };
+  for (const Case& c : cases) {
+    CardScene cached;
+    CardScene live(0);
+    c.set_up(cached);
+    c.set_up(live);
+    const auto before = live.frame();
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
+    EXPECT_FALSE(cached.kept()) << c.name;
+    c.later(cached, live);
+    const auto after = live.frame();
+    ASSERT_FALSE(testing::same_pixels(after, before)) << c.name << " moves on";
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name;
+    EXPECT_FALSE(cached.kept()) << c.name;
+  }
+}
+
+TEST(LayerCache, ASubtreeChangingAtEveryPaintIsPaintedLiveUntilItHoldsStill) {
+  CardScene s;
+  s.frame();
+  ASSERT_TRUE(s.kept());
+  for (int step = 1; step <= 3; ++step) {
+    s.ui.relocate(s.blue, 10 + step, 1);
+    s.frame();
+    EXPECT_FALSE(s.kept()) << step;
+  }
+  s.frame();
+  EXPECT_TRUE(s.kept()) << "still for a paint";
+}
+
+TEST(LayerCache, PartialRepaintsWithKeptPicturesMatchWholePaints) {
+  // Two cards whose shadows meet, the second to the right of the first.
+  const auto second_card = [](CardScene& s) {
+    const NodeId other = s.ui.vbox({}, 4);
+    s.ui.add_class(other, "card");
+    s.ui.insert_child(s.root, Ui::kEnd, other);
+    s.ui.relocate(other, 150, 30);
+    s.ui.set_pref_width(other, 20);
+    s.ui.insert_child(other, Ui::kEnd, s.ui.label(node::kButton, "Button", {"go"}, "B"));
+    return other;
+  };
+  CardScene cached;
+  CardScene live(0);
+  second_card(cached);
+  second_card(live);
+  cached.lay_out();
+  auto surface = cached.surface();
+  ASSERT_TRUE(cached.kept());
+  const auto repaint = [&] {
+    cached.lay_out();
+    EXPECT_TRUE(cached.ui.repaint_window(cached.window, surface->canvas()));
+    return surface->snapshot();
+  };
+  struct Step {
+    const char* name;
+    std::function<void(CardScene&)> apply;
+  };
+  const Step steps[] = {
+      {"hover in the first card", [](CardScene& s) { s.ui.set_pseudo_class(s.button, "hover", true); }},
+      {"the first card again, now kept",
+       [](CardScene& s) { s.ui.windows()[s.window].dirty = dori_canvas::gfx::Rect{20, 40, 160, 60}; }},
+      {"a moved square", [](CardScene& s) { s.ui.relocate(s.blue, 3, 1); }},
+      {"across both cards", [](CardScene& s) { s.ui.windows()[s.window].dirty = dori_canvas::gfx::Rect{130, 25, 170, 45}; }},
+  };
+  for (const Step& step : steps) {
+    step.apply(cached);
+    step.apply(live);
+    EXPECT_TRUE(testing::same_pixels(repaint(), live.frame())) << step.name;
+  }
+  EXPECT_TRUE(cached.kept());
 }
 
 TEST(Repaint, AHoverRepaintsOnlyThatButton) {

@@ -202,6 +202,9 @@ struct Node {
   std::unique_ptr<std::unordered_map<std::string, std::any>> properties;
   std::shared_ptr<const ui::Tooltip> tooltip;
   std::uint32_t paint_requests = 0;  // raised by every repaint request
+  // Raised by every change of the node or below it that can alter what
+  // its subtree paints.
+  std::uint64_t subtree_paint_version = 0;
 
   // Flags.
   bool visible = true;

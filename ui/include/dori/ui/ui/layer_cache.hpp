@@ -1,7 +1,10 @@
 #pragma once
-// Device-space pictures of childless effect nodes, redrawn while their key
-// (style record, paint requests, device placement and size) holds.
+// Device-space pictures of effect nodes and their subtrees, redrawn while
+// their key (style record, paint requests, subtree paint version, device
+// placement and size) holds. The pictures share a byte budget; the least
+// recently used ones leave first.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +17,8 @@
 namespace dori_ui::ui {
 
 struct LayerCacheEntry {
+  // Empty while the subtree is painted live: it changed at its last paint,
+  // or `live` is set.
   dori_canvas::gfx::Image image;
   // Held, so its identity cannot pass to a later record.
   std::shared_ptr<const style::Style> style;
@@ -22,26 +27,47 @@ struct LayerCacheEntry {
   std::int32_t width = 0, height = 0;      // device pixels
   double layout_width = 0, layout_height = 0;
   std::uint64_t last_used = 0;  // paint frame counter
+  std::uint64_t subtree_version = 0;
   std::uint32_t paint_requests = 0;
   bool gpu = false;
+  // The picture changes with time: painted live while the key holds.
+  bool live = false;
 
   // Every key value equal (numbers compared exactly).
   bool matches(const LayerCacheEntry& key) const;
+  // The bytes of its picture.
+  std::size_t bytes() const;
 };
 
 class LayerCache {
  public:
+  static constexpr std::size_t kDefaultBudget = std::size_t{64} << 20;
+
   const LayerCacheEntry* get(node::NodeId node) const;
   LayerCacheEntry* get_mut(node::NodeId node);
-  // Stores the entry; returns the one it replaced.
+  // Stores the entry, then drops the least recently used others while the
+  // pictures pass the budget; returns the entry it replaced.
   std::optional<LayerCacheEntry> insert(node::NodeId node, LayerCacheEntry entry);
   // Drops the entries whose last use plus 240 is not above `frame`.
   void sweep(std::uint64_t frame);
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    bytes_ = 0;
+  }
   std::size_t size() const { return entries_.size(); }
+  // The bytes of all pictures held.
+  std::size_t bytes() const { return bytes_; }
+  std::size_t budget() const { return budget_; }
+  // A picture larger than the budget is never kept; a smaller budget drops
+  // the least recently used pictures at once.
+  void set_budget(std::size_t bytes);
 
  private:
+  void fit(std::optional<node::NodeId> keep);
+
   std::unordered_map<node::NodeId, LayerCacheEntry> entries_;
+  std::size_t bytes_ = 0;
+  std::size_t budget_ = kDefaultBudget;
 };
 
 }  // namespace dori_ui::ui

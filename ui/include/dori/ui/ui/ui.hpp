@@ -280,6 +280,8 @@ class Ui {
 
   void set_disable(NodeId node, bool disabled);
   void set_visible(NodeId node, bool visible);
+  // Where the node paints among its siblings (greater is later, on top).
+  void set_view_order(NodeId node, double order);
 
   // ---- Builders ----------------------------------------------------------
 
@@ -430,7 +432,11 @@ class Ui {
   void request_paint(NodeId node);
   // Records that the node's window wants another paint after `ms`.
   void repaint_after(NodeId node, double ms);
-  void request_paint_after(NodeId node, double ms) { repaint_after(node, ms); }
+  // From a painter: the picture changes with time, so it is painted live.
+  void request_paint_after(NodeId node, double ms) {
+    note_live_picture();
+    repaint_after(node, ms);
+  }
   // Clears hover and pressed in the subtree.
   void clear_pointer_state(NodeId node);
 
@@ -646,6 +652,13 @@ class Ui {
   // The filter of a drop or inner shadow.
   static std::shared_ptr<const dori_canvas::gfx::ImageFilter> make_image_filter(const css::Shadow& shadow);
   LayerCache& layer_cache() { return layer_cache_; }
+  // Painters call this when what they draw changes with time without a
+  // repaint request (a blinking caret, a spinner, an animated picture, a
+  // painter of its own); the effect layer cache then paints that subtree
+  // live instead of keeping its picture.
+  void note_live_picture() { live_picture_ = true; }
+  // Whether a live picture was noted; stores `noted` in its place.
+  bool exchange_live_picture(bool noted) { return std::exchange(live_picture_, noted); }
   std::uint64_t paint_frames() const { return paint_frames_; }
   void clear_paint_caches() { layer_cache_.clear(); }
 
@@ -785,6 +798,11 @@ class Ui {
   // css_dirty on the node, css_subtree_dirty on it and its ancestors, the
   // restyle flag; no paint.
   void mark_restyle(NodeId node);
+  // Raises the subtree paint version of the node and of every node above
+  // it (parent, else owner links).
+  void raise_paint_versions(NodeId node);
+  // Adds the node's window bounds to its window's changed area.
+  void add_dirty_bounds(NodeId node);
   // For a control with its popup handle: closes an open popup when `show`
   // is off; answers the window to open a new one in when `show` is on and
   // none is open (none when the control is in no window).
@@ -835,6 +853,7 @@ class Ui {
   std::optional<std::uint64_t> fixed_clock_ms_;
   LayerCache layer_cache_;
   std::uint64_t paint_frames_ = 0;
+  bool live_picture_ = false;
   std::unique_ptr<filechooser::Registry> file_requests_;
   std::uint32_t last_toggle_group_ = 0;
   std::unordered_map<NodeId, SliderTrack> slider_tracks_;
