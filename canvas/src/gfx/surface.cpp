@@ -27,6 +27,13 @@ Image Surface::snapshot() {
   return snapshot_;
 }
 
+Image Surface::into_image(std::unique_ptr<Surface> surface) {
+  if (!surface) return {};
+  surface->canvas_.reset();  // closes open layers and lets go of the pixels
+  cairo_surface_flush(surface->image_.surface());
+  return std::move(surface->image_);
+}
+
 std::vector<std::uint32_t> Surface::read_pixels() const {
   const int w = image_.width();
   const int h = image_.height();

@@ -357,6 +357,21 @@ TEST(Layer, SnapshotIsSharedUntilTheCanvasDrawsAgain) {
   EXPECT_EQ(pixel_at(c, 0, 0), 0xffff0000u);
 }
 
+TEST(Layer, IntoImageClosesOpenLayersAndKeepsThePixels) {
+  auto s = Surface::make(4, 4);
+  s->canvas().clear({1, 0, 0, 1});
+  s->canvas().save_layer({0.5f, nullptr});
+  s->canvas().draw_rect({0, 0, 2, 4}, fill({0, 0, 1, 1}));
+  const Image image = Surface::into_image(std::move(s));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image.width(), 4);
+  EXPECT_EQ(pixel_at(image, 3, 0), 0xffff0000u);
+  const std::uint32_t mixed = pixel_at(image, 0, 0);
+  EXPECT_NEAR(static_cast<int>((mixed >> 16) & 0xff), 128, 1) << "the open layer is put back";
+  EXPECT_NEAR(static_cast<int>(mixed & 0xff), 128, 1);
+  EXPECT_FALSE(Surface::into_image(nullptr));
+}
+
 TEST(Layer, ImagesWithSamplingAndStrictSource) {
   Image checker = Image::create(2, 2);
   std::uint32_t* px = checker.pixels();

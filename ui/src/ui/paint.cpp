@@ -225,19 +225,20 @@ struct Made {
   bool live = false;
 };
 
-std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const FilterPtr& filter) {
+std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const Rect& content,
+                                 const FilterPtr& filter) {
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(box.width, box.height);
   if (!surface) return std::nullopt;
   Canvas& off = surface->canvas();
   off.translate(-box.left, -box.top);
   off.concat(m);
-  off.save_layer({1.0, filter});
+  // As big as the subtree's drawing, as the layer of a live paint.
+  off.save_layer({1.0, filter}, content);
   const bool outer = ui.exchange_live_picture(false);
   paint_inside(ui, off, id);
   const bool live = ui.exchange_live_picture(outer);
   if (live) ui.note_live_picture();  // the enclosing picture changes with time too
-  off.restore();
-  return Made{surface->snapshot(), live};
+  return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), live};
 }
 
 // Draws an effect node and its subtree from the cached device picture.
@@ -247,7 +248,7 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
 // changes with time is never kept. False when the cache declines: the
 // caller paints through a filtered layer.
 bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect, const FilterPtr& filter,
-                      double opacity, const Rect& picture) {
+                      double opacity, const Extent& extent) {
   const node::Node& n = *ui.node(id);
   if (!cacheable_kind(n.kind.tag()) || std::holds_alternative<css::PerspectiveTransform>(effect.value)) return false;
   const Matrix& m = canvas.total_matrix();
@@ -255,7 +256,7 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
       !std::isfinite(m.y0) || m.xx == 0 || m.yy == 0) {
     return false;
   }
-  const std::optional<DeviceBox> box = device_box(m, picture, effect_margin(effect) + 2);
+  const std::optional<DeviceBox> box = device_box(m, extent.picture, effect_margin(effect) + 2);
   LayerCache& cache = ui.layer_cache();
   if (!box || std::size_t{4} * static_cast<std::size_t>(box->width) * static_cast<std::size_t>(box->height) >
                   cache.budget()) {
@@ -274,7 +275,7 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
     cache.insert(id, std::move(key));
     return false;
   } else {
-    std::optional<Made> made = make_picture(ui, id, m, *box, filter);
+    std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, filter);
     if (!made) return false;
     image = made->image;
     key.live = made->live;
@@ -344,7 +345,7 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
 
   const FilterPtr filter = effect ? paint::effect_filter(*effect) : nullptr;
   if (filter && extent && paint::paint_cache_enabled() &&
-      paint_from_cache(*this, canvas, id, *effect, filter, opacity, extent->picture)) {
+      paint_from_cache(*this, canvas, id, *effect, filter, opacity, *extent)) {
     canvas.restore_to_count(saved);
     return;
   }

@@ -31,6 +31,8 @@ class Surface {
   int stride() const { return image_.stride(); }
   // Straight-alpha 0xAARRGGBB words, row-major.
   std::vector<std::uint32_t> read_pixels() const;
+  // Ends the surface and hands over its pixels without a copy.
+  static Image into_image(std::unique_ptr<Surface> surface);
 
  private:
   explicit Surface(Image image);
