@@ -235,23 +235,39 @@ namespace dori_ui::ui {
 
 namespace {
 
+double& scroll_value(node::ScrollPaneData& data, bool vertical) { return vertical ? data.v_value : data.h_value; }
+
+double limit_scroll_value(const node::ScrollPaneData& data, double value, bool vertical) {
+  return vertical ? std::clamp(value, data.v_min, data.v_max) : std::clamp(value, data.h_min, data.h_max);
+}
+
 // Limits the value to the axis' range and, when it changed, stores it,
 // moves the content and fires the axis' change event.
+void apply_scroll_value(Ui& ui, NodeId pane, double value, bool vertical) {
+  node::Node* n = ui.node(pane);
+  auto* data = n ? n->kind.get<node::ScrollPaneData>() : nullptr;
+  if (!data) return;
+  const double limited = limit_scroll_value(*data, value, vertical);
+  if (limited == scroll_value(*data, vertical)) return;
+  scroll_value(*data, vertical) = limited;
+  controls::apply_scroll(ui, pane);
+  ui.fire(pane, vertical ? event::kVScrollChanged : event::kHScrollChanged);
+}
+
+// A value set from outside the glide ends it.
 void set_scroll_value(Ui& ui, NodeId pane, double value, bool vertical) {
   node::Node* n = ui.node(pane);
   auto* data = n ? n->kind.get<node::ScrollPaneData>() : nullptr;
   if (!data) return;
-  double& stored = vertical ? data->v_value : data->h_value;
-  const double limited = vertical ? std::clamp(value, data->v_min, data->v_max) : std::clamp(value, data->h_min, data->h_max);
-  if (limited == stored) return;
-  stored = limited;
-  controls::apply_scroll(ui, pane);
-  ui.fire(pane, vertical ? event::kVScrollChanged : event::kHScrollChanged);
+  if (limit_scroll_value(*data, value, vertical) != scroll_value(*data, vertical)) ui.stop_glide(pane);
+  apply_scroll_value(ui, pane, value, vertical);
 }
 
 }  // namespace
 
 void Ui::set_hvalue(NodeId pane, double x) { set_scroll_value(*this, pane, x, false); }
 void Ui::set_vvalue(NodeId pane, double y) { set_scroll_value(*this, pane, y, true); }
+void Ui::apply_hvalue(NodeId pane, double x) { apply_scroll_value(*this, pane, x, false); }
+void Ui::apply_vvalue(NodeId pane, double y) { apply_scroll_value(*this, pane, y, true); }
 
 }  // namespace dori_ui::ui

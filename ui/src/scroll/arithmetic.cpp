@@ -6,10 +6,21 @@
 
 namespace dori_ui::scroll {
 
+namespace {
+
+std::optional<bool>& smooth_override() {
+  static std::optional<bool> on;
+  return on;
+}
+
+}  // namespace
+
 bool smooth_scroll_enabled() {
   static const bool enabled = std::getenv("DORI_UI_HEADLESS") == nullptr && std::getenv("DORI_NO_SMOOTH_SCROLL") == nullptr;
-  return enabled;
+  return smooth_override().value_or(enabled);
 }
+
+void override_smooth_scroll(std::optional<bool> on) { smooth_override() = on; }
 
 double glide_fraction(double dt_ms) { return 1 - std::exp(-std::min(dt_ms, 50.0) / 32.0); }
 

@@ -1,6 +1,6 @@
 // Built-in input of button-like labels, combo boxes, menu buttons, list
-// views, list choices, titled panes and sliders, and the wheel of scroll
-// panes and list views.
+// views, list choices, titled panes and sliders; scrolling input is in
+// scroll/input.cpp.
 
 #include "textinput/builtin.hpp"
 
@@ -10,9 +10,9 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/routing.hpp"
-#include "dori/ui/scroll/arithmetic.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "scroll/input.hpp"
 
 namespace dori_ui::textinput {
 
@@ -151,42 +151,17 @@ void titled_pane_input(ui::Ui& ui, NodeId id, const node::TitledPaneData& pane, 
   e.consumed = true;
 }
 
-// The wheel moves the pane at once; unconsumed when it cannot move, so an
-// outer pane scrolls instead.
-void pane_wheel(ui::Ui& ui, NodeId id, const node::ScrollPaneData& pane, event::InputEvent& e) {
-  const std::optional<scroll::Values> next =
-      scroll::pane_wheel_target(pane, {pane.h_value, pane.v_value}, e.delta_x, e.delta_y, e.precise);
-  if (!next) return;
-  ui.set_hvalue(id, next->h);
-  ui.set_vvalue(id, next->v);
-  e.consumed = true;
-}
-
-void list_wheel(ui::Ui& ui, NodeId id, event::InputEvent& e) {
-  const node::Node* n = ui.node(id);
-  const auto* list = n->kind.get<node::ListViewData>();
-  const css::Insets in = ui.insets(id);
-  const double max = scroll::list_max_offset(*list, n->height, in.top, in.bottom);
-  const double step = e.precise ? e.delta_y : 2 * e.delta_y;
-  const double next = std::clamp(list->scroll_offset - step, 0.0, std::max(max, 0.0));
-  if (next == list->scroll_offset) return;
-  ui.node(id)->kind.get<node::ListViewData>()->scroll_offset = next;
-  ui.request_layout(id);
-  e.consumed = true;
-}
-
 }  // namespace
 
 void builtin_input(ui::Ui& ui, NodeId id, event::InputEvent& e) {
   node::Node* n = ui.node(id);
   if (!n) return;
+  if (n->kind.get<node::ScrollPaneData>()) {
+    scroll::pane_input(ui, id, e);
+    return;
+  }
   if (e.type == EventType::Scroll) {
-    if (const auto* pane = n->kind.get<node::ScrollPaneData>()) {
-      const node::ScrollPaneData state = *pane;
-      pane_wheel(ui, id, state, e);
-    } else if (n->kind.get<node::ListViewData>()) {
-      list_wheel(ui, id, e);
-    }
+    if (n->kind.get<node::ListViewData>()) scroll::list_wheel(ui, id, e);
     return;
   }
   if (auto* label = n->kind.get<node::LabelData>()) {

@@ -12,6 +12,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "scroll/scroll_fixture.hpp"
 
 namespace dori_ui::textinput {
 namespace {
@@ -191,6 +192,7 @@ event::InputEvent wheel(double dy, bool precise) {
 }
 
 TEST(BuiltinInput, WheelMovesPanesAndListsUntilTheirEnds) {
+  const testing::SmoothScroll at_once(false);
   ui::Ui ui;
   const NodeId pane = ui.scroll_pane(ui.rectangle(100, 1000));
   ui.set_pref_size(pane, 200, 200);

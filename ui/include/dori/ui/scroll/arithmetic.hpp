@@ -12,6 +12,9 @@ namespace dori_ui::scroll {
 
 // Off when DORI_UI_HEADLESS or DORI_NO_SMOOTH_SCROLL is set (read once).
 bool smooth_scroll_enabled();
+// Replaces the switch while set (for tests); none goes back to the
+// environment's answer.
+void override_smooth_scroll(std::optional<bool> on);
 
 // One wheel line is 40 logical pixels; a wheel that is not precise moves
 // twice its delta.

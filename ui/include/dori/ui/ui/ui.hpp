@@ -334,6 +334,14 @@ class Ui {
   // moves the content and fires the axis' scroll event.
   void set_hvalue(NodeId pane, double x);
   void set_vvalue(NodeId pane, double y);
+  // As set_hvalue and set_vvalue, leaving a running glide alone.
+  void apply_hvalue(NodeId pane, double x);
+  void apply_vvalue(NodeId pane, double y);
+  // Starts or re-targets the smooth glide of a ScrollPane (to the values)
+  // or a ListView (to the scroll offset `target_v`), one step per frame.
+  void glide_to(NodeId node, double target_h, double target_v);
+  // Ends the node's glide and frees its animation slot.
+  void stop_glide(NodeId node);
 
   NodeId progress_bar(double progress);
   NodeId progress_indicator();
