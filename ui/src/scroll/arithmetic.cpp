@@ -67,6 +67,19 @@ std::optional<double> pane_value_after_pixels(const node::ScrollPaneData& pane, 
   return pane.v_value + pixels / (pane.content_height - pane.viewport_height) * (pane.v_max - pane.v_min);
 }
 
+Values pan_values(const node::ScrollPaneData& pane, double x, double y) {
+  Values next{pane.h_value, pane.v_value};
+  if (!pane.pan) return next;
+  const node::ScrollPan& pan = *pane.pan;
+  if (pane.viewport_width < pane.content_width) {
+    next.h = pan.start_h - (x - pan.start_x) / (pane.content_width - pane.viewport_width) * (pane.h_max - pane.h_min);
+  }
+  if (pane.viewport_height < pane.content_height) {
+    next.v = pan.start_v - (y - pan.start_y) / (pane.content_height - pane.viewport_height) * (pane.v_max - pane.v_min);
+  }
+  return next;
+}
+
 double list_row_height(const node::ListViewData& list, std::size_t row) {
   if (row < list.row_heights.size() && list.row_heights[row] > 0) return list.row_heights[row];
   return list.cell_size > 0 ? list.cell_size : 24.0;

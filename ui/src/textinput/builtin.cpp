@@ -160,8 +160,13 @@ void builtin_input(ui::Ui& ui, NodeId id, event::InputEvent& e) {
     scroll::pane_input(ui, id, e);
     return;
   }
+  if (n->kind.get<node::ScrollBarData>()) {
+    scroll::bar_input(ui, id, e);
+    return;
+  }
   if (e.type == EventType::Scroll) {
     if (n->kind.get<node::ListViewData>()) scroll::list_wheel(ui, id, e);
+    if (n->kind.get<node::TextInputData>()) scroll::text_area_wheel(ui, id, e);
     return;
   }
   if (auto* label = n->kind.get<node::LabelData>()) {

@@ -53,6 +53,10 @@ std::optional<Values> pane_wheel_target(const node::ScrollPaneData& pane, Values
 // the content fits.
 std::optional<double> pane_value_after_pixels(const node::ScrollPaneData& pane, double pixels);
 
+// The values a pan that started at the pane's pan record reaches at the
+// scene point; an axis whose content fits keeps its value.
+Values pan_values(const node::ScrollPaneData& pane, double x, double y);
+
 // A list row's height: its own entry when above 0, else the cell size when
 // above 0, else 24.
 double list_row_height(const node::ListViewData& list, std::size_t row);
