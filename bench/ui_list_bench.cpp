@@ -1,8 +1,16 @@
 // Scrolling a ListView through its rows in 60 steps: the cells alive at any
 // time and the time per step must not grow with the number of rows.
+//
+// A step costs what the rows entering the view cost: cells are never moved
+// from one row to another, so a row that comes into view gets a new cell.
+// Through 60 steps a longer list jumps further per step (30 px at 100 rows,
+// 390 px at 1,000, the whole view from about 1,500 on), so scroll_by_page
+// moves every list by the same 390 px per step, down and back up.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "dori/ui/ui/ui.hpp"
@@ -11,7 +19,9 @@ namespace {
 
 using dori_ui::node::NodeId;
 
-void scroll_through(benchmark::State& state) {
+// Lays out a list of `count` rows of 24 px in a 400 x 600 window, then moves
+// it to offset(step) at every step.
+void scroll_list(benchmark::State& state, const std::function<double(double end, int step)>& offset) {
   const auto count = static_cast<std::size_t>(state.range(0));
   dori_ui::ui::Ui ui;
   std::vector<dori_ui::node::SharedText> items;
@@ -32,7 +42,7 @@ void scroll_through(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     auto* data = ui.node(list)->kind.get<dori_ui::node::ListViewData>();
-    data->scroll_offset = end * (step % 61) / 60;
+    data->scroll_offset = offset(end, step);
     ui.request_layout(list);
     ui.layout();
     most_cells = std::max(most_cells, ui.node(list)->kind.get<dori_ui::node::ListViewData>()->cells.size());
@@ -41,7 +51,21 @@ void scroll_through(benchmark::State& state) {
   state.counters["most_cells"] = static_cast<double>(most_cells);
   state.counters["slots"] = static_cast<double>(ui.slot_count());
 }
+
+void scroll_through(benchmark::State& state) {
+  scroll_list(state, [](double end, int step) { return end * (step % 61) / 60; });
+}
 BENCHMARK(scroll_through)->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+void scroll_by_page(benchmark::State& state) {
+  // Down and back up again, 390 px each step.
+  scroll_list(state, [](double end, int step) {
+    const int pages = std::max(static_cast<int>(end / 390), 1);
+    const int at = step % (2 * pages);
+    return 390.0 * (at <= pages ? at : 2 * pages - at);
+  });
+}
+BENCHMARK(scroll_by_page)->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
