@@ -6,7 +6,11 @@
 
 #include "dori/clock.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/step.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/perf.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -40,6 +44,63 @@ double until_next_action(const Animation& a) {
   return std::clamp(remaining / std::max(std::abs(a.rate), 0.01), 4.0, 60000.0);
 }
 
+bool timer_running(const FrameTimer& t) { return t.slot != kTimerFree && t.active; }
+
+// Calls the active timers as they are now: timers registered, stopped or
+// freed by a handler take effect from the next pulse.
+void run_frame_timers(ui::Ui& ui) {
+  std::vector<std::pair<std::shared_ptr<const std::function<void(ui::Ui&, std::uint64_t)>>, const char*>> due;
+  for (const FrameTimer& t : ui.frame_timers()) {
+    if (timer_running(t) && t.handler) due.emplace_back(t.handler, t.name);
+  }
+  if (due.empty()) return;
+  const Clock& clock = ui.anim_clock();
+  std::uint64_t time_ns = 0;
+  if (clock.first && clock.previous && *clock.previous > *clock.first) {
+    time_ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(*clock.previous - *clock.first).count());
+  }
+  for (const auto& [handler, name] : due) {
+    const auto start = dori::clock::steady_now();
+    (*handler)(ui, time_ns);
+    if (!perf::open()) continue;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - start).count();
+    if (us >= 3001) perf::write_line("slow_timer " + std::to_string(us) + " " + name);
+  }
+}
+
+// Opens the hovered node's tooltip once it has been hovered for its delay.
+void open_due_tooltip(ui::Ui& ui) {
+  ui::PointerState& ps = ui.pointer();
+  if (!ps.hover_since || ps.shown_tooltip || !ps.tooltip_armed || !ps.tooltip_candidate) return;
+  const node::NodeId owner = *ps.tooltip_candidate;
+  const node::Node* n = ui.node(owner);
+  if (!n || !n->tooltip) return;
+  const std::shared_ptr<const ui::Tooltip> tip = n->tooltip;
+  const auto hovered = dori::clock::steady_now() - *ps.hover_since;
+  if (hovered < std::chrono::milliseconds(tip->show_delay_ms)) return;
+  const node::NodeId label = ui.label(node::kLabel, "Label", {"label"}, tip->text ? *tip->text : std::string());
+  ui.add_class(label, "tooltip");
+  ui.add_class(label, "tooltip-popup");
+  ui.set_wrap_text(label, tip->wrap_text);
+  if (tip->style) ui.set_style(label, *tip->style);
+  // Styled as the owner's child, and never in the pointer's way.
+  ui.node(label)->anchor = owner;
+  ui.node(label)->mouse_transparent = true;
+  popup::PopupOptions options;
+  options.keep_inside = true;
+  const std::uint64_t handle = ui.show_popup(ps.tooltip_window, label, options, ps.last_x + 10.0, ps.last_y + 12.0);
+  popup::Popup* shown = ui.find_popup(handle);
+  if (!shown) {
+    ui.destroy(label);  // the window is gone
+    return;
+  }
+  // Each showing makes a new label: the closed one goes.
+  shown->on_close = std::make_shared<const std::function<void(ui::Ui&)>>([label](ui::Ui& u) { u.destroy(label); });
+  ps.shown_tooltip = std::make_pair(handle, owner);
+  ui.fire(owner, event::kShowingChanged);
+}
+
 }  // namespace
 
 std::optional<double> pulse_wait_ms(const ui::Ui& ui) {
@@ -60,6 +121,19 @@ std::optional<double> pulse_wait_ms(const ui::Ui& ui) {
       lower(frame, 16.0);
     }
   }
+  const bool gate_open = gate.effective;
+  for (const FrameTimer& t : ui.frame_timers()) {
+    if (!timer_running(t)) continue;
+    if (!gate_open) {
+      if (t.slot != kTimerGated) lower(scheduled, 200.0);
+    } else if (!t.pace) {
+      lower(frame, 16.0);
+    } else if (*t.pace >= 30.0) {
+      lower(gated, *t.pace);
+    } else {
+      lower(frame, *t.pace);
+    }
+  }
   if (frame) return std::min({*frame, gated.value_or(*frame), scheduled.value_or(*frame)});
   if (gated) return gated;
   return scheduled;
@@ -68,8 +142,10 @@ std::optional<double> pulse_wait_ms(const ui::Ui& ui) {
 bool pulse(ui::Ui& ui, bool fixed_step) {
   ui.run_posted_tasks();
   std::vector<QueuedAction> actions = step_animations(ui, fixed_step);
+  run_frame_timers(ui);
   run_actions(ui, std::move(actions));
-  const bool running = busy(ui);
+  const bool running = busy(ui) || std::any_of(ui.frame_timers().begin(), ui.frame_timers().end(), timer_running);
+  open_due_tooltip(ui);
   ui.layout();
   if (ui.local_task_count() > 0) {
     ui.pulse_wake_delay() = std::chrono::milliseconds(0);

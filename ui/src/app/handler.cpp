@@ -6,10 +6,12 @@
 #include <exception>
 
 #include "app/keymap.hpp"
+#include "app/system_clipboard.hpp"
 
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/app/run.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/perf.hpp"
@@ -52,6 +54,8 @@ bool software_forced() {
 }
 
 AppHandler::AppHandler(ui::Ui& ui) : ui_(ui) {
+  input_method_ = SDL_IsTextInputActive() == SDL_TRUE;
+  ui_.clipboard().set_system_source(&sdl_clipboard);
   wake_event_ = SDL_RegisterEvents(1);
   // One pending wake-up at most: posting never floods SDL's queue.
   ui_.set_wake_callback([pending = wake_pending_, type = wake_event_] {
@@ -168,6 +172,7 @@ void AppHandler::window_event(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: id = e.key.windowID; break;
     case SDL_TEXTINPUT: id = e.text.windowID; break;
+    case SDL_TEXTEDITING: id = e.edit.windowID; break;
     case SDL_DROPFILE: id = e.drop.windowID; break;
     default: return;
   }
@@ -197,11 +202,7 @@ void AppHandler::window_event(const SDL_Event& e) {
           if (maximized_changed) ui_.fire_with(index, event::kWindowMaximizedChanged);
           break;
         }
-        case SDL_WINDOWEVENT_MOVED:
-          ui_.windows()[index].x = e.window.data1;
-          ui_.windows()[index].y = e.window.data2;
-          ui_.fire_with(index, event::kWindowMoved);
-          break;
+        case SDL_WINDOWEVENT_MOVED: window_moved(index, e.window.data1, e.window.data2); break;
         case SDL_WINDOWEVENT_CLOSE: ui_.request_window_close(index); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {
@@ -232,12 +233,24 @@ void AppHandler::window_event(const SDL_Event& e) {
       }
       break;
     case SDL_MOUSEMOTION:
+      if (w->drag) {
+        drag_to_pointer(*w, e.motion.x, e.motion.y);
+        break;
+      }
       w->pointer_x = e.motion.x;
       w->pointer_y = e.motion.y;
       event::handle_pointer_moved(ui_, index, std::make_pair<double, double>(e.motion.x, e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      if (w->drag) {
+        // The release ends a manual drag and reaches no node.
+        if (e.type == SDL_MOUSEBUTTONUP) {
+          w->drag.reset();
+          SDL_CaptureMouse(SDL_FALSE);
+        }
+        break;
+      }
       // A press arrives with its own position; routing reads the stored one.
       ui_.pointer().positions[index] = {e.button.x, e.button.y};
       event::handle_pointer_button(ui_, index, button_of(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
@@ -257,7 +270,11 @@ void AppHandler::window_event(const SDL_Event& e) {
                               w->modifiers);
       break;
     case SDL_TEXTINPUT:
+      if (const std::optional<node::NodeId> focus = ui_.focused_node(index)) ui_.set_preedit(*focus, "");
       if (types_text(w->key_mod)) event::handle_typed_text(ui_, index, e.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      if (const std::optional<node::NodeId> focus = ui_.focused_node(index)) ui_.set_preedit(*focus, e.edit.text);
       break;
     case SDL_DROPFILE: {
       // The target is found from where the pointer is at the drop.
@@ -472,7 +489,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   if (lw > 0) ui_.set_window_size(index, lw, lh);
   const Uint32 id = SDL_GetWindowID(native.window.get());
   windows_.erase(id);
-  windows_.emplace(id, std::move(native));
+  install_hit_test(windows_.emplace(id, std::move(native)).first->second);
   ui_.windows()[index].needs_repaint = true;
   return std::nullopt;
 }
@@ -485,19 +502,9 @@ void AppHandler::sync_windows() {
       continue;
     }
     std::vector<ui::WindowRequest> requests = std::exchange(ui_.windows()[w.index].requests, {});
-    for (const ui::WindowRequest& r : requests) {
-      if (std::holds_alternative<ui::request::Minimize>(r)) {
-        SDL_MinimizeWindow(w.window.get());
-      } else if (const auto* m = std::get_if<ui::request::SetMaximized>(&r)) {
-        if (m->maximized) {
-          SDL_MaximizeWindow(w.window.get());
-        } else {
-          SDL_RestoreWindow(w.window.get());
-        }
-      } else if (const auto* t = std::get_if<ui::request::SetTitle>(&r)) {
-        SDL_SetWindowTitle(w.window.get(), t->title.c_str());
-      }
-    }
+    for (const ui::WindowRequest& r : requests) carry_out(w, r);
+    show_cursor(w);
+    follow_input_method(w);
     ++it;
   }
   // The quit, or no window left open, ends the loop.

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/cursor.hpp"
+#include "app/window_drag.hpp"
 #include "dori/result.hpp"
 #include "dori/ui/app/frame_turn.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/ui/window.hpp"
 #include "present/software.hpp"
 
 namespace dori_ui::ui {
@@ -29,7 +32,14 @@ struct SdlWindowDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
 
+// What the system's hit test of a window reads; it outlives the window.
+struct HitTarget {
+  ui::Ui* ui = nullptr;
+  std::size_t index = 0;
+};
+
 struct NativeWindow {
+  std::unique_ptr<HitTarget> hit_target;
   std::unique_ptr<SDL_Window, SdlWindowDeleter> window;
   std::size_t index = 0;
   std::unique_ptr<present::SoftwarePresenter> presenter;
@@ -39,6 +49,8 @@ struct NativeWindow {
   Uint16 key_mod = 0;  // SDL's modifiers of the last key event
   double pointer_x = 0;
   double pointer_y = 0;
+  std::optional<WindowDrag> drag;  // a manual move or resize until the release
+  std::uint8_t cursor = kCursorUnset;
 };
 
 class AppHandler {
@@ -66,6 +78,16 @@ class AppHandler {
   void open_missing_windows();
   std::optional<std::string> open_window(std::size_t index);
   void sync_windows();
+  // Window shell: requests, the manual drag, the cursor and the input method.
+  void carry_out(NativeWindow& w, const ui::WindowRequest& request);
+  void start_drag(NativeWindow& w, std::uint8_t edge);
+  // Moves or resizes the window for the pointer at (x, y) in it.
+  void drag_to_pointer(NativeWindow& w, double x, double y);
+  // The window's new position: stored in its record, then the moved event.
+  void window_moved(std::size_t index, double x, double y);
+  void show_cursor(NativeWindow& w);
+  void follow_input_method(NativeWindow& w);
+  void install_hit_test(NativeWindow& w);
   NativeWindow* find(Uint32 window_id);
   double scale_of(const NativeWindow& w) const;
 
@@ -83,6 +105,9 @@ class AppHandler {
   bool events_pending_ = true;
   bool software_ = true;  // the only presenting path so far
   bool exit_ = false;
+  Cursors cursors_;
+  bool input_method_ = false;  // SDL's text input, on for a focused text input
+  std::optional<InputArea> input_area_;
 };
 
 }  // namespace dori_ui::app

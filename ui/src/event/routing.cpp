@@ -40,14 +40,7 @@ void set_pressed_chain(ui::Ui& ui, NodeId node, bool on) {
 }
 
 void close_shown_tooltip(ui::Ui& ui) {
-  std::vector<std::uint64_t> shown;
-  for (const popup::Popup& p : ui.popups()) {
-    const node::Node* n = ui.node(p.content);
-    if (n && std::find(n->classes.begin(), n->classes.end(), "tooltip-popup") != n->classes.end()) {
-      shown.push_back(p.handle);
-    }
-  }
-  for (std::uint64_t handle : shown) ui.close_popup(handle);
+  if (const auto shown = std::exchange(ui.pointer().shown_tooltip, std::nullopt)) ui.close_popup(shown->first);
 }
 
 std::optional<NodeId> tooltip_owner(const ui::Ui& ui, std::optional<NodeId> hit) {
@@ -214,6 +207,12 @@ void update_hover(ui::Ui& ui, std::size_t window, std::optional<NodeId> hit, dou
     const auto delay = std::chrono::milliseconds(ui.node(*candidate)->tooltip->show_delay_ms);
     ui.lower_wake_deadline(now + delay);
   }
+}
+
+void cancel_press(ui::Ui& ui) {
+  ui::PointerState& ps = ui.pointer();
+  if (const std::optional<NodeId> pressed = std::exchange(ps.pressed, std::nullopt)) set_pressed_chain(ui, *pressed, false);
+  ps.dragging = false;
 }
 
 void handle_pointer_moved(ui::Ui& ui, std::size_t window, std::optional<std::pair<double, double>> position) {

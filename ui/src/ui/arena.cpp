@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/filechooser/chooser.hpp"

@@ -84,6 +84,14 @@ void Ui::set_input_prompt(NodeId id, std::string_view text) {
   request_paint(id);
 }
 
+void Ui::set_preedit(NodeId id, std::string_view text) {
+  node::Node* n = node(id);
+  auto* input = n ? n->kind.get<node::TextInputData>() : nullptr;
+  if (!input || input->preedit == text) return;
+  input->preedit = std::string(text);
+  request_paint(id);
+}
+
 void Ui::set_toggle_group(NodeId id, std::uint32_t group) {
   node::Node* n = node(id);
   if (auto* label = n ? n->kind.get<node::LabelData>() : nullptr) label->toggle_group = group;

@@ -97,6 +97,7 @@ void Ui::close_popup(std::uint64_t handle) {
   if (it == popups_.end()) return;
   const popup::Popup closed = *it;
   popups_.erase(it);
+  if (pointer_.shown_tooltip && pointer_.shown_tooltip->first == handle) pointer_.shown_tooltip.reset();
   if (closed.window < windows_.size()) {
     Window& w = windows_[closed.window];
     std::erase_if(w.layers, [&](NodeId layer) { return layer == closed.content || layer == closed.scrim; });

@@ -8,6 +8,7 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_motion/entrance.hpp"
 
 namespace dori_ui::ui_motion {
 
@@ -16,8 +17,6 @@ namespace {
 using node::NodeId;
 
 constexpr const char* kMotionKey = "dori.motion";
-
-anim::Interpolator entrance_spline() { return anim::Interpolator::spline_of(0.2, 0.8, 0.25, 1.0); }
 
 // The remover of the node's running pointer motion, if any.
 anim::Action running_motion(const ui::Ui& ui, NodeId node) {

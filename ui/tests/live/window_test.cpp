@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "dori/clock.hpp"
-#include "dori/spawn.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/event/event.hpp"
@@ -49,24 +48,6 @@ struct Page {
   }
 };
 
-// Waits up to 20 s (a loaded machine starts the window slowly) for the
-// screen to show the colour at the point.
-bool shows(int x, int y, unsigned long rgb) {
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < end) {
-    if (testing::screen_pixel(x, y) == rgb) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
-int xdotool(const dori::spawn::Command& args) {
-  dori::spawn::Command command{"xdotool"};
-  command.insert(command.end(), args.begin(), args.end());
-  const auto out = dori::spawn::run(command, dori::spawn::Stderr::Merge);
-  return out ? out->code : -1;
-}
-
 void close_main(const Wake& wake) {
   wake.post([](ui::Ui& ui) { ui.close_window(0); });
 }
@@ -87,12 +68,12 @@ TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
   std::atomic<bool> red = false;
   std::atomic<bool> blue = false;
   std::thread x_side([&, wake = page.ui.waker()] {
-    red = shows(100 + 5, 100 + 5, 0xFF0000);
-    blue = shows(100 + 50, 100 + 50, 0x0000FF);
-    xdotool({"mousemove", "150", "150", "click", "1"});
+    red = testing::shows(100 + 5, 100 + 5, 0xFF0000);
+    blue = testing::shows(100 + 50, 100 + 50, 0x0000FF);
+    testing::xdotool({"mousemove", "150", "150", "click", "1"});
     // Letters the keymap holds: xdotool types any other by binding a spare
     // keycode for an instant, which a loaded client reads after it is gone.
-    xdotool({"type", "--delay", "20", "hi"});
+    testing::xdotool({"type", "--delay", "20", "hi"});
     // A loaded machine reads X events late: wait for the three, then a
     // little for any stray one.
     const auto end = std::chrono::steady_clock::now() + 10s;

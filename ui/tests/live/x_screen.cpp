@@ -3,6 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 namespace dori_ui::testing {
 
 std::optional<unsigned long> screen_pixel(int x, int y) {
@@ -16,6 +20,61 @@ std::optional<unsigned long> screen_pixel(int x, int y) {
   }
   XCloseDisplay(display);
   return pixel;
+}
+
+bool shows(int x, int y, unsigned long rgb) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end) {
+    if (screen_pixel(x, y) == rgb) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+int xdotool(const dori::spawn::Command& args) {
+  dori::spawn::Command command{"xdotool"};
+  command.insert(command.end(), args.begin(), args.end());
+  const auto out = dori::spawn::run(command, dori::spawn::Stderr::Merge);
+  return out ? out->code : -1;
+}
+
+std::optional<std::string> clipboard_text() {
+  struct Close {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+  };
+  const std::unique_ptr<Display, Close> display(XOpenDisplay(nullptr));
+  if (!display) return std::nullopt;
+  Display* d = display.get();
+  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom property = XInternAtom(d, "DORI_TEST_PASTE", False);
+  XConvertSelection(d, clipboard, utf8, property, window, CurrentTime);
+  XFlush(d);
+  std::optional<std::string> text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    XEvent e;
+    if (!XCheckTypedWindowEvent(d, window, SelectionNotify, &e)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    if (e.xselection.property == None) break;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, property, 0, 1 << 20, False, AnyPropertyType, &type, &format, &items, &left,
+                           &data) == Success &&
+        data) {
+      text = std::string(reinterpret_cast<const char*>(data), items);
+      XFree(data);
+    }
+    break;
+  }
+  XDestroyWindow(d, window);
+  return text;
 }
 
 }  // namespace dori_ui::testing

@@ -37,6 +37,9 @@ void handle_scroll(ui::Ui& ui, std::size_t window, Modifiers modifiers, bool pre
 // Brings the hover chain, hover bits, entered/exited events and the tooltip
 // candidate up to date for a hit.
 void update_hover(ui::Ui& ui, std::size_t window, std::optional<node::NodeId> hit, double x, double y);
+// Forgets the pressed node (its pressed bits cleared) and the drag: a
+// system or manual window drag took the button's release.
+void cancel_press(ui::Ui& ui);
 // Calls the node's own handlers of the event's type, nothing bubbles.
 void deliver_direct(ui::Ui& ui, node::NodeId node, InputEvent& event);
 

@@ -52,6 +52,7 @@ class ImageFilter;
 }  // namespace dori_canvas::gfx
 namespace dori_ui::anim {
 struct Animation;
+struct FrameTimer;
 struct Clock;
 struct KeyFrame;
 struct Axes;
@@ -120,6 +121,8 @@ struct PointerState {
   std::size_t tooltip_window = 0;
   std::optional<NodeId> tooltip_candidate;
   std::optional<dori::clock::SteadyTime> hover_since;
+  // The tooltip shown now: its popup and the node whose tooltip it is.
+  std::optional<std::pair<std::uint64_t, NodeId>> shown_tooltip;
 };
 
 class Ui {
@@ -264,6 +267,8 @@ class Ui {
   void set_text(NodeId node, std::string_view text);
   void set_input_text(NodeId node, std::string_view text);
   void set_input_prompt(NodeId node, std::string_view text);
+  // The input method's composition text shown at a text input's caret.
+  void set_preedit(NodeId node, std::string_view text);
   void set_image(NodeId node, std::optional<image::Image> image);
   void set_viewport(NodeId node, std::optional<node::Viewport> viewport);
   void set_preserve_ratio(NodeId node, bool preserve);
@@ -275,6 +280,11 @@ class Ui {
   // Shows a ComboBox's value in its display cell.
   void refresh_combo_display(NodeId combo);
   void set_tooltip(NodeId node, Tooltip tooltip);
+  // Replaces the text of the node's tooltip (other fields kept); hides it
+  // when it is showing.
+  void set_tooltip_text(NodeId node, std::string_view text);
+  // The corner arcs of a rectangle Shape; other nodes ignore it.
+  void set_arc_size(NodeId node, double arc_width, double arc_height);
 
   // ---- Visibility and state ----------------------------------------------
 
@@ -319,6 +329,12 @@ class Ui {
   // A StackPane "arrow-button" holding an arrow Region (not parts).
   NodeId arrow_button();
   NodeId menu_button(std::string_view text, std::vector<MenuItem> items);
+  // A title-bar button showing the glyph, with a tooltip after 1 s; it never
+  // takes keyboard focus.
+  NodeId window_button(NodeId glyph, std::string_view tooltip, bool close);
+  // The glyphs of the maximize button: one square, or two while maximized.
+  NodeId maximize_glyph();
+  NodeId restore_glyph();
   NodeId titled_pane(std::string_view title, std::optional<NodeId> content);
   // The content of a TitledPane or ScrollPane; the old one is detached.
   void set_content(NodeId node, std::optional<NodeId> content);
@@ -744,6 +760,19 @@ class Ui {
   // Runs the action once after the delay, from a played pause.
   void after_delay(double ms, std::function<void(Ui&)> action);
 
+  // ---- Frame timers ------------------------------------------------------
+
+  // Stores the timer, inactive, in the lowest free slot (or a new one); its
+  // index, which is its handle for its whole life.
+  std::size_t add_frame_timer(anim::FrameTimer timer);
+  // Activates the timer when its slot is in use, marks every window for
+  // repaint and wakes the loop.
+  void start_timer(std::size_t index);
+  // Frees the slot: the handler and pace are dropped.
+  void free_frame_timer(std::size_t index);
+  std::vector<anim::FrameTimer>& frame_timers() { return frame_timers_; }
+  const std::vector<anim::FrameTimer>& frame_timers() const { return frame_timers_; }
+
   // ---- Keyboard focus ----------------------------------------------------
 
   // Makes the node its window's focus node (nothing for a node in no open
@@ -795,6 +824,7 @@ class Ui {
   void clear_needs_layout() { needs_layout_ = false; }
   std::vector<NodeId>& resized() { return resized_; }
   PointerState& pointer() { return pointer_; }
+  const PointerState& pointer() const { return pointer_; }
 
  private:
   template <class Nodes>
@@ -839,6 +869,7 @@ class Ui {
   bool quit_requested_ = false;
   std::unique_ptr<app::Mailbox> mailbox_;
   std::vector<std::unique_ptr<anim::Animation>> animations_;
+  std::vector<anim::FrameTimer> frame_timers_;
   std::unique_ptr<anim::Clock> anim_clock_;
   std::shared_ptr<app::WakerCell> waker_cell_;
   std::vector<node::Node> nodes_;

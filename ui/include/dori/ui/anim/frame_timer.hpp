@@ -1,0 +1,34 @@
+#pragma once
+// Frame timers: callbacks the frame pulse calls while they are active, at
+// frame rate or at their own pace, and the first-frame callback built on
+// them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::anim {
+
+inline constexpr std::uint8_t kTimerOrdinary = 0;
+inline constexpr std::uint8_t kTimerGated = 1;  // paced 3-D render loops
+inline constexpr std::uint8_t kTimerFree = 2;
+
+struct FrameTimer {
+  // Called with the Ui and the nanoseconds since the first pulse.
+  std::shared_ptr<const std::function<void(ui::Ui&, std::uint64_t)>> handler;
+  const char* name = "";  // the registering code, for the slow-timer trace
+  // The frame interval in milliseconds; none runs at frame rate.
+  std::shared_ptr<const double> pace;
+  bool active = false;
+  std::uint8_t slot = kTimerOrdinary;
+};
+
+// Runs the payload once, in the second pulse after the call: after one
+// frame has been produced.
+void after_first_frame(ui::Ui& ui, std::function<void(ui::Ui&)> payload);
+
+}  // namespace dori_ui::anim

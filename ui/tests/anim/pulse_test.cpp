@@ -1,0 +1,190 @@
+#include "dori/ui/anim/pulse.hpp"
+
+#include <gtest/gtest.h>
+
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::anim {
+namespace {
+
+using namespace std::chrono_literals;
+using node::NodeId;
+
+// Restores the thread's render gate after a test closed it.
+struct GateState {
+  bool saved = render_gate::gate().effective;
+  ~GateState() { render_gate::gate().effective = saved; }
+};
+
+std::size_t timer(ui::Ui& ui, std::function<void(ui::Ui&, std::uint64_t)> f, std::optional<double> pace = {},
+                  std::uint8_t slot = kTimerOrdinary) {
+  FrameTimer t;
+  t.name = "test";
+  t.handler = std::make_shared<const std::function<void(ui::Ui&, std::uint64_t)>>(std::move(f));
+  if (pace) t.pace = std::make_shared<const double>(*pace);
+  t.slot = slot;
+  return ui.add_frame_timer(std::move(t));
+}
+
+TEST(FrameTimers, WakeDelayByPaceAndRenderGate) {
+  struct Case {
+    std::optional<double> pace;
+    std::uint8_t slot;
+    bool gate_open;
+    std::optional<std::chrono::milliseconds> wake;
+  };
+  const Case cases[] = {
+      {std::nullopt, kTimerOrdinary, true, 16ms},
+      {20.0, kTimerOrdinary, true, 20ms},
+      {50.0, kTimerOrdinary, true, 50ms},
+      {50.0, kTimerGated, true, 50ms},
+      {50.0, kTimerGated, false, std::nullopt},
+      {std::nullopt, kTimerOrdinary, false, 200ms},
+  };
+  for (const Case& c : cases) {
+    GateState restore;
+    render_gate::gate().effective = c.gate_open;
+    dori::testsupport::FakeClock clock;
+    ui::Ui ui;
+    const std::size_t t = timer(ui, [](ui::Ui&, std::uint64_t) {}, c.pace, c.slot);
+    EXPECT_FALSE(pulse(ui, false));  // registered inactive
+    EXPECT_EQ(ui.pulse_wake_delay(), std::nullopt);
+    ui.start_timer(t);
+    EXPECT_TRUE(pulse(ui, false));
+    EXPECT_EQ(ui.pulse_wake_delay(), c.wake) << c.pace.value_or(0) << " slot " << int(c.slot) << " " << c.gate_open;
+  }
+}
+
+TEST(FrameTimers, CalledWithTheTimeSinceTheFirstPulseAndFreedSlotsAreReused) {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  std::vector<std::uint64_t> times;
+  pulse(ui, false);
+  const std::size_t t = timer(ui, [&](ui::Ui&, std::uint64_t ns) { times.push_back(ns); });
+  ui.start_timer(t);
+  clock.advance(40ms);
+  pulse(ui, false);
+  clock.advance(16ms);
+  pulse(ui, false);
+  EXPECT_EQ(times, (std::vector<std::uint64_t>{40'000'000, 56'000'000}));
+  ui.free_frame_timer(t);
+  pulse(ui, false);
+  EXPECT_EQ(times.size(), 2u);
+  EXPECT_EQ(ui.pulse_wake_delay(), std::nullopt);
+  EXPECT_EQ(timer(ui, [](ui::Ui&, std::uint64_t) {}), t);
+  ui.start_timer(99);  // no such timer: nothing
+}
+
+TEST(FrameTimers, AfterFirstFrameRunsOnceInTheSecondPulse) {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  std::vector<std::string> log;
+  after_first_frame(ui, [&](ui::Ui& u) {
+    log.push_back("first");
+    // Asked for inside a pulse, after its timers were taken: first called
+    // by the next pulse.
+    after_first_frame(u, [&](ui::Ui&) { log.push_back("second"); });
+  });
+  const std::vector<std::vector<std::string>> after_each = {
+      {}, {"first"}, {"first"}, {"first", "second"}, {"first", "second"}};
+  for (std::size_t i = 0; i < after_each.size(); ++i) {
+    pulse(ui, false);
+    EXPECT_EQ(log, after_each[i]) << "pulse " << i + 1;
+  }
+  EXPECT_EQ(ui.pulse_wake_delay(), std::nullopt);  // both timers freed
+  EXPECT_EQ(ui.frame_timers().size(), 1u);         // the second took the first's slot
+}
+
+// A 400 x 300 window with a button carrying a tooltip at (10, 10).
+struct Hovered {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  NodeId button = ui.button("Go");
+  NodeId other = ui.region();
+  NodeId root = ui.create({}, "Pane", {}, {button, other});
+  std::size_t window = 0;
+
+  Hovered() {
+    ui::WindowSpec spec;
+    spec.width = 400;
+    spec.height = 300;
+    window = ui.open_window(spec, root);
+    for (auto [n, x] : {std::pair{button, 10.0}, {other, 200.0}}) {
+      ui.set_pref_size(n, 100, 30);
+      ui.relocate(n, x, 10);
+    }
+    ui.set_tooltip(button, ui::Tooltip::make("Save the file"));
+    pulse(ui, false);
+  }
+  void move(double x, double y) { event::handle_pointer_moved(ui, window, std::make_pair(x, y)); }
+  std::optional<NodeId> shown_label() {
+    const auto& shown = ui.pointer().shown_tooltip;
+    if (!shown) return std::nullopt;
+    const popup::Popup* p = ui.find_popup(shown->first);
+    return p ? std::optional(p->content) : std::nullopt;
+  }
+};
+
+TEST(Tooltip, OpensAfterItsShowDelayBesideThePointerOnce) {
+  Hovered h;
+  int showing = 0;
+  h.ui.on(h.button, event::kShowingChanged, [&](ui::Ui&, NodeId) { ++showing; });
+  h.move(30, 20);
+  h.clock.advance(999ms);
+  pulse(h.ui, false);
+  EXPECT_EQ(h.shown_label(), std::nullopt);
+  h.clock.advance(1ms);
+  pulse(h.ui, false);
+  const std::optional<NodeId> label = h.shown_label();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(h.ui.text(*label), "Save the file");
+  EXPECT_EQ(h.ui.classes(*label), (std::vector<std::string>{"label", "tooltip", "tooltip-popup"}));
+  EXPECT_TRUE(h.ui.node(*label)->mouse_transparent);
+  const popup::Popup* p = h.ui.find_popup(h.ui.pointer().shown_tooltip->first);
+  EXPECT_EQ(std::make_pair(p->x, p->y), std::make_pair(40.0, 32.0));
+  EXPECT_EQ(h.ui.pointer().shown_tooltip->second, h.button);
+  EXPECT_EQ(showing, 1);
+  h.clock.advance(2s);
+  pulse(h.ui, false);
+  EXPECT_EQ(h.shown_label(), label);
+  EXPECT_EQ(h.ui.popups().size(), 1u);
+  EXPECT_EQ(showing, 1);
+}
+
+TEST(Tooltip, APressLeavingOrAnotherNodeHidesIt) {
+  enum class Then { Press, Leave, Other };
+  for (Then then : {Then::Press, Then::Leave, Then::Other}) {
+    Hovered h;
+    h.move(30, 20);
+    h.clock.advance(1s);
+    pulse(h.ui, false);
+    const std::optional<NodeId> label = h.shown_label();
+    ASSERT_TRUE(label);
+    if (then == Then::Press) event::handle_pointer_button(h.ui, h.window, event::MouseButton::Primary, true, {});
+    if (then == Then::Leave) event::handle_pointer_moved(h.ui, h.window, std::nullopt);
+    if (then == Then::Other) h.move(250, 20);
+    EXPECT_EQ(h.ui.pointer().shown_tooltip, std::nullopt) << int(then);
+    EXPECT_TRUE(h.ui.popups().empty());
+    EXPECT_FALSE(h.ui.live(*label));  // each showing makes its own label
+    h.clock.advance(5s);
+    pulse(h.ui, false);
+    EXPECT_TRUE(h.ui.popups().empty()) << int(then);  // not again until hovered anew
+  }
+}
+
+TEST(Tooltip, HoveringLowersTheWakeDeadlineToTheShowDelay) {
+  Hovered h;
+  (void)h.ui.take_wake_deadline();
+  const auto start = dori::clock::steady_now();
+  h.move(30, 20);
+  EXPECT_EQ(h.ui.take_wake_deadline(), start + 1000ms);
+}
+
+}  // namespace
+}  // namespace dori_ui::anim
