@@ -1,6 +1,8 @@
 #include "app/window_drag.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "dori/ui/ui/chrome.hpp"
 
@@ -15,19 +17,20 @@ bool any_of_edges(std::uint8_t edge, std::initializer_list<std::uint8_t> edges) 
   return false;
 }
 
-int rounded(double v) { return static_cast<int>(std::lround(v)); }
-
 }  // namespace
 
-WindowFrame dragged_frame(const WindowDrag& drag, double pointer_x, double pointer_y, double min_width,
-                          double min_height) {
+ui::Bounds dragged_frame(const WindowDrag& drag, double pointer_x, double pointer_y, double min_width,
+                         double min_height) {
   const double dx = pointer_x - drag.pointer_x;
   const double dy = pointer_y - drag.pointer_y;
-  if (drag.edge == 0) return {rounded(drag.x + dx), rounded(drag.y + dy), rounded(drag.width), rounded(drag.height)};
   double x = drag.x;
   double y = drag.y;
   double w = drag.width;
   double h = drag.height;
+  if (drag.edge == 0) {
+    x += dx;
+    y += dy;
+  }
   auto at_least = [](double minimum, double v) { return std::isnan(v) ? minimum : std::max(minimum, v); };
   if (any_of_edges(drag.edge, {ui::kEdgeRight, ui::kEdgeTopRight, ui::kEdgeBottomRight})) {
     w = at_least(min_width, drag.width + dx);
@@ -43,7 +46,8 @@ WindowFrame dragged_frame(const WindowDrag& drag, double pointer_x, double point
     h = at_least(min_height, drag.height - dy);
     y = drag.y + drag.height - h;
   }
-  return {rounded(x), rounded(y), rounded(w), rounded(h)};
+  // Halves away from zero.
+  return {std::round(x), std::round(y), std::round(w), std::round(h)};
 }
 
 SDL_HitTestResult hit_test_result(std::optional<std::uint8_t> edge) {

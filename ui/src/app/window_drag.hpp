@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "dori/ui/ui/ui.hpp"
+
 namespace dori_ui::app {
 
 // A running manual drag, from where it started (screen, logical units).
@@ -21,20 +23,11 @@ struct WindowDrag {
   std::uint8_t edge = 0;  // 0 moves the window; 11..18 resizes at that edge
 };
 
-struct WindowFrame {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-
-  friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
-};
-
-// Where the drag puts the window with the pointer at (x, y): a move follows
-// the pointer; a resize moves the dragged edges, never below the minimum
-// size, keeping the opposite edges in place.
-WindowFrame dragged_frame(const WindowDrag& drag, double pointer_x, double pointer_y, double min_width,
-                          double min_height);
+// Where the drag puts the window (outer position, inner size; whole units)
+// with the pointer at (x, y): a move follows the pointer; a resize moves the
+// dragged edges, never below the minimum size, keeping the opposite edges.
+ui::Bounds dragged_frame(const WindowDrag& drag, double pointer_x, double pointer_y, double min_width,
+                         double min_height);
 
 // The system's answer for a point over an edge (resize there) or none.
 SDL_HitTestResult hit_test_result(std::optional<std::uint8_t> edge);

@@ -82,10 +82,12 @@ void AppHandler::start_drag(NativeWindow& w, std::uint8_t edge) {
 void AppHandler::drag_to_pointer(NativeWindow& w, double x, double y) {
   const ui::WindowSpec& spec = ui_.windows()[w.index].spec;
   const auto [px, py] = screen_pointer(w.window.get(), x, y);
-  const WindowFrame frame = dragged_frame(*w.drag, px, py, std::max(spec.min_width.value_or(0), 400.0),
+  const ui::Bounds frame = dragged_frame(*w.drag, px, py, std::max(spec.min_width.value_or(0), 400.0),
                                           std::max(spec.min_height.value_or(0), 300.0));
-  SDL_SetWindowPosition(w.window.get(), frame.x, frame.y);
-  if (w.drag->edge != 0) SDL_SetWindowSize(w.window.get(), frame.width, frame.height);
+  SDL_SetWindowPosition(w.window.get(), static_cast<int>(frame.x), static_cast<int>(frame.y));
+  if (w.drag->edge != 0) {
+    SDL_SetWindowSize(w.window.get(), static_cast<int>(frame.width), static_cast<int>(frame.height));
+  }
   // SDL reports no move that it made itself.
   int at_x = 0;
   int at_y = 0;

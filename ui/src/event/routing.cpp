@@ -211,7 +211,9 @@ void update_hover(ui::Ui& ui, std::size_t window, std::optional<NodeId> hit, dou
 
 void cancel_press(ui::Ui& ui) {
   ui::PointerState& ps = ui.pointer();
-  if (const std::optional<NodeId> pressed = std::exchange(ps.pressed, std::nullopt)) set_pressed_chain(ui, *pressed, false);
+  if (const std::optional<NodeId> pressed = std::exchange(ps.pressed, std::nullopt)) {
+    set_pressed_chain(ui, *pressed, false);
+  }
   ps.dragging = false;
 }
 

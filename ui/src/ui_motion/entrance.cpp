@@ -72,7 +72,9 @@ std::pair<std::size_t, std::vector<std::size_t>> build(ui::Ui& ui, NodeId n, con
 }
 
 void play_after_first_frame(ui::Ui& ui, std::pair<std::size_t, std::vector<std::size_t>> built) {
-  anim::after_first_frame(ui, [built = std::move(built)](ui::Ui& u) { play_and_clean_up(u, built.first, built.second); });
+  anim::after_first_frame(ui, [built = std::move(built)](ui::Ui& u) {
+    play_and_clean_up(u, built.first, built.second);
+  });
 }
 
 bool has_any_class(const ui::Ui& ui, NodeId n, std::span<const std::string_view> classes) {

@@ -15,7 +15,7 @@ TEST(WindowDrag, MovesFollowThePointerAndResizesKeepTheOppositeEdges) {
   struct Case {
     std::uint8_t edge;
     double px, py;
-    WindowFrame expected;
+    ui::Bounds expected;
   };
   const Case cases[] = {
       {0, 520, 290, {120, 40, 800, 600}},

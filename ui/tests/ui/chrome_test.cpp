@@ -160,7 +160,8 @@ TEST(WindowButtons, ActionsPostRequestsAndTheGlyphFollowsMaximized) {
   const NodeId minimize = t.ui.window_button(t.ui.maximize_glyph(), "Minimize", false);
   const NodeId close = t.ui.window_button(t.ui.maximize_glyph(), "Close", true);
   install_window_buttons(t.ui, t.window, minimize, t.button, t.glyph_holder, close);
-  EXPECT_EQ(t.ui.classes(close), (std::vector<std::string>{"button", "window-button", "no-motion", "window-button-close"}));
+  EXPECT_EQ(t.ui.classes(close),
+            (std::vector<std::string>{"button", "window-button", "no-motion", "window-button-close"}));
   EXPECT_FALSE(t.ui.node(t.button)->focus_traversable);
   EXPECT_EQ(t.ui.node(t.button)->tooltip->show_delay_ms, 1000u);
   EXPECT_EQ(t.ui.node(t.button)->tooltip->hide_delay_ms, 200u);
