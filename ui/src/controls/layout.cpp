@@ -6,6 +6,7 @@
 
 #include "controls/layout_steps.hpp"
 #include "controls/pixels.hpp"
+#include "css/pos.hpp"
 #include "dori/ui/combo/measure.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -14,18 +15,65 @@
 
 namespace dori_ui::controls {
 
-namespace {
-
 using node::NodeId;
 
-// The node's content box: x, y, width and height inside its insets.
 layout::Area content_box(ui::Ui& ui, NodeId id) {
   const node::Node* n = ui.node(id);
   const css::Insets in = ui.insets(id);
   return {in.left, in.top, n->width - in.left - in.right, n->height - in.top - in.bottom};
 }
 
-double pref(ui::Ui& ui, NodeId id, int axis) { return ui.snap_to_pixels(id, ui.compute_size(id, 1, axis, -1)); }
+double pref(ui::Ui& ui, NodeId control, NodeId part, int axis) {
+  return ui.snap_to_pixels(control, ui.compute_size(part, 1, axis, -1));
+}
+
+void clip_to(ui::Ui& ui, NodeId id, double width, double height) {
+  const node::Node* n = ui.node(id);
+  if (!n) return;
+  if (n->clip) ui.set_size(*n->clip, width, height);
+  else ui.set_clip(id, ui.rectangle(width, height));
+}
+
+namespace {
+
+// The box of a check box or radio button: its first part child.
+std::optional<NodeId> check_box_part(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  const std::uint8_t flavour = n->kind.get<node::LabelData>()->flavour;
+  if (flavour != node::kCheckBox && flavour != node::kRadioButton) return std::nullopt;
+  for (NodeId c : n->children) {
+    if (const node::Node* child = ui.node(c); child && child->internal) return c;
+  }
+  return std::nullopt;
+}
+
+// Labels and buttons lay out their text and graphic; check boxes and radio
+// buttons first put their box in front of them, the two aligned as one.
+void layout_label(ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  const std::uint8_t flavour = n->kind.get<node::LabelData>()->flavour;
+  const bool centred = flavour == node::kButton || flavour == node::kToggleButton;
+  const css::Pos alignment = n->computed->alignment.value_or(centred ? css::Pos::Center : css::Pos::CenterLeft);
+  const layout::Area box = content_box(ui, id);
+  const std::optional<NodeId> check = check_box_part(ui, id);
+  if (!check) {
+    ui.layout_labelled(id, alignment, box.x, box.y, box.width, box.height);
+    return;
+  }
+  const double bw = pref(ui, id, *check, 0);
+  const double bh = pref(ui, id, *check, 1);
+  const double lw = std::min(std::max(ui.compute_size(id, 1, 0, -1), ui.compute_size(id, 0, 0, -1)) - bw, box.width - bw);
+  const double lh = std::min(ui.compute_size(id, 1, 1, lw), box.height);
+  const double m = std::max(bh, lh);
+  const double dx = layout::horizontal_offset(alignment, box.width - (bw + lw));
+  const int row = css::row_of(alignment);
+  const double dy = row == 0 ? 0 : row == 2 ? box.height - m : (box.height - m) / 2;
+  ui.layout_labelled(id, alignment, box.x + dx + bw, box.y + dy, lw, m);
+  ui.resize(*check, bw, bh);
+  // The box has no baseline of its own: on a baseline row it is centred like the block.
+  const std::uint8_t vpos = row == 3 ? layout::kMiddle : layout::vpos(alignment);
+  ui.layout_in_area(id, *check, {box.x + dx, box.y + dy, bw, m}, 0, {}, false, false, layout::hpos(alignment), vpos);
+}
 
 void layout_slider(ui::Ui& ui, NodeId id) {
   const node::Node* n = ui.node(id);
@@ -41,15 +89,15 @@ void layout_slider(ui::Ui& ui, NodeId id) {
     const value::Dimension& r = t->computed->backgrounds.front().radii.corners[0];
     if (r.unit == value::Unit::Px) radius = r.number;
   }
-  const double tw = pref(ui, thumb, 0);
-  const double th = pref(ui, thumb, 1);
+  const double tw = pref(ui, id, thumb, 0);
+  const double th = pref(ui, id, thumb, 1);
   ui.resize(thumb, tw, th);
   // Along the slider and across it.
   const double along_size = vertical ? box.height : box.width;
   const double along_origin = vertical ? box.y : box.x;
   const double thumb_along = vertical ? th : tw;
   const double thumb_across = vertical ? tw : th;
-  const double track_across = pref(ui, track, vertical ? 0 : 1);
+  const double track_across = pref(ui, id, track, vertical ? 0 : 1);
   const double a = std::max(track_across, thumb_across);
   const double start = (vertical ? box.x : box.y) + ((vertical ? box.width : box.height) - a) / 2;
   ui::SliderTrack geometry;
@@ -118,7 +166,7 @@ void layout_menu_button(ui::Ui& ui, NodeId id) {
   const NodeId label = data->content;
   const NodeId arrow = data->arrow;
   const layout::Area box = content_box(ui, id);
-  const double a = pref(ui, arrow, 0);
+  const double a = pref(ui, id, arrow, 0);
   ui.resize(label, box.width - a, box.height);
   ui.relocate(label, box.x, box.y);
   ui.resize(arrow, a, box.height);
@@ -210,6 +258,7 @@ void Ui::layout_control(NodeId id) {
   const node::Node* n = node(id);
   if (!n) return;
   switch (n->kind.tag()) {
+    case node::KindTag::Label: controls::layout_label(*this, id); break;
     case node::KindTag::ListView: controls::layout_list_view(*this, id); break;
     case node::KindTag::ComboBox: controls::layout_combo(*this, id); break;
     case node::KindTag::Wrapper: controls::layout_menu_button(*this, id); break;
@@ -217,6 +266,8 @@ void Ui::layout_control(NodeId id) {
     case node::KindTag::Progress: controls::layout_progress(*this, id); break;
     case node::KindTag::ScrollBar: controls::layout_scroll_bar(*this, id); break;
     case node::KindTag::ScrollPane: controls::layout_scroll_pane(*this, id); break;
+    case node::KindTag::TitledPane: controls::layout_titled_pane(*this, id); break;
+    case node::KindTag::ChoiceList: controls::layout_tab_pane(*this, id); break;
     default: break;
   }
 }

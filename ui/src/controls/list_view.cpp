@@ -135,10 +135,7 @@ void layout_list_view(ui::Ui& ui, NodeId list) {
   }
   ui.resize(data.sheet, w, H);
   ui.relocate(data.sheet, 0, 0);
-  if (const node::Node* sheet = ui.node(data.sheet)) {
-    if (sheet->clip) ui.set_size(*sheet->clip, w, H);
-    else ui.set_clip(data.sheet, ui.rectangle(w, H));
-  }
+  clip_to(ui, data.sheet, w, H);
 
   total = content_height();
   if (node::Node* bar = ui.node(data.scroll_bar)) {

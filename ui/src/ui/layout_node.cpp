@@ -34,7 +34,10 @@ void Ui::layout_node(NodeId id) {
         custom->layout_children(*this, id);
         break;
       }
+      case node::KindTag::Label:
       case node::KindTag::ListView:
+      case node::KindTag::ChoiceList:
+      case node::KindTag::TitledPane:
       case node::KindTag::ComboBox:
       case node::KindTag::Wrapper:
       case node::KindTag::Slider:
