@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "dori/ui/splitmix.hpp"
+
 namespace dori_ui::anim {
 
 namespace {
@@ -31,13 +33,6 @@ double spline_at(const std::array<double, 4>& p, double x) {
     g = (low + high) / 2;
   }
   return bezier(p[1], p[3], g);
-}
-
-// The finaliser of SplitMix64: spreads the bits of one word over all.
-std::uint64_t spread_bits(std::uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
 }
 
 }  // namespace
@@ -72,7 +67,7 @@ std::uint64_t Target::property_key() const {
     const void* setter = kind == Kind::Custom ? static_cast<const void*>(set.get()) : set4.get();
     std::memcpy(&identity, &setter, sizeof setter);
   }
-  return spread_bits(spread_bits(static_cast<std::uint64_t>(kind) + 1) ^ identity);
+  return SplitMix64::mix(SplitMix64::mix(static_cast<std::uint64_t>(kind) + 1) ^ identity);
 }
 
 void Animation::set_interpolator(Interpolator interpolator) {

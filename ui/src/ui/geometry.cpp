@@ -103,11 +103,12 @@ Point Ui::scene_to_local(NodeId id, double x, double y) const {
 }
 
 void Ui::relocate(NodeId id, double x, double y) {
-  node::Node* n = node(id);
-  if (!n) return;
+  if (!live(id)) return;
   const Bounds b = bounds_in_local(id);
-  const double nx = x - b.x;
-  const double ny = y - b.y;
+  set_layout_position(id, x - b.x, y - b.y);
+}
+
+void Ui::set_layout_position(NodeId id, double nx, double ny) {
   auto place = [&](double node::Node::*field, double v) {
     node::Node* m = node(id);
     if (!m || !differs(m->*field, v)) return;

@@ -501,7 +501,10 @@ class Ui {
   double compute_size(NodeId node, int which, int axis, double other);
   // Resizes a resizable node to its bounded preferred size.
   void autosize(NodeId node);
+  // Moves the node so that its bounds start at (x, y).
   void relocate(NodeId node, double x, double y);
+  // Sets the node's layout x and y themselves.
+  void set_layout_position(NodeId node, double x, double y);
   void resize(NodeId node, double width, double height);
   // The drawing size of a Canvas or a Rectangle shape.
   void set_size(NodeId node, double width, double height);

@@ -1,0 +1,31 @@
+#include "dori/ui/splitmix.hpp"
+
+namespace dori_ui {
+
+std::uint64_t SplitMix64::mix(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+double SplitMix64::next_double() { return static_cast<double>(mix(next_state()) >> 11) * 0x1.0p-53; }
+
+std::int32_t SplitMix64::next_int() {
+  std::uint64_t z = next_state();
+  z = (z ^ (z >> 33)) * 0x62a9d9ed799705f5ULL;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(((z ^ (z >> 28)) * 0xcb24d0a5c88c35b3ULL) >> 32));
+}
+
+std::int32_t SplitMix64::next_int(std::int32_t bound) {
+  // Draws again while the draw falls into the last, incomplete run of the bound.
+  for (;;) {
+    const std::int32_t u = static_cast<std::int32_t>(static_cast<std::uint32_t>(next_int()) >> 1);
+    const std::int32_t r = u % bound;
+    if (static_cast<std::int32_t>(static_cast<std::uint32_t>(u) + static_cast<std::uint32_t>(bound - 1) -
+                                  static_cast<std::uint32_t>(r)) >= 0) {
+      return r;
+    }
+  }
+}
+
+}  // namespace dori_ui
