@@ -7,9 +7,12 @@
 
 #include "app/keymap.hpp"
 #include "app/system_clipboard.hpp"
+#include "present/software.hpp"
 
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/app/gates.hpp"
+#include "dori/ui/app/graphics.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -303,7 +306,7 @@ void AppHandler::about_to_wait() {
   state.paced_frame = paced_frame_;
   state.wait_deadline = wait_deadline_;
   state.local_tasks = ui_.local_task_count();
-  state.software_window = software_ && !windows_.empty();
+  state.software_window = std::any_of(windows_.begin(), windows_.end(), [](const auto& e) { return e.second.paced; });
   for (const auto& [id, w] : windows_) {
     const ui::Window& rec = ui_.windows()[w.index];
     if (rec.open && rec.needs_repaint) state.window_needs_repaint = true;
@@ -442,7 +445,7 @@ void AppHandler::paint(NativeWindow& w) {
     }
   }
   if (!band && !w.presenter->full_pending()) return;
-  if (w.presenter->present_frame(band)) w.last_present = dori::clock::steady_now();
+  if (w.presenter->present_frame(band) && w.paced) w.last_present = dori::clock::steady_now();
 }
 
 void AppHandler::open_missing_windows() {
@@ -461,24 +464,43 @@ void AppHandler::open_missing_windows() {
 std::optional<std::string> AppHandler::open_window(std::size_t index) {
   if (ui_.windows()[index].spec.placement) (*ui_.windows()[index].spec.placement)(ui_, index);
   const ui::Window& rec = ui_.windows()[index];
-  const int x = rec.x == 0 && rec.y == 0 ? SDL_WINDOWPOS_CENTERED : whole(rec.x);
-  const int y = rec.x == 0 && rec.y == 0 ? SDL_WINDOWPOS_CENTERED : whole(rec.y);
+  const bool centred = rec.x == 0 && rec.y == 0;
+  const int x = centred ? SDL_WINDOWPOS_CENTERED : whole(rec.x);
+  const int y = centred ? SDL_WINDOWPOS_CENTERED : whole(rec.y);
+  const present::MakeWindow make = [&, x, y](std::uint32_t extra) {
+    SDL_Window* w = SDL_CreateWindow(rec.spec.title.c_str(), x, y, std::max(whole(rec.width), 1),
+                                     std::max(whole(rec.height), 1), window_flags(rec.spec) | extra);
+    if (w && rec.spec.min_width && *rec.spec.min_width > 0) {
+      SDL_SetWindowMinimumSize(w, whole(*rec.spec.min_width), whole(rec.spec.min_height.value_or(0)));
+    }
+    return w;
+  };
   perf::mark("opening_window");
-  const bool forced = software_forced();
-  if (forced) std::fputs("[ui] software rendering forced (DORI_SOFTWARE)\n", stderr);
-  NativeWindow native;
-  native.window.reset(SDL_CreateWindow(rec.spec.title.c_str(), x, y, std::max(whole(rec.width), 1),
-                                       std::max(whole(rec.height), 1), window_flags(rec.spec)));
-  if (!native.window) return std::string("the window could not be opened: ") + SDL_GetError();
-  if (rec.spec.min_width && *rec.spec.min_width > 0) {
-    SDL_SetWindowMinimumSize(native.window.get(), whole(*rec.spec.min_width), whole(rec.spec.min_height.value_or(0)));
+  if (!software_ && software_forced()) {
+    std::fputs("[ui] software rendering forced (DORI_SOFTWARE)\n", stderr);
+    software_ = true;
   }
-  dori::Result<std::unique_ptr<present::SoftwarePresenter>> presenter =
-      present::SoftwarePresenter::make(native.window.get());
-  if (!presenter) return "Software rendering: " + presenter.error().full();
-  native.presenter = std::move(*presenter);
+  dori::Result<NativeWindow> opened = dori::Error("");
+  if (software_) {
+    opened = open_software_window(make);
+  } else if (gl_) {
+    // A later window shares the first one's pixel format and context.
+    gl_->prepare_window();
+    present::WindowPtr window(make(SDL_WINDOW_OPENGL));
+    if (!window) return std::string("the window could not be opened: ") + SDL_GetError();
+    if (!gl_->make_current(window.get())) return std::string("the OpenGL context failed: ") + SDL_GetError();
+    NativeWindow native;
+    native.presenter = std::make_unique<present::GlPresenter>(window.get(), gl_);
+    native.window = std::move(window);
+    opened = std::move(native);
+  } else {
+    opened = open_first_window(make);
+  }
+  if (!opened) return opened.error().full();
+  NativeWindow native = std::move(*opened);
+  // A swap that cannot wait for the display is paced like a software present.
+  if (!software_) native.paced = SDL_GL_SetSwapInterval(1) != 0;
   native.index = index;
-  perf::mark("software_ready");
   ui_.set_window_scale(index, scale_of(native));
   SDL_ShowWindow(native.window.get());
   SDL_RaiseWindow(native.window.get());
@@ -492,6 +514,41 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   install_hit_test(windows_.emplace(id, std::move(native)).first->second);
   ui_.windows()[index].needs_repaint = true;
   return std::nullopt;
+}
+
+dori::Result<NativeWindow> AppHandler::open_first_window(const present::MakeWindow& make) {
+  std::vector<std::string> failures;
+  std::optional<present::GlWindow> found =
+      present::search_gl(make, gl_tiers_skipped(std::getenv("DORI_UI_GL_TIERS")), failures);
+  if (!found) {
+    software_ = true;
+    const std::string failure = gl_search_failure(failures);
+    dori::Result<NativeWindow> opened = open_software_window(make);
+    if (!opened) return dori::Error(failure + "\nSoftware rendering: " + opened.error().full());
+    announce_graphics_notice(software_notice(failure));
+    return opened;
+  }
+  perf::mark("gl_ready");
+  if (!failures.empty() || found->attempt != &present::kContextAttempts[0]) {
+    announce_graphics_notice(gl_fallback_notice(found->attempt->name, found->format->name, failures));
+  }
+  gl_ = found->context;
+  NativeWindow native;
+  native.presenter = std::make_unique<present::GlPresenter>(found->window.get(), std::move(found->context));
+  native.window = std::move(found->window);
+  return native;
+}
+
+dori::Result<NativeWindow> AppHandler::open_software_window(const present::MakeWindow& make) {
+  NativeWindow native;
+  native.window.reset(make(0));
+  if (!native.window) return dori::Error(std::string("the window could not be opened: ") + SDL_GetError());
+  dori::Result<std::unique_ptr<present::SoftwarePresenter>> presenter =
+      present::SoftwarePresenter::make(native.window.get());
+  if (!presenter) return dori::Error(presenter.error().full());
+  native.presenter = std::move(*presenter);
+  perf::mark("software_ready");
+  return native;
 }
 
 void AppHandler::sync_windows() {
@@ -511,11 +568,22 @@ void AppHandler::sync_windows() {
   if (ui_.quit_requested() || windows_.empty()) exit_ = true;
 }
 
-dori::Status run(ui::Ui& ui) {
+dori::Status run(ui::Ui& ui, const Startup& startup) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return dori::Error(std::string("no video: ") + SDL_GetError());
   dori::Status result = dori::ok();
   {
     AppHandler handler(ui);
+    const Gates gates = decide_gates(dori_system::properties::get, perf::open(), startup.data_dir);
+    if (gates.refusal) {
+      // The loop shuts down on its first turn.
+      std::fprintf(stderr, "%s\n", gates.refusal->c_str());
+      ui.request_quit();
+      ui.wake();
+    } else if (gates.smoke) {
+      std::error_code ignored;
+      std::filesystem::create_directories(*gates.smoke, ignored);
+    }
+    if (startup.show_notice) arm_graphics_notice(ui, startup.show_notice);
     result = handler.run();
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

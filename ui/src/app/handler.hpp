@@ -20,17 +20,15 @@
 #include "dori/ui/app/frame_turn.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/window.hpp"
-#include "present/software.hpp"
+#include "present/gl.hpp"
+#include "present/presenter.hpp"
+#include "present/window_ptr.hpp"
 
 namespace dori_ui::ui {
 class Ui;
 }
 
 namespace dori_ui::app {
-
-struct SdlWindowDeleter {
-  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-};
 
 // What the system's hit test of a window reads; it outlives the window.
 struct HitTarget {
@@ -40,9 +38,12 @@ struct HitTarget {
 
 struct NativeWindow {
   std::unique_ptr<HitTarget> hit_target;
-  std::unique_ptr<SDL_Window, SdlWindowDeleter> window;
+  present::WindowPtr window;
   std::size_t index = 0;
-  std::unique_ptr<present::SoftwarePresenter> presenter;
+  std::unique_ptr<present::Presenter> presenter;
+  // Presents at most every 16 ms: software windows, and OpenGL windows
+  // whose swap does not wait for the display.
+  bool paced = true;
   std::optional<Instant> last_present;
   std::vector<std::filesystem::path> dropped;
   event::Modifiers modifiers;
@@ -77,6 +78,9 @@ class AppHandler {
   void paint(NativeWindow& w);
   void open_missing_windows();
   std::optional<std::string> open_window(std::size_t index);
+  // The first window: OpenGL when a context works, else software.
+  dori::Result<NativeWindow> open_first_window(const present::MakeWindow& make);
+  static dori::Result<NativeWindow> open_software_window(const present::MakeWindow& make);
   void sync_windows();
   // Window shell: requests, the manual drag, the cursor and the input method.
   void carry_out(NativeWindow& w, const ui::WindowRequest& request);
@@ -103,7 +107,8 @@ class AppHandler {
   Uint32 wake_event_ = 0;
   std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
   bool events_pending_ = true;
-  bool software_ = true;  // the only presenting path so far
+  std::shared_ptr<present::GlContext> gl_;  // once the first window has OpenGL
+  bool software_ = false;                   // never cleared once set
   bool exit_ = false;
   Cursors cursors_;
   bool input_method_ = false;  // SDL's text input, on for a focused text input

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dori/clock.hpp"
+#include "dori/ui/app/graphics.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/event/event.hpp"
@@ -47,6 +48,11 @@ struct Page {
     ui.relocate(field, 20, 30);
   }
 };
+
+// The page's red root and blue field are on the screen.
+bool shows_the_page() {
+  return testing::shows(100 + 5, 100 + 5, 0xFF0000) && testing::shows(100 + 50, 100 + 50, 0x0000FF);
+}
 
 void close_main(const Wake& wake) {
   wake.post([](ui::Ui& ui) { ui.close_window(0); });
@@ -89,6 +95,47 @@ TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
   EXPECT_EQ(seen, (std::vector<std::string>{"click 1", "h", "i"}));
 }
 
+// Runs the page until the screen shows it.
+void presents_the_page() {
+  Page page;
+  std::atomic<bool> shown = false;
+  std::thread x_side([&, wake = page.ui.waker()] {
+    shown = shows_the_page();
+    close_main(wake);
+  });
+  const dori::Status st = run(page.ui);
+  x_side.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_TRUE(shown);
+}
+
+// Each context kind presents the same pixels; a tier list that allows none
+// falls back to software. The first case runs first: the notice is kept
+// for the process.
+TEST(LiveWindow, PresentsThroughEveryOpenGlContextKindAndFallsBackToSoftware) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ::unsetenv("DORI_UI_GL_TIERS");
+  presents_the_page();
+  const std::optional<std::string> first = graphics_notice();
+  if (first && first->starts_with("software rendering in use")) GTEST_SKIP() << "no OpenGL here: " << *first;
+  EXPECT_EQ(first, std::nullopt) << "OpenGL 3.3 core is the first choice";
+  const struct {
+    const char* tiers;
+    const char* notice;
+  } cases[] = {
+      {"1", "graphics fallback in use: OpenGL (the driver's default version), pixel format with alpha; before that: "},
+      {"+2", "graphics fallback in use: OpenGL ES, pixel format with alpha; before that: "},
+      {"3", "software rendering in use, no OpenGL: No OpenGL context could be opened. Tried: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tiers);
+    ::setenv("DORI_UI_GL_TIERS", c.tiers, 1);
+    presents_the_page();
+    EXPECT_EQ(graphics_notice(), c.notice);
+  }
+  ::unsetenv("DORI_UI_GL_TIERS");
+}
+
 // A loop that sleeps until an event wakes for a task posted from another
 // thread; an idle window is not painted again.
 void post_from_another_thread_wakes_the_idle_loop() {
@@ -123,6 +170,21 @@ TEST(Dummy, SoftwarePresentingRunsOnTheDummyDriver) {
   post_from_another_thread_wakes_the_idle_loop();
   ::unsetenv("DORI_SOFTWARE");
   ::unsetenv("SDL_VIDEODRIVER");
+  EXPECT_EQ(graphics_notice(), std::nullopt) << "forced software is no fallback";
+}
+
+// The dummy driver has no OpenGL: every pixel format fails, and the window
+// is presented in software.
+TEST(Dummy, WithoutOpenGlTheWindowFallsBackToSoftware) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  post_from_another_thread_wakes_the_idle_loop();
+  ::unsetenv("SDL_VIDEODRIVER");
+  const std::optional<std::string> notice = graphics_notice();
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->starts_with(
+      "software rendering in use, no OpenGL: No OpenGL context could be opened. Tried: pixel format with alpha: "))
+      << *notice;
+  EXPECT_NE(notice->find("; pixel format software renderers: "), std::string::npos) << *notice;
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The start-up gates that launcher properties select before the loop runs
+// (smoke run, window script, tours, auto-launch), and the graphics notice
+// shown shortly after start.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::app {
+
+// One step of a window script.
+struct ScriptStep {
+  enum class Kind : std::uint8_t { Action, Wait, Shot };
+  Kind kind = Kind::Wait;
+  std::string text;     // the action, or the shot's name
+  std::uint32_t ms = 0;  // a wait's milliseconds
+
+  friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
+};
+
+// "name piece;piece;..." lines; a piece "wait:N" waits, any other is an
+// action followed by a wait of 900 ms; each line ends with a wait of
+// 2600 ms and its shot. The queue starts with a wait of 500 ms.
+std::deque<ScriptStep> parse_window_script(std::string_view text);
+
+// What the launcher properties select. `property` looks a key up.
+struct Gates {
+  // dori.smoke: the output folder, and whether dori.windowScript makes it
+  // a window-script run (its path).
+  std::optional<std::filesystem::path> smoke;
+  std::optional<std::filesystem::path> window_script;
+  // The smoke or script run refused: the data folder is outside the gate's home.
+  std::optional<std::string> refusal;
+  // dori.perfTour (only with the trace open): its two numbers.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> perf_tour;
+  // dori.lagTour (only with the trace open): the file naming the tour.
+  std::optional<std::filesystem::path> lag_tour;
+  // dori.tourPopover: milliseconds after start.
+  std::optional<double> tour_popover_ms;
+  // dori.autoLaunch: the profile's name as given.
+  std::optional<std::string> auto_launch;
+};
+
+using PropertyLookup = std::function<std::optional<std::string>(std::string_view key)>;
+
+Gates decide_gates(const PropertyLookup& property, bool trace_open, const std::filesystem::path& data_dir);
+
+// Plays a pause of 2500 ms whose end hands the process's graphics notice,
+// when one is kept, to `show`.
+void arm_graphics_notice(ui::Ui& ui, std::function<void(ui::Ui&, const std::string&)> show);
+
+}  // namespace dori_ui::app

@@ -1,0 +1,30 @@
+#pragma once
+// The graphics mode notice: when the first window did not get the first
+// choice of OpenGL (or none at all), the fallback in use is told once on
+// standard error and kept for the application to show.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dori_ui::app {
+
+// The last fallback notice of the process, if any.
+std::optional<std::string> graphics_notice();
+// Keeps the notice and prints it as "[ui] <notice>" on standard error.
+void announce_graphics_notice(std::string notice);
+
+// How many of the context kinds each pixel format skips: DORI_UI_GL_TIERS
+// as an unsigned decimal (one leading "+"); anything else is 0.
+unsigned gl_tiers_skipped(const char* value);
+
+// "No OpenGL context could be opened. Tried: ..."
+std::string gl_search_failure(const std::vector<std::string>& failures);
+// After an OpenGL success that was not the first choice.
+std::string gl_fallback_notice(std::string_view context, std::string_view pixel_format,
+                               const std::vector<std::string>& failures);
+// After falling back to software.
+std::string software_notice(std::string_view search_failure);
+
+}  // namespace dori_ui::app

@@ -1,0 +1,275 @@
+#include "present/gl.hpp"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+namespace dori_ui::present {
+
+// The entry points the presenter uses, looked up through SDL (libGL is
+// loaded by SDL at run time, never linked).
+struct GlFunctions {
+  decltype(&::glGetString) GetString = nullptr;
+  decltype(&::glViewport) Viewport = nullptr;
+  decltype(&::glGenTextures) GenTextures = nullptr;
+  decltype(&::glDeleteTextures) DeleteTextures = nullptr;
+  decltype(&::glBindTexture) BindTexture = nullptr;
+  decltype(&::glTexParameteri) TexParameteri = nullptr;
+  decltype(&::glTexImage2D) TexImage2D = nullptr;
+  decltype(&::glTexSubImage2D) TexSubImage2D = nullptr;
+  decltype(&::glDrawArrays) DrawArrays = nullptr;
+  PFNGLCREATESHADERPROC CreateShader = nullptr;
+  PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
+  PFNGLCOMPILESHADERPROC CompileShader = nullptr;
+  PFNGLGETSHADERIVPROC GetShaderiv = nullptr;
+  PFNGLDELETESHADERPROC DeleteShader = nullptr;
+  PFNGLCREATEPROGRAMPROC CreateProgram = nullptr;
+  PFNGLATTACHSHADERPROC AttachShader = nullptr;
+  PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation = nullptr;
+  PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
+  PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
+  PFNGLUSEPROGRAMPROC UseProgram = nullptr;
+  PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+  PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC BufferData = nullptr;
+  PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;
+  PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray = nullptr;
+  // Core profiles only.
+  PFNGLGENVERTEXARRAYSPROC GenVertexArrays = nullptr;
+  PFNGLBINDVERTEXARRAYPROC BindVertexArray = nullptr;
+};
+
+namespace {
+
+template <class F>
+bool load(F& slot, const char* name) {
+  slot = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+  return slot != nullptr;
+}
+
+bool load_all(GlFunctions& f, bool core) {
+  bool ok = load(f.GetString, "glGetString") && load(f.Viewport, "glViewport") &&
+            load(f.GenTextures, "glGenTextures") &&
+            load(f.DeleteTextures, "glDeleteTextures") && load(f.BindTexture, "glBindTexture") &&
+            load(f.TexParameteri, "glTexParameteri") && load(f.TexImage2D, "glTexImage2D") &&
+            load(f.TexSubImage2D, "glTexSubImage2D") && load(f.DrawArrays, "glDrawArrays") &&
+            load(f.CreateShader, "glCreateShader") && load(f.ShaderSource, "glShaderSource") &&
+            load(f.CompileShader, "glCompileShader") && load(f.GetShaderiv, "glGetShaderiv") &&
+            load(f.DeleteShader, "glDeleteShader") && load(f.CreateProgram, "glCreateProgram") &&
+            load(f.AttachShader, "glAttachShader") && load(f.BindAttribLocation, "glBindAttribLocation") &&
+            load(f.LinkProgram, "glLinkProgram") && load(f.GetProgramiv, "glGetProgramiv") &&
+            load(f.UseProgram, "glUseProgram") && load(f.GenBuffers, "glGenBuffers") &&
+            load(f.BindBuffer, "glBindBuffer") && load(f.BufferData, "glBufferData") &&
+            load(f.VertexAttribPointer, "glVertexAttribPointer") &&
+            load(f.EnableVertexAttribArray, "glEnableVertexAttribArray");
+  if (ok && core) ok = load(f.GenVertexArrays, "glGenVertexArrays") && load(f.BindVertexArray, "glBindVertexArray");
+  // A context without a working glGetString is not one we can draw with.
+  return ok && f.GetString(GL_VERSION) != nullptr;
+}
+
+// The frame texture holds Cairo's bytes (blue, green, red, alpha) as RGBA;
+// the fragment shader swaps them back. Row 0 of the texture is the top.
+constexpr const char* kVertexCore =
+    "#version 330 core\n"
+    "in vec2 at; out vec2 uv;\n"
+    "void main() { uv = vec2(at.x * 0.5 + 0.5, 0.5 - at.y * 0.5); gl_Position = vec4(at, 0.0, 1.0); }\n";
+constexpr const char* kFragmentCore =
+    "#version 330 core\n"
+    "in vec2 uv; out vec4 colour; uniform sampler2D frame;\n"
+    "void main() { colour = vec4(texture(frame, uv).bgr, 1.0); }\n";
+constexpr const char* kVertexClassic =
+    "attribute vec2 at; varying vec2 uv;\n"
+    "void main() { uv = vec2(at.x * 0.5 + 0.5, 0.5 - at.y * 0.5); gl_Position = vec4(at, 0.0, 1.0); }\n";
+constexpr const char* kFragmentClassic =
+    "#ifdef GL_ES\nprecision mediump float;\n#endif\n"
+    "varying vec2 uv; uniform sampler2D frame;\n"
+    "void main() { gl_FragColor = vec4(texture2D(frame, uv).bgr, 1.0); }\n";
+
+GLuint compile(const GlFunctions& f, GLenum type, const char* version, const char* body) {
+  const GLuint shader = f.CreateShader(type);
+  if (shader == 0) return 0;
+  const char* parts[] = {version, body};
+  f.ShaderSource(shader, 2, parts, nullptr);
+  f.CompileShader(shader);
+  GLint done = GL_FALSE;
+  f.GetShaderiv(shader, GL_COMPILE_STATUS, &done);
+  if (done != GL_TRUE) {
+    f.DeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint make_program(const GlFunctions& f, ContextKind kind) {
+  const bool core = kind == ContextKind::Core33;
+  const char* version = core ? "" : kind == ContextKind::Es ? "#version 100\n" : "#version 110\n";
+  const GLuint vs = compile(f, GL_VERTEX_SHADER, version, core ? kVertexCore : kVertexClassic);
+  const GLuint fs = compile(f, GL_FRAGMENT_SHADER, version, core ? kFragmentCore : kFragmentClassic);
+  GLuint program = 0;
+  if (vs != 0 && fs != 0) program = f.CreateProgram();
+  if (program != 0) {
+    f.AttachShader(program, vs);
+    f.AttachShader(program, fs);
+    f.BindAttribLocation(program, 0, "at");
+    f.LinkProgram(program);
+    GLint linked = GL_FALSE;
+    f.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) program = 0;  // freed with the context
+  }
+  if (vs != 0) f.DeleteShader(vs);
+  if (fs != 0) f.DeleteShader(fs);
+  return program;
+}
+
+void set_pixel_format(const PixelFormatAttempt& p) {
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, p.alpha_bits);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  SDL_GL_SetAttribute(SDL_GL_STEREO, 0);
+  SDL_GL_SetAttribute(SDL_GL_FLOATBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, p.accelerated);
+}
+
+void set_context_kind(ContextKind kind) {
+  // No version asks for the driver's default (a legacy context request).
+  int profile = 0;
+  int major = 2;
+  int minor = 1;
+  if (kind == ContextKind::Core33) {
+    profile = SDL_GL_CONTEXT_PROFILE_CORE;
+    major = 3;
+    minor = 3;
+  } else if (kind == ContextKind::Es) {
+    profile = SDL_GL_CONTEXT_PROFILE_ES;
+    major = 2;
+    minor = 0;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+}
+
+}  // namespace
+
+GlContext::~GlContext() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+}
+
+void GlContext::prepare_window() const { set_pixel_format(*format_); }
+
+bool GlContext::make_current(SDL_Window* window) const {
+  return SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) == 0;
+}
+
+// Builds a context of one kind on a window; none when the driver refuses
+// it, or it is too old to run the presenter.
+struct GlSearch {
+  static std::shared_ptr<GlContext> open(SDL_Window* window, const PixelFormatAttempt& format,
+                                         const ContextAttempt& attempt, std::shared_ptr<GlLibrary> library,
+                                         std::string& error) {
+    set_context_kind(attempt.kind);
+    std::shared_ptr<GlContext> c(new GlContext());
+    c->library_ = std::move(library);
+    c->context_ = SDL_GL_CreateContext(window);
+    if (!c->context_) {
+      error = std::string(attempt.name) + " (" + format.name + "): " + SDL_GetError();
+      return nullptr;
+    }
+    c->format_ = &format;
+    c->gl_ = std::make_unique<GlFunctions>();
+    const GlFunctions& f = *c->gl_;
+    if (!c->make_current(window) || !load_all(*c->gl_, attempt.kind == ContextKind::Core33) ||
+        (c->program_ = make_program(f, attempt.kind)) == 0) {
+      error = std::string(attempt.name) + " (" + format.name + "): the context opened but cannot draw with it (too old)";
+      return nullptr;
+    }
+    static constexpr GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    if (f.GenVertexArrays) {
+      f.GenVertexArrays(1, &c->vertex_array_);
+      f.BindVertexArray(c->vertex_array_);
+    }
+    f.GenBuffers(1, &c->vertices_);
+    f.BindBuffer(GL_ARRAY_BUFFER, c->vertices_);
+    f.BufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+    f.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    f.EnableVertexAttribArray(0);
+    return c;
+  }
+};
+
+std::optional<GlWindow> search_gl(const MakeWindow& make_window, unsigned skipped_contexts,
+                                  std::vector<std::string>& failures) {
+  // Loaded once for every attempt; a context keeps it.
+  const auto library = std::make_shared<GlLibrary>();
+  for (const PixelFormatAttempt& format : kPixelFormats) {
+    set_pixel_format(format);
+    WindowPtr window(make_window(SDL_WINDOW_OPENGL));
+    if (!window) {
+      const std::string error = SDL_GetError();
+      failures.push_back(std::string("pixel format ") + format.name + ": " + (error.empty() ? "no window" : error));
+      continue;
+    }
+    for (std::size_t i = skipped_contexts; i < kContextAttempts.size(); ++i) {
+      std::string error;
+      if (std::shared_ptr<GlContext> context = GlSearch::open(window.get(), format, kContextAttempts[i], library, error)) {
+        return GlWindow{std::move(window), std::move(context), &format, &kContextAttempts[i]};
+      }
+      failures.push_back(std::move(error));
+    }
+  }
+  return std::nullopt;
+}
+
+GlPresenter::~GlPresenter() {
+  if (texture_ != 0 && context_->make_current(window_)) context_->gl().DeleteTextures(1, &texture_);
+}
+
+std::pair<int, int> GlPresenter::output_size() const {
+  int w = 0;
+  int h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+bool GlPresenter::resize_target(int width, int height) {
+  if (!context_->make_current(window_)) return false;
+  const GlFunctions& f = context_->gl();
+  if (texture_ == 0) {
+    f.GenTextures(1, &texture_);
+    f.BindTexture(GL_TEXTURE_2D, texture_);
+    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  f.BindTexture(GL_TEXTURE_2D, texture_);
+  f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  return texture_ != 0;
+}
+
+bool GlPresenter::show(const dori_canvas::gfx::Surface& surface, int top, int bottom) {
+  if (texture_ == 0 || !context_->make_current(window_)) return false;
+  const GlFunctions& f = context_->gl();
+  f.BindTexture(GL_TEXTURE_2D, texture_);
+  if (bottom > top) {
+    // Cairo's rows are packed (4 bytes a pixel), as GL unpacks them.
+    const std::uint8_t* pixels = surface.rows() + static_cast<std::ptrdiff_t>(top) * surface.stride();
+    f.TexSubImage2D(GL_TEXTURE_2D, 0, 0, top, surface.width(), bottom - top, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+  const auto [w, h] = output_size();
+  f.Viewport(0, 0, w, h);
+  f.UseProgram(context_->program());
+  if (f.BindVertexArray) f.BindVertexArray(context_->vertex_array());
+  f.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  SDL_GL_SwapWindow(window_);
+  return true;
+}
+
+}  // namespace dori_ui::present

@@ -1,0 +1,123 @@
+#pragma once
+// OpenGL presenting: the frame painted on the CPU is uploaded into a
+// texture (only the rows that changed) and drawn over the window by one
+// context that every window of the process shares. The context is found
+// by trying three pixel formats, each with up to three context kinds.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dori/result.hpp"
+#include "present/presenter.hpp"
+#include "present/window_ptr.hpp"
+
+namespace dori_ui::present {
+
+struct PixelFormatAttempt {
+  const char* name;
+  int alpha_bits;
+  int accelerated;  // SDL_GL_ACCELERATED_VISUAL: -1 either, 0 not required
+};
+
+inline constexpr std::array<PixelFormatAttempt, 3> kPixelFormats{{
+    {"with alpha", 8, -1},
+    {"without alpha", 0, -1},
+    {"software renderers", 8, 0},
+}};
+
+enum class ContextKind { Core33, Default, Es };
+
+struct ContextAttempt {
+  const char* name;
+  ContextKind kind;
+};
+
+inline constexpr std::array<ContextAttempt, 3> kContextAttempts{{
+    {"OpenGL 3.3 core", ContextKind::Core33},
+    {"OpenGL (the driver's default version)", ContextKind::Default},
+    {"OpenGL ES", ContextKind::Es},
+}};
+
+struct GlFunctions;
+
+// A hold on SDL's OpenGL library: without one, SDL unloads it with the
+// last OpenGL window and loads it again for the next.
+class GlLibrary {
+ public:
+  GlLibrary() : loaded_(SDL_GL_LoadLibrary(nullptr) == 0) {}
+  ~GlLibrary() {
+    if (loaded_) SDL_GL_UnloadLibrary();
+  }
+  GlLibrary(const GlLibrary&) = delete;
+  GlLibrary& operator=(const GlLibrary&) = delete;
+
+ private:
+  bool loaded_;
+};
+
+// The context shared by the GL windows, with the program that draws a
+// frame texture over a window.
+class GlContext {
+ public:
+  ~GlContext();
+  GlContext(const GlContext&) = delete;
+  GlContext& operator=(const GlContext&) = delete;
+
+  // Sets the pixel format again, so that a later window matches the context.
+  void prepare_window() const;
+  bool make_current(SDL_Window* window) const;
+  const GlFunctions& gl() const { return *gl_; }
+  unsigned program() const { return program_; }
+  unsigned vertex_array() const { return vertex_array_; }
+  unsigned vertices() const { return vertices_; }
+
+ private:
+  friend struct GlSearch;
+  GlContext() = default;
+
+  std::shared_ptr<GlLibrary> library_;
+  void* context_ = nullptr;
+  const PixelFormatAttempt* format_ = nullptr;
+  std::unique_ptr<GlFunctions> gl_;
+  unsigned program_ = 0;
+  unsigned vertex_array_ = 0;
+  unsigned vertices_ = 0;
+};
+
+struct GlWindow {
+  WindowPtr window;
+  std::shared_ptr<GlContext> context;
+  const PixelFormatAttempt* format = nullptr;
+  const ContextAttempt* attempt = nullptr;
+};
+
+// Makes a hidden window with these extra SDL flags (SDL_WINDOW_OPENGL);
+// null with SDL's error set when it cannot.
+using MakeWindow = std::function<SDL_Window*(std::uint32_t extra_flags)>;
+
+// Tries every pixel format with the context kinds after the first
+// `skipped_contexts`; each failure's text is appended to `failures`.
+std::optional<GlWindow> search_gl(const MakeWindow& make_window, unsigned skipped_contexts,
+                                  std::vector<std::string>& failures);
+
+class GlPresenter final : public Presenter {
+ public:
+  GlPresenter(SDL_Window* window, std::shared_ptr<GlContext> context)
+      : window_(window), context_(std::move(context)) {}
+  ~GlPresenter() override;
+
+  std::pair<int, int> output_size() const override;
+
+ private:
+  bool resize_target(int width, int height) override;
+  bool show(const dori_canvas::gfx::Surface& surface, int top, int bottom) override;
+
+  SDL_Window* window_;
+  std::shared_ptr<GlContext> context_;
+  unsigned texture_ = 0;
+};
+
+}  // namespace dori_ui::present
