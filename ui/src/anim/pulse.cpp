@@ -1,6 +1,9 @@
 #include "dori/ui/anim/pulse.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <unordered_map>
 #include <cmath>
 #include <limits>
 
@@ -18,10 +21,22 @@ namespace dori_ui::anim {
 
 namespace {
 
+// Its key frames only carry actions.
+bool without_values(const Animation& a) {
+  return !a.factory &&
+         std::all_of(a.key_frames.begin(), a.key_frames.end(), [](const KeyFrame& k) { return k.values.empty(); });
+}
+
 bool actions_only(const Animation& a) {
-  if (a.factory || !(a.duration > 0) || a.auto_reverse) return false;
+  if (!(a.duration > 0) || a.auto_reverse) return false;
   if (a.kind != AnimationKind::Timeline && a.kind != AnimationKind::Pause) return false;
-  return std::all_of(a.key_frames.begin(), a.key_frames.end(), [](const KeyFrame& k) { return k.values.empty(); });
+  return without_values(a);
+}
+
+void write_state_lines(const ui::Ui& ui) {
+  perf::write_line(running_line(ui, render_gate::gate().effective));
+  std::unordered_map<std::string, std::uint32_t> counts = perf::take_counts();
+  perf::write_line(paint_requests_line({std::make_move_iterator(counts.begin()), std::make_move_iterator(counts.end())}));
 }
 
 // Milliseconds until the next action of an action-only record.
@@ -139,10 +154,36 @@ std::optional<double> pulse_wait_ms(const ui::Ui& ui) {
   return scheduled;
 }
 
+std::string running_line(const ui::Ui& ui, bool gate_open) {
+  std::string list;
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const Animation* a = ui.animation(i);
+    if (!a || a->parent || a->state != State::Running) continue;
+    // The shortest text that reads back as the same number.
+    char cycle[32];
+    const auto end = std::to_chars(cycle, cycle + sizeof cycle, a->duration).ptr;
+    list += " anim#" + std::to_string(i) + "(cycle " + std::string(cycle, end) + " ms, cycles " +
+            std::to_string(a->cycle_count) + ", " + (without_values(*a) ? "actions only" : "values") + ")";
+  }
+  if (list.size() > 300) list.resize(300);
+  return std::string("running gate=") + (gate_open ? "true " : "false ") + list;
+}
+
+std::string paint_requests_line(std::vector<std::pair<std::string, std::uint32_t>> counts) {
+  std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::string line = "paint_requests ";
+  for (std::size_t i = 0; i < counts.size() && i < 14; ++i) {
+    if (i > 0) line += " | ";
+    line += std::to_string(counts[i].second) + "x " + counts[i].first;
+  }
+  return line;
+}
+
 bool pulse(ui::Ui& ui, bool fixed_step) {
   ui.run_posted_tasks();
   std::vector<QueuedAction> actions = step_animations(ui, fixed_step);
   run_frame_timers(ui);
+  if (perf::open() && ui.anim_clock().pulses % 300 == 0) write_state_lines(ui);
   run_actions(ui, std::move(actions));
   const bool running = busy(ui) || std::any_of(ui.frame_timers().begin(), ui.frame_timers().end(), timer_running);
   open_due_tooltip(ui);

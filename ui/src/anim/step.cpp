@@ -278,6 +278,7 @@ double Clock::advance(dori::clock::SteadyTime now, bool fixed_step) {
   }
   if (!first) first = now;
   previous = now;
+  ++pulses;
   return step;
 }
 

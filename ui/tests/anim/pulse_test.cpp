@@ -10,6 +10,8 @@
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 
+#include "anim/anim_fixture.hpp"
+
 namespace dori_ui::anim {
 namespace {
 
@@ -184,6 +186,41 @@ TEST(Tooltip, HoveringLowersTheWakeDeadlineToTheShowDelay) {
   const auto start = dori::clock::steady_now();
   h.move(30, 20);
   EXPECT_EQ(h.ui.take_wake_deadline(), start + 1000ms);
+TEST(PulseTrace, RunningLineListsTheRunningTopLevelAnimations) {
+  testing::Animated a;
+  EXPECT_EQ(running_line(a.ui, true), "running gate=true ") << "nothing runs: the space before the empty list stays";
+  const std::size_t slide = a.slide(10, 16.5);
+  const std::size_t tick = a.ui.add_animation(AnimationKind::Timeline, {}, {{1000.0, {}, a.note("tick")}}, 1000.0);
+  a.ui.animation(tick)->set_cycle_count(-1);
+  const std::size_t stopped = a.slide(5, 100);
+  const std::size_t child = a.slide(1, 50);
+  const std::size_t group = a.ui.animate_together({child});
+  a.ui.play(slide);
+  a.ui.play(tick);
+  a.ui.play(group);
+  (void)stopped;
+  EXPECT_EQ(running_line(a.ui, false), "running gate=false  anim#0(cycle 16.5 ms, cycles 1, values) anim#1(cycle 1000 "
+                                       "ms, cycles -1, actions only) anim#4(cycle 50 ms, cycles 1, actions only)")
+      << "a group has no key frames of its own";
+}
+
+TEST(PulseTrace, RunningLineListIsCutTo300Characters) {
+  testing::Animated a;
+  for (int i = 0; i < 20; ++i) a.ui.play(a.slide(1, 1000));
+  const std::string line = running_line(a.ui, true);
+  ASSERT_TRUE(line.starts_with("running gate=true  anim#0(cycle 1000 ms, cycles 1, values)"));
+  EXPECT_EQ(line.size(), std::string("running gate=true ").size() + 300);
+}
+
+TEST(PulseTrace, PaintLineListsTheFourteenHighestCountsTiesInOrder) {
+  EXPECT_EQ(paint_requests_line({}), "paint_requests ");
+  std::vector<std::pair<std::string, std::uint32_t>> counts{{"a/", 1}, {"b/", 5}, {"c/", 1}, {"layout d/", 7}};
+  EXPECT_EQ(paint_requests_line(counts), "paint_requests 7x layout d/ | 5x b/ | 1x a/ | 1x c/");
+  counts.clear();
+  for (std::uint32_t i = 0; i < 20; ++i) counts.push_back({"k" + std::to_string(i) + "/", i});
+  const std::string line = paint_requests_line(counts);
+  EXPECT_TRUE(line.starts_with("paint_requests 19x k19/ | 18x k18/")) << line;
+  EXPECT_TRUE(line.ends_with(" | 6x k6/")) << line;
 }
 
 }  // namespace
