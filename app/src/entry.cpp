@@ -14,6 +14,7 @@
 #include "dori/core/network/network.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/window.hpp"
 #include "dori/sandbox/helper.hpp"
 #include "dori/system/app_update/boot.hpp"
 #include "dori/system/properties.hpp"
@@ -94,7 +95,11 @@ int run(int argc, char** argv) {
   for (const auto& f : dori_system::system_health::check(data_dir, nullptr))
     log_info("[system-check] " + f.title + ": " + f.detail);
 
-  log_info("No window in this build yet; the launcher keeps running until it is stopped (Ctrl+C).");
+  if (has_display()) {
+    log_info("The launcher window opens; the launcher keeps running until it is stopped or the window is closed.");
+    return run_window(data_dir);
+  }
+  log_info("No display; the launcher keeps running until it is stopped (Ctrl+C).");
   for (;;) ::pause();
 }
 
