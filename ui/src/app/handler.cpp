@@ -444,8 +444,10 @@ void AppHandler::paint(NativeWindow& w) {
       perf::write_line("frame " + std::to_string(us) + " 0");
     }
   }
-  if (!band && !w.presenter->full_pending()) return;
-  if (w.presenter->present_frame(band) && w.paced) w.last_present = dori::clock::steady_now();
+  if (band || w.presenter->full_pending()) w.presenter->present_frame(band);
+  // Counted from every paint, also one that changed no pixel: the next
+  // comes 16 ms later at the soonest.
+  if (w.paced) w.last_present = dori::clock::steady_now();
 }
 
 void AppHandler::open_missing_windows() {

@@ -1,10 +1,14 @@
 // The live window's figures (not part of the CTest runs; started under
-// xvfb-run by hand of the measuring script): idle CPU over 10 s, and the
-// resident memory of a window holding the 2,000-node page.
+// xvfb-run by hand on a non-sanitized build): idle CPU over 10 s and the
+// resident memory of a window holding the 2,000-node page, the time from
+// an injected click to the frame on screen, and the frame rate and CPU
+// while one animation runs.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,8 +16,15 @@
 #include <thread>
 
 #include "../../../bench/ui_page.hpp"
+#include "dori/spawn.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/step.hpp"
+#include "dori/ui/app/graphics.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/app/run.hpp"
+#include "dori/ui/event/event.hpp"
+#include "live/endless_slide.hpp"
+#include "live/x_screen.hpp"
 
 namespace dori_ui::app {
 namespace {
@@ -45,8 +56,8 @@ std::string resident() {
   return out;
 }
 
-TEST(Figures, IdleCpuAndResidentMemoryOfThePage) {
-  dori_bench::Page page;
+// The 2,000-node page in a 1280 x 800 window.
+void open_page_window(dori_bench::Page& page) {
   page.build();
   dori_bench::add_page_sheets(page.ui, "");
   ui::WindowSpec spec;
@@ -54,6 +65,11 @@ TEST(Figures, IdleCpuAndResidentMemoryOfThePage) {
   spec.width = 1280;
   spec.height = 800;
   page.ui.open_window(spec, page.root);
+}
+
+TEST(Figures, IdleCpuAndResidentMemoryOfThePage) {
+  dori_bench::Page page;
+  open_page_window(page);
   double idle_cpu = 0;
   std::string memory;
   std::thread measure([&, wake = page.ui.waker()] {
@@ -68,6 +84,103 @@ TEST(Figures, IdleCpuAndResidentMemoryOfThePage) {
   measure.join();
   std::printf("nodes %zu, idle CPU over 10 s: %.3f%% of a core, %s, frames %llu\n", page.nodes, idle_cpu,
               memory.c_str(), static_cast<unsigned long long>(page.ui.paint_frames()));
+}
+
+const char* mode() {
+  const std::optional<std::string> notice = graphics_notice();
+  return notice && notice->starts_with("software") ? "software" : std::getenv("DORI_SOFTWARE") ? "software (forced)"
+                                                                                               : "OpenGL";
+}
+
+// A 200 x 120 red window at (100, 100) whose press turns it green.
+TEST(Figures, InjectedClickToPresentedFrame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ui::Ui ui;
+  const node::NodeId root = ui.create({}, "Pane", {}, {});
+  ui.add_stylesheet("figures", ".root { -fx-background-color: #ff0000; }");
+  ui::WindowSpec spec;
+  spec.title = "dori-figures";
+  spec.width = 200;
+  spec.height = 120;
+  ui.open_window(spec, root);
+  ui.windows()[0].x = 100;
+  ui.windows()[0].y = 100;
+  std::atomic<std::int64_t> pressed_ns = 0;
+  ui.add_event_handler(root, event::EventType::Pressed, [&, root](ui::Ui& u, event::InputEvent&) {
+    pressed_ns = std::chrono::steady_clock::now().time_since_epoch().count();
+    u.set_style(root, "-fx-background-color: #00ff00;");
+  });
+  std::vector<double> ms;
+  std::vector<double> handled_ms;  // from the press reaching its handler
+  std::thread x_side([&, wake = ui.waker()] {
+    testing::ScreenReader screen;
+    auto until = [&](unsigned long rgb) {
+      const auto end = std::chrono::steady_clock::now() + 20s;
+      while (screen.pixel(150, 150) != rgb && std::chrono::steady_clock::now() < end) {
+      }
+    };
+    until(0xFF0000);
+    for (int i = 0; i < 10; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      (void)dori::spawn::run({"xdotool", "mousemove", "150", "150", "click", "1"}, dori::spawn::Stderr::Merge);
+      until(0x00FF00);
+      const auto seen = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(seen - start).count());
+      handled_ms.push_back(static_cast<double>(seen.time_since_epoch().count() - pressed_ns) / 1e6);
+      wake.post([root](ui::Ui& u) { u.set_style(root, ""); });
+      until(0xFF0000);
+    }
+    wake.post([](ui::Ui& u) { u.close_window(0); });
+  });
+  ASSERT_TRUE(run(ui).ok());
+  x_side.join();
+  // The cost of starting xdotool itself, measured apart.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) (void)dori::spawn::run({"xdotool", "mousemove", "150", "150"}, dori::spawn::Stderr::Merge);
+  const double xdotool_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 10;
+  std::sort(ms.begin(), ms.end());
+  std::sort(handled_ms.begin(), handled_ms.end());
+  ASSERT_FALSE(ms.empty());
+  std::printf("%s: injected click to frame on screen: median %.1f ms, max %.1f ms (xdotool start alone %.1f ms); "
+              "press handled to frame on screen: median %.1f ms, max %.1f ms\n",
+              mode(), ms[ms.size() / 2], ms.back(), xdotool_ms, handled_ms[handled_ms.size() / 2], handled_ms.back());
+}
+
+TEST(Figures, FramesPerSecondAndCpuWhileOneAnimationRuns) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  dori_bench::Page page;
+  open_page_window(page);
+  // A 40 x 40 square over the page's top left corner slides back and forth.
+  const node::NodeId square = page.ui.region();
+  page.ui.set_style(square, "-fx-background-color: #ffb454;");
+  page.ui.set_pref_size(square, 40, 40);
+  page.ui.insert_child(page.root, ui::Ui::kEnd, square);
+  page.ui.relocate(square, 20, 20);
+  testing::play_endless_slide(page.ui, square);
+  double cpu = 0;
+  double fps = 0;
+  double pulses = 0;
+  std::atomic<std::uint64_t> frames0 = 0;
+  std::atomic<std::uint64_t> pulses0 = 0;
+  std::thread measure([&, wake = page.ui.waker()] {
+    std::this_thread::sleep_for(2s);
+    wake.post([&](ui::Ui& u) {
+      frames0 = u.paint_frames();
+      pulses0 = u.anim_clock().pulses;
+    });
+    const double start = cpu_seconds();
+    std::this_thread::sleep_for(5s);
+    cpu = (cpu_seconds() - start) / 5.0 * 100.0;
+    wake.post([&](ui::Ui& u) {
+      fps = static_cast<double>(u.paint_frames() - frames0) / 5.0;
+      pulses = static_cast<double>(u.anim_clock().pulses - pulses0) / 5.0;
+      u.close_window(0);
+    });
+  });
+  ASSERT_TRUE(run(page.ui).ok());
+  measure.join();
+  std::printf("%s: one animation on the 2,000-node page: %.1f frames/s, %.1f pulses/s, CPU %.1f%% of a core\n", mode(),
+              fps, pulses, cpu);
 }
 
 }  // namespace

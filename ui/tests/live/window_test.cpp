@@ -9,11 +9,13 @@
 #include <thread>
 
 #include "dori/clock.hpp"
+#include "dori/ui/anim/step.hpp"
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "live/endless_slide.hpp"
 #include "live/x_screen.hpp"
 
 // fontconfig keeps a block from its first initialisation that only FcFini
@@ -171,6 +173,26 @@ TEST(Dummy, SoftwarePresentingRunsOnTheDummyDriver) {
   ::unsetenv("DORI_SOFTWARE");
   ::unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(graphics_notice(), std::nullopt) << "forced software is no fallback";
+}
+
+// A running animation whose frames change no pixel (its node is out of
+// sight) still steps at the frame rate, never in a busy loop.
+TEST(Dummy, AnAnimationOutOfSightPacesTheLoop) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Page page;
+  const NodeId far = page.ui.region();
+  page.ui.insert_child(page.root, ui::Ui::kEnd, far);
+  page.ui.relocate(far, 1000, 1000);
+  testing::play_endless_slide(page.ui, far);
+  std::thread closer([wake = page.ui.waker()] {
+    std::this_thread::sleep_for(1s);
+    close_main(wake);
+  });
+  const dori::Status st = run(page.ui);
+  closer.join();
+  ::unsetenv("SDL_VIDEODRIVER");
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_LE(page.ui.anim_clock().pulses, 130u) << "about 60 pulses a second";
 }
 
 // The dummy driver has no OpenGL: every pixel format fails, and the window

@@ -9,15 +9,24 @@
 
 namespace dori_ui::testing {
 
-std::optional<unsigned long> screen_pixel(int x, int y) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return std::nullopt;
+namespace {
+
+std::optional<unsigned long> read_pixel(Display* display, int x, int y) {
   XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
   std::optional<unsigned long> pixel;
   if (image) {
     pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
     XDestroyImage(image);
   }
+  return pixel;
+}
+
+}  // namespace
+
+std::optional<unsigned long> screen_pixel(int x, int y) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  const std::optional<unsigned long> pixel = read_pixel(display, x, y);
   XCloseDisplay(display);
   return pixel;
 }
@@ -75,6 +84,15 @@ std::optional<std::string> clipboard_text() {
   }
   XDestroyWindow(d, window);
   return text;
+ScreenReader::ScreenReader() : display_(XOpenDisplay(nullptr)) {}
+
+ScreenReader::~ScreenReader() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+std::optional<unsigned long> ScreenReader::pixel(int x, int y) {
+  if (!display_) return std::nullopt;
+  return read_pixel(static_cast<Display*>(display_), x, y);
 }
 
 }  // namespace dori_ui::testing

@@ -21,5 +21,18 @@ int xdotool(const dori::spawn::Command& args);
 // The CLIPBOARD selection's text as another X client asks for it (UTF-8),
 // none when no owner answers within 2 s.
 std::optional<std::string> clipboard_text();
+// The same through one connection kept open (opening one costs more than
+// the frames being timed).
+class ScreenReader {
+ public:
+  ScreenReader();
+  ~ScreenReader();
+  ScreenReader(const ScreenReader&) = delete;
+  ScreenReader& operator=(const ScreenReader&) = delete;
+  std::optional<unsigned long> pixel(int x, int y);
+
+ private:
+  void* display_;
+};
 
 }  // namespace dori_ui::testing
