@@ -5,6 +5,9 @@
 namespace dori_ui::present {
 
 dori::Result<std::unique_ptr<SoftwarePresenter>> SoftwarePresenter::make(SDL_Window* window) {
+  // The window's own framebuffer (shared memory on X11), not one that SDL
+  // would draw through OpenGL: software windows load no OpenGL driver.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) return dori::Error(std::string("no renderer: ") + SDL_GetError());
   return std::unique_ptr<SoftwarePresenter>(new SoftwarePresenter(renderer));
