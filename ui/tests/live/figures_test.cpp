@@ -23,6 +23,7 @@
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/perf.hpp"
 #include "live/endless_slide.hpp"
 #include "live/x_screen.hpp"
 
@@ -108,10 +109,14 @@ TEST(Figures, InjectedClickToPresentedFrame) {
   std::atomic<std::int64_t> pressed_ns = 0;
   ui.add_event_handler(root, event::EventType::Pressed, [&, root](ui::Ui& u, event::InputEvent&) {
     pressed_ns = std::chrono::steady_clock::now().time_since_epoch().count();
+    perf::mark("figures_pressed");
     u.set_style(root, "-fx-background-color: #00ff00;");
   });
   std::vector<double> ms;
-  std::vector<double> handled_ms;  // from the press reaching its handler
+  // From the press reaching its handler; bounded below by xdotool, which
+  // runs on for about 100 ms after its press. With DORI_PERF set, the
+  // "figures_pressed" and next "frame" lines give the press to paint time.
+  std::vector<double> handled_ms;
   std::thread x_side([&, wake = ui.waker()] {
     testing::ScreenReader screen;
     auto until = [&](unsigned long rgb) {
