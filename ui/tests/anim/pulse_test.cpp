@@ -186,6 +186,8 @@ TEST(Tooltip, HoveringLowersTheWakeDeadlineToTheShowDelay) {
   const auto start = dori::clock::steady_now();
   h.move(30, 20);
   EXPECT_EQ(h.ui.take_wake_deadline(), start + 1000ms);
+}
+
 TEST(PulseTrace, RunningLineListsTheRunningTopLevelAnimations) {
   testing::Animated a;
   EXPECT_EQ(running_line(a.ui, true), "running gate=true ") << "nothing runs: the space before the empty list stays";

@@ -84,6 +84,8 @@ std::optional<std::string> clipboard_text() {
   }
   XDestroyWindow(d, window);
   return text;
+}
+
 ScreenReader::ScreenReader() : display_(XOpenDisplay(nullptr)) {}
 
 ScreenReader::~ScreenReader() {

@@ -10,17 +10,6 @@ namespace dori_ui::testing {
 
 // The screen's colour at a point as 0xRRGGBB, or none without a display.
 std::optional<unsigned long> screen_pixel(int x, int y);
-
-// Waits up to 20 s (a loaded machine starts a window slowly) for the
-// screen to show the colour at the point.
-bool shows(int x, int y, unsigned long rgb);
-
-// Runs xdotool with the arguments; its exit code, -1 when it did not run.
-int xdotool(const dori::spawn::Command& args);
-
-// The CLIPBOARD selection's text as another X client asks for it (UTF-8),
-// none when no owner answers within 2 s.
-std::optional<std::string> clipboard_text();
 // The same through one connection kept open (opening one costs more than
 // the frames being timed).
 class ScreenReader {
@@ -34,5 +23,16 @@ class ScreenReader {
  private:
   void* display_;
 };
+
+// Waits up to 20 s (a loaded machine starts a window slowly) for the
+// screen to show the colour at the point.
+bool shows(int x, int y, unsigned long rgb);
+
+// Runs xdotool with the arguments; its exit code, -1 when it did not run.
+int xdotool(const dori::spawn::Command& args);
+
+// The CLIPBOARD selection's text as another X client asks for it (UTF-8),
+// none when no owner answers within 2 s.
+std::optional<std::string> clipboard_text();
 
 }  // namespace dori_ui::testing
