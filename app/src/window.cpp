@@ -9,6 +9,7 @@
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_sounds/sounds.hpp"
 
 namespace dori_launcher {
 
@@ -38,6 +39,10 @@ int run_window(const std::filesystem::path& data_dir) {
   spec.min_width = 960;
   spec.min_height = 600;
   ui.open_window(spec, root);
+  dori_ui::ui_sounds::set_data_folder(data_dir);
+  // Started from the loop, once its SDL_Init is done: SDL's start-up
+  // counters are not safe against the sound thread's own.
+  ui.post_task([root](dori_ui::ui::Ui& u) { dori_ui::ui_sounds::install(u, root); }, "sounds");
   dori_ui::app::Startup startup;
   startup.data_dir = data_dir;
   startup.show_notice = [](dori_ui::ui::Ui&, const std::string& notice) { log_info(notice); };
