@@ -72,9 +72,6 @@ event::Modifiers modifiers_of(Uint16 mod) {
   return {held.shift, held.ctrl, held.alt, held.super};
 }
 
-bool types_text(Uint16 mod) {
-  const textinput::LinuxModifiers held = linux_modifiers(mod);
-  return !held.super && textinput::types_text(held);
-}
+bool types_text(Uint16 mod) { return textinput::types_text(linux_modifiers(mod)); }
 
 }  // namespace dori_ui::app

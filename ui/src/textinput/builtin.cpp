@@ -1,6 +1,6 @@
 // Built-in input of button-like labels, combo boxes, menu buttons, list
 // views, list choices, titled panes and sliders; scrolling input is in
-// scroll/input.cpp.
+// scroll/input.cpp, that of text inputs in textinput/text_input.cpp.
 
 #include "textinput/builtin.hpp"
 
@@ -169,7 +169,9 @@ void builtin_input(ui::Ui& ui, NodeId id, event::InputEvent& e) {
     if (n->kind.get<node::TextInputData>()) scroll::text_area_wheel(ui, id, e);
     return;
   }
-  if (auto* label = n->kind.get<node::LabelData>()) {
+  if (n->kind.get<node::TextInputData>()) {
+    text_input_behaviour(ui, id, e);
+  } else if (auto* label = n->kind.get<node::LabelData>()) {
     button_input(ui, id, *label, e);
   } else if (const auto* combo = n->kind.get<node::ComboBoxData>()) {
     const node::ComboBoxData state = *combo;

@@ -38,6 +38,7 @@ void run_handlers(ui::Ui& ui, NodeId id, event::InputEvent& e, bool filters) {
 }  // namespace
 
 event::InputEvent handle_input(ui::Ui& ui, NodeId target, event::InputEvent e) {
+  if (!ui.live(target)) return e;
   e.target = target;
   std::vector<NodeId> chain;  // target first
   for (std::optional<NodeId> at = target; at && ui.live(*at); at = ui.node(*at)->parent) chain.push_back(*at);

@@ -32,6 +32,6 @@ EditModifiers edit_modifiers(std::uint8_t key, const LinuxModifiers& held) {
   return out;
 }
 
-bool types_text(const LinuxModifiers& held) { return !held.ctrl || altgr(held); }
+bool types_text(const LinuxModifiers& held) { return !held.super && (!held.ctrl || altgr(held)); }
 
 }  // namespace dori_ui::textinput

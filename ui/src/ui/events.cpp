@@ -3,6 +3,7 @@
 #include "dori/ui/ui/ui.hpp"
 
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/event/routing.hpp"
 
 namespace dori_ui::ui {
 
@@ -30,6 +31,13 @@ void Ui::set_event_handler(NodeId id, event::EventType type, node::InputCallback
   std::erase_if(n->input_handlers, [&](const node::InputHandler& h) { return h.key == key; });
   n->input_handlers.push_back(
       {std::make_shared<const node::InputCallback>(std::move(callback)), key, static_cast<std::uint8_t>(type), false});
+}
+
+void Ui::fire_action_event(NodeId id, const event::InputEvent& e) {
+  event::InputEvent action = e;
+  action.type = event::EventType::Action;
+  action.consumed = false;
+  event::deliver_direct(*this, id, action);
 }
 
 void Ui::fire(NodeId id, std::uint8_t kind) {

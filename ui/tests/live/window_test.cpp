@@ -95,6 +95,7 @@ TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
   EXPECT_TRUE(red);
   EXPECT_TRUE(blue);
   EXPECT_EQ(seen, (std::vector<std::string>{"click 1", "h", "i"}));
+  EXPECT_EQ(page.ui.node(page.field)->kind.get<node::TextInputData>()->text, "hi");
 }
 
 // Runs the page until the screen shows it.

@@ -44,6 +44,17 @@ std::size_t open(ui::Ui& ui, NodeId node) {
   return w;
 }
 
+TEST(InputDispatch, AStaleTargetGetsTheEventBackUnchanged) {
+  ui::Ui ui;
+  const NodeId box = ui.check_box("On");
+  open(ui, box);
+  event::InputEvent e = key_event(EventType::KeyPressed, key::kEnter);
+  e.target = box;
+  const event::InputEvent out = handle_input(ui, NodeId{999, 7}, e);
+  EXPECT_EQ(out.target, box);
+  EXPECT_FALSE(out.consumed);
+}
+
 TEST(BuiltinInput, ButtonsActOnEnterPressSpaceReleaseAndAReleaseInside) {
   struct Case {
     const char* name;

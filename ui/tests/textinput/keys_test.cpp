@@ -42,6 +42,8 @@ TEST(EditingKeys, AltGrTypesAndCtrlDoesNot) {
   EXPECT_TRUE(types_text({false, true, true}));                // Ctrl+Alt reported for AltGr
   EXPECT_TRUE(types_text({false, false, false, false, true}));  // AltGr
   EXPECT_TRUE(types_text({false, true, false, false, true}));
+  EXPECT_FALSE(types_text({false, false, false, true}));  // Super
+  EXPECT_FALSE(types_text({false, false, false, true, true}));
 }
 
 }  // namespace

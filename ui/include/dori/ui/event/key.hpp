@@ -12,6 +12,13 @@ namespace key {
 inline constexpr Key kNone = 0;
 inline constexpr Key kA = 1;  // to kZ = 26
 inline constexpr Key kZ = 26;
+// The code of a lower-case letter.
+constexpr Key letter(char c) { return static_cast<Key>(kA + (c - 'a')); }
+inline constexpr Key kB = letter('b');
+inline constexpr Key kC = letter('c');
+inline constexpr Key kV = letter('v');
+inline constexpr Key kX = letter('x');
+inline constexpr Key kY = letter('y');
 inline constexpr Key kDigit0 = 27;  // to 9 = 36, digit row and keypad
 inline constexpr Key kF1 = 37;      // to F12 = 48
 inline constexpr Key kEnter = 49;

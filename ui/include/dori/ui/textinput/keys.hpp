@@ -34,7 +34,7 @@ struct EditModifiers {
 // What a key with these modifiers means to the editing rules.
 EditModifiers edit_modifiers(std::uint8_t key, const LinuxModifiers& held);
 // Whether typed text with these modifiers is inserted: not under a plain
-// Ctrl, but under AltGr.
+// Ctrl or the Super key, but under AltGr.
 bool types_text(const LinuxModifiers& held);
 
 }  // namespace dori_ui::textinput

@@ -391,6 +391,9 @@ class Ui {
   void select(NodeId node, std::optional<std::size_t> index);
   // Sends the node an action event through the dispatcher.
   void fire_action(NodeId node);
+  // Calls the node's own action handlers (filters too) with a copy of the
+  // event turned into an action; nothing bubbles.
+  void fire_action_event(NodeId node, const event::InputEvent& event);
   // A ListView's or ComboBox's selected index, a list choice's index.
   std::optional<std::size_t> selected_index(NodeId node) const;
   // Marks a list choice's selected button and shows the selected item's
@@ -791,6 +794,8 @@ class Ui {
   const std::vector<Shortcut>& shortcuts() const { return shortcuts_; }
   // When text inputs last gained or lost focus; their caret blinks from it.
   std::optional<dori::clock::SteadyTime> caret_blink_start() const { return caret_blink_start_; }
+  // The user worked in a text input now: its caret shows solid.
+  void note_caret_activity() { caret_blink_start_ = dori::clock::steady_now(); }
 
   // ---- Posted tasks and waking ------------------------------------------
 
