@@ -114,7 +114,7 @@ struct Extent {
 };
 
 // None when a warp below puts pixels anywhere.
-std::optional<Extent> extent_of(const Ui& ui, NodeId id) {
+std::optional<Extent> measure_extent(const Ui& ui, NodeId id) {
   const node::Node& n = *ui.node(id);
   std::optional<Rect> box;
   if (n.kind.tag() != node::KindTag::Group) box = to_rect(ui.bounds_in_local(id)).sorted().outset(kEdgeSlack, kEdgeSlack);
@@ -129,6 +129,18 @@ std::optional<Extent> extent_of(const Ui& ui, NodeId id) {
     picture = unite(picture, r);
   }
   return Extent{box.value_or(Rect{}), picture};
+}
+
+// The extent, measured again only when something below the node changed.
+std::optional<Extent> extent_of(const Ui& ui, NodeId id) {
+  const node::Node& n = *ui.node(id);
+  node::Node::PaintExtent& memo = n.paint_extent;
+  if (!memo.known || memo.version != n.subtree_paint_version) {
+    const std::optional<Extent> e = measure_extent(ui, id);
+    memo = {n.subtree_paint_version, true, !e, e ? e->content : Rect{}, e ? e->picture : Rect{}};
+  }
+  if (memo.unbounded) return std::nullopt;
+  return Extent{memo.content, memo.picture};
 }
 
 // The content box grown by what the node's effect adds around it.

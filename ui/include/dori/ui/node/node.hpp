@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dori/canvas/gfx/geometry.hpp"
 #include "dori/ui/css/stylesheet.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -205,6 +206,16 @@ struct Node {
   // Raised by every change of the node or below it that can alter what
   // its subtree paints.
   std::uint64_t subtree_paint_version = 0;
+  // What the paint pass last measured of the subtree's drawing, kept while
+  // `subtree_paint_version` holds.
+  struct PaintExtent {
+    std::uint64_t version = 0;
+    bool known = false;
+    bool unbounded = false;  // a warp below can put pixels anywhere
+    dori_canvas::gfx::Rect content;
+    dori_canvas::gfx::Rect picture;
+  };
+  mutable PaintExtent paint_extent;
 
   // Flags.
   bool visible = true;
