@@ -17,7 +17,6 @@ using dori_canvas::gfx::Canvas;
 using dori_canvas::gfx::Paint;
 using dori_canvas::gfx::Rect;
 
-constexpr std::int64_t kBlinkMs = 500;
 const color::Color kHighlight{0.0, 150.0 / 255, 201.0 / 255, 1.0};
 const color::Color kPromptGrey{128.0 / 255, 128.0 / 255, 128.0 / 255, 1.0};
 const color::Color kBlack{0, 0, 0, 1};
@@ -69,8 +68,7 @@ void paint_caret(Canvas& canvas, const node::TextInputData& input, const style::
 bool caret_visible(const ui::Ui& ui) {
   const std::optional<dori::clock::SteadyTime> start = ui.caret_blink_start();
   if (!start || ui.fixed_clock()) return true;
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(dori::clock::steady_now() - *start);
-  return (elapsed.count() / kBlinkMs) % 2 == 0;
+  return (ui.caret_blink_elapsed_ms() / ui::Ui::kCaretBlinkMs) % 2 == 0;
 }
 
 void paint_text_input(ui::Ui& ui, Canvas& canvas, node::NodeId id, const InputView& view) {

@@ -106,6 +106,14 @@ void Ui::repaint_after(NodeId id, double ms) {
   const auto delay = std::chrono::milliseconds(static_cast<std::int64_t>(clamped));
   std::optional<std::chrono::milliseconds>& pending = windows_[*w].repaint_after;
   if (!pending || delay < *pending) pending = delay;
+  const dori::clock::SteadyTime due = dori::clock::steady_now() + delay;
+  std::vector<TimedRepaint>& timed = windows_[*w].timed_repaints;
+  const auto it = std::find_if(timed.begin(), timed.end(), [&](const TimedRepaint& t) { return t.node == id; });
+  if (it == timed.end()) {
+    timed.push_back({id, due});
+  } else if (due < it->due) {
+    it->due = due;
+  }
 }
 
 void Ui::clear_pointer_state(NodeId id) {

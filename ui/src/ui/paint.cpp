@@ -388,6 +388,7 @@ void Ui::paint_window(std::size_t index, Canvas& canvas) {
 
 std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   if (index >= windows_.size()) return std::nullopt;
+  mark_due_repaints(index);
   Window& w = windows_[index];
   const Rect whole{0, 0, std::ceil(w.width * w.scale), std::ceil(w.height * w.scale)};
   Rect area = whole;
@@ -417,6 +418,34 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   paint_window(index, canvas);
   canvas.restore();
   return area;
+}
+
+void Ui::mark_due_repaints(std::size_t index) {
+  using std::chrono::milliseconds;
+  const dori::clock::SteadyTime now = dori::clock::steady_now();
+  // The loop's wait ends on whole milliseconds: 1 ms early is due.
+  std::vector<TimedRepaint> ahead;
+  for (const TimedRepaint& t : std::exchange(windows_[index].timed_repaints, {})) {
+    if (t.due <= now + milliseconds(1)) {
+      invalidate_bounds(t.node);
+    } else if (live(t.node)) {
+      ahead.push_back(t);
+    }
+  }
+  Window& w = windows_[index];
+  for (const TimedRepaint& t : ahead) {
+    const auto left = std::chrono::ceil<milliseconds>(t.due - now);
+    if (!w.repaint_after || left < *w.repaint_after) w.repaint_after = left;
+  }
+  w.timed_repaints = std::move(ahead);
+
+  std::optional<std::int64_t> phase;
+  const std::optional<NodeId> focus = focused_node(index);
+  if (focus && caret_blink_start_ && !fixed_clock() && node(*focus)->kind.tag() == node::KindTag::TextInput) {
+    phase = caret_blink_elapsed_ms() / kCaretBlinkMs;
+  }
+  if (phase && phase != windows_[index].caret_phase) invalidate_bounds(*focus);
+  windows_[index].caret_phase = phase;
 }
 
 void Ui::invalidate_bounds(NodeId id) {

@@ -70,17 +70,18 @@ std::optional<std::chrono::milliseconds> Ui::next_window_wake(std::size_t index)
   std::optional<std::chrono::milliseconds> wake = windows_[index].repaint_after;
   const std::optional<NodeId> focus = focused_node(index);
   if (focus && node(*focus)->kind.tag() == node::KindTag::TextInput) {
-    // The caret turns at whole 500 ms steps from the blink start: never 0.
-    std::int64_t remainder = 500;
-    if (caret_blink_start_) {
-      const auto elapsed =
-          std::chrono::duration_cast<std::chrono::milliseconds>(dori::clock::steady_now() - *caret_blink_start_);
-      remainder = 500 - std::max<std::int64_t>(elapsed.count(), 0) % 500;
-    }
-    const std::chrono::milliseconds caret(remainder);
+    // The caret turns at whole blink steps from the blink start: never 0.
+    const std::chrono::milliseconds caret(kCaretBlinkMs - caret_blink_elapsed_ms() % kCaretBlinkMs);
     if (!wake || caret < *wake) wake = caret;
   }
   return wake;
+}
+
+std::int64_t Ui::caret_blink_elapsed_ms() const {
+  if (!caret_blink_start_) return 0;
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(dori::clock::steady_now() - *caret_blink_start_);
+  return std::max<std::int64_t>(elapsed.count(), 0);
 }
 
 void Ui::forget_window_repaint(std::size_t index) {

@@ -20,6 +20,7 @@ namespace {
 using node::NodeId;
 using testing::alpha;
 using testing::Scene;
+using namespace std::chrono_literals;
 
 class Golden : public ::testing::TestWithParam<double> {};
 
@@ -460,6 +461,80 @@ TEST(Repaint, AMovedNodeRepaintsWhereItWasAndWhereItIs) {
   const auto image = surface->snapshot();
   EXPECT_EQ(alpha(testing::pixel(image, 15, 15)), 0);
   EXPECT_EQ(testing::pixel(image, 205, 15), 0xFF0000FFu);
+}
+
+// What the loop does when a timed repaint falls due: the repaint flag, the
+// scheduled delay forgotten, then a repaint of what changed.
+std::optional<dori_canvas::gfx::Rect> due_repaint(Scene& s, dori_canvas::gfx::Surface& surface) {
+  if (s.ui.next_window_wake(s.window)) s.ui.windows()[s.window].needs_repaint = true;
+  s.ui.forget_window_repaint(s.window);
+  return s.ui.repaint_window(s.window, surface.canvas());
+}
+
+TEST(Repaint, ATimedRepaintRepaintsOnlyItsNodeWhenDue) {
+  dori::testsupport::FakeClock clock;
+  Scene s(300, 100);
+  const NodeId spinner =
+      s.place("", 10, 10, 40, 40, std::nullopt, node::Kind(node::ProgressData{-1, true}), "ProgressIndicator");
+  s.place("", 0, 0, 40, 40, spinner);
+  s.place("-fx-background-color: blue;", 200, 10, 40, 40);
+  auto surface = s.surface();
+  const auto before = surface->snapshot();
+  EXPECT_EQ(s.ui.next_window_wake(s.window), 16ms);
+  clock.advance(16ms);
+  const auto area = due_repaint(s, *surface);
+  ASSERT_TRUE(area) << "a spinner keeps turning";
+  EXPECT_LE(area->left, 10);
+  EXPECT_GE(area->right, 50);
+  EXPECT_LT(area->right, 200) << "the still box is left alone";
+  EXPECT_FALSE(testing::same_pixels(before, surface->snapshot()));
+  EXPECT_EQ(s.ui.next_window_wake(s.window), 16ms) << "and asks again";
+}
+
+TEST(Repaint, ATimedRepaintNotYetDueOutlivesAnEarlierRepaint) {
+  dori::testsupport::FakeClock clock;
+  Scene s(300, 100);
+  const NodeId slow = s.place("-fx-background-color: red;", 10, 10, 20, 20);
+  const NodeId hovered = s.place("-fx-background-color: blue;", 200, 10, 20, 20);
+  auto surface = s.surface();
+  s.ui.repaint_after(slow, 100);
+  clock.advance(16ms);
+  s.ui.request_paint(hovered);
+  const auto early = due_repaint(s, *surface);
+  ASSERT_TRUE(early);
+  EXPECT_GT(early->left, 150) << "not due yet";
+  EXPECT_EQ(s.ui.next_window_wake(s.window), 84ms);
+  clock.advance(84ms);
+  const auto due = due_repaint(s, *surface);
+  ASSERT_TRUE(due);
+  EXPECT_LE(due->left, 10);
+  EXPECT_LT(due->right, 150);
+  EXPECT_EQ(s.ui.next_window_wake(s.window), std::nullopt);
+}
+
+TEST(Repaint, TheFocusedCaretRepaintsWhenItsBlinkTurns) {
+  dori::testsupport::FakeClock clock;
+  Scene s(300, 100);
+  const NodeId input = s.ui.text_field("abc", false, "text-field", "TextField");
+  s.ui.insert_child(s.root, Ui::kEnd, input);
+  s.ui.relocate(input, 100, 10);
+  s.ui.resize(input, 80, 24);
+  s.ui.windows()[s.window].system_focus = true;
+  s.ui.focus(input);
+  auto surface = s.surface();
+  struct Step {
+    std::chrono::milliseconds advance;
+    bool repaints;
+  } const steps[] = {{200ms, false}, {300ms, true}, {499ms, false}, {1ms, true}};
+  for (const Step& step : steps) {
+    clock.advance(step.advance);
+    const auto area = due_repaint(s, *surface);
+    ASSERT_EQ(area.has_value(), step.repaints) << step.advance.count();
+    if (!area) continue;
+    EXPECT_LE(area->left, 100);
+    EXPECT_GE(area->right, 180);
+    EXPECT_GT(area->left, 80) << "only the field";
+  }
 }
 
 }  // namespace

@@ -796,6 +796,10 @@ class Ui {
   std::optional<dori::clock::SteadyTime> caret_blink_start() const { return caret_blink_start_; }
   // The user worked in a text input now: its caret shows solid.
   void note_caret_activity() { caret_blink_start_ = dori::clock::steady_now(); }
+  // The caret shows and hides in turns of this length.
+  static constexpr std::int64_t kCaretBlinkMs = 500;
+  // Milliseconds since the caret blink started, 0 when it has not.
+  std::int64_t caret_blink_elapsed_ms() const;
 
   // ---- Posted tasks and waking ------------------------------------------
 
@@ -849,6 +853,10 @@ class Ui {
   void raise_paint_versions(NodeId node);
   // Adds the node's window bounds to its window's changed area.
   void add_dirty_bounds(NodeId node);
+  // Marks the nodes whose timed repaint fell due, and the focused text
+  // input when its caret blinked since the last paint, as changed; the
+  // window's delay then follows the timed repaints still ahead.
+  void mark_due_repaints(std::size_t window);
   // For a control with its popup handle: closes an open popup when `show`
   // is off; answers the window to open a new one in when `show` is on and
   // none is open (none when the control is in no window).

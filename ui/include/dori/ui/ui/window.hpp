@@ -56,6 +56,12 @@ struct WindowHandler {
   std::shared_ptr<const std::function<void(Ui&, std::size_t)>> callback;
 };
 
+// A node that asked to be painted again at `due`.
+struct TimedRepaint {
+  node::NodeId node;
+  std::chrono::steady_clock::time_point due;
+};
+
 struct Window {
   WindowSpec spec;
   node::NodeId root;
@@ -69,6 +75,10 @@ struct Window {
   std::optional<node::NodeId> focused;
   // The earliest delay after which the window wants another paint.
   std::optional<std::chrono::milliseconds> repaint_after;
+  // The nodes behind it; each is marked changed when it falls due.
+  std::vector<TimedRepaint> timed_repaints;
+  // The caret-blink phase of the last paint (500 ms steps).
+  std::optional<std::int64_t> caret_phase;
   bool maximized = false;
   bool minimized = false;
   bool system_focus = false;
