@@ -149,12 +149,7 @@ void text_area_wheel(ui::Ui& ui, NodeId id, event::InputEvent& e) {
   const node::Node* n = ui.node(id);
   const auto* input = n ? n->kind.get<node::TextInputData>() : nullptr;
   if (!input || !input->multiline) return;
-  const css::Insets in = ui.insets(id);
-  const double visible = n->height - in.top - in.bottom;
-  const auto laid = textinput::layout(ui, id);
-  if (!laid) return;
-  const css::Insets pad = textinput::content_padding(ui, id);
-  const double max = std::max(0.0, laid->layout->height + pad.top + pad.bottom - visible);
+  const double max = textinput::max_scroll_y(ui, id);
   if (!(max > 0)) return;
   auto* record = ui.node(id)->kind.get<node::TextInputData>();
   const double next = std::clamp(record->scroll_y - e.delta_y, 0.0, max);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/layout_steps.hpp"
 #include "controls/pixels.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/textinput/model.hpp"
@@ -47,7 +48,7 @@ void scroll_to_caret(ui::Ui& ui, node::NodeId id) {
   const double tw = laid->layout->width;
   double x = 0, y = input->scroll_y;
   if (input->multiline) {
-    y = follow(y, caret->top, caret->top + caret->height, ay, ay + ah);
+    y = std::min(follow(y, caret->top, caret->top + caret->height, ay, ay + ah), max_scroll_y(ui, id));
     if (!input->wrap && tw > aw) x = follow(input->scroll_x, caret->x, caret->x, ax, ax + aw);
   } else if (tw > aw) {
     x = std::clamp(follow(input->scroll_x, caret->x, caret->x, ax, ax + aw), 0.0, std::max(tw - aw + 1, 0.0));
@@ -65,41 +66,36 @@ void sync_scroll_bar(ui::Ui& ui, node::NodeId id) {
   const node::Node& n = *ui.node(id);
   if (n.children.empty()) return;
   const node::NodeId last = n.children.back();
-  auto laid = layout(ui, id);
-  if (!laid) return;
   const css::Insets in = ui.insets(id);
-  const css::Insets pad = content_padding(ui, id);
   const double h = n.height - in.top - in.bottom;
-  const double total = laid->layout->height + pad.top + pad.bottom;
+  const double range = max_scroll_y(ui, id);
   const double width = n.width;
   node::Node* last_node = ui.node(last);
-  auto* bar = last_node ? last_node->kind.get<node::ScrollBarData>() : nullptr;
-  if (!(total > h)) {
+  const bool is_bar = last_node && last_node->kind.get<node::ScrollBarData>();
+  if (!(range > 0)) {
     if (last_node) ui.set_visible(last, false);
     if ((input = input_of(ui, id))) input->scroll_y = 0;
     return;
   }
-  ui.set_visible(last, bar != nullptr);
-  if (!bar) return;
+  ui.set_visible(last, is_bar);
+  if (!is_bar) return;
   const double bar_width = controls::snap_up(ui, last, ui.compute_size(last, 1, 0, -1));
   ui.resize(last, bar_width, h);
   ui.relocate(last, width - in.right - bar_width, in.top);
-  bar = ui.node(last)->kind.get<node::ScrollBarData>();
-  const double range = std::max(total - h, 0.0);
-  const double visible = std::max(total - h, 1.0) * h / total;
-  if (bar->min != 0 || bar->max != range || bar->visible_amount != visible) {
-    bar->min = 0, bar->max = range, bar->visible_amount = visible;
-    ui.request_layout(last);
-    ui.request_paint(last);
-  }
-  bar = ui.node(last)->kind.get<node::ScrollBarData>();
+  controls::set_bar_range(ui, last, 0, range, std::max(range, 1.0) * h / (range + h));
   input = input_of(ui, id);
-  const double value = std::min(std::max(input->scroll_y, 0.0), range);
-  if (bar->value != value) {
-    bar->value = value;
-    ui.fire(last, event::kValueChanged);
-    ui.request_paint(last);
-  }
+  controls::set_bar_value(ui, last, std::min(std::max(input->scroll_y, 0.0), range));
+}
+
+double max_scroll_y(ui::Ui& ui, node::NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!input_of(ui, id)) return 0;
+  const auto laid = layout(ui, id);
+  if (!laid) return 0;
+  const css::Insets in = ui.insets(id);
+  const css::Insets pad = content_padding(ui, id);
+  const double total = laid->layout->height + pad.top + pad.bottom;
+  return std::max(total - (n->height - in.top - in.bottom), 0.0);
 }
 
 }  // namespace dori_ui::textinput

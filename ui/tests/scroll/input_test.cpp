@@ -176,19 +176,19 @@ TEST(ScrollInput, KeysScrollOnlyTheFocusedPaneAndNeverGlide) {
 
 TEST(ScrollInput, TextAreasTakeTheWheelsPixelsAndFollowTheirBar) {
   const SmoothScroll smooth(true);
-  // 102 px of text in a 52 px area: the wheel scrolls up to 50 px; the
-  // caret at the end has scrolled the text 52 px.
+  // 102 px of text in a 52 px area: the wheel, like the caret at the end,
+  // scrolls up to 50 px.
   testing::TextInput area("1\n2\n3\n4\n5\n6", true, false, 100, 52);
   textinput::layout_input(area.ui, area.input);
   area.ui.layout_node(area.bar);
-  ASSERT_EQ(area.data_of().scroll_y, 52);
+  ASSERT_EQ(area.data_of().scroll_y, 50);
   struct Case {
     double dy;
     bool precise;
     bool consumed;
     double scroll_y;
   };
-  for (const Case c : {Case{20, false, true, 32}, {-10, false, true, 42}, {-30, true, true, 50}, {-5, false, false, 50},
+  for (const Case c : {Case{20, false, true, 30}, {-10, false, true, 40}, {-30, true, true, 50}, {-5, false, false, 50},
                        {100, true, true, 0}}) {
     event::InputEvent e;
     e.type = EventType::Scroll;

@@ -6,6 +6,7 @@
 #include "dori/ui/textinput/editing.hpp"
 #include "dori/ui/textinput/model.hpp"
 #include "textinput/input_fixture.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_ui::textinput {
 namespace {
@@ -52,9 +53,9 @@ TEST(TextInputScroll, TextAreaDrivesItsScrollBar) {
   const node::ScrollBarData& scroll = *bar.kind.get<node::ScrollBarData>();
   EXPECT_EQ(scroll.max, 102 - 52.0);
   EXPECT_NEAR(scroll.visible_amount, 50.0 * 52 / 102, 1e-9);
-  // The caret at the end: scrolled so that the last line shows.
-  EXPECT_EQ(area.data_of().scroll_y, 102 - 50.0);
-  EXPECT_EQ(scroll.value, scroll.max);  // the bar's value stays in its range
+  // The caret at the end: scrolled as far as the bar goes, no further.
+  EXPECT_EQ(area.data_of().scroll_y, 102 - 52.0);
+  EXPECT_EQ(scroll.value, scroll.max);
   const node::Node& content = *area.ui.node(area.content);
   EXPECT_EQ(content.width, 100.0);
 
@@ -64,6 +65,36 @@ TEST(TextInputScroll, TextAreaDrivesItsScrollBar) {
   layout_input(area.ui, area.input);
   EXPECT_FALSE(area.ui.node(area.bar)->visible);
   EXPECT_EQ(area.data_of().scroll_y, 0.0);
+}
+
+TEST(TextInputScroll, TheThumbFollowsTheCaretWithoutALayout) {
+  ui::Ui ui;
+  const node::NodeId area = ui.text_field("1\n2\n3\n4\n5\n6", true, "text-area", "TextArea");
+  ui.set_font(area, css::Font::make("Geist", 13.0));
+  const node::NodeId bar = ui.node(area)->children.back();
+  ui.set_pref_width(bar, 12);
+  const std::size_t w = testing::add_window(ui, area);
+  ui.windows()[w].width = 100;
+  ui.windows()[w].height = 52;
+  ui.resize(area, 100, 52);
+  ui.layout();
+  layout_input(ui, area);
+  ui.layout_node(bar);
+  const node::ScrollBarData& data = *ui.node(bar)->kind.get<node::ScrollBarData>();
+  const auto thumb_y = [&] { return ui.node(data.thumb)->layout_y; };
+  const auto scroll_y = [&] { return ui.node(area)->kind.get<node::TextInputData>()->scroll_y; };
+  ASSERT_GT(data.track_length, data.thumb_length);
+  EXPECT_EQ(scroll_y(), 50.0);
+  EXPECT_EQ(data.value, 50.0);
+  EXPECT_EQ(thumb_y(), data.track_length - data.thumb_length);
+  set_caret(ui, area, 0, false);
+  EXPECT_EQ(scroll_y(), 0.0);
+  EXPECT_EQ(thumb_y(), 0.0);
+  set_caret(ui, area, 3, false);  // on the second line, already in view
+  EXPECT_EQ(scroll_y(), 0.0);
+  set_caret(ui, area, 11, false);
+  EXPECT_EQ(scroll_y(), 50.0);
+  EXPECT_EQ(thumb_y(), data.track_length - data.thumb_length);
 }
 
 TEST(TextInputScroll, WrappingAreasNeverScrollSideways) {

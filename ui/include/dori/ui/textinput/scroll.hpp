@@ -20,5 +20,9 @@ void scroll_to_caret(ui::Ui& ui, node::NodeId input);
 inline void reveal_caret(ui::Ui& ui, node::NodeId input) { scroll_to_caret(ui, input); }
 // Shows, sizes and sets a text area's vertical scroll bar (its last child).
 void sync_scroll_bar(ui::Ui& ui, node::NodeId input);
+// How far a text area scrolls down: its text and the content padding less
+// the height inside its insets, at least 0. The caret, the wheel and the
+// bar all stop there. 0 for a stale handle or another kind.
+double max_scroll_y(ui::Ui& ui, node::NodeId input);
 
 }  // namespace dori_ui::textinput
