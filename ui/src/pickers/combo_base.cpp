@@ -4,7 +4,15 @@
 
 namespace dori_ui::pickers {
 
-void mark_combo_base(ui::Ui& ui, NodeId node) { ui.set_property(node, "dori.comboBase", true); }
+namespace {
+constexpr const char* kComboBase = "dori.comboBase";
+}  // namespace
+
+void mark_combo_base(ui::Ui& ui, NodeId node) { ui.set_property(node, kComboBase, true); }
+
+bool is_combo_base(const ui::Ui& ui, NodeId node) {
+  return ui.has_property(node, kComboBase) || ui.has_class(node, kComboBase);
+}
 
 void FieldWithArrow::layout_children(ui::Ui& ui, NodeId node) {
   const node::Node* n = ui.node(node);

@@ -7,6 +7,7 @@
 #include "dori/ui/anim/release.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/pickers/combo_base.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
 
@@ -31,7 +32,7 @@ anim::Action running_motion(const ui::Ui& ui, NodeId node) {
 bool candidate(const ui::Ui& ui, NodeId id, const node::Node& n) {
   const auto* label = n.kind.get<node::LabelData>();
   return (label && label->flavour >= node::kButton && label->flavour <= node::kHyperlink) ||
-         n.kind.tag() == node::KindTag::ComboBox || n.type_name == "MenuButton" || ui.has_class(id, "dori.comboBase") ||
+         n.kind.tag() == node::KindTag::ComboBox || n.type_name == "MenuButton" || pickers::is_combo_base(ui, id) ||
          ui.has_class(id, "motion-card");
 }
 

@@ -6,6 +6,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/pickers/combo_base.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::ui_sounds {
@@ -38,12 +39,12 @@ enum class PressRole { None, Source, ButtonLike };
 PressRole press_role(const ui::Ui& ui, NodeId id, const node::Node& n) {
   if (combo_or_menu(n)) return PressRole::Source;
   if (n.kind.tag() == node::KindTag::Label) return button_like(n) ? PressRole::ButtonLike : PressRole::None;
-  return ui.has_class(id, "dori.comboBase") ? PressRole::Source : PressRole::None;
+  return pickers::is_combo_base(ui, id) ? PressRole::Source : PressRole::None;
 }
 
 bool hover_source(const ui::Ui& ui, NodeId id, const node::Node& n) {
   if (combo_or_menu(n) || button_like(n)) return true;
-  if (n.kind.tag() != node::KindTag::Label && ui.has_class(id, "dori.comboBase")) return true;
+  if (n.kind.tag() != node::KindTag::Label && pickers::is_combo_base(ui, id)) return true;
   return has_clicked_handler(n) && n.computed && n.computed->cursor == css::Cursor::Hand;
 }
 

@@ -28,12 +28,15 @@ TEST(MotionTarget, TheNearestButtonLikeOrMarkedNodeUnlessStoppedOrDisabled) {
   const NodeId field = ui.create(node::Kind(node::TextInputData{}), "TextField");
   const NodeId field_card = ui.create({}, "Pane", {"motion-card"}, {field});
   const NodeId plain = ui.region();
+  const NodeId date = ui.date_picker();
+  const NodeId classed = ui.create({}, "Pane", {"dori.comboBase"});
   struct Case {
     NodeId node;
     std::optional<NodeId> target;
   };
-  const Case cases[] = {{button, button}, {text, card},       {card, card},        {quiet_text, std::nullopt},
-                        {field, std::nullopt}, {plain, std::nullopt}, {NodeId{}, std::nullopt}};
+  const Case cases[] = {{button, button},       {text, card},          {card, card},          {quiet_text, std::nullopt},
+                        {field, std::nullopt},  {plain, std::nullopt}, {NodeId{}, std::nullopt}, {date, date},
+                        {classed, classed}};
   for (const Case& c : cases) EXPECT_EQ(motion_target(ui, c.node), c.target) << c.node.index;
   // The cards above the "no-motion" pane and the text field are not reached.
   (void)outer;

@@ -9,6 +9,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/pickers/combo_base.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
@@ -91,6 +92,8 @@ TEST_F(SoundFilters, PressesClickOnSourcesAndLeaveButtonsToTheirAction) {
   const NodeId check = add(ui_.check_box("Sound"));
   const NodeId base_inner = ui_.region();
   add(ui_.create({}, "Pane", {"dori.comboBase"}, {base_inner}));
+  const NodeId marked_inner = ui_.region();
+  pickers::mark_combo_base(ui_, add(ui_.create({}, "Pane", {}, {marked_inner})));
   const NodeId caption = ui_.label(node::kLabel, "Label", {}, "caption");
   const NodeId card = add(ui_.create({}, "Pane", {}, {caption}));
   clicked_handler(card);
@@ -113,6 +116,7 @@ TEST_F(SoundFilters, PressesClickOnSourcesAndLeaveButtonsToTheirAction) {
       {"button", button, MouseButton::Primary, {}},
       {"check box", check, MouseButton::Primary, {}},
       {"inside a comboBase", base_inner, MouseButton::Primary, {"click"}},
+      {"inside a marked picker", marked_inner, MouseButton::Primary, {"click"}},
       {"label in a panel with a clicked handler", caption, MouseButton::Primary, {"click"}},
       {"plain region", plain, MouseButton::Primary, {}},
       {"inside a disabled panel", off_inner, MouseButton::Primary, {}},

@@ -15,8 +15,11 @@ namespace dori_ui::pickers {
 
 using node::NodeId;
 
-// Marks a combo-box-like control ("dori.comboBase").
+// Marks a combo-box-like control: the node property "dori.comboBase".
 void mark_combo_base(ui::Ui& ui, NodeId node);
+// Whether the node carries the mark, as a node property or as a style
+// class of that name (screens may add the class).
+bool is_combo_base(const ui::Ui& ui, NodeId node);
 
 // The field takes the content box less the arrow button's preferred width;
 // the arrow sits at the right over the full content height. Both heights
