@@ -14,6 +14,7 @@
 #include "dori/ui/app/gates.hpp"
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/app/run.hpp"
+#include "dori/ui/app/watchdog.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/routing.hpp"
@@ -44,8 +45,6 @@ Uint32 window_flags(const ui::WindowSpec& spec) {
   if (spec.always_on_top) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   return flags;
 }
-
-int whole(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
@@ -326,6 +325,7 @@ void AppHandler::light_turn(Instant now) {
   ui_.layout();
   open_missing_windows();
   sync_windows();
+  if (exit_) return;
   wait_deadline_ = earlier(wait_deadline_, ui_.take_wake_deadline());
   if (ui_.local_task_count() > 0 || due(wait_deadline_, now)) {
     full_turn(now);
@@ -467,13 +467,13 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   if (ui_.windows()[index].spec.placement) (*ui_.windows()[index].spec.placement)(ui_, index);
   const ui::Window& rec = ui_.windows()[index];
   const bool centred = rec.x == 0 && rec.y == 0;
-  const int x = centred ? SDL_WINDOWPOS_CENTERED : whole(rec.x);
-  const int y = centred ? SDL_WINDOWPOS_CENTERED : whole(rec.y);
+  const int x = centred ? SDL_WINDOWPOS_CENTERED : whole_units(rec.x);
+  const int y = centred ? SDL_WINDOWPOS_CENTERED : whole_units(rec.y);
   const present::MakeWindow make = [&, x, y](std::uint32_t extra) {
-    SDL_Window* w = SDL_CreateWindow(rec.spec.title.c_str(), x, y, std::max(whole(rec.width), 1),
-                                     std::max(whole(rec.height), 1), window_flags(rec.spec) | extra);
+    SDL_Window* w = SDL_CreateWindow(rec.spec.title.c_str(), x, y, std::max(whole_units(rec.width), 1),
+                                     std::max(whole_units(rec.height), 1), window_flags(rec.spec) | extra);
     if (w && rec.spec.min_width && *rec.spec.min_width > 0) {
-      SDL_SetWindowMinimumSize(w, whole(*rec.spec.min_width), whole(rec.spec.min_height.value_or(0)));
+      SDL_SetWindowMinimumSize(w, whole_units(*rec.spec.min_width), whole_units(rec.spec.min_height.value_or(0)));
     }
     return w;
   };
@@ -554,6 +554,12 @@ dori::Result<NativeWindow> AppHandler::open_software_window(const present::MakeW
 }
 
 void AppHandler::sync_windows() {
+  if (ui_.quit_requested()) {
+    for (auto& [id, w] : windows_) SDL_HideWindow(w.window.get());
+    start_quit_watchdog();
+    exit_ = true;
+    return;
+  }
   for (auto it = windows_.begin(); it != windows_.end();) {
     NativeWindow& w = it->second;
     if (w.index >= ui_.windows().size() || !ui_.windows()[w.index].open) {
@@ -566,8 +572,8 @@ void AppHandler::sync_windows() {
     follow_input_method(w);
     ++it;
   }
-  // The quit, or no window left open, ends the loop.
-  if (ui_.quit_requested() || windows_.empty()) exit_ = true;
+  // No window left open ends the loop.
+  if (windows_.empty()) exit_ = true;
 }
 
 dori::Status run(ui::Ui& ui, const Startup& startup) {

@@ -54,6 +54,10 @@ struct NativeWindow {
   std::uint8_t cursor = kCursorUnset;
 };
 
+// A length or coordinate in logical units as SDL's whole window units
+// (NaN and far-off values kept in range).
+int whole_units(double v);
+
 class AppHandler {
  public:
   explicit AppHandler(ui::Ui& ui);

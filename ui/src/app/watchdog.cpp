@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -21,6 +22,16 @@ void close_watchdog() {
 
 void start_close_watchdog() {
   [[maybe_unused]] const dori::Status started = dori::thread::spawn_detached("exit-deadline", [] { close_watchdog(); });
+}
+
+namespace {
+std::atomic<QuitWatchdog> quit_watchdog{&start_close_watchdog};
+}  // namespace
+
+QuitWatchdog set_quit_watchdog(QuitWatchdog starter) { return quit_watchdog.exchange(starter); }
+
+void start_quit_watchdog() {
+  if (const QuitWatchdog starter = quit_watchdog.load()) starter();
 }
 
 }  // namespace dori_ui::app

@@ -5,6 +5,7 @@
 #include "app/handler.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <variant>
 
@@ -35,6 +36,11 @@ std::pair<double, double> screen_pointer(SDL_Window* window, double x, double y)
 
 }  // namespace
 
+int whole_units(double v) {
+  const double clamped = std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0;
+  return static_cast<int>(std::lround(clamped));
+}
+
 void AppHandler::install_hit_test(NativeWindow& w) {
   const ui::WindowSpec& spec = ui_.windows()[w.index].spec;
   if (!(spec.undecorated || spec.transparent) || !spec.resizable) return;
@@ -61,6 +67,25 @@ void AppHandler::carry_out(NativeWindow& w, const ui::WindowRequest& request) {
     start_drag(w, 0);
   } else if (const auto* r = std::get_if<ui::request::DragResize>(&request)) {
     start_drag(w, r->edge);
+  } else if (const auto* size = std::get_if<ui::request::SetSize>(&request)) {
+    SDL_SetWindowSize(window, std::max(whole_units(size->width), 1), std::max(whole_units(size->height), 1));
+  } else if (const auto* at = std::get_if<ui::request::SetPosition>(&request)) {
+    // SDL places the content area: the frame's corner lies above and left.
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    SDL_SetWindowPosition(window, whole_units(at->x) + left, whole_units(at->y) + top);
+  } else if (std::holds_alternative<ui::request::Show>(request)) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window);
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+  } else if (std::holds_alternative<ui::request::Hide>(request)) {
+    SDL_HideWindow(window);
+  } else if (std::holds_alternative<ui::request::ToFront>(request)) {
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if ((flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0) {
+      SDL_RaiseWindow(window);
+    }
   }
 }
 

@@ -12,4 +12,11 @@ namespace dori_ui::app {
 // that cannot be started leaves the quit without a watchdog.
 void start_close_watchdog();
 
+// What the loop starts when quitting: start_close_watchdog unless replaced.
+// A process that goes on after a quit (a test run) replaces it. Returns the
+// one replaced.
+using QuitWatchdog = void (*)();
+QuitWatchdog set_quit_watchdog(QuitWatchdog starter);
+void start_quit_watchdog();
+
 }  // namespace dori_ui::app

@@ -46,10 +46,26 @@ struct DragResize {
 struct SetTitle {
   std::string title;
 };
+// The inner size, logical units.
+struct SetSize {
+  double width = 0;
+  double height = 0;
+};
+// The outer frame's top-left corner, logical units.
+struct SetPosition {
+  double x = 0;
+  double y = 0;
+};
+// Restores a minimized window, shows it and gives it the keyboard.
+struct Show {};
+struct Hide {};
+// Raises a shown, not minimized window and gives it the keyboard.
+struct ToFront {};
 }  // namespace request
 
 using WindowRequest =
-    std::variant<request::Minimize, request::SetMaximized, request::DragWindow, request::DragResize, request::SetTitle>;
+    std::variant<request::Minimize, request::SetMaximized, request::DragWindow, request::DragResize, request::SetTitle,
+                 request::SetSize, request::SetPosition, request::Show, request::Hide, request::ToFront>;
 
 struct WindowHandler {
   std::uint8_t kind = 0;  // event::WindowEventKind

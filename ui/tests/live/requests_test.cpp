@@ -1,0 +1,147 @@
+// Window requests and the quit, carried out by the loop on SDL's dummy
+// video driver.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dori/ui/app/run.hpp"
+#include "dori/ui/app/watchdog.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::app {
+namespace {
+
+// The test process goes on after every quit: no watchdog may end it.
+[[maybe_unused]] const QuitWatchdog kReplaced = set_quit_watchdog(nullptr);
+
+// SDL's video on the dummy driver for the scope.
+struct DummyVideo {
+  DummyVideo() { ::setenv("SDL_VIDEODRIVER", "dummy", 1); }
+  ~DummyVideo() { ::unsetenv("SDL_VIDEODRIVER"); }
+  DummyVideo(const DummyVideo&) = delete;
+  DummyVideo& operator=(const DummyVideo&) = delete;
+};
+
+// The open native windows.
+std::vector<SDL_Window*> native_windows() {
+  std::vector<SDL_Window*> found;
+  for (Uint32 id = 1; id < 256; ++id) {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) found.push_back(w);
+  }
+  return found;
+}
+
+struct Seen {
+  int width = 0;
+  int height = 0;
+  int x = 0;
+  int y = 0;
+  bool shown = false;
+  std::string title;
+  friend bool operator==(const Seen&, const Seen&) = default;
+  friend void PrintTo(const Seen& s, std::ostream* out) {
+    *out << s.width << "x" << s.height << " at " << s.x << "," << s.y << (s.shown ? " shown " : " hidden ")
+         << s.title;
+  }
+};
+
+// Opens a 200 x 100 window at (10, 20), queues the requests on the first
+// turn, reads the native window on the next and closes it.
+Seen after(std::vector<ui::WindowRequest> requests) {
+  ui::Ui ui;
+  ui::WindowSpec spec;
+  spec.title = "dori-requests";
+  spec.width = 200;
+  spec.height = 100;
+  const std::size_t index = ui.open_window(spec, ui.region());
+  ui.windows()[index].x = 10;
+  ui.windows()[index].y = 20;
+  Seen seen;
+  ui.post_task(
+      [&](ui::Ui& u) {
+        for (ui::WindowRequest& r : requests) u.post_window_request(index, std::move(r));
+        u.post_task(
+            [&](ui::Ui& v) {
+              const std::vector<SDL_Window*> windows = native_windows();
+              if (windows.size() == 1) {
+                SDL_Window* w = windows.front();
+                SDL_GetWindowSize(w, &seen.width, &seen.height);
+                SDL_GetWindowPosition(w, &seen.x, &seen.y);
+                seen.shown = (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
+                seen.title = SDL_GetWindowTitle(w);
+              }
+              v.close_window(index);
+            },
+            "read");
+      },
+      "requests");
+  const dori::Status st = run(ui);
+  EXPECT_TRUE(st.ok()) << st.error().full();
+  return seen;
+}
+
+TEST(Dummy, WindowRequestsReachTheNativeWindowInOrder) {
+  const DummyVideo video;
+  namespace rq = ui::request;
+  struct Case {
+    const char* what;
+    std::vector<ui::WindowRequest> requests;
+    Seen expected;
+  };
+  const Case cases[] = {
+      {"nothing", {}, {200, 100, 10, 20, true, "dori-requests"}},
+      {"size", {rq::SetSize{320.4, 240.6}}, {320, 241, 10, 20, true, "dori-requests"}},
+      {"position", {rq::SetPosition{50, 60}}, {200, 100, 50, 60, true, "dori-requests"}},
+      {"two titles", {rq::SetTitle{"a"}, rq::SetTitle{"b"}}, {200, 100, 10, 20, true, "b"}},
+      {"hide", {rq::Hide{}}, {200, 100, 10, 20, false, "dori-requests"}},
+      {"hide, show", {rq::Hide{}, rq::Show{}}, {200, 100, 10, 20, true, "dori-requests"}},
+      {"to front shows no hidden window", {rq::Hide{}, rq::ToFront{}}, {200, 100, 10, 20, false, "dori-requests"}},
+      {"a size past every screen", {rq::SetSize{std::nan(""), 1e300}}, {1, 1000000, 10, 20, true, "dori-requests"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(after(c.requests), c.expected) << c.what;
+}
+
+std::atomic<int> watchdogs = 0;
+std::atomic<bool> hidden_at_watchdog = false;
+
+void count_watchdog() {
+  ++watchdogs;
+  const std::vector<SDL_Window*> windows = native_windows();
+  bool hidden = windows.size() == 2;
+  for (SDL_Window* w : windows) hidden = hidden && (SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) != 0;
+  hidden_at_watchdog = hidden;
+}
+
+TEST(Dummy, ClosingTheFirstWindowHidesAllStartsOneWatchdogAndEndsTheLoop) {
+  const DummyVideo video;
+  ui::Ui ui;
+  ui::WindowSpec spec;
+  spec.width = 100;
+  spec.height = 100;
+  ui.open_window(spec, ui.region());
+  ui.open_window(spec, ui.region());
+  ui.post_task(
+      [](ui::Ui& u) {
+        u.close_window(0);
+        u.post_task([](ui::Ui&) {}, "after the quit");  // keeps a turn busy
+      },
+      "quit");
+  watchdogs = 0;
+  const QuitWatchdog before = set_quit_watchdog(&count_watchdog);
+  const dori::Status st = run(ui);
+  set_quit_watchdog(before);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(watchdogs, 1);
+  EXPECT_TRUE(hidden_at_watchdog);
+}
+
+}  // namespace
+}  // namespace dori_ui::app
