@@ -1,5 +1,6 @@
 // Laying out a node and the dirty part of its subtree, parent before child.
 
+#include "dori/ui/textinput/scroll.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "layout/steps.hpp"
 
@@ -44,6 +45,7 @@ void Ui::layout_node(NodeId id) {
       case node::KindTag::Progress:
       case node::KindTag::ScrollBar:
       case node::KindTag::ScrollPane: layout_control(id); break;
+      case node::KindTag::TextInput: textinput::layout_input(*this, id); break;
       default: break;
     }
   } else if (n->layout_subtree_dirty) {

@@ -78,8 +78,6 @@ TEST(TextInputScroll, TheThumbFollowsTheCaretWithoutALayout) {
   ui.windows()[w].height = 52;
   ui.resize(area, 100, 52);
   ui.layout();
-  layout_input(ui, area);
-  ui.layout_node(bar);
   const node::ScrollBarData& data = *ui.node(bar)->kind.get<node::ScrollBarData>();
   const auto thumb_y = [&] { return ui.node(data.thumb)->layout_y; };
   const auto scroll_y = [&] { return ui.node(area)->kind.get<node::TextInputData>()->scroll_y; };
