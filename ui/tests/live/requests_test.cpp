@@ -24,8 +24,16 @@ namespace {
 
 // SDL's video on the dummy driver for the scope.
 struct DummyVideo {
-  DummyVideo() { ::setenv("SDL_VIDEODRIVER", "dummy", 1); }
-  ~DummyVideo() { ::unsetenv("SDL_VIDEODRIVER"); }
+  // Software presenting: the dummy driver has no OpenGL, and a search
+  // would leave the process's fallback notice behind.
+  DummyVideo() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("DORI_SOFTWARE", "1", 1);
+  }
+  ~DummyVideo() {
+    ::unsetenv("DORI_SOFTWARE");
+    ::unsetenv("SDL_VIDEODRIVER");
+  }
   DummyVideo(const DummyVideo&) = delete;
   DummyVideo& operator=(const DummyVideo&) = delete;
 };
