@@ -15,6 +15,7 @@
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/app/watchdog.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "live/x_screen.hpp"
 
 namespace dori_ui::app {
 namespace {
@@ -24,16 +25,11 @@ namespace {
 
 // SDL's video on the dummy driver for the scope.
 struct DummyVideo {
-  // Software presenting: the dummy driver has no OpenGL, and a search
-  // would leave the process's fallback notice behind.
-  DummyVideo() {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("DORI_SOFTWARE", "1", 1);
-  }
-  ~DummyVideo() {
-    ::unsetenv("DORI_SOFTWARE");
-    ::unsetenv("SDL_VIDEODRIVER");
-  }
+  DummyVideo() { ::setenv("SDL_VIDEODRIVER", "dummy", 1); }
+  ~DummyVideo() { ::unsetenv("SDL_VIDEODRIVER"); }
+  // The dummy driver has no OpenGL, and a search would leave the
+  // process's fallback notice behind.
+  testing::SoftwarePresenting software;
   DummyVideo(const DummyVideo&) = delete;
   DummyVideo& operator=(const DummyVideo&) = delete;
 };

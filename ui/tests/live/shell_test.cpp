@@ -27,6 +27,7 @@ using node::NodeId;
 // A borderless 300 x 200 window at (100, 100): a green title bar 40 high
 // over a red page holding a text field at (20, 60) and a button at (150, 60).
 struct Shell {
+  testing::SoftwarePresenting software;
   ui::Ui ui;
   NodeId bar = ui.region();
   NodeId field = ui.text_field("", false, "text-field", "TextField");

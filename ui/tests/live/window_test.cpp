@@ -62,6 +62,7 @@ void close_main(const Wake& wake) {
 
 TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::SoftwarePresenting software;
   Page page;
   std::vector<std::string> seen;
   std::atomic<std::size_t> seen_count = 0;
@@ -164,14 +165,16 @@ void post_from_another_thread_wakes_the_idle_loop() {
 
 TEST(LiveWindow, APostFromAnotherThreadWakesTheLoop) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::SoftwarePresenting software;
   post_from_another_thread_wakes_the_idle_loop();
 }
 
 TEST(Dummy, SoftwarePresentingRunsOnTheDummyDriver) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ::setenv("DORI_SOFTWARE", "1", 1);
-  post_from_another_thread_wakes_the_idle_loop();
-  ::unsetenv("DORI_SOFTWARE");
+  {
+    const testing::SoftwarePresenting software;
+    post_from_another_thread_wakes_the_idle_loop();
+  }
   ::unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(graphics_notice(), std::nullopt) << "forced software is no fallback";
 }

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -32,7 +33,7 @@ std::optional<unsigned long> screen_pixel(int x, int y) {
 }
 
 bool shows(int x, int y, unsigned long rgb) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end) {
     if (screen_pixel(x, y) == rgb) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -61,7 +62,7 @@ std::optional<std::string> clipboard_text() {
   XConvertSelection(d, clipboard, utf8, property, window, CurrentTime);
   XFlush(d);
   std::optional<std::string> text;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < end) {
     XEvent e;
     if (!XCheckTypedWindowEvent(d, window, SelectionNotify, &e)) {
@@ -96,5 +97,8 @@ std::optional<unsigned long> ScreenReader::pixel(int x, int y) {
   if (!display_) return std::nullopt;
   return read_pixel(static_cast<Display*>(display_), x, y);
 }
+
+SoftwarePresenting::SoftwarePresenting() { ::setenv("DORI_SOFTWARE", "1", 1); }
+SoftwarePresenting::~SoftwarePresenting() { ::unsetenv("DORI_SOFTWARE"); }
 
 }  // namespace dori_ui::testing

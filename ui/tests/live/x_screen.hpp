@@ -24,7 +24,7 @@ class ScreenReader {
   void* display_;
 };
 
-// Waits up to 20 s (a loaded machine starts a window slowly) for the
+// Waits up to 60 s (a loaded machine starts a window slowly) for the
 // screen to show the colour at the point.
 bool shows(int x, int y, unsigned long rgb);
 
@@ -32,7 +32,16 @@ bool shows(int x, int y, unsigned long rgb);
 int xdotool(const dori::spawn::Command& args);
 
 // The CLIPBOARD selection's text as another X client asks for it (UTF-8),
-// none when no owner answers within 2 s.
+// none when no owner answers within 10 s (a loaded machine answers late).
 std::optional<std::string> clipboard_text();
+
+// Windows opened in the scope present in software: tests of input and
+// pixels need no OpenGL driver, which starts slowly on a loaded machine.
+struct SoftwarePresenting {
+  SoftwarePresenting();
+  ~SoftwarePresenting();
+  SoftwarePresenting(const SoftwarePresenting&) = delete;
+  SoftwarePresenting& operator=(const SoftwarePresenting&) = delete;
+};
 
 }  // namespace dori_ui::testing
