@@ -53,6 +53,14 @@ unsigned gl_tiers_skipped(const char* value) {
   return static_cast<unsigned>(n);
 }
 
+bool force_opaque(const char* value) { return value != nullptr && std::string_view(value) == "1"; }
+
+bool transparent_attribute(bool asked, bool software, std::optional<bool> see_through_surfaces,
+                           bool forced_opaque) {
+  if (!asked || software) return false;
+  return see_through_surfaces ? *see_through_surfaces : !forced_opaque;
+}
+
 std::string gl_search_failure(const std::vector<std::string>& failures) {
   return "No OpenGL context could be opened. Tried: " + joined(failures);
 }

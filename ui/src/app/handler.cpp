@@ -482,21 +482,23 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
     std::fputs("[ui] software rendering forced (DORI_SOFTWARE)\n", stderr);
     software_ = true;
   }
+  const bool opaque = force_opaque(std::getenv("DORI_UI_FORCE_OPAQUE"));
+  const bool see_through = transparent_attribute(rec.spec.transparent, software_,
+                                                 gl_ ? std::optional(gl_->see_through()) : std::nullopt, opaque);
   dori::Result<NativeWindow> opened = dori::Error("");
   if (software_) {
     opened = open_software_window(make);
   } else if (gl_) {
     // A later window shares the first one's pixel format and context.
-    gl_->prepare_window();
-    present::WindowPtr window(make(SDL_WINDOW_OPENGL));
+    present::WindowPtr window = gl_->make_window(make);
     if (!window) return std::string("the window could not be opened: ") + SDL_GetError();
     if (!gl_->make_current(window.get())) return std::string("the OpenGL context failed: ") + SDL_GetError();
     NativeWindow native;
-    native.presenter = std::make_unique<present::GlPresenter>(window.get(), gl_);
+    native.presenter = std::make_unique<present::GlPresenter>(window.get(), gl_, see_through);
     native.window = std::move(window);
     opened = std::move(native);
   } else {
-    opened = open_first_window(make);
+    opened = open_first_window(make, {gl_tiers_skipped(std::getenv("DORI_UI_GL_TIERS")), see_through, opaque});
   }
   if (!opened) return opened.error().full();
   NativeWindow native = std::move(*opened);
@@ -518,10 +520,10 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   return std::nullopt;
 }
 
-dori::Result<NativeWindow> AppHandler::open_first_window(const present::MakeWindow& make) {
+dori::Result<NativeWindow> AppHandler::open_first_window(const present::MakeWindow& make,
+                                                         const present::GlSearchOptions& options) {
   std::vector<std::string> failures;
-  std::optional<present::GlWindow> found =
-      present::search_gl(make, gl_tiers_skipped(std::getenv("DORI_UI_GL_TIERS")), failures);
+  std::optional<present::GlWindow> found = present::search_gl(make, options, failures);
   if (!found) {
     software_ = true;
     const std::string failure = gl_search_failure(failures);
@@ -536,7 +538,8 @@ dori::Result<NativeWindow> AppHandler::open_first_window(const present::MakeWind
   }
   gl_ = found->context;
   NativeWindow native;
-  native.presenter = std::make_unique<present::GlPresenter>(found->window.get(), std::move(found->context));
+  native.presenter = std::make_unique<present::GlPresenter>(found->window.get(), std::move(found->context),
+                                                            options.see_through && gl_->see_through());
   native.window = std::move(found->window);
   return native;
 }
@@ -577,6 +580,9 @@ void AppHandler::sync_windows() {
 }
 
 dori::Status run(ui::Ui& ui, const Startup& startup) {
+  // A desktop window or an error: SDL's last resort, the offscreen driver,
+  // would run the launcher with windows nobody sees. SDL_VIDEODRIVER wins.
+  if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return dori::Error(std::string("no video: ") + SDL_GetError());
   dori::Status result = dori::ok();
   {

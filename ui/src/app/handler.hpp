@@ -83,7 +83,8 @@ class AppHandler {
   void open_missing_windows();
   std::optional<std::string> open_window(std::size_t index);
   // The first window: OpenGL when a context works, else software.
-  dori::Result<NativeWindow> open_first_window(const present::MakeWindow& make);
+  dori::Result<NativeWindow> open_first_window(const present::MakeWindow& make,
+                                               const present::GlSearchOptions& options);
   static dori::Result<NativeWindow> open_software_window(const present::MakeWindow& make);
   void sync_windows();
   // Window shell: requests, the manual drag, the cursor and the input method.

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include "present/see_through.hpp"
+
 namespace dori_ui::present {
 
 // The entry points the presenter uses, looked up through SDL (libGL is
@@ -28,6 +30,8 @@ struct GlFunctions {
   PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
   PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
   PFNGLUSEPROGRAMPROC UseProgram = nullptr;
+  PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
+  PFNGLUNIFORM1FPROC Uniform1f = nullptr;
   PFNGLGENBUFFERSPROC GenBuffers = nullptr;
   PFNGLBINDBUFFERPROC BindBuffer = nullptr;
   PFNGLBUFFERDATAPROC BufferData = nullptr;
@@ -57,7 +61,8 @@ bool load_all(GlFunctions& f, bool core) {
             load(f.DeleteShader, "glDeleteShader") && load(f.CreateProgram, "glCreateProgram") &&
             load(f.AttachShader, "glAttachShader") && load(f.BindAttribLocation, "glBindAttribLocation") &&
             load(f.LinkProgram, "glLinkProgram") && load(f.GetProgramiv, "glGetProgramiv") &&
-            load(f.UseProgram, "glUseProgram") && load(f.GenBuffers, "glGenBuffers") &&
+            load(f.UseProgram, "glUseProgram") && load(f.GetUniformLocation, "glGetUniformLocation") &&
+            load(f.Uniform1f, "glUniform1f") && load(f.GenBuffers, "glGenBuffers") &&
             load(f.BindBuffer, "glBindBuffer") && load(f.BufferData, "glBufferData") &&
             load(f.VertexAttribPointer, "glVertexAttribPointer") &&
             load(f.EnableVertexAttribArray, "glEnableVertexAttribArray");
@@ -68,21 +73,23 @@ bool load_all(GlFunctions& f, bool core) {
 
 // The frame texture holds Cairo's bytes (blue, green, red, alpha) as RGBA;
 // the fragment shader swaps them back. Row 0 of the texture is the top.
+// The colours are premultiplied: with `opaque` 1 a frame shows over black,
+// with 0 it keeps its alpha for a see-through window.
 constexpr const char* kVertexCore =
     "#version 330 core\n"
     "in vec2 at; out vec2 uv;\n"
     "void main() { uv = vec2(at.x * 0.5 + 0.5, 0.5 - at.y * 0.5); gl_Position = vec4(at, 0.0, 1.0); }\n";
 constexpr const char* kFragmentCore =
     "#version 330 core\n"
-    "in vec2 uv; out vec4 colour; uniform sampler2D frame;\n"
-    "void main() { colour = vec4(texture(frame, uv).bgr, 1.0); }\n";
+    "in vec2 uv; out vec4 colour; uniform sampler2D frame; uniform float opaque;\n"
+    "void main() { vec4 c = texture(frame, uv); colour = vec4(c.bgr, max(c.a, opaque)); }\n";
 constexpr const char* kVertexClassic =
     "attribute vec2 at; varying vec2 uv;\n"
     "void main() { uv = vec2(at.x * 0.5 + 0.5, 0.5 - at.y * 0.5); gl_Position = vec4(at, 0.0, 1.0); }\n";
 constexpr const char* kFragmentClassic =
     "#ifdef GL_ES\nprecision mediump float;\n#endif\n"
-    "varying vec2 uv; uniform sampler2D frame;\n"
-    "void main() { gl_FragColor = vec4(texture2D(frame, uv).bgr, 1.0); }\n";
+    "varying vec2 uv; uniform sampler2D frame; uniform float opaque;\n"
+    "void main() { vec4 c = texture2D(frame, uv); gl_FragColor = vec4(c.bgr, max(c.a, opaque)); }\n";
 
 GLuint compile(const GlFunctions& f, GLenum type, const char* version, const char* body) {
   const GLuint shader = f.CreateShader(type);
@@ -162,7 +169,11 @@ GlContext::~GlContext() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
 }
 
-void GlContext::prepare_window() const { set_pixel_format(*format_); }
+WindowPtr GlContext::make_window(const MakeWindow& make_window) const {
+  set_pixel_format(*format_);
+  const VisualHint hint(visual_);
+  return WindowPtr(make_window(SDL_WINDOW_OPENGL));
+}
 
 bool GlContext::make_current(SDL_Window* window) const {
   return SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) == 0;
@@ -190,6 +201,7 @@ struct GlSearch {
       error = std::string(attempt.name) + " (" + format.name + "): the context opened but cannot draw with it (too old)";
       return nullptr;
     }
+    c->opaque_uniform_ = f.GetUniformLocation(c->program_, "opaque");
     static constexpr GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     if (f.GenVertexArrays) {
       f.GenVertexArrays(1, &c->vertex_array_);
@@ -202,24 +214,46 @@ struct GlSearch {
     f.EnableVertexAttribArray(0);
     return c;
   }
+
+  // The visual later windows are made on, and whether they can be see-through.
+  static void settle(GlContext& c, std::optional<unsigned long> visual, bool see_through) {
+    c.visual_ = visual;
+    c.see_through_ = see_through;
+  }
 };
 
-std::optional<GlWindow> search_gl(const MakeWindow& make_window, unsigned skipped_contexts,
+std::optional<GlWindow> search_gl(const MakeWindow& make_window, const GlSearchOptions& options,
                                   std::vector<std::string>& failures) {
   // Loaded once for every attempt; a context keeps it.
   const auto library = std::make_shared<GlLibrary>();
   for (const PixelFormatAttempt& format : kPixelFormats) {
     set_pixel_format(format);
-    WindowPtr window(make_window(SDL_WINDOW_OPENGL));
-    if (!window) {
-      const std::string error = SDL_GetError();
-      failures.push_back(std::string("pixel format ") + format.name + ": " + (error.empty() ? "no window" : error));
-      continue;
-    }
-    for (std::size_t i = skipped_contexts; i < kContextAttempts.size(); ++i) {
+    const std::optional<unsigned long> visual = options.see_through ? argb_visual(format) : std::nullopt;
+    const auto open_window = [&] {
+      const VisualHint hint(visual);
+      WindowPtr window(make_window(SDL_WINDOW_OPENGL));
+      if (!window) {
+        const std::string error = SDL_GetError();
+        failures.push_back(std::string("pixel format ") + format.name + ": " + (error.empty() ? "no window" : error));
+      }
+      return window;
+    };
+    WindowPtr window = open_window();
+    for (std::size_t i = options.skipped_contexts; window && i < kContextAttempts.size(); ++i) {
+      const ContextAttempt& attempt = kContextAttempts[i];
       std::string error;
-      if (std::shared_ptr<GlContext> context = GlSearch::open(window.get(), format, kContextAttempts[i], library, error)) {
-        return GlWindow{std::move(window), std::move(context), &format, &kContextAttempts[i]};
+      std::shared_ptr<GlContext> context = GlSearch::open(window.get(), format, attempt, library, error);
+      if (context && visual && !swaps_cleanly(window.get())) {
+        failures.push_back(std::string(attempt.name) + " (" + format.name +
+                           "): it cannot show on a see-through window");
+        // The window keeps what the failed context made of it: a new one.
+        context.reset();
+        window = open_window();
+        continue;
+      }
+      if (context) {
+        GlSearch::settle(*context, visual, visual && !options.force_opaque);
+        return GlWindow{std::move(window), std::move(context), &format, &attempt};
       }
       failures.push_back(std::move(error));
     }
@@ -266,6 +300,7 @@ bool GlPresenter::show(const dori_canvas::gfx::Surface& surface, int top, int bo
   const auto [w, h] = output_size();
   f.Viewport(0, 0, w, h);
   f.UseProgram(context_->program());
+  f.Uniform1f(context_->opaque_uniform(), opaque_);
   if (f.BindVertexArray) f.BindVertexArray(context_->vertex_array());
   f.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   SDL_GL_SwapWindow(window_);

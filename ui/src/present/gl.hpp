@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ inline constexpr std::array<ContextAttempt, 3> kContextAttempts{{
 
 struct GlFunctions;
 
+// Makes a hidden window with these extra SDL flags (SDL_WINDOW_OPENGL);
+// null with SDL's error set when it cannot.
+using MakeWindow = std::function<SDL_Window*(std::uint32_t extra_flags)>;
+
 // A hold on SDL's OpenGL library: without one, SDL unloads it with the
 // last OpenGL window and loads it again for the next.
 class GlLibrary {
@@ -66,13 +71,17 @@ class GlContext {
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
 
-  // Sets the pixel format again, so that a later window matches the context.
-  void prepare_window() const;
+  // A later window, made in the first one's pixel format and visual so
+  // that the context can draw on it; null with SDL's error set.
+  WindowPtr make_window(const MakeWindow& make_window) const;
   bool make_current(SDL_Window* window) const;
+  // The windows' visual carries alpha and DORI_UI_FORCE_OPAQUE is not set.
+  bool see_through() const { return see_through_; }
   const GlFunctions& gl() const { return *gl_; }
   unsigned program() const { return program_; }
   unsigned vertex_array() const { return vertex_array_; }
   unsigned vertices() const { return vertices_; }
+  int opaque_uniform() const { return opaque_uniform_; }
 
  private:
   friend struct GlSearch;
@@ -85,6 +94,9 @@ class GlContext {
   unsigned program_ = 0;
   unsigned vertex_array_ = 0;
   unsigned vertices_ = 0;
+  int opaque_uniform_ = -1;
+  std::optional<unsigned long> visual_;
+  bool see_through_ = false;
 };
 
 struct GlWindow {
@@ -94,19 +106,24 @@ struct GlWindow {
   const ContextAttempt* attempt = nullptr;
 };
 
-// Makes a hidden window with these extra SDL flags (SDL_WINDOW_OPENGL);
-// null with SDL's error set when it cannot.
-using MakeWindow = std::function<SDL_Window*(std::uint32_t extra_flags)>;
+struct GlSearchOptions {
+  unsigned skipped_contexts = 0;  // the first context kinds not tried
+  bool see_through = false;       // the window asks to be transparent
+  bool force_opaque = false;      // DORI_UI_FORCE_OPAQUE
+};
 
-// Tries every pixel format with the context kinds after the first
-// `skipped_contexts`; each failure's text is appended to `failures`.
-std::optional<GlWindow> search_gl(const MakeWindow& make_window, unsigned skipped_contexts,
+// Tries every pixel format with the context kinds after the skipped ones;
+// each failure's text is appended to `failures`. A see-through window is
+// made on a visual with alpha when the pixel format has one.
+std::optional<GlWindow> search_gl(const MakeWindow& make_window, const GlSearchOptions& options,
                                   std::vector<std::string>& failures);
 
 class GlPresenter final : public Presenter {
  public:
-  GlPresenter(SDL_Window* window, std::shared_ptr<GlContext> context)
-      : window_(window), context_(std::move(context)) {}
+  // A see-through presenter keeps the frame's alpha; otherwise the frame
+  // shows over black.
+  GlPresenter(SDL_Window* window, std::shared_ptr<GlContext> context, bool see_through)
+      : window_(window), context_(std::move(context)), opaque_(see_through ? 0.0f : 1.0f) {}
   ~GlPresenter() override;
 
   std::pair<int, int> output_size() const override;
@@ -117,6 +134,7 @@ class GlPresenter final : public Presenter {
 
   SDL_Window* window_;
   std::shared_ptr<GlContext> context_;
+  float opaque_;
   unsigned texture_ = 0;
 };
 

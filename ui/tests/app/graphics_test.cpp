@@ -20,6 +20,31 @@ TEST(GlTiers, ReadsAnUnsignedDecimalWithOneLeadingPlusAndCountsAnythingElseAsZer
   }
 }
 
+TEST(SeeThroughWindows, AskedForOutsideSoftwareAndDecidedByTheFirstOpenGlWindow) {
+  const struct {
+    bool asked;
+    bool software;
+    std::optional<bool> surfaces;  // none before the first OpenGL window
+    bool forced_opaque;
+    bool transparent;
+  } cases[] = {
+      {true, false, std::nullopt, false, true},   {true, false, std::nullopt, true, false},
+      {false, false, std::nullopt, false, false}, {true, true, std::nullopt, false, false},
+      {true, false, true, false, true},           {true, false, false, false, false},
+      // Once decided, the surfaces' flag already holds the forcing.
+      {true, false, true, true, true},            {false, false, true, false, false},
+      {true, true, true, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(transparent_attribute(c.asked, c.software, c.surfaces, c.forced_opaque), c.transparent)
+        << c.asked << c.software << (c.surfaces ? int(*c.surfaces) : -1) << c.forced_opaque;
+  }
+  EXPECT_TRUE(force_opaque("1"));
+  for (const char* value : {static_cast<const char*>(nullptr), "", "0", "true", "01", "1 "}) {
+    EXPECT_FALSE(force_opaque(value)) << (value ? value : "(unset)");
+  }
+}
+
 TEST(GraphicsNotice, TextsJoinTheFailuresInOrder) {
   const std::vector<std::string> failures{"pixel format with alpha: none available", "OpenGL ES (without alpha): x"};
   EXPECT_EQ(gl_search_failure({}), "No OpenGL context could be opened. Tried: ");

@@ -19,8 +19,9 @@
 #include "live/x_screen.hpp"
 
 // fontconfig keeps a block from its first initialisation that only FcFini
-// frees; the leak checker is told to pass over it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// frees, and SDL's video start that finds no display leaves one of D-Bus's;
+// the leak checker is told to pass over them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 namespace dori_ui::app {
 namespace {
@@ -140,6 +141,64 @@ TEST(LiveWindow, PresentsThroughEveryOpenGlContextKindAndFallsBackToSoftware) {
   ::unsetenv("DORI_UI_GL_TIERS");
 }
 
+// A see-through window keeps the alpha of its frame where nothing is
+// painted (read from the window itself: no compositor runs here); forced
+// opaque, it is made on the server's plain visual.
+TEST(LiveWindow, ASeeThroughWindowKeepsItsAlphaUnlessForcedOpaque) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const struct {
+    const char* force;
+    int depth;
+  } cases[] = {{nullptr, 32}, {"1", 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.force ? c.force : "(unset)");
+    if (c.force) {
+      ::setenv("DORI_UI_FORCE_OPAQUE", c.force, 1);
+    } else {
+      ::unsetenv("DORI_UI_FORCE_OPAQUE");
+    }
+    ui::Ui ui;
+    const NodeId field = ui.create({}, "Pane", {"field"});
+    const NodeId root = ui.create({}, "Pane", {}, {field});
+    ui.add_stylesheet("see-through", ".field { -fx-background-color: #0000ff; }");
+    ui::WindowSpec spec;
+    spec.title = "dori-see-through";
+    spec.width = 200;
+    spec.height = 120;
+    spec.transparent = true;
+    ui.open_window(spec, root);
+    ui.set_pref_size(field, 60, 40);
+    ui.relocate(field, 20, 30);
+    std::optional<testing::WindowPixel> painted;
+    std::optional<testing::WindowPixel> bare;
+    std::thread x_side([&, wake = ui.waker()] {
+      const auto end = std::chrono::steady_clock::now() + 60s;
+      while (std::chrono::steady_clock::now() < end) {
+        painted = testing::window_pixel(spec.title, 50, 50);
+        if (painted && (painted->pixel & 0xFFFFFF) == 0x0000FF) break;
+        std::this_thread::sleep_for(20ms);
+      }
+      bare = testing::window_pixel(spec.title, 5, 5);
+      close_main(wake);
+    });
+    const dori::Status st = run(ui);
+    x_side.join();
+    ASSERT_TRUE(st.ok()) << st.error().full();
+    const std::optional<std::string> notice = graphics_notice();
+    if (notice && notice->starts_with("software rendering in use")) GTEST_SKIP() << "no OpenGL here: " << *notice;
+    ASSERT_TRUE(painted && bare);
+    EXPECT_EQ(painted->depth, c.depth);
+    if (c.depth == 32) {
+      EXPECT_EQ(painted->pixel, 0xFF0000FFu);
+      EXPECT_EQ(bare->pixel, 0u) << "nothing painted there: fully transparent";
+    } else {
+      EXPECT_EQ(painted->pixel & 0xFFFFFF, 0x0000FFu);
+      EXPECT_EQ(bare->pixel & 0xFFFFFF, 0u) << "opaque black";
+    }
+  }
+  ::unsetenv("DORI_UI_FORCE_OPAQUE");
+}
+
 // A loop that sleeps until an event wakes for a task posted from another
 // thread; an idle window is not painted again.
 void post_from_another_thread_wakes_the_idle_loop() {
@@ -211,6 +270,44 @@ TEST(Dummy, WithoutOpenGlTheWindowFallsBackToSoftware) {
       "software rendering in use, no OpenGL: No OpenGL context could be opened. Tried: pixel format with alpha: "))
       << *notice;
   EXPECT_NE(notice->find("; pixel format software renderers: "), std::string::npos) << *notice;
+}
+
+// Sets or clears an environment variable for the scope.
+class EnvFor {
+ public:
+  EnvFor(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~EnvFor() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  EnvFor(const EnvFor&) = delete;
+  EnvFor& operator=(const EnvFor&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// No display server answers: the loop says so instead of running on
+// SDL's offscreen driver, where no window would ever be seen.
+TEST(Dummy, WithoutADisplayServerTheLoopEndsWithTheReason) {
+  const EnvFor driver("SDL_VIDEODRIVER", nullptr);
+  const EnvFor display("DISPLAY", ":4093");
+  const EnvFor wayland("WAYLAND_DISPLAY", "dori-no-such-display");
+  Page page;
+  const dori::Status st = run(page.ui);
+  ASSERT_FALSE(st.ok()) << "the window opened nowhere";
+  EXPECT_TRUE(st.error().full().starts_with("no video: ")) << st.error().full();
 }
 
 }  // namespace

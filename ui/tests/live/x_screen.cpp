@@ -12,6 +12,11 @@ namespace dori_ui::testing {
 
 namespace {
 
+struct CloseDisplay {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
+
 std::optional<unsigned long> read_pixel(Display* display, int x, int y) {
   XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
   std::optional<unsigned long> pixel;
@@ -41,6 +46,23 @@ bool shows(int x, int y, unsigned long rgb) {
   return false;
 }
 
+std::optional<WindowPixel> window_pixel(const std::string& title, int x, int y) {
+  // xdotool walks the tree: windows of earlier tests that vanish meanwhile
+  // would end this process through Xlib's default error handler.
+  const auto found = dori::spawn::run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
+                                      dori::spawn::Stderr::Discard);
+  if (!found || found->code != 0) return std::nullopt;
+  const Window window = std::strtoul(found->bytes.c_str(), nullptr, 10);
+  const DisplayPtr display(XOpenDisplay(nullptr));
+  XWindowAttributes attributes;
+  if (!display || window == 0 || !XGetWindowAttributes(display.get(), window, &attributes)) return std::nullopt;
+  XImage* image = XGetImage(display.get(), window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  const WindowPixel pixel{attributes.depth, XGetPixel(image, 0, 0)};
+  XDestroyImage(image);
+  return pixel;
+}
+
 int xdotool(const dori::spawn::Command& args) {
   dori::spawn::Command command{"xdotool"};
   command.insert(command.end(), args.begin(), args.end());
@@ -49,10 +71,7 @@ int xdotool(const dori::spawn::Command& args) {
 }
 
 std::optional<std::string> clipboard_text() {
-  struct Close {
-    void operator()(Display* d) const { XCloseDisplay(d); }
-  };
-  const std::unique_ptr<Display, Close> display(XOpenDisplay(nullptr));
+  const DisplayPtr display(XOpenDisplay(nullptr));
   if (!display) return std::nullopt;
   Display* d = display.get();
   const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);

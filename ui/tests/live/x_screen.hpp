@@ -28,6 +28,14 @@ class ScreenReader {
 // screen to show the colour at the point.
 bool shows(int x, int y, unsigned long rgb);
 
+// A top-level window's depth and its own pixel at a point (0xAARRGGBB on
+// a 32-bit window), found by title; none until it is mapped.
+struct WindowPixel {
+  int depth = 0;
+  unsigned long pixel = 0;
+};
+std::optional<WindowPixel> window_pixel(const std::string& title, int x, int y);
+
 // Runs xdotool with the arguments; its exit code, -1 when it did not run.
 int xdotool(const dori::spawn::Command& args);
 

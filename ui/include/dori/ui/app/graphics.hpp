@@ -19,6 +19,16 @@ void announce_graphics_notice(std::string notice);
 // as an unsigned decimal (one leading "+"); anything else is 0.
 unsigned gl_tiers_skipped(const char* value);
 
+// DORI_UI_FORCE_OPAQUE counts as set only when it is exactly "1".
+bool force_opaque(const char* value);
+
+// Whether a window is made see-through: it asks to be, the process does
+// not present in software, and then, before the first OpenGL window
+// decided it (`see_through_surfaces` none), unless forced opaque; after,
+// when that window's surfaces can be see-through.
+bool transparent_attribute(bool asked, bool software, std::optional<bool> see_through_surfaces,
+                           bool forced_opaque);
+
 // "No OpenGL context could be opened. Tried: ..."
 std::string gl_search_failure(const std::vector<std::string>& failures);
 // After an OpenGL success that was not the first choice.
