@@ -302,6 +302,7 @@ void AppHandler::about_to_wait() {
   TurnState state;
   state.now = now;
   state.events_pending = std::exchange(events_pending_, false);
+  state.smoke = smoke_.has_value();
   state.paced_frame = paced_frame_;
   state.wait_deadline = wait_deadline_;
   state.local_tasks = ui_.local_task_count();
@@ -348,6 +349,22 @@ void AppHandler::full_turn(Instant now) {
         std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - pulse_start).count();
     if (us > 500) perf::write_line("pulse " + std::to_string(us));
   }
+  if (smoke_) {
+    if (smoke_->wants_shot(now)) {
+      for (ui::Window& rec : ui_.windows()) rec.needs_repaint = true;
+    }
+    if (smoke_->report_due(now)) {
+      std::optional<SmokeWindow> first;
+      if (!windows_.empty()) {
+        const NativeWindow& w = windows_.begin()->second;
+        const auto [pw, ph] = w.presenter->output_size();
+        first = SmokeWindow{pw, ph, scale_of(w)};
+      }
+      smoke_->write_report(first);
+      exit_ = true;
+      return;
+    }
+  }
   open_missing_windows();
   sync_windows();
   if (exit_) return;
@@ -375,7 +392,7 @@ void AppHandler::full_turn(Instant now) {
   }
   paced_frame_ = paced_frame_time(busy, ui_.pulse_wake_delay(), now);
   flow_ = wake_rule(redraw_requested, busy || ui_.pulse_wake_delay().has_value(), ui_.pulse_wake_delay(),
-                    wait_deadline_, false, now);
+                    wait_deadline_, smoke_.has_value(), now);
 }
 
 void AppHandler::deliver_dropped_files() {
@@ -443,6 +460,10 @@ void AppHandler::paint(NativeWindow& w) {
       const auto us = std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - start).count();
       perf::write_line("frame " + std::to_string(us) + " 0");
     }
+  }
+  if (smoke_) {
+    smoke_->count_frame();
+    if (smoke_->wants_shot(dori::clock::steady_now())) smoke_->take_shot(w.presenter->snapshot_png());
   }
   if (band || w.presenter->full_pending()) w.presenter->present_frame(band);
   // Counted from every paint, also one that changed no pixel: the next
@@ -598,6 +619,7 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
       std::filesystem::create_directories(*gates.smoke, ignored);
     }
     if (startup.show_notice) arm_graphics_notice(ui, startup.show_notice);
+    if (const char* folder = std::getenv("DORI_UI_SMOKE")) handler.start_smoke(folder);
     result = handler.run();
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/cursor.hpp"
+#include "dori/ui/app/smoke.hpp"
 #include "app/window_drag.hpp"
 #include "dori/result.hpp"
 #include "dori/ui/app/frame_turn.hpp"
@@ -67,6 +68,8 @@ class AppHandler {
 
   // Runs until the loop is asked to exit; the window-open error, if any.
   dori::Status run();
+  // A window smoke run into this folder, timed from now.
+  void start_smoke(std::filesystem::path folder) { smoke_.emplace(std::move(folder), dori::clock::steady_now()); }
 
  private:
   // Runs a callback inside the failure guard; false when the failure was
@@ -118,6 +121,7 @@ class AppHandler {
   Cursors cursors_;
   bool input_method_ = false;  // SDL's text input, on for a focused text input
   std::optional<InputArea> input_area_;
+  std::optional<SmokeRun> smoke_;
 };
 
 }  // namespace dori_ui::app

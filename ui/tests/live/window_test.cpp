@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/clock.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/app/mailbox.hpp"
@@ -308,6 +310,29 @@ TEST(Dummy, WithoutADisplayServerTheLoopEndsWithTheReason) {
   const dori::Status st = run(page.ui);
   ASSERT_FALSE(st.ok()) << "the window opened nowhere";
   EXPECT_TRUE(st.error().full().starts_with("no video: ")) << st.error().full();
+}
+
+// DORI_UI_SMOKE: the first frame after 1.5 s is saved, and the loop ends
+// by itself after 3.6 s with the report.
+TEST(Dummy, ASmokeRunSavesTheWindowAndEndsWithTheReport) {
+  const EnvFor driver("SDL_VIDEODRIVER", "dummy");
+  const testing::SoftwarePresenting software;
+  const dori::testsupport::TempDir dir;
+  const EnvFor smoke("DORI_UI_SMOKE", dir.path().c_str());
+  Page page;
+  const auto start = std::chrono::steady_clock::now();
+  const dori::Status st = run(page.ui);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 3600ms);
+  const std::string report = dori::testsupport::read_file((dir / "smoke.txt").string());
+  EXPECT_TRUE(report.starts_with("frames until screenshot: Some(")) << report;
+  EXPECT_NE(report.find("\nwindow: Some((200, 120, 1.0))\nVm"), std::string::npos) << report;
+  const std::string png = dori::testsupport::read_file((dir / "window.png").string());
+  const auto pixels = dori_canvas::codec::decode(std::vector<std::uint8_t>(png.begin(), png.end()));
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels->width, 200u);
+  EXPECT_EQ(pixels->height, 120u);
+  EXPECT_EQ(pixels->argb[5 * 200 + 5], 0xFFFF0000u) << "the page's red";
 }
 
 }  // namespace
