@@ -6,11 +6,16 @@
 #include <exception>
 
 #include "app/keymap.hpp"
+#include "app/sdl_displays.hpp"
+#include "app/show_state.hpp"
 #include "app/system_clipboard.hpp"
+#include "app/window_icon.hpp"
 #include "present/software.hpp"
 
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/app/display.hpp"
+#include "dori/ui/app/exit_hook.hpp"
 #include "dori/ui/app/gates.hpp"
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/app/run.hpp"
@@ -132,7 +137,23 @@ dori::Status AppHandler::run() {
   }
   if (uncontained_) return dori::Error(*uncontained_);
   if (open_error_) return dori::Error(*open_error_);
+  // The loop is exiting: the windows go out of sight, then the exit steps run.
+  for (auto& [id, w] : windows_) SDL_HideWindow(w.window.get());
+  run_exit_hook();
   return dori::ok();
+}
+
+std::vector<DisplayInfo> AppHandler::current_displays() const {
+  std::vector<std::pair<SDL_Window*, double>> shown;
+  for (const auto& [id, w] : windows_) shown.emplace_back(w.window.get(), scale_of(w));
+  return display_list(shell_displays(shown));
+}
+
+void AppHandler::follow_minimized(std::size_t index, bool minimized) {
+  ui::Window& rec = ui_.windows()[index];
+  if (rec.minimized == minimized) return;
+  rec.minimized = minimized;
+  ui_.fire_with(index, event::kWindowMinimizedChanged);
 }
 
 NativeWindow* AppHandler::find(Uint32 window_id) {
@@ -186,22 +207,27 @@ void AppHandler::window_event(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
-          const Uint32 flags = SDL_GetWindowFlags(w->window.get());
-          const bool maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
-          const bool minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
+          const WindowShowState state = show_state(e.window.event, SDL_GetWindowFlags(w->window.get()));
           ui::Window& rec = ui_.windows()[index];
+          const bool maximized = state.maximized.value_or(rec.maximized);
           const bool maximized_changed = rec.maximized != maximized;
           rec.maximized = maximized;
-          if (rec.minimized != minimized) {
-            rec.minimized = minimized;
-            ui_.fire_with(index, event::kWindowMinimizedChanged);
-          }
+          follow_minimized(index, state.minimized);
           if (e.window.data1 > 0 && e.window.data2 > 0) {
             ui_.set_window_scale(index, scale);
             ui_.set_window_size(index, e.window.data1, e.window.data2);
             ui_.windows()[index].needs_repaint = true;
           }
           if (maximized_changed) ui_.fire_with(index, event::kWindowMaximizedChanged);
+          break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: {
+          // SDL sends these without a size change when only the state changes.
+          const WindowShowState state = show_state(e.window.event, SDL_GetWindowFlags(w->window.get()));
+          follow_minimized(index, state.minimized);
+          if (state.maximized) ui_.set_window_maximized(index, *state.maximized);
           break;
         }
         case SDL_WINDOWEVENT_MOVED: window_moved(index, e.window.data1, e.window.data2); break;
@@ -485,7 +511,7 @@ void AppHandler::open_missing_windows() {
 }
 
 std::optional<std::string> AppHandler::open_window(std::size_t index) {
-  if (ui_.windows()[index].spec.placement) (*ui_.windows()[index].spec.placement)(ui_, index);
+  if (ui_.windows()[index].spec.placement) apply_placement(ui_.windows()[index], display_rects(current_displays()));
   const ui::Window& rec = ui_.windows()[index];
   const bool centred = rec.x == 0 && rec.y == 0;
   const int x = centred ? SDL_WINDOWPOS_CENTERED : whole_units(rec.x);
@@ -523,6 +549,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   }
   if (!opened) return opened.error().full();
   NativeWindow native = std::move(*opened);
+  if (rec.spec.icon) set_window_icon(native.window.get(), *rec.spec.icon);
   // A swap that cannot wait for the display is paced like a software present.
   if (!software_) native.paced = SDL_GL_SetSwapInterval(1) != 0;
   native.index = index;
@@ -537,6 +564,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   const Uint32 id = SDL_GetWindowID(native.window.get());
   windows_.erase(id);
   install_hit_test(windows_.emplace(id, std::move(native)).first->second);
+  ui_.set_displays(current_displays());
   ui_.windows()[index].needs_repaint = true;
   return std::nullopt;
 }

@@ -18,6 +18,7 @@
 #include "dori/ui/app/smoke.hpp"
 #include "app/window_drag.hpp"
 #include "dori/result.hpp"
+#include "dori/ui/app/display.hpp"
 #include "dori/ui/app/frame_turn.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/window.hpp"
@@ -100,6 +101,10 @@ class AppHandler {
   void show_cursor(NativeWindow& w);
   void follow_input_method(NativeWindow& w);
   void install_hit_test(NativeWindow& w);
+  // The displays now, with the scale of the windows shown on them.
+  std::vector<DisplayInfo> current_displays() const;
+  // Stores the window's minimized flag; on a change, the window event.
+  void follow_minimized(std::size_t index, bool minimized);
   NativeWindow* find(Uint32 window_id);
   double scale_of(const NativeWindow& w) const;
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dori/core/files/files.hpp"
+#include "dori/ui/ui/window.hpp"
 
 namespace dori_ui::app {
 
@@ -104,6 +105,32 @@ Placement restore_window_placement(const std::filesystem::path& config_dir, cons
   const DisplayRect b = display_for_rect(displays, r.x, r.y, std::max(r.width, 1.0), std::max(r.height, 1.0));
   return {r.x, r.y, std::min(r.width, b.width), std::min(r.height, b.height), std::min(b.width, 1240.0),
           std::min(b.height, 790.0)};
+}
+
+std::optional<WindowState> capture_window_state(const ui::Window& window, const std::optional<WindowState>& kept) {
+  if (window.minimized) return kept;
+  if (window.maximized && kept) {
+    WindowState state = *kept;
+    state.maximized = true;
+    return state;
+  }
+  return WindowState{window.x, window.y, window.width, window.height, window.maximized};
+}
+
+std::string window_state_json(const WindowState& state) {
+  auto number = [](double v) { return std::isfinite(v) ? nlohmann::ordered_json(v) : nlohmann::ordered_json(); };
+  nlohmann::ordered_json doc;
+  doc["x"] = number(state.x);
+  doc["y"] = number(state.y);
+  doc["width"] = number(state.width);
+  doc["height"] = number(state.height);
+  doc["maximized"] = state.maximized;
+  return doc.dump();
+}
+
+dori::Status save_window_state(const std::filesystem::path& config_dir, const std::optional<WindowState>& state) {
+  if (!state) return dori::ok();
+  return dori_core::files::write_atomic(config_dir / "launcher-window.json", window_state_json(*state));
 }
 
 }  // namespace dori_ui::app

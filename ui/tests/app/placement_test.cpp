@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/ui/window.hpp"
 
 namespace dori_ui::app {
 namespace {
@@ -74,6 +76,75 @@ TEST(WindowPlacement, DisplayForRectPicksTheLargestOverlap) {
   EXPECT_EQ(display_for_rect({left, right}, 500, 0, 1000, 100), right);  // a tie goes to the later one
   EXPECT_EQ(display_for_rect({left, right}, 5000, 0, 10, 10), left);
   EXPECT_EQ(display_for_rect({}, 0, 0, 10, 10), (DisplayRect{0, 0, 1920, 1080}));
+}
+
+ui::Window window_at(double x, double y, double width, double height, bool maximized, bool minimized) {
+  ui::Window w;
+  w.x = x;
+  w.y = y;
+  w.width = width;
+  w.height = height;
+  w.maximized = maximized;
+  w.minimized = minimized;
+  return w;
+}
+
+TEST(WindowState, CaptureKeepsTheNormalGeometry) {
+  struct Case {
+    const char* name;
+    ui::Window window;
+    std::optional<WindowState> kept;
+    std::optional<WindowState> expected;
+  };
+  const WindowState normal{100, 50, 1300, 800, false};
+  const Case cases[] = {
+      {"a normal window is taken as it is", window_at(10, 20, 1400, 900, false, false), normal,
+       WindowState{10, 20, 1400, 900, false}},
+      {"nothing while minimized", window_at(-32000, -32000, 160, 28, false, true), normal, normal},
+      {"nothing kept and minimized", window_at(-32000, -32000, 160, 28, false, true), std::nullopt, std::nullopt},
+      {"maximized keeps the size before", window_at(0, 0, 1920, 1080, true, false), normal,
+       WindowState{100, 50, 1300, 800, true}},
+      {"maximized with nothing kept takes the record", window_at(0, 0, 1920, 1080, true, false), std::nullopt,
+       WindowState{0, 0, 1920, 1080, true}},
+      {"restored takes the record again", window_at(100, 50, 1300, 800, false, false),
+       WindowState{100, 50, 1300, 800, true}, normal},
+  };
+  for (const Case& c : cases) EXPECT_EQ(capture_window_state(c.window, c.kept), c.expected) << c.name;
+}
+
+TEST(WindowState, WrittenCompactInKeyOrderWithNullForNoNumber) {
+  struct Case {
+    const char* name;
+    WindowState state;
+    const char* expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"whole numbers as floats", {300, 200, 1240, 790, false},
+       R"({"x":300.0,"y":200.0,"width":1240.0,"height":790.0,"maximized":false})"},
+      {"fractions and negatives", {-1920.5, 12.25, 1500, 940, true},
+       R"({"x":-1920.5,"y":12.25,"width":1500.0,"height":940.0,"maximized":true})"},
+      {"not finite", {nan, inf, -inf, 790, false},
+       R"({"x":null,"y":null,"width":null,"height":790.0,"maximized":false})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(window_state_json(c.state), c.expected) << c.name;
+}
+
+TEST(WindowState, ASavedStateOpensTheWindowThereNextTime) {
+  Config config;
+  config.mark_grown();
+  ASSERT_TRUE(save_window_state(config.dir.path(), WindowState{400, 150, 1300, 820, true}).ok());
+  EXPECT_EQ(restore_window_placement(config.dir.path(), {kFullHd}), (Placement{400, 150, 1300, 820, 1240, 790}));
+
+  Config empty;
+  ASSERT_TRUE(save_window_state(empty.dir.path(), std::nullopt).ok());
+  EXPECT_FALSE(std::filesystem::exists(empty.dir / "launcher-window.json")) << "nothing kept, nothing written";
+
+  // A config folder that is a file cannot take the state.
+  const dori::testsupport::TempDir dir;
+  std::ofstream(dir / "config") << "x";
+  EXPECT_FALSE(save_window_state(dir / "config", WindowState{1, 2, 3, 4, false}).ok());
 }
 
 }  // namespace

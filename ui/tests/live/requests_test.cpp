@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "dori/ui/app/display.hpp"
+#include "dori/ui/app/exit_hook.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/app/watchdog.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "live/x_screen.hpp"
 
@@ -145,6 +148,112 @@ TEST(Dummy, ClosingTheFirstWindowHidesAllStartsOneWatchdogAndEndsTheLoop) {
   ASSERT_TRUE(st.ok()) << st.error().full();
   EXPECT_EQ(watchdogs, 1);
   EXPECT_TRUE(hidden_at_watchdog);
+}
+
+// Gives the loop its displays for the scope.
+class DisplaysFor {
+ public:
+  explicit DisplaysFor(std::vector<ShellDisplay> displays)
+      : old_(set_display_source([displays] { return displays; })) {}
+  ~DisplaysFor() { set_display_source(old_); }
+  DisplaysFor(const DisplaysFor&) = delete;
+  DisplaysFor& operator=(const DisplaysFor&) = delete;
+
+ private:
+  DisplaySource old_;
+};
+
+TEST(Dummy, APlacementSeesThePrimaryDisplayFirstAndPlacesTheWindow) {
+  const DummyVideo video;
+  const DisplaysFor displays({{0, 0, 2560, 1440, 2, false}, {-1920, 0, 1920, 1080, 1, true}});
+  ui::Ui ui;
+  ui::WindowSpec spec;
+  std::vector<DisplayRect> seen;
+  spec.placement = std::make_shared<const ui::WindowPlacement>([&](const std::vector<DisplayRect>& given) {
+    seen = given;
+    return Placement{40, 30, 300, 200, 120, 100};
+  });
+  const std::size_t index = ui.open_window(spec, ui.region());
+  Seen native;
+  int min_w = 0;
+  int min_h = 0;
+  std::vector<DisplayInfo> kept;
+  ui.post_task(
+      [&](ui::Ui& u) {
+        const std::vector<SDL_Window*> windows = native_windows();
+        if (windows.size() == 1) {
+          SDL_GetWindowSize(windows.front(), &native.width, &native.height);
+          SDL_GetWindowPosition(windows.front(), &native.x, &native.y);
+          SDL_GetWindowMinimumSize(windows.front(), &min_w, &min_h);
+        }
+        kept = u.displays();
+        u.close_window(index);
+      },
+      "read");
+  const dori::Status st = run(ui);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(seen, (std::vector<DisplayRect>{{-1920, 0, 1920, 1080}, {0, 0, 1280, 720}}));
+  EXPECT_EQ((std::vector<int>{native.x, native.y, native.width, native.height, min_w, min_h}),
+            (std::vector<int>{40, 30, 300, 200, 120, 100}));
+  EXPECT_EQ(kept, (std::vector<DisplayInfo>{{-1920, 0, 1920, 1080, 1}, {0, 0, 1280, 720, 2}}))
+      << "the Ui's list is refreshed when the window opens";
+}
+
+// Pushes one of SDL's window events for the window.
+void push_window_event(SDL_Window* window, SDL_WindowEventID id) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window);
+  e.window.event = static_cast<Uint8>(id);
+  SDL_PushEvent(&e);
+}
+
+TEST(Dummy, MinimizedAndMaximizedWithoutAResizeFireOnChangeOnly) {
+  const DummyVideo video;
+  ui::Ui ui;
+  const std::size_t index = ui.open_window(ui::WindowSpec{}, ui.region());
+  std::vector<std::string> fired;
+  // The events go in SDL's queue after the first turn; the last one closes.
+  auto record = [&](const char* what, bool ui::Window::*flag) {
+    return std::make_shared<const std::function<void(ui::Ui&, std::size_t)>>(
+        [&fired, what, flag](ui::Ui& u, std::size_t w) {
+          fired.push_back(std::string(what) + (u.windows()[w].*flag ? "+" : "-"));
+        });
+  };
+  ui.windows()[index].handlers.push_back({event::kWindowMinimizedChanged, record("min", &ui::Window::minimized)});
+  ui.windows()[index].handlers.push_back({event::kWindowMaximizedChanged, record("max", &ui::Window::maximized)});
+  ui.post_task(
+      [&](ui::Ui&) {
+        SDL_Window* w = native_windows().front();
+        for (SDL_WindowEventID id : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
+                                     SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_MINIMIZED,
+                                     SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_CLOSE}) {
+          push_window_event(w, id);
+        }
+      },
+      "state");
+  const dori::Status st = run(ui);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(fired, (std::vector<std::string>{"min+", "min-", "max+", "min+", "min-", "max-"}));
+}
+
+TEST(Dummy, TheExitStepsRunOnceAfterTheWindowsAreHidden) {
+  const DummyVideo video;
+  ui::Ui ui;
+  ui.open_window(ui::WindowSpec{}, ui.region());
+  int runs = 0;
+  bool hidden = false;
+  set_exit_hook([&] {
+    ++runs;
+    const std::vector<SDL_Window*> windows = native_windows();
+    hidden = windows.size() == 1 && (SDL_GetWindowFlags(windows.front()) & SDL_WINDOW_HIDDEN) != 0;
+  });
+  ui.post_task([](ui::Ui& u) { u.close_window(0); }, "quit");
+  const dori::Status st = run(ui);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  run_exit_hook();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(hidden);
 }
 
 }  // namespace

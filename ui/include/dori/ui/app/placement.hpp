@@ -4,19 +4,18 @@
 // centred on the primary display in a size derived from it.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "dori/result.hpp"
+#include "dori/ui/app/display.hpp"
+
+namespace dori_ui::ui {
+struct Window;
+}
+
 namespace dori_ui::app {
-
-// A display's area in logical units, screen coordinates.
-struct DisplayRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  friend bool operator==(const DisplayRect&, const DisplayRect&) = default;
-};
 
 // The main window's state as the application keeps it for the next start.
 struct WindowState {
@@ -25,17 +24,8 @@ struct WindowState {
   double width = 0;
   double height = 0;
   bool maximized = false;
-};
 
-struct Placement {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  double min_width = 0;
-  double min_height = 0;
-
-  friend bool operator==(const Placement&, const Placement&) = default;
+  friend bool operator==(const WindowState&, const WindowState&) = default;
 };
 
 // The display that shows most of the rectangle (the later one on a tie);
@@ -47,5 +37,18 @@ DisplayRect display_for_rect(const std::vector<DisplayRect>& displays, double x,
 // (displays: primary first). The first restore of a saved state enlarges it
 // once and leaves the marker file launcher-window-grown-v2.
 Placement restore_window_placement(const std::filesystem::path& config_dir, const std::vector<DisplayRect>& displays);
+
+// The state to keep after a change of the window: the kept one while the
+// window is minimized; the kept position and size with the new maximized
+// flag while it is maximized; else the record's position, size and flag.
+std::optional<WindowState> capture_window_state(const ui::Window& window, const std::optional<WindowState>& kept);
+
+// The state as launcher-window.json holds it: one compact object, a value
+// that is not finite written as null.
+std::string window_state_json(const WindowState& state);
+
+// Writes the kept state to `config_dir`/launcher-window.json (atomically);
+// nothing without a state.
+dori::Status save_window_state(const std::filesystem::path& config_dir, const std::optional<WindowState>& state);
 
 }  // namespace dori_ui::app

@@ -661,6 +661,9 @@ class Ui {
   const std::vector<Window>& windows() const { return windows_; }
   std::vector<popup::Popup>& popups() { return popups_; }
   const std::vector<popup::Popup>& popups() const { return popups_; }
+  // The connected displays, primary first; refreshed whenever a window opens.
+  const std::vector<app::DisplayInfo>& displays() const { return displays_; }
+  void set_displays(std::vector<app::DisplayInfo> displays) { displays_ = std::move(displays); }
   // The open window that shows the node.
   std::optional<std::size_t> window_of(NodeId node) const;
   // The scale factor of the node's window; 1 when it is in none.
@@ -896,6 +899,7 @@ class Ui {
   std::vector<NodeId> resized_;
   std::uint64_t layout_visits_ = 0;
   std::vector<Window> windows_;
+  std::vector<app::DisplayInfo> displays_;
   std::vector<popup::Popup> popups_;
   std::uint64_t popup_counter_ = 0;
   PointerState pointer_;

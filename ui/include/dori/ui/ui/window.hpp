@@ -12,11 +12,16 @@
 #include <vector>
 
 #include "dori/canvas/gfx/geometry.hpp"
+#include "dori/ui/app/display.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
 
 class Ui;
+
+// Chooses a window's position, size and minimum size from the displays
+// (logical units, the primary display first).
+using WindowPlacement = std::function<app::Placement(const std::vector<app::DisplayRect>&)>;
 
 // What a window is opened with.
 struct WindowSpec {
@@ -27,7 +32,7 @@ struct WindowSpec {
   std::optional<double> min_width;
   std::optional<double> min_height;
   std::shared_ptr<const std::vector<std::uint8_t>> icon;  // encoded picture bytes
-  std::shared_ptr<const std::function<void(Ui&, std::size_t)>> placement;
+  std::shared_ptr<const WindowPlacement> placement;
   bool undecorated = false;
   bool transparent = false;
   bool resizable = true;

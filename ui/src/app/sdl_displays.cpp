@@ -1,0 +1,21 @@
+#include "app/sdl_displays.hpp"
+
+namespace dori_ui::app {
+
+std::vector<ShellDisplay> shell_displays(const std::vector<std::pair<SDL_Window*, double>>& windows) {
+  if (const DisplaySource& source = display_source()) return source();
+  std::vector<ShellDisplay> out;
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+    double scale = 1.0;
+    for (const auto& [window, window_scale] : windows) {
+      if (SDL_GetWindowDisplayIndex(window) == i) scale = window_scale;
+    }
+    out.push_back({r.x * scale, r.y * scale, r.w * scale, r.h * scale, scale, i == 0});
+  }
+  return out;
+}
+
+}  // namespace dori_ui::app
