@@ -165,6 +165,9 @@ std::string running_line(const ui::Ui& ui, bool gate_open) {
     list += " anim#" + std::to_string(i) + "(cycle " + std::string(cycle, end) + " ms, cycles " +
             std::to_string(a->cycle_count) + ", " + (without_values(*a) ? "actions only" : "values") + ")";
   }
+  for (std::size_t i = 0; i < ui.frame_timers().size(); ++i) {
+    if (timer_running(ui.frame_timers()[i])) list += " timer#" + std::to_string(i);
+  }
   if (list.size() > 300) list.resize(300);
   return std::string("running gate=") + (gate_open ? "true " : "false ") + list;
 }
@@ -182,8 +185,8 @@ std::string paint_requests_line(std::vector<std::pair<std::string, std::uint32_t
 bool pulse(ui::Ui& ui, bool fixed_step) {
   ui.run_posted_tasks();
   std::vector<QueuedAction> actions = step_animations(ui, fixed_step);
-  run_frame_timers(ui);
   if (perf::open() && ui.anim_clock().pulses % 300 == 0) write_state_lines(ui);
+  run_frame_timers(ui);
   run_actions(ui, std::move(actions));
   const bool running = busy(ui) || std::any_of(ui.frame_timers().begin(), ui.frame_timers().end(), timer_running);
   open_due_tooltip(ui);

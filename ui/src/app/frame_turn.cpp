@@ -37,6 +37,11 @@ ControlFlow wake_rule(bool redraw_requested, bool busy, std::optional<millisecon
   return {};
 }
 
+std::optional<std::string> slow_pulse_line(std::chrono::nanoseconds took) {
+  if (took <= std::chrono::microseconds(500)) return std::nullopt;
+  return "pulse " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+}
+
 int wait_timeout_ms(const ControlFlow& flow, Instant now) {
   if (!flow.until) return -1;
   if (*flow.until <= now) return 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "app/keymap.hpp"
 #include "app/sdl_displays.hpp"
@@ -33,6 +34,10 @@ namespace dori_ui::app {
 namespace {
 
 using std::chrono::milliseconds;
+
+std::chrono::microseconds whole_us(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(d);
+}
 
 event::MouseButton button_of(Uint8 b) {
   switch (b) {
@@ -97,6 +102,9 @@ bool AppHandler::guarded(const char* name, F&& body) {
     exit_ = true;
     return false;
   }
+  // A failed frame turn is tried again one frame later, whatever the
+  // loop was told before.
+  if (std::string_view(name) == "about_to_wait") flow_ = {now + milliseconds(16)};
   return true;
 }
 
@@ -261,22 +269,20 @@ void AppHandler::window_event(const SDL_Event& e) {
       }
       break;
     case SDL_MOUSEMOTION:
+      w->pointer_x = e.motion.x;
+      w->pointer_y = e.motion.y;
       if (w->drag) {
         drag_to_pointer(*w, e.motion.x, e.motion.y);
         break;
       }
-      w->pointer_x = e.motion.x;
-      w->pointer_y = e.motion.y;
       event::handle_pointer_moved(ui_, index, std::make_pair<double, double>(e.motion.x, e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (w->drag) {
+      if (w->drag && e.type == SDL_MOUSEBUTTONUP) {
         // The release ends a manual drag and reaches no node.
-        if (e.type == SDL_MOUSEBUTTONUP) {
-          w->drag.reset();
-          SDL_CaptureMouse(SDL_FALSE);
-        }
+        w->drag.reset();
+        SDL_CaptureMouse(SDL_FALSE);
         break;
       }
       // A press arrives with its own position; routing reads the stored one.
@@ -368,12 +374,13 @@ void AppHandler::light_turn(Instant now) {
 void AppHandler::full_turn(Instant now) {
   deliver_dropped_files();
   if (wait_deadline_ && now >= *wait_deadline_) wait_deadline_.reset();
-  const auto pulse_start = dori::clock::steady_now();
+  const bool tracing = perf::open();
+  const auto pulse_start = tracing ? dori::clock::steady_now() : Instant{};
   const bool busy = anim::pulse(ui_, false);
-  if (perf::open()) {
-    const auto us =
-        std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - pulse_start).count();
-    if (us > 500) perf::write_line("pulse " + std::to_string(us));
+  if (tracing) {
+    if (const std::optional<std::string> line = slow_pulse_line(dori::clock::steady_now() - pulse_start)) {
+      perf::write_line(*line);
+    }
   }
   if (smoke_) {
     if (smoke_->wants_shot(now)) {
@@ -477,21 +484,27 @@ void AppHandler::paint(NativeWindow& w) {
   if (!surface) return;
   std::optional<dori_canvas::gfx::Rect> band;
   if (w.presenter->full_pending() && !had) rec.full_repaint = true;  // a new surface
+  const bool tracing = perf::open();
+  std::optional<std::chrono::microseconds> painting;
   if ((rec.open && rec.needs_repaint) || rec.full_repaint) {
     ui_.forget_window_repaint(w.index);
-    const auto start = dori::clock::steady_now();
+    const auto start = tracing ? dori::clock::steady_now() : Instant{};
     band = ui_.repaint_window(w.index, surface->canvas());
     ui_.windows()[w.index].needs_repaint = false;
-    if (perf::open()) {
-      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - start).count();
-      perf::write_line("frame " + std::to_string(us) + " 0");
-    }
+    if (tracing) painting = whole_us(dori::clock::steady_now() - start);
   }
   if (smoke_) {
     smoke_->count_frame();
     if (smoke_->wants_shot(dori::clock::steady_now())) smoke_->take_shot(w.presenter->snapshot_png());
   }
-  if (band || w.presenter->full_pending()) w.presenter->present_frame(band);
+  std::chrono::microseconds swapping{0};
+  if (band || w.presenter->full_pending()) {
+    const auto start = tracing ? dori::clock::steady_now() : Instant{};
+    w.presenter->present_frame(band);
+    // The buffer swap is timed; a software present is not.
+    if (tracing && !software_) swapping = whole_us(dori::clock::steady_now() - start);
+  }
+  if (painting) perf::write_line("frame " + std::to_string(painting->count()) + " " + std::to_string(swapping.count()));
   // Counted from every paint, also one that changed no pixel: the next
   // comes 16 ms later at the soonest.
   if (w.paced) w.last_present = dori::clock::steady_now();
@@ -633,6 +646,7 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
   // would run the launcher with windows nobody sees. SDL_VIDEODRIVER wins.
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return dori::Error(std::string("no video: ") + SDL_GetError());
+  perf::mark("event_loop_built");
   dori::Status result = dori::ok();
   {
     AppHandler handler(ui);

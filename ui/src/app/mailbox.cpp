@@ -1,6 +1,17 @@
 #include "dori/ui/app/mailbox.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 namespace dori_ui::app {
+
+std::string readable_type_name(const char* mangled) {
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                             &std::free);
+  return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
+}
 
 bool Channel::send(Task task) {
   const std::lock_guard guard(mutex_);

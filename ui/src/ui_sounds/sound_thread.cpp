@@ -1,7 +1,5 @@
 #include "ui_sounds/sound_thread.hpp"
 
-#include <cstdio>
-#include <mutex>
 #include <vector>
 
 namespace dori_ui::ui_sounds {
@@ -22,14 +20,6 @@ std::uint64_t xorshift(std::uint64_t& x) {
   return x;
 }
 
-// One line per process: the sounds stay silent without an output.
-void note_no_output(const dori::Error& error) {
-  static std::once_flag once;
-  std::call_once(once, [&] {
-    std::fprintf(stderr, "[ui] interface sounds are silent: %s\n", error.text().c_str());
-  });
-}
-
 }  // namespace
 
 SoundThread::SoundThread(Opener open) : open_(std::move(open)), random_(seed()) {}
@@ -44,8 +34,8 @@ void SoundThread::ensure_output() {
     output_ = std::move(opened.value());
     failed_at_.reset();
   } else {
+    // Silent: the next message 30 s on tries again.
     failed_at_ = now;
-    note_no_output(opened.error());
   }
 }
 

@@ -206,6 +206,24 @@ TEST(PulseTrace, RunningLineListsTheRunningTopLevelAnimations) {
       << "a group has no key frames of its own";
 }
 
+TEST(PulseTrace, RunningLineListsTheActiveTimersAfterTheAnimations) {
+  testing::Animated a;
+  const auto idle = [](ui::Ui&, std::uint64_t) {};
+  const std::size_t first = timer(a.ui, idle);
+  timer(a.ui, idle);  // never started
+  const std::size_t freed = timer(a.ui, idle);
+  const std::size_t last = timer(a.ui, idle, 50.0, kTimerGated);
+  for (std::size_t t : {first, freed, last}) a.ui.start_timer(t);
+  a.ui.free_frame_timer(freed);
+  EXPECT_EQ(running_line(a.ui, true), "running gate=true  timer#0 timer#3");
+  a.ui.play(a.slide(10, 100));
+  EXPECT_EQ(running_line(a.ui, true), "running gate=true  anim#0(cycle 100 ms, cycles 1, values) timer#0 timer#3");
+  for (int i = 0; i < 7; ++i) a.ui.play(a.slide(1, 1000));
+  const std::string cut = running_line(a.ui, false);
+  EXPECT_EQ(cut.size(), std::string("running gate=false ").size() + 300);
+  EXPECT_EQ(cut.find("timer#"), std::string::npos) << "the cut drops the timers first: " << cut;
+}
+
 TEST(PulseTrace, RunningLineListIsCutTo300Characters) {
   testing::Animated a;
   for (int i = 0; i < 20; ++i) a.ui.play(a.slide(1, 1000));

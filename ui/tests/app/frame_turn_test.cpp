@@ -84,5 +84,19 @@ TEST(FrameTurn, WaitTimeoutsRoundUp) {
   EXPECT_EQ(wait_timeout_ms({t0 - milliseconds(5)}, t0), 0);
 }
 
+// Nanoseconds decide: 500,001 ns is over 500 µs though it prints as 500.
+TEST(FrameTurn, SlowPulseLineFromJustOver500Microseconds) {
+  using std::chrono::nanoseconds;
+  const struct {
+    nanoseconds took;
+    std::optional<std::string> line;
+  } cases[] = {
+      {nanoseconds(499'999), std::nullopt}, {nanoseconds(500'000), std::nullopt},
+      {nanoseconds(500'001), "pulse 500"},  {nanoseconds(500'999), "pulse 500"},
+      {nanoseconds(12'345'678), "pulse 12345"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(slow_pulse_line(c.took), c.line) << c.took.count();
+}
+
 }  // namespace
 }  // namespace dori_ui::app

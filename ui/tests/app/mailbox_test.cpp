@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -107,6 +108,26 @@ TEST(Mailbox, AFailingTaskLeavesTheTasksAfterItForTheNextRun) {
   p.ui->run_posted_tasks();
   EXPECT_EQ(p.ran, (std::vector<std::string>{"first", "third"}));
   EXPECT_EQ(p.ui->local_task_count(), 0u);
+}
+
+struct RefreshShelf {
+  void operator()(ui::Ui&) const {}
+};
+
+// The slow-task trace line names the closure as written in code.
+TEST(Mailbox, APostedTaskCarriesTheReadableNameOfItsType) {
+  auto channel = std::make_shared<Channel>();
+  const Wake wake(Sender(channel), std::make_shared<WakerCell>());
+  wake.post(RefreshShelf{});
+  wake.post([](ui::Ui&) {});
+  std::deque<Task> sent = channel->take_all();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_STREQ(sent[0].name, "dori_ui::app::(anonymous namespace)::RefreshShelf");
+  const std::string lambda = sent[1].name;
+  EXPECT_TRUE(lambda.starts_with("dori_ui::app::(anonymous namespace)::Mailbox_")) << "its enclosing function: "
+                                                                                  << lambda;
+  EXPECT_EQ(task_name<RefreshShelf>(), sent[0].name) << "made once per type";
+  EXPECT_EQ(readable_type_name("not a mangled name"), "not a mangled name");
 }
 
 TEST(Mailbox, AWakeCallbackThatFailsPoisonsTheCell) {

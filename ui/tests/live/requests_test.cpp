@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dori/ui/app/display.hpp"
@@ -17,6 +19,7 @@
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/app/watchdog.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "live/x_screen.hpp"
 
@@ -60,17 +63,23 @@ struct Seen {
   }
 };
 
-// Opens a 200 x 100 window at (10, 20), queues the requests on the first
-// turn, reads the native window on the next and closes it.
-Seen after(std::vector<ui::WindowRequest> requests) {
-  ui::Ui ui;
+// Opens a 200 x 100 window at (10, 20) showing the node.
+std::size_t open_at_10_20(ui::Ui& ui, node::NodeId root) {
   ui::WindowSpec spec;
   spec.title = "dori-requests";
   spec.width = 200;
   spec.height = 100;
-  const std::size_t index = ui.open_window(spec, ui.region());
+  const std::size_t index = ui.open_window(spec, root);
   ui.windows()[index].x = 10;
   ui.windows()[index].y = 20;
+  return index;
+}
+
+// Opens the window, queues the requests on the first turn, reads the
+// native window on the next and closes it.
+Seen after(std::vector<ui::WindowRequest> requests) {
+  ui::Ui ui;
+  const std::size_t index = open_at_10_20(ui, ui.region());
   Seen seen;
   ui.post_task(
       [&](ui::Ui& u) {
@@ -114,6 +123,83 @@ TEST(Dummy, WindowRequestsReachTheNativeWindowInOrder) {
       {"a size past every screen", {rq::SetSize{std::nan(""), 1e300}}, {1, 1000000, 10, 20, true, "dori-requests"}},
   };
   for (const Case& c : cases) EXPECT_EQ(after(c.requests), c.expected) << c.what;
+}
+
+// Pushes a pointer event for the only native window, as SDL reports one.
+void push_pointer(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  const Uint32 id = SDL_GetWindowID(native_windows().at(0));
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = id;
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+std::pair<int, int> native_position() {
+  std::pair<int, int> at;
+  SDL_GetWindowPosition(native_windows().at(0), &at.first, &at.second);
+  return at;
+}
+
+// A manual move: a press during it reaches the nodes as usual, only the
+// release that ends it is kept from them, and the pointer's moves are kept
+// for the next drag.
+TEST(Dummy, AManualDragTakesOnlyItsReleaseAndKeepsThePointer) {
+  const DummyVideo video;
+  ui::Ui ui;
+  const node::NodeId root = ui.region();
+  const std::size_t index = open_at_10_20(ui, root);
+  std::vector<std::string> seen;
+  for (auto [type, name] : {std::pair{event::EventType::Pressed, "pressed"}, {event::EventType::Released, "released"}}) {
+    ui.add_event_handler(root, type, [&seen, name = std::string(name)](ui::Ui&, event::InputEvent&) {
+      seen.push_back(name);
+    });
+  }
+  std::vector<std::pair<int, int>> positions;
+  // Each step runs in a turn of its own: the drag request is carried out
+  // at the end of the turn that asks for it, and pushed events arrive
+  // before the next turn.
+  std::vector<std::function<void(ui::Ui&)>> steps = {
+      [&](ui::Ui& u) { u.post_window_request(index, ui::request::DragWindow{}); },
+      [&](ui::Ui&) {
+        push_pointer(SDL_MOUSEMOTION, 30, 40);
+        push_pointer(SDL_MOUSEBUTTONDOWN, 30, 40);
+        push_pointer(SDL_MOUSEBUTTONUP, 30, 40);
+      },
+      [&](ui::Ui& u) {
+        positions.push_back(native_position());
+        u.post_window_request(index, ui::request::DragWindow{});
+      },
+      [&](ui::Ui&) {
+        // Where the first drag left the pointer: the window stays.
+        push_pointer(SDL_MOUSEMOTION, 30, 40);
+        push_pointer(SDL_MOUSEBUTTONUP, 30, 40);
+      },
+      [&](ui::Ui& u) {
+        positions.push_back(native_position());
+        u.close_window(index);
+      },
+  };
+  std::size_t next = 0;
+  std::function<void(ui::Ui&)> step = [&](ui::Ui& u) {
+    steps.at(next++)(u);
+    if (next < steps.size()) u.post_task(step, "drag step");
+  };
+  ui.post_task(step, "drag step");
+  const dori::Status st = run(ui);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(seen, (std::vector<std::string>{"pressed"}));
+  EXPECT_EQ(positions, (std::vector<std::pair<int, int>>{{40, 60}, {40, 60}}));
 }
 
 std::atomic<int> watchdogs = 0;

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/clock.hpp"
@@ -310,6 +312,51 @@ TEST(Dummy, WithoutADisplayServerTheLoopEndsWithTheReason) {
   const dori::Status st = run(page.ui);
   ASSERT_FALSE(st.ok()) << "the window opened nowhere";
   EXPECT_TRUE(st.error().full().starts_with("no video: ")) << st.error().full();
+}
+
+// A frame turn that fails is tried again one frame later, not at the next
+// event: the loop was idle, and nothing wakes it after the failure.
+TEST(Dummy, AFailedFrameTurnIsRetriedAfterOneFrame) {
+  const EnvFor driver("SDL_VIDEODRIVER", "dummy");
+  const testing::SoftwarePresenting software;
+  // Nothing on the page wakes the loop by itself (a text field's caret would).
+  ui::Ui ui;
+  ui::WindowSpec spec;
+  spec.width = 200;
+  spec.height = 120;
+  ui.open_window(spec, ui.region());
+  std::vector<dori::clock::SteadyTime> ran;  // UI thread only
+  std::atomic<bool> ended = false;
+  std::thread poster([&, wake = ui.waker()] {
+    std::this_thread::sleep_for(300ms);
+    // Two tasks and one wake-up: the first fails, the second stays queued.
+    wake.sender().send({[&](ui::Ui&) {
+                          ran.push_back(dori::clock::steady_now());
+                          throw std::runtime_error("the task failed");
+                        },
+                        "failing"});
+    wake.sender().send({[&](ui::Ui& u) {
+                          ran.push_back(dori::clock::steady_now());
+                          u.close_window(0);
+                        },
+                        "after"});
+    wake.wake();
+    // Ends a loop that would sleep on.
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (!ended && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    close_main(wake);
+  });
+  ::testing::internal::CaptureStderr();
+  const dori::Status st = run(ui);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ended = true;
+  poster.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  ASSERT_EQ(ran.size(), 2u);
+  EXPECT_LT(ran[1] - ran[0], 1s) << "the failed turn waited for an event";
+  EXPECT_NE(errors.find("[ui] a panic in about_to_wait was caught; the launcher keeps running (1 in the last 5 s)\n"),
+            std::string::npos)
+      << errors;
 }
 
 // DORI_UI_SMOKE: the first frame after 1.5 s is saved, and the loop ends

@@ -130,8 +130,8 @@ TEST(Events, RegisteringOnAStaleHandleUsesUpAnId) {
   ui.remove(gone);
   const std::uint64_t first = ui.on(gone, 0, [](Ui&, NodeId) {});
   const std::uint64_t second = ui.on(ui.region(), 0, [](Ui&, NodeId) {});
-  EXPECT_EQ(first, 0u);
-  EXPECT_EQ(second, 1u);
+  EXPECT_EQ(first, 1u) << "ids start at 1";
+  EXPECT_EQ(second, 2u);
 }
 
 TEST(Events, TypedDataAndProperties) {

@@ -155,7 +155,9 @@ TEST(SoundThread, AFailedOpenIsRetriedOnlyByAMessage30SecondsLater) {
   Opener opener;
   opener.fail = true;
   SoundThread sounds(opener());
+  ::testing::internal::CaptureStderr();
   sounds.ensure_output();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a failed open logs nothing";
   EXPECT_EQ(opener.calls, 1);
   opener.fail = false;
   struct Step {

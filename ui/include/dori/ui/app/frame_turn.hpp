@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "dori/clock.hpp"
 
@@ -52,6 +53,10 @@ std::optional<Instant> paced_frame_time(bool busy, std::optional<std::chrono::mi
 // The wake-up rule at the end of a full turn.
 ControlFlow wake_rule(bool redraw_requested, bool busy, std::optional<std::chrono::milliseconds> wake_delay,
                       const std::optional<Instant>& wait_deadline, bool smoke, Instant now);
+
+// The trace line of a pulse that took more than 500 µs ("pulse {}" in whole
+// microseconds), else none.
+std::optional<std::string> slow_pulse_line(std::chrono::nanoseconds took);
 
 // The timeout for SDL_WaitEventTimeout in whole milliseconds, rounded up so
 // the loop never wakes before the instant; -1 waits for an event.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <typeinfo>
 #include <utility>
 
@@ -22,6 +23,17 @@ struct Task {
   std::function<void(ui::Ui&)> run;
   const char* name = "";  // the closure's type, for the slow-task trace line
 };
+
+// A type's name as written in code ("dori_ui::app::Refresh"); the
+// compiler's own when it cannot be read back.
+std::string readable_type_name(const char* mangled);
+
+// The readable name of F, made once per type and kept for the process.
+template <class F>
+const char* task_name() {
+  static const std::string name = readable_type_name(typeid(F).name());
+  return name.c_str();
+}
 
 // The channel shared by every sending end and the one receiver.
 class Channel {
@@ -74,7 +86,7 @@ class Wake {
   bool post(Task task) const;
   template <class F>
   bool post(F closure) const {
-    return post(Task{std::function<void(ui::Ui&)>(std::move(closure)), typeid(F).name()});
+    return post(Task{std::function<void(ui::Ui&)>(std::move(closure)), task_name<F>()});
   }
   void wake() const { cell_->wake(); }
   const Sender& sender() const { return sender_; }

@@ -893,7 +893,7 @@ class Ui {
   std::shared_ptr<app::WakerCell> waker_cell_;
   std::vector<node::Node> nodes_;
   std::vector<std::uint32_t> free_slots_;
-  std::uint64_t next_handler_id_ = 0;
+  std::uint64_t next_handler_id_ = 1;
   bool needs_restyle_ = false;
   bool needs_layout_ = false;
   std::vector<NodeId> resized_;
