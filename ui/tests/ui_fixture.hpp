@@ -19,6 +19,15 @@ inline std::size_t add_window(ui::Ui& ui, NodeId root, double scale = 1.0) {
   return ui.windows().size() - 1;
 }
 
+// Puts a node at (x, y) in its parent with the given size, bypassing layout.
+inline void place(ui::Ui& ui, NodeId n, double x, double y, double w, double h) {
+  node::Node* rec = ui.node(n);
+  rec->layout_x = x;
+  rec->layout_y = y;
+  rec->width = w;
+  rec->height = h;
+}
+
 // The work a change asked for on one node.
 struct Requests {
   bool restyle = false;

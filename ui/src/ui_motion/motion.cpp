@@ -84,11 +84,12 @@ double lift_scale(const ui::Ui& ui, NodeId target) {
 void install_pointer_motion(ui::Ui& ui, NodeId root) {
   using event::EventType;
   using event::InputEvent;
-  // Entered and exited move only the node that is its own target.
-  ui.add_event_handler(root, EventType::Entered, [](ui::Ui& u, InputEvent& e) {
+  // The bubbling hover events reach the root for every node under the
+  // pointer; only a node that is its own target moves on hover.
+  ui.add_event_handler(root, EventType::EnteredTarget, [](ui::Ui& u, InputEvent& e) {
     if (motion_target(u, e.target) == e.target) scale_motion(u, e.target, lift_scale(u, e.target), 140);
   });
-  ui.add_event_handler(root, EventType::Exited, [](ui::Ui& u, InputEvent& e) {
+  ui.add_event_handler(root, EventType::ExitedTarget, [](ui::Ui& u, InputEvent& e) {
     if (motion_target(u, e.target) == e.target) scale_motion(u, e.target, 1.0, 180);
   });
   ui.add_event_handler(root, EventType::Pressed, [](ui::Ui& u, InputEvent& e) {

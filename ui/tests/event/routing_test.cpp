@@ -39,12 +39,7 @@ struct Routed {
       });
     }
   }
-  void place(NodeId n, double x, double y, double w, double h) {
-    ui.node(n)->layout_x = x;
-    ui.node(n)->layout_y = y;
-    ui.node(n)->width = w;
-    ui.node(n)->height = h;
-  }
+  void place(NodeId n, double x, double y, double w, double h) { testing::place(ui, n, x, y, w, h); }
   static std::string name(EventType t) {
     switch (t) {
       case EventType::Pressed: return "pressed";

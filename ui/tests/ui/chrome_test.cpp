@@ -53,12 +53,7 @@ struct Chrome {
     install_title_bar(ui, bar);
     install_edge_resize(ui, root);
   }
-  void place(NodeId n, double x, double y, double w, double h) {
-    ui.node(n)->layout_x = x;
-    ui.node(n)->layout_y = y;
-    ui.node(n)->width = w;
-    ui.node(n)->height = h;
-  }
+  void place(NodeId n, double x, double y, double w, double h) { testing::place(ui, n, x, y, w, h); }
   void move(double x, double y) { event::handle_pointer_moved(ui, window, std::make_pair(x, y)); }
   void press(double x, double y) {
     move(x, y);

@@ -4,7 +4,9 @@
 
 #include "anim/anim_fixture.hpp"
 #include "dori/ui/anim/builders.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_ui::ui_motion {
 namespace {
@@ -89,6 +91,66 @@ TEST(ScaleMotion, PlayAndCleanUpRemovesTheChildrenAndTheComposite) {
   play_and_clean_up(a.ui, a.ui.animate_together({fade, slide}), {fade, slide});
   for (int i = 0; i < 12; ++i) a.frame(16);
   EXPECT_EQ(live_animations(a.ui), 0u);
+}
+
+// A 400 x 200 window root with the pointer motion installed, holding an
+// 80-wide button, a 200-wide button and a "motion-card" pane with a caption.
+struct Hovered : testing::Animated {
+  NodeId small = ui.button("OK");
+  NodeId wide = ui.button("Continue");
+  NodeId caption = ui.label(node::kLabel, "Label", {}, "caption");
+  NodeId card = ui.create({}, "Pane", {"motion-card"}, {caption});
+  NodeId root = ui.create({}, "Pane", {}, {small, wide, card});
+  std::size_t window = testing::add_window(ui, root);
+
+  Hovered() {
+    place(root, 0, 0, 400, 200);
+    place(small, 10, 10, 80, 30);
+    place(wide, 100, 10, 200, 30);
+    place(card, 10, 100, 300, 90);
+    place(caption, 10, 10, 100, 20);
+    install_pointer_motion(ui, root);
+  }
+  void place(NodeId n, double x, double y, double w, double h) { testing::place(ui, n, x, y, w, h); }
+  // Moves the pointer, then lets every motion run out.
+  void move_and_settle(double x, double y) {
+    event::handle_pointer_moved(ui, window, std::make_pair(x, y));
+    for (int i = 0; i < 20; ++i) frame(16);
+  }
+  std::pair<double, double> scale(NodeId n) { return {ui.node(n)->scale_x, ui.node(n)->scale_y}; }
+};
+
+TEST(PointerMotion, HoverLiftsTheTargetByItsSizeAndLeavingSettlesItBack) {
+  struct Case {
+    const char* name;
+    double x, y;
+    NodeId Hovered::*lifted;
+    double lift;
+  };
+  const Case cases[] = {
+      {"small button", 20, 20, &Hovered::small, 1.05},
+      {"wide button", 150, 20, &Hovered::wide, 1.025},
+      {"card under its caption", 30, 115, &Hovered::card, 1.012},
+  };
+  for (const Case& c : cases) {
+    Hovered h;
+    const NodeId lifted = h.*c.lifted;
+    h.move_and_settle(c.x, c.y);
+    EXPECT_EQ(h.scale(lifted), std::make_pair(c.lift, c.lift)) << c.name;
+    EXPECT_EQ(h.scale(h.caption), std::make_pair(1.0, 1.0)) << c.name;  // not a target itself
+    EXPECT_EQ(live_animations(h.ui), 0u) << c.name;
+    h.move_and_settle(390, 90);  // the bare root
+    EXPECT_EQ(h.scale(lifted), std::make_pair(1.0, 1.0)) << c.name;
+    EXPECT_EQ(live_animations(h.ui), 0u) << c.name;
+  }
+}
+
+TEST(PointerMotion, EnteringACardsChildFromTheCardDoesNotMoveTheCard) {
+  Hovered h;
+  h.move_and_settle(250, 150);  // the card itself
+  EXPECT_EQ(h.scale(h.card), std::make_pair(1.012, 1.012));
+  event::handle_pointer_moved(h.ui, h.window, std::make_pair(30.0, 115.0));  // onto the caption
+  EXPECT_EQ(live_animations(h.ui), 0u);
 }
 
 }  // namespace
