@@ -9,16 +9,17 @@ namespace dori_ui::ui {
 
 std::size_t Ui::add_animation(anim::AnimationKind kind, std::vector<std::size_t> children,
                               std::vector<anim::KeyFrame> key_frames, double duration) {
-  auto record = std::make_unique<anim::Animation>(kind, children, std::move(key_frames), duration);
   std::size_t index = 0;
   while (index < animations_.size() && animations_[index]) ++index;
+  // Checked before the slot is filled: an index naming no record now (the
+  // slot taken here among them) is dropped, so no composite drives itself.
+  std::erase_if(children, [&](std::size_t child) { return !animation(child); });
+  for (std::size_t child : children) animation(child)->parent = index;
+  auto record = std::make_unique<anim::Animation>(kind, std::move(children), std::move(key_frames), duration);
   if (index == animations_.size()) {
     animations_.push_back(std::move(record));
   } else {
     animations_[index] = std::move(record);
-  }
-  for (std::size_t child : children) {
-    if (anim::Animation* c = animation(child)) c->parent = index;
   }
   return index;
 }

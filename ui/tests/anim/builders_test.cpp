@@ -63,6 +63,39 @@ TEST(Builders, CompositesLastTheLongestChildOrTheSumAndAdoptTheirChildren) {
   }
 }
 
+TEST(Builders, AChildIndexNamingTheCompositesOwnSlotIsNoChild) {
+  struct Case {
+    const char* name;
+    bool sequence;
+    bool freed;  // the stale index is a freed slot, else the list length
+  };
+  const Case cases[] = {{"together, list length", false, false},
+                        {"together, freed slot", false, true},
+                        {"sequence, list length", true, false},
+                        {"sequence, freed slot", true, true}};
+  for (const Case& c : cases) {
+    testing::Animated a;
+    const std::size_t first = a.slide(5, 100);
+    const std::size_t slide = a.slide(40, 100);
+    std::size_t stale = a.ui.animation_count();
+    if (c.freed) a.ui.remove_animation(stale = first);
+    const std::vector<std::size_t> children{slide, stale};
+    const std::size_t composite = c.sequence ? a.ui.animate_sequence(children) : a.ui.animate_together(children);
+    ASSERT_EQ(composite, stale) << c.name;
+    const Animation* rec = a.ui.animation(composite);
+    EXPECT_EQ(rec->parent, std::nullopt) << c.name;
+    EXPECT_EQ(rec->children, std::vector<std::size_t>{slide}) << c.name;
+    EXPECT_EQ(rec->duration, 100) << c.name;
+    a.ui.play(composite);
+    run_for(a, 120);
+    EXPECT_EQ(a.x(), 40) << c.name;
+    a.ui.play(composite);
+    a.ui.stop_animation(composite);
+    a.ui.remove_animation(composite);
+    EXPECT_EQ(a.ui.animation(composite), nullptr) << c.name;
+  }
+}
+
 TEST(Builders, MarqueeBlinkAndBobSettings) {
   testing::Animated a;
   struct Case {

@@ -729,7 +729,8 @@ class Ui {
   // ---- Animations --------------------------------------------------------
 
   // A stopped record in the lowest free slot (or a new one); its index. The
-  // children of a composite get it as their parent.
+  // children of a composite get it as their parent; an index naming no
+  // record at the call is left out of the children.
   std::size_t add_animation(anim::AnimationKind kind, std::vector<std::size_t> children,
                             std::vector<anim::KeyFrame> key_frames, double duration);
   // The record at the index, or null for a free slot or an index past the end.
