@@ -165,6 +165,19 @@ void Ui::set_graphic(NodeId id, std::optional<NodeId> graphic) {
   request_layout(target);
 }
 
+std::vector<NodeId> children_in(const std::vector<node::Node>& nodes, NodeId id) {
+  const node::Node* n = live_slot(nodes, id);
+  return n ? n->children : std::vector<NodeId>{};
+}
+
+std::optional<std::size_t> child_index(const std::vector<node::Node>& nodes, NodeId parent, NodeId child) {
+  const node::Node* n = live_slot(nodes, parent);
+  if (!n) return std::nullopt;
+  const auto it = std::find(n->children.begin(), n->children.end(), child);
+  if (it == n->children.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - n->children.begin());
+}
+
 std::vector<NodeId> Ui::children(NodeId id) const {
   std::vector<NodeId> out;
   if (const node::Node* n = node(id)) {

@@ -274,6 +274,36 @@ TEST(Tree, SetChildrenKeepsInnerPartsAndReplaceChildrenDestroysTheRest) {
   EXPECT_EQ(kids(ui, box), std::vector<NodeId>{part});
 }
 
+TEST(Tree, ChildLookupsReadTheStoreInnerPartsIncluded) {
+  Ui ui;
+  const NodeId part = ui.region();
+  const NodeId a = ui.region();
+  const NodeId b = ui.region();
+  const NodeId box = ui.create({}, "Pane", {}, {part, a, b});
+  ui.node(part)->internal = true;
+  const NodeId outside = ui.region();
+  const NodeId gone = ui.region();
+  ui.remove(gone);
+  EXPECT_EQ(children_in(ui.slots(), box), (std::vector<NodeId>{part, a, b}));
+  EXPECT_EQ(children_in(ui.slots(), gone), std::vector<NodeId>{});
+  struct Case {
+    NodeId parent;
+    NodeId child;
+    std::optional<std::size_t> index;
+  };
+  const Case cases[] = {{box, part, 0}, {box, b, 2}, {box, outside, std::nullopt}, {gone, a, std::nullopt},
+                        {a, b, std::nullopt}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(child_index(ui.slots(), c.parent, c.child), c.index) << c.parent.index << "/" << c.child.index;
+  }
+  // A handle of a freed slot that was taken again names the new node only.
+  const NodeId reused = ui.region();
+  ASSERT_EQ(reused.index, gone.index);
+  ui.insert_child(reused, Ui::kEnd, outside);
+  EXPECT_EQ(children_in(ui.slots(), gone), std::vector<NodeId>{});
+  EXPECT_EQ(child_index(ui.slots(), reused, outside), 0u);
+}
+
 TEST(Tree, ReplaceChildrenKeepsANodeThatFoundAnotherParent) {
   Ui ui;
   const NodeId p = ui.region();

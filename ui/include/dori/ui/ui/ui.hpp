@@ -85,6 +85,22 @@ namespace dori_ui::ui {
 
 using node::NodeId;
 
+// The record of a live handle in a node store, or null.
+template <class Nodes>
+auto live_slot(Nodes& nodes, NodeId id) -> decltype(nodes.data()) {
+  auto* n = id.index < nodes.size() ? &nodes[id.index] : nullptr;
+  return n && n->occupied && n->generation == id.generation ? n : nullptr;
+}
+
+// A copy of the node's children list, inner parts included; empty for a
+// stale handle. Reads only the store, so it serves while the Ui is busy.
+std::vector<NodeId> children_in(const std::vector<node::Node>& nodes, NodeId node);
+// Where `child` is in `parent`'s children list, or none.
+std::optional<std::size_t> child_index(const std::vector<node::Node>& nodes, NodeId parent, NodeId child);
+
+// A drawing context and the Canvas node it is meant for.
+struct CanvasHandle;
+
 // A rectangle as x, y, width, height.
 struct Bounds {
   double x = 0;
@@ -168,6 +184,9 @@ class Ui {
   void destroy(NodeId node);
   // Detaches `child` only while `parent` is its parent.
   void detach_from(NodeId parent, NodeId child);
+  // A 0 x 0 drawing context and a new parentless "Canvas" node of class
+  // "canvas" with the given size.
+  CanvasHandle canvas(double width, double height);
   // Sets or clears a node's clip node (its overlay slot).
   void set_clip(NodeId node, std::optional<NodeId> clip);
   void set_overlay(NodeId anchor, std::optional<NodeId> overlay) { set_clip(anchor, overlay); }
@@ -843,12 +862,6 @@ class Ui {
   const PointerState& pointer() const { return pointer_; }
 
  private:
-  template <class Nodes>
-  static auto live_slot(Nodes& nodes, NodeId id) -> decltype(nodes.data()) {
-    auto* n = id.index < nodes.size() ? &nodes[id.index] : nullptr;
-    return n && n->occupied && n->generation == id.generation ? n : nullptr;
-  }
-
   // css_dirty on the node, css_subtree_dirty on it and its ancestors, the
   // restyle flag; no paint.
   void mark_restyle(NodeId node);
