@@ -52,15 +52,16 @@ void Ui::set_pref_height(NodeId id, double height) { set_size_field(id, &node::N
 void Ui::set_max_width(NodeId id, double width) { set_size_field(id, &node::Node::max_width, width); }
 void Ui::set_max_height(NodeId id, double height) { set_size_field(id, &node::Node::max_height, height); }
 
-void Ui::set_translate_x(NodeId id, double x) {
-  invalidate_bounds(id);
-  if (write_changed(node(id), &node::Node::translate_x, x)) request_paint(id);
+void Ui::set_transform_field(NodeId id, double node::Node::*field, double value) {
+  const node::Node* n = node(id);
+  if (!n || n->*field == value) return;
+  invalidate_bounds(id);  // where it was
+  node(id)->*field = value;
+  request_paint(id);
 }
 
-void Ui::set_translate_y(NodeId id, double y) {
-  invalidate_bounds(id);
-  if (write_changed(node(id), &node::Node::translate_y, y)) request_paint(id);
-}
+void Ui::set_translate_x(NodeId id, double x) { set_transform_field(id, &node::Node::translate_x, x); }
+void Ui::set_translate_y(NodeId id, double y) { set_transform_field(id, &node::Node::translate_y, y); }
 
 void Ui::set_view_order(NodeId id, double order) {
   node::Node* n = node(id);

@@ -43,22 +43,16 @@ struct Entrance {
   double child_delay_ms = 0;
 };
 
-void write_scale(ui::Ui& ui, NodeId n, double scale) {
-  node::Node* rec = ui.node(n);
-  if (!rec || (rec->scale_x == scale && rec->scale_y == scale)) return;
-  ui.invalidate_bounds(n);
-  rec->scale_x = scale;
-  rec->scale_y = scale;
-  ui.request_paint(n);
-}
-
 // Puts the node where the entrance starts (each value only when it is not
 // there yet) and builds the composite; its index and its children.
 std::pair<std::size_t, std::vector<std::size_t>> build(ui::Ui& ui, NodeId n, const Entrance& e) {
   if (ui.live(n)) {
     ui.set_opacity(n, 0);
     ui.set_translate_y(n, e.offset);
-    if (e.scale) write_scale(ui, n, *e.scale);
+    if (e.scale) {
+      ui.set_transform_field(n, &node::Node::scale_x, *e.scale);
+      ui.set_transform_field(n, &node::Node::scale_y, *e.scale);
+    }
   }
   std::vector<std::size_t> parts{ui.fade(n, std::nullopt, 1.0, e.fade_ms),
                                  ui.translate_to(n, {}, {std::nullopt, 0.0}, e.slide_ms)};

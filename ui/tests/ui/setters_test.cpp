@@ -25,6 +25,7 @@ struct Scene {
 
   explicit Scene(NodeId (*make)(Ui&)) : n(make(ui)) {
     ui.insert_child(parent, Ui::kEnd, n);
+    testing::place(ui, n, 5, 5, 10, 10);
     testing::add_window(ui, parent);
     for (std::uint8_t kind = 0; kind <= 18; ++kind) {
       ui.on(n, kind, [this, kind](Ui&, NodeId) { events.push_back(kind); });
@@ -54,6 +55,12 @@ struct SetterCase {
   std::vector<std::uint8_t> fired = {};  // events of the first call
 };
 
+constexpr Requests kNothing{};
+constexpr Requests kRestyle{true, false, 1};
+constexpr Requests kLayout{false, true, 1};
+constexpr Requests kPaint{false, false, 1};
+constexpr Requests kRestyleAndLayout{true, true, 2};
+
 class SetterTest : public ::testing::TestWithParam<SetterCase> {};
 
 TEST_P(SetterTest, AsksForExactlyTheWorkTheChangeNeeds) {
@@ -64,8 +71,17 @@ TEST_P(SetterTest, AsksForExactlyTheWorkTheChangeNeeds) {
   if (c.parent) EXPECT_EQ(testing::requests(s.ui, s.parent), *c.parent);
   EXPECT_EQ(s.events, c.fired);
   s.settle();
+  Window& w = s.ui.windows()[0];
+  w.full_repaint = false;
+  w.dirty.reset();
+  const std::uint64_t version = s.ui.node(s.parent)->subtree_paint_version;
   c.set(s.ui, s.n);
   EXPECT_EQ(testing::requests(s.ui, s.n), c.again);
+  if (c.again == kNothing && !c.parent) {
+    // The same value again touches no paint version and no changed area.
+    EXPECT_EQ(s.ui.node(s.parent)->subtree_paint_version, version);
+    EXPECT_FALSE(w.dirty);
+  }
 
   // A removed node's handle changes nothing.
   Scene gone(c.make);
@@ -73,12 +89,6 @@ TEST_P(SetterTest, AsksForExactlyTheWorkTheChangeNeeds) {
   c.set(gone.ui, gone.n);
   EXPECT_EQ(testing::requests(gone.ui, gone.parent), Requests{});
 }
-
-constexpr Requests kNothing{};
-constexpr Requests kRestyle{true, false, 1};
-constexpr Requests kLayout{false, true, 1};
-constexpr Requests kPaint{false, false, 1};
-constexpr Requests kRestyleAndLayout{true, true, 2};
 
 INSTANTIATE_TEST_SUITE_P(
     Setters, SetterTest,
@@ -93,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"max_height_nan", make_region, [](Ui& u, NodeId n) { u.set_max_height(n, kNaN); }, kLayout,
                    kLayout},
         SetterCase{"translate_x", make_region, [](Ui& u, NodeId n) { u.set_translate_x(n, 5); }, kPaint, kNothing},
+        SetterCase{"translate_y", make_region, [](Ui& u, NodeId n) { u.set_translate_y(n, -3); }, kPaint, kNothing},
         SetterCase{"translate_y_nan", make_region, [](Ui& u, NodeId n) { u.set_translate_y(n, kNaN); }, kPaint,
                    kPaint},
         SetterCase{"opacity", make_region, [](Ui& u, NodeId n) { u.set_opacity(n, 0.5); }, kPaint, kNothing},

@@ -6,6 +6,7 @@
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_ui::ui_motion {
 namespace {
@@ -108,6 +109,41 @@ TEST(Entrance, EachKindStartsHiddenAndLowAndBuildsItsExactTimings) {
     p.frames(40);
     EXPECT_EQ(p.look(p.panel), (std::tuple<double, double, double>{1, 0, 1})) << c.name;
     EXPECT_EQ(live_animations(p.ui), 0u) << c.name;
+  }
+}
+
+TEST(Entrance, WritesOnlyTheStartValuesNotInPlaceEachWithARepaint) {
+  struct Case {
+    const char* name;
+    std::int32_t step;  // for enter_from; 0 is the standard entrance
+    double opacity, translate_y, scale_x, scale_y;
+    std::uint32_t paints;
+  };
+  const Case cases[] = {
+      {"standard, in place", 0, 0, 10, 1, 1, 0},
+      {"standard, translate only", 0, 0, 3, 1, 1, 1},
+      {"by step, in place", -2, 0, -44, 0.992, 0.992, 0},
+      {"by step, scale y only", -2, 0, -44, 0.992, 1, 1},
+      {"by step, all", -2, 1, 0, 1, 1, 4},
+  };
+  for (const Case& c : cases) {
+    Page p;
+    node::Node* rec = p.ui.node(p.panel);
+    std::tie(rec->opacity, rec->translate_y, rec->scale_x, rec->scale_y) =
+        std::tie(c.opacity, c.translate_y, c.scale_x, c.scale_y);
+    testing::place(p.ui, p.panel, 20, 30, 300, 200);
+    rec->paint_requests = 0;
+    ui::Window& w = p.ui.windows()[p.window];
+    w.full_repaint = false;
+    w.dirty.reset();
+    const std::uint64_t root_version = p.ui.node(p.root)->subtree_paint_version;
+    enter_from(p.ui, p.panel, c.step);
+    EXPECT_EQ(rec->paint_requests, c.paints) << c.name;
+    EXPECT_EQ(composites(p.ui).size(), 1u) << c.name;
+    if (c.paints == 0) {
+      EXPECT_EQ(p.ui.node(p.root)->subtree_paint_version, root_version) << c.name;
+      EXPECT_FALSE(w.dirty) << c.name;
+    }
   }
 }
 

@@ -268,6 +268,9 @@ class Ui {
   void set_max_height(NodeId node, double height);
   void set_translate_x(NodeId node, double x);
   void set_translate_y(NodeId node, double y);
+  // Writes a transform field (translate, scale, rotate) when the value
+  // differs; the area it covered and the new one are repainted.
+  void set_transform_field(NodeId node, double node::Node::*field, double value);
   void set_managed(NodeId node, bool managed);
   void set_hgrow(NodeId node, std::uint8_t priority);
   void set_vgrow(NodeId node, std::uint8_t priority);
