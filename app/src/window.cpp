@@ -18,6 +18,7 @@
 #include "dori/ui/perf.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_motion/motion.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
 
 namespace dori_launcher {
@@ -73,6 +74,7 @@ int run_window(const std::filesystem::path& data_dir) {
   const std::size_t window = ui.open_window(main_window_spec(config_dir), root);
   dori_ui::render_gate::install(ui, window);
   keep_window_state(ui, window, config_dir);
+  dori_ui::ui_motion::install_pointer_motion(ui, root);
   dori_ui::ui_sounds::set_data_folder(data_dir);
   // Started from the loop, once its SDL_Init is done: SDL's start-up
   // counters are not safe against the sound thread's own.
