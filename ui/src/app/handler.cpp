@@ -23,6 +23,7 @@
 #include "dori/ui/app/watchdog.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/file_drag.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -430,48 +431,7 @@ void AppHandler::full_turn(Instant now) {
 
 void AppHandler::deliver_dropped_files() {
   for (auto& [id, w] : windows_) {
-    if (w.dropped.empty()) continue;
-    std::vector<std::filesystem::path> dropped = std::exchange(w.dropped, {});
-    const std::size_t index = w.index;
-    const auto pos = ui_.pointer().positions.contains(index) ? ui_.pointer().positions[index]
-                                                             : std::pair<double, double>{0, 0};
-    auto accepts = [&](node::NodeId n) {
-      const node::Node* rec = ui_.node(n);
-      return rec && std::any_of(rec->input_handlers.begin(), rec->input_handlers.end(), [](const node::InputHandler& h) {
-               return h.code == static_cast<std::uint8_t>(event::EventType::FilesDropped);
-             });
-    };
-    std::optional<node::NodeId> target;
-    for (std::optional<node::NodeId> at = event::hit_test(ui_, index, pos.first, pos.second); at && ui_.live(*at);
-         at = ui_.node(*at)->parent) {
-      if (accepts(*at)) {
-        target = at;
-        break;
-      }
-    }
-    if (!target) {
-      // The last shown node in tree order that takes drops.
-      std::vector<node::NodeId> stack{ui_.windows()[index].root};
-      while (!stack.empty()) {
-        const node::NodeId at = stack.back();
-        stack.pop_back();
-        const node::Node* n = ui_.node(at);
-        if (!n || !n->visible) continue;
-        if (accepts(at)) target = at;
-        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
-      }
-    }
-    if (!target) continue;
-    event::InputEvent e;
-    e.type = event::EventType::FilesDropped;
-    e.paths = std::move(dropped);
-    e.window = index;
-    e.scene_x = pos.first;
-    e.scene_y = pos.second;
-    e.screen_x = pos.first + ui_.windows()[index].x;
-    e.screen_y = pos.second + ui_.windows()[index].y;
-    e.modifiers = w.modifiers;
-    textinput::handle_input(ui_, *target, std::move(e));
+    if (!w.dropped.empty()) event::drop_files(ui_, w.index, std::exchange(w.dropped, {}));
   }
 }
 

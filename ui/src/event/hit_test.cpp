@@ -1,9 +1,9 @@
 // Which node lies under a point of a window.
 
 #include <cmath>
-#include <variant>
 
 #include "dori/ui/event/routing.hpp"
+#include "dori/ui/paint/background.hpp"
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -14,32 +14,52 @@ namespace {
 using dori_canvas::gfx::Point;
 using node::NodeId;
 
-bool has_paint(const std::optional<css::Paint>& paint) {
-  if (!paint) return false;
-  const auto* c = std::get_if<color::Color>(&*paint);
-  return !c || c->alpha > 0;
-}
-
 bool inside_clip(const ui::Ui& ui, NodeId clip, Point p) {
   const node::Node* c = ui.node(clip);
   if (!c) return true;
   if (const std::optional<dori_canvas::gfx::Matrix> inverse = ui.local_transform(clip).inverse()) p = inverse->map(p);
   if (const auto* shape = c->kind.get<node::Shape>()) {
-    const std::optional<dori_canvas::gfx::Path> path = paint::shape_path(*shape);
-    return path && path->contains(p);
+    // A shape without a path clips to its box.
+    if (const std::optional<dori_canvas::gfx::Path> path = paint::shape_path(*shape)) return path->contains(p);
   }
   return p.x >= 0 && p.y >= 0 && p.x < c->width && p.y < c->height;
+}
+
+// Whether the point lies in the rounded rectangle, edges included.
+bool rrect_holds(const dori_canvas::gfx::RRect& rr, Point p) {
+  const dori_canvas::gfx::Rect& r = rr.rect();
+  if (p.x < r.left || p.y < r.top || p.x > r.right || p.y > r.bottom) return false;
+  // Corners: top-left, top-right, bottom-right, bottom-left.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Point radius = rr.radii()[i];
+    if (!(radius.x > 0 && radius.y > 0)) continue;
+    const double cx = i == 1 || i == 2 ? r.right - radius.x : r.left + radius.x;
+    const double cy = i >= 2 ? r.bottom - radius.y : r.top + radius.y;
+    const bool outer_x = i == 1 || i == 2 ? p.x > cx : p.x < cx;
+    const bool outer_y = i >= 2 ? p.y > cy : p.y < cy;
+    if (!outer_x || !outer_y) continue;
+    const double dx = (p.x - cx) / radius.x;
+    const double dy = (p.y - cy) / radius.y;
+    return dx * dx + dy * dy <= 1;
+  }
+  return true;
+}
+
+// The layer's rounded rectangle holds the square from p to p + 0.01.
+bool inside_fill(const style::BackgroundLayer& layer, const node::Node& n, Point p) {
+  const dori_canvas::gfx::RRect rr = paint::fill_rrect(layer, n.width, n.height, n.computed->font_size);
+  constexpr double kSide = 0.01;
+  for (const Point corner : {p, Point{p.x + kSide, p.y}, Point{p.x, p.y + kSide}, Point{p.x + kSide, p.y + kSide}}) {
+    if (!rrect_holds(rr, corner)) return false;
+  }
+  return true;
 }
 
 // Only the painted parts of a box: its background fills and border bands.
 bool hits_painted_box(const node::Node& n, Point p) {
   if (!n.computed) return false;
   for (const style::BackgroundLayer& layer : n.computed->backgrounds) {
-    if (!has_paint(layer.paint)) continue;
-    const css::Insets& in = layer.insets;
-    if (p.x >= in.left && p.y >= in.top && p.x + 0.01 <= n.width - in.right && p.y + 0.01 <= n.height - in.bottom) {
-      return true;
-    }
+    if (!paint::transparent(layer.paint) && inside_fill(layer, n, p)) return true;
   }
   if (p.x < 0 || p.y < 0 || p.x >= n.width || p.y >= n.height) return false;
   for (const style::BorderLayer& border : n.computed->borders) {
@@ -62,8 +82,9 @@ bool hits_itself(const ui::Ui& ui, NodeId id, const node::Node& n, Point p) {
     case node::KindTag::Shape: {
       const std::optional<dori_canvas::gfx::Path> path = paint::shape_path(*n.kind.get<node::Shape>());
       if (!path || !n.computed) return false;
-      if (has_paint(n.computed->fill) && path->contains(p)) return true;
-      return has_paint(n.computed->stroke) && path->stroke_contains(p, n.computed->stroke_width);
+      // Any paint takes the pointer, a fully transparent colour too.
+      if (n.computed->fill && path->contains(p)) return true;
+      return n.computed->stroke && path->stroke_contains(p, n.computed->stroke_width);
     }
     default:
       if (n.pick_on_bounds != 0) return p.x >= 0 && p.y >= 0 && p.x <= n.width && p.y <= n.height;
@@ -95,10 +116,10 @@ std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, doubl
 
 std::optional<NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y) {
   if (window >= ui.windows().size()) return std::nullopt;
-  const std::vector<popup::Popup>& popups = ui.popups();
-  for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-    if (it->window != window) continue;
-    if (std::optional<NodeId> hit = hit_test_node(ui, it->content, x, y)) return hit;
+  // The popups' scrims and contents, topmost first.
+  const std::vector<NodeId>& layers = ui.windows()[window].layers;
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if (std::optional<NodeId> hit = hit_test_node(ui, *it, x, y)) return hit;
   }
   return hit_test_node(ui, ui.windows()[window].root, x, y);
 }

@@ -32,6 +32,10 @@ InputEvent pointer_event(const ui::Ui& ui, std::size_t window, EventType type, d
   return e;
 }
 
+// Entered and exited carry no button and the modifiers held now.
+InputEvent hover_event(const ui::Ui& ui, std::size_t window, EventType type, double x, double y) {
+  return pointer_event(ui, window, type, x, y, MouseButton::None, ui.modifiers());
+}
 
 void set_pressed_chain(ui::Ui& ui, NodeId node, bool on) {
   for (std::optional<NodeId> at = node; at && ui.live(*at); at = ui.node(*at)->parent) {
@@ -69,6 +73,7 @@ void press(ui::Ui& ui, std::size_t window, MouseButton button, Modifiers modifie
   close_auto_hide_popups(ui, window, hit);
   if (!hit || disabled_in_chain(ui, *hit)) return;
   ps.pressed = hit;
+  ps.press_held = true;
   ps.press_button = static_cast<std::uint8_t>(button);
   ps.press_x = x;
   ps.press_y = y;
@@ -105,11 +110,10 @@ void press(ui::Ui& ui, std::size_t window, MouseButton button, Modifiers modifie
   }
 }
 
-void release(ui::Ui& ui, std::size_t window, MouseButton button, Modifiers modifiers, double x, double y) {
-  ui::PointerState& ps = ui.pointer();
-  const std::optional<NodeId> hit = hit_test(ui, window, x, y);
-  if (!ps.pressed) return;
-  const NodeId pressed = *std::exchange(ps.pressed, std::nullopt);
+// Released to the pressed node, then clicked to the click target.
+void released(ui::Ui& ui, std::size_t window, NodeId pressed, std::optional<NodeId> hit, MouseButton button,
+              Modifiers modifiers, double x, double y) {
+  const ui::PointerState& ps = ui.pointer();
   set_pressed_chain(ui, pressed, false);
   const std::uint32_t count = ps.last_click_count == 0 ? 1 : ps.last_click_count;
   if (ui.live(pressed)) {
@@ -130,8 +134,18 @@ void release(ui::Ui& ui, std::size_t window, MouseButton button, Modifiers modif
     e.still_since_press = true;
     textinput::handle_input(ui, *click, std::move(e));
   }
+}
+
+void release(ui::Ui& ui, std::size_t window, MouseButton button, Modifiers modifiers, double x, double y) {
+  ui::PointerState& ps = ui.pointer();
+  const std::optional<NodeId> hit = hit_test(ui, window, x, y);
+  if (!std::exchange(ps.press_held, false)) return;
+  // Removing the pressed node forgets it; the press still ends here.
+  if (const std::optional<NodeId> pressed = std::exchange(ps.pressed, std::nullopt)) {
+    released(ui, window, *pressed, hit, button, modifiers, x, y);
+  }
   ps.dragging = false;
-  update_hover(ui, window, hit_test(ui, window, x, y), x, y);
+  update_hover(ui, window, hit, x, y);
 }
 
 }  // namespace
@@ -177,8 +191,8 @@ void update_hover(ui::Ui& ui, std::size_t window, std::optional<NodeId> hit, dou
     if (!ui.live(gone)) continue;
     ui.set_pseudo_class(gone, "hover", false);
     ui.fire(gone, kHoverChanged);
-    textinput::handle_input(ui, gone, pointer_event(ui, window, EventType::ExitedTarget, x, y));
-    InputEvent exited = pointer_event(ui, window, EventType::Exited, x, y);
+    textinput::handle_input(ui, gone, hover_event(ui, window, EventType::ExitedTarget, x, y));
+    InputEvent exited = hover_event(ui, window, EventType::Exited, x, y);
     deliver_direct(ui, gone, exited);
   }
   ps.under_pointer = chain;
@@ -187,8 +201,8 @@ void update_hover(ui::Ui& ui, std::size_t window, std::optional<NodeId> hit, dou
     if (!ui.live(added)) continue;
     if (!disabled_in_chain(ui, added)) ui.set_pseudo_class(added, "hover", true);
     ui.fire(added, kHoverChanged);
-    textinput::handle_input(ui, added, pointer_event(ui, window, EventType::EnteredTarget, x, y));
-    InputEvent entered = pointer_event(ui, window, EventType::Entered, x, y);
+    textinput::handle_input(ui, added, hover_event(ui, window, EventType::EnteredTarget, x, y));
+    InputEvent entered = hover_event(ui, window, EventType::Entered, x, y);
     deliver_direct(ui, added, entered);
   }
   const std::optional<NodeId> candidate = tooltip_owner(ui, hit);
@@ -214,6 +228,7 @@ void cancel_press(ui::Ui& ui) {
   if (const std::optional<NodeId> pressed = std::exchange(ps.pressed, std::nullopt)) {
     set_pressed_chain(ui, *pressed, false);
   }
+  ps.press_held = false;
   ps.dragging = false;
 }
 
@@ -251,6 +266,7 @@ void handle_pointer_moved(ui::Ui& ui, std::size_t window, std::optional<std::pai
 }
 
 void handle_pointer_button(ui::Ui& ui, std::size_t window, MouseButton button, bool pressed, Modifiers modifiers) {
+  ui.modifiers() = modifiers;
   const auto it = ui.pointer().positions.find(window);
   if (window >= ui.windows().size() || it == ui.pointer().positions.end()) return;
   const auto [x, y] = it->second;
@@ -263,6 +279,7 @@ void handle_pointer_button(ui::Ui& ui, std::size_t window, MouseButton button, b
 
 void handle_scroll(ui::Ui& ui, std::size_t window, Modifiers modifiers, bool precise, double delta_x,
                    double delta_y) {
+  ui.modifiers() = modifiers;
   const auto it = ui.pointer().positions.find(window);
   if (window >= ui.windows().size() || it == ui.pointer().positions.end()) return;
   const auto [x, y] = it->second;

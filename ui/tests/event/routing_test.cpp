@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/color.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/popup.hpp"
+#include "dori/ui/style/style.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ui_fixture.hpp"
 
@@ -54,6 +60,12 @@ struct Routed {
       default: return "?";
     }
   }
+  // The node's computed style, changed by `edit`.
+  void style(NodeId n, const std::function<void(style::Style&)>& edit) {
+    auto s = std::make_shared<style::Style>(*ui.node(n)->computed);
+    edit(*s);
+    ui.node(n)->computed = std::move(s);
+  }
   void move(double x, double y) { handle_pointer_moved(ui, window, std::make_pair(x, y)); }
   void button_at(double x, double y, bool down, MouseButton b = MouseButton::Primary) {
     move(x, y);
@@ -93,6 +105,126 @@ TEST(HitTest, ARegionThatPicksOnlyPaintedPartsLetsItsChildrenBeHit) {
   r.ui.node(r.root)->pick_on_bounds = 0;
   EXPECT_EQ(hit_test(r.ui, r.window, 95, 50), std::nullopt);
   EXPECT_EQ(hit_test(r.ui, r.window, 20, 20), r.button);
+}
+
+TEST(HitTest, PopupLayersAreTriedTopmostFirstScrimsIncluded) {
+  Routed r;
+  popup::PopupOptions modal;
+  modal.scrim_classes = std::vector<std::string>{"modal-scrim"};
+  const NodeId dialog = r.ui.region();
+  r.ui.show_popup(r.window, dialog, modal, 0, 0);
+  const NodeId scrim = r.ui.windows()[r.window].layers.front();
+  popup::PopupOptions plain;
+  const NodeId menu = r.ui.region();
+  r.ui.show_popup(r.window, menu, plain, 0, 0);
+  r.place(scrim, 0, 0, 200, 100);
+  r.place(dialog, 100, 50, 80, 40);
+  r.place(menu, 150, 0, 40, 60);
+  const std::map<std::string, NodeId> names{{"dialog", dialog}, {"scrim", scrim}, {"menu", menu}};
+  struct Case {
+    double x, y;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {120, 60, "dialog"},
+      {20, 20, "scrim"},  // beside the dialog, over the button
+      {160, 55, "menu"},  // the later popup lies over the dialog
+      {160, 80, "dialog"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hit_test(r.ui, r.window, c.x, c.y), names.at(c.expected)) << c.x << "," << c.y;
+  }
+  // A press beside a modal dialog does not reach the button behind it.
+  r.click(20, 20);
+  EXPECT_EQ(r.log, std::vector<std::string>{});
+}
+
+TEST(HitTest, ShapesTakeThePointerWhereverAPaintCoversThem) {
+  const css::Paint clear = color::Color{0, 0, 0, 0};
+  const css::Paint red = color::Color{1, 0, 0, 1};
+  struct Case {
+    const char* name;
+    std::optional<css::Paint> fill, stroke;
+    bool inside, on_outline;
+  };
+  const Case cases[] = {
+      {"opaque fill", red, {}, true, true},
+      {"transparent fill", clear, {}, true, true},
+      {"transparent stroke", {}, clear, false, true},
+      {"neither", {}, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    Routed r;
+    const NodeId shape = r.ui.rectangle(40, 40);
+    r.ui.insert_child(r.root, ui::Ui::kEnd, shape);
+    r.ui.node(r.root)->pick_on_bounds = 0;
+    r.place(shape, 150, 50, 40, 40);
+    r.style(shape, [&](style::Style& s) {
+      s.fill = c.fill;
+      s.stroke = c.stroke;
+      s.stroke_width = 4;
+    });
+    const auto at = [&](double x, double y) { return hit_test(r.ui, r.window, x, y) == shape; };
+    EXPECT_EQ(at(170, 70), c.inside) << c.name;
+    EXPECT_EQ(at(150.5, 70), c.on_outline) << c.name;
+  }
+}
+
+TEST(HitTest, AShapeClipWithoutAPathClipsToItsBox) {
+  struct Case {
+    const char* geometry;
+    double x, y;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"not a path", 15, 15, true},   // inside the clip's 30 x 30 box
+      {"not a path", 45, 15, false},  // beyond it
+      {"M0 0 H30 L0 30 Z", 5, 5, true},
+      {"M0 0 H30 L0 30 Z", 25, 25, false},  // in the box, outside the triangle
+  };
+  for (const Case& c : cases) {
+    Routed r;
+    const NodeId clip = r.ui.svg_path(c.geometry);
+    r.place(clip, 0, 0, 30, 30);
+    r.ui.set_clip(r.button, clip);
+    EXPECT_EQ(hit_test(r.ui, r.window, 10 + c.x, 10 + c.y) == r.button, c.hit) << c.geometry << " " << c.x;
+  }
+}
+
+TEST(HitTest, PaintedPartsOnlyFollowTheRoundedCornersAndInsetsOfFills) {
+  struct Case {
+    const char* name;
+    css::Paint paint;
+    double inset, radius;
+    double x, y;
+    bool hit;
+  };
+  const css::Paint blue = color::Color{0, 0, 1, 1};
+  const Case cases[] = {
+      {"square corner", blue, 0, 0, 1, 1, true},
+      {"beyond a rounded corner", blue, 0, 20, 2, 2, false},
+      {"inside a rounded corner", blue, 0, 20, 10, 10, true},
+      {"rounded bottom-right", blue, 0, 20, 98, 98, false},
+      {"middle", blue, 0, 20, 50, 50, true},
+      {"in the inset", blue, 10, 0, 5, 50, false},
+      {"past the inset", blue, 10, 0, 11, 50, true},
+      {"transparent colour", color::Color{0, 0, 1, 0}, 0, 0, 50, 50, false},
+  };
+  for (const Case& c : cases) {
+    Routed r;
+    const NodeId box = r.ui.region();
+    r.ui.insert_child(r.root, ui::Ui::kEnd, box);
+    r.ui.node(r.root)->pick_on_bounds = 0;
+    r.ui.node(box)->pick_on_bounds = 0;
+    r.place(box, 0, 0, 100, 100);
+    r.style(box, [&](style::Style& s) {
+      style::CornerRadii radii;
+      radii.corners.fill(value::Dimension{c.radius, value::Unit::Px});
+      s.backgrounds = {{c.paint, css::Insets{c.inset, c.inset, c.inset, c.inset}, radii}};
+      s.borders.clear();
+    });
+    EXPECT_EQ(hit_test(r.ui, r.window, c.x, c.y) == box, c.hit) << c.name;
+  }
 }
 
 TEST(Routing, APushButtonGetsPressedReleasedActionClickedInThatOrder) {
@@ -151,6 +283,82 @@ TEST(Routing, ReleaseElsewhereSendsNoClickAndSecondaryAsksForAMenu) {
   r.ui.add_event_handler(r.button, EventType::Pressed, [](ui::Ui&, InputEvent& e) { e.consumed = true; });
   r.button_at(20, 20, true, MouseButton::Secondary);
   EXPECT_EQ(r.log, (std::vector<std::string>{"entered", "pressed1", "menu"}));
+}
+
+TEST(Routing, ButtonsAndTheWheelKeepTheModifiersThatHoverEventsCarry) {
+  struct Case {
+    const char* name;
+    std::function<void(Routed&)> act;
+    Modifiers expected;
+  };
+  const Case cases[] = {
+      {"press", [](Routed& r) { handle_pointer_button(r.ui, r.window, MouseButton::Primary, true, {.control = true}); },
+       {.control = true}},
+      {"release",
+       [](Routed& r) {
+         handle_pointer_button(r.ui, r.window, MouseButton::Primary, true, {});
+         handle_pointer_button(r.ui, r.window, MouseButton::Primary, false, {.alt = true});
+       },
+       {.alt = true}},
+      {"wheel", [](Routed& r) { handle_scroll(r.ui, r.window, {.shift = true}, false, 0, 40); }, {.shift = true}},
+      {"key after wheel",
+       [](Routed& r) {
+         handle_scroll(r.ui, r.window, {.shift = true}, false, 0, 40);
+         handle_key_event(r.ui, r.window, 9, true, {.command = true});
+       },
+       {.command = true}},
+  };
+  for (const Case& c : cases) {
+    Routed r;
+    std::vector<Modifiers> seen;
+    for (auto type : {EventType::Exited, EventType::ExitedTarget, EventType::Entered, EventType::EnteredTarget}) {
+      r.ui.add_event_handler(r.sibling, type, [&](ui::Ui&, InputEvent& e) { seen.push_back(e.modifiers); });
+      r.ui.add_event_handler(r.button, type, [&](ui::Ui&, InputEvent& e) { seen.push_back(e.modifiers); });
+    }
+    r.move(20, 20);
+    c.act(r);
+    EXPECT_EQ(r.ui.modifiers(), c.expected) << c.name;
+    seen.clear();
+    handle_pointer_button(r.ui, r.window, MouseButton::Primary, false, c.expected);
+    r.move(120, 20);  // out of the button, into the sibling
+    ASSERT_EQ(seen.size(), 4u) << c.name;
+    for (const Modifiers& m : seen) EXPECT_EQ(m, c.expected) << c.name;
+  }
+}
+
+TEST(Routing, TheReleaseEndsThePressAndHoversWhatItHit) {
+  struct Case {
+    const char* name;
+    // Runs while the button is held, the pointer moved 10 px right.
+    std::function<void(Routed&, NodeId behind)> meanwhile;
+    bool behind_hovered;
+  };
+  const Case cases[] = {
+      // The node behind the removed button is under the pointer at the release.
+      {"pressed node removed", [](Routed& r, NodeId) { r.ui.destroy(r.button); }, true},
+      // A node that covers the button after the release's hit does not take the hover.
+      {"covered while releasing",
+       [](Routed& r, NodeId behind) {
+         r.ui.add_event_handler(r.button, EventType::Released, [behind](ui::Ui& ui, InputEvent&) {
+           ui.set_view_order(behind, 1);  // now painted over the button
+         });
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    Routed r;
+    const NodeId behind = r.ui.region();
+    r.ui.insert_child(r.root, 0, behind);
+    r.place(behind, 0, 0, 100, 50);
+    r.button_at(20, 20, true);
+    r.move(30, 20);
+    ASSERT_TRUE(r.ui.pointer().dragging) << c.name;
+    c.meanwhile(r, behind);
+    handle_pointer_button(r.ui, r.window, MouseButton::Primary, false, {});
+    EXPECT_FALSE(r.ui.pointer().dragging) << c.name;
+    EXPECT_EQ(static_cast<bool>(r.ui.node(behind)->state & node::kHover), c.behind_hovered) << c.name;
+    EXPECT_EQ(r.ui.pointer().under_pointer.back() == behind, c.behind_hovered) << c.name;
+  }
 }
 
 TEST(Routing, DisabledButtonIsEnteredWithoutHoverAndIgnoresPresses) {

@@ -116,6 +116,7 @@ struct Bounds {
 struct PointerState {
   std::vector<NodeId> under_pointer;  // the hover chain, root first
   std::optional<NodeId> pressed;
+  bool press_held = false;  // from a press on a node to its release, also when the node was removed
   std::optional<NodeId> target;
   std::unordered_map<NodeId, dori::clock::SteadyTime> popup_closed_at;
   // The last scene position per window, while the pointer is inside it.
@@ -813,8 +814,9 @@ class Ui {
   void focus(NodeId node);
   // Sets or clears the focused pseudo-class with its restyle marking.
   void set_focused_bit(NodeId node, bool on);
-  // The modifiers of the last key event.
+  // The modifiers of the last button, wheel or key event.
   event::Modifiers& modifiers() { return modifiers_; }
+  const event::Modifiers& modifiers() const { return modifiers_; }
   // Appends a shortcut; nothing removes one.
   void add_shortcut(Shortcut shortcut) { shortcuts_.push_back(std::move(shortcut)); }
   const std::vector<Shortcut>& shortcuts() const { return shortcuts_; }
