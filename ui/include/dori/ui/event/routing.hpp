@@ -25,7 +25,8 @@ inline constexpr double kMultiClickDistance = 4.0;
 
 // The front-most node of the subtree at a point in the parent's coordinates.
 std::optional<node::NodeId> hit_test_node(const ui::Ui& ui, node::NodeId node, double x, double y);
-// The front-most node at a scene point: the popups, last opened first, then the root.
+// The front-most node at a scene point: the window's layers (popup scrims and
+// contents), topmost first, then the root.
 std::optional<node::NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y);
 
 // A pointer move to a scene position; none: the pointer left the window.
