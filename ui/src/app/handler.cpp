@@ -26,7 +26,6 @@
 #include "dori/ui/event/file_drag.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/perf.hpp"
-#include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
 
