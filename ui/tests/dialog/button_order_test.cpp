@@ -45,6 +45,10 @@ TEST(ButtonRoles, DefaultAndCancelCodes) {
   for (char c : std::string("AOY")) EXPECT_TRUE(is_default_code(c)) << c;
   for (char c : std::string("CN")) EXPECT_TRUE(is_cancel_code(c)) << c;
   for (char c : std::string("ULRaoc")) EXPECT_FALSE(is_default_code(c) || is_cancel_code(c)) << c;
+  EXPECT_TRUE(is_cancel_code(ButtonType::close.code));
+  std::vector<DialogButton> bar{{"OK", 'O'}, ButtonType::close};
+  order_buttons(bar);
+  EXPECT_EQ(bar.front().label, "Close");
 }
 
 }  // namespace

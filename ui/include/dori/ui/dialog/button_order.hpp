@@ -20,6 +20,11 @@ struct DialogButton {
   friend bool operator==(const DialogButton&, const DialogButton&) = default;
 };
 
+// Predefined buttons.
+struct ButtonType {
+  static inline const DialogButton close{"Close", 'C'};
+};
+
 // The index of the code's first occurrence in BUTTON_ORDER; a code not in
 // it ranks as 'U'.
 std::size_t button_rank(char code);
