@@ -88,8 +88,6 @@ int run_window(const std::filesystem::path& data_dir) {
     std::fprintf(stderr, "Dori Client Launcher could not open its window: %s\n", st.error().full().c_str());
     return 1;
   }
-  // The exit steps, unless the loop ran them already.
-  dori_ui::app::run_exit_hook();
   return 0;
 }
 

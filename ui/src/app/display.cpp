@@ -14,16 +14,13 @@ std::vector<DisplayInfo> display_list(const std::vector<ShellDisplay>& shell) {
   out.reserve(ordered.size());
   for (const ShellDisplay& d : ordered) {
     const double s = d.scale > 0 ? d.scale : 1.0;
-    out.push_back({d.x / s, d.y / s, d.width / s, d.height / s, s});
+    out.push_back({{d.x / s, d.y / s, d.width / s, d.height / s}, s});
   }
   return out;
 }
 
 std::vector<DisplayRect> display_rects(const std::vector<DisplayInfo>& displays) {
-  std::vector<DisplayRect> out;
-  out.reserve(displays.size());
-  for (const DisplayInfo& d : displays) out.push_back({d.x, d.y, d.width, d.height});
-  return out;
+  return {displays.begin(), displays.end()};
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <string_view>
 
 #include "app/keymap.hpp"
 #include "app/sdl_displays.hpp"
@@ -56,6 +55,15 @@ Uint32 window_flags(const ui::WindowSpec& spec) {
   return flags;
 }
 
+// A window presented through the shared OpenGL context.
+NativeWindow gl_native_window(present::WindowPtr window, std::shared_ptr<present::GlContext> context,
+                              bool see_through) {
+  NativeWindow native;
+  native.presenter = std::make_unique<present::GlPresenter>(window.get(), std::move(context), see_through);
+  native.window = std::move(window);
+  return native;
+}
+
 }  // namespace
 
 bool software_forced() {
@@ -102,9 +110,6 @@ bool AppHandler::guarded(const char* name, F&& body) {
     exit_ = true;
     return false;
   }
-  // A failed frame turn is tried again one frame later, whatever the
-  // loop was told before.
-  if (std::string_view(name) == "about_to_wait") flow_ = {now + milliseconds(16)};
   return true;
 }
 
@@ -331,6 +336,8 @@ void AppHandler::window_event(const SDL_Event& e) {
 
 void AppHandler::about_to_wait() {
   const Instant now = dori::clock::steady_now();
+  // Every turn sets the wait; a turn that fails is tried again a frame later.
+  flow_ = {now + milliseconds(16)};
   TurnState state;
   state.now = now;
   state.events_pending = std::exchange(events_pending_, false);
@@ -512,10 +519,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
     present::WindowPtr window = gl_->make_window(make);
     if (!window) return std::string("the window could not be opened: ") + SDL_GetError();
     if (!gl_->make_current(window.get())) return std::string("the OpenGL context failed: ") + SDL_GetError();
-    NativeWindow native;
-    native.presenter = std::make_unique<present::GlPresenter>(window.get(), gl_, see_through);
-    native.window = std::move(window);
-    opened = std::move(native);
+    opened = gl_native_window(std::move(window), gl_, see_through);
   } else {
     opened = open_first_window(make, {gl_tiers_skipped(std::getenv("DORI_UI_GL_TIERS")), see_through, opaque});
   }
@@ -558,11 +562,7 @@ dori::Result<NativeWindow> AppHandler::open_first_window(const present::MakeWind
     announce_graphics_notice(gl_fallback_notice(found->attempt->name, found->format->name, failures));
   }
   gl_ = found->context;
-  NativeWindow native;
-  native.presenter = std::make_unique<present::GlPresenter>(found->window.get(), std::move(found->context),
-                                                            options.see_through && gl_->see_through());
-  native.window = std::move(found->window);
-  return native;
+  return gl_native_window(std::move(found->window), gl_, options.see_through && gl_->see_through());
 }
 
 dori::Result<NativeWindow> AppHandler::open_software_window(const present::MakeWindow& make) {

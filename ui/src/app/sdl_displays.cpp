@@ -13,7 +13,7 @@ std::vector<ShellDisplay> shell_displays(const std::vector<std::pair<SDL_Window*
     for (const auto& [window, window_scale] : windows) {
       if (SDL_GetWindowDisplayIndex(window) == i) scale = window_scale;
     }
-    out.push_back({r.x * scale, r.y * scale, r.w * scale, r.h * scale, scale, i == 0});
+    out.push_back({{{r.x * scale, r.y * scale, r.w * scale, r.h * scale}, scale}, i == 0});
   }
   return out;
 }

@@ -1,7 +1,8 @@
 #include "dori/ui/app/smoke.hpp"
 
 #include <charconv>
-#include <fstream>
+
+#include "dori/core/files/files.hpp"
 
 namespace dori_ui::app {
 
@@ -17,11 +18,6 @@ std::string float_text(double v) {
   std::string text(buffer, ec == std::errc() ? end : buffer);
   if (text.find_first_of(".einf") == std::string::npos) text += ".0";
   return text;
-}
-
-void write_bytes(const std::filesystem::path& path, const char* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data, static_cast<std::streamsize>(size));
 }
 
 }  // namespace
@@ -57,15 +53,15 @@ bool SmokeRun::wants_shot(dori::clock::SteadyTime now) const { return !shot_at_ 
 bool SmokeRun::report_due(dori::clock::SteadyTime now) const { return now - start_ > 3600ms; }
 
 void SmokeRun::take_shot(const std::optional<std::vector<std::uint8_t>>& png) {
-  if (png) write_bytes(folder_ / "window.png", reinterpret_cast<const char*>(png->data()), png->size());
+  // Write errors lose the picture, nothing more.
+  if (png) (void)dori_core::files::write_atomic(folder_ / "window.png", std::string(png->begin(), png->end()));
   shot_at_ = frames_;
 }
 
 void SmokeRun::write_report(std::optional<SmokeWindow> window) const {
-  std::ifstream in("/proc/self/status");
-  const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string report = smoke_report(shot_at_, frames_, window, memory_lines(status));
-  write_bytes(folder_ / "smoke.txt", report.data(), report.size());
+  const dori::Result<std::string> status = dori_core::files::read_file("/proc/self/status");
+  (void)dori_core::files::write_atomic(
+      folder_ / "smoke.txt", smoke_report(shot_at_, frames_, window, memory_lines(status ? *status : "")));
 }
 
 }  // namespace dori_ui::app

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dori/result.hpp"
 #include "present/presenter.hpp"
 #include "present/window_ptr.hpp"
 
@@ -80,7 +79,6 @@ class GlContext {
   const GlFunctions& gl() const { return *gl_; }
   unsigned program() const { return program_; }
   unsigned vertex_array() const { return vertex_array_; }
-  unsigned vertices() const { return vertices_; }
   int opaque_uniform() const { return opaque_uniform_; }
 
  private:

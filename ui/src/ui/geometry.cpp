@@ -112,7 +112,7 @@ void Ui::set_layout_position(NodeId id, double nx, double ny) {
   auto place = [&](double node::Node::*field, double v) {
     node::Node* m = node(id);
     if (!m || !differs(m->*field, v)) return;
-    invalidate_bounds(id);  // where it was
+    add_dirty_bounds(id);  // where it was
     m = node(id);
     m->*field = v;
     request_paint(id);
@@ -129,7 +129,7 @@ void Ui::resize(NodeId id, double width, double height) {
   node::Node* n = node(id);
   if (!n || !node::resizable(n->kind.tag())) return;
   if (!differs(n->width, width) && !differs(n->height, height)) return;
-  invalidate_bounds(id);  // what it covered
+  add_dirty_bounds(id);  // what it covered
   n = node(id);
   n->width = width;
   n->height = height;

@@ -278,10 +278,10 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
   key.last_used = ui.paint_frames();
 
   dori_canvas::gfx::Image image;
-  const LayerCacheEntry* entry = cache.get(id);
+  LayerCacheEntry* entry = cache.get_mut(id);
   if (entry && entry->matches(key) && entry->image) {
     image = entry->image;
-    cache.get_mut(id)->last_used = key.last_used;
+    entry->last_used = key.last_used;
   } else if (entry && (!entry->matches(key) || entry->live)) {
     key.live = entry->matches(key);
     cache.insert(id, std::move(key));

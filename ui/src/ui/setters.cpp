@@ -55,7 +55,7 @@ void Ui::set_max_height(NodeId id, double height) { set_size_field(id, &node::No
 void Ui::set_transform_field(NodeId id, double node::Node::*field, double value) {
   const node::Node* n = node(id);
   if (!n || n->*field == value) return;
-  invalidate_bounds(id);  // where it was
+  add_dirty_bounds(id);  // where it was
   node(id)->*field = value;
   request_paint(id);
 }

@@ -31,18 +31,12 @@ struct Dropping {
   std::vector<std::string> log;
 
   Dropping() {
-    place(root, 0, 0, 200, 100);
-    place(zone, 0, 0, 100, 100);
-    place(label, 10, 10, 20, 20);
-    place(other, 100, 0, 50, 100);
+    testing::place(ui, root, 0, 0, 200, 100);
+    testing::place(ui, zone, 0, 0, 100, 100);
+    testing::place(ui, label, 10, 10, 20, 20);
+    testing::place(ui, other, 100, 0, 50, 100);
     ui.windows()[window].x = 100;
     ui.windows()[window].y = 200;
-  }
-  void place(NodeId n, double x, double y, double w, double h) {
-    ui.node(n)->layout_x = x;
-    ui.node(n)->layout_y = y;
-    ui.node(n)->width = w;
-    ui.node(n)->height = h;
   }
   // Logs the events of that type the node gets as their target.
   void listen(NodeId n, EventType type) {

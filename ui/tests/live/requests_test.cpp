@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/app/display.hpp"
 #include "dori/ui/app/exit_hook.hpp"
 #include "dori/ui/app/run.hpp"
@@ -31,13 +32,10 @@ namespace {
 
 // SDL's video on the dummy driver for the scope.
 struct DummyVideo {
-  DummyVideo() { ::setenv("SDL_VIDEODRIVER", "dummy", 1); }
-  ~DummyVideo() { ::unsetenv("SDL_VIDEODRIVER"); }
+  dori::testsupport::ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
   // The dummy driver has no OpenGL, and a search would leave the
   // process's fallback notice behind.
   testing::SoftwarePresenting software;
-  DummyVideo(const DummyVideo&) = delete;
-  DummyVideo& operator=(const DummyVideo&) = delete;
 };
 
 // The open native windows.
@@ -251,7 +249,7 @@ class DisplaysFor {
 
 TEST(Dummy, APlacementSeesThePrimaryDisplayFirstAndPlacesTheWindow) {
   const DummyVideo video;
-  const DisplaysFor displays({{0, 0, 2560, 1440, 2, false}, {-1920, 0, 1920, 1080, 1, true}});
+  const DisplaysFor displays({{{{0, 0, 2560, 1440}, 2}, false}, {{{-1920, 0, 1920, 1080}, 1}, true}});
   ui::Ui ui;
   ui::WindowSpec spec;
   std::vector<DisplayRect> seen;
@@ -281,7 +279,7 @@ TEST(Dummy, APlacementSeesThePrimaryDisplayFirstAndPlacesTheWindow) {
   EXPECT_EQ(seen, (std::vector<DisplayRect>{{-1920, 0, 1920, 1080}, {0, 0, 1280, 720}}));
   EXPECT_EQ((std::vector<int>{native.x, native.y, native.width, native.height, min_w, min_h}),
             (std::vector<int>{40, 30, 300, 200, 120, 100}));
-  EXPECT_EQ(kept, (std::vector<DisplayInfo>{{-1920, 0, 1920, 1080, 1}, {0, 0, 1280, 720, 2}}))
+  EXPECT_EQ(kept, (std::vector<DisplayInfo>{{{-1920, 0, 1920, 1080}, 1}, {{0, 0, 1280, 720}, 2}}))
       << "the Ui's list is refreshed when the window opens";
 }
 

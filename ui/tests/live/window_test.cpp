@@ -12,6 +12,7 @@
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/clock.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/app/graphics.hpp"
@@ -123,7 +124,7 @@ void presents_the_page() {
 // for the process.
 TEST(LiveWindow, PresentsThroughEveryOpenGlContextKindAndFallsBackToSoftware) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  ::unsetenv("DORI_UI_GL_TIERS");
+  const dori::testsupport::ScopedEnv no_tiers("DORI_UI_GL_TIERS", std::nullopt);
   presents_the_page();
   const std::optional<std::string> first = graphics_notice();
   if (first && first->starts_with("software rendering in use")) GTEST_SKIP() << "no OpenGL here: " << *first;
@@ -138,11 +139,10 @@ TEST(LiveWindow, PresentsThroughEveryOpenGlContextKindAndFallsBackToSoftware) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tiers);
-    ::setenv("DORI_UI_GL_TIERS", c.tiers, 1);
+    const dori::testsupport::ScopedEnv tiers("DORI_UI_GL_TIERS", c.tiers);
     presents_the_page();
     EXPECT_EQ(graphics_notice(), c.notice);
   }
-  ::unsetenv("DORI_UI_GL_TIERS");
 }
 
 // A see-through window keeps the alpha of its frame where nothing is
@@ -156,11 +156,8 @@ TEST(LiveWindow, ASeeThroughWindowKeepsItsAlphaUnlessForcedOpaque) {
   } cases[] = {{nullptr, 32}, {"1", 24}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.force ? c.force : "(unset)");
-    if (c.force) {
-      ::setenv("DORI_UI_FORCE_OPAQUE", c.force, 1);
-    } else {
-      ::unsetenv("DORI_UI_FORCE_OPAQUE");
-    }
+    const dori::testsupport::ScopedEnv force("DORI_UI_FORCE_OPAQUE",
+                                             c.force ? std::optional<std::string>(c.force) : std::nullopt);
     ui::Ui ui;
     const NodeId field = ui.create({}, "Pane", {"field"});
     const NodeId root = ui.create({}, "Pane", {}, {field});
@@ -200,7 +197,6 @@ TEST(LiveWindow, ASeeThroughWindowKeepsItsAlphaUnlessForcedOpaque) {
       EXPECT_EQ(bare->pixel & 0xFFFFFF, 0u) << "opaque black";
     }
   }
-  ::unsetenv("DORI_UI_FORCE_OPAQUE");
 }
 
 // A loop that sleeps until an event wakes for a task posted from another
@@ -233,19 +229,18 @@ TEST(LiveWindow, APostFromAnotherThreadWakesTheLoop) {
 }
 
 TEST(Dummy, SoftwarePresentingRunsOnTheDummyDriver) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   {
+    const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     const testing::SoftwarePresenting software;
     post_from_another_thread_wakes_the_idle_loop();
   }
-  ::unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(graphics_notice(), std::nullopt) << "forced software is no fallback";
 }
 
 // A running animation whose frames change no pixel (its node is out of
 // sight) still steps at the frame rate, never in a busy loop.
 TEST(Dummy, AnAnimationOutOfSightPacesTheLoop) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
   Page page;
   const NodeId far = page.ui.region();
   page.ui.insert_child(page.root, ui::Ui::kEnd, far);
@@ -257,7 +252,6 @@ TEST(Dummy, AnAnimationOutOfSightPacesTheLoop) {
   });
   const dori::Status st = run(page.ui);
   closer.join();
-  ::unsetenv("SDL_VIDEODRIVER");
   ASSERT_TRUE(st.ok()) << st.error().full();
   EXPECT_LE(page.ui.anim_clock().pulses, 130u) << "about 60 pulses a second";
 }
@@ -265,9 +259,10 @@ TEST(Dummy, AnAnimationOutOfSightPacesTheLoop) {
 // The dummy driver has no OpenGL: every pixel format fails, and the window
 // is presented in software.
 TEST(Dummy, WithoutOpenGlTheWindowFallsBackToSoftware) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  post_from_another_thread_wakes_the_idle_loop();
-  ::unsetenv("SDL_VIDEODRIVER");
+  {
+    const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    post_from_another_thread_wakes_the_idle_loop();
+  }
   const std::optional<std::string> notice = graphics_notice();
   ASSERT_TRUE(notice);
   EXPECT_TRUE(notice->starts_with(
@@ -276,38 +271,12 @@ TEST(Dummy, WithoutOpenGlTheWindowFallsBackToSoftware) {
   EXPECT_NE(notice->find("; pixel format software renderers: "), std::string::npos) << *notice;
 }
 
-// Sets or clears an environment variable for the scope.
-class EnvFor {
- public:
-  EnvFor(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvFor() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  EnvFor(const EnvFor&) = delete;
-  EnvFor& operator=(const EnvFor&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // No display server answers: the loop says so instead of running on
 // SDL's offscreen driver, where no window would ever be seen.
 TEST(Dummy, WithoutADisplayServerTheLoopEndsWithTheReason) {
-  const EnvFor driver("SDL_VIDEODRIVER", nullptr);
-  const EnvFor display("DISPLAY", ":4093");
-  const EnvFor wayland("WAYLAND_DISPLAY", "dori-no-such-display");
+  const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
+  const dori::testsupport::ScopedEnv display("DISPLAY", ":4093");
+  const dori::testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", "dori-no-such-display");
   Page page;
   const dori::Status st = run(page.ui);
   ASSERT_FALSE(st.ok()) << "the window opened nowhere";
@@ -317,7 +286,7 @@ TEST(Dummy, WithoutADisplayServerTheLoopEndsWithTheReason) {
 // A frame turn that fails is tried again one frame later, not at the next
 // event: the loop was idle, and nothing wakes it after the failure.
 TEST(Dummy, AFailedFrameTurnIsRetriedAfterOneFrame) {
-  const EnvFor driver("SDL_VIDEODRIVER", "dummy");
+  const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
   const testing::SoftwarePresenting software;
   // Nothing on the page wakes the loop by itself (a text field's caret would).
   ui::Ui ui;
@@ -362,10 +331,10 @@ TEST(Dummy, AFailedFrameTurnIsRetriedAfterOneFrame) {
 // DORI_UI_SMOKE: the first frame after 1.5 s is saved, and the loop ends
 // by itself after 3.6 s with the report.
 TEST(Dummy, ASmokeRunSavesTheWindowAndEndsWithTheReport) {
-  const EnvFor driver("SDL_VIDEODRIVER", "dummy");
+  const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
   const testing::SoftwarePresenting software;
   const dori::testsupport::TempDir dir;
-  const EnvFor smoke("DORI_UI_SMOKE", dir.path().c_str());
+  const dori::testsupport::ScopedEnv smoke("DORI_UI_SMOKE", dir.path().string());
   Page page;
   const auto start = std::chrono::steady_clock::now();
   const dori::Status st = run(page.ui);

@@ -29,18 +29,11 @@ std::optional<unsigned long> read_pixel(Display* display, int x, int y) {
 
 }  // namespace
 
-std::optional<unsigned long> screen_pixel(int x, int y) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return std::nullopt;
-  const std::optional<unsigned long> pixel = read_pixel(display, x, y);
-  XCloseDisplay(display);
-  return pixel;
-}
-
 bool shows(int x, int y, unsigned long rgb) {
+  ScreenReader screen;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end) {
-    if (screen_pixel(x, y) == rgb) return true;
+    if (screen.pixel(x, y) == rgb) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -117,7 +110,5 @@ std::optional<unsigned long> ScreenReader::pixel(int x, int y) {
   return read_pixel(static_cast<Display*>(display_), x, y);
 }
 
-SoftwarePresenting::SoftwarePresenting() { ::setenv("DORI_SOFTWARE", "1", 1); }
-SoftwarePresenting::~SoftwarePresenting() { ::unsetenv("DORI_SOFTWARE"); }
 
 }  // namespace dori_ui::testing

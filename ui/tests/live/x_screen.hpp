@@ -5,13 +5,13 @@
 #include <string>
 
 #include "dori/spawn.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 
 namespace dori_ui::testing {
 
-// The screen's colour at a point as 0xRRGGBB, or none without a display.
-std::optional<unsigned long> screen_pixel(int x, int y);
-// The same through one connection kept open (opening one costs more than
-// the frames being timed).
+// The screen's colour at a point as 0xRRGGBB through one connection kept
+// open (opening one costs more than the frames being timed); none without
+// a display.
 class ScreenReader {
  public:
   ScreenReader();
@@ -46,10 +46,7 @@ std::optional<std::string> clipboard_text();
 // Windows opened in the scope present in software: tests of input and
 // pixels need no OpenGL driver, which starts slowly on a loaded machine.
 struct SoftwarePresenting {
-  SoftwarePresenting();
-  ~SoftwarePresenting();
-  SoftwarePresenting(const SoftwarePresenting&) = delete;
-  SoftwarePresenting& operator=(const SoftwarePresenting&) = delete;
+  dori::testsupport::ScopedEnv software{"DORI_SOFTWARE", "1"};
 };
 
 }  // namespace dori_ui::testing

@@ -22,24 +22,15 @@ struct DisplayRect {
 };
 
 // A display as the Ui keeps it: its logical area and its scale factor.
-struct DisplayInfo {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
+struct DisplayInfo : DisplayRect {
   double scale = 1.0;
 
   friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
 };
 
-// A display as the window system reports it: position and size in its own
-// pixels, the pixels per logical unit, and whether it is the primary one.
-struct ShellDisplay {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  double scale = 1.0;
+// A display as the window system reports it: the area in its own pixels,
+// the pixels per logical unit, and whether it is the primary one.
+struct ShellDisplay : DisplayInfo {
   bool primary = false;
 };
 
