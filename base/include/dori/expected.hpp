@@ -1,7 +1,7 @@
 #pragma once
 // Expected<T, E>: a value or a failure, the one shape behind every result
 // type of the launcher (dori::Result, the HTTP client's HttpResult, the
-// social client's ServiceResult and StoreResult).
+// social client's ServiceResult and StoreResult, the sign-in's AuthResult).
 
 #include <cassert>
 #include <optional>

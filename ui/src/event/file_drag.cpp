@@ -48,16 +48,7 @@ std::pair<double, double> pointer_of(const ui::Ui& ui, std::size_t window) {
 
 InputEvent file_event(const ui::Ui& ui, std::size_t window, EventType type) {
   const auto [x, y] = pointer_of(ui, window);
-  const ui::Window& w = ui.windows()[window];
-  InputEvent e;
-  e.type = type;
-  e.window = window;
-  e.scene_x = x;
-  e.scene_y = y;
-  e.screen_x = x + w.x;
-  e.screen_y = y + w.y;
-  e.modifiers = ui.modifiers();
-  return e;
+  return pointer_event(ui, window, type, x, y, MouseButton::None, ui.modifiers());
 }
 
 std::optional<NodeId> drop_target(const ui::Ui& ui, std::size_t window) {

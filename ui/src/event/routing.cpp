@@ -13,12 +13,8 @@
 
 namespace dori_ui::event {
 
-namespace {
-
-using node::NodeId;
-
 InputEvent pointer_event(const ui::Ui& ui, std::size_t window, EventType type, double x, double y,
-                         MouseButton button = MouseButton::None, Modifiers modifiers = {}) {
+                         MouseButton button, Modifiers modifiers) {
   InputEvent e;
   e.type = type;
   e.button = button;
@@ -31,6 +27,10 @@ InputEvent pointer_event(const ui::Ui& ui, std::size_t window, EventType type, d
   e.screen_y = y + w.y;
   return e;
 }
+
+namespace {
+
+using node::NodeId;
 
 // Entered and exited carry no button and the modifiers held now.
 InputEvent hover_event(const ui::Ui& ui, std::size_t window, EventType type, double x, double y) {

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "dori/expected.hpp"
 
 #include "dori/net/http.hpp"
 
@@ -39,23 +40,6 @@ struct AuthError {
 
 // An account, an answer or any other value of a sign-in step, or the AuthError.
 template <class T>
-class [[nodiscard]] AuthResult {
- public:
-  AuthResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  AuthResult(AuthError e) : v_(std::in_place_index<1>, std::move(e)) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  const AuthError& error() const& { return std::get<1>(v_); }
-  AuthError&& error() && { return std::get<1>(std::move(v_)); }
-
- private:
-  std::variant<T, AuthError> v_;
-};
+using AuthResult = dori::Expected<T, AuthError>;
 
 }  // namespace dori_net::auth::session

@@ -23,6 +23,10 @@ inline constexpr double kDragThreshold = 5.0;
 inline constexpr long kMultiClickMs = 500;
 inline constexpr double kMultiClickDistance = 4.0;
 
+// An event of the window at a scene point, with its screen point.
+InputEvent pointer_event(const ui::Ui& ui, std::size_t window, EventType type, double x, double y,
+                         MouseButton button = MouseButton::None, Modifiers modifiers = {});
+
 // The front-most node of the subtree at a point in the parent's coordinates.
 std::optional<node::NodeId> hit_test_node(const ui::Ui& ui, node::NodeId node, double x, double y);
 // The front-most node at a scene point: the window's layers (popup scrims and
