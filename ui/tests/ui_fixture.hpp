@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::testing {
@@ -18,6 +19,33 @@ inline std::size_t add_window(ui::Ui& ui, NodeId root, double scale = 1.0) {
   ui.windows().push_back(std::move(w));
   return ui.windows().size() - 1;
 }
+
+// Pointer input of one window, as the event loop hands it to routing.
+struct Pointer {
+  ui::Ui& ui;
+  std::size_t window = 0;
+
+  void move(double x, double y) const { event::handle_pointer_moved(ui, window, std::make_pair(x, y)); }
+  void button(bool down, event::MouseButton b = event::MouseButton::Primary, event::Modifiers m = {}) const {
+    event::handle_pointer_button(ui, window, b, down, m);
+  }
+  void press(double x, double y) const {
+    move(x, y);
+    button(true);
+  }
+  void release() const { button(false); }
+  void click_at(double x, double y, event::MouseButton b = event::MouseButton::Primary,
+                event::Modifiers m = {}) const {
+    move(x, y);
+    button(true, b, m);
+    button(false, b, m);
+  }
+  // A click in the middle of the node.
+  void click(NodeId node) const {
+    const ui::Bounds at = ui.bounds_in_window(node);
+    click_at(at.x + at.width / 2, at.y + at.height / 2);
+  }
+};
 
 // Puts a node at (x, y) in its parent with the given size, bypassing layout.
 inline void place(ui::Ui& ui, NodeId n, double x, double y, double w, double h) {

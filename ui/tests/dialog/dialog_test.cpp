@@ -14,6 +14,7 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_ui::dialog {
 namespace {
@@ -64,14 +65,9 @@ struct Shown {
     event::handle_key_event(ui, window, k, true, {});
     event::handle_key_event(ui, window, k, false, {});
   }
-  void move(double x, double y) { event::handle_pointer_moved(ui, window, std::make_pair(x, y)); }
-  void button(bool down, MouseButton b = MouseButton::Primary) { event::handle_pointer_button(ui, window, b, down, {}); }
-  void click(NodeId node) {
-    const ui::Bounds b = ui.bounds_in_window(node);
-    move(b.x + b.width / 2, b.y + b.height / 2);
-    button(true);
-    button(false);
-  }
+  void move(double x, double y) { testing::Pointer{ui, window}.move(x, y); }
+  void button(bool down, MouseButton b = MouseButton::Primary) { testing::Pointer{ui, window}.button(down, b); }
+  void click(NodeId node) { testing::Pointer{ui, window}.click(node); }
   std::pair<double, double> popup_position() {
     const popup::Popup* p = ui.find_popup(**handle.popup);
     return {p->x, p->y};

@@ -15,6 +15,7 @@
 #include "dori/ui/pickers/color_name.hpp"
 #include "dori/ui/pickers/date_picker.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_ui::pickers {
 namespace {
@@ -64,9 +65,7 @@ struct Colored {
   }
   void press(event::MouseButton button) {
     const ui::Bounds b = ui.bounds_in_window(picker);
-    event::handle_pointer_moved(ui, window, std::make_pair(b.x + 5, b.y + 5));
-    event::handle_pointer_button(ui, window, button, true, {});
-    event::handle_pointer_button(ui, window, button, false, {});
+    testing::Pointer{ui, window}.click_at(b.x + 5, b.y + 5, button);
   }
 };
 

@@ -15,6 +15,7 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_ui::pickers {
 namespace {
@@ -50,10 +51,7 @@ struct Picked {
   }
   void click(NodeId node) {
     ui.layout();
-    const ui::Bounds b = ui.bounds_in_window(node);
-    event::handle_pointer_moved(ui, window, std::make_pair(b.x + b.width / 2, b.y + b.height / 2));
-    event::handle_pointer_button(ui, window, event::MouseButton::Primary, true, {});
-    event::handle_pointer_button(ui, window, event::MouseButton::Primary, false, {});
+    testing::Pointer{ui, window}.click(node);
   }
   NodeId arrow() { return ui.node(picker)->children[1]; }
   // The open calendar's box.

@@ -11,6 +11,7 @@
 #include "dori/ui/textinput/scroll.hpp"
 #include "scroll/scroll_fixture.hpp"
 #include "textinput/input_fixture.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_ui::scroll {
 namespace {
@@ -80,12 +81,9 @@ struct BarScene : ScrolledPane {
     t.ui.set_pref_height(bar.increment_button, 12);
     t.ui.layout();
   }
-  void press(double x, double y) {
-    event::handle_pointer_moved(t.ui, 0, std::pair{x, y});
-    event::handle_pointer_button(t.ui, 0, MouseButton::Primary, true, {});
-  }
-  void move(double x, double y) { event::handle_pointer_moved(t.ui, 0, std::pair{x, y}); }
-  void release() { event::handle_pointer_button(t.ui, 0, MouseButton::Primary, false, {}); }
+  void press(double x, double y) { testing::Pointer{t.ui, 0}.press(x, y); }
+  void move(double x, double y) { testing::Pointer{t.ui, 0}.move(x, y); }
+  void release() { testing::Pointer{t.ui, 0}.release(); }
 };
 
 TEST(ScrollInput, BarPressesStepByUnitsAndBlocksAndDriveThePane) {

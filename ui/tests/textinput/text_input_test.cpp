@@ -18,6 +18,7 @@
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/textinput/model.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_ui::textinput {
 namespace {
@@ -100,14 +101,12 @@ struct Editor {
     const double x = glyph < glyphs.size() ? laid.origin_x + glyphs[glyph].x + 0.1 : 190;
     return {10 + x, 20 + laid.origin_y + 17.0 * static_cast<double>(line) + 5};
   }
-  void pointer_to(std::pair<double, double> at) { event::handle_pointer_moved(ui, window, at); }
+  void pointer_to(std::pair<double, double> at) { testing::Pointer{ui, window}.move(at.first, at.second); }
   void button(bool down, Modifiers m = kPlain, event::MouseButton b = event::MouseButton::Primary) {
-    event::handle_pointer_button(ui, window, b, down, m);
+    testing::Pointer{ui, window}.button(down, b, m);
   }
   void click(std::pair<double, double> at, Modifiers m = kPlain) {
-    pointer_to(at);
-    button(true, m);
-    button(false, m);
+    testing::Pointer{ui, window}.click_at(at.first, at.second, event::MouseButton::Primary, m);
   }
 };
 

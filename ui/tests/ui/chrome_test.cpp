@@ -54,12 +54,9 @@ struct Chrome {
     install_edge_resize(ui, root);
   }
   void place(NodeId n, double x, double y, double w, double h) { testing::place(ui, n, x, y, w, h); }
-  void move(double x, double y) { event::handle_pointer_moved(ui, window, std::make_pair(x, y)); }
-  void press(double x, double y) {
-    move(x, y);
-    event::handle_pointer_button(ui, window, MouseButton::Primary, true, {});
-  }
-  void release() { event::handle_pointer_button(ui, window, MouseButton::Primary, false, {}); }
+  void move(double x, double y) { testing::Pointer{ui, window}.move(x, y); }
+  void press(double x, double y) { testing::Pointer{ui, window}.press(x, y); }
+  void release() { testing::Pointer{ui, window}.release(); }
   std::vector<std::string> requests() {
     std::vector<std::string> out;
     for (const WindowRequest& r : std::exchange(ui.windows()[window].requests, {})) {
