@@ -39,4 +39,11 @@ struct Animated {
   double x() { return ui.node(node)->translate_x; }
 };
 
+// Frames of `step` ms (a single pulse steps at most 250 ms) until `ms` have
+// passed.
+inline void run_for(Animated& a, double ms, double step = 10) {
+  for (; ms >= step; ms -= step) a.frame(step);
+  if (ms > 0) a.frame(ms);
+}
+
 }  // namespace dori_ui::testing

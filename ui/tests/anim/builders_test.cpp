@@ -14,12 +14,6 @@ using Kind = Target::Kind;
 
 double first_value(const KeyFrame& f) { return std::get<double>(f.values.at(0).value); }
 
-// Frames of 10 ms (a single step is capped) until `ms` have passed.
-void run_for(testing::Animated& a, double ms) {
-  for (; ms >= 10; ms -= 10) a.frame(10);
-  if (ms > 0) a.frame(ms);
-}
-
 TEST(Builders, TimelineLastsUntilItsLatestKeyFrame) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
@@ -87,7 +81,7 @@ TEST(Builders, AChildIndexNamingTheCompositesOwnSlotIsNoChild) {
     EXPECT_EQ(rec->children, std::vector<std::size_t>{slide}) << c.name;
     EXPECT_EQ(rec->duration, 100) << c.name;
     a.ui.play(composite);
-    run_for(a, 120);
+    testing::run_for(a, 120);
     EXPECT_EQ(a.x(), 40) << c.name;
     a.ui.play(composite);
     a.ui.stop_animation(composite);
@@ -140,7 +134,7 @@ TEST(Builders, MarqueeRunsLinearlyAndBlinkHoldsEachHalf) {
     double opacity;
   };
   for (const Step& s : {Step{1600, 1.0}, Step{90, 1.0}, Step{20, 0.2}, Step{1680, 0.2}, Step{20, 1.0}}) {
-    run_for(blinking, s.ms);
+    testing::run_for(blinking, s.ms);
     EXPECT_EQ(blinking.ui.node(blinking.node)->opacity, s.opacity);
   }
 }
@@ -192,11 +186,11 @@ TEST(Builders, AfterDelayRunsItsActionOnceWhenThePauseEnds) {
   int runs = 0;
   a.ui.after_delay(3000, [&](ui::Ui&) { ++runs; });
   a.frame(16);
-  run_for(a, 2990);
+  testing::run_for(a, 2990);
   EXPECT_EQ(runs, 0);
-  run_for(a, 20);
+  testing::run_for(a, 20);
   EXPECT_EQ(runs, 1);
-  run_for(a, 3000);
+  testing::run_for(a, 3000);
   EXPECT_EQ(runs, 1);
 }
 

@@ -135,20 +135,15 @@ TEST(StartupGates, TheGraphicsNoticeIsShownTwoAndAHalfSecondsAfterStartWhenOneIs
   std::vector<std::string> shown;
   auto show = [&](ui::Ui&, const std::string& text) { shown.push_back(text); };
   testing::Animated a;
-  // Pulses 100 ms apart (a pulse steps at most 250 ms).
-  auto run_for = [&](double ms) {
-    for (; ms > 100; ms -= 100) a.frame(100);
-    a.frame(ms);
-  };
   ASSERT_EQ(graphics_notice(), std::nullopt);
   arm_graphics_notice(a.ui, show);
   a.frame(0);  // a record played now starts at the next pulse
-  run_for(2600);
+  testing::run_for(a, 2600, 100);
   EXPECT_TRUE(shown.empty());
   announce_graphics_notice("software rendering in use, no OpenGL: x");
   arm_graphics_notice(a.ui, show);
   a.frame(0);
-  run_for(2499);
+  testing::run_for(a, 2499, 100);
   EXPECT_TRUE(shown.empty());
   a.frame(2);
   EXPECT_EQ(shown, std::vector<std::string>{"software rendering in use, no OpenGL: x"});
