@@ -16,13 +16,6 @@ namespace dori_ui::ui {
 
 namespace {
 
-// The larger value; a NaN on one side gives the other.
-double max_of(double a, double b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return std::max(a, b);
-}
-
 // The minimum wins over the maximum.
 double clamp_size(double v, double lo, double hi) { return std::min(std::max(v, lo), std::max(hi, lo)); }
 
@@ -140,7 +133,7 @@ void Ui::layout_labelled(NodeId label, css::Pos alignment, double x, double y, d
   const double tw = record.text_width, th = record.text_height;
   const bool both = graphic && text_shown;
   const double gap = both ? s.graphic_text_gap : 0;
-  double bw = max_of(gw, tw), bh = max_of(gh, th);
+  double bw = std::fmax(gw, tw), bh = std::fmax(gh, th);  // a NaN side gives the other
   const bool beside = display == css::ContentDisplay::Left || display == css::ContentDisplay::Right;
   const bool stacked = display == css::ContentDisplay::Top || display == css::ContentDisplay::Bottom;
   if (both && beside) bw = gap + gw + tw;

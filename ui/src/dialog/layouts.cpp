@@ -18,11 +18,6 @@ constexpr int kHeight = 1;
 constexpr double kMinButtonWidth = 70.0;
 
 // The larger value; a NaN on either side gives the other.
-double max_of_numbers(double a, double b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return std::max(a, b);
-}
 
 }  // namespace
 
@@ -32,7 +27,7 @@ void equalize_buttons(ui::Ui& ui, NodeId row) {
     if (ui.node(child)->type_name == "Button") buttons.push_back(child);
   }
   double widest = kMinButtonWidth;
-  for (NodeId b : buttons) widest = max_of_numbers(widest, ui.compute_size(b, kPreferred, kWidth, -1));
+  for (NodeId b : buttons) widest = std::fmax(widest, ui.compute_size(b, kPreferred, kWidth, -1));
   for (NodeId b : buttons) {
     if (ui.compute_size(b, kPreferred, kWidth, -1) != widest) ui.set_pref_width(b, widest);
   }
@@ -72,10 +67,10 @@ void ButtonBarLayout::layout_children(ui::Ui& ui, NodeId node) {
 double PaneLayout::width_of(ui::Ui& ui, NodeId node, int which) {
   const double header = header_ ? ui.compute_size(header_panel_, which, kWidth, -1) + 10 : 0;
   const double graphic = graphic_ ? ui.compute_size(*graphic_, which, kWidth, -1) : 0;
-  const double body = max_of_numbers(ui.compute_size(content_, which, kWidth, -1),
+  const double body = std::fmax(ui.compute_size(content_, which, kWidth, -1),
                                      ui.compute_size(button_bar_, which, kWidth, -1));
   const css::Insets in = ui.insets(node);
-  return ui.snap_to_pixels(node, max_of_numbers(header, body) + graphic + in.left + in.right);
+  return ui.snap_to_pixels(node, std::fmax(header, body) + graphic + in.left + in.right);
 }
 
 double PaneLayout::height_of(ui::Ui& ui, NodeId node, int which, double width) {
@@ -85,7 +80,7 @@ double PaneLayout::height_of(ui::Ui& ui, NodeId node, int which, double width) {
   const double graphic_height = graphic_ ? ui.compute_size(*graphic_, which, kHeight, width) : 0;
   const double content = ui.compute_size(content_, which, kHeight, width == -1 ? -1 : width - graphic_width);
   const css::Insets in = ui.insets(node);
-  return ui.snap_to_pixels(node, max_of_numbers(graphic_height, content) + header + bar + in.top + in.bottom);
+  return ui.snap_to_pixels(node, std::fmax(graphic_height, content) + header + bar + in.top + in.bottom);
 }
 
 std::optional<double> PaneLayout::min_width(ui::Ui& ui, NodeId node, double /*height*/) {
@@ -146,7 +141,7 @@ void PaneLayout::layout_children(ui::Ui& ui, NodeId node) {
   ui.relocate(content_, in.left + graphic_width, in.top);
   const double content_height = ui.live(content_) ? ui.node(content_)->height : std::nan("");
   ui.resize(button_bar_, inner_width, bar_height);
-  ui.relocate(button_bar_, in.left, in.top + max_of_numbers(graphic_height, content_height));
+  ui.relocate(button_bar_, in.left, in.top + std::fmax(graphic_height, content_height));
 }
 
 }  // namespace dori_ui::dialog

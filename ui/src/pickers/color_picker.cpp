@@ -1,6 +1,7 @@
 // The colour picker node: its label text, layout and sizes, the popup
 // request and setting the colour.
 
+#include "dori/ascii.hpp"
 #include "dori/ui/pickers/color_picker.hpp"
 
 #include <algorithm>
@@ -28,9 +29,7 @@ bool is_false_text(std::string_view text) {
   const std::size_t start = text.find_first_not_of(" \t\n\r\f\v");
   if (start == std::string_view::npos) return false;
   text = text.substr(start, text.find_last_not_of(" \t\n\r\f\v") - start + 1);
-  return text.size() == 5 && std::equal(text.begin(), text.end(), "false", [](char a, char b) {
-           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-         });
+  return dori::ascii::equal_ignoring_case(text, "false");
 }
 
 double text_width(const css::Font& font, std::string_view text) {

@@ -77,12 +77,12 @@ void place_cell(Ui& ui, NodeId cell, GridCell at) {
 }
 
 NodeId day_cell_node(Ui& ui, NodeId picker, std::int32_t year, std::uint32_t month, std::uint32_t day,
-                     const DatePickerState* state) {
+                     const DatePickerState* state, const Date& now) {
   const Date date{year, month, day};
   const NodeId cell = ui.label(node::kLabel, "Label", {"label"}, std::to_string(day));
   for (const char* cls : {"date-cell", "day-cell", "cell"}) ui.add_class(cell, cls);
   ui.set_pseudo_class(cell, "selected", state && state->value == date);
-  ui.set_pseudo_class(cell, "today", today() == date);
+  ui.set_pseudo_class(cell, "today", now == date);
   ui.set_alignment(cell, css::Pos::Center);
   ui.set_event_handler(cell, event::EventType::Released, [picker, date](Ui& u, event::InputEvent&) {
     const auto picked = u.data_of<DatePickerState>(picker);
@@ -190,8 +190,9 @@ void fill_calendar(Ui& ui, NodeId picker, NodeId box, std::int32_t year, std::ui
     place_cell(ui, header, {i, 0});
     ui.insert_child(grid, ui::Ui::kEnd, header);
   }
+  const Date now = today();
   for (std::uint32_t day = 1; day <= month_length(year, month); ++day) {
-    ui.insert_child(grid, ui::Ui::kEnd, day_cell_node(ui, picker, year, month, day, state.get()));
+    ui.insert_child(grid, ui::Ui::kEnd, day_cell_node(ui, picker, year, month, day, state.get(), now));
   }
   ui.replace_children(box, {month_pane, grid});
 }
