@@ -1,7 +1,9 @@
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "dori/core/files/files.hpp"
-#include "folder_fd.hpp"
 
 namespace dori_core::folder_io {
 namespace {
@@ -46,12 +47,38 @@ dori::UniqueFd open_in(int root, const std::vector<std::string>& parts, int flag
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
   if (fd >= 0 || errno != ENOSYS) return dori::UniqueFd(static_cast<int>(fd));
-  auto folder = folder_fd::open_below(root, std::span(parts).first(parts.size() - 1), false);
+  auto folder = open_below(root, std::span(parts).first(parts.size() - 1), false);
   if (!folder) return dori::UniqueFd();
   return dori::UniqueFd(::openat(folder->get(), parts.back().c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode));
 }
 
 }  // namespace
+
+dori::Result<dori::UniqueFd> open_subfolder(int parent, const std::string& name, bool create) {
+  if (create && ::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return dori::Error::from_errno();
+  dori::UniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return dori::Error::from_errno();
+  return fd;
+}
+
+dori::Result<dori::UniqueFd> open_below(int root, std::span<const std::string> parts, bool create) {
+  dori::UniqueFd folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  if (!folder) return dori::Error::from_errno();
+  for (const std::string& part : parts) {
+    auto sub = open_subfolder(folder.get(), part, create);
+    if (!sub) return sub.error();
+    folder = std::move(*sub);
+  }
+  return folder;
+}
+
+int rename_no_replace(int from_dir, const char* from, int to_dir, const char* to) {
+  if (::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::linkat(from_dir, from, to_dir, to, 0) != 0) return -1;
+  ::unlinkat(from_dir, from, 0);
+  return 0;
+}
 
 dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit) {
   auto parts = plain_parts(relative);
@@ -66,7 +93,7 @@ dori::Status write_beneath(const fs::path& root, const fs::path& relative, const
   if (!parts) return outside(relative);
   auto top = open(root);
   if (!top) return top.error();
-  auto dir = folder_fd::open_below(top->get(), std::span(*parts).first(parts->size() - 1), true);
+  auto dir = open_below(top->get(), std::span(*parts).first(parts->size() - 1), true);
   if (!dir) return dir.error();
   const std::string& name = parts->back();
   files::PathLock lock(root / relative);
@@ -135,7 +162,7 @@ dori::Result<std::string> move_keeping_both(int from_dir, const std::string& fro
     std::string to(stem);
     if (n > 1) to += " (" + std::to_string(n) + ")";
     to += ext;
-    if (folder_fd::rename_no_replace(from_dir, from.c_str(), to_dir, to.c_str()) == 0) return to;
+    if (rename_no_replace(from_dir, from.c_str(), to_dir, to.c_str()) == 0) return to;
     if (errno != EEXIST) return dori::Error::from_errno();
   }
   return dori::Error::from_errno(EEXIST);

@@ -15,8 +15,7 @@
 #include "dori/core/launch/game_options.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/unicode_space.hpp"
-#include "folder_fd.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 
 namespace dori_core::pack_refs {
 namespace {
@@ -167,7 +166,7 @@ dori::Status carry_settings_file(const fs::path& folder, const std::string& old_
   auto dst_entry = own_entry(folder, dst);
   if (!dst_entry || *dst_entry) return dori::ok();
   // Never replaces a settings file that appeared meanwhile.
-  if (folder_fd::rename_no_replace(AT_FDCWD, (folder / src).c_str(), AT_FDCWD, (folder / dst).c_str()) != 0 &&
+  if (folder_io::rename_no_replace(AT_FDCWD, (folder / src).c_str(), AT_FDCWD, (folder / dst).c_str()) != 0 &&
       errno != EEXIST)
     return dori::Error::from_errno();
   return dori::ok();

@@ -1,4 +1,4 @@
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::instance {

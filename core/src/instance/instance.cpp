@@ -15,7 +15,7 @@
 #include "dori/core/gson.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/unicode_space.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::instance {

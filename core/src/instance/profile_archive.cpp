@@ -15,11 +15,11 @@
 #include "dori/ascii.hpp"
 #include "dori/clock.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/log.hpp"
 #include "dori/unique_fd.hpp"
 #include "dori/utf8.hpp"
-#include "folder_fd.hpp"
 #include "record_io.hpp"
 #include "zip_reader.hpp"
 
@@ -175,7 +175,7 @@ class Unpacker {
   // something not written by this import already stands there.
   dori::Result<bool> unpack(zip_file_t* file, const std::string& name, const std::vector<std::string>& parts,
                             bool replace) {
-    auto opened = folder_fd::open_below(profile_.get(), std::span(parts).first(parts.size() - 1), true);
+    auto opened = folder_io::open_below(profile_.get(), std::span(parts).first(parts.size() - 1), true);
     if (!opened) return opened.error();
     const int at = opened->get();
     auto temporary = open_temporary(at);
@@ -189,7 +189,7 @@ class Unpacker {
     }
     const char* final_name = parts.back().c_str();
     int rc = replace ? ::renameat(at, temp_name.c_str(), at, final_name)
-                     : folder_fd::rename_no_replace(at, temp_name.c_str(), at, final_name);
+                     : folder_io::rename_no_replace(at, temp_name.c_str(), at, final_name);
     if (rc == 0) return true;
     const int err = errno;
     ::unlinkat(at, temp_name.c_str(), 0);

@@ -16,7 +16,7 @@
 #include "dori/core/log.hpp"
 #include "dori/unique_fd.hpp"
 #include "dori/utf8.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 
 namespace dori_core::launch {
 namespace {

@@ -10,7 +10,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/utf8.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 
 namespace dori_core::launch {
 

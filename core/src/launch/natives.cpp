@@ -19,11 +19,11 @@
 #include "dori/clock.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/launch/libraries.hpp"
 #include "dori/core/log.hpp"
 #include "dori/unique_fd.hpp"
-#include "folder_fd.hpp"
 #include "game_files.hpp"
 #include "zip_reader.hpp"
 
@@ -74,7 +74,7 @@ dori::Status copy_entry(zip_t* archive, zip_uint64_t index, int root, const std:
                         const std::string& name, std::uint64_t& budget) {
   zip_reader::Entry entry(zip_fopen_index(archive, index, 0));
   if (!entry) return dori::Error("Couldn't read " + name + ": " + zip_strerror(archive));
-  auto dir = folder_fd::open_below(root, std::span(steps).first(steps.size() - 1), true);
+  auto dir = folder_io::open_below(root, std::span(steps).first(steps.size() - 1), true);
   if (!dir) return dir.error();
   const char* file = steps.back().c_str();
   dori::UniqueFd out(::openat(dir->get(), file, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));

@@ -12,12 +12,12 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/modpack/modpack.hpp"
 #include "dori/core/unicode_space.hpp"
-#include "folder_fd.hpp"
 #include "zip_reader.hpp"
 
 namespace dori_core::modpack {
@@ -71,7 +71,7 @@ class Destination {
       if (::mkdirat(root_.get(), staging_name_.c_str(), 0700) == 0) break;
       if (errno != EEXIST || attempt == kStagingAttempts) return dori::Error::from_errno();
     }
-    auto staging = folder_fd::open_subfolder(root_.get(), staging_name_, false);
+    auto staging = folder_io::open_subfolder(root_.get(), staging_name_, false);
     if (!staging) {
       ::unlinkat(root_.get(), staging_name_.c_str(), AT_REMOVEDIR);
       return staging.error();
@@ -83,7 +83,7 @@ class Destination {
   // Whether the file or its switched-off form stands at `parts`; Blocked
   // when the way there holds a link or a file, which is never followed.
   Presence presence(const Parts& parts) const {
-    auto parent = folder_fd::open_below(root_.get(), std::span(parts).first(parts.size() - 1), false);
+    auto parent = folder_io::open_below(root_.get(), std::span(parts).first(parts.size() - 1), false);
     if (!parent) return parent.error().code == std::errc::no_such_file_or_directory ? Presence::Absent : Presence::Blocked;
     Presence out = Presence::Absent;
     for (const std::string& name : {parts.back(), parts.back() + ".disabled"}) {
@@ -123,14 +123,14 @@ class Destination {
   // Moves a staged file to `parts`, making the folders on the way. False
   // when something already stands there and `replace` is off.
   dori::Result<bool> place(const std::string& name, const Parts& parts, bool replace) {
-    auto parent = folder_fd::open_below(root_.get(), std::span(parts).first(parts.size() - 1), true);
+    auto parent = folder_io::open_below(root_.get(), std::span(parts).first(parts.size() - 1), true);
     if (!parent) {
       discard(name);
       return parent.error();
     }
     const char* leaf = parts.back().c_str();
     const int rc = replace ? ::renameat(staging_.get(), name.c_str(), parent->get(), leaf)
-                           : folder_fd::rename_no_replace(staging_.get(), name.c_str(), parent->get(), leaf);
+                           : folder_io::rename_no_replace(staging_.get(), name.c_str(), parent->get(), leaf);
     if (rc == 0) return true;
     const int err = errno;
     discard(name);

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::modpack {

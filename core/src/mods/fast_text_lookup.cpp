@@ -4,8 +4,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods/mods.hpp"
-#include "folder_fd.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 #include "mods/profile_config.hpp"
 
 namespace dori_core::mods {
@@ -17,7 +16,7 @@ constexpr std::string_view kFileName = "immediatelyfast.json";
 
 // The file's value, or an empty object when there is no regular file.
 dori::Result<Json> current_value(int profile) {
-  auto config = folder_fd::open_subfolder(profile, "config", false);
+  auto config = folder_io::open_subfolder(profile, "config", false);
   if (!config) {
     if (config.error().code == std::errc::no_such_file_or_directory) return Json::object();
     return config.error();
@@ -38,7 +37,7 @@ dori::Status turn_off(const fs::path& profile_dir) {
   const auto it = value->find("fast_text_lookup");
   if (it != value->end() && it->is_boolean() && !it->get<bool>()) return dori::ok();
   (*value)["fast_text_lookup"] = false;
-  auto config = folder_fd::open_subfolder(profile->get(), "config", true);
+  auto config = folder_io::open_subfolder(profile->get(), "config", true);
   if (!config) return config.error();
   return files::write_atomic(folder_io::path_of(config->get()) / kFileName,
                              value->dump(2, ' ', false, Json::error_handler_t::replace));

@@ -4,7 +4,7 @@
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/mods/mods.hpp"
 #include "dori/utf8.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 
 namespace dori_core::mods {
 namespace {

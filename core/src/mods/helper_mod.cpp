@@ -13,8 +13,7 @@
 #include "dori/core/mods/mods.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/utf8.hpp"
-#include "folder_fd.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 #include "mods/profile_config.hpp"
 
 namespace dori_core::mods {
@@ -72,7 +71,7 @@ bool points_at_helper_mod(std::string_view report) {
 
 // Whether a crash report written after `since` points at VivuRuraze.
 bool crashed_since(int profile, const struct timespec& since) {
-  auto reports = folder_fd::open_subfolder(profile, "crash-reports", false);
+  auto reports = folder_io::open_subfolder(profile, "crash-reports", false);
   if (!reports) return false;
   files::DirEntries entries(folder_io::path_of(reports->get()));
   while (auto entry = entries.next()) {
@@ -144,7 +143,7 @@ class HelperMod {
     }
     if (auto st = install(); !st) return st;
     if (auto st = write_config(); !st) return st;
-    auto folder = folder_fd::open_below(profile_.get(), kStateFolder, true);
+    auto folder = folder_io::open_below(profile_.get(), kStateFolder, true);
     if (!folder) return folder.error();
     return files::write_atomic(folder_io::path_of(folder->get()) / kMarkerName, std::string(kMarkerText));
   }
@@ -156,7 +155,7 @@ class HelperMod {
   }
 
   std::optional<struct stat> marker_status() const {
-    auto folder = folder_fd::open_below(profile_.get(), kStateFolder, false);
+    auto folder = folder_io::open_below(profile_.get(), kStateFolder, false);
     if (!folder) return std::nullopt;
     return folder_io::stat_at(folder->get(), std::string(kMarkerName), false);
   }
@@ -165,7 +164,7 @@ class HelperMod {
   dori::Status take_out() {
     if (!is_regular(in_mods(kJarName, true))) return dori::ok();
     if (auto st = unlink_at(mods_.get(), kJarName); !st) return st;
-    if (auto folder = folder_fd::open_below(profile_.get(), kStateFolder, false)) {
+    if (auto folder = folder_io::open_below(profile_.get(), kStateFolder, false)) {
       (void)unlink_at(folder->get(), kMarkerName);
     }
     log_info("VivuRuraze is switched off for now - taken out of this profile");
@@ -188,7 +187,7 @@ class HelperMod {
   }
 
   dori::Status write_config() {
-    auto config = folder_fd::open_subfolder(profile_.get(), "config", true);
+    auto config = folder_io::open_subfolder(profile_.get(), "config", true);
     if (!config) return config.error();
     const fs::path path = folder_io::path_of(config->get()) / kConfigName;
     if (folder_io::stat_at(config->get(), std::string(kConfigName), false)) return ensure_vivururaze_standby_key(path);

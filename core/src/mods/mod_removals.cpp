@@ -8,8 +8,7 @@
 #include "dori/core/mods/mods.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/utf8.hpp"
-#include "folder_fd.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 #include "mods/profile_config.hpp"
 
 namespace dori_core::mods {
@@ -55,7 +54,7 @@ class Remover {
  private:
   dori::Status move(const std::string& name, std::string_view stem) {
     if (!backup_) {
-      auto fd = folder_fd::open_below(profile_, kBackupFolder, true);
+      auto fd = folder_io::open_below(profile_, kBackupFolder, true);
       if (!fd) return fd.error();
       backup_ = std::move(*fd);
     }
@@ -76,7 +75,7 @@ class Remover {
 void remove_listed_mods(const fs::path& profile_dir, const fs::path& mods_dir) {
   auto profile = folder_io::open(profile_dir);
   if (!profile) return;
-  auto config = folder_fd::open_below(profile->get(), kStateFolder, false);
+  auto config = folder_io::open_below(profile->get(), kStateFolder, false);
   if (!config) return;
   auto text = folder_io::read_regular(config->get(), kListName, kMaxListBytes);
   if (!text || !dori::utf8::valid(*text)) return;

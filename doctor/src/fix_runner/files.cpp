@@ -9,13 +9,11 @@
 #include "dori/core/files/files.hpp"
 #include "dori/doctor/java.hpp"
 #include "dori/utf8.hpp"
-#include "folder_fd.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 
 namespace dori_doctor::fix_runner {
 namespace {
 
-namespace folder_fd = dori_core::folder_fd;
 namespace folder_io = dori_core::folder_io;
 
 constexpr std::string_view kDisabled = ".disabled";
@@ -57,7 +55,7 @@ dori::Result<Entry> open_entry(const fs::path& profile_dir, const fs::path& path
     root = folder_io::open(profile_dir);
   }
   if (!root) return root.error();
-  auto folder = folder_fd::open_below(root->get(), std::span(*parts).first(parts->size() - 1), create_folders);
+  auto folder = folder_io::open_below(root->get(), std::span(*parts).first(parts->size() - 1), create_folders);
   if (!folder) return folder.error();
   return Entry{std::move(*folder), parts->back()};
 }
@@ -111,7 +109,7 @@ dori::Status remove_at(int folder, const std::string& name) {
     if (::unlinkat(folder, name.c_str(), 0) != 0) return dori::Error::from_errno();
     return dori::ok();
   }
-  auto sub = folder_fd::open_subfolder(folder, name, false);
+  auto sub = folder_io::open_subfolder(folder, name, false);
   if (!sub) return sub.error();
   auto names = names_in(sub->get());
   if (!names) return names.error();
@@ -146,7 +144,7 @@ dori::Status move_file(const fs::path& profile_dir, const fs::path& from, const 
   if (!source) return move_error(from, to, source.error());
   auto target = open_entry(profile_dir, to, false);
   if (!target) return move_error(from, to, target.error());
-  if (folder_fd::rename_no_replace(source->folder.get(), source->name.c_str(), target->folder.get(),
+  if (folder_io::rename_no_replace(source->folder.get(), source->name.c_str(), target->folder.get(),
                                    target->name.c_str()) != 0) {
     return move_error(from, to, dori::Error::from_errno());
   }

@@ -7,8 +7,7 @@
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/fix_runner/catalogue.hpp"
 #include "dori/doctor/fix_runner/files.hpp"
-#include "folder_fd.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_doctor::fix_runner {
@@ -22,7 +21,7 @@ dori::Status make_mods_folder(const fs::path& profile_dir) {
   if (auto made = dori_core::files::create_dirs(profile_dir); !made) return made;
   auto root = dori_core::folder_io::open(profile_dir);
   if (!root) return root.error();
-  auto mods = dori_core::folder_fd::open_subfolder(root->get(), "mods", true);
+  auto mods = dori_core::folder_io::open_subfolder(root->get(), "mods", true);
   if (!mods) return mods.error();
   return dori::ok();
 }

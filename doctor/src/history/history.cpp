@@ -11,7 +11,7 @@
 #include "dori/doctor/diagnosis.hpp"
 #include "dori/doctor/inventory.hpp"
 #include "dori/doctor/json.hpp"
-#include "folder_io.hpp"
+#include "dori/core/folder_io.hpp"
 #include "record_io.hpp"
 
 namespace dori_doctor::history {

@@ -1,13 +1,15 @@
 #pragma once
-// Reads, status look-ups and moves of the entries of an opened folder, for
-// work inside a profile: files are opened only when they are regular files
-// (never through a link), and moves never replace a file.
+// Files below a folder that another program may change meanwhile (a
+// profile belongs to the game): every step down is opened with O_NOFOLLOW or
+// openat2's RESOLVE_BENEATH, files are opened only when they are regular
+// files, and moves never replace a file.
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,18 @@
 namespace dori_core::folder_io {
 
 namespace fs = std::filesystem;
+
+// Opens the folder `name` inside `parent`, never through a link; with
+// `create` it is made first when missing (0777 before the mask).
+dori::Result<dori::UniqueFd> open_subfolder(int parent, const std::string& name, bool create);
+// Opens the folder below `root` that `parts` lead to, one step at a time;
+// no parts give `root` itself again.
+dori::Result<dori::UniqueFd> open_below(int root, std::span<const std::string> parts, bool create);
+
+// Moves `from` in `from_dir` to `to` in `to_dir` unless `to` exists (-1 with
+// EEXIST then). File systems without RENAME_NOREPLACE get a hard link,
+// which never replaces either.
+int rename_no_replace(int from_dir, const char* from, int to_dir, const char* to);
 
 // Opens a folder named by the caller; links in its path are followed.
 dori::Result<dori::UniqueFd> open(const fs::path& path);
