@@ -21,9 +21,11 @@ namespace modrinth_sandbox::backend::bwrap {
 namespace {
 
 constexpr std::array<const char*, 6> kRootEntries = {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
-constexpr std::array<const char*, 9> kNamespaces = {"--unshare-user", "--unshare-pid",    "--unshare-ipc",
-                                                    "--unshare-uts",  "--unshare-cgroup", "--disable-userns",
-                                                    "--die-with-parent", "--new-session", "--as-pid-1"};
+// The namespaces, and no capabilities (bwrap started by root keeps all of
+// them in the sandbox otherwise).
+constexpr std::array<const char*, 11> kNamespaces = {
+    "--unshare-user",    "--unshare-pid",  "--unshare-ipc", "--unshare-uts", "--unshare-cgroup", "--disable-userns",
+    "--die-with-parent", "--new-session", "--as-pid-1",    "--cap-drop",    "ALL"};
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kTempAttempts = 1 << 16;
 
@@ -187,6 +189,22 @@ void push_pair(std::vector<std::string>& out, const char* option, const fs::path
   out.push_back(to.string());
 }
 
+// What a game never needs from /etc and must not read, even run as root:
+// the password hashes and ssh's folder with the host keys.
+void find_secrets(Host& host) {
+  std::error_code ec;
+  for (fs::directory_iterator it("/etc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with("shadow") && !name.starts_with("gshadow") && name != "ssh") continue;
+    std::error_code unknown;
+    const auto status = it->symlink_status(unknown);
+    if (fs::is_directory(status)) host.hidden_dirs.push_back(it->path());
+    else if (fs::is_regular_file(status)) host.hidden_files.push_back(it->path());
+  }
+  std::sort(host.hidden_files.begin(), host.hidden_files.end());
+  std::sort(host.hidden_dirs.begin(), host.hidden_dirs.end());
+}
+
 }  // namespace
 
 Host probe_host(const std::map<std::string, std::string>& env) {
@@ -198,6 +216,8 @@ Host probe_host(const std::map<std::string, std::string>& env) {
     if (fs::is_symlink(status)) host.root.push_back({name, fs::read_symlink(name, ec)});
     else if (fs::is_directory(status)) host.root.push_back({name, {}});
   }
+
+  find_secrets(host);
 
   for (const char* device : {"/dev/dri", "/dev/snd"})
     if (present(device)) host.devices.emplace_back(device);
@@ -242,6 +262,8 @@ std::vector<std::string> bwrap_args(const Host& host, const Plan& plan) {
     else push_pair(out, "--symlink", entry.link, entry.path);
   }
   push_pair(out, "--ro-bind", "/etc", "/etc");
+  for (const auto& file : host.hidden_files) push_pair(out, "--ro-bind", "/dev/null", file);
+  for (const auto& dir : host.hidden_dirs) out.insert(out.end(), {"--tmpfs", dir.string(), "--remount-ro", dir.string()});
   push_pair(out, "--ro-bind", "/sys", "/sys");
   out.insert(out.end(), {"--proc", "/proc", "--dev", "/dev"});
   for (const auto& device : host.devices) push_pair(out, "--dev-bind", device, device);
