@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/sandbox/backend/pathset.hpp"
 #include "dori/unique_fd.hpp"
@@ -116,20 +117,18 @@ void protect(const Start& start, modrinth_sandbox::LaunchSettings& out) {
     out.write_protected.push_back(game_data);
 }
 
-// Makes every trusted file exist as a regular file, so it can be held
-// read-only; gives the names it created. A link or anything else in the
-// place of one refuses the start.
-dori::Result<std::vector<std::string>> prepare_trusted_files(const fs::path& game_dir) {
-  dori::UniqueFd dir(::open(game_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return dori::Error::from_errno().wrap("opening the profile folder " + game_dir.string());
+// Makes every trusted file exist as a regular file in the profile folder
+// `dir`, so it can be held read-only; gives the names it created. A link or
+// anything else in the place of one refuses the start.
+dori::Result<std::vector<std::string>> prepare_trusted_files(int dir) {
   std::vector<std::string> created;
   for (const char* name : kTrustedFiles) {
     struct stat st{};
-    if (::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       if (!S_ISREG(st.st_mode)) return dori::Error(std::string(name) + " in the profile folder is not a regular file");
       continue;
     }
-    dori::UniqueFd file(::openat(dir.get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    dori::UniqueFd file(::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file) return dori::Error::from_errno().wrap(std::string("creating ") + name + " in the profile folder");
     created.emplace_back(name);
   }
@@ -137,14 +136,24 @@ dori::Result<std::vector<std::string>> prepare_trusted_files(const fs::path& gam
 }
 
 // Removes the trusted files made for the game that are still empty.
-void remove_unused(const fs::path& game_dir, const std::vector<std::string>& created) {
-  dori::UniqueFd dir(::open(game_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return;
+void remove_unused(int dir, const std::vector<std::string>& created) {
   for (const auto& name : created) {
     struct stat st{};
-    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-      ::unlinkat(dir.get(), name.c_str(), 0);
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+      ::unlinkat(dir, name.c_str(), 0);
   }
+}
+
+// Opens the profile folder (made when missing) and makes
+// `sandbox-home/dori` beneath it, never through a link the game left there.
+dori::Result<dori::UniqueFd> prepare_profile(const Start& start) {
+  if (auto st = files::create_dirs(start.game_dir); !st) return st.error();
+  auto dir = folder_io::open(start.game_dir);
+  if (!dir) return dir.error().wrap("opening the profile folder " + start.game_dir);
+  const std::array<std::string, 2> home = {"sandbox-home", "dori"};
+  if (auto made = folder_io::open_below(dir->get(), home, true); !made)
+    return made.error().wrap("creating sandbox-home/dori in the profile folder");
+  return dir;
 }
 
 }  // namespace
@@ -212,13 +221,14 @@ dori::Result<int> run(const fs::path& start_file, const Launcher& launcher) {
   std::error_code ignored;
   fs::remove(start_file, ignored);
 
-  if (auto st = files::create_dirs(sandbox_home(*start) / "dori"); !st) return st.error();
+  auto dir = prepare_profile(*start);
+  if (!dir) return dir.error();
   auto settings = launch_settings(*start);
   if (!settings) return settings.error();
-  auto created = prepare_trusted_files(start->game_dir);
+  auto created = prepare_trusted_files(dir->get());
   if (!created) return created.error();
   auto code = launcher(*settings, start->game_dir);
-  remove_unused(start->game_dir, *created);
+  remove_unused(dir->get(), *created);
   return code;
 }
 

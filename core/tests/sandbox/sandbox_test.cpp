@@ -349,4 +349,21 @@ TEST_F(SandboxRun, TrustedFilesAndDataFoldersStayReadOnly) {
   EXPECT_FALSE(seen);
 }
 
+// The game may have left a link in the place of its sandbox home: the
+// launcher never creates the client mod's folder through it.
+TEST_F(SandboxRun, SandboxHomeIsNeverMadeThroughALink) {
+  const fs::path elsewhere = dir_ / "autostart";
+  fs::create_directories(elsewhere);
+  for (const auto& [link, inside] : std::vector<std::pair<fs::path, fs::path>>{
+           {game / "sandbox-home", elsewhere / "dori"}, {game / "sandbox-home" / "dori", elsewhere}}) {
+    SCOPED_TRACE(link);
+    fs::remove_all(game / "sandbox-home");
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(elsewhere, link);
+    EXPECT_NE(failure(start({"-Djava.library.path=/n"})), "");
+    EXPECT_FALSE(fs::exists(elsewhere / "dori"));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+  }
+}
+
 }  // namespace
