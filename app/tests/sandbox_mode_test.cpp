@@ -7,16 +7,22 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dori/core/env.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/launch/listener.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/sandbox/backend/bwrap.hpp"
+#include "dori/system/game/start.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/unique_fd.hpp"
@@ -249,6 +255,76 @@ TEST(SandboxMode, AKilledRunLeavesNoTemporaryFolderBehind) {
   EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_FALSE(fs::exists(temp)) << "the killed run's folder";
   EXPECT_TRUE(fs::is_directory(live)) << "a folder whose run still holds it";
+}
+
+class Phases final : public dori_core::launch::Listener {
+ public:
+  void phase(std::string_view) override {}
+  void progress(double) override {}
+  void bytes(std::uint64_t, std::uint64_t) override {}
+};
+
+// A sandboxed game may change anything in its profile, its logs too. One
+// still running while the same profile starts again once swapped the start
+// file in `logs/` and had the next game run with ~/.config/autostart as
+// its writable folder. The start never lies where a game can reach it.
+TEST(SandboxMode, ARunningGameCannotSwapTheNextStart) {
+  if (auto why = no_sandbox()) GTEST_SKIP() << *why;
+  SandboxedProfile p(
+      "if [ \"$SCENARIO\" = swap ]; then\n"
+      "  echo ready > \"$PWD/ready\"\n"
+      "  while :; do\n"
+      "    for f in \"$PWD\"/logs/*.sandbox.json; do\n"
+      "      [ -f \"$f\" ] && ! grep -q swapped \"$f\" && printf '%s' \"$EVIL\" > \"$f.new\" && mv -f \"$f.new\" \"$f\"\n"
+      "    done\n"
+      "  done\n"
+      "fi\n"
+      "echo \"$SCENARIO\" > \"$PWD/ran-here\"\n");
+  const fs::path autostart = p.h / ".config" / "autostart";
+  fs::create_directories(autostart);
+
+  dori_core::Env env;
+  env.data_dir = p.data;
+  env.game_data_dir = p.data;
+  dori_core::instance::Instance profile;
+  profile.id = "p";
+  profile.mc_version = "1.21.4";
+  Phases listener;
+  int launches = 0;
+  std::map<std::string, std::string> game_env;
+  dori_system::game::StartHooks hooks;
+  hooks.own_executable = []() -> dori::Result<fs::path> { return fs::path(DORI_LAUNCHER_EXE); };
+  hooks.prepare = [&](auto&&...) -> dori::Result<dori_core::launch::GameCommand> {
+    dori_core::launch::GameCommand command;
+    command.program = p.java;
+    command.args = p.java_args();
+    command.game_dir = p.profile;
+    command.launch_id = "tag" + std::to_string(++launches);
+    command.log_file = p.profile / "logs" / ("launcher_" + command.launch_id + ".log");
+    command.env = game_env;
+    command.sandbox = true;
+    return command;
+  };
+  const auto play = [&](std::map<std::string, std::string> vars) {
+    game_env = std::move(vars);
+    return dori_system::game::launch(env, profile, {"uuid", "Steve", "token"}, listener, std::nullopt, false, hooks);
+  };
+
+  auto first = play({{"SCENARIO", "swap"}, {"EVIL", to_json(p.start("swapped", autostart))}});
+  ASSERT_TRUE(first) << first.error().full();
+  ASSERT_TRUE(wait_for([&] { return fs::exists(p.profile / "ready"); })) << read_file(p.profile / "logs/launcher_tag1.log");
+  auto second = play({{"SCENARIO", "plain"}});
+  ASSERT_TRUE(second) << second.error().full();
+  EXPECT_EQ(second->process->wait(), 0) << read_file(p.profile / "logs/launcher_tag2.log");
+  first->process->terminate();
+  first->process->wait();
+
+  EXPECT_FALSE(fs::exists(autostart / "ran-here")) << "the second game ran in ~/.config/autostart";
+  EXPECT_TRUE(fs::exists(p.profile / "ran-here") && read_file(p.profile / "ran-here") == "plain\n");
+  std::vector<std::string> logs;
+  for (const auto& entry : fs::directory_iterator(p.profile / "logs")) logs.push_back(entry.path().filename());
+  std::sort(logs.begin(), logs.end());
+  EXPECT_EQ(logs, (std::vector<std::string>{"launcher_tag1.log", "launcher_tag2.log"}));
 }
 
 }  // namespace

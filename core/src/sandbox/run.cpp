@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "dori/core/files/files.hpp"
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace pathset = modrinth_sandbox::backend::pathset;
 
+constexpr std::size_t kStartLimit = std::size_t{16} << 20;
 constexpr std::string_view kNativesOption = "-Djava.library.path=";
 constexpr std::string_view kHomeOption = "-Ddori.home=";
 
@@ -144,6 +146,43 @@ void remove_unused(int dir, const std::vector<std::string>& created) {
   }
 }
 
+// Opens the start: the inherited descriptor `start` names, or the file, never
+// through a link.
+dori::Result<dori::UniqueFd> open_start(const std::string& start) {
+  if (!start.starts_with(kStartFdOption)) {
+    dori::UniqueFd file(::open(start.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file) return dori::Error::from_errno();
+    return file;
+  }
+  const std::string_view number = std::string_view(start).substr(kStartFdOption.size());
+  int fd = -1;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), fd);
+  if (ec != std::errc() || end != number.data() + number.size() || fd < 0)
+    return dori::Error("no start descriptor in " + start);
+  // Kept from the sandbox, and closed once read.
+  if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return dori::Error::from_errno().wrap("the start descriptor");
+  dori::UniqueFd out(fd);
+  if (::lseek(fd, 0, SEEK_SET) != 0) return dori::Error::from_errno().wrap("the start descriptor");
+  return out;
+}
+
+// The start's text. It decides what the sandbox exposes, so only a regular
+// file of this user that no one else may read or change is taken.
+dori::Result<std::string> read_start(const std::string& start) {
+  auto fd = open_start(start);
+  if (!fd) return fd.error();
+  struct stat st{};
+  if (::fstat(fd->get(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode)) return dori::Error("the start file is not a regular file");
+  if (st.st_uid != ::geteuid()) return dori::Error("the start file belongs to another user");
+  if ((st.st_mode & 07777) != 0600) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
+    return dori::Error(std::string("the start file has mode ") + mode + ", not 0600");
+  }
+  return folder_io::read_opened(std::move(*fd), "the start file", kStartLimit);
+}
+
 // Opens the profile folder (made when missing) and makes
 // `sandbox-home/dori` beneath it, never through a link the game left there.
 dori::Result<dori::UniqueFd> prepare_profile(const Start& start) {
@@ -212,28 +251,30 @@ dori::Result<modrinth_sandbox::LaunchSettings> launch_settings(const Start& star
   return out;
 }
 
-dori::Result<int> run(const fs::path& start_file, const Launcher& launcher) {
-  auto text = files::read_file(start_file);
+dori::Result<int> run(const std::string& start, const Launcher& launcher) {
+  auto text = read_start(start);
   if (!text) return text.error();
-  auto start = parse_start(*text);
-  if (!start) return start.error();
-  // The file carries the game's tokens; nothing needs it once it is read.
-  std::error_code ignored;
-  fs::remove(start_file, ignored);
+  auto parsed = parse_start(*text);
+  if (!parsed) return parsed.error();
+  // A start file carries the game's tokens; nothing needs it once it is read.
+  if (!start.starts_with(kStartFdOption)) {
+    std::error_code ignored;
+    fs::remove(start, ignored);
+  }
 
-  auto dir = prepare_profile(*start);
+  auto dir = prepare_profile(*parsed);
   if (!dir) return dir.error();
-  auto settings = launch_settings(*start);
+  auto settings = launch_settings(*parsed);
   if (!settings) return settings.error();
   auto created = prepare_trusted_files(dir->get());
   if (!created) return created.error();
-  auto code = launcher(*settings, start->game_dir);
+  auto code = launcher(*settings, parsed->game_dir);
   remove_unused(dir->get(), *created);
   return code;
 }
 
-int main(const std::optional<fs::path>& start_file, const Launcher& launcher) {
-  dori::Result<int> result = start_file ? run(*start_file, launcher) : dori::Result<int>(dori::Error("no start file"));
+int main(const std::optional<std::string>& start, const Launcher& launcher) {
+  dori::Result<int> result = start ? run(*start, launcher) : dori::Result<int>(dori::Error("no start file"));
   if (result) return *result;
   std::fprintf(stderr, "[Dori sandbox] The sandbox could not start the game: %s\n", result.error().full().c_str());
   std::fputs("[Dori sandbox] Turn Sandbox off in this profile's settings to play without it.\n", stderr);
