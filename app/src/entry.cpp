@@ -52,7 +52,7 @@ int run(int argc, char** argv) {
   if (auto code = modrinth_sandbox::run_helper_if_requested(argc, argv)) return *code;
   // The game wrapper mode skips every other start-up step.
   if (argc >= 2 && std::string_view(argv[1]) == "--dori-sandbox")
-    return dori_core::sandbox::main(argc >= 3 ? std::optional<fs::path>(argv[2]) : std::nullopt);
+    return dori_core::sandbox::main(argc >= 3 ? std::optional<std::string>(argv[2]) : std::nullopt);
 
   std::vector<std::string> args(argv + 1, argv + argc);
   dori_system::properties::set_launcher_property(args);

@@ -4,18 +4,28 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dori/core/env.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/launch/listener.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/sandbox/backend/bwrap.hpp"
+#include "dori/system/game/start.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/unique_fd.hpp"
 
 extern char** environ;
 
@@ -78,6 +88,57 @@ Finished run_launcher(const TempHome& home, const std::vector<std::string>& extr
   return finish_launcher(home, start_launcher(home, extra));
 }
 
+// A start file as the launcher makes one: owner-only.
+void write_start(const fs::path& path, const std::string& text) {
+  write_file(path, text);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
+
+// Why the real sandbox cannot run here, printed for the skip.
+std::optional<std::string> no_sandbox() {
+  auto probed = modrinth_sandbox::backend::bwrap::probe();
+  if (probed) return std::nullopt;
+  const std::string why = "no sandbox on this machine: " + probed.error().full();
+  std::fprintf(stderr, "%s\n", why.c_str());
+  return why;
+}
+
+// Waits for `done` with a generous deadline.
+bool wait_for(const std::function<bool()>& done, int seconds = 30) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A data folder with one profile and a fake `java` whose behaviour the
+// start's SCENARIO chooses.
+struct SandboxedProfile {
+  explicit SandboxedProfile(const std::string& java_body) {
+    write_file(java, "#!/bin/bash\n" + java_body);
+    fs::permissions(java, fs::perms::owner_all, fs::perm_options::add);
+    write_file(profile / "instance.json", "{}");
+    fs::create_directories(profile / "natives");
+    fs::create_directories(profile / "logs");
+    fs::create_directories(data / "gamedata" / "assets");
+  }
+  std::vector<std::string> java_args() const {
+    return {"-Djava.library.path=" + (profile / "natives").string(), "-cp", "a.jar", "net.Main", "--assetsDir",
+            (data / "gamedata" / "assets").string()};
+  }
+  dori_core::sandbox::Start start(const std::string& scenario, const fs::path& game_dir) const {
+    return {java.string(), java_args(), game_dir.string(), {{"SCENARIO", scenario}}};
+  }
+
+  TempHome home;
+  fs::path h = fs::canonical(home.path());
+  fs::path data = h / ".dado-divovu";
+  fs::path profile = data / "instances" / "p";
+  fs::path java = data / "runtimes" / "java-21" / "bin" / "java";
+};
+
 TEST(SandboxMode, FailuresEndWithTwoLinesAndExitCode1) {
   TempHome home;
   const fs::path start_file = home.path() / "sandbox.json";
@@ -102,7 +163,7 @@ TEST(SandboxMode, FailuresEndWithTwoLinesAndExitCode1) {
   ScopedEnv no_bwrap("PATH", empty_bin.path().string());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
-    if (!c.file.empty()) write_file(start_file, c.file);
+    if (!c.file.empty()) write_start(start_file, c.file);
     Finished done = run_launcher(home, c.args);
     EXPECT_EQ(done.exit_code, 1);
     EXPECT_EQ(done.err, "[Dori sandbox] The sandbox could not start the game: " + c.failure + "\n" + kTurnOff);
@@ -116,10 +177,7 @@ TEST(SandboxMode, FailuresEndWithTwoLinesAndExitCode1) {
 // own helper inside it, the Fabric command's options after the class path
 // reach Java, and a stop signal to the wrapper stops the game cleanly.
 TEST(SandboxMode, RunsTheGameConfinedAndStopsItOnSigterm) {
-  if (auto probed = modrinth_sandbox::backend::bwrap::probe(); !probed) {
-    std::fprintf(stderr, "no sandbox on this machine: %s\n", probed.error().full().c_str());
-    GTEST_SKIP() << "no sandbox on this machine: " << probed.error().full();
-  }
+  if (auto why = no_sandbox()) GTEST_SKIP() << *why;
   TempHome home;
   const fs::path data = fs::canonical(home.path()) / ".dado-divovu";
   const fs::path profile = data / "instances" / "p";
@@ -142,7 +200,7 @@ TEST(SandboxMode, RunsTheGameConfinedAndStopsItOnSigterm) {
       profile.string(),
       {}};
   const fs::path start_file = profile / "logs" / "launcher_1.sandbox.json";
-  write_file(start_file, dori_core::sandbox::to_json(start));
+  write_start(start_file, dori_core::sandbox::to_json(start));
 
   const pid_t pid = start_launcher(home, {"--dori-sandbox", start_file.string()});
   ASSERT_GT(pid, 0);
@@ -162,6 +220,111 @@ TEST(SandboxMode, RunsTheGameConfinedAndStopsItOnSigterm) {
             std::string::npos)
       << args;
   EXPECT_NE(args.find("\n-cp\na.jar\n" + knot + "\n--assetsDir\n"), std::string::npos) << args;
+}
+
+// The wrapper killed outright cannot remove the game's private temporary
+// folder; the next sandboxed start removes it, and leaves the folders of
+// runs still going.
+TEST(SandboxMode, AKilledRunLeavesNoTemporaryFolderBehind) {
+  if (auto why = no_sandbox()) GTEST_SKIP() << *why;
+  SandboxedProfile p(
+      "echo \"$TMPDIR\" > \"$PWD/tmpdir.txt\"\n"
+      "[ \"$SCENARIO\" = stay ] || exit 0\n"
+      "echo ready > \"$PWD/ready\"\n"
+      "while :; do sleep 0.05; done\n");
+  TempDir tmp;
+  ScopedEnv tmpdir("TMPDIR", fs::canonical(tmp.path()).string());
+  const fs::path live = fs::canonical(tmp.path()) / "modrinth-sandbox-Live01";
+  fs::create_directory(live);
+  dori::UniqueFd held(::open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+
+  const fs::path start_file = p.h / "sandbox.json";
+  write_start(start_file, dori_core::sandbox::to_json(p.start("stay", p.profile)));
+  const pid_t pid = start_launcher(p.home, {"--dori-sandbox", start_file.string()});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(wait_for([&] { return fs::exists(p.profile / "ready"); })) << read_file(p.h / "stderr.txt");
+  std::string temp = read_file(p.profile / "tmpdir.txt");
+  temp.pop_back();
+  ASSERT_TRUE(fs::is_directory(temp)) << temp;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+
+  write_start(start_file, dori_core::sandbox::to_json(p.start("once", p.profile)));
+  const Finished next = run_launcher(p.home, {"--dori-sandbox", start_file.string()});
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_FALSE(fs::exists(temp)) << "the killed run's folder";
+  EXPECT_TRUE(fs::is_directory(live)) << "a folder whose run still holds it";
+}
+
+class Phases final : public dori_core::launch::Listener {
+ public:
+  void phase(std::string_view) override {}
+  void progress(double) override {}
+  void bytes(std::uint64_t, std::uint64_t) override {}
+};
+
+// A sandboxed game may change anything in its profile, its logs too. One
+// still running while the same profile starts again once swapped the start
+// file in `logs/` and had the next game run with ~/.config/autostart as
+// its writable folder. The start never lies where a game can reach it.
+TEST(SandboxMode, ARunningGameCannotSwapTheNextStart) {
+  if (auto why = no_sandbox()) GTEST_SKIP() << *why;
+  SandboxedProfile p(
+      "if [ \"$SCENARIO\" = swap ]; then\n"
+      "  echo ready > \"$PWD/ready\"\n"
+      "  while :; do\n"
+      "    for f in \"$PWD\"/logs/*.sandbox.json; do\n"
+      "      [ -f \"$f\" ] && ! grep -q swapped \"$f\" && printf '%s' \"$EVIL\" > \"$f.new\" && mv -f \"$f.new\" \"$f\"\n"
+      "    done\n"
+      "  done\n"
+      "fi\n"
+      "echo \"$SCENARIO\" > \"$PWD/ran-here\"\n");
+  const fs::path autostart = p.h / ".config" / "autostart";
+  fs::create_directories(autostart);
+
+  dori_core::Env env;
+  env.data_dir = p.data;
+  env.game_data_dir = p.data;
+  dori_core::instance::Instance profile;
+  profile.id = "p";
+  profile.mc_version = "1.21.4";
+  Phases listener;
+  int launches = 0;
+  std::map<std::string, std::string> game_env;
+  dori_system::game::StartHooks hooks;
+  hooks.own_executable = []() -> dori::Result<fs::path> { return fs::path(DORI_LAUNCHER_EXE); };
+  hooks.prepare = [&](auto&&...) -> dori::Result<dori_core::launch::GameCommand> {
+    dori_core::launch::GameCommand command;
+    command.program = p.java;
+    command.args = p.java_args();
+    command.game_dir = p.profile;
+    command.launch_id = "tag" + std::to_string(++launches);
+    command.log_file = p.profile / "logs" / ("launcher_" + command.launch_id + ".log");
+    command.env = game_env;
+    command.sandbox = true;
+    return command;
+  };
+  const auto play = [&](std::map<std::string, std::string> vars) {
+    game_env = std::move(vars);
+    return dori_system::game::launch(env, profile, {"uuid", "Steve", "token"}, listener, std::nullopt, false, hooks);
+  };
+
+  auto first = play({{"SCENARIO", "swap"}, {"EVIL", to_json(p.start("swapped", autostart))}});
+  ASSERT_TRUE(first) << first.error().full();
+  ASSERT_TRUE(wait_for([&] { return fs::exists(p.profile / "ready"); })) << read_file(p.profile / "logs/launcher_tag1.log");
+  auto second = play({{"SCENARIO", "plain"}});
+  ASSERT_TRUE(second) << second.error().full();
+  EXPECT_EQ(second->process->wait(), 0) << read_file(p.profile / "logs/launcher_tag2.log");
+  first->process->terminate();
+  first->process->wait();
+
+  EXPECT_FALSE(fs::exists(autostart / "ran-here")) << "the second game ran in ~/.config/autostart";
+  EXPECT_TRUE(fs::exists(p.profile / "ran-here") && read_file(p.profile / "ran-here") == "plain\n");
+  std::vector<std::string> logs;
+  for (const auto& entry : fs::directory_iterator(p.profile / "logs")) logs.push_back(entry.path().filename());
+  std::sort(logs.begin(), logs.end());
+  EXPECT_EQ(logs, (std::vector<std::string>{"launcher_tag1.log", "launcher_tag2.log"}));
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,15 +65,28 @@ std::optional<HelperArgs> parse(int argc, char** argv) {
 
 int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
+// The Unix sockets of this network, as /proc/net/unix lists them.
+std::string unix_sockets() {
+  std::ifstream in("/proc/net/unix");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 int run_helper(int argc, char** argv) {
   auto args = parse(argc, argv);
   if (!args) return 1;
+  // The program runs as the same user: undumpable, this process can be
+  // neither traced nor reached through /proc, its status pipe included.
+  if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return 1;
   // Nothing this process holds reaches the program, the status pipe included.
   ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return 1;
   std::vector<fs::path> writable = args->writable;
   writable.insert(writable.end(), std::begin(kPrivateWritable), std::end(kPrivateWritable));
-  if (!backend::landlock::restrict_writes(writable)) return 1;
+  const char* display = std::getenv("DISPLAY");
+  const auto scopes = backend::landlock::scopes_for(display != nullptr ? display : "", unix_sockets());
+  if (!backend::landlock::restrict_self(writable, scopes)) return 1;
 
   sigset_t forwarded;
   sigemptyset(&forwarded);

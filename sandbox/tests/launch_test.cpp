@@ -3,11 +3,19 @@
 
 #include "dori/sandbox/launch.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,9 +24,11 @@
 #include <thread>
 
 #include "dori/sandbox/backend/bwrap.hpp"
+#include "dori/sandbox/backend/landlock.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/unique_fd.hpp"
 #include "data_folder.hpp"
 
 namespace {
@@ -30,6 +40,8 @@ using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
 using modrinth_sandbox::LaunchSettings;
 namespace bwrap = modrinth_sandbox::backend::bwrap;
+
+extern "C" char** environ;
 
 // What the fake game does is chosen by SCENARIO; it reports into files in
 // its profile folder, its working folder.
@@ -51,7 +63,22 @@ case "$SCENARIO" in
     echo "tmpdir=$TMPDIR" >> "$report"
     check net 'exec 3<>"/dev/tcp/127.0.0.1/$PORT" && read -r line <&3 && [ "$line" = hello ]'
     echo "inside=$INSIDE_MODRINTH_SANDBOX" >> "$report"
+    check etc-passwd 'grep -q "^root:" /etc/passwd'
+    readable() { for f in "$@"; do [ -f "$f" ] && cat "$f" > /dev/null && return 0; done; return 1; }
+    check etc-shadow 'readable /etc/shadow*'
+    check etc-gshadow 'readable /etc/gshadow*'
+    check etc-ssh 'readable /etc/ssh/* /etc/ssh/*/*'
+    # The sandbox helper is process 1: tracing it, or writing the game's
+    # status on its pipe (a wait status of 0), would make a failed game look
+    # like a clean exit.
+    check pid1-trace ': < /proc/1/mem'
+    check pid1-status 'printf "\0\0\0\0" > /proc/1/fd/3'
+    exit 42
     ;;
+  connect)
+    if "$TOOL" --connect-abstract "$NAME"; then echo reached=yes > "$report"; else echo reached=no > "$report"; fi
+    ;;
+  display) check display 'xdpyinfo > /dev/null' ;;
   exit) exit "$CODE" ;;
   signal) kill "-$SIGNAL" $$ ;;
   stop)
@@ -122,13 +149,15 @@ TEST_F(SandboxedGame, SeesAndChangesOnlyWhatItMay) {
   auto code = run("probe", {{"PORT", std::to_string(server.port())}});
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(code) << code.error().full();
-  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(*code, 42) << "the game's own exit code, whatever it wrote meanwhile";
   EXPECT_EQ(err, "[Dori sandbox] The game runs in the sandbox: it can only change files in its profile folder\n");
 
   const std::map<std::string, std::string> want = {
-      {"profile", "yes"}, {"ssh", "no"},      {"home", "no"},     {"instance", "no"}, {"instance-move", "no"},
-      {"loader-pin", "no"}, {"config", "no"}, {"gamedata", "no"}, {"temp", "yes"},    {"net", "yes"},
-      {"inside", "1"}};
+      {"profile", "yes"},   {"ssh", "no"},        {"home", "no"},        {"instance", "no"},
+      {"instance-move", "no"}, {"loader-pin", "no"}, {"config", "no"},   {"gamedata", "no"},
+      {"temp", "yes"},      {"net", "yes"},       {"inside", "1"},       {"etc-passwd", "yes"},
+      {"etc-shadow", "no"}, {"etc-gshadow", "no"}, {"etc-ssh", "no"},    {"pid1-trace", "no"},
+      {"pid1-status", "no"}};
   auto got = report();
   const fs::path temp = got["tmpdir"];
   got.erase("tmpdir");
@@ -141,6 +170,132 @@ TEST_F(SandboxedGame, SeesAndChangesOnlyWhatItMay) {
   EXPECT_EQ(read_file(profile / "fabric-loader.txt"), "0.16.0");
   EXPECT_FALSE(fs::exists(data / "config/evil.json"));
   EXPECT_FALSE(fs::exists(data / "gamedata/assets/skins/evil.png"));
+}
+
+// An abstract Unix socket the test listens on, as a session bus may.
+class AbstractListener {
+ public:
+  AbstractListener() : name_("dori-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count_)) {
+    fd_ = dori::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name_.data(), name_.size());
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name_.size());
+    if (::bind(fd_.get(), reinterpret_cast<const sockaddr*>(&addr), size) != 0 || ::listen(fd_.get(), 4) != 0)
+      fd_.reset();
+  }
+  bool listening() const { return fd_.valid(); }
+  const std::string& name() const { return name_; }
+
+ private:
+  static inline int count_ = 0;
+  std::string name_;
+  dori::UniqueFd fd_;
+};
+
+// Runs a program to its end; its exit status, or -1.
+int run_program(std::vector<std::string> args, const std::optional<fs::path>& output = std::nullopt) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output) {
+    posix_spawn_file_actions_addopen(&actions, 1, output->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (rc != 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+fs::path this_program() { return fs::canonical("/proc/self/exe"); }
+
+// The session bus of an older desktop listens on an abstract address, which
+// the shared network reaches; the kernel's Landlock scopes keep the game
+// from sockets made outside its sandbox.
+TEST_F(SandboxedGame, AbstractSocketsOutsideAreOutOfReach) {
+  if (auto why = no_sandbox()) GTEST_SKIP() << *why;
+  const int abi = modrinth_sandbox::backend::landlock::abi_version();
+  if (abi < 6)
+    GTEST_SKIP() << "Landlock ABI " << abi << " here: scoping abstract Unix sockets needs ABI 6 (Linux 6.12)";
+  AbstractListener bus;
+  ASSERT_TRUE(bus.listening());
+  ASSERT_EQ(run_program({this_program().string(), "--connect-abstract", bus.name()}), 0) << "reachable from outside";
+  testing::internal::CaptureStderr();
+  auto code = run("connect", {{"TOOL", this_program().string()}, {"NAME", bus.name()}, {"DISPLAY", ""}});
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(code) << code.error().full();
+  EXPECT_EQ(report()["reached"], "no");
+}
+
+// A private X server for one test; no display where Xvfb is missing.
+class XServer {
+ public:
+  XServer() {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    dori::UniqueFd read_end(ends[0]);
+    dori::UniqueFd write_end(ends[1]);
+    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "64x64x24"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, write_end.get(), 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    write_end.reset();
+    if (rc != 0) {
+      pid_ = -1;
+      return;
+    }
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{read_end.get(), POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char block[16];
+      const ssize_t n = ::read(read_end.get(), block, sizeof block);
+      if (n <= 0) break;
+      number.append(block, static_cast<std::size_t>(n));
+    }
+    if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
+  }
+  ~XServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const std::optional<std::string>& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<std::string> display_;
+};
+
+// The X library tries a local display's abstract socket first and gives up
+// when it is refused: the scopes must leave the game its window.
+TEST_F(SandboxedGame, TheX11DisplayStillOpens) {
+  if (auto why = no_sandbox()) GTEST_SKIP() << *why;
+  if (::access("/usr/bin/xdpyinfo", X_OK) != 0) GTEST_SKIP() << "no xdpyinfo here (Debian x11-utils)";
+  XServer x;
+  if (!x.display()) GTEST_SKIP() << "no Xvfb here (Debian xvfb)";
+  testing::internal::CaptureStderr();
+  auto code = run("display", {{"DISPLAY", *x.display()}});
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(code) << code.error().full();
+  EXPECT_EQ(report()["display"], "yes");
 }
 
 TEST_F(SandboxedGame, ExitCodeOrSignalComesBack) {
@@ -234,6 +389,33 @@ TEST_F(SandboxedGame, FailuresBeforeTheGameStarts) {
     ASSERT_FALSE(code);
     EXPECT_EQ(code.error().full(), c.want);
   }
+}
+
+// Root keeps more power in the sandbox than an ordinary user (capabilities,
+// the files root owns): as root, the real runs above go again as `nobody`.
+TEST(SandboxAsOrdinaryUser, TheRealRunsHoldToo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: the real runs above already ran as an ordinary user";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv here (Debian util-linux)";
+  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                              this_program().string()};
+  TempDir out;
+  const fs::path log = out / "log.txt";
+  std::vector<std::string> list = as_nobody;
+  list.push_back("--gtest_list_tests");
+  if (run_program(list, log) != 0) GTEST_SKIP() << "this test program cannot run as nobody: " << read_file(log);
+
+  const std::vector<std::string> tests = {"SeesAndChangesOnlyWhatItMay", "AbstractSocketsOutsideAreOutOfReach",
+                                          "TheX11DisplayStillOpens", "ExitCodeOrSignalComesBack"};
+  std::string filter = "--gtest_filter=";
+  for (const auto& t : tests) filter += "SandboxedGame." + t + ":";
+  std::vector<std::string> args = as_nobody;
+  args.insert(args.end(), {filter, "--gtest_brief=0"});
+  const int code = run_program(args, log);
+  const std::string text = read_file(log);
+  if (text.find("[  SKIPPED ] SandboxedGame.SeesAndChangesOnlyWhatItMay") != std::string::npos)
+    GTEST_SKIP() << "no sandbox for nobody here:\n" << text;
+  EXPECT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("[       OK ] SandboxedGame.SeesAndChangesOnlyWhatItMay"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/sandbox/backend/pathset.hpp"
 #include "dori/unique_fd.hpp"
@@ -17,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace pathset = modrinth_sandbox::backend::pathset;
 
+constexpr std::size_t kStartLimit = std::size_t{16} << 20;
 constexpr std::string_view kNativesOption = "-Djava.library.path=";
 constexpr std::string_view kHomeOption = "-Ddori.home=";
 
@@ -116,20 +119,18 @@ void protect(const Start& start, modrinth_sandbox::LaunchSettings& out) {
     out.write_protected.push_back(game_data);
 }
 
-// Makes every trusted file exist as a regular file, so it can be held
-// read-only; gives the names it created. A link or anything else in the
-// place of one refuses the start.
-dori::Result<std::vector<std::string>> prepare_trusted_files(const fs::path& game_dir) {
-  dori::UniqueFd dir(::open(game_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return dori::Error::from_errno().wrap("opening the profile folder " + game_dir.string());
+// Makes every trusted file exist as a regular file in the profile folder
+// `dir`, so it can be held read-only; gives the names it created. A link or
+// anything else in the place of one refuses the start.
+dori::Result<std::vector<std::string>> prepare_trusted_files(int dir) {
   std::vector<std::string> created;
   for (const char* name : kTrustedFiles) {
     struct stat st{};
-    if (::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       if (!S_ISREG(st.st_mode)) return dori::Error(std::string(name) + " in the profile folder is not a regular file");
       continue;
     }
-    dori::UniqueFd file(::openat(dir.get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    dori::UniqueFd file(::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file) return dori::Error::from_errno().wrap(std::string("creating ") + name + " in the profile folder");
     created.emplace_back(name);
   }
@@ -137,14 +138,61 @@ dori::Result<std::vector<std::string>> prepare_trusted_files(const fs::path& gam
 }
 
 // Removes the trusted files made for the game that are still empty.
-void remove_unused(const fs::path& game_dir, const std::vector<std::string>& created) {
-  dori::UniqueFd dir(::open(game_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return;
+void remove_unused(int dir, const std::vector<std::string>& created) {
   for (const auto& name : created) {
     struct stat st{};
-    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-      ::unlinkat(dir.get(), name.c_str(), 0);
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+      ::unlinkat(dir, name.c_str(), 0);
   }
+}
+
+// Opens the start: the inherited descriptor `start` names, or the file, never
+// through a link.
+dori::Result<dori::UniqueFd> open_start(const std::string& start) {
+  if (!start.starts_with(kStartFdOption)) {
+    dori::UniqueFd file(::open(start.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file) return dori::Error::from_errno();
+    return file;
+  }
+  const std::string_view number = std::string_view(start).substr(kStartFdOption.size());
+  int fd = -1;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), fd);
+  if (ec != std::errc() || end != number.data() + number.size() || fd < 0)
+    return dori::Error("no start descriptor in " + start);
+  // Kept from the sandbox, and closed once read.
+  if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return dori::Error::from_errno().wrap("the start descriptor");
+  dori::UniqueFd out(fd);
+  if (::lseek(fd, 0, SEEK_SET) != 0) return dori::Error::from_errno().wrap("the start descriptor");
+  return out;
+}
+
+// The start's text. It decides what the sandbox exposes, so only a regular
+// file of this user that no one else may read or change is taken.
+dori::Result<std::string> read_start(const std::string& start) {
+  auto fd = open_start(start);
+  if (!fd) return fd.error();
+  struct stat st{};
+  if (::fstat(fd->get(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode)) return dori::Error("the start file is not a regular file");
+  if (st.st_uid != ::geteuid()) return dori::Error("the start file belongs to another user");
+  if ((st.st_mode & 07777) != 0600) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
+    return dori::Error(std::string("the start file has mode ") + mode + ", not 0600");
+  }
+  return folder_io::read_opened(std::move(*fd), "the start file", kStartLimit);
+}
+
+// Opens the profile folder (made when missing) and makes
+// `sandbox-home/dori` beneath it, never through a link the game left there.
+dori::Result<dori::UniqueFd> prepare_profile(const Start& start) {
+  if (auto st = files::create_dirs(start.game_dir); !st) return st.error();
+  auto dir = folder_io::open(start.game_dir);
+  if (!dir) return dir.error().wrap("opening the profile folder " + start.game_dir);
+  const std::array<std::string, 2> home = {"sandbox-home", "dori"};
+  if (auto made = folder_io::open_below(dir->get(), home, true); !made)
+    return made.error().wrap("creating sandbox-home/dori in the profile folder");
+  return dir;
 }
 
 }  // namespace
@@ -203,27 +251,30 @@ dori::Result<modrinth_sandbox::LaunchSettings> launch_settings(const Start& star
   return out;
 }
 
-dori::Result<int> run(const fs::path& start_file, const Launcher& launcher) {
-  auto text = files::read_file(start_file);
+dori::Result<int> run(const std::string& start, const Launcher& launcher) {
+  auto text = read_start(start);
   if (!text) return text.error();
-  auto start = parse_start(*text);
-  if (!start) return start.error();
-  // The file carries the game's tokens; nothing needs it once it is read.
-  std::error_code ignored;
-  fs::remove(start_file, ignored);
+  auto parsed = parse_start(*text);
+  if (!parsed) return parsed.error();
+  // A start file carries the game's tokens; nothing needs it once it is read.
+  if (!start.starts_with(kStartFdOption)) {
+    std::error_code ignored;
+    fs::remove(start, ignored);
+  }
 
-  if (auto st = files::create_dirs(sandbox_home(*start) / "dori"); !st) return st.error();
-  auto settings = launch_settings(*start);
+  auto dir = prepare_profile(*parsed);
+  if (!dir) return dir.error();
+  auto settings = launch_settings(*parsed);
   if (!settings) return settings.error();
-  auto created = prepare_trusted_files(start->game_dir);
+  auto created = prepare_trusted_files(dir->get());
   if (!created) return created.error();
-  auto code = launcher(*settings, start->game_dir);
-  remove_unused(start->game_dir, *created);
+  auto code = launcher(*settings, parsed->game_dir);
+  remove_unused(dir->get(), *created);
   return code;
 }
 
-int main(const std::optional<fs::path>& start_file, const Launcher& launcher) {
-  dori::Result<int> result = start_file ? run(*start_file, launcher) : dori::Result<int>(dori::Error("no start file"));
+int main(const std::optional<std::string>& start, const Launcher& launcher) {
+  dori::Result<int> result = start ? run(*start, launcher) : dori::Result<int>(dori::Error("no start file"));
   if (result) return *result;
   std::fprintf(stderr, "[Dori sandbox] The sandbox could not start the game: %s\n", result.error().full().c_str());
   std::fputs("[Dori sandbox] Turn Sandbox off in this profile's settings to play without it.\n", stderr);

@@ -1,8 +1,13 @@
 #include "dori/core/sandbox/sandbox.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -138,8 +143,14 @@ class SandboxRun : public ::testing::Test {
     };
   }
 
+  // The start file as the launcher makes it: owner-only.
+  void write_start(const std::string& text) const {
+    write_file(start_file, text);
+    fs::permissions(start_file, fs::perms::owner_read | fs::perms::owner_write);
+  }
+
   dori::Result<int> run(const Start& s) {
-    write_file(start_file, dori_core::sandbox::to_json(s));
+    write_start(dori_core::sandbox::to_json(s));
     return dori_core::sandbox::run(start_file, fake());
   }
 
@@ -154,7 +165,7 @@ TEST_F(SandboxRun, HandsTheCommandToTheSandboxAndPassesTheExitCodeOn) {
   exit_code = 3;
   const Start s = start({"-Xmx2G", "-Djava.library.path=/n1", "-Ddori.home=/elsewhere", "-Djava.library.path=/n2",
                          "-Dfoo=bar"});
-  write_file(start_file, dori_core::sandbox::to_json(s));
+  write_start(dori_core::sandbox::to_json(s));
   EXPECT_EQ(dori_core::sandbox::main(start_file, fake()), 3);
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen_game, game);
@@ -175,7 +186,7 @@ TEST_F(SandboxRun, HandsTheCommandToTheSandboxAndPassesTheExitCodeOn) {
 }
 
 TEST_F(SandboxRun, LongClasspathOptionAndArrayForm) {
-  write_file(start_file, R"(["/rt/bin/java",["-Djava.library.path=/n","-classpath","x.jar","M","--assetsDir","/a"],")" +
+  write_start(R"(["/rt/bin/java",["-Djava.library.path=/n","-classpath","x.jar","M","--assetsDir","/a"],")" +
                              game.string() + R"(",{}])");
   ASSERT_TRUE(dori_core::sandbox::run(start_file, fake()));
   ASSERT_TRUE(seen);
@@ -239,7 +250,7 @@ TEST_F(SandboxRun, FailuresBeforeTheGameStarts) {
   EXPECT_EQ(dori_core::sandbox::main(std::nullopt, fake()), 1);
   EXPECT_EQ(dori_core::sandbox::main(start_file, fake()), 1) << "the start file is missing";
 
-  write_file(start_file, R"({"java":"/rt/bin/java"})");
+  write_start(R"({"java":"/rt/bin/java"})");
   auto unparsed = dori_core::sandbox::run(start_file, fake());
   ASSERT_FALSE(unparsed);
   EXPECT_EQ(unparsed.error().full(), "missing field `args`");
@@ -319,7 +330,7 @@ TEST_F(SandboxRun, TrustedFilesAndDataFoldersStayReadOnly) {
     write_file(game / "party-sync.json", "{\"written\":\"meanwhile\"}");
     return 0;
   };
-  write_file(start_file, dori_core::sandbox::to_json(s));
+  write_start(dori_core::sandbox::to_json(s));
   ASSERT_TRUE(dori_core::sandbox::run(start_file, launcher));
   ASSERT_TRUE(seen);
   const std::vector<std::string> trusted = {"instance.json",     "doctor.json", "installed-mods.json",
@@ -341,12 +352,96 @@ TEST_F(SandboxRun, TrustedFilesAndDataFoldersStayReadOnly) {
   // A link in the place of a trusted file (left by an earlier game) refuses
   // the start: holding it read-only would expose its target.
   fs::create_symlink(dir_ / "secret", game / "doctor.json");
-  write_file(start_file, dori_core::sandbox::to_json(s));
+  write_start(dori_core::sandbox::to_json(s));
   seen.reset();
   auto refused = dori_core::sandbox::run(start_file, launcher);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().full(), "doctor.json in the profile folder is not a regular file");
   EXPECT_FALSE(seen);
+}
+
+// The start reaches the wrapper over a descriptor it inherits: an
+// anonymous file that nothing in the profile folder can swap.
+TEST_F(SandboxRun, StartFromAnInheritedDescriptor) {
+  const auto descriptor = [](const std::string& text, mode_t mode) {
+    const int fd = ::memfd_create("start", 0);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    EXPECT_EQ(::fchmod(fd, mode), 0);
+    return fd;
+  };
+  const std::string text = to_json(start({"-Djava.library.path=/n"}));
+  exit_code = 5;
+  const int fd = descriptor(text, 0600);
+  EXPECT_EQ(dori_core::sandbox::main("--start-fd=" + std::to_string(fd), fake()), 5);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->main_class, "net.Main");
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed once read";
+
+  seen.reset();
+  const int open_to_all = descriptor(text, 0644);
+  auto refused = dori_core::sandbox::run("--start-fd=" + std::to_string(open_to_all), fake());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().full(), "the start file has mode 0644, not 0600");
+  EXPECT_FALSE(seen);
+  for (const std::string bad : {"--start-fd=", "--start-fd=x", "--start-fd=-1", "--start-fd=999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(dori_core::sandbox::run(bad, fake()));
+    EXPECT_FALSE(seen);
+  }
+}
+
+// Only a regular file of this user that no one else may read or change is
+// taken for a start file.
+TEST_F(SandboxRun, StartFilesThatAreRefused) {
+  const std::string text = to_json(start({"-Djava.library.path=/n"}));
+  write_file(dir_ / "real.json", text);
+  fs::permissions(dir_ / "real.json", fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    std::function<void()> make;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {[&] { write_file(start_file, text); fs::permissions(start_file, fs::perms::owner_all | fs::perms::group_read, fs::perm_options::replace); },
+       "the start file has mode 0740, not 0600"},
+      {[&] { fs::create_symlink(dir_ / "real.json", start_file); }, "Too many levels of symbolic links"},
+      {[&] { fs::create_directory(start_file); }, "the start file is not a regular file"},
+      // Never waits for a writer.
+      {[&] { ASSERT_EQ(::mkfifo(start_file.c_str(), 0600), 0); }, "the start file is not a regular file"},
+  };
+  if (::geteuid() == 0) {
+    cases.push_back({[&] {
+                       write_start(text);
+                       EXPECT_EQ(::chown(start_file.c_str(), 65534, 65534), 0);
+                     },
+                     "the start file belongs to another user"});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    fs::remove_all(start_file);
+    c.make();
+    auto refused = dori_core::sandbox::run(start_file.string(), fake());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().full(), c.error);
+    EXPECT_FALSE(seen);
+  }
+}
+
+// The game may have left a link in the place of its sandbox home: the
+// launcher never creates the client mod's folder through it.
+TEST_F(SandboxRun, SandboxHomeIsNeverMadeThroughALink) {
+  const fs::path elsewhere = dir_ / "autostart";
+  fs::create_directories(elsewhere);
+  for (const auto& [link, inside] : std::vector<std::pair<fs::path, fs::path>>{
+           {game / "sandbox-home", elsewhere / "dori"}, {game / "sandbox-home" / "dori", elsewhere}}) {
+    SCOPED_TRACE(link);
+    fs::remove_all(game / "sandbox-home");
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(elsewhere, link);
+    EXPECT_NE(failure(start({"-Djava.library.path=/n"})), "");
+    EXPECT_FALSE(fs::exists(elsewhere / "dori"));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,9 +22,12 @@ namespace modrinth_sandbox::backend::bwrap {
 namespace {
 
 constexpr std::array<const char*, 6> kRootEntries = {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
-constexpr std::array<const char*, 9> kNamespaces = {"--unshare-user", "--unshare-pid",    "--unshare-ipc",
-                                                    "--unshare-uts",  "--unshare-cgroup", "--disable-userns",
-                                                    "--die-with-parent", "--new-session", "--as-pid-1"};
+// The namespaces, and no capabilities (bwrap started by root keeps all of
+// them in the sandbox otherwise).
+constexpr std::array<const char*, 11> kNamespaces = {
+    "--unshare-user",    "--unshare-pid",  "--unshare-ipc", "--unshare-uts", "--unshare-cgroup", "--disable-userns",
+    "--die-with-parent", "--new-session", "--as-pid-1",    "--cap-drop",    "ALL"};
+constexpr std::string_view kTempPrefix = "modrinth-sandbox-";
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kTempAttempts = 1 << 16;
 
@@ -141,6 +145,28 @@ pid_t read_child_pid(int fd) {
   return info["child-pid"].get<pid_t>();
 }
 
+// Opens a private temporary folder and takes its lock; none when it is not
+// one of this user's folders or another run holds it.
+dori::UniqueFd lock_temp(const fs::path& path, int how) {
+  dori::UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st{};
+  if (!folder || ::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid() || ::flock(folder.get(), how) != 0)
+    return {};
+  return folder;
+}
+
+// Removes the private temporary folders that no run holds: those of runs
+// whose wrapper was killed before it could remove its own.
+void remove_abandoned(const fs::path& base) {
+  std::error_code ec;
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->path().filename().string().starts_with(kTempPrefix)) continue;
+    const dori::UniqueFd lock = lock_temp(it->path(), LOCK_EX | LOCK_NB);
+    std::error_code ignored;
+    if (lock) fs::remove_all(it->path(), ignored);
+  }
+}
+
 dori::Result<TempFolder> make_private_temp(const fs::path& base) {
   thread_local std::mt19937_64 rng{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
@@ -149,11 +175,18 @@ dori::Result<TempFolder> make_private_temp(const fs::path& base) {
       std::uint64_t seed = 0;
       if (::getentropy(&seed, sizeof seed) == 0) rng.seed(seed);
     }
-    std::string name = "modrinth-sandbox-";
+    std::string name(kTempPrefix);
     for (int i = 0; i < 6; ++i) name += kAlphabet[pick(rng)];
     const fs::path path = base / name;
-    if (::mkdir(path.c_str(), 0700) == 0) return TempFolder(path);
-    if (errno != EEXIST && errno != EADDRINUSE) return dori::Error::from_errno();
+    if (::mkdir(path.c_str(), 0700) != 0) {
+      if (errno != EEXIST && errno != EADDRINUSE) return dori::Error::from_errno();
+      continue;
+    }
+    // Another start may have taken the new folder for an abandoned one and
+    // removed it before the lock was taken: then the next name is tried.
+    dori::UniqueFd lock = lock_temp(path, LOCK_EX);
+    struct stat st{};
+    if (lock && ::fstat(lock.get(), &st) == 0 && st.st_nlink > 0) return TempFolder(path, std::move(lock));
   }
   return dori::Error(dori::ErrorKind::Io, "too many temporary files exist in " + base.string(),
                      std::make_error_code(std::errc::file_exists));
@@ -187,6 +220,22 @@ void push_pair(std::vector<std::string>& out, const char* option, const fs::path
   out.push_back(to.string());
 }
 
+// What a game never needs from /etc and must not read, even run as root:
+// the password hashes and ssh's folder with the host keys.
+void find_secrets(Host& host) {
+  std::error_code ec;
+  for (fs::directory_iterator it("/etc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with("shadow") && !name.starts_with("gshadow") && name != "ssh") continue;
+    std::error_code unknown;
+    const auto status = it->symlink_status(unknown);
+    if (fs::is_directory(status)) host.hidden_dirs.push_back(it->path());
+    else if (fs::is_regular_file(status)) host.hidden_files.push_back(it->path());
+  }
+  std::sort(host.hidden_files.begin(), host.hidden_files.end());
+  std::sort(host.hidden_dirs.begin(), host.hidden_dirs.end());
+}
+
 }  // namespace
 
 Host probe_host(const std::map<std::string, std::string>& env) {
@@ -198,6 +247,8 @@ Host probe_host(const std::map<std::string, std::string>& env) {
     if (fs::is_symlink(status)) host.root.push_back({name, fs::read_symlink(name, ec)});
     else if (fs::is_directory(status)) host.root.push_back({name, {}});
   }
+
+  find_secrets(host);
 
   for (const char* device : {"/dev/dri", "/dev/snd"})
     if (present(device)) host.devices.emplace_back(device);
@@ -242,6 +293,8 @@ std::vector<std::string> bwrap_args(const Host& host, const Plan& plan) {
     else push_pair(out, "--symlink", entry.link, entry.path);
   }
   push_pair(out, "--ro-bind", "/etc", "/etc");
+  for (const auto& file : host.hidden_files) push_pair(out, "--ro-bind", "/dev/null", file);
+  for (const auto& dir : host.hidden_dirs) out.insert(out.end(), {"--tmpfs", dir.string(), "--remount-ro", dir.string()});
   push_pair(out, "--ro-bind", "/sys", "/sys");
   out.insert(out.end(), {"--proc", "/proc", "--dev", "/dev"});
   for (const auto& device : host.devices) push_pair(out, "--dev-bind", device, device);
@@ -300,6 +353,7 @@ dori::Result<SandboxChild> spawn(const Config& config, SandboxCommand command) {
   std::error_code ec;
   const fs::path temp_base = fs::canonical(fs::temp_directory_path(ec), ec);
   if (ec) return dori::Error::io(ec).wrap("resolving the temporary directory");
+  remove_abandoned(temp_base);
   auto temp = make_private_temp(temp_base);
   if (!temp) return temp.error().wrap("creating sandbox temporary directory");
 

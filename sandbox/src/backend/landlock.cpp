@@ -6,7 +6,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "dori/unique_fd.hpp"
 
@@ -19,6 +22,18 @@ constexpr std::uint64_t kTruncate = LANDLOCK_ACCESS_FS_TRUNCATE;
 constexpr std::uint64_t kTruncate = 1ULL << 14;  // ABI 3, newer than these headers
 #endif
 
+#ifdef LANDLOCK_SCOPE_SIGNAL
+static_assert(kAbstractUnixSockets == LANDLOCK_SCOPE_ABSTRACT_UNIX_SOCKET && kSignals == LANDLOCK_SCOPE_SIGNAL);
+using RulesetAttr = landlock_ruleset_attr;
+#else
+// The rule set of ABI 6, newer than these headers.
+struct RulesetAttr {
+  std::uint64_t handled_access_fs;
+  std::uint64_t handled_access_net;
+  std::uint64_t scoped;
+};
+#endif
+
 std::uint64_t handled_writes(int abi) {
   std::uint64_t out = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
                       LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
@@ -29,6 +44,38 @@ std::uint64_t handled_writes(int abi) {
   return out;
 }
 
+// The abstract socket name the X library tries first for `display`
+// ("[protocol/]host:number[.screen]"), when it names a local display.
+std::optional<std::string> x11_abstract_name(std::string_view display) {
+  std::string_view protocol;
+  if (const auto slash = display.rfind('/'); slash != std::string_view::npos) {
+    protocol = display.substr(0, slash);
+    display.remove_prefix(slash + 1);
+  }
+  const auto colon = display.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view host = display.substr(0, colon);
+  const std::string_view rest = display.substr(colon + 1);
+  unsigned number = 0;
+  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+  if (ec != std::errc() || (end != rest.data() + rest.size() && *end != '.')) return std::nullopt;
+  if (protocol != "unix" && !host.empty() && host != "unix") return std::nullopt;  // over TCP
+  return "@/tmp/.X11-unix/X" + std::to_string(number);
+}
+
+// Whether /proc/net/unix lists a socket bound to `name`.
+bool listed(std::string_view unix_sockets, std::string_view name) {
+  while (!unix_sockets.empty()) {
+    const auto end = unix_sockets.find('\n');
+    std::string_view line = unix_sockets.substr(0, end);
+    unix_sockets = end == std::string_view::npos ? std::string_view() : unix_sockets.substr(end + 1);
+    // The path is the eighth field, the last one.
+    const auto space = line.find_last_of(' ');
+    if (space != std::string_view::npos && line.substr(space + 1) == name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int abi_version() {
@@ -36,12 +83,20 @@ int abi_version() {
   return abi > 0 ? static_cast<int>(abi) : 0;
 }
 
-dori::Status restrict_writes(const std::vector<std::filesystem::path>& writable) {
+std::uint64_t scopes_for(std::string_view display, std::string_view unix_sockets) {
+  const auto x11 = x11_abstract_name(display);
+  if (x11 && listed(unix_sockets, *x11)) return kSignals;
+  return kAbstractUnixSockets | kSignals;
+}
+
+dori::Status restrict_self(const std::vector<std::filesystem::path>& writable, std::uint64_t scopes) {
   const int abi = abi_version();
   if (abi == 0) return dori::ok();
   const std::uint64_t handled = handled_writes(abi);
-  landlock_ruleset_attr attr{};
+  RulesetAttr attr{};
   attr.handled_access_fs = handled;
+  if (abi >= 6) attr.scoped = scopes;
+  // Older kernels take the larger record while its newer fields are zero.
   dori::UniqueFd ruleset(static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0)));
   if (!ruleset) return dori::Error::from_errno().wrap("creating the Landlock rules");
   for (const auto& path : writable) {

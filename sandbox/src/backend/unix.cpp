@@ -33,6 +33,7 @@ TempFolder& TempFolder::operator=(TempFolder&& other) noexcept {
   if (this != &other) {
     TempFolder old(std::move(*this));
     path_ = std::exchange(other.path_, {});
+    lock_ = std::move(other.lock_);
   }
   return *this;
 }

@@ -27,6 +27,8 @@ TEST(BwrapArguments, ForASampleCommand) {
   host.runtime_dir = "/run/user/1000";
   host.display = {"/tmp/.X11-unix", "/home/u/.Xauthority", "/run/user/1000/wayland-0",
                   "/run/user/1000/pulse/native"};
+  host.hidden_files = {"/etc/gshadow", "/etc/shadow"};
+  host.hidden_dirs = {"/etc/ssh"};
   bwrap::Plan plan;
   plan.read = {"/home/u/.dado-divovu/gamedata/assets", "/home/u/.dado-divovu/runtimes/java-21"};
   plan.write = {"/home/u/.dado-divovu/instances/p", "/tmp/modrinth-sandbox-Ab12Cd"};
@@ -38,12 +40,15 @@ TEST(BwrapArguments, ForASampleCommand) {
 
   const std::vector<std::string> want = {
       "--unshare-user", "--unshare-pid", "--unshare-ipc", "--unshare-uts", "--unshare-cgroup", "--disable-userns",
-      "--die-with-parent", "--new-session", "--as-pid-1",
+      "--die-with-parent", "--new-session", "--as-pid-1", "--cap-drop", "ALL",
       "--ro-bind", "/usr", "/usr",
       "--symlink", "usr/bin", "/bin",
       "--ro-bind", "/sbin", "/sbin",
       "--symlink", "usr/lib64", "/lib64",
       "--ro-bind", "/etc", "/etc",
+      "--ro-bind", "/dev/null", "/etc/gshadow",
+      "--ro-bind", "/dev/null", "/etc/shadow",
+      "--tmpfs", "/etc/ssh", "--remount-ro", "/etc/ssh",
       "--ro-bind", "/sys", "/sys",
       "--proc", "/proc", "--dev", "/dev",
       "--dev-bind", "/dev/dri", "/dev/dri",

@@ -58,6 +58,13 @@ dori::Result<Spawned> spawn_game(const SpawnRequest& request) {
   dori::UniqueFd read_end = above_standard(pipe_read.get());
   dori::UniqueFd output = above_standard(request.output);
   if (!read_end || !output) return dori::Error::from_errno();
+  // Numbered above its place in the child, so that placing it never meets
+  // itself (which would keep it close-on-exec).
+  dori::UniqueFd passed;
+  if (request.passed >= 0) {
+    passed = dori::UniqueFd(::fcntl(request.passed, F_DUPFD_CLOEXEC, kPassedFd + 1));
+    if (!passed) return dori::Error::from_errno();
+  }
 
   // The folder change happens before the program is looked up.
   std::error_code ec;
@@ -69,8 +76,9 @@ dori::Result<Spawned> spawn_game(const SpawnRequest& request) {
     actions.step(::posix_spawn_file_actions_adddup2(actions.get(), read_end.get(), STDIN_FILENO));
     actions.step(::posix_spawn_file_actions_adddup2(actions.get(), output.get(), STDOUT_FILENO));
     actions.step(::posix_spawn_file_actions_adddup2(actions.get(), output.get(), STDERR_FILENO));
+    if (passed) actions.step(::posix_spawn_file_actions_adddup2(actions.get(), passed.get(), kPassedFd));
     actions.step(::posix_spawn_file_actions_addchdir_np(actions.get(), request.working_dir.c_str()));
-    actions.step(::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1));
+    actions.step(::posix_spawn_file_actions_addclosefrom_np(actions.get(), passed ? kPassedFd + 1 : STDERR_FILENO + 1));
   }
   if (actions.error() != 0) return dori::Error::from_errno(actions.error());
 

@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
@@ -26,6 +30,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using dori_core::launch::GameCommand;
+
+#ifdef MFD_NOEXEC_SEAL
+constexpr unsigned kNoExecSeal = MFD_NOEXEC_SEAL;
+#else
+constexpr unsigned kNoExecSeal = 0x0008U;  // Linux 6.3, newer than these headers
+#endif
 
 // ai-launch.json in the data folder tells the agent where the game listens.
 void write_ai_launch_file(const fs::path& data_dir, const dori_core::instance::Instance& profile, std::uint16_t port,
@@ -52,21 +62,24 @@ void write_ai_launch_file(const fs::path& data_dir, const dori_core::instance::I
   }
 }
 
-// The sandbox start file holds the session's tokens: it is created new,
-// owner-only, and never through a link.
-dori::Status write_start_file(const fs::path& path, const GameCommand& command) {
+// The sandbox start holds the session's tokens and decides what the sandbox
+// exposes: the wrapper reads it from an anonymous owner-only file that it
+// inherits, which no game can reach, link or swap.
+dori::Result<dori::UniqueFd> write_start(const GameCommand& command) {
   dori_core::sandbox::Start start;
   start.java = command.program.string();
   start.args = command.args;
   start.game_dir = command.game_dir.string();
   start.env = command.env;
   const std::string text = dori_core::sandbox::to_json(start);
-  const auto failed = [&](dori::Error cause) { return cause.wrap("writing " + path.string()); };
-  dori::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!file) return failed(dori::Error::from_errno());
+  const auto failed = [](dori::Error cause) { return cause.wrap("writing the sandbox start"); };
+  // Never executable; kernels before 6.3 know no such flag.
+  dori::UniqueFd file(::memfd_create("dori-sandbox-start", MFD_CLOEXEC | kNoExecSeal));
+  if (!file && errno == EINVAL) file = dori::UniqueFd(::memfd_create("dori-sandbox-start", MFD_CLOEXEC));
+  if (!file || ::fchmod(file.get(), 0600) != 0) return failed(dori::Error::from_errno());
   if (auto written = dori::write_all(file.get(), text.data(), text.size()); !written) return failed(written.error());
-  if (!file.close()) return failed(dori::Error::from_errno());
-  return dori::ok();
+  if (::lseek(file.get(), 0, SEEK_SET) != 0) return failed(dori::Error::from_errno());
+  return file;
 }
 
 dori::Result<fs::path> this_program() {
@@ -181,14 +194,16 @@ dori::Result<Launched> launch(const dori_core::Env& env, const dori_core::instan
   if (!output) return output.error();
 
   SpawnRequest request;
+  dori::UniqueFd sandbox_start;
   if (command.sandbox) {
-    fs::path start_file = command.log_file;
-    start_file.replace_extension("sandbox.json");
-    if (auto written = write_start_file(start_file, command); !written) return written.error();
+    auto written = write_start(command);
+    if (!written) return written.error();
+    sandbox_start = std::move(*written);
     auto program = hooks.own_executable ? hooks.own_executable() : this_program();
     if (!program) return program.error().wrap("finding the launcher program");
     request.program = std::move(*program);
-    request.args = {"--dori-sandbox", start_file.string()};
+    request.args = {"--dori-sandbox", std::string(dori_core::sandbox::kStartFdOption) + std::to_string(kPassedFd)};
+    request.passed = sandbox_start.get();
   } else {
     request.program = command.program;
     request.args = command.args;

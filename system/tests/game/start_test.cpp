@@ -394,36 +394,43 @@ TEST(AiApi, PickPortTakesTheFirstBindablePortAndFallsBackToTheFirst) {
   EXPECT_EQ(dori_system::ai_api::pick_port(65520), 65520);
 }
 
-TEST_F(GameStart, SandboxedStartRunsTheLauncherWithAnOwnerOnlyStartFile) {
+// The start holds the session's tokens and decides what the sandbox
+// exposes: it reaches the wrapper as an owner-only anonymous file on
+// descriptor 3, never as a file in the profile, which the game may change.
+TEST_F(GameStart, SandboxedStartHandsTheStartOverAnOwnerOnlyDescriptor) {
   command_.sandbox = true;
   write_script(dir_.path(), "launcher",
-               "D=\"$DORI_TEST_DIR\"; printf '%s\\n' \"$@\" > \"$D/args\"; stat -c %a \"$2\" > \"$D/mode\"");
+               "D=\"$DORI_TEST_DIR\"; printf '%s\\n' \"$@\" > \"$D/args\"\n"
+               "stat -L -c '%a %u %F' /proc/self/fd/3 > \"$D/mode\"; cat <&3 > \"$D/start\"\n"
+               "ls -A \"$D/data/instances/p1/logs\" > \"$D/logs\"");
   hooks_.own_executable = [this]() -> dori::Result<fs::path> { return dir_ / "launcher"; };
   auto launched = start();
   ASSERT_TRUE(launched) << launched.error().full();
   EXPECT_EQ(launched->process->wait(), 0);
 
-  const fs::path start_file = profile_dir() / "logs" / "launcher_tag1.sandbox.json";
-  EXPECT_EQ(slurp(dir_ / "args"), "--dori-sandbox\n" + start_file.string() + "\n");
-  EXPECT_EQ(slurp(dir_ / "mode"), "600\n");
+  EXPECT_EQ(slurp(dir_ / "args"), "--dori-sandbox\n--start-fd=3\n");
+  EXPECT_EQ(slurp(dir_ / "mode"), "600 " + std::to_string(::geteuid()) + " regular file\n");
   dori_core::sandbox::Start expected{command_.program.string(), command_.args, profile_dir().string(), command_.env};
-  EXPECT_EQ(read_file(start_file), dori_core::sandbox::to_json(expected));
+  EXPECT_EQ(read_file(dir_ / "start"), dori_core::sandbox::to_json(expected));
+  EXPECT_EQ(slurp(dir_ / "logs"), "launcher_tag1.log\n");
 }
 
-TEST_F(GameStart, SandboxStartFileIsNeverWrittenThroughALinkOrOverAFile) {
+TEST_F(GameStart, SandboxStartLeavesWhatIsInTheLogsFolderAlone) {
   command_.sandbox = true;
   hooks_.own_executable = [this]() -> dori::Result<fs::path> { return dir_ / "launcher"; };
-  const fs::path start_file = profile_dir() / "logs" / "launcher_tag1.sandbox.json";
-  fs::create_directories(start_file.parent_path());
+  write_script(dir_.path(), "launcher", "exit 0");
+  // A link where the start file once lay, planted by a game.
+  const fs::path old_start_file = profile_dir() / "logs" / "launcher_tag1.sandbox.json";
+  fs::create_directories(old_start_file.parent_path());
   write_file(dir_ / "elsewhere", "untouched");
-  fs::create_symlink(dir_ / "elsewhere", start_file);
+  fs::create_symlink(dir_ / "elsewhere", old_start_file);
   auto launched = start();
-  ASSERT_FALSE(launched);
-  EXPECT_EQ(launched.error().text(), "writing " + start_file.string());
+  ASSERT_TRUE(launched) << launched.error().full();
+  EXPECT_EQ(launched->process->wait(), 0);
   EXPECT_EQ(read_file(dir_ / "elsewhere"), "untouched");
+  EXPECT_TRUE(fs::is_symlink(old_start_file));
 
   hooks_.own_executable = []() -> dori::Result<fs::path> { return dori::Error("no /proc"); };
-  fs::remove(start_file);
   auto unfound = start();
   ASSERT_FALSE(unfound);
   EXPECT_EQ(unfound.error().full(), "finding the launcher program: no /proc");

@@ -1,6 +1,7 @@
 #pragma once
-// The start file of the game wrapper mode (`--dori-sandbox sandbox.json`):
-// the Java command of one sandboxed game, and the mode itself.
+// The start of the game wrapper mode (`--dori-sandbox --start-fd=3`, or
+// `--dori-sandbox sandbox.json`): the Java command of one sandboxed game,
+// and the mode itself.
 
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,10 @@ std::string to_json(const Start& start);
 // keys skipped) or an array of the four values in order.
 dori::Result<Start> parse_start(std::string_view text);
 
+// The wrapper's argument that names an inherited descriptor holding the
+// start, followed by its number; any other argument is a start file's path.
+inline constexpr std::string_view kStartFdOption = "--start-fd=";
+
 // Runs the confined game and gives its exit code.
 using Launcher =
     std::function<dori::Result<int>(const modrinth_sandbox::LaunchSettings&, const std::filesystem::path& game_dir)>;
@@ -36,13 +41,15 @@ using Launcher =
 // Takes the start's Java command apart into the sandbox's settings.
 dori::Result<modrinth_sandbox::LaunchSettings> launch_settings(const Start& start);
 
-// Reads the start file (removed once it parses), prepares
-// `<game_dir>/sandbox-home/dori` and runs the game through `launcher`;
-// gives the game's exit code.
-dori::Result<int> run(const std::filesystem::path& start_file, const Launcher& launcher = modrinth_sandbox::launch);
+// Reads the start from the descriptor `start` names (closed once read) or
+// from the file it names (removed once it parses): either must be a regular
+// file of this user with mode 0600. Prepares `<game_dir>/sandbox-home/dori`
+// beneath the profile folder, never through a link, and runs the game
+// through `launcher`; gives the game's exit code.
+dori::Result<int> run(const std::string& start, const Launcher& launcher = modrinth_sandbox::launch);
 
 // The wrapper mode's entry: the game's exit code, or 1 after two lines on
 // standard error when the game could not be started.
-int main(const std::optional<std::filesystem::path>& start_file, const Launcher& launcher = modrinth_sandbox::launch);
+int main(const std::optional<std::string>& start, const Launcher& launcher = modrinth_sandbox::launch);
 
 }  // namespace dori_core::sandbox

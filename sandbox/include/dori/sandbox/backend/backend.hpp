@@ -38,12 +38,14 @@ struct SandboxCommand {
 };
 
 // A temporary folder removed with everything in it when its guard goes.
+// `lock` holds the folder's flock while the guard lives, telling other
+// starts that the folder is in use.
 class TempFolder {
  public:
   TempFolder() = default;
-  explicit TempFolder(fs::path path) : path_(std::move(path)) {}
+  explicit TempFolder(fs::path path, dori::UniqueFd lock = {}) : path_(std::move(path)), lock_(std::move(lock)) {}
   ~TempFolder();
-  TempFolder(TempFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  TempFolder(TempFolder&& other) noexcept : path_(std::exchange(other.path_, {})), lock_(std::move(other.lock_)) {}
   TempFolder& operator=(TempFolder&& other) noexcept;
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -51,6 +53,7 @@ class TempFolder {
 
  private:
   fs::path path_;
+  dori::UniqueFd lock_;
 };
 
 // A started sandboxed process. Dropping it removes its private temporary

@@ -1,9 +1,9 @@
 #pragma once
 // The Linux backend: the command runs inside bubblewrap (new user, pid, ipc,
-// uts and cgroup namespaces, the network shared) that sees only an
-// allow-list of system folders, the display and sound sockets, and the
-// command's read and write lists; the program's own helper mode starts it
-// in there.
+// uts and cgroup namespaces, the network shared, no capabilities) that sees
+// only an allow-list of system folders without the secrets of /etc, the
+// display and sound sockets, and the command's read and write lists; the
+// program's own helper mode starts it in there.
 
 #include <filesystem>
 #include <map>
@@ -33,6 +33,10 @@ struct Host {
   std::optional<fs::path> resolv_conf;  // the target of /etc/resolv.conf when it lies in /run
   std::optional<fs::path> runtime_dir;  // XDG_RUNTIME_DIR, made private in the sandbox
   std::vector<fs::path> display;        // display and sound sockets, the X authority file
+  // Secrets in /etc the sandbox covers: files with an empty device, folders
+  // with an empty read-only one.
+  std::vector<fs::path> hidden_files;
+  std::vector<fs::path> hidden_dirs;
 };
 
 // Looks at the real system; `env` is the child's environment.

@@ -1,6 +1,6 @@
 #pragma once
 // Starting one game: profile checks, preparation, the AI interface, the
-// sandbox start file, the process itself and its exit watcher.
+// sandbox start, the process itself and its exit watcher.
 
 #include <cstdint>
 #include <filesystem>
