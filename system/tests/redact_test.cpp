@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "dori/system/redact.hpp"
 #include "scoped_env.hpp"
 
@@ -48,10 +50,22 @@ TEST(Redact, SecretsGoNamesStay) {
        "code=<redacted>&code_verifier=<redacted>&redirect_uri=http://x/?a=1"},
       {"GET /callback?code=M.C1_abc&state=s HTTP/1.1", "GET /callback?code=<redacted>&state=s HTTP/1.1"},
       {"line\ndevice_code=d1&x=1", "line\ndevice_code=<redacted>&x=1"},
+      {"access_token=a1, next", "access_token=<redacted>, next"},
       {"the game ended with exit code=1; 3 tokens left", "the game ended with exit code=1; 3 tokens left"},
       {"?zipcode=12345&tokenCount=2", "?zipcode=12345&tokenCount=2"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(redact(text), expected) << text;
+}
+
+TEST(Redact, LongTextsTakeLinearTime) {
+  // Each text starts a secret's pattern every few characters.
+  for (const char* piece : {"eyJ", "-D", "&x", "\"x", "authorization"}) {
+    std::string text;
+    while (text.size() < 400'000) text += piece;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(redact(text), text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << piece;
+  }
 }
 
 TEST(Redact, ReportsShowTheHomeFolderAsTilde) {
