@@ -99,6 +99,8 @@ int run(int argc, char** argv) {
     log_info("The launcher window opens; the launcher keeps running until it is stopped or the window is closed.");
     return run_window(data_dir);
   }
+  // Started up without a window: a build the hop switched into is up.
+  dori_system::app_update::confirm_hop(*boot.update_service, "headless start");
   log_info("No display; the launcher keeps running until it is stopped (Ctrl+C).");
   for (;;) ::pause();
 }

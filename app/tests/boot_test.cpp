@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 #include "launcher_process.hpp"
 
 namespace {
@@ -78,6 +79,24 @@ TEST_F(Boot, HopsIntoTheNewerBuildWithItsArguments) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("Starting the installer-free update 9.9.9 (installed 0.1.0)"), std::string::npos);
+}
+
+TEST_F(Boot, AHoppedBuildThatStartedIsNotRolledBack) {
+  dori::testsupport::ScopedEnv headless("DORI_UI_HEADLESS", "1");
+  write_file(native() / "9.9.9/dori-launcher-app.json", R"({"kind":"native","binary":"bin/next"})");
+  dori::testsupport::write_script(native() / "9.9.9/bin", "next",
+                                  std::string("exec '") + DORI_LAUNCHER_EXE + "' \"$@\"");
+  write_file(native() / "current.txt", "9.9.9");
+  const fs::path counter = native() / "booting-9.9.9";
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE(start);
+    fs::remove(data() / "updates/update.log");
+    runs_normally({installed()});
+    EXPECT_NE(update_log().find("[hop] 9.9.9 is up (headless start)"), std::string::npos) << update_log();
+    EXPECT_FALSE(fs::exists(counter));
+    if (fs::exists(counter)) age(counter, 100);  // the next start comes later
+  }
+  EXPECT_FALSE(fs::exists(native() / "failed-9.9.9"));
 }
 
 TEST_F(Boot, ABuildThatFailedTwiceIsNotStartedAgain) {

@@ -87,7 +87,12 @@ std::optional<std::int64_t> parse_rfc3339_millis(std::string_view text) {
 
 std::optional<std::int64_t> modified_millis(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return modified_millis(st);
+}
+
+std::optional<std::int64_t> modified_millis(const struct stat& st) {
+  if (st.st_mtim.tv_sec < 0) return std::nullopt;
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
 }
 

@@ -10,23 +10,46 @@ namespace dori_system {
 
 namespace {
 
-// Group 1 and 2 keep the option before the secret; group 3 the JSON member
-// name and its opening quote.
-constexpr char kPattern[] =
-    R"re((--accessToken[ \t\n\x0B\x0C\r]+)[^ \t\n\x0B\x0C\r]+)re"
-    R"re(|(--accessToken=|-Ddori\.aiToken=|(?i:authorization"?[ \t]*:[ \t]*"?bearer[ \t]+))[^\s"']+)re"
-    R"re(|("(?i:[a-z_]*(?:access|refresh|session)_?token)"\s*:\s*")(?:[^"\\]|\\.)*")re"
-    R"re(|eyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,})re";
+// One pattern per kind of secret, tried together. What a match holds before
+// \K (an option, a header or a member name) stays; the rest becomes
+// "<redacted>". Every kind starts at a fixed character, and options and
+// tokens only where a word starts, so the search stays linear in the text's
+// length.
+constexpr const char* kSecrets[] = {
+    // The game's token option: as text, as a logged list ("--accessToken, X"),
+    // in a JSON array, or with "=".
+    R"re(--accessToken(?:=|"?[ \t]*,[ \t]*"?|[ \t\n\x0B\x0C\r]+)\K[^\s"',\]]+)re",
+    // Java properties whose name ends in token (-Ddori.aiToken, -Ddori.adminToken).
+    R"re((?<![\w.-])-D[\w.-]*(?i:token)=\K[^\s"',\]]+)re",
+    // Authorization headers: a bearer token, or Xbox Live's "XBL3.0 x={user hash};{token}".
+    R"re((?i:authorization"?[ \t]*:[ \t]*"?bearer[ \t]+)\K[^\s"']+)re",
+    R"re(XBL3\.0[ \t]+x=\K[^\s"']+)re",
+    // JSON string members whose name ends in token, in any case, and device codes.
+    R"re("(?:[^"\\]*(?i:token)|device_code)"\s*:\s*"\K(?:[^"\\]|\\.)++(?="))re",
+    // Query and form parameters: sign-in codes and names ending in token (the
+    // text is searched with a line feed in front, so a form text's first
+    // parameter counts).
+    R"re([?&\n](?i:code|device_code|code_verifier|\w*token)=\K[^&\s"'#,;]+)re",
+    // JSON Web Tokens, whole.
+    R"re((?<![\w-])eyJ[\w-]{8,}\.[\w-]{8,}\.[\w-]{8,})re",
+};
+
+std::string joined_pattern() {
+  std::string out;
+  for (const char* pattern : kSecrets) out += std::string(out.empty() ? "" : "|") + "(?:" + pattern + ")";
+  return out;
+}
 
 using Pattern = std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>;
 
 const pcre2_code* secrets() {
   static const Pattern pattern = [] {
+    const std::string text = joined_pattern();
     int error = 0;
     PCRE2_SIZE offset = 0;
-    return Pattern(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, 0, &error, &offset,
-                                 nullptr),
-                   &pcre2_code_free);
+    return Pattern(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, &error, &offset, nullptr),
+        &pcre2_code_free);
   }();
   return pattern.get();
 }
@@ -38,21 +61,20 @@ std::string redact(std::string_view text) {
   std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
       pattern ? pcre2_match_data_create_from_pattern(pattern, nullptr) : nullptr, &pcre2_match_data_free);
   if (!match) return std::string(text);
-  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  const std::string searched = "\n" + std::string(text);
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(searched.data());
   std::string out;
-  std::size_t at = 0;
-  while (pcre2_match(pattern, subject, text.size(), at, 0, match.get(), nullptr) > 0) {
+  // Copied up to `at`, never the line feed in front. A secret's start lies
+  // after its kept part (\K), so never on the line feed; every secret is at
+  // least one character long, so the search moves on.
+  std::size_t at = 1;
+  for (std::size_t from = 0; pcre2_match(pattern, subject, searched.size(), from, 0, match.get(), nullptr) > 0;
+       from = at) {
     const PCRE2_SIZE* span = pcre2_get_ovector_pointer(match.get());
-    out.append(text.substr(at, span[0] - at));
-    const auto kept = [&](int group) {
-      return span[2 * group] == PCRE2_UNSET ? std::string_view()
-                                            : text.substr(span[2 * group], span[2 * group + 1] - span[2 * group]);
-    };
-    out.append(kept(1)).append(kept(2)).append(kept(3)).append("<redacted>");
-    if (span[6] != PCRE2_UNSET) out += '"';
-    at = span[1];  // no alternative matches the empty text
+    out.append(searched, at, span[0] - at).append("<redacted>");
+    at = span[1];
   }
-  if (at < text.size()) out.append(text.substr(at));
+  out.append(searched, at);
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "dori/system/redact.hpp"
 #include "scoped_env.hpp"
 
@@ -22,8 +24,48 @@ TEST(Redact, SecretsGoNamesStay) {
       {"short eyJhbGciOiJI.eyJzdWI.c2lnbmF0dXJl", "short eyJhbGciOiJI.eyJzdWI.c2lnbmF0dXJl"},
       {"nothing secret here", "nothing secret here"},
       {"--accessToken", "--accessToken"},
+      // The game's command line logged as a list, as text, or as a JSON array.
+      {"args [--launch, P, --accessToken, abc.def, --version, 1]",
+       "args [--launch, P, --accessToken, <redacted>, --version, 1]"},
+      {"[--accessToken, abc]", "[--accessToken, <redacted>]"},
+      {"java -Xmx2G --accessToken abc --uuid u", "java -Xmx2G --accessToken <redacted> --uuid u"},
+      {R"(["--accessToken", "abc", "--uuid"])", R"(["--accessToken", "<redacted>", "--uuid"])"},
+      {"-Ddori.adminToken=adm1n, -Ddori.aiToken=a1", "-Ddori.adminToken=<redacted>, -Ddori.aiToken=<redacted>"},
+      {"-Ddori.tokens=3 -Ddori.tokenCount=3", "-Ddori.tokens=3 -Ddori.tokenCount=3"},
+      // Xbox Live authorization headers.
+      {"Authorization: XBL3.0 x=1234;eyJx.y z", "Authorization: XBL3.0 x=<redacted> z"},
+      {R"({"Authorization":"XBL3.0 x=1234;tok"})", R"({"Authorization":"XBL3.0 x=<redacted>"})"},
+      // JSON members whose name ends in token, in any case.
+      {R"({"identityToken":"XBL3.0 x=1;t","AccessToken":"a","Token":"b","id_token" : "c"})",
+       R"({"identityToken":"<redacted>","AccessToken":"<redacted>","Token":"<redacted>","id_token" : "<redacted>"})"},
+      {R"({"refresh_token":"r","device_code":"d","user_code":"ABCD"})",
+       R"({"refresh_token":"<redacted>","device_code":"<redacted>","user_code":"ABCD"})"},
+      {R"({"tokenCount": 5, "tokens": "x", "token": "", "accessToken": null})",
+       R"({"tokenCount": 5, "tokens": "x", "token": "", "accessToken": null})"},
+      {R"({"note":"the token","next":"x"})", R"({"note":"the token","next":"x"})"},
+      // Query and form texts.
+      {"grant_type=refresh_token&client_id=c1&refresh_token=r1&scope=s",
+       "grant_type=refresh_token&client_id=c1&refresh_token=<redacted>&scope=s"},
+      {"code=c1&code_verifier=v1&redirect_uri=http://x/?a=1",
+       "code=<redacted>&code_verifier=<redacted>&redirect_uri=http://x/?a=1"},
+      {"GET /callback?code=M.C1_abc&state=s HTTP/1.1", "GET /callback?code=<redacted>&state=s HTTP/1.1"},
+      {"line\ndevice_code=d1&x=1", "line\ndevice_code=<redacted>&x=1"},
+      {"access_token=a1, next", "access_token=<redacted>, next"},
+      {"the game ended with exit code=1; 3 tokens left", "the game ended with exit code=1; 3 tokens left"},
+      {"?zipcode=12345&tokenCount=2", "?zipcode=12345&tokenCount=2"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(redact(text), expected) << text;
+}
+
+TEST(Redact, LongTextsTakeLinearTime) {
+  // Each text starts a secret's pattern every few characters.
+  for (const char* piece : {"eyJ", "-D", "&x", "\"x", "authorization"}) {
+    std::string text;
+    while (text.size() < 400'000) text += piece;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(redact(text), text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << piece;
+  }
 }
 
 TEST(Redact, ReportsShowTheHomeFolderAsTilde) {

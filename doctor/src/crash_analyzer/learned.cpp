@@ -193,12 +193,9 @@ void refresh_rules(Context context) {
   const auto fail = [](const std::string& why) { dori_core::log_info("Doctor rules: " + why); };
   auto body = dori_core::download::fetch(*base + "/v1/doctor/rules", kRulesSeconds);
   if (!body) return fail(body.error().full());
-  Json answer;
-  try {
-    answer = Json::parse(*body);
-  } catch (const Json::exception& e) {
-    return fail(e.what());
-  }
+  auto parsed = dori_core::parse_json(*body);
+  if (!parsed) return fail(parsed.error().full());
+  const Json answer = std::move(*parsed);
   const auto rules = answer.is_object() ? answer.find("rules") : answer.end();
   if (!answer.is_object() || rules == answer.end() || !rules->is_array()) return fail("no rules in the answer");
   std::vector<Json> kept = first_rules(*rules);

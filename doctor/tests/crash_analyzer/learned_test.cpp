@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "analyze_fixture.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "log_capture.hpp"
@@ -254,6 +255,15 @@ TEST_F(RulesServiceTest, BadAnswersAreLoggedAndChangeNothing) {
     EXPECT_EQ(file_text(), "[\"kept\"]");
   }
   EXPECT_FALSE(context.learned_rules->rules.has_value());
+}
+
+TEST_F(RulesServiceTest, ADeeplyNestedAnswerIsRefused) {
+  store_rules(Json::array({"kept"}));
+  server.route("GET", "/v1/doctor/rules",
+               Reply::json(dori::testsupport::deep_member("rules", dori::testsupport::kDeepLevels)));
+  dori::testsupport::run_on_worker([&] { refresh(); });
+  EXPECT_EQ(log.count("[INFO] Doctor rules: JSON nested deeper than 128 levels"), 1u);
+  EXPECT_EQ(file_text(), "[\"kept\"]");
 }
 
 TEST_F(RulesServiceTest, TheLauncherAsksTheAddressOfNetworkJson) {

@@ -9,6 +9,7 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/net/auth/flow.hpp"
 #include "dori/net/json.hpp"
+#include "dori/system/redact.hpp"
 #include "flow_detail.hpp"
 
 namespace dori_net::auth::flow {
@@ -190,17 +191,7 @@ std::string host_of(std::string_view url) {
   return std::string(rest.substr(0, rest.find_first_of("/:")));
 }
 
-std::string answer_text(const Answer& answer) {
-  static constexpr std::string_view kSecrets[] = {"access_token", "refresh_token", "id_token", "device_code",
-                                                  "Token"};
-  if (!answer.is_object()) return answer.dump();
-  Answer shown = answer;
-  for (auto key : kSecrets) {
-    auto it = shown.find(key);
-    if (it != shown.end()) *it = "(hidden)";
-  }
-  return shown.dump();
-}
+std::string answer_text(const Answer& answer) { return dori_system::redact(answer.dump()); }
 
 std::string microsoft_url(std::string_view path) {
   return dori_core::endpoints::current().microsoft_login + "/consumers/oauth2/v2.0/" + std::string(path);

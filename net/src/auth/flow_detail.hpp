@@ -24,7 +24,7 @@ AuthError auth_error(std::string message);
 using dori_core::modrinth::form_encode;
 // The host of a URL: after the first "://" up to "/" or ":"; the whole text without "://".
 std::string host_of(std::string_view url);
-// The answer as compact JSON for a message, with token values hidden.
+// The answer as compact JSON for a message, its secrets redacted.
 std::string answer_text(const Answer& answer);
 // The identity platform URL for a path under the "consumers" tenant.
 std::string microsoft_url(std::string_view path);

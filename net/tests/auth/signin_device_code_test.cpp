@@ -160,7 +160,7 @@ TEST(SignInDeviceCode, GrantProblems) {
       {Reply::json(R"({"message":"odd"})"), R"(Microsoft didn't hand out a sign-in code: {"message":"odd"})"},
       // A half grant never shows its device code.
       {Reply::json(R"({"device_code":"dev-secret","message":"odd"})", 400),
-       R"x(Microsoft didn't hand out a sign-in code: {"device_code":"(hidden)","message":"odd"})x"},
+       R"x(Microsoft didn't hand out a sign-in code: {"device_code":"<redacted>","message":"odd"})x"},
       {Reply::json(R"({"device_code":"d","user_code":"u","expires_in":900})"),
        "Microsoft sign-in answer without \"verification_uri\""},
       {Reply::json(R"({"device_code":"d","user_code":"u","verification_uri":"v"})"),

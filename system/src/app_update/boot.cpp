@@ -45,6 +45,10 @@ bool property_is_true(const char* key) {
   return value && dori::ascii::equal_ignoring_case(*value, "true");
 }
 
+// A process the hop started: both the installed launcher and the hop version
+// are known.
+bool is_hop(const us_ns::UpdateService& us) { return us.installed_exe && us.hop_version; }
+
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n\v\f");
   if (first == std::string_view::npos) return {};
@@ -266,7 +270,7 @@ bool is_alive(pid_t pid) {
 
 void wait_and_lock(const us_ns::UpdateService& us, const fs::path& data, const std::string& request, pid_t previous,
                    Boot& boot) {
-  const std::string label = us.installed_exe && us.hop_version ? *us.hop_version : "null";
+  const std::string label = is_hop(us) ? *us.hop_version : "null";
   us_ns::log(us.env, "[start] " + us.env.launcher_version + " started after an update (hop " + label +
                          "), waiting for the old launcher (pid " + std::to_string(previous) + ")");
   const auto started = dori::clock::steady_now();
@@ -293,7 +297,19 @@ void wait_and_lock(const us_ns::UpdateService& us, const fs::path& data, const s
                          (boot.lock_status == 1 ? "taken" : "still held - starting anyway"));
 }
 
+// Deletes "booting-{hop version}" in a process the hop started; errors are
+// ignored.
+void clear_hop_marker(const us_ns::UpdateService& us) {
+  if (is_hop(us)) (void)remove_if_present(native_dir(us.env) / ("booting-" + *us.hop_version));
+}
+
 }  // namespace
+
+void confirm_hop(const us_ns::UpdateService& us, std::string_view how) {
+  if (!is_hop(us)) return;
+  us_ns::log(us.env, "[hop] " + *us.hop_version + " is up (" + std::string(how) + ")");
+  clear_hop_marker(us);
+}
 
 dori::Status save_engine_choice(const fs::path& data_dir, std::string_view choice) {
   const fs::path file = data_dir / "launcher-engine";
@@ -352,7 +368,7 @@ BootResult hop(const dori_core::Env& env, std::shared_ptr<Service> service, cons
     if (acquired.next == single_instance::Next::Stop) {
       log::write_line("[INFO] Launcher already running - brought it to the front instead of starting a second one",
                       false);
-      if (us.installed_exe && us.hop_version) (void)remove_if_present(native_dir(env) / ("booting-" + *us.hop_version));
+      clear_hop_marker(us);
       return BootResult{nullptr, acquired.delivered};
     }
     boot->lock_status = 1;

@@ -1,4 +1,10 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -14,6 +20,7 @@
 #include "dori/system/native_crash/native_crash.hpp"
 #include "dori/system/platform.hpp"
 #include "dori/system/properties.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace dori_system::native_crash {
 
@@ -62,14 +69,26 @@ std::vector<std::string> reported_paths(const dori_core::Env& env) {
   return lines;
 }
 
-bool names_this_launcher(const fs::path& path) {
-  auto text = dori_core::files::read_file(path);
-  if (!text) return false;
-  const std::string_view head = std::string_view(*text).substr(0, kSearchedBytes);
+bool names_this_launcher(std::string_view head) {
   for (const char* mark : {kBundleId, kProductName, kProgramName}) {
     if (head.find(mark) != std::string_view::npos) return true;
   }
   return false;
+}
+
+// Up to `limit` bytes from the start of an opened file.
+std::optional<std::string> read_head(int fd, std::size_t limit) {
+  std::string out(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    const ssize_t n = ::read(fd, out.data() + got, limit - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return out;
 }
 
 std::vector<fs::path> search_folders(const dori_core::Env& env) {
@@ -83,10 +102,18 @@ std::vector<fs::path> search_folders(const dori_core::Env& env) {
   return folders;
 }
 
-std::optional<fs::path> newest_crash_log(const dori_core::Env& env) {
+struct CrashLog {
+  fs::path path;
+  // The first kSearchedBytes.
+  std::string head;
+};
+
+// The shared temporary folder is searched too: only regular files of this
+// user count, opened without following a link and without waiting on a FIFO.
+std::optional<CrashLog> newest_crash_log(const dori_core::Env& env) {
   const std::int64_t now = dori::clock::now_millis();
   const auto reported = reported_paths(env);
-  std::optional<fs::path> chosen;
+  std::optional<CrashLog> chosen;
   std::int64_t chosen_time = 0;
   dori_core::files::DirEntries entries(search_folders(env));
   while (auto entry = entries.next()) {
@@ -94,12 +121,16 @@ std::optional<fs::path> newest_crash_log(const dori_core::Env& env) {
     std::error_code ec;
     fs::path path = fs::absolute(entry->path(), ec);
     if (ec) path = entry->path();
-    const auto modified = platform::modified_millis(path);
+    const dori::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    const auto modified = platform::modified_millis(st);
     if (!modified || *modified < now - kMaxAgeMs) continue;
     if (std::find(reported.begin(), reported.end(), path.string()) != reported.end()) continue;
     if (chosen && *modified <= chosen_time) continue;
-    if (!names_this_launcher(path)) continue;
-    chosen = std::move(path);
+    auto head = read_head(file.get(), kSearchedBytes);
+    if (!head || !names_this_launcher(*head)) continue;
+    chosen = CrashLog{std::move(path), std::move(*head)};
     chosen_time = *modified;
   }
   return chosen;
@@ -116,14 +147,13 @@ bool check_previous_run(const dori_core::Env& env) {
   const auto crash = newest_crash_log(env);
   {
     std::lock_guard lock(slot().mutex);
-    slot().path = crash;
+    slot().path = crash ? std::optional<fs::path>(crash->path) : std::nullopt;
   }
   const fs::path marker = safe_graphics_path(env);
   if (crash) {
-    log::info("Found a native crash log from a previous run: " + crash->string());
-    const std::string text = dori_core::files::read_file(*crash).value_or("");
+    log::info("Found a native crash log from a previous run: " + crash->path.string());
     for (const char* library : kGraphicsLibraries) {
-      if (text.find(library) == std::string::npos) continue;
+      if (crash->head.find(library) == std::string::npos) continue;
       (void)dori_core::files::create_dirs(marker.parent_path());
       (void)dori_core::files::write_atomic(marker, env.launcher_version + " " + library);
       log::info(std::string("The crash was in ") + library + " - starting in safe graphics mode (software rendering, no 3D)");

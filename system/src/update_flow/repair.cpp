@@ -8,6 +8,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/core/mods/client_jar.hpp"
 #include "dori/system/app_update/native.hpp"
@@ -120,11 +121,9 @@ dori::Result<bool> reinstall(const us_ns::UpdateService& us, const fs::path& pac
 }
 
 std::optional<Json> parsed(const std::string& body) {
-  try {
-    return Json::parse(body);
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  }
+  auto value = dori_core::parse_json(body);
+  if (!value) return std::nullopt;
+  return std::move(*value);
 }
 
 }  // namespace

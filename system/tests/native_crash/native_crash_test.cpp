@@ -2,8 +2,11 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
@@ -11,6 +14,7 @@
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/unique_fd.hpp"
 #include "scoped_env.hpp"
 
 namespace {
@@ -36,10 +40,14 @@ class CrashCheck : public ::testing::Test {
   fs::path crash(const fs::path& dir, const std::string& name, const std::string& text, std::int64_t age = kDay) {
     const fs::path path = dir / name;
     write_file(path, text);
+    set_age(path, age);
+    return path;
+  }
+  // Modified `age` milliseconds before now.
+  static void set_age(const fs::path& path, std::int64_t age) {
     const std::int64_t at = kNow - age;
     const timespec times[2] = {{at / 1000, 0}, {at / 1000, 0}};
     EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    return path;
   }
   fs::path logs() const { return dori_core::files::data_dir(env_) / "logs"; }
   std::string marker() const {
@@ -78,6 +86,59 @@ TEST_F(CrashCheck, TheNewestWinsAndTheFirstOfEqualTimes) {
   EXPECT_TRUE(nc::check_previous_run(env_));
   EXPECT_EQ(nc::previous_crash(), home_.path() / "hs_err_pid2.log") << "home is searched before the logs folder";
   EXPECT_EQ(marker(), "1.6.3 libGL") << "libGL comes first in the table and is part of libGLX";
+}
+
+TEST_F(CrashCheck, OnlyRegularFilesOfThisUserCount) {
+  const std::string ours = "Dori Client Launcher\nC  [libGL.so.1+0x10]";
+  // Ours, and older than anything planted: the check settles on it.
+  const fs::path kept = crash(home_.path(), "hs_err_pid1.log", "Dori Client Launcher, no library named", 3 * kDay);
+  const fs::path elsewhere = crash(home_.path() / "elsewhere", "hs_err_pid2.log", ours);
+  const fs::path planted = tmp_.path() / "hs_err_pid4242.log";
+  struct Case {
+    const char* what;
+    bool as_root;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a FIFO", false, [&] { ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0); }},
+      {"a link to a crash log", false, [&] { fs::create_symlink(elsewhere, planted); }},
+      {"another user's crash log", true,
+       [&] {
+         write_file(planted, ours);
+         ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.as_root && ::geteuid() != 0) continue;
+    fs::remove(nc::safe_graphics_path(env_));
+    c.plant();
+    set_age(planted, kDay);
+    auto check = std::async(std::launch::async, [&] { return nc::check_previous_run(env_); });
+    if (check.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+      ADD_FAILURE() << "the check waits on the planted file";
+      // A writer lets a reader blocked in open go on.
+      dori::UniqueFd writer(::open(planted.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    EXPECT_FALSE(check.get());
+    EXPECT_EQ(nc::previous_crash(), kept);
+    EXPECT_EQ(marker(), "(none)");
+    fs::remove(planted);
+  }
+}
+
+TEST_F(CrashCheck, OnlyTheFirst200000BytesAreRead) {
+  const std::pair<std::size_t, const char*> cases[] = {{199'000, "1.6.3 libGL"}, {300'000, "(none)"}};
+  for (const auto& [at, expected] : cases) {
+    SCOPED_TRACE(at);
+    std::string text = "Dori Client Launcher\n" + std::string(5'000'000, 'x');
+    text.replace(at, 5, "libGL");
+    const fs::path log = crash(tmp_.path(), "hs_err_pid5.log", text);
+    fs::remove(nc::safe_graphics_path(env_));
+    nc::check_previous_run(env_);
+    EXPECT_EQ(nc::previous_crash(), log);
+    EXPECT_EQ(marker(), expected);
+  }
 }
 
 TEST_F(CrashCheck, TheMarkerBelongsToOneVersion) {

@@ -7,6 +7,7 @@
 #include "dori/system/properties.hpp"
 #include "dori/system/update_flow/repair.hpp"
 #include "dori/system/update_service/log.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "update_service/fixture.hpp"
 
 namespace {
@@ -128,6 +129,20 @@ TEST_F(Repair, NoInstallerOfTheRunningVersion) {
                             "https://dori-client.net.");
   EXPECT_NE(update_log().find("Repair: GitHub answered 404 for v2.4.0"), std::string::npos);
   EXPECT_EQ(server_.count("GET", kServerList), 1u) << "the service copy is searched for the tag";
+}
+
+TEST_F(Repair, DeeplyNestedReleasesAreRefused) {
+  using dori::testsupport::deep_member;
+  using dori::testsupport::kDeepLevels;
+  server_.route("GET", "/repos/dori/client/releases/tags/v2.4.0", Reply::json(deep_member("assets", kDeepLevels)));
+  server_.route("GET", kServerList, Reply::json("[" + deep_member("assets", kDeepLevels) + "]"));
+  const auto service = record({exe(), std::nullopt});
+  dori::testsupport::run_on_worker([&] {
+    auto found = uf::repair_installer(*service, "2.4.0");
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error().full(), "the Dori server's release list isn't JSON");
+  });
+  EXPECT_EQ(server_.count("GET", kServerList), 1u) << "the GitHub answer is refused too";
 }
 
 TEST_F(Repair, ReinstallsTheRunningVersionsPackage) {

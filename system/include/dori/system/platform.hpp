@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace dori_system::platform {
 
 // Milliseconds since 1970-01-01T00:00:00Z of an RFC 3339 time such as
@@ -17,6 +19,8 @@ std::optional<std::int64_t> parse_rfc3339_millis(std::string_view text);
 // A file's modification time in milliseconds since 1970-01-01 UTC (links
 // followed); nothing when it cannot be read or lies before 1970.
 std::optional<std::int64_t> modified_millis(const std::filesystem::path& path);
+// The same for a status already read.
+std::optional<std::int64_t> modified_millis(const struct stat& st);
 
 // The operating system's name as reports show it: "Linux".
 inline constexpr const char* kOsName = "Linux";

@@ -7,10 +7,13 @@
 namespace dori_system {
 
 // The text with every secret replaced by "<redacted>": the value after
-// "--accessToken" (blanks or "="), "-Ddori.aiToken=" and
-// "Authorization: Bearer", JSON members holding access, refresh or session
-// tokens, and JSON Web Tokens. The option or member name stays. A text
-// without a secret comes back unchanged.
+// "--accessToken" (blanks, "=", or a comma as in a logged list), Java
+// properties whose name ends in "token" (-Ddori.aiToken=, -Ddori.adminToken=),
+// "Authorization: Bearer" and "XBL3.0 x=" headers, JSON string members whose
+// name ends in "token" in any case (and "device_code"), the query or form
+// parameters code, device_code, code_verifier and names ending in "token", and
+// JSON Web Tokens. The option, header or member name stays. A text without a
+// secret comes back unchanged.
 std::string redact(std::string_view text);
 
 // `redact`, then the home folder ($HOME) shown as "~".

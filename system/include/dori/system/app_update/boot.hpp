@@ -53,6 +53,11 @@ struct BootResult {
 BootResult hop(const dori_core::Env& env, std::shared_ptr<Service> service, const std::vector<std::string>& args,
                std::optional<InstallInfo> install);
 
+// In a process the hop started, once it is up: logs "[hop] {version} is up
+// ({how})" and deletes the build's "booting-{version}" counter, so later
+// starts keep switching into it. Nothing for any other process.
+void confirm_hop(const update_service::UpdateService& us, std::string_view how);
+
 // "auto" deletes launcher-engine; "java" or "native" writes it.
 dori::Status save_engine_choice(const std::filesystem::path& data_dir, std::string_view choice);
 // The arguments without "--app-hop=", "--installed-exe=", "-Ddori.fromJava",

@@ -28,8 +28,10 @@ inline constexpr const char* kProgramName = "dado-divovu-launcher";
 
 // Looks for the newest crash log of this launcher from the last 14 days that
 // was not reported yet, remembers it as the previous crash, and turns safe
-// graphics mode on when it names a known graphics library. True when safe
-// graphics mode is on for this run (the property dori.no3d is then "true").
+// graphics mode on when it names a known graphics library. Only regular files
+// of this user count (never a link or a FIFO), and only their first 200,000
+// bytes are read. True when safe graphics mode is on for this run (the
+// property dori.no3d is then "true").
 bool check_previous_run(const dori_core::Env& env);
 // The crash log found at start-up, for the crash-report offer.
 std::optional<std::filesystem::path> previous_crash();
