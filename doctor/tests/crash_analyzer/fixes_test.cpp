@@ -96,6 +96,16 @@ TEST(ModResolution, MissingDependencies) {
   EXPECT_EQ(labels_of(issues[3].fixes), (std::vector<std::string>{"Turn Needs Game off"}));
 }
 
+TEST(ModResolution, FabricIsFabricApisOldId) {
+  const auto inv = inventory_of({mod("addon", "Old Addon")});
+  const auto issues = read(inv, "\t - Mod 'Old Addon' (addon) 1.0 requires any version of fabric, which is missing!\n");
+  ASSERT_EQ(ids_of(issues), (std::vector<std::string>{"dep-missing:addon:fabric"}));
+  EXPECT_EQ(issues[0].title, "Old Addon needs Fabric API, which isn't installed");
+  EXPECT_EQ(labels_of(issues[0].fixes), (std::vector<std::string>{"Install Fabric API", "Turn Old Addon off"}));
+  EXPECT_EQ(issues[0].fixes[0].actions, (std::vector<dori_doctor::Action>{action::Install{
+                                            "fabric-api", "Fabric API", "fabric-api", std::nullopt}}));
+}
+
 TEST(ModResolution, WrongVersions) {
   const auto inv = inventory_of({mod("unbuilt", "Unbuilt"), mod("old", "Old Mod"), mod("api-user", "Api User"),
                                  mod("lib", "Lib", "1.1"), mod("javamod", "Java Mod")});
