@@ -10,6 +10,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods/client_jar.hpp"
+#include "dori/core/mods/file_switch.hpp"
 #include "dori/core/mods/mods.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/utf8.hpp"
@@ -127,8 +128,9 @@ class HelperMod {
     const bool installed = in_mods(kJarName, false).has_value();
     if (!installed && marker) return dori::ok();
     if (installed && marker && crashed_since(profile_.get(), marker->st_mtim)) {
-      const std::string from(kJarName), to(kDisabledJarName);
-      if (::renameat(mods_.get(), from.c_str(), mods_.get(), to.c_str()) != 0) return dori::Error::from_errno();
+      const std::string jar(kJarName);
+      auto off = switch_file(profile_.get(), mods_.get(), mods_dir_.filename().native(), jar, false);
+      if (!off) return off.error();
       log_warn("The last crash points at VivuRuraze - it is switched off for this profile");
       return dori::ok();
     }

@@ -7,6 +7,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/log.hpp"
+#include "dori/core/mods/file_switch.hpp"
 #include "dori/core/mods/mod_scan.hpp"
 #include "dori/core/mods/performance_mods.hpp"
 #include "performance_mods_detail.hpp"
@@ -148,9 +149,8 @@ bool put_back_parked(const fs::path& mods_dir, const std::string& file_name) {
   const fs::path parked = mods_dir / (file_name + ".disabled");
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(parked, ec)) || fs::exists(fs::symlink_status(*target, ec))) return false;
-  fs::rename(parked, *target, ec);
-  if (ec) {
-    log_warn("Couldn't put " + file_name + " back: " + ec.message());
+  if (auto put = switch_file(mods_dir, parked.filename().native(), true); !put) {
+    log_warn("Couldn't put " + file_name + " back: " + put.error().full());
     return true;
   }
   log_info("Put " + file_name + " back - it was set aside for VulkanMod");
