@@ -27,6 +27,8 @@
 namespace dori_ui::app {
 namespace {
 
+using testing::native_windows;
+
 // The test process goes on after every quit: no watchdog may end it.
 [[maybe_unused]] const QuitWatchdog kReplaced = set_quit_watchdog(nullptr);
 
@@ -37,15 +39,6 @@ struct DummyVideo {
   // process's fallback notice behind.
   testing::SoftwarePresenting software;
 };
-
-// The open native windows.
-std::vector<SDL_Window*> native_windows() {
-  std::vector<SDL_Window*> found;
-  for (Uint32 id = 1; id < 256; ++id) {
-    if (SDL_Window* w = SDL_GetWindowFromID(id)) found.push_back(w);
-  }
-  return found;
-}
 
 struct Seen {
   int width = 0;
@@ -338,6 +331,47 @@ TEST(Dummy, TheExitStepsRunOnceAfterTheWindowsAreHidden) {
   run_exit_hook();
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(hidden);
+}
+
+
+// Pushes a key press for the window, as SDL reports one.
+void push_key(SDL_Window* window, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(window);
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+// Ctrl is Command on Linux: a window's Command+K shortcut runs for Ctrl+K
+// and not for Super+K, and Ctrl+A selects all in a focused text field.
+TEST(Dummy, CtrlIsCommandForShortcutsAndTextEditingAlike) {
+  const DummyVideo video;
+  ui::Ui ui;
+  const node::NodeId field = ui.text_field("hello", false, "text-field", "TextField");
+  const std::size_t index = ui.open_window(ui::WindowSpec{}, ui.create({}, "Pane", {}, {field}));
+  std::vector<std::string> ran;
+  ui.add_shortcut({index, {false, false, false, true}, event::key::letter('k'),
+                   std::make_shared<const std::function<void(ui::Ui&)>>(
+                       [&ran](ui::Ui& u) { ran.push_back(u.modifiers().control ? "ctrl+k" : "other+k"); })});
+  ui.post_task(
+      [field](ui::Ui& u) {
+        u.focus(field);
+        SDL_Window* w = native_windows().front();
+        push_key(w, SDLK_k, SDL_SCANCODE_K, KMOD_LGUI);
+        push_key(w, SDLK_k, SDL_SCANCODE_K, KMOD_LCTRL);
+        push_key(w, SDLK_a, SDL_SCANCODE_A, KMOD_RCTRL);
+        push_window_event(w, SDL_WINDOWEVENT_CLOSE);
+      },
+      "keys");
+  const dori::Status st = run(ui);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(ran, std::vector<std::string>{"ctrl+k"});
+  const auto& input = *ui.node(field)->kind.get<node::TextInputData>();
+  EXPECT_EQ((std::vector<std::uint64_t>{input.anchor, input.caret}), (std::vector<std::uint64_t>{0, 5}));
 }
 
 }  // namespace

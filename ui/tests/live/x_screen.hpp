@@ -3,9 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dori/spawn.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+
+struct SDL_Window;
 
 namespace dori_ui::testing {
 
@@ -48,5 +51,8 @@ std::optional<std::string> clipboard_text();
 struct SoftwarePresenting {
   dori::testsupport::ScopedEnv software{"DORI_SOFTWARE", "1"};
 };
+
+// The SDL windows open in this process.
+std::vector<SDL_Window*> native_windows();
 
 }  // namespace dori_ui::testing
