@@ -18,6 +18,7 @@
 #include "dori/ui/app/exit_hook.hpp"
 #include "dori/ui/app/gates.hpp"
 #include "dori/ui/app/graphics.hpp"
+#include "dori/ui/app/placement.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/app/watchdog.hpp"
 #include "dori/ui/clipboard.hpp"
@@ -156,10 +157,10 @@ dori::Status AppHandler::run() {
   return dori::ok();
 }
 
-std::vector<DisplayInfo> AppHandler::current_displays() const {
+std::vector<ShellDisplay> AppHandler::current_shell_displays() const {
   std::vector<std::pair<SDL_Window*, double>> shown;
   for (const auto& [id, w] : windows_) shown.emplace_back(w.window.get(), scale_of(w));
-  return display_list(shell_displays(shown));
+  return shell_displays(shown);
 }
 
 void AppHandler::follow_minimized(std::size_t index, bool minimized) {
@@ -490,11 +491,16 @@ void AppHandler::open_missing_windows() {
 }
 
 std::optional<std::string> AppHandler::open_window(std::size_t index) {
-  if (ui_.windows()[index].spec.placement) apply_placement(ui_.windows()[index], display_rects(current_displays()));
-  const ui::Window& rec = ui_.windows()[index];
+  const std::vector<ShellDisplay> displays = current_shell_displays();
+  ui::Window& rec = ui_.windows()[index];
+  if (rec.spec.placement) apply_placement(rec, display_rects(display_list(displays)));
+  // No part of a window opens outside the displays' usable areas.
+  const std::vector<DisplayRect> usable = usable_areas(displays);
   const bool centred = rec.x == 0 && rec.y == 0;
-  const int x = centred ? SDL_WINDOWPOS_CENTERED : whole_units(rec.x);
-  const int y = centred ? SDL_WINDOWPOS_CENTERED : whole_units(rec.y);
+  keep_on_usable_area(rec, usable, centred);
+  const bool system_centres = centred && usable.empty();
+  const int x = system_centres ? SDL_WINDOWPOS_CENTERED : whole_units(rec.x);
+  const int y = system_centres ? SDL_WINDOWPOS_CENTERED : whole_units(rec.y);
   const present::MakeWindow make = [&, x, y](std::uint32_t extra) {
     SDL_Window* w = SDL_CreateWindow(rec.spec.title.c_str(), x, y, std::max(whole_units(rec.width), 1),
                                      std::max(whole_units(rec.height), 1), window_flags(rec.spec) | extra);
@@ -540,7 +546,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   const Uint32 id = SDL_GetWindowID(native.window.get());
   windows_.erase(id);
   install_hit_test(windows_.emplace(id, std::move(native)).first->second);
-  ui_.set_displays(current_displays());
+  ui_.set_displays(display_list(current_shell_displays()));
   ui_.windows()[index].needs_repaint = true;
   return std::nullopt;
 }

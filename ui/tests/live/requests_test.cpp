@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -242,7 +243,7 @@ class DisplaysFor {
 
 TEST(Dummy, APlacementSeesThePrimaryDisplayFirstAndPlacesTheWindow) {
   const DummyVideo video;
-  const DisplaysFor displays({{{{0, 0, 2560, 1440}, 2}, false}, {{{-1920, 0, 1920, 1080}, 1}, true}});
+  const DisplaysFor displays({{{{0, 0, 2560, 1440}, 2}, false, {}}, {{{-1920, 0, 1920, 1080}, 1}, true, {}}});
   ui::Ui ui;
   ui::WindowSpec spec;
   std::vector<DisplayRect> seen;
@@ -372,6 +373,54 @@ TEST(Dummy, CtrlIsCommandForShortcutsAndTextEditingAlike) {
   EXPECT_EQ(ran, std::vector<std::string>{"ctrl+k"});
   const auto& input = *ui.node(field)->kind.get<node::TextInputData>();
   EXPECT_EQ((std::vector<std::uint64_t>{input.anchor, input.caret}), (std::vector<std::uint64_t>{0, 5}));
+}
+
+// No window opens past the usable area of its display: the default
+// placement on a 1280 x 800 screen (40, 30, at least 1240 x 790) ended 20 px
+// below it. The native window's position, size and minimum size.
+TEST(Dummy, WindowsOpenInsideTheUsableArea) {
+  const DummyVideo video;
+  struct Case {
+    const char* what;
+    ShellDisplay display;
+    std::optional<Placement> placement;
+    std::vector<int> expected;
+  };
+  const ShellDisplay screen{{{0, 0, 1280, 800}, 1}, true, {}};
+  const ShellDisplay panel{{{0, 0, 1280, 800}, 1}, true, {0, 27, 1280, 773}};
+  const Placement by_default{40, 30, 1200, 740, 1240, 790};
+  const Case cases[] = {
+      {"the default placement", screen, by_default, {40, 10, 1240, 790, 1240, 790}},
+      {"under a panel", panel, by_default, {40, 27, 1240, 773, 1240, 773}},
+      {"a centred 600 x 1000 window", panel, std::nullopt, {340, 27, 600, 773, 0, 0}},
+      {"at 2x", {{{0, 0, 2560, 1600}, 2}, true, {0, 54, 2560, 1546}}, by_default, {40, 27, 1240, 773, 1240, 773}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DisplaysFor displays({c.display});
+    ui::Ui ui;
+    ui::WindowSpec spec;
+    spec.width = 600;
+    spec.height = 1000;
+    if (c.placement) {
+      spec.placement = std::make_shared<const ui::WindowPlacement>(
+          [p = *c.placement](const std::vector<DisplayRect>&) { return p; });
+    }
+    ui.open_window(spec, ui.region());
+    std::vector<int> native(6, -1);
+    ui.post_task(
+        [&native](ui::Ui& u) {
+          SDL_Window* w = native_windows().front();
+          SDL_GetWindowPosition(w, &native[0], &native[1]);
+          SDL_GetWindowSize(w, &native[2], &native[3]);
+          SDL_GetWindowMinimumSize(w, &native[4], &native[5]);
+          u.close_window(0);
+        },
+        "read");
+    const dori::Status st = run(ui);
+    ASSERT_TRUE(st.ok()) << st.error().full();
+    EXPECT_EQ(native, c.expected);
+  }
 }
 
 }  // namespace
