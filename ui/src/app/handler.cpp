@@ -2,14 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "app/keymap.hpp"
 #include "app/sdl_displays.hpp"
 #include "app/show_state.hpp"
 #include "app/system_clipboard.hpp"
 #include "app/window_icon.hpp"
+#include "present/direct_rendering.hpp"
 #include "present/software.hpp"
 
 #include "dori/system/properties.hpp"
@@ -67,12 +68,19 @@ NativeWindow gl_native_window(present::WindowPtr window, std::shared_ptr<present
 
 }  // namespace
 
-bool software_forced() {
-  const char* env = std::getenv("DORI_SOFTWARE");
-  if (env && (std::strcmp(env, "true") == 0 || std::strcmp(env, "1") == 0)) return true;
+std::optional<bool> software_choice() {
+  if (const char* env = std::getenv("DORI_SOFTWARE")) {
+    const std::string_view value(env);
+    if (value == "true" || value == "1") return true;
+    if (value == "false" || value == "0") return false;
+  }
   const std::optional<std::string> prop = dori_system::properties::get("dori.software");
-  return prop && (prop->empty() || *prop == "true");
+  if (prop && (prop->empty() || *prop == "true")) return true;
+  if (prop && *prop == "false") return false;
+  return std::nullopt;
 }
+
+bool software_forced() { return software_choice() == true; }
 
 AppHandler::AppHandler(ui::Ui& ui) : ui_(ui) {
   input_method_ = SDL_IsTextInputActive() == SDL_TRUE;
@@ -510,8 +518,13 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
     return w;
   };
   perf::mark("opening_window");
-  if (!software_ && software_forced()) {
+  const std::optional<bool> choice = software_ ? std::nullopt : software_choice();
+  if (choice == true) {
     std::fputs("[ui] software rendering forced (DORI_SOFTWARE)\n", stderr);
+    software_ = true;
+  } else if (!software_ && !gl_ && !choice && present::x_direct_rendering() == false) {
+    // Mesa would draw on the CPU: OpenGL is not even loaded.
+    std::fputs("[ui] presenting in software: the display offers OpenGL no graphics card\n", stderr);
     software_ = true;
   }
   const bool opaque = force_opaque(std::getenv("DORI_UI_FORCE_OPAQUE"));
@@ -564,6 +577,17 @@ dori::Result<NativeWindow> AppHandler::open_first_window(const present::MakeWind
     return opened;
   }
   perf::mark("gl_ready");
+  if (software_rasteriser(found->context->renderer()) && software_choice() != false) {
+    // Painting is on the CPU either way: copying the frame costs less than
+    // drawing it once more with OpenGL on the CPU.
+    dori::Result<NativeWindow> opened = open_software_window(make);
+    if (opened) {
+      std::fprintf(stderr, "[ui] presenting in software: the OpenGL renderer is %s\n",
+                   found->context->renderer().c_str());
+      software_ = true;
+      return opened;
+    }
+  }
   if (!failures.empty() || found->attempt != &present::kContextAttempts[0]) {
     announce_graphics_notice(gl_fallback_notice(found->attempt->name, found->format->name, failures));
   }

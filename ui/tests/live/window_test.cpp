@@ -1,12 +1,15 @@
 // Real windows: run under Xvfb by CTest (xvfb-run), input injected with
 // xdotool; the Dummy cases run on SDL's dummy video driver.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -125,6 +128,7 @@ void presents_the_page() {
 TEST(LiveWindow, PresentsThroughEveryOpenGlContextKindAndFallsBackToSoftware) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   const dori::testsupport::ScopedEnv no_tiers("DORI_UI_GL_TIERS", std::nullopt);
+  const testing::OpenGlPresenting opengl;
   presents_the_page();
   const std::optional<std::string> first = graphics_notice();
   if (first && first->starts_with("software rendering in use")) GTEST_SKIP() << "no OpenGL here: " << *first;
@@ -145,11 +149,49 @@ TEST(LiveWindow, PresentsThroughEveryOpenGlContextKindAndFallsBackToSoftware) {
   }
 }
 
+// Xvfb offers OpenGL no graphics card (Mesa's llvmpipe would paint on the
+// CPU what software presenting only copies): the window presents in
+// software (no OpenGL window), unless OpenGL is forced.
+TEST(LiveWindow, OnASoftwareRasteriserTheWindowPresentsInSoftware) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const dori::testsupport::ScopedEnv no_tiers("DORI_UI_GL_TIERS", std::nullopt);
+  const struct {
+    std::optional<std::string> choice;
+    bool opengl;
+  } cases[] = {{std::nullopt, false}, {"0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice.value_or("DORI_SOFTWARE unset"));
+    const dori::testsupport::ScopedEnv choice("DORI_SOFTWARE", c.choice);
+    Page page;
+    std::atomic<bool> shown = false;
+    std::optional<bool> opengl_window;  // UI thread only
+    std::thread x_side([&, wake = page.ui.waker()] {
+      shown = shows_the_page();
+      wake.post({[&](ui::Ui& ui) {
+                   const std::vector<SDL_Window*> windows = testing::native_windows();
+                   if (windows.size() == 1) opengl_window = (SDL_GetWindowFlags(windows[0]) & SDL_WINDOW_OPENGL) != 0;
+                   ui.close_window(0);
+                 },
+                 "read"});
+    });
+    ::testing::internal::CaptureStderr();
+    const dori::Status st = run(page.ui);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    x_side.join();
+    ASSERT_TRUE(st.ok()) << st.error().full();
+    if (printed.find("[ui] software rendering in use") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << printed;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(opengl_window, c.opengl);
+    EXPECT_EQ(printed.find("[ui] presenting in software: ") != std::string::npos, !c.opengl) << printed;
+  }
+}
+
 // A see-through window keeps the alpha of its frame where nothing is
 // painted (read from the window itself: no compositor runs here); forced
 // opaque, it is made on the server's plain visual.
 TEST(LiveWindow, ASeeThroughWindowKeepsItsAlphaUnlessForcedOpaque) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::OpenGlPresenting opengl;
   const struct {
     const char* force;
     int depth;

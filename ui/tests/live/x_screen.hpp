@@ -52,6 +52,12 @@ struct SoftwarePresenting {
   dori::testsupport::ScopedEnv software{"DORI_SOFTWARE", "1"};
 };
 
+// Windows opened in the scope present through OpenGL also where it is a
+// software rasteriser (Mesa's llvmpipe here), for tests of that road.
+struct OpenGlPresenting {
+  dori::testsupport::ScopedEnv software{"DORI_SOFTWARE", "0"};
+};
+
 // The SDL windows open in this process.
 std::vector<SDL_Window*> native_windows();
 
