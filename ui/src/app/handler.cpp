@@ -157,11 +157,12 @@ dori::Status AppHandler::run() {
       if (!guarded("about_to_wait", [&] { about_to_wait(); })) break;
     }
   }
-  if (uncontained_) return dori::Error(*uncontained_);
-  if (open_error_) return dori::Error(*open_error_);
-  // The loop is exiting: the windows go out of sight, then the exit steps run.
+  // The loop is exiting, also on an error: the windows go out of sight,
+  // then the exit steps run.
   for (auto& [id, w] : windows_) SDL_HideWindow(w.window.get());
   run_exit_hook();
+  if (uncontained_) return dori::Error(*uncontained_);
+  if (open_error_) return dori::Error(*open_error_);
   return dori::ok();
 }
 
@@ -634,7 +635,11 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
   // A desktop window or an error: SDL's last resort, the offscreen driver,
   // would run the launcher with windows nobody sees. SDL_VIDEODRIVER wins.
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return dori::Error(std::string("no video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const dori::Status no_video = dori::Error(std::string("no video: ") + SDL_GetError());
+    run_exit_hook();
+    return no_video;
+  }
   perf::mark("event_loop_built");
   dori::Status result = dori::ok();
   {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -315,25 +316,57 @@ TEST(Dummy, MinimizedAndMaximizedWithoutAResizeFireOnChangeOnly) {
   EXPECT_EQ(fired, (std::vector<std::string>{"min+", "min-", "max+", "min+", "min-", "max-"}));
 }
 
+// Exit steps that count their runs and see whether the one window was
+// hidden before them.
+struct ExitSteps {
+  int runs = 0;
+  bool hidden = false;
+
+  ExitSteps() {
+    set_exit_hook([this] {
+      ++runs;
+      const std::vector<SDL_Window*> windows = native_windows();
+      hidden = windows.size() == 1 && (SDL_GetWindowFlags(windows.front()) & SDL_WINDOW_HIDDEN) != 0;
+    });
+  }
+  ~ExitSteps() { set_exit_hook(nullptr); }
+  ExitSteps(const ExitSteps&) = delete;
+  ExitSteps& operator=(const ExitSteps&) = delete;
+};
+
 TEST(Dummy, TheExitStepsRunOnceAfterTheWindowsAreHidden) {
   const DummyVideo video;
   ui::Ui ui;
   ui.open_window(ui::WindowSpec{}, ui.region());
-  int runs = 0;
-  bool hidden = false;
-  set_exit_hook([&] {
-    ++runs;
-    const std::vector<SDL_Window*> windows = native_windows();
-    hidden = windows.size() == 1 && (SDL_GetWindowFlags(windows.front()) & SDL_WINDOW_HIDDEN) != 0;
-  });
+  ExitSteps steps;
   ui.post_task([](ui::Ui& u) { u.close_window(0); }, "quit");
   const dori::Status st = run(ui);
   ASSERT_TRUE(st.ok()) << st.error().full();
   run_exit_hook();
-  EXPECT_EQ(runs, 1);
-  EXPECT_TRUE(hidden);
+  EXPECT_EQ(steps.runs, 1);
+  EXPECT_TRUE(steps.hidden);
 }
 
+// A task that fails on every turn: the loop ends on an error once it cannot
+// contain the failures, and still hides its window and runs the exit steps.
+TEST(Dummy, TheExitStepsRunAlsoWhenTheLoopEndsOnAnError) {
+  const DummyVideo video;
+  ui::Ui ui;
+  ui.open_window(ui::WindowSpec{}, ui.region());
+  ExitSteps steps;
+  std::function<void(ui::Ui&)> failing = [&failing](ui::Ui& u) {
+    u.post_task(failing, "failing");
+    throw std::runtime_error("the task failed");
+  };
+  ui.post_task(failing, "failing");
+  ::testing::internal::CaptureStderr();
+  const dori::Status st = run(ui);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().full(), "too many failures in about_to_wait");
+  EXPECT_EQ(steps.runs, 1);
+  EXPECT_TRUE(steps.hidden);
+}
 
 // Pushes a key press for the window, as SDL reports one.
 void push_key(SDL_Window* window, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {

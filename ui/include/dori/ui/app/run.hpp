@@ -26,7 +26,8 @@ struct Startup {
 };
 
 // Runs the loop over SDL's event queue with the Ui's windows. Fails when
-// SDL's video cannot start or a window cannot be opened.
+// SDL's video cannot start or a window cannot be opened. However it ends,
+// the windows are hidden and then the exit steps run.
 dori::Status run(ui::Ui& ui, const Startup& startup = {});
 
 // The presenting chosen by DORI_SOFTWARE ("true" or "1", "false" or "0"),
