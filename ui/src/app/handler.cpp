@@ -246,7 +246,8 @@ void AppHandler::window_event(const SDL_Event& e) {
         }
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: {
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: {
           // SDL sends these without a size change when only the state changes.
           const WindowShowState state = show_state(e.window.event, SDL_GetWindowFlags(w->window.get()));
           follow_minimized(index, state.minimized);
