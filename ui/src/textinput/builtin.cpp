@@ -125,7 +125,7 @@ void slider_input(ui::Ui& ui, NodeId id, node::SliderData& slider, event::InputE
 }
 
 // Only while focused: steps without wrapping; at an end the key passes.
-void choice_input(ui::Ui& ui, NodeId id, node::ChoiceListData& choice, event::InputEvent& e) {
+void choice_input(ui::Ui& ui, NodeId id, const node::ChoiceListData& choice, event::InputEvent& e) {
   if (ui.focused_node(e.window) != id) return;
   std::size_t index = choice.selected;
   if (key_pressed(e, key::kRight) && index + 1 < choice.items.size()) {
@@ -135,9 +135,7 @@ void choice_input(ui::Ui& ui, NodeId id, node::ChoiceListData& choice, event::In
   } else {
     return;
   }
-  choice.selected = index;
-  ui.refresh_choice(id);
-  ui.fire(id, event::kValueChanged);
+  ui.select(id, index);
   e.consumed = true;
 }
 
