@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/json.hpp"
 #include "dori/ui/ui/window.hpp"
 
 namespace dori_ui::app {
@@ -28,8 +29,9 @@ std::optional<DisplayRect> read_saved(const std::filesystem::path& file) {
   if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded()) return std::nullopt;
+  const auto parsed = dori_core::parse_json(text.str());
+  if (!parsed) return std::nullopt;
+  const auto& doc = *parsed;
   auto number = [&](const char* key) {
     if (!doc.is_object()) return 0.0;
     const auto it = doc.find(key);
