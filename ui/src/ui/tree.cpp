@@ -97,6 +97,16 @@ void Ui::remove(NodeId id) {
   raise_paint_versions(id);  // its parent paints without it
   std::vector<NodeId> below = n->children;
   if (n->clip) below.push_back(*n->clip);
+  // A MenuButton's item nodes, unless an open menu holds them (it frees
+  // them when it closes).
+  if (const auto* menu = n->kind.get<node::WrapperData>(); menu && menu->items) {
+    for (const MenuItem& item : *menu->items) {
+      for (const std::optional<NodeId>& part : {item.graphic, item.custom}) {
+        const node::Node* p = part ? node(*part) : nullptr;
+        if (p && !p->parent && !p->owner) below.push_back(*part);
+      }
+    }
+  }
   n->occupied = false;
   for (NodeId child : below) remove(child);
 
