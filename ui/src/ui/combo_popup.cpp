@@ -113,6 +113,15 @@ void Ui::select(NodeId id, std::optional<std::size_t> index) {
     set_list_selection(id, index);
     return;
   }
+  if (auto* choice = n->kind.get<node::ChoiceListData>()) {
+    // Always an index: none selects the first.
+    const std::size_t wanted = index.value_or(0);
+    if (wanted == choice->selected || wanted >= choice->items.size()) return;
+    choice->selected = wanted;
+    refresh_choice(id);
+    fire(id, event::kValueChanged);
+    return;
+  }
   auto* data = n->kind.get<node::ComboBoxData>();
   if (!data || data->selected == index) return;
   data->selected = index;
