@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -178,7 +177,7 @@ void builtin_input(ui::Ui& ui, NodeId id, event::InputEvent& e) {
     menu_button_input(ui, id, e);
   } else if (const auto* list = n->kind.get<node::ListViewData>()) {
     list_input(ui, id, list->selected, list->item_count, e);
-  } else if (auto* choice = n->kind.get<node::ChoiceListData>()) {
+  } else if (const auto* choice = n->kind.get<node::ChoiceListData>()) {
     choice_input(ui, id, *choice, e);
   } else if (const auto* pane = n->kind.get<node::TitledPaneData>()) {
     const node::TitledPaneData state = *pane;

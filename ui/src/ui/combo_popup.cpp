@@ -103,6 +103,7 @@ void Ui::select(NodeId id, std::optional<std::size_t> index) {
     return;
   }
   if (auto* choice = n->kind.get<node::ChoiceListData>()) {
+    // Always an index: none selects the first.
     const std::size_t wanted = index.value_or(0);
     if (wanted == choice->selected || wanted >= choice->items.size()) return;
     choice->selected = wanted;

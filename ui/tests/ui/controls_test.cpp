@@ -513,5 +513,33 @@ TEST(ListChoices, RefreshMarksTheButtonAndShowsTheContent) {
   EXPECT_EQ(ui.selected_index(ui.region()), std::nullopt);
 }
 
+TEST(ListChoices, SelectOnATabPaneShowsTheItemAndFiresAChange) {
+  Ui ui;
+  const NodeId first = ui.region();
+  const NodeId second = ui.region();
+  const NodeId holder = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane");
+  node::ChoiceListData data;
+  data.items = {{std::make_shared<const std::string>("A"), first}, {std::make_shared<const std::string>("B"), second}};
+  data.buttons = {ui.button("A"), ui.button("B")};
+  data.holder = holder;
+  const NodeId tabs = ui.create(node::Kind(std::move(data)), "TabPane");
+  ui.refresh_choice(tabs);
+  int changes = 0;
+  ui.on(tabs, event::kValueChanged, [&](Ui&, NodeId) { ++changes; });
+  const struct {
+    std::optional<std::size_t> index;
+    std::size_t selected;
+    int changes;
+  } steps[] = {{1, 1, 1}, {1, 1, 1}, {7, 1, 1}, {std::nullopt, 0, 2}, {std::nullopt, 0, 2}};
+  for (const auto& s : steps) {
+    ui.select(tabs, s.index);
+    EXPECT_EQ(ui.selected_index(tabs), s.selected);
+    EXPECT_EQ(changes, s.changes);
+    EXPECT_EQ(ui.node(holder)->children, std::vector<NodeId>{s.selected == 0 ? first : second});
+    const auto* record = ui.node(tabs)->kind.get<node::ChoiceListData>();
+    EXPECT_TRUE(ui.node(record->buttons[s.selected])->state & node::kSelected);
+  }
+}
+
 }  // namespace
 }  // namespace dori_ui::ui
