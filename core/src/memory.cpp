@@ -301,7 +301,7 @@ std::uint64_t count_entries(const fs::path& folder) {
 std::int64_t render_distance(const fs::path& profile_folder) {
   constexpr std::int64_t kDefault = 12;
   constexpr std::string_view kKey = "renderDistance:";
-  auto lines = launch::read_lines(profile_folder / "options.txt");
+  auto lines = launch::read_lines(profile_folder, "options.txt");
   if (!lines) return kDefault;
   for (const std::string& line : *lines) {
     if (!line.starts_with(kKey)) continue;
