@@ -55,7 +55,7 @@ dori::Result<std::string> switch_file(int profile, int folder, const std::string
 dori::Result<std::string> switch_file(const std::filesystem::path& folder, const std::string& name, bool on) {
   auto profile = folder_io::open(folder.parent_path());
   if (!profile) return profile.error();
-  auto content = folder_io::open(folder);
+  auto content = folder_io::open_subfolder(profile->get(), folder.filename().native(), false);
   if (!content) return content.error();
   return switch_file(profile->get(), content->get(), folder.filename().native(), name, on);
 }

@@ -26,8 +26,8 @@ std::string switched_name(std::string_view name, bool on);
 dori::Result<std::string> switch_file(int profile, int folder, const std::string& folder_name, const std::string& name,
                                       bool on);
 // The same for `name` in the content folder `folder` (such as
-// "{profile}/mods"), whose parent is the profile folder; the path is opened
-// as the caller names it.
+// "{profile}/mods"), whose parent is the profile folder: the profile's path
+// is opened as the caller names it, the content folder never through a link.
 dori::Result<std::string> switch_file(const std::filesystem::path& folder, const std::string& name, bool on);
 
 }  // namespace dori_core::mods
