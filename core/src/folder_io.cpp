@@ -80,12 +80,20 @@ int rename_no_replace(int from_dir, const char* from, int to_dir, const char* to
   return 0;
 }
 
-dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit) {
+dori::Result<dori::UniqueFd> open_beneath(int root, const fs::path& relative, int flags, unsigned mode) {
   auto parts = plain_parts(relative);
   if (!parts) return outside(relative);
+  dori::UniqueFd fd = open_in(root, *parts, flags, mode);
+  if (!fd) return dori::Error::from_errno();
+  return fd;
+}
+
+dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit) {
   auto dir = open(root);
   if (!dir) return dir.error();
-  return read_opened(open_in(dir->get(), *parts, O_RDONLY | O_NONBLOCK, 0), relative.string(), limit);
+  auto file = open_beneath(dir->get(), relative, O_RDONLY | O_NONBLOCK);
+  if (!file) return file.error();
+  return read_opened(std::move(*file), relative.string(), limit);
 }
 
 dori::Status write_beneath(const fs::path& root, const fs::path& relative, const std::string& bytes, unsigned mode) {
