@@ -165,6 +165,14 @@ int rename_no_replace(int from_dir, const char* from, int to_dir, const char* to
   return 0;
 }
 
+dori::Result<dori::UniqueFd> open_beneath(int root, const fs::path& relative, int flags, unsigned mode) {
+  auto parts = plain_parts(relative);
+  if (!parts) return outside(relative);
+  dori::UniqueFd fd = open_in(root, *parts, flags, mode);
+  if (!fd) return dori::Error::from_errno();
+  return fd;
+}
+
 dori::Result<dori::UniqueFd> open(const fs::path& path) {
   dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) return dori::Error::from_errno();

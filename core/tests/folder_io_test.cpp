@@ -23,6 +23,7 @@ using dori::testsupport::write_file;
 namespace folder_io = dori_core::folder_io;
 using folder_io::read_beneath;
 using folder_io::write_beneath;
+using folder_io::open_beneath;
 
 // A folder with links out of it, as a game may leave them in its profile.
 class Beneath : public ::testing::Test {
@@ -60,6 +61,41 @@ TEST_F(Beneath, ReadsOnlyRegularFilesReachedWithoutLinks) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, std::errc::no_such_file_or_directory);
   EXPECT_EQ(read_beneath(root, "../secret.txt", 1).error().full(), "../secret.txt is not a path inside its folder");
+}
+
+// A link in the last place is opened itself (O_PATH), for the caller to
+// refuse; links on the way and escapes are never taken, nor made through.
+TEST_F(Beneath, OpensWithoutFollowingLinks) {
+  auto dir = dori_core::folder_io::open(root);
+  ASSERT_TRUE(dir);
+  struct Case {
+    fs::path relative;
+    int flags;
+    mode_t type;  // of what was opened; 0: refused
+  };
+  const std::vector<Case> cases = {
+      {"a/b.txt", O_PATH, S_IFREG},
+      {"a/link.txt", O_PATH, S_IFLNK},
+      {"a/fifo", O_PATH, S_IFIFO},
+      {"a", O_PATH, S_IFDIR},
+      {"out/secret.txt", O_PATH, 0},
+      {"inner-link/b.txt", O_PATH, 0},
+      {"../secret.txt", O_PATH, 0},
+      {secret, O_PATH, 0},
+      {"a/missing", O_PATH, 0},
+      {"a/new.txt", O_RDONLY | O_CREAT | O_EXCL, S_IFREG},
+      {"a/link.txt", O_RDONLY | O_CREAT | O_EXCL, 0},
+      {"inner-link/other.txt", O_RDONLY | O_CREAT | O_EXCL, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative.string());
+    auto fd = open_beneath(dir->get(), c.relative, c.flags, 0600);
+    struct stat st{};
+    EXPECT_EQ(fd && ::fstat(fd->get(), &st) == 0 ? st.st_mode & S_IFMT : 0, c.type);
+  }
+  EXPECT_TRUE(fs::is_regular_file(root / "a/new.txt"));
+  EXPECT_FALSE(fs::exists(root / "a/other.txt"));
+  EXPECT_EQ(read_file(secret), "secret");
 }
 
 TEST_F(Beneath, WritesReplaceLinksAndNeverFollowThem) {

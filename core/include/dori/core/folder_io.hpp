@@ -62,6 +62,12 @@ dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& labe
 // link, FIFO or device; more than `limit` bytes are refused.
 dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit);
 
+// Opens `relative` below the opened folder `root` with `flags` (O_CLOEXEC and
+// O_NOFOLLOW added): no link is followed on the way and nothing outside
+// `root` is reached (a ".." or absolute part is refused). With O_PATH a link
+// in the last place is opened itself, which fstat tells.
+dori::Result<dori::UniqueFd> open_beneath(int root, const fs::path& relative, int flags, unsigned mode = 0);
+
 // Reads `relative` below the folder `root` when it is a regular file: no
 // link is followed on the way and nothing outside `root` is reached (a ".."
 // or absolute part is refused).
