@@ -105,6 +105,13 @@ void play_splash_entrance(Ui& ui, shell::Splash& splash, std::function<void(Ui&)
   ui.play(timeline);
 }
 
+void remove_splash(Ui& ui, const shell::Splash& splash) {
+  // Once only: the loops' slots may serve other records afterwards.
+  if (!ui.live(splash.root)) return;
+  for (const std::size_t loop : splash.loops) ui.remove_animation(loop);
+  ui.destroy(splash.root);
+}
+
 void play_splash_exit(Ui& ui, const shell::Splash& splash, NodeId shell_root, NodeId main_column) {
   if (Node* root = ui.node(splash.root)) root->mouse_transparent = true;
   // The exit scales the glow itself: its pulse holds still from here on.
@@ -130,14 +137,13 @@ void play_splash_exit(Ui& ui, const shell::Splash& splash, NodeId shell_root, No
 
   const std::size_t together = ui.animate_together(std::move(parts));
   ui.animation(together)->set_on_finished(dori_ui::anim::make_action(
-      [together, loops = splash.loops, root = splash.root, shell_root, main_column](Ui& u) {
-        for (const std::size_t loop : loops) u.remove_animation(loop);
+      [together, splash, shell_root, main_column](Ui& u) {
         u.set_transform_field(main_column, &Node::translate_x, 0);
         u.set_transform_field(main_column, &Node::translate_y, 0);
         u.set_opacity(main_column, 1);
         set_scale(u, shell_root, 1);
         u.set_opacity(shell_root, 1);
-        u.destroy(root);
+        remove_splash(u, splash);
         free_records(u, together);
       }));
   ui.play(together);

@@ -65,6 +65,10 @@ Splash build_splash(Ui& ui, const dori_core::theme::LauncherTheme& theme, std::s
   ui.add_class(splash.caption, "splash-caption");
   const NodeId word_mark = ui.hbox({splash.letters, splash.caption}, 12);
   ui.add_class(word_mark, "splash-word-mark");
+  // A fixed height, so that the room kept above the logo (splash.css)
+  // matches the room the word mark takes below it.
+  ui.set_min_height(word_mark, 44);
+  ui.set_max_height(word_mark, 44);
 
   const NodeId content = ui.vbox({logo_box, word_mark}, 10);
   ui.add_class(content, "splash-content");

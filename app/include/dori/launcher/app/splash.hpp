@@ -30,4 +30,8 @@ void play_splash_entrance(dori_ui::ui::Ui& ui, shell::Splash& splash, std::funct
 void play_splash_exit(dori_ui::ui::Ui& ui, const shell::Splash& splash, dori_ui::node::NodeId shell_root,
                       dori_ui::node::NodeId main_column);
 
+// Frees the splash's loops and destroys its root with its subtree: the end
+// of the exit, and the way to drop the splash when the start gives up on it.
+void remove_splash(dori_ui::ui::Ui& ui, const shell::Splash& splash);
+
 }  // namespace dori_launcher::app
