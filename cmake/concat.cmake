@@ -10,11 +10,5 @@ foreach(input IN LISTS INPUTS)
   endif()
 endforeach()
 
-# Rewritten only when it changes, so that nothing after it rebuilds.
-set(old "")
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE "${OUTPUT}" "${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake)
+dori_write_if_changed("${OUTPUT}" "${text}")

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
+
 #include "../common/incbin.hpp"
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/font/font.hpp"
@@ -75,10 +77,11 @@ gfx::Path svg(std::string_view data) {
   return *path;
 }
 
-// The letter D with a four-pointed spark in its bowl, on a 500 grid.
+// The letter D with a four-pointed spark in its bowl, on a 500 grid; its
+// ink spans 143-369, a little right of the middle as a D's weight asks.
 void draw_mark(gfx::Canvas& canvas, gfx::Rgba ink) {
-  canvas.draw_path(svg("M178 138H246A112 112 0 0 1 246 362H178Z"), stroke(ink, 46));
-  canvas.draw_path(svg("M268 208Q273 245 310 250Q273 255 268 292Q263 255 226 250Q263 245 268 208Z"), fill(ink));
+  canvas.draw_path(svg("M166 138H234A112 112 0 0 1 234 362H166Z"), stroke(ink, 46));
+  canvas.draw_path(svg("M256 208Q261 245 298 250Q261 255 256 292Q251 255 214 250Q251 245 256 208Z"), fill(ink));
 }
 
 // The logo on a 500 grid: a rounded tile in the accent (gold for the
@@ -103,8 +106,8 @@ void draw_coin(gfx::Canvas& canvas) {
   canvas.draw_oval(gfx::Rect::xywh(78, 78, 344, 344), stroke(rgb(kGoldInk, 0.22f), 8));
   const int saved = canvas.save();
   canvas.translate(250, 250);
-  canvas.scale(0.6, 0.6);
-  canvas.translate(-262, -250);
+  canvas.scale(0.72, 0.72);
+  canvas.translate(-256, -250);
   draw_mark(canvas, rgb(kGoldInk));
   canvas.restore_to_count(saved);
 }
@@ -155,7 +158,7 @@ void draw_glyph(gfx::Canvas& canvas, const Glyph& glyph, std::string_view outlin
   canvas.draw_rect(gfx::Rect::xywh(0, 0, 1024, 520), linear({0, 0}, {0, 520}, rgb(0xFFFFFF, 0.16f), rgb(0xFFFFFF, 0)));
   const int saved = canvas.save();
   canvas.translate(512, 512);
-  canvas.scale(560.0 / 24, 560.0 / 24);
+  canvas.scale(600.0 / 24, 600.0 / 24);
   canvas.translate(-12, -12);
   canvas.draw_path(svg(outline), stroke(rgb(0xFFFFFF), 1.9));
   canvas.restore_to_count(saved);
