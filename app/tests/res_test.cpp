@@ -153,7 +153,9 @@ TEST_F(Res, TheBudgetEmptiesTheWholeCacheBeforeAnInsertionThatWouldPassIt) {
 
   // Just within the budget is kept.
   clear_cache();
-  ASSERT_TRUE(res::file(file, 2048, 3072));  // exactly 24 MiB
+  const std::filesystem::path tall = dir.path() / "tall.png";
+  write_png(tall, 2, 3, 0xFFFFFFFFu);
+  ASSERT_TRUE(res::file(tall, 2048, 3072));  // exactly 24 MiB
   EXPECT_EQ(cache_use().entries, 1u);
   ASSERT_TRUE(res::file(file, 1, 1));  // four bytes over
   EXPECT_EQ(cache_use().entries, 1u);

@@ -137,6 +137,7 @@ TEST(SplashEntrance, AStalePartIsSkippedAndTheHandOffStillRuns) {
   s.ui.destroy(splash.letters);
   int done = 0;
   play_splash_entrance(s.ui, splash, [&](Ui&) { ++done; });
+  s.frame(0);  // the pulse that starts it
   s.run_for(373);
   EXPECT_EQ(done, 0);  // the caption's fade and the pause end it: 340 + 34
   s.frame(1);
@@ -179,6 +180,7 @@ TEST(SplashLook, TheSplashAtTheEndOfItsEntrance) {
   Stage s(1500, 940);
   shell::Splash splash = splash_on(s);
   play_splash_entrance(s.ui, splash, nullptr);
+  s.frame(0);
   s.run_for(374);
   EXPECT_TRUE(dori_ui::testing::matches_golden(s.paint(), "splash_x1"));
 }
