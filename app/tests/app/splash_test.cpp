@@ -77,6 +77,13 @@ TEST(SplashEntrance, ValuesAtTheStartHalfwayAndTheEnd) {
   shell::Splash splash = splash_on(s);
   const std::vector<NodeId> letters = s.ui.children(splash.letters);
   ASSERT_EQ(letters.size(), 4u);
+  std::string word;
+  for (const NodeId l : letters) word += s.ui.text(l);
+  EXPECT_EQ(word, "DORI");
+  const std::vector<NodeId> caption = s.ui.children(splash.caption);
+  ASSERT_EQ(caption.size(), 2u);
+  EXPECT_EQ(s.ui.text(caption[0]), "CLIENT");
+  EXPECT_EQ(s.ui.text(caption[1]), "v0.1.0");
   int done = 0;
   play_splash_entrance(s.ui, splash, [&](Ui&) { ++done; });
   ASSERT_EQ(splash.loops.size(), 2u);
