@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/canvas/font/font.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -220,6 +221,28 @@ TEST_F(Res, FileIntoShowsThePictureOnceDecodedAndFromTheCacheAtOnce) {
   ui.destroy(gone);
   ASSERT_TRUE(run_until(ui, [&] { return cached(file_key(file, 12, 12)); }));
   EXPECT_FALSE(ui.live(gone));
+}
+
+}  // namespace
+}  // namespace dori_launcher::res
+
+namespace dori_launcher::res {
+namespace {
+
+TEST(ResFonts, ThePrivateFamiliesDrawTheirFaces) {
+  register_fonts();
+  register_fonts();  // a second call finds it done
+  const std::pair<const char*, const char*> cases[] = {
+      {"dori-ns-1", "Sora"},          {"dori-ns-2", "Space Grotesk"}, {"dori-ns-3", "Poppins"},
+      {"dori-ns-4", "IBM Plex Sans"}, {"dori-ns-5", "JetBrains Mono"}, {"dori-ns-6", "Audiowide"},
+      {"dori-ns-7", "Inter"},
+  };
+  for (const auto& [family, face] : cases) {
+    const dori_canvas::font::SizedFont font = dori_canvas::font::resolve_typeface({family, 13, false});
+    // Cut from a variable font, the Space Grotesk file still names itself
+    // "Space Grotesk Light": the family's start is what counts.
+    EXPECT_EQ(font.typeface.family().rfind(face, 0), 0u) << family << ": " << font.typeface.family();
+  }
 }
 
 }  // namespace
