@@ -1,5 +1,7 @@
 #include "game_files.hpp"
 
+#include <sys/stat.h>
+
 #include <limits>
 #include <vector>
 
@@ -179,6 +181,15 @@ dori::Status download_library(const Env& env, const std::string& url, const fs::
   if (!st) return st;
   if (*published != kept) (void)files::write_atomic(sidecar_of(path), *published + "\n");
   return st;
+}
+
+std::optional<std::uint64_t> library_in_place(const Env& env, const fs::path& path,
+                                              const std::optional<std::string>& sha1, std::int64_t size) {
+  const std::optional<std::string> expected = sha1 ? sha1 : read_sidecar(path);
+  struct stat st{};
+  if (!expected || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  if (!download::recorded_verified(env, path.string(), st, *expected, size)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::string clip(std::string_view text) {

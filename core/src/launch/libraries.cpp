@@ -142,9 +142,22 @@ void DownloadProgress::add(std::uint64_t bytes) {
 }
 
 dori::Status download_libraries(const std::vector<Library>& libraries, const Env& env, DownloadProgress& progress) {
-  const download::Progress report = [&progress](std::uint64_t bytes) { progress.add(bytes); };
-  return download::run_workers(libraries.size(), [&](std::size_t i) {
+  // Jars already in place are sorted out here: the workers would spend more
+  // on waking up than on a status each.
+  std::vector<std::size_t> missing;
+  std::uint64_t found = 0;
+  for (std::size_t i = 0; i < libraries.size(); ++i) {
     const Library& library = libraries[i];
+    if (auto size = detail::library_in_place(env, library.path, library.sha1, library.size)) {
+      found += *size;
+    } else {
+      missing.push_back(i);
+    }
+  }
+  if (found > 0) progress.add(found);
+  const download::Progress report = [&progress](std::uint64_t bytes) { progress.add(bytes); };
+  return download::run_workers(missing.size(), [&](std::size_t i) {
+    const Library& library = libraries[missing[i]];
     return detail::download_library(env, library.url, library.path, library.sha1, library.size, report);
   });
 }

@@ -15,12 +15,14 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "launch/game_files.hpp"
+#include "progress_threads.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace launch = dori_core::launch;
 using dori::testsupport::FixtureServer;
+using dori::testsupport::ProgressThreads;
 using dori::testsupport::read_file;
 using dori::testsupport::Reply;
 using dori::testsupport::TempDir;
@@ -263,7 +265,7 @@ class DownloadLibrariesTest : public testing::Test {
   launch::Library library(const std::string& name, std::optional<std::string> sha1, std::int64_t size) const {
     return {dir_ / "game" / "gamedata" / "libraries" / "g" / name, server_.url("/m2/" + name), std::move(sha1), size};
   }
-  dori::Status run(const std::vector<launch::Library>& libs, RecordingListener* listener = nullptr,
+  dori::Status run(const std::vector<launch::Library>& libs, launch::Listener* listener = nullptr,
                    std::uint64_t total = 0) {
     launch::DownloadProgress progress(listener, total);
     return launch::download_libraries(libs, env_, progress);
@@ -363,6 +365,29 @@ TEST_F(DownloadLibrariesTest, FailuresDoNotStopTheOthers) {
   EXPECT_EQ(read_file(libs[3].path), "xyz");
   EXPECT_FALSE(fs::exists(libs[0].path));
   EXPECT_FALSE(fs::exists(libs[2].path));
+}
+
+TEST_F(DownloadLibrariesTest, AWarmCheckTakesVerifiedJarsOnTheCallingThread) {
+  server_.route("GET", "/m2/a.jar", Reply::text("abc"));
+  server_.route("GET", "/m2/b.jar", Reply::text("xyz"));
+  server_.route("GET", "/m2/b.jar.sha1", Reply::text(kXyzSha1));
+  const std::vector<launch::Library> libs = {library("a.jar", kAbcSha1, 3), library("b.jar", std::nullopt, -1)};
+  ASSERT_TRUE(run(libs));
+  server_.clear_log();
+
+  ProgressThreads listener;
+  launch::DownloadProgress progress(&listener, 6);
+  ASSERT_TRUE(launch::download_libraries(libs, env_, progress));
+  EXPECT_TRUE(listener.only_this_thread());
+  EXPECT_EQ(progress.done(), 6u);
+  EXPECT_TRUE(server_.requests().empty());
+
+  // A jar changed since is left to the workers' full check.
+  write_file(libs[0].path, "abcd");
+  ProgressThreads changed;
+  ASSERT_TRUE(run(libs, &changed));
+  EXPECT_EQ(changed.threads().size(), 2u);
+  EXPECT_EQ(read_file(libs[0].path), "abc");
 }
 
 TEST(DownloadProgress, ZeroTotalCountsAsOneAndNeverGoesOver) {
