@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
 #include <chrono>
+#include <ctime>
+#include <thread>
+#include <vector>
 
 #include "crash_analyzer/builtin_patterns.hpp"
 
@@ -153,6 +160,62 @@ TEST(PatternMatching, OneBudgetForAWholeSearch) {
   EXPECT_LT(found, 100u);
   // Cheap searches are untouched by it.
   EXPECT_EQ(compiled("x").find_all(chunks).size(), 100u);
+}
+
+std::chrono::nanoseconds thread_time() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// Pins the calling thread to `cpu`; false where that is not allowed.
+bool pin_to(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set) == 0;
+}
+
+TEST(PatternMatching, TheBudgetIsTheSearchThreadsOwnTime) {
+  // A search that needs well under the budget of its own thread's time
+  // finds its match even when the thread gets a fifth of a processor,
+  // as on a busy machine.
+  const Pattern word = compiled(R"(\w+z)");
+  const std::string line = std::string(600, 'a') + "\n";
+  std::string log;
+  std::chrono::nanoseconds took{};
+  for (int lines = 8;; lines *= 2) {
+    log.clear();
+    for (int i = 0; i < lines; ++i) log += line;
+    log += "az";
+    const auto before = thread_time();
+    ASSERT_TRUE(word.found_in(log));
+    took = thread_time() - before;
+    if (took >= std::chrono::milliseconds(150)) break;
+  }
+  ASSERT_LT(took, std::chrono::milliseconds(450)) << "calibration overshot";
+
+  cpu_set_t own;
+  ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof own, &own), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &own)) ++cpu;
+  if (!pin_to(cpu)) GTEST_SKIP() << "threads cannot be pinned here";
+  std::atomic<bool> stop{false};
+  std::vector<std::jthread> busy;
+  for (int i = 0; i < 4; ++i) {
+    busy.emplace_back([&] {
+      pin_to(cpu);
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const bool found = word.found_in(log);
+  const auto wall = std::chrono::steady_clock::now() - start;
+  stop = true;
+  busy.clear();
+  ::pthread_setaffinity_np(::pthread_self(), sizeof own, &own);
+  EXPECT_TRUE(found) << "after " << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() << " ms";
 }
 
 TEST(PatternMatching, GroupsIterationAndReplacement) {
