@@ -7,16 +7,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <thread>
 #include <vector>
 
 #include "crash_analyzer/builtin_patterns.hpp"
+#include "thread_time.hpp"
 
 namespace {
 
 namespace ca = dori_doctor::crash_analyzer;
 using ca::Pattern;
+using dori_doctor::testing::thread_time;
+using dori_doctor::testing::thread_time_of;
 
 Pattern compiled(std::string_view java, Pattern::Kind kind = Pattern::Kind::Builtin) {
   auto p = Pattern::compile(ca::translate_pattern(java), kind);
@@ -117,9 +119,7 @@ TEST(PatternMatching, CatastrophicPatternsStopAtTheMatchLimit) {
   const std::string subject = std::string(40, 'a') + "c";
   for (auto kind : {Pattern::Kind::Builtin, Pattern::Kind::Learned}) {
     const Pattern bad = compiled("(a+)+b", kind);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(bad.found_in(subject));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(thread_time_of([&] { EXPECT_FALSE(bad.found_in(subject)); }), std::chrono::seconds(5));
   }
 }
 
@@ -132,20 +132,13 @@ std::string runs(int count, int run, std::string_view end) {
   return out;
 }
 
-template <class Search>
-std::chrono::steady_clock::duration time_of(Search search) {
-  const auto start = std::chrono::steady_clock::now();
-  search();
-  return std::chrono::steady_clock::now() - start;
-}
-
 TEST(PatternMatching, OneBudgetForAWholeSearch) {
   // 20 KB: one search from 1,000 start positions.
   const std::string log = runs(1000, 15, "b\n") + "!";
   for (auto kind : {Pattern::Kind::Builtin, Pattern::Kind::Learned}) {
     const Pattern bad = compiled("(a+)+b!", kind);
     bool found = true;
-    const auto took = time_of([&] { found = bad.found_in(log); });
+    const auto took = thread_time_of([&] { found = bad.found_in(log); });
     EXPECT_FALSE(found);
     EXPECT_LT(took, std::chrono::seconds(5));
   }
@@ -155,17 +148,11 @@ TEST(PatternMatching, OneBudgetForAWholeSearch) {
   for (int i = 0; i < 100; ++i) chunks += runs(10, 15, "c\n") + "x";
   const Pattern slow = compiled("(a+)+b|x");
   std::size_t found = 0;
-  const auto took = time_of([&] { found = slow.find_all(chunks).size(); });
+  const auto took = thread_time_of([&] { found = slow.find_all(chunks).size(); });
   EXPECT_LT(took, std::chrono::seconds(5));
   EXPECT_LT(found, 100u);
   // Cheap searches are untouched by it.
   EXPECT_EQ(compiled("x").find_all(chunks).size(), 100u);
-}
-
-std::chrono::nanoseconds thread_time() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 
 // Pins the calling thread to `cpu`; false where that is not allowed.
