@@ -620,6 +620,11 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
       std::filesystem::create_directories(*gates.smoke, ignored);
     }
     if (startup.show_notice) arm_graphics_notice(ui, startup.show_notice);
+    if (startup.start && !gates.refusal) {
+      perf::mark("setup_called");
+      startup.start(ui);
+      perf::mark("created");
+    }
     if (const char* folder = std::getenv("DORI_UI_SMOKE")) handler.start_smoke(folder);
     result = handler.run();
   }
