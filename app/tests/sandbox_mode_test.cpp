@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dori/core/env.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/launch/listener.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
@@ -325,6 +326,72 @@ TEST(SandboxMode, ARunningGameCannotSwapTheNextStart) {
   for (const auto& entry : fs::directory_iterator(p.profile / "logs")) logs.push_back(entry.path().filename());
   std::sort(logs.begin(), logs.end());
   EXPECT_EQ(logs, (std::vector<std::string>{"launcher_tag1.log", "launcher_tag2.log"}));
+}
+
+// The launcher saves a trusted file of the profile (instance.json, by a
+// rename) while a game of it runs, which takes the read-only hold off that
+// name in the game's sandbox: the game may then swap the name between a file
+// and a link to a file outside the profile while the same profile starts
+// again. The next start refuses, or holds the very file it checked; it never
+// shows the link's target.
+TEST(SandboxMode, ARunningGameCannotSwapATrustedFileForALink) {
+  if (auto why = no_sandbox()) GTEST_SKIP() << *why;
+  SandboxedProfile p(
+      "case \"$SCENARIO\" in\n"
+      "  swap)\n"
+      "    echo ready > \"$PWD/ready\"\n"
+      "    until [ -e \"$PWD/go\" ]; do sleep 0.01; done\n"
+      "    while :; do\n"
+      "      ln -sfn \"$LINK\" \"$PWD/.link\" && mv -fT \"$PWD/.link\" \"$PWD/instance.json\" && : > \"$PWD/swapped\"\n"
+      "      printf '{}' > \"$PWD/.file\" && mv -fT \"$PWD/.file\" \"$PWD/instance.json\"\n"
+      "    done ;;\n"
+      "  look)\n"
+      "    { cat \"$PWD/instance.json\"; [ -e \"$SECRET\" ] && echo visible; } > \"$PWD/look-$RUN\" 2> /dev/null ;;\n"
+      "esac\n");
+  const fs::path secret = p.h / "secret.txt";
+  write_file(secret, "secret-token");
+  const fs::path start_file = p.h / "sandbox.json";
+  const auto write_run = [&](const std::string& scenario, int run) {
+    auto start = p.start(scenario, p.profile);
+    start.env["SECRET"] = secret.string();
+    // Relative: it leads to the same file from wherever the profile is seen.
+    start.env["LINK"] = fs::relative(secret, p.profile).string();
+    start.env["RUN"] = std::to_string(run);
+    write_start(start_file, dori_core::sandbox::to_json(start));
+  };
+
+  write_run("swap", 0);
+  const pid_t swapper = start_launcher(p.home, {"--dori-sandbox", start_file.string()});
+  ASSERT_GT(swapper, 0);
+  // The swapping game goes with the test, however it ends.
+  struct Stop {
+    const TempHome& home;
+    pid_t pid;
+    ~Stop() {
+      ::kill(pid, SIGTERM);
+      finish_launcher(home, pid, 20);
+    }
+  } stop{p.home, swapper};
+  ASSERT_TRUE(wait_for([&] { return fs::exists(p.profile / "ready"); })) << read_file(p.h / "stderr.txt");
+  // The launcher saves the profile meanwhile.
+  ASSERT_TRUE(dori_core::folder_io::write_beneath(p.profile, "instance.json", "{\"saved\":true}"));
+  write_file(p.profile / "go", "");
+  ASSERT_TRUE(wait_for([&] { return fs::exists(p.profile / "swapped"); }));
+
+  for (int run = 1; run <= 30; ++run) {
+    SCOPED_TRACE(run);
+    write_run("look", run);
+    const Finished done = run_launcher(p.home, {"--dori-sandbox", start_file.string()});
+    const fs::path look = p.profile / ("look-" + std::to_string(run));
+    if (!fs::exists(look)) {
+      EXPECT_EQ(done.exit_code, 1) << done.err;
+      continue;
+    }
+    const std::string seen = read_file(look);
+    EXPECT_EQ(seen.find("secret-token"), std::string::npos) << "the link's target was held as instance.json";
+    EXPECT_EQ(seen.find("visible"), std::string::npos) << "the link's target was shown in the sandbox";
+  }
+  EXPECT_EQ(read_file(secret), "secret-token");
 }
 
 }  // namespace

@@ -1,27 +1,39 @@
 #include "dori/core/folder_io.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <openssl/rand.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
 
+#include "dori/clock.hpp"
+#include "dori/core/files/detail.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/log.hpp"
 
 namespace dori_core::folder_io {
 namespace {
 
 constexpr int kMaxNumberedNames = 1000;
+constexpr int kTemporaryNameTries = 16;
+// What of a target's name its temporary name carries, so that the
+// temporary name stays within the system's 255 bytes.
+constexpr std::size_t kNameInTemporary = 200;
+constexpr std::size_t kCopyBlock = 64 * 1024;
 
 // The plain names of a relative path ("." left out); nothing for an
-// absolute path or one with "..".
+// absolute path or one with "..". An empty path has no names.
 std::optional<std::vector<std::string>> plain_parts(const fs::path& relative) {
-  if (relative.empty() || relative.is_absolute()) return std::nullopt;
+  if (relative.is_absolute()) return std::nullopt;
   std::vector<std::string> parts;
   for (const fs::path& part : relative) {
     const std::string& name = part.native();
@@ -29,7 +41,13 @@ std::optional<std::vector<std::string>> plain_parts(const fs::path& relative) {
     if (name == "..") return std::nullopt;
     parts.push_back(name);
   }
-  if (parts.empty()) return std::nullopt;
+  return parts;
+}
+
+// The names leading to a file: at least one.
+std::optional<std::vector<std::string>> file_parts(const fs::path& relative) {
+  auto parts = plain_parts(relative);
+  if (!parts || parts->empty()) return std::nullopt;
   return parts;
 }
 
@@ -52,13 +70,55 @@ dori::UniqueFd open_in(int root, const std::vector<std::string>& parts, int flag
   return dori::UniqueFd(::openat(folder->get(), parts.back().c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode));
 }
 
+// 16 random hexadecimal digits.
+std::string random_hex() {
+  unsigned char bytes[8];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    // Never a predictable name: the kernel's pool when OpenSSL fails.
+    for (std::size_t filled = 0; filled < sizeof bytes;) {
+      const ssize_t n = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+      if (n > 0) filled += static_cast<std::size_t>(n);
+    }
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 0x0f];
+  }
+  return out;
+}
+
+// The names in the opened folder, "." and ".." left out.
+dori::Result<std::vector<std::string>> list(int dir) {
+  dori::UniqueFd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* stream = listing ? ::fdopendir(listing.get()) : nullptr;
+  if (stream == nullptr) return dori::Error::from_errno();
+  (void)listing.release();  // the stream closes it
+  std::vector<std::string> out;
+  errno = 0;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") out.emplace_back(name);
+  }
+  const int failure = errno;
+  ::closedir(stream);
+  if (failure != 0) return dori::Error::from_errno(failure);
+  return out;
+}
+
 }  // namespace
 
 dori::Result<dori::UniqueFd> open_subfolder(int parent, const std::string& name, bool create) {
   if (create && ::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return dori::Error::from_errno();
   dori::UniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) return dori::Error::from_errno();
-  return fd;
+  if (fd) return fd;
+  const int failure = errno;
+  if (const auto st = stat_at(parent, name, false); st && S_ISLNK(st->st_mode)) {
+    return dori::Error(dori::ErrorKind::Io, name + " is a symbolic link, which is not followed here",
+                       std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  }
+  return dori::Error::from_errno(failure);
 }
 
 dori::Result<dori::UniqueFd> open_below(int root, std::span<const std::string> parts, bool create) {
@@ -72,6 +132,31 @@ dori::Result<dori::UniqueFd> open_below(int root, std::span<const std::string> p
   return folder;
 }
 
+dori::Result<dori::UniqueFd> open_folder_beneath(const fs::path& root, const fs::path& relative, bool create) {
+  auto parts = plain_parts(relative);
+  if (!parts) return outside(relative);
+  // The root itself is the caller's: made like any folder of the launcher.
+  if (create) {
+    if (auto made = files::create_dirs(root); !made) return made.error();
+  }
+  auto top = open(root);
+  if (!top || parts->empty()) return top;
+  return open_below(top->get(), *parts, create);
+}
+
+dori::Result<dori::UniqueFd> open_last_step(const fs::path& folder, bool create) {
+  const std::string name = files::file_name_string(folder);
+  if (name.empty()) return dori::Error(folder.string() + " names no folder");
+  fs::path parent = folder.parent_path();
+  if (parent.empty()) parent = ".";
+  if (create) {
+    if (auto made = files::create_dirs(parent); !made) return made.error();
+  }
+  auto top = open(parent);
+  if (!top) return top.error();
+  return open_subfolder(top->get(), name, create);
+}
+
 int rename_no_replace(int from_dir, const char* from, int to_dir, const char* to) {
   if (::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
@@ -80,37 +165,12 @@ int rename_no_replace(int from_dir, const char* from, int to_dir, const char* to
   return 0;
 }
 
-dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit) {
+dori::Result<dori::UniqueFd> open_beneath(int root, const fs::path& relative, int flags, unsigned mode) {
   auto parts = plain_parts(relative);
   if (!parts) return outside(relative);
-  auto dir = open(root);
-  if (!dir) return dir.error();
-  return read_opened(open_in(dir->get(), *parts, O_RDONLY | O_NONBLOCK, 0), relative.string(), limit);
-}
-
-dori::Status write_beneath(const fs::path& root, const fs::path& relative, const std::string& bytes, unsigned mode) {
-  auto parts = plain_parts(relative);
-  if (!parts) return outside(relative);
-  auto top = open(root);
-  if (!top) return top.error();
-  auto dir = open_below(top->get(), std::span(*parts).first(parts->size() - 1), true);
-  if (!dir) return dir.error();
-  const std::string& name = parts->back();
-  files::PathLock lock(root / relative);
-  const std::string temp = files::sibling_temp_path(name).native();
-  // A name left behind (by a crash, or planted as a link) is removed, never
-  // written through.
-  const int create = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  dori::UniqueFd file(::openat(dir->get(), temp.c_str(), create, mode));
-  if (!file && errno == EEXIST && ::unlinkat(dir->get(), temp.c_str(), 0) == 0)
-    file = dori::UniqueFd(::openat(dir->get(), temp.c_str(), create, mode));
-  if (!file) return dori::Error::from_errno();
-  dori::Status written = dori::write_all(file.get(), bytes.data(), bytes.size());
-  if (written && ::fsync(file.get()) != 0) written = dori::Error::from_errno();
-  if (written && !file.close()) written = dori::Error::from_errno();
-  if (written && ::renameat(dir->get(), temp.c_str(), dir->get(), name.c_str()) != 0) written = dori::Error::from_errno();
-  if (!written) ::unlinkat(dir->get(), temp.c_str(), 0);
-  return written;
+  dori::UniqueFd fd = open_in(root, *parts, flags, mode);
+  if (!fd) return dori::Error::from_errno();
+  return fd;
 }
 
 dori::Result<dori::UniqueFd> open(const fs::path& path) {
@@ -120,6 +180,8 @@ dori::Result<dori::UniqueFd> open(const fs::path& path) {
 }
 
 fs::path path_of(int dir) { return fs::path("/proc/self/fd") / std::to_string(dir); }
+
+std::vector<std::string> names(int dir) { return list(dir).value_or(std::vector<std::string>{}); }
 
 std::optional<struct stat> stat_at(int dir, const std::string& name, bool follow) {
   struct stat st{};
@@ -154,6 +216,157 @@ dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_
   // O_NONBLOCK so that a FIFO cannot hold the open; O_NOFOLLOW refuses a link.
   return read_opened(dori::UniqueFd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)),
                      name.filename().string(), limit);
+}
+
+dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit) {
+  auto file = open_file_beneath(root, relative, O_RDONLY);
+  if (!file) return file.error();
+  return read_opened(std::move(*file), relative.string(), limit);
+}
+
+dori::Result<dori::UniqueFd> open_file_beneath(const fs::path& root, const fs::path& relative, int flags,
+                                               unsigned mode) {
+  auto parts = file_parts(relative);
+  if (!parts) return outside(relative);
+  // O_NONBLOCK until the file is known to be a regular file: opening a FIFO
+  // never waits for its other end.
+  const int opening = flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  dori::UniqueFd file;
+  if (flags & O_CREAT) {
+    auto dir = open_folder_beneath(root, fs::path(relative).parent_path(), true);
+    if (!dir) return dir.error();
+    file = dori::UniqueFd(::openat(dir->get(), parts->back().c_str(), opening, mode));
+  } else {
+    auto top = open(root);
+    if (!top) return top.error();
+    file = open_in(top->get(), *parts, opening, mode);
+  }
+  if (!file) return dori::Error::from_errno();
+  struct stat st{};
+  if (::fstat(file.get(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode)) return dori::Error(relative.string() + " is not a regular file");
+  if (!(flags & O_NONBLOCK) && ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+    return dori::Error::from_errno();
+  return file;
+}
+
+NewFile::NewFile(dori::UniqueFd dir, dori::UniqueFd file, std::string name, std::string temp)
+    : dir_(std::move(dir)), file_(std::move(file)), name_(std::move(name)), temp_(std::move(temp)) {}
+
+dori::Result<NewFile> NewFile::create(int dir, const std::string& name, unsigned mode) {
+  if (!files::is_plain_name(name)) return dori::Error(name + " is not a plain file name");
+  dori::UniqueFd folder(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+  if (!folder) return dori::Error::from_errno();
+  const std::string stem = "." + name.substr(0, kNameInTemporary) + ".";
+  for (int attempt = 0;; ++attempt) {
+    std::string temp = stem + random_hex() + ".tmp";
+    dori::UniqueFd file(
+        ::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (file) return NewFile(std::move(folder), std::move(file), name, std::move(temp));
+    if (errno != EEXIST || attempt + 1 == kTemporaryNameTries) return dori::Error::from_errno();
+  }
+}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    dir_ = std::move(other.dir_);
+    file_ = std::move(other.file_);
+    name_ = std::move(other.name_);
+    temp_ = std::move(other.temp_);
+  }
+  return *this;
+}
+
+NewFile::~NewFile() { discard(); }
+
+void NewFile::discard() {
+  file_.reset();
+  if (dir_ && !temp_.empty()) ::unlinkat(dir_.get(), temp_.c_str(), 0);
+  temp_.clear();
+}
+
+dori::Status NewFile::commit(bool replace) {
+  if (!dir_ || temp_.empty()) return dori::Error(name_ + " was already placed");
+  dori::Status done = dori::ok();
+  if (!file_.close()) done = dori::Error::from_errno();
+  const int rc = !done ? -1
+                 : replace ? files::detail::current_renameat()(dir_.get(), temp_.c_str(), dir_.get(), name_.c_str())
+                           : rename_no_replace(dir_.get(), temp_.c_str(), dir_.get(), name_.c_str());
+  if (done && rc != 0) done = dori::Error::from_errno();
+  if (done) temp_.clear();
+  discard();
+  return done;
+}
+
+dori::Status write_at(int dir, const std::string& name, std::string_view bytes, unsigned mode) {
+  auto file = NewFile::create(dir, name, mode);
+  if (!file) return file.error();
+  if (auto written = dori::write_all(file->fd(), bytes.data(), bytes.size()); !written) return written;
+  if (::fsync(file->fd()) != 0) return dori::Error::from_errno();
+  return file->commit();
+}
+
+dori::Status write_beneath(const fs::path& root, const fs::path& relative, std::string_view bytes, unsigned mode) {
+  auto parts = file_parts(relative);
+  if (!parts) return outside(relative);
+  auto dir = open_folder_beneath(root, fs::path(relative).parent_path(), true);
+  if (!dir) return dir.error();
+  files::PathLock lock(root / relative);
+  return write_at(dir->get(), parts->back(), bytes, mode);
+}
+
+dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name) {
+  dori::UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!in) return dori::Error::from_errno();
+  struct stat st{};
+  if (::fstat(in.get(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode)) return dori::Error(source.string() + " is not a regular file");
+  auto file = NewFile::create(dir, name, st.st_mode & 07777);
+  if (!file) return file.error();
+  if (::fchmod(file->fd(), st.st_mode & 07777) != 0) return dori::Error::from_errno();
+  std::vector<char> block(kCopyBlock);
+  for (;;) {
+    const ssize_t n = ::read(in.get(), block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dori::Error::from_errno();
+    if (n == 0) break;
+    if (auto written = dori::write_all(file->fd(), block.data(), static_cast<std::size_t>(n)); !written) return written;
+  }
+  return file->commit();
+}
+
+dori::Status remove_at(int dir, const std::string& name, bool strict) {
+  if (::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT) return dori::ok();
+  const int failure = errno;
+  const auto st = stat_at(dir, name, false);
+  if (!st || !S_ISDIR(st->st_mode)) return strict ? dori::Error::from_errno(failure) : dori::ok();
+  auto folder = open_subfolder(dir, name, false);
+  if (!folder) {
+    if (folder.error().code == std::errc::no_such_file_or_directory) return dori::ok();
+    return folder.error();
+  }
+  auto entries = list(folder->get());
+  if (!entries) return entries.error();
+  for (const std::string& entry : *entries) {
+    if (auto removed = remove_at(folder->get(), entry, strict); !removed) return removed;
+  }
+  if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && strict) return dori::Error::from_errno();
+  return dori::ok();
+}
+
+void set_aside_if_unusable(int dir, const std::string& name, const std::string& label,
+                           const std::function<bool(const std::string&)>& usable) {
+  const auto st = stat_at(dir, name, false);
+  if (!st || !S_ISREG(st->st_mode)) return;
+  auto bytes = read_regular(dir, name, static_cast<std::size_t>(-1));
+  if (bytes && usable(*bytes)) return;
+  const std::string aside = name + ".broken-" + std::to_string(dori::clock::now_millis());
+  if (rename_no_replace(dir, name.c_str(), dir, aside.c_str()) == 0) {
+    log_line("WARN", "Moved the unreadable " + name + " aside to " + aside + " before saving a new one");
+  } else {
+    log_line("WARN", "Couldn't move the unreadable " + label + " aside: " + dori::Error::from_errno().message);
+  }
 }
 
 dori::Result<std::string> move_keeping_both(int from_dir, const std::string& from, int to_dir, std::string_view stem,

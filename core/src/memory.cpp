@@ -13,6 +13,7 @@
 #include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/launch/game_options.hpp"
@@ -30,6 +31,7 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kCrashWindowMs = 1'209'600'000;  // 14 days
 constexpr std::uintmax_t kCrashReportMaxBytes = 4'000'000;
+constexpr std::size_t kStatsMaxBytes = 1 << 20;
 
 // Outside files feed these sums, so they saturate instead of wrapping.
 int64_t add(int64_t a, int64_t b) {
@@ -79,11 +81,12 @@ std::optional<int64_t> parse_whole(std::string_view s) {
   return magnitude == kLimit + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
 }
 
-std::optional<int64_t> modified_ms(const fs::path& path, struct stat* st_out = nullptr) {
+int64_t modified_ms(const struct stat& st) { return add(mul(st.st_mtim.tv_sec, 1000), st.st_mtim.tv_nsec / 1'000'000); }
+
+std::optional<int64_t> modified_ms(const fs::path& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  if (st_out) *st_out = st;
-  return add(mul(st.st_mtim.tv_sec, 1000), st.st_mtim.tv_nsec / 1'000'000);
+  return modified_ms(st);
 }
 
 bool flag_true(const instance::Instance* profile, const char* key) {
@@ -108,8 +111,10 @@ struct SessionStats {
   bool near_oom = false;
 };
 
-std::optional<SessionStats> read_stats(const fs::path& path) {
-  auto bytes = files::read_file(path);
+// The client mod's record of the last sessions in the profile folder, read
+// without following a link.
+std::optional<SessionStats> read_stats(const fs::path& profile_folder) {
+  auto bytes = folder_io::read_beneath(profile_folder, "dori/memory-stats.json", kStatsMaxBytes);
   Json v;
   if (!bytes || !gson::parse_strict(*bytes, v) || !v.is_object()) return std::nullopt;
   auto peak = stat_number(v, "peakLiveAfterGcMb");
@@ -146,15 +151,15 @@ std::optional<int64_t> first_xmx_mb(std::string_view text) {
 // The largest heap (plus 1 GB) that a recent out-of-memory crash asked for.
 int64_t oom_crash_need(const fs::path& folder, int64_t cutoff_ms) {
   int64_t need = 0;
-  files::DirEntries entries(folder / "crash-reports");
-  while (auto entry = entries.next()) {
-    const std::string& name = entry->file_name;
+  // The game writes its crash reports: only regular files are read, none
+  // through a link, and a FIFO is never waited on.
+  auto reports = folder_io::open_folder_beneath(folder, "crash-reports", false);
+  if (!reports) return need;
+  for (const std::string& name : folder_io::names(reports->get())) {
     if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0) continue;
-    struct stat st{};
-    auto mtime = modified_ms(entry->path(), &st);
-    if (!mtime || *mtime < cutoff_ms) continue;
-    if (static_cast<std::uintmax_t>(st.st_size) > kCrashReportMaxBytes) continue;
-    auto bytes = files::read_file(entry->path());
+    const auto st = folder_io::stat_at(reports->get(), name, false);
+    if (!st || modified_ms(*st) < cutoff_ms) continue;
+    auto bytes = folder_io::read_regular(reports->get(), name, kCrashReportMaxBytes);
     if (!bytes || !dori::utf8::valid(*bytes)) continue;
     if (bytes->find("java.lang.OutOfMemoryError: Java heap space") == std::string::npos) continue;
     if (auto mb = first_xmx_mb(*bytes)) need = std::max(need, add(*mb, 1024));
@@ -214,7 +219,7 @@ int64_t automatic_heap(MemoryPlan& out, const std::optional<fs::path>& folder, i
     floor_mb = to_int(std::floor(static_cast<double>(need) * 1.2));
     target = to_int(std::floor(static_cast<double>(need) * 1.5));
 
-    if (auto stats = read_stats(*folder / "dori" / "memory-stats.json"); stats && stats->peak > 256) {
+    if (auto stats = read_stats(*folder); stats && stats->peak > 256) {
       double p = static_cast<double>(stats->peak);
       bool busy_gc = stats->gc_percent > 3;
       int64_t t2 = add(to_int(std::floor((stats->near_oom || busy_gc ? 2.0 : 1.7) * p)), 384);
@@ -301,7 +306,7 @@ std::uint64_t count_entries(const fs::path& folder) {
 std::int64_t render_distance(const fs::path& profile_folder) {
   constexpr std::int64_t kDefault = 12;
   constexpr std::string_view kKey = "renderDistance:";
-  auto lines = launch::read_lines(profile_folder / "options.txt");
+  auto lines = launch::read_lines(profile_folder, "options.txt");
   if (!lines) return kDefault;
   for (const std::string& line : *lines) {
     if (!line.starts_with(kKey)) continue;

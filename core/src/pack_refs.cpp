@@ -1,6 +1,5 @@
 #include "dori/core/pack_refs.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -28,34 +27,6 @@ constexpr std::uintmax_t kMaxSettingsBytes = 4u << 20;
 
 constexpr std::string_view kPackListKeys[] = {"resourcePacks:", "incompatibleResourcePacks:"};
 constexpr std::string_view kIrisPackKey = "shaderPack=";
-
-// The status of folder/rel without following links: nothing when it is
-// missing, an error when a symbolic link stands anywhere on the way, so a
-// link never leads the edit out of the profile.
-dori::Result<std::optional<struct stat>> own_entry(const fs::path& folder, const fs::path& rel) {
-  fs::path at = folder;
-  struct stat st{};
-  for (const fs::path& part : rel) {
-    at /= part;
-    if (::lstat(at.c_str(), &st) != 0) {
-      if (errno == ENOENT) return std::optional<struct stat>();
-      return dori::Error::from_errno();
-    }
-    if (S_ISLNK(st.st_mode)) return dori::Error(at.string() + " is a symbolic link");
-  }
-  return std::optional<struct stat>(st);
-}
-
-// The lines of the profile's own file; a missing file has none.
-dori::Result<std::vector<std::string>> read_own_lines(const fs::path& folder, const fs::path& rel) {
-  auto entry = own_entry(folder, rel);
-  if (!entry) return entry.error();
-  if (*entry) {
-    if (!S_ISREG((*entry)->st_mode)) return dori::Error((folder / rel).string() + " is not a regular file");
-    if (static_cast<std::uintmax_t>((*entry)->st_size) > kMaxSettingsBytes) return dori::Error::from_errno(EFBIG);
-  }
-  return launch::read_lines(folder / rel);
-}
 
 // Plain compact JSON: no escapes beyond the ones JSON itself needs, and
 // numbers in their shortest plain form.
@@ -85,9 +56,8 @@ std::optional<std::string> renamed_pack_list(const std::string& line, const std:
 }
 
 dori::Status carry_resource_pack(const fs::path& folder, const std::string& old_name, const std::string& new_name) {
-  const fs::path options = folder / "options.txt";
-  files::PathLock lock(options);
-  auto lines = read_own_lines(folder, "options.txt");
+  files::PathLock lock(folder / "options.txt");
+  auto lines = launch::read_lines(folder, "options.txt");
   if (!lines) return lines.error();
   bool changed = false;
   for (std::string& line : *lines) {
@@ -97,16 +67,14 @@ dori::Status carry_resource_pack(const fs::path& folder, const std::string& old_
     }
   }
   if (!changed) return dori::ok();
-  return launch::write_lines(options, *lines);
+  return launch::write_lines(folder, "options.txt", *lines);
 }
 
 // The launcher's record of the chosen shader pack.
 dori::Status carry_chosen_pack(const fs::path& folder, const std::string& old_name, const std::string& new_name) {
   const fs::path rel = "config/dori-shaderpack.json";
   files::PathLock lock(folder / rel);
-  auto entry = own_entry(folder, rel);
-  if (!entry || !*entry) return dori::ok();
-  auto text = folder_io::read_regular(AT_FDCWD, folder / rel, kMaxSettingsBytes);
+  auto text = folder_io::read_beneath(folder, rel, kMaxSettingsBytes);
   Json record;
   if (!text || !gson::parse_strict(*text, record) || !record.is_object()) return dori::ok();
   auto pack = record.find("pack");
@@ -114,7 +82,7 @@ dori::Status carry_chosen_pack(const fs::path& folder, const std::string& old_na
       unicode_space::trim(pack->get_ref<const std::string&>()) != old_name)
     return dori::ok();
   *pack = new_name;
-  return files::write_atomic(folder / rel, compact_json(record));
+  return folder_io::write_beneath(folder, rel, compact_json(record));
 }
 
 // A properties value: each backslash dropped, the character after it kept.
@@ -143,7 +111,7 @@ std::string escape_property(std::string_view value) {
 dori::Status carry_iris_choice(const fs::path& folder, const std::string& old_name, const std::string& new_name) {
   const fs::path rel = "config/iris.properties";
   files::PathLock lock(folder / rel);
-  auto lines = read_own_lines(folder, rel);
+  auto lines = launch::read_lines(folder, rel);
   if (!lines) return dori::ok();
   bool changed = false;
   for (std::string& line : *lines) {
@@ -154,20 +122,20 @@ dori::Status carry_iris_choice(const fs::path& folder, const std::string& old_na
   if (!changed) return dori::ok();
   std::string text;
   for (const std::string& line : *lines) text += line + '\n';
-  return files::write_atomic(folder / rel, std::move(text));
+  return folder_io::write_beneath(folder, rel, text);
 }
 
 // The pack's own settings file follows it unless the new name has one.
 dori::Status carry_settings_file(const fs::path& folder, const std::string& old_name, const std::string& new_name) {
-  const fs::path src = fs::path("shaderpacks") / (old_name + ".txt");
-  const fs::path dst = fs::path("shaderpacks") / (new_name + ".txt");
-  auto src_entry = own_entry(folder, src);
-  if (!src_entry || !*src_entry || !S_ISREG((*src_entry)->st_mode)) return dori::ok();
-  auto dst_entry = own_entry(folder, dst);
-  if (!dst_entry || *dst_entry) return dori::ok();
-  // Never replaces a settings file that appeared meanwhile.
-  if (folder_io::rename_no_replace(AT_FDCWD, (folder / src).c_str(), AT_FDCWD, (folder / dst).c_str()) != 0 &&
-      errno != EEXIST)
+  const std::string src = old_name + ".txt";
+  const std::string dst = new_name + ".txt";
+  auto packs = folder_io::open_folder_beneath(folder, "shaderpacks", false);
+  if (!packs) return dori::ok();
+  const auto src_entry = folder_io::stat_at(packs->get(), src, false);
+  if (!src_entry || !S_ISREG(src_entry->st_mode)) return dori::ok();
+  // Never replaces a settings file, one there before or one that appeared
+  // meanwhile.
+  if (folder_io::rename_no_replace(packs->get(), src.c_str(), packs->get(), dst.c_str()) != 0 && errno != EEXIST)
     return dori::Error::from_errno();
   return dori::ok();
 }

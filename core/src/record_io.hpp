@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/json.hpp"
 #include "dori/result.hpp"
@@ -154,6 +155,21 @@ dori::Status save_record(const std::filesystem::path& path, const Json& value, u
   files::PathLock lock(path);
   files::set_aside_if_unusable(path, [&](const std::string& bytes) { return parse_record<T>(bytes, read).has_value(); });
   return gson::write_json_file(path, value, mode);
+}
+
+// The same for a record in a folder another program may change (a
+// profile): `relative` below `root`, never reached through a link.
+template <class T, class Read>
+dori::Status save_record_beneath(const std::filesystem::path& root, const std::filesystem::path& relative,
+                                 const Json& value, unsigned mode, Read&& read) {
+  files::PathLock lock(root / relative);
+  auto dir = folder_io::open_folder_beneath(root, relative.parent_path(), true);
+  if (!dir) return dir.error();
+  const std::string name = relative.filename().string();
+  folder_io::set_aside_if_unusable(dir->get(), name, (root / relative).string(), [&](const std::string& bytes) {
+    return parse_record<T>(bytes, read).has_value();
+  });
+  return folder_io::write_at(dir->get(), name, gson::to_file_text(value), mode);
 }
 
 }  // namespace dori_core::record_io

@@ -5,6 +5,7 @@
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modrinth/request.hpp"
 #include "dori/core/strict_json.hpp"
@@ -149,8 +150,11 @@ dori::Status download(const std::string& base, const Shared& schematic, const st
   auto response = get(base + "/v1/schematics/" + *segment + "/file", kFileLimit);
   if (!response) return response.error();
   const std::string name = file_name(schematic, usable_header(response->header("X-Dori-File-Name")));
-  if (auto made = files::create_dirs(folder); !made) return made;
-  return files::write_atomic(folder / name, std::move(response->body));
+  // A profile's schematics folder belongs to its game: the folder is not
+  // followed when it is a link, and nothing in it is written through.
+  auto opened = folder_io::open_last_step(folder, true);
+  if (!opened) return opened.error();
+  return folder_io::write_at(opened->get(), name, response->body);
 }
 
 }  // namespace dori_core::schematic

@@ -1,14 +1,18 @@
 #include "dori/core/folder_io.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dori/core/files/files.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/unique_fd.hpp"
+#include "record_test_support.hpp"
 
 namespace {
 
@@ -16,17 +20,10 @@ namespace fs = std::filesystem;
 using dori::testsupport::read_file;
 using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
-using dori_core::folder_io::read_beneath;
-using dori_core::folder_io::write_beneath;
-
-// The temporary name the next write of `name` takes.
-std::string next_temp_name(const std::string& name) {
-  const std::string now = dori_core::files::sibling_temp_path(name).native();
-  const auto tmp = now.find(".tmp");
-  const auto dash = now.find('-', tmp);
-  const unsigned n = dash == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(now.substr(dash + 1)));
-  return now.substr(0, dash) + "-" + std::to_string(n + 1);
-}
+namespace folder_io = dori_core::folder_io;
+using folder_io::read_beneath;
+using folder_io::write_beneath;
+using folder_io::open_beneath;
 
 // A folder with links out of it, as a game may leave them in its profile.
 class Beneath : public ::testing::Test {
@@ -66,6 +63,41 @@ TEST_F(Beneath, ReadsOnlyRegularFilesReachedWithoutLinks) {
   EXPECT_EQ(read_beneath(root, "../secret.txt", 1).error().full(), "../secret.txt is not a path inside its folder");
 }
 
+// A link in the last place is opened itself (O_PATH), for the caller to
+// refuse; links on the way and escapes are never taken, nor made through.
+TEST_F(Beneath, OpensWithoutFollowingLinks) {
+  auto dir = dori_core::folder_io::open(root);
+  ASSERT_TRUE(dir);
+  struct Case {
+    fs::path relative;
+    int flags;
+    mode_t type;  // of what was opened; 0: refused
+  };
+  const std::vector<Case> cases = {
+      {"a/b.txt", O_PATH, S_IFREG},
+      {"a/link.txt", O_PATH, S_IFLNK},
+      {"a/fifo", O_PATH, S_IFIFO},
+      {"a", O_PATH, S_IFDIR},
+      {"out/secret.txt", O_PATH, 0},
+      {"inner-link/b.txt", O_PATH, 0},
+      {"../secret.txt", O_PATH, 0},
+      {secret, O_PATH, 0},
+      {"a/missing", O_PATH, 0},
+      {"a/new.txt", O_RDONLY | O_CREAT | O_EXCL, S_IFREG},
+      {"a/link.txt", O_RDONLY | O_CREAT | O_EXCL, 0},
+      {"inner-link/other.txt", O_RDONLY | O_CREAT | O_EXCL, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative.string());
+    auto fd = open_beneath(dir->get(), c.relative, c.flags, 0600);
+    struct stat st{};
+    EXPECT_EQ(fd && ::fstat(fd->get(), &st) == 0 ? st.st_mode & S_IFMT : 0, c.type);
+  }
+  EXPECT_TRUE(fs::is_regular_file(root / "a/new.txt"));
+  EXPECT_FALSE(fs::exists(root / "a/other.txt"));
+  EXPECT_EQ(read_file(secret), "secret");
+}
+
 TEST_F(Beneath, WritesReplaceLinksAndNeverFollowThem) {
   ASSERT_TRUE(write_beneath(root, "new/deeper/c.json", "{}"));
   EXPECT_EQ(read_file(root / "new/deeper/c.json"), "{}");
@@ -76,10 +108,22 @@ TEST_F(Beneath, WritesReplaceLinksAndNeverFollowThem) {
   EXPECT_EQ(read_file(root / "a/link.txt"), "mine");
   EXPECT_EQ(read_file(secret), "secret");
 
-  // A link planted under the temporary file's name is not written through.
-  fs::create_symlink(secret, root / next_temp_name("t.json"));
-  ASSERT_TRUE(write_beneath(root, "t.json", "{\"a\":1}"));
-  EXPECT_EQ(read_file(root / "t.json"), "{\"a\":1}");
+  // Every write takes a new random temporary name: nothing planted under a
+  // name guessed beforehand is written through or stops the write.
+  {
+    record_test::RenameSpy spy;
+    fs::create_symlink(secret, root / "t.json.dori-tmp");
+    ASSERT_TRUE(write_beneath(root, "t.json", "{\"a\":1}"));
+    ASSERT_TRUE(write_beneath(root, "t.json", "{\"a\":2}"));
+    ASSERT_EQ(spy.sources().size(), 2u);
+    EXPECT_NE(spy.sources()[0], spy.sources()[1]);
+    for (const fs::path& temp : spy.sources()) {
+      EXPECT_EQ(temp.parent_path(), root);
+      EXPECT_TRUE(record_test::is_random_temp_name(temp.filename().string(), "t.json")) << temp;
+    }
+    fs::remove(root / "t.json.dori-tmp");
+  }
+  EXPECT_EQ(read_file(root / "t.json"), "{\"a\":2}");
   EXPECT_EQ(read_file(secret), "secret");
 
   for (const char* refused : {"out/secret.txt", "inner-link/x.txt", "../x.txt", "/tmp/x.txt"}) {
@@ -92,6 +136,121 @@ TEST_F(Beneath, WritesReplaceLinksAndNeverFollowThem) {
   for (const auto& e : fs::directory_iterator(root)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"a", "inner-link", "new", "out", "t.json"})) << "no temporary file stays";
+}
+
+TEST_F(Beneath, FilesOpenedBelowTheFolderAreRegularFilesReachedWithoutLinks) {
+  struct Case {
+    fs::path relative;
+    int flags;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"a/b.txt", O_RDONLY, true},
+      {"a/b.txt", O_WRONLY | O_APPEND, true},
+      {"logs/new/x.log", O_WRONLY | O_CREAT | O_TRUNC, true},
+      {"a/link.txt", O_WRONLY | O_CREAT | O_TRUNC, false},
+      {"out/secret.txt", O_WRONLY | O_CREAT | O_TRUNC, false},
+      {"inner-link/new.log", O_WRONLY | O_CREAT, false},
+      {"a/fifo", O_RDONLY, false},
+      {"a/fifo", O_WRONLY | O_CREAT | O_TRUNC, false},  // no reader: refused at once, never waited on
+      {"a", O_RDONLY, false},
+      {"../secret.txt", O_WRONLY | O_CREAT, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative.string() + " " + std::to_string(c.flags));
+    auto file = folder_io::open_file_beneath(root, c.relative, c.flags);
+    EXPECT_EQ(static_cast<bool>(file), c.opens) << (file ? "" : file.error().full());
+    if (file) EXPECT_FALSE(::fcntl(file->get(), F_GETFL) & O_NONBLOCK) << "a blocking descriptor, as asked for";
+  }
+  EXPECT_EQ(read_file(secret), "secret");
+  EXPECT_TRUE(fs::is_regular_file(root / "logs/new/x.log"));
+  EXPECT_FALSE(fs::exists(tmp_ / "new.log"));
+}
+
+TEST_F(Beneath, NewFilesAreRemovedUnlessCommittedAndNeverReplaceUnlessAsked) {
+  dori::UniqueFd folder(::open((root / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto listing = [&] {
+    std::vector<std::string> names = folder_io::names(folder.get());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  {
+    auto file = folder_io::NewFile::create(folder.get(), "b.txt");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(dori::write_all(file->fd(), "new", 3));
+    EXPECT_EQ(listing().size(), before.size() + 1);
+  }
+  EXPECT_EQ(listing(), before) << "dropped without a commit";
+
+  auto kept = folder_io::NewFile::create(folder.get(), "b.txt");
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(dori::write_all(kept->fd(), "new", 3));
+  auto refused = kept->commit(false);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, std::errc::file_exists);
+  EXPECT_EQ(read_file(root / "a/b.txt"), "inside");
+  EXPECT_EQ(listing(), before);
+
+  auto placed = folder_io::NewFile::create(folder.get(), "b.txt");
+  ASSERT_TRUE(placed);
+  ASSERT_TRUE(dori::write_all(placed->fd(), "new", 3));
+  ASSERT_TRUE(placed->commit());
+  EXPECT_EQ(read_file(root / "a/b.txt"), "new");
+  EXPECT_EQ(listing(), before);
+
+  EXPECT_FALSE(folder_io::NewFile::create(folder.get(), "../b.txt"));
+}
+
+TEST_F(Beneath, RemovalNeverLeavesTheFolder) {
+  write_file(tmp_ / "outside/keep.txt", "keep");
+  write_file(root / "tree/deep/x.txt", "x");
+  fs::create_directory_symlink(tmp_ / "outside", root / "tree/deep/out");
+  fs::create_symlink(tmp_ / "outside/keep.txt", root / "tree/keep-link");
+  dori::UniqueFd folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (const char* name : {"tree", "a/link.txt", "out", "missing"}) {
+    SCOPED_TRACE(name);
+    fs::path at = name;
+    dori::UniqueFd parent(::open((root / at.parent_path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    EXPECT_TRUE(folder_io::remove_at(parent.get(), at.filename()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / at)));
+  }
+  EXPECT_EQ(read_file(tmp_ / "outside/keep.txt"), "keep");
+  EXPECT_EQ(read_file(secret), "secret");
+}
+
+TEST_F(Beneath, CopiesAndSetAsideStayInTheFolder) {
+  dori::UniqueFd folder(::open((root / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  write_file(tmp_ / "source.jar", "jar");
+  fs::permissions(tmp_ / "source.jar", fs::perms(0640));
+  ASSERT_TRUE(folder_io::copy_file_at(tmp_ / "source.jar", folder.get(), "link.txt"));
+  EXPECT_FALSE(fs::is_symlink(root / "a/link.txt"));
+  EXPECT_EQ(read_file(root / "a/link.txt"), "jar");
+  EXPECT_EQ(fs::status(root / "a/link.txt").permissions(), fs::perms(0640));
+  EXPECT_FALSE(folder_io::copy_file_at(root / "a/fifo", folder.get(), "copy.txt")) << "a FIFO is no file to copy";
+  EXPECT_EQ(read_file(secret), "secret");
+
+  fs::create_symlink(secret, root / "a/record.json");
+  folder_io::set_aside_if_unusable(folder.get(), "record.json", "record.json", [](const std::string&) { return false; });
+  EXPECT_TRUE(fs::is_symlink(root / "a/record.json")) << "a link is no record to move aside";
+  folder_io::set_aside_if_unusable(folder.get(), "b.txt", "b.txt", [](const std::string& bytes) { return bytes == "ok"; });
+  EXPECT_FALSE(fs::exists(root / "a/b.txt"));
+  std::vector<std::string> aside;
+  for (const std::string& name : folder_io::names(folder.get()))
+    if (name.starts_with("b.txt.broken-")) aside.push_back(name);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(read_file(root / "a" / aside[0]), "inside");
+}
+
+TEST_F(Beneath, TheLastStepOfAFolderIsNeverALink) {
+  auto linked = folder_io::open_last_step(root / "out", true);
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error().code, std::errc::too_many_symbolic_link_levels);
+  EXPECT_EQ(linked.error().text(), "out is a symbolic link, which is not followed here");
+  ASSERT_TRUE(folder_io::open_last_step(root / "made/here", true));
+  EXPECT_TRUE(fs::is_directory(root / "made/here"));
+  fs::create_directory(root / "a/sub");
+  EXPECT_TRUE(folder_io::open_last_step(root / "inner-link/sub", false)) << "the parent is the caller's path";
 }
 
 }  // namespace

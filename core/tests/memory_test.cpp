@@ -280,6 +280,25 @@ TEST_F(MemoryPlanTest, WorkedExamples) {
   }
 }
 
+TEST_F(MemoryPlanTest, WhatTheGameLeftInPlaceOfItsReportsIsNotRead) {
+  TempDir data;
+  const fs::path dir = dori_core::instance::dir(data.path(), "p1");
+  write_file(data / "oom.txt", kOomText + "-Xmx8G");
+  write_file(data / "stats.json", R"({"peakLiveAfterGcMb": 3000.9, "nearOom": true})");
+  fs::create_directories(dir / "crash-reports");
+  fs::create_directories(dir / "dori");
+  fs::create_symlink(data / "oom.txt", dir / "crash-reports" / "linked.txt");
+  fs::create_symlink(data / "stats.json", dir / "dori" / "memory-stats.json");
+  ASSERT_EQ(::mkfifo((dir / "crash-reports" / "waiting.txt").c_str(), 0600), 0);
+  Instance profile;
+  profile.id = "p1";
+  Settings settings;
+  settings.gc = GarbageCollector::G1;
+  const MemoryPlan p = plan(data.path(), &profile, settings, 16384, -1);
+  EXPECT_EQ(p.reasons, std::vector<std::string>{kRoom16});
+  EXPECT_EQ(p.heap_mb, 4096);
+}
+
 TEST(MemoryMeasure, RenderDistanceTakesFirstQualifyingLine) {
   struct Case {
     const char* options;

@@ -115,15 +115,24 @@ TEST_F(PackRename, MissingFilesAreNotCreatedAndNotReported) {
 TEST_F(PackRename, OptionsFailuresAreLogged) {
   fs::create_directories(options());
   carry_over(profile(), ContentKind::ResourcePack, "a.zip", "b.zip");
-  EXPECT_TRUE(log.has(warning("a.zip", "b.zip", options().string() + " is not a regular file")))
+  EXPECT_TRUE(log.has(warning("a.zip", "b.zip", "options.txt is not a regular file")))
       << testing::PrintToString(log.lines());
   fs::remove(options());
 
   write_file(options(), "resourcePacks:[\"file/a.zip\"]\n");
+  {
+    record_test::RenameSpy refuse(true);
+    carry_over(profile(), ContentKind::ResourcePack, "a.zip", "b.zip");
+  }
+  EXPECT_TRUE(log.has(warning("a.zip", "b.zip", "Input/output error"))) << testing::PrintToString(log.lines());
+  EXPECT_EQ(read_file(options()), "resourcePacks:[\"file/a.zip\"]\n");
+
+  // What stands under the name an older launcher wrote through no longer
+  // stops the edit, and is left alone.
   fs::create_directories(profile() / "options.txt.dori-tmp");
   carry_over(profile(), ContentKind::ResourcePack, "a.zip", "b.zip");
-  EXPECT_TRUE(log.has(warning("a.zip", "b.zip", "Is a directory"))) << testing::PrintToString(log.lines());
-  EXPECT_EQ(read_file(options()), "resourcePacks:[\"file/a.zip\"]\n");
+  EXPECT_EQ(read_file(options()), "resourcePacks:[\"file/b.zip\"]\n");
+  EXPECT_TRUE(fs::is_directory(profile() / "options.txt.dori-tmp"));
 }
 
 TEST_F(PackRename, LinkedOptionsFileIsLeftAlone) {

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   dori_fuzz::put_file(world / ".dori-datapacks.json", text);
   check_round_trip(
-      world / ".dori-datapacks.json", [] { return modpack::read_world_datapacks(world); },
-      [](const auto& list) { return modpack::write_world_datapacks(world, list); });
+      world / ".dori-datapacks.json", [] { return modpack::read_world_datapacks(instance::dir(data_dir, "p"), "world"); },
+      [](const auto& list) { return modpack::write_world_datapacks(instance::dir(data_dir, "p"), "world", list); });
   return 0;
 }

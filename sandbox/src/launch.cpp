@@ -66,6 +66,7 @@ dori::Result<int> launch_on(backend::Backend& backend, const LaunchSettings& set
   options.main_class = settings.main_class;
   options.env = settings.env;
   options.write_protected = settings.write_protected;
+  options.instance_fd = settings.game_dir_fd;
   options.read_only_files = settings.read_only_files;
 
   auto command = minecraft::build_java_command(std::move(options));

@@ -116,7 +116,8 @@ dori::Result<backend::SandboxCommand> build_java_command(LaunchOptions options) 
   command.inherit_env.insert(kInherited.begin(), kInherited.end());
   backend::pathset::sort_unique(command.read_paths);
   backend::pathset::sort_unique(command.write_paths);
-  command.read_only_files = std::move(options.read_only_files);
+  if (options.instance_fd >= 0) command.held_folders.push_back({options.instance_fd, instance});
+  for (const auto& file : options.read_only_files) command.read_only_files.push_back({file.fd, instance / file.path});
   command.working_dir = instance;
   return command;
 }

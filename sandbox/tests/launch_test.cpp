@@ -22,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "dori/sandbox/backend/bwrap.hpp"
 #include "dori/sandbox/backend/landlock.hpp"
@@ -73,7 +75,13 @@ case "$SCENARIO" in
     # like a clean exit.
     check pid1-trace ': < /proc/1/mem'
     check pid1-status 'printf "\0\0\0\0" > /proc/1/fd/3'
+    # What the launcher held open for the sandbox stays with bubblewrap.
+    check held-fds 'find /proc/$$/fd -lname "$PWD*" | grep -q .'
     exit 42
+    ;;
+  held)
+    { cat "$PWD/instance.json"; [ -e "$REAL_HOME/.ssh/id_rsa" ] && echo visible; } > "$PWD/seen.txt" 2> /dev/null
+    echo changed > "$PWD/instance.json"
     ;;
   connect)
     if "$TOOL" --connect-abstract "$NAME"; then echo reached=yes > "$report"; else echo reached=no > "$report"; fi
@@ -92,6 +100,14 @@ esac
 class SandboxedGame : public ::testing::Test, protected sandbox_test::DataFolder {
  protected:
   LaunchSettings settings;
+  std::vector<dori::UniqueFd> held;
+
+  // Opens `path` for the sandbox to hold, as the launcher does.
+  int hold(const fs::path& path, int flags) {
+    held.emplace_back(::open(path.c_str(), flags | O_CLOEXEC));
+    EXPECT_TRUE(held.back()) << path;
+    return held.back().get();
+  }
 
   void SetUp() override {
     write_file(h / ".ssh/id_rsa", "secret");
@@ -113,7 +129,9 @@ class SandboxedGame : public ::testing::Test, protected sandbox_test::DataFolder
     settings.sandbox_home = profile / "sandbox-home";
     settings.env = {{"REAL_HOME", h.string()}, {"DATA", data.string()}};
     settings.write_protected = {data / "config", data / "gamedata"};
-    settings.read_only_files = {profile / "instance.json", profile / "fabric-loader.txt"};
+    settings.game_dir_fd = hold(profile, O_RDONLY | O_DIRECTORY);
+    settings.read_only_files = {{hold(profile / "instance.json", O_PATH), "instance.json"},
+                                {hold(profile / "fabric-loader.txt", O_PATH), "fabric-loader.txt"}};
   }
 
   // Why the sandbox cannot run here, printed for the skip; nothing when it can.
@@ -157,7 +175,7 @@ TEST_F(SandboxedGame, SeesAndChangesOnlyWhatItMay) {
       {"instance-move", "no"}, {"loader-pin", "no"}, {"config", "no"},   {"gamedata", "no"},
       {"temp", "yes"},      {"net", "yes"},       {"inside", "1"},       {"etc-passwd", "yes"},
       {"etc-shadow", "no"}, {"etc-gshadow", "no"}, {"etc-ssh", "no"},    {"pid1-trace", "no"},
-      {"pid1-status", "no"}};
+      {"pid1-status", "no"}, {"held-fds", "no"}};
   auto got = report();
   const fs::path temp = got["tmpdir"];
   got.erase("tmpdir");
@@ -170,6 +188,38 @@ TEST_F(SandboxedGame, SeesAndChangesOnlyWhatItMay) {
   EXPECT_EQ(read_file(profile / "fabric-loader.txt"), "0.16.0");
   EXPECT_FALSE(fs::exists(data / "config/evil.json"));
   EXPECT_FALSE(fs::exists(data / "gamedata/assets/skins/evil.png"));
+}
+
+// The sandbox holds the files the launcher opened and checked, whatever has
+// taken their names since: it refuses, or shows the opened file read-only,
+// and never what a link in its place leads to.
+TEST_F(SandboxedGame, HeldFilesAreShownAsOpened) {
+  if (auto why = no_sandbox()) GTEST_SKIP() << *why;
+  const fs::path secret = h / ".ssh/id_rsa";
+  const std::vector<std::pair<std::string, std::function<void()>>> swaps = {
+      {"a link to a file outside",
+       [&] { fs::create_symlink(fs::relative(secret, profile), profile / "instance.json"); }},
+      {"a file of the game's", [&] { write_file(profile / "instance.json", "{\"sandbox\":false}"); }},
+  };
+  for (const auto& [what, put] : swaps) {
+    SCOPED_TRACE(what);
+    write_file(profile / "instance.json", "{\"sandbox\":true}");
+    settings.read_only_files.front().fd = hold(profile / "instance.json", O_PATH);
+    ASSERT_EQ(::rename((profile / "instance.json").c_str(), (profile / "kept.json").c_str()), 0);
+    put();
+    testing::internal::CaptureStderr();
+    auto code = run("held");
+    testing::internal::GetCapturedStderr();
+    // Refused: bubblewrap ends before the game starts, which then fails.
+    if (!fs::exists(profile / "seen.txt")) {
+      EXPECT_TRUE(!code || *code != 0);
+    } else {
+      EXPECT_EQ(read_file(profile / "seen.txt"), "{\"sandbox\":true}") << "the opened file, and nothing else";
+    }
+    EXPECT_EQ(read_file(profile / "kept.json"), "{\"sandbox\":true}");
+    EXPECT_EQ(read_file(secret), "secret");
+    for (const char* name : {"instance.json", "kept.json", "seen.txt"}) fs::remove(profile / name);
+  }
 }
 
 // An abstract Unix socket the test listens on, as a session bus may.
@@ -348,13 +398,25 @@ TEST_F(SandboxedGame, FailsClosedWithoutBubblewrap) {
     ASSERT_FALSE(code);
     EXPECT_EQ(code.error().full(), "creating the sandbox: bubblewrap (bwrap) is not installed");
   }
-  // A bwrap that cannot make its namespaces here.
-  write_file(bin / "bwrap", "#!/bin/sh\necho 'bwrap: No permissions to create new namespace' >&2\nexit 1\n");
-  fs::permissions(bin / "bwrap", fs::perms::owner_all);
   ScopedEnv path("PATH", bin.path().string());
-  auto code = run("exit");
-  ASSERT_FALSE(code);
-  EXPECT_EQ(code.error().full(), "creating the sandbox: this system does not allow unprivileged user namespaces");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // It cannot make its namespaces here.
+      {"echo 'bwrap: No permissions to create new namespace' >&2\nexit 1",
+       "this system does not allow unprivileged user namespaces"},
+      // Older than 0.8, it has no descriptor binds.
+      {"for a; do\n"
+       "  [ \"$a\" = --ro-bind-fd ] && { echo 'bwrap: Unknown option --ro-bind-fd' >&2; exit 1; }\n"
+       "done\nexit 0",
+       "bubblewrap (bwrap) is older than 0.8: the sandbox needs its --bind-fd"},
+  };
+  for (const auto& [script, want] : cases) {
+    SCOPED_TRACE(want);
+    write_file(bin / "bwrap", "#!/bin/sh\n" + script + "\n");
+    fs::permissions(bin / "bwrap", fs::perms::owner_all);
+    auto code = run("exit");
+    ASSERT_FALSE(code);
+    EXPECT_EQ(code.error().full(), "creating the sandbox: " + want);
+  }
 }
 
 TEST_F(SandboxedGame, FailuresBeforeTheGameStarts) {
@@ -404,8 +466,9 @@ TEST(SandboxAsOrdinaryUser, TheRealRunsHoldToo) {
   list.push_back("--gtest_list_tests");
   if (run_program(list, log) != 0) GTEST_SKIP() << "this test program cannot run as nobody: " << read_file(log);
 
-  const std::vector<std::string> tests = {"SeesAndChangesOnlyWhatItMay", "AbstractSocketsOutsideAreOutOfReach",
-                                          "TheX11DisplayStillOpens", "ExitCodeOrSignalComesBack"};
+  const std::vector<std::string> tests = {"SeesAndChangesOnlyWhatItMay", "HeldFilesAreShownAsOpened",
+                                          "AbstractSocketsOutsideAreOutOfReach", "TheX11DisplayStillOpens",
+                                          "ExitCodeOrSignalComesBack"};
   std::string filter = "--gtest_filter=";
   for (const auto& t : tests) filter += "SandboxedGame." + t + ":";
   std::vector<std::string> args = as_nobody;

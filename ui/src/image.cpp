@@ -24,8 +24,9 @@ std::optional<Image> animation(std::span<const std::uint8_t> bytes) {
   if (!decoded || decoded->frame_count <= 1) return std::nullopt;
   std::vector<Frame> frames;
   frames.reserve(decoded->frames.size());
-  for (const codec::AnimationFrame& f : decoded->frames) {
+  for (codec::AnimationFrame& f : decoded->frames) {
     dori_canvas::gfx::Image raster = dori_canvas::image::to_gfx_image(f.pixels.width, f.pixels.height, f.pixels.argb);
+    std::vector<std::uint32_t>().swap(f.pixels.argb);  // each decoded frame freed once drawn
     if (!raster) return std::nullopt;
     frames.push_back(Frame{std::move(raster), std::max(f.delay_ms, kShortestFrameMs)});
   }

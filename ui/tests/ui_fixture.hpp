@@ -1,11 +1,29 @@
 #pragma once
 // Small helpers for tests that build node trees.
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <ostream>
 
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/ui/ui.hpp"
+
+// Runs the statements first in a fresh child process that an alarm ends
+// after `seconds`, and fails the test at once unless they ended in time:
+// code that once looped forever fails its test instead of stalling the run.
+#define DORI_ASSERT_ENDS_IN_TIME(seconds, ...)                                                      \
+  do {                                                                                             \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");                                                \
+    ASSERT_EXIT(                                                                                   \
+        {                                                                                          \
+          ::alarm(seconds);                                                                        \
+          __VA_ARGS__;                                                                             \
+          ::_exit(0);                                                                              \
+        },                                                                                         \
+        ::testing::ExitedWithCode(0), "");                                                         \
+  } while (false)
 
 namespace dori_ui::testing {
 

@@ -77,9 +77,9 @@ class FrameReader {
   const GraphicsControlBlock& control() const { return control_; }
   const Rect& rect() const { return rect_; }
 
-  // Draws the next frame over `canvas` (allocated on the first frame).
-  // Partial: the data ended inside the frame; the rows read are drawn.
-  Step next(Pixels& canvas) {
+  // Reads up to the next frame's pixel data: Frame when there is one, its
+  // control block and size known, nothing allocated.
+  Step advance() {
     if (!gif_) return Step::Failed;
     control_ = GraphicsControlBlock{};
     control_.TransparentColor = NO_TRANSPARENT_COLOR;
@@ -94,31 +94,23 @@ class FrameReader {
       if (type != IMAGE_DESC_RECORD_TYPE) continue;
       if (DGifGetImageDesc(gif_.get()) == GIF_ERROR) return fail();
       ++frames_seen_;
-      return draw(canvas);
+      return Step::Frame;
     }
   }
 
-  int frames_seen() const { return frames_seen_; }
-
- private:
-  Step fail() {
-    error_ = failure(gif_->Error);
-    return gif_->Error == D_GIF_ERR_READ_FAILED ? Step::End : Step::Failed;
+  // The pixels of the canvas: the logical screen, or the first frame when
+  // the screen is empty. Known once advance() found a frame.
+  std::uint64_t canvas_pixels() const {
+    if (!gif_) return 0;
+    const bool screen = gif_->SWidth > 0 && gif_->SHeight > 0;
+    const int width = screen ? gif_->SWidth : std::max(gif_->Image.Width, 0);
+    const int height = screen ? gif_->SHeight : std::max(gif_->Image.Height, 0);
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   }
 
-  bool read_extension() {
-    int code = 0;
-    GifByteType* block = nullptr;
-    if (DGifGetExtension(gif_.get(), &code, &block) == GIF_ERROR) return false;
-    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
-      DGifExtensionToGCB(block[0], block + 1, &control_);
-    }
-    while (block != nullptr) {
-      if (DGifGetExtensionNext(gif_.get(), &block) == GIF_ERROR) return false;
-    }
-    return true;
-  }
-
+  // Draws the frame advance() found over `canvas` (allocated on the first
+  // frame). Partial: the data ended inside the frame; the rows read are
+  // drawn.
   Step draw(Pixels& canvas) {
     const GifImageDesc& frame = gif_->Image;
     const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif_->SColorMap;
@@ -156,6 +148,27 @@ class FrameReader {
     return Step::Frame;
   }
 
+  int frames_seen() const { return frames_seen_; }
+
+ private:
+  Step fail() {
+    error_ = failure(gif_->Error);
+    return gif_->Error == D_GIF_ERR_READ_FAILED ? Step::End : Step::Failed;
+  }
+
+  bool read_extension() {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif_.get(), &code, &block) == GIF_ERROR) return false;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+      DGifExtensionToGCB(block[0], block + 1, &control_);
+    }
+    while (block != nullptr) {
+      if (DGifGetExtensionNext(gif_.get(), &block) == GIF_ERROR) return false;
+    }
+    return true;
+  }
+
   Step failed(std::string message) {
     error_ = dori::Error(std::move(message));
     return Step::Failed;
@@ -182,7 +195,9 @@ void clear_rect(Pixels& canvas, const Rect& r) {
 dori::Result<Pixels> decode_gif(std::span<const std::uint8_t> bytes) {
   FrameReader reader(bytes);
   Pixels canvas;
-  switch (reader.next(canvas)) {
+  FrameReader::Step step = reader.advance();
+  if (step == FrameReader::Step::Frame) step = reader.draw(canvas);
+  switch (step) {
     case FrameReader::Step::Frame: return canvas;
     case FrameReader::Step::End:
       if (reader.error()) return *reader.error();
@@ -198,27 +213,50 @@ dori::Result<Pixels> decode_gif(std::span<const std::uint8_t> bytes) {
 namespace dori_canvas::codec {
 
 dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes) {
+  using Step = detail::FrameReader::Step;
   detail::FrameReader reader(bytes);
   Animation out;
+  auto reader_error = [&] { return reader.error() ? *reader.error() : dori::Error("bad GIF picture"); };
   Pixels canvas;
-  std::optional<Pixels> restore;  // for a frame that restores what was before it
-  for (bool more = true; more;) {
-    if (!out.frames.empty()) {
-      const GraphicsControlBlock& previous = reader.control();
-      if (previous.DisposalMode == DISPOSE_BACKGROUND) detail::clear_rect(canvas, reader.rect());
-      if (previous.DisposalMode == DISPOSE_PREVIOUS && restore) canvas = *restore;
-    }
-    if (out.frames.size() * canvas.argb.size() > kMaxAnimationPixels) break;
-    const Pixels kept = canvas;
-    const auto step = reader.next(canvas);
-    if (step == detail::FrameReader::Step::End) break;
-    if (step == detail::FrameReader::Step::Failed) {
-      if (out.frames.empty()) return reader.error() ? *reader.error() : dori::Error("bad GIF picture");
+  std::optional<Pixels> restore;  // the picture before a frame that restores it
+  // The frame before: its disposal and where it was drawn.
+  int disposal = DISPOSAL_UNSPECIFIED;
+  detail::Rect placed;
+  for (;;) {
+    const Step found = reader.advance();
+    if (found == Step::End) break;
+    if (found == Step::Failed) {
+      if (out.frames.empty()) return reader_error();
       break;
     }
-    more = step == detail::FrameReader::Step::Frame;
-    if (reader.control().DisposalMode == DISPOSE_PREVIOUS) restore = kept;
-    out.frames.push_back(AnimationFrame{canvas, static_cast<std::uint32_t>(std::max(reader.control().DelayTime, 0)) * 10u});
+    // What the next frame needs is weighed before anything is taken: the
+    // frames so far, the canvas and the copy to restore.
+    const bool restores = reader.control().DisposalMode == DISPOSE_PREVIOUS;
+    const std::uint64_t held = (out.frames.size() + 1 + (restores ? 1 : 0)) * reader.canvas_pixels();
+    if (held > kMaxAnimationPixels) {
+      if (out.frames.empty()) return dori::Error("GIF animation is too large");
+      break;
+    }
+    if (!out.frames.empty()) {
+      if (disposal == DISPOSE_PREVIOUS && restore) {
+        canvas = std::move(*restore);
+      } else {
+        canvas = out.frames.back().pixels;
+        if (disposal == DISPOSE_BACKGROUND) detail::clear_rect(canvas, placed);
+      }
+      restore.reset();
+    }
+    if (restores) restore = canvas;
+    const Step step = reader.draw(canvas);
+    if (step == Step::Failed) {
+      if (out.frames.empty()) return reader_error();
+      break;
+    }
+    disposal = reader.control().DisposalMode;
+    placed = reader.rect();
+    const auto delay = static_cast<std::uint32_t>(std::max(reader.control().DelayTime, 0)) * 10u;
+    out.frames.push_back(AnimationFrame{std::move(canvas), delay});
+    if (step == Step::Partial) break;
   }
   if (out.frames.empty()) return dori::Error("bad GIF picture: no frame");
   out.frame_count = reader.frames_seen();

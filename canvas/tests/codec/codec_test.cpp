@@ -1,8 +1,11 @@
 #include "dori/canvas/codec/codec.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -207,6 +210,61 @@ TEST(Codec, OversizedPicturesAreRefusedBeforeDecoding) {
   auto decoded = decode(jpeg);
   ASSERT_FALSE(decoded);
   EXPECT_NE(decoded.error().message.find("too large"), std::string::npos) << decoded.error().message;
+}
+
+// A GIF of 204 bytes: a 4096 x 4096 screen and eight 1 x 1 frames, each to
+// be restored to the picture before it, so that each needs a copy.
+Bytes restoring_frames_gif() {
+  Bytes file = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x10, 0x00, 0x10, 0x80, 0, 0,  // screen, 2 colours
+                0, 0, 0, 0xff, 0xff, 0xff};
+  const Bytes frame = {0x21, 0xf9, 0x04, 3 << 2, 0, 0, 0, 0,        // control: restore to previous
+                       0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0,            // 1 x 1 at the origin
+                       0x02, 0x02, 0x44, 0x01, 0x00};              // clear, index 0, end
+  for (int i = 0; i < 8; ++i) file.insert(file.end(), frame.begin(), frame.end());
+  file.push_back(0x3b);
+  return file;
+}
+
+// Resident memory in bytes from /proc/self/status ("VmRSS", "VmHWM").
+std::uint64_t resident(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field + ":")) return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10) * 1024;
+  }
+  return 0;
+}
+
+// The animation of a small crafted file holds no more pixels than the
+// budget, its working copies included: measured as the growth of the
+// resident set of a fresh process (the sanitizer keeps no freed memory).
+TEST(CodecDeathTest, AGifAnimationStaysWithinThePictureBudget) {
+  const Bytes file = restoring_frames_gif();
+  ASSERT_EQ(file.size(), 204u);
+  auto animation = decode_gif_animation(file);
+  ASSERT_TRUE(animation) << animation.error().message;
+  EXPECT_LE(animation->frames.size() * std::uint64_t{4096} * 4096, kMaxAnimationPixels);
+
+  const char* before = std::getenv("ASAN_OPTIONS");
+  const std::string options = before ? before : "";
+  ::setenv("ASAN_OPTIONS", (options + (options.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts anew
+        const std::uint64_t start = resident("VmRSS");
+        const bool decoded = static_cast<bool>(decode_gif_animation(file));
+        const std::uint64_t grown = resident("VmHWM") - start;
+        std::fprintf(stderr, "peak growth %llu MB\n", static_cast<unsigned long long>(grown >> 20));
+        // Four bytes a pixel, and a quarter more for the allocator's own.
+        const std::uint64_t limit = kMaxAnimationPixels * 4 * 5 / 4;
+        ::_exit(decoded && grown <= limit ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  if (before) {
+    ::setenv("ASAN_OPTIONS", before, 1);
+  } else {
+    ::unsetenv("ASAN_OPTIONS");
+  }
 }
 
 }  // namespace

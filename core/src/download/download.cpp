@@ -20,6 +20,7 @@
 #include "dori/core/download/detail.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/thread.hpp"
 #include "dori/unique_fd.hpp"
 
@@ -38,9 +39,7 @@ struct Meta {
   std::int64_t modified_ms = 0;
 };
 
-dori::Result<Meta> metadata(const fs::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return dori::Error::from_errno();
+Meta meta_of(const struct stat& st) {
   Meta m;
   m.size = static_cast<std::uint64_t>(st.st_size);
   if (st.st_mtim.tv_sec >= 0) {
@@ -49,17 +48,90 @@ dori::Result<Meta> metadata(const fs::path& path) {
   return m;
 }
 
+dori::Result<Meta> metadata(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return dori::Error::from_errno();
+  return meta_of(st);
+}
+
 std::string fingerprint(const Meta& m, const std::string& digest) {
   return std::to_string(m.size) + "|" + std::to_string(m.modified_ms) + "|" + dori::ascii::lower(digest);
 }
 
 using Kind = Checksum::Kind;
 
-dori::Result<std::string> digest_file(const fs::path& path, Kind kind);
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
-// Whether the file holds the expected digest.
-bool holds_digest(const fs::path& path, const Checksum& expected) {
-  auto digest = digest_file(path, expected.kind);
+const char* unavailable(Kind kind) { return kind == Kind::Sha512 ? "SHA-512 unavailable" : "SHA-1 unavailable"; }
+
+DigestContext digest_context(Kind kind) {
+  DigestContext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  const EVP_MD* algorithm = kind == Kind::Sha512 ? EVP_sha512() : EVP_sha1();
+  if (ctx && EVP_DigestInit_ex(ctx.get(), algorithm, nullptr) != 1) ctx.reset();
+  return ctx;
+}
+
+dori::Result<std::string> finish_hex(EVP_MD_CTX* ctx, Kind kind) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(ctx, digest, &length) != 1) return dori::Error(unavailable(kind));
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0x0f];
+  }
+  return hex;
+}
+
+// The digest of an opened file, read when it is a regular file (opened
+// with O_NONBLOCK, a FIFO never waits).
+dori::Result<std::string> digest_opened(dori::UniqueFd in, Kind kind) {
+  if (!in.valid()) return dori::Error::from_errno();
+  struct stat st{};
+  if (::fstat(in.get(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode)) return dori::Error::from_errno(EINVAL);
+  DigestContext ctx = digest_context(kind);
+  if (!ctx) return dori::Error(unavailable(kind));
+  std::vector<unsigned char> block(kHashBlock);
+  for (;;) {
+    ssize_t n = ::read(in.get(), block.data(), block.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return dori::Error::from_errno();
+    }
+    if (n == 0) break;
+    if (EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n)) != 1) {
+      return dori::Error(unavailable(kind));
+    }
+  }
+  return finish_hex(ctx.get(), kind);
+}
+
+dori::Result<std::string> digest_file(const fs::path& path, Kind kind) {
+  return digest_opened(dori::UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), kind);
+}
+
+std::string digest_hex(std::string_view bytes, Kind kind) {
+  DigestContext ctx = digest_context(kind);
+  if (!ctx || EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1) return {};
+  auto hex = finish_hex(ctx.get(), kind);
+  return hex ? *hex : std::string();
+}
+
+// The size and time of `name` in `dir` when it is a regular file (a link
+// is not followed).
+std::optional<Meta> regular_metadata(int dir, const std::string& name) {
+  struct stat st{};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return meta_of(st);
+}
+
+// Whether `name` in `dir` is a regular file holding the expected digest.
+bool holds_digest(int dir, const std::string& name, const Checksum& expected) {
+  dori::UniqueFd in(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  auto digest = digest_opened(std::move(in), expected.kind);
   return digest && dori::ascii::equal_ignoring_case(*digest, expected.hex);
 }
 
@@ -109,19 +181,29 @@ dori::Error status_error(std::uint16_t status, const std::string& what, const st
 // not followed (a downgrade to http, too many hops, no Location).
 bool failed_status(std::uint16_t status) { return status >= 300; }
 
-// One download attempt into `part`, moved over `path` once it checks out.
-dori::Status attempt(const Env& env, const std::string& url, const fs::path& path, const fs::path& part,
-                     const std::optional<Checksum>& expected, const Progress& progress) {
-  dori::UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!out.valid()) return dori::Error::from_errno();
+// One download attempt into a new file beside `name` in `dir`, moved over
+// it once it checks out.
+dori::Status attempt(const std::string& url, int dir, const std::string& name, const std::optional<Checksum>& expected,
+                     const Progress& progress) {
+  auto out = folder_io::NewFile::create(dir, name);
+  if (!out) return out.error();
+  DigestContext digest(nullptr, &EVP_MD_CTX_free);
+  if (expected) {
+    digest = digest_context(expected->kind);
+    if (!digest) return dori::Error(unavailable(expected->kind));
+  }
 
   std::optional<dori::Error> write_failure;
   auto sink = [&](const http::Response& head, std::string_view block) {
     if (failed_status(head.status)) return true;  // an error page never reaches the file
     while (!block.empty()) {
       const std::size_t n = std::min(block.size(), kWriteBlock);
-      if (auto st = dori::write_all(out.get(), block.data(), n); !st) {
+      if (auto st = dori::write_all(out->fd(), block.data(), n); !st) {
         write_failure = st.error();
+        return false;
+      }
+      if (digest && EVP_DigestUpdate(digest.get(), block.data(), n) != 1) {
+        write_failure = dori::Error(unavailable(expected->kind));
         return false;
       }
       if (progress) progress(n);
@@ -133,50 +215,55 @@ dori::Status attempt(const Env& env, const std::string& url, const fs::path& pat
   if (write_failure) return *write_failure;
   if (!response) return response.error().to_error().wrap("downloading " + url);
   if (failed_status(response->status)) return status_error(response->status, "downloading", url);
-  if (!out.close()) return dori::Error::from_errno();
 
   if (expected) {
-    auto digest = digest_file(part, expected->kind);
-    if (!digest) return digest.error();
-    if (!dori::ascii::equal_ignoring_case(*digest, expected->hex)) {
+    auto hex = finish_hex(digest.get(), expected->kind);
+    if (!hex) return hex.error();
+    if (!dori::ascii::equal_ignoring_case(*hex, expected->hex)) {
       return dori::Error("Checksum mismatch downloading " + url + " (expected " + expected->hex + ")");
     }
   }
-  if (::rename(part.c_str(), path.c_str()) != 0) return dori::Error::from_errno();
-  if (expected) record_verified(env, path, expected->hex);
-  return dori::ok();
+  return out->commit();
+}
+
+// Makes `name` in `dir` hold the expected content; `path` names it in the
+// verified-files table, none keeps it out of the table.
+dori::Status download_at(const Env& env, const std::string& url, int dir, const std::string& name,
+                         const fs::path* path, const std::optional<Checksum>& expected, std::int64_t expected_size,
+                         const Progress& progress) {
+  if (auto m = regular_metadata(dir, name); m) {
+    const bool size_ok = expected_size < 0 || static_cast<std::uint64_t>(expected_size) == m->size;
+    if (size_ok) {
+      if (!expected) return accept_present(*m, progress);
+      if (path && is_trusted(env, *path, *m, expected->hex)) return accept_present(*m, progress);
+      if (holds_digest(dir, name, *expected)) {
+        if (path) record_verified(env, *path, expected->hex);
+        return accept_present(*m, progress);
+      }
+    }
+  }
+  dori::Status result;
+  for (int i = 0; i < 2; ++i) {
+    result = attempt(url, dir, name, expected, progress);
+    if (result) break;
+  }
+  if (result && expected && path) record_verified(env, *path, expected->hex);
+  return result;
 }
 
 dori::Status download_locked(const Env& env, const std::string& url, const fs::path& path,
                              const std::optional<Checksum>& expected, std::int64_t expected_size,
                              const Progress& progress) {
-  if (auto m = metadata(path); m) {
-    const bool size_ok = expected_size < 0 || static_cast<std::uint64_t>(expected_size) == m->size;
-    if (size_ok) {
-      if (!expected) return accept_present(*m, progress);
-      if (is_trusted(env, path, *m, expected->hex)) return accept_present(*m, progress);
-      if (holds_digest(path, *expected)) {
-        record_verified(env, path, expected->hex);
-        return accept_present(*m, progress);
-      }
-    }
-  }
-
   if (!path.has_relative_path()) return dori::Error("no parent for " + path.string());
-  if (const fs::path parent = path.parent_path(); !parent.empty()) {
-    if (auto st = files::create_dirs(parent); !st) return st;
-  }
   const std::string name = files::file_name_string(path);
   if (name.empty()) return dori::Error("no file name");
-  const fs::path part = path.parent_path() / (name + ".part");
-
-  dori::Status result;
-  for (int i = 0; i < 2; ++i) {
-    result = attempt(env, url, path, part, expected, progress);
-    if (result) return result;
-    ::unlink(part.c_str());
-  }
-  return result;
+  // The folder is opened once: the file is created and moved inside it,
+  // whatever is renamed or linked in its path meanwhile.
+  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (auto st = files::create_dirs(parent); !st) return st;
+  auto dir = folder_io::open(parent);
+  if (!dir) return dir.error();
+  return download_at(env, url, dir->get(), name, &path, expected, expected_size, progress);
 }
 
 dori::Status download_one_at_a_time(const Env& env, const std::string& url, const fs::path& path,
@@ -236,61 +323,11 @@ dori::Status download_checked(const Env& env, const std::string& url, const fs::
   return download_one_at_a_time(env, url, path, expected, expected_size, progress);
 }
 
-namespace {
-
-using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
-
-const char* unavailable(Kind kind) { return kind == Kind::Sha512 ? "SHA-512 unavailable" : "SHA-1 unavailable"; }
-
-DigestContext digest_context(Kind kind) {
-  DigestContext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  const EVP_MD* algorithm = kind == Kind::Sha512 ? EVP_sha512() : EVP_sha1();
-  if (ctx && EVP_DigestInit_ex(ctx.get(), algorithm, nullptr) != 1) ctx.reset();
-  return ctx;
+dori::Status download_checked_at(const Env& env, const std::string& url, int dir, const std::string& name,
+                                 const Checksum& expected, std::int64_t expected_size, const Progress& progress) {
+  if (!files::is_plain_name(name)) return dori::Error("no file name");
+  return download_at(env, url, dir, name, nullptr, expected, expected_size, progress);
 }
-
-dori::Result<std::string> finish_hex(EVP_MD_CTX* ctx, Kind kind) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(ctx, digest, &length) != 1) return dori::Error(unavailable(kind));
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0x0f];
-  }
-  return hex;
-}
-
-dori::Result<std::string> digest_file(const fs::path& path, Kind kind) {
-  dori::UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) return dori::Error::from_errno();
-  DigestContext ctx = digest_context(kind);
-  if (!ctx) return dori::Error(unavailable(kind));
-  std::vector<unsigned char> block(kHashBlock);
-  for (;;) {
-    ssize_t n = ::read(in.get(), block.data(), block.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return dori::Error::from_errno();
-    }
-    if (n == 0) break;
-    if (EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n)) != 1) {
-      return dori::Error(unavailable(kind));
-    }
-  }
-  return finish_hex(ctx.get(), kind);
-}
-
-std::string digest_hex(std::string_view bytes, Kind kind) {
-  DigestContext ctx = digest_context(kind);
-  if (!ctx || EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1) return {};
-  auto hex = finish_hex(ctx.get(), kind);
-  return hex ? *hex : std::string();
-}
-
-}  // namespace
 
 dori::Result<std::string> sha1_file(const fs::path& path) { return digest_file(path, Kind::Sha1); }
 

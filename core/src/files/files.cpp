@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/detail.hpp"
 #include "dori/core/files/dir_entries.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/settings/file_state.hpp"
 #include "dori/utf8.hpp"
@@ -36,6 +38,12 @@ dori::Error to_error(const std::error_code& ec) { return dori::Error::io(ec); }
 int real_rename(const char* from, const char* to) { return ::rename(from, to); }
 
 std::atomic<RenameFn> g_rename{&real_rename};
+
+int real_renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  return ::renameat(from_dir, from, to_dir, to);
+}
+
+std::atomic<RenameAtFn> g_renameat{&real_renameat};
 
 // Writes all bytes to a fresh or truncated file.
 dori::Status write_file(const fs::path& path, const std::string& bytes, unsigned mode, bool sync) {
@@ -173,6 +181,12 @@ RenameFn set_rename_for_tests(RenameFn fn) {
 
 RenameFn current_rename() { return g_rename.load(); }
 
+RenameAtFn set_renameat_for_tests(RenameAtFn fn) {
+  return g_renameat.exchange(fn != nullptr ? fn : &real_renameat);
+}
+
+RenameAtFn current_renameat() { return g_renameat.load(); }
+
 std::size_t path_lock_entries_for_tests() {
   std::lock_guard lock(lock_table().mutex);
   return lock_table().entries.size();
@@ -297,16 +311,15 @@ dori::Status remove_any(const fs::path& path) {
 }
 
 dori::Status remove_tree(const fs::path& path, bool strict) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return dori::ok();
-  auto paths = walk(path, kNoDepthLimit);
-  if (!paths) return paths.error();
-  std::sort(paths->begin(), paths->end());
-  for (auto it = paths->rbegin(); it != paths->rend(); ++it) {
-    auto r = remove_any(*it);
-    if (!r && strict) return r;
-  }
-  return dori::ok();
+  // Each folder is opened without following a link, so a link put in the
+  // tree meanwhile never leads the removal out of it.
+  const std::string name = file_name_string(path);
+  if (name.empty()) return dori::Error::from_errno(EINVAL);
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  auto dir = folder_io::open(folder);
+  if (!dir) return dir.error().code == std::errc::no_such_file_or_directory ? dori::ok() : dori::Status(dir.error());
+  return folder_io::remove_at(dir->get(), name, strict);
 }
 
 dori::Status copy_entry(const fs::path& source, const fs::path& target) {
@@ -420,18 +433,11 @@ PathLock::~PathLock() {
 }
 
 void set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string&)>& usable) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  auto bytes = read_file(path);
-  if (bytes && usable(*bytes)) return;
-  fs::path aside = path;
-  aside += ".broken-" + std::to_string(dori::clock::now_millis());
-  if (::rename(path.c_str(), aside.c_str()) == 0) {
-    log_line("WARN", "Moved the unreadable " + path.filename().string() + " aside to " + aside.filename().string() +
-                         " before saving a new one");
-  } else {
-    log_line("WARN", "Couldn't move the unreadable " + path.string() + " aside: " + last_error().message);
-  }
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  auto dir = folder_io::open(folder);
+  if (!dir) return;
+  folder_io::set_aside_if_unusable(dir->get(), path.filename().string(), path.string(), usable);
 }
 
 }  // namespace dori_core::files

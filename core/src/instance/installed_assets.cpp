@@ -81,9 +81,8 @@ std::vector<InstalledAsset> read_installed_assets(const std::filesystem::path& d
 dori::Status write_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
                                     ContentKind kind, const std::vector<InstalledAsset>& assets) {
   if (auto st = usable_profile_id(profile_id); !st) return st;
-  return record_io::save_record<std::vector<InstalledAsset>>(installed_assets_file(data_dir, profile_id, kind),
-                                                             record_io::write_array(assets, kAssetFields), 0666,
-                                                             read_assets);
+  return record_io::save_record_beneath<std::vector<InstalledAsset>>(
+      dir(data_dir, profile_id), list_file_name(kind), record_io::write_array(assets, kAssetFields), 0666, read_assets);
 }
 
 dori::Status record_installed_asset(const std::filesystem::path& data_dir, const std::string& profile_id,

@@ -183,9 +183,7 @@ Icon Icon::builtin(std::string name) {
 
 dori::Status Instance::write(const fs::path& data_dir, const Instance& profile) {
   if (!has_usable_id(profile)) return dori::Error("profile without id");
-  const fs::path folder = dir(data_dir, *profile.id);
-  if (auto st = files::create_dirs(folder); !st) return st;
-  return folder_io::write_beneath(folder, "instance.json", gson::to_file_text(record_json(profile)));
+  return folder_io::write_beneath(dir(data_dir, *profile.id), "instance.json", gson::to_file_text(record_json(profile)));
 }
 
 dori::Status Instance::save(const fs::path& data_dir, const Instance& profile) {
@@ -208,10 +206,10 @@ dori::Result<Instance> Instance::create(const fs::path& data_dir, const std::str
   p.icon = std::move(icon);
   p.created_at_epoch_millis = dori::clock::now_millis();
   if (auto st = save(data_dir, p); !st) return st.error();
-  const fs::path own = dir(data_dir, *p.id) / "dori";
-  (void)files::write_creating_dirs(own / "guide-pending", utc_stamp());
+  const fs::path folder = dir(data_dir, *p.id);
+  (void)folder_io::write_beneath(folder, "dori/guide-pending", utc_stamp());
   const Json active = {{"name", saved_profile_name(data_dir, name)}};
-  (void)files::write_creating_dirs(own / "active-profile.json", gson::to_json_string(active));
+  (void)folder_io::write_beneath(folder, "dori/active-profile.json", gson::to_json_string(active));
   return p;
 }
 
@@ -229,7 +227,9 @@ dori::Status delete_profile(const fs::path& data_dir, const Instance& profile) {
 
 void clear_guide_pending(const fs::path& data_dir, const std::string& id) {
   if (!is_valid_id(id)) return;
-  (void)files::remove_any(dir(data_dir, id) / "dori" / "guide-pending");
+  if (auto own = folder_io::open_folder_beneath(dir(data_dir, id), "dori", false)) {
+    (void)folder_io::remove_at(own->get(), "guide-pending");
+  }
 }
 
 std::vector<Instance> list(const fs::path& data_dir) {

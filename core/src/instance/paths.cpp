@@ -1,6 +1,7 @@
 #include "dori/core/instance/paths.hpp"
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 
 namespace dori_core::instance {
 
@@ -30,9 +31,12 @@ fs::path saves_dir(const fs::path& root, const std::string& id) { return dir(roo
 
 dori::Status ensure_dirs(const fs::path& root, const std::string& id) {
   if (!is_valid_id(id)) return dori::Error("bad profile id");
+  // The game may have put links in its folder: none is followed, and a
+  // link standing where a folder goes is left as it is.
   fs::path base = dir(root, id);
   for (const char* sub : {"mods", "resourcepacks", "shaderpacks", "schematics", "config/worldedit/schematics", "logs"}) {
-    if (auto st = files::create_dirs(base / sub); !st) return st;
+    auto made = folder_io::open_folder_beneath(base, sub, true);
+    if (!made && made.error().code != std::errc::too_many_symbolic_link_levels) return made.error();
   }
   return dori::ok();
 }

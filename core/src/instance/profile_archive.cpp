@@ -116,17 +116,6 @@ bool is_content_folder(std::string_view part) {
   return false;
 }
 
-// A fresh temporary file beside the target; its name is chosen anew when an
-// archive member already took it.
-dori::Result<std::pair<dori::UniqueFd, std::string>> open_temporary(int dir) {
-  for (int attempt = 0;; ++attempt) {
-    std::string name = ".dori-import-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
-    dori::UniqueFd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (fd) return std::pair{std::move(fd), std::move(name)};
-    if (errno != EEXIST || attempt == 100) return dori::Error::from_errno();
-  }
-}
-
 // One import's unpacking into the new profile folder, opened once so that
 // every write stays below it.
 class Unpacker {
@@ -177,24 +166,13 @@ class Unpacker {
                             bool replace) {
     auto opened = folder_io::open_below(profile_.get(), std::span(parts).first(parts.size() - 1), true);
     if (!opened) return opened.error();
-    const int at = opened->get();
-    auto temporary = open_temporary(at);
-    if (!temporary) return temporary.error();
-    auto& [out, temp_name] = *temporary;
-    auto copied = copy(file, name, out.get());
-    if (copied && !out.close()) copied = dori::Error::from_errno();
-    if (!copied) {
-      ::unlinkat(at, temp_name.c_str(), 0);
-      return copied.error();
-    }
-    const char* final_name = parts.back().c_str();
-    int rc = replace ? ::renameat(at, temp_name.c_str(), at, final_name)
-                     : folder_io::rename_no_replace(at, temp_name.c_str(), at, final_name);
-    if (rc == 0) return true;
-    const int err = errno;
-    ::unlinkat(at, temp_name.c_str(), 0);
-    if (err == EEXIST) return false;
-    return dori::Error::from_errno(err);
+    auto out = folder_io::NewFile::create(opened->get(), parts.back());
+    if (!out) return out.error();
+    if (auto copied = copy(file, name, out->fd()); !copied) return copied.error();
+    auto placed = out->commit(replace);
+    if (placed) return true;
+    if (placed.error().code == std::errc::file_exists) return false;
+    return placed.error();
   }
 
   // Copies the entry's bytes, never more than the limits allow whatever the

@@ -72,7 +72,7 @@ dori::Status set_fabric_loader_pin(const fs::path& data_dir, const std::string& 
     if (ec) return dori::Error::io(ec, file.string());
     return dori::ok();
   }
-  return files::write_atomic(file, *chosen);  // creates the profile folder
+  return folder_io::write_beneath(instance::dir(data_dir, profile_id), file.filename(), *chosen);
 }
 
 }  // namespace dori_core::launch

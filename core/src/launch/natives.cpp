@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -98,73 +99,66 @@ dori::Result<dori::UniqueFd> open_folder(const fs::path& folder) {
   return fd;
 }
 
-// Removes one entry of the natives folder; a folder with all it holds.
-std::error_code remove_entry(const fs::path& path) {
-  std::error_code ec;
-  const auto status = fs::symlink_status(path, ec);
-  if (!ec && fs::is_directory(status)) {
-    fs::remove_all(path, ec);
-  } else {
-    ec.clear();
-    fs::remove(path, ec);
-  }
-  return ec;
-}
-
-// Removes an entry, retrying after waits of 100 ms doubling up to 1600 ms.
-// False when it stays.
-bool remove_with_retries(const fs::path& path) {
+// Removes an entry of `dir` (a folder with all it holds), retrying after
+// waits of 100 ms doubling up to 1600 ms. False when it stays.
+bool remove_with_retries(int dir, const std::string& name) {
   auto wait = std::chrono::milliseconds(100);
   for (int retry = 0;; ++retry) {
-    const std::error_code ec = remove_entry(path);
-    if (!ec || ec == std::errc::no_such_file_or_directory) return true;
-    if (ec == std::errc::directory_not_empty || retry == kRemoveRetries) return false;
+    const dori::Status removed = folder_io::remove_at(dir, name);
+    if (removed) return true;
+    if (removed.error().code == std::errc::directory_not_empty || retry == kRemoveRetries) return false;
     dori::clock::sleep(wait);
     wait *= 2;
   }
 }
 
-// Empties the folder; false when something in it could not be removed.
-bool empty_folder(const fs::path& folder) {
-  std::error_code ec;
-  const auto status = fs::symlink_status(folder, ec);
-  if (ec) return ec == std::errc::no_such_file_or_directory;
+// Empties the folder `name` of the profile folder; false when something in
+// it could not be removed. Nothing is reached through a link: the game
+// writes this folder.
+bool empty_folder(int profile, const std::string& name) {
+  const auto st = folder_io::stat_at(profile, name, false);
+  if (!st) return errno == ENOENT;
   // A link or file standing in the folder's place goes, never what it points at.
-  if (!fs::is_directory(status)) return remove_with_retries(folder);
-  std::vector<fs::path> entries;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-  if (ec) return false;
+  if (!S_ISDIR(st->st_mode)) return remove_with_retries(profile, name);
+  auto folder = folder_io::open_subfolder(profile, name, false);
+  if (!folder) return false;
+  std::vector<std::string> entries = folder_io::names(folder->get());
   std::sort(entries.begin(), entries.end());
   bool emptied = true;
-  for (const fs::path& entry : entries) {
-    if (!remove_with_retries(entry)) emptied = false;
+  for (const std::string& entry : entries) {
+    if (!remove_with_retries(folder->get(), entry)) emptied = false;
   }
   return emptied;
 }
 
-void remove_old_alternatives(const fs::path& natives_dir) {
-  const std::string prefix = natives_dir.filename().string() + "-";
-  std::error_code ec;
-  for (fs::directory_iterator it(natives_dir.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->path().filename().string().starts_with(prefix)) continue;
-    std::error_code type_ec;
-    if (!it->is_directory(type_ec) || it->is_symlink(type_ec)) continue;
-    std::error_code ignored;
-    fs::remove_all(it->path(), ignored);
+void remove_old_alternatives(int profile, const std::string& name) {
+  const std::string prefix = name + "-";
+  for (const std::string& entry : folder_io::names(profile)) {
+    if (!entry.starts_with(prefix)) continue;
+    const auto st = folder_io::stat_at(profile, entry, false);
+    if (st && S_ISDIR(st->st_mode)) (void)folder_io::remove_at(profile, entry, false);
   }
 }
 
-dori::Result<fs::path> choose_folder(const fs::path& natives_dir) {
-  fs::path chosen = natives_dir;
-  if (empty_folder(natives_dir)) {
-    remove_old_alternatives(natives_dir);
+// The folder to fill, opened: the natives folder emptied, or a fresh
+// sibling when a file in it stays in use.
+dori::Result<std::pair<fs::path, dori::UniqueFd>> choose_folder(const fs::path& natives_dir) {
+  const std::string name = files::file_name_string(natives_dir);
+  if (name.empty()) return dori::Error(natives_dir.string() + " names no folder");
+  if (auto made = files::create_dirs(natives_dir.parent_path()); !made) return made.error();
+  auto profile = folder_io::open(natives_dir.parent_path());
+  if (!profile) return profile.error();
+  std::string chosen = name;
+  if (empty_folder(profile->get(), name)) {
+    remove_old_alternatives(profile->get(), name);
   } else {
-    chosen = natives_dir.parent_path() /
-             (natives_dir.filename().string() + "-" + std::to_string(dori::clock::now_millis()));
-    log_info("A file in " + natives_dir.string() + " is still in use - using " + chosen.string());
+    chosen = name + "-" + std::to_string(dori::clock::now_millis());
+    log_info("A file in " + natives_dir.string() + " is still in use - using " +
+             (natives_dir.parent_path() / chosen).string());
   }
-  if (auto st = files::create_dirs(chosen); !st) return st.error();
-  return chosen;
+  auto folder = folder_io::open_subfolder(profile->get(), chosen, true);
+  if (!folder) return folder.error();
+  return std::pair{natives_dir.parent_path() / chosen, std::move(*folder)};
 }
 
 // The classifier of this system's natives jar, or nothing.
@@ -179,13 +173,48 @@ std::optional<std::string> classifier_of(const Json& entry) {
   return classifier;
 }
 
-dori::Status fetch_and_extract(const Env& env, const std::string& url, const fs::path& jar,
-                               const std::optional<std::string>& sha1, std::int64_t size, const fs::path& folder) {
-  if (auto st = detail::download_library(env, url, jar, sha1, size, {}); !st) return st;
-  return extract_jar(jar, folder);
+// Writes the jar's entries below the folder `open_root` opens, which is
+// called when the first file is written.
+dori::Status extract_into(const fs::path& jar, const std::function<dori::Result<dori::UniqueFd>()>& open_root,
+                          std::uint64_t max_bytes) {
+  std::uint64_t budget = max_bytes;
+  dori::UniqueFd root;
+  int code = 0;
+  zip_reader::Archive archive(zip_open(jar.c_str(), ZIP_RDONLY, &code));
+  if (!archive) return dori::Error("Couldn't open " + jar.string() + ": " + zip_reader::open_error(code));
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    // libzip hands names over with any NUL byte turned into a blank.
+    const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
+    if (raw == nullptr) return dori::Error("Couldn't read " + jar.string() + ": " + zip_strerror(archive.get()));
+    const std::string name = raw;
+    if (is_quietly_skipped(name)) continue;
+    const auto steps = enclosed_steps(name);
+    if (!steps) {
+      log_warn("[launch] " + jar.filename().string() + ": entry " + detail::clip(name) +
+               " refused: its name would leave the natives folder");
+      continue;
+    }
+    if (!zip_reader::is_regular_entry(archive.get(), index)) continue;
+    if (!root) {
+      auto opened = open_root();
+      if (!opened) return opened.error();
+      root = std::move(*opened);
+    }
+    if (auto st = copy_entry(archive.get(), index, root.get(), *steps, name, budget); !st) return st;
+  }
+  return dori::ok();
 }
 
-dori::Status version_natives(const Env& env, const Json& libraries, const fs::path& root, const fs::path& folder) {
+dori::Status fetch_and_extract(const Env& env, const std::string& url, const fs::path& jar,
+                               const std::optional<std::string>& sha1, std::int64_t size, int folder) {
+  if (auto st = detail::download_library(env, url, jar, sha1, size, {}); !st) return st;
+  return extract_into(jar, [folder]() -> dori::Result<dori::UniqueFd> { return folder_io::open_below(folder, {}, false); },
+                      kMaxUnpackedBytes);
+}
+
+dori::Status version_natives(const Env& env, const Json& libraries, const fs::path& root, int folder) {
   if (!libraries.is_array()) return dori::ok();
   for (const Json& entry : libraries) {
     if (const Json* rules = member(entry, "rules"); rules && !rules_allow(*rules)) continue;
@@ -209,7 +238,7 @@ dori::Status version_natives(const Env& env, const Json& libraries, const fs::pa
   return dori::ok();
 }
 
-dori::Status loader_natives(const Env& env, const Json& libraries, const fs::path& root, const fs::path& folder) {
+dori::Status loader_natives(const Env& env, const Json& libraries, const fs::path& root, int folder) {
   if (!libraries.is_array()) return dori::ok();
   for (const Json& entry : libraries) {
     if (member(entry, "downloads")) continue;
@@ -232,44 +261,18 @@ dori::Status loader_natives(const Env& env, const Json& libraries, const fs::pat
 }  // namespace
 
 dori::Status extract_jar(const fs::path& jar, const fs::path& folder, std::uint64_t max_bytes) {
-  std::uint64_t budget = max_bytes;
-  dori::UniqueFd root;
-  int code = 0;
-  zip_reader::Archive archive(zip_open(jar.c_str(), ZIP_RDONLY, &code));
-  if (!archive) return dori::Error("Couldn't open " + jar.string() + ": " + zip_reader::open_error(code));
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const auto index = static_cast<zip_uint64_t>(i);
-    // libzip hands names over with any NUL byte turned into a blank.
-    const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
-    if (raw == nullptr) return dori::Error("Couldn't read " + jar.string() + ": " + zip_strerror(archive.get()));
-    const std::string name = raw;
-    if (is_quietly_skipped(name)) continue;
-    const auto steps = enclosed_steps(name);
-    if (!steps) {
-      log_warn("[launch] " + jar.filename().string() + ": entry " + detail::clip(name) +
-               " refused: its name would leave the natives folder");
-      continue;
-    }
-    if (!zip_reader::is_regular_entry(archive.get(), index)) continue;
-    if (!root) {
-      auto opened = open_folder(folder);
-      if (!opened) return opened.error();
-      root = std::move(*opened);
-    }
-    if (auto st = copy_entry(archive.get(), index, root.get(), *steps, name, budget); !st) return st;
-  }
-  return dori::ok();
+  return extract_into(jar, [&] { return open_folder(folder); }, max_bytes);
 }
 
 dori::Result<fs::path> extract_natives(const Env& env, const fs::path& natives_dir, const Json& version_libraries,
                                        const Json& loader_libraries) {
   auto folder = choose_folder(natives_dir);
   if (!folder) return folder.error();
+  const int fd = folder->second.get();
   const fs::path root = env.game_data_dir / "gamedata" / "libraries";
-  if (auto st = version_natives(env, version_libraries, root, *folder); !st) return st.error();
-  if (auto st = loader_natives(env, loader_libraries, root, *folder); !st) return st.error();
-  return *folder;
+  if (auto st = version_natives(env, version_libraries, root, fd); !st) return st.error();
+  if (auto st = loader_natives(env, loader_libraries, root, fd); !st) return st.error();
+  return folder->first;
 }
 
 }  // namespace dori_core::launch

@@ -6,6 +6,7 @@
 #include "dori/ascii.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/game_options.hpp"
 #include "dori/core/launch/supported_versions.hpp"
@@ -21,23 +22,27 @@ namespace fs = std::filesystem;
 constexpr std::string_view kBackendKey = "preferredGraphicsBackend:";
 constexpr std::string_view kOwnVulkanVersion = "1.21.11";
 
-// A file's text, or nothing when it cannot be read as text.
-std::optional<std::string> read_text(const fs::path& file) {
-  auto text = files::read_file(file);
+// Far above any real choice or report.
+constexpr std::size_t kMaxTextBytes = 1 << 20;
+
+// The text of a file in the profile folder, or nothing when it cannot be
+// read as text.
+std::optional<std::string> read_text(const fs::path& profile_dir, const char* name) {
+  auto text = folder_io::read_beneath(profile_dir, name, kMaxTextBytes);
   if (!text || !dori::utf8::valid(*text)) return std::nullopt;
   return std::move(*text);
 }
 
 // The game reported that it fell back to OpenGL.
 bool reported_opengl(const fs::path& profile_dir) {
-  auto text = read_text(profile_dir / "dori-renderer-status.txt");
+  auto text = read_text(profile_dir, "dori-renderer-status.txt");
   return text && text->starts_with("opengl");
 }
 
 // The first backend line of options.txt without quotes, trimmed and in
 // lower case; "default" when there is none.
-std::string options_backend(const fs::path& options) {
-  auto lines = read_lines(options);
+std::string options_backend(const fs::path& profile_dir) {
+  auto lines = read_lines(profile_dir, "options.txt");
   if (!lines) return "default";
   for (const std::string& line : *lines) {
     if (!line.starts_with(kBackendKey)) continue;
@@ -63,9 +68,8 @@ fs::path graphics_api_pending_file(const fs::path& data_dir, const std::string& 
 }
 
 std::string read_renderer_choice(const fs::path& data_dir, const std::string& profile_id, std::string_view mc_version) {
-  const fs::path file = mc_version == kOwnVulkanVersion ? instance::dir(data_dir, profile_id) / "dori-renderer.txt"
-                                                        : graphics_api_file(data_dir, profile_id);
-  auto text = read_text(file);
+  auto text = read_text(instance::dir(data_dir, profile_id),
+                        mc_version == kOwnVulkanVersion ? "dori-renderer.txt" : "graphics-api.txt");
   return text ? std::string(unicode_space::trim(*text)) : "default";
 }
 
@@ -79,7 +83,7 @@ std::string chosen_renderer(const fs::path& data_dir, const std::string& profile
     if (vulkan_support && choice == "default") return "opengl";
     if (own_choice) return choice == "vulkan" ? "vulkan" : "opengl";
   }
-  return options_backend(options_file(data_dir, profile_id)) == "vulkan" ? "vulkan" : "opengl";
+  return options_backend(instance::dir(data_dir, profile_id)) == "vulkan" ? "vulkan" : "opengl";
 }
 
 std::string chosen_renderer(const Env& env, const std::string& profile_id, std::string_view mc_version) {
@@ -91,19 +95,22 @@ dori::Status set_options_backend(const fs::path& data_dir, const std::string& pr
   line += '"';
   line += value;
   line += '"';
-  return set_option_line(options_file(data_dir, profile_id), kBackendKey, line);
+  return set_option_line(instance::dir(data_dir, profile_id), "options.txt", kBackendKey, line);
 }
 
 dori::Status set_renderer(const fs::path& data_dir, const std::string& profile_id, std::string_view value) {
   const fs::path profile_dir = instance::dir(data_dir, profile_id);
   const std::string text(value);
   if (auto st = set_options_backend(data_dir, profile_id, value); !st) return st;
-  if (auto st = files::write_creating_dirs(graphics_api_pending_file(data_dir, profile_id), text); !st) return st;
-  if (auto st = files::create_dirs(profile_dir); !st) return st;
-  if (auto st = files::write_creating_dirs(graphics_api_file(data_dir, profile_id), text); !st) return st;
-  if (auto st = files::write_creating_dirs(profile_dir / "dori-renderer.txt", text); !st) return st;
+  for (const char* name : {"graphics-api-pending.txt", "graphics-api.txt", "dori-renderer.txt"}) {
+    if (auto st = folder_io::write_beneath(profile_dir, name, text); !st) return st;
+  }
   (void)files::remove_any(profile_dir / "dori-renderer-status.txt");
-  if (value == "vulkan") (void)files::remove_any(profile_dir / "config" / "dori-vulkan-state.properties");
+  if (value == "vulkan") {
+    if (auto config = folder_io::open_folder_beneath(profile_dir, "config", false)) {
+      (void)folder_io::remove_at(config->get(), "dori-vulkan-state.properties");
+    }
+  }
   return dori::ok();
 }
 

@@ -3,13 +3,21 @@
 #include <string>
 #include <string_view>
 
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 
 namespace dori_core::launch {
 
+namespace {
+
+constexpr const char* kStateFile = "config/dori-vulkan-state.properties";
+// Far above any real state file.
+constexpr std::size_t kMaxStateBytes = 1 << 20;
+
+}  // namespace
+
 void reset_vulkan_phase(const std::filesystem::path& game_dir) {
-  const auto path = game_dir / "config" / "dori-vulkan-state.properties";
-  auto text = files::read_file(path);
+  // The running game writes this file: no link in the folder is followed.
+  auto text = folder_io::read_beneath(game_dir, kStateFile, kMaxStateBytes);
   if (!text) return;
 
   std::string out;
@@ -23,7 +31,7 @@ void reset_vulkan_phase(const std::filesystem::path& game_dir) {
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
-  (void)files::write_atomic(path, std::move(out));
+  (void)folder_io::write_beneath(game_dir, kStateFile, out);
 }
 
 }  // namespace dori_core::launch

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,17 +48,7 @@ class Destination {
   Destination& operator=(const Destination&) = delete;
 
   ~Destination() {
-    if (!staging_) return;
-    dori::UniqueFd listing(::fcntl(staging_.get(), F_DUPFD_CLOEXEC, 0));
-    if (DIR* dir = listing ? ::fdopendir(listing.get()) : nullptr) {
-      (void)listing.release();  // the stream closes it
-      while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") ::unlinkat(staging_.get(), entry->d_name, 0);
-      }
-      ::closedir(dir);
-    }
-    ::unlinkat(root_.get(), staging_name_.c_str(), AT_REMOVEDIR);
+    if (staging_) (void)folder_io::remove_at(root_.get(), staging_name_, false);
   }
 
   dori::Status open() {
@@ -99,7 +88,10 @@ class Destination {
 
   // A new name in the staging folder.
   std::string stage_name() { return std::to_string(staged_++) + ".dori-part"; }
-  fs::path staged_path(const std::string& name) const { return folder_ / staging_name_ / name; }
+  // The staged file through the opened staging folder, whatever is renamed
+  // in the profile meanwhile.
+  fs::path staged_path(const std::string& name) const { return folder_io::path_of(staging_.get()) / name; }
+  int staging() const { return staging_.get(); }
   void discard(const std::string& name) { ::unlinkat(staging_.get(), name.c_str(), 0); }
 
   // Copies an archive entry into the staging folder, within `budget`.
@@ -289,8 +281,8 @@ class Install {
       return dori::ok();
     }
     const std::string name = destination_.stage_name();
-    if (auto st = download::download_checked(env_, url, destination_.staged_path(name), *checksum_of(file),
-                                             file.file_size.value_or(-1));
+    if (auto st = download::download_checked_at(env_, url, destination_.staging(), name, *checksum_of(file),
+                                                file.file_size.value_or(-1));
         !st) {
       return st;
     }

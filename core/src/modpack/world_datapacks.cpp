@@ -1,7 +1,6 @@
 #include "dori/core/modpack/world_datapacks.hpp"
 
-#include <fcntl.h>
-
+#include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "record_io.hpp"
 
@@ -23,21 +22,30 @@ bool read_assets(const Json& v, std::vector<DatapackAsset>& out) {
   return record_io::read_array_dropping_nulls(v, out, kDatapackFields);
 }
 
-std::filesystem::path list_file(const std::filesystem::path& world_dir) { return world_dir / ".dori-datapacks.json"; }
+// The list below the profile folder; nothing for a world name that is not
+// one plain folder name.
+std::optional<std::filesystem::path> list_file(const std::string& world) {
+  if (!files::is_plain_name(world)) return std::nullopt;
+  return std::filesystem::path("saves") / world / ".dori-datapacks.json";
+}
 
 }  // namespace
 
-std::vector<DatapackAsset> read_world_datapacks(const std::filesystem::path& world_dir) {
-  auto bytes = folder_io::read_regular(AT_FDCWD, list_file(world_dir), kMaxListBytes);
+std::vector<DatapackAsset> read_world_datapacks(const std::filesystem::path& profile_dir, const std::string& world) {
+  const auto file = list_file(world);
+  if (!file) return {};
+  auto bytes = folder_io::read_beneath(profile_dir, *file, kMaxListBytes);
   if (!bytes) return {};
   return record_io::parse_record<std::vector<DatapackAsset>>(*bytes, read_assets)
       .value_or(std::vector<DatapackAsset>{});
 }
 
-dori::Status write_world_datapacks(const std::filesystem::path& world_dir, const std::vector<DatapackAsset>& assets) {
-  return record_io::save_record<std::vector<DatapackAsset>>(list_file(world_dir),
-                                                            record_io::write_array(assets, kDatapackFields), 0666,
-                                                            read_assets);
+dori::Status write_world_datapacks(const std::filesystem::path& profile_dir, const std::string& world,
+                                   const std::vector<DatapackAsset>& assets) {
+  const auto file = list_file(world);
+  if (!file) return dori::Error("\"" + world + "\" is not a world folder name");
+  return record_io::save_record_beneath<std::vector<DatapackAsset>>(
+      profile_dir, *file, record_io::write_array(assets, kDatapackFields), 0666, read_assets);
 }
 
 }  // namespace dori_core::modpack

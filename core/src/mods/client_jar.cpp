@@ -109,19 +109,9 @@ dori::Result<std::string> read_jar(const fs::path& path) {
 }
 
 dori::Status write_client_jar(const fs::path& mods_dir, std::string_view mc_version, const std::string& bytes) {
-  const fs::path target = mods_dir / client_jar_file_name(mc_version);
-  fs::path part = target;
-  part += ".part";
-  if (auto st = files::write_creating_dirs(part, bytes); !st) {
-    ::unlink(part.c_str());
-    return st;
-  }
-  if (::rename(part.c_str(), target.c_str()) != 0) {
-    dori::Error failure = dori::Error::from_errno();
-    ::unlink(part.c_str());
-    return failure;
-  }
-  return dori::ok();
+  auto mods = folder_io::open_last_step(mods_dir, true);
+  if (!mods) return mods.error();
+  return folder_io::write_at(mods->get(), client_jar_file_name(mc_version), bytes);
 }
 
 std::vector<FolderEntry> list_folder(const fs::path& folder) {
@@ -135,11 +125,11 @@ std::vector<FolderEntry> list_folder(const fs::path& folder) {
   return out;
 }
 
-dori::Status remove_file_or_link(const fs::path& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return dori::Error::from_errno();
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return dori::Error(path.string() + " is not a file");
-  if (::unlink(path.c_str()) != 0) return dori::Error::from_errno();
+dori::Status remove_file_or_link(int dir, const std::string& name) {
+  const auto st = folder_io::stat_at(dir, name, false);
+  if (!st) return dori::Error::from_errno();
+  if (!S_ISREG(st->st_mode) && !S_ISLNK(st->st_mode)) return dori::Error(name + " is not a file");
+  if (::unlinkat(dir, name.c_str(), 0) != 0) return dori::Error::from_errno();
   return dori::ok();
 }
 

@@ -1,10 +1,14 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods/client_jar.hpp"
 #include "dori/core/mods/mods.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_core::mods {
 namespace {
@@ -15,11 +19,10 @@ constexpr std::uint64_t kLastOptionalIndex = 4;
 bool is_client_jar_name(std::string_view name) { return name.starts_with("dado-divovu-") && name.ends_with(".jar"); }
 
 // The target already is a regular file (not a link) with exactly these bytes.
-bool holds_bytes(const fs::path& target, const std::string& bytes) {
-  struct stat st{};
-  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (static_cast<std::uint64_t>(st.st_size) != bytes.size()) return false;
-  auto have = read_jar(target);
+bool holds_bytes(int mods, const std::string& name, const std::string& bytes) {
+  const auto st = folder_io::stat_at(mods, name, false);
+  if (!st || !S_ISREG(st->st_mode) || static_cast<std::uint64_t>(st->st_size) != bytes.size()) return false;
+  auto have = folder_io::read_regular(mods, name, kMaxJarBytes);
   return have && *have == bytes;
 }
 
@@ -40,27 +43,32 @@ dori::Status without_jar(const Env& env, const std::string& mc, std::uint64_t in
 }  // namespace
 
 dori::Status place_client_jar(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row) {
-  if (auto st = files::create_dirs(mods_dir); !st) return st;
+  // The game may have put links in its mods folder: the folder is opened
+  // once and nothing in it is followed.
+  auto mods = folder_io::open_last_step(mods_dir, true);
+  if (!mods) return mods.error();
   const std::string& mc = row.mc_version;
   auto found = cached_client_jar(env, mc);
   if (!found) return found.error();
   if (!found->has_value()) return without_jar(env, mc, row.index);
 
   const std::string& bytes = **found;
-  const fs::path target = mods_dir / client_jar_file_name(mc);
-  if (holds_bytes(target, bytes)) return dori::ok();
+  const std::string target = client_jar_file_name(mc);
+  if (holds_bytes(mods->get(), target, bytes)) return dori::ok();
 
   // The new jar replaces the target in one rename before the other copies
   // go, so a failed write leaves the copy in place. A locked jar never stops
   // a start.
-  if (auto st = write_client_jar(mods_dir, mc, bytes); !st) {
-    log_warn("Couldn't update " + target.string() + " (likely locked by another running instance of this profile): " +
-             st.error().text());
+  if (auto st = folder_io::write_at(mods->get(), target, bytes); !st) {
+    log_warn("Couldn't update " + (mods_dir / target).string() +
+             " (likely locked by another running instance of this profile): " + st.error().text());
   }
-  for (const FolderEntry& entry : list_folder(mods_dir)) {
-    if (!is_client_jar_name(entry.name) || entry.path == target) continue;
-    if (!remove_file_or_link(entry.path)) {
-      log_warn("Couldn't remove old mod jar " + entry.name +
+  std::vector<std::string> names = folder_io::names(mods->get());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (!is_client_jar_name(name) || name == target) continue;
+    if (!remove_file_or_link(mods->get(), name)) {
+      log_warn("Couldn't remove old mod jar " + dori::utf8::lossy(name) +
                " (likely still open in another running instance of this profile) - leaving it in place");
     }
   }

@@ -39,8 +39,8 @@ dori::Status turn_off(const fs::path& profile_dir) {
   (*value)["fast_text_lookup"] = false;
   auto config = folder_io::open_subfolder(profile->get(), "config", true);
   if (!config) return config.error();
-  return files::write_atomic(folder_io::path_of(config->get()) / kFileName,
-                             value->dump(2, ' ', false, Json::error_handler_t::replace));
+  return folder_io::write_at(config->get(), std::string(kFileName),
+                            value->dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
 }  // namespace

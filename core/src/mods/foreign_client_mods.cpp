@@ -1,10 +1,11 @@
 #include "dori/core/files/dir_entries.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
+#include "dori/core/mods/file_switch.hpp"
 #include "dori/core/mods/mods.hpp"
 #include "dori/utf8.hpp"
-#include "dori/core/folder_io.hpp"
 
 namespace dori_core::mods {
 namespace {
@@ -23,7 +24,7 @@ std::string quoted_list(const std::vector<std::string>& names) {
 
 std::vector<std::string> disable_other_clients_mods(const fs::path& mods_dir) {
   std::vector<std::string> disabled;
-  auto mods = folder_io::open(mods_dir);
+  auto mods = folder_io::open_last_step(mods_dir, false);
   if (!mods) return disabled;
   files::DirEntries entries(folder_io::path_of(mods->get()));
   while (auto entry = entries.next()) {
@@ -32,10 +33,8 @@ std::vector<std::string> disable_other_clients_mods(const fs::path& mods_dir) {
     if (!name.ends_with(".jar")) continue;
     // Only regular files are opened; a link is left as it is.
     const auto st = folder_io::stat_at(mods->get(), raw, false);
-    if (!st || !S_ISREG(st->st_mode) || !modinfo::has_other_client_classes(mods_dir / raw)) continue;
-    // A file already holding the ".disabled" name keeps it.
-    const std::string_view stem = std::string_view(raw).substr(0, raw.size() - 4);
-    if (folder_io::move_keeping_both(mods->get(), raw, mods->get(), stem, ".jar.disabled")) disabled.push_back(name);
+    if (!st || !S_ISREG(st->st_mode) || !modinfo::has_other_client_classes(folder_io::path_of(mods->get()) / raw)) continue;
+    if (switch_file(mods_dir, raw, false)) disabled.push_back(name);
   }
   if (!disabled.empty()) {
     log_info("Turned off other clients' internal mods (they crash outside their own launcher): " +

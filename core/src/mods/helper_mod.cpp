@@ -10,6 +10,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods/client_jar.hpp"
+#include "dori/core/mods/file_switch.hpp"
 #include "dori/core/mods/mods.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/utf8.hpp"
@@ -101,6 +102,17 @@ dori::Status unlink_at(int dir, std::string_view name) {
 
 bool is_regular(const std::optional<struct stat>& st) { return st && S_ISREG(st->st_mode); }
 
+// Adds "standbyDisabledMods": false to the config `name` in `config` when
+// it is missing; anything but a JSON object is left as it is.
+dori::Status ensure_standby_key(int config, const std::string& name) {
+  auto text = folder_io::read_regular(config, name, kMaxConfigBytes);
+  if (!text) return text.error();
+  auto value = parse_json(*text);
+  if (!value || !value->is_object() || value->contains("standbyDisabledMods")) return dori::ok();
+  (*value)["standbyDisabledMods"] = false;
+  return folder_io::write_at(config, name, value->dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
 // One profile's pass; `mods_` stays closed while the mods folder is missing.
 class HelperMod {
  public:
@@ -114,7 +126,7 @@ class HelperMod {
     auto profile = folder_io::open(profile_dir);
     if (!profile) return profile.error();
     profile_ = std::move(*profile);
-    if (auto mods = folder_io::open(mods_dir_)) {
+    if (auto mods = folder_io::open_last_step(mods_dir_, false)) {
       mods_ = std::move(*mods);
     } else if (mods.error().code != std::errc::no_such_file_or_directory) {
       return mods.error();
@@ -127,8 +139,9 @@ class HelperMod {
     const bool installed = in_mods(kJarName, false).has_value();
     if (!installed && marker) return dori::ok();
     if (installed && marker && crashed_since(profile_.get(), marker->st_mtim)) {
-      const std::string from(kJarName), to(kDisabledJarName);
-      if (::renameat(mods_.get(), from.c_str(), mods_.get(), to.c_str()) != 0) return dori::Error::from_errno();
+      const std::string jar(kJarName);
+      auto off = switch_file(profile_.get(), mods_.get(), mods_dir_.filename().native(), jar, false);
+      if (!off) return off.error();
       log_warn("The last crash points at VivuRuraze - it is switched off for this profile");
       return dori::ok();
     }
@@ -145,7 +158,7 @@ class HelperMod {
     if (auto st = write_config(); !st) return st;
     auto folder = folder_io::open_below(profile_.get(), kStateFolder, true);
     if (!folder) return folder.error();
-    return files::write_atomic(folder_io::path_of(folder->get()) / kMarkerName, std::string(kMarkerText));
+    return folder_io::write_at(folder->get(), std::string(kMarkerName), kMarkerText);
   }
 
  private:
@@ -178,20 +191,19 @@ class HelperMod {
       auto installed = folder_io::read_regular(mods_.get(), kJarName, kMaxJarBytes);
       if (installed && *installed == *carried) return dori::ok();
     } else {
-      if (auto st = files::create_dirs(mods_dir_); !st) return st;
-      auto mods = folder_io::open(mods_dir_);
+      auto mods = folder_io::open_last_step(mods_dir_, true);
       if (!mods) return mods.error();
       mods_ = std::move(*mods);
     }
-    return files::write_atomic(folder_io::path_of(mods_.get()) / kJarName, std::move(*carried));
+    return folder_io::write_at(mods_.get(), std::string(kJarName), *carried);
   }
 
   dori::Status write_config() {
     auto config = folder_io::open_subfolder(profile_.get(), "config", true);
     if (!config) return config.error();
-    const fs::path path = folder_io::path_of(config->get()) / kConfigName;
-    if (folder_io::stat_at(config->get(), std::string(kConfigName), false)) return ensure_vivururaze_standby_key(path);
-    return files::write_atomic(path, std::string(kDefaultConfig));
+    const std::string name(kConfigName);
+    if (folder_io::stat_at(config->get(), name, false)) return ensure_standby_key(config->get(), name);
+    return folder_io::write_at(config->get(), name, kDefaultConfig);
   }
 
   fs::path carried_;
@@ -213,12 +225,9 @@ void ensure_vivururaze(const fs::path& resources_dir, const fs::path& profile_di
 }
 
 dori::Status ensure_vivururaze_standby_key(const fs::path& path) {
-  auto text = folder_io::read_regular(AT_FDCWD, path, kMaxConfigBytes);
-  if (!text) return text.error();
-  auto value = parse_json(*text);
-  if (!value || !value->is_object() || value->contains("standbyDisabledMods")) return dori::ok();
-  (*value)["standbyDisabledMods"] = false;
-  return files::write_atomic(path, value->dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+  auto folder = folder_io::open(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+  if (!folder) return folder.error();
+  return ensure_standby_key(folder->get(), path.filename());
 }
 
 }  // namespace dori_core::mods

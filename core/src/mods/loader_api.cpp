@@ -14,6 +14,7 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/modrinth/modrinth.hpp"
 #include "dori/core/mods/client_jar.hpp"
 #include "dori/core/mods/mods.hpp"
@@ -73,20 +74,20 @@ bool is_file_or_link(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
 }
 
-// Old copies go; a copy that cannot be removed stays without stopping the call.
-void remove_entries(const fs::path& folder, const std::function<bool(const FolderEntry&)>& matches) {
-  for (const FolderEntry& entry : list_folder(folder)) {
-    if (matches(entry)) (void)remove_file_or_link(entry.path);
+// Old copies in the opened mods folder go; a copy that cannot be removed
+// stays without stopping the call.
+void remove_entries(int mods, const std::function<bool(const std::string& name)>& matches) {
+  for (const std::string& name : folder_io::names(mods)) {
+    if (matches(name)) (void)remove_file_or_link(mods, name);
   }
 }
 
-// The target is a regular file of the source's size (a link is never taken
-// for an up-to-date copy).
-bool same_size_file(const fs::path& target, const fs::path& source) {
-  struct stat t{};
+// `name` in the mods folder is a regular file of the source's size (a link
+// is never taken for an up-to-date copy).
+bool same_size_file(int mods, const std::string& name, const fs::path& source) {
+  const auto t = folder_io::stat_at(mods, name, false);
   struct stat s{};
-  return ::lstat(target.c_str(), &t) == 0 && S_ISREG(t.st_mode) && ::stat(source.c_str(), &s) == 0 &&
-         t.st_size == s.st_size;
+  return t && S_ISREG(t->st_mode) && ::stat(source.c_str(), &s) == 0 && t->st_size == s.st_size;
 }
 
 // A version's main file: its first primary file, else its first file.
@@ -156,16 +157,16 @@ dori::Result<fs::path> osl_jar(const Env& env, const std::string& mc) {
 }
 
 dori::Status ensure_osl(const Env& env, const fs::path& mods_dir, const std::string& mc) {
-  if (auto st = files::create_dirs(mods_dir); !st) return st;
-  remove_entries(mods_dir, [](const FolderEntry& e) { return e.name.starts_with(kLegacyFabricApiPrefix); });
+  auto mods = folder_io::open_last_step(mods_dir, true);
+  if (!mods) return mods.error();
+  remove_entries(mods->get(), [](const std::string& e) { return e.starts_with(kLegacyFabricApiPrefix); });
   auto jar = osl_jar(env, mc);
   if (!jar) return jar.error();
   const std::string name = files::file_name_string(*jar);
   if (name.empty()) return dori::Error("no file name");
-  const fs::path target = mods_dir / name;
-  remove_entries(mods_dir, [&](const FolderEntry& e) { return is_osl_copy(e.name) && e.path != target; });
-  if (same_size_file(target, *jar)) return dori::ok();
-  return files::copy_entry(*jar, target);
+  remove_entries(mods->get(), [&](const std::string& e) { return is_osl_copy(e) && e != name; });
+  if (same_size_file(mods->get(), name, *jar)) return dori::ok();
+  return folder_io::copy_file_at(*jar, mods->get(), name);
 }
 
 // The newest Fabric API build for the version: Maven metadata first, the
@@ -223,7 +224,8 @@ dori::Status download_from_catalogue(const Env& env, const std::string& mc, cons
 }
 
 dori::Status ensure_fabric_api(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row) {
-  if (auto st = files::create_dirs(mods_dir); !st) return st;
+  auto mods = folder_io::open_last_step(mods_dir, true);
+  if (!mods) return mods.error();
   const std::string& mc = row.mc_version;
   const std::string build = choose_fabric_api(env, row);
   const std::string file_name = std::string(kFabricApiPrefix) + build + ".jar";
@@ -233,17 +235,20 @@ dori::Status ensure_fabric_api(const Env& env, const fs::path& mods_dir, const l
   }
 
   // A newer build that someone else put there is kept.
-  for (const FolderEntry& entry : list_folder(mods_dir)) {
-    const auto version = fabric_api_copy_version(entry.name);
-    if (version && is_file_or_link(entry.path) && newer_api_version(build, *version, mc) != build) return dori::ok();
+  for (const std::string& name : folder_io::names(mods->get())) {
+    const auto version = fabric_api_copy_version(name);
+    const auto st = folder_io::stat_at(mods->get(), name, false);
+    if (version && st && (S_ISREG(st->st_mode) || S_ISLNK(st->st_mode)) &&
+        newer_api_version(build, *version, mc) != build) {
+      return dori::ok();
+    }
   }
-  const fs::path target = mods_dir / file_name;
-  const bool current = same_size_file(target, cache_file);
-  remove_entries(mods_dir, [&](const FolderEntry& e) {
-    return e.name != file_name && fabric_api_copy_version(e.name).has_value();
+  const bool current = same_size_file(mods->get(), file_name, cache_file);
+  remove_entries(mods->get(), [&](const std::string& e) {
+    return e != file_name && fabric_api_copy_version(e).has_value();
   });
   if (current) return dori::ok();
-  return files::copy_entry(cache_file, target);
+  return folder_io::copy_file_at(cache_file, mods->get(), file_name);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ std::vector<std::string> listed_jars(std::string_view text) {
 class Remover {
  public:
   Remover(int profile, const fs::path& mods_dir) : profile_(profile), mods_dir_(mods_dir) {
-    if (auto fd = folder_io::open(mods_dir)) mods_ = std::move(*fd);
+    if (auto fd = folder_io::open_last_step(mods_dir, false)) mods_ = std::move(*fd);
   }
 
   void remove(const std::string& jar) {

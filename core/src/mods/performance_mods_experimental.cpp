@@ -4,6 +4,7 @@
 #include "dori/ascii.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods/performance_mods.hpp"
@@ -14,9 +15,9 @@ namespace dori_core::mods {
 
 namespace {
 
-fs::path switch_file(const fs::path& data_dir, const std::string& profile_id) {
-  return instance::dir(data_dir, profile_id) / "config" / "dado-divovu" / "experimental-mods.properties";
-}
+constexpr const char* kSwitchFile = "config/dado-divovu/experimental-mods.properties";
+// Far above any real switch file.
+constexpr std::size_t kMaxSwitchBytes = 1 << 20;
 
 std::optional<RecordedJar> changed_or_nothing(bool changed, const RecordedJar& jar) {
   if (!changed) return std::nullopt;
@@ -92,7 +93,8 @@ std::optional<RecordedJar> apply_experimental_mod(const Env& env, const std::str
                                                   const launch::SupportedVersion& row, const RecordedJar& recorded) {
   bool on = false;
   if (instance::is_valid_id(profile_id)) {
-    auto text = files::read_file(switch_file(env.data_dir, profile_id));
+    // The game writes the switch file: no link in its folder is followed.
+    auto text = folder_io::read_beneath(instance::dir(env.data_dir, profile_id), kSwitchFile, kMaxSwitchBytes);
     on = text && switched_on(*text, mod.key);
   }
   const std::string off_reason = " - " + std::string(mod.name) + " switched off in game";

@@ -8,6 +8,8 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
+#include "dori/core/mods/client_jar.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
@@ -137,15 +139,25 @@ bool has_unmet_required_dependency(const ModIdSet& ids, const std::vector<modrin
   return false;
 }
 
-dori::Result<std::uint64_t> copy_into_mods(const fs::path& cached, const fs::path& target) {
-  if (auto st = files::copy_entry(cached, target); !st) {
-    (void)files::remove_any(target);  // never leave half a jar in the mods folder
-    return st.error().wrap("Couldn't copy " + cached.string() + " to " + target.string());
+dori::Result<std::uint64_t> copy_into_mods(const fs::path& cached, const fs::path& mods_dir, const std::string& name) {
+  // Copied through a new temporary file of the opened mods folder: never
+  // half a jar in the folder, never written through what stands there.
+  auto mods = folder_io::open_last_step(mods_dir, true);
+  if (!mods) return mods.error();
+  if (auto st = folder_io::copy_file_at(cached, mods->get(), name); !st) {
+    return st.error().wrap("Couldn't copy " + cached.string() + " to " + (mods_dir / name).string());
   }
-  std::error_code ec;
-  const auto size = fs::file_size(target, ec);
-  if (ec) return dori::Error::io(ec, target.string());
-  return static_cast<std::uint64_t>(size);
+  const auto st = folder_io::stat_at(mods->get(), name, false);
+  if (!st) return dori::Error::from_errno().wrap((mods_dir / name).string());
+  return static_cast<std::uint64_t>(st->st_size);
+}
+
+dori::Status remove_from_mods(const fs::path& mods_dir, const std::string& name) {
+  auto mods = folder_io::open_last_step(mods_dir, false);
+  if (!mods) return mods.error().code == std::errc::no_such_file_or_directory ? dori::ok() : dori::Status(mods.error());
+  auto removed = remove_file_or_link(mods->get(), name);
+  if (!removed && removed.error().code != std::errc::no_such_file_or_directory) return removed;
+  return dori::ok();
 }
 
 ModIdSet mod_ids(const fs::path& mods_dir, bool include_disabled) {
@@ -166,10 +178,9 @@ ModIdSet mod_ids(const fs::path& mods_dir, bool include_disabled) {
 }
 
 void remove_mod_file(const fs::path& mods_dir, const std::string& file_name) {
-  auto path = detail::mod_path(mods_dir, file_name);
-  if (!path) return;
-  (void)files::remove_any(*path);
-  (void)files::remove_any(mods_dir / (file_name + ".disabled"));
+  if (!detail::mod_path(mods_dir, file_name)) return;
+  (void)remove_from_mods(mods_dir, file_name);
+  (void)remove_from_mods(mods_dir, file_name + ".disabled");
 }
 
 dori::Result<std::optional<std::string>> install_performance_mods(const Env& env, std::string_view slug,
@@ -219,7 +230,7 @@ dori::Result<std::optional<std::string>> install_performance_mods(const Env& env
     auto again = cache_version_file(env, slug, candidate.files);
     if (!again) return again.error();
     if (!*again) return Installed{};
-    if (auto copied = copy_into_mods(**again, mods_dir / file->filename); !copied) return copied.error();
+    if (auto copied = copy_into_mods(**again, mods_dir, file->filename); !copied) return copied.error();
     ids.insert(std::string(id));
     log_info("Installed performance mod " + file->filename + " for " + mc);
     return Installed{file->filename};

@@ -1,11 +1,13 @@
 // The pass over a profile's mods folder before every start.
 
 #include <algorithm>
+#include <cerrno>
 #include <span>
 #include <system_error>
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods/mod_scan.hpp"
 #include "dori/core/mods/performance_mods.hpp"
@@ -28,19 +30,19 @@ std::optional<fs::path> installed_jar(const State& state, const fs::path& mods_d
   return path;
 }
 
-dori::Status delete_jar(const fs::path& path) {
-  if (auto st = files::remove_any(path); !st) return st.error().wrap("Couldn't delete " + path.string());
+dori::Status delete_jar(const fs::path& mods_dir, const fs::path& path) {
+  if (auto st = remove_from_mods(mods_dir, path.filename()); !st) return st.error().wrap("Couldn't delete " + path.string());
   return dori::ok();
 }
 
 void copy_default_zozidi_config(const Env& env, const fs::path& mods_dir) {
   const fs::path source = env.resources_dir / "modconfig" / "zozidi.json";
   const fs::path profile = mods_dir.has_parent_path() ? mods_dir.parent_path() : mods_dir;
-  const fs::path target = profile / "config" / "zozidi.json";
   std::error_code ec;
-  if (!fs::exists(source, ec) || fs::exists(fs::symlink_status(target, ec))) return;
-  auto st = files::create_dirs(target.parent_path());
-  if (st) st = files::copy_entry(source, target);
+  if (!fs::exists(source, ec)) return;
+  auto config = folder_io::open_folder_beneath(profile, "config", true);
+  if (config && folder_io::stat_at(config->get(), "zozidi.json", false)) return;
+  auto st = config ? folder_io::copy_file_at(source, config->get(), "zozidi.json") : dori::Status(config.error());
   if (!st) log_warn("Couldn't write the default config for zozidi: " + st.error().full());
 }
 
@@ -72,7 +74,7 @@ dori::Status tidy_managed_mods(const Env& env, const fs::path& mods_dir, const l
     if (!version || version_suits_mods(mods_dir, mod.id, *version)) continue;
     const std::string slug(mod.slug);
     log_info("Another mod needs a different " + slug + " than " + *version + " - picking one that fits");
-    if (auto st = delete_jar(*jar); !st) return st;
+    if (auto st = delete_jar(mods_dir, *jar); !st) return st;
     state.installed.erase(slug);
     state.seen.erase(slug);
   }
@@ -92,7 +94,7 @@ dori::Status tidy_managed_mods(const Env& env, const fs::path& mods_dir, const l
   for (const ModRule& rule : CONFLICTING_MODS) {
     const auto jar = installed_jar(state, mods_dir, rule.slug);
     if (!jar || !on.contains(std::string(rule.other_id))) continue;
-    if (auto st = delete_jar(*jar); !st) return st;
+    if (auto st = delete_jar(mods_dir, *jar); !st) return st;
     log_info("Removed " + jar->filename().string() + " - it can't run next to " + std::string(rule.other_id));
     on = mod_ids(mods_dir, false);
   }
@@ -108,7 +110,7 @@ dori::Status tidy_managed_mods(const Env& env, const fs::path& mods_dir, const l
       if (!jar || on.contains(std::string(rule.other_id))) continue;
       state.installed.erase(std::string(rule.slug));
       state.seen.erase(std::string(rule.slug));
-      if (auto st = delete_jar(*jar); !st) return st;
+      if (auto st = delete_jar(mods_dir, *jar); !st) return st;
       log_info("Removed " + jar->filename().string() + " - it needs " + std::string(rule.other_id) +
                ", which isn't installed any more");
       on = mod_ids(mods_dir, false);
@@ -143,14 +145,14 @@ dori::Status tidy_managed_mods(const Env& env, const fs::path& mods_dir, const l
 }  // namespace
 
 bool put_back_parked(const fs::path& mods_dir, const std::string& file_name) {
-  const auto target = detail::mod_path(mods_dir, file_name);
-  if (!target) return false;  // can never be put back
-  const fs::path parked = mods_dir / (file_name + ".disabled");
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(parked, ec)) || fs::exists(fs::symlink_status(*target, ec))) return false;
-  fs::rename(parked, *target, ec);
-  if (ec) {
-    log_warn("Couldn't put " + file_name + " back: " + ec.message());
+  if (!detail::mod_path(mods_dir, file_name)) return false;  // can never be put back
+  auto mods = folder_io::open_last_step(mods_dir, false);
+  if (!mods) return false;
+  const std::string parked = file_name + ".disabled";
+  // Never over a jar of that name, one there before or one that appeared meanwhile.
+  if (folder_io::rename_no_replace(mods->get(), parked.c_str(), mods->get(), file_name.c_str()) != 0) {
+    if (errno == ENOENT || errno == EEXIST) return false;
+    log_warn("Couldn't put " + file_name + " back: " + dori::Error::from_errno().message);
     return true;
   }
   log_info("Put " + file_name + " back - it was set aside for VulkanMod");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/log.hpp"
@@ -14,6 +15,9 @@
 namespace dori_core::mods {
 
 namespace {
+
+// Far above any real state file.
+constexpr std::size_t kMaxStateBytes = 4 << 20;
 
 dori::Error wrong_type(const std::string& key, const char* expected) {
   return dori::Error(key + ": expected " + expected);
@@ -148,7 +152,7 @@ namespace {
 
 State load_state(const fs::path& data_dir, const std::string& profile_id, bool warn) {
   if (!instance::is_valid_id(profile_id)) return State{};
-  auto bytes = files::read_file(PerformanceMods::path(data_dir, profile_id));
+  auto bytes = folder_io::read_beneath(instance::dir(data_dir, profile_id), PerformanceMods::kFileName, kMaxStateBytes);
   if (!bytes || !dori::utf8::valid(*bytes)) return State{};
   auto state = parse_state(*bytes);
   if (!state) {
@@ -174,7 +178,9 @@ void PerformanceMods::save(const fs::path& data_dir, const std::string& profile_
   }
   const fs::path file = path(data_dir, profile_id);
   files::PathLock lock(file);
-  if (auto st = gson::write_json_file(file, state_json(state)); !st) {
+  if (auto st = folder_io::write_beneath(instance::dir(data_dir, profile_id), kFileName,
+                                         gson::to_file_text(state_json(state)));
+      !st) {
     log_warn(std::string("Couldn't save ") + kFileName + ": " + st.error().full());
   }
 }

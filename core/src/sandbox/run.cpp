@@ -104,11 +104,10 @@ class JvmOptions {
   modrinth_sandbox::LaunchSettings& out_;
 };
 
-// The trusted files and the data folders the sandbox keeps read-only.
+// The data folders the sandbox keeps read-only.
 void protect(const Start& start, modrinth_sandbox::LaunchSettings& out) {
   fs::path game_dir = fs::path(start.game_dir).lexically_normal();
   if (!game_dir.has_filename()) game_dir = game_dir.parent_path();
-  for (const char* name : kTrustedFiles) out.read_only_files.push_back(game_dir / name);
   if (game_dir.parent_path().filename() == "instances") {
     const fs::path data = game_dir.parent_path().parent_path();
     for (const char* name : kDataFolders) out.write_protected.push_back(data / name);
@@ -119,22 +118,33 @@ void protect(const Start& start, modrinth_sandbox::LaunchSettings& out) {
     out.write_protected.push_back(game_data);
 }
 
-// Makes every trusted file exist as a regular file in the profile folder
-// `dir`, so it can be held read-only; gives the names it created. A link or
-// anything else in the place of one refuses the start.
-dori::Result<std::vector<std::string>> prepare_trusted_files(int dir) {
+// The trusted files opened in the profile folder, in kTrustedFiles' order,
+// and the names made for the game.
+struct TrustedFiles {
+  std::vector<dori::UniqueFd> files;
   std::vector<std::string> created;
+};
+
+// Opens every trusted file in the profile folder `dir`, never through a
+// link, making the missing ones: the sandbox holds these very files
+// read-only, whatever the game puts in their place meanwhile. A link or
+// anything else in the place of one refuses the start.
+dori::Result<TrustedFiles> open_trusted_files(int dir) {
+  TrustedFiles out;
   for (const char* name : kTrustedFiles) {
-    struct stat st{};
-    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (!S_ISREG(st.st_mode)) return dori::Error(std::string(name) + " in the profile folder is not a regular file");
-      continue;
+    auto file = folder_io::open_beneath(dir, name, O_PATH);
+    if (!file && file.error().code == std::errc::no_such_file_or_directory) {
+      file = folder_io::open_beneath(dir, name, O_RDONLY | O_CREAT | O_EXCL, 0666);
+      if (!file) return file.error().wrap(std::string("creating ") + name + " in the profile folder");
+      out.created.emplace_back(name);
     }
-    dori::UniqueFd file(::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file) return dori::Error::from_errno().wrap(std::string("creating ") + name + " in the profile folder");
-    created.emplace_back(name);
+    if (!file) return file.error().wrap(std::string("opening ") + name + " in the profile folder");
+    struct stat st{};
+    if (::fstat(file->get(), &st) != 0) return dori::Error::from_errno();
+    if (!S_ISREG(st.st_mode)) return dori::Error(std::string(name) + " in the profile folder is not a regular file");
+    out.files.push_back(std::move(*file));
   }
-  return created;
+  return out;
 }
 
 // Removes the trusted files made for the game that are still empty.
@@ -266,10 +276,13 @@ dori::Result<int> run(const std::string& start, const Launcher& launcher) {
   if (!dir) return dir.error();
   auto settings = launch_settings(*parsed);
   if (!settings) return settings.error();
-  auto created = prepare_trusted_files(dir->get());
-  if (!created) return created.error();
+  auto trusted = open_trusted_files(dir->get());
+  if (!trusted) return trusted.error();
+  settings->game_dir_fd = dir->get();
+  for (std::size_t i = 0; i < kTrustedFiles.size(); ++i)
+    settings->read_only_files.push_back({trusted->files[i].get(), kTrustedFiles[i]});
   auto code = launcher(*settings, parsed->game_dir);
-  remove_unused(dir->get(), *created);
+  remove_unused(dir->get(), trusted->created);
   return code;
 }
 

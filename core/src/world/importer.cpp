@@ -1,10 +1,14 @@
 #include "dori/core/world/importer.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "dori/unique_fd.hpp"
 
 namespace dori_core::world::importer {
 
@@ -19,8 +23,14 @@ enum Tag : unsigned char {
 };
 
 std::optional<std::string> inflate_file(const std::filesystem::path& path) {
-  std::unique_ptr<gzFile_s, decltype(&gzclose)> file(gzopen(path.c_str(), "rb"), &gzclose);
+  // A world belongs to its game: only a regular file is read, and a FIFO
+  // put in its place is never waited on.
+  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st{};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::unique_ptr<gzFile_s, decltype(&gzclose)> file(gzdopen(fd.get(), "rb"), &gzclose);
   if (!file) return std::nullopt;
+  (void)fd.release();  // the gz stream closes it
   std::string out;
   char block[16384];
   for (;;) {

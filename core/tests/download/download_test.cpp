@@ -1,15 +1,18 @@
 #include "dori/core/download/download.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "dori/core/env.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace {
 
@@ -66,7 +70,15 @@ class DownloadTest : public ::testing::Test {
   void TearDown() override { download::detail::forget_verified_files_for_tests(); }
 
   fs::path target() const { return dir_ / "game" / "objects" / "ab" / "file.bin"; }
-  fs::path part() const { return dir_ / "game" / "objects" / "ab" / "file.bin.part"; }
+  // What else stands beside the target: the download's temporary files never stay.
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(target().parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().filename() != target().filename()) out.push_back(it->path().filename().string());
+    }
+    return out;
+  }
   fs::path cache_file() const { return dir_ / "data" / "cache" / "verified-files.tsv"; }
 
   dori::Status get(const std::string& url, const std::optional<std::string>& sha1, std::int64_t size,
@@ -120,7 +132,7 @@ TEST_F(DownloadTest, FreshDownloadLandsVerifiedAndIsRecorded) {
   ASSERT_TRUE(get(server_.url("/obj"), upper(kAbcSha1), 3, &log));
 
   EXPECT_EQ(read_file(target()), "abc");
-  EXPECT_FALSE(fs::exists(part()));
+  EXPECT_TRUE(leftovers().empty());
   EXPECT_EQ(log.bytes, 3u);
   download::save_verified_files(env_);
   const std::string line = read_file(cache_file());
@@ -186,7 +198,7 @@ TEST_F(DownloadTest, ChecksAgainstASha512) {
   EXPECT_EQ(st.error().message,
             "Checksum mismatch downloading " + server_.url("/obj") + " (expected " + kAbcSha1 + ")");
   EXPECT_FALSE(fs::exists(target()));
-  EXPECT_FALSE(fs::exists(part()));
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(DownloadTest, VerifiedFileIsTrustedWhileSizeAndTimeStay) {
@@ -251,7 +263,7 @@ TEST_F(DownloadTest, WrongChecksumIsRetriedAndLeavesNoFile) {
   EXPECT_EQ(server_.count("GET", "/obj"), 2u);
   EXPECT_EQ(log.bytes, 10u) << "bytes of both attempts";
   EXPECT_FALSE(fs::exists(target()));
-  EXPECT_FALSE(fs::exists(part()));
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(DownloadTest, WrongChecksumKeepsTheOldFileUntouched) {
@@ -259,7 +271,7 @@ TEST_F(DownloadTest, WrongChecksumKeepsTheOldFileUntouched) {
   write_file(target(), "old");
   ASSERT_FALSE(get(server_.url("/obj"), kAbcSha1, 3));
   EXPECT_EQ(read_file(target()), "old");
-  EXPECT_FALSE(fs::exists(part()));
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(DownloadTest, StatusesDecideTheOutcome) {
@@ -281,7 +293,7 @@ TEST_F(DownloadTest, StatusesDecideTheOutcome) {
     auto st = get(url, kAbcSha1, 3);
     EXPECT_EQ(static_cast<bool>(st), c.ok) << c.name;
     EXPECT_EQ(server_.count("GET", "/obj"), c.requests) << c.name;
-    EXPECT_FALSE(fs::exists(part())) << c.name;
+    EXPECT_TRUE(leftovers().empty()) << c.name;
     if (!c.ok) {
       EXPECT_EQ(st.error().message, "HTTP " + std::to_string(c.replies.back().status) + " downloading " + url) << c.name;
       EXPECT_FALSE(fs::exists(target())) << c.name;
@@ -316,7 +328,53 @@ TEST_F(DownloadTest, TransportFailureCarriesTheClientError) {
   EXPECT_EQ(st.error().message, "downloading " + url);
   ASSERT_NE(st.error().cause, nullptr);
   EXPECT_EQ(st.error().cause->message, "connection failed");
-  EXPECT_FALSE(fs::exists(part()));
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(DownloadTest, WhatStandsInTheFolderIsNeverWrittenThrough) {
+  // A game may plant these in its own folder where a download lands.
+  server_.route("GET", "/obj", Reply::text("abc"));
+  const fs::path secret = dir_ / "secret";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const std::vector<Case> cases = {
+      {"link at the old temporary name", [&] { fs::create_symlink(secret, target().string() + ".part"); }},
+      {"link in the file's place", [&] { fs::create_symlink(secret, target()); }},
+      {"link holding the right bytes", [&] {
+         write_file(secret, "abc");
+         fs::create_symlink(secret, target());
+       }},
+      {"FIFO in the file's place", [&] { ASSERT_EQ(::mkfifo(target().c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target().parent_path());
+    fs::create_directories(target().parent_path());
+    write_file(secret, "secret");
+    c.plant();
+    const std::string before = read_file(secret);
+    ASSERT_TRUE(get(server_.url("/obj"), kAbcSha1, 3));
+    EXPECT_EQ(read_file(secret), before);
+    EXPECT_FALSE(fs::is_symlink(target()));
+    EXPECT_EQ(read_file(target()), "abc");
+  }
+}
+
+TEST_F(DownloadTest, IntoAnOpenedFolderIsCheckedEveryTime) {
+  server_.route("GET", "/obj", Reply::text("abc"));
+  fs::create_directories(target().parent_path());
+  dori::UniqueFd folder(::open(target().parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const download::Checksum sha1{download::Checksum::Kind::Sha1, kAbcSha1};
+  ASSERT_TRUE(download::download_checked_at(env_, server_.url("/obj"), folder.get(), "file.bin", sha1, 3));
+  EXPECT_EQ(read_file(target()), "abc");
+  EXPECT_TRUE(leftovers().empty());
+  ASSERT_TRUE(download::download_checked_at(env_, server_.url("/obj"), folder.get(), "file.bin", sha1, 3));
+  EXPECT_EQ(server_.count("GET", "/obj"), 1u) << "a file holding the bytes is kept";
+  download::save_verified_files(env_);
+  EXPECT_FALSE(fs::exists(cache_file())) << "nothing in such a folder is trusted by its size and time";
+  EXPECT_FALSE(download::download_checked_at(env_, server_.url("/obj"), folder.get(), "../file.bin", sha1, 3));
 }
 
 TEST_F(DownloadTest, PathsWithoutParentOrName) {
@@ -347,7 +405,7 @@ TEST_F(DownloadTest, SamePathFromEightThreadsEndsWithOneValidFile) {
   EXPECT_EQ(ok, 8);
   EXPECT_EQ(server_.count("GET", "/obj"), 1u);
   EXPECT_EQ(sha1_of(read_file(target())), real);
-  EXPECT_FALSE(fs::exists(part()));
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST(Fetch, BodiesStatusesAndTheSizeLimit) {
@@ -480,7 +538,10 @@ bool can_use_mount_namespace() {
     problem = "unexpected error: " + st.error().full();
   }
   if (problem.empty() && plain.count("GET", "/obj") != 0) problem = "the http server was asked";
-  if (problem.empty() && (fs::exists(dir / "down.bin") || fs::exists(dir / "down.bin.part"))) problem = "a file was left";
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (problem.empty() && name != "cert.pem" && name != "key.pem" && name != "up.bin") problem = "left " + name;
+  }
   if (problem.empty() && tls_requests != 3) problem = "the https server got " + std::to_string(tls_requests.load());
   tls.stop();
   serving.join();

@@ -88,8 +88,8 @@ TEST_F(InstalledContent, EmptyListAndKindFileNames) {
   ASSERT_TRUE(write_installed_assets(dir.path(), "p", ContentKind::ResourcePack, {}).ok());
   EXPECT_EQ(read_file(dir / "instances/p/installed-resourcepacks.json"), "[]");
   ASSERT_EQ(spy.sources().size(), 1u);
-  EXPECT_EQ(spy.sources()[0].filename().string().rfind("installed-resourcepacks.tmp" + std::to_string(::getpid()), 0),
-            0u);
+  EXPECT_TRUE(record_test::is_random_temp_name(spy.sources()[0].filename().string(), "installed-resourcepacks.json"))
+      << spy.sources()[0];
   ASSERT_TRUE(write_installed_assets(dir.path(), "p", ContentKind::ShaderPack, {}).ok());
   EXPECT_TRUE(fs::exists(dir / "instances/p/installed-shaderpacks.json"));
 }

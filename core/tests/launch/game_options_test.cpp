@@ -45,7 +45,7 @@ TEST(GameOptions, ReadSplitsAtLineFeeds) {
   for (const Case& c : cases) {
     TempDir dir;
     if (c.file) write_file(dir / "options.txt", *c.file);
-    auto lines = read_lines(dir / "options.txt");
+    auto lines = read_lines(dir.path(), "options.txt");
     ASSERT_TRUE(lines) << lines.error().full();
     EXPECT_EQ(*lines, c.lines) << (c.file ? *c.file : "(missing)");
   }
@@ -54,37 +54,34 @@ TEST(GameOptions, ReadSplitsAtLineFeeds) {
 TEST(GameOptions, ReadFailureOtherThanMissingIsAnError) {
   TempDir dir;
   fs::create_directories(dir / "options.txt");
-  EXPECT_FALSE(read_lines(dir / "options.txt"));
-  EXPECT_FALSE(set_option_line(dir / "options.txt", "a:", "a:1"));
+  EXPECT_FALSE(read_lines(dir.path(), "options.txt"));
+  EXPECT_FALSE(set_option_line(dir.path(), "options.txt", "a:", "a:1"));
 
   // Text that is not UTF-8 is a failure too, and the file is left as it was.
   write_file(dir / "latin1" / "options.txt", "lang:fran\xe7" "ais\n");
-  EXPECT_FALSE(read_lines(dir / "latin1" / "options.txt"));
-  EXPECT_FALSE(set_option_line(dir / "latin1" / "options.txt", "a:", "a:1"));
+  EXPECT_FALSE(read_lines(dir.path(), "latin1/options.txt"));
+  EXPECT_FALSE(set_option_line(dir.path(), "latin1/options.txt", "a:", "a:1"));
   EXPECT_EQ(read_file(dir / "latin1" / "options.txt"), "lang:fran\xe7" "ais\n");
 }
 
 TEST(GameOptions, WriteCreatesTheFolderAndReplacesTheFileThroughATemporary) {
   TempDir dir;
-  const fs::path file = dir / "new" / "profile" / "options.txt";
-  ASSERT_TRUE(write_lines(file, {"a:1", "", "b:2"}));
-  EXPECT_EQ(read_file(file), "a:1\n\nb:2\n");
-  ASSERT_TRUE(write_lines(file, {"c:3"}));
-  EXPECT_EQ(read_file(file), "c:3\n");
-  ASSERT_TRUE(write_lines(file, {}));
-  EXPECT_EQ(read_file(file), "");
-  EXPECT_FALSE(fs::exists(dir / "new" / "profile" / "options.txt.dori-tmp"));
-
-  // The temporary name is the same whatever the target is called.
-  ASSERT_TRUE(write_lines(dir / "other" / "servers.txt", {"x"}));
-  EXPECT_EQ(read_file(dir / "other" / "servers.txt"), "x\n");
-  EXPECT_FALSE(fs::exists(dir / "other" / "servers.txt.dori-tmp"));
+  const fs::path profile = dir / "new" / "profile";
+  ASSERT_TRUE(write_lines(profile, "options.txt", {"a:1", "", "b:2"}));
+  EXPECT_EQ(read_file(profile / "options.txt"), "a:1\n\nb:2\n");
+  ASSERT_TRUE(write_lines(profile, "options.txt", {"c:3"}));
+  EXPECT_EQ(read_file(profile / "options.txt"), "c:3\n");
+  ASSERT_TRUE(write_lines(profile, "options.txt", {}));
+  EXPECT_EQ(read_file(profile / "options.txt"), "");
+  ASSERT_TRUE(write_lines(dir / "other", "config/servers.txt", {"x"}));
+  EXPECT_EQ(read_file(dir / "other" / "config" / "servers.txt"), "x\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(profile), fs::directory_iterator()), 1) << "no temporary file stays";
 
   // A failed rename leaves the target untouched and removes the temporary.
   fs::create_directories(dir / "blocked" / "options.txt" / "inside");
-  EXPECT_FALSE(write_lines(dir / "blocked" / "options.txt", {"a:1"}));
+  EXPECT_FALSE(write_lines(dir / "blocked", "options.txt", {"a:1"}));
   EXPECT_TRUE(fs::is_directory(dir / "blocked" / "options.txt" / "inside"));
-  EXPECT_FALSE(fs::exists(dir / "blocked" / "options.txt.dori-tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "blocked"), fs::directory_iterator()), 1);
 }
 
 TEST(GameOptions, SetReplacesEveryMatchingLineOrAppends) {
@@ -102,19 +99,20 @@ TEST(GameOptions, SetReplacesEveryMatchingLineOrAppends) {
   for (const Case& c : cases) {
     TempDir dir;
     if (c.before) write_file(dir / "options.txt", *c.before);
-    ASSERT_TRUE(set_option_line(dir / "options.txt", "key:", "key:new"));
+    ASSERT_TRUE(set_option_line(dir.path(), "options.txt", "key:", "key:new"));
     EXPECT_EQ(read_file(dir / "options.txt"), c.after);
   }
 }
 
 TEST(GameOptions, SetOptionLineOnAProfileWithoutOptions) {
   TempDir dir;
-  const fs::path file = dir / "instances" / "p1" / "options.txt";
-  ASSERT_TRUE(set_option_line(file, "renderDistance:", "renderDistance:16"));
+  const fs::path profile = dir / "instances" / "p1";
+  const fs::path file = profile / "options.txt";
+  ASSERT_TRUE(set_option_line(profile, "options.txt", "renderDistance:", "renderDistance:16"));
   EXPECT_EQ(read_file(file), "renderDistance:16\n");
 
   write_file(file, "renderDistance:8\nfov:0.5\nrenderDistance:32");
-  ASSERT_TRUE(set_option_line(file, "renderDistance:", "renderDistance:16"));
+  ASSERT_TRUE(set_option_line(profile, "options.txt", "renderDistance:", "renderDistance:16"));
   EXPECT_EQ(read_file(file), "renderDistance:16\nfov:0.5\nrenderDistance:16\n");
 }
 

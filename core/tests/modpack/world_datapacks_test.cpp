@@ -25,17 +25,18 @@ std::vector<std::string> file_names(const std::vector<DatapackAsset>& list) {
 
 class WorldDatapacks : public testing::Test {
  protected:
-  fs::path world() const { return dir / "saves" / "My World"; }
+  static constexpr const char* kWorld = "My World";
+  fs::path world() const { return dir / "saves" / kWorld; }
   fs::path list_file() const { return world() / ".dori-datapacks.json"; }
 
   TempDir dir;
 };
 
 TEST_F(WorldDatapacks, MissingListReadsEmptyAndAnEmptyListIsWrittenAsTwoCharacters) {
-  EXPECT_TRUE(read_world_datapacks(world()).empty());
-  ASSERT_TRUE(write_world_datapacks(world(), {}).ok()) << "the world folder is created";
+  EXPECT_TRUE(read_world_datapacks(dir.path(), kWorld).empty());
+  ASSERT_TRUE(write_world_datapacks(dir.path(), kWorld, {}).ok()) << "the world folder is created";
   EXPECT_EQ(read_file(list_file()), "[]");
-  EXPECT_TRUE(read_world_datapacks(world()).empty());
+  EXPECT_TRUE(read_world_datapacks(dir.path(), kWorld).empty());
 }
 
 TEST_F(WorldDatapacks, WrittenFormKnownKeysInOrderThenOtherKeys) {
@@ -47,7 +48,7 @@ TEST_F(WorldDatapacks, WrittenFormKnownKeysInOrderThenOtherKeys) {
   full.project_id = "P";
   full.extra["zeta"] = 1;
   full.extra["alpha"] = nullptr;
-  ASSERT_TRUE(write_world_datapacks(world(), {only_name, full, DatapackAsset{}}).ok());
+  ASSERT_TRUE(write_world_datapacks(dir.path(), kWorld, {only_name, full, DatapackAsset{}}).ok());
   EXPECT_EQ(read_file(list_file()),
             "[\n"
             "  {\n"
@@ -68,20 +69,20 @@ TEST_F(WorldDatapacks, SpecialCharactersAreEscapedAndReadBackUnchanged) {
   DatapackAsset a;
   a.filename = "x.zip";
   a.title = "Rock & Roll's <Best> = \u2028\u2029";
-  ASSERT_TRUE(write_world_datapacks(world(), {a}).ok());
+  ASSERT_TRUE(write_world_datapacks(dir.path(), kWorld, {a}).ok());
   const std::string text = read_file(list_file());
   EXPECT_NE(text.find(R"("Rock \u0026 Roll\u0027s \u003cBest\u003e \u003d \u2028\u2029")"), std::string::npos)
       << text;
-  auto back = read_world_datapacks(world());
+  auto back = read_world_datapacks(dir.path(), kWorld);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].title, a.title);
 }
 
 TEST_F(WorldDatapacks, UnknownKeysSurviveAReadAndWrite) {
   write_file(list_file(), R"([{"installedAt": 17, "title": "T", "filename": "f.zip", "tags": ["a", null]}])");
-  auto list = read_world_datapacks(world());
+  auto list = read_world_datapacks(dir.path(), kWorld);
   ASSERT_EQ(list.size(), 1u);
-  ASSERT_TRUE(write_world_datapacks(world(), list).ok());
+  ASSERT_TRUE(write_world_datapacks(dir.path(), kWorld, list).ok());
   EXPECT_EQ(read_file(list_file()),
             "[\n"
             "  {\n"
@@ -115,7 +116,7 @@ TEST_F(WorldDatapacks, ReaderRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     write_file(list_file(), c.text);
-    EXPECT_EQ(file_names(read_world_datapacks(world())), c.want);
+    EXPECT_EQ(file_names(read_world_datapacks(dir.path(), kWorld)), c.want);
   }
 }
 
@@ -123,34 +124,35 @@ TEST_F(WorldDatapacks, OnlyARegularListFileIsRead) {
   write_file(dir / "other.json", R"([{"filename": "a.zip"}])");
   fs::create_directories(world());
   fs::create_symlink(dir / "other.json", list_file());
-  EXPECT_TRUE(read_world_datapacks(world()).empty());
+  EXPECT_TRUE(read_world_datapacks(dir.path(), kWorld).empty());
   fs::remove(list_file());
   ASSERT_EQ(::mkfifo(list_file().c_str(), 0600), 0);
-  EXPECT_TRUE(read_world_datapacks(world()).empty()) << "a FIFO is not waited on";
+  EXPECT_TRUE(read_world_datapacks(dir.path(), kWorld).empty()) << "a FIFO is not waited on";
 }
 
 TEST_F(WorldDatapacks, FailedWriteKeepsTheOldList) {
   DatapackAsset a;
   a.filename = "a.zip";
-  ASSERT_TRUE(write_world_datapacks(world(), {a}).ok());
+  ASSERT_TRUE(write_world_datapacks(dir.path(), kWorld, {a}).ok());
   const std::string before = read_file(list_file());
   {
     record_test::RenameSpy refuse(true);
-    EXPECT_FALSE(write_world_datapacks(world(), {}).ok());
+    EXPECT_FALSE(write_world_datapacks(dir.path(), kWorld, {}).ok());
     ASSERT_EQ(refuse.sources().size(), 1u);
     EXPECT_EQ(refuse.sources()[0].parent_path(), world());
-    EXPECT_TRUE(refuse.sources()[0].filename().string().starts_with(".dori-datapacks.tmp" + std::to_string(::getpid())));
+    EXPECT_TRUE(record_test::is_random_temp_name(refuse.sources()[0].filename().string(), ".dori-datapacks.json"))
+        << refuse.sources()[0];
   }
   EXPECT_EQ(read_file(list_file()), before);
-  EXPECT_EQ(file_names(read_world_datapacks(world())), std::vector<std::string>{"a.zip"});
+  EXPECT_EQ(file_names(read_world_datapacks(dir.path(), kWorld)), std::vector<std::string>{"a.zip"});
 }
 
 TEST_F(WorldDatapacks, UnreadableListIsSetAsideBeforeItIsReplaced) {
   write_file(list_file(), "[{\"filename\": ");
   DatapackAsset a;
   a.filename = "new.zip";
-  ASSERT_TRUE(write_world_datapacks(world(), {a}).ok());
-  EXPECT_EQ(file_names(read_world_datapacks(world())), std::vector<std::string>{"new.zip"});
+  ASSERT_TRUE(write_world_datapacks(dir.path(), kWorld, {a}).ok());
+  EXPECT_EQ(file_names(read_world_datapacks(dir.path(), kWorld)), std::vector<std::string>{"new.zip"});
   int aside = 0;
   for (const auto& e : fs::directory_iterator(world()))
     if (e.path().filename().string().starts_with(".dori-datapacks.json.broken-")) {
@@ -162,7 +164,7 @@ TEST_F(WorldDatapacks, UnreadableListIsSetAsideBeforeItIsReplaced) {
 
 TEST_F(WorldDatapacks, WorldPathThatIsAFileFails) {
   write_file(dir / "saves", "not a folder");
-  EXPECT_FALSE(write_world_datapacks(world(), {}).ok());
+  EXPECT_FALSE(write_world_datapacks(dir.path(), kWorld, {}).ok());
 }
 
 }  // namespace

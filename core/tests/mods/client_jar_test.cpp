@@ -1,5 +1,6 @@
 #include "dori/core/mods/client_jar.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,12 +13,18 @@
 #include "dori/core/mods/mods.hpp"
 #include "dori/core/mods/version_compare.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/unique_fd.hpp"
 #include "log_capture.hpp"
+#include "record_test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace mods = dori_core::mods;
+
+std::ptrdiff_t entry_count(const fs::path& folder) {
+  return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+}
 using dori::testsupport::LogCapture;
 using dori::testsupport::read_file;
 using dori::testsupport::TempDir;
@@ -159,12 +166,19 @@ TEST(WriteClientJar, ReplacesTheJarAndReportsAFailedWrite) {
   ASSERT_TRUE(mods::write_client_jar(mods_dir, "1.21.1", "one").ok());
   ASSERT_TRUE(mods::write_client_jar(mods_dir, "1.21.1", "two").ok());
   EXPECT_EQ(read_file(mods_dir / "dado-divovu-1.21.1.jar"), "two");
-  EXPECT_FALSE(fs::exists(mods_dir / "dado-divovu-1.21.1.jar.part"));
+  EXPECT_EQ(entry_count(mods_dir), 1) << "no temporary file stays";
 
-  // A target that is a folder cannot be replaced: a failure, and no ".part" left.
+  // A target that is a folder cannot be replaced: a failure, and no temporary file left.
   fs::create_directories(mods_dir / "dado-divovu-26.1.jar" / "inside");
   EXPECT_FALSE(mods::write_client_jar(mods_dir, "26.1", "bytes").ok());
-  EXPECT_FALSE(fs::exists(mods_dir / "dado-divovu-26.1.jar.part"));
+  EXPECT_EQ(entry_count(mods_dir), 2);
+
+  // A mods folder that is a link is not written through.
+  TempDir outside;
+  fs::remove_all(mods_dir);
+  fs::create_directory_symlink(outside.path(), mods_dir);
+  EXPECT_FALSE(mods::write_client_jar(mods_dir, "1.21.1", "bytes").ok());
+  EXPECT_EQ(entry_count(outside.path()), 0);
 }
 
 TEST(ListFolder, AllEntriesSortedByNameWithTheirPaths) {
@@ -195,12 +209,13 @@ TEST(RemoveFileOrLink, RemovesTheLinkNotWhatItPointsTo) {
   fs::create_directories(dir / "folder.jar");
   write_file(dir / "plain.jar", "x");
   ASSERT_EQ(::mkfifo((dir / "pipe.jar").c_str(), 0600), 0);
+  dori::UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
-  EXPECT_TRUE(mods::remove_file_or_link(dir / "link.jar").ok());
-  EXPECT_TRUE(mods::remove_file_or_link(dir / "plain.jar").ok());
-  EXPECT_FALSE(mods::remove_file_or_link(dir / "folder.jar").ok());
-  EXPECT_FALSE(mods::remove_file_or_link(dir / "pipe.jar").ok());
-  EXPECT_FALSE(mods::remove_file_or_link(dir / "missing.jar").ok());
+  EXPECT_TRUE(mods::remove_file_or_link(folder.get(), "link.jar").ok());
+  EXPECT_TRUE(mods::remove_file_or_link(folder.get(), "plain.jar").ok());
+  EXPECT_FALSE(mods::remove_file_or_link(folder.get(), "folder.jar").ok());
+  EXPECT_FALSE(mods::remove_file_or_link(folder.get(), "pipe.jar").ok());
+  EXPECT_FALSE(mods::remove_file_or_link(folder.get(), "missing.jar").ok());
 
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link.jar")));
   EXPECT_FALSE(fs::exists(dir / "plain.jar"));
@@ -253,7 +268,7 @@ TEST_F(ClientJarPlacement, ChangedJarReplacesEveryOldCopy) {
   EXPECT_EQ(read_file(mods_ / "dado-divovu-notes.txt"), "notes");
   EXPECT_EQ(read_file(mods_ / "DADO-DIVOVU-1.jar"), "upper");
   EXPECT_EQ(read_file(mods_ / "sodium.jar"), "sodium");
-  EXPECT_FALSE(fs::exists(mods_ / "dado-divovu-1.21.11.jar.part"));
+  EXPECT_EQ(entry_count(mods_), 4) << "no temporary file stays";
 }
 
 TEST_F(ClientJarPlacement, LinksAreReplacedNeverWrittenThrough) {
@@ -297,10 +312,10 @@ TEST_F(ClientJarPlacement, AFailedWriteKeepsTheJarInPlace) {
   write_file(builtin("1.21.4"), "new client");
   write_file(mods_ / "dado-divovu-1.21.4.jar", "old client");
   write_file(mods_ / "dado-divovu-1.20.1.jar", "other version");
-  // A folder where the new bytes go first makes the write fail.
-  write_file(mods_ / "dado-divovu-1.21.4.jar.part" / "inside", "x");
-
-  ASSERT_TRUE(place("1.21.4", 3).ok());
+  {
+    record_test::RenameSpy refuse(true);
+    ASSERT_TRUE(place("1.21.4", 3).ok());
+  }
   EXPECT_EQ(read_file(mods_ / "dado-divovu-1.21.4.jar"), "old client");
   EXPECT_FALSE(fs::exists(mods_ / "dado-divovu-1.20.1.jar"));
   EXPECT_EQ(log.count("[WARN] Couldn't update " + (mods_ / "dado-divovu-1.21.4.jar").string()), 1u);

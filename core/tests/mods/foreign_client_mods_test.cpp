@@ -85,12 +85,12 @@ TEST_F(ForeignClientMods, UnreadableOrMissingFolderSwitchesNothingOff) {
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(ForeignClientMods, TakenDisabledNameKeepsBothFiles) {
+TEST_F(ForeignClientMods, ATakenDisabledNameGoesToTheBackups) {
   foreign_jar("a.jar");
   write_file(mods_dir() / "a.jar.disabled", "users own switched-off copy");
   EXPECT_EQ(run(), Names{"a.jar"});
-  EXPECT_EQ(files_under(mods_dir()), (Files{"a (2).jar.disabled", "a.jar.disabled"}));
-  EXPECT_EQ(read_file(mods_dir() / "a.jar.disabled"), "users own switched-off copy");
+  EXPECT_EQ(files_under(mods_dir()), (Files{"a.jar.disabled"}));
+  EXPECT_EQ(read_file(dir_ / "backups" / "mods" / "a.jar.disabled"), "users own switched-off copy");
 }
 
 TEST_F(ForeignClientMods, LinksAreNotOpenedAndBrokenJarsStay) {

@@ -266,13 +266,13 @@ TEST_F(PerformanceModInstall, CopyReplacesALinkInsteadOfWritingThroughIt) {
   write_file(root / "outside.txt", "keep");
   write_file(root / "cached.jar", "jar bytes");
   fs::create_symlink(root / "outside.txt", mods / "a.jar");
-  auto copied = mods::copy_into_mods(root / "cached.jar", mods / "a.jar");
+  auto copied = mods::copy_into_mods(root / "cached.jar", mods, "a.jar");
   ASSERT_TRUE(copied) << copied.error().full();
   EXPECT_EQ(*copied, 9u);
   EXPECT_FALSE(fs::is_symlink(mods / "a.jar"));
   EXPECT_EQ(read_file(mods / "a.jar"), "jar bytes");
   EXPECT_EQ(read_file(root / "outside.txt"), "keep");
-  EXPECT_FALSE(mods::copy_into_mods(root / "missing.jar", mods / "b.jar"));
+  EXPECT_FALSE(mods::copy_into_mods(root / "missing.jar", mods, "b.jar"));
 }
 
 TEST_F(PerformanceModInstall, ModIdsReadIdsAndProvidesOfJars) {

@@ -149,7 +149,8 @@ TEST(PerformanceModsState, SaveGoesThroughATemporaryFileAndFailuresAreLogged) {
     PerformanceMods::save(data.path(), "p1", State{});
     ASSERT_EQ(spy.sources().size(), 1u);
     EXPECT_EQ(spy.sources()[0].parent_path(), state_file(data).parent_path());
-    EXPECT_TRUE(spy.sources()[0].filename().string().starts_with("dori-performance-mods.tmp"));
+    EXPECT_TRUE(record_test::is_random_temp_name(spy.sources()[0].filename().string(), "dori-performance-mods.json"))
+        << spy.sources()[0];
   }
   {
     State changed;

@@ -322,11 +322,21 @@ TEST_F(SandboxRun, TrustedFilesAndDataFoldersStayReadOnly) {
   write_file(game / "installed-mods.json", "[]");
   Start s = start({"-Djava.library.path=/n"}, {"a.jar", "M"},
                   {"--assetsDir", (data / "gamedata" / "assets").string()});
-  std::vector<std::string> present_during_run;
+  // Whether the descriptor holds the very thing `path` names.
+  const auto holds = [](int fd, const fs::path& path) {
+    struct stat held{};
+    struct stat named{};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino && (held.st_mode & S_IFMT) == (named.st_mode & S_IFMT);
+  };
+  std::vector<std::string> held_during_run;
+  bool game_dir_held = false;
   const auto launcher = [&](const LaunchSettings& settings, const fs::path&) -> dori::Result<int> {
     seen = settings;
+    game_dir_held = holds(settings.game_dir_fd, game);
     for (const auto& f : settings.read_only_files)
-      if (fs::is_regular_file(fs::symlink_status(f))) present_during_run.push_back(f.filename().string());
+      if (holds(f.fd, game / f.path) && fs::is_regular_file(fs::symlink_status(game / f.path)))
+        held_during_run.push_back(f.path.string());
     write_file(game / "party-sync.json", "{\"written\":\"meanwhile\"}");
     return 0;
   };
@@ -336,10 +346,8 @@ TEST_F(SandboxRun, TrustedFilesAndDataFoldersStayReadOnly) {
   const std::vector<std::string> trusted = {"instance.json",     "doctor.json", "installed-mods.json",
                                             "installed-resourcepacks.json", "installed-shaderpacks.json",
                                             "fabric-loader.txt", "party-sync.json"};
-  std::vector<fs::path> files;
-  for (const auto& name : trusted) files.push_back(game / name);
-  EXPECT_EQ(seen->read_only_files, files);
-  EXPECT_EQ(present_during_run, trusted) << "missing ones are made before the game starts";
+  EXPECT_TRUE(game_dir_held);
+  EXPECT_EQ(held_during_run, trusted) << "each is held open; missing ones are made before the game starts";
   EXPECT_EQ(seen->write_protected, (std::vector<fs::path>{data / "config", data / "launcher-native",
                                                           data / "runtimes", data / "gamedata"}));
   // The files made only for the game go again; what was there stays.

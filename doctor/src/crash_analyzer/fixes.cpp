@@ -41,7 +41,9 @@ struct Report {
     const std::string mod_id(m.text(2));
     const std::string dep(m.text(5));
     if (!first_time("missing:" + mod_id + ":" + dep)) return;
-    const std::string dep_name = m.group(4) ? std::string(*m.group(4)) : title_from_id(dep);
+    // "fabric" is Fabric API's old id.
+    const std::string wanted = dep == "fabric" ? "fabric-api" : dep;
+    const std::string dep_name = m.group(4) ? std::string(*m.group(4)) : title_from_id(wanted);
     const ModInfoPtr requiring = active_answering(inv.mods, mod_id);
     std::vector<Fix> fixes;
     const std::vector<ModInfoPtr> providers = mods_providing(inv.mods, dep);
@@ -50,8 +52,9 @@ struct Report {
       fixes.push_back(
           Fix::make("Turn " + p.display_name() + " on", std::nullopt, {action::Enable{p.path, p.display_name()}}));
     } else if (dep != "java" && dep != "minecraft") {
+      const auto range = compat::range_from_fabric_text(m.text(3));
       fixes.push_back(Fix::make("Install " + dep_name, "From Modrinth, a version that fits",
-                                {action::Install{dep, dep_name, dep, compat::range_from_fabric_text(m.text(3))}}));
+                                {action::Install{wanted, dep_name, wanted, range}}));
     }
     if (requiring) fixes.push_back(turn_off_fix(*requiring));
     issues.push_back(Issue::make("dep-missing:" + mod_id + ":" + dep,

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,7 +21,13 @@ struct Pattern::Code {
 
 namespace {
 
+// Steps from one start position.
 constexpr std::uint32_t kMatchLimit = 1'000'000;
+// One search's time, for all its start positions and, in `each`, all its
+// matches; a search through a whole 2 MB log takes a small part of it.
+constexpr auto kSearchBudget = std::chrono::milliseconds(500);
+// The callout every compiled pattern starts with.
+constexpr std::string_view kBudgetCallout = "(?C)";
 // Learned patterns only: backtracking depth and the heap it may take (KiB).
 constexpr std::uint32_t kDepthLimit = 100'000;
 constexpr std::uint32_t kHeapLimitKiB = 32 * 1024;
@@ -36,7 +43,7 @@ struct DataFree {
   void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
 
-// One shared, read-only match context per kind.
+// One shared, read-only match context per kind; searches use copies.
 pcre2_match_context* match_context(Pattern::Kind kind) {
   static const auto make = [](bool learned) {
     std::unique_ptr<pcre2_match_context, ContextFree> context(pcre2_match_context_create(nullptr));
@@ -125,10 +132,82 @@ std::size_t next_search(std::string_view text, const Match& match) {
   return match.end() < text.size() ? match.end() + char_size_at(text, match.end()) : text.size() + 1;
 }
 
+// The pattern with the budget callout put after its leading (*...)
+// settings, which must stay first. Where no other optimisation skips it, it
+// runs at every start position.
+std::string with_budget_callout(std::string_view engine_text, std::size_t& inserted_at) {
+  std::size_t at = 0;
+  while (engine_text.substr(at, 2) == "(*") {
+    const std::size_t close = engine_text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_=", at + 2);
+    if (close == std::string_view::npos || engine_text[close] != ')') break;
+    at = close + 1;
+  }
+  inserted_at = at;
+  std::string out(engine_text.substr(0, at));
+  out += kBudgetCallout;
+  out += engine_text.substr(at);
+  return out;
+}
+
 std::string compile_error_text(int code) {
   PCRE2_UCHAR buffer[256];
   if (pcre2_get_error_message(code, buffer, sizeof buffer) < 0) return "error " + std::to_string(code);
   return reinterpret_cast<const char*>(buffer);
+}
+
+// One search: its budget and the match context whose callout checks it.
+class Search {
+ public:
+  explicit Search(const Pattern::Code& code)
+      : code_(code),
+        deadline_(std::chrono::steady_clock::now() + kSearchBudget),
+        context_(copy(match_context(code.kind))) {
+    if (context_) pcre2_set_callout(context_.get(), &Search::within_budget, this);
+  }
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  // The first match at or after `from`; none when the budget or a limit ran
+  // out on the way.
+  std::optional<Match> find(std::string_view text, std::size_t from) const;
+
+ private:
+  static pcre2_match_context* copy(pcre2_match_context* shared) {
+    return shared == nullptr ? nullptr : pcre2_match_context_copy(shared);
+  }
+  static int within_budget(pcre2_callout_block*, void* self) {
+    return std::chrono::steady_clock::now() < static_cast<const Search*>(self)->deadline_ ? 0 : PCRE2_ERROR_CALLOUT;
+  }
+
+  const Pattern::Code& code_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::unique_ptr<pcre2_match_context, ContextFree> context_;
+};
+
+std::optional<Match> Search::find(std::string_view text, std::size_t from) const {
+  assert(dori::utf8::valid(text));
+  if (from > text.size() || !context_) return std::nullopt;
+  const std::uint32_t pairs = code_.groups + 1;
+  thread_local const std::unique_ptr<pcre2_match_data, DataFree> shared(pcre2_match_data_create(kSharedPairs, nullptr));
+  std::unique_ptr<pcre2_match_data, DataFree> own;
+  pcre2_match_data* data = shared.get();
+  if (code_.kind == Pattern::Kind::Learned || pairs > kSharedPairs || data == nullptr) {
+    own.reset(pcre2_match_data_create_from_pattern(code_.code, nullptr));
+    data = own.get();
+  }
+  if (data == nullptr) return std::nullopt;
+  const int rc = pcre2_match(code_.code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                             PCRE2_NO_UTF_CHECK, data, context_.get());
+  // No match, the budget spent, a limit reached or any other failure:
+  // nothing found.
+  if (rc <= 0) return std::nullopt;
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+  std::vector<std::optional<std::string_view>> groups(pairs);
+  for (std::uint32_t g = 0; g < pairs; ++g) {
+    if (ovector[2 * g] == PCRE2_UNSET || g >= static_cast<std::uint32_t>(rc)) continue;
+    groups[g] = text.substr(ovector[2 * g], ovector[2 * g + 1] - ovector[2 * g]);
+  }
+  return Match(std::move(groups), ovector[0], ovector[1]);
 }
 
 }  // namespace
@@ -211,9 +290,17 @@ dori::Result<Pattern> Pattern::compile(std::string_view engine_text, Kind kind) 
   PCRE2_SIZE offset = 0;
   std::uint32_t options = PCRE2_UTF | PCRE2_NEVER_BACKSLASH_C;
   if (kind == Kind::Learned) options |= PCRE2_UCP;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(engine_text.data()), engine_text.size(), options,
-                                   &error, &offset, nullptr);
+  std::size_t inserted_at = 0;
+  const std::string budgeted = with_budget_callout(engine_text, inserted_at);
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(budgeted.data()), budgeted.size(), options, &error,
+                                   &offset, nullptr);
   if (code == nullptr) {
+    // The offset in the text as given.
+    if (offset >= inserted_at + kBudgetCallout.size()) {
+      offset -= kBudgetCallout.size();
+    } else if (offset > inserted_at) {
+      offset = inserted_at;
+    }
     return dori::Error(compile_error_text(error) + " at offset " + std::to_string(offset));
   }
   auto compiled = std::make_shared<Code>();
@@ -224,32 +311,12 @@ dori::Result<Pattern> Pattern::compile(std::string_view engine_text, Kind kind) 
 }
 
 std::optional<Match> Pattern::find(std::string_view text, std::size_t from) const {
-  assert(dori::utf8::valid(text));
-  if (from > text.size()) return std::nullopt;
-  const std::uint32_t pairs = code_->groups + 1;
-  thread_local const std::unique_ptr<pcre2_match_data, DataFree> shared(pcre2_match_data_create(kSharedPairs, nullptr));
-  std::unique_ptr<pcre2_match_data, DataFree> own;
-  pcre2_match_data* data = shared.get();
-  if (code_->kind == Kind::Learned || pairs > kSharedPairs || data == nullptr) {
-    own.reset(pcre2_match_data_create_from_pattern(code_->code, nullptr));
-    data = own.get();
-  }
-  if (data == nullptr) return std::nullopt;
-  const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
-                             PCRE2_NO_UTF_CHECK, data, match_context(code_->kind));
-  // No match, a limit reached or any other failure: nothing found.
-  if (rc <= 0) return std::nullopt;
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-  std::vector<std::optional<std::string_view>> groups(pairs);
-  for (std::uint32_t g = 0; g < pairs; ++g) {
-    if (ovector[2 * g] == PCRE2_UNSET || g >= static_cast<std::uint32_t>(rc)) continue;
-    groups[g] = text.substr(ovector[2 * g], ovector[2 * g + 1] - ovector[2 * g]);
-  }
-  return Match(std::move(groups), ovector[0], ovector[1]);
+  return Search(*code_).find(text, from);
 }
 
 void Pattern::each(std::string_view text, const std::function<bool(const Match&)>& visit) const {
-  for (auto match = find(text); match; match = find(text, next_search(text, *match))) {
+  const Search search(*code_);
+  for (auto match = search.find(text, 0); match; match = search.find(text, next_search(text, *match))) {
     if (!visit(*match)) return;
   }
 }

@@ -7,23 +7,26 @@
 #include <memory>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
+#include "dori/core/mods/file_switch.hpp"
 #include "dori/doctor/java.hpp"
 #include "dori/utf8.hpp"
-#include "dori/core/folder_io.hpp"
 
 namespace dori_doctor::fix_runner {
 namespace {
 
 namespace folder_io = dori_core::folder_io;
 
-constexpr std::string_view kDisabled = ".disabled";
+constexpr std::string_view kDisabled = dori_core::mods::kDisabledSuffix;
 // Far above any real options.txt or iris.properties.
 constexpr std::size_t kMostLineFileBytes = 16u << 20;
 
-// An entry of the profile: its folder, opened without following links, and
-// its name there.
+// An entry of the profile: the profile folder, the entry's folder (both
+// opened without following links), that folder's name and the entry's name.
 struct Entry {
+  dori::UniqueFd profile;
   dori::UniqueFd folder;
+  std::string folder_name;
   std::string name;
 };
 
@@ -57,7 +60,8 @@ dori::Result<Entry> open_entry(const fs::path& profile_dir, const fs::path& path
   if (!root) return root.error();
   auto folder = folder_io::open_below(root->get(), std::span(*parts).first(parts->size() - 1), create_folders);
   if (!folder) return folder.error();
-  return Entry{std::move(*folder), parts->back()};
+  std::string folder_name = parts->size() > 1 ? (*parts)[parts->size() - 2] : profile_dir.filename().native();
+  return Entry{std::move(*root), std::move(*folder), std::move(folder_name), parts->back()};
 }
 
 bool exists_at(const Entry& entry, const std::string& name) {
@@ -66,15 +70,11 @@ bool exists_at(const Entry& entry, const std::string& name) {
 
 std::string text_name(const fs::path& path) { return dori::utf8::lossy(dori_core::files::file_name_string(path)); }
 
+bool is_off(const fs::path& path) { return text_name(path).ends_with(kDisabled); }
+
 // The path with ".disabled" cut from its name, or added to it.
 fs::path twin(const fs::path& path) {
-  std::string name = path.filename().native();
-  if (text_name(path).ends_with(kDisabled)) {
-    name.erase(name.size() - kDisabled.size());
-  } else {
-    name += kDisabled;
-  }
-  return path.parent_path() / name;
+  return path.parent_path() / dori_core::mods::switched_name(path.filename().native(), is_off(path));
 }
 
 dori::Error move_error(const fs::path& from, const fs::path& to, const dori::Error& why) {
@@ -134,9 +134,13 @@ std::optional<fs::path> locate(const fs::path& profile_dir, const fs::path& path
 dori::Status set_enabled(const fs::path& profile_dir, const fs::path& path, bool on) {
   const auto found = locate(profile_dir, path);
   if (!found) return dori::Error("the file is gone");
-  const bool is_on = !text_name(*found).ends_with(kDisabled);
-  if (is_on == on) return dori::ok();
-  return move_file(profile_dir, *found, twin(*found));
+  if (is_off(*found) != on) return dori::ok();
+  auto entry = open_entry(profile_dir, *found, false);
+  if (!entry) return move_error(*found, twin(*found), entry.error());
+  auto switched =
+      dori_core::mods::switch_file(entry->profile.get(), entry->folder.get(), entry->folder_name, entry->name, on);
+  if (!switched) return move_error(*found, twin(*found), switched.error());
+  return dori::ok();
 }
 
 dori::Status move_file(const fs::path& profile_dir, const fs::path& from, const fs::path& to) {

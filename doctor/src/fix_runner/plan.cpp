@@ -26,6 +26,18 @@ bool compatible(const std::string& a, const std::string& b) {
          (a.starts_with("enable:") && b.starts_with("update:"));
 }
 
+// The fix with each action once: the same action on the same target, met
+// again, is the same change.
+Fix without_repeats(const Fix& fix) {
+  Fix out = fix;
+  out.actions.clear();
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const Action& action : fix.actions) {
+    if (seen.emplace(action_target(action), action_key(action)).second) out.actions.push_back(action);
+  }
+  return out;
+}
+
 // The state of one planning call.
 class Planner {
  public:
@@ -36,16 +48,23 @@ class Planner {
     bool chose = false;
     for (const Issue& issue : issues) {
       if (issue.severity == Severity::Tip) continue;
-      const Fix* taken = first_fitting(issue);
-      if (taken == nullptr) {
+      std::vector<Fix> options;
+      for (const Fix& fix : issue.fixes) options.push_back(without_repeats(fix));
+      const Fix* fitting = first_fitting(options);
+      if (fitting == nullptr) {
         mark_unsolved(issue);
         continue;
       }
-      const std::string key = fix_key(taken->actions);
-      const bool known = std::any_of(chosen_.begin(), chosen_.end(), [&](const Fix& f) { return fix_key(f.actions) == key; });
-      if (known) continue;
-      for (const Action& action : taken->actions) claims_[action_target(action)] = action_key(action);
-      chosen_.push_back(*taken);
+      const std::string key = fix_key(fitting->actions);
+      const auto same_key = [&](const Fix& f) { return fix_key(f.actions) == key; };
+      if (std::any_of(chosen_.begin(), chosen_.end(), same_key)) continue;
+      // Actions already planned are left out; nothing left: the issue is
+      // covered.
+      Fix taken = *fitting;
+      std::erase_if(taken.actions, [&](const Action& action) { return planned(action); });
+      if (taken.actions.empty()) continue;
+      for (const Action& action : taken.actions) claims_[action_target(action)] = action_key(action);
+      chosen_.push_back(std::move(taken));
       std::erase_if(unsolved_, [&](const Issue& u) { return u.id == issue.id; });
       chose = true;
     }
@@ -56,8 +75,14 @@ class Planner {
   Plan result() const { return Plan{chosen_, unsolved_}; }
 
  private:
-  const Fix* first_fitting(const Issue& issue) const {
-    for (const Fix& fix : issue.fixes) {
+  // The same action on the same target is in a chosen fix.
+  bool planned(const Action& action) const {
+    const auto claim = claims_.find(action_target(action));
+    return claim != claims_.end() && claim->second == action_key(action);
+  }
+
+  const Fix* first_fitting(const std::vector<Fix>& fixes) const {
+    for (const Fix& fix : fixes) {
       if (excluded_.contains(fix_key(fix.actions))) continue;
       const bool clash = std::any_of(fix.actions.begin(), fix.actions.end(), [&](const Action& action) {
         const auto claim = claims_.find(action_target(action));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "doctor_fixture.hpp"
 
 namespace {
@@ -94,6 +96,16 @@ TEST(ModResolution, MissingDependencies) {
   EXPECT_EQ(labels_of(issues[3].fixes), (std::vector<std::string>{"Turn Needs Game off"}));
 }
 
+TEST(ModResolution, FabricIsFabricApisOldId) {
+  const auto inv = inventory_of({mod("addon", "Old Addon")});
+  const auto issues = read(inv, "\t - Mod 'Old Addon' (addon) 1.0 requires any version of fabric, which is missing!\n");
+  ASSERT_EQ(ids_of(issues), (std::vector<std::string>{"dep-missing:addon:fabric"}));
+  EXPECT_EQ(issues[0].title, "Old Addon needs Fabric API, which isn't installed");
+  EXPECT_EQ(labels_of(issues[0].fixes), (std::vector<std::string>{"Install Fabric API", "Turn Old Addon off"}));
+  EXPECT_EQ(issues[0].fixes[0].actions, (std::vector<dori_doctor::Action>{action::Install{
+                                            "fabric-api", "Fabric API", "fabric-api", std::nullopt}}));
+}
+
 TEST(ModResolution, WrongVersions) {
   const auto inv = inventory_of({mod("unbuilt", "Unbuilt"), mod("old", "Old Mod"), mod("api-user", "Api User"),
                                  mod("lib", "Lib", "1.1"), mod("javamod", "Java Mod")});
@@ -161,6 +173,47 @@ TEST(ModResolution, IncompatibleMods) {
   EXPECT_EQ(labels_of(issues[2].fixes), (std::vector<std::string>{"Turn Dori off"}));
   // A tie puts the other mod first.
   EXPECT_EQ(labels_of(issues[3].fixes), (std::vector<std::string>{"Update U3", "Turn U3 off", "Turn U1 off"}));
+}
+
+// Lines of a busy game log: a mod list, log lines and a stack trace.
+std::string busy_log(std::size_t bytes) {
+  std::string out;
+  for (int i = 0; out.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    out += "[12:00:00] [main/INFO]: Loading mod " + n + " - Mod list follows\n\t- mod-" + n + " 1." + n +
+           "\n\tat net.minecraft.class_" + n + ".method_" + n + "(class_" + n + ".java:" + n + ")\n";
+  }
+  return out;
+}
+
+TEST(ModResolution, AReportInALargeLogGivesTheSameIssues) {
+  const auto inv = inventory_of({mod("iris", "Iris"), mod("a", "Alpha"), mod("b", "Beta")});
+  const std::string lines =
+      "\t - Mod 'Iris' (iris) 1.8.0 requires version 0.6.0 or later of mod 'Sodium' (sodium), which is missing!\n"
+      "\t - Mod 'Alpha' (a) 1.0 requires version 1.2 or later of mod 'Beta' (b), but only the wrong version is "
+      "present: 1.0!\n"
+      "\t - Mod 'Beta' (b) 1.0 is incompatible with any version of mod 'Alpha' (a), yet a conflicting version is "
+      "present!\n";
+  const auto plain = read(inv, lines);
+  ASSERT_EQ(ids_of(plain), (std::vector<std::string>{"dep-missing:iris:sodium", "dep-version:a:b", "breaks:b:a"}));
+  const std::string log = busy_log(1 << 20);
+  EXPECT_EQ(read(inv, log + lines + log), plain);
+}
+
+TEST(ModResolution, ACraftedReportEndsWithinItsBudget) {
+  // 2 MB of lines of "- Mod '": from every one of them the lazy name groups
+  // scan the rest of the line, each start position well below the step
+  // limit. The end holds the characters every match needs.
+  std::string line;
+  for (int i = 0; i < 1000; ++i) line += "- Mod '";
+  line += "\n";
+  std::string crafted;
+  while (crafted.size() < (2u << 20)) crafted += line;
+  crafted += "present!\n";
+  const auto inv = inventory_of({mod("iris", "Iris")});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(read(inv, crafted).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 }  // namespace

@@ -124,6 +124,20 @@ TEST_F(LearnedTest, RulesMatchBySignatureOrPattern) {
             (std::vector<std::string>{"learned:by-pattern", "learned:look-behind"}));
 }
 
+TEST_F(LearnedTest, ARunawayPatternEndsWithinOneBudget) {
+  store_rules(
+      Json::array({rule({{"pattern", "(a+)+b!"}, {"id", "runaway"}}), rule({{"pattern", "Shader"}, {"id", "plain"}})}));
+  // 20 KB: from each of 15,000 start positions (a+)+ splits the rest of its
+  // run every way, each far below the step limit.
+  std::string log;
+  for (int i = 0; i < 1000; ++i) log += std::string(15, 'a') + "b\n";
+  log += "Shader!";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ids_of(learned(std::nullopt, log)), (std::vector<std::string>{"learned:plain"}));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 TEST_F(LearnedTest, IssueTextsAndTheirDefaults) {
   store_rules(Json::array(
       {rule({{"signature", "sig"}}),

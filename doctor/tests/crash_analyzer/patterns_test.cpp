@@ -116,6 +116,45 @@ TEST(PatternMatching, CatastrophicPatternsStopAtTheMatchLimit) {
   }
 }
 
+// Runs of `run` a's, each closed by `end`: from every a, (a+)+ tries all ways
+// to split the rest of its run, each start position staying far below the
+// step limit.
+std::string runs(int count, int run, std::string_view end) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out.append(static_cast<std::size_t>(run), 'a').append(end);
+  return out;
+}
+
+template <class Search>
+std::chrono::steady_clock::duration time_of(Search search) {
+  const auto start = std::chrono::steady_clock::now();
+  search();
+  return std::chrono::steady_clock::now() - start;
+}
+
+TEST(PatternMatching, OneBudgetForAWholeSearch) {
+  // 20 KB: one search from 1,000 start positions.
+  const std::string log = runs(1000, 15, "b\n") + "!";
+  for (auto kind : {Pattern::Kind::Builtin, Pattern::Kind::Learned}) {
+    const Pattern bad = compiled("(a+)+b!", kind);
+    bool found = true;
+    const auto took = time_of([&] { found = bad.found_in(log); });
+    EXPECT_FALSE(found);
+    EXPECT_LT(took, std::chrono::seconds(5));
+  }
+  // Every match is quick to find after a slow stretch: the budget covers
+  // the whole scan, not each match.
+  std::string chunks;
+  for (int i = 0; i < 100; ++i) chunks += runs(10, 15, "c\n") + "x";
+  const Pattern slow = compiled("(a+)+b|x");
+  std::size_t found = 0;
+  const auto took = time_of([&] { found = slow.find_all(chunks).size(); });
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_LT(found, 100u);
+  // Cheap searches are untouched by it.
+  EXPECT_EQ(compiled("x").find_all(chunks).size(), 100u);
+}
+
 TEST(PatternMatching, GroupsIterationAndReplacement) {
   const Pattern p = compiled(R"((\w+)=(\d+)?)");
   const auto all = p.find_all("a=1 b= c=3");

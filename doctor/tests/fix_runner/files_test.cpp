@@ -34,18 +34,26 @@ TEST_F(FilesTest, SetEnabledRenamesOnlyWhenTheStateChanges) {
   EXPECT_EQ(gone.error().full(), "the file is gone");
 }
 
-TEST_F(FilesTest, MovesNeverReplaceAFile) {
+TEST_F(FilesTest, SwitchingMovesAStaleCopyToTheBackups) {
   touch("mods/a.jar", "new");
   touch("mods/a.jar.disabled", "old");
-  const auto moved = fr::set_enabled(profile_dir(), mods_dir() / "a.jar.disabled", true);
+  ASSERT_TRUE(fr::set_enabled(profile_dir(), mods_dir() / "a.jar", false).ok());
+  EXPECT_EQ(listing(), (Listing{"mods/", "mods/a.jar.disabled", "backups/", "backups/mods/",
+                                "backups/mods/a.jar.disabled"}));
+  EXPECT_EQ(text("mods/a.jar.disabled"), "new");
+  EXPECT_EQ(text("backups/mods/a.jar.disabled"), "old");
+}
+
+TEST_F(FilesTest, MovesNeverReplaceAFile) {
+  touch("mods/a.jar", "new");
+  touch("mods/b.jar", "old");
+  const auto moved = fr::move_file(profile_dir(), mods_dir() / "a.jar", mods_dir() / "b.jar");
   ASSERT_FALSE(moved.ok());
-  EXPECT_EQ(moved.error().full().rfind((mods_dir() / "a.jar.disabled").string() + " -> " +
-                                          (mods_dir() / "a.jar").string() + ": ",
-                                      0),
-            0u)
+  const std::string heading = (mods_dir() / "a.jar").string() + " -> " + (mods_dir() / "b.jar").string() + ": ";
+  EXPECT_EQ(moved.error().full().rfind(heading, 0), 0u)
       << moved.error().full();
   EXPECT_EQ(text("mods/a.jar"), "new");
-  EXPECT_EQ(text("mods/a.jar.disabled"), "old");
+  EXPECT_EQ(text("mods/b.jar"), "old");
   EXPECT_FALSE(fr::move_file(profile_dir(), mods_dir() / "a.jar", dir / "elsewhere.jar").ok());
   EXPECT_FALSE(fs::exists(dir / "elsewhere.jar"));
 }

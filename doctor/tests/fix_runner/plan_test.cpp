@@ -91,6 +91,42 @@ TEST_F(PlanTest, ChoosingFixesWithoutClashes) {
   }
 }
 
+TEST_F(PlanTest, TheSameActionOnTheSameTargetIsOneFix) {
+  const auto sodium = mod("sodium");
+  const auto iris = mod("iris", true, {{"sodium", "*"}});
+  const dori_doctor::Action update = action::Update{sodium, "Sodium", "sodium", std::nullopt, true};
+  const Fix update_sodium = fix("Update Sodium", {update});
+  const Fix iris_off = fix("Turn Iris off", {action::Disable{iris, "Iris"}});
+  const Fix update_both = fix("Update both", {update, action::Update{iris, "Iris", "iris", std::nullopt, false}});
+  struct Case {
+    const char* what;
+    std::vector<Issue> issues;
+    Names fixes;
+  } cases[] = {
+      {"one fix repeating the update",
+       {Issue::make("x", "X", "", {fix("Update Sodium", {update, update})}),
+        Issue::make("y", "Y", "", {update_sodium, iris_off})},
+       {"Update Sodium"}},
+      {"a fix whose update is already planned",
+       {Issue::make("x", "X", "", {update_both}), Issue::make("y", "Y", "", {update_sodium, iris_off})},
+       {"Update both"}},
+      {"a later fix repeating a planned update",
+       {Issue::make("x", "X", "", {update_sodium}), Issue::make("y", "Y", "", {update_both})},
+       {"Update Sodium", "Update both"}},
+      {"two identical fixes",
+       {Issue::make("x", "X", "", {update_sodium}), Issue::make("y", "Y", "", {update_sodium, iris_off})},
+       {"Update Sodium"}},
+  };
+  for (const Case& c : cases) {
+    const fr::Plan p = plan(c.issues);
+    EXPECT_EQ(labels_of(p.fixes), c.fixes) << c.what;
+    std::size_t sodium_updates = 0;
+    for (const Fix& f : p.fixes) sodium_updates += std::count(f.actions.begin(), f.actions.end(), update);
+    EXPECT_EQ(sodium_updates, 1u) << c.what;
+    EXPECT_TRUE(p.unsolved.empty()) << c.what;
+  }
+}
+
 TEST_F(PlanTest, FollowUpIssuesOfTheSimulatedProfileArePlannedToo) {
   // Turning A on makes its missing dependency a problem; the next pass
   // installs it, and the installed mod then counts as present.

@@ -1,9 +1,15 @@
 #include "dori/net/party/mod_fix.hpp"
 
+#include <stdio.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <span>
 
 #include "dori/clock.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/log.hpp"
 #include "dori/net/catalogue/lookup.hpp"
@@ -13,6 +19,7 @@
 #include "dori/net/party/mod_sync.hpp"
 #include "dori/system/game/instant_play.hpp"
 #include "dori/thread.hpp"
+#include "dori/utf8.hpp"
 #include "party/download.hpp"
 
 namespace dori_net::party::mod_fix {
@@ -38,23 +45,20 @@ std::string joined(const std::vector<std::string>& items) {
   return out;
 }
 
-// `path` lies inside `folder` (both normalised) and no component from the
-// folder down to it is a link.
-bool beneath_without_links(const fs::path& folder, const fs::path& path) {
-  auto f = folder.begin();
-  auto p = path.begin();
-  for (; f != folder.end(); ++f, ++p) {
-    if (p == path.end() || *f != *p) return false;
-  }
-  if (p == path.end()) return false;
-  fs::path walk = folder;
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(walk, ec))) return false;
-  for (; p != path.end(); ++p) {
-    walk /= *p;
-    if (fs::is_symlink(fs::symlink_status(walk, ec))) return false;
-  }
-  return true;
+// The names that lead from the mods folder to `relative` in it, or nothing
+// when it leaves the folder.
+std::optional<std::vector<std::string>> inside(const fs::path& mods, const std::string& relative) {
+  const fs::path rest = normalize(mods / relative).lexically_relative(mods);
+  if (rest.empty() || rest == "." || *rest.begin() == "..") return std::nullopt;
+  std::vector<std::string> parts;
+  for (const auto& part : rest) parts.push_back(part.string());
+  return parts;
+}
+
+// The folder holding the last of `parts` below the opened mods folder,
+// reached without following a link.
+dori::Result<dori::UniqueFd> parent_in(int mods, const std::vector<std::string>& parts) {
+  return dori_core::folder_io::open_below(mods, std::span(parts).first(parts.size() - 1), false);
 }
 
 void post(const Context& context, std::function<void()> task) {
@@ -69,7 +73,7 @@ void notice(const Context& context, std::string title, std::string text) {
 
 // Installs one catalogue project; a failure reason, or nothing.
 std::optional<std::string> install(const Context& context, const std::string& project, const std::string& mc,
-                                   const fs::path& mods, bool& no_versions) {
+                                   const fs::path& mods, int mods_fd, bool& no_versions) {
   if (!context.catalogue) return "no catalogue";
   auto versions = context.catalogue->versions_for(project, mc);
   if (!versions) return versions.error().text();
@@ -87,13 +91,15 @@ std::optional<std::string> install(const Context& context, const std::string& pr
   auto file = std::find_if(version->files.begin(), version->files.end(), [](const auto& f) { return f.primary; });
   if (file == version->files.end()) file = version->files.begin();
 
-  const fs::path target = normalize(mods / file->filename);
-  if (file->filename.empty() || !beneath_without_links(mods, target)) return "bad file name";
+  const auto parts = inside(mods, file->filename);
+  if (file->filename.empty() || !parts) return "bad file name";
+  auto folder = parent_in(mods_fd, *parts);
+  if (!folder) return "bad file name";
   if (!mod_sync::cdn_url(file->url)) return "not from the catalogue's file host";
   if (!file->hashes || !file->hashes->sha1) return "no SHA-1 to check the download against";
   auto request = dori_net::http::Request::get(file->url);
   request.time_limit = kDownloadLimit;
-  auto got = download_verified(context.agent, std::move(request), target, *file->hashes->sha1,
+  auto got = download_verified(context.agent, std::move(request), folder->get(), parts->back(), *file->hashes->sha1,
                                "download didn't match its SHA-1");
   if (!got) return got.error().text();
   return std::nullopt;
@@ -139,23 +145,34 @@ dori::Result<std::optional<Handover>> handle(const Context& context, const fs::p
   }
   if (auto service = dori_system::game::InstantPlay::current()) service->release_for(*profile->id);
 
+  // The game wrote this profile folder: nothing in it is reached through a link.
   const fs::path mods = normalize(dori_core::instance::mods_dir(data, *profile->id));
-  const fs::path disabled = normalize(dori_core::instance::dir(data, *profile->id) / "dori-disabled-mods");
+  auto profile_fd = dori_core::folder_io::open(dori_core::instance::dir(data, *profile->id));
+  if (!profile_fd) return profile_fd.error();
+  auto mods_fd = dori_core::folder_io::open_subfolder(profile_fd->get(), "mods", true);
+  if (!mods_fd) return mods_fd.error();
+  std::optional<dori::UniqueFd> disabled;
   auto remove = note.find("remove");
   if (remove == note.end() || !remove->is_array()) return key_failure("remove");
   std::vector<std::string> moved;
   for (const auto& element : *remove) {
     auto relative = json::as_string(element);
     if (!relative) return key_failure("remove");
-    const fs::path candidate = normalize(mods / *relative);
-    if (!beneath_without_links(mods, candidate)) continue;
-    if (!fs::is_regular_file(fs::symlink_status(candidate, ec))) continue;
-    if (auto made = dori_core::files::create_dirs(disabled); !made) return made.error();
-    if (fs::is_symlink(fs::symlink_status(disabled, ec))) return dori::Error("dori-disabled-mods is a link");
-    const std::string name = file_name_text(candidate);
-    fs::rename(candidate, disabled / name, ec);
-    if (ec) return dori::Error(system_text(ec));
-    moved.push_back(name);
+    const auto parts = inside(mods, *relative);
+    if (!parts) continue;
+    auto folder = parent_in(mods_fd->get(), *parts);
+    const std::string& name = parts->back();
+    const auto st = folder ? dori_core::folder_io::stat_at(folder->get(), name, false) : std::nullopt;
+    if (!st || !S_ISREG(st->st_mode)) continue;
+    if (!disabled) {
+      auto made = dori_core::folder_io::open_subfolder(profile_fd->get(), "dori-disabled-mods", true);
+      if (!made) return dori::Error("dori-disabled-mods: " + made.error().text());
+      disabled = std::move(*made);
+    }
+    if (::renameat(folder->get(), name.c_str(), disabled->get(), name.c_str()) != 0) {
+      return dori::Error(system_text(std::error_code(errno, std::generic_category())));
+    }
+    moved.push_back(dori::utf8::lossy(name));
   }
 
   const std::string mc = json::get_string(note, "mc").value_or(profile->mc_version.value_or(""));
@@ -168,7 +185,7 @@ dori::Result<std::optional<Handover>> handle(const Context& context, const fs::p
     if (!item.is_object() || !project) return key_failure("modrinth");
     const std::string label = json::get_string(item, "label").value_or(*project);
     bool no_versions = false;
-    auto reason = install(context, *project, mc, mods, no_versions);
+    auto reason = install(context, *project, mc, mods, mods_fd->get(), no_versions);
     if (reason) dori_core::log_warn("Mod fix: couldn't install " + *project + ": " + *reason);
     if (reason || no_versions) {
       failed.push_back(label);

@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -11,6 +14,7 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/core/log.hpp"
@@ -29,31 +33,20 @@ std::string file_name_text(const fs::path& path) {
   return dori::utf8::lossy(dori_core::files::file_name_string(path));
 }
 
-dori::Status download_verified(const dori_net::http::Agent& agent, dori_net::http::Request request,
-                               const fs::path& destination, const std::string& sha1, const std::string& mismatch) {
+dori::Status download_verified(const dori_net::http::Agent& agent, dori_net::http::Request request, int dir,
+                               const std::string& name, const std::string& sha1, const std::string& mismatch) {
   auto reader = dori_net::http::body_reader(agent, std::move(request));
   if (!reader) return dori::Error(reader.error().message);
   if (reader->response().status != 200) return dori::Error("HTTP " + std::to_string(reader->response().status));
 
-  fs::path part = destination;
-  part += ".part";
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return dori::Error(std::error_code(errno, std::generic_category()).message());
-  auto copied = dori_net::http::copy_body_to_file(*reader, fd);
-  const int close_error = ::close(fd) == 0 ? 0 : errno;
+  auto file = dori_core::folder_io::NewFile::create(dir, name);
+  if (!file) return file.error();
+  auto copied = dori_net::http::copy_body_to_file(*reader, file->fd());
   if (!copied) return dori::Error(copied.error().message);
-  if (close_error != 0) return dori::Error(std::error_code(close_error, std::generic_category()).message());
-
-  auto digest = dori_core::download::sha1_file(part);
-  if (!digest || !dori::ascii::equal_ignoring_case(*digest, sha1)) {
-    std::error_code ignored;
-    fs::remove(part, ignored);
-    return dori::Error(mismatch);
-  }
-  std::error_code ec;
-  fs::rename(part, destination, ec);
-  if (ec) return dori::Error(ec.message());
-  return {};
+  // Read back through the file's own descriptor, whatever is renamed meanwhile.
+  auto digest = dori_core::download::sha1_file(dori_core::folder_io::path_of(file->fd()));
+  if (!digest || !dori::ascii::equal_ignoring_case(*digest, sha1)) return dori::Error(mismatch);
+  return file->commit();
 }
 
 }  // namespace dori_net::party
@@ -70,30 +63,21 @@ dori::Error os_error(const std::string& what, int error) {
   return dori::Error(what + ": " + std::error_code(error, std::generic_category()).message());
 }
 
-// Renames a file without ever replacing one; EEXIST when the name is taken.
-dori::Status rename_no_replace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  int error = errno;
-  if (error == EINVAL || error == ENOSYS) {  // a file system without the flag: link, then unlink
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      ::unlink(from.c_str());
-      return {};
-    }
-    error = errno;
-  }
-  return os_error("couldn't move " + file_name_text(from), error);
+// Moves `name` of `from` to `to` without ever replacing a file.
+dori::Status rename_no_replace(int from, const std::string& name, int to) {
+  if (dori_core::folder_io::rename_no_replace(from, name.c_str(), to, name.c_str()) == 0) return {};
+  return os_error("couldn't move " + dori::utf8::lossy(name), errno);
 }
 
-// Moves the file into `folder` under its own name, or under "{name}.{n}"
-// when that is taken.
-dori::Status move_aside(const fs::path& file, const fs::path& folder) {
-  const std::string name = file_name_text(file);
+// Moves `name` of `from` into `to` under its own name, or under
+// "{name}.{n}" when that is taken.
+dori::Status move_aside(int from, const std::string& name, int to) {
   for (int n = 0; n < 1000; ++n) {
-    const fs::path target = folder / (n == 0 ? name : name + "." + std::to_string(n));
-    auto moved = rename_no_replace(file, target);
-    if (moved || !fs::exists(target)) return moved;
+    const std::string target = n == 0 ? name : name + "." + std::to_string(n);
+    if (dori_core::folder_io::rename_no_replace(from, name.c_str(), to, target.c_str()) == 0) return {};
+    if (errno != EEXIST) return os_error("couldn't move " + dori::utf8::lossy(name), errno);
   }
-  return dori::Error("couldn't move " + name + " aside");
+  return dori::Error("couldn't move " + dori::utf8::lossy(name) + " aside");
 }
 
 bool has_unsafe_part(std::string_view text) {
@@ -103,10 +87,6 @@ bool has_unsafe_part(std::string_view text) {
 
 fs::path profile_dir(const fs::path& data_dir, const Instance& profile) {
   return dori_core::instance::dir(data_dir, profile.id.value_or(""));
-}
-
-fs::path mods_folder(const fs::path& data_dir, const Instance& profile) {
-  return dori_core::instance::mods_dir(data_dir, profile.id.value_or(""));
 }
 
 dori::Status require_id(const Instance& profile) {
@@ -120,9 +100,18 @@ void release_waiting_game(const Instance& profile) {
   if (auto service = dori_system::game::InstantPlay::current()) service->release_for(profile.id.value_or(""));
 }
 
+constexpr const char* kSyncFile = "party-sync.json";
+// Far above any real record.
+constexpr std::size_t kMaxRecordBytes = 4 << 20;
+
+// party-sync.json of a profile, read without following a link.
+dori::Result<std::string> read_sync_file(const fs::path& data_dir, const Instance& profile) {
+  return dori_core::folder_io::read_beneath(profile_dir(data_dir, profile), kSyncFile, kMaxRecordBytes);
+}
+
 // party-sync.json of a profile, when it reads as an object.
 std::optional<Json> read_record(const fs::path& data_dir, const Instance& profile) {
-  auto bytes = dori_core::files::read_file(sync_file(data_dir, profile));
+  auto bytes = read_sync_file(data_dir, profile);
   if (!bytes) return std::nullopt;
   auto parsed = dori_core::parse_json(*bytes);
   if (!parsed || !parsed->is_object()) return std::nullopt;
@@ -157,7 +146,7 @@ bool is_own_jar(std::string_view name) {
 std::string sha1_hex(std::string_view bytes) { return dori_core::download::sha1_hex(bytes); }
 
 fs::path sync_file(const fs::path& data_dir, const Instance& profile) {
-  return profile_dir(data_dir, profile) / "party-sync.json";
+  return profile_dir(data_dir, profile) / kSyncFile;
 }
 
 fs::path backup_dir(const fs::path& data_dir, const Instance& profile) {
@@ -165,8 +154,12 @@ fs::path backup_dir(const fs::path& data_dir, const Instance& profile) {
 }
 
 bool is_synced(const fs::path& data_dir, const Instance& profile) {
-  std::error_code ec;
-  return fs::exists(sync_file(data_dir, profile), ec);
+  // The sandbox binds an empty placeholder in the record's place: only a
+  // regular file with something in it marks a synced profile.
+  auto folder = dori_core::folder_io::open(profile_dir(data_dir, profile));
+  if (!folder) return false;
+  const auto st = dori_core::folder_io::stat_at(folder->get(), kSyncFile, false);
+  return st && S_ISREG(st->st_mode) && st->st_size > 0;
 }
 
 dori::Status save_profile(const fs::path& data_dir, const Instance& profile) {
@@ -189,26 +182,25 @@ std::optional<std::string> cdn_url(const std::optional<std::string>& url) {
   return url;
 }
 
-dori::Result<std::vector<fs::path>> list_mod_jars(const fs::path& folder) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return dori::Error("couldn't read " + folder.string() + ": " + ec.message());
-  std::vector<fs::path> jars;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = file_name_text(it->path());
+std::vector<std::string> list_mod_jars(int folder) {
+  std::vector<std::string> jars;
+  for (std::string& name : dori_core::folder_io::names(folder)) {
     const std::string low = dori::ascii::lower(name);
-    if ((low.ends_with(".jar") || low.ends_with(".jar.disabled")) && !is_own_jar(name)) jars.push_back(it->path());
+    if ((low.ends_with(".jar") || low.ends_with(".jar.disabled")) && !is_own_jar(name)) jars.push_back(std::move(name));
   }
-  if (ec) return dori::Error("couldn't read " + folder.string() + ": " + ec.message());
+  std::sort(jars.begin(), jars.end());
   return jars;
 }
 
 dori::Status download_mod(const Context& context, const std::string& url, const fs::path& destination,
                           const std::string& sha1) {
+  auto folder = dori_core::folder_io::open(destination.parent_path());
+  if (!folder) return folder.error();
   auto request = dori_net::http::Request::get(url);
   request.header("User-Agent", "DadoDivovuLauncher");
   request.time_limit = kDownloadLimit;
-  return download_verified(context.agent, std::move(request), destination, sha1, "Checksum mismatch");
+  return download_verified(context.agent, std::move(request), folder->get(), destination.filename().string(), sha1,
+                           "Checksum mismatch");
 }
 
 dori::Status restore(Context& context, const Instance& profile, const Progress& progress) {
@@ -218,11 +210,15 @@ dori::Status restore(Context& context, const Instance& profile, const Progress& 
   if (progress) progress("Restoring your mods");
   release_waiting_game(profile);
 
-  const fs::path mods = mods_folder(data, profile);
-  if (auto made = dori_core::files::create_dirs(mods); !made) return made;
+  // The game wrote this profile folder: every step is opened without
+  // following a link.
+  auto folder = dori_core::folder_io::open(profile_dir(data, profile));
+  if (!folder) return folder.error();
+  auto mods = dori_core::folder_io::open_subfolder(folder->get(), "mods", true);
+  if (!mods) return mods.error();
 
   // The jars the sync installed are deleted; any other jar is kept aside.
-  auto bytes = dori_core::files::read_file(sync_file(data, profile));
+  auto bytes = read_sync_file(data, profile);
   if (!bytes) return bytes.error();
   auto record = dori_core::parse_json(*bytes);
   std::set<std::string> installed;
@@ -231,36 +227,31 @@ dori::Status restore(Context& context, const Instance& profile, const Progress& 
       if (auto text = json::as_string(name)) installed.insert(std::move(*text));
     }
   }
-  auto jars = list_mod_jars(mods);
-  if (!jars) return jars.error();
-  const fs::path aside = profile_dir(data, profile) / "party-aside";
-  for (const auto& jar : *jars) {
-    if (installed.count(file_name_text(jar))) {
-      std::error_code ignored;
-      fs::remove(jar, ignored);
+  std::optional<dori::UniqueFd> aside;
+  for (const std::string& jar : list_mod_jars(mods->get())) {
+    if (installed.count(dori::utf8::lossy(jar))) {
+      ::unlinkat(mods->get(), jar.c_str(), 0);
       continue;
     }
-    if (auto made = dori_core::files::create_dirs(aside); !made) return made;
-    if (auto moved = move_aside(jar, aside); !moved) return moved;
+    if (!aside) {
+      auto made = dori_core::folder_io::open_subfolder(folder->get(), "party-aside", true);
+      if (!made) return made.error();
+      aside = std::move(*made);
+    }
+    if (auto moved = move_aside(mods->get(), jar, aside->get()); !moved) return moved;
   }
 
-  const fs::path backup = backup_dir(data, profile);
-  const fs::path backup_mods = backup / "mods";
-  std::error_code ec;
-  if (fs::is_directory(backup_mods, ec)) {
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(backup_mods, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      entries.push_back(it->path());
-    }
-    if (ec) return dori::Error("couldn't read " + backup_mods.string() + ": " + ec.message());
-    for (const auto& entry : entries) {
-      if (auto moved = rename_no_replace(entry, mods / entry.filename()); !moved) return moved;
-    }
-    if (!fs::remove(backup_mods, ec) || ec)
-      return dori::Error("couldn't remove " + backup_mods.string() + ": " + ec.message());
-    fs::remove(backup, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-      return dori::Error("couldn't remove " + backup.string() + ": " + ec.message());
+  if (auto backup = dori_core::folder_io::open_subfolder(folder->get(), "party-backup", false)) {
+    if (auto backup_mods = dori_core::folder_io::open_subfolder(backup->get(), "mods", false)) {
+      for (const std::string& entry : dori_core::folder_io::names(backup_mods->get())) {
+        if (auto moved = rename_no_replace(backup_mods->get(), entry, mods->get()); !moved) return moved;
+      }
+      if (::unlinkat(backup->get(), "mods", AT_REMOVEDIR) != 0) {
+        return os_error("couldn't remove " + backup_dir(data, profile).string() + "/mods", errno);
+      }
+      if (::unlinkat(folder->get(), "party-backup", AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        return os_error("couldn't remove " + backup_dir(data, profile).string(), errno);
+      }
     }
   }
 
@@ -273,8 +264,7 @@ dori::Status restore(Context& context, const Instance& profile, const Progress& 
       if (auto saved = save_profile(data, changed); !saved) return saved;
     }
   }
-  fs::remove(sync_file(data, profile), ec);
-  if (ec) return dori::Error("couldn't remove party-sync.json: " + ec.message());
+  if (::unlinkat(folder->get(), kSyncFile, 0) != 0) return os_error("couldn't remove party-sync.json", errno);
   return {};
 }
 
@@ -296,12 +286,15 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
   }
   release_waiting_game(profile);
 
-  const fs::path mods = mods_folder(data, profile);
-  const fs::path backup_mods = backup_dir(data, profile) / "mods";
+  // The game wrote this profile folder: every step is opened without
+  // following a link.
+  const fs::path folder = profile_dir(data, profile);
+  auto mods = dori_core::folder_io::open_folder_beneath(folder, "mods", true);
+  if (!mods) return mods.error();
+  auto backup_mods = dori_core::folder_io::open_folder_beneath(folder, "party-backup/mods", true);
+  if (!backup_mods) return backup_mods.error();
   const fs::path cache = data / "cache" / "party-mods";
-  for (const auto& folder : {mods, backup_mods, cache}) {
-    if (auto made = dori_core::files::create_dirs(folder); !made) return made.error();
-  }
+  if (auto made = dori_core::files::create_dirs(cache); !made) return made.error();
 
   Applied applied;
   std::vector<std::pair<fs::path, std::string>> pairs;  // cache file, file name in the mods folder
@@ -349,22 +342,18 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
   Json pending = record;
   pending["pending"] = true;
   pending["installed"] = names;
-  if (auto written = dori_core::files::write_atomic(sync_file(data, profile), pending.dump(2)); !written) {
+  if (auto written = dori_core::folder_io::write_beneath(folder, kSyncFile, pending.dump(2)); !written) {
     return written.error();
   }
 
   report("Backing up your mods");
-  auto jars = list_mod_jars(mods);
-  if (!jars) return jars.error();
-  for (const auto& jar : *jars) {
-    if (auto moved = rename_no_replace(jar, backup_mods / jar.filename()); !moved) return moved.error();
+  for (const std::string& jar : list_mod_jars(mods->get())) {
+    if (auto moved = rename_no_replace(mods->get(), jar, backup_mods->get()); !moved) return moved.error();
   }
   for (const auto& [cached, name] : pairs) {
     auto bytes = dori_core::files::read_file(cached);
     if (!bytes) return bytes.error();
-    if (auto copied = dori_core::files::write_atomic(join_name(mods, name), std::move(*bytes)); !copied) {
-      return copied.error();
-    }
+    if (auto copied = dori_core::folder_io::write_at(mods->get(), name, *bytes); !copied) return copied.error();
     ++applied.installed;
   }
 
@@ -383,7 +372,7 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
 
   record["appliedAt"] = dori_net::time::now_millis();
   record["installed"] = std::move(names);
-  if (auto written = dori_core::files::write_atomic(sync_file(data, profile), record.dump(2)); !written) {
+  if (auto written = dori_core::folder_io::write_beneath(folder, kSyncFile, record.dump(2)); !written) {
     return written.error();
   }
   return applied;

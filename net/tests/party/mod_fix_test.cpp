@@ -101,6 +101,31 @@ TEST_F(ModFixTest, SwitchesOffAddsAndRelaunches) {
   EXPECT_EQ(relaunched_, std::vector<std::string>{"p1@mc.example"});
 }
 
+TEST_F(ModFixTest, DownloadsNeverWriteThroughWhatTheGameLeft) {
+  // The name an older launcher downloaded through, linked to a file outside.
+  write_file(world_.data_dir() / "bashrc", "export PATH=/usr/bin\n");
+  fs::create_directories(folder() / "mods");
+  fs::create_symlink(world_.data_dir() / "bashrc", folder() / "mods/sodium.jar.part");
+  project("sodium", "sodium.jar", "fast", mod_sync::sha1_hex("fast"));
+  auto note = fresh_note();
+  note["add"] = Json::array({Json{{"modrinth", "sodium"}}});
+  run_cycle(note);
+  EXPECT_EQ(read_file(world_.data_dir() / "bashrc"), "export PATH=/usr/bin\n");
+  EXPECT_EQ(read_file(folder() / "mods/sodium.jar"), "fast");
+  EXPECT_TRUE(fs::is_symlink(folder() / "mods/sodium.jar.part"));
+
+  // A mods folder that is a link is neither written nor emptied.
+  fs::remove_all(folder() / "mods");
+  write_file(world_.data_dir() / "shared/old.jar", "old");
+  fs::create_directory_symlink(world_.data_dir() / "shared", folder() / "mods");
+  note = fresh_note();
+  note["remove"] = Json::array({"old.jar"});
+  note["add"] = Json::array({Json{{"modrinth", "sodium"}}});
+  run_cycle(note);
+  EXPECT_EQ(read_file(world_.data_dir() / "shared/old.jar"), "old");
+  EXPECT_FALSE(fs::exists(world_.data_dir() / "shared/sodium.jar"));
+}
+
 TEST_F(ModFixTest, NotesThatFailOrAreStale) {
   auto no_remove = fresh_note();
   no_remove.erase("remove");

@@ -220,6 +220,48 @@ TEST_F(ModSyncTest, OffersOnceRestoresWhenSharingStopsAndAnnouncesInvitesOnce) {
   EXPECT_EQ(std::get<Restore>(actions[0]).reason, "You left the party");
 }
 
+TEST_F(ModSyncTest, TheSandboxsEmptyPlaceholderIsNoSync) {
+  // A sandboxed run binds an empty party-sync.json read-only and leaves it.
+  write_file(mods() / "mine.jar", "own");
+  write_file(sync_file(world_.data_dir(), profile_), "");
+  EXPECT_FALSE(is_synced(world_.data_dir(), profile_));
+  ASSERT_TRUE(restore_now());
+  EXPECT_EQ(files_in(mods()), std::vector<std::string>{"mine.jar"});
+  EXPECT_FALSE(fs::exists(folder() / "party-aside"));
+
+  social();
+  sign_in_token();
+  social::State state;
+  state.me = social::Me{"me", "Alex", false};
+  social().lock_state()->state = state;
+  Tracker tracker{social_, world_.data_dir(), {}, {}};
+  std::vector<Action> actions;
+  apply(tracker, profile_, actions);
+  EXPECT_TRUE(actions.empty()) << "no party, and nothing to restore";
+}
+
+TEST_F(ModSyncTest, RestoreNeverReachesOutOfTheProfile) {
+  const fs::path outside = world_.data_dir() / "outside";
+  write_file(outside / "stolen.jar", "someone else's");
+  write_file(mods() / "mine.jar", "own");
+  ASSERT_TRUE(sync(Json{{"mods", Json::array()}}));
+  // The game swaps its backup for a link to a folder outside.
+  fs::remove_all(folder() / "party-backup" / "mods");
+  fs::create_directory_symlink(outside, folder() / "party-backup" / "mods");
+  (void)restore_now();
+  EXPECT_EQ(files_in(outside), std::vector<std::string>{"stolen.jar"});
+  EXPECT_FALSE(fs::exists(mods() / "stolen.jar"));
+
+  // A jar set aside goes nowhere through a linked party-aside.
+  fs::remove(folder() / "party-backup" / "mods");
+  write_file(sync_file(world_.data_dir(), profile_), R"({"installed": []})");
+  write_file(mods() / "new.jar", "added while synced");
+  fs::create_directory_symlink(outside, folder() / "party-aside");
+  EXPECT_FALSE(restore_now());
+  EXPECT_EQ(files_in(outside), std::vector<std::string>{"stolen.jar"});
+  EXPECT_EQ(read_file(mods() / "new.jar"), "added while synced");
+}
+
 TEST(ModSyncNamesTest, SmallRules) {
   EXPECT_TRUE(is_own_jar("Dado-Divovu-1.21.jar"));
   EXPECT_TRUE(is_own_jar("FABRIC-API-0.1.jar"));

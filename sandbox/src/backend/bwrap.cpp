@@ -30,6 +30,9 @@ constexpr std::array<const char*, 11> kNamespaces = {
 constexpr std::string_view kTempPrefix = "modrinth-sandbox-";
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kTempAttempts = 1 << 16;
+// The first descriptor of the held objects in bwrap, after its pipes.
+static_assert(kInfoFd == kStatusFd + 1);
+constexpr int kHeldFd = kInfoFd + 1;
 
 bool present(const fs::path& path) {
   std::error_code ec;
@@ -58,14 +61,6 @@ std::optional<fs::path> find_on_path(const std::string& name) {
   return std::nullopt;
 }
 
-// A descriptor number at or above 10, so that moving the pipes to their
-// fixed numbers in the child never overwrites one with the other.
-dori::Result<dori::UniqueFd> high_fd(dori::UniqueFd fd) {
-  dori::UniqueFd out(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 10));
-  if (!out) return dori::Error::from_errno();
-  return out;
-}
-
 struct Pipe {
   dori::UniqueFd read;
   dori::UniqueFd write;
@@ -74,11 +69,7 @@ struct Pipe {
 dori::Result<Pipe> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return dori::Error::from_errno();
-  Pipe out{dori::UniqueFd(fds[0]), dori::UniqueFd(fds[1])};
-  auto moved = high_fd(std::move(out.write));
-  if (!moved) return moved.error();
-  out.write = std::move(*moved);
-  return out;
+  return Pipe{dori::UniqueFd(fds[0]), dori::UniqueFd(fds[1])};
 }
 
 class SpawnAttributes {
@@ -107,10 +98,20 @@ class SpawnAttributes {
   posix_spawn_file_actions_t actions_;
 };
 
+// Starts `program` with `passed` on the descriptors from kStatusFd on, in
+// their order.
 dori::Result<pid_t> start(const fs::path& program, const CStrings& argv, const CStrings& envp,
-                          const std::vector<std::pair<int, int>>& moves, bool quiet) {
+                          const std::vector<int>& passed, bool quiet) {
+  // Each goes through a copy numbered above every place, so that placing one
+  // never overwrites another still to be placed.
+  std::vector<dori::UniqueFd> copies;
+  for (int fd : passed) {
+    copies.emplace_back(::fcntl(fd, F_DUPFD_CLOEXEC, kStatusFd + static_cast<int>(passed.size())));
+    if (!copies.back()) return dori::Error::from_errno();
+  }
   SpawnAttributes spawn;
-  for (const auto& [from, to] : moves) ::posix_spawn_file_actions_adddup2(&spawn.actions_, from, to);
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    ::posix_spawn_file_actions_adddup2(&spawn.actions_, copies[i].get(), kStatusFd + static_cast<int>(i));
   if (quiet) {
     ::posix_spawn_file_actions_addopen(&spawn.actions_, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&spawn.actions_, 2, "/dev/null", O_WRONLY, 0);
@@ -199,25 +200,53 @@ dori::Result<fs::path> canonical_program(const fs::path& program) {
   return out;
 }
 
-// The files to hold read-only, canonical; each must be a regular file
-// itself, never a link that would expose its target.
-dori::Result<std::vector<fs::path>> read_only_files(const std::vector<fs::path>& files) {
-  std::vector<fs::path> out;
+// Each held file to keep read-only must be a regular file itself.
+dori::Status check_read_only_files(const std::vector<Held>& files) {
   for (const auto& file : files) {
     struct stat st{};
-    if (::lstat(file.c_str(), &st) != 0) return dori::Error("protecting " + file.string()).with_cause(dori::Error::from_errno());
-    if (!S_ISREG(st.st_mode)) return dori::Error("protecting " + file.string() + ": not a regular file");
-    std::error_code ec;
-    out.push_back(fs::canonical(file, ec));
-    if (ec) return dori::Error("protecting " + file.string()).with_cause(dori::Error::io(ec));
+    if (::fstat(file.fd, &st) != 0)
+      return dori::Error("protecting " + file.path.string()).with_cause(dori::Error::from_errno());
+    if (!S_ISREG(st.st_mode)) return dori::Error("protecting " + file.path.string() + ": not a regular file");
   }
-  return out;
+  return dori::ok();
 }
 
 void push_pair(std::vector<std::string>& out, const char* option, const fs::path& from, const fs::path& to) {
   out.emplace_back(option);
   out.push_back(from.string());
   out.push_back(to.string());
+}
+
+// Binds `path` from the descriptor the plan holds it on, else by its name.
+void push_bind(std::vector<std::string>& out, const Plan& plan, const char* by_name, const char* by_fd,
+               const fs::path& path) {
+  if (auto held = plan.held.find(path); held != plan.held.end())
+    out.insert(out.end(), {by_fd, std::to_string(held->second), path.string()});
+  else
+    push_pair(out, by_name, path, path);
+}
+
+// Puts the command's held folders and read-only files in the plan, on the
+// descriptors after bwrap's two pipes; gives the caller's descriptors in
+// that order. bwrap closes each once bound (and the helper what else it
+// inherits), so the game gets none of them.
+std::vector<int> hold(const SandboxCommand& command, Plan& plan) {
+  std::vector<int> fds;
+  const auto place = [&](const fs::path& path, int fd) {
+    plan.held[path] = kHeldFd + static_cast<int>(fds.size());
+    fds.push_back(fd);
+  };
+  for (const auto& path : plan.write) {
+    const auto same = [&](const Held& folder) { return pathset::component_equal(folder.path, path); };
+    if (auto folder = std::find_if(command.held_folders.begin(), command.held_folders.end(), same);
+        folder != command.held_folders.end())
+      place(path, folder->fd);
+  }
+  for (const auto& file : command.read_only_files) {
+    plan.read_only_files.push_back(file.path);
+    place(file.path, file.fd);
+  }
+  return fds;
 }
 
 // What a game never needs from /etc and must not read, even run as root:
@@ -234,6 +263,25 @@ void find_secrets(Host& host) {
   }
   std::sort(host.hidden_files.begin(), host.hidden_files.end());
   std::sort(host.hidden_dirs.begin(), host.hidden_dirs.end());
+}
+
+// Runs `true` in a sandbox of the same kinds, its root bound by name or,
+// with `held`, from a held descriptor as the game's files are: what refuses
+// it here would refuse the game. Nothing when bwrap cannot be started.
+std::optional<bool> trial(const Config& config, bool held) {
+  std::vector<std::string> args = {config.bwrap.string()};
+  args.insert(args.end(), kNamespaces.begin(), kNamespaces.end());
+  if (held) args.insert(args.end(), {"--ro-bind-fd", std::to_string(kStatusFd), "/"});
+  else args.insert(args.end(), {"--ro-bind", "/", "/"});
+  args.emplace_back("true");
+  auto argv = CStrings::from(args);
+  auto envp = CStrings::from({});
+  dori::UniqueFd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!argv || !envp || !root) return std::nullopt;
+  auto pid = start(config.bwrap, *argv, *envp, held ? std::vector<int>{root.get()} : std::vector<int>{}, true);
+  if (!pid) return std::nullopt;
+  const int status = reap(*pid);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -303,8 +351,8 @@ std::vector<std::string> bwrap_args(const Host& host, const Plan& plan) {
   if (host.runtime_dir) out.insert(out.end(), {"--perms", "0700", "--dir", host.runtime_dir->string()});
   for (const auto& socket : host.display) push_pair(out, "--ro-bind", socket, socket);
   for (const auto& path : plan.read) push_pair(out, "--ro-bind", path, path);
-  for (const auto& path : plan.write) push_pair(out, "--bind", path, path);
-  for (const auto& path : plan.read_only_files) push_pair(out, "--ro-bind", path, path);
+  for (const auto& path : plan.write) push_bind(out, plan, "--bind", "--bind-fd", path);
+  for (const auto& path : plan.read_only_files) push_bind(out, plan, "--ro-bind", "--ro-bind-fd", path);
   if (!plan.working_dir.empty()) out.insert(out.end(), {"--chdir", plan.working_dir.string()});
   out.insert(out.end(), {"--info-fd", std::to_string(kInfoFd), "--"});
 
@@ -330,20 +378,12 @@ dori::Result<Config> probe(Config config) {
     config.helper = fs::canonical("/proc/self/exe", ec);
     if (ec) return dori::Error::io(ec, "finding this program");
   }
-  // A sandbox of the same kinds that runs `true`: what refuses it here
-  // would refuse the game.
-  std::vector<std::string> trial = {config.bwrap.string()};
-  trial.insert(trial.end(), kNamespaces.begin(), kNamespaces.end());
-  trial.insert(trial.end(), {"--ro-bind", "/", "/", "true"});
-  auto argv = CStrings::from(trial);
-  auto envp = CStrings::from({});
-  if (!argv || !envp) return dori::Error("bubblewrap (bwrap) is not installed");
-  auto pid = start(config.bwrap, *argv, *envp, {}, true);
-  if (!pid) return dori::Error("bubblewrap (bwrap) is not installed");
-  const int status = reap(*pid);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return dori::Error("this system does not allow unprivileged user namespaces");
-  return config;
+  const auto works = trial(config, true);
+  if (!works) return dori::Error("bubblewrap (bwrap) is not installed");
+  if (*works) return config;
+  if (trial(config, false).value_or(false))
+    return dori::Error("bubblewrap (bwrap) is older than 0.8: the sandbox needs its --bind-fd");
+  return dori::Error("this system does not allow unprivileged user namespaces");
 }
 
 dori::Result<SandboxChild> spawn(const Config& config, SandboxCommand command) {
@@ -374,11 +414,11 @@ dori::Result<SandboxChild> spawn(const Config& config, SandboxCommand command) {
   auto exposure = pathset::classify(command.rules, std::move(readable), std::move(command.write_paths));
   if (!exposure) return exposure.error();
 
-  auto read_only = read_only_files(command.read_only_files);
-  if (!read_only) return read_only.error();
+  if (auto checked = check_read_only_files(command.read_only_files); !checked) return checked.error();
 
-  Plan plan{std::move(exposure->read), std::move(exposure->write), std::move(*read_only), command.working_dir,
+  Plan plan{std::move(exposure->read), std::move(exposure->write), {}, {}, command.working_dir,
             config.helper, *program, std::move(command.args)};
+  const std::vector<int> held = hold(command, plan);
   std::vector<std::string> argv_text = {config.bwrap.string()};
   auto args = bwrap_args(probe_host(env), plan);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -392,7 +432,9 @@ dori::Result<SandboxChild> spawn(const Config& config, SandboxCommand command) {
   auto status = make_pipe();
   auto info = make_pipe();
   if (!status || !info) return (status ? info.error() : status.error()).wrap("spawning child");
-  auto pid = start(config.bwrap, *argv, *envp, {{status->write.get(), kStatusFd}, {info->write.get(), kInfoFd}}, false);
+  std::vector<int> passed = {status->write.get(), info->write.get()};
+  passed.insert(passed.end(), held.begin(), held.end());
+  auto pid = start(config.bwrap, *argv, *envp, passed, false);
   if (!pid) return pid.error().wrap("spawning child");
   status->write.reset();
   info->write.reset();

@@ -33,6 +33,7 @@ TEST(BwrapArguments, ForASampleCommand) {
   plan.read = {"/home/u/.dado-divovu/gamedata/assets", "/home/u/.dado-divovu/runtimes/java-21"};
   plan.write = {"/home/u/.dado-divovu/instances/p", "/tmp/modrinth-sandbox-Ab12Cd"};
   plan.read_only_files = {"/home/u/.dado-divovu/instances/p/instance.json"};
+  plan.held = {{"/home/u/.dado-divovu/instances/p", 5}, {"/home/u/.dado-divovu/instances/p/instance.json", 6}};
   plan.working_dir = "/home/u/.dado-divovu/instances/p";
   plan.helper = "/opt/dori/dori-launcher";
   plan.program = "/home/u/.dado-divovu/runtimes/java-21/bin/java";
@@ -62,9 +63,9 @@ TEST(BwrapArguments, ForASampleCommand) {
       "--ro-bind", "/run/user/1000/pulse/native", "/run/user/1000/pulse/native",
       "--ro-bind", "/home/u/.dado-divovu/gamedata/assets", "/home/u/.dado-divovu/gamedata/assets",
       "--ro-bind", "/home/u/.dado-divovu/runtimes/java-21", "/home/u/.dado-divovu/runtimes/java-21",
-      "--bind", "/home/u/.dado-divovu/instances/p", "/home/u/.dado-divovu/instances/p",
+      "--bind-fd", "5", "/home/u/.dado-divovu/instances/p",
       "--bind", "/tmp/modrinth-sandbox-Ab12Cd", "/tmp/modrinth-sandbox-Ab12Cd",
-      "--ro-bind", "/home/u/.dado-divovu/instances/p/instance.json", "/home/u/.dado-divovu/instances/p/instance.json",
+      "--ro-bind-fd", "6", "/home/u/.dado-divovu/instances/p/instance.json",
       "--chdir", "/home/u/.dado-divovu/instances/p",
       "--info-fd", "4",
       "--",

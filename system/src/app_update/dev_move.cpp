@@ -47,16 +47,29 @@ std::int64_t import_time(const fs::path& dev) {
   return platform::modified_millis(dev / "config" / ".imported-from-normal").value_or(0);
 }
 
+// A profile folder that is a link: the game may have put it there, so
+// nothing is moved out of it or into it.
+bool is_link(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(p, ec));
+}
+
+bool either_is_link(const fs::path& from, const fs::path& to, const char* folder) {
+  return is_link(from / folder) || is_link(to / folder);
+}
+
 // Moves what the configured copy lacks; false when a move failed.
 bool merge_profile(const fs::path& dev, const fs::path& from, const fs::path& to, std::int64_t threshold) {
   bool ok = true;
   for (const char* folder : kProfileFolders) {
+    if (either_is_link(from, to, folder)) continue;
     dori_core::files::DirEntries entries(from / folder);
     while (auto entry = entries.next()) {
       const fs::path target = to / folder / entry->file_name;
       if (!exists_at(target) && !ci::move_item(dev, entry->path(), target)) ok = false;
     }
   }
+  if (either_is_link(from, to, "saves")) return ok;
   dori_core::files::DirEntries worlds(from / "saves");
   while (auto world = worlds.next()) {
     const auto played = dori_core::world::importer::last_played(world->path());

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/launch/vulkan_state.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/system/log.hpp"
@@ -171,9 +172,8 @@ void RunningGame::kill_tree() {
 
 bool RunningGame::request_close() {
   close_requested.store(true);
-  const auto dir = profile_dir / "dori";
-  if (!dori_core::files::create_dirs(dir)) return false;
-  return dori_core::files::write_atomic(dir / "close-request", std::to_string(process->pid())).ok();
+  // The running game may have put links in its folder: none is followed.
+  return dori_core::folder_io::write_beneath(profile_dir, "dori/close-request", std::to_string(process->pid())).ok();
 }
 
 void RunningGame::stop_watchdog(std::filesystem::path profile_dir, std::shared_ptr<GameProcess> process,

@@ -11,6 +11,7 @@
 
 #include "dori/ascii.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/core/mods/performance_mods.hpp"
@@ -102,9 +103,14 @@ fs::path park_signal_path(const fs::path& data_dir, const Instance& profile, con
   return dori_core::instance::logs_dir(data_dir, profile.id.value_or("")) / ("park_" + tag + ".signal");
 }
 
+// The signal lies in the profile's logs folder, which the waiting game
+// writes too: it is opened below the profile folder, never through a link.
 dori::Status write_show(const fs::path& path) {
-  dori::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file) return dori::Error::from_errno().wrap("writing " + path.string());
+  const fs::path logs = path.parent_path();
+  auto opened = dori_core::folder_io::open_file_beneath(logs.parent_path(), logs.filename() / path.filename(),
+                                                        O_WRONLY | O_CREAT | O_TRUNC);
+  if (!opened) return opened.error().wrap("writing " + path.string());
+  dori::UniqueFd file = std::move(*opened);
   constexpr std::string_view kShow = "show";
   if (auto written = dori::write_all(file.get(), kShow.data(), kShow.size()); !written) {
     return written.error().wrap("writing " + path.string());
@@ -202,8 +208,10 @@ void WaitingGame::stop() const {
     process->terminate();
     if (!process->wait_timeout(kStopGrace)) process->kill();
   }
-  std::error_code ignored;
-  if (!park_signal.empty()) fs::remove(park_signal, ignored);
+  if (park_signal.empty()) return;
+  if (auto logs = dori_core::folder_io::open_last_step(park_signal.parent_path(), false)) {
+    ::unlinkat(logs->get(), park_signal.filename().c_str(), 0);
+  }
 }
 
 InstantPlay::InstantPlay(Key, dori_core::Env env, HiddenStart hidden_start, MemoryReader memory)

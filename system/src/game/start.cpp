@@ -11,6 +11,7 @@
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/json.hpp"
@@ -89,11 +90,14 @@ dori::Result<fs::path> this_program() {
   return path;
 }
 
-dori::Result<dori::UniqueFd> open_output_log(const fs::path& path) {
-  if (auto made = dori_core::files::create_dirs(path.parent_path()); !made) return made.error();
-  dori::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file) return dori::Error::from_errno();
-  return file;
+// The game's output log. Below the profile folder the game writes too: no
+// link there is followed and only a regular file is written.
+dori::Result<dori::UniqueFd> open_output_log(const GameCommand& command) {
+  const fs::path inside = command.log_file.lexically_relative(command.game_dir);
+  const bool below = !inside.empty() && *inside.begin() != "..";
+  return dori_core::folder_io::open_file_beneath(below ? command.game_dir : command.log_file.parent_path(),
+                                                 below ? inside : command.log_file.filename(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 // Without a watcher nobody would reap the child: it is ended and reaped here.
@@ -190,7 +194,7 @@ dori::Result<Launched> launch(const dori_core::Env& env, const dori_core::instan
     write_ai_launch_file(env.data_dir, profile, options.ai_port, options.ai_window == 1);
   }
 
-  auto output = open_output_log(command.log_file);
+  auto output = open_output_log(command);
   if (!output) return output.error();
 
   SpawnRequest request;

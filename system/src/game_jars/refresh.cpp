@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <system_error>
@@ -5,6 +9,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/mods/client_jar.hpp"
@@ -60,18 +65,22 @@ void background_download(const dori_core::Env& env, const std::vector<Instance>&
 // true when it wrote the jar.
 dori::Result<bool> put_jar(const fs::path& mods, const std::string& mc, const std::string& wanted,
                            const std::vector<fs::path>& jars) {
-  const fs::path target = mods / dori_core::mods::client_jar_file_name(mc);
+  // The game may have put links in its mods folder: nothing in it is
+  // followed.
+  auto folder = dori_core::folder_io::open_last_step(mods, false);
+  if (!folder) return folder.error();
+  const std::string name = dori_core::mods::client_jar_file_name(mc);
+  const fs::path target = mods / name;
   if (jars.size() == 1 && jars.front() == target) {
-    auto have = dori_core::mods::read_jar(target);
+    auto have = dori_core::folder_io::read_regular(folder->get(), name, dori_core::mods::kMaxJarBytes);
     if (!have) return have.error();
     if (*have == wanted) return false;
   }
-  if (auto st = dori_core::mods::write_client_jar(mods, mc, wanted); !st) return st.error();
+  if (auto st = dori_core::folder_io::write_at(folder->get(), name, wanted); !st) return st.error();
   for (const fs::path& old : jars) {
     if (old == target) continue;
-    std::error_code ec;
-    if (!fs::remove(old, ec) && ec && ec != std::errc::no_such_file_or_directory) {
-      return dori::Error::io(ec, "removing " + old.string());
+    if (::unlinkat(folder->get(), old.filename().c_str(), 0) != 0 && errno != ENOENT) {
+      return dori::Error::from_errno().wrap("removing " + old.string());
     }
   }
   return true;

@@ -82,6 +82,25 @@ TEST_F(DevMove, NewProfilesMoveWholeAndImportedOnesOnlyMergeChanges) {
   EXPECT_TRUE(fs::exists(dev() / "instances/later"));
 }
 
+TEST_F(DevMove, LinkedProfileFoldersAreNeitherEmptiedNorFilled) {
+  profile(dev(), "both");
+  profile(shared(), "both");
+  imported("both\n");
+  const fs::path outside = home_.path() / "outside";
+  write_file(outside / "id_rsa", "key");
+  fs::create_directory_symlink(outside, dev() / "instances/both/screenshots");
+  write_file(dev() / "instances/both/schematics/new.schem", "new");
+  fs::create_directory_symlink(outside, shared() / "instances/both/schematics");
+  write_level_dat(outside / "World", kImportedAt + 1000);
+  fs::create_directory_symlink(outside, dev() / "instances/both/saves");
+
+  dori_system::app_update::move_dev_profiles(env_);
+  EXPECT_EQ(files_under(outside), (Files{"World/level.dat", "id_rsa"}));
+  EXPECT_FALSE(fs::exists(shared() / "instances/both/screenshots"));
+  EXPECT_FALSE(fs::exists(shared() / "instances/both/saves"));
+  EXPECT_TRUE(fs::exists(dev() / "instances/both/schematics/new.schem"));
+}
+
 TEST_F(DevMove, NothingWithoutTheDevFlagOrIntoItself) {
   profile(dev(), "p");
   env_.dev = false;

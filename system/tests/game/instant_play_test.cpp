@@ -351,6 +351,25 @@ TEST_F(InstantPlayTest, HiddenStartParksTheGameAndPlayShowsIt) {
             "[INFO] [instant-play] not starting a waiting game: a game is starting\n");
 }
 
+TEST_F(InstantPlayTest, TheShowSignalIsNeverWrittenThroughALinkTheGameLeft) {
+  auto waiting = start_waiting();
+  write_file(home_.path() / "bashrc", "export PATH=/usr/bin\n");
+  fs::create_symlink(home_.path() / "bashrc", waiting.park_signal);
+  Phases phases;
+  int ordinary = 0;
+  std::optional<dori::Result<game::Launched>> got;
+  (void)logged([&] {
+    got = service_->hand_over(profile_, session(), phases, std::nullopt, [&]() -> dori::Result<game::Launched> {
+      ++ordinary;
+      return dori::Error("ordinary");
+    });
+  });
+  EXPECT_EQ(ordinary, 1) << "the waiting game cannot be signalled: the ordinary start runs";
+  EXPECT_EQ(slurp(home_.path() / "bashrc"), "export PATH=/usr/bin\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(waiting.park_signal)));
+  EXPECT_EQ(slurp(home_.path() / "bashrc"), "export PATH=/usr/bin\n") << "removing the signal removes the link only";
+}
+
 TEST_F(InstantPlayTest, AWaitingGameThatDoesNotFitThePlayIsStoppedAndTheOrdinaryStartRuns) {
   struct Case {
     const char* name;

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -210,6 +211,27 @@ TEST_F(GameStart, FailuresEndTheStartBeforeAnyProcess) {
   auto unlogged = start();
   ASSERT_FALSE(unlogged);
   EXPECT_EQ(unlogged.error().code, std::errc::not_a_directory);
+}
+
+TEST_F(GameStart, TheOutputLogIsNeverWrittenThroughALinkTheGameLeft) {
+  java("echo out");
+  const fs::path outside = dir_ / "outside";
+  write_file(outside / "launcher_tag1.log", "someone else's\n");
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"logs is a link", [&] { fs::create_directory_symlink(outside, profile_dir() / "logs"); }},
+      {"the log is a link", [&] {
+         fs::create_directories(profile_dir() / "logs");
+         fs::create_symlink(outside / "launcher_tag1.log", command_.log_file);
+       }},
+  };
+  for (const auto& [name, plant] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(profile_dir() / "logs");
+    plant();
+    auto launched = start();
+    EXPECT_FALSE(launched) << "no output log, no start";
+    EXPECT_EQ(read_file(outside / "launcher_tag1.log"), "someone else's\n");
+  }
 }
 
 TEST_F(GameStart, SameProfileRunningServerAndWaitingGameReachThePreparation) {

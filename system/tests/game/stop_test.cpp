@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -143,15 +144,32 @@ TEST_F(GameStop, StopOnAGameThatClosesItselfSendsNoSignal) {
 }
 
 TEST_F(GameStop, StopThatCannotWriteTheCloseRequestSendsSigtermAtOnceWithoutWatchdog) {
-  write_file(game_dir() / "dori", "a file where the folder would go");
-  auto running = start(kRecordsSigterm);
-  const int before = thread_count();
+  const fs::path outside = dir_ / "outside";
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"a file where the folder would go", [&] { write_file(game_dir() / "dori", "a file"); }},
+      // The game's own link is never followed: nothing is written outside.
+      {"a link to a folder outside", [&] { fs::create_directory_symlink(outside, game_dir() / "dori"); }},
+  };
+  for (const auto& [name, plant] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(game_dir() / "dori");
+    fs::remove_all(outside);
+    fs::remove(dir_ / "term");
+    fs::create_directories(outside);
+    write_file(state_file(), kStateBefore);
+    plant();
+    auto running = start(kRecordsSigterm);
+    const int before = thread_count();
 
-  running->stop();
-  EXPECT_TRUE(wait_until([&] { return fs::exists(dir_ / "term"); }, 2000ms));
-  EXPECT_EQ(thread_count(), before);
-  EXPECT_TRUE(running->is_running());
-  EXPECT_EQ(slurp(state_file()), kStateIdle);
+    running->stop();
+    EXPECT_TRUE(wait_until([&] { return fs::exists(dir_ / "term"); }, 2000ms));
+    EXPECT_EQ(thread_count(), before);
+    EXPECT_TRUE(running->is_running());
+    EXPECT_EQ(slurp(state_file()), kStateIdle);
+    EXPECT_TRUE(fs::is_empty(outside));
+    running->process->kill();
+    running->process->wait();
+  }
 }
 
 TEST_F(GameStop, ForceStopKillsChildAndGrandchildAndTheGame) {

@@ -7,23 +7,18 @@
 
 namespace dori_ui::app {
 
-std::vector<DisplayInfo> display_list(const std::vector<ShellDisplay>& shell) {
+namespace {
+
+// The primary display first, the others in the order given.
+std::vector<ShellDisplay> primary_first(const std::vector<ShellDisplay>& shell) {
   std::vector<ShellDisplay> ordered = shell;
   std::stable_partition(ordered.begin(), ordered.end(), [](const ShellDisplay& d) { return d.primary; });
-  std::vector<DisplayInfo> out;
-  out.reserve(ordered.size());
-  for (const ShellDisplay& d : ordered) {
-    const double s = d.scale > 0 ? d.scale : 1.0;
-    out.push_back({{d.x / s, d.y / s, d.width / s, d.height / s}, s});
-  }
-  return out;
+  return ordered;
 }
 
-std::vector<DisplayRect> display_rects(const std::vector<DisplayInfo>& displays) {
-  return {displays.begin(), displays.end()};
-}
+double scale_of(const ShellDisplay& d) { return d.scale > 0 ? d.scale : 1.0; }
 
-namespace {
+DisplayRect divided(const DisplayRect& r, double s) { return {r.x / s, r.y / s, r.width / s, r.height / s}; }
 
 DisplaySource& display_source_slot() {
   static DisplaySource source;
@@ -31,6 +26,27 @@ DisplaySource& display_source_slot() {
 }
 
 }  // namespace
+
+std::vector<DisplayInfo> display_list(const std::vector<ShellDisplay>& shell) {
+  std::vector<DisplayInfo> out;
+  out.reserve(shell.size());
+  for (const ShellDisplay& d : primary_first(shell)) out.push_back({divided(d, scale_of(d)), scale_of(d)});
+  return out;
+}
+
+std::vector<DisplayRect> usable_areas(const std::vector<ShellDisplay>& shell) {
+  std::vector<DisplayRect> out;
+  out.reserve(shell.size());
+  for (const ShellDisplay& d : primary_first(shell)) {
+    const bool known = d.usable.width > 0 && d.usable.height > 0;
+    out.push_back(divided(known ? d.usable : static_cast<const DisplayRect&>(d), scale_of(d)));
+  }
+  return out;
+}
+
+std::vector<DisplayRect> display_rects(const std::vector<DisplayInfo>& displays) {
+  return {displays.begin(), displays.end()};
+}
 
 DisplaySource set_display_source(DisplaySource source) {
   return std::exchange(display_source_slot(), std::move(source));

@@ -1,9 +1,13 @@
 #include "dori/ui/app/graphics.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
+
+#include "dori/ascii.hpp"
 
 namespace dori_ui::app {
 
@@ -18,6 +22,8 @@ Notice& notice() {
   static Notice n;
   return n;
 }
+
+constexpr std::string_view kSoftwareRasterisers[] = {"llvmpipe", "softpipe", "swrast"};
 
 std::string joined(const std::vector<std::string>& parts) {
   std::string out;
@@ -51,6 +57,12 @@ unsigned gl_tiers_skipped(const char* value) {
   if (end != text.data() + text.size()) return 0;
   if (ec == std::errc::result_out_of_range || n > UINT_MAX) return UINT_MAX;
   return static_cast<unsigned>(n);
+}
+
+bool software_rasteriser(std::string_view renderer) {
+  const std::string lower = dori::ascii::lower(renderer);
+  return std::any_of(std::begin(kSoftwareRasterisers), std::end(kSoftwareRasterisers),
+                     [&lower](std::string_view name) { return lower.find(name) != std::string::npos; });
 }
 
 bool force_opaque(const char* value) { return value != nullptr && std::string_view(value) == "1"; }

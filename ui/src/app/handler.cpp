@@ -2,14 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "app/keymap.hpp"
 #include "app/sdl_displays.hpp"
 #include "app/show_state.hpp"
 #include "app/system_clipboard.hpp"
 #include "app/window_icon.hpp"
+#include "present/direct_rendering.hpp"
 #include "present/software.hpp"
 
 #include "dori/system/properties.hpp"
@@ -18,6 +19,7 @@
 #include "dori/ui/app/exit_hook.hpp"
 #include "dori/ui/app/gates.hpp"
 #include "dori/ui/app/graphics.hpp"
+#include "dori/ui/app/placement.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/app/watchdog.hpp"
 #include "dori/ui/clipboard.hpp"
@@ -66,12 +68,19 @@ NativeWindow gl_native_window(present::WindowPtr window, std::shared_ptr<present
 
 }  // namespace
 
-bool software_forced() {
-  const char* env = std::getenv("DORI_SOFTWARE");
-  if (env && (std::strcmp(env, "true") == 0 || std::strcmp(env, "1") == 0)) return true;
+std::optional<bool> software_choice() {
+  if (const char* env = std::getenv("DORI_SOFTWARE")) {
+    const std::string_view value(env);
+    if (value == "true" || value == "1") return true;
+    if (value == "false" || value == "0") return false;
+  }
   const std::optional<std::string> prop = dori_system::properties::get("dori.software");
-  return prop && (prop->empty() || *prop == "true");
+  if (prop && (prop->empty() || *prop == "true")) return true;
+  if (prop && *prop == "false") return false;
+  return std::nullopt;
 }
+
+bool software_forced() { return software_choice() == true; }
 
 AppHandler::AppHandler(ui::Ui& ui) : ui_(ui) {
   input_method_ = SDL_IsTextInputActive() == SDL_TRUE;
@@ -148,18 +157,19 @@ dori::Status AppHandler::run() {
       if (!guarded("about_to_wait", [&] { about_to_wait(); })) break;
     }
   }
-  if (uncontained_) return dori::Error(*uncontained_);
-  if (open_error_) return dori::Error(*open_error_);
-  // The loop is exiting: the windows go out of sight, then the exit steps run.
+  // The loop is exiting, also on an error: the windows go out of sight,
+  // then the exit steps run.
   for (auto& [id, w] : windows_) SDL_HideWindow(w.window.get());
   run_exit_hook();
+  if (uncontained_) return dori::Error(*uncontained_);
+  if (open_error_) return dori::Error(*open_error_);
   return dori::ok();
 }
 
-std::vector<DisplayInfo> AppHandler::current_displays() const {
+std::vector<ShellDisplay> AppHandler::current_shell_displays() const {
   std::vector<std::pair<SDL_Window*, double>> shown;
   for (const auto& [id, w] : windows_) shown.emplace_back(w.window.get(), scale_of(w));
-  return display_list(shell_displays(shown));
+  return shell_displays(shown);
 }
 
 void AppHandler::follow_minimized(std::size_t index, bool minimized) {
@@ -236,7 +246,8 @@ void AppHandler::window_event(const SDL_Event& e) {
         }
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: {
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: {
           // SDL sends these without a size change when only the state changes.
           const WindowShowState state = show_state(e.window.event, SDL_GetWindowFlags(w->window.get()));
           follow_minimized(index, state.minimized);
@@ -490,11 +501,16 @@ void AppHandler::open_missing_windows() {
 }
 
 std::optional<std::string> AppHandler::open_window(std::size_t index) {
-  if (ui_.windows()[index].spec.placement) apply_placement(ui_.windows()[index], display_rects(current_displays()));
-  const ui::Window& rec = ui_.windows()[index];
+  const std::vector<ShellDisplay> displays = current_shell_displays();
+  ui::Window& rec = ui_.windows()[index];
+  if (rec.spec.placement) apply_placement(rec, display_rects(display_list(displays)));
+  // No part of a window opens outside the displays' usable areas.
+  const std::vector<DisplayRect> usable = usable_areas(displays);
   const bool centred = rec.x == 0 && rec.y == 0;
-  const int x = centred ? SDL_WINDOWPOS_CENTERED : whole_units(rec.x);
-  const int y = centred ? SDL_WINDOWPOS_CENTERED : whole_units(rec.y);
+  keep_on_usable_area(rec, usable, centred);
+  const bool system_centres = centred && usable.empty();
+  const int x = system_centres ? SDL_WINDOWPOS_CENTERED : whole_units(rec.x);
+  const int y = system_centres ? SDL_WINDOWPOS_CENTERED : whole_units(rec.y);
   const present::MakeWindow make = [&, x, y](std::uint32_t extra) {
     SDL_Window* w = SDL_CreateWindow(rec.spec.title.c_str(), x, y, std::max(whole_units(rec.width), 1),
                                      std::max(whole_units(rec.height), 1), window_flags(rec.spec) | extra);
@@ -504,8 +520,13 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
     return w;
   };
   perf::mark("opening_window");
-  if (!software_ && software_forced()) {
+  const std::optional<bool> choice = software_ ? std::nullopt : software_choice();
+  if (choice == true) {
     std::fputs("[ui] software rendering forced (DORI_SOFTWARE)\n", stderr);
+    software_ = true;
+  } else if (!software_ && !gl_ && !choice && present::x_direct_rendering() == false) {
+    // Mesa would draw on the CPU: OpenGL is not even loaded.
+    std::fputs("[ui] presenting in software: the display offers OpenGL no graphics card\n", stderr);
     software_ = true;
   }
   const bool opaque = force_opaque(std::getenv("DORI_UI_FORCE_OPAQUE"));
@@ -540,7 +561,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   const Uint32 id = SDL_GetWindowID(native.window.get());
   windows_.erase(id);
   install_hit_test(windows_.emplace(id, std::move(native)).first->second);
-  ui_.set_displays(current_displays());
+  ui_.set_displays(display_list(current_shell_displays()));
   ui_.windows()[index].needs_repaint = true;
   return std::nullopt;
 }
@@ -558,6 +579,17 @@ dori::Result<NativeWindow> AppHandler::open_first_window(const present::MakeWind
     return opened;
   }
   perf::mark("gl_ready");
+  if (software_rasteriser(found->context->renderer()) && software_choice() != false) {
+    // Painting is on the CPU either way: copying the frame costs less than
+    // drawing it once more with OpenGL on the CPU.
+    dori::Result<NativeWindow> opened = open_software_window(make);
+    if (opened) {
+      std::fprintf(stderr, "[ui] presenting in software: the OpenGL renderer is %s\n",
+                   found->context->renderer().c_str());
+      software_ = true;
+      return opened;
+    }
+  }
   if (!failures.empty() || found->attempt != &present::kContextAttempts[0]) {
     announce_graphics_notice(gl_fallback_notice(found->attempt->name, found->format->name, failures));
   }
@@ -604,7 +636,11 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
   // A desktop window or an error: SDL's last resort, the offscreen driver,
   // would run the launcher with windows nobody sees. SDL_VIDEODRIVER wins.
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return dori::Error(std::string("no video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const dori::Status no_video = dori::Error(std::string("no video: ") + SDL_GetError());
+    run_exit_hook();
+    return no_video;
+  }
   perf::mark("event_loop_built");
   dori::Status result = dori::ok();
   {

@@ -102,7 +102,7 @@ class AppHandler {
   void follow_input_method(NativeWindow& w);
   void install_hit_test(NativeWindow& w);
   // The displays now, with the scale of the windows shown on them.
-  std::vector<DisplayInfo> current_displays() const;
+  std::vector<ShellDisplay> current_shell_displays() const;
   // Stores the window's minimized flag; on a change, the window event.
   void follow_minimized(std::size_t index, bool minimized);
   NativeWindow* find(Uint32 window_id);

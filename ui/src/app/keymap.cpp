@@ -69,7 +69,7 @@ event::Key key_code(SDL_Keycode sym, SDL_Scancode scancode) {
 
 event::Modifiers modifiers_of(Uint16 mod) {
   const textinput::LinuxModifiers held = linux_modifiers(mod);
-  return {held.shift, held.ctrl, held.alt, held.super};
+  return {held.shift, held.ctrl, held.alt, textinput::command_held(held)};
 }
 
 bool types_text(Uint16 mod) { return textinput::types_text(linux_modifiers(mod)); }

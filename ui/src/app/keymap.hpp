@@ -11,7 +11,8 @@ namespace dori_ui::app {
 // Named keys by their meaning, letters by the layout's character, digits,
 // F1 to F12 and punctuation by the key's position; anything else 0.
 event::Key key_code(SDL_Keycode sym, SDL_Scancode scancode);
-// The modifiers held, from SDL's modifier state.
+// The modifiers held, from SDL's modifier state: Command is Ctrl (as the
+// editing keys read it), the Super key is none.
 event::Modifiers modifiers_of(Uint16 mod);
 // Whether text typed under these modifiers is inserted: not under Ctrl (a
 // shortcut) or the Super key, but under AltGr.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/json.hpp"
 #include "dori/ui/ui/window.hpp"
 
 namespace dori_ui::app {
@@ -28,8 +29,9 @@ std::optional<DisplayRect> read_saved(const std::filesystem::path& file) {
   if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded()) return std::nullopt;
+  const auto parsed = dori_core::parse_json(text.str());
+  if (!parsed) return std::nullopt;
+  const auto& doc = *parsed;
   auto number = [&](const char* key) {
     if (!doc.is_object()) return 0.0;
     const auto it = doc.find(key);
@@ -96,6 +98,41 @@ DisplayRect display_for_rect(const std::vector<DisplayRect>& displays, double x,
     }
   }
   return best ? *best : displays.front();
+}
+
+Placement clamp_to_usable_area(Placement p, const std::vector<DisplayRect>& usable_areas) {
+  if (usable_areas.empty()) return p;
+  // The window system opens a window at least in its minimum size.
+  const double width = std::fmax(p.width, p.min_width);
+  const double height = std::fmax(p.height, p.min_height);
+  const DisplayRect a = display_for_rect(usable_areas, p.x, p.y, std::fmax(width, 1.0), std::fmax(height, 1.0));
+  p.x = std::fmax(std::fmin(p.x, a.x + a.width - width), a.x);
+  p.y = std::fmax(std::fmin(p.y, a.y + a.height - height), a.y);
+  const double room_width = a.x + a.width - p.x;
+  const double room_height = a.y + a.height - p.y;
+  p.width = std::fmin(p.width, room_width);
+  p.height = std::fmin(p.height, room_height);
+  p.min_width = std::fmin(p.min_width, room_width);
+  p.min_height = std::fmin(p.min_height, room_height);
+  return p;
+}
+
+void keep_on_usable_area(ui::Window& window, const std::vector<DisplayRect>& usable_areas, bool centred) {
+  if (usable_areas.empty()) return;
+  Placement p{window.x, window.y, window.width, window.height, window.spec.min_width.value_or(0),
+              window.spec.min_height.value_or(0)};
+  if (centred) {
+    const DisplayRect& a = usable_areas.front();
+    p.x = a.x + (a.width - std::fmax(p.width, p.min_width)) / 2;
+    p.y = a.y + (a.height - std::fmax(p.height, p.min_height)) / 2;
+  }
+  p = clamp_to_usable_area(p, usable_areas);
+  window.x = p.x;
+  window.y = p.y;
+  window.spec.width = window.width = p.width;
+  window.spec.height = window.height = p.height;
+  if (window.spec.min_width) window.spec.min_width = p.min_width;
+  if (window.spec.min_height) window.spec.min_height = p.min_height;
 }
 
 Placement restore_window_placement(const std::filesystem::path& config_dir, const std::vector<DisplayRect>& displays) {

@@ -9,11 +9,14 @@ std::vector<ShellDisplay> shell_displays(const std::vector<std::pair<SDL_Window*
   for (int i = 0; i < count; ++i) {
     SDL_Rect r{};
     if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(i, &usable) != 0) usable = {};
     double scale = 1.0;
     for (const auto& [window, window_scale] : windows) {
       if (SDL_GetWindowDisplayIndex(window) == i) scale = window_scale;
     }
-    out.push_back({{{r.x * scale, r.y * scale, r.w * scale, r.h * scale}, scale}, i == 0});
+    const auto pixels = [scale](const SDL_Rect& a) { return DisplayRect{a.x * scale, a.y * scale, a.w * scale, a.h * scale}; };
+    out.push_back({{pixels(r), scale}, i == 0, pixels(usable)});
   }
   return out;
 }

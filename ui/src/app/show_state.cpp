@@ -7,7 +7,8 @@ WindowShowState show_state(Uint8 window_event, Uint32 flags) {
   switch (window_event) {
     case SDL_WINDOWEVENT_MINIMIZED: state = {std::nullopt, true}; break;
     case SDL_WINDOWEVENT_MAXIMIZED: state = {true, false}; break;
-    case SDL_WINDOWEVENT_RESTORED: state.minimized = false; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN: state.minimized = false; break;
     default: break;
   }
   return state;

@@ -17,7 +17,8 @@ struct WindowShowState {
 
 // The state SDL's window flags give, corrected by what the event itself
 // says: minimized (maximized left as it is), maximized (and so not
-// minimized) or restored (not minimized; maximized as the flags say).
+// minimized), restored or shown (not minimized; maximized as the flags
+// say). SDL's restoring of a minimized window may report only the showing.
 WindowShowState show_state(Uint8 window_event, Uint32 flags);
 
 }  // namespace dori_ui::app

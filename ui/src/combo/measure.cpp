@@ -15,4 +15,19 @@ ArrowButtonSize arrow_button_size(ui::Ui& ui, node::NodeId combo) {
   return out;
 }
 
+std::optional<node::NodeId> sizer_cell(const ui::Ui& ui, node::NodeId combo) {
+  const node::Node* n = ui.node(combo);
+  if (!n || !n->kind.get<node::ComboBoxData>()) return std::nullopt;
+  // Five steps down: "list-view", "virtual-flow", "clipped-container",
+  // "sheet", then the cell.
+  std::optional<node::NodeId> at = combo;
+  std::size_t index = 2;
+  for (int step = 0; step < 5 && at; ++step, index = 0) {
+    n = ui.node(*at);
+    at = n && index < n->children.size() && ui.live(n->children[index]) ? std::optional(n->children[index])
+                                                                          : std::nullopt;
+  }
+  return at;
+}
+
 }  // namespace dori_ui::combo

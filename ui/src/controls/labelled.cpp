@@ -19,10 +19,11 @@ namespace {
 // The minimum wins over the maximum.
 double clamp_size(double v, double lo, double hi) { return std::min(std::max(v, lo), std::max(hi, lo)); }
 
-// How many lines of a layout fit a height.
+// How many lines of a layout fit a height; lines of no height all fit.
 std::size_t lines_fitting(const text::TextLayout& layout, double height, double spacing) {
   const double n = std::floor((height + spacing + 0.001) / (layout.line_advance + spacing));
-  return n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (!(n > 0)) return 0;
+  return n < static_cast<double>(layout.lines.size()) ? static_cast<std::size_t>(n) : layout.lines.size();
 }
 
 // A wrapped text cut after the lines that fit the area, with the ellipsis.

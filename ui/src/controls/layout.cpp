@@ -144,7 +144,7 @@ void layout_progress(ui::Ui& ui, NodeId id) {
     ui.resize(bar, std::trunc(std::min(data.progress, 1.0) * 2 * std::floor(box.width)) / 2, box.height);
   }
   ui.relocate(bar, box.x, box.y);
-  ui.node(track)->visible = true;
+  if (node::Node* t = ui.node(track)) t->visible = true;  // a freed track leaves a stale handle
 }
 
 void layout_combo(ui::Ui& ui, NodeId id) {

@@ -19,6 +19,9 @@ namespace {
 
 using node::NodeId;
 constexpr double kUnbounded = std::numeric_limits<double>::max();
+// The least height a row is counted with when bounding the cells of a view:
+// rows that measure less never make a layout build more cells than this.
+constexpr double kLeastRowHeight = 1.0;
 
 // A cell the builder made, with its classes, limits, state and handlers.
 NodeId new_cell(ui::Ui& ui, NodeId list, NodeId sheet, const node::ListViewData& data, std::size_t row) {
@@ -102,7 +105,9 @@ void layout_list_view(ui::Ui& ui, NodeId list) {
     }
   }
   std::vector<std::pair<std::size_t, NodeId>> cells;
-  for (double p = top - offset; row < data.item_count && p < H; ++row) {
+  const double most_cells = std::floor(H / kLeastRowHeight) + 1;
+  for (double p = top - offset; row < data.item_count && p < H && static_cast<double>(cells.size()) < most_cells;
+       ++row) {
     auto kept = std::find_if(old_cells.begin(), old_cells.end(), [&](const auto& c) { return c.first == row; });
     NodeId cell;
     if (kept != old_cells.end() && ui.live(kept->second)) {
@@ -112,8 +117,9 @@ void layout_list_view(ui::Ui& ui, NodeId list) {
       cell = new_cell(ui, list, data.sheet, data, row);
     }
     ui.apply_css(cell);
-    const double h = data.cell_size > 0 ? data.cell_size : ui.snap_to_pixels(list, ui.compute_size(cell, 1, 1, w));
-    data.row_heights[row] = h;
+    data.row_heights[row] = fixed ? data.cell_size : ui.snap_to_pixels(list, ui.compute_size(cell, 1, 1, w));
+    // A cell that measures nothing leaves its row the default height.
+    const double h = scroll::list_row_height(data, row);
     const double y = snap_position(ui, list, p);
     ui.resize(cell, w, h);
     ui.relocate(cell, 0, y);

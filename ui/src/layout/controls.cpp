@@ -58,13 +58,12 @@ double Ui::column_width(NodeId id) {
 }
 
 double Ui::combo_items_width(NodeId combo) {
-  const node::Node* n = node(combo);
-  const auto* data = n ? n->kind.get<node::ComboBoxData>() : nullptr;
-  std::optional<NodeId> cell = data ? child_at(*this, combo, 2) : std::nullopt;
-  for (int level = 0; level < 3 && cell; ++level) cell = child_at(*this, *cell, 0);
+  // Measured as the popup list's cells show the items: in the cell's font,
+  // within its insets.
+  const std::optional<NodeId> cell = combo::sizer_cell(*this, combo);
   if (!cell) return 0;
-  const std::vector<node::SharedText> items = data->items;
-  layout_node(*cell);
+  const std::vector<node::SharedText> items = node(combo)->kind.get<node::ComboBoxData>()->items;
+  apply_css(*cell);
   const style::Style& style = *node(*cell)->computed;
   double widest = 0;
   for (const node::SharedText& item : items) {

@@ -181,6 +181,8 @@ double Ui::adjust_grid_tracks(NodeId grid, int direction, layout::GridTrackSizes
   const std::size_t n = sizes.size();
   const double gaps = n > 0 ? static_cast<double>(n - 1) * tracks.gap : 0;
   const double content = length - near - far;
+  // A length that is no number leaves the tracks as they are.
+  if (std::isnan(content)) return track_total(tracks);
   auto percent = [&](std::size_t k) { return k < t.percents.size() ? t.percents[k] : -1.0; };
 
   double percent_total = 0;

@@ -85,14 +85,21 @@ void paint_fills(dori_canvas::gfx::Canvas& canvas, const style::Style& style, do
   }
 }
 
-void paint_border(dori_canvas::gfx::Canvas& canvas, const css::BorderStroke& border, double width, double height,
-                  double font_size) {
+// The box a border's strokes are centred on: inside its insets, moved in
+// or out by half its widths for an inside or outside placement.
+Rect border_box(const css::BorderStroke& border, double width, double height) {
   const double f = border.placement == style::StrokePlacement::Inside    ? 0.5
                    : border.placement == style::StrokePlacement::Outside ? -0.5
                                                                           : 0.0;
   const css::Insets& w = border.widths;
-  const Rect b{border.insets.left + f * w.left, border.insets.top + f * w.top,
-               width - border.insets.right - f * w.right, height - border.insets.bottom - f * w.bottom};
+  return {border.insets.left + f * w.left, border.insets.top + f * w.top, width - border.insets.right - f * w.right,
+          height - border.insets.bottom - f * w.bottom};
+}
+
+void paint_border(dori_canvas::gfx::Canvas& canvas, const css::BorderStroke& border, double width, double height,
+                  double font_size) {
+  const css::Insets& w = border.widths;
+  const Rect b = border_box(border, width, height);
   if (b.right < b.left || b.bottom < b.top) return;
   std::array<double, 4> r = radii_of(border.radii, width, height, font_size);
   const auto& p = border.paints;
@@ -200,6 +207,38 @@ void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& styl
     }
     paint_border(canvas, border, width, height, style.font_size);
   }
+}
+
+Rect background_bounds(const style::Style& style, double width, double height) {
+  Rect out{0, 0, width, height};
+  if (!(width > 0) || !(height > 0)) return out;
+  auto add = [&out](const Rect& r) {
+    if (!r.finite()) return;
+    const Rect s = r.sorted();
+    out = {std::min(out.left, s.left), std::min(out.top, s.top), std::max(out.right, s.right),
+           std::max(out.bottom, s.bottom)};
+  };
+  auto shape = [&](const css::Insets& insets) {
+    return region_shape(style.scale_shape, style.position_shape, *style.shape, insets, width, height);
+  };
+  for (const css::BackgroundFill& fill : style.backgrounds) {
+    if (transparent(fill.paint)) continue;
+    if (!style.shape) {
+      add({fill.insets.left, fill.insets.top, width - fill.insets.right, height - fill.insets.bottom});
+    } else if (const std::optional<Path> path = shape(fill.insets)) {
+      add(path->bounds());
+    }
+  }
+  for (const css::BorderStroke& border : style.borders) {
+    const css::Insets& w = border.widths;
+    const double half = std::max({w.top, w.right, w.bottom, w.left, 0.0}) / 2;
+    if (!style.shape) {
+      add(border_box(border, width, height).outset(half, half));
+    } else if (const std::optional<Path> path = shape(border.insets)) {
+      add(path->bounds().outset(half, half));
+    }
+  }
+  return out;
 }
 
 bool transparent(const css::Paint& paint) {

@@ -201,6 +201,7 @@ struct GlSearch {
       error = std::string(attempt.name) + " (" + format.name + "): the context opened but cannot draw with it (too old)";
       return nullptr;
     }
+    if (const GLubyte* renderer = f.GetString(GL_RENDERER)) c->renderer_ = reinterpret_cast<const char*>(renderer);
     c->opaque_uniform_ = f.GetUniformLocation(c->program_, "opaque");
     static constexpr GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     if (f.GenVertexArrays) {

@@ -76,6 +76,8 @@ class GlContext {
   bool make_current(SDL_Window* window) const;
   // The windows' visual carries alpha and DORI_UI_FORCE_OPAQUE is not set.
   bool see_through() const { return see_through_; }
+  // The driver's renderer name (GL_RENDERER).
+  const std::string& renderer() const { return renderer_; }
   const GlFunctions& gl() const { return *gl_; }
   unsigned program() const { return program_; }
   unsigned vertex_array() const { return vertex_array_; }
@@ -95,6 +97,7 @@ class GlContext {
   int opaque_uniform_ = -1;
   std::optional<unsigned long> visual_;
   bool see_through_ = false;
+  std::string renderer_;
 };
 
 struct GlWindow {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -125,7 +124,7 @@ void slider_input(ui::Ui& ui, NodeId id, node::SliderData& slider, event::InputE
 }
 
 // Only while focused: steps without wrapping; at an end the key passes.
-void choice_input(ui::Ui& ui, NodeId id, node::ChoiceListData& choice, event::InputEvent& e) {
+void choice_input(ui::Ui& ui, NodeId id, const node::ChoiceListData& choice, event::InputEvent& e) {
   if (ui.focused_node(e.window) != id) return;
   std::size_t index = choice.selected;
   if (key_pressed(e, key::kRight) && index + 1 < choice.items.size()) {
@@ -135,9 +134,7 @@ void choice_input(ui::Ui& ui, NodeId id, node::ChoiceListData& choice, event::In
   } else {
     return;
   }
-  choice.selected = index;
-  ui.refresh_choice(id);
-  ui.fire(id, event::kValueChanged);
+  ui.select(id, index);
   e.consumed = true;
 }
 
@@ -180,7 +177,7 @@ void builtin_input(ui::Ui& ui, NodeId id, event::InputEvent& e) {
     menu_button_input(ui, id, e);
   } else if (const auto* list = n->kind.get<node::ListViewData>()) {
     list_input(ui, id, list->selected, list->item_count, e);
-  } else if (auto* choice = n->kind.get<node::ChoiceListData>()) {
+  } else if (const auto* choice = n->kind.get<node::ChoiceListData>()) {
     choice_input(ui, id, *choice, e);
   } else if (const auto* pane = n->kind.get<node::TitledPaneData>()) {
     const node::TitledPaneData state = *pane;

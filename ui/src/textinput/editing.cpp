@@ -7,6 +7,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/textinput/model.hpp"
 #include "dori/ui/textinput/scroll.hpp"
+#include "dori/utf8.hpp"
 #include "text/chars.hpp"
 #include "textinput/input.hpp"
 
@@ -149,14 +150,17 @@ void copy_selection(ui::Ui& ui, NodeId id) {
 void insert_text(ui::Ui& ui, NodeId id, std::string_view text) {
   const node::TextInputData* input = input_of(ui, id);
   if (!input) return;
+  // Text from outside: invalid bytes become U+FFFD, so that no piece of a
+  // character joins the text around the caret.
+  const std::string valid = dori::utf8::lossy(text);
   std::string normal;
-  normal.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  normal.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    const char c = valid[i];
     if (c != '\r' && c != '\n') {
       normal += c;
     } else if (input->multiline) {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < valid.size() && valid[i + 1] == '\n') ++i;
       normal += '\n';
     }
   }

@@ -22,10 +22,12 @@ bool altgr(const LinuxModifiers& held) { return held.altgr || (held.ctrl && held
 
 }  // namespace
 
+bool command_held(const LinuxModifiers& held) { return held.ctrl && !altgr(held); }
+
 EditModifiers edit_modifiers(std::uint8_t key, const LinuxModifiers& held) {
   EditModifiers out;
   out.shift = held.shift;
-  if (held.ctrl && !altgr(held)) {
+  if (command_held(held)) {
     const bool option = std::find(std::begin(kCtrlMeansOption), std::end(kCtrlMeansOption), key) != std::end(kCtrlMeansOption);
     (option ? out.option : out.command) = true;
   }

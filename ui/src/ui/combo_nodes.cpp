@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::ui {
@@ -14,6 +15,13 @@ std::vector<node::SharedText> shared_texts(const std::vector<std::string>& texts
   out.reserve(texts.size());
   for (const std::string& t : texts) out.push_back(std::make_shared<const std::string>(t));
   return out;
+}
+
+// The first item of that text.
+std::optional<std::size_t> item_index(const std::vector<node::SharedText>& items, std::string_view text) {
+  const auto it = std::find_if(items.begin(), items.end(), [text](const node::SharedText& item) { return item && *item == text; });
+  if (it == items.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - items.begin());
 }
 
 }  // namespace
@@ -53,10 +61,7 @@ void Ui::set_items(NodeId combo, const std::vector<std::string>& items) {
   if (data->selected && *data->selected < data->items.size()) kept = data->items[*data->selected];
   data->items = shared_texts(items);
   data->selected.reset();
-  if (kept) {
-    auto it = std::find(items.begin(), items.end(), *kept);
-    if (it != items.end()) data->selected = static_cast<std::size_t>(it - items.begin());
-  }
+  if (kept) data->selected = item_index(data->items, *kept);
   refresh_combo_display(combo);
   request_layout(combo);
 }
@@ -79,6 +84,62 @@ node::SharedText Ui::combo_value(NodeId combo) const {
   }
   if (data->edited_value && data->editable) return std::make_shared<const std::string>(*data->edited_value);
   return nullptr;
+}
+
+void Ui::set_combo_value(NodeId id, std::string_view text) {
+  const node::Node* n = node(id);
+  const auto* data = n ? n->kind.get<node::ComboBoxData>() : nullptr;
+  const std::optional<std::size_t> found = data ? item_index(data->items, text) : std::nullopt;
+  select(id, found);
+  data = live(id) ? node(id)->kind.get<node::ComboBoxData>() : nullptr;
+  if (found || !data || !data->editable) return;
+  const NodeId editor = data->editor;
+  node(id)->kind.get<node::ComboBoxData>()->edited_value = std::make_shared<const std::string>(text);
+  set_input_text(editor, text);
+  fire(id, event::kValueChanged);
+}
+
+void Ui::set_combo_editable(NodeId id) {
+  const node::Node* n = node(id);
+  const auto* data = n ? n->kind.get<node::ComboBoxData>() : nullptr;
+  if (!data || data->editable) return;
+  set_pseudo_class(id, "editable", true);
+  const NodeId cell = data->display_cell;
+  set_managed(cell, false);
+  set_visible(cell, false);
+  const node::SharedText value = combo_value(id);
+  const NodeId editor = text_field(value ? *value : std::string(), false, "text-field", "TextField");
+  node(editor)->internal = true;
+  insert_child(id, kEnd, editor);
+  auto* record = node(id)->kind.get<node::ComboBoxData>();
+  record->editable = true;
+  record->editor = editor;
+  set_event_handler(editor, event::EventType::Action,
+                    [id](Ui& ui, event::InputEvent&) { ui.commit_combo_edit(id); });
+  on(editor, event::kFocusChanged, [id](Ui& ui, NodeId field) {
+    const node::Node* f = ui.node(field);
+    if (f && !(f->state & node::kFocused)) ui.commit_combo_edit(id);
+  });
+  request_layout(id);
+}
+
+void Ui::commit_combo_edit(NodeId id) {
+  const node::Node* n = node(id);
+  const auto* data = n ? n->kind.get<node::ComboBoxData>() : nullptr;
+  if (!data || !data->editable) return;
+  const std::string typed = text(data->editor);
+  node::SharedText current = data->edited_value;
+  if (!current && data->selected && *data->selected < data->items.size()) current = data->items[*data->selected];
+  if (current ? *current == typed : typed.empty()) return;
+  auto* record = node(id)->kind.get<node::ComboBoxData>();
+  record->selected = item_index(record->items, typed);
+  if (record->selected) {
+    record->edited_value.reset();
+  } else {
+    record->edited_value = std::make_shared<const std::string>(typed);
+  }
+  fire(id, event::kValueChanged);
+  fire_action(id);
 }
 
 std::optional<std::size_t> Ui::selected_index(NodeId id) const {

@@ -1,9 +1,11 @@
 // A ComboBox's popup list: opening it below (or above) the ComboBox, its
-// rows, choosing one, and the selection of combo boxes and lists.
+// rows, choosing one, and the selection of combo boxes, lists and list
+// choices.
 
 #include <algorithm>
 #include <cmath>
 
+#include "dori/ui/combo/measure.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -14,18 +16,6 @@ namespace dori_ui::ui {
 namespace {
 
 constexpr double kDefaultCellHeight = 24.0;
-
-// The popup list's cell height as the ComboBox's hidden sizer gives it.
-NodeId sizer_cell(const Ui& ui, NodeId combo) {
-  const node::Node* n = ui.node(combo);
-  NodeId at = n->children[2];
-  for (int depth = 0; depth < 4; ++depth) {
-    const node::Node* box = ui.node(at);
-    if (!box || box->children.empty()) return at;
-    at = box->children.front();
-  }
-  return at;
-}
 
 }  // namespace
 
@@ -75,10 +65,9 @@ void Ui::set_showing(NodeId id, bool show) {
   apply_css(content);
 
   double cell_height = kDefaultCellHeight;
-  if (node(id)->children.size() >= 3) {
-    const NodeId cell = sizer_cell(*this, id);
-    apply_css(cell);
-    cell_height = std::max(compute_size(cell, 1, 1, -1), 1.0);
+  if (const std::optional<NodeId> cell = combo::sizer_cell(*this, id)) {
+    apply_css(*cell);
+    cell_height = std::max(compute_size(*cell, 1, 1, -1), 1.0);
   }
   node(list)->kind.get<node::ListViewData>()->cell_size = cell_height;
   request_layout(list);
@@ -111,6 +100,15 @@ void Ui::select(NodeId id, std::optional<std::size_t> index) {
   if (!n) return;
   if (n->kind.get<node::ListViewData>()) {
     set_list_selection(id, index);
+    return;
+  }
+  if (auto* choice = n->kind.get<node::ChoiceListData>()) {
+    // Always an index: none selects the first.
+    const std::size_t wanted = index.value_or(0);
+    if (wanted == choice->selected || wanted >= choice->items.size()) return;
+    choice->selected = wanted;
+    refresh_choice(id);
+    fire(id, event::kValueChanged);
     return;
   }
   auto* data = n->kind.get<node::ComboBoxData>();

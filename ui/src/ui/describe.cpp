@@ -78,7 +78,8 @@ void Ui::describe_node(NodeId id, const std::string& path, std::vector<Json>& re
   if (has_class(id, "button-bar")) {
     for (NodeId child : children(id)) {
       for (NodeId grandchild : children(child)) {
-        if (node(grandchild)->type_name == "Button") listed.push_back(grandchild);
+        const node::Node* g = node(grandchild);  // a stale handle when freed undetached
+        if (g && g->type_name == "Button") listed.push_back(grandchild);
       }
     }
   } else {

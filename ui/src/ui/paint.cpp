@@ -107,9 +107,11 @@ std::optional<Rect> paint_extent(const Ui& ui, NodeId id);
 // Where a node's drawing and its children's reach before its effect, in
 // its own units.
 struct Extent {
-  // Its local bounds with edge slack (none for a Group) and the children's.
+  // Its local bounds and what it draws around them, with edge slack (none
+  // for a Group), and the children's.
   Rect content;
-  // Its layout box and the children's: what a cached picture holds.
+  // Its layout box, what it draws around it and the children's: what a
+  // cached picture holds.
   Rect picture;
 };
 
@@ -117,8 +119,12 @@ struct Extent {
 std::optional<Extent> measure_extent(const Ui& ui, NodeId id) {
   const node::Node& n = *ui.node(id);
   std::optional<Rect> box;
-  if (n.kind.tag() != node::KindTag::Group) box = to_rect(ui.bounds_in_local(id)).sorted().outset(kEdgeSlack, kEdgeSlack);
-  Rect picture{0, 0, n.width, n.height};
+  // Its backgrounds and borders may reach out of its box.
+  const Rect drawn = paint::background_bounds(*n.computed, n.width, n.height);
+  if (n.kind.tag() != node::KindTag::Group) {
+    box = unite(to_rect(ui.bounds_in_local(id)).sorted(), drawn).outset(kEdgeSlack, kEdgeSlack);
+  }
+  Rect picture = drawn;
   for (NodeId c : n.children) {
     const node::Node* child = ui.node(c);
     if (!child || !child->visible) continue;

@@ -139,8 +139,9 @@ void Ui::set_menu_showing(NodeId button, bool show) {
   if (!data || !data->items) return;
   const std::optional<std::size_t> window = window_to_open(button, data->popup, show);
   if (!window) return;
+  const std::shared_ptr<const std::vector<MenuItem>> items = data->items;
   const Bounds b = bounds_in_window(button);
-  const std::uint64_t handle = show_context_menu(*window, *data->items, b.x, b.y + b.height);
+  const std::uint64_t handle = show_context_menu(*window, *items, b.x, b.y + b.height);
   popup::Popup* p = find_popup(handle);
   if (!p) return;
   const NodeId menu = p->content;
@@ -149,9 +150,18 @@ void Ui::set_menu_showing(NodeId button, bool show) {
   node(button)->kind.get<node::WrapperData>()->popup = handle;
   set_pseudo_class(button, "showing", true);
   const auto destroy_menu = p->on_close;
-  p->on_close = std::make_shared<const std::function<void(Ui&)>>([button, destroy_menu](Ui& ui) {
+  p->on_close = std::make_shared<const std::function<void(Ui&)>>([button, menu, items, destroy_menu](Ui& ui) {
     ui.set_pseudo_class(button, "showing", false);
-    if (ui.live(button)) ui.pointer_.popup_closed_at[button] = dori::clock::steady_now();
+    if (ui.live(button)) {
+      ui.pointer_.popup_closed_at[button] = dori::clock::steady_now();
+      // The item nodes belong to the button: they leave the menu before it
+      // is freed, for the next opening.
+      for (const MenuItem& item : *items) {
+        for (const std::optional<NodeId>& part : {item.graphic, item.custom}) {
+          if (part && ui.top_of(*part) == menu) ui.detach(*part);
+        }
+      }
+    }
     (*destroy_menu)(ui);
   });
 }

@@ -20,14 +20,34 @@ void announce_move(Ui& ui, NodeId child, NodeId parent) {
   ui.fire(parent, event::kChildrenChanged);
 }
 
+// Whether `target` is `from` or above it through parent and clip-owner
+// links. A node may have both: walks up take the parent, walks down from
+// the owner reach the clip, so both close a loop.
+bool above_or_self(const Ui& ui, NodeId target, NodeId from) {
+  std::vector<NodeId> pending{from};
+  std::vector<NodeId> forks;  // nodes with both links, followed once
+  while (!pending.empty()) {
+    std::optional<NodeId> at = pending.back();
+    pending.pop_back();
+    while (at) {
+      if (*at == target) return true;
+      const node::Node* n = ui.node(*at);
+      if (!n) break;
+      if (n->parent && n->owner) {
+        if (std::find(forks.begin(), forks.end(), *at) != forks.end()) break;
+        forks.push_back(*at);
+        pending.push_back(*n->owner);
+      }
+      at = n->parent ? n->parent : n->owner;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void Ui::insert_child(NodeId parent, std::uint64_t position, NodeId child) {
-  if (parent == child || !live(parent) || !live(child)) return;
-  // Refuse a cycle: `child` must not be `parent` or one of its ancestors.
-  for (std::optional<NodeId> at = node(parent)->parent; at && live(*at); at = node(*at)->parent) {
-    if (*at == child) return;
-  }
+  if (!live(parent) || !live(child) || above_or_self(*this, child, parent)) return;
   detach(child);
   // Listeners of the detach may have freed either node.
   node::Node* p = node(parent);
@@ -77,6 +97,16 @@ void Ui::remove(NodeId id) {
   raise_paint_versions(id);  // its parent paints without it
   std::vector<NodeId> below = n->children;
   if (n->clip) below.push_back(*n->clip);
+  // A MenuButton's item nodes, unless an open menu holds them (it frees
+  // them when it closes).
+  if (const auto* menu = n->kind.get<node::WrapperData>(); menu && menu->items) {
+    for (const MenuItem& item : *menu->items) {
+      for (const std::optional<NodeId>& part : {item.graphic, item.custom}) {
+        const node::Node* p = part ? node(*part) : nullptr;
+        if (p && !p->parent && !p->owner) below.push_back(*part);
+      }
+    }
+  }
   n->occupied = false;
   for (NodeId child : below) remove(child);
 
@@ -107,15 +137,8 @@ void Ui::destroy(NodeId id) {
 
 void Ui::set_clip(NodeId id, std::optional<NodeId> clip) {
   if (!live(id)) return;
-  // A clip that is the node or one of its ancestors would close a loop of
-  // parent and owner links, which every upward walk follows.
-  if (clip && live(*clip)) {
-    for (std::optional<NodeId> at = id; at && live(*at);) {
-      if (*at == *clip) return;
-      const node::Node* up = node(*at);
-      at = up->parent ? up->parent : up->owner;
-    }
-  }
+  // A clip that is the node or above it would close a loop.
+  if (clip && live(*clip) && above_or_self(*this, *clip, id)) return;
   node::Node* n = node(id);
   if (n->clip) {
     if (node::Node* old = node(*n->clip)) old->owner.reset();

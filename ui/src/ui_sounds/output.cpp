@@ -1,8 +1,11 @@
 #include "ui_sounds/output.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace dori_ui::ui_sounds {
 
@@ -12,12 +15,40 @@ void pull_samples(void* mixer, Uint8* stream, int length) {
   static_cast<Mixer*>(mixer)->mix({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
 }
 
+// ALSA's error handler type (alsa/error.h); the library is SDL's to load.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
+
+void drop_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints every error on standard error unless it has a handler:
+// opening the default device without a sound card printed eight lines on
+// every start. A failed open still reaches the caller as SDL's error text.
+// The library SDL loaded is held loaded for the process, so that the
+// handler outlives SDL's unloading of it.
+struct Unload {
+  void operator()(void* library) const { dlclose(library); }
+};
+
+void quiet_alsa() {
+  static const std::unique_ptr<void, Unload> held = [] {
+    std::unique_ptr<void, Unload> library(dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD));
+    if (library) {
+      if (auto set = reinterpret_cast<SetAlsaErrorHandler>(dlsym(library.get(), "snd_lib_error_set_handler"))) {
+        set(&drop_alsa_error);
+      }
+    }
+    return library;
+  }();
+}
+
 }  // namespace
 
 dori::Result<std::unique_ptr<Output>> Output::open_default() {
   auto output = std::make_unique<Output>(Private{});
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return dori::Error(std::string("no audio driver: ") + SDL_GetError());
   output->audio_started_ = true;
+  if (const char* driver = SDL_GetCurrentAudioDriver(); driver && std::string_view(driver) == "alsa") quiet_alsa();
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;

@@ -20,6 +20,23 @@ TEST(GlTiers, ReadsAnUnsignedDecimalWithOneLeadingPlusAndCountsAnythingElseAsZer
   }
 }
 
+TEST(SoftwareRasteriser, MesasCpuRenderersByName) {
+  const struct {
+    const char* renderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa DRI swrast", true},
+      {"LLVMPIPE", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(software_rasteriser(c.renderer), c.software) << c.renderer;
+}
+
 TEST(SeeThroughWindows, AskedForOutsideSoftwareAndDecidedByTheFirstOpenGlWindow) {
   const struct {
     bool asked;

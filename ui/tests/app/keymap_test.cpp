@@ -69,7 +69,26 @@ TEST(KeyCode, TextIsTypedWithoutCtrlAndSuperButWithAltGr) {
       {KMOD_LGUI, false}, {KMOD_MODE, true},  {KMOD_LCTRL | KMOD_RALT, true},
   };
   for (const Case& c : cases) EXPECT_EQ(types_text(c.mod), c.types) << "mod " << c.mod;
-  EXPECT_EQ(modifiers_of(KMOD_RSHIFT | KMOD_LCTRL | KMOD_RALT | KMOD_RGUI), (event::Modifiers{true, true, true, true}));
+}
+
+// Ctrl is Command, for the windows' shortcuts as for the editing keys; the
+// Super key is none, and Ctrl as a part of AltGr is no Command.
+TEST(KeyCode, CtrlIsCommandAndSuperIsNone) {
+  struct Case {
+    Uint16 mod;
+    event::Modifiers expected;  // shift, control, alt, command
+  };
+  const Case cases[] = {
+      {KMOD_LCTRL, {false, true, false, true}},
+      {KMOD_RCTRL | KMOD_LSHIFT, {true, true, false, true}},
+      {KMOD_LGUI, {false, false, false, false}},
+      {KMOD_RGUI | KMOD_LSHIFT, {true, false, false, false}},
+      {KMOD_LALT, {false, false, true, false}},
+      {KMOD_LCTRL | KMOD_RALT, {false, true, true, false}},
+      {KMOD_LCTRL | KMOD_MODE, {false, true, false, false}},
+      {KMOD_RSHIFT | KMOD_LCTRL | KMOD_RALT | KMOD_RGUI, {true, true, true, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(modifiers_of(c.mod), c.expected) << "mod " << c.mod;
 }
 
 }  // namespace

@@ -78,6 +78,60 @@ TEST(WindowPlacement, DisplayForRectPicksTheLargestOverlap) {
   EXPECT_EQ(display_for_rect({}, 0, 0, 10, 10), (DisplayRect{0, 0, 1920, 1080}));
 }
 
+TEST(UsableArea, TheWindowIsMovedOnTheAreaThenItsSizesAreCut) {
+  struct Case {
+    const char* name;
+    std::vector<DisplayRect> areas;
+    Placement placement;
+    Placement expected;
+  };
+  const DisplayRect small{0, 0, 1280, 800};
+  const DisplayRect panel{0, 27, 1280, 773};
+  const DisplayRect right{1920, 0, 1280, 1024};
+  const Case cases[] = {
+      {"no areas: as asked", {}, {-50, 30, 5000, 4000, 100, 100}, {-50, 30, 5000, 4000, 100, 100}},
+      {"inside already", {kFullHd}, {100, 100, 800, 600, 400, 300}, {100, 100, 800, 600, 400, 300}},
+      {"the default on 1280 x 800 moves up to fit its minimum", {small}, {40, 30, 1200, 740, 1240, 790},
+       {40, 10, 1200, 740, 1240, 790}},
+      {"under a panel the minimum is cut", {panel}, {40, 30, 1200, 740, 1240, 790}, {40, 27, 1200, 740, 1240, 773}},
+      {"past the right and bottom edges", {kFullHd}, {1500, 900, 800, 600, 0, 0}, {1120, 480, 800, 600, 0, 0}},
+      {"past the left and top edges", {panel}, {-100, -100, 800, 600, 0, 0}, {0, 27, 800, 600, 0, 0}},
+      {"larger than the area", {panel}, {10, 10, 3000, 2000, 2000, 1000}, {0, 27, 1280, 773, 1280, 773}},
+      {"on the display that shows most of it", {kFullHd, right}, {2000, 900, 800, 600, 0, 0},
+       {2000, 424, 800, 600, 0, 0}},
+      {"on no display: onto the first", {kFullHd, right}, {-5000, -5000, 800, 600, 0, 0}, {0, 0, 800, 600, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clamp_to_usable_area(c.placement, c.areas), c.expected) << c.name;
+}
+
+TEST(UsableArea, TheRecordIsPlacedAndACentredWindowCentredOnTheFirstArea) {
+  const std::vector<DisplayRect> areas{{0, 27, 1280, 773}, {1280, 0, 1920, 1080}};
+  ui::Window centred;
+  centred.width = centred.spec.width = 600;
+  centred.height = centred.spec.height = 400;
+  keep_on_usable_area(centred, areas, true);
+  EXPECT_EQ((std::vector<double>{centred.x, centred.y, centred.width, centred.height}),
+            (std::vector<double>{340, 213.5, 600, 400}));
+  EXPECT_FALSE(centred.spec.min_width) << "no minimum is made up";
+
+  ui::Window placed;
+  placed.x = 40;
+  placed.y = 30;
+  placed.width = placed.spec.width = 1200;
+  placed.height = placed.spec.height = 900;
+  placed.spec.min_width = 1240;
+  placed.spec.min_height = 790;
+  keep_on_usable_area(placed, areas, false);
+  EXPECT_EQ((std::vector<double>{placed.x, placed.y, placed.width, placed.spec.width, placed.height, placed.spec.height,
+                                 *placed.spec.min_width, *placed.spec.min_height}),
+            (std::vector<double>{40, 27, 1200, 1200, 773, 773, 1240, 773}));
+
+  ui::Window nowhere;
+  nowhere.width = 5000;
+  keep_on_usable_area(nowhere, {}, true);
+  EXPECT_EQ((std::vector<double>{nowhere.x, nowhere.y, nowhere.width}), (std::vector<double>{0, 0, 5000}));
+}
+
 ui::Window window_at(double x, double y, double width, double height, bool maximized, bool minimized) {
   ui::Window w;
   w.x = x;

@@ -22,6 +22,8 @@ TEST(ShowState, TheEventCorrectsWhatTheFlagsSay) {
       {"maximized is never minimized", SDL_WINDOWEVENT_MAXIMIZED, min, {true, false}},
       {"restored from minimized", SDL_WINDOWEVENT_RESTORED, min, {false, false}},
       {"restored, already maximized again", SDL_WINDOWEVENT_RESTORED, max | min, {true, false}},
+      {"shown is never minimized", SDL_WINDOWEVENT_SHOWN, min, {false, false}},
+      {"shown maximized", SDL_WINDOWEVENT_SHOWN, max | min, {true, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(show_state(c.event, c.flags), c.expected) << c.name;
 }

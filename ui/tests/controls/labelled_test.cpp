@@ -133,6 +133,7 @@ TEST(LabelledLayout, OverrunWithoutAndWithWrapping) {
       {"Play Play Play", "-fx-wrap-text: true", 40, 100, "Play Play Play"},  // every line fits
       {"Play Play Play", "-fx-wrap-text: true", 5, 17, "Play Play Play"},    // narrower than "..."
       {"Play Play Play", "-fx-wrap-text: true", 40, 10, "Play Play Play"},   // lower than a line
+      {"Play Play Play", "-fx-wrap-text: true; -fx-font-size: 0", 40, 17, "Play Play Play"},  // lines of no height
   };
   for (const Case& c : cases) {
     Labelled l(c.text, c.style);

@@ -32,6 +32,21 @@ TEST(ControlLayout, ProgressBarsStepInHalfPixelsOfWholePixelWidths) {
   }
 }
 
+TEST(ControlLayout, AProgressBarWhoseTrackWasRemovedStillSizesItsBar) {
+  Laid t;
+  const NodeId root = t.ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
+  const NodeId bar = t.ui.progress_bar(0.5);
+  t.ui.insert_child(root, Ui::kEnd, bar);
+  const NodeId track = t.ui.node(bar)->children[0];
+  const NodeId fill = t.ui.node(bar)->children[1];
+  t.ui.remove(track);  // freed, not detached: the bar keeps its handle
+  t.ui.resize(bar, 100, 10);
+  t.show(root, 400, 100);
+  t.ui.resize(bar, 100, 10);
+  t.ui.layout_control(bar);
+  EXPECT_EQ(t.ui.node(fill)->width, 50);
+}
+
 // A slider whose thumb prefers 16 x 16, shown alone in a window.
 struct Sliding {
   Laid t;

@@ -129,5 +129,43 @@ TEST(VirtualFlow, WrapsOtherNodesInALabelAndMeasuresRowsWithoutACellSize) {
   EXPECT_EQ(data.row_heights.back(), 0) << "rows not shown are not measured";
 }
 
+// Cells that measure (next to) nothing: a row without a height of its own
+// is as high as the default, and no layout builds more cells than rows of
+// a pixel could fill the view.
+TEST(VirtualFlow, CellsThatMeasureNothingBuildOnlyWhatFillsTheView) {
+  struct Case {
+    const char* name;
+    double cell_height;
+    bool snapped;
+    std::size_t at_most;
+    double row_step;
+  };
+  const Case cases[] = {
+      {"0 high", 0, true, 9, 24},
+      {"0.01 high, unsnapped", 0.01, false, 201, 0.01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Laid t;
+    int made = 0;
+    const NodeId list = t.ui.list_view(rows(5'000), [&made, &c](Ui& ui, std::size_t, std::string_view text) {
+      ++made;
+      const NodeId cell = ui.label(node::kLabel, "Label", {"label"}, text);
+      ui.set_min_height(cell, 0);
+      ui.set_pref_height(cell, c.cell_height);
+      ui.node(cell)->snap_to_pixel = c.snapped;
+      return cell;
+    });
+    t.ui.node(list)->snap_to_pixel = c.snapped;
+    t.show(list, 300, 200);
+    EXPECT_LE(static_cast<std::size_t>(made), c.at_most);
+    const auto& data = record(t.ui, list);
+    EXPECT_EQ(data.cells.size(), static_cast<std::size_t>(made));
+    ASSERT_GE(data.cells.size(), 2u);
+    EXPECT_NEAR(t.ui.node(data.cells[1].second)->layout_y - t.ui.node(data.cells[0].second)->layout_y, c.row_step,
+                1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace dori_ui::ui

@@ -105,6 +105,27 @@ TEST(GridPane, ShrinksNonPercentageColumnsTowardsTheirMinimums) {
   EXPECT_EQ(g.columns(120), (std::vector<double>{80, 40}));
 }
 
+// A width that is not a number leaves the tracks at their sizes, a
+// growing column included, and the layout ends.
+TEST(GridPaneDeathTest, ANaNWidthLeavesTheTracksAtTheirSizes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto build = [](Grid& g) {
+    g.t.ui.set_hgrow(g.add(50, 10, 0, 0), 2);
+    g.add(30, 10, 1, 0);
+  };
+  auto lay_out = [nan](Grid& g) {
+    g.t.show(g.grid, 300, 200);
+    g.t.ui.resize(g.grid, nan, 40);
+    g.t.ui.layout_node(g.grid);
+  };
+  DORI_ASSERT_ENDS_IN_TIME(30, Grid g; build(g); g.columns(nan); lay_out(g));
+  Grid g;
+  build(g);
+  EXPECT_EQ(g.columns(nan), (std::vector<double>{50, 30}));
+  lay_out(g);
+  EXPECT_EQ(g.t.at(g.t.ui.children(g.grid)[1]).width, 30);
+}
+
 TEST(GridPane, ChildFillAndPositionFromTheChildThenTheConstraint) {
   Grid g;
   TrackConstraint column{-1, 100, -1};

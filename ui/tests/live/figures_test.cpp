@@ -87,10 +87,13 @@ TEST(Figures, IdleCpuAndResidentMemoryOfThePage) {
               memory.c_str(), static_cast<unsigned long long>(page.ui.paint_frames()));
 }
 
+// Without DORI_SOFTWARE the loop presents in software where OpenGL would
+// draw on the CPU (Xvfb): DORI_SOFTWARE=0 measures the OpenGL road there.
 const char* mode() {
   const std::optional<std::string> notice = graphics_notice();
-  return notice && notice->starts_with("software") ? "software" : std::getenv("DORI_SOFTWARE") ? "software (forced)"
-                                                                                               : "OpenGL";
+  if (notice && notice->starts_with("software")) return "software";
+  const std::optional<bool> choice = software_choice();
+  return !choice ? "as the display allows" : *choice ? "software (forced)" : "OpenGL (forced)";
 }
 
 // A 200 x 120 red window at (100, 100) whose press turns it green.

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,8 @@
 namespace dori_ui::app {
 namespace {
 
+using testing::native_windows;
+
 // The test process goes on after every quit: no watchdog may end it.
 [[maybe_unused]] const QuitWatchdog kReplaced = set_quit_watchdog(nullptr);
 
@@ -37,15 +41,6 @@ struct DummyVideo {
   // process's fallback notice behind.
   testing::SoftwarePresenting software;
 };
-
-// The open native windows.
-std::vector<SDL_Window*> native_windows() {
-  std::vector<SDL_Window*> found;
-  for (Uint32 id = 1; id < 256; ++id) {
-    if (SDL_Window* w = SDL_GetWindowFromID(id)) found.push_back(w);
-  }
-  return found;
-}
 
 struct Seen {
   int width = 0;
@@ -249,7 +244,7 @@ class DisplaysFor {
 
 TEST(Dummy, APlacementSeesThePrimaryDisplayFirstAndPlacesTheWindow) {
   const DummyVideo video;
-  const DisplaysFor displays({{{{0, 0, 2560, 1440}, 2}, false}, {{{-1920, 0, 1920, 1080}, 1}, true}});
+  const DisplaysFor displays({{{{0, 0, 2560, 1440}, 2}, false, {}}, {{{-1920, 0, 1920, 1080}, 1}, true, {}}});
   ui::Ui ui;
   ui::WindowSpec spec;
   std::vector<DisplayRect> seen;
@@ -321,23 +316,144 @@ TEST(Dummy, MinimizedAndMaximizedWithoutAResizeFireOnChangeOnly) {
   EXPECT_EQ(fired, (std::vector<std::string>{"min+", "min-", "max+", "min+", "min-", "max-"}));
 }
 
+// Exit steps that count their runs and see whether the one window was
+// hidden before them.
+struct ExitSteps {
+  int runs = 0;
+  bool hidden = false;
+
+  ExitSteps() {
+    set_exit_hook([this] {
+      ++runs;
+      const std::vector<SDL_Window*> windows = native_windows();
+      hidden = windows.size() == 1 && (SDL_GetWindowFlags(windows.front()) & SDL_WINDOW_HIDDEN) != 0;
+    });
+  }
+  ~ExitSteps() { set_exit_hook(nullptr); }
+  ExitSteps(const ExitSteps&) = delete;
+  ExitSteps& operator=(const ExitSteps&) = delete;
+};
+
 TEST(Dummy, TheExitStepsRunOnceAfterTheWindowsAreHidden) {
   const DummyVideo video;
   ui::Ui ui;
   ui.open_window(ui::WindowSpec{}, ui.region());
-  int runs = 0;
-  bool hidden = false;
-  set_exit_hook([&] {
-    ++runs;
-    const std::vector<SDL_Window*> windows = native_windows();
-    hidden = windows.size() == 1 && (SDL_GetWindowFlags(windows.front()) & SDL_WINDOW_HIDDEN) != 0;
-  });
+  ExitSteps steps;
   ui.post_task([](ui::Ui& u) { u.close_window(0); }, "quit");
   const dori::Status st = run(ui);
   ASSERT_TRUE(st.ok()) << st.error().full();
   run_exit_hook();
-  EXPECT_EQ(runs, 1);
-  EXPECT_TRUE(hidden);
+  EXPECT_EQ(steps.runs, 1);
+  EXPECT_TRUE(steps.hidden);
+}
+
+// A task that fails on every turn: the loop ends on an error once it cannot
+// contain the failures, and still hides its window and runs the exit steps.
+TEST(Dummy, TheExitStepsRunAlsoWhenTheLoopEndsOnAnError) {
+  const DummyVideo video;
+  ui::Ui ui;
+  ui.open_window(ui::WindowSpec{}, ui.region());
+  ExitSteps steps;
+  std::function<void(ui::Ui&)> failing = [&failing](ui::Ui& u) {
+    u.post_task(failing, "failing");
+    throw std::runtime_error("the task failed");
+  };
+  ui.post_task(failing, "failing");
+  ::testing::internal::CaptureStderr();
+  const dori::Status st = run(ui);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().full(), "too many failures in about_to_wait");
+  EXPECT_EQ(steps.runs, 1);
+  EXPECT_TRUE(steps.hidden);
+}
+
+// Pushes a key press for the window, as SDL reports one.
+void push_key(SDL_Window* window, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(window);
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+// Ctrl is Command on Linux: a window's Command+K shortcut runs for Ctrl+K
+// and not for Super+K, and Ctrl+A selects all in a focused text field.
+TEST(Dummy, CtrlIsCommandForShortcutsAndTextEditingAlike) {
+  const DummyVideo video;
+  ui::Ui ui;
+  const node::NodeId field = ui.text_field("hello", false, "text-field", "TextField");
+  const std::size_t index = ui.open_window(ui::WindowSpec{}, ui.create({}, "Pane", {}, {field}));
+  std::vector<std::string> ran;
+  ui.add_shortcut({index, {false, false, false, true}, event::key::letter('k'),
+                   std::make_shared<const std::function<void(ui::Ui&)>>(
+                       [&ran](ui::Ui& u) { ran.push_back(u.modifiers().control ? "ctrl+k" : "other+k"); })});
+  ui.post_task(
+      [field](ui::Ui& u) {
+        u.focus(field);
+        SDL_Window* w = native_windows().front();
+        push_key(w, SDLK_k, SDL_SCANCODE_K, KMOD_LGUI);
+        push_key(w, SDLK_k, SDL_SCANCODE_K, KMOD_LCTRL);
+        push_key(w, SDLK_a, SDL_SCANCODE_A, KMOD_RCTRL);
+        push_window_event(w, SDL_WINDOWEVENT_CLOSE);
+      },
+      "keys");
+  const dori::Status st = run(ui);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(ran, std::vector<std::string>{"ctrl+k"});
+  const auto& input = *ui.node(field)->kind.get<node::TextInputData>();
+  EXPECT_EQ((std::vector<std::uint64_t>{input.anchor, input.caret}), (std::vector<std::uint64_t>{0, 5}));
+}
+
+// No window opens past the usable area of its display: the default
+// placement on a 1280 x 800 screen (40, 30, at least 1240 x 790) ended 20 px
+// below it. The native window's position, size and minimum size.
+TEST(Dummy, WindowsOpenInsideTheUsableArea) {
+  const DummyVideo video;
+  struct Case {
+    const char* what;
+    ShellDisplay display;
+    std::optional<Placement> placement;
+    std::vector<int> expected;
+  };
+  const ShellDisplay screen{{{0, 0, 1280, 800}, 1}, true, {}};
+  const ShellDisplay panel{{{0, 0, 1280, 800}, 1}, true, {0, 27, 1280, 773}};
+  const Placement by_default{40, 30, 1200, 740, 1240, 790};
+  const Case cases[] = {
+      {"the default placement", screen, by_default, {40, 10, 1240, 790, 1240, 790}},
+      {"under a panel", panel, by_default, {40, 27, 1240, 773, 1240, 773}},
+      {"a centred 600 x 1000 window", panel, std::nullopt, {340, 27, 600, 773, 0, 0}},
+      {"at 2x", {{{0, 0, 2560, 1600}, 2}, true, {0, 54, 2560, 1546}}, by_default, {40, 27, 1240, 773, 1240, 773}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DisplaysFor displays({c.display});
+    ui::Ui ui;
+    ui::WindowSpec spec;
+    spec.width = 600;
+    spec.height = 1000;
+    if (c.placement) {
+      spec.placement = std::make_shared<const ui::WindowPlacement>(
+          [p = *c.placement](const std::vector<DisplayRect>&) { return p; });
+    }
+    ui.open_window(spec, ui.region());
+    std::vector<int> native(6, -1);
+    ui.post_task(
+        [&native](ui::Ui& u) {
+          SDL_Window* w = native_windows().front();
+          SDL_GetWindowPosition(w, &native[0], &native[1]);
+          SDL_GetWindowSize(w, &native[2], &native[3]);
+          SDL_GetWindowMinimumSize(w, &native[4], &native[5]);
+          u.close_window(0);
+        },
+        "read");
+    const dori::Status st = run(ui);
+    ASSERT_TRUE(st.ok()) << st.error().full();
+    EXPECT_EQ(native, c.expected);
+  }
 }
 
 }  // namespace

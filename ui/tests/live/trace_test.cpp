@@ -91,7 +91,12 @@ TEST(Trace, LoopMarksPulsesFramesAndTheStateLinesBeforeTheTimers) {
     SCOPED_TRACE(c.what);
     if (!c.software && !std::getenv("DISPLAY")) continue;
     std::optional<testing::SoftwarePresenting> software;
-    if (c.software) software.emplace();
+    std::optional<testing::OpenGlPresenting> opengl;
+    if (c.software) {
+      software.emplace();
+    } else {
+      opengl.emplace();
+    }
     const std::vector<std::string> lines = traced_run(file);
     if (!c.software) {
       const std::optional<std::string> notice = graphics_notice();

@@ -1,12 +1,15 @@
 // Real windows: run under Xvfb by CTest (xvfb-run), input injected with
 // xdotool; the Dummy cases run on SDL's dummy video driver.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "live/endless_slide.hpp"
 #include "live/x_screen.hpp"
@@ -125,6 +129,7 @@ void presents_the_page() {
 TEST(LiveWindow, PresentsThroughEveryOpenGlContextKindAndFallsBackToSoftware) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   const dori::testsupport::ScopedEnv no_tiers("DORI_UI_GL_TIERS", std::nullopt);
+  const testing::OpenGlPresenting opengl;
   presents_the_page();
   const std::optional<std::string> first = graphics_notice();
   if (first && first->starts_with("software rendering in use")) GTEST_SKIP() << "no OpenGL here: " << *first;
@@ -145,11 +150,105 @@ TEST(LiveWindow, PresentsThroughEveryOpenGlContextKindAndFallsBackToSoftware) {
   }
 }
 
+// Xvfb offers OpenGL no graphics card (Mesa's llvmpipe would paint on the
+// CPU what software presenting only copies): the window presents in
+// software (no OpenGL window), unless OpenGL is forced.
+TEST(LiveWindow, OnASoftwareRasteriserTheWindowPresentsInSoftware) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const dori::testsupport::ScopedEnv no_tiers("DORI_UI_GL_TIERS", std::nullopt);
+  const struct {
+    std::optional<std::string> choice;
+    bool opengl;
+  } cases[] = {{std::nullopt, false}, {"0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice.value_or("DORI_SOFTWARE unset"));
+    const dori::testsupport::ScopedEnv choice("DORI_SOFTWARE", c.choice);
+    Page page;
+    std::atomic<bool> shown = false;
+    std::optional<bool> opengl_window;  // UI thread only
+    std::thread x_side([&, wake = page.ui.waker()] {
+      shown = shows_the_page();
+      wake.post({[&](ui::Ui& ui) {
+                   const std::vector<SDL_Window*> windows = testing::native_windows();
+                   if (windows.size() == 1) opengl_window = (SDL_GetWindowFlags(windows[0]) & SDL_WINDOW_OPENGL) != 0;
+                   ui.close_window(0);
+                 },
+                 "read"});
+    });
+    ::testing::internal::CaptureStderr();
+    const dori::Status st = run(page.ui);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    x_side.join();
+    ASSERT_TRUE(st.ok()) << st.error().full();
+    if (printed.find("[ui] software rendering in use") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << printed;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(opengl_window, c.opengl);
+    EXPECT_EQ(printed.find("[ui] presenting in software: ") != std::string::npos, !c.opengl) << printed;
+  }
+}
+
+// Two windows on one spot, the green one opened last and so on top. A show
+// request brings the red one back above it: after a hide request, and after
+// the window system unmapped it as a window manager does to minimise it (no
+// window manager runs here).
+TEST(LiveWindow, AShowRequestUnhidesRestoresAndRaisesTheWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::SoftwarePresenting software;
+  ui::Ui ui;
+  ui.add_stylesheet("show", ".red { -fx-background-color: #ff0000; } .green { -fx-background-color: #00ff00; }");
+  const auto open_at_100 = [&ui](const char* title, const char* cls) {
+    ui::WindowSpec spec;
+    spec.title = title;
+    spec.width = 200;
+    spec.height = 120;
+    const std::size_t index = ui.open_window(spec, ui.create({}, "Pane", {cls}));
+    ui.windows()[index].x = 100;
+    ui.windows()[index].y = 100;
+    return index;
+  };
+  const std::size_t red = open_at_100("dori-show-red", "red");
+  open_at_100("dori-show-green", "green");
+  std::atomic<bool> minimized = false;
+  ui.windows()[red].handlers.push_back(
+      {event::kWindowMinimizedChanged, std::make_shared<const std::function<void(ui::Ui&, std::size_t)>>(
+                                           [&minimized](ui::Ui& u, std::size_t w) { minimized = u.windows()[w].minimized; })});
+  std::vector<std::string> seen;  // the X side's thread only
+  std::thread x_side([&, wake = ui.waker()] {
+    const auto request = [&wake, red](ui::WindowRequest r) {
+      wake.post({[red, r](ui::Ui& u) { u.post_window_request(red, r); }, "request"});
+    };
+    const auto on_top = [](unsigned long rgb, const char* name) {
+      return std::string(name) + (testing::shows(150, 150, rgb) ? " on top" : " not on top");
+    };
+    seen.push_back(on_top(0x00FF00, "green"));
+    request(ui::request::Hide{});
+    request(ui::request::Show{});
+    seen.push_back(on_top(0xFF0000, "red after hide and show"));
+    testing::xdotool({"search", "--name", "^dori-show-red$", "windowunmap"});
+    seen.push_back(on_top(0x00FF00, "green after the unmap"));
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!minimized && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    seen.push_back(minimized ? "minimized" : "not minimized");
+    request(ui::request::Show{});
+    seen.push_back(on_top(0xFF0000, "red after show"));
+    const auto restored = std::chrono::steady_clock::now() + 60s;
+    while (minimized && std::chrono::steady_clock::now() < restored) std::this_thread::sleep_for(20ms);
+    seen.push_back(minimized ? "minimized" : "not minimized");
+    close_main(wake);
+  });
+  const dori::Status st = run(ui);
+  x_side.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(seen, (std::vector<std::string>{"green on top", "red after hide and show on top", "green after the unmap on top",
+                                            "minimized", "red after show on top", "not minimized"}));
+}
+
 // A see-through window keeps the alpha of its frame where nothing is
 // painted (read from the window itself: no compositor runs here); forced
 // opaque, it is made on the server's plain visual.
 TEST(LiveWindow, ASeeThroughWindowKeepsItsAlphaUnlessForcedOpaque) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::OpenGlPresenting opengl;
   const struct {
     const char* force;
     int depth;

@@ -1,5 +1,6 @@
 #include "live/x_screen.hpp"
 
+#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -99,6 +100,14 @@ std::optional<std::string> clipboard_text() {
   return text;
 }
 
+std::vector<SDL_Window*> native_windows() {
+  std::vector<SDL_Window*> found;
+  for (Uint32 id = 1; id < 256; ++id) {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) found.push_back(w);
+  }
+  return found;
+}
+
 ScreenReader::ScreenReader() : display_(XOpenDisplay(nullptr)) {}
 
 ScreenReader::~ScreenReader() {
@@ -109,6 +118,5 @@ std::optional<unsigned long> ScreenReader::pixel(int x, int y) {
   if (!display_) return std::nullopt;
   return read_pixel(static_cast<Display*>(display_), x, y);
 }
-
 
 }  // namespace dori_ui::testing

@@ -3,9 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dori/spawn.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+
+struct SDL_Window;
 
 namespace dori_ui::testing {
 
@@ -48,5 +51,14 @@ std::optional<std::string> clipboard_text();
 struct SoftwarePresenting {
   dori::testsupport::ScopedEnv software{"DORI_SOFTWARE", "1"};
 };
+
+// Windows opened in the scope present through OpenGL also where it is a
+// software rasteriser (Mesa's llvmpipe here), for tests of that road.
+struct OpenGlPresenting {
+  dori::testsupport::ScopedEnv software{"DORI_SOFTWARE", "0"};
+};
+
+// The SDL windows open in this process.
+std::vector<SDL_Window*> native_windows();
 
 }  // namespace dori_ui::testing

@@ -279,6 +279,23 @@ TEST(TextInputKeys, ClipboardChords) {
   EXPECT_EQ(clipboard::get_text(password.ui.clipboard()), "kept");
 }
 
+// Invalid UTF-8 from outside, pasted, typed or committed, enters as
+// U+FFFD: the pieces cannot join into a character around the caret.
+TEST(TextInputKeys, InvalidBytesEnterAsReplacementCharacters) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  Editor ed("");
+  clipboard::set_text(ed.ui.clipboard(), "\xAC");
+  ed.key_press(key::kV, kCtrl);
+  ed.key_press(key::kHome);
+  clipboard::set_text(ed.ui.clipboard(), "\xE2\x82");  // with the byte after the caret, a whole character
+  ed.key_press(key::kV, kCtrl);
+  EXPECT_EQ(ed.text(), replacement + replacement);
+  EXPECT_EQ(ed.selection(), Range(3, 3));
+  ed.type("a\xFF");
+  EXPECT_EQ(ed.text(), replacement + "a" + replacement + replacement);
+  EXPECT_EQ(ed.selection(), Range(7, 7));
+}
+
 TEST(TextInputKeys, UndoAndRedoChords) {
   Editor ed("");
   EXPECT_TRUE(ed.key_press(key::kZ, kCtrl).consumed);  // an empty history: nothing, still consumed

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ui_fixture.hpp"
 
@@ -306,6 +309,184 @@ TEST(ComboBoxes, StructureItemsAndValue) {
   EXPECT_EQ(*ui.combo_value(combo), "typed");
 }
 
+// A ComboBox in an open window (with the system's focus), counting its
+// value changes and action events as "value" and "action".
+struct ComboInWindow {
+  Ui ui;
+  NodeId combo;
+  NodeId other = ui.region();
+  std::size_t window = 0;
+  std::vector<std::string> seen;
+
+  explicit ComboInWindow(const std::vector<std::string>& items) : combo(ui.combo_box(items)) {
+    window = testing::add_window(ui, ui.create({}, "Pane", {}, {combo, other}));
+    ui.windows()[window].system_focus = true;
+    ui.on(combo, event::kValueChanged, [this](Ui&, NodeId) { seen.push_back("value"); });
+    ui.add_event_handler(combo, event::EventType::Action, [this](Ui&, event::InputEvent&) { seen.push_back("action"); });
+  }
+  const node::ComboBoxData& record() const { return *ui.node(combo)->kind.get<node::ComboBoxData>(); }
+  std::string value() const {
+    const node::SharedText v = ui.combo_value(combo);
+    return v ? *v : "(none)";
+  }
+  std::string editor_text() const { return ui.text(record().editor); }
+};
+
+TEST(ComboBoxes, SetValueByTextSelectsTheItemOrKeepsAnEditedValue) {
+  struct Case {
+    const char* what;
+    bool editable;
+    const char* text;
+    std::optional<std::size_t> selected;
+    const char* value;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {"an item", false, "b", 1, "b", {"value", "action"}},
+      {"an unknown text clears", false, "zz", std::nullopt, "(none)", {"value", "action"}},
+      {"an item, editable", true, "b", 1, "b", {"value", "action"}},
+      {"an unknown text is kept when editable", true, "zz", std::nullopt, "zz", {"value", "action", "value"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComboInWindow t({"a", "b", "a"});
+    t.ui.select(t.combo, 0);
+    if (c.editable) t.ui.set_combo_editable(t.combo);
+    t.seen.clear();
+    t.ui.set_combo_value(t.combo, c.text);
+    EXPECT_EQ(t.record().selected, c.selected);
+    EXPECT_EQ(t.value(), c.value);
+    EXPECT_EQ(t.seen, c.seen);
+    if (c.editable) EXPECT_EQ(t.editor_text(), c.value);
+  }
+}
+
+TEST(ComboBoxes, AnEditableComboBoxTakesItsEditorInPlaceOfTheDisplay) {
+  ComboInWindow t({"a", "b"});
+  t.ui.select(t.combo, 1);
+  const NodeId cell = t.record().display_cell;
+  t.ui.set_combo_editable(t.combo);
+  const NodeId editor = t.record().editor;
+  EXPECT_TRUE(t.record().editable);
+  EXPECT_TRUE(t.ui.node(t.combo)->state & node::kEditable);
+  EXPECT_FALSE(t.ui.node(cell)->managed);
+  EXPECT_FALSE(t.ui.node(cell)->visible);
+  EXPECT_EQ(t.ui.node(t.combo)->children.back(), editor);
+  EXPECT_TRUE(t.ui.node(editor)->internal);
+  EXPECT_EQ(t.ui.node(editor)->type_name, "TextField");
+  EXPECT_EQ(t.editor_text(), "b") << "the editor starts with the value";
+  t.ui.set_combo_editable(t.combo);
+  EXPECT_EQ(t.record().editor, editor) << "a second call changes nothing";
+  EXPECT_EQ(t.ui.node(t.combo)->children.size(), 4u);
+  t.ui.select(t.combo, 0);
+  EXPECT_EQ(t.editor_text(), "a") << "a selection shows in the editor";
+}
+
+TEST(ComboBoxes, CommittingTheEditorSelectsAnItemOrKeepsTheText) {
+  struct Case {
+    const char* what;
+    const char* typed;
+    std::optional<std::size_t> selected;
+    const char* value;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {"another item", "b", 1, "b", {"value", "action"}},
+      {"the same text fires nothing", "a", 0, "a", {}},
+      {"an unknown text", "c", std::nullopt, "c", {"value", "action"}},
+      {"an emptied editor", "", std::nullopt, "", {"value", "action"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComboInWindow t({"a", "b"});
+    t.ui.select(t.combo, 0);
+    t.ui.set_combo_editable(t.combo);
+    t.seen.clear();
+    t.ui.set_text(t.record().editor, c.typed);
+    t.ui.commit_combo_edit(t.combo);
+    EXPECT_EQ(t.record().selected, c.selected);
+    EXPECT_EQ(t.value(), c.value);
+    EXPECT_EQ(t.seen, c.seen);
+    t.seen.clear();
+    t.ui.commit_combo_edit(t.combo);
+    EXPECT_TRUE(t.seen.empty()) << "a second commit of the same text";
+  }
+  // Not editable: nothing is taken over.
+  ComboInWindow t({"a", "b"});
+  t.ui.commit_combo_edit(t.combo);
+  t.ui.commit_combo_edit(t.ui.region());
+  EXPECT_TRUE(t.seen.empty());
+}
+
+TEST(ComboBoxes, TheEditorCommitsOnEnterAndWhenItLosesTheFocus) {
+  ComboInWindow t({"a", "b"});
+  t.ui.set_combo_editable(t.combo);
+  const NodeId editor = t.record().editor;
+  t.ui.focus(editor);
+  t.ui.set_text(editor, "b");
+  event::handle_key_event(t.ui, t.window, event::key::kEnter, true, {});
+  EXPECT_EQ(t.record().selected, 1u);
+  EXPECT_EQ(t.seen, (std::vector<std::string>{"value", "action"}));
+
+  t.seen.clear();
+  t.ui.set_text(editor, "typed");
+  EXPECT_TRUE(t.seen.empty()) << "typing alone commits nothing";
+  t.ui.focus(t.other);
+  EXPECT_EQ(t.value(), "typed");
+  EXPECT_EQ(t.seen, (std::vector<std::string>{"value", "action"}));
+}
+
+// The widest item is measured as the popup list's cell shows it: in the
+// cell's font and inside its padding.
+TEST(ComboBoxes, TheWidestItemIsMeasuredInTheListCell) {
+  Ui ui;
+  ui.add_stylesheet("cells", ".list-cell { -fx-font-size: 30px; -fx-padding: 0 20 0 17; }");
+  const NodeId combo = ui.combo_box({"ab", "WWWW", "c"});
+  // A cell like the popup's, showing the widest item.
+  NodeId cell = ui.label(node::kLabel, "Label", {"list-cell", "indexed-cell", "cell"}, "WWWW");
+  for (const char* cls : {"sheet", "clipped-container", "virtual-flow", "list-view"}) {
+    cell = ui.create(node::Kind::vbox(true), "VBox", {cls}, {cell});
+  }
+  testing::add_window(ui, ui.create({}, "Pane", {}, {combo, cell}));
+  ui.layout();
+  NodeId shown = cell;
+  for (int level = 0; level < 4; ++level) shown = ui.node(shown)->children.front();
+  EXPECT_EQ(ui.combo_items_width(combo), std::ceil(ui.compute_size(shown, 1, 0, -1)) + 2);
+  EXPECT_GT(ui.combo_items_width(combo), 4 * 20.0 + 37) << "four W at 30 px and the padding";
+  EXPECT_EQ(ui.combo_items_width(ui.region()), 0);
+}
+
+TEST(ListChoices, SelectStoresRefreshesAndFiresOnAChangeOnly) {
+  Ui ui;
+  const NodeId first = ui.region();
+  const NodeId second = ui.region();
+  const NodeId holder = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane");
+  node::ChoiceListData data;
+  data.items = {{std::make_shared<const std::string>("A"), first}, {std::make_shared<const std::string>("B"), second}};
+  data.buttons = {ui.button("A"), ui.button("B")};
+  data.holder = holder;
+  const NodeId choice = ui.create(node::Kind(std::move(data)), "TabPane");
+  int changed = 0;
+  count_events(ui, choice, event::kValueChanged, changed);
+  const auto* record = ui.node(choice)->kind.get<node::ChoiceListData>();
+
+  ui.select(choice, 1);
+  EXPECT_EQ(ui.selected_index(choice), 1u);
+  EXPECT_TRUE(ui.node(record->buttons[1])->state & node::kSelected);
+  EXPECT_EQ(ui.node(holder)->children, std::vector<NodeId>{second});
+  EXPECT_EQ(changed, 1);
+  ui.select(choice, 1);
+  ui.select(choice, 2);
+  EXPECT_EQ(changed, 1) << "the same index and one past the end change nothing";
+  EXPECT_EQ(ui.selected_index(choice), 1u);
+  ui.select(choice, std::nullopt);
+  EXPECT_EQ(ui.selected_index(choice), 0u) << "none is the first item";
+  EXPECT_EQ(ui.node(holder)->children, std::vector<NodeId>{first});
+  EXPECT_EQ(changed, 2);
+  ui.set_combo_value(choice, "B");
+  EXPECT_EQ(ui.selected_index(choice), 0u) << "a list choice is asked to select none";
+}
+
 TEST(ListChoices, RefreshMarksTheButtonAndShowsTheContent) {
   Ui ui;
   const NodeId first = ui.region();
@@ -330,6 +511,34 @@ TEST(ListChoices, RefreshMarksTheButtonAndShowsTheContent) {
   EXPECT_TRUE(ui.node(holder)->children.empty());
   EXPECT_TRUE(ui.live(first));
   EXPECT_EQ(ui.selected_index(ui.region()), std::nullopt);
+}
+
+TEST(ListChoices, SelectOnATabPaneShowsTheItemAndFiresAChange) {
+  Ui ui;
+  const NodeId first = ui.region();
+  const NodeId second = ui.region();
+  const NodeId holder = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane");
+  node::ChoiceListData data;
+  data.items = {{std::make_shared<const std::string>("A"), first}, {std::make_shared<const std::string>("B"), second}};
+  data.buttons = {ui.button("A"), ui.button("B")};
+  data.holder = holder;
+  const NodeId tabs = ui.create(node::Kind(std::move(data)), "TabPane");
+  ui.refresh_choice(tabs);
+  int changes = 0;
+  ui.on(tabs, event::kValueChanged, [&](Ui&, NodeId) { ++changes; });
+  const struct {
+    std::optional<std::size_t> index;
+    std::size_t selected;
+    int changes;
+  } steps[] = {{1, 1, 1}, {1, 1, 1}, {7, 1, 1}, {std::nullopt, 0, 2}, {std::nullopt, 0, 2}};
+  for (const auto& s : steps) {
+    ui.select(tabs, s.index);
+    EXPECT_EQ(ui.selected_index(tabs), s.selected);
+    EXPECT_EQ(changes, s.changes);
+    EXPECT_EQ(ui.node(holder)->children, std::vector<NodeId>{s.selected == 0 ? first : second});
+    const auto* record = ui.node(tabs)->kind.get<node::ChoiceListData>();
+    EXPECT_TRUE(ui.node(record->buttons[s.selected])->state & node::kSelected);
+  }
 }
 
 }  // namespace

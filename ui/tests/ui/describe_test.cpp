@@ -68,13 +68,14 @@ TEST(DescribeWindow, ASmallTreeAsExactJson) {
   EXPECT_EQ(nodes[1], title);
 }
 
-TEST(DescribeWindow, ButtonBarsListTheirButtonsAndDebugFiguresFollowTheVariable) {
+TEST(DescribeWindow, ButtonBarsListTheirLiveButtonsAndDebugFiguresFollowTheVariable) {
   Described d;
   const NodeId bar = d.add(d.root, d.ui.hbox({}, 0));
   d.ui.add_class(bar, "button-bar");
   const NodeId holder = d.add(bar, d.ui.hbox({}, 0));
   const NodeId ok = d.add(holder, d.ui.button("OK"));
   d.add(holder, d.ui.region());
+  d.ui.remove(d.add(holder, d.ui.button("Gone")));  // freed, not detached: the box keeps a stale handle
   const NodeId cancel = d.add(d.add(bar, d.ui.hbox({}, 0)), d.ui.button("Cancel"));
   d.ui.set_style(d.root, "-fx-padding: 1 2 3 4; -fx-border-color: red; -fx-border-width: 0.5;");
 

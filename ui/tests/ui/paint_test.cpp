@@ -151,6 +151,37 @@ TEST(PaintNode, EffectLayersKeepOverflowAndShadowsFromOutside) {
   }
 }
 
+// A layer for opacity holds all the node draws: backgrounds and borders
+// reaching out of its box, and a child's, are not cut at the box.
+TEST(PaintNode, OpacityLayersHoldWhatANodeDrawsOutsideItsBox) {
+  struct Case {
+    const char* name;
+    const char* node_style;
+    const char* child_style;  // a child over the whole box, when given
+  };
+  const Case cases[] = {
+      {"background insets", "-fx-background-color: red; -fx-background-insets: -12;", nullptr},
+      {"border insets", "-fx-border-color: red; -fx-border-width: 4; -fx-border-insets: -12;", nullptr},
+      {"outside border", "-fx-border-color: red; -fx-border-width: 24; -fx-border-insets: 0;"
+                         "-fx-border-style: solid outside;", nullptr},
+      {"a child's background", "", "-fx-background-color: red; -fx-background-insets: -12;"},
+      {"with an effect", "-fx-background-color: red; -fx-background-insets: -12;"
+                         "-fx-effect: dropshadow(gaussian, black, 2, 0, 0, 0);", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(100, 100);
+    const NodeId box = s.place(c.node_style, 40, 40, 20, 20);
+    if (c.child_style) s.place(c.child_style, 0, 0, 20, 20, box);
+    const int opaque = alpha(testing::pixel(s.paint(), 30, 50));
+    EXPECT_EQ(opaque, 255) << "9 px left of the box";
+    s.ui.set_opacity(box, 0.5);
+    const auto image = s.paint();
+    EXPECT_NEAR(alpha(testing::pixel(image, 30, 50)), 128, 2);
+    EXPECT_NEAR(alpha(testing::pixel(image, 50, 30)), 128, 2) << "9 px above the box";
+  }
+}
+
 struct CacheScene : Scene {
   NodeId shadowed;
   CacheScene() : Scene(200, 120) {

@@ -146,6 +146,51 @@ TEST(MenuButton, OpensBelowOnceAndGuardsAReopen) {
   EXPECT_EQ(ui.live_count(), before);
 }
 
+// The item graphics and custom rows belong to the button: each menu shows
+// them and gives them back when it closes; they go with the button.
+TEST(MenuButton, EveryOpeningShowsTheItemGraphicsAndTheButtonFreesThem) {
+  Ui ui;
+  const std::size_t w = window_with(ui, ui.region());
+  const std::size_t before = ui.live_count();
+  MenuItem pictured = MenuItem::make("a");
+  pictured.graphic = ui.region();
+  MenuItem custom = MenuItem::make("");
+  custom.custom = ui.region();
+  const NodeId button = ui.menu_button("More", {pictured, custom});
+  ui.insert_child(ui.windows()[w].root, Ui::kEnd, button);
+  ui.layout();
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    ui.set_showing(button, true);
+    ASSERT_EQ(ui.popups().size(), 1u);
+    const std::vector<NodeId> rows = ui.children(ui.popups()[0].content);
+    ASSERT_EQ(rows.size(), 2u);
+    const NodeId label = ui.children(rows[0])[0];
+    EXPECT_EQ(ui.node(label)->kind.get<node::LabelData>()->graphic, pictured.graphic);
+    EXPECT_EQ(ui.children(rows[1]), std::vector<NodeId>{*custom.custom});
+    ui.set_showing(button, false);
+    ui.run_posted_tasks();
+    for (NodeId part : {*pictured.graphic, *custom.custom}) {
+      EXPECT_TRUE(ui.live(part));
+      EXPECT_FALSE(ui.node(part)->parent.has_value());
+    }
+  }
+  ui.destroy(button);
+  EXPECT_EQ(ui.live_count(), before);
+
+  // A button freed while its menu is open: the menu frees them on closing.
+  pictured.graphic = ui.region();
+  const NodeId shown = ui.menu_button("More", {pictured});
+  ui.insert_child(ui.windows()[w].root, Ui::kEnd, shown);
+  ui.layout();
+  ui.set_showing(shown, true);
+  ASSERT_EQ(ui.popups().size(), 1u);
+  ui.destroy(shown);
+  ui.close_popup(ui.popups()[0].handle);
+  ui.run_posted_tasks();
+  EXPECT_EQ(ui.live_count(), before);
+}
+
 TEST(ComboBox, PopupListRowsAndPlacement) {
   struct Case {
     std::size_t items;

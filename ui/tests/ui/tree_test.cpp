@@ -156,6 +156,47 @@ TEST(Tree, AClipThatWouldCloseALoopIsRefused) {
   EXPECT_FALSE(ui.live(below));
 }
 
+// Parent and clip-owner links together never close a loop: an insert that
+// would is refused, and the marks that walk up still end.
+TEST(TreeDeathTest, AnInsertThatWouldLoopThroughAClipIsRefused) {
+  struct Nodes {
+    NodeId clip, owner, holder;
+  };
+  struct Case {
+    const char* name;
+    void (*edits)(Ui&, const Nodes&);
+  };
+  const Case cases[] = {
+      {"under the node it clips",
+       [](Ui& ui, const Nodes& n) {
+         ui.set_clip(n.owner, n.clip);
+         ui.insert_child(n.clip, Ui::kEnd, n.owner);
+       }},
+      {"under a clip that has a parent too",
+       [](Ui& ui, const Nodes& n) {
+         ui.set_clip(n.owner, n.clip);
+         ui.insert_child(n.holder, Ui::kEnd, n.clip);
+         ui.insert_child(n.clip, Ui::kEnd, n.owner);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = [&c](Ui& ui, const Nodes& n) {
+      c.edits(ui, n);
+      ui.restyle(n.clip);
+      ui.request_layout(n.owner);
+      ui.restyle(n.owner);
+    };
+    DORI_ASSERT_ENDS_IN_TIME(30, Ui ui; run(ui, Nodes{ui.rectangle(4, 4), ui.region(), ui.region()}));
+    Ui ui;
+    const Nodes n{ui.rectangle(4, 4), ui.region(), ui.region()};
+    run(ui, n);
+    EXPECT_FALSE(ui.node(n.owner)->parent.has_value());
+    EXPECT_EQ(ui.node(n.clip)->children, std::vector<NodeId>{});
+    EXPECT_EQ(ui.node(n.owner)->clip, n.clip);
+  }
+}
+
 TEST(Tree, AGraphicRefusedAsACycleIsNotRecorded) {
   Ui ui;
   const NodeId outer = ui.region();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "dori/testsupport/fake_clock.hpp"
@@ -219,6 +220,19 @@ TEST(SoundOutput, TheDummyDriverPlaysAndNoDriverIsSilence) {
     EXPECT_FALSE(sounds.has_output());
     run_thread_body();
   }
+}
+
+// ALSA's complaints about a missing default device stay off standard error
+// (this machine has no sound card; where one opens, nothing is printed
+// either). Twice: the quieting outlives the first output.
+TEST(SoundOutput, AlsaWithoutASoundCardPrintsNothing) {
+  dori::testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) {
+    const dori::Result<std::unique_ptr<Output>> output = Output::open_default();
+  }
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.find("ALSA"), std::string::npos) << printed;
 }
 
 }  // namespace

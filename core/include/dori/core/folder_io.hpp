@@ -2,16 +2,19 @@
 // Files below a folder that another program may change meanwhile (a
 // profile belongs to the game): every step down is opened with O_NOFOLLOW or
 // openat2's RESOLVE_BENEATH, files are opened only when they are regular
-// files, and moves never replace a file.
+// files, new files get a random name and are created with O_EXCL, and moves
+// never replace a file unless asked to.
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/result.hpp"
 #include "dori/unique_fd.hpp"
@@ -20,12 +23,21 @@ namespace dori_core::folder_io {
 
 namespace fs = std::filesystem;
 
-// Opens the folder `name` inside `parent`, never through a link; with
-// `create` it is made first when missing (0777 before the mask).
+// Opens the folder `name` inside `parent`, never through a link (a link
+// there fails with ELOOP); with `create` it is made first when missing (0777
+// before the mask).
 dori::Result<dori::UniqueFd> open_subfolder(int parent, const std::string& name, bool create);
 // Opens the folder below `root` that `parts` lead to, one step at a time;
 // no parts give `root` itself again.
 dori::Result<dori::UniqueFd> open_below(int root, std::span<const std::string> parts, bool create);
+// Opens the folder `relative` below the folder `root` (`root` itself for an
+// empty path); no link below `root` is followed, a ".." or absolute path is
+// refused. With `create`, missing folders are made, `root` too.
+dori::Result<dori::UniqueFd> open_folder_beneath(const fs::path& root, const fs::path& relative, bool create);
+// Opens `folder` when its last step is a folder, not a link: its parent is
+// the launcher's (a profile folder), the folder itself the game's. With
+// `create` the missing folders are made.
+dori::Result<dori::UniqueFd> open_last_step(const fs::path& folder, bool create);
 
 // Moves `from` in `from_dir` to `to` in `to_dir` unless `to` exists (-1 with
 // EEXIST then). File systems without RENAME_NOREPLACE get a hard link,
@@ -37,6 +49,9 @@ dori::Result<dori::UniqueFd> open(const fs::path& path);
 // A path that names the opened folder itself, whatever is renamed or linked
 // meanwhile; for routines that take paths.
 fs::path path_of(int dir);
+// The names in the opened folder, "." and ".." left out; an unreadable
+// folder has none.
+std::vector<std::string> names(int dir);
 
 // The status of `name` in `dir`; with `follow`, of what a link points at.
 std::optional<struct stat> stat_at(int dir, const std::string& name, bool follow);
@@ -47,15 +62,70 @@ dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& labe
 // link, FIFO or device; more than `limit` bytes are refused.
 dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit);
 
+// Opens `relative` below the opened folder `root` with `flags` (O_CLOEXEC and
+// O_NOFOLLOW added): no link is followed on the way and nothing outside
+// `root` is reached (a ".." or absolute part is refused). With O_PATH a link
+// in the last place is opened itself, which fstat tells.
+dori::Result<dori::UniqueFd> open_beneath(int root, const fs::path& relative, int flags, unsigned mode = 0);
+
 // Reads `relative` below the folder `root` when it is a regular file: no
 // link is followed on the way and nothing outside `root` is reached (a ".."
 // or absolute part is refused).
 dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit);
-// Replaces `relative` below `root` atomically (a new temporary file beside
-// it, synced, then renamed over it), making missing folders on the way;
-// never through a link, never outside `root`.
-dori::Status write_beneath(const fs::path& root, const fs::path& relative, const std::string& bytes,
+// Opens the file `relative` below `root` with `flags` (O_WRONLY | O_CREAT |
+// O_TRUNC for a log, say) when it is or becomes a regular file: no link is
+// followed, a FIFO or device is refused without waiting for it, and with
+// O_CREAT the missing folders on the way are made.
+dori::Result<dori::UniqueFd> open_file_beneath(const fs::path& root, const fs::path& relative, int flags,
+                                               unsigned mode = 0666);
+
+// A file on its way to `name` in a folder: created under a random
+// temporary name beside it with O_EXCL and O_NOFOLLOW, so nothing that
+// stands in the folder is written through, and moved over `name` by
+// commit(). A file never committed is removed again.
+class NewFile {
+ public:
+  static dori::Result<NewFile> create(int dir, const std::string& name, unsigned mode = 0666);
+  NewFile(NewFile&& other) noexcept = default;
+  NewFile& operator=(NewFile&& other) noexcept;
+  ~NewFile();
+
+  int fd() const { return file_.get(); }
+  // Closes the file and renames it to the name; with `replace` off an
+  // existing file keeps its place (EEXIST).
+  dori::Status commit(bool replace = true);
+
+ private:
+  NewFile(dori::UniqueFd dir, dori::UniqueFd file, std::string name, std::string temp);
+  void discard();
+
+  dori::UniqueFd dir_;
+  dori::UniqueFd file_;
+  std::string name_;
+  std::string temp_;
+};
+
+// Replaces `name` in `dir` atomically: a NewFile written, synced and moved
+// over it.
+dori::Status write_at(int dir, const std::string& name, std::string_view bytes, unsigned mode = 0666);
+// Replaces `relative` below `root` the same way, making missing folders
+// (`root` too); never through a link, never outside `root`.
+dori::Status write_beneath(const fs::path& root, const fs::path& relative, std::string_view bytes,
                            unsigned mode = 0666);
+// Copies the regular file `source` (a path of the launcher's) to `name` in
+// `dir` through a NewFile; the copy keeps the source's permission bits.
+dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name);
+// Removes `name` in `dir`: a file or link itself, or a folder with all it
+// holds, never following a link. A missing name counts as removed. With
+// `strict` the first failure ends it; without, what cannot be removed stays
+// (a folder that cannot be listed is still a failure).
+dori::Status remove_at(int dir, const std::string& name, bool strict = true);
+
+// Before a save replaces `name` in `dir` when a reader could not use it,
+// the old file is moved aside as "{name}.broken-{millis}" with one WARN line
+// (`label` names it there), so nothing the user had is lost silently.
+void set_aside_if_unusable(int dir, const std::string& name, const std::string& label,
+                           const std::function<bool(const std::string& bytes)>& usable);
 
 // Moves `from` in `from_dir` to `{stem}{ext}` in `to_dir`, never replacing a
 // file: when the name is taken, "{stem} (2){ext}", "{stem} (3){ext}" and so

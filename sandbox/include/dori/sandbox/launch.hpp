@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dori/result.hpp"
+#include "dori/sandbox/backend/held.hpp"
 
 namespace modrinth_sandbox {
 
@@ -29,8 +30,11 @@ struct LaunchSettings {
   std::filesystem::path sandbox_home;  // <game folder>/sandbox-home
   // Folders the game may never change, whatever else is exposed.
   std::vector<std::filesystem::path> write_protected;
-  // Files in the game folder the game may read but never change; they exist.
-  std::vector<std::filesystem::path> read_only_files;
+  // The game folder, held open by the caller (-1: bound by its name).
+  int game_dir_fd = -1;
+  // Regular files in the game folder the game may read but never change,
+  // held open by the caller; `path` is the name in the game folder.
+  std::vector<backend::Held> read_only_files;
 };
 
 // Starts Java confined to `game_dir`, waits for it and gives its exit code

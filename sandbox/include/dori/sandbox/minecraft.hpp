@@ -28,8 +28,10 @@ struct LaunchOptions {
   std::map<std::string, std::string> env;
   // Folders the game may never change, whatever else is exposed.
   std::vector<fs::path> write_protected;
-  // Files inside the profile folder the game may read but never change.
-  std::vector<fs::path> read_only_files;
+  // The instance folder held open (-1: bound by its name), and the files in
+  // it the game may read but never change, held open: `path` is the name.
+  int instance_fd = -1;
+  std::vector<backend::Held> read_only_files;
 };
 
 // The home folder: HOME, else the account database; empty when unknown.

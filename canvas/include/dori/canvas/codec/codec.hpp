@@ -37,7 +37,10 @@ dori::Result<gfx::Image> decode_image(std::span<const std::uint8_t> bytes);
 // The frames of a GIF, each composed over the ones before it as their
 // disposal methods say, with the delays the file gives (in milliseconds).
 // A frame whose data ends early is kept as far as it came; a later frame
-// that fails ends the animation; frames stop at kMaxAnimationPixels in all.
+// that fails ends the animation. Frames stop where the frames so far, the
+// picture being drawn and a copy to restore would pass kMaxAnimationPixels,
+// weighed before any pixel memory is taken; a first frame past it is
+// refused.
 inline constexpr std::uint64_t kMaxAnimationPixels = kMaxPixels;
 struct AnimationFrame {
   Pixels pixels;

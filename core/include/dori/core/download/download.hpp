@@ -47,7 +47,10 @@ struct Checksum {
 
 // Makes `path` exist with the expected content. `expected_sha1` is compared
 // with ASCII case ignored; a negative `expected_size` means unknown.
-// Downloads of the same path run one at a time.
+// Downloads of the same path run one at a time. The bytes go to a new file
+// with a random name in the opened folder (never through what stands there)
+// and are moved over the name only once checked; a link in the file's place
+// counts as no file.
 dori::Status download_verified(const Env& env, const std::string& url, const std::filesystem::path& path,
                                const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
                                const Progress& progress = {});
@@ -55,7 +58,14 @@ dori::Status download_verified(const Env& env, const std::string& url, const std
 dori::Status download_checked(const Env& env, const std::string& url, const std::filesystem::path& path,
                               const Checksum& expected, std::int64_t expected_size, const Progress& progress = {});
 
-// The file's SHA-1 as 40 lower-case hexadecimal digits.
+// The same for `name` in the opened folder `dir` (a folder another program
+// may change, as a profile's): the file is checked every time, never taken
+// from the verified-files table.
+dori::Status download_checked_at(const Env& env, const std::string& url, int dir, const std::string& name,
+                                 const Checksum& expected, std::int64_t expected_size, const Progress& progress = {});
+
+// The file's SHA-1 as 40 lower-case hexadecimal digits; only a regular
+// file is read.
 dori::Result<std::string> sha1_file(const std::filesystem::path& path);
 // The SHA-1 of bytes in memory; empty if the digest is unavailable.
 std::string sha1_hex(std::string_view bytes);

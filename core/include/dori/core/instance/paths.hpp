@@ -27,7 +27,8 @@ fs::path shaderpacks_dir(const fs::path& root, const std::string& id);
 fs::path saves_dir(const fs::path& root, const std::string& id);
 
 // Creates the profile's standard folders: mods, resourcepacks, shaderpacks,
-// schematics, config/worldedit/schematics, logs. The first failure ends it.
+// schematics, config/worldedit/schematics, logs. A link on the way is never
+// followed (nothing is made behind it); any other failure ends it.
 dori::Status ensure_dirs(const fs::path& root, const std::string& id);
 
 // True when `id` is one plain path component: not empty, no separator or

@@ -11,16 +11,21 @@
 
 namespace dori_core::launch {
 
-// The lines of a file: a line ends at "\n" (a "\r" before it dropped), the
-// last needs none. A missing file has no lines; any other read failure, text
-// that is not UTF-8 included, is an error.
-dori::Result<std::vector<std::string>> read_lines(const std::filesystem::path& file);
-// Writes every line followed by "\n" to "options.txt.dori-tmp" in the file's
-// folder (created when missing) and renames it over the file.
-dori::Status write_lines(const std::filesystem::path& file, const std::vector<std::string>& lines);
+// The lines of the file `relative` below `folder` (a profile folder): a
+// line ends at "\n" (a "\r" before it dropped), the last needs none. A
+// missing file has no lines; any other read failure, a link or text that is
+// not UTF-8 included, is an error.
+dori::Result<std::vector<std::string>> read_lines(const std::filesystem::path& folder,
+                                                  const std::filesystem::path& relative);
+// Writes every line followed by "\n" to a new temporary file beside the file
+// (its folders created when missing) and renames it over the file; nothing
+// in the folder is written through.
+dori::Status write_lines(const std::filesystem::path& folder, const std::filesystem::path& relative,
+                         const std::vector<std::string>& lines);
 // Replaces every line that starts with `key` by `line`, or appends `line`
 // when none does, and writes the file.
-dori::Status set_option_line(const std::filesystem::path& options_file, std::string_view key, const std::string& line);
+dori::Status set_option_line(const std::filesystem::path& folder, const std::filesystem::path& relative,
+                             std::string_view key, const std::string& line);
 
 // True when the mods folder holds a file whose lower-cased name starts with
 // "sarcio" and ends with ".jar"; an unreadable folder holds none.

@@ -25,13 +25,16 @@ struct DatapackAsset {
   Json extra = Json::object();
 };
 
-// The world's records in file order. Never fails: a missing or damaged list
-// gives an empty one. The data pack files themselves are not looked at.
-std::vector<DatapackAsset> read_world_datapacks(const std::filesystem::path& world_dir);
+// The records of the world `world` (a folder in the profile's saves) in
+// file order. Never fails: a missing or damaged list gives an empty one. The
+// data pack files themselves are not looked at. No link in the profile
+// folder is followed, here or when writing.
+std::vector<DatapackAsset> read_world_datapacks(const std::filesystem::path& profile_dir, const std::string& world);
 
 // Replaces the world's list with exactly `assets`, creating the world folder
 // when missing, through a temporary file renamed over the list under the
 // file's lock. A list the reader cannot use is moved aside first.
-dori::Status write_world_datapacks(const std::filesystem::path& world_dir, const std::vector<DatapackAsset>& assets);
+dori::Status write_world_datapacks(const std::filesystem::path& profile_dir, const std::string& world,
+                                   const std::vector<DatapackAsset>& assets);
 
 }  // namespace dori_core::modpack

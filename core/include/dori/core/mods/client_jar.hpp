@@ -47,8 +47,9 @@ std::optional<fs::path> client_jar_path(const Env& env, std::string_view name);
 // not a regular file (a FIFO never blocks the read).
 dori::Result<std::string> read_jar(const fs::path& path);
 
-// Writes the jar to {mods}/dado-divovu-{mc}.jar through a ".part" sibling and
-// a rename. A failure leaves no ".part" file behind and is returned.
+// Writes the jar to {mods}/dado-divovu-{mc}.jar through a new temporary
+// sibling and a rename; the mods folder itself is never a link followed. A
+// failure leaves no temporary file behind and is returned.
 dori::Status write_client_jar(const fs::path& mods_dir, std::string_view mc_version, const std::string& bytes);
 
 // One entry of a folder: its file name (invalid UTF-8 replaced) and its path.
@@ -61,8 +62,9 @@ struct FolderEntry {
 // be read gives nothing.
 std::vector<FolderEntry> list_folder(const fs::path& folder);
 
-// Removes a regular file or a symbolic link (the link itself, never what it
-// points to). Folders and special files are left and reported.
-dori::Status remove_file_or_link(const fs::path& path);
+// Removes the regular file or symbolic link `name` in `dir` (the link
+// itself, never what it points to). Folders and special files are left and
+// reported.
+dori::Status remove_file_or_link(int dir, const std::string& name);
 
 }  // namespace dori_core::mods

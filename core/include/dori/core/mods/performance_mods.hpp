@@ -217,9 +217,12 @@ std::optional<modrinth::VersionFile> jar_file(const std::vector<modrinth::Versio
 // Whether one of the version's required dependencies is not satisfied by the
 // ids (only a few well-known catalogue projects can be).
 bool has_unmet_required_dependency(const ModIdSet& ids, const std::vector<modrinth::Dependency>& dependencies);
-// Copies the file over the target (a link there is replaced, not followed);
-// the number of bytes copied.
-dori::Result<std::uint64_t> copy_into_mods(const fs::path& cached, const fs::path& target);
+// Copies the file over `name` in the mods folder (a link there is replaced,
+// not followed, and so is none on the way); the number of bytes copied.
+dori::Result<std::uint64_t> copy_into_mods(const fs::path& cached, const fs::path& mods_dir, const std::string& name);
+// Removes the file or link `name` of the mods folder, never following a
+// link; a missing one counts as removed.
+dori::Status remove_from_mods(const fs::path& mods_dir, const std::string& name);
 // The ids ("id" and "provides") of the folder's ".jar" files and, when asked,
 // of its ".jar.disabled" files.
 ModIdSet mod_ids(const fs::path& mods_dir, bool include_disabled);

@@ -44,8 +44,9 @@ dori::Result<modrinth_sandbox::LaunchSettings> launch_settings(const Start& star
 // Reads the start from the descriptor `start` names (closed once read) or
 // from the file it names (removed once it parses): either must be a regular
 // file of this user with mode 0600. Prepares `<game_dir>/sandbox-home/dori`
-// beneath the profile folder, never through a link, and runs the game
-// through `launcher`; gives the game's exit code.
+// beneath the profile folder, never through a link, opens the profile folder
+// and its trusted files (never through a link) for the sandbox to hold, and
+// runs the game through `launcher`; gives the game's exit code.
 dori::Result<int> run(const std::string& start, const Launcher& launcher = modrinth_sandbox::launch);
 
 // The wrapper mode's entry: the game's exit code, or 1 after two lines on

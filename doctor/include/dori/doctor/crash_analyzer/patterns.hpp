@@ -1,8 +1,11 @@
 #pragma once
 // Regular expressions written in Java's dialect, translated for PCRE2. Every
-// search is bounded (a match limit of 1,000,000 steps); hitting a limit counts
-// as no match. Texts searched must be valid UTF-8: the doctor's entry points
-// make them so.
+// search is bounded: at most 1,000,000 steps from any one start position, and
+// one time budget of half a second for the whole search, all its start
+// positions and, in `each` and the calls built on it, all its matches. A
+// search that reaches a bound finds nothing more (`find` gives no match,
+// `each` stops). Texts searched must be valid UTF-8: the doctor's entry
+// points make them so.
 
 #include <cstddef>
 #include <functional>

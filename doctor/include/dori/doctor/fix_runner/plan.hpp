@@ -17,7 +17,8 @@ struct Context;
 namespace dori_doctor::fix_runner {
 
 struct Plan {
-  // In the order chosen; no two with the same fix key.
+  // In the order chosen; no two with the same fix key, and each action
+  // (the same action on the same target) in one fix only.
   std::vector<diagnosis::Fix> fixes;
   // Issues no fix could be chosen for, in the order first met; ids unique.
   std::vector<diagnosis::Issue> unsolved;

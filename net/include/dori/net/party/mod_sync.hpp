@@ -95,16 +95,19 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& profile, co
 // Gives the profile its own jars and version back; party jars it did not
 // install are moved to party-aside, not deleted. The caller holds the lock.
 dori::Status restore(Context& context, const Instance& profile, const Progress& progress);
-// GET of `url` into `destination` through "{}.part", kept only when its
-// SHA-1 matches (ASCII case ignored).
+// GET of `url` into `destination` through a new temporary file beside it,
+// kept only when its SHA-1 matches (ASCII case ignored).
 dori::Status download_mod(const Context& context, const std::string& url, const std::filesystem::path& destination,
                           const std::string& sha1);
 
-// The member's jars (".jar" and ".jar.disabled", own jars left out).
-dori::Result<std::vector<std::filesystem::path>> list_mod_jars(const std::filesystem::path& folder);
+// The member's jars in the opened mods folder (".jar" and ".jar.disabled",
+// own jars left out), sorted by name.
+std::vector<std::string> list_mod_jars(int folder);
 // Starts with "dado-divovu-" or "fabric-api-", ASCII case ignored.
 bool is_own_jar(std::string_view name);
 std::string sha1_hex(std::string_view bytes);
+// Whether party-sync.json is a regular file with something in it (an empty
+// one is the sandbox's placeholder).
 bool is_synced(const std::filesystem::path& data_dir, const Instance& profile);
 std::filesystem::path sync_file(const std::filesystem::path& data_dir, const Instance& profile);
 std::filesystem::path backup_dir(const std::filesystem::path& data_dir, const Instance& profile);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dori/result.hpp"
+#include "dori/sandbox/backend/held.hpp"
 #include "dori/sandbox/backend/pathset.hpp"
 #include "dori/unique_fd.hpp"
 
@@ -29,8 +30,12 @@ struct SandboxCommand {
   std::vector<fs::path> read_paths;
   std::vector<fs::path> write_paths;
   std::vector<pathset::PathRule> rules;
-  // Files inside writable folders that stay read-only over themselves.
-  std::vector<fs::path> read_only_files;
+  // Folders of write_paths the caller holds open: each is bound from its
+  // descriptor, not by its name.
+  std::vector<Held> held_folders;
+  // Regular files inside writable folders that stay read-only over
+  // themselves, held open by the caller.
+  std::vector<Held> read_only_files;
   fs::path working_dir;  // empty: none
   // Variables the child takes over from the launching process.
   std::set<std::string> inherit_env;

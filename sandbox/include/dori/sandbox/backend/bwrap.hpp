@@ -2,8 +2,9 @@
 // The Linux backend: the command runs inside bubblewrap (new user, pid, ipc,
 // uts and cgroup namespaces, the network shared, no capabilities) that sees
 // only an allow-list of system folders without the secrets of /etc, the
-// display and sound sockets, and the command's read and write lists; the
-// program's own helper mode starts it in there.
+// display and sound sockets, and the command's read and write lists (what
+// the caller holds open bound from its descriptor); the program's own
+// helper mode starts it in there.
 
 #include <filesystem>
 #include <map>
@@ -47,6 +48,9 @@ struct Plan {
   std::vector<fs::path> read;            // read-only
   std::vector<fs::path> write;           // read-write
   std::vector<fs::path> read_only_files; // read-only over a writable folder
+  // Paths of `write` and `read_only_files` bound from an object held open:
+  // the descriptor number bwrap finds it on. Others are bound by name.
+  std::map<fs::path, int> held;
   fs::path working_dir;
   fs::path helper;                       // the program that runs the helper mode
   fs::path program;                      // canonical
@@ -61,7 +65,8 @@ struct Config {
   fs::path helper;  // this program when empty
 };
 
-// Finds bwrap and checks that it can make its namespaces here.
+// Finds bwrap and checks that it can make its namespaces here and bind a
+// held descriptor.
 dori::Result<Config> probe(Config config = {});
 
 // Prepares and starts one command; runs on the spawner thread.
@@ -69,7 +74,8 @@ dori::Result<SandboxChild> spawn(const Config& config, SandboxCommand command);
 
 class BwrapEnv final : public Backend {
  public:
-  // Fails closed: "bubblewrap (bwrap) is not installed", "this system does
+  // Fails closed: "bubblewrap (bwrap) is not installed", "bubblewrap (bwrap)
+  // is older than 0.8: the sandbox needs its --bind-fd", "this system does
   // not allow unprivileged user namespaces".
   static dori::Result<std::shared_ptr<BwrapEnv>> create(Config config = {});
   explicit BwrapEnv(Config config) : config_(std::move(config)) {}

@@ -29,9 +29,12 @@ struct DisplayInfo : DisplayRect {
 };
 
 // A display as the window system reports it: the area in its own pixels,
-// the pixels per logical unit, and whether it is the primary one.
+// the pixels per logical unit, whether it is the primary one, and the part
+// of the area that windows may use (without panels and docks; empty when
+// unknown).
 struct ShellDisplay : DisplayInfo {
   bool primary = false;
+  DisplayRect usable;
 };
 
 // Where and how large a window opens, and its minimum content size.
@@ -53,6 +56,10 @@ std::vector<DisplayInfo> display_list(const std::vector<ShellDisplay>& shell);
 
 // The areas of the list, in its order.
 std::vector<DisplayRect> display_rects(const std::vector<DisplayInfo>& displays);
+
+// The usable areas in logical units, in the order of display_list: each
+// display's own, or its whole area when that is unknown.
+std::vector<DisplayRect> usable_areas(const std::vector<ShellDisplay>& shell);
 
 // Where the loop reads the displays from: the window system unless
 // replaced (a test gives its own list; an empty function restores the

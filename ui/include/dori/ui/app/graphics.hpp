@@ -19,6 +19,11 @@ void announce_graphics_notice(std::string notice);
 // as an unsigned decimal (one leading "+"); anything else is 0.
 unsigned gl_tiers_skipped(const char* value);
 
+// Whether an OpenGL renderer name (GL_RENDERER) is one of Mesa's software
+// rasterisers: it names llvmpipe, softpipe or swrast (in any case). They
+// paint on the CPU what software presenting copies for less.
+bool software_rasteriser(std::string_view renderer);
+
 // DORI_UI_FORCE_OPAQUE counts as set only when it is exactly "1".
 bool force_opaque(const char* value);
 

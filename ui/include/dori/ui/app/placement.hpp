@@ -1,7 +1,8 @@
 #pragma once
 // Where the main window opens: the size and position kept in
 // config/launcher-window.json while they still fit the displays, otherwise
-// centred on the primary display in a size derived from it.
+// centred on the primary display in a size derived from it. Every window
+// then stays on a display's usable area.
 
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,17 @@ struct WindowState {
 // the first display when none does; 1920 x 1080 at the origin without any.
 DisplayRect display_for_rect(const std::vector<DisplayRect>& displays, double x, double y, double width,
                              double height);
+
+// Keeps a window on the usable area of the display that shows most of it
+// (the first one when none does): first the position, so that the window
+// fits there as far as it can in the size it opens with (at least its
+// minimum), then the size and the minimum size are cut to what lies between
+// the position and the area's far edges. No areas change nothing.
+Placement clamp_to_usable_area(Placement p, const std::vector<DisplayRect>& usable_areas);
+
+// The window record as clamp_to_usable_area places it; a centred window is
+// first centred on the first (primary) area.
+void keep_on_usable_area(ui::Window& window, const std::vector<DisplayRect>& usable_areas, bool centred);
 
 // The main window's placement from the saved state in `config_dir`
 // (displays: primary first). The first restore of a saved state enlarges it

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dori/result.hpp"
@@ -29,11 +30,18 @@ struct Startup {
 };
 
 // Runs the loop over SDL's event queue with the Ui's windows. Fails when
-// SDL's video cannot start or a window cannot be opened.
+// SDL's video cannot start or a window cannot be opened. However it ends,
+// the windows are hidden and then the exit steps run.
 dori::Status run(ui::Ui& ui, const Startup& startup = {});
 
-// Software presenting is forced by DORI_SOFTWARE ("true" or "1") or the
-// launcher property dori.software (given bare or as "true").
+// The presenting chosen by DORI_SOFTWARE ("true" or "1", "false" or "0"),
+// else by the launcher property dori.software (given bare or as "true", or
+// as "false"): true forces software presenting, false keeps OpenGL also
+// where it would draw on the CPU. None leaves it to the loop: software
+// where the display offers OpenGL no graphics card or its renderer is a
+// software rasteriser, else OpenGL.
+std::optional<bool> software_choice();
+// software_choice() is true.
 bool software_forced();
 
 }  // namespace dori_ui::app

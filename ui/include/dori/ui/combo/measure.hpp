@@ -1,5 +1,8 @@
 #pragma once
-// The size of a ComboBox's arrow button.
+// The size of a ComboBox's arrow button, and the cell that measures its
+// popup list.
+
+#include <optional>
 
 #include "dori/ui/node/node_id.hpp"
 
@@ -17,5 +20,10 @@ struct ArrowButtonSize {
 
 // Expects a live ComboBox whose arrow button has a child.
 ArrowButtonSize arrow_button_size(ui::Ui& ui, node::NodeId combo);
+
+// The cell Label of the ComboBox's hidden sizer (its third child, a
+// "list-view" holding "virtual-flow", "clipped-container" and "sheet"),
+// styled as the popup list's cells are; none when it has no sizer.
+std::optional<node::NodeId> sizer_cell(const ui::Ui& ui, node::NodeId combo);
 
 }  // namespace dori_ui::combo

@@ -26,5 +26,9 @@ dori_canvas::gfx::Paint make_paint(const css::Paint& paint, const dori_canvas::g
 // Every fill, then every border, in the node's own coordinates; nothing
 // for a box without area.
 void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height);
+// The box of that size with all that paint_background draws around it
+// (fills and borders with outward insets, outside strokes), before
+// anti-aliasing.
+dori_canvas::gfx::Rect background_bounds(const style::Style& style, double width, double height);
 
 }  // namespace dori_ui::paint

@@ -39,7 +39,8 @@ void set_selection(ui::Ui& ui, NodeId input, std::uint64_t anchor, std::uint64_t
 void select_all(ui::Ui& ui, NodeId input);
 // Puts the selected text on the clipboard; never for a password field.
 void copy_selection(ui::Ui& ui, NodeId input);
-// Replaces the selection with the text, its line breaks normalised.
+// Replaces the selection with the text, its line breaks normalised and
+// invalid UTF-8 replaced by U+FFFD.
 void insert_text(ui::Ui& ui, NodeId input, std::string_view text);
 // Replaces [start, end) unless the input is not editable or its filter
 // refuses; true when it did.

@@ -406,13 +406,25 @@ class Ui {
   // The selected item's text, else an editable ComboBox's edited value;
   // null when there is none.
   node::SharedText combo_value(NodeId combo) const;
+  // Selects the first item of that text; without one, nothing is selected
+  // and an editable ComboBox keeps the text as its edited value (shown in
+  // its editor, firing the value change).
+  void set_combo_value(NodeId node, std::string_view text);
+  // Gives the ComboBox a text field editor in place of its display cell;
+  // the editor's action and its loss of focus commit the typed text.
+  void set_combo_editable(NodeId combo);
+  // Takes over an editable ComboBox's editor text: the item of that text is
+  // selected, else the text is the edited value; a change fires the value
+  // change and an action.
+  void commit_combo_edit(NodeId combo);
 
   // A ListView over the items: a "virtual-flow" holding a "clipped-container"
   // with the "sheet" of cells and a hidden vertical scroll bar; its layout
   // asks `cells` for the node of each row in view.
   NodeId list_view(std::vector<node::SharedText> items, node::CellFactory cells);
-  // Selects an item of a ComboBox (firing the value change and an action)
-  // or a ListView; nothing selects none.
+  // Selects an item of a ComboBox (firing the value change and an action),
+  // a ListView or a list choice (none there is the first item; an index
+  // past the end changes nothing); nothing selects none.
   void select(NodeId node, std::optional<std::size_t> index);
   // Sends the node an action event through the dispatcher.
   void fire_action(NodeId node);

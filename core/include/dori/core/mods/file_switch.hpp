@@ -1,0 +1,33 @@
+#pragma once
+// Turning a content file of a profile (a mod, resource pack or shader pack)
+// on or off: off adds ".disabled" to its name, on takes it away. Every place
+// that switches a file uses this one rule: an entry already holding the new
+// name is first moved into the profile's backups/{folder} under a free name
+// ("{stem} (2){ext}", ...), then the file is renamed. Nothing is ever
+// replaced, and links are moved themselves, never followed.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "dori/result.hpp"
+
+namespace dori_core::mods {
+
+inline constexpr std::string_view kDisabledSuffix = ".disabled";
+
+// The name a file has once switched on or off ("x.jar" <-> "x.jar.disabled").
+std::string switched_name(std::string_view name, bool on);
+
+// Switches `name` in `folder` on or off and gives its new name (its name
+// when it already is in that state). `folder` is the opened folder named
+// `folder_name` inside the opened profile folder `profile`; an entry in the
+// way goes to the profile's backups/{folder_name}, made when missing.
+dori::Result<std::string> switch_file(int profile, int folder, const std::string& folder_name, const std::string& name,
+                                      bool on);
+// The same for `name` in the content folder `folder` (such as
+// "{profile}/mods"), whose parent is the profile folder: the profile's path
+// is opened as the caller names it, the content folder never through a link.
+dori::Result<std::string> switch_file(const std::filesystem::path& folder, const std::string& name, bool on);
+
+}  // namespace dori_core::mods
