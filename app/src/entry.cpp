@@ -108,6 +108,17 @@ dori_core::Env make_env(const dori_system::app_update::InstallInfo& install, boo
   for (;;) ::pause();
 }
 
+// A failure before the shell exists leaves nothing to show: it ends the
+// process. Later ones are handled by the start itself.
+template <class Step>
+void or_fatal(Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    fatal(std::string("The launcher couldn't start: ") + e.what());
+  }
+}
+
 // The window's part of the run; the exit code.
 int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord record) {
   const fs::path config_dir = env.data_dir / "config";
@@ -120,16 +131,11 @@ int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord 
   dori_ui::app::Startup startup;
   startup.data_dir = dori_core::files::data_dir(env);
   startup.show_notice = [](dori_ui::ui::Ui&, const std::string& notice) { log_info(notice); };
-  startup.start = [record = std::move(record)](dori_ui::ui::Ui& ui) mutable {
-    // A failure before the shell exists leaves nothing to show: it ends the
-    // process; later ones are handled by the start itself.
-    try {
-      const app::AppPtr app = app::setup(ui, std::move(record), false);
-      app::begin(app, ui, std::nullopt);
-    } catch (const std::exception& e) {
-      fatal(std::string("The launcher couldn't start: ") + e.what());
-    }
+  auto app = std::make_shared<app::AppPtr>();
+  startup.setup = [app, record = std::move(record)](dori_ui::ui::Ui& ui) mutable {
+    or_fatal([&] { *app = app::setup(ui, std::move(record), false); });
   };
+  startup.begin = [app](dori_ui::ui::Ui& ui) { or_fatal([&] { app::begin(*app, ui, std::nullopt); }); };
   const dori::Status ran = dori_ui::app::run(ui, startup);
   perf::mark("loop_ended");
   if (!ran) {
