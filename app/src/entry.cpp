@@ -25,7 +25,7 @@
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/shell/build.hpp"
-#include "dori/launcher/standin/look.hpp"
+#include "dori/launcher/res.hpp"
 #include "dori/launcher/ui_hooks.hpp"
 #include "dori/net/auth/shared_handle.hpp"
 #include "dori/net/http.hpp"

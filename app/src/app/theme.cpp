@@ -2,7 +2,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/setup.hpp"
-#include "dori/launcher/standin/look.hpp"
+#include "dori/launcher/app/theme_sheet.hpp"
 
 namespace dori_launcher::app {
 

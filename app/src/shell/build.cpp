@@ -1,6 +1,7 @@
 #include "dori/launcher/shell/build.hpp"
 
 #include "dori/launcher/app/theme.hpp"
+#include "dori/launcher/res.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/placement.hpp"

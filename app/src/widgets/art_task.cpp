@@ -3,81 +3,84 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <optional>
+#include <utility>
 
 #include "dori/launcher/log.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/app/mailbox.hpp"
+#include "dori/ui/ui/ui.hpp"
 
-namespace dori_launcher::widgets::detail {
+namespace dori_launcher::widgets {
+
 namespace {
 
-thread_local std::unordered_map<std::uint64_t, Completion> t_completions;
-thread_local std::uint64_t t_next_id = 0;
-
-// The picture thread's queue; the thread shares it, so it outlives the
-// process's static objects.
-struct ArtQueue {
-  std::mutex mutex;
-  std::condition_variable ready;
-  std::deque<std::function<void()>> jobs;
+struct Job {
+  ArtWork work;
+  ArtDone done;
+  dori_ui::app::Wake wake;
 };
 
-[[noreturn]] void run_jobs(const std::shared_ptr<ArtQueue>& queue) {
+// The queue lives as long as the thread that serves it: the thread holds
+// its own share, so it never outlives its queue at exit.
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<Job> jobs;
+};
+
+void serve(const std::shared_ptr<Queue>& queue) {
   for (;;) {
-    std::function<void()> job;
+    std::optional<Job> next;
     {
-      std::unique_lock lock(queue->mutex);
-      queue->ready.wait(lock, [&] { return !queue->jobs.empty(); });
-      job = std::move(queue->jobs.front());
+      std::unique_lock hold(queue->mutex);
+      queue->ready.wait(hold, [&] { return !queue->jobs.empty(); });
+      next.emplace(std::move(queue->jobs.front()));
       queue->jobs.pop_front();
     }
+    Job& job = *next;
+    std::optional<dori_ui::image::Image> result;
     try {
-      job();
+      result = job.work();
     } catch (const std::exception& e) {
-      log_warn("A picture job failed", std::string_view(e.what()));
+      log_warn("A picture job failed", e.what());
+      continue;
     } catch (...) {
-      log_warn("A picture job failed", std::string_view("unknown failure"));
+      log_warn("A picture job failed", "unknown failure");
+      continue;
     }
+    job.wake.post([done = std::move(job.done), result = std::move(result)](dori_ui::ui::Ui& ui) mutable {
+      done(ui, std::move(result));
+    });
   }
 }
 
-const std::shared_ptr<ArtQueue>& art_queue() {
-  static const std::shared_ptr<ArtQueue> queue = [] {
-    auto made = std::make_shared<ArtQueue>();
-    if (auto st = dori::thread::spawn_detached("dori-art", [made] { run_jobs(made); }); !st) {
-      log_warn("Couldn't start the picture thread", st.error());
+// The queue of the picture thread; null when the thread could not start
+// (said once in the log), and pictures then stay unshown.
+std::shared_ptr<Queue> art_queue() {
+  static const std::shared_ptr<Queue> queue = []() -> std::shared_ptr<Queue> {
+    auto q = std::make_shared<Queue>();
+    if (const dori::Status st = dori::thread::spawn_detached("dori-art", [q] { serve(q); }); !st) {
+      log_warn("The picture thread could not start", st.error());
+      return nullptr;
     }
-    return made;
+    return q;
   }();
   return queue;
 }
 
 }  // namespace
 
-std::uint64_t park(Completion completion) {
-  const std::uint64_t id = ++t_next_id;
-  t_completions.emplace(id, std::move(completion));
-  return id;
-}
-
-void deliver(dori_ui::ui::Ui& ui, std::uint64_t id, std::shared_ptr<void> result) {
-  const auto it = t_completions.find(id);
-  if (it == t_completions.end()) return;
-  Completion completion = std::move(it->second);
-  t_completions.erase(it);
-  completion(ui, std::move(result));
-}
-
-void forget(std::uint64_t id) { t_completions.erase(id); }
-
-void queue_art(std::function<void()> job) {
-  const std::shared_ptr<ArtQueue>& queue = art_queue();
+void art_task(dori_ui::ui::Ui& ui, ArtWork work, ArtDone done) {
+  const std::shared_ptr<Queue> queue = art_queue();
+  if (!queue) return;
   {
-    const std::lock_guard guard(queue->mutex);
-    queue->jobs.push_back(std::move(job));
+    std::lock_guard hold(queue->mutex);
+    queue->jobs.push_back(Job{std::move(work), std::move(done), ui.waker()});
   }
   queue->ready.notify_one();
 }
 
-}  // namespace dori_launcher::widgets::detail
+}  // namespace dori_launcher::widgets

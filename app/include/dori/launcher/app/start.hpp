@@ -11,7 +11,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/first_start.hpp"
-#include "dori/launcher/standin/look.hpp"
+#include "dori/launcher/shell/splash.hpp"
 
 namespace dori_launcher::app {
 

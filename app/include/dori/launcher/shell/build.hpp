@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/standin/look.hpp"
+#include "dori/launcher/shell/splash.hpp"
 
 namespace dori_launcher::shell {
 
