@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <thread>
 
-#include "dori/clock.hpp"
 #include "dori/core/log.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/launch/launch.hpp"
@@ -60,7 +60,8 @@ std::atomic<bool> g_world_relaunch_running{false};
 [[noreturn]] void world_relaunch_loop(std::shared_ptr<dori_net::party::WorldWorker> worker,
                                       dori_net::party::WorldHooks hooks) {
   for (;;) {
-    dori::clock::sleep(kRelaunchPoll);
+    // Real time: a signal does not shorten the wait.
+    std::this_thread::sleep_for(kRelaunchPoll);
     dori_net::party::join_hosted_world(*worker, hooks);
   }
 }

@@ -116,7 +116,10 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
 
   const NodeId main_column = border_pane(ui);
   auto top_bar = std::make_shared<TopBar>();
-  top_bar->bar = ui.hbox({}, 0);
+  // Empty until its parts come; the window's buttons end it.
+  const NodeId spacer = ui.region();
+  ui.set_hgrow(spacer, 2);
+  top_bar->bar = ui.hbox({spacer}, 0);
   ui.add_class(top_bar->bar, "topbar");
   const NodeId header = ui.create(node::Kind::vbox(true), "VBox", {}, {top_bar->bar});
   ui.set_top(main_column, header);

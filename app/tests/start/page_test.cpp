@@ -5,7 +5,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/ui/node/kind.hpp"
-#include "start_fixture.hpp"
+#include "start/start_fixture.hpp"
 
 namespace dori_launcher::app {
 namespace {

@@ -8,7 +8,7 @@
 #include "dori/launcher/perf.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/ui/anim/animation.hpp"
-#include "start_fixture.hpp"
+#include "start/start_fixture.hpp"
 
 namespace dori_launcher::app {
 namespace {

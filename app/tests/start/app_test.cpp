@@ -10,7 +10,7 @@
 #include "dori/launcher/app/setup.hpp"
 #include "dori/system/game/instant_play.hpp"
 #include "dori/thread.hpp"
-#include "start_fixture.hpp"
+#include "start/start_fixture.hpp"
 
 namespace dori_launcher::app {
 namespace {

@@ -10,7 +10,7 @@
 #include "dori/system/app_update/install.hpp"
 #include "dori/system/update_service/update_service.hpp"
 #include "dori/launcher/shell/build.hpp"
-#include "start_fixture.hpp"
+#include "start/start_fixture.hpp"
 
 namespace dori_launcher::app {
 namespace {

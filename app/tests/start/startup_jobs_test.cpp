@@ -12,7 +12,7 @@
 #include "dori/launcher/shell/build.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/system/single_instance.hpp"
-#include "start_fixture.hpp"
+#include "start/start_fixture.hpp"
 
 namespace dori_launcher::app {
 namespace {
