@@ -131,11 +131,11 @@ int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord 
   dori_ui::app::Startup startup;
   startup.data_dir = dori_core::files::data_dir(env);
   startup.show_notice = [](dori_ui::ui::Ui&, const std::string& notice) { log_info(notice); };
-  auto app = std::make_shared<app::AppPtr>();
-  startup.setup = [app, record = std::move(record)](dori_ui::ui::Ui& ui) mutable {
-    or_fatal([&] { *app = app::setup(ui, std::move(record), false); });
+  auto made = std::make_shared<app::AppPtr>();
+  startup.setup = [made, record = std::move(record)](dori_ui::ui::Ui& u) mutable {
+    or_fatal([&] { *made = app::setup(u, std::move(record), false); });
   };
-  startup.begin = [app](dori_ui::ui::Ui& ui) { or_fatal([&] { app::begin(*app, ui, std::nullopt); }); };
+  startup.begin = [made](dori_ui::ui::Ui& u) { or_fatal([&] { app::begin(*made, u, std::nullopt); }); };
   const dori::Status ran = dori_ui::app::run(ui, startup);
   perf::mark("loop_ended");
   if (!ran) {

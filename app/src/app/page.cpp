@@ -86,14 +86,14 @@ void start_leaving(Ui& ui, const AppPtr& app, NodeId previous) {
   std::weak_ptr<App> weak = app;
   ui.animation(fade)->set_on_finished(dori_ui::anim::make_action([weak, previous, fade](Ui& u) {
     u.remove_animation(fade);
-    const AppPtr app = weak.lock();
-    if (!app) return;
+    const AppPtr owner = weak.lock();
+    if (!owner) return;
     {
-      auto state = app->state().borrow_mut();
+      auto state = owner->state().borrow_mut();
       if (!state->leaving_page || state->leaving_page->node != previous) return;
       state->leaving_page.reset();
     }
-    app->park_kept_nodes(u, previous);
+    owner->park_kept_nodes(u, previous);
     u.destroy(previous);
   }));
   ui.play(fade);

@@ -163,9 +163,9 @@ void cached_news(const AppPtr& app, Ui& ui) {
 void report_questions_timers(const AppPtr& app, Ui& ui) {
   std::weak_ptr<App> weak = app;
   timer(ui, kReportQuestionsFirstMs, false, [weak](Ui& u) {
-    const AppPtr app = weak.lock();
-    if (!app) return;
-    screens::report_questions::check(app, u);
+    const AppPtr owner = weak.lock();
+    if (!owner) return;
+    screens::report_questions::check(owner, u);
     timer(u, kReportQuestionsEveryMs, true, [weak](Ui& again) {
       if (const AppPtr a = weak.lock()) screens::report_questions::check(a, again);
     });
@@ -245,10 +245,10 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   if (!app->exchange_update_timer_installed() && !app->scripted()) {
     std::weak_ptr<App> weak = app;
     timer(ui, kUpdateRecheckMs, true, [weak](Ui& u) {
-      const AppPtr app = weak.lock();
-      if (!app) return;
-      if (app->state().borrowed_mutably()) throw Fault("already mutably borrowed");
-      if (!app->state().borrow()->launcher_ready) check_for_updates(app, u);
+      const AppPtr owner = weak.lock();
+      if (!owner) return;
+      if (owner->state().borrowed_mutably()) throw Fault("already mutably borrowed");
+      if (!owner->state().borrow()->launcher_ready) check_for_updates(owner, u);
     });
   }
   shell::nav_rail::refresh_friends_badge(app, ui);

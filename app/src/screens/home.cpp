@@ -1,7 +1,6 @@
 #include "dori/launcher/screens/home.hpp"
 
 #include "dori/launcher/shell/nav_rail.hpp"
-#include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::home {
@@ -9,8 +8,8 @@ namespace dori_launcher::screens::home {
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui) {
   app->set_page_fn(&show);
   shell::nav_rail::set_active(app, ui, "home");
-  const app::NodeId page = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::StackPane), "StackPane",
-                                     {"home-glass"});
+  const app::NodeId page = ui.stack_pane({});
+  ui.add_class(page, "home-glass");
   app->set_content(ui, page);
 }
 

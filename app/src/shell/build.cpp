@@ -17,17 +17,13 @@ using dori_ui::ui::Ui;
 
 constexpr double kWarmUpMs = 25'000;
 
-NodeId stack(Ui& ui, std::vector<std::string> classes = {}, const std::vector<NodeId>& children = {}) {
-  return ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", std::move(classes), children);
-}
-
 NodeId border_pane(Ui& ui, std::vector<std::string> classes = {}) {
   return ui.create(node::Kind(node::BorderPaneData{}), "BorderPane", std::move(classes));
 }
 
 // The content host: pages are shown in it, clipped to its bounds.
 NodeId content_host(Ui& ui) {
-  const NodeId host = stack(ui);
+  const NodeId host = ui.stack_pane({});
   ui.set_padding(host, {24, 32, 22, 32});
   ui.set_min_size(host, 0, 0);
   ui.set_alignment(host, dori_ui::css::Pos::TopLeft);
@@ -107,7 +103,7 @@ dori_ui::ui::WindowSpec window_spec(const std::filesystem::path& config_dir,
 }
 
 Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> fixed_size) {
-  const NodeId window_root = stack(ui);
+  const NodeId window_root = ui.stack_pane({});
   const NodeId root = border_pane(ui, {"root"});
   const NodeId host = content_host(ui);
 

@@ -323,6 +323,7 @@ class Ui {
   NodeId region();
   NodeId hbox(const std::vector<NodeId>& children, double spacing);
   NodeId vbox(const std::vector<NodeId>& children, double spacing);
+  NodeId stack_pane(const std::vector<NodeId>& children);
   NodeId flow_pane(const std::vector<NodeId>& children, double hgap, double vgap);
   NodeId text_node(std::string_view text);
   NodeId rectangle(double width, double height);
