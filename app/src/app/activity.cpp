@@ -8,6 +8,4 @@ void install_home_key_bindings(const AppPtr&, dori_ui::ui::Ui&) {}
 
 void install_bug_report_shortcut(const AppPtr&, dori_ui::ui::Ui&) {}
 
-void install_arcade_keys(const AppPtr&, dori_ui::ui::Ui&) {}
-
 }  // namespace dori_launcher::app

@@ -9,6 +9,7 @@
 #include "dori/launcher/app/coins.hpp"
 #include "dori/launcher/app/crash_offer.hpp"
 #include "dori/launcher/app/news.hpp"
+#include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/app/sign_in.hpp"
 #include "dori/launcher/app/splash.hpp"
 #include "dori/launcher/app/startup_jobs.hpp"
@@ -39,7 +40,7 @@
 #include "dori/thread.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
-#include "dori/ui/event/key.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/motion.hpp"
@@ -59,6 +60,7 @@ constexpr auto kNewsAgentLimit = std::chrono::seconds(10);
 
 std::atomic<bool> g_first_run{false};
 thread_local bool t_action_logging = false;
+thread_local std::weak_ptr<StartupReport> t_latest_report;
 
 // Runs `action` after `ms` on the UI thread; endless timers repeat it every
 // `ms`. The record only wakes the loop when it is due.
@@ -104,49 +106,38 @@ void start_instant_play_watch(const AppPtr& app) {
   services->instant_play->start_upkeep([accounts = services->accounts] { return play_session(accounts); });
 }
 
-// Command+K shows the search box and focuses its field.
-void add_search_shortcut(Ui& ui, std::size_t window) {
-  dori_ui::ui::Shortcut shortcut;
-  shortcut.window = window;
-  shortcut.modifiers.command = true;
-  shortcut.key = dori_ui::event::key::letter('k');
-  shortcut.action = std::make_shared<const std::function<void(Ui&)>>([](Ui& u) {
-    const shell::Shell handles = app()->shell_handles();
-    if (!handles.top_bar || !handles.top_bar->search_box || !handles.top_bar->search_field) return;
-    u.set_visible(*handles.top_bar->search_box, true);
-    u.focus(*handles.top_bar->search_field);
-  });
-  ui.add_shortcut(std::move(shortcut));
-}
-
-// A failure while the start is being finished: the launcher goes on with
-// the shell shown and the error report open.
-void recover(const AppPtr& app, Ui& ui, const shell::Splash& splash, const std::string& message,
+// A failure while the start is being finished, or once the shell exists:
+// the launcher goes on with the shell shown and the error report open.
+void recover(const AppPtr& app, Ui& ui, const shell::Splash* splash, const std::string& message,
              const std::string& panic) {
   log_info("The launcher couldn't finish starting: " + message);
-  remove_splash(ui, splash);
+  if (splash) remove_splash(ui, *splash);
   ui.set_opacity(app->shell_handles().root, 1);
   screens::launcher_errors::show_report_dialog(ui, "Panic", message + "\n" + panic, true);
 }
 
-// Runs `step`; a failure escaping it is recovered from as above.
+// Runs `step`; a failure escaping it is recovered from as above. Before the
+// shell exists there is nothing to show: the failure goes on to the caller.
 template <class Step>
-void guarded_start(const AppPtr& app, Ui& ui, const shell::Splash& splash, Step&& step) {
+void guarded_start(const AppPtr& app, Ui& ui, const SplashCell& splash, Step&& step) {
   std::string message;
   std::string panic;
   try {
     step();
     return;
   } catch (const Fault& fault) {
+    if (!app->has_shell()) throw;
     message = fault.what();
     panic = "panic at " + fault.where() + "\n" + fault.stack();
   } catch (const std::exception& e) {
+    if (!app->has_shell()) throw;
     message = e.what();
     panic = "panic at an unknown place";
   } catch (...) {
+    if (!app->has_shell()) throw;
     panic = "panic at an unknown place";
   }
-  recover(app, ui, splash, message, panic);
+  recover(app, ui, *splash ? &**splash : nullptr, message, panic);
 }
 
 void cached_news(const AppPtr& app, Ui& ui) {
@@ -180,9 +171,10 @@ bool action_logging() { return t_action_logging; }
 
 void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> fixed_size) {
   perf::mark("begin");
-  auto cell = std::make_shared<std::optional<shell::Splash>>(shell::build(app, ui, fixed_size));
-  if (!app->has_shell()) fatal("the shell is built");
-  guarded_start(app, ui, **cell, [&] {
+  auto cell = std::make_shared<std::optional<shell::Splash>>();
+  guarded_start(app, ui, cell, [&] {
+    *cell = shell::build(app, ui, fixed_size);
+    if (!app->has_shell()) fatal("the shell is built");
     const shell::Splash& splash = **cell;
     const shell::Shell handles = app->shell_handles();
     ui.insert_child(handles.window_root, Ui::kEnd, splash.root);
@@ -194,13 +186,15 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     dori_ui::ui_sounds::set_data_folder(app->env().data_dir);
     dori_ui::ui_sounds::install(ui, handles.window_root);
     install_arcade_keys(app, ui);
-    add_search_shortcut(ui, handles.window);
+    install_glass_refresh(ui, handles.window_root, dori_ui::glass::refresh_glass);
+    install_search_shortcut(ui, handles.window);
     install_window_frame(ui, handles.window, handles.window_root, handles.top_bar->bar);
     track_window_geometry(ui, handles.window);
     perf::mark("splash_built");
 
     auto channel = StartupReport::make();
     const std::shared_ptr<StartupReport> report = channel.first;
+    t_latest_report = report;
     StartupWork work{app->env(), app->update_context(), ui.waker()};
     auto started = dori::thread::spawn_detached(
         "", [sender = std::make_shared<StartupReport::Sender>(std::move(channel.second)),
@@ -229,9 +223,8 @@ void hand_off(const AppPtr& app, Ui& ui, SplashCell splash, std::shared_ptr<Star
     return;
   }
   if (!*splash) return;
-  const shell::Splash record = std::move(**splash);
-  splash->reset();
-  guarded_start(app, ui, record, [&] { finish_startup(app, ui, record, first); });
+  const SplashCell record = std::make_shared<std::optional<shell::Splash>>(std::exchange(*splash, std::nullopt));
+  guarded_start(app, ui, record, [&] { finish_startup(app, ui, **record, first); });
 }
 
 void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_start) {
@@ -288,5 +281,15 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   install_token_refresher(app, ui);
   attempt_silent_sign_in(app, ui);
 }
+
+namespace detail {
+
+bool startup_reported() {
+  const std::shared_ptr<StartupReport> report = t_latest_report.lock();
+  bool value = false;
+  return report && report->poll(value) != StartupReport::Poll::Nothing;
+}
+
+}  // namespace detail
 
 }  // namespace dori_launcher::app

@@ -92,13 +92,22 @@ struct StartWorld {
   void pulses(int n) {
     for (int i = 0; i < n; ++i) pulse();
   }
+  // Waits, without a pulse, until the condition holds; false after 20 s.
+  static bool wait_for(const std::function<bool()>& done) {
+    return poll(done, [] {});
+  }
   // Pulses until the condition holds; other threads get real time between
   // pulses. False when 20 s passed without it.
   bool pulse_until(const std::function<bool()>& done) {
+    return poll(done, [this] { pulse(); });
+  }
+
+ private:
+  static bool poll(const std::function<bool()>& done, const std::function<void()>& step) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      pulse();
+      step();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

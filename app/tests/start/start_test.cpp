@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dori/launcher/perf.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::app {
@@ -19,12 +22,15 @@ using dori::testsupport::write_file;
 using dori_ui::ui::Ui;
 using testing::StartWorld;
 
-// The running actions-only records that last `ms`, endless ones or not.
+// The running records that last `ms`, endless ones or not; played directly,
+// never through the render gate, which would hold them in an idle window.
 int timers_of(Ui& ui, double ms, bool endless) {
+  const std::vector<std::size_t>& gated = dori_ui::render_gate::gate().registered;
   int count = 0;
   for (std::size_t i = 0; i < ui.animation_count(); ++i) {
     const dori_ui::anim::Animation* a = ui.animation(i);
     if (a && a->state == dori_ui::anim::State::Running && a->duration == ms && (a->cycle_count < 0) == endless) {
+      EXPECT_EQ(std::count(gated.begin(), gated.end(), i), 0) << ms << " ms";
       ++count;
     }
   }
@@ -105,6 +111,27 @@ TEST(Start, AFailureWhileFinishingLeavesTheShellShown) {
   EXPECT_NE(said.find("[INFO] The launcher couldn't finish starting: already borrowed"), std::string::npos) << said;
   EXPECT_EQ(world.ui.node(shell.root)->opacity, 1);
   // The launcher runs on: pages still come.
+  app->navigate(world.ui, "home");
+  EXPECT_TRUE(home_shown(world.ui, app));
+}
+
+TEST(Start, AFailureOnceTheShellExistsLeavesItShown) {
+  StartWorld world;
+  const AppPtr app = world.set_up();
+  ::testing::internal::CaptureStdout();
+  {
+    // The splash, built after the shell, finds the App's state taken.
+    auto held = app->state().borrow_mut();
+    begin(app, world.ui, std::nullopt);
+  }
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("[INFO] The launcher couldn't finish starting: already"), std::string::npos) << said;
+  ASSERT_TRUE(app->has_shell());
+  const shell::Shell shell = app->shell_handles();
+  EXPECT_EQ(world.ui.node(shell.root)->opacity, 1);
+  for (const NodeId layer : world.ui.children(shell.window_root)) {
+    EXPECT_FALSE(world.ui.has_class(layer, "splash")) << "no splash left over the shell";
+  }
   app->navigate(world.ui, "home");
   EXPECT_TRUE(home_shown(world.ui, app));
 }

@@ -12,8 +12,5 @@ void install_window_activity(const AppPtr& app, dori_ui::ui::Ui& ui);
 // B on Home and Shift+Command+B (with the emote wheel and the bug report).
 void install_home_key_bindings(const AppPtr& app, dori_ui::ui::Ui& ui);
 void install_bug_report_shortcut(const AppPtr& app, dori_ui::ui::Ui& ui);
-// Text-focus tracking and the arcade keys on the window root (with the
-// Home arcade).
-void install_arcade_keys(const AppPtr& app, dori_ui::ui::Ui& ui);
 
 }  // namespace dori_launcher::app

@@ -38,4 +38,10 @@ bool first_run();
 // The UI thread's detailed action logging flag.
 bool action_logging();
 
+namespace detail {
+// Whether the start-up thread of this thread's latest `begin` has reported
+// (or ended without a report): a test's condition for the hand-off.
+bool startup_reported();
+}  // namespace detail
+
 }  // namespace dori_launcher::app
