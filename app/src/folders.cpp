@@ -69,6 +69,7 @@ std::optional<std::string> java_version(std::string_view text) {
 }
 
 std::uint32_t java_feature(std::string_view version) {
+  if (version.starts_with('+')) version.remove_prefix(1);
   std::size_t end = 0;
   const std::optional<std::uint32_t> first = leading_number(version, ".-+", end);
   if (!first) return 0;

@@ -79,7 +79,7 @@ TEST(Folders, TheFeatureVersion) {
     std::uint32_t feature;
   };
   for (const Case& c : {Case{"21.0.5", 21}, Case{"17.0.9+9", 17}, Case{"21", 21}, Case{"22-ea", 22},
-                        Case{"1.8.0_392", 8}, Case{"1.8", 8}, Case{"1", 1}, Case{"+17", 0}, Case{"", 0},
+                        Case{"1.8.0_392", 8}, Case{"1.8", 8}, Case{"1", 1}, Case{"+17", 17}, Case{"+", 0}, Case{"", 0},
                         Case{"x.1", 0}, Case{"99999999999", 0}}) {
     EXPECT_EQ(java_feature(c.version), c.feature) << c.version;
   }

@@ -40,8 +40,8 @@ Located locate(const Inputs& in);
 std::optional<std::string> java_version(std::string_view release_text);
 
 // The feature version of a Java version text: its first number ("21.0.5"
-// gives 21), the second one for the old "1.x" form ("1.8.0_392" gives 8);
-// 0 when it is not a number.
+// gives 21, a leading "+" allowed), the second one for the old "1.x" form
+// ("1.8.0_392" gives 8); 0 when it is not a number.
 std::uint32_t java_feature(std::string_view version);
 
 }  // namespace dori_launcher::folders
