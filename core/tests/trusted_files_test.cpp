@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +33,49 @@ using dori::testsupport::read_file;
 using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
 namespace trusted_files = dori_core::trusted_files;
+
+// Makes this process's mounts its own: in a mount namespace of its own,
+// inside a user namespace of its own where root may not make one.
+bool private_mounts() {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (::unshare(CLONE_NEWNS) != 0) {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    const auto put = [](const char* file, const std::string& text) {
+      dori::UniqueFd fd(::open(file, O_WRONLY | O_CLOEXEC));
+      return fd && ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    };
+    if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+      return false;
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Runs `scenario` in a child process with a 64 KiB file system at `folder`
+// (made for it); the child's exit code, 77 when it could have no such file
+// system here. What went wrong comes on standard error.
+int on_a_small_disk(const fs::path& folder, const std::function<std::string(const fs::path&)>& scenario) {
+  fs::create_directories(folder);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!private_mounts() || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) ::_exit(77);
+    std::string problem;
+    // Nothing may leave the child for the test program's own run.
+    try {
+      problem = scenario(folder);
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
+    ::umount2(folder.c_str(), MNT_DETACH);
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    std::fflush(stderr);
+    ::_exit(problem.empty() ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 // A profile folder, opened as the sandbox wrapper opens it.
 class TrustedFiles : public ::testing::Test {
@@ -89,6 +138,10 @@ TEST_F(TrustedFiles, SavesReplaceTheFileWhileNothingHoldsIt) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(profile / "doctor.json")));
   EXPECT_EQ(read_file(secret), "secret");
   EXPECT_EQ(names(), (std::vector<std::string>{"doctor.json", "instance.json"}));
+  // Nor read through one.
+  fs::create_symlink(secret, profile / "fabric-loader.txt");
+  EXPECT_FALSE(trusted_files::read(profile, "fabric-loader.txt", 100));
+  EXPECT_EQ(trusted_files::read(profile, "doctor.json", 100).value_or(""), "{}");
 
   // A missing profile folder is made.
   fs::remove_all(profile);
@@ -145,6 +198,29 @@ TEST_F(TrustedFiles, RemovingAHeldFileEmptiesIt) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(profile / "fabric-loader.txt")));
   EXPECT_EQ(read_file(secret), "secret");
   EXPECT_TRUE(trusted_files::remove(tmp_ / "no-profile", "party-sync.json"));
+}
+
+// A save that cannot finish in place (here the disk fills up half way)
+// fails, naming the full copy it wrote beside the file first and keeps.
+TEST_F(TrustedFiles, AFailedInPlaceSaveKeepsItsCopy) {
+  const int code = on_a_small_disk(tmp_ / "small", [](const fs::path& small) -> std::string {
+    dori::UniqueFd folder(::open(small.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto held = trusted_files::hold(folder.get(), "instance.json");
+    if (!held) return "hold: " + held.error().full();
+    // Room for the copy (10 of 16 pages), not for the held file's share too.
+    const std::string text = "{\"name\":\"" + std::string(40000, 'x') + "\"}";
+    auto saved = trusted_files::write(small, "instance.json", text);
+    if (saved) return "the save was reported done";
+    const std::string why = saved.error().full();
+    const std::string::size_type at = why.find("its new content is kept as .instance.json.");
+    if (at == std::string::npos) return "unexpected error: " + why;
+    const std::string copy = why.substr(at + 27, why.find(')', at) - at - 27);
+    if (read_file(small / copy) != text) return "the copy " + copy + " does not hold the save: " + why;
+    if (inode(small / "instance.json") != inode(held->file.get())) return "the held file left its name";
+    return "";
+  });
+  if (code == 77) GTEST_SKIP() << "no file system of our own here";
+  EXPECT_EQ(code, 0);
 }
 
 // A file its reader cannot use is kept aside before a save, held or not; an

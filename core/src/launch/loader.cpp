@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPinFile = "fabric-loader.txt";
+// A pin is one short line; anything larger is not one.
+constexpr std::size_t kMaxPinBytes = 4096;
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -52,6 +54,11 @@ fs::path fabric_loader_file(const fs::path& data_dir, const std::string& profile
   return instance::dir(data_dir, profile_id) / kPinFile;
 }
 
+bool has_fabric_loader_pin(const fs::path& data_dir, const std::string& profile_id) {
+  auto text = trusted_files::read(instance::dir(data_dir, profile_id), kPinFile, kMaxPinBytes);
+  return text ? !text->empty() : text.error().code != std::errc::no_such_file_or_directory;
+}
+
 std::strong_ordering compare_loader_versions(std::string_view a, std::string_view b) {
   const auto pa = version_parts(a);
   const auto pb = version_parts(b);
@@ -82,9 +89,6 @@ namespace dori_core::mods {
 
 namespace {
 
-// A pin is one short line; anything larger is not one.
-constexpr std::size_t kMaxPinBytes = 4096;
-
 bool pin_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
          c == '-';
@@ -95,7 +99,7 @@ bool pin_char(char c) {
 std::string pinned_fabric_loader(const std::filesystem::path& data_dir, const std::string& profile_id,
                                  const std::string& default_version) {
   if (!instance::is_valid_id(profile_id)) return default_version;
-  auto text = trusted_files::read(instance::dir(data_dir, profile_id), launch::kPinFile, kMaxPinBytes);
+  auto text = trusted_files::read(instance::dir(data_dir, profile_id), launch::kPinFile, launch::kMaxPinBytes);
   if (!text || !dori::utf8::valid(*text)) return default_version;
   const std::string_view pin = unicode_space::trim(*text);
   if (pin.empty() || pin.front() < '0' || pin.front() > '9') return default_version;
