@@ -409,7 +409,8 @@ TEST(SandboxMode, ASaveWhileTheGameRunsLeavesTheFileReadOnly) {
   SandboxedProfile p(
       "try() {\n"
       "  printf '%s' \"$EVIL\" > \"$PWD/instance.json\" && echo write >> \"$PWD/got-in\"\n"
-      "  printf '%s' \"$EVIL\" > \"$PWD/.evil\" && mv -f \"$PWD/.evil\" \"$PWD/instance.json\" && echo move >> \"$PWD/got-in\"\n"
+      "  printf '%s' \"$EVIL\" > \"$PWD/.evil\" &&\n"
+      "    mv -f \"$PWD/.evil\" \"$PWD/instance.json\" && echo move >> \"$PWD/got-in\"\n"
       "} 2> /dev/null\n"
       "echo ready > \"$PWD/ready\"\n"
       "until [ -e \"$PWD/saved\" ]; do try; done\n"

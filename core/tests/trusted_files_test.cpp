@@ -45,8 +45,9 @@ bool private_mounts() {
       dori::UniqueFd fd(::open(file, O_WRONLY | O_CLOEXEC));
       return fd && ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
     };
-    if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-        !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+    const auto same = [](unsigned id) { return std::to_string(id) + " " + std::to_string(id) + " 1"; };
+    if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", same(uid)) ||
+        !put("/proc/self/gid_map", same(gid)))
       return false;
   }
   return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
