@@ -24,6 +24,7 @@
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/sandbox/backend/bwrap.hpp"
 #include "dori/system/game/start.hpp"
+#include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/unique_fd.hpp"
@@ -83,6 +84,18 @@ Finished finish_launcher(const TempHome& home, pid_t pid, int seconds = 5) {
   out.err = read_file(home.path() / "stderr.txt");
   return out;
 }
+
+// A started launcher that a SIGTERM stops when this goes, unless its pid
+// was cleared.
+struct Stopped {
+  const TempHome& home;
+  pid_t pid;
+  ~Stopped() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    finish_launcher(home, pid, 20);
+  }
+};
 
 // Runs the launcher with `extra` arguments to its end.
 Finished run_launcher(const TempHome& home, const std::vector<std::string>& extra) {
@@ -328,12 +341,12 @@ TEST(SandboxMode, ARunningGameCannotSwapTheNextStart) {
   EXPECT_EQ(logs, (std::vector<std::string>{"launcher_tag1.log", "launcher_tag2.log"}));
 }
 
-// The launcher saves a trusted file of the profile (instance.json, by a
-// rename) while a game of it runs, which takes the read-only hold off that
-// name in the game's sandbox: the game may then swap the name between a file
-// and a link to a file outside the profile while the same profile starts
-// again. The next start refuses, or holds the very file it checked; it never
-// shows the link's target.
+// A trusted file of the profile (instance.json) is replaced by a rename
+// while a game of it runs, as the launcher's saves once did, which takes the
+// read-only hold off that name in the game's sandbox: the game may then swap
+// the name between a file and a link to a file outside the profile while the
+// same profile starts again. The next start refuses, or holds the very file
+// it checked; it never shows the link's target.
 TEST(SandboxMode, ARunningGameCannotSwapATrustedFileForALink) {
   if (auto why = no_sandbox()) GTEST_SKIP() << *why;
   SandboxedProfile p(
@@ -364,16 +377,9 @@ TEST(SandboxMode, ARunningGameCannotSwapATrustedFileForALink) {
   const pid_t swapper = start_launcher(p.home, {"--dori-sandbox", start_file.string()});
   ASSERT_GT(swapper, 0);
   // The swapping game goes with the test, however it ends.
-  struct Stop {
-    const TempHome& home;
-    pid_t pid;
-    ~Stop() {
-      ::kill(pid, SIGTERM);
-      finish_launcher(home, pid, 20);
-    }
-  } stop{p.home, swapper};
+  const Stopped stop{p.home, swapper};
   ASSERT_TRUE(wait_for([&] { return fs::exists(p.profile / "ready"); })) << read_file(p.h / "stderr.txt");
-  // The launcher saves the profile meanwhile.
+  // Replaced meanwhile.
   ASSERT_TRUE(dori_core::folder_io::write_beneath(p.profile, "instance.json", "{\"saved\":true}"));
   write_file(p.profile / "go", "");
   ASSERT_TRUE(wait_for([&] { return fs::exists(p.profile / "swapped"); }));
@@ -392,6 +398,73 @@ TEST(SandboxMode, ARunningGameCannotSwapATrustedFileForALink) {
     EXPECT_EQ(seen.find("visible"), std::string::npos) << "the link's target was shown in the sandbox";
   }
   EXPECT_EQ(read_file(secret), "secret-token");
+}
+
+// The launcher saves the profile (instance.json) while a sandboxed game of
+// it runs, which keeps trying to write the file: its extra JVM arguments and
+// the sandbox switch decide the next launch. The save goes into the file the
+// sandbox holds read-only, so the hold stays and the game never gets in.
+TEST(SandboxMode, ASaveWhileTheGameRunsLeavesTheFileReadOnly) {
+  if (auto why = no_sandbox()) GTEST_SKIP() << *why;
+  SandboxedProfile p(
+      "try() {\n"
+      "  printf '%s' \"$EVIL\" > \"$PWD/instance.json\" && echo write >> \"$PWD/got-in\"\n"
+      "  printf '%s' \"$EVIL\" > \"$PWD/.evil\" &&\n"
+      "    mv -f \"$PWD/.evil\" \"$PWD/instance.json\" && echo move >> \"$PWD/got-in\"\n"
+      "} 2> /dev/null\n"
+      "echo ready > \"$PWD/ready\"\n"
+      "until [ -e \"$PWD/saved\" ]; do try; done\n"
+      "for i in $(seq 50); do try; done\n"
+      "cat \"$PWD/instance.json\" > \"$PWD/seen\"\n"
+      "if : 2> /dev/null >> \"$PWD/instance.json\"; then echo writable; else echo read-only; fi > \"$PWD/view\"\n");
+  dori_core::instance::Instance profile;
+  profile.id = "p";
+  profile.name = "Survival";
+  profile.mc_version = "1.21.4";
+  profile.extra = {{"sandbox", true}};
+  ASSERT_TRUE(dori_core::instance::Instance::write(p.data, profile));
+
+  const fs::path start_file = p.h / "sandbox.json";
+  auto start = p.start("hostile", p.profile);
+  start.env["EVIL"] = R"({"id":"p","name":"Survival","extra":{"sandbox":false,"jvmArgs":"-javaagent:/tmp/x.jar"}})";
+  write_start(start_file, dori_core::sandbox::to_json(start));
+  const pid_t pid = start_launcher(p.home, {"--dori-sandbox", start_file.string()});
+  ASSERT_GT(pid, 0);
+  // The game goes with the test, however it ends.
+  Stopped stop{p.home, pid};
+  ASSERT_TRUE(wait_for([&] { return fs::exists(p.profile / "ready"); })) << read_file(p.h / "stderr.txt");
+
+  // The player renames the profile while playing.
+  profile.name = "Survival (renamed)";
+  ASSERT_TRUE(dori_core::instance::Instance::write(p.data, profile));
+  const std::string saved = read_file(p.profile / "instance.json");
+  ASSERT_NE(saved.find("Survival (renamed)"), std::string::npos) << saved;
+  write_file(p.profile / "saved", "");
+  ASSERT_TRUE(wait_for([&] { return fs::exists(p.profile / "view"); }, 60)) << read_file(p.h / "stderr.txt");
+  stop.pid = 0;
+  const Finished done = finish_launcher(p.home, pid, 20);
+  EXPECT_EQ(done.exit_code, 0) << done.err;
+
+  EXPECT_FALSE(fs::exists(p.profile / "got-in")) << read_file(p.profile / "got-in");
+  EXPECT_EQ(read_file(p.profile / "view"), "read-only\n") << "after the save, in the game's view";
+  EXPECT_EQ(read_file(p.profile / "seen"), saved) << "the game reads the launcher's save";
+  EXPECT_EQ(read_file(p.profile / "instance.json"), saved);
+  const auto stored = dori_core::instance::load_all(p.data);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored.front().name, "Survival (renamed)");
+  EXPECT_TRUE(dori_core::instance::sandbox_enabled(stored.front().extra));
+}
+
+// As root, the real runs through the wrapper go again as `nobody`.
+TEST(SandboxModeAsOrdinaryUser, TheRealRunsHoldToo) {
+  const auto run = dori::testsupport::rerun_as_nobody(
+      "SandboxMode.RunsTheGameConfinedAndStopsItOnSigterm:SandboxMode.ASaveWhileTheGameRunsLeavesTheFileReadOnly");
+  if (run.skipped) GTEST_SKIP() << *run.skipped;
+  if (run.output.find("[  SKIPPED ] SandboxMode.RunsTheGameConfinedAndStopsItOnSigterm") != std::string::npos)
+    GTEST_SKIP() << "no sandbox for nobody here:\n" << run.output;
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("[       OK ] SandboxMode.ASaveWhileTheGameRunsLeavesTheFileReadOnly"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace

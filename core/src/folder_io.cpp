@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "dori/clock.hpp"
@@ -297,6 +298,11 @@ dori::Status NewFile::commit(bool replace) {
   if (done) temp_.clear();
   discard();
   return done;
+}
+
+std::string NewFile::keep() {
+  file_.reset();
+  return std::exchange(temp_, std::string());
 }
 
 dori::Status write_at(int dir, const std::string& name, std::string_view bytes, unsigned mode) {

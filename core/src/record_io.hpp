@@ -15,6 +15,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/json.hpp"
+#include "dori/core/trusted_files.hpp"
 #include "dori/result.hpp"
 
 namespace dori_core::record_io {
@@ -170,6 +171,15 @@ dori::Status save_record_beneath(const std::filesystem::path& root, const std::f
     return parse_record<T>(bytes, read).has_value();
   });
   return folder_io::write_at(dir->get(), name, gson::to_file_text(value), mode);
+}
+
+// The same for one of the launcher's trusted files of a profile (see
+// trusted_files), which a running sandbox may hold.
+template <class T, class Read>
+dori::Status save_trusted_record(const std::filesystem::path& profile, std::string_view name, const Json& value,
+                                 Read&& read) {
+  return trusted_files::write(profile, name, gson::to_file_text(value),
+                              [&](const std::string& bytes) { return parse_record<T>(bytes, read).has_value(); });
 }
 
 }  // namespace dori_core::record_io

@@ -27,6 +27,7 @@
 
 #include "dori/sandbox/backend/bwrap.hpp"
 #include "dori/sandbox/backend/landlock.hpp"
+#include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -37,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using dori::testsupport::read_file;
+using dori::testsupport::run_program;
 using dori::testsupport::ScopedEnv;
 using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
@@ -243,25 +245,6 @@ class AbstractListener {
   dori::UniqueFd fd_;
 };
 
-// Runs a program to its end; its exit status, or -1.
-int run_program(std::vector<std::string> args, const std::optional<fs::path>& output = std::nullopt) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output) {
-    posix_spawn_file_actions_addopen(&actions, 1, output->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (rc != 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 fs::path this_program() { return fs::canonical("/proc/self/exe"); }
 
 // The session bus of an older desktop listens on an abstract address, which
@@ -456,29 +439,17 @@ TEST_F(SandboxedGame, FailuresBeforeTheGameStarts) {
 // Root keeps more power in the sandbox than an ordinary user (capabilities,
 // the files root owns): as root, the real runs above go again as `nobody`.
 TEST(SandboxAsOrdinaryUser, TheRealRunsHoldToo) {
-  if (::geteuid() != 0) GTEST_SKIP() << "not root: the real runs above already ran as an ordinary user";
-  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv here (Debian util-linux)";
-  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                              this_program().string()};
-  TempDir out;
-  const fs::path log = out / "log.txt";
-  std::vector<std::string> list = as_nobody;
-  list.push_back("--gtest_list_tests");
-  if (run_program(list, log) != 0) GTEST_SKIP() << "this test program cannot run as nobody: " << read_file(log);
-
   const std::vector<std::string> tests = {"SeesAndChangesOnlyWhatItMay", "HeldFilesAreShownAsOpened",
                                           "AbstractSocketsOutsideAreOutOfReach", "TheX11DisplayStillOpens",
                                           "ExitCodeOrSignalComesBack"};
-  std::string filter = "--gtest_filter=";
+  std::string filter;
   for (const auto& t : tests) filter += "SandboxedGame." + t + ":";
-  std::vector<std::string> args = as_nobody;
-  args.insert(args.end(), {filter, "--gtest_brief=0"});
-  const int code = run_program(args, log);
-  const std::string text = read_file(log);
-  if (text.find("[  SKIPPED ] SandboxedGame.SeesAndChangesOnlyWhatItMay") != std::string::npos)
-    GTEST_SKIP() << "no sandbox for nobody here:\n" << text;
-  EXPECT_EQ(code, 0) << text;
-  EXPECT_NE(text.find("[       OK ] SandboxedGame.SeesAndChangesOnlyWhatItMay"), std::string::npos) << text;
+  const auto run = dori::testsupport::rerun_as_nobody(filter);
+  if (run.skipped) GTEST_SKIP() << *run.skipped;
+  if (run.output.find("[  SKIPPED ] SandboxedGame.SeesAndChangesOnlyWhatItMay") != std::string::npos)
+    GTEST_SKIP() << "no sandbox for nobody here:\n" << run.output;
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("[       OK ] SandboxedGame.SeesAndChangesOnlyWhatItMay"), std::string::npos) << run.output;
 }
 
 }  // namespace

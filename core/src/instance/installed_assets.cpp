@@ -5,7 +5,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
-#include "dori/core/folder_io.hpp"
+#include "dori/core/trusted_files.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::instance {
@@ -71,7 +71,7 @@ std::vector<InstalledAsset> keep_present_assets(std::vector<InstalledAsset> asse
 std::vector<InstalledAsset> read_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
                                                   ContentKind kind) {
   if (!is_valid_id(profile_id)) return {};
-  auto bytes = folder_io::read_beneath(dir(data_dir, profile_id), list_file_name(kind), kMaxListBytes);
+  auto bytes = trusted_files::read(dir(data_dir, profile_id), list_file_name(kind), kMaxListBytes);
   if (!bytes) return {};
   auto assets = record_io::parse_record<std::vector<InstalledAsset>>(*bytes, read_assets);
   if (!assets) return {};
@@ -81,8 +81,8 @@ std::vector<InstalledAsset> read_installed_assets(const std::filesystem::path& d
 dori::Status write_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
                                     ContentKind kind, const std::vector<InstalledAsset>& assets) {
   if (auto st = usable_profile_id(profile_id); !st) return st;
-  return record_io::save_record_beneath<std::vector<InstalledAsset>>(
-      dir(data_dir, profile_id), list_file_name(kind), record_io::write_array(assets, kAssetFields), 0666, read_assets);
+  return record_io::save_trusted_record<std::vector<InstalledAsset>>(
+      dir(data_dir, profile_id), list_file_name(kind), record_io::write_array(assets, kAssetFields), read_assets);
 }
 
 dori::Status record_installed_asset(const std::filesystem::path& data_dir, const std::string& profile_id,

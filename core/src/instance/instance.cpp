@@ -16,6 +16,7 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/core/folder_io.hpp"
+#include "dori/core/trusted_files.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::instance {
@@ -183,7 +184,7 @@ Icon Icon::builtin(std::string name) {
 
 dori::Status Instance::write(const fs::path& data_dir, const Instance& profile) {
   if (!has_usable_id(profile)) return dori::Error("profile without id");
-  return folder_io::write_beneath(dir(data_dir, *profile.id), "instance.json", gson::to_file_text(record_json(profile)));
+  return trusted_files::write(dir(data_dir, *profile.id), "instance.json", gson::to_file_text(record_json(profile)));
 }
 
 dori::Status Instance::save(const fs::path& data_dir, const Instance& profile) {
@@ -239,7 +240,7 @@ std::vector<Instance> list(const fs::path& data_dir) {
     std::error_code ec;
     fs::path folder = entry->path();
     if (!fs::is_directory(folder, ec)) continue;
-    auto bytes = folder_io::read_beneath(folder, "instance.json", kMaxRecordBytes);
+    auto bytes = trusted_files::read(folder, "instance.json", kMaxRecordBytes);
     auto p = bytes ? record_io::parse_record<Instance>(*bytes, read_record) : std::nullopt;
     // Listed as written: the stored id is not compared with the folder name.
     if (p) out.push_back(std::move(*p));

@@ -10,17 +10,17 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/utf8.hpp"
-#include "dori/core/folder_io.hpp"
+#include "dori/core/trusted_files.hpp"
 
 namespace dori_core::launch {
 
 namespace fs = std::filesystem;
 
-fs::path fabric_loader_file(const fs::path& data_dir, const std::string& profile_id) {
-  return instance::dir(data_dir, profile_id) / "fabric-loader.txt";
-}
-
 namespace {
+
+constexpr const char* kPinFile = "fabric-loader.txt";
+// A pin is one short line; anything larger is not one.
+constexpr std::size_t kMaxPinBytes = 4096;
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -50,6 +50,15 @@ std::vector<std::int64_t> version_parts(std::string_view text) {
 
 }  // namespace
 
+fs::path fabric_loader_file(const fs::path& data_dir, const std::string& profile_id) {
+  return instance::dir(data_dir, profile_id) / kPinFile;
+}
+
+bool has_fabric_loader_pin(const fs::path& data_dir, const std::string& profile_id) {
+  auto text = trusted_files::read(instance::dir(data_dir, profile_id), kPinFile, kMaxPinBytes);
+  return text ? !text->empty() : text.error().code != std::errc::no_such_file_or_directory;
+}
+
 std::strong_ordering compare_loader_versions(std::string_view a, std::string_view b) {
   const auto pa = version_parts(a);
   const auto pb = version_parts(b);
@@ -65,14 +74,13 @@ std::strong_ordering compare_loader_versions(std::string_view a, std::string_vie
 dori::Status set_fabric_loader_pin(const fs::path& data_dir, const std::string& profile_id,
                                    const std::string& default_version, const std::optional<std::string>& chosen) {
   if (!instance::is_valid_id(profile_id)) return dori::Error("\"" + profile_id + "\" is not a usable profile id");
-  const fs::path file = fabric_loader_file(data_dir, profile_id);
+  const fs::path profile = instance::dir(data_dir, profile_id);
   if (!chosen || *chosen == default_version) {
-    std::error_code ec;
-    fs::remove(file, ec);
-    if (ec) return dori::Error::io(ec, file.string());
+    if (auto removed = trusted_files::remove(profile, kPinFile); !removed)
+      return removed.error().wrap(fabric_loader_file(data_dir, profile_id).string());
     return dori::ok();
   }
-  return folder_io::write_beneath(instance::dir(data_dir, profile_id), file.filename(), *chosen);
+  return trusted_files::write(profile, kPinFile, *chosen);
 }
 
 }  // namespace dori_core::launch
@@ -80,9 +88,6 @@ dori::Status set_fabric_loader_pin(const fs::path& data_dir, const std::string& 
 namespace dori_core::mods {
 
 namespace {
-
-// A pin is one short line; anything larger is not one.
-constexpr std::size_t kMaxPinBytes = 4096;
 
 bool pin_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
@@ -94,7 +99,7 @@ bool pin_char(char c) {
 std::string pinned_fabric_loader(const std::filesystem::path& data_dir, const std::string& profile_id,
                                  const std::string& default_version) {
   if (!instance::is_valid_id(profile_id)) return default_version;
-  auto text = folder_io::read_beneath(instance::dir(data_dir, profile_id), "fabric-loader.txt", kMaxPinBytes);
+  auto text = trusted_files::read(instance::dir(data_dir, profile_id), launch::kPinFile, launch::kMaxPinBytes);
   if (!text || !dori::utf8::valid(*text)) return default_version;
   const std::string_view pin = unicode_space::trim(*text);
   if (pin.empty() || pin.front() < '0' || pin.front() > '9') return default_version;

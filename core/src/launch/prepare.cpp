@@ -132,8 +132,7 @@ bool is_plain_version(const std::string& version) {
 std::string choose_loader(const Env& env, const std::string& id, const SupportedVersion& row,
                           const fs::path& mods_dir, const ModsAccept& accept) {
   std::string loader = mods::pinned_fabric_loader(env.data_dir, id, row.loader_version);
-  std::error_code ec;
-  if (fs::exists(fabric_loader_file(env.data_dir, id), ec) || ec) return loader;
+  if (has_fabric_loader_pin(env.data_dir, id)) return loader;
   if (accept(mods_dir, "fabricloader", loader)) return loader;
   auto builds = meta::loader_builds(row.mc_version);
   if (!builds) {

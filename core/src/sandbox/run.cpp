@@ -9,6 +9,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
+#include "dori/core/trusted_files.hpp"
 #include "dori/sandbox/backend/pathset.hpp"
 #include "dori/unique_fd.hpp"
 
@@ -29,10 +30,6 @@ constexpr std::array<std::string_view, 11> kValueOptions = {
     "--add-reads", "--add-exports",   "--add-opens",           "--limit-modules", "--patch-module",
     "--source"};
 
-// The profile files the launcher trusts: the game may read them, never change them.
-constexpr std::array<const char*, 7> kTrustedFiles = {
-    "instance.json",     "doctor.json", "installed-mods.json", "installed-resourcepacks.json",
-    "installed-shaderpacks.json", "fabric-loader.txt", "party-sync.json"};
 // Folders of the data folder the game never changes.
 constexpr std::array<const char*, 4> kDataFolders = {"config", "launcher-native", "runtimes", "gamedata"};
 
@@ -118,42 +115,29 @@ void protect(const Start& start, modrinth_sandbox::LaunchSettings& out) {
     out.write_protected.push_back(game_data);
 }
 
-// The trusted files opened in the profile folder, in kTrustedFiles' order,
-// and the names made for the game.
-struct TrustedFiles {
-  std::vector<dori::UniqueFd> files;
-  std::vector<std::string> created;
-};
-
-// Opens every trusted file in the profile folder `dir`, never through a
-// link, making the missing ones: the sandbox holds these very files
-// read-only, whatever the game puts in their place meanwhile. A link or
-// anything else in the place of one refuses the start.
-dori::Result<TrustedFiles> open_trusted_files(int dir) {
-  TrustedFiles out;
-  for (const char* name : kTrustedFiles) {
-    auto file = folder_io::open_beneath(dir, name, O_PATH);
-    if (!file && file.error().code == std::errc::no_such_file_or_directory) {
-      file = folder_io::open_beneath(dir, name, O_RDONLY | O_CREAT | O_EXCL, 0666);
-      if (!file) return file.error().wrap(std::string("creating ") + name + " in the profile folder");
-      out.created.emplace_back(name);
-    }
-    if (!file) return file.error().wrap(std::string("opening ") + name + " in the profile folder");
-    struct stat st{};
-    if (::fstat(file->get(), &st) != 0) return dori::Error::from_errno();
-    if (!S_ISREG(st.st_mode)) return dori::Error(std::string(name) + " in the profile folder is not a regular file");
-    out.files.push_back(std::move(*file));
+// Holds every trusted file in the profile folder `dir` for the run, in
+// trusted_files::kNames' order, making the missing ones: the sandbox binds
+// these very files read-only, whatever the game puts in their place
+// meanwhile, and the launcher writes them in place while they are held. A
+// link or anything else in the place of one refuses the start.
+dori::Result<std::vector<trusted_files::Held>> hold_trusted_files(int dir) {
+  std::vector<trusted_files::Held> out;
+  for (std::string_view name : trusted_files::kNames) {
+    auto held = trusted_files::hold(dir, name);
+    if (!held) return held.error();
+    out.push_back(std::move(*held));
   }
   return out;
 }
 
-// Removes the trusted files made for the game that are still empty.
-void remove_unused(int dir, const std::vector<std::string>& created) {
-  for (const auto& name : created) {
-    struct stat st{};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-      ::unlinkat(dir, name.c_str(), 0);
-  }
+// Lets the trusted files go, then removes those made for the game that are
+// still empty and no other run holds.
+void release(int dir, std::vector<trusted_files::Held> held) {
+  std::vector<std::string_view> created;
+  for (std::size_t i = 0; i < held.size(); ++i)
+    if (held[i].created) created.push_back(trusted_files::kNames[i]);
+  held.clear();
+  for (std::string_view name : created) trusted_files::remove_if_unused(dir, name);
 }
 
 // Opens the start: the inherited descriptor `start` names, or the file, never
@@ -276,13 +260,13 @@ dori::Result<int> run(const std::string& start, const Launcher& launcher) {
   if (!dir) return dir.error();
   auto settings = launch_settings(*parsed);
   if (!settings) return settings.error();
-  auto trusted = open_trusted_files(dir->get());
+  auto trusted = hold_trusted_files(dir->get());
   if (!trusted) return trusted.error();
   settings->game_dir_fd = dir->get();
-  for (std::size_t i = 0; i < kTrustedFiles.size(); ++i)
-    settings->read_only_files.push_back({trusted->files[i].get(), kTrustedFiles[i]});
+  for (std::size_t i = 0; i < trusted->size(); ++i)
+    settings->read_only_files.push_back({(*trusted)[i].file.get(), trusted_files::kNames[i]});
   auto code = launcher(*settings, parsed->game_dir);
-  remove_unused(dir->get(), trusted->created);
+  release(dir->get(), std::move(*trusted));
   return code;
 }
 

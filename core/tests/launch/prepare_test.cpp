@@ -358,6 +358,14 @@ TEST_F(LoaderChoiceTest, AnExistingPinFileIsUsedAsItIs) {
   EXPECT_TRUE(fs::exists(cache("fabric-1.21.4-0.19.5")));
 }
 
+// An empty pin file is none: a sandbox binds one in a missing pin's place,
+// and a pin removed while the game runs is emptied in place.
+TEST_F(LoaderChoiceTest, AnEmptyPinFileIsNone) {
+  write_file(dori_core::launch::fabric_loader_file(env_.data_dir, "p1"), "");
+  ASSERT_TRUE(prepare());
+  EXPECT_EQ(read_file(dori_core::launch::fabric_loader_file(env_.data_dir, "p1")), "0.19.9");
+}
+
 TEST_F(LoaderChoiceTest, FailedBuildLookupKeepsTheDefault) {
   LogCapture log;
   server_.route("GET", "/fabric/v2/versions/loader/1.21.4", Reply::text("no", 503));

@@ -11,7 +11,7 @@
 #include "dori/doctor/diagnosis.hpp"
 #include "dori/doctor/inventory.hpp"
 #include "dori/doctor/json.hpp"
-#include "dori/core/folder_io.hpp"
+#include "dori/core/trusted_files.hpp"
 #include "record_io.hpp"
 
 namespace dori_doctor::history {
@@ -21,12 +21,13 @@ using dori_core::Json;
 
 // A history far above the 200 attempts it keeps; larger files are not read.
 constexpr std::size_t kMostHistoryBytes = 64u << 20;
+constexpr const char* kFileName = "doctor.json";
 
 std::filesystem::path profile_dir(const Context& context, const std::string& profile_id) {
   return dori_core::instance::dir(context.data_dir(), profile_id);
 }
 std::filesystem::path history_file(const Context& context, const std::string& profile_id) {
-  return profile_dir(context, profile_id) / "doctor.json";
+  return profile_dir(context, profile_id) / kFileName;
 }
 
 // A value of the wrong kind: the whole file reads as the empty history.
@@ -230,8 +231,7 @@ Data load(const Context& context, const std::string& profile_id) {
   if (!dori_core::instance::is_valid_id(profile_id)) return {};
   dori_core::files::PathLock lock(history_file(context, profile_id));
   // Never through a link in the profile's folder.
-  const auto bytes =
-      dori_core::folder_io::read_beneath(profile_dir(context, profile_id), "doctor.json", kMostHistoryBytes);
+  const auto bytes = dori_core::trusted_files::read(profile_dir(context, profile_id), kFileName, kMostHistoryBytes);
   Json value;
   if (!bytes || !dori_core::gson::parse_strict(*bytes, value)) return {};
   try {
@@ -248,10 +248,10 @@ void save(const Context& context, const std::string& profile_id, Data& data) {
   }
   if (data.last_learned) dori_core::record_io::drop_null_members(*data.last_learned);
   if (!dori_core::instance::is_valid_id(profile_id)) return;
-  const auto file = history_file(context, profile_id);
-  dori_core::files::PathLock lock(file);
-  // A unique temporary file beside it, then a rename over it.
-  (void)dori_core::files::write_atomic(file, json::to_text(write_data(data)));
+  dori_core::files::PathLock lock(history_file(context, profile_id));
+  // Never through a link in the profile's folder; in place while a
+  // sandboxed game of the profile holds it.
+  (void)dori_core::trusted_files::write(profile_dir(context, profile_id), kFileName, json::to_text(write_data(data)));
 }
 
 void update(const Context& context, const std::string& profile_id, const std::function<void(Data&)>& change) {

@@ -1,12 +1,16 @@
 #include "dori/doctor/history/history.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
 #include "doctor_fixture.hpp"
+#include "dori/core/trusted_files.hpp"
 #include "dori/doctor/json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace {
 
@@ -174,6 +178,22 @@ TEST_F(HistoryTest, SaveNeverWritesThroughALinkOrOutsideTheProfile) {
   EXPECT_EQ(read().false_alarms, std::vector<std::string>{"x"});
   dori_doctor::history::save(context, "../escape", d);
   EXPECT_FALSE(std::filesystem::exists(env.data_dir / "instances" / "escape"));
+}
+
+// A sandboxed game of the profile holds doctor.json read-only: the save
+// goes into that very file, so the hold stays.
+TEST_F(HistoryTest, ASaveWhileASandboxHoldsTheFileWritesItInPlace) {
+  store("{}");
+  dori::UniqueFd folder(::open(profile_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  auto held = dori_core::trusted_files::hold(folder.get(), "doctor.json");
+  ASSERT_TRUE(held);
+  dori_doctor::history::update(context, *profile.id, [](Data& d) { d.false_alarms = {"x"}; });
+  struct stat named{};
+  struct stat kept{};
+  ASSERT_EQ(::stat((profile_dir() / "doctor.json").c_str(), &named), 0);
+  ASSERT_EQ(::fstat(held->file.get(), &kept), 0);
+  EXPECT_EQ(named.st_ino, kept.st_ino);
+  EXPECT_EQ(read().false_alarms, std::vector<std::string>{"x"});
 }
 
 TEST_F(HistoryTest, ConcurrentChangesOfOneProfileAreAllKept) {

@@ -18,6 +18,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/core/log.hpp"
+#include "dori/core/trusted_files.hpp"
 #include "dori/net/json.hpp"
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"
@@ -106,7 +107,7 @@ constexpr std::size_t kMaxRecordBytes = 4 << 20;
 
 // party-sync.json of a profile, read without following a link.
 dori::Result<std::string> read_sync_file(const fs::path& data_dir, const Instance& profile) {
-  return dori_core::folder_io::read_beneath(profile_dir(data_dir, profile), kSyncFile, kMaxRecordBytes);
+  return dori_core::trusted_files::read(profile_dir(data_dir, profile), kSyncFile, kMaxRecordBytes);
 }
 
 // party-sync.json of a profile, when it reads as an object.
@@ -264,7 +265,8 @@ dori::Status restore(Context& context, const Instance& profile, const Progress& 
       if (auto saved = save_profile(data, changed); !saved) return saved;
     }
   }
-  if (::unlinkat(folder->get(), kSyncFile, 0) != 0) return os_error("couldn't remove party-sync.json", errno);
+  if (auto removed = dori_core::trusted_files::remove(profile_dir(data, profile), kSyncFile); !removed)
+    return removed.error().wrap("couldn't remove party-sync.json");
   return {};
 }
 
@@ -342,7 +344,7 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
   Json pending = record;
   pending["pending"] = true;
   pending["installed"] = names;
-  if (auto written = dori_core::folder_io::write_beneath(folder, kSyncFile, pending.dump(2)); !written) {
+  if (auto written = dori_core::trusted_files::write(folder, kSyncFile, pending.dump(2)); !written) {
     return written.error();
   }
 
@@ -372,7 +374,7 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
 
   record["appliedAt"] = dori_net::time::now_millis();
   record["installed"] = std::move(names);
-  if (auto written = dori_core::folder_io::write_beneath(folder, kSyncFile, record.dump(2)); !written) {
+  if (auto written = dori_core::trusted_files::write(folder, kSyncFile, record.dump(2)); !written) {
     return written.error();
   }
   return applied;

@@ -3,9 +3,14 @@
 
 #include "dori/net/party/mod_sync.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "dori/core/instance/paths.hpp"
+#include "dori/core/trusted_files.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/net/social/party.hpp"
+#include "dori/unique_fd.hpp"
 #include "social/social_fixture.hpp"
 
 namespace dori_net::party::mod_sync {
@@ -238,6 +243,28 @@ TEST_F(ModSyncTest, TheSandboxsEmptyPlaceholderIsNoSync) {
   std::vector<Action> actions;
   apply(tracker, profile_, actions);
   EXPECT_TRUE(actions.empty()) << "no party, and nothing to restore";
+}
+
+// A sandboxed game of the profile holds party-sync.json read-only (an empty
+// placeholder when there is none): a sync and the restore go into that very
+// file, so the hold stays; the restore empties it, which is no sync.
+TEST_F(ModSyncTest, SyncAndRestoreWhileASandboxHoldsTheRecord) {
+  dori::UniqueFd profile_folder(::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  auto held = dori_core::trusted_files::hold(profile_folder.get(), "party-sync.json");
+  ASSERT_TRUE(held && held->created);
+  const auto still_held = [&] {
+    struct stat named{};
+    struct stat kept{};
+    return ::stat(sync_file(world_.data_dir(), profile_).c_str(), &named) == 0 &&
+           ::fstat(held->file.get(), &kept) == 0 && named.st_ino == kept.st_ino;
+  };
+  ASSERT_TRUE(sync(Json{{"mods", Json::array()}}));
+  EXPECT_TRUE(still_held());
+  EXPECT_TRUE(is_synced(world_.data_dir(), profile_));
+  ASSERT_TRUE(restore_now());
+  EXPECT_TRUE(still_held());
+  EXPECT_EQ(read_file(sync_file(world_.data_dir(), profile_)), "");
+  EXPECT_FALSE(is_synced(world_.data_dir(), profile_));
 }
 
 TEST_F(ModSyncTest, RestoreNeverReachesOutOfTheProfile) {

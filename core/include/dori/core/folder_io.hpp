@@ -94,6 +94,9 @@ class NewFile {
   // Closes the file and renames it to the name; with `replace` off an
   // existing file keeps its place (EEXIST).
   dori::Status commit(bool replace = true);
+  // Leaves the file under its temporary name, for the user to find; gives
+  // that name.
+  std::string keep();
 
  private:
   NewFile(dori::UniqueFd dir, dori::UniqueFd file, std::string name, std::string temp);

@@ -48,8 +48,9 @@ std::vector<InstalledAsset> keep_present_assets(std::vector<InstalledAsset> asse
 std::vector<InstalledAsset> read_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
                                                   ContentKind kind);
 
-// Replaces the kind's record file with exactly this list, under the file's
-// lock; a file the reader cannot use is moved aside first. Callers that read
+// Saves the kind's record file with exactly this list through
+// trusted_files, under the file's lock; a file the reader cannot use is kept
+// aside first. Callers that read
 // the list before hold files::PathLock on installed_assets_file across both
 // (record_installed_asset and forget_installed_asset do).
 dori::Status write_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,

@@ -41,8 +41,9 @@ struct Instance {
 
   bool operator==(const Instance&) const = default;
 
-  // Writes {data}/instances/{id}/instance.json. Fails with "profile without
-  // id" when the id is absent or not a plain folder name.
+  // Writes {data}/instances/{id}/instance.json through trusted_files. Fails
+  // with "profile without id" when the id is absent or not a plain folder
+  // name.
   static dori::Status write(const std::filesystem::path& data_dir, const Instance& profile);
   // Creates the profile's folders, then writes the record.
   static dori::Status save(const std::filesystem::path& data_dir, const Instance& profile);

@@ -16,6 +16,11 @@ namespace dori_core::launch {
 // check the id with instance::is_valid_id first.
 std::filesystem::path fabric_loader_file(const std::filesystem::path& data_dir, const std::string& profile_id);
 
+// Whether the profile has a pin file, usable or not: a missing or empty one
+// is none (an empty trusted file counts as none, see trusted_files), one that
+// cannot be read counts as one.
+bool has_fabric_loader_pin(const std::filesystem::path& data_dir, const std::string& profile_id);
+
 // `a` compared with `b`. Text after the first "-" or "+" is dropped, the
 // rest split at "."; each part counts as its leading ASCII digits (0 when
 // there are none or they overflow 64 bits); missing parts count 0.

@@ -45,8 +45,9 @@ dori::Result<modrinth_sandbox::LaunchSettings> launch_settings(const Start& star
 // from the file it names (removed once it parses): either must be a regular
 // file of this user with mode 0600. Prepares `<game_dir>/sandbox-home/dori`
 // beneath the profile folder, never through a link, opens the profile folder
-// and its trusted files (never through a link) for the sandbox to hold, and
-// runs the game through `launcher`; gives the game's exit code.
+// and holds its trusted files (never through a link, see trusted_files) for
+// the sandbox to bind, and runs the game through `launcher`; gives the
+// game's exit code.
 dori::Result<int> run(const std::string& start, const Launcher& launcher = modrinth_sandbox::launch);
 
 // The wrapper mode's entry: the game's exit code, or 1 after two lines on

@@ -76,8 +76,9 @@ inline constexpr std::size_t kMostAttempts = 200;
 // empty history when the file is missing, unreadable or does not fit.
 Data load(const Context& context, const std::string& profile_id);
 // Keeps the newest 200 attempts and drops null members from `last_learned`
-// (in `data` too), then replaces doctor.json atomically. Failures are
-// dropped.
+// (in `data` too), then saves doctor.json through trusted_files (replaced
+// atomically, or written in place while a sandboxed game holds it).
+// Failures are dropped.
 void save(const Context& context, const std::string& profile_id, Data& data);
 // Load, change and save under the profile's history lock, so that two
 // changes of one profile never lose each other's work.

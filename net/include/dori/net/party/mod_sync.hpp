@@ -107,7 +107,8 @@ std::vector<std::string> list_mod_jars(int folder);
 bool is_own_jar(std::string_view name);
 std::string sha1_hex(std::string_view bytes);
 // Whether party-sync.json is a regular file with something in it (an empty
-// one is the sandbox's placeholder).
+// one is none: the sandbox's placeholder, or one removed while a game held
+// it).
 bool is_synced(const std::filesystem::path& data_dir, const Instance& profile);
 std::filesystem::path sync_file(const std::filesystem::path& data_dir, const Instance& profile);
 std::filesystem::path backup_dir(const std::filesystem::path& data_dir, const Instance& profile);
