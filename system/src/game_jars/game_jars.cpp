@@ -93,13 +93,14 @@ dori::Status fetch_asset(const update_service::UpdateService& us, const update_s
   return dori::ok();
 }
 
+bool is_client_jar_name(std::string_view name) { return name.starts_with(kJarPrefix) && name.ends_with(".jar"); }
+
 dori::Result<std::vector<fs::path>> list_client_jars(const fs::path& mods_dir) {
   std::vector<fs::path> jars;
   std::error_code ec;
   fs::directory_iterator it(mods_dir, ec);
   for (; !ec && it != fs::directory_iterator{}; it.increment(ec)) {
-    const std::string name = dori::utf8::lossy(it->path().filename().string());
-    if (name.starts_with(kJarPrefix) && name.ends_with(".jar")) jars.push_back(it->path());
+    if (is_client_jar_name(dori::utf8::lossy(it->path().filename().string()))) jars.push_back(it->path());
   }
   if (ec) return dori::Error::io(ec, "listing " + mods_dir.string());
   std::sort(jars.begin(), jars.end());
