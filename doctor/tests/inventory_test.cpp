@@ -80,7 +80,7 @@ TEST_F(InventoryTest, ResourcePacksBrokenOrNot) {
       {"no-pack-key.zip", true, true}, {"not-a-zip.zip", true, true}, {"readme.txt", true, false},
       {"waiting.zip", true, true},     {"x.zip", false, false},
   };
-  const auto inv = take();
+  const auto inv = doctor_test::ends_without_waiting_on(packs / "waiting.zip", [&] { return take(); });
   ASSERT_EQ(inv.resource_packs.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(inv.resource_packs[i].name, expected[i].name);

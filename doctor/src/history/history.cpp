@@ -248,6 +248,8 @@ void save(const Context& context, const std::string& profile_id, Data& data) {
   }
   if (data.last_learned) dori_core::record_io::drop_null_members(*data.last_learned);
   if (!dori_core::instance::is_valid_id(profile_id)) return;
+  const auto file = history_file(context, profile_id);
+  dori_core::files::PathLock lock(file);
   // A new file with a random name beside it, then a rename over it; never
   // through a link in the profile's folder.
   (void)dori_core::folder_io::write_beneath(profile_dir(context, profile_id), "doctor.json",

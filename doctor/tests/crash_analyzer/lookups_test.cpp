@@ -132,7 +132,9 @@ TEST_F(ShadersTest, IrisPropertiesAreReadOnlyAsARegularFileInTheProfile) {
   for (const Case& c : cases) {
     std::filesystem::remove_all(profile_dir());
     c.plant();
-    EXPECT_FALSE(ca::shaders_enabled(env.data_dir, profile)) << c.what;
+    const bool enabled = doctor_test::ends_without_waiting_on(
+        config / "iris.properties", [&] { return ca::shaders_enabled(env.data_dir, profile); });
+    EXPECT_FALSE(enabled) << c.what;
   }
 }
 

@@ -21,7 +21,6 @@
 #include "dori/system/game_jars/game_jars.hpp"
 #include "dori/system/process.hpp"
 #include "dori/system/update_service/log.hpp"
-#include "dori/utf8.hpp"
 #include "update_service/http.hpp"
 
 namespace dori_system::update_flow {
@@ -62,8 +61,7 @@ void remove_client_jars(const us_ns::UpdateService& us, const fs::path& mods_dir
     }
     return;
   }
-  for (const std::string& jar : dori_core::folder_io::names(mods->get())) {
-    if (!game_jars::is_client_jar_name(dori::utf8::lossy(jar))) continue;
+  for (const std::string& jar : dori_core::mods::client_jar_names(mods->get())) {
     if (::unlinkat(mods->get(), jar.c_str(), 0) != 0 && errno != ENOENT) {
       const dori::Error failure = dori::Error::from_errno();
       us_ns::log(us.env, "Repair: couldn't remove " + (mods_dir / jar).string() + ": " + failure.text());
