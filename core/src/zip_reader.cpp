@@ -14,15 +14,20 @@ dori::Result<Archive> open_file(const std::filesystem::path& path, std::uint64_t
   // O_NONBLOCK so that opening a FIFO cannot wait for a writer.
   dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd) return dori::Error::from_errno();
+  return open_opened(std::move(fd), path.filename().string(), size);
+}
+
+dori::Result<Archive> open_opened(dori::UniqueFd fd, const std::string& label, std::uint64_t* size) {
+  if (!fd) return dori::Error::from_errno();
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
-  if (!S_ISREG(st.st_mode)) return dori::Error(path.filename().string() + " is not a regular file");
+  if (!S_ISREG(st.st_mode)) return dori::Error(label + " is not a regular file");
   if (size != nullptr) *size = static_cast<std::uint64_t>(st.st_size);
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return dori::Error::from_errno();
   int code = 0;
   Archive archive(zip_fdopen(fd.get(), ZIP_RDONLY, &code));
-  if (!archive) return dori::Error("Couldn't read " + path.filename().string() + " as a ZIP file: " + open_error(code));
+  if (!archive) return dori::Error("Couldn't read " + label + " as a ZIP file: " + open_error(code));
   (void)fd.release();  // the archive closes it
   return archive;
 }

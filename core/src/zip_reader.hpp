@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "dori/result.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace dori_core::zip_reader {
 
@@ -57,6 +58,10 @@ inline bool is_foreign_name(std::string_view name) {
 // without blocking; the error says why. `size`, when given, receives the
 // file's size.
 dori::Result<Archive> open_file(const std::filesystem::path& path, std::uint64_t* size = nullptr);
+// The same for a file the caller opened (with O_NONBLOCK, so that a FIFO
+// never waits); `label` names it in errors. An invalid `fd` gives the
+// failure in errno.
+dori::Result<Archive> open_opened(dori::UniqueFd fd, const std::string& label, std::uint64_t* size = nullptr);
 // Opens an archive held in memory; `bytes` must outlive the archive.
 dori::Result<Archive> open_bytes(std::string_view bytes);
 

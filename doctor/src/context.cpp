@@ -57,9 +57,9 @@ class ModrinthCatalogue final : public Catalogue {
     return modrinth::version_by_hash(sha1);
   }
 
-  dori::Status download(const dori_core::Env& env, const std::string& url, const std::filesystem::path& target,
+  dori::Status download(const dori_core::Env& env, const std::string& url, int dir, const std::string& name,
                         const dori_core::download::Checksum& expected, std::int64_t size) const override {
-    return dori_core::download::download_checked(env, url, target, expected, size);
+    return dori_core::download::download_checked_at(env, url, dir, name, expected, size);
   }
 };
 

@@ -1,12 +1,13 @@
 #include "dori/doctor/inventory.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <algorithm>
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/loader.hpp"
 #include "dori/core/launch/renderer.hpp"
@@ -17,6 +18,7 @@
 #include "dori/doctor/cause.hpp"
 #include "dori/doctor/context.hpp"
 #include "dori/utf8.hpp"
+#include "zip_reader.hpp"
 
 namespace dori_doctor {
 
@@ -30,7 +32,7 @@ using dori_core::modinfo::ModInfoPtr;
 namespace {
 
 // A pack.mcmeta bigger than this is not a pack's description.
-constexpr zip_uint64_t kMostPackMeta = 1 << 20;
+constexpr std::size_t kMostPackMeta = 1 << 20;
 
 std::string text_name(const fs::path& path) { return dori::utf8::lossy(dori_core::files::file_name_string(path)); }
 
@@ -43,42 +45,27 @@ std::vector<fs::path> sorted_entries(const fs::path& folder) {
   return out;
 }
 
-struct ZipClose {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct EntryClose {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
 // A zip pack is usable when its pack.mcmeta reads as an object with "pack".
-bool zip_pack_usable(const fs::path& path) {
-  int code = 0;
-  std::unique_ptr<zip_t, ZipClose> archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
+bool zip_pack_usable(int folder, const std::string& name) {
+  // A regular file only, never through a link, and a FIFO is never waited on.
+  auto archive = dori_core::zip_reader::open_opened(
+      dori::UniqueFd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)), name);
   if (!archive) return false;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(archive.get(), "pack.mcmeta", 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
-      st.size > kMostPackMeta) {
-    return false;
-  }
-  std::unique_ptr<zip_file_t, EntryClose> entry(zip_fopen_index(archive.get(), st.index, 0));
-  if (!entry) return false;
-  std::string bytes(static_cast<std::size_t>(st.size), '\0');
-  if (zip_fread(entry.get(), bytes.data(), st.size) != static_cast<zip_int64_t>(st.size)) return false;
-  const auto value = dori_core::modinfo::parse_json_lenient(bytes);
+  const auto bytes = dori_core::zip_reader::read_entry(archive->get(), "pack.mcmeta", kMostPackMeta);
+  if (!bytes) return false;
+  const auto value = dori_core::modinfo::parse_json_lenient(*bytes);
   return value && value->is_object() && value->contains("pack");
 }
 
 // Links and other odd entries are never followed or opened.
-bool pack_broken(const fs::path& path, const std::string& name) {
-  struct stat st {};
-  const bool known = ::lstat(path.c_str(), &st) == 0;
-  if (known && S_ISDIR(st.st_mode)) {
-    std::error_code ec;
-    return !fs::exists(fs::symlink_status(path / "pack.mcmeta", ec));
+bool pack_broken(int folder, const std::string& name) {
+  const auto st = dori_core::folder_io::stat_at(folder, name, false);
+  if (st && S_ISDIR(st->st_mode)) {
+    auto pack = dori_core::folder_io::open_subfolder(folder, name, false);
+    return !pack || !dori_core::folder_io::stat_at(pack->get(), "pack.mcmeta", false);
   }
   if (!name.ends_with(".zip")) return false;
-  return !(known && S_ISREG(st.st_mode)) || !zip_pack_usable(path);
+  return !(st && S_ISREG(st->st_mode)) || !zip_pack_usable(folder, name);
 }
 
 std::string without_disabled(std::string name) {
@@ -89,10 +76,16 @@ std::string without_disabled(std::string name) {
 
 std::vector<ResourcePack> resource_packs(const fs::path& folder) {
   std::vector<ResourcePack> out;
-  for (const fs::path& path : sorted_entries(folder)) {
-    const std::string name = text_name(path);
-    ResourcePack pack{path, without_disabled(name), !name.ends_with(".disabled"), false};
-    if (pack.enabled) pack.broken = pack_broken(path, name);
+  // The game's folder: nothing is read through a link, the folder's own
+  // place included.
+  auto opened = dori_core::folder_io::open_last_step(folder, false);
+  if (!opened) return out;
+  std::vector<std::string> entries = dori_core::folder_io::names(opened->get());
+  std::sort(entries.begin(), entries.end());
+  for (const std::string& entry : entries) {
+    const std::string name = dori::utf8::lossy(entry);
+    ResourcePack pack{folder / entry, without_disabled(name), !name.ends_with(".disabled"), false};
+    if (pack.enabled) pack.broken = pack_broken(opened->get(), entry);
     out.push_back(std::move(pack));
   }
   return out;

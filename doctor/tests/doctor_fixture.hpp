@@ -2,9 +2,12 @@
 // A data folder with one profile for the doctor's tests: mod jars written
 // with libzip, packs, fixed memory figures, and a context over them.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "dori/doctor/diagnosis.hpp"
 #include "dori/doctor/inventory.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/unique_fd.hpp"
 #include "zip_fixture.hpp"
 
 namespace doctor_test {
@@ -120,6 +124,19 @@ inline Json meta(const std::string& id, const std::string& version, Json more = 
   Json out = {{"schemaVersion", 1}, {"id", id}, {"version", version}};
   for (auto it = more.begin(); it != more.end(); ++it) out[it.key()] = it.value();
   return out;
+}
+
+// Runs `call`, failing the test when it has not returned well within a
+// minute: it waited on the FIFO, which is then opened and closed so that the
+// call can end.
+template <class Call>
+auto ends_without_waiting_on(const fs::path& fifo, Call call) {
+  auto running = std::async(std::launch::async, std::move(call));
+  if (running.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "waited on the FIFO " << fifo;
+    const dori::UniqueFd writer(::open(fifo.c_str(), O_RDWR | O_CLOEXEC));
+  }
+  return running.get();
 }
 
 inline const Issue* find_issue(const std::vector<Issue>& issues, const std::string& id) {

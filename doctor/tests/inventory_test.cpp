@@ -1,6 +1,7 @@
 #include "dori/doctor/inventory.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "doctor_fixture.hpp"
 #include "dori/doctor/cause.hpp"
@@ -66,6 +67,7 @@ TEST_F(InventoryTest, ResourcePacksBrokenOrNot) {
   write_file(packs / "not-a-zip.zip", "plain text");
   write_file(packs / "readme.txt", "hello");
   fs::create_symlink(packs / "good.zip", packs / "link.zip");
+  ASSERT_EQ(::mkfifo((packs / "waiting.zip").c_str(), 0600), 0);
   write_file(packs / "x.zip.disabled", "plain text");
   struct Expect {
     std::string name;
@@ -76,15 +78,24 @@ TEST_F(InventoryTest, ResourcePacksBrokenOrNot) {
       {"folder-empty", true, true},    {"folder-off", false, false},  {"folder-ok", true, false},
       {"good.zip", true, false},       {"link.zip", true, true},      {"no-meta.zip", true, true},
       {"no-pack-key.zip", true, true}, {"not-a-zip.zip", true, true}, {"readme.txt", true, false},
-      {"x.zip", false, false},
+      {"waiting.zip", true, true},     {"x.zip", false, false},
   };
-  const auto inv = take();
+  const auto inv = doctor_test::ends_without_waiting_on(packs / "waiting.zip", [&] { return take(); });
   ASSERT_EQ(inv.resource_packs.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(inv.resource_packs[i].name, expected[i].name);
     EXPECT_EQ(inv.resource_packs[i].enabled, expected[i].enabled) << expected[i].name;
     EXPECT_EQ(inv.resource_packs[i].broken, expected[i].broken) << expected[i].name;
   }
+}
+
+TEST_F(InventoryTest, ALinkedResourcePackFolderIsNotRead) {
+  const fs::path outside = dir / "elsewhere";
+  fs::create_directories(outside);
+  write_zip(outside / "good.zip", {{"pack.mcmeta", R"({"pack": {"pack_format": 34}})"}});
+  fs::create_directories(profile_dir());
+  fs::create_symlink(outside, profile_dir() / "resourcepacks");
+  EXPECT_TRUE(take().resource_packs.empty());
 }
 
 TEST_F(InventoryTest, ShaderPacksWithoutDisabledAndTextFiles) {

@@ -361,6 +361,8 @@ dori::Status download_checked_at(const Env& env, const std::string& url, int dir
 
 dori::Result<std::string> sha1_file(const fs::path& path) { return digest_file(path, Kind::Sha1); }
 
+dori::Result<std::string> sha1_opened(dori::UniqueFd file) { return digest_opened(std::move(file), Kind::Sha1); }
+
 std::string sha1_hex(std::string_view bytes) { return digest_hex(bytes, Kind::Sha1); }
 
 std::string sha512_hex(std::string_view bytes) { return digest_hex(bytes, Kind::Sha512); }

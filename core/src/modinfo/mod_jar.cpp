@@ -1,9 +1,11 @@
 // The full scan of a mod jar, jars nested in it, and the scan cache.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -178,8 +180,7 @@ ModInfo read_archive(zip_t* archive, const fs::path& path, bool enabled, int dep
   return mod;
 }
 
-ModInfo scan(const fs::path& path, bool enabled) {
-  auto archive = zip_reader::open_file(path);
+ModInfo scan(const dori::Result<zip_reader::Archive>& archive, const fs::path& path, bool enabled) {
   if (!archive) return ModInfo::empty(path, enabled, MetadataKind::Unreadable);
   std::size_t budget = kMostNestedJars;
   return read_archive(archive->get(), path, enabled, 0, budget);
@@ -193,9 +194,7 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 
-std::optional<Stamp> stamp_of(const fs::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+Stamp stamp_of(const struct stat& st) {
   return Stamp{static_cast<std::uintmax_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
@@ -227,6 +226,18 @@ ScanCache& scan_cache() {
   return cache;
 }
 
+// The cached record of the jar while its stamp stays, else a fresh scan of
+// the archive `open` gives.
+ModInfoPtr cached_scan(const fs::path& path, const Stamp& stamp, bool enabled,
+                       const std::function<dori::Result<zip_reader::Archive>()>& open) {
+  if (ModInfoPtr cached = scan_cache().find(path, stamp)) return cached;
+  // Read without the lock: two threads scanning the same new jar both read
+  // it and the later store wins.
+  auto mod = std::make_shared<const ModInfo>(scan(open(), path, enabled));
+  scan_cache().store(path, stamp, mod);
+  return mod;
+}
+
 }  // namespace
 
 ModInfo ModInfo::empty(std::filesystem::path path, bool enabled, MetadataKind kind) {
@@ -238,14 +249,18 @@ ModInfo ModInfo::empty(std::filesystem::path path, bool enabled, MetadataKind ki
 }
 
 ModInfoPtr read_fabric_mod_json(const std::filesystem::path& path, bool enabled) {
-  const auto stamp = stamp_of(path);
-  if (!stamp) return std::make_shared<const ModInfo>(ModInfo::empty(path, enabled, MetadataKind::Unreadable));
-  if (ModInfoPtr cached = scan_cache().find(path, *stamp)) return cached;
-  // Read without the lock: two threads scanning the same new jar both read
-  // it and the later store wins.
-  auto mod = std::make_shared<const ModInfo>(scan(path, enabled));
-  scan_cache().store(path, *stamp, mod);
-  return mod;
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    return std::make_shared<const ModInfo>(ModInfo::empty(path, enabled, MetadataKind::Unreadable));
+  }
+  return cached_scan(path, stamp_of(st), enabled, [&] { return zip_reader::open_file(path); });
+}
+
+ModInfoPtr read_regular_jar_at(int dir, const std::string& name, const std::filesystem::path& path, bool enabled) {
+  dori::UniqueFd file(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st{};
+  if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return cached_scan(path, stamp_of(st), enabled, [&] { return zip_reader::open_opened(std::move(file), name); });
 }
 
 ModInfo read_nested_jar(const std::filesystem::path& outer, bool enabled, std::string_view bytes, int depth) {

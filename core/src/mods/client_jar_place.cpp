@@ -16,8 +16,6 @@ namespace {
 // Versions after this table index ship only with the client mod.
 constexpr std::uint64_t kLastOptionalIndex = 4;
 
-bool is_client_jar_name(std::string_view name) { return name.starts_with("dado-divovu-") && name.ends_with(".jar"); }
-
 // The target already is a regular file (not a link) with exactly these bytes.
 bool holds_bytes(int mods, const std::string& name, const std::string& bytes) {
   const auto st = folder_io::stat_at(mods, name, false);
@@ -42,6 +40,14 @@ dori::Status without_jar(const Env& env, const std::string& mc, std::uint64_t in
 
 }  // namespace
 
+std::vector<std::string> client_jar_names(int folder) {
+  std::vector<std::string> names = folder_io::names(folder);
+  std::erase_if(names,
+                [](const std::string& name) { return !name.starts_with("dado-divovu-") || !name.ends_with(".jar"); });
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 dori::Status place_client_jar(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row) {
   // The game may have put links in its mods folder: the folder is opened
   // once and nothing in it is followed.
@@ -63,10 +69,8 @@ dori::Status place_client_jar(const Env& env, const fs::path& mods_dir, const la
     log_warn("Couldn't update " + (mods_dir / target).string() +
              " (likely locked by another running instance of this profile): " + st.error().text());
   }
-  std::vector<std::string> names = folder_io::names(mods->get());
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    if (!is_client_jar_name(name) || name == target) continue;
+  for (const std::string& name : client_jar_names(mods->get())) {
+    if (name == target) continue;
     if (!remove_file_or_link(mods->get(), name)) {
       log_warn("Couldn't remove old mod jar " + dori::utf8::lossy(name) +
                " (likely still open in another running instance of this profile) - leaving it in place");

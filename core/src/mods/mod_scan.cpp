@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/core/mods/version_compare.hpp"
 
 namespace dori_core::mods {
@@ -33,24 +34,7 @@ bool breaks_entry(const Json& value, std::string_view version) {
   return true;
 }
 
-std::vector<modinfo::ModInfoPtr> scan_jars(const fs::path& folder, bool regular_only) {
-  std::vector<fs::path> jars;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (regular_only && it->symlink_status(type_ec).type() != fs::file_type::regular) continue;
-    jars.push_back(it->path());
-  }
-  std::sort(jars.begin(), jars.end());
-  std::vector<modinfo::ModInfoPtr> mods;
-  for (const fs::path& jar : jars) {
-    const std::string name = jar.filename().string();
-    const bool enabled = name.ends_with(".jar");
-    if (!enabled && !name.ends_with(".jar.disabled")) continue;
-    if (auto mod = modinfo::read_fabric_mod_json(jar, enabled)) mods.push_back(std::move(mod));
-  }
-  return mods;
-}
+bool is_jar_name(const std::string& name) { return name.ends_with(".jar") || name.ends_with(".jar.disabled"); }
 
 }  // namespace
 
@@ -60,9 +44,38 @@ bool dependency_accepts(const Json& value, std::string_view version) {
   return true;
 }
 
-std::vector<modinfo::ModInfoPtr> scan_mods(const fs::path& folder) { return scan_jars(folder, false); }
+std::vector<modinfo::ModInfoPtr> scan_mods(const fs::path& folder) {
+  std::vector<fs::path> jars;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_jar_name(it->path().filename().string())) jars.push_back(it->path());
+  }
+  std::sort(jars.begin(), jars.end());
+  std::vector<modinfo::ModInfoPtr> mods;
+  for (const fs::path& jar : jars) {
+    if (auto mod = modinfo::read_fabric_mod_json(jar, jar.filename().string().ends_with(".jar"))) {
+      mods.push_back(std::move(mod));
+    }
+  }
+  return mods;
+}
 
-std::vector<modinfo::ModInfoPtr> scan_regular_mods(const fs::path& folder) { return scan_jars(folder, true); }
+std::vector<modinfo::ModInfoPtr> scan_regular_mods(const fs::path& folder) {
+  // The folder may be the game's: it is opened once, never through a link,
+  // and each jar is opened beneath it.
+  auto opened = folder_io::open_last_step(folder, false);
+  if (!opened) return {};
+  std::vector<std::string> names = folder_io::names(opened->get());
+  std::sort(names.begin(), names.end());
+  std::vector<modinfo::ModInfoPtr> mods;
+  for (const std::string& name : names) {
+    if (!is_jar_name(name)) continue;
+    if (auto mod = modinfo::read_regular_jar_at(opened->get(), name, folder / name, name.ends_with(".jar"))) {
+      mods.push_back(std::move(mod));
+    }
+  }
+  return mods;
+}
 
 void depends_on(const modinfo::ModInfo& mod, std::string_view id, std::vector<Json>& out) {
   if (const Json* value = entry(mod.depends, id)) out.push_back(*value);

@@ -1,6 +1,7 @@
 #include "dori/core/mods/mod_scan.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -140,9 +141,12 @@ TEST(ModsFolderScan, RegularFilesOnlyLeaveLinksUnread) {
   fs::create_symlink(dir / "outside" / "secret.jar", dir / "mods" / "link.jar");
   fs::create_symlink(dir / "outside" / "secret.jar", dir / "mods" / "link.jar.disabled");
   EXPECT_EQ(mods::scan_mods(dir / "mods").size(), 3u);
+  ASSERT_EQ(::mkfifo((dir / "mods" / "pipe.jar").c_str(), 0600), 0);
   const auto found = mods::scan_regular_mods(dir / "mods");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]->id, "real");
+  fs::create_directory_symlink(dir / "mods", dir / "linked-mods");
+  EXPECT_TRUE(mods::scan_regular_mods(dir / "linked-mods").empty()) << "a link in the folder's place";
 }
 
 TEST(ModsFolderScan, VersionSuitsEveryEnabledMod) {

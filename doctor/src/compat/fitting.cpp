@@ -7,12 +7,15 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
+#include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods/mod_scan.hpp"
 #include "dori/doctor/compat/requirements.hpp"
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/crash_analyzer/lookups.hpp"
+#include "dori/doctor/fix_runner/files.hpp"
 #include "dori/doctor/inventory.hpp"
 
 namespace dori_doctor::compat {
@@ -174,7 +177,9 @@ std::vector<Issue> resolve_relations(const Context& context, const Inventory& in
 
 dori::Result<std::optional<FittingVersion>> find_fitting_version(const Context& context, const Inventory& inv,
                                                                  const ModInfo& mod, bool newer) {
-  auto sha1 = dori_core::download::sha1_file(mod.path);
+  // The profile's own file, never what a link there names.
+  const fs::path profile_dir = dori_core::instance::dir(context.data_dir(), inv.profile.id.value_or("null"));
+  auto sha1 = fix_runner::sha1_of(profile_dir, mod.path);
   if (!sha1) return sha1.error();
   std::string project;
   if (const auto* record = inv.installed_for(mod.path)) {
@@ -222,9 +227,12 @@ dori::Result<std::optional<FittingVersion>> find_fitting_version(const Context& 
     const modrinth::VersionFile* file = main_file(v);
     const auto hash = file_sha1(file);
     if (!hash || !safe_to_fetch(*file, *hash)) continue;
-    const fs::path folder = context.data_dir() / "cache" / "doctor-versions" / *hash;
+    const fs::path relative = fs::path("cache") / "doctor-versions" / *hash;
+    const fs::path folder = context.data_dir() / relative;
+    auto opened = dori_core::folder_io::open_folder_beneath(context.data_dir(), relative, true);
+    if (!opened) return opened.error();
     const dori_core::download::Checksum expected{dori_core::download::Checksum::Kind::Sha1, *hash};
-    auto fetched = context.catalogue->download(*context.env, file->url, folder / file->filename, expected,
+    auto fetched = context.catalogue->download(*context.env, file->url, opened->get(), file->filename, expected,
                                                static_cast<std::int64_t>(file->size));
     if (!fetched) return fetched.error();
     const auto records = dori_core::mods::scan_regular_mods(folder);

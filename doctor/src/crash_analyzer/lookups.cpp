@@ -6,7 +6,7 @@
 #include <array>
 
 #include "crash_analyzer/builtin_patterns.hpp"
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/doctor/action.hpp"
@@ -19,6 +19,9 @@ using dori_core::modinfo::ModInfo;
 using dori_core::modinfo::ModInfoPtr;
 
 namespace {
+
+// Far above any real iris.properties; larger files are not read.
+constexpr std::size_t kMostIrisBytes = 1 << 20;
 
 // The full upper-case mapping of the first code point of `piece`.
 std::string upper_first(std::string_view piece) {
@@ -138,7 +141,9 @@ std::string title_from_id(std::string_view id) {
 bool shaders_enabled(const std::filesystem::path& data_dir, const dori_core::instance::Instance& profile) {
   const std::string id = profile.id.value_or("null");
   if (!dori_core::instance::is_valid_id(id)) return false;
-  const auto bytes = dori_core::files::read_file(dori_core::instance::dir(data_dir, id) / "config" / "iris.properties");
+  // Never through a link the game left, never waiting on a FIFO.
+  const auto bytes = dori_core::folder_io::read_beneath(dori_core::instance::dir(data_dir, id),
+                                                        "config/iris.properties", kMostIrisBytes);
   if (!bytes) return false;
   const auto properties = java::read_properties(java::latin1_to_utf8(*bytes));
   if (!properties) return false;

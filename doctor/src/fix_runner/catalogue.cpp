@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "crash_analyzer/builtin_patterns.hpp"
-#include "dori/core/download/download.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/mods/version_compare.hpp"
@@ -233,9 +232,7 @@ dori::Status update_mod(const Context& context, const Instance& profile, const a
     installed_version = record->version_id;
   } else {
     // Only a file of the profile itself is hashed, never what a link names.
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(*found, ec))) return dori::Error(found->string() + " is not a file");
-    auto sha1 = dori_core::download::sha1_file(*found);
+    auto sha1 = sha1_of(profile_dir, *found);
     if (!sha1) return sha1.error();
     if (auto known = context.catalogue->version_by_hash(*sha1)) {
       project = known->project_id;

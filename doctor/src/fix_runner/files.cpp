@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "dori/core/download/download.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/mods/file_switch.hpp"
@@ -178,6 +179,14 @@ dori::Status remove_path(const fs::path& profile_dir, const fs::path& path) {
     return entry.error();
   }
   return remove_at(entry->folder.get(), entry->name);
+}
+
+dori::Result<std::string> sha1_of(const fs::path& profile_dir, const fs::path& file) {
+  auto entry = open_entry(profile_dir, file, false);
+  if (!entry) return entry.error();
+  auto opened = folder_io::open_beneath(entry->folder.get(), entry->name, O_RDONLY | O_NONBLOCK);
+  if (!opened) return opened.error().wrap(file.string());
+  return dori_core::download::sha1_opened(std::move(*opened));
 }
 
 dori::Result<std::optional<std::vector<std::string>>> read_lines(const fs::path& profile_dir, const fs::path& file) {

@@ -16,16 +16,6 @@ namespace {
 using dori_core::instance::ContentKind;
 using dori_core::instance::InstalledAsset;
 
-// The profile's mods folder, made when missing; refused when it is a link.
-dori::Status make_mods_folder(const fs::path& profile_dir) {
-  if (auto made = dori_core::files::create_dirs(profile_dir); !made) return made;
-  auto root = dori_core::folder_io::open(profile_dir);
-  if (!root) return root.error();
-  auto mods = dori_core::folder_io::open_subfolder(root->get(), "mods", true);
-  if (!mods) return mods.error();
-  return dori::ok();
-}
-
 InstalledAsset record_of(const dori_core::modrinth::Project& project, const ProjectVersion& version,
                          const dori_core::modrinth::VersionFile& file) {
   InstalledAsset record;
@@ -56,9 +46,11 @@ dori::Status install_version_file(const Context& context, const dori_core::insta
   const std::string id = profile.id.value_or("null");
   const fs::path& data = context.data_dir();
   const fs::path profile_dir = dori_core::instance::dir(data, id);
-  if (auto made = make_mods_folder(profile_dir); !made) return made;
-  const fs::path target = dori_core::instance::mods_dir(data, id) / file->filename;
-  if (auto fetched = context.catalogue->download(*context.env, file->url, target, *checksum,
+  // The mods folder is made when missing and opened once, never through a
+  // link: the file lands in the folder that was checked.
+  auto mods = dori_core::folder_io::open_last_step(dori_core::instance::mods_dir(data, id), true);
+  if (!mods) return mods.error();
+  if (auto fetched = context.catalogue->download(*context.env, file->url, mods->get(), file->filename, *checksum,
                                                  static_cast<std::int64_t>(file->size));
       !fetched) {
     return fetched;

@@ -1,6 +1,10 @@
 #include "dori/doctor/compat/fitting.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "doctor_fixture.hpp"
 #include "dori/core/download/download.hpp"
@@ -12,6 +16,7 @@ namespace {
 
 namespace action = dori_doctor::action;
 namespace compat = dori_doctor::compat;
+namespace fs = std::filesystem;
 using doctor_test::DoctorTest;
 using doctor_test::find_issue;
 using doctor_test::Json;
@@ -185,6 +190,38 @@ TEST_F(FittingTest, VersionsWithoutADateAreAnError) {
   const auto found = compat::find_fitting_version(context, inv, *inv.mods[0], true);
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error().text(), "a version without a date");
+}
+
+TEST_F(FittingTest, OnlyTheProfilesOwnFileIsHashed) {
+  versions_of("IRIS", Json::array({version("NEW", "2024-06-01T00:00:00Z", meta("iris", "1.8.1")),
+                                   current("iris.jar", "2024-01-01T00:00:00Z")}));
+  const auto inv = take();
+  const auto iris = std::find_if(inv.mods.begin(), inv.mods.end(), [](const auto& m) { return m->id == "iris"; });
+  ASSERT_NE(iris, inv.mods.end());
+  const fs::path outside = dir / "outside";
+  fs::create_directories(outside);
+  fs::copy_file(mods_dir() / "iris.jar", outside / "iris.jar");
+  const fs::path jar = mods_dir() / "iris.jar";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to the same jar outside", [&] { fs::create_symlink(outside / "iris.jar", jar); }},
+      {"a linked mods folder",
+       [&] {
+         fs::remove(mods_dir());
+         fs::create_symlink(outside, mods_dir());
+       }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(jar.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(mods_dir());
+    fs::create_directories(mods_dir());
+    c.plant();
+    const auto found = doctor_test::ends_without_waiting_on(
+        jar, [&] { return compat::find_fitting_version(context, inv, **iris, true); });
+    EXPECT_FALSE(found.ok()) << c.what;
+  }
 }
 
 TEST_F(FittingTest, TheRefusingModIsTheOneWhoseTableMatches) {

@@ -1,6 +1,9 @@
 #include "dori/doctor/crash_analyzer/lookups.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "doctor_fixture.hpp"
 #include "dori/doctor/crash_analyzer/patterns.hpp"
@@ -100,6 +103,39 @@ TEST_F(ShadersTest, IrisPropertiesDecideWhetherShadersAreOn) {
   }
   std::filesystem::remove(profile_dir() / "config" / "iris.properties");
   EXPECT_FALSE(ca::shaders_enabled(env.data_dir, profile));
+}
+
+TEST_F(ShadersTest, IrisPropertiesAreReadOnlyAsARegularFileInTheProfile) {
+  const std::string on = "enableShaders=true\nshaderPack=BSL.zip\n";
+  dori::testsupport::write_file(dir / "outside" / "iris.properties", on);
+  const auto config = profile_dir() / "config";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to a file outside",
+       [&] {
+         std::filesystem::create_directories(config);
+         std::filesystem::create_symlink(dir / "outside" / "iris.properties", config / "iris.properties");
+       }},
+      {"a linked config folder",
+       [&] {
+         std::filesystem::create_directories(profile_dir());
+         std::filesystem::create_symlink(dir / "outside", config);
+       }},
+      {"a FIFO, never waited on",
+       [&] {
+         std::filesystem::create_directories(config);
+         ASSERT_EQ(::mkfifo((config / "iris.properties").c_str(), 0600), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(profile_dir());
+    c.plant();
+    const bool enabled = doctor_test::ends_without_waiting_on(
+        config / "iris.properties", [&] { return ca::shaders_enabled(env.data_dir, profile); });
+    EXPECT_FALSE(enabled) << c.what;
+  }
 }
 
 TEST(LegacyBuilds, ByDependencyOrOnLegacyVersionsByName) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
+
 #include "dori/core/download/download.hpp"
+#include "dori/core/files/detail.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/fix_runner/apply.hpp"
@@ -12,6 +18,7 @@
 namespace {
 
 namespace action = dori_doctor::action;
+namespace fs = std::filesystem;
 namespace fr = dori_doctor::fix_runner;
 using doctor_test::Json;
 using doctor_test::meta;
@@ -235,6 +242,40 @@ TEST_F(CatalogueTest, TheChosenFileAndTheRecordsItReplaces) {
   EXPECT_EQ(recorded_files(), (std::vector<std::string>{"sodium-2.jar"}));
   EXPECT_EQ(listing(), (Listing{"mods/", "mods/sodium-2.jar", "installed-mods.json", "backups/", "backups/mods/",
                                 "backups/mods/sodium-1.jar"}));
+}
+
+TEST_F(CatalogueTest, TheJarGoesOnlyIntoTheModsFolderThatWasChecked) {
+  project("AAAA", "mod-a", "Mod A");
+  const Json listed = version("AAAA", "a1", "1.0", "2024-01-01", {{"a.jar", jar("a", "1.0")}});
+  const auto v = *dori_core::modrinth::version_from_value(listed);
+  const fs::path outside = dir / "outside";
+  fs::create_directories(outside);
+  const auto install = [&] { return fr::install_version_file(context, profile, v, std::nullopt); };
+
+  // A link in the folder's place is refused.
+  fs::create_directories(profile_dir());
+  fs::create_symlink(outside, mods_dir());
+  EXPECT_NE(error(install()), "ok");
+  EXPECT_TRUE(fs::is_empty(outside));
+
+  // Swapped for a link once checked: a download that waits for the file's
+  // lock is held there while the swap happens.
+  fs::remove(mods_dir());
+  fs::create_directories(mods_dir());
+  const fs::path target = mods_dir() / "a.jar";
+  std::optional<dori_core::files::PathLock> held(std::in_place, target);
+  auto installed = std::async(std::launch::async, install);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto waiting = [&] { return dori_core::files::detail::path_lock_users_for_tests(target) >= 2; };
+  while (installed.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready && !waiting() &&
+         std::chrono::steady_clock::now() < deadline) {
+  }
+  fs::rename(mods_dir(), profile_dir() / "mods-checked");
+  fs::create_symlink(outside, mods_dir());
+  held.reset();
+  EXPECT_EQ(error(installed.get()), "ok");
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(fs::exists(profile_dir() / "mods-checked" / "a.jar"));
 }
 
 TEST_F(CatalogueTest, UpdatesByRecordOrByHash) {

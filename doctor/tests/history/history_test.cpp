@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "doctor_fixture.hpp"
@@ -193,6 +195,27 @@ TEST_F(HistoryTest, ASaveWhileASandboxHoldsTheFileWritesItInPlace) {
   ASSERT_EQ(::stat((profile_dir() / "doctor.json").c_str(), &named), 0);
   ASSERT_EQ(::fstat(held->file.get(), &kept), 0);
   EXPECT_EQ(named.st_ino, kept.st_ino);
+  EXPECT_EQ(read().false_alarms, std::vector<std::string>{"x"});
+}
+
+TEST_F(HistoryTest, SaveNeverWritesThroughAFileWaitingAtATemporaryName) {
+  // The game knows the process id and can read the clock: a file standing
+  // where a save's temporary file would go is never opened.
+  dori::testsupport::FakeClock clock;
+  const auto at = std::chrono::system_clock::now() + std::chrono::hours(24 * 365 * 40);
+  clock.set_wall(at);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+  const auto outside = dir / "outside.txt";
+  dori::testsupport::write_file(outside, "keep");
+  std::filesystem::create_directories(profile_dir());
+  for (std::int64_t n = nanos; n < nanos + 4; ++n) {
+    const std::string name = ".doctor.json." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+    std::filesystem::create_hard_link(outside, profile_dir() / name);
+  }
+  Data d;
+  d.false_alarms = {"x"};
+  save(d);
+  EXPECT_EQ(dori::testsupport::read_file(outside), "keep");
   EXPECT_EQ(read().false_alarms, std::vector<std::string>{"x"});
 }
 

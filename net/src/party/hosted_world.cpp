@@ -4,6 +4,7 @@
 
 #include "dori/ascii.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/log.hpp"
 #include "dori/net/catalogue/lookup.hpp"
@@ -228,7 +229,7 @@ dori::Result<Instance> temporary_world_profile(WorldWorker& worker, const std::s
   const std::string id = made->id.value_or("");
   record_temporary(data, id, true);
   dori_core::instance::clear_guide_pending(data, id);
-  static_cast<void>(dori_core::files::write_atomic(dori_core::instance::dir(data, id) / kMarker, kMarkerText));
+  static_cast<void>(dori_core::folder_io::write_beneath(dori_core::instance::dir(data, id), kMarker, kMarkerText));
   return made;
 }
 

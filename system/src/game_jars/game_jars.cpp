@@ -10,6 +10,7 @@
 #include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/mods/client_jar.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/properties.hpp"
@@ -20,8 +21,6 @@ namespace dori_system::game_jars {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kJarPrefix = "dado-divovu-";
 
 properties::Properties read_cache_file(const fs::path& file) {
   auto bytes = dori_core::files::read_file(file);
@@ -94,15 +93,10 @@ dori::Status fetch_asset(const update_service::UpdateService& us, const update_s
 }
 
 dori::Result<std::vector<fs::path>> list_client_jars(const fs::path& mods_dir) {
+  auto folder = dori_core::folder_io::open_last_step(mods_dir, false);
+  if (!folder) return folder.error().wrap("listing " + mods_dir.string());
   std::vector<fs::path> jars;
-  std::error_code ec;
-  fs::directory_iterator it(mods_dir, ec);
-  for (; !ec && it != fs::directory_iterator{}; it.increment(ec)) {
-    const std::string name = dori::utf8::lossy(it->path().filename().string());
-    if (name.starts_with(kJarPrefix) && name.ends_with(".jar")) jars.push_back(it->path());
-  }
-  if (ec) return dori::Error::io(ec, "listing " + mods_dir.string());
-  std::sort(jars.begin(), jars.end());
+  for (const std::string& name : dori_core::mods::client_jar_names(folder->get())) jars.push_back(mods_dir / name);
   return jars;
 }
 

@@ -61,26 +61,22 @@ void background_download(const dori_core::Env& env, const std::vector<Instance>&
   }
 }
 
-// Makes `jars` (the folder's client jars) be just {mc}'s jar with `wanted`;
-// true when it wrote the jar.
-dori::Result<bool> put_jar(const fs::path& mods, const std::string& mc, const std::string& wanted,
-                           const std::vector<fs::path>& jars) {
-  // The game may have put links in its mods folder: nothing in it is
-  // followed.
-  auto folder = dori_core::folder_io::open_last_step(mods, false);
-  if (!folder) return folder.error();
+// Makes the opened mods folder's client jars be just {mc}'s jar with
+// `wanted`; true when it wrote the jar. The game may have put links there:
+// nothing in it is followed.
+dori::Result<bool> put_jar(int folder, const fs::path& mods, const std::string& mc, const std::string& wanted) {
   const std::string name = dori_core::mods::client_jar_file_name(mc);
-  const fs::path target = mods / name;
-  if (jars.size() == 1 && jars.front() == target) {
-    auto have = dori_core::folder_io::read_regular(folder->get(), name, dori_core::mods::kMaxJarBytes);
+  const std::vector<std::string> jars = dori_core::mods::client_jar_names(folder);
+  if (jars.size() == 1 && jars.front() == name) {
+    auto have = dori_core::folder_io::read_regular(folder, name, dori_core::mods::kMaxJarBytes);
     if (!have) return have.error();
     if (*have == wanted) return false;
   }
-  if (auto st = dori_core::folder_io::write_at(folder->get(), name, wanted); !st) return st.error();
-  for (const fs::path& old : jars) {
-    if (old == target) continue;
-    if (::unlinkat(folder->get(), old.filename().c_str(), 0) != 0 && errno != ENOENT) {
-      return dori::Error::from_errno().wrap("removing " + old.string());
+  if (auto st = dori_core::folder_io::write_at(folder, name, wanted); !st) return st.error();
+  for (const std::string& old : jars) {
+    if (old == name) continue;
+    if (::unlinkat(folder, old.c_str(), 0) != 0 && errno != ENOENT) {
+      return dori::Error::from_errno().wrap("removing " + (mods / old).string());
     }
   }
   return true;
@@ -90,9 +86,9 @@ dori::Result<bool> put_jar(const fs::path& mods, const std::string& mc, const st
 // wrote the jar.
 dori::Result<bool> refresh_one(const dori_core::Env& env, const fs::path& mods, const std::string& mc,
                                std::map<std::string, std::string>& cached) {
-  auto jars = list_client_jars(mods);
-  if (!jars) return jars.error();
-  if (jars->empty()) return false;
+  auto folder = dori_core::folder_io::open_last_step(mods, false);
+  if (!folder) return folder.error();
+  if (dori_core::mods::client_jar_names(folder->get()).empty()) return false;
   auto known = cached.find(mc);
   if (known == cached.end()) {
     auto bytes = dori_core::mods::cached_client_jar(env, mc);
@@ -100,7 +96,7 @@ dori::Result<bool> refresh_one(const dori_core::Env& env, const fs::path& mods, 
     if (!*bytes) return false;
     known = cached.emplace(mc, std::move(**bytes)).first;
   }
-  return put_jar(mods, mc, known->second, *jars);
+  return put_jar(folder->get(), mods, mc, known->second);
 }
 
 }  // namespace
@@ -130,13 +126,12 @@ void refresh_profile_jars(const dori_core::Env& env) {
 }
 
 dori::Status ensure_for_profile(const dori_core::Env& env, const fs::path& mods_dir, const std::string& mc_version) {
-  if (auto st = dori_core::files::create_dirs(mods_dir); !st) return st;
+  auto folder = dori_core::folder_io::open_last_step(mods_dir, true);
+  if (!folder) return folder.error();
   auto bytes = dori_core::mods::cached_client_jar(env, mc_version);
   if (!bytes) return bytes.error();
   if (!*bytes) return dori::ok();
-  auto jars = list_client_jars(mods_dir);
-  if (!jars) return jars.error();
-  if (auto put = put_jar(mods_dir, mc_version, **bytes, *jars); !put) return put.error();
+  if (auto put = put_jar(folder->get(), mods_dir, mc_version, **bytes); !put) return put.error();
   return dori::ok();
 }
 

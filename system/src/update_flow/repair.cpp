@@ -1,11 +1,14 @@
 #include "dori/system/update_flow/repair.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/json.hpp"
@@ -48,6 +51,24 @@ dori::Status clear_jar_cache(const dori_core::Env& env) {
   return dori::ok();
 }
 
+// Removes the client jars of a profile's mods folder, opened without
+// following a link the game may have left in its place.
+void remove_client_jars(const us_ns::UpdateService& us, const fs::path& mods_dir, const std::string& name) {
+  auto mods = dori_core::folder_io::open_last_step(mods_dir, false);
+  if (!mods) {
+    if (mods.error().code != std::errc::no_such_file_or_directory) {
+      us_ns::log(us.env, "Repair: couldn't open the mods folder of " + name + ": " + mods.error().full());
+    }
+    return;
+  }
+  for (const std::string& jar : dori_core::mods::client_jar_names(mods->get())) {
+    if (::unlinkat(mods->get(), jar.c_str(), 0) != 0 && errno != ENOENT) {
+      const dori::Error failure = dori::Error::from_errno();
+      us_ns::log(us.env, "Repair: couldn't remove " + (mods_dir / jar).string() + ": " + failure.text());
+    }
+  }
+}
+
 struct ProfileCounts {
   int repaired = 0;
   int running = 0;
@@ -67,17 +88,11 @@ ProfileCounts reset_profiles(const us_ns::UpdateService& us, const std::vector<d
     }
     if (auto instant = game::InstantPlay::current()) instant->release_for(*profile.id);
     say(status, "Repairing " + name + "...");
-    if (auto jars = game_jars::list_client_jars(dori_core::instance::mods_dir(root, *profile.id))) {
-      for (const fs::path& jar : *jars) {
-        std::error_code ec;
-        if (!fs::remove(jar, ec) && ec) us_ns::log(us.env, "Repair: couldn't remove " + jar.string() + ": " + ec.message());
-      }
-    }
+    remove_client_jars(us, dori_core::instance::mods_dir(root, *profile.id), name);
+    // Opened step by step: a link there goes itself, nothing it points at.
     const fs::path fabric = dori_core::instance::dir(root, *profile.id) / ".fabric";
-    std::error_code ec;
-    if (fs::exists(fabric, ec)) {
-      fs::remove_all(fabric, ec);
-      if (ec) us_ns::log(us.env, "Repair: couldn't clear " + fabric.string() + ": " + ec.message());
+    if (auto cleared = dori_core::files::remove_tree(fabric, true); !cleared) {
+      us_ns::log(us.env, "Repair: couldn't clear " + fabric.string() + ": " + cleared.error().text());
     }
     ++counts.repaired;
   }

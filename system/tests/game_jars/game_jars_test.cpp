@@ -110,6 +110,8 @@ TEST(ClientJarList, OnlyOwnJarsSortedAndUnreadableFolderFails) {
   ASSERT_TRUE(jars.ok());
   EXPECT_EQ(*jars, (std::vector<fs::path>{dir / "dado-divovu-1.21.1.jar", dir / "dado-divovu-26.1.jar"}));
   EXPECT_FALSE(gj::list_client_jars(dir / "missing").ok());
+  fs::create_directory_symlink(dir.path(), dir / "linked");
+  EXPECT_FALSE(gj::list_client_jars(dir / "linked").ok()) << "a link in the folder's place is not followed";
 }
 
 class ProfileJars : public JarWorld {

@@ -102,6 +102,25 @@ TEST_F(Repair, ResetsTheProfilesThatAreNotRunning) {
   EXPECT_EQ(log.find("Dori jar for 1.7.10"), std::string::npos) << "unsupported versions get no download";
 }
 
+TEST_F(Repair, NothingOutsideAProfileIsRemovedThroughItsLinks) {
+  const fs::path outside = home_.path() / "outside";
+  write_file(outside / "dado-divovu-1.21.1.jar", "not the profile's");
+  write_file(outside / "cache.bin", "not the profile's");
+  profile("a", "Alpha", "26.1");
+  const fs::path dir = root() / "instances/a";
+  fs::rename(dir / "mods", dir / "mods-real");
+  fs::create_symlink(outside, dir / "mods");
+  fs::remove_all(dir / ".fabric");
+  fs::create_symlink(outside, dir / ".fabric");
+
+  auto repaired = run(*record(), false);
+  ASSERT_TRUE(repaired.ok()) << repaired.error().full();
+  EXPECT_EQ(read_file(outside / "dado-divovu-1.21.1.jar"), "not the profile's");
+  EXPECT_EQ(read_file(outside / "cache.bin"), "not the profile's");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / ".fabric"))) << "the link itself goes";
+  EXPECT_NE(update_log().find("Repair: couldn't open the mods folder of Alpha"), std::string::npos) << update_log();
+}
+
 TEST_F(Repair, OneProfileHasNoPluralAndATesterBuildRepairsOnlyMods) {
   profile("a", "Alpha", "1.7.10");
   env_.dev = true;

@@ -65,9 +65,9 @@ class Catalogue {
       const std::string& project, const std::string& mc_version, const std::string& project_type) const = 0;
   virtual std::optional<dori_core::modrinth::ProjectVersion> version(const std::string& version_id) const = 0;
   virtual std::optional<dori_core::modrinth::ProjectVersion> version_by_hash(const std::string& sha1) const = 0;
-  // Places `url` at `target` only once its bytes match the digest (and the
-  // size, unless it is negative).
-  virtual dori::Status download(const dori_core::Env& env, const std::string& url, const std::filesystem::path& target,
+  // Places `url` as `name` in the opened folder `dir` only once its bytes
+  // match the digest (and the size, unless it is negative).
+  virtual dori::Status download(const dori_core::Env& env, const std::string& url, int dir, const std::string& name,
                                 const dori_core::download::Checksum& expected, std::int64_t size) const = 0;
 };
 

@@ -13,6 +13,7 @@
 
 #include "dori/net/http.hpp"
 #include "dori/result.hpp"
+#include "dori/unique_fd.hpp"
 
 struct stat;
 
@@ -69,6 +70,9 @@ dori::Status download_checked_at(const Env& env, const std::string& url, int dir
 // The file's SHA-1 as 40 lower-case hexadecimal digits; only a regular
 // file is read.
 dori::Result<std::string> sha1_file(const std::filesystem::path& path);
+// The same for a file the caller opened (with O_NONBLOCK, so that a FIFO
+// never waits); an invalid `file` gives the failure in errno.
+dori::Result<std::string> sha1_opened(dori::UniqueFd file);
 // The SHA-1 of bytes in memory; empty if the digest is unavailable.
 std::string sha1_hex(std::string_view bytes);
 // The SHA-512 of bytes in memory as 128 lower-case hexadecimal digits; empty

@@ -59,6 +59,10 @@ using ModInfoPtr = std::shared_ptr<const ModInfo>;
 // and modification time stay the same. Only regular files are opened;
 // metadata files over 4 MiB and nested jars over 64 MiB count as unreadable.
 ModInfoPtr read_fabric_mod_json(const std::filesystem::path& path, bool enabled);
+// The same for `name` in the opened folder `dir` (`path` names it in the
+// record), opened beneath it: nothing when it is not a regular file, a link
+// included.
+ModInfoPtr read_regular_jar_at(int dir, const std::string& name, const std::filesystem::path& path, bool enabled);
 // Reads a jar held in memory (a jar inside a jar) at depth 1 to 3; its own
 // nested jars are followed only below depth 3. Not cached.
 ModInfo read_nested_jar(const std::filesystem::path& outer, bool enabled, std::string_view bytes, int depth);

@@ -26,6 +26,10 @@ inline constexpr std::size_t kMaxJarBytes = 256ull * 1024 * 1024;
 // "dado-divovu-{mc}.jar", the client jar's name in a mods folder.
 std::string client_jar_file_name(std::string_view mc_version);
 
+// The client jars ("dado-divovu-*.jar") of the opened folder, sorted by
+// name.
+std::vector<std::string> client_jar_names(int folder);
+
 // {data folder}/updates/gamejars
 fs::path gamejars_dir(const Env& env);
 // {resource folder}/gamejars

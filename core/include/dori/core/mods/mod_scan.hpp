@@ -15,7 +15,8 @@ namespace dori_core::mods {
 // sorted by name. A missing or unreadable folder gives nothing.
 std::vector<modinfo::ModInfoPtr> scan_mods(const std::filesystem::path& folder);
 // The same, but only the entries that are regular files themselves: a link is
-// passed over, so nothing outside the folder is read.
+// passed over, so nothing outside the folder is read; a link in the folder's
+// place gives nothing.
 std::vector<modinfo::ModInfoPtr> scan_regular_mods(const std::filesystem::path& folder);
 // Whether a `depends` value accepts the version: a string or a non-empty list
 // must match; anything else accepts every version.

@@ -31,6 +31,9 @@ dori::Status back_up(const fs::path& profile_dir, const fs::path& file);
 // success. Links are deleted, never followed.
 dori::Status remove_path(const fs::path& profile_dir, const fs::path& path);
 
+// The SHA-1 of a regular file of the profile.
+dori::Result<std::string> sha1_of(const fs::path& profile_dir, const fs::path& file);
+
 // The lines of a UTF-8 text file (split at CR, LF and CR LF); nothing when
 // the file is missing.
 dori::Result<std::optional<std::vector<std::string>>> read_lines(const fs::path& profile_dir, const fs::path& file);

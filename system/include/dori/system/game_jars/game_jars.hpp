@@ -79,7 +79,8 @@ std::mutex& jar_lock();
 dori::Status ensure_for_profile(const dori_core::Env& env, const std::filesystem::path& mods_dir,
                                 const std::string& mc_version);
 
-// The folder's "dado-divovu-*.jar" files, sorted by path.
+// The folder's "dado-divovu-*.jar" files, sorted by path; a link in the
+// folder's place is not followed.
 dori::Result<std::vector<std::filesystem::path>> list_client_jars(const std::filesystem::path& mods_dir);
 
 struct JarDownload {
