@@ -26,6 +26,9 @@ constexpr int kLockTries = 500;
 constexpr auto kLockPause = std::chrono::milliseconds(10);
 // How often a name that changes while it is being locked is opened again.
 constexpr int kOpenTries = 16;
+// A starting sandbox keeps trying for this long: on a busy machine a run of
+// saves can each land between its open and its lock.
+constexpr auto kHoldPatience = std::chrono::seconds(5);
 
 bool is_trusted(std::string_view name) { return std::find(kNames.begin(), kNames.end(), name) != kNames.end(); }
 
@@ -167,7 +170,8 @@ dori::Status write_in_place(int dir, const std::string& name, const Found& found
 
 dori::Result<Held> hold(int dir, std::string_view name_view) {
   const std::string name(name_view);
-  for (int attempt = 0; attempt < kOpenTries; ++attempt) {
+  const auto patience = std::chrono::steady_clock::now() + kHoldPatience;
+  for (int attempt = 0; attempt < kOpenTries || std::chrono::steady_clock::now() < patience; ++attempt) {
     Held held;
     auto file = folder_io::open_beneath(dir, name, O_RDONLY | O_NONBLOCK);
     if (!file && file.error().code == std::errc::no_such_file_or_directory) {

@@ -14,6 +14,7 @@
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/thread_time.hpp"
 #include "zip_fixture.hpp"
 
 namespace {
@@ -314,7 +315,7 @@ TEST(ModJarNested, ListingOneJarOverAndOverStopsAtTheBudget) {
   std::string bytes = jar_bytes(dir, {{"fabric.mod.json", R"({"id": "leaf"})"}});
   for (int level = 0; level < 3; ++level)
     bytes = jar_bytes(dir, {{"fabric.mod.json", R"({"id": "n", "jars": )" + jars + "}"}, {"META-INF/jars/x.jar", bytes}});
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = dori::testsupport::thread_time();
   const auto mod = read_fabric_mod_json(jar(dir, {{"fabric.mod.json", R"({"id": "top", "jars": )" + jars + "}"},
                                                   {"META-INF/jars/x.jar", bytes}}),
                                         true);
@@ -330,8 +331,8 @@ TEST(ModJarNested, ListingOneJarOverAndOverStopsAtTheBudget) {
   EXPECT_GT(read, 200u) << "the first level is read whole";
   EXPECT_LE(read, 2048u);
   // The read count above is the budget; the time only catches a blow-up. The
-  // sanitized build alone takes about 15 s here, several times that on a busy machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
+  // sanitized build alone takes about 15 s of processor time here.
+  EXPECT_LT(dori::testsupport::thread_time() - start, std::chrono::seconds(120));
 }
 
 TEST(ModJarNested, BytesThatAreNoUsableArchive) {

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "doctor_fixture.hpp"
-#include "thread_time.hpp"
+#include "dori/testsupport/thread_time.hpp"
 
 namespace {
 
@@ -212,7 +212,7 @@ TEST(ModResolution, ACraftedReportEndsWithinItsBudget) {
   while (crafted.size() < (2u << 20)) crafted += line;
   crafted += "present!\n";
   const auto inv = inventory_of({mod("iris", "Iris")});
-  const auto took = dori_doctor::testing::thread_time_of([&] { EXPECT_TRUE(read(inv, crafted).empty()); });
+  const auto took = dori::testsupport::thread_time_of([&] { EXPECT_TRUE(read(inv, crafted).empty()); });
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "crash_analyzer/builtin_patterns.hpp"
-#include "thread_time.hpp"
+#include "dori/testsupport/thread_time.hpp"
 
 namespace {
 
 namespace ca = dori_doctor::crash_analyzer;
 using ca::Pattern;
-using dori_doctor::testing::thread_time;
-using dori_doctor::testing::thread_time_of;
+using dori::testsupport::thread_time;
+using dori::testsupport::thread_time_of;
 
 Pattern compiled(std::string_view java, Pattern::Kind kind = Pattern::Kind::Builtin) {
   auto p = Pattern::compile(ca::translate_pattern(java), kind);

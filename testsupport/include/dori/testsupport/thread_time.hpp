@@ -1,11 +1,11 @@
 #pragma once
-// The calling thread's processor time: what the pattern searches' budget
-// counts, unlike the wall clock on a busy machine.
+// The calling thread's processor time: what a budget of work counts,
+// unlike the wall clock on a busy machine.
 
 #include <chrono>
 #include <ctime>
 
-namespace dori_doctor::testing {
+namespace dori::testsupport {
 
 inline std::chrono::nanoseconds thread_time() {
   timespec ts{};
@@ -21,4 +21,4 @@ std::chrono::nanoseconds thread_time_of(Work&& work) {
   return thread_time() - start;
 }
 
-}  // namespace dori_doctor::testing
+}  // namespace dori::testsupport
