@@ -162,6 +162,27 @@ std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
   return box;
 }
 
+// Where the node and its subtree draw, in window coordinates: its paint
+// extent carried up through its ancestors, each effect above widening it;
+// none when a warp can put its pixels anywhere.
+std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) {
+  std::optional<Rect> drawn = paint_extent(ui, id);
+  for (const node::Node* n = ui.node(id); drawn;) {
+    drawn = ui.local_transform(id).map_rect(*drawn);
+    const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
+    n = up ? ui.node(*up) : nullptr;
+    if (!n) break;
+    id = *up;
+    const css::EffectPtr& effect = n->computed->effect;
+    if (warps(effect)) return std::nullopt;
+    if (effect) {
+      const double margin = effect_margin(*effect);
+      drawn = drawn->outset(margin, margin);
+    }
+  }
+  return drawn;
+}
+
 }  // namespace
 
 void sort_by_paint_order(const Ui& ui, std::vector<NodeId>& nodes) {
@@ -344,8 +365,9 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     }
   }
   if (!effect && leaf && tag != node::KindTag::Group) {
-    const Bounds b = bounds_in_local(id);
-    if (canvas.quick_reject(to_rect(b).outset(4, 4))) {
+    // With what it draws around its box.
+    const std::optional<Extent> drawn = extent_of(*this, id);
+    if (drawn && canvas.quick_reject(drawn->content)) {
       canvas.restore_to_count(saved);
       return;
     }
@@ -463,7 +485,12 @@ void Ui::add_dirty_bounds(NodeId id) {
   if (!live(id)) return;
   const std::optional<std::size_t> index = window_of(id);
   if (!index || windows_[*index].full_repaint) return;
-  const Rect r = to_rect(bounds_in_window(id));
+  const std::optional<Rect> drawn = drawn_in_window(*this, id);
+  if (!drawn) {
+    windows_[*index].full_repaint = true;
+    return;
+  }
+  const Rect r = *drawn;
   if (!r.finite() || r.empty()) return;
   std::optional<Rect>& dirty = windows_[*index].dirty;
   dirty = dirty ? unite(*dirty, r) : r;

@@ -715,7 +715,8 @@ class Ui {
   // canvas (device pixels) and paints the window clipped to it. Returns
   // that area in device pixels; nothing when nothing changed.
   std::optional<dori_canvas::gfx::Rect> repaint_window(std::size_t window, dori_canvas::gfx::Canvas& canvas);
-  // Adds the node's current window bounds to its window's changed area.
+  // Adds where the node and its subtree draw now (shadows and all) to its
+  // window's changed area.
   void invalidate_bounds(NodeId node);
   // The filter of a drop or inner shadow.
   static std::shared_ptr<const dori_canvas::gfx::ImageFilter> make_image_filter(const css::Shadow& shadow);
@@ -885,7 +886,9 @@ class Ui {
   // Raises the subtree paint version of the node and of every node above
   // it (parent, else owner links).
   void raise_paint_versions(NodeId node);
-  // Adds the node's window bounds to its window's changed area.
+  // Adds where the node and its subtree draw, in window coordinates, to
+  // its window's changed area: their boxes, what they draw around them and
+  // what the effects above spread; all of the window under a warp.
   void add_dirty_bounds(NodeId node);
   // Marks the nodes whose timed repaint fell due, and the focused text
   // input when its caret blinked since the last paint, as changed; the
