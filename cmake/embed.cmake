@@ -23,11 +23,5 @@ endforeach()
 
 set(text "// Generated at build time from the files it carries; do not edit.\n#include \"${HEADER}\"\n\nnamespace ${NAMESPACE} {\nnamespace {\n\n${body}\n}  // namespace\n\n${functions}\n}  // namespace ${NAMESPACE}\n")
 
-# Rewritten only when it changes, so an unchanged sheet rebuilds nothing.
-set(old "")
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE "${OUTPUT}" "${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake)
+dori_write_if_changed("${OUTPUT}" "${text}")

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/incbin.hpp"
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -61,12 +63,6 @@ double envelope(double t_ms, double start, double attack, double decay) {
   return std::exp(-(t - attack) / decay);
 }
 
-std::uint64_t fnv1a(const std::string& text) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-  return h | 1;
-}
-
 // Mono samples in [-1, 1], peak-normalised to `peak`, with a 4 ms fade at the end.
 std::vector<double> render(const Cue& cue, double peak) {
   const auto frames = static_cast<std::size_t>(std::lround(cue.length_ms * kRate / 1000.0));
@@ -83,7 +79,7 @@ std::vector<double> render(const Cue& cue, double peak) {
       out[i] += tone.amp * wave * envelope(t_ms, tone.start_ms, tone.attack_ms, tone.decay_ms);
     }
   }
-  std::uint64_t x = fnv1a(cue.name);
+  std::uint64_t x = dori_tools::fnv1a(cue.name);
   for (const Noise& noise : cue.noises) {
     double low = 0;
     double band = 0;
@@ -223,21 +219,6 @@ std::vector<Cue> cue_list() {
   return cues;
 }
 
-std::string asm_quoted(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += "\\\\\\";
-    out += c;
-  }
-  return out;
-}
-
-bool write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,14 +238,12 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < cues.size(); ++i) {
     const std::string bytes = wav_bytes(render(cues[i], 0.8), cues[i].pan);
     const std::filesystem::path file = folder / (cues[i].name + ".wav");
-    if (!write_file(file, bytes)) {
+    if (!dori_tools::write_file(file, bytes)) {
       std::cerr << "cannot write " << file << "\n";
       return 1;
     }
     const std::string symbol = "dori_ui_sound_cue_" + std::to_string(i);
-    assembly << "    \".globl " << symbol << "\\n.hidden " << symbol << "\\n.balign 4\\n" << symbol
-             << ":\\n.incbin \\\"" << asm_quoted(file.string()) << "\\\"\\n\"  // " << std::hex << fnv1a(bytes)
-             << std::dec << "\n";
+    assembly << dori_tools::incbin_line(symbol, file, bytes);
     symbols << "extern const unsigned char " << symbol << "[];\n";
     table << "      Cue{\"" << cues[i].name << "\", {" << symbol << ", " << bytes.size() << "}},\n";
   }
@@ -277,7 +256,7 @@ int main(int argc, char** argv) {
          << "std::span<const Cue> cue_table() {\n"
          << "  static const Cue table[] = {\n" << table.str() << "  };\n"
          << "  return table;\n}\n\n}  // namespace dori_ui::ui_sounds\n";
-  if (!write_file(argv[2], source.str())) {
+  if (!dori_tools::write_file(argv[2], source.str())) {
     std::cerr << "cannot write " << argv[2] << "\n";
     return 1;
   }

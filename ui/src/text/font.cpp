@@ -42,6 +42,7 @@ constexpr EmbeddedFace kEmbedded[] = {
     {embedded::Geist_SemiBold_ttf, "Geist SemiBold", false, "Geist SemiBold"},
     {embedded::Geist_Bold_ttf, "Geist", true, "Geist Bold"},
     {embedded::GeistMono_Medium_ttf, "Geist Mono Medium", false, "Geist Mono Medium"},
+    {embedded::GeistMono_Medium_ttf, "Geist Mono", false, "Geist Mono Medium"},
     {embedded::GeistMono_SemiBold_ttf, "Geist Mono SemiBold", false, "Geist Mono SemiBold"},
     {embedded::ArchivoSemiExpanded_Bold_ttf, "Archivo SemiExpanded", true, "Archivo SemiExpanded Bold"},
     {embedded::ArchivoSemiExpanded_ExtraBold_ttf, "Archivo SemiExpanded ExtraBold", false,

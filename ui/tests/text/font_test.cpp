@@ -51,6 +51,7 @@ TEST(FontResolution, EmbeddedFamiliesFacesAndSlots) {
       {"   Geist  ", 400, false, "Geist Regular"},
       {"Geist Mono Medium", 400, false, "Geist Mono Medium"},
       {"Geist Mono SemiBold", 700, false, "Geist Mono SemiBold"},
+      {"Geist Mono", 400, false, "Geist Mono Medium"},  // not the machine's Geist Mono
       {"Geist Medium", 400, false, "Geist Medium"},
       {"Geist SemiBold", 400, false, "Geist SemiBold"},
       {"Audiowide", 400, false, "Audiowide Regular"},

@@ -27,4 +27,8 @@ std::string_view Poppins_Regular_woff2();
 std::string_view SpaceGrotesk_Bold_woff2();
 std::string_view JetBrainsMono_Medium_ttf();
 
+// Faces registered under private names with the canvas layer only.
+std::string_view JetBrainsMono_Bold_ttf();
+std::string_view IBMPlexSans_SemiBold_woff2();
+
 }  // namespace dori_ui::text::embedded

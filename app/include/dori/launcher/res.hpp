@@ -1,0 +1,74 @@
+#pragma once
+// The pictures and fonts carried inside the program, and the UI thread's
+// cache of pictures fitted to a box: a page rebuilt many times decodes and
+// scales each picture once.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dori/ui/image.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::res {
+
+// The bytes of the embedded PNG of that name (compared exactly: "logo.png",
+// "logo-dev.png", "badge_og.png", "badges/og.png", "badges/dori.png",
+// "dori-coin.png", "icons/{star,book,sword,flame,anvil,skull,shield,potion,
+// diamond,compass}.png"); none for any other name.
+std::optional<std::span<const std::uint8_t>> asset_bytes(std::string_view name);
+
+// The picture scaled to fit the box (up or down, aspect kept, each side
+// rounded and at least 1 pixel), still; the same picture when a side is 0
+// or less or no surface can be made.
+dori_ui::image::Image fit_image(const dori_ui::image::Image& picture, double box_width, double box_height);
+
+// The embedded picture fitted to the box, from the cache when it is there;
+// none for an unknown name or undecodable bytes.
+std::optional<dori_ui::image::Image> image(std::string_view name, double box_width, double box_height);
+// The file's picture fitted to the box, keyed by its modification time;
+// none when it cannot be read or decoded.
+std::optional<dori_ui::image::Image> file(const std::filesystem::path& path, double box_width, double box_height);
+// Shows the file's picture fitted to the box in an ImageView: at once when
+// it is cached, else once the picture thread has decoded it (the picture
+// then enters the cache even when the node is gone).
+void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path, double box_width,
+               double box_height);
+
+// The cache keys: "res:{name}@{w}x{h}" and "file:{path}#{mtime}@{w}x{h}",
+// numbers in their shortest form (64, 64.5); the time is "none" when it
+// cannot be read or lies before 1970.
+std::string image_key(std::string_view name, double box_width, double box_height);
+std::string file_key(const std::filesystem::path& path, double box_width, double box_height);
+
+// The cache holds at most this many entries and bytes of fitted pixels
+// (width x height x 4); an insertion that would pass either first empties it.
+inline constexpr std::size_t kCacheEntries = 160;
+inline constexpr std::uint64_t kCacheBytes = 25'165'824;
+
+struct CacheUse {
+  std::size_t entries = 0;
+  std::uint64_t bytes = 0;
+};
+// What the calling thread's cache holds now.
+CacheUse cache_use();
+bool cached(const std::string& key);
+// Empties the calling thread's cache.
+void clear_cache();
+
+// Registers the private name-style faces with the drawing layer, once per
+// process: "dori-ns-1" Sora Bold, "dori-ns-2" Space Grotesk Bold,
+// "dori-ns-3" Poppins Regular, "dori-ns-4" IBM Plex Sans SemiBold,
+// "dori-ns-5" JetBrains Mono Bold, "dori-ns-6" Audiowide Regular,
+// "dori-ns-7" Inter SemiBold.
+void register_fonts();
+
+}  // namespace dori_launcher::res

@@ -1,0 +1,216 @@
+#include "dori/launcher/res.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "dori/canvas/font/font.hpp"
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/launcher/widgets/art_task.hpp"
+#include "dori/ui/text/embedded_fonts.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "res_pictures.hpp"
+
+namespace dori_launcher::res {
+
+namespace {
+
+namespace gfx = dori_canvas::gfx;
+using dori_ui::image::Image;
+
+// Shortest text that reads back as the same double: 64, 64.5.
+std::string number(double v) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+  return {buffer, end};
+}
+
+// A side of the fitted picture: rounded half away from zero, at least 1,
+// within the 32-bit range.
+int fitted_side(double v) {
+  const double r = std::round(v);
+  if (!(r >= 1)) return 1;
+  return r >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                        : static_cast<int>(r);
+}
+
+// Halves the raster with linear filtering (each pixel the mean of a 2 x 2
+// block) while it stays at least twice the target: the levels of a
+// mipmap, so that a large picture shrinks without aliasing.
+gfx::Image halve_towards(gfx::Image raster, int width, int height) {
+  while (raster.width() >= 2 * width && raster.height() >= 2 * height) {
+    const int w = (raster.width() + 1) / 2;
+    const int h = (raster.height() + 1) / 2;
+    auto half = gfx::Surface::make(w, h);
+    if (!half) break;
+    half->canvas().draw_image_rect(raster, gfx::Rect::xywh(0, 0, raster.width(), raster.height()),
+                                   gfx::Rect::xywh(0, 0, w, h), gfx::Sampling::Linear, gfx::Paint{});
+    raster = gfx::Surface::into_image(std::move(half));
+  }
+  return raster;
+}
+
+std::uint64_t cost_of(const Image& picture) {
+  const double bytes = picture.width() * picture.height() * 4;
+  if (!(bytes > 0)) return 0;
+  if (bytes >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(bytes);
+}
+
+struct Cache {
+  std::unordered_map<std::string, Image> pictures;
+  std::uint64_t bytes = 0;
+};
+
+Cache& cache() {
+  thread_local Cache c;
+  return c;
+}
+
+// Empties the whole cache first when the entry would pass the budget.
+void insert(const std::string& key, const Image& picture) {
+  Cache& c = cache();
+  const std::uint64_t cost = cost_of(picture);
+  if (c.pictures.size() >= kCacheEntries || c.bytes > kCacheBytes || cost > kCacheBytes - c.bytes) {
+    c.pictures.clear();
+    c.bytes = 0;
+  }
+  c.bytes = cost > std::numeric_limits<std::uint64_t>::max() - c.bytes ? std::numeric_limits<std::uint64_t>::max()
+                                                                        : c.bytes + cost;
+  c.pictures.insert_or_assign(key, picture);
+}
+
+std::optional<Image> lookup(const std::string& key) {
+  const Cache& c = cache();
+  const auto it = c.pictures.find(key);
+  if (it == c.pictures.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Image> decode_fitted(std::span<const std::uint8_t> bytes, double box_width, double box_height) {
+  std::optional<Image> picture = dori_ui::image::decode(bytes);
+  if (!picture) return std::nullopt;
+  return fit_image(*picture, box_width, box_height);
+}
+
+std::optional<Image> read_fitted(const std::filesystem::path& path, double box_width, double box_height) {
+  const dori::Result<std::string> text = dori_core::files::read_file(path);
+  if (!text) return std::nullopt;
+  return decode_fitted({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, box_width, box_height);
+}
+
+}  // namespace
+
+std::optional<std::span<const std::uint8_t>> asset_bytes(std::string_view name) {
+  for (const Picture& p : picture_table()) {
+    if (p.name == name) return p.png;
+  }
+  return std::nullopt;
+}
+
+Image fit_image(const Image& picture, double box_width, double box_height) {
+  const double width = picture.width();
+  const double height = picture.height();
+  if (!(width > 0) || !(height > 0) || picture.frames().empty()) return picture;
+  const double height_ratio = box_height / height;
+  const double width_ratio = box_width / width;
+  const double scale = std::isnan(height_ratio) ? width_ratio : std::min(height_ratio, width_ratio);
+  const int w = fitted_side(width * scale);
+  const int h = fitted_side(height * scale);
+  auto surface = gfx::Surface::make(w, h);
+  if (!surface) return picture;
+  const gfx::Image source = halve_towards(picture.frames().front().image, w, h);
+  surface->canvas().draw_image_rect(source, gfx::Rect::xywh(0, 0, source.width(), source.height()),
+                                    gfx::Rect::xywh(0, 0, w, h), gfx::Sampling::Linear, gfx::Paint{});
+  return Image::from_raster(gfx::Surface::into_image(std::move(surface)));
+}
+
+std::string image_key(std::string_view name, double box_width, double box_height) {
+  return "res:" + std::string(name) + "@" + number(box_width) + "x" + number(box_height);
+}
+
+std::string file_key(const std::filesystem::path& path, double box_width, double box_height) {
+  std::string time = "none";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && st.st_mtim.tv_sec >= 0) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%lld.%09ld", static_cast<long long>(st.st_mtim.tv_sec),
+                  static_cast<long>(st.st_mtim.tv_nsec));
+    time = buffer;
+  }
+  return "file:" + path.string() + "#" + time + "@" + number(box_width) + "x" + number(box_height);
+}
+
+std::optional<Image> image(std::string_view name, double box_width, double box_height) {
+  const std::string key = image_key(name, box_width, box_height);
+  if (std::optional<Image> hit = lookup(key)) return hit;
+  const std::optional<std::span<const std::uint8_t>> bytes = asset_bytes(name);
+  if (!bytes) return std::nullopt;
+  std::optional<Image> fitted = decode_fitted(*bytes, box_width, box_height);
+  if (fitted) insert(key, *fitted);
+  return fitted;
+}
+
+std::optional<Image> file(const std::filesystem::path& path, double box_width, double box_height) {
+  const std::string key = file_key(path, box_width, box_height);
+  if (std::optional<Image> hit = lookup(key)) return hit;
+  std::optional<Image> fitted = read_fitted(path, box_width, box_height);
+  if (fitted) insert(key, *fitted);
+  return fitted;
+}
+
+void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path, double box_width,
+               double box_height) {
+  std::string key = file_key(path, box_width, box_height);
+  if (std::optional<Image> hit = lookup(key)) {
+    ui.set_image(view, std::move(hit));
+    return;
+  }
+  widgets::art_task(
+      ui, [path, box_width, box_height] { return read_fitted(path, box_width, box_height); },
+      [view, key = std::move(key)](dori_ui::ui::Ui& u, std::optional<Image> picture) {
+        if (!picture) return;
+        if (!cached(key)) insert(key, *picture);
+        if (u.live(view)) u.set_image(view, std::move(picture));
+      });
+}
+
+CacheUse cache_use() { return {cache().pictures.size(), cache().bytes}; }
+
+bool cached(const std::string& key) { return cache().pictures.contains(key); }
+
+void clear_cache() {
+  cache().pictures.clear();
+  cache().bytes = 0;
+}
+
+void register_fonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    namespace embedded = dori_ui::text::embedded;
+    const std::pair<const char*, std::string_view (*)()> faces[] = {
+        {"dori-ns-1", embedded::Sora_Bold_otf},
+        {"dori-ns-2", embedded::SpaceGrotesk_Bold_woff2},
+        {"dori-ns-3", embedded::Poppins_Regular_woff2},
+        {"dori-ns-4", embedded::IBMPlexSans_SemiBold_woff2},
+        {"dori-ns-5", embedded::JetBrainsMono_Bold_ttf},
+        {"dori-ns-6", embedded::Audiowide_Regular_woff2},
+        {"dori-ns-7", embedded::Inter_SemiBold_otf},
+    };
+    for (const auto& [family, bytes] : faces) {
+      const std::string_view file = bytes();
+      dori_canvas::font::register_font(family, false, {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+    }
+  });
+}
+
+}  // namespace dori_launcher::res
