@@ -65,6 +65,13 @@ double effect_margin(const css::Effect& effect) {
   return 1;
 }
 
+// The box grown by what the effect adds around it.
+Rect spread(const Rect& box, const css::EffectPtr& effect) {
+  if (!effect) return box;
+  const double margin = effect_margin(*effect);
+  return box.outset(margin, margin);
+}
+
 std::int32_t saturate(double v) {
   if (std::isnan(v)) return 0;
   return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
@@ -153,13 +160,9 @@ std::optional<Extent> extent_of(const Ui& ui, NodeId id) {
 std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
   const css::EffectPtr& effect = ui.node(id)->computed->effect;
   if (warps(effect)) return std::nullopt;
-  std::optional<Rect> box;
-  if (const std::optional<Extent> e = extent_of(ui, id)) box = e->content;
-  if (box && effect) {
-    const double margin = effect_margin(*effect);
-    box = box->outset(margin, margin);
-  }
-  return box;
+  const std::optional<Extent> e = extent_of(ui, id);
+  if (!e) return std::nullopt;
+  return spread(e->content, effect);
 }
 
 // Where the node and its subtree draw, in window coordinates: its paint
@@ -175,10 +178,7 @@ std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) {
     id = *up;
     const css::EffectPtr& effect = n->computed->effect;
     if (warps(effect)) return std::nullopt;
-    if (effect) {
-      const double margin = effect_margin(*effect);
-      drawn = drawn->outset(margin, margin);
-    }
+    drawn = spread(*drawn, effect);
   }
   return drawn;
 }
@@ -376,8 +376,7 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   // An effect node whose pixels all fall outside the clip is skipped.
   const std::optional<Extent> extent = (effect || opacity < 1) ? extent_of(*this, id) : std::nullopt;
   if (effect && extent && !warps(effect)) {
-    const double margin = effect_margin(*effect);
-    if (canvas.quick_reject(extent->content.outset(margin, margin))) {
+    if (canvas.quick_reject(spread(extent->content, effect))) {
       canvas.restore_to_count(saved);
       return;
     }

@@ -554,8 +554,9 @@ TEST(Repaint, WhatANodeDrawsAroundItsBoxIsRepaintedWhereItWasAndWhereItIs) {
   const Change changes[] = {
       {"recoloured",
        [](Ui& ui, NodeId, NodeId coloured) {
+         // Half clear: the shadows it casts lighten too.
          std::string style = *ui.node(coloured)->inline_style;
-         style.replace(style.find("blue"), 4, "lime");
+         style.replace(style.find("blue"), 4, "rgba(0, 255, 0, 0.5)");
          ui.set_style(coloured, style);
        }},
       {"moved", [](Ui& ui, NodeId subject, NodeId) { ui.relocate(subject, 70, 50); }},
@@ -623,15 +624,62 @@ TEST(Repaint, AChangeUnderAWarpRepaintsWhereTheWarpPutsIt) {
   EXPECT_TRUE(r.matches_whole_paint());
 }
 
-TEST(Repaint, ShorterTextRepaintsWhereTheLongerWas) {
-  Repainted r(1);
-  const NodeId text = r.s.ui.text_node("Quick Play");
-  r.s.ui.insert_child(r.s.root, Ui::kEnd, text);
-  r.s.ui.set_style(text, "-fx-font-family: Geist; -fx-font-size: 20; -fx-fill: blue;");
-  r.s.ui.relocate(text, 10, 10);
-  r.first_frame();
-  r.s.ui.set_text(text, "Q");
-  EXPECT_TRUE(r.matches_whole_paint());
+// Content that shrinks or moves without its node being moved: a partial
+// repaint clears what it drew before.
+TEST(Repaint, ContentThatShrinksIsRepaintedWhereItWas) {
+  constexpr const char* kText = "-fx-font-family: Geist; -fx-font-size: 20; -fx-fill: blue; -fx-text-fill: blue;";
+  struct Case {
+    const char* name;
+    // Builds the node on the root; returns what the change acts on.
+    std::function<NodeId(Ui&, NodeId root)> build;
+    std::function<void(Ui&, NodeId)> change;
+  };
+  auto placed = [](Ui& ui, NodeId root, NodeId node, const char* style) {
+    ui.insert_child(root, Ui::kEnd, node);
+    ui.set_style(node, style);
+    ui.relocate(node, 10, 30);
+    return node;
+  };
+  const Case cases[] = {
+      {"a text's words", [&](Ui& ui, NodeId root) { return placed(ui, root, ui.text_node("Quick Play"), kText); },
+       [](Ui& ui, NodeId text) { ui.set_text(text, "Q"); }},
+      {"a shadowed label's words",
+       [&](Ui& ui, NodeId root) {
+         const std::string style = std::string(kText) + "-fx-effect: dropshadow(gaussian, black, 4, 0, 14, 14);";
+         return placed(ui, root, ui.label(node::kLabel, "Label", {"label"}, "Quick Play"), style.c_str());
+       },
+       [](Ui& ui, NodeId label) { ui.set_text(label, "Q"); }},
+      {"the words after a shortened one in a text flow",
+       [&](Ui& ui, NodeId root) {
+         // Of a fixed size: the flow itself does not change.
+         const NodeId flow = placed(ui, root, ui.create(node::Kind::plain(node::KindTag::TextFlow), "TextFlow"), "");
+         ui.set_pref_size(flow, 120, 40);
+         const NodeId first = ui.text_node("Quick ");
+         for (const NodeId text : {first, ui.text_node("Play")}) {
+           ui.insert_child(flow, Ui::kEnd, text);
+           ui.set_style(text, kText);
+         }
+         return first;
+       },
+       [](Ui& ui, NodeId first) { ui.set_text(first, "Q "); }},
+      {"a rectangle",
+       [&](Ui& ui, NodeId root) { return placed(ui, root, ui.rectangle(60, 40), "-fx-fill: blue;"); },
+       [](Ui& ui, NodeId rectangle) { ui.set_size(rectangle, 20, 10); }},
+      {"a picture",
+       [&](Ui& ui, NodeId root) {
+         const std::vector<std::uint32_t> pixels(60 * 40, 0xFF0000FF);
+         return placed(ui, root, ui.image_view(image::Image::from_argb(60, 40, pixels)), "");
+       },
+       [](Ui& ui, NodeId view) { ui.set_fit_width(view, 20); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Repainted r(1);
+    const NodeId node = c.build(r.s.ui, r.s.root);
+    r.first_frame();
+    c.change(r.s.ui, node);
+    EXPECT_TRUE(r.matches_whole_paint());
+  }
 }
 
 // What the loop does when a timed repaint falls due: the repaint flag, the

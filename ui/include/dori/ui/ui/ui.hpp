@@ -904,6 +904,9 @@ class Ui {
   std::shared_ptr<void> find_data(NodeId node, std::type_index type) const;
   // Writes a size field; requests layout when it changed.
   void set_size_field(NodeId node, double node::Node::*field, double value);
+  // Writes an image view's fit size; repaints what it covered and requests
+  // layout when it changed.
+  void set_fit_field(NodeId node, double node::ImageViewData::*field, double value);
   void set_region(NodeId border_pane, std::optional<NodeId> node::BorderPaneData::*slot, std::optional<NodeId> node);
   // The label a labelled setter acts on: the node, or a wrapper's content.
   NodeId labelled_target(NodeId node) const;
