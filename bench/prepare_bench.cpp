@@ -135,14 +135,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   f.list_files();
-  benchmark::RegisterBenchmark("prepare_warm", warm_prepare)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("prepare_warm/asset_index", asset_index)->UseRealTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("prepare_warm/check_assets", check_assets)->UseRealTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("stat_walk", stat_walk)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+  // CPU time is the whole process's, the download workers' included.
+  benchmark::RegisterBenchmark("prepare_warm", warm_prepare)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime()
+      ->MinTime(2.0)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("prepare_warm/asset_index", asset_index)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("prepare_warm/check_assets", check_assets)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stat_walk", stat_walk)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime()
+      ->MinTime(2.0)
+      ->Unit(benchmark::kMillisecond);
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("%zu files checked\n", f.files.size());
   reporter.print_ratio("warm preparation", "stat_walk", "prepare_warm");
+  reporter.print_ratio("warm asset check", "stat_walk", "prepare_warm/check_assets");
   fixture = nullptr;
   benchmark::Shutdown();
   return 0;

@@ -1,6 +1,7 @@
 #pragma once
-// Console output plus the mean wall time of each benchmark, so that a run
-// can end with the ratios between pairs of them.
+// Console output plus the wall and CPU time per iteration of each benchmark
+// (the median of its repetitions when it was repeated), so that a run can end
+// with the ratios between pairs of them.
 
 #include <benchmark/benchmark.h>
 
@@ -15,32 +16,46 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-        seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
+      if (run.error_occurred || run.iterations <= 0) continue;
+      // A run's median comes after its repetitions and replaces them.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      const auto iterations = static_cast<double>(run.iterations);
+      times_[run.run_name.function_name] = {run.real_accumulated_time / iterations,
+                                            run.cpu_accumulated_time / iterations};
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // Mean wall seconds per iteration, or a negative number when it did not run.
-  double seconds(const std::string& name) const {
-    auto it = seconds_.find(name);
-    return it == seconds_.end() ? -1.0 : it->second;
-  }
+  // Wall seconds per iteration, or a negative number when it did not run.
+  double seconds(const std::string& name) const { return times(name).wall; }
 
-  // "{label}: {slow} takes {ratio}x the time of {fast}"
+  // "{label}: {slow} takes {ratio}x the time of {fast} (CPU {ratio}x)"
   void print_ratio(const std::string& label, const std::string& fast, const std::string& slow) const {
-    const double a = seconds(fast);
-    const double b = seconds(slow);
-    if (a <= 0 || b <= 0) {
+    const Times a = times(fast);
+    const Times b = times(slow);
+    if (a.wall <= 0 || b.wall <= 0) {
       std::printf("%s: not measured\n", label.c_str());
       return;
     }
-    std::printf("%s: %s takes %.2fx the time of %s\n", label.c_str(), slow.c_str(), b / a, fast.c_str());
+    std::printf("%s: %s takes %.2fx the time of %s", label.c_str(), slow.c_str(), b.wall / a.wall, fast.c_str());
+    if (a.cpu > 0 && b.cpu > 0) std::printf(" (CPU %.2fx)", b.cpu / a.cpu);
+    std::printf("\n");
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  struct Times {
+    double wall = -1.0;  // seconds per iteration
+    double cpu = -1.0;
+  };
+
+  // The times of a benchmark, negative when it did not run.
+  Times times(const std::string& name) const {
+    auto it = times_.find(name);
+    return it == times_.end() ? Times{} : it->second;
+  }
+
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace dori_bench

@@ -1,8 +1,10 @@
 #include "dori/launcher/entry.hpp"
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,18 +13,33 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
-#include "dori/core/network/network.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
+#include "dori/launcher/alert.hpp"
+#include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/app/start.hpp"
+#include "dori/launcher/exit.hpp"
+#include "dori/launcher/fault.hpp"
+#include "dori/launcher/folders.hpp"
+#include "dori/launcher/gate_a.hpp"
 #include "dori/launcher/log.hpp"
-#include "dori/launcher/window.hpp"
+#include "dori/launcher/perf.hpp"
+#include "dori/launcher/services.hpp"
+#include "dori/launcher/shell/build.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/ui_hooks.hpp"
+#include "dori/net/auth/shared_handle.hpp"
+#include "dori/net/http.hpp"
 #include "dori/sandbox/helper.hpp"
 #include "dori/system/app_update/boot.hpp"
 #include "dori/system/properties.hpp"
-#include "dori/system/service.hpp"
 #include "dori/system/signals.hpp"
 #include "dori/system/single_instance.hpp"
 #include "dori/system/system_health/system_health.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/app/exit_hook.hpp"
+#include "dori/ui/app/run.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "dori/ui/ui/ui.hpp"
 
 #ifndef DORI_VERSION
 #define DORI_VERSION "0.0.0"
@@ -32,20 +49,112 @@ namespace dori_launcher {
 namespace {
 
 namespace fs = std::filesystem;
+namespace properties = dori_system::properties;
 
-// The launcher's view of its service for the system side: its address. The
-// service client that files reports and serves tester builds comes with the
-// social layer.
-class LauncherService final : public dori_system::Service {
- public:
-  explicit LauncherService(fs::path data_root) : data_root_(std::move(data_root)) {}
-  std::optional<std::string> server_url() const override { return dori_core::network::server_url(data_root_); }
+std::optional<std::string> environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
 
- private:
-  fs::path data_root_;
-};
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// The Java runtime's version, from its release file.
+std::optional<std::string> runtime_version(const fs::path& runtime) {
+  auto text = dori_core::files::read_file(runtime / "release");
+  return text ? folders::java_version(*text) : std::nullopt;
+}
+
+dori_core::Env make_env(const dori_system::app_update::InstallInfo& install, bool scripted) {
+  folders::Inputs in;
+  in.executable = folders::executable();
+  in.installed_exe = install.installed_exe;
+  if (install.installed_exe) in.installed_java = properties::get("dori.installedJava");
+  in.resources_property = properties::get("dori.resources");
+  in.java_home = environment("JAVA_HOME");
+  const folders::Located located = folders::locate(in);
+
+  dori_core::Env env;
+  env.launcher_version = DORI_VERSION;
+  if (scripted) {
+    if (auto version = properties::get("dori.gateVersion")) env.launcher_version = *version;
+  }
+  env.data_dir = dori_core::files::data_root(false);
+  env.game_data_dir = env.data_dir;
+  env.resources_dir = located.resources;
+  env.java_home = located.runtime;
+  env.dev = properties::get("dori.dev") == "true";
+  if (const std::optional<std::string> version = runtime_version(located.runtime)) {
+    dori_net::http::set_user_agent("Java-http-client/" + *version);
+    env.java_major = folders::java_feature(*version);
+  }
+  env.game_data_dir = dori_core::files::data_dir(env);
+  return env;
+}
+
+// Without a display the launcher keeps running headless until a signal ends it.
+[[noreturn]] void run_headless(const dori_system::app_update::Boot& boot) {
+  dori_system::single_instance::on_show([] { log_info("[single-instance] asked to show the launcher"); });
+  dori_system::single_instance::on_launch(
+      [](const std::string& target) { log_info("[single-instance] asked to launch " + target); });
+  if (auto st = dori_system::signals::install(); !st) log_warn("Couldn't install the signal handlers", st.error());
+  if (auto st = dori::thread::spawn_detached("instant-play-shutdown", [] { dori_system::signals::watch(); }); !st)
+    log_warn("Couldn't start the signal watcher", st.error());
+  // Started up without a window: a build the hop switched into is up.
+  dori_system::app_update::confirm_hop(*boot.update_service, "headless start");
+  log_info("No display; the launcher keeps running until it is stopped (Ctrl+C).");
+  for (;;) ::pause();
+}
+
+// A failure before the shell exists leaves nothing to show: it ends the
+// process. Later ones are handled by the start itself.
+template <class Step>
+void or_fatal(Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    fatal(std::string("The launcher couldn't start: ") + e.what());
+  }
+}
+
+// The window's part of the run; the exit code.
+int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord record) {
+  const fs::path config_dir = env.data_dir / "config";
+  dori_ui::app::set_exit_hook([config_dir] { on_exit(config_dir); });
+
+  // SDL takes these from the environment when it starts.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", shell::window_identifier(shell::tester_mode()).c_str(), 1);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
+  dori_ui::app::Startup startup;
+  startup.data_dir = dori_core::files::data_dir(env);
+  startup.show_notice = [](dori_ui::ui::Ui&, const std::string& notice) { log_info(notice); };
+  auto made = std::make_shared<app::AppPtr>();
+  startup.setup = [made, record = std::move(record)](dori_ui::ui::Ui& u) mutable {
+    or_fatal([&] { *made = app::setup(u, std::move(record), false); });
+  };
+  startup.begin = [made](dori_ui::ui::Ui& u) { or_fatal([&] { app::begin(*made, u, std::nullopt); }); };
+  const dori::Status ran = dori_ui::app::run(ui, startup);
+  perf::mark("loop_ended");
+  if (!ran) {
+    const std::string error = ran.error().full();
+    log_info("The window could not open: " + error);
+    show_native_alert("Dori Client could not open its window.\n\n" + error +
+                      "\n\nDori Client tried OpenGL 3.3, the graphics driver's default OpenGL and OpenGL ES, with "
+                      "and without software renderers, and then drawing on the CPU. Update the graphics driver, "
+                      "then start the launcher again.");
+    return 1;
+  }
+  dori_ui::app::run_exit_hook();
+  perf::mark("ui_dropped");
+  return 0;
+}
 
 }  // namespace
+
+bool has_display() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
 int run(int argc, char** argv) {
   // Inside the game's sandbox the program only starts the game.
@@ -54,24 +163,37 @@ int run(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--dori-sandbox")
     return dori_core::sandbox::main(argc >= 3 ? std::optional<std::string>(argv[2]) : std::nullopt);
 
-  std::vector<std::string> args(argv + 1, argv + argc);
-  dori_system::properties::set_launcher_property(args);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  properties::set_launcher_property(args);
+  perf::mark("main");
 
-  dori_core::Env env;
-  env.launcher_version = DORI_VERSION;
-  env.data_dir = dori_core::files::data_root(false);
-  env.game_data_dir = env.data_dir;
-  env.dev = dori_system::properties::get("dori.dev") == "true";
+  const std::optional<std::string> gate_tour = properties::get("dori.gateTour");
+  if (gate_tour || properties::get("dori.smoke")) {
+    if (::setenv("DORI_UI_HEADLESS", "1", 1) != 0) fatal("couldn't set DORI_UI_HEADLESS");
+  }
+
+  const dori_system::app_update::InstallInfo install = dori_system::app_update::find_install(args);
+  const dori_core::Env env = make_env(install, gate_tour.has_value());
   const fs::path data_dir = dori_core::files::data_dir(env);
-  env.game_data_dir = data_dir;
-
   if (auto st = dori_core::files::ensure_data_dirs(env); !st) {
     std::fprintf(stderr, "Couldn't create the data folder %s: %s\n", data_dir.c_str(), st.error().full().c_str());
     return 1;
   }
   dori_core::endpoints::install(dori_core::endpoints::load(data_dir));
 
-  auto started = dori_system::app_update::hop(env, std::make_shared<LauncherService>(env.data_dir), args, std::nullopt);
+  // The interface with its style sheets; the service client reaches its
+  // thread through the hooks.
+  auto ui = std::make_unique<dori_ui::ui::Ui>();
+  ui->set_base_sheet(dori_ui::css::default_stylesheet());
+  ui->add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+  res::register_fonts();
+  auto hooks = std::make_shared<UiHooks>(ui->waker());
+  const auto net = make_service_context(env, hooks, service_options(args));
+  const auto shared = dori_net::auth::make_shared_handle(*net);
+
+  if (gate_tour) return gate_a::run(env, net, *gate_tour);
+
+  auto started = dori_system::app_update::hop(env, shared, args, install);
   if (!started.boot) {
     if (!started.delivered) {
       std::fputs("Dori Client Launcher is already running but didn't answer; close it and start it again.\n", stderr);
@@ -81,28 +203,21 @@ int run(int argc, char** argv) {
     return 0;
   }
   const dori_system::app_update::Boot& boot = *started.boot;
-  log_info(std::string("Dori Client Launcher ") + DORI_VERSION + " started with data folder " + data_dir.string());
+  log_info(std::string("Dori Client Launcher ") + env.launcher_version + " started with data folder " +
+           data_dir.string());
   if (boot.launch) log_info("[start] asked to launch " + *boot.launch);
-
-  dori_system::single_instance::on_show([] { log_info("[single-instance] asked to show the launcher"); });
-  dori_system::single_instance::on_launch(
-      [](const std::string& target) { log_info("[single-instance] asked to launch " + target); });
-
-  if (auto st = dori_system::signals::install(); !st) log_warn("Couldn't install the signal handlers", st.error());
-  if (auto st = dori::thread::spawn_detached("instant-play-shutdown", [] { dori_system::signals::watch(); }); !st)
-    log_warn("Couldn't start the signal watcher", st.error());
-
   for (const auto& f : dori_system::system_health::check(data_dir, nullptr))
     log_info("[system-check] " + f.title + ": " + f.detail);
+  perf::mark("startup_done");
 
-  if (has_display()) {
-    log_info("The launcher window opens; the launcher keeps running until it is stopped or the window is closed.");
-    return run_window(data_dir);
-  }
-  // Started up without a window: a build the hop switched into is up.
-  dori_system::app_update::confirm_hop(*boot.update_service, "headless start");
-  log_info("No display; the launcher keeps running until it is stopped (Ctrl+C).");
-  for (;;) ::pause();
+  if (!has_display()) run_headless(boot);
+  log_info("The launcher window opens; the launcher keeps running until it is stopped or the window is closed.");
+  app::StartRecord record{boot.launch, boot.update_service, env, net};
+  const int code = run_window(*ui, env, std::move(record));
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Detached threads may still run: no static destructor runs under them.
+  ::_exit(code);
 }
 
 }  // namespace dori_launcher

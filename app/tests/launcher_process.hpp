@@ -51,11 +51,11 @@ inline bool wait_for_text(const std::filesystem::path& file, const std::string& 
   return false;
 }
 
-// The child's wait status; a child still running after 5 s is killed and -1
-// returned.
-inline int wait_status(pid_t pid) {
+// The child's wait status; a child still running after `seconds` is killed
+// and -1 returned.
+inline int wait_status(pid_t pid, int seconds = 5) {
   int status = 0;
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < seconds * 100; ++i) {
     if (::waitpid(pid, &status, WNOHANG) == pid) return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

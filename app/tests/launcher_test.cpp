@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 #include "launcher_process.hpp"
 
 namespace {
@@ -63,6 +65,33 @@ TEST(Launcher, PreviousLogIsKept) {
   int status = wait_status(pid);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(read_or_empty(logs / "launcher.log.1"), "old run\n");
+}
+
+TEST(Launcher, AWindowThatCannotOpenIsExplainedAndEndsWith1) {
+  TempHome home;
+  const fs::path args = home.path() / "zenity-args.txt";
+  const fs::path bin = home.path() / "bin";
+  dori::testsupport::write_script(bin, "zenity", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                                     args.string() + "'");
+  const char* path = std::getenv("PATH");
+  dori::testsupport::ScopedEnv on_path("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+  // A display nobody serves.
+  dori::testsupport::ScopedEnv display("DISPLAY", ":4711");
+  dori::testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  pid_t pid = start({});
+  ASSERT_GT(pid, 0);
+  const int status = wait_status(pid, 60);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The alert's text reaches zenity whole (SDL's own message box may ask it first).
+  const std::string told = read_or_empty(args);
+  EXPECT_NE(told.find("Dori Client could not open its window.\n\nno video: "), std::string::npos) << told;
+  EXPECT_NE(told.find("\n\nDori Client tried OpenGL 3.3, the graphics driver's default OpenGL and OpenGL ES"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("Dori Client Launcher"), std::string::npos) << "the title";
+  EXPECT_NE(read_or_empty(home.data_dir() / "logs/launcher.log").find("[INFO] The window could not open: no video: "),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "dori/launcher/window.hpp"
+#include "dori/launcher/window_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "dori/launcher/exit.hpp"
+#include "dori/launcher/shell/shell.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "dori/ui/app/exit_hook.hpp"
 #include "dori/ui/app/placement.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -21,7 +22,7 @@ const dori_ui::app::DisplayRect kFullHd{0, 0, 1920, 1080};
 
 TEST(MainWindow, IsPlacedFromTheSavedStateOrCentred) {
   const dori::testsupport::TempDir config;
-  const dori_ui::ui::WindowSpec spec = main_window_spec(config.path());
+  const dori_ui::ui::WindowSpec spec = shell::window_spec(config.path(), std::nullopt);
   ASSERT_TRUE(spec.placement);
   EXPECT_EQ((*spec.placement)({kFullHd}), (Placement{192, 70, 1536, 940, 1240, 790})) << "nothing saved";
   std::ofstream(config / "launcher-window.json") << R"({"x":300,"y":200,"width":1240,"height":790})";
@@ -29,15 +30,12 @@ TEST(MainWindow, IsPlacedFromTheSavedStateOrCentred) {
   EXPECT_EQ((*spec.placement)({kFullHd}), (Placement{300, 200, 1240, 790, 1240, 790}));
 }
 
-// The main window with its state kept for `config`.
+// The main window with its state kept.
 struct KeptWindow {
   explicit KeptWindow(const std::filesystem::path& config) {
-    index = ui.open_window(main_window_spec(config), ui.region());
-    keep_window_state(ui, index, config);
+    index = ui.open_window(shell::window_spec(config, std::nullopt), ui.region());
+    track_window_geometry(ui, index);
   }
-  ~KeptWindow() { dori_ui::app::set_exit_hook(nullptr); }
-  KeptWindow(const KeptWindow&) = delete;
-  KeptWindow& operator=(const KeptWindow&) = delete;
 
   dori_ui::ui::Window& rec() { return ui.windows()[index]; }
   void move(double x, double y) {
@@ -65,7 +63,7 @@ TEST(MainWindow, TheExitStepsSaveTheLastNormalGeometry) {
   w.move(0, 0);
   w.ui.set_window_size(w.index, 1920, 1080);
   w.ui.fire_with(w.index, dori_ui::event::kWindowMaximizedChanged);
-  dori_ui::app::run_exit_hook();
+  on_exit(config.path());
   EXPECT_EQ(dori::testsupport::read_file(config / "launcher-window.json"),
             R"({"x":120.0,"y":80.0,"width":1400.0,"height":900.0,"maximized":true})");
 }
@@ -75,7 +73,7 @@ TEST(MainWindow, NothingIsSavedWhenTheWindowNeverChanged) {
   std::ofstream(config / "launcher-window.json") << "kept";
   {
     KeptWindow w(config.path());
-    dori_ui::app::run_exit_hook();
+    on_exit(config.path());
   }
   EXPECT_EQ(dori::testsupport::read_file(config / "launcher-window.json"), "kept");
 }

@@ -65,7 +65,8 @@ class PipeSignalHeld {
   bool was_pending_ = false;
 };
 
-// The current thread's stack, one frame a line.
+}  // namespace
+
 std::string stack_trace() {
   void* frames[128];
   const int count = ::backtrace(frames, 128);
@@ -83,8 +84,6 @@ std::string stack_trace() {
   }
   return out;
 }
-
-}  // namespace
 
 void write_line(std::string_view line, bool to_stderr) {
   std::string console(line);

@@ -24,24 +24,33 @@ thread_local std::unordered_map<std::string, std::uint32_t> counters;
 
 }  // namespace
 
+dori::UniqueFd open_sink(const char* path) {
+  return dori::UniqueFd(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+}
+
+std::string format_line(std::int64_t epoch_nanos, std::string_view text) {
+  const double ms = static_cast<double>(epoch_nanos > 0 ? epoch_nanos : 0) / 1e6;
+  char stamp[32];
+  const int n = std::snprintf(stamp, sizeof stamp, "%.3f ", ms);
+  std::string line(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
+  line.append(text);
+  line.push_back('\n');
+  return line;
+}
+
 bool open() {
   static std::once_flag once;
   std::call_once(once, [] {
     const char* path = std::getenv("DORI_PERF");
     if (path == nullptr || *path == '\0') return;
-    sink() = dori::UniqueFd(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    sink() = open_sink(path);
   });
   return sink().valid();
 }
 
 void write_line(std::string_view text) {
   if (!open()) return;
-  const double ms = static_cast<double>(dori::clock::now_nanos()) / 1e6;
-  char stamp[32];
-  const int n = std::snprintf(stamp, sizeof stamp, "%.3f ", ms);
-  std::string line(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
-  line.append(text);
-  line.push_back('\n');
+  const std::string line = format_line(dori::clock::now_nanos(), text);
   // One write per line keeps lines of several threads whole.
   static std::mutex lock;
   const std::lock_guard guard(lock);

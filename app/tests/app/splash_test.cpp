@@ -59,11 +59,7 @@ struct Stage {
 
 dori_canvas::gfx::Image Stage::paint() {
   ui.layout();
-  const dori_ui::ui::Window& w = ui.windows()[window];
-  auto surface = dori_canvas::gfx::Surface::make(static_cast<int>(w.width), static_cast<int>(w.height));
-  ui.windows()[window].full_repaint = true;
-  ui.repaint_window(window, surface->canvas());
-  return surface->snapshot();
+  return dori_ui::testing::paint_surface(ui, window)->snapshot();
 }
 
 shell::Splash splash_on(Stage& s) {

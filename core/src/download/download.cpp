@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -54,8 +55,37 @@ dori::Result<Meta> metadata(const fs::path& path) {
   return meta_of(st);
 }
 
+// "{size}|{modified_ms}|", the part of a fingerprint the file's status gives.
+class Stamp {
+ public:
+  explicit Stamp(const Meta& m) {
+    char* end = std::to_chars(text_, text_ + sizeof text_, m.size).ptr;
+    *end++ = '|';
+    end = std::to_chars(end, text_ + sizeof text_, m.modified_ms).ptr;
+    *end++ = '|';
+    length_ = static_cast<std::size_t>(end - text_);
+  }
+  std::string_view view() const { return {text_, length_}; }
+
+ private:
+  char text_[48];  // two 20-digit numbers and their bars
+  std::size_t length_;
+};
+
+// "{size}|{modified_ms}|{digest in lower case}"
 std::string fingerprint(const Meta& m, const std::string& digest) {
-  return std::to_string(m.size) + "|" + std::to_string(m.modified_ms) + "|" + dori::ascii::lower(digest);
+  return std::string(Stamp(m).view()) + dori::ascii::lower(digest);
+}
+
+// Whether `print` is fingerprint(m, digest), told without building one.
+bool is_fingerprint(std::string_view print, const Meta& m, std::string_view digest) {
+  const Stamp stamp(m);
+  if (!print.starts_with(stamp.view()) || print.size() != stamp.view().size() + digest.size()) return false;
+  print.remove_prefix(stamp.view().size());
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    if (print[i] != dori::ascii::lower(digest[i])) return false;
+  }
+  return true;
 }
 
 using Kind = Checksum::Kind;
@@ -159,12 +189,12 @@ void ensure_loaded(Table& t, const Env& env) {
   t.loaded = true;
 }
 
-bool is_trusted(const Env& env, const fs::path& path, const Meta& m, const std::string& digest) {
+bool is_trusted(const Env& env, const std::string& path, const Meta& m, const std::string& digest) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   ensure_loaded(t, env);
-  auto it = t.entries.find(path.string());
-  return it != t.entries.end() && it->second == fingerprint(m, digest);
+  auto it = t.entries.find(path);
+  return it != t.entries.end() && is_fingerprint(it->second, m, digest);
 }
 
 // A file already in place counts as downloaded: its size is reported once.
@@ -349,6 +379,14 @@ void record_verified(const Env& env, const fs::path& path, const std::string& sh
   ensure_loaded(t, env);
   t.entries[path.string()] = fingerprint(*m, sha1);
   t.changed = true;
+}
+
+bool recorded_verified(const Env& env, const std::string& path, const struct stat& st, const std::string& sha1,
+                       std::int64_t expected_size) {
+  if (!S_ISREG(st.st_mode)) return false;
+  const Meta m = meta_of(st);
+  if (expected_size >= 0 && static_cast<std::uint64_t>(expected_size) != m.size) return false;
+  return is_trusted(env, path, m, sha1);
 }
 
 void save_verified_files(const Env& env) {

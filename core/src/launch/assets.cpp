@@ -1,11 +1,15 @@
 #include "dori/core/launch/assets.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/launch/libraries.hpp"
 #include "dori/core/log.hpp"
@@ -135,6 +139,59 @@ class IndexReader final : public nlohmann::json_sax<Json> {
   std::optional<std::int64_t> size_;
 };
 
+// The folder of an object, the first two digits of its hash, as a number.
+std::uint16_t folder_key(const std::string& hash) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(hash[0]) << 8 | static_cast<unsigned char>(hash[1]));
+}
+
+// Sorts out, on the calling thread, the objects already in place as verified
+// downloads and reports their bytes; the others (their indices) are left for
+// the download workers, which would spend more on waking up than on a status
+// each. Every folder is opened once and never through a link, and a link in
+// place of an object is left to the workers' full check.
+std::vector<std::size_t> objects_to_fetch(const Env& env, const fs::path& root, const std::vector<AssetObject>& objects,
+                                          DownloadProgress& progress) {
+  std::vector<std::pair<std::uint16_t, std::size_t>> by_folder;
+  std::vector<std::size_t> missing;
+  by_folder.reserve(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (detail::is_sha1_hex(objects[i].hash)) {
+      by_folder.emplace_back(folder_key(objects[i].hash), i);
+    } else {
+      missing.push_back(i);
+    }
+  }
+  const auto root_fd = folder_io::open(root);
+  if (!root_fd) {
+    for (const auto& [key, i] : by_folder) missing.push_back(i);
+    return missing;
+  }
+  std::sort(by_folder.begin(), by_folder.end());
+  for (auto first = by_folder.begin(); first != by_folder.end();) {
+    const std::uint16_t key = first->first;
+    const auto last = std::find_if(first, by_folder.end(), [key](const auto& entry) { return entry.first != key; });
+    const std::string name = objects[first->second].hash.substr(0, 2);
+    const auto folder = folder_io::open_subfolder(root_fd->get(), name, false);
+    // The path text download_verified records the object under.
+    std::string path = (root / name).string() + '/';
+    const std::size_t folder_length = path.size();
+    std::uint64_t found = 0;
+    for (; first != last; ++first) {
+      const AssetObject& object = objects[first->second];
+      const auto st = folder ? folder_io::stat_at(folder->get(), object.hash, false) : std::nullopt;
+      path.resize(folder_length);
+      path += object.hash;
+      if (st && download::recorded_verified(env, path, *st, object.hash, object.size)) {
+        found += static_cast<std::uint64_t>(st->st_size);
+      } else {
+        missing.push_back(first->second);
+      }
+    }
+    if (found > 0) progress.add(found);
+  }
+  return missing;
+}
+
 }  // namespace
 
 dori::Result<std::vector<AssetObject>> asset_index(const Env& env, const Json& version_json) {
@@ -175,10 +232,11 @@ std::optional<AssetObject> next_asset_object(const Json& objects, std::size_t& c
 
 dori::Status download_assets(const Env& env, const std::vector<AssetObject>& objects, DownloadProgress& progress) {
   const fs::path root = assets_dir(env) / "objects";
+  const std::vector<std::size_t> missing = objects_to_fetch(env, root, objects, progress);
   const std::string base = endpoints::current().assets;
   const download::Progress report = [&progress](std::uint64_t bytes) { progress.add(bytes); };
-  return download::run_workers(objects.size(), [&](std::size_t i) -> dori::Status {
-    const AssetObject& object = objects[i];
+  return download::run_workers(missing.size(), [&](std::size_t i) -> dori::Status {
+    const AssetObject& object = objects[missing[i]];
     if (!detail::is_sha1_hex(object.hash)) return dori::Error("bad asset hash " + detail::clip(object.hash));
     const std::string prefix = object.hash.substr(0, 2);
     return download::download_verified(env, base + "/" + prefix + "/" + object.hash, root / prefix / object.hash,

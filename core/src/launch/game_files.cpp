@@ -1,5 +1,9 @@
 #include "game_files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -7,12 +11,15 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 
 namespace dori_core::launch::detail {
 
 namespace {
 
 constexpr std::uint32_t kChecksumSeconds = 20;
+// Far above a checksum file's "{sha1}  {name}" line.
+constexpr std::size_t kSidecarLimit = 64 * 1024;
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -153,10 +160,16 @@ std::optional<std::string> parse_published_sha1(std::string_view text) {
 
 bool is_sha1_hex(std::string_view text) {
   if (text.size() != 40) return false;
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  // Without a branch per digit: an index names thousands of hashes, and
+  // digits and letters come in no order a branch predictor could learn.
+  static constexpr auto kDigit = [] {
+    std::array<bool, 256> digit{};
+    for (char c : std::string_view("0123456789abcdef")) digit[static_cast<unsigned char>(c)] = true;
+    return digit;
+  }();
+  bool hex = true;
+  for (char c : text) hex &= kDigit[static_cast<unsigned char>(c)];
+  return hex;
 }
 
 dori::Status download_library(const Env& env, const std::string& url, const fs::path& path,
@@ -179,6 +192,28 @@ dori::Status download_library(const Env& env, const std::string& url, const fs::
   if (!st) return st;
   if (*published != kept) (void)files::write_atomic(sidecar_of(path), *published + "\n");
   return st;
+}
+
+std::optional<std::uint64_t> library_in_place(const Env& env, int root, const fs::path& root_path,
+                                              const fs::path& path, const std::optional<std::string>& sha1,
+                                              std::int64_t size) {
+  const fs::path relative = path.lexically_relative(root_path);
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  std::optional<std::string> expected = sha1;
+  if (!expected) {
+    if (auto kept = folder_io::open_beneath(root, sidecar_of(relative), O_RDONLY | O_NONBLOCK)) {
+      auto text = folder_io::read_opened(std::move(*kept), sidecar_of(path).string(), kSidecarLimit);
+      if (text) expected = parse_published_sha1(*text);
+    }
+  }
+  if (!expected) return std::nullopt;
+  // Opened as a path: a link in the last place is opened itself and is no
+  // regular file.
+  auto file = folder_io::open_beneath(root, relative, O_PATH);
+  struct stat st{};
+  if (!file || ::fstat(file->get(), &st) != 0) return std::nullopt;
+  if (!download::recorded_verified(env, path.string(), st, *expected, size)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::string clip(std::string_view text) {

@@ -67,6 +67,15 @@ dori::Status download_library(const Env& env, const std::string& url, const fs::
                               const std::optional<std::string>& sha1, std::int64_t size,
                               const std::function<void(std::uint64_t)>& progress);
 
+// The bytes of a library jar already in place as download_library takes it
+// without the network: a regular file below the opened libraries folder
+// `root` (named `root_path`), reached without following a link, recorded as
+// verified against the metadata's checksum or, without one, the kept one.
+// Nothing when the jar is to be checked or fetched.
+std::optional<std::uint64_t> library_in_place(const Env& env, int root, const fs::path& root_path,
+                                              const fs::path& path, const std::optional<std::string>& sha1,
+                                              std::int64_t size);
+
 // A text cut to at most 120 bytes, for log lines about hostile input.
 std::string clip(std::string_view text);
 

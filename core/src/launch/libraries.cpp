@@ -7,6 +7,8 @@
 #include "dori/ascii.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
+#include "dori/core/env.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/launch/listener.hpp"
 #include "dori/core/log.hpp"
@@ -23,6 +25,8 @@ namespace {
 constexpr const char* kLwjglPath = "org/lwjgl/lwjgl/3.4.1/lwjgl-3.4.1.jar";
 constexpr const char* kLwjglUnsafePath = "org/lwjgl/lwjgl/3.4.1/lwjgl-3.4.1-unsafe.jar";
 constexpr std::int64_t kLwjglUnsafeSize = 1062128;
+
+fs::path libraries_root(const fs::path& game_data_dir) { return game_data_dir / "gamedata" / "libraries"; }
 
 // Whether a rule's conditions hold for this system and these features.
 bool rule_matches(const Json& rule, const Features& features) {
@@ -97,7 +101,7 @@ bool rules_allow(const Json& rules, const Features& features) {
 
 std::vector<Library> resolve_libraries(const fs::path& game_data_dir, const Json& loader_libraries,
                                        const Json& version_libraries) {
-  const fs::path root = game_data_dir / "gamedata" / "libraries";
+  const fs::path root = libraries_root(game_data_dir);
   std::vector<Library> out;
   std::unordered_set<std::string> keys;
   for (const Json* list : {&loader_libraries, &version_libraries}) {
@@ -121,7 +125,7 @@ std::vector<Library> resolve_libraries(const fs::path& game_data_dir, const Json
 }
 
 void apply_lwjgl_override(std::vector<Library>& libraries, const fs::path& game_data_dir) {
-  const fs::path root = game_data_dir / "gamedata" / "libraries";
+  const fs::path root = libraries_root(game_data_dir);
   const fs::path original = root / kLwjglPath;
   for (Library& library : libraries) {
     if (library.path != original) continue;
@@ -142,9 +146,26 @@ void DownloadProgress::add(std::uint64_t bytes) {
 }
 
 dori::Status download_libraries(const std::vector<Library>& libraries, const Env& env, DownloadProgress& progress) {
-  const download::Progress report = [&progress](std::uint64_t bytes) { progress.add(bytes); };
-  return download::run_workers(libraries.size(), [&](std::size_t i) {
+  // Jars already in place are sorted out here: the workers would spend more
+  // on waking up than on a status each.
+  const fs::path root = libraries_root(env.game_data_dir);
+  const auto root_fd = folder_io::open(root);
+  std::vector<std::size_t> missing;
+  std::uint64_t found = 0;
+  for (std::size_t i = 0; i < libraries.size(); ++i) {
     const Library& library = libraries[i];
+    std::optional<std::uint64_t> size;
+    if (root_fd) size = detail::library_in_place(env, root_fd->get(), root, library.path, library.sha1, library.size);
+    if (size) {
+      found += *size;
+    } else {
+      missing.push_back(i);
+    }
+  }
+  if (found > 0) progress.add(found);
+  const download::Progress report = [&progress](std::uint64_t bytes) { progress.add(bytes); };
+  return download::run_workers(missing.size(), [&](std::size_t i) {
+    const Library& library = libraries[missing[i]];
     return detail::download_library(env, library.url, library.path, library.sha1, library.size, report);
   });
 }

@@ -150,9 +150,17 @@ fs::path PerformanceMods::path(const fs::path& data_dir, const std::string& prof
 
 namespace {
 
-State load_state(const fs::path& data_dir, const std::string& profile_id, bool warn) {
-  if (!instance::is_valid_id(profile_id)) return State{};
+// The bytes of the state file; nothing when it cannot be read.
+std::optional<std::string> read_state_file(const fs::path& data_dir, const std::string& profile_id) {
+  if (!instance::is_valid_id(profile_id)) return std::nullopt;
   auto bytes = folder_io::read_beneath(instance::dir(data_dir, profile_id), PerformanceMods::kFileName, kMaxStateBytes);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+// The record the file's bytes hold, the default when there are none or they
+// hold no record.
+State state_of(const std::optional<std::string>& bytes, bool warn) {
   if (!bytes || !dori::utf8::valid(*bytes)) return State{};
   auto state = parse_state(*bytes);
   if (!state) {
@@ -168,7 +176,7 @@ State load_state(const fs::path& data_dir, const std::string& profile_id, bool w
 }  // namespace
 
 State PerformanceMods::load(const fs::path& data_dir, const std::string& profile_id) {
-  return load_state(data_dir, profile_id, true);
+  return state_of(read_state_file(data_dir, profile_id), true);
 }
 
 void PerformanceMods::save(const fs::path& data_dir, const std::string& profile_id, const State& state) {
@@ -178,9 +186,7 @@ void PerformanceMods::save(const fs::path& data_dir, const std::string& profile_
   }
   const fs::path file = path(data_dir, profile_id);
   files::PathLock lock(file);
-  if (auto st = folder_io::write_beneath(instance::dir(data_dir, profile_id), kFileName,
-                                         gson::to_file_text(state_json(state)));
-      !st) {
+  if (auto st = folder_io::write_beneath(instance::dir(data_dir, profile_id), kFileName, state_text(state)); !st) {
     log_warn(std::string("Couldn't save ") + kFileName + ": " + st.error().full());
   }
 }
@@ -193,8 +199,12 @@ void PerformanceMods::update(const fs::path& data_dir, const std::string& profil
 void detail::update_state(const fs::path& data_dir, const std::string& profile_id,
                           const std::function<void(State&)>& change, bool warn) {
   files::PathLock lock(PerformanceMods::path(data_dir, profile_id));
-  State state = load_state(data_dir, profile_id, warn);
+  const std::optional<std::string> bytes = read_state_file(data_dir, profile_id);
+  State state = state_of(bytes, warn);
   change(state);
+  // A file that already holds these bytes is left as it is: every start
+  // runs this, and a save waits for the disk.
+  if (bytes && *bytes == state_text(state)) return;
   PerformanceMods::save(data_dir, profile_id, state);
 }
 

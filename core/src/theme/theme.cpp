@@ -252,6 +252,12 @@ dori::Status delete_custom_theme(const Env& env, std::string_view name) {
   return save_custom_themes(env, themes);
 }
 
+std::optional<Persisted> load_theme_choice(const Env& env) {
+  auto text = files::read_file(choice_path(env));
+  if (!text) return std::nullopt;
+  return read_persisted(*text);
+}
+
 dori::Status save_theme_choice(const Env& env, const LauncherTheme& theme) {
   if (auto st = files::ensure_data_dirs(env); !st) return st;
   if (!is_builtin_name(theme.name)) {

@@ -236,6 +236,36 @@ TEST_F(DownloadTest, HashedOnceThenKnownByFingerprint) {
   EXPECT_EQ(server_.count("GET", "/none"), 0u);
 }
 
+TEST_F(DownloadTest, RecordedVerifiedTellsWhatIsTakenWithoutReading) {
+  write_file(target(), "abc");
+  download::record_verified(env_, target(), kAbcSha1);
+  const fs::path link = target().parent_path() / "link.bin";
+  fs::create_symlink(target(), link);
+  struct stat file{};
+  struct stat link_st{};
+  ASSERT_EQ(::lstat(target().c_str(), &file), 0);
+  ASSERT_EQ(::lstat(link.c_str(), &link_st), 0);
+  download::record_verified(env_, link, kAbcSha1);  // recorded through the link, still a link
+  struct Case {
+    const char* name;
+    const fs::path& path;
+    const struct stat& st;
+    std::string sha1;
+    std::int64_t size;
+    bool taken;
+  } cases[] = {
+      {"recorded, any size", target(), file, kAbcSha1, -1, true},
+      {"recorded, that size", target(), file, upper(kAbcSha1), 3, true},
+      {"another size listed", target(), file, kAbcSha1, 4, false},
+      {"another digest", target(), file, sha1_of("xyz"), 3, false},
+      {"a link", link, link_st, kAbcSha1, 3, false},
+      {"not recorded", target().parent_path() / "other.bin", file, kAbcSha1, 3, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(download::recorded_verified(env_, c.path.string(), c.st, c.sha1, c.size), c.taken) << c.name;
+  }
+}
+
 TEST_F(DownloadTest, SaveWritesOnlyAfterAChange) {
   download::save_verified_files(env_);
   EXPECT_FALSE(fs::exists(cache_file()));

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "dori/core/launch/listener.hpp"
 #include "game_files_fixture.hpp"
 #include "log_capture.hpp"
+#include "progress_threads.hpp"
 
 namespace {
 
@@ -23,6 +26,7 @@ using dori::testsupport::GameFilesTest;
 using dori::testsupport::kAbcSha1;
 using dori::testsupport::kXyzSha1;
 using dori::testsupport::LogCapture;
+using dori::testsupport::ProgressThreads;
 using dori::testsupport::read_file;
 using dori::testsupport::Reply;
 using dori::testsupport::write_file;
@@ -97,7 +101,7 @@ class AssetsTest : public GameFilesTest {
     return version;
   }
 
-  dori::Status download(const std::vector<launch::AssetObject>& objects, TallyListener* listener = nullptr,
+  dori::Status download(const std::vector<launch::AssetObject>& objects, launch::Listener* listener = nullptr,
                         std::uint64_t total = 0) {
     launch::DownloadProgress progress(listener, total);
     auto st = launch::download_assets(env_, objects, progress);
@@ -270,6 +274,61 @@ TEST_F(AssetsTest, AHashThatIsNotASha1IsRefusedBeforeAnyRequest) {
   EXPECT_EQ(st.error().text(), "bad asset hash ../../../../escape");
   EXPECT_EQ(server_.requests().size(), 1u);
   EXPECT_EQ(read_file(object_file(kAbcSha1)), "abc");
+}
+
+TEST_F(AssetsTest, AWarmCheckTakesVerifiedObjectsOnTheCallingThread) {
+  serve_object(kAbcSha1, "abc");
+  serve_object(kXyzSha1, "xyz");
+  const std::vector<launch::AssetObject> objects = {{kAbcSha1, 3}, {kXyzSha1, 3}, {kAbcSha1, 3}};
+  ASSERT_TRUE(download(objects));
+  server_.clear_log();
+
+  ProgressThreads listener;
+  ASSERT_TRUE(download(objects, &listener, 9));
+  EXPECT_TRUE(listener.only_this_thread());
+  EXPECT_EQ(done_, 9u);
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(AssetsTest, AWarmCheckLeavesChangedOrLinkedObjectsToTheFullCheck) {
+  const fs::path folder = object_file(kAbcSha1).parent_path();
+  const fs::path elsewhere = assets() / "elsewhere";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::int64_t listed_size;
+    std::size_t requests;
+  } cases[] = {
+      {"bytes changed", [&] { write_file(object_file(kAbcSha1), "abcd"); }, 3, 1},
+      {"the index names another size", [] {}, 4, 1},
+      {"a link in place of the object",
+       [&] {
+         fs::create_directories(elsewhere);
+         fs::rename(object_file(kAbcSha1), elsewhere / kAbcSha1);
+         fs::create_symlink(elsewhere / kAbcSha1, object_file(kAbcSha1));
+       },
+       3, 1},
+      {"a link in place of its folder",
+       [&] {
+         fs::rename(folder, elsewhere);
+         fs::create_directory_symlink(elsewhere, folder);
+       },
+       3, 0},
+  };
+  serve_object(kAbcSha1, "abc");
+  for (const Case& c : cases) {
+    fs::remove_all(assets() / "objects");
+    fs::remove_all(elsewhere);
+    ASSERT_TRUE(download({{kAbcSha1, 3}})) << c.name;
+    c.change();
+    server_.clear_log();
+
+    ProgressThreads listener;
+    ASSERT_TRUE(download({{kAbcSha1, c.listed_size}}, &listener)) << c.name;
+    EXPECT_FALSE(listener.threads().contains(std::this_thread::get_id())) << c.name;
+    EXPECT_EQ(server_.requests().size(), c.requests) << c.name;
+    EXPECT_EQ(read_file(object_file(kAbcSha1)), "abc") << c.name;
+  }
 }
 
 }  // namespace

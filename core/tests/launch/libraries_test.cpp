@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/core/download/detail.hpp"
@@ -15,12 +17,14 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "launch/game_files.hpp"
+#include "progress_threads.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace launch = dori_core::launch;
 using dori::testsupport::FixtureServer;
+using dori::testsupport::ProgressThreads;
 using dori::testsupport::read_file;
 using dori::testsupport::Reply;
 using dori::testsupport::TempDir;
@@ -251,6 +255,35 @@ TEST(ChecksumText, FirstWordMustBeASha1) {
   EXPECT_EQ(launch::detail::parse_published_sha1(""), std::nullopt);
 }
 
+TEST(ChecksumText, Sha1HexIsFortyLowerCaseHexDigits) {
+  const std::string upper = "A9993E364706816ABA3E25717850C26C9CD0D89D";
+  struct Case {
+    std::string text;
+    bool sha1;
+  } cases[] = {
+      {kAbcSha1, true},
+      {std::string(40, '0'), true},
+      {std::string(40, 'f'), true},
+      {upper, false},
+      {std::string(kAbcSha1).substr(1), false},
+      {std::string(kAbcSha1) + "0", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(launch::detail::is_sha1_hex(c.text), c.sha1) << c.text;
+  // Every byte that is not a digit or a-f, in the last place and in the first.
+  const std::string digits = "0123456789abcdef";
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    std::string last(kAbcSha1);
+    last.back() = c;
+    std::string first(kAbcSha1);
+    first.front() = c;
+    const bool digit = digits.find(c) != std::string::npos;
+    EXPECT_EQ(launch::detail::is_sha1_hex(last), digit) << b;
+    EXPECT_EQ(launch::detail::is_sha1_hex(first), digit) << b;
+  }
+}
+
 class DownloadLibrariesTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -263,7 +296,7 @@ class DownloadLibrariesTest : public testing::Test {
   launch::Library library(const std::string& name, std::optional<std::string> sha1, std::int64_t size) const {
     return {dir_ / "game" / "gamedata" / "libraries" / "g" / name, server_.url("/m2/" + name), std::move(sha1), size};
   }
-  dori::Status run(const std::vector<launch::Library>& libs, RecordingListener* listener = nullptr,
+  dori::Status run(const std::vector<launch::Library>& libs, launch::Listener* listener = nullptr,
                    std::uint64_t total = 0) {
     launch::DownloadProgress progress(listener, total);
     return launch::download_libraries(libs, env_, progress);
@@ -363,6 +396,78 @@ TEST_F(DownloadLibrariesTest, FailuresDoNotStopTheOthers) {
   EXPECT_EQ(read_file(libs[3].path), "xyz");
   EXPECT_FALSE(fs::exists(libs[0].path));
   EXPECT_FALSE(fs::exists(libs[2].path));
+}
+
+TEST_F(DownloadLibrariesTest, AWarmCheckTakesVerifiedJarsOnTheCallingThread) {
+  server_.route("GET", "/m2/a.jar", Reply::text("abc"));
+  server_.route("GET", "/m2/b.jar", Reply::text("xyz"));
+  server_.route("GET", "/m2/b.jar.sha1", Reply::text(kXyzSha1));
+  const std::vector<launch::Library> libs = {library("a.jar", kAbcSha1, 3), library("b.jar", std::nullopt, -1)};
+  ASSERT_TRUE(run(libs));
+  server_.clear_log();
+
+  ProgressThreads listener;
+  launch::DownloadProgress progress(&listener, 6);
+  ASSERT_TRUE(launch::download_libraries(libs, env_, progress));
+  EXPECT_TRUE(listener.only_this_thread());
+  EXPECT_EQ(progress.done(), 6u);
+  EXPECT_TRUE(server_.requests().empty());
+
+  // A jar changed since is left to the workers' full check.
+  write_file(libs[0].path, "abcd");
+  ProgressThreads changed;
+  ASSERT_TRUE(run(libs, &changed));
+  EXPECT_EQ(changed.threads().size(), 2u);
+  EXPECT_EQ(read_file(libs[0].path), "abc");
+}
+
+TEST_F(DownloadLibrariesTest, AWarmCheckLeavesLinkedJarsToTheFullCheck) {
+  server_.route("GET", "/m2/a.jar", Reply::text("abc"));
+  server_.route("GET", "/m2/a.jar.sha1", Reply::text(kAbcSha1));
+  const fs::path elsewhere = dir_ / "elsewhere";
+  struct Case {
+    const char* name;
+    std::optional<std::string> sha1;
+    std::function<void(const fs::path& jar)> change;
+    std::size_t requests;
+  } cases[] = {
+      {"a link in place of the jar", kAbcSha1,
+       [&](const fs::path& jar) {
+         fs::rename(jar, elsewhere / "a.jar");
+         fs::create_symlink(elsewhere / "a.jar", jar);
+       },
+       1},
+      {"a link in place of its folder", kAbcSha1,
+       [&](const fs::path& jar) {
+         fs::remove(elsewhere);
+         fs::rename(jar.parent_path(), elsewhere);
+         fs::create_directory_symlink(elsewhere, jar.parent_path());
+       },
+       0},
+      {"a link in place of the kept checksum", std::nullopt,
+       [&](const fs::path& jar) {
+         fs::path kept = jar;
+         kept += ".sha1";
+         fs::rename(kept, elsewhere / "a.jar.sha1");
+         fs::create_symlink(elsewhere / "a.jar.sha1", kept);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<launch::Library> libs = {library("a.jar", c.sha1, 3)};
+    fs::remove_all(dir_ / "game");
+    fs::remove_all(elsewhere);
+    ASSERT_TRUE(run(libs)) << c.name;
+    fs::create_directories(elsewhere);
+    c.change(libs[0].path);
+    server_.clear_log();
+
+    ProgressThreads listener;
+    ASSERT_TRUE(run(libs, &listener)) << c.name;
+    EXPECT_FALSE(listener.threads().contains(std::this_thread::get_id())) << c.name;
+    EXPECT_EQ(server_.requests().size(), c.requests) << c.name;
+    EXPECT_EQ(read_file(libs[0].path), "abc") << c.name;
+  }
 }
 
 TEST(DownloadProgress, ZeroTotalCountsAsOneAndNeverGoesOver) {

@@ -2,6 +2,7 @@
 
 #include "dori/core/mods/performance_mods.hpp"
 #include "performance_mods_fixture.hpp"
+#include "record_test_support.hpp"
 
 namespace {
 
@@ -351,6 +352,16 @@ TEST_F(PerformanceModPass, AnUnreachableCatalogueSkipsEachModAndTheStartGoesOn) 
   EXPECT_TRUE(s.installed.empty());
   EXPECT_EQ(s.game_version, "1.21.4");
   EXPECT_TRUE(fs::exists(PerformanceMods::path(env.data_dir, "p1")));
+}
+
+TEST_F(PerformanceModPass, APassThatChangesNothingLeavesTheStateFileAlone) {
+  installed_earlier({{"sodium", "sodium.jar", "sodium"}});
+  run();
+  const std::string before = read_file(PerformanceMods::path(env.data_dir, "p1"));
+  record_test::RenameSpy spy;
+  run();
+  EXPECT_TRUE(spy.sources().empty());
+  EXPECT_EQ(read_file(PerformanceMods::path(env.data_dir, "p1")), before);
 }
 
 TEST_F(PerformanceModPass, ADamagedStateFileIsReportedOnceAndReplaced) {

@@ -163,6 +163,21 @@ TEST(PerformanceModsState, SaveGoesThroughATemporaryFileAndFailuresAreLogged) {
   EXPECT_EQ(PerformanceMods::load(data.path(), "p1"), State{}) << "a failed save leaves the old file whole";
 }
 
+TEST(PerformanceModsState, AnUpdateWritesTheFileOnlyWhenItsBytesChange) {
+  TempDir data;
+  record_test::RenameSpy spy;
+  PerformanceMods::update(data.path(), "p1", [](State&) {});
+  EXPECT_EQ(spy.sources().size(), 1u) << "no file yet";
+  PerformanceMods::update(data.path(), "p1", [](State&) {});
+  EXPECT_EQ(spy.sources().size(), 1u) << "the file holds these bytes already";
+  PerformanceMods::update(data.path(), "p1", [](State& s) { s.enabled = false; });
+  EXPECT_EQ(spy.sources().size(), 2u) << "a changed record";
+  write_file(state_file(data), R"({"enabled": false})");
+  PerformanceMods::update(data.path(), "p1", [](State&) {});
+  EXPECT_EQ(spy.sources().size(), 3u) << "the same record in other bytes";
+  EXPECT_EQ(read_file(state_file(data)), dori_core::mods::state_text(PerformanceMods::load(data.path(), "p1")));
+}
+
 TEST(PerformanceModsState, ProfileIdsThatAreNotPlainNamesTouchNothing) {
   TempDir data;
   write_file(data / "instances" / "dori-performance-mods.json", R"({"enabled": false})");

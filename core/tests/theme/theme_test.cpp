@@ -236,6 +236,20 @@ TEST_F(ThemeFiles, ChoosingAPresetWritesOnlyThemeJson) {
   EXPECT_FALSE(fs::exists(config("custom-themes.json")));
 }
 
+TEST_F(ThemeFiles, TheChoiceReadsBack) {
+  EXPECT_FALSE(load_theme_choice(env_)) << "no file";
+  ASSERT_TRUE(save_theme_choice(env_, builtin_themes()[2]));
+  ASSERT_TRUE(load_theme_choice(env_));
+  EXPECT_EQ(load_theme_choice(env_)->theme_name, "Nord");
+  for (const char* text : {"not json", R"({"themeName": 5})", "[]"}) {
+    dori::testsupport::write_file(config("theme.json"), text);
+    EXPECT_FALSE(load_theme_choice(env_)) << text;
+  }
+  dori::testsupport::write_file(config("theme.json"), "{}");
+  ASSERT_TRUE(load_theme_choice(env_));
+  EXPECT_FALSE(load_theme_choice(env_)->theme_name);
+}
+
 TEST_F(ThemeFiles, ChoosingAnUnknownCustomThemeLeavesTheListAlone) {
   const std::string text = R"({"themes": [{"name": "Forest"}]})";
   write_custom(text);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "dori/utf8.hpp"
 
@@ -23,8 +24,8 @@ namespace {
 
 // Steps from one start position.
 constexpr std::uint32_t kMatchLimit = 1'000'000;
-// One search's time, for all its start positions and, in `each`, all its
-// matches; a search through a whole 2 MB log takes a small part of it.
+// One search's processor time, for all its start positions and, in `each`,
+// all its matches; a search through a whole 2 MB log takes a small part of it.
 constexpr auto kSearchBudget = std::chrono::milliseconds(500);
 // The callout every compiled pattern starts with.
 constexpr std::string_view kBudgetCallout = "(?C)";
@@ -169,22 +170,38 @@ class Search {
 
   // The first match at or after `from`; none when the budget or a limit ran
   // out on the way.
-  std::optional<Match> find(std::string_view text, std::size_t from) const;
+  std::optional<Match> find(std::string_view text, std::size_t from);
 
  private:
   static pcre2_match_context* copy(pcre2_match_context* shared) {
     return shared == nullptr ? nullptr : pcre2_match_context_copy(shared);
   }
-  static int within_budget(pcre2_callout_block*, void* self) {
-    return std::chrono::steady_clock::now() < static_cast<const Search*>(self)->deadline_ ? 0 : PCRE2_ERROR_CALLOUT;
+  // The budget is the search thread's processor time, so a busy machine
+  // does not cut a search short. Reading that clock is a system call: the
+  // cheap wall clock says when it can have run out, and only then is the
+  // thread's time read and, while some is left, the wall deadline moved.
+  static int within_budget(pcre2_callout_block*, void* self_pointer) {
+    auto* self = static_cast<Search*>(self_pointer);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < self->deadline_) return 0;
+    const auto used = thread_time() - self->started_cpu_;
+    if (used >= kSearchBudget) return PCRE2_ERROR_CALLOUT;
+    self->deadline_ = now + (kSearchBudget - used);
+    return 0;
+  }
+  static std::chrono::nanoseconds thread_time() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
   }
 
   const Pattern::Code& code_;
+  std::chrono::nanoseconds started_cpu_ = thread_time();
   std::chrono::steady_clock::time_point deadline_;
   std::unique_ptr<pcre2_match_context, ContextFree> context_;
 };
 
-std::optional<Match> Search::find(std::string_view text, std::size_t from) const {
+std::optional<Match> Search::find(std::string_view text, std::size_t from) {
   assert(dori::utf8::valid(text));
   if (from > text.size() || !context_) return std::nullopt;
   const std::uint32_t pairs = code_.groups + 1;
@@ -315,7 +332,7 @@ std::optional<Match> Pattern::find(std::string_view text, std::size_t from) cons
 }
 
 void Pattern::each(std::string_view text, const std::function<bool(const Match&)>& visit) const {
-  const Search search(*code_);
+  Search search(*code_);
   for (auto match = search.find(text, 0); match; match = search.find(text, next_search(text, *match))) {
     if (!visit(*match)) return;
   }

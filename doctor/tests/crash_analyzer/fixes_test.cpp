@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "doctor_fixture.hpp"
+#include "thread_time.hpp"
 
 namespace {
 
@@ -211,9 +212,8 @@ TEST(ModResolution, ACraftedReportEndsWithinItsBudget) {
   while (crafted.size() < (2u << 20)) crafted += line;
   crafted += "present!\n";
   const auto inv = inventory_of({mod("iris", "Iris")});
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(read(inv, crafted).empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const auto took = dori_doctor::testing::thread_time_of([&] { EXPECT_TRUE(read(inv, crafted).empty()); });
+  EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 }  // namespace

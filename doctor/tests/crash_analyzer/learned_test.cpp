@@ -12,6 +12,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "log_capture.hpp"
+#include "thread_time.hpp"
 
 namespace {
 
@@ -132,9 +133,8 @@ TEST_F(LearnedTest, ARunawayPatternEndsWithinOneBudget) {
   std::string log;
   for (int i = 0; i < 1000; ++i) log += std::string(15, 'a') + "b\n";
   log += "Shader!";
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(ids_of(learned(std::nullopt, log)), (std::vector<std::string>{"learned:plain"}));
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = dori_doctor::testing::thread_time_of(
+      [&] { EXPECT_EQ(ids_of(learned(std::nullopt, log)), (std::vector<std::string>{"learned:plain"})); });
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 

@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "crash_analyzer/builtin_patterns.hpp"
+#include "thread_time.hpp"
 
 namespace {
 
 namespace ca = dori_doctor::crash_analyzer;
 using ca::Pattern;
+using dori_doctor::testing::thread_time;
+using dori_doctor::testing::thread_time_of;
 
 Pattern compiled(std::string_view java, Pattern::Kind kind = Pattern::Kind::Builtin) {
   auto p = Pattern::compile(ca::translate_pattern(java), kind);
@@ -110,9 +119,7 @@ TEST(PatternMatching, CatastrophicPatternsStopAtTheMatchLimit) {
   const std::string subject = std::string(40, 'a') + "c";
   for (auto kind : {Pattern::Kind::Builtin, Pattern::Kind::Learned}) {
     const Pattern bad = compiled("(a+)+b", kind);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(bad.found_in(subject));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(thread_time_of([&] { EXPECT_FALSE(bad.found_in(subject)); }), std::chrono::seconds(5));
   }
 }
 
@@ -125,20 +132,13 @@ std::string runs(int count, int run, std::string_view end) {
   return out;
 }
 
-template <class Search>
-std::chrono::steady_clock::duration time_of(Search search) {
-  const auto start = std::chrono::steady_clock::now();
-  search();
-  return std::chrono::steady_clock::now() - start;
-}
-
 TEST(PatternMatching, OneBudgetForAWholeSearch) {
   // 20 KB: one search from 1,000 start positions.
   const std::string log = runs(1000, 15, "b\n") + "!";
   for (auto kind : {Pattern::Kind::Builtin, Pattern::Kind::Learned}) {
     const Pattern bad = compiled("(a+)+b!", kind);
     bool found = true;
-    const auto took = time_of([&] { found = bad.found_in(log); });
+    const auto took = thread_time_of([&] { found = bad.found_in(log); });
     EXPECT_FALSE(found);
     EXPECT_LT(took, std::chrono::seconds(5));
   }
@@ -148,11 +148,61 @@ TEST(PatternMatching, OneBudgetForAWholeSearch) {
   for (int i = 0; i < 100; ++i) chunks += runs(10, 15, "c\n") + "x";
   const Pattern slow = compiled("(a+)+b|x");
   std::size_t found = 0;
-  const auto took = time_of([&] { found = slow.find_all(chunks).size(); });
+  const auto took = thread_time_of([&] { found = slow.find_all(chunks).size(); });
   EXPECT_LT(took, std::chrono::seconds(5));
   EXPECT_LT(found, 100u);
   // Cheap searches are untouched by it.
   EXPECT_EQ(compiled("x").find_all(chunks).size(), 100u);
+}
+
+// Pins the calling thread to `cpu`; false where that is not allowed.
+bool pin_to(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set) == 0;
+}
+
+TEST(PatternMatching, TheBudgetIsTheSearchThreadsOwnTime) {
+  // A search that needs well under the budget of its own thread's time
+  // finds its match even when the thread gets a fifth of a processor,
+  // as on a busy machine.
+  const Pattern word = compiled(R"(\w+z)");
+  const std::string line = std::string(600, 'a') + "\n";
+  std::string log;
+  std::chrono::nanoseconds took{};
+  for (int lines = 8;; lines *= 2) {
+    log.clear();
+    for (int i = 0; i < lines; ++i) log += line;
+    log += "az";
+    const auto before = thread_time();
+    ASSERT_TRUE(word.found_in(log));
+    took = thread_time() - before;
+    if (took >= std::chrono::milliseconds(150)) break;
+  }
+  ASSERT_LT(took, std::chrono::milliseconds(450)) << "calibration overshot";
+
+  cpu_set_t own;
+  ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof own, &own), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &own)) ++cpu;
+  if (!pin_to(cpu)) GTEST_SKIP() << "threads cannot be pinned here";
+  std::atomic<bool> stop{false};
+  std::vector<std::jthread> busy;
+  for (int i = 0; i < 4; ++i) {
+    busy.emplace_back([&] {
+      pin_to(cpu);
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const bool found = word.found_in(log);
+  const auto wall = std::chrono::steady_clock::now() - start;
+  stop = true;
+  busy.clear();
+  ::pthread_setaffinity_np(::pthread_self(), sizeof own, &own);
+  EXPECT_TRUE(found) << "after " << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() << " ms";
 }
 
 TEST(PatternMatching, GroupsIterationAndReplacement) {

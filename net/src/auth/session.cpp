@@ -257,6 +257,18 @@ void remember_session(AccountStore& store, const MinecraftSession& session) {
   save_accounts(store, file);
 }
 
+void replace_account(AccountStore& store, const MinecraftSession& session) {
+  dori_core::files::PathLock lock(store.file_path());
+  AccountsFile file = load_accounts(store);
+  bool found = false;
+  for (MinecraftSession& stored : file.accounts) {
+    if (stored.uuid != session.uuid) continue;
+    stored = session.clone();
+    found = true;
+  }
+  if (found) save_accounts(store, file);
+}
+
 std::optional<MinecraftSession> forget_account(AccountStore& store, const std::string& uuid) {
   dori_core::files::PathLock lock(store.file_path());
   AccountsFile file = load_accounts(store);

@@ -13,6 +13,19 @@ bool is_true(std::string_view key) {
   return value && dori::ascii::equal_ignoring_case(*value, "true");
 }
 
+// An unsigned 16-bit decimal with an optional leading "+".
+std::optional<std::uint16_t> port_number(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  std::uint32_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (n > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(n);
+}
+
 }  // namespace
 
 TourFlags tour_flags_from_properties() {
@@ -35,6 +48,9 @@ TourFlags tour_flags_from_properties() {
   flags.not_owner = is_true("dori.tourNotOwner");
   flags.skin_slim = is_true("dori.tourSkinSlim");
   flags.advent_day = properties::get("dori.adventDay");
+  flags.skin = properties::get("dori.tourSkin");
+  flags.arcade_relay = properties::get("dori.arcadeRelay");
+  if (auto port = properties::get("dori.arcadeRelayPort")) flags.arcade_relay_port = port_number(*port);
   return flags;
 }
 

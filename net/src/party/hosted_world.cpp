@@ -1,8 +1,6 @@
 #include "dori/net/party/hosted_world.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "dori/ascii.hpp"
 #include "dori/core/files/files.hpp"
@@ -56,8 +54,10 @@ std::vector<std::string> command_lines() {
   for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-    std::ifstream in(it->path() / "cmdline", std::ios::binary);
-    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A process that ended meanwhile runs no game.
+    auto read = dori_core::files::read_file(it->path() / "cmdline");
+    if (!read) continue;
+    std::string line = std::move(*read);
     while (!line.empty() && line.back() == '\0') line.pop_back();
     std::replace(line.begin(), line.end(), '\0', ' ');
     lines.push_back(std::move(line));
@@ -199,8 +199,9 @@ std::vector<std::string> recorded_temporary_profiles(const fs::path& data_dir) {
 
 bool is_process_running(std::int64_t pid) {
   if (pid < 0 || pid > 4294967295LL) return false;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = dori_core::files::read_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!read) return false;
+  const std::string& stat = *read;
   const auto close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return false;
   const char state = stat[close + 2];

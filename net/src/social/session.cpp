@@ -86,4 +86,10 @@ void end_game(Social& social, const std::string& token) {
   static_cast<void>(api::authorize(social, "/v1/session/end-game", Json({{"sessionToken", token}}), std::nullopt));
 }
 
+void end_session(Social& social) {
+  const std::optional<std::string> token = social.context().token->get();
+  social.stop_presence();
+  if (token) static_cast<void>(api::authorize(social, "/v1/session/end", Json({{"sessionToken", *token}}), std::nullopt));
+}
+
 }  // namespace dori_net::social

@@ -113,6 +113,25 @@ TEST_F(AccountStoreTest, RoundTripInTheFileForm) {
   EXPECT_EQ(read_file(file()), "{\n  \"accounts\": []\n}");
 }
 
+TEST_F(AccountStoreTest, ARenewedAccountKeepsItsPlaceAndTheActiveAccount) {
+  remember_session(store_, account("u1", "Steve"));
+  remember_session(store_, account("u2", "Alex"));
+  MinecraftSession renewed = account("u1", "Steve");
+  renewed.minecraft_access_token = "renewed";
+  replace_account(store_, renewed);
+  AccountsFile loaded = load_accounts(store_);
+  ASSERT_EQ(loaded.accounts.size(), 2u);
+  EXPECT_EQ(loaded.accounts[0].uuid, "u1");
+  EXPECT_EQ(loaded.accounts[0].minecraft_access_token, "renewed");
+  EXPECT_EQ(loaded.accounts[1].minecraft_access_token, "mc-token-u2");
+  EXPECT_EQ(loaded.active_uuid, "u2");
+
+  // Signed out meanwhile: the renewal does not bring it back.
+  const std::string before = read_file(file());
+  replace_account(store_, account("gone", "Gone"));
+  EXPECT_EQ(read_file(file()), before);
+}
+
 TEST_F(AccountStoreTest, ActiveSessionFallsBackToTheFirstAccount) {
   write_file(file(), R"({"accounts": [{"uuid": "a"}, {"uuid": "b"}], "activeUuid": "zzz"})");
   EXPECT_EQ(active_session(store_)->uuid, "a");

@@ -7,7 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+
 #include "dori/clock.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "party/fake_lookup.hpp"
@@ -25,27 +30,38 @@ using social::testing::Reply;
 
 using testing::FakeLookup;
 
-// A child process whose command line names `text`; killed and reaped at the end.
+// A child process whose command line names `text`, in a process group of
+// its own so that its sleep ends with it; killed and reaped at the end.
 class Child {
  public:
   explicit Child(const std::string& text) {
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::setpgid(0, 0);
       ::execl("/bin/sh", "sh", "-c", "sleep 30", text.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    if (pid_ > 0) ::setpgid(pid_, pid_);  // the group exists whichever runs first
   }
   ~Child() {
     kill();
     if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
   }
-  // Ends it without reaping it: a zombie is left.
+  // Ends it and its sleep without reaping it: a zombie is left.
   void kill() {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    if (pid_ > 0) ::kill(-pid_, SIGKILL);
     siginfo_t info{};
     if (pid_ > 0) ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
   }
   pid_t pid() const { return pid_; }
+  // Its command line, arguments joined by spaces: the test program's own
+  // until the shell has started.
+  std::string command_line() const {
+    auto line = dori_core::files::read_file("/proc/" + std::to_string(pid_) + "/cmdline");
+    if (!line) return {};
+    std::replace(line->begin(), line->end(), '\0', ' ');
+    return *line;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -178,7 +194,10 @@ TEST_F(HostedWorldTest, JanitorRemovesOnlyItsOwnProfilesNoGameRunsFrom) {
   restarted.mod_sync = worker_.mod_sync;
   {
     Child game(folder.string());
-    ASSERT_TRUE(eventually([&] { return is_process_running(game.pid()); }));
+    // The janitor goes by command lines: the game counts once its own shows.
+    ASSERT_TRUE(eventually([&] { return game.command_line().find(folder.string()) != std::string::npos; },
+                           std::chrono::minutes(1)));
+    EXPECT_TRUE(is_process_running(game.pid()));
     join_hosted_world(restarted, hooks_world_);
     EXPECT_EQ(profiles().size(), 2u);  // its game runs
 

@@ -111,5 +111,18 @@ TEST_F(SessionTest, EndGameSendsTheTokenWithoutBearer) {
   EXPECT_EQ(request.headers.count("Authorization"), 0u);
 }
 
+TEST_F(SessionTest, EndingTheSessionStopsPresenceAndSignsOutOnlyWhenSignedIn) {
+  const std::uint64_t generation = connect();
+  end_session(social());
+  EXPECT_TRUE(server().requests().empty()) << "never signed in to the service";
+  EXPECT_FALSE(social().lock_state()->connected);
+  EXPECT_GT(social().lock_state()->generation, generation);
+
+  sign_in_token("tok-5");
+  end_session(social());
+  const auto request = sent("/v1/session/end").at(0);
+  EXPECT_EQ(request.body, R"({"sessionToken":"tok-5"})");
+}
+
 }  // namespace
 }  // namespace dori_net::social::testing

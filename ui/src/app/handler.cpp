@@ -558,11 +558,17 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   int lh = 0;
   SDL_GetWindowSize(native.window.get(), &lw, &lh);
   if (lw > 0) ui_.set_window_size(index, lw, lh);
+  int wx = 0;
+  int wy = 0;
+  SDL_GetWindowPosition(native.window.get(), &wx, &wy);
   const Uint32 id = SDL_GetWindowID(native.window.get());
   windows_.erase(id);
   install_hit_test(windows_.emplace(id, std::move(native)).first->second);
   ui_.set_displays(display_list(current_shell_displays()));
   ui_.windows()[index].needs_repaint = true;
+  // The record starts where the window opened (a window manager may not
+  // report it); later moves follow.
+  window_moved(index, wx, wy);
   return std::nullopt;
 }
 
@@ -656,6 +662,14 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
       std::filesystem::create_directories(*gates.smoke, ignored);
     }
     if (startup.show_notice) arm_graphics_notice(ui, startup.show_notice);
+    if (!gates.refusal) {
+      if (startup.setup) {
+        perf::mark("setup_called");
+        startup.setup(ui);
+        perf::mark("created");
+      }
+      if (startup.begin) startup.begin(ui);
+    }
     if (const char* folder = std::getenv("DORI_UI_SMOKE")) handler.start_smoke(folder);
     result = handler.run();
   }

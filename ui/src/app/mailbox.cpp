@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "dori/locked.hpp"
+
 namespace dori_ui::app {
 
 std::string readable_type_name(const char* mangled) {
@@ -64,6 +66,19 @@ bool Wake::post(Task task) const {
   cell_->wake();
   return true;
 }
+
+namespace {
+
+dori::Locked<std::optional<Wake>>& process_slot() {
+  static dori::Locked<std::optional<Wake>> slot;
+  return slot;
+}
+
+}  // namespace
+
+void set_process_wake(Wake wake) { process_slot().set(std::move(wake)); }
+
+std::optional<Wake> process_wake() { return process_slot().get(); }
 
 Mailbox::Mailbox() : channel_(std::make_shared<Channel>()) {}
 

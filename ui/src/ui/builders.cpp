@@ -18,6 +18,10 @@ NodeId Ui::hbox(const std::vector<NodeId>& children, double spacing) {
   return id;
 }
 
+NodeId Ui::stack_pane(const std::vector<NodeId>& children) {
+  return create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {}, children);
+}
+
 NodeId Ui::vbox(const std::vector<NodeId>& children, double spacing) {
   const NodeId id = create(node::Kind::vbox(true), "VBox", {}, children);
   if (spacing != 0) node(id)->style.edit().spacing = spacing;

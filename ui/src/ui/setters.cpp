@@ -122,6 +122,13 @@ void Ui::set_spacing(NodeId id, double spacing) {
   restyle(id);
 }
 
+void Ui::set_padding(NodeId id, css::Insets padding) {
+  node::Node* n = node(id);
+  if (!n) return;
+  n->style.edit().padding = padding;
+  restyle(id);
+}
+
 void Ui::set_alignment(NodeId id, css::Pos pos) {
   node::Node* n = node(id);
   if (!n) return;
@@ -213,6 +220,8 @@ void Ui::set_center(NodeId border_pane, std::optional<NodeId> id) {
 }
 
 void Ui::set_left(NodeId border_pane, std::optional<NodeId> id) { set_region(border_pane, &node::BorderPaneData::left, id); }
+
+void Ui::set_top(NodeId border_pane, std::optional<NodeId> id) { set_region(border_pane, &node::BorderPaneData::top, id); }
 
 void Ui::set_image(NodeId id, std::optional<image::Image> image) {
   node::ImageViewData* view = image_view_of(*this, id);

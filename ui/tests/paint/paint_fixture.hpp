@@ -19,6 +19,16 @@
 
 namespace dori_ui::testing {
 
+// The window painted whole, at its scale, into a new surface.
+inline std::unique_ptr<dori_canvas::gfx::Surface> paint_surface(ui::Ui& ui, std::size_t window) {
+  const ui::Window& w = ui.windows()[window];
+  auto s = dori_canvas::gfx::Surface::make(static_cast<int>(std::ceil(w.width * w.scale)),
+                                           static_cast<int>(std::ceil(w.height * w.scale)));
+  ui.windows()[window].full_repaint = true;
+  ui.repaint_window(window, s->canvas());
+  return s;
+}
+
 struct Scene : Styled {
   NodeId root;
   std::size_t window = 0;
@@ -45,12 +55,7 @@ struct Scene : Styled {
   // The window painted whole into a new surface.
   std::unique_ptr<dori_canvas::gfx::Surface> surface() {
     ui.restyle_subtree(root, false);
-    const ui::Window& w = ui.windows()[window];
-    auto s = dori_canvas::gfx::Surface::make(static_cast<int>(std::ceil(w.width * w.scale)),
-                                             static_cast<int>(std::ceil(w.height * w.scale)));
-    ui.windows()[window].full_repaint = true;
-    ui.repaint_window(window, s->canvas());
-    return s;
+    return paint_surface(ui, window);
   }
   dori_canvas::gfx::Image paint() { return surface()->snapshot(); }
 };

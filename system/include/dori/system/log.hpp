@@ -3,6 +3,7 @@
 // start-up set the path, is appended to the launcher log with the local time.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "dori/result.hpp"
@@ -26,6 +27,9 @@ void warn(std::string_view context, std::string_view failure);
 void set_log_path(const std::filesystem::path& path);
 // Whether start-up has set that file.
 bool has_log_file();
+
+// The calling thread's stack, one frame a line.
+std::string stack_trace();
 
 // Installs the thread panic handler that logs a failure escaping a thread
 // with a stack trace and then calls `previous`. Returns the installed handler

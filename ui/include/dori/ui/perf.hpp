@@ -8,7 +8,17 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "dori/unique_fd.hpp"
+
 namespace dori_ui::perf {
+
+// Opens the trace file for appending, creating it (0666 before the umask);
+// a link at the path or a missing folder gives no file.
+dori::UniqueFd open_sink(const char* path);
+
+// One trace line: the time (nanoseconds since 1970, 0 before it) as
+// milliseconds with three decimals, a blank, the text and a line feed.
+std::string format_line(std::int64_t epoch_nanos, std::string_view text);
 
 // Whether the trace file is open (decided once per process).
 bool open();

@@ -14,6 +14,8 @@
 #include "dori/net/http.hpp"
 #include "dori/result.hpp"
 
+struct stat;
+
 namespace dori_core {
 struct Env;
 }
@@ -77,6 +79,13 @@ std::string sha512_hex(std::string_view bytes);
 // is loaded once per process, by the first of these calls.
 void load_verified_files(const Env& env);
 void record_verified(const Env& env, const std::filesystem::path& path, const std::string& sha1);
+// Whether the file at `path` (the text of the path download_verified is
+// given), whose status is `st`, is one download_verified takes as it is
+// without reading it: a regular file of `expected_size` bytes (any when
+// negative) recorded in the table as holding `sha1` at its size and
+// modification time.
+bool recorded_verified(const Env& env, const std::string& path, const struct stat& st, const std::string& sha1,
+                       std::int64_t expected_size);
 // Writes the table when it changed since the last save; failures are ignored
 // and retried by the next save.
 void save_verified_files(const Env& env);

@@ -61,6 +61,8 @@ dori::Status save_custom_themes(const Env& env, const std::vector<LauncherTheme>
 dori::Status update_custom_theme(const Env& env, const LauncherTheme& theme);
 // Removes every custom theme of that name; writes nothing when there is none.
 dori::Status delete_custom_theme(const Env& env, std::string_view name);
+// The record of theme.json; none when it is missing or unreadable.
+std::optional<Persisted> load_theme_choice(const Env& env);
 // Remembers the chosen theme in theme.json; a custom theme is first updated
 // among the custom themes.
 dori::Status save_theme_choice(const Env& env, const LauncherTheme& theme);

@@ -48,6 +48,10 @@ std::optional<MinecraftSession> active_session(AccountStore& store);
 // Stores the account at the end of the list (replacing one with the same
 // uuid) and makes it the active one.
 void remember_session(AccountStore& store, const MinecraftSession& session);
+// Puts a renewed copy of a stored account in its place (same uuid); the
+// order and the active account stay. Writes nothing when the account is no
+// longer stored.
+void replace_account(AccountStore& store, const MinecraftSession& session);
 // Removes the account; the first remaining one becomes active and is returned.
 std::optional<MinecraftSession> forget_account(AccountStore& store, const std::string& uuid);
 // Makes a stored account the active one; an unknown uuid writes nothing.

@@ -2,6 +2,7 @@
 // The service client's context: the record every service object shares, and
 // the service objects, each reference-counted.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,10 @@ struct TourFlags {
   bool not_owner = false;   // dori.tourNotOwner
   bool skin_slim = false;   // dori.tourSkinSlim
   std::optional<std::string> advent_day;  // dori.adventDay
+  std::optional<std::string> skin;        // dori.tourSkin
+  std::optional<std::string> arcade_relay;  // dori.arcadeRelay
+  // dori.arcadeRelayPort: a decimal 0..65535, "+" allowed; none otherwise.
+  std::optional<std::uint16_t> arcade_relay_port;
 };
 
 // The flags from the process-wide launcher properties.
@@ -67,7 +72,7 @@ struct SharedCore {
   dori_core::Env env;
   std::shared_ptr<Hooks> hooks;
   TourFlags tour;
-  std::optional<std::string> admin_token;  // dori.adminToken, kept in memory only
+  std::optional<std::string> admin_token;  // DORI_ADMIN_TOKEN, kept in memory only
   std::shared_ptr<SessionToken> token = std::make_shared<SessionToken>();
 };
 

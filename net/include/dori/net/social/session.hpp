@@ -26,4 +26,8 @@ ServiceResult<auth::session::MinecraftSession> refresh_game_session(Social& soci
 // POST /v1/session/end-game {"sessionToken"}; the outcome is dropped.
 void end_game(Social& social, const std::string& token);
 
+// The launcher is closing: stops the presence loop and, while signed in to
+// the service, POST /v1/session/end {"sessionToken"}; the outcome is dropped.
+void end_session(Social& social);
+
 }  // namespace dori_net::social

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -95,6 +96,12 @@ class Wake {
   Sender sender_;
   std::shared_ptr<WakerCell> cell_;
 };
+
+// The process-wide sending end for worker code that has none of its own:
+// the application's start fills it (replacing an earlier one); empty until
+// then. Any thread.
+void set_process_wake(Wake wake);
+std::optional<Wake> process_wake();
 
 // The receiving side kept by the Ui: the channel, one sending end and the
 // local queue. Dropping it closes the channel.

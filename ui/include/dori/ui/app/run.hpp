@@ -23,6 +23,11 @@ struct Startup {
   // Shows the graphics notice 2.5 s after start (the application logs it
   // and shows a toast); none keeps it on standard error only.
   std::function<void(ui::Ui&, const std::string&)> show_notice;
+  // The application's start-up steps, run on the UI thread once the loop
+  // exists and before its first turn: `setup` (perf marks "setup_called"
+  // before and "created" after), then `begin`. Neither may throw.
+  std::function<void(ui::Ui&)> setup;
+  std::function<void(ui::Ui&)> begin;
 };
 
 // Runs the loop over SDL's event queue with the Ui's windows. Fails when

@@ -242,6 +242,7 @@ class Ui {
   // ---- Code-set style values ---------------------------------------------
 
   void set_spacing(NodeId node, double spacing);
+  void set_padding(NodeId node, css::Insets padding);
   void set_alignment(NodeId node, css::Pos pos);
   void set_content_display(NodeId node, css::ContentDisplay display);
   void set_graphic_text_gap(NodeId node, double gap);
@@ -299,6 +300,7 @@ class Ui {
   void set_fit_height(NodeId node, double height);
   void set_center(NodeId border_pane, std::optional<NodeId> node);
   void set_left(NodeId border_pane, std::optional<NodeId> node);
+  void set_top(NodeId border_pane, std::optional<NodeId> node);
   void set_list_selection(NodeId list, std::optional<std::size_t> index);
   // Shows a ComboBox's value in its display cell.
   void refresh_combo_display(NodeId combo);
@@ -321,6 +323,7 @@ class Ui {
   NodeId region();
   NodeId hbox(const std::vector<NodeId>& children, double spacing);
   NodeId vbox(const std::vector<NodeId>& children, double spacing);
+  NodeId stack_pane(const std::vector<NodeId>& children);
   NodeId flow_pane(const std::vector<NodeId>& children, double hgap, double vgap);
   NodeId text_node(std::string_view text);
   NodeId rectangle(double width, double height);

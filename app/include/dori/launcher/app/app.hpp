@@ -1,0 +1,236 @@
+#pragma once
+// The launcher's one application object. It lives on the UI thread only and
+// holds what the pages, the shell and the start-up share: the shell's
+// handles, the page-change state and the current page's reload action, the
+// theme, the account, the Play target, the news feed, update notices and
+// the shared service handles. Pages reach it through `app()`.
+//
+// Its mutable state sits in one cell borrowed for the shortest time: a
+// borrow never spans a call into a page builder, a page action or a
+// listener, which may reach the App again.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dori/clock.hpp"
+#include "dori/core/env.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/theme/theme.hpp"
+#include "dori/launcher/app/borrow_cell.hpp"
+#include "dori/launcher/shell/shell.hpp"
+#include "dori/net/auth/session_types.hpp"
+#include "dori/system/idle.hpp"
+#include "dori/system/update_service/update_service.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+namespace dori_net::core {
+struct ServiceContext;
+}
+namespace dori_net::auth {
+class SharedHandle;
+}
+namespace dori_net::auth::session {
+class AccountStore;
+}
+namespace dori_system::game {
+class InstantPlay;
+}
+
+namespace dori_launcher::app {
+
+using dori_ui::node::NodeId;
+
+class App;
+using AppPtr = std::shared_ptr<App>;
+
+// A page function: builds its page and shows it.
+using PageFn = void (*)(const AppPtr&, dori_ui::ui::Ui&);
+// A shared action run with the Ui; compared by identity.
+using UiAction = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
+
+// A profile with an optional server address: what Play starts.
+struct PlayTarget {
+  dori_core::instance::Instance profile;
+  std::optional<std::string> server;
+};
+
+// The previous page while it fades out, and its fade once started.
+struct LeavingPage {
+  NodeId node;
+  std::optional<std::size_t> fade;
+};
+
+// Home's swappable parts, once Home has built them.
+struct HomeParts {
+  NodeId stage;
+  NodeId name_tag;
+  NodeId party_lobby;
+  NodeId chat;
+  bool chat_shown = false;
+};
+
+// The nodes that outlive page changes: the keep holder and the nodes Home
+// places into its layout each time it is shown.
+struct HomeKeep {
+  NodeId holder;
+  std::vector<NodeId> kept;
+};
+
+// The launch services: handed to every game start.
+struct Services {
+  dori_core::Env env;
+  std::shared_ptr<dori_net::auth::SharedHandle> service;  // the service view
+  std::shared_ptr<dori_system::game::InstantPlay> instant_play;
+  std::shared_ptr<dori_net::auth::session::AccountStore> accounts;
+};
+
+struct AppState {
+  std::optional<LeavingPage> leaving_page;
+  std::string page = "home";
+  std::vector<std::pair<NodeId, UiAction>> running_listeners;
+  std::vector<std::pair<NodeId, UiAction>> party_chat_listeners;
+  std::string download_text;
+  std::optional<dori_core::theme::LauncherTheme> theme;
+  std::optional<dori_net::auth::session::MinecraftSession> account;
+  std::optional<PlayTarget> selected_target;
+  std::optional<std::string> play_into;
+  std::optional<dori_system::update_service::Release> update_available;
+  std::optional<std::string> downloading_version;
+  std::optional<dori_system::update_service::Release> update_ready;
+  std::optional<std::string> announced_version;
+  std::optional<dori_system::update_service::UpdatePolicy> update_policy;
+  std::optional<dori_core::Json> news;
+  std::unordered_map<std::string, dori::clock::SteadyTime> skin_prefetch_times;
+  UiAction page_action;
+  PageFn page_fn = nullptr;
+  PageFn seen_page_fn = nullptr;
+  std::size_t target_index = 0;
+  double download_fraction = 0;
+  std::optional<NodeId> last_page;
+  std::optional<std::pair<NodeId, NodeId>> download_view;
+  std::optional<HomeParts> home_parts;
+  std::int32_t direction = 0;  // +1, -1 or 0: the slide of the next page entrance
+  bool reset_scroll_once = false;
+  bool reselect_by_index = false;
+  bool launcher_ready = false;
+  bool downloading = false;
+};
+
+// What setup builds the App from.
+struct AppParts {
+  dori_core::Env env;
+  std::shared_ptr<const dori_net::core::ServiceContext> net;
+  std::shared_ptr<const Services> services;
+  std::shared_ptr<dori_system::update_service::UpdateService> update_context;
+  dori_core::theme::LauncherTheme theme;
+  bool scripted = false;
+};
+
+class App : public std::enable_shared_from_this<App> {
+ public:
+  explicit App(AppParts parts);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // ---- Shared handles (atomically counted; may go to other threads) -----
+  const dori_core::Env& env() const { return env_; }
+  const std::shared_ptr<const dori_net::core::ServiceContext>& net() const { return net_; }
+  const std::shared_ptr<const Services>& services() const { return services_; }
+  const std::shared_ptr<dori_system::update_service::UpdateService>& update_context() const {
+    return update_context_;
+  }
+  bool scripted() const { return scripted_; }
+
+  // ---- The shell --------------------------------------------------------
+  // The content host; a Fault "the shell is built" before the shell exists.
+  NodeId shell() const;
+  // A copy of the shell handles; the same Fault before the shell exists.
+  shell::Shell shell_handles() const;
+  bool has_shell() const { return shell_.has_value(); }
+  // Stores the handles once; a later call keeps the first ones.
+  void set_shell(shell::Shell handles);
+  const std::optional<HomeKeep>& home_keep() const { return home_keep_; }
+  void set_home_keep(HomeKeep keep);
+
+  // ---- Plain accessors ----------------------------------------------------
+  // The stored theme, else the first built-in one.
+  dori_core::theme::LauncherTheme theme() const;
+  // Replaces the theme and applies it.
+  void set_theme(dori_ui::ui::Ui& ui, dori_core::theme::LauncherTheme theme);
+  std::optional<dori_net::auth::session::MinecraftSession> account() const;
+  std::optional<dori_core::Json> news_feed() const;
+  void add_party_chat_listener(NodeId node, UiAction handler);
+  // Whether the window root holds anything but the backdrop layer, the
+  // shell root and "warm-up-holder" nodes (a stale child counts as open).
+  bool overlay_open(const dori_ui::ui::Ui& ui) const;
+
+  // The state cell; borrows never span calls out of the App.
+  BorrowCell<AppState>& state() { return state_; }
+  BorrowCell<dori_system::idle::Idle>& idle() { return idle_; }
+  // Tested and set by finishing start-up around the 3-hour update re-check.
+  bool exchange_update_timer_installed() { return std::exchange(update_timer_installed_, true); }
+
+  // ---- Pages (page.cpp) ---------------------------------------------------
+  // Shows the page (built detached) in the content host.
+  void set_content(dori_ui::ui::Ui& ui, NodeId page);
+  // Opens a page by key; unknown keys log a line and show Home.
+  void navigate(dori_ui::ui::Ui& ui, std::string_view name);
+  void set_page_fn(PageFn fn);
+  void set_page_action(UiAction action);
+  // Rebuilds the current page, or shows Home when none registered.
+  void reload_page(dori_ui::ui::Ui& ui);
+  // Rebuilds the current page only when `action` is its registered action.
+  void reload_page_if(dori_ui::ui::Ui& ui, const UiAction& action);
+  // Moves Home's kept nodes inside `node` back into the keep holder.
+  void park_kept_nodes(dori_ui::ui::Ui& ui, NodeId node);
+  // A modal information message over the main window.
+  void show_message(dori_ui::ui::Ui& ui, std::string_view title, std::string_view text);
+
+ private:
+  dori_core::Env env_;
+  std::shared_ptr<const dori_net::core::ServiceContext> net_;
+  std::shared_ptr<const Services> services_;
+  std::shared_ptr<dori_system::update_service::UpdateService> update_context_;
+  bool scripted_ = false;
+  bool update_timer_installed_ = false;
+  std::optional<shell::Shell> shell_;
+  std::optional<HomeKeep> home_keep_;
+  BorrowCell<AppState> state_;
+  BorrowCell<dori_system::idle::Idle> idle_;
+};
+
+// A new reference to the App; a Fault on any thread but the UI thread, or
+// before setup made it.
+AppPtr app();
+
+// The refusal `app()` raises on the thread `thread_name`: the background
+// text once the UI thread is known, else the before-start text.
+std::string app_refusal(std::string_view thread_name, bool ui_thread_known);
+
+// The order of the pages for the slide direction; none for other keys.
+std::optional<int> page_index(std::string_view key);
+
+// Makes the node the shell's page header (shown, with its padding), or
+// empties and hides the header slot.
+void set_page_header(dori_ui::ui::Ui& ui, std::optional<NodeId> header);
+
+namespace detail {
+// Setup's part of `app()`: records the calling thread as the UI thread
+// (first call only) and stores the App in its slot when that is empty.
+void install_app(const AppPtr& app);
+// Empties the slot and forgets the UI thread, as before the first setup
+// (tests that set up one App after another).
+void forget_app();
+}  // namespace detail
+
+}  // namespace dori_launcher::app

@@ -1,0 +1,47 @@
+#pragma once
+// The window start and the finishing of start-up: `begin` puts the whole
+// window on screen before the first frame, with the splash on top, and
+// starts the start-up thread; once the splash's entrance has played and
+// that thread has reported, the hand-off runs `finish_startup` once, with
+// its failures caught, and the splash dissolves into the shell.
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/first_start.hpp"
+#include "dori/launcher/shell/splash.hpp"
+
+namespace dori_launcher::app {
+
+// The splash record: made by `begin`, taken once by the hand-off.
+using SplashCell = std::shared_ptr<std::optional<shell::Splash>>;
+
+// The second start-up step (UI thread, before the first frame). A failure
+// once the shell exists is handled like a failure of finishing start-up.
+void begin(const AppPtr& app, dori_ui::ui::Ui& ui, std::optional<std::pair<double, double>> fixed_size);
+
+// Polls the start-up report every 25 ms on the frame pulse; with it (false
+// when the thread ended without one) takes the splash and runs
+// `finish_startup` once. A failure escaping it is logged as "The launcher
+// couldn't finish starting: {}", the splash goes, the shell shows and the
+// error report opens; the launcher runs on.
+void hand_off(const AppPtr& app, dori_ui::ui::Ui& ui, SplashCell splash, std::shared_ptr<StartupReport> report);
+
+// The third step: Home, the splash's exit, the jobs, listeners and timers.
+void finish_startup(const AppPtr& app, dori_ui::ui::Ui& ui, shell::Splash splash, bool first_run);
+
+// Set when a first start ran its first-run branch; any thread reads it.
+bool first_run();
+
+// The UI thread's detailed action logging flag.
+bool action_logging();
+
+namespace detail {
+// Whether the start-up thread of this thread's latest `begin` has reported
+// (or ended without a report): a test's condition for the hand-off.
+bool startup_reported();
+}  // namespace detail
+
+}  // namespace dori_launcher::app

@@ -1,0 +1,21 @@
+#pragma once
+// The Play flow's entries that the start-up reaches (they come with the
+// launch flow).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dori/core/instance/instance.hpp"
+#include "dori/launcher/app/app.hpp"
+
+namespace dori_launcher::launch {
+
+// Starts a profile asked for by a --launch request ("{profile}\t{extras}").
+void launch_from_ai(dori_ui::ui::Ui& ui, std::string_view request);
+
+// Runs Play for the profile, into the server when one is given.
+void play_selected(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
+                   const std::optional<std::string>& server);
+
+}  // namespace dori_launcher::launch

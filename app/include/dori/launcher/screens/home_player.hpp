@@ -1,0 +1,13 @@
+#pragma once
+// The Home player figure's watch on the locker files.
+
+#include <string_view>
+
+#include "dori/launcher/app/app.hpp"
+
+namespace dori_launcher::screens::home_player {
+
+// The locker notifier and the "dori-locker-watch" thread (with the player figure).
+void install_locker_watch(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
+}  // namespace dori_launcher::screens::home_player

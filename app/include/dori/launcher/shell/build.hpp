@@ -1,0 +1,26 @@
+#pragma once
+// Builds the main window once at start-up: the window, its root layers (the
+// backdrop layer, the shell root with the main column, the warm-up holder),
+// the top bar and the content host; returns the splash, not yet attached.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/shell/splash.hpp"
+
+namespace dori_launcher::shell {
+
+// "dado-divovu-launcher", or "dado-divovu-tester" in tester mode.
+std::string window_identifier(bool tester);
+
+// Tester mode: the launcher property dori.dev is exactly "true".
+bool tester_mode();
+
+// Opens the window with its shell and stores the handles in the App (the
+// first handles stay). The shell root ends at opacity 0: the splash's exit
+// reveals it.
+Splash build(const app::AppPtr& app, dori_ui::ui::Ui& ui, std::optional<std::pair<double, double>> fixed_size);
+
+}  // namespace dori_launcher::shell

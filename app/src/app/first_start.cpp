@@ -1,0 +1,170 @@
+#include "dori/launcher/app/first_start.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "dori/clock.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/launch/supported_versions.hpp"
+#include "dori/core/mods/mods.hpp"
+#include "dori/core/settings/settings.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/fault.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/system/game_jars/game_jars.hpp"
+#include "dori/system/properties.hpp"
+#include "dori/system/time.hpp"
+#include "dori/thread.hpp"
+
+namespace dori_launcher::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProfileName = "Dori Client";
+constexpr const char* kProfileVersion = "26.2";
+
+thread_local bool t_anniversary = false;
+
+// Fabric API for the new profile; a failure is logged and shown.
+void fabric_api_job(dori_core::Env env, fs::path mods, std::string profile, dori_core::launch::SupportedVersion row,
+                    dori_ui::app::Wake wake) {
+  const dori::Status st = dori_core::mods::ensure_loader_api(env, mods, row);
+  if (st) return;
+  const std::string error = st.error().full();
+  log_info("Fabric API for " + profile + " didn't download: " + error);
+  wake.post(dori_ui::app::Task{[profile, error](dori_ui::ui::Ui& ui) {
+                                 app()->show_message(ui, "Fabric API",
+                                                     "Couldn't install Fabric API into " + profile + ": " + error);
+                               },
+                               "dori_launcher::app::begin::{{closure}}::{{closure}}::{{closure}}"});
+}
+
+// The default profile with its client mod jar; Fabric API follows on a
+// thread of its own.
+dori::Status make_default_profile(const StartupWork& work) {
+  const fs::path& root = work.env.data_dir;
+  auto row = dori_core::launch::SupportedVersion::lookup(kProfileVersion);
+  if (!row) return row.error();
+  auto profile = dori_core::instance::Instance::create(root, kProfileName, kProfileVersion,
+                                                       dori_core::instance::Icon::builtin("diamond"));
+  if (!profile) return profile.error();
+  const fs::path mods = dori_core::instance::mods_dir(root, *profile->id);
+  if (work.updates) {
+    if (auto fetched = dori_system::game_jars::download_client_jar(*work.updates, *row, {}, {}); !fetched) {
+      return fetched.error();
+    }
+  }
+  if (auto st = dori_system::game_jars::ensure_for_profile(work.env, mods, row->mc_version); !st) return st;
+  auto started = dori::thread::spawn_detached(
+      "", [env = work.env, mods, name = std::string(kProfileName), row = *row, wake = work.wake] {
+        fabric_api_job(env, mods, name, row, wake);
+      });
+  if (!started) fatal("failed to spawn thread");
+  log_info(std::string("Created the default profile on ") + kProfileVersion);
+  return dori::ok();
+}
+
+dori::Status write_marker(const fs::path& root) {
+  if (auto st = dori_core::files::create_dirs(root / "config"); !st) return st;
+  return dori_core::files::write_atomic(first_start_marker(root), dori_system::time::utc_timestamp());
+}
+
+// The local calendar date of a time in milliseconds since 1970.
+std::optional<std::tm> local_date(std::int64_t millis) {
+  const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
+  std::tm out{};
+  if (::localtime_r(&seconds, &out) == nullptr) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+StartupReport::Sender::~Sender() {
+  if (!channel_) return;
+  const std::lock_guard guard(channel_->mutex_);
+  channel_->sender_gone_ = true;
+}
+
+void StartupReport::Sender::send(bool value) {
+  const std::lock_guard guard(channel_->mutex_);
+  if (!channel_->value_) channel_->value_ = value;
+}
+
+std::pair<std::shared_ptr<StartupReport>, StartupReport::Sender> StartupReport::make() {
+  auto channel = std::make_shared<StartupReport>();
+  return {channel, Sender(channel)};
+}
+
+StartupReport::Poll StartupReport::poll(bool& value) const {
+  const std::lock_guard guard(mutex_);
+  if (value_) {
+    value = *value_;
+    return Poll::Value;
+  }
+  return sender_gone_ ? Poll::Gone : Poll::Nothing;
+}
+
+fs::path first_start_marker(const fs::path& data_root) { return data_root / "config" / "default-profile-created"; }
+
+void run_startup_work(StartupReport::Sender report, StartupWork work) {
+  namespace properties = dori_system::properties;
+  if (properties::get("dori.launcherTour") || properties::get("dori.launcherDemo")) {
+    report.send(false);
+    return;
+  }
+  const fs::path& root = work.env.data_dir;
+  struct stat st{};
+  if (::lstat(first_start_marker(root).c_str(), &st) == 0) {
+    report.send(false);
+    return;
+  }
+  dori::Status made = dori::ok();
+  if (dori_core::instance::load_all(root).empty()) made = make_default_profile(work);
+  if (made) made = write_marker(root);
+  if (!made) log_warn("Couldn't create the default profile", made.error());
+  report.send(made.ok());
+}
+
+std::int64_t first_start_time(std::optional<std::int64_t> config_created, std::int64_t now) {
+  return config_created && *config_created > 0 && *config_created < now ? *config_created : now;
+}
+
+std::optional<std::int64_t> creation_time(const fs::path& path) {
+  struct statx sx{};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) != 0 || (sx.stx_mask & STATX_BTIME) == 0) {
+    return std::nullopt;
+  }
+  if (sx.stx_btime.tv_sec < 0) return std::nullopt;
+  return static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1'000'000;
+}
+
+bool is_anniversary(std::int64_t first_started_at, std::int64_t now) {
+  if (first_started_at <= 0) return false;
+  const std::optional<std::tm> first = local_date(first_started_at);
+  const std::optional<std::tm> today = local_date(now);
+  return first && today && today->tm_year > first->tm_year && today->tm_mon == first->tm_mon &&
+         today->tm_mday == first->tm_mday;
+}
+
+std::int64_t record_first_start(const fs::path& data_root) {
+  const std::int64_t recorded = load_launcher_settings(data_root).first_started_at;
+  if (recorded > 0) return recorded;
+  const std::int64_t first = first_start_time(creation_time(data_root / "config"), dori::clock::now_millis());
+  dori_core::settings::Settings settings = load_launcher_settings(data_root);
+  settings.first_started_at = first;
+  if (auto st = dori_core::settings::Settings::save(data_root, settings); !st) {
+    log_info("Couldn't save the launcher settings: " + st.error().full());
+  }
+  return first;
+}
+
+bool anniversary() { return t_anniversary; }
+
+void set_anniversary(bool on) { t_anniversary = on; }
+
+}  // namespace dori_launcher::app

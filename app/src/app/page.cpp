@@ -1,0 +1,250 @@
+// Page content, navigation and page reload.
+
+#include <deque>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/shell/scroll_keeper.hpp"
+#include "dori/launcher/widgets/alert.hpp"
+#include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/dialog/dialog.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_motion/entrance.hpp"
+
+namespace dori_launcher::app {
+namespace {
+
+using dori_ui::ui::Ui;
+namespace node = dori_ui::node;
+
+constexpr double kLeaveFadeMs = 140;
+constexpr std::size_t kLabelSearchLimit = 400;
+
+bool attached_to(const Ui& ui, NodeId child, NodeId parent) {
+  const node::Node* n = ui.node(child);
+  return n && n->parent == parent;
+}
+
+// The number of scroll panes in the subtree, their contents included.
+std::size_t scroll_panes(const Ui& ui, NodeId root) {
+  std::size_t count = 0;
+  std::vector<NodeId> pending{root};
+  while (!pending.empty()) {
+    const NodeId id = pending.back();
+    pending.pop_back();
+    const node::Node* n = ui.node(id);
+    if (!n) continue;
+    if (n->kind.tag() == node::KindTag::ScrollPane) ++count;
+    for (const NodeId child : dori_ui::ui::children_in(ui.slots(), id)) pending.push_back(child);
+  }
+  return count;
+}
+
+// The first label text that is not blank, breadth first, within the limit.
+std::optional<std::string> first_label_text(const Ui& ui, NodeId root) {
+  std::deque<NodeId> queue{root};
+  for (std::size_t visited = 0; !queue.empty() && visited < kLabelSearchLimit; ++visited) {
+    const NodeId id = queue.front();
+    queue.pop_front();
+    const node::Node* n = ui.node(id);
+    if (!n) continue;
+    if (n->kind.tag() == node::KindTag::Label) {
+      const std::string text = ui.text(id);
+      if (text.find_first_not_of(" \t\r\n") != std::string::npos) return text;
+    }
+    for (const NodeId child : dori_ui::ui::children_in(ui.slots(), id)) queue.push_back(child);
+  }
+  return std::nullopt;
+}
+
+std::string type_name(const Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  return n ? std::string(n->type_name) : std::string();
+}
+
+// The previous page is rebuilt rather than replaced by another one.
+bool same_page(const Ui& ui, NodeId previous, NodeId page, bool same_fn) {
+  if (same_fn && scroll_panes(ui, previous) == scroll_panes(ui, page)) return true;
+  if (type_name(ui, previous) != type_name(ui, page)) return false;
+  const std::optional<std::string> before = first_label_text(ui, previous);
+  const std::optional<std::string> after = first_label_text(ui, page);
+  return before && after && *before == *after;
+}
+
+// After a frame with both pages drawn, the previous page fades out and goes.
+void start_leaving(Ui& ui, const AppPtr& app, NodeId previous) {
+  {
+    auto state = app->state().borrow();
+    if (!state->leaving_page || state->leaving_page->node != previous) return;
+  }
+  const std::size_t fade = ui.fade(previous, std::nullopt, 0, kLeaveFadeMs);
+  app->state().borrow_mut()->leaving_page->fade = fade;
+  std::weak_ptr<App> weak = app;
+  ui.animation(fade)->set_on_finished(dori_ui::anim::make_action([weak, previous, fade](Ui& u) {
+    u.remove_animation(fade);
+    const AppPtr owner = weak.lock();
+    if (!owner) return;
+    {
+      auto state = owner->state().borrow_mut();
+      if (!state->leaving_page || state->leaving_page->node != previous) return;
+      state->leaving_page.reset();
+    }
+    owner->park_kept_nodes(u, previous);
+    u.destroy(previous);
+  }));
+  ui.play(fade);
+}
+
+}  // namespace
+
+void App::set_content(Ui& ui, NodeId page) {
+  const NodeId host = shell();
+  std::optional<LeavingPage> leaving;
+  std::optional<NodeId> previous;
+  {
+    auto state = state_.borrow_mut();
+    if (state->last_page && attached_to(ui, *state->last_page, host)) previous = state->last_page;
+    leaving = std::exchange(state->leaving_page, std::nullopt);
+    if (previous && *previous == page) {
+      state->leaving_page = std::move(leaving);
+      return;
+    }
+  }
+  if (leaving) {
+    if (leaving->fade && ui.animation(*leaving->fade)) ui.remove_animation(*leaving->fade);
+    park_kept_nodes(ui, leaving->node);
+    if (ui.live(leaving->node)) ui.destroy(leaving->node);
+  }
+  set_page_header(ui, std::nullopt);
+  ui.set_padding(host, {24, 32, 22, 32});
+  ui.request_paint(host);
+  std::string current_page;
+  PageFn page_fn = nullptr;
+  PageFn seen_fn = nullptr;
+  {
+    auto state = state_.borrow();
+    current_page = state->page;
+    page_fn = state->page_fn;
+    seen_fn = state->seen_page_fn;
+  }
+  if (current_page != "home") screens::home::leave_arcade(ui);
+
+  // A previous page detached by the steps above no longer counts.
+  if (previous && !attached_to(ui, *previous, host)) previous.reset();
+  const bool rebuild = previous && same_page(ui, *previous, page, page_fn != nullptr && page_fn == seen_fn);
+  bool reset_scroll = false;
+  {
+    auto state = state_.borrow_mut();
+    state->seen_page_fn = state->page_fn;
+    reset_scroll = std::exchange(state->reset_scroll_once, false);
+    state->last_page = page;
+  }
+  shell::ScrollOffsets offsets;
+  if (rebuild && !reset_scroll) offsets = shell::scroll_keeper::capture(ui, *previous);
+
+  const bool cross_fade = previous && !rebuild;
+  if (!cross_fade) {
+    for (const NodeId child : ui.children(host)) {
+      if (child != page) park_kept_nodes(ui, child);
+    }
+    ui.replace_children(host, {page});
+  } else {
+    for (const NodeId child : ui.children(host)) {
+      if (child != page && child != *previous) park_kept_nodes(ui, child);
+    }
+    if (node::Node* n = ui.node(*previous)) n->mouse_transparent = true;
+    ui.set_children(host, {page, *previous});
+    state_.borrow_mut()->leaving_page = LeavingPage{*previous, std::nullopt};
+    dori_ui::anim::after_first_frame(ui, [app = shared_from_this(), leaving_node = *previous](Ui& u) {
+      start_leaving(u, app, leaving_node);
+    });
+    for (dori_ui::ui::Window& w : ui.windows()) w.needs_repaint = true;
+    ui.wake();
+  }
+
+  if (idle_.borrow()->delay) idle_.borrow_mut()->warmup_pending = true;
+
+  std::int32_t direction = 0;
+  {
+    auto state = state_.borrow_mut();
+    direction = std::exchange(state->direction, 0);
+  }
+  if (rebuild) {
+    shell::scroll_keeper::restore_for(ui, page, std::move(offsets));
+  } else if (!widgets::reduced_motion()) {
+    if (direction != 0) {
+      dori_ui::ui_motion::enter_from(ui, page, direction);
+    } else {
+      dori_ui::ui_motion::enter(ui, page);
+    }
+    dori_ui::ui_motion::stagger(ui, page);
+  }
+}
+
+void App::navigate(Ui& ui, std::string_view name) {
+  {
+    auto state = state_.borrow_mut();
+    const std::optional<int> from = page_index(state->page);
+    const std::optional<int> to = page_index(name);
+    state->direction = from && to && *from != *to ? (*from < *to ? 1 : -1) : 0;
+  }
+  if (name != "home") {
+    log_info("navigate: no page called \"" + std::string(name) + "\" - showing Home");
+  }
+  screens::home::show(shared_from_this(), ui);
+}
+
+void App::set_page_fn(PageFn fn) {
+  auto action = std::make_shared<const std::function<void(Ui&)>>([fn](Ui& ui) { fn(app(), ui); });
+  auto state = state_.borrow_mut();
+  state->page_action = std::move(action);
+  state->page_fn = fn;
+}
+
+void App::set_page_action(UiAction action) {
+  auto state = state_.borrow_mut();
+  state->page_action = std::move(action);
+  state->page_fn = nullptr;
+}
+
+void App::reload_page(Ui& ui) {
+  const UiAction action = state_.borrow()->page_action;
+  if (action) {
+    (*action)(ui);
+  } else {
+    screens::home::show(shared_from_this(), ui);
+  }
+}
+
+void App::reload_page_if(Ui& ui, const UiAction& action) {
+  const UiAction current = state_.borrow()->page_action;
+  if (current && current == action) (*current)(ui);
+}
+
+void App::park_kept_nodes(Ui& ui, NodeId page) {
+  if (!home_keep_ || !ui.live(page)) return;
+  for (const NodeId kept : home_keep_->kept) {
+    for (std::optional<NodeId> at = kept; at; at = ui.node(*at) ? ui.node(*at)->parent : std::nullopt) {
+      if (*at != page) continue;
+      if (ui.node(kept) && ui.node(kept)->parent) ui.detach(kept);
+      ui.insert_child(home_keep_->holder, Ui::kEnd, kept);
+      break;
+    }
+  }
+}
+
+void App::show_message(Ui& ui, std::string_view title, std::string_view text) {
+  const shell::Shell handles = shell_handles();
+  dori_ui::dialog::DialogSpec spec = widgets::alert(ui, 1);
+  spec.title = std::string(title);
+  spec.header = std::string(title);
+  spec.content = std::string(text);
+  dori_ui::dialog::DialogHandle dialog = dori_ui::dialog::build(ui, spec);
+  dori_ui::dialog::show(ui, handles.window, dialog);
+}
+
+}  // namespace dori_launcher::app

@@ -1,0 +1,149 @@
+#include "dori/launcher/app/root_input.hpp"
+
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+#include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::app {
+namespace {
+
+using dori_ui::event::EventType;
+using dori_ui::event::InputEvent;
+using dori_ui::ui::Ui;
+namespace arcade = screens::home::arcade;
+
+constexpr auto kUserFocusWindow = std::chrono::milliseconds(400);
+constexpr auto kGlassRefreshGap = std::chrono::milliseconds(120);
+
+// The last pointer or Tab press, and whether the focused text input took the
+// focus right after one.
+struct FocusTracker {
+  std::optional<dori::clock::SteadyTime> last_action;
+  bool user_focused = false;
+};
+
+thread_local FocusTracker t_focus;
+
+bool is_text_input(const Ui& ui, NodeId id) {
+  const dori_ui::node::Node* n = ui.node(id);
+  if (!n) return false;
+  const std::string_view type = n->type_name;
+  return type == "TextArea" || type == "TextField" || type == "PasswordField";
+}
+
+std::optional<NodeId> focused_text_input(const Ui& ui, std::size_t window) {
+  if (window >= ui.windows().size()) return std::nullopt;
+  const std::optional<NodeId> focused = ui.windows()[window].focused;
+  if (!focused || !is_text_input(ui, *focused)) return std::nullopt;
+  return focused;
+}
+
+// Something other than the shell's own layers and the arcade card is the
+// front-most node at the centre of its own box.
+bool shown_over_shell(const Ui& ui, const shell::Shell& handles) {
+  const std::optional<NodeId> tile = arcade::tile();
+  for (const NodeId child : ui.children(handles.window_root)) {
+    if (!ui.live(child) || child == handles.root || (tile && child == *tile)) continue;
+    if (handles.backdrop && child == handles.backdrop->layer) continue;
+    if (ui.has_class(child, "warm-up-holder")) continue;
+    const dori_ui::ui::Bounds box = ui.bounds_in_window(child);
+    const std::optional<NodeId> front =
+        dori_ui::event::hit_test(ui, handles.window, box.x + box.width / 2, box.y + box.height / 2);
+    if (front && dori_ui::event::is_ancestor_or_self(ui, child, *front)) return true;
+  }
+  return false;
+}
+
+void arcade_key(Ui& ui, InputEvent& event, arcade::Phase phase) {
+  const AppPtr owner = app();
+  const shell::Shell handles = owner->shell_handles();
+  const bool typing = typing_in_field(ui, handles.window);
+  if (arcade::is_open()) {
+    if (!typing && arcade::on_key(ui, event.key, phase, event.modifiers.command)) event.consumed = true;
+    return;
+  }
+  if (phase != arcade::Phase::Pressed || typing) return;
+  if (event.modifiers.control || event.modifiers.alt || event.modifiers.command) return;
+  std::optional<NodeId> stage;
+  {
+    auto state = owner->state().borrow();
+    if (state->home_parts && state->page == "home") stage = state->home_parts->stage;
+  }
+  if (!stage || !ui.window_of(*stage) || shown_over_shell(ui, handles)) return;
+  if (!arcade::is_movement_key(event.key)) return;
+  arcade::ensure_node(owner, ui);
+  arcade::on_key(ui, event.key, arcade::Phase::Pressed, false);
+  event.consumed = true;
+}
+
+}  // namespace
+
+void install_text_focus(Ui& ui, std::size_t window, NodeId root) {
+  t_focus = {};
+  const auto note_action = [] { t_focus.last_action = dori::clock::steady_now(); };
+  ui.add_event_handler(root, EventType::Pressed, [note_action](Ui&, InputEvent&) { note_action(); }, true);
+  ui.add_event_handler(
+      root, EventType::KeyPressed,
+      [note_action](Ui&, InputEvent& event) {
+        if (event.key == dori_ui::event::key::kTab) note_action();
+      },
+      true);
+  auto focus_owner = std::make_shared<const std::function<void(Ui&, std::size_t)>>([](Ui& u, std::size_t w) {
+    const bool recent =
+        t_focus.last_action && dori::clock::steady_now() - *t_focus.last_action < kUserFocusWindow;
+    t_focus.user_focused = focused_text_input(u, w) && recent;
+  });
+  ui.windows()[window].handlers.push_back({dori_ui::event::kWindowFocusOwnerChanged, std::move(focus_owner)});
+}
+
+bool user_focused() { return t_focus.user_focused; }
+
+bool typing_in_field(const Ui& ui, std::size_t window) {
+  const std::optional<NodeId> field = focused_text_input(ui, window);
+  return field && (t_focus.user_focused || !ui.text(*field).empty());
+}
+
+void install_arcade_keys(const AppPtr& app, Ui& ui) {
+  const shell::Shell handles = app->shell_handles();
+  install_text_focus(ui, handles.window, handles.window_root);
+  const std::pair<EventType, arcade::Phase> kinds[] = {{EventType::KeyPressed, arcade::Phase::Pressed},
+                                                       {EventType::KeyReleased, arcade::Phase::Released},
+                                                       {EventType::KeyTyped, arcade::Phase::Typed}};
+  for (const auto& [type, phase] : kinds) {
+    ui.add_event_handler(
+        handles.window_root, type, [phase = phase](Ui& u, InputEvent& event) { arcade_key(u, event, phase); }, true);
+  }
+}
+
+void install_glass_refresh(Ui& ui, NodeId root, std::function<void(Ui&, NodeId)> refresh) {
+  auto last = std::make_shared<std::optional<dori::clock::SteadyTime>>();
+  ui.on(root, dori_ui::event::kLayoutFinished, [last, refresh = std::move(refresh)](Ui& u, NodeId node) {
+    const dori::clock::SteadyTime now = dori::clock::steady_now();
+    if (*last && now - **last < kGlassRefreshGap) return;
+    *last = now;
+    refresh(u, node);
+  });
+}
+
+void install_search_shortcut(Ui& ui, std::size_t window) {
+  dori_ui::ui::Shortcut shortcut;
+  shortcut.window = window;
+  shortcut.modifiers.command = true;
+  shortcut.key = dori_ui::event::key::letter('k');
+  shortcut.action = std::make_shared<const std::function<void(Ui&)>>([](Ui& u) {
+    const shell::Shell handles = app()->shell_handles();
+    if (!handles.top_bar || !handles.top_bar->search_box || !handles.top_bar->search_field) return;
+    u.set_visible(*handles.top_bar->search_box, true);
+    u.focus(*handles.top_bar->search_field);
+  });
+  ui.add_shortcut(std::move(shortcut));
+}
+
+}  // namespace dori_launcher::app

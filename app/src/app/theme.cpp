@@ -1,0 +1,17 @@
+#include "dori/launcher/app/theme.hpp"
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/app/theme_sheet.hpp"
+
+namespace dori_launcher::app {
+
+void apply_theme(App& app, dori_ui::ui::Ui& ui) {
+  if (!app.has_shell()) return;
+  const shell::Shell handles = app.shell_handles();
+  const shell::Backdrop backdrop = handles.backdrop ? *handles.backdrop : shell::Backdrop{};
+  apply_theme_to(ui, handles.window_root, handles.root, app.theme(), load_launcher_settings(app.env().data_dir),
+                 backdrop.picture, backdrop.plain);
+}
+
+}  // namespace dori_launcher::app

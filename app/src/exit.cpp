@@ -1,0 +1,58 @@
+#include "dori/launcher/exit.hpp"
+
+#include <chrono>
+#include <future>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/perf.hpp"
+#include "dori/launcher/window_state.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/session.hpp"
+#include "dori/system/game/instant_play.hpp"
+#include "dori/thread.hpp"
+#include "dori/ui/app/placement.hpp"
+
+namespace dori_launcher {
+namespace {
+
+constexpr auto kSocialWait = std::chrono::seconds(3);
+
+// The social client of the App, when there is one on this thread.
+std::shared_ptr<dori_net::social::Social> app_social() {
+  try {
+    const app::AppPtr app = app::app();
+    return app->net() ? app->net()->social : nullptr;
+  } catch (const Fault&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void shutdown_social(const std::shared_ptr<dori_net::social::Social>& social, const std::function<void()>& done) {
+  if (social) dori_net::social::end_session(*social);
+  done();
+}
+
+void on_exit(const std::filesystem::path& config_dir) {
+  perf::mark("stopped");
+  // A failed write is of no consequence on the way out.
+  (void)dori_ui::app::save_window_state(config_dir, window_geometry());
+  if (dori_system::game::InstantPlay::has_instance()) dori_system::game::InstantPlay::current()->release();
+  perf::mark("instant_play_down");
+
+  auto finished = std::make_shared<std::promise<void>>();
+  std::future<void> signal = finished->get_future();
+  auto started = dori::thread::spawn_detached("", [social = app_social(), finished] {
+    shutdown_social(social, [&] { finished->set_value(); });
+  });
+  if (!started) {
+    log_warn("Couldn't end the service session", started.error());
+  } else {
+    (void)signal.wait_for(kSocialWait);
+  }
+  perf::mark("social_down");
+}
+
+}  // namespace dori_launcher

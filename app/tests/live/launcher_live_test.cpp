@@ -1,0 +1,159 @@
+// The launcher program with its real window on an X server (run under
+// Xvfb): the start's performance marks, the window's title and class, the
+// exit when the window closes, and SIGTERM.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "x_window.hpp"
+
+extern char** environ;
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using dori::testsupport::ScopedEnv;
+
+constexpr const char* kTitle = "Dori Client Launcher";
+
+// Waits up to 90 s (a window starts slowly on a loaded machine).
+bool eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string read_or_empty(const fs::path& p) {
+  try {
+    return dori::testsupport::read_file(p);
+  } catch (...) {
+    return "";
+  }
+}
+
+// The mark names of the perf file in order, other lines left out.
+std::vector<std::string> marks(const fs::path& perf, const std::vector<std::string>& wanted) {
+  std::vector<std::string> out;
+  std::istringstream lines(read_or_empty(perf));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::string name = line.substr(line.find(' ') + 1);
+    if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) out.push_back(name);
+  }
+  return out;
+}
+
+// A launcher with a home of its own whose services are a local fixture.
+class Launcher {
+ public:
+  Launcher() {
+    const std::string base = server_.base_url();
+    std::string endpoints = "{";
+    for (const char* key : {"microsoftLogin", "xboxUserAuth", "xsts", "minecraftServices", "sessionServer",
+                            "gameMetadata", "libraries", "assets", "javaRuntimes", "modrinthApi", "modrinthCdn",
+                            "fabricMeta", "fabricMaven", "ornitheMeta", "ornitheVersions", "githubApi", "serviceApi",
+                            "githubSite"}) {
+      endpoints += std::string("\"") + key + "\":\"" + base + "\",";
+    }
+    endpoints += "\"clientDownloads\":\"" + base + "/dl\"}";
+    dori::testsupport::write_file(home_.data_dir() / "config/endpoints.json", endpoints);
+  }
+  ~Launcher() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Launcher(const Launcher&) = delete;
+  Launcher& operator=(const Launcher&) = delete;
+
+  void start() {
+    const std::string out = (home_.path() / "output.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string exe = DORI_LAUNCHER_EXE;
+    char* argv[] = {exe.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, DORI_LAUNCHER_EXE, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  // The wait status once it ended; none after 90 s.
+  std::optional<int> ended() {
+    int status = 0;
+    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) return std::nullopt;
+    ended_ = true;
+    return status;
+  }
+
+  fs::path perf() const { return home_.path() / "perf.txt"; }
+  fs::path data() const { return home_.data_dir(); }
+  std::string output() const { return read_or_empty(home_.path() / "output.txt"); }
+  pid_t pid() const { return pid_; }
+
+ private:
+  dori::testsupport::TempHome home_;
+  dori::testsupport::FixtureServer server_;
+  ScopedEnv perf_{"DORI_PERF", (home_.path() / "perf.txt").string()};
+  // Drawing on the CPU: no OpenGL driver to wait for.
+  ScopedEnv software_{"DORI_SOFTWARE", "1"};
+  // SDL's X11 library keeps what the process leaks at exit out of reach.
+  ScopedEnv leaks_{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"};
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+const std::vector<std::string> kStart = {"main",    "startup_done", "event_loop_built", "setup_called",
+                                         "created", "begin",        "splash_built",     "home_built"};
+const std::vector<std::string> kEnd = {"stopped", "instant_play_down", "social_down", "loop_ended", "ui_dropped"};
+
+TEST(LiveLauncher, OpensItsWindowAndClosesCleanly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Launcher launcher;
+  launcher.start();
+  ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
+  EXPECT_EQ(marks(launcher.perf(), kStart), kStart);
+  ASSERT_TRUE(eventually([&] { return window_class(kTitle).has_value(); }));
+  EXPECT_EQ(window_class(kTitle), "dado-divovu-launcher");
+
+  ASSERT_TRUE(ask_window_to_close(kTitle));
+  const std::optional<int> status = launcher.ended();
+  ASSERT_TRUE(status) << launcher.output();
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(marks(launcher.perf(), kEnd), kEnd);
+  EXPECT_NE(read_or_empty(launcher.data() / "config/launcher-window.json").find("\"width\":"), std::string::npos);
+}
+
+TEST(LiveLauncher, SigtermEndsItAsTheSignalSays) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Launcher launcher;
+  launcher.start();
+  ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
+  ASSERT_EQ(::kill(launcher.pid(), SIGTERM), 0);
+  const std::optional<int> status = launcher.ended();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM) << "128 + 15 = 143 to a shell";
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing

@@ -1,0 +1,117 @@
+#pragma once
+// A launcher start without a window: a temporary home, every outside
+// service on a loopback fixture server, and a Ui driven pulse by pulse.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "dori/core/endpoints.hpp"
+#include "dori/core/env.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/first_start.hpp"
+#include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/app/start.hpp"
+#include "dori/launcher/services.hpp"
+#include "dori/launcher/ui_hooks.hpp"
+#include "dori/system/app_update/install.hpp"
+#include "dori/system/update_service/update_service.hpp"
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::testing {
+
+// Every outside service answers from the fixture server (404 unless routed).
+inline dori_core::endpoints::Endpoints loopback(const std::string& base) {
+  dori_core::endpoints::Endpoints e;
+  for (std::string* url : {&e.microsoft_login, &e.xbox_user_auth, &e.xsts, &e.minecraft_services, &e.session_server,
+                           &e.game_metadata, &e.libraries, &e.assets, &e.java_runtimes, &e.modrinth_api,
+                           &e.modrinth_cdn, &e.fabric_meta, &e.fabric_maven, &e.ornithe_meta, &e.ornithe_versions,
+                           &e.github_api, &e.service_api, &e.github_site}) {
+    *url = base;
+  }
+  e.client_downloads = base + "/dl";
+  e.connectivity_probes = {};
+  return e;
+}
+
+struct StartWorld {
+  dori::testsupport::TempHome home;
+  dori::testsupport::TempDir resources;
+  dori::testsupport::ScopedEnv headless{"DORI_UI_HEADLESS", "1"};
+  dori::testsupport::FixtureServer server;
+  dori_ui::ui::Ui ui;
+
+  // Not a first start, unless a test removes the marker.
+  explicit StartWorld(bool first_start = false) {
+    dori_core::endpoints::install(loopback(server.base_url()));
+    app::detail::forget_app();
+    ui.set_base_sheet(dori_ui::css::default_stylesheet());
+    if (!first_start) dori::testsupport::write_file(app::first_start_marker(home.data_dir()), "2025-01-01T00:00:00.000Z");
+  }
+  // Threads started by the start that outlive the test find every service
+  // refusing them: never the real ones.
+  ~StartWorld() {
+    app::detail::forget_app();
+    dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
+  }
+  StartWorld(const StartWorld&) = delete;
+  StartWorld& operator=(const StartWorld&) = delete;
+
+  dori_core::Env env() const {
+    dori_core::Env e;
+    e.launcher_version = "2.0.0";
+    e.data_dir = home.data_dir();
+    e.game_data_dir = home.data_dir();
+    e.resources_dir = resources.path();
+    return e;
+  }
+  // A client mod jar shipped with the launcher: no download needed.
+  void ship_client_jar() const { dori::testsupport::write_file(resources / "gamejars/26.2.jar", "jar of 26.2"); }
+
+  app::AppPtr set_up(bool scripted = false, dori_system::app_update::InstallInfo install = {}) {
+    app::StartRecord record;
+    record.env = env();
+    record.net = make_service_context(record.env, std::make_shared<UiHooks>(ui.waker()), {});
+    record.update_context = dori_system::update_service::UpdateService::create(record.env, std::move(install), nullptr);
+    return app::setup(ui, std::move(record), scripted);
+  }
+  app::AppPtr start(std::optional<std::pair<double, double>> fixed = std::nullopt, bool scripted = false) {
+    app::AppPtr app = set_up(scripted);
+    app::begin(app, ui, fixed);
+    return app;
+  }
+
+  // One frame pulse of 16 ms.
+  void pulse() { dori_ui::anim::pulse(ui, true); }
+  void pulses(int n) {
+    for (int i = 0; i < n; ++i) pulse();
+  }
+  // Waits, without a pulse, until the condition holds; false after 20 s.
+  static bool wait_for(const std::function<bool()>& done) {
+    return poll(done, [] {});
+  }
+  // Pulses until the condition holds; other threads get real time between
+  // pulses. False when 20 s passed without it.
+  bool pulse_until(const std::function<bool()>& done) {
+    return poll(done, [this] { pulse(); });
+  }
+
+ private:
+  static bool poll(const std::function<bool()>& done, const std::function<void()>& step) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+};
+
+}  // namespace dori_launcher::testing

@@ -1,0 +1,168 @@
+// The window start and the finishing of start-up, without a window: the
+// shell, the splash's hand-off, Home, the timers and the failure guard.
+
+#include "dori/launcher/app/start.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dori/launcher/perf.hpp"
+#include "dori/system/app_update/install.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "start/start_fixture.hpp"
+
+namespace dori_launcher::app {
+namespace {
+
+namespace fs = std::filesystem;
+using dori::testsupport::read_file;
+using dori::testsupport::write_file;
+using dori_ui::ui::Ui;
+using testing::StartWorld;
+
+// The running records that last `ms`, endless ones or not; played directly,
+// never through the render gate, which would hold them in an idle window.
+int timers_of(Ui& ui, double ms, bool endless) {
+  const std::vector<std::size_t>& gated = dori_ui::render_gate::gate().registered;
+  int count = 0;
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const dori_ui::anim::Animation* a = ui.animation(i);
+    if (a && a->state == dori_ui::anim::State::Running && a->duration == ms && (a->cycle_count < 0) == endless) {
+      EXPECT_EQ(std::count(gated.begin(), gated.end(), i), 0) << ms << " ms";
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool home_shown(Ui& ui, const AppPtr& app) {
+  const std::vector<NodeId> pages = ui.children(app->shell());
+  return pages.size() == 1 && ui.has_class(pages[0], "home-glass");
+}
+
+TEST(Start, TheSplashGivesWayToHomeAndTheShell) {
+  StartWorld world;
+  const AppPtr app = world.start();
+  const shell::Shell shell = app->shell_handles();
+  ASSERT_EQ(world.ui.windows().size(), 1u);
+  EXPECT_EQ(world.ui.windows()[0].root, shell.window_root);
+  EXPECT_EQ(world.ui.windows()[0].spec.title, "Dori Client Launcher");
+  EXPECT_EQ(world.ui.windows()[0].spec.name, "dado-divovu-launcher");
+  EXPECT_EQ(world.ui.windows()[0].width, 1500);
+  EXPECT_EQ(world.ui.windows()[0].height, 940);
+  const std::vector<NodeId> layers = world.ui.children(shell.window_root);
+  ASSERT_EQ(layers.size(), 4u) << "backdrop, shell root, warm-up holder, splash";
+  EXPECT_EQ(layers[0], shell.backdrop->layer);
+  EXPECT_EQ(layers[1], shell.root);
+  EXPECT_TRUE(world.ui.has_class(layers[2], "warm-up-holder"));
+  const NodeId splash = layers[3];
+  EXPECT_EQ(world.ui.node(shell.root)->opacity, 0) << "behind the splash";
+  EXPECT_TRUE(world.ui.children(shell.content_host).empty()) << "no page before the first frame";
+  EXPECT_TRUE(world.ui.has_class(shell.window_root, "window-frame"));
+
+  ASSERT_TRUE(world.pulse_until([&] { return !world.ui.live(splash); }));
+  EXPECT_TRUE(home_shown(world.ui, app));
+  EXPECT_EQ(world.ui.node(shell.root)->opacity, 1);
+  EXPECT_TRUE(perf::home_built());
+  EXPECT_FALSE(first_run()) << "the marker was there";
+  // A worker with no sender of its own reaches this UI.
+  ASSERT_TRUE(dori_ui::app::process_wake());
+  bool reached = false;
+  dori_ui::app::process_wake()->post([&](Ui&) { reached = true; });
+  world.ui.run_posted_tasks();
+  EXPECT_TRUE(reached);
+}
+
+TEST(Start, TheTimersOfANormalStartAndNoneOfAScriptedOne) {
+  for (const bool scripted : {false, true}) {
+    StartWorld world;
+    const AppPtr app = world.start(std::nullopt, scripted);
+    ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
+    EXPECT_EQ(timers_of(world.ui, 10'800'000, true), scripted ? 0 : 1) << "the update re-check";
+    EXPECT_EQ(timers_of(world.ui, 12'000, false), scripted ? 0 : 1) << "report questions";
+    EXPECT_EQ(timers_of(world.ui, 5'000, false), 0) << "menu look and theme count as chosen";
+  }
+}
+
+TEST(Start, FinishingTwiceInstallsOneUpdateRecheck) {
+  StartWorld world;
+  const AppPtr app = world.start();
+  ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
+  shell::Splash again = shell::build_splash(world.ui, app->theme(), "2.0.0", false);
+  finish_startup(app, world.ui, again, false);
+  EXPECT_EQ(timers_of(world.ui, 10'800'000, true), 1);
+  EXPECT_EQ(timers_of(world.ui, 12'000, false), 2) << "everything else runs again";
+}
+
+TEST(Start, AFailureWhileFinishingLeavesTheShellShown) {
+  StartWorld world;
+  const AppPtr app = world.start();
+  const shell::Shell shell = app->shell_handles();
+  const NodeId splash = world.ui.children(shell.window_root).back();
+  ::testing::internal::CaptureStdout();
+  {
+    // Home finds the App's state taken: a fault inside the step.
+    auto held = app->state().borrow_mut();
+    ASSERT_TRUE(world.pulse_until([&] { return !world.ui.live(splash); }));
+  }
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("[INFO] The launcher couldn't finish starting: already borrowed"), std::string::npos) << said;
+  EXPECT_EQ(world.ui.node(shell.root)->opacity, 1);
+  // The launcher runs on: pages still come.
+  app->navigate(world.ui, "home");
+  EXPECT_TRUE(home_shown(world.ui, app));
+}
+
+TEST(Start, AFailureOnceTheShellExistsLeavesItShown) {
+  StartWorld world;
+  const AppPtr app = world.set_up();
+  ::testing::internal::CaptureStdout();
+  {
+    // The splash, built after the shell, finds the App's state taken.
+    auto held = app->state().borrow_mut();
+    begin(app, world.ui, std::nullopt);
+  }
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("[INFO] The launcher couldn't finish starting: already"), std::string::npos) << said;
+  ASSERT_TRUE(app->has_shell());
+  const shell::Shell shell = app->shell_handles();
+  EXPECT_EQ(world.ui.node(shell.root)->opacity, 1);
+  for (const NodeId layer : world.ui.children(shell.window_root)) {
+    EXPECT_FALSE(world.ui.has_class(layer, "splash")) << "no splash left over the shell";
+  }
+  app->navigate(world.ui, "home");
+  EXPECT_TRUE(home_shown(world.ui, app));
+}
+
+TEST(Start, AHopStartConfirmsItsBuildOnceTheWindowIsUp) {
+  StartWorld world;
+  const fs::path native = world.home.data_dir() / "launcher-native";
+  write_file(native / "2.1.0" / "dori-launcher-app.json", "{}");
+  write_file(native / "2.0.0" / "dori-launcher-app.json", "{}");
+  write_file(native / "current.txt", "2.1.0");
+  write_file(native / "booting-2.1.0", "1");
+  dori_system::app_update::InstallInfo install;
+  install.installed_exe = world.home.path() / "opt/dori-launcher";
+  install.app_hop = "2.1.0";
+  const AppPtr app = world.set_up(false, install);
+  begin(app, world.ui, std::nullopt);
+  EXPECT_TRUE(fs::exists(native / "2.1.0"));
+  EXPECT_FALSE(fs::exists(native / "2.0.0"));
+  EXPECT_TRUE(fs::exists(native / "current.txt"));
+  EXPECT_FALSE(fs::exists(native / "booting-2.1.0"));
+  EXPECT_NE(read_file(world.home.data_dir() / "updates/update.log").find("[hop] 2.1.0 is up (window shown)"),
+            std::string::npos);
+}
+
+TEST(Start, TheFirstStartDateIsRecordedAndTheAnniversaryKnown) {
+  StartWorld world;
+  const AppPtr app = world.start();
+  const std::int64_t first = load_launcher_settings(world.home.data_dir()).first_started_at;
+  EXPECT_GT(first, 0);
+  EXPECT_FALSE(anniversary()) << "started today";
+}
+
+}  // namespace
+}  // namespace dori_launcher::app

@@ -1,0 +1,61 @@
+// The window at 1500 x 940 as the start builds it, described node by node
+// and painted: in the frame the splash's entrance ends (374 ms) and Home
+// takes over, and once the splash's exit has ended. DORI_UPDATE_GOLDEN=1
+// writes the expected descriptions and pictures anew.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "dori/launcher/res.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/start_fixture.hpp"
+
+namespace dori_launcher::app {
+namespace {
+
+using testing::StartWorld;
+
+// The description against the golden file of that name.
+void expect_description(const nlohmann::ordered_json& info, const std::string& name) {
+  const std::string file = std::string(DORI_APP_FIXTURE_DIR) + "/" + name + ".json";
+  const std::string actual = info.dump(1) + "\n";
+  if (std::getenv("DORI_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << actual;
+  std::ifstream in(file, std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(actual, expected) << name;
+}
+
+// The window laid out and painted whole.
+dori_canvas::gfx::Image paint(dori_ui::ui::Ui& ui, std::size_t window) {
+  ui.layout();
+  return dori_ui::testing::paint_surface(ui, window)->snapshot();
+}
+
+TEST(StartTree, AtTheEndOfTheEntranceAndAfterTheExit) {
+  StartWorld world;
+  world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+  res::register_fonts();
+  const AppPtr app = world.start();
+  const std::size_t window = app->shell_handles().window;
+  const NodeId host = app->shell();
+  // Frames of 16 ms: the entrance ends with the frame that passes 374 ms.
+  world.pulses(374 / 16);
+  ASSERT_TRUE(world.ui.children(host).empty()) << "Home comes with the hand-off";
+  // The start-up thread has found the marker and reported by then.
+  ASSERT_TRUE(world.wait_for([] { return detail::startup_reported(); }));
+  world.pulse();
+  ASSERT_EQ(world.ui.children(host).size(), 1u) << "the hand-off ran in the frame the entrance ended";
+  expect_description(world.ui.window_info(window), "start_entrance_end");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(paint(world.ui, window), "start_entrance_end_x1"));
+
+  world.pulses(1000 / 16);
+  expect_description(world.ui.window_info(window), "start_after_exit");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(paint(world.ui, window), "start_after_exit_x1"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::app
