@@ -1,7 +1,7 @@
 // Painting the launcher page of the style and layout benchmarks (about
 // 2,000 nodes) at 1280 x 800 in software, its cards with drop shadows: the
 // first full paint (empty effect layer cache), a repaint after one
-// button's hover state changed (only that button's area), and a full
+// button's hover state changed (only around that button), and a full
 // repaint of the unchanged page (layer cache warm).
 
 #include <benchmark/benchmark.h>
@@ -41,8 +41,29 @@ struct Painted {
     w.height = kHeight;
     page.ui.windows().push_back(std::move(w));
     page.ui.layout();
-    button = page.ui.lookup_all(page.hovered_card, "Button").front();
+    button = shown_button();
     page.ui.repaint_window(0, surface->canvas());
+  }
+
+  // The first card button wholly inside the window: the page column is
+  // taller than the window and overflows it at the top too.
+  NodeId shown_button() const {
+    for (const NodeId b : page.ui.lookup_all(page.content, ".card-button")) {
+      const dori_ui::ui::Bounds r = page.ui.bounds_in_window(b);
+      if (r.x >= 0 && r.y >= 0 && r.x + r.width <= kWidth && r.y + r.height <= kHeight) return b;
+    }
+    return page.ui.lookup_all(page.hovered_card, "Button").front();
+  }
+
+  // The device pixels one hover change repaints.
+  double hover_area() {
+    double pixels = 0;
+    for (const bool on : {true, false}) {
+      page.ui.set_pseudo_class(button, "hover", on);
+      page.ui.layout();
+      if (const auto area = page.ui.repaint_window(0, surface->canvas())) pixels = area->width() * area->height();
+    }
+    return pixels;
   }
 
   void full_repaint() {
@@ -86,6 +107,7 @@ int main(int argc, char** argv) {
   p.build();
   painted = &p;
   std::printf("page: %zu nodes at %.0fx%.0f\n", p.page.nodes, kWidth, kHeight);
+  std::printf("one hover change repaints %.0f device pixels\n", p.hover_area());
 
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -78,6 +78,8 @@ void write_number(ui::Ui& ui, const Target& target, double v) {
   if (!n) return;
   double* field = node_field(*n, target.kind);
   if (*field == v && !std::isnan(v)) return;
+  // A move, scale or turn repaints where it was too.
+  if (target.kind != TK::Opacity && target.kind < TK::PrefWidth) ui.invalidate_bounds(target.node);
   *field = v;
   if (target.kind == TK::Opacity) n->style.edit().opacity = v;
   if (target.kind >= TK::PrefWidth) {

@@ -48,6 +48,7 @@ void layout_text_flow_children(ui::Ui& ui, node::NodeId id) {
       laid->y = y;
       laid->width = placed ? item.width : 0;
       laid->height = placed ? item.height : 0;
+      if (text->laid_out) ui.invalidate_bounds(c);  // where it was set
       text->laid_out = std::move(laid);
       ui.request_paint(c);
     } else {

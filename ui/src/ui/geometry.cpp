@@ -149,6 +149,7 @@ void Ui::set_size(NodeId id, double width, double height) {
   if (!n) return;
   if (auto* canvas = n->kind.get<node::CanvasData>()) {
     if (!differs(canvas->width, width) && !differs(canvas->height, height)) return;
+    add_dirty_bounds(id);  // what it covered
     canvas->width = width;
     canvas->height = height;
     request_layout(id);
@@ -159,6 +160,7 @@ void Ui::set_size(NodeId id, double width, double height) {
   auto* shape = n->kind.get<node::Shape>();
   auto* rect = shape ? std::get_if<node::Rectangle>(&shape->geometry) : nullptr;
   if (!rect || (!differs(rect->width, width) && !differs(rect->height, height))) return;
+  add_dirty_bounds(id);  // what it covered
   rect->width = width;
   rect->height = height;
   request_layout(id);

@@ -59,6 +59,7 @@ void Ui::set_text(NodeId id, std::string_view text) {
   if (auto* label = n->kind.get<node::LabelData>()) slot = &label->text;
   if (auto* t = n->kind.get<node::TextData>()) slot = &t->text;
   if (!slot || **slot == text) return;
+  add_dirty_bounds(target);  // the text it had
   *slot = shared(text);
   request_layout(target);
   fire(target, event::kTextChanged);

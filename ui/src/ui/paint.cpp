@@ -65,6 +65,13 @@ double effect_margin(const css::Effect& effect) {
   return 1;
 }
 
+// The box grown by what the effect adds around it.
+Rect spread(const Rect& box, const css::EffectPtr& effect) {
+  if (!effect) return box;
+  const double margin = effect_margin(*effect);
+  return box.outset(margin, margin);
+}
+
 std::int32_t saturate(double v) {
   if (std::isnan(v)) return 0;
   return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
@@ -153,13 +160,27 @@ std::optional<Extent> extent_of(const Ui& ui, NodeId id) {
 std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
   const css::EffectPtr& effect = ui.node(id)->computed->effect;
   if (warps(effect)) return std::nullopt;
-  std::optional<Rect> box;
-  if (const std::optional<Extent> e = extent_of(ui, id)) box = e->content;
-  if (box && effect) {
-    const double margin = effect_margin(*effect);
-    box = box->outset(margin, margin);
+  const std::optional<Extent> e = extent_of(ui, id);
+  if (!e) return std::nullopt;
+  return spread(e->content, effect);
+}
+
+// Where the node and its subtree draw, in window coordinates: its paint
+// extent carried up through its ancestors, each effect above widening it;
+// none when a warp can put its pixels anywhere.
+std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) {
+  std::optional<Rect> drawn = paint_extent(ui, id);
+  for (const node::Node* n = ui.node(id); drawn;) {
+    drawn = ui.local_transform(id).map_rect(*drawn);
+    const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
+    n = up ? ui.node(*up) : nullptr;
+    if (!n) break;
+    id = *up;
+    const css::EffectPtr& effect = n->computed->effect;
+    if (warps(effect)) return std::nullopt;
+    drawn = spread(*drawn, effect);
   }
-  return box;
+  return drawn;
 }
 
 }  // namespace
@@ -344,8 +365,9 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     }
   }
   if (!effect && leaf && tag != node::KindTag::Group) {
-    const Bounds b = bounds_in_local(id);
-    if (canvas.quick_reject(to_rect(b).outset(4, 4))) {
+    // With what it draws around its box.
+    const std::optional<Extent> drawn = extent_of(*this, id);
+    if (drawn && canvas.quick_reject(drawn->content)) {
       canvas.restore_to_count(saved);
       return;
     }
@@ -354,8 +376,7 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   // An effect node whose pixels all fall outside the clip is skipped.
   const std::optional<Extent> extent = (effect || opacity < 1) ? extent_of(*this, id) : std::nullopt;
   if (effect && extent && !warps(effect)) {
-    const double margin = effect_margin(*effect);
-    if (canvas.quick_reject(extent->content.outset(margin, margin))) {
+    if (canvas.quick_reject(spread(extent->content, effect))) {
       canvas.restore_to_count(saved);
       return;
     }
@@ -463,7 +484,12 @@ void Ui::add_dirty_bounds(NodeId id) {
   if (!live(id)) return;
   const std::optional<std::size_t> index = window_of(id);
   if (!index || windows_[*index].full_repaint) return;
-  const Rect r = to_rect(bounds_in_window(id));
+  const std::optional<Rect> drawn = drawn_in_window(*this, id);
+  if (!drawn) {
+    windows_[*index].full_repaint = true;
+    return;
+  }
+  const Rect r = *drawn;
   if (!r.finite() || r.empty()) return;
   std::optional<Rect>& dirty = windows_[*index].dirty;
   dirty = dirty ? unite(*dirty, r) : r;

@@ -231,6 +231,7 @@ void Ui::set_image(NodeId id, std::optional<image::Image> image) {
              : std::nullopt;
   };
   const bool changed = shown(view->image) != shown(image);
+  if (changed) add_dirty_bounds(id);  // what it covered
   view->image = std::move(image);
   if (changed) request_layout(id);
 }
@@ -238,6 +239,7 @@ void Ui::set_image(NodeId id, std::optional<image::Image> image) {
 void Ui::set_viewport(NodeId id, std::optional<node::Viewport> viewport) {
   node::ImageViewData* view = image_view_of(*this, id);
   if (!view || view->viewport == viewport) return;
+  add_dirty_bounds(id);  // what it covered
   view->viewport = viewport;
   request_layout(id);
 }
@@ -245,16 +247,21 @@ void Ui::set_viewport(NodeId id, std::optional<node::Viewport> viewport) {
 void Ui::set_preserve_ratio(NodeId id, bool preserve) {
   node::ImageViewData* view = image_view_of(*this, id);
   if (!view || view->preserve_ratio == preserve) return;
+  add_dirty_bounds(id);  // what it covered
   view->preserve_ratio = preserve;
   request_layout(id);
 }
 
-void Ui::set_fit_width(NodeId id, double width) {
-  if (write_changed(image_view_of(*this, id), &node::ImageViewData::fit_width, width)) request_layout(id);
-}
+void Ui::set_fit_width(NodeId id, double width) { set_fit_field(id, &node::ImageViewData::fit_width, width); }
 
-void Ui::set_fit_height(NodeId id, double height) {
-  if (write_changed(image_view_of(*this, id), &node::ImageViewData::fit_height, height)) request_layout(id);
+void Ui::set_fit_height(NodeId id, double height) { set_fit_field(id, &node::ImageViewData::fit_height, height); }
+
+void Ui::set_fit_field(NodeId id, double node::ImageViewData::*field, double value) {
+  node::ImageViewData* view = image_view_of(*this, id);
+  if (!view || view->*field == value) return;
+  add_dirty_bounds(id);  // what it covered
+  view->*field = value;
+  request_layout(id);
 }
 
 }  // namespace dori_ui::ui

@@ -68,6 +68,7 @@ void Ui::detach(NodeId id) {
   const NodeId parent_id = *n->parent;
   node::Node* p = node(parent_id);
   if (!p) return;
+  add_dirty_bounds(id);  // where it drew
   std::erase(p->children, id);
   auto clear = [&](std::optional<NodeId>& slot) {
     if (slot == id) slot.reset();
@@ -94,7 +95,7 @@ void Ui::detach(NodeId id) {
 void Ui::remove(NodeId id) {
   node::Node* n = node(id);
   if (!n) return;
-  raise_paint_versions(id);  // its parent paints without it
+  request_paint(id);  // its parent paints without it, where it drew
   std::vector<NodeId> below = n->children;
   if (n->clip) below.push_back(*n->clip);
   // A MenuButton's item nodes, unless an open menu holds them (it frees

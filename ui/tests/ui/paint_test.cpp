@@ -10,6 +10,8 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/paint/shape.hpp"
 #include "paint/paint_fixture.hpp"
@@ -492,6 +494,192 @@ TEST(Repaint, AMovedNodeRepaintsWhereItWasAndWhereItIs) {
   const auto image = surface->snapshot();
   EXPECT_EQ(alpha(testing::pixel(image, 15, 15)), 0);
   EXPECT_EQ(testing::pixel(image, 205, 15), 0xFF0000FFu);
+}
+
+// The loop's frame after a change: restyle and layout, then a repaint of
+// the changed area onto the last frame; it must show what a whole paint of
+// the same tree shows.
+struct Repainted {
+  Scene s;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface;
+  dori_canvas::gfx::Image before;
+
+  explicit Repainted(double scale) : s(140, 120, scale) {}
+  // A node placed as Scene::place does, sized so that layout keeps it.
+  NodeId put(std::string_view style, double x, double y, double w, double h, std::optional<NodeId> parent = {}) {
+    const NodeId id = s.place(style, x, y, w, h, parent);
+    s.ui.set_pref_size(id, w, h);
+    return id;
+  }
+  void first_frame() {
+    s.ui.layout();
+    surface = s.surface();
+    before = surface->snapshot();
+  }
+  ::testing::AssertionResult matches_whole_paint() {
+    s.ui.layout();
+    s.ui.repaint_window(s.window, surface->canvas());
+    const auto repainted = surface->snapshot();
+    const auto whole = s.paint();
+    if (testing::same_pixels(whole, before)) return ::testing::AssertionFailure() << "the change shows nothing";
+    return testing::same_pixels(repainted, whole);
+  }
+};
+
+// Nodes that draw around their box (a drop shadow, outward insets, an
+// outside border, a child past its parent, a child under its parent's
+// shadow) recoloured, moved, hidden, detached or freed: a partial repaint
+// covers where they drew before and where they draw now.
+TEST(Repaint, WhatANodeDrawsAroundItsBoxIsRepaintedWhereItWasAndWhereItIs) {
+  struct Look {
+    const char* name;
+    const char* style;
+    const char* child_style;  // a child at (child_x, child_y), 16 x 16
+    double child_x = 0, child_y = 0;
+    bool child_changes = false;  // the child is moved, hidden or removed, not the node
+  };
+  const Look looks[] = {
+      {"drop shadow", "-fx-background-color: blue; -fx-effect: dropshadow(gaussian, black, 4, 0, 14, 14);", nullptr},
+      {"outward insets", "-fx-background-color: blue; -fx-background-insets: -12;", nullptr},
+      {"outside border", "-fx-border-color: blue; -fx-border-width: 16; -fx-border-insets: 0;"
+                         "-fx-border-style: solid outside;", nullptr},
+      {"child past its box", "", "-fx-background-color: blue;", 30, 30},
+      {"child under a shadow", "-fx-effect: dropshadow(gaussian, black, 4, 0, 14, 14);",
+       "-fx-background-color: blue;", 2, 2, true},
+  };
+  struct Change {
+    const char* name;
+    std::function<void(Ui&, NodeId subject, NodeId coloured)> apply;
+  };
+  const Change changes[] = {
+      {"recoloured",
+       [](Ui& ui, NodeId, NodeId coloured) {
+         // Half clear: the shadows it casts lighten too.
+         std::string style = *ui.node(coloured)->inline_style;
+         style.replace(style.find("blue"), 4, "rgba(0, 255, 0, 0.5)");
+         ui.set_style(coloured, style);
+       }},
+      {"moved", [](Ui& ui, NodeId subject, NodeId) { ui.relocate(subject, 70, 50); }},
+      {"hidden", [](Ui& ui, NodeId subject, NodeId) { ui.set_visible(subject, false); }},
+      {"destroyed", [](Ui& ui, NodeId subject, NodeId) { ui.destroy(subject); }},
+      {"freed in place", [](Ui& ui, NodeId subject, NodeId) { ui.remove(subject); }},
+      {"slid by an animation",
+       [](Ui& ui, NodeId subject, NodeId) {
+         // 20 a pulse: past the edge slack of where it was.
+         const anim::KeyValue to{60.0, anim::Interpolator::linear(),
+                                 anim::Target::of(anim::Target::Kind::TranslateX, subject)};
+         ui.play(ui.add_animation(anim::AnimationKind::Timeline, {}, {{48, {to}, nullptr}}, 48));
+         for (int pulse = 0; pulse < 3; ++pulse) anim::pulse(ui, true);
+       }},
+  };
+  for (const double scale : {1.0, 2.0}) {
+    for (const Look& look : looks) {
+      for (const Change& change : changes) {
+        SCOPED_TRACE(std::string(look.name) + ", " + change.name + ", scale " + std::to_string(scale));
+        Repainted r(scale);
+        // In a holder smaller than the window: what changes in the holder
+        // does not repaint all of it.
+        const NodeId holder = r.put("", 10, 10, 30, 30);
+        const NodeId node = r.put(look.style, 10, 10, 20, 20, holder);
+        const NodeId child =
+            look.child_style ? r.put(look.child_style, look.child_x, look.child_y, 16, 16, node) : node;
+        r.first_frame();
+        change.apply(r.s.ui, look.child_changes ? child : node, child);
+        EXPECT_TRUE(r.matches_whole_paint());
+      }
+    }
+  }
+}
+
+// A neighbour that changes repaints the part of a node drawn around its
+// box that lies in the neighbour's area, well past the box's edge slack.
+TEST(Repaint, ANeighbourRepaintsWhatANodeDrawsOverItsArea) {
+  const char* const styles[] = {
+      "-fx-background-color: blue; -fx-background-insets: -20;",
+      "-fx-border-color: blue; -fx-border-width: 24; -fx-border-insets: 0; -fx-border-style: solid outside;",
+  };
+  for (const char* style : styles) {
+    SCOPED_TRACE(style);
+    Repainted r(1);
+    r.put(style, 20, 20, 20, 20);
+    const NodeId neighbour = r.put("-fx-background-color: #808080;", 52, 24, 6, 6);
+    r.first_frame();
+    r.s.ui.set_style(neighbour, "-fx-background-color: #ff8000;");
+    EXPECT_TRUE(r.matches_whole_paint());
+  }
+}
+
+// A warp may put what changed anywhere: the whole window is repainted.
+TEST(Repaint, AChangeUnderAWarpRepaintsWhereTheWarpPutsIt) {
+  Repainted r(1);
+  const NodeId warped = r.put("", 10, 10, 20, 20);
+  css::PerspectiveTransform far;
+  far.upper_left_x = far.lower_left_x = 80;
+  far.upper_right_x = far.lower_right_x = 120;
+  far.lower_left_y = far.lower_right_y = 40;
+  r.s.ui.set_effect(warped, std::make_shared<const css::Effect>(css::Effect{far}));
+  const NodeId child = r.put("-fx-background-color: blue;", 0, 0, 20, 20, warped);
+  r.first_frame();
+  r.s.ui.set_style(child, "-fx-background-color: lime;");
+  EXPECT_TRUE(r.matches_whole_paint());
+}
+
+// Content that shrinks or moves without its node being moved: a partial
+// repaint clears what it drew before.
+TEST(Repaint, ContentThatShrinksIsRepaintedWhereItWas) {
+  constexpr const char* kText = "-fx-font-family: Geist; -fx-font-size: 20; -fx-fill: blue; -fx-text-fill: blue;";
+  struct Case {
+    const char* name;
+    // Builds the node on the root; returns what the change acts on.
+    std::function<NodeId(Ui&, NodeId root)> build;
+    std::function<void(Ui&, NodeId)> change;
+  };
+  auto placed = [](Ui& ui, NodeId root, NodeId node, const char* style) {
+    ui.insert_child(root, Ui::kEnd, node);
+    ui.set_style(node, style);
+    ui.relocate(node, 10, 30);
+    return node;
+  };
+  const Case cases[] = {
+      {"a text's words", [&](Ui& ui, NodeId root) { return placed(ui, root, ui.text_node("Quick Play"), kText); },
+       [](Ui& ui, NodeId text) { ui.set_text(text, "Q"); }},
+      {"a shadowed label's words",
+       [&](Ui& ui, NodeId root) {
+         const std::string style = std::string(kText) + "-fx-effect: dropshadow(gaussian, black, 4, 0, 14, 14);";
+         return placed(ui, root, ui.label(node::kLabel, "Label", {"label"}, "Quick Play"), style.c_str());
+       },
+       [](Ui& ui, NodeId label) { ui.set_text(label, "Q"); }},
+      {"the words after a shortened one in a text flow",
+       [&](Ui& ui, NodeId root) {
+         // Of a fixed size: the flow itself does not change.
+         const NodeId flow = placed(ui, root, ui.create(node::Kind::plain(node::KindTag::TextFlow), "TextFlow"), "");
+         ui.set_pref_size(flow, 120, 40);
+         const NodeId first = ui.text_node("Quick ");
+         for (const NodeId text : {first, ui.text_node("Play")}) {
+           ui.insert_child(flow, Ui::kEnd, text);
+           ui.set_style(text, kText);
+         }
+         return first;
+       },
+       [](Ui& ui, NodeId first) { ui.set_text(first, "Q "); }},
+      {"a rectangle",
+       [&](Ui& ui, NodeId root) { return placed(ui, root, ui.rectangle(60, 40), "-fx-fill: blue;"); },
+       [](Ui& ui, NodeId rectangle) { ui.set_size(rectangle, 20, 10); }},
+      {"a picture",
+       [&](Ui& ui, NodeId root) {
+         const std::vector<std::uint32_t> pixels(60 * 40, 0xFF0000FF);
+         return placed(ui, root, ui.image_view(image::Image::from_argb(60, 40, pixels)), "");
+       },
+       [](Ui& ui, NodeId view) { ui.set_fit_width(view, 20); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Repainted r(1);
+    const NodeId node = c.build(r.s.ui, r.s.root);
+    r.first_frame();
+    c.change(r.s.ui, node);
+    EXPECT_TRUE(r.matches_whole_paint());
+  }
 }
 
 // What the loop does when a timed repaint falls due: the repaint flag, the

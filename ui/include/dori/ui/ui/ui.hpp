@@ -718,7 +718,8 @@ class Ui {
   // canvas (device pixels) and paints the window clipped to it. Returns
   // that area in device pixels; nothing when nothing changed.
   std::optional<dori_canvas::gfx::Rect> repaint_window(std::size_t window, dori_canvas::gfx::Canvas& canvas);
-  // Adds the node's current window bounds to its window's changed area.
+  // Adds where the node and its subtree draw now (shadows and all) to its
+  // window's changed area.
   void invalidate_bounds(NodeId node);
   // The filter of a drop or inner shadow.
   static std::shared_ptr<const dori_canvas::gfx::ImageFilter> make_image_filter(const css::Shadow& shadow);
@@ -888,7 +889,9 @@ class Ui {
   // Raises the subtree paint version of the node and of every node above
   // it (parent, else owner links).
   void raise_paint_versions(NodeId node);
-  // Adds the node's window bounds to its window's changed area.
+  // Adds where the node and its subtree draw, in window coordinates, to
+  // its window's changed area: their boxes, what they draw around them and
+  // what the effects above spread; all of the window under a warp.
   void add_dirty_bounds(NodeId node);
   // Marks the nodes whose timed repaint fell due, and the focused text
   // input when its caret blinked since the last paint, as changed; the
@@ -904,6 +907,9 @@ class Ui {
   std::shared_ptr<void> find_data(NodeId node, std::type_index type) const;
   // Writes a size field; requests layout when it changed.
   void set_size_field(NodeId node, double node::Node::*field, double value);
+  // Writes an image view's fit size; repaints what it covered and requests
+  // layout when it changed.
+  void set_fit_field(NodeId node, double node::ImageViewData::*field, double value);
   void set_region(NodeId border_pane, std::optional<NodeId> node::BorderPaneData::*slot, std::optional<NodeId> node);
   // The label a labelled setter acts on: the node, or a wrapper's content.
   NodeId labelled_target(NodeId node) const;
