@@ -235,7 +235,7 @@ TEST_F(SingleInstance, RequestLinesReachTheMatchingHandler) {
 }
 
 TEST_F(SingleInstance, ALineHoldingOnlyTheSecretMeansShow) {
-  for (const std::string& tail : {"", "\n", "\r\n", "   \n", " "}) {
+  for (const std::string tail : {"", "\n", "\r\n", "   \n", " "}) {
     SCOPED_TRACE("tail \"" + tail + "\"");
     exchange(secret_ + tail);
     EXPECT_EQ(seen().next(), "show");
