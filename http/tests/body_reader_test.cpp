@@ -96,10 +96,13 @@ TEST(BodyReader, FollowsRedirectsAndHandsOutTheBodyInPieces) {
 TEST(BodyReader, LimitAndTransferFailures) {
   RawServer declared = answering("Content-Length: 2000\r\n", std::string(2000, 'x'));
   RawServer chunked = answering_chunked();
-  RawServer cut([](RawServer::Session& s) {
+  // Cut off once the reader handed out the first part.
+  std::promise<void> handed_out;
+  std::shared_future<void> cut_now = handed_out.get_future().share();
+  RawServer cut([cut_now](RawServer::Session& s) {
     s.read_some();
     s.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
-    std::this_thread::sleep_for(50ms);
+    cut_now.wait_for(30s);
     s.reset();
   });
 
@@ -117,9 +120,15 @@ TEST(BodyReader, LimitAndTransferFailures) {
   EXPECT_EQ(got.failure->message, "response body is larger than 11 bytes");
 
   auto broken = body_reader(Agent{}, Request::get(url_of(cut)));
+  std::string first(64, '\0');
+  HttpResult<std::size_t> first_read = std::size_t{0};
+  if (broken.ok()) first_read = broken->read(first.data(), first.size());
+  handed_out.set_value();
   ASSERT_TRUE(broken.ok()) << broken.error().debug();
+  ASSERT_TRUE(first_read.ok()) << first_read.error().debug();
+  EXPECT_EQ(first.substr(0, *first_read), "partial");
   got = read_all(*broken);
-  EXPECT_EQ(got.bytes, "partial");
+  EXPECT_EQ(got.bytes, "");
   EXPECT_TRUE(got.failure);
 
   auto unreachable = body_reader(Agent{}, Request::get("http://127.0.0.1:" + std::to_string(closed_port()) + "/x"));

@@ -154,10 +154,10 @@ class GatedClock final : public dori::clock::Source {
   dori::clock::SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
   dori::clock::WallTime wall_now() override { return std::chrono::system_clock::now(); }
 
-  // True once `n` sleeps have begun (waiting up to 5 s of real time).
+  // True once `n` sleeps have begun (waiting generously in real time).
   bool begun(std::size_t n) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 5s, [&] { return sleeps_.size() >= n; });
+    return changed_.wait_for(lock, dori::testsupport::kGenerousWait, [&] { return sleeps_.size() >= n; });
   }
   // Ends the oldest sleep still going on.
   void end_one() {
@@ -192,24 +192,33 @@ class ConnectivityPause : public Connectivity {
     Connectivity::TearDown();
   }
 
-  // Gives a wrongly started second loop, or a pause cut short, time to show.
-  void settle() const { std::this_thread::sleep_for(100ms); }
+  // Counts the threads once the first pause began.
+  void first_pause_begun() {
+    ASSERT_TRUE(gate_.begun(1));
+    threads_ = thread_count();
+  }
+  // A second loop would have been started by the time the call that started
+  // it returned: its thread would be in the count, named or not yet.
+  void no_second_loop() const {
+    EXPECT_LE(thread_count(), threads_);
+    EXPECT_EQ(recheck_threads(), 1);
+  }
 
   GatedClock gate_;  // over the fixture's fake clock, and gone before it
+  int threads_ = 0;
 };
 
 TEST_F(ConnectivityPause, OneCheckPerPauseUntilAnEndpointAnswersThenTheLoopEnds) {
   use_probes({unreachable()});
   ::testing::internal::CaptureStdout();
   connectivity::set_offline(true);
-  ASSERT_TRUE(gate_.begun(1));
+  first_pause_begun();
   for (std::size_t pause = 1; pause <= 3; ++pause) {
     gate_.end_one();
     // The failed check leads straight into the next pause of the same loop.
     ASSERT_TRUE(gate_.begun(pause + 1));
-    settle();
+    no_second_loop();
     EXPECT_EQ(gate_.sleeps_ms().size(), pause + 1);
-    EXPECT_EQ(recheck_threads(), 1);
     EXPECT_TRUE(connectivity::is_offline());
   }
   use_probes({unreachable(), accepting()});
@@ -224,20 +233,18 @@ TEST_F(ConnectivityPause, ChangesDuringAPauseStartNoSecondLoopAndSkipNoCheck) {
   use_probes({unreachable()});
   ::testing::internal::CaptureStdout();
   connectivity::set_offline(true);
-  ASSERT_TRUE(gate_.begun(1));
+  first_pause_begun();
 
   // Back online and offline again: the sleeping loop stays the only one.
   connectivity::set_offline(false);
   connectivity::set_offline(true);
-  settle();
-  EXPECT_EQ(recheck_threads(), 1);
+  no_second_loop();
   EXPECT_EQ(gate_.sleeps_ms().size(), 1u);
 
   // An online report from elsewhere neither ends the pause nor the loop; the
   // check after it fails, so the launcher is offline again and the loop goes on.
   connectivity::set_offline(false);
-  settle();
-  EXPECT_EQ(recheck_threads(), 1);
+  no_second_loop();
   EXPECT_EQ(gate_.sleeps_ms().size(), 1u);
   gate_.end_one();
   ASSERT_TRUE(gate_.begun(2));
@@ -306,7 +313,7 @@ TEST_F(Connectivity, GoingOfflineAsTheReCheckEndsNeverLeavesTheLauncherOfflineWi
     connectivity::set_offline(true);
     const auto t0 = std::chrono::steady_clock::now();
     while (connectivity::is_offline()) {
-      if (std::chrono::steady_clock::now() - t0 > 2s) {
+      if (std::chrono::steady_clock::now() - t0 > dori::testsupport::kGenerousWait) {
         stuck_round = round;
         break;
       }

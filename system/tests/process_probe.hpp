@@ -1,8 +1,10 @@
 #pragma once
 // Small looks at real processes and threads for the system tests.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "dori/testsupport/wait.hpp"
 
 extern char** environ;
 
@@ -21,13 +27,8 @@ namespace dori_system::testing {
 
 // Polls `pred` until it holds or `limit` of real time passed.
 template <class Pred>
-bool wait_until(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+bool wait_until(Pred pred, std::chrono::milliseconds limit = dori::testsupport::kGenerousWait) {
+  return dori::testsupport::eventually(std::move(pred), limit);
 }
 
 // Threads of this process, all of them or those whose system name (cut to
@@ -80,6 +81,59 @@ inline pid_t spawn_script(const std::filesystem::path& script) {
 inline std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Script text that touches `file` when the shell gets SIGWINCH. A test sends
+// it after signals that must not have reached the script: the shell runs its
+// traps in the order of the signals' numbers (SIGHUP to SIGTERM come before
+// SIGWINCH), and a deadly signal ends it before any trap, so once `file`
+// exists an earlier signal would have shown.
+inline std::string marker_trap(const std::filesystem::path& file) {
+  return "trap ': > \"" + file.string() + "\"' WINCH; ";
+}
+
+// Sends SIGWINCH to `pid` and waits until its marker trap touched `file`.
+inline bool answers_marker(pid_t pid, const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (::kill(pid, SIGWINCH) != 0) return false;
+  return wait_until([&] { return std::filesystem::exists(file); });
+}
+
+// True while thread `tid` of this process sleeps in a futex wait, as a
+// thread waiting on a condition variable does.
+inline bool waits_on_futex(pid_t tid) {
+  const std::string call = slurp("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  return call.starts_with(std::to_string(SYS_futex) + " ");
+}
+
+// This process's descriptors on the pipe behind descriptor `fd` of `pid`,
+// split by their access mode.
+struct PipeEnds {
+  std::vector<int> readers;
+  std::vector<int> writers;
+};
+
+inline PipeEnds own_ends_of_pipe(pid_t pid, int fd) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec);
+  PipeEnds ends;
+  if (ec || !target.string().starts_with("pipe:")) return ends;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_ec;
+    if (ec || fs::read_symlink(entry.path(), link_ec) != target || link_ec) continue;
+    const int own = std::stoi(entry.path().filename().string());
+    const std::string info = slurp("/proc/self/fdinfo/" + std::to_string(own));
+    const std::size_t flags = info.find("flags:");
+    if (flags == std::string::npos) continue;
+    if ((std::stoul(info.substr(flags + 6), nullptr, 8) & O_ACCMODE) == O_RDONLY) {
+      ends.readers.push_back(own);
+    } else {
+      ends.writers.push_back(own);
+    }
+  }
+  return ends;
 }
 
 // A forked child that ran `body` and then waits for signals. `ready` is what

@@ -100,24 +100,8 @@ TEST_F(ProcessTest, RunDecodesInvalidUtf8Lossily) {
 // This process's descriptors open for reading on the pipe behind `pid`'s
 // standard output, once the process holds the only writing end.
 std::vector<int> pipe_readers_of(pid_t pid) {
-  std::error_code ec;
-  const fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/1", ec);
-  std::vector<int> readers;
-  int writers = 0;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
-    std::error_code link_ec;
-    if (ec || fs::read_symlink(entry.path(), link_ec) != target || link_ec) continue;
-    const int fd = std::stoi(entry.path().filename().string());
-    const std::string info = slurp("/proc/self/fdinfo/" + std::to_string(fd));
-    const std::size_t flags = info.find("flags:");
-    if (flags == std::string::npos) continue;
-    if ((std::stoul(info.substr(flags + 6), nullptr, 8) & O_ACCMODE) == O_RDONLY) {
-      readers.push_back(fd);
-    } else {
-      ++writers;
-    }
-  }
-  return writers == 0 ? readers : std::vector<int>{};
+  auto ends = dori_system::testing::own_ends_of_pipe(pid, 1);
+  return ends.writers.empty() ? ends.readers : std::vector<int>{};
 }
 
 TEST_F(ProcessTest, RunReapsTheProgramWhenReadingItsOutputFails) {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/system/single_instance.hpp"
@@ -48,7 +49,7 @@ class Seen {
     }
     cv_.notify_all();
   }
-  std::optional<std::string> next(std::chrono::milliseconds limit = 3000ms) {
+  std::optional<std::string> next(std::chrono::milliseconds limit = dori::testsupport::kGenerousWait) {
     std::unique_lock lock(mutex_);
     if (!cv_.wait_for(lock, limit, [&] { return !events_.empty(); })) return std::nullopt;
     std::string e = std::move(events_.front());
@@ -106,18 +107,40 @@ class LineRecorder {
       : server_([this](RawServer::Session& session) {
           std::string line = session.read_some(1024, 2000);
           std::lock_guard lock(mutex_);
-          lines_.push_back(std::move(line));
+          if (line == kMark) {
+            ++marks_seen_;
+          } else {
+            lines_.push_back(std::move(line));
+          }
         }) {}
   int port() const { return server_.port(); }
-  int accepted() const { return server_.accepted(); }
+  // Connections accepted, the test's own marks left out.
+  int accepted() const { return server_.accepted() - marks_sent_; }
   std::vector<std::string> lines() {
     std::lock_guard lock(mutex_);
     return lines_;
   }
+  // Sends a mark of the test's own and waits until it was recorded: the
+  // server accepts in turn, so every connection made before it has been
+  // accepted by then.
+  bool mark() {
+    UniqueFd sock = connect_to(port());
+    if (!sock.valid()) return false;
+    ++marks_sent_;
+    ::send(sock.get(), kMark.data(), kMark.size(), MSG_NOSIGNAL);
+    ::shutdown(sock.get(), SHUT_WR);
+    return wait_until([&] {
+      std::lock_guard lock(mutex_);
+      return marks_seen_ == marks_sent_;
+    });
+  }
 
  private:
+  static constexpr std::string_view kMark = "mark\n";
   std::mutex mutex_;
   std::vector<std::string> lines_;
+  int marks_sent_ = 0;
+  int marks_seen_ = 0;
   RawServer server_;  // last: stopped before what its sessions use
 };
 
@@ -147,7 +170,7 @@ class SingleInstance : public ::testing::Test {
     ASSERT_TRUE(sock.valid());
     ASSERT_EQ(::send(sock.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
     ::shutdown(sock.get(), SHUT_WR);
-    ASSERT_TRUE(closed_by_peer(sock.get(), 5000ms));
+    ASSERT_TRUE(closed_by_peer(sock.get(), dori::testsupport::kGenerousWait));
   }
 
   TempDir dir_;
@@ -212,7 +235,7 @@ TEST_F(SingleInstance, RequestLinesReachTheMatchingHandler) {
 }
 
 TEST_F(SingleInstance, ALineHoldingOnlyTheSecretMeansShow) {
-  for (const std::string& tail : {"", "\n", "\r\n", "   \n", " "}) {
+  for (const std::string tail : {"", "\n", "\r\n", "   \n", " "}) {
     SCOPED_TRACE("tail \"" + tail + "\"");
     exchange(secret_ + tail);
     EXPECT_EQ(seen().next(), "show");
@@ -259,7 +282,7 @@ TEST_F(SingleInstance, SilentAndBrokenClientsDoNotStopTheListener) {
   EXPECT_EQ(seen().next(), "launch:After");
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 4000ms);
   // The silent one was given up on after its time limit.
-  EXPECT_TRUE(closed_by_peer(silent.get(), 1000ms));
+  EXPECT_TRUE(closed_by_peer(silent.get(), dori::testsupport::kGenerousWait));
   EXPECT_TRUE(seen().all().empty());
 }
 
@@ -310,8 +333,8 @@ TEST_F(SingleInstance, TheLaterStartReadsThePortAndSecretFilesStrictly) {
     EXPECT_EQ(later.next, si::Next::Stop);
     EXPECT_EQ(later.delivered, c.delivered);
     if (c.delivered) ++expected_accepts;
-    std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(wait_until([&] { return server.accepted() == expected_accepts; }, 2000ms));
+    ASSERT_TRUE(server.mark());
+    EXPECT_EQ(server.accepted(), expected_accepts);
   }
   EXPECT_TRUE(wait_until([&] { return server.lines().size() == 2u; }));
   for (const std::string& line : server.lines()) EXPECT_EQ(line, secret_ + " launch X\n");
@@ -319,13 +342,13 @@ TEST_F(SingleInstance, TheLaterStartReadsThePortAndSecretFilesStrictly) {
 }
 
 TEST_F(SingleInstance, TheLaterStartSendsNothingWithoutTheSecretFile) {
-  RawServer server([](RawServer::Session&) {});
+  LineRecorder server;
   write_file(data() / "launcher.port", std::to_string(server.port()));
   fs::remove(data() / "launcher.secret");
   auto later = si::acquire(data(), "show");
   EXPECT_EQ(later.next, si::Next::Stop);
   EXPECT_FALSE(later.delivered);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(server.mark());
   EXPECT_EQ(server.accepted(), 0);
 }
 

@@ -23,6 +23,7 @@ void FakeClock::sleep(dori::clock::Duration d) {
 
 dori::clock::SteadyTime FakeClock::steady_now() {
   std::lock_guard lock(mutex_);
+  ++steady_reads_;
   return steady_;
 }
 
@@ -40,6 +41,11 @@ void FakeClock::advance(dori::clock::Duration d) {
 void FakeClock::set_wall(dori::clock::WallTime t) {
   std::lock_guard lock(mutex_);
   wall_ = t;
+}
+
+std::size_t FakeClock::steady_reads() const {
+  std::lock_guard lock(mutex_);
+  return steady_reads_;
 }
 
 std::vector<long long> FakeClock::sleeps_ms() const {

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -70,7 +71,7 @@ TEST(FixtureServer, ServesAsManyRequestsAtOnceAsItHasThreads) {
     std::unique_lock lock(mutex);
     ++inside;
     cv.notify_all();
-    const bool all = cv.wait_for(lock, std::chrono::seconds(3), [&] { return inside == kAtOnce; });
+    const bool all = cv.wait_for(lock, std::chrono::seconds(30), [&] { return inside == kAtOnce; });
     return Reply::text(all ? "together" : "alone");
   });
   std::vector<std::string> bodies(kAtOnce);
@@ -79,6 +80,7 @@ TEST(FixtureServer, ServesAsManyRequestsAtOnceAsItHasThreads) {
     for (std::size_t i = 0; i < kAtOnce; ++i) {
       clients.emplace_back([&, i] {
         httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(40, 0);  // all of them come together late on a loaded machine
         if (auto r = client.Get("/together")) bodies[i] = r->body;
       });
     }
@@ -106,7 +108,10 @@ TEST(RawServer, ResetAndScriptedBytes) {
   ::close(fd);
 
   fd = connect_to(reset.port());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The read waits for the reset; the limit only keeps a faulty server from
+  // hanging the test.
+  const timeval limit{30, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   n = ::read(fd, buf, sizeof buf);
   EXPECT_EQ(n, -1);
   EXPECT_EQ(errno, ECONNRESET);
@@ -121,12 +126,16 @@ TEST(FakeJava, RecordsArgumentsAndExitCode) {
   EXPECT_EQ(recorded_args(dir / "args.txt"), (std::vector<std::string>{"-Xmx2G", "a b"}));
 }
 
-TEST(FakeClock, SleepsAdvanceVirtualTime) {
+TEST(FakeClock, SleepsAdvanceVirtualTimeAndReadsAreCounted) {
   FakeClock clock;
+  EXPECT_EQ(clock.steady_reads(), 0u);
   auto t0 = dori::clock::steady_now();
   dori::clock::sleep(std::chrono::seconds(15));
   EXPECT_EQ(dori::clock::steady_now() - t0, std::chrono::seconds(15));
   EXPECT_EQ(clock.sleeps_ms(), std::vector<long long>{15000});
+  EXPECT_EQ(clock.steady_reads(), 2u);
+  (void)dori::clock::wall_now();
+  EXPECT_EQ(clock.steady_reads(), 2u);
 }
 
 }  // namespace

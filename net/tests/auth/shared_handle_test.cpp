@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <future>
 
 #include "dori/core/gson.hpp"
 #include "dori/net/catalogue/lookup.hpp"
@@ -13,10 +12,10 @@
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace dori::testsupport;
 namespace core = dori_net::core;
 
@@ -36,19 +35,18 @@ class SharedHandleTest : public ::testing::Test {
     context_.store = std::make_shared<dori_net::social::store::StoreState>(shared, dori_net::http::Agent());
     context_.heads = std::make_shared<dori_net::social::skin_heads::Heads>(shared, dori_net::http::Agent());
     context_.catalogue = std::make_shared<dori_net::modrinth::Client>();
-    Reply slow = Reply::json("{}");
-    slow.delay = 1s;
-    server_.route("POST", "/v1/session/end-game", slow);
   }
 
   void serve_at(const std::string& address) {
     write_file(dir_ / "config/network.json", R"({"serverUrl": ")" + address + "\"}");
   }
-  // Waits for the notices that a detached thread sends.
-  std::size_t notices_after(std::chrono::milliseconds at_most) {
-    const auto until = std::chrono::steady_clock::now() + at_most;
-    while (server_.requests().empty() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
-    return server_.count("POST", "/v1/session/end-game");
+  // Holders of the social client besides the notices under way: each notice
+  // thread holds it until it is done.
+  long holders() const { return context_.social.use_count(); }
+  // Waits until no notice thread is left (none holds the social client):
+  // whatever they send has been sent by then.
+  bool notices_done(long idle) const {
+    return eventually([&] { return holders() <= idle; });
   }
 
   TempDir dir_;
@@ -78,6 +76,14 @@ TEST_F(SharedHandleTest, HoldsThePartsUntilTheLastHandleGoes) {
 }
 
 TEST_F(SharedHandleTest, GameEndedTellsTheServiceOnAThreadOfItsOwn) {
+  // The answer waits until the test lets it go.
+  std::promise<void> answer;
+  std::shared_future<void> answer_now = answer.get_future().share();
+  server_.route("POST", "/v1/session/end-game", [answer_now](const RecordedRequest&) {
+    answer_now.wait_for(kGenerousWait);
+    return Reply::json("{}");
+  });
+  const long idle = holders();
   auto handle = dori_net::auth::make_shared_handle(context_);
   std::shared_ptr<dori_system::Service> service = handle;
 
@@ -88,14 +94,13 @@ TEST_F(SharedHandleTest, GameEndedTellsTheServiceOnAThreadOfItsOwn) {
   service->game_ended();  // the service is turned off
 
   serve_at(server_.base_url());
-  const auto started = std::chrono::steady_clock::now();
   service->game_ended();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);  // the answer takes a second
   handle.reset();
   service.reset();  // the notice does not need the handle
+  EXPECT_GT(holders(), idle) << "the call waited for the answer";
+  answer.set_value();
 
-  ASSERT_EQ(notices_after(5s), 1u);
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(notices_done(idle));
   const auto sent = server_.requests();
   ASSERT_EQ(sent.size(), 1u);
   dori_core::Json body;
@@ -140,8 +145,9 @@ TEST_F(SystemServiceTest, AddressBuildsAndReports) {
 
   serve_at("  ");
   EXPECT_FALSE(handle_->server_url());
+  const long idle = holders();
   handle_->game_ended();
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(notices_done(idle));
   EXPECT_EQ(server_.count("POST", "/v1/session/end-game"), 0u);
 }
 

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <future>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "dori/net/auth/loopback.hpp"
 #include "dori/system/unique_fd.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "signin_fixture.hpp"
 
 namespace {
@@ -263,13 +267,18 @@ TEST(SignInBrowser, EndsOnCancelOrAfterFiveMinutes) {
 // A local client that sends its request one byte at a time.
 class Trickler {
  public:
-  explicit Trickler(int port) : fd_(connect_to(port)) {}
+  explicit Trickler(int port) : fd_(connect_to(port)), listener_port_(port) {}
   // Sends the next byte of a request head that never ends.
   void send_byte() {
     const char byte = sent_++ == 0 ? 'G' : 'a';
     ::send(fd_.get(), &byte, 1, MSG_NOSIGNAL);
   }
   std::size_t sent() const { return sent_; }
+  // True once the listener read every byte sent so far or cut the
+  // connection off; waits for that as long as a loaded machine may need.
+  bool taken_in() {
+    return dori::testsupport::eventually([&] { return cut_off() || unread_by_listener() == 0; });
+  }
   // True once the listener closed the connection; `answer` holds what it sent.
   bool cut_off() {
     char chunk[256];
@@ -282,7 +291,32 @@ class Trickler {
   std::string answer;
 
  private:
+  // Bytes waiting in the listener's end of the connection, from the kernel's
+  // table of TCP sockets; 0 once that end is gone.
+  std::size_t unread_by_listener() const {
+    sockaddr_in own{};
+    socklen_t length = sizeof own;
+    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&own), &length) != 0) return 0;
+    char local[32];
+    char remote[32];
+    std::snprintf(local, sizeof local, ":%04X", static_cast<unsigned>(listener_port_));
+    std::snprintf(remote, sizeof remote, ":%04X", static_cast<unsigned>(ntohs(own.sin_port)));
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, from, to, state, queues;
+      fields >> slot >> from >> to >> state >> queues;
+      if (!from.ends_with(local) || !to.ends_with(remote)) continue;
+      const auto colon = queues.find(':');
+      return colon == std::string::npos ? 0 : std::stoul(queues.substr(colon + 1), nullptr, 16);
+    }
+    return 0;
+  }
+
   dori_system::UniqueFd fd_;
+  int listener_port_;
   std::size_t sent_ = 0;
 };
 
@@ -299,12 +333,13 @@ TEST(SignInLoopback, TricklingClientIsCutOffAndTheRedirectStillCounts) {
     return listener->wait_for_redirect(flow::new_client(), "s", kNoDeadline);
   });
 
-  // A byte every (virtual) second: the listener gives the connection a few
-  // seconds in all, however steadily the bytes come.
+  // A byte every (virtual) second, each taken in before the clock moves on:
+  // the listener gives the connection a few seconds in all, however steadily
+  // the bytes come.
   while (slow.sent() < 60 && !slow.cut_off()) {
     clock.advance(std::chrono::seconds(1));
     slow.send_byte();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(slow.taken_in());
   }
   EXPECT_LT(slow.sent(), 10u);
   EXPECT_EQ(slow.answer, kNotFound);
@@ -318,17 +353,24 @@ TEST(SignInLoopback, TricklingClientIsCutOffAndTheRedirectStillCounts) {
 }
 
 TEST(SignInLoopback, CancelIsSeenBetweenReads) {
+  dori::testsupport::FakeClock clock;  // the connection's time limit never runs out
   auto listener = loopback::Listener::open();
   ASSERT_TRUE(listener.ok());
   const auto client = flow::new_client();
   Trickler slow(listener->port());
   slow.send_byte();
   auto waiting = std::async(std::launch::async, [&] { return listener->wait_for_redirect(client, "s", kNoDeadline); });
-  while (slow.sent() < 100 && waiting.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+  // Each byte is taken in before the next; after the cancel, the next byte
+  // ends the wait for more.
+  while (slow.sent() < 3) {
+    ASSERT_TRUE(slow.taken_in());
     slow.send_byte();
-    if (slow.sent() == 3) flow::cancel(client);
   }
-  EXPECT_LT(slow.sent(), 50u);  // ended while the client still trickled
+  ASSERT_TRUE(slow.taken_in());
+  flow::cancel(client);
+  slow.send_byte();
+  EXPECT_EQ(waiting.wait_for(dori::testsupport::kGenerousWait), std::future_status::ready);
+  EXPECT_EQ(slow.sent(), 4u);  // ended while the client still trickled
   auto result = waiting.get();
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message, "Sign-in interrupted.");

@@ -10,6 +10,7 @@
 #include "dori/net/auth/flow.hpp"
 #include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "signin_fixture.hpp"
 
 namespace {
@@ -163,17 +164,21 @@ TEST(SignInCancel, EndsWaitsAndAnswersOfEveryCopy) {
 }
 
 TEST(SignInCancel, WakesAWaitInProgress) {
+  FakeClock clock;
   const auto client = flow::new_client();
+  std::size_t slices_after_cancel = 0;
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once the wait has begun: it sleeps in slices of the process clock.
+    EXPECT_TRUE(dori::testsupport::eventually([&] { return !clock.sleeps_ms().empty(); }));
     flow::cancel(client);
+    slices_after_cancel = clock.sleeps_ms().size();
   });
-  const auto start = std::chrono::steady_clock::now();
-  auto waited = flow::wait_or_cancel(client, std::chrono::seconds(30));
+  auto waited = flow::wait_or_cancel(client, std::chrono::hours(1));
   canceller.join();
   ASSERT_TRUE(waited.has_value());
   EXPECT_EQ(waited->message, "Sign-in interrupted.");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Seen at the end of the slice under way, not at the end of the hour.
+  EXPECT_LE(clock.sleeps_ms().size(), slices_after_cancel + 1);
 }
 
 TEST(SignInErrors, IdentityPlatformCodesBecomeSentences) {

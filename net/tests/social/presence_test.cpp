@@ -140,7 +140,11 @@ TEST_F(PresenceTest, ServerDownWaitsFifteenSecondsAndRetries) {
   ASSERT_TRUE(status_becomes("The Dori server is down (HTTP 502) - retrying"));
   EXPECT_EQ(server().count("POST", "/v1/session/challenge"), 1u);
   clock_.advance(14'900ms);
-  std::this_thread::sleep_for(300ms);
+  // The loop reads the clock once per turn of its wait, and nothing else
+  // reads it until the next round's failure: a second read means it saw
+  // 14.9 s and went on waiting, or it sent the next challenge.
+  const std::size_t reads = clock_.steady_reads();
+  ASSERT_TRUE(eventually([&] { return clock_.steady_reads() >= reads + 2; }));
   EXPECT_EQ(server().count("POST", "/v1/session/challenge"), 1u);
   clock_.advance(200ms);
   EXPECT_TRUE(eventually([&] { return server().count("POST", "/v1/session/challenge") == 2; }));

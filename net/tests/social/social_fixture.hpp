@@ -17,6 +17,7 @@
 #include "dori/net/social/social.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/service_world.hpp"
+#include "dori/testsupport/wait.hpp"
 
 namespace dori_net::social::testing {
 
@@ -92,15 +93,10 @@ class SocialTest : public ::testing::Test {
       if (request.path == path) out.push_back(std::move(request));
     return out;
   }
-  // Waits (briefly, in real time) for a condition another thread makes true.
+  // Waits (in real time) for a condition another thread makes true.
   static bool eventually(const std::function<bool()>& condition,
-                         std::chrono::milliseconds at_most = std::chrono::seconds(10)) {
-    const auto until = std::chrono::steady_clock::now() + at_most;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+                         std::chrono::milliseconds at_most = dori::testsupport::kGenerousWait) {
+    return dori::testsupport::eventually(condition, at_most);
   }
 
   dori_core::endpoints::Endpoints saved_endpoints_;

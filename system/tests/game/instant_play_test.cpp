@@ -124,6 +124,12 @@ class InstantPlayTest : public ::testing::Test {
     return waiting.value_or(game::WaitingGame{});
   }
 
+  // True once the service's own threads (the waiting game's watch) let go of
+  // it: whatever they log is logged by then.
+  bool own_threads_done() const {
+    return wait_until([&] { return service_.use_count() == 1; });
+  }
+
   // Logged INFO lines of `work`.
   template <typename F>
   std::string logged(F&& work) {
@@ -341,7 +347,7 @@ TEST_F(InstantPlayTest, HiddenStartParksTheGameAndPlayShowsIt) {
   EXPECT_EQ(logged([&] {
               waiting.process->terminate();
               waiting.process->wait();
-              std::this_thread::sleep_for(100ms);
+              EXPECT_TRUE(own_threads_done());
             }),
             "");
   EXPECT_EQ(service_->ended_at(), 0);
@@ -451,8 +457,8 @@ TEST_F(InstantPlayTest, AGameThatEndsByItselfEmptiesTheSlotAndPausesStartsFor10M
   game_body_ = "sleep 0.2; exit 3";
   ::testing::internal::CaptureStdout();
   auto waiting = start_waiting();
-  ASSERT_TRUE(wait_until([&] { return !service_->waiting().has_value(); }));
-  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(wait_until([&] { return !service_->waiting().has_value(); }));
+  EXPECT_TRUE(own_threads_done());
   const std::string lines = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(lines.find("[INFO] [instant-play] the waiting game ended by itself (exit 3) - not retrying for 10 minutes\n"),
             std::string::npos)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -119,8 +120,14 @@ TEST_F(PlayTimeRecord, ARealGameIsWaitedForThenUnlisted) {
   const auto listener = game::add_running_games_listener([&] { ++changes; });
   game::add_running_game(*listed);
 
-  std::thread running([&] { game::record_playtime("p", *listed, env_, service_); });
-  std::this_thread::sleep_for(100ms);
+  std::atomic<pid_t> recorder = 0;
+  std::thread running([&] {
+    recorder = ::gettid();
+    game::record_playtime("p", *listed, env_, service_);
+  });
+  // The recording waits for the game on a condition variable.
+  EXPECT_TRUE(dori_system::testing::wait_until(
+      [&] { return recorder != 0 && dori_system::testing::waits_on_futex(recorder); }));
   EXPECT_EQ(game::running_games().size(), 1u);
   EXPECT_EQ(service_->count, 0);
   clock_.advance(75s);

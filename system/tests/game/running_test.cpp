@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dori/system/game/game.hpp"
@@ -105,13 +104,16 @@ TEST(RunningGames, CloseRequestHoldsThePidAndCreatesTheFolder) {
 
 TEST(GameProcessRecord, ZeroWaitAndSignalsAfterTheRecordedExit) {
   TempDir dir;
-  const fs::path script =
-      write_script(dir.path(), "game.sh", "trap 'echo term > \"" + (dir / "term").string() + "\"' TERM; while :; do sleep 0.05; done");
+  const fs::path script = write_script(dir.path(), "game.sh",
+                                       dori_system::testing::marker_trap(dir / "marker") + "trap 'echo term > \"" +
+                                           (dir / "term").string() + "\"' TERM; : > \"" + (dir / "ready").string() +
+                                           "\"; while :; do sleep 0.05; done");
   const pid_t pid = dori_system::testing::spawn_script(script);
   ASSERT_GT(pid, 0);
   auto running = game::start_watcher(pid);
   ASSERT_TRUE(running);
   EXPECT_FALSE((*running)->wait_timeout(0s));
+  EXPECT_TRUE(dori_system::testing::wait_until([&] { return fs::exists(dir / "ready"); }));
 
   // The record says it ended: the live process is never signalled.
   game::GameProcess ended(pid);
@@ -120,7 +122,7 @@ TEST(GameProcessRecord, ZeroWaitAndSignalsAfterTheRecordedExit) {
   EXPECT_EQ(ended.wait(), 5);
   ended.terminate();
   ended.kill();
-  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(dori_system::testing::answers_marker(pid, dir / "marker"));
   EXPECT_FALSE(fs::exists(dir / "term"));
   EXPECT_TRUE((*running)->is_running());
 

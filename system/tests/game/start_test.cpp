@@ -166,7 +166,9 @@ TEST_F(GameStart, InputStaysOpenWhileTheGameRunsAndNoOtherDescriptorLeaks) {
   ASSERT_TRUE(launched) << launched.error().full();
   ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "ready"); }));
   EXPECT_EQ(slurp(dir_ / "fds"), "closed\n");
-  std::this_thread::sleep_for(200ms);
+  // The game's input is a pipe whose writing end the launcher keeps: its
+  // reader cannot come to an end while the game runs.
+  EXPECT_EQ(dori_system::testing::own_ends_of_pipe(launched->process->pid(), 0).writers.size(), 1u);
   EXPECT_FALSE(fs::exists(dir_ / "eof"));
 
   launched->process->kill();

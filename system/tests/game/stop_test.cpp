@@ -30,7 +30,9 @@ namespace proc_table = dori_system::proc_table;
 using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
 using dori::testsupport::write_script;
+using dori_system::testing::answers_marker;
 using dori_system::testing::gone;
+using dori_system::testing::marker_trap;
 using dori_system::testing::slurp;
 using dori_system::testing::spawn_script;
 using dori_system::testing::thread_count;
@@ -119,11 +121,14 @@ TEST_F(GameStop, StopTwiceWritesOneCloseRequestAndKeepsOneWatchdogThatSendsSigte
   running->stop();
   EXPECT_FALSE(fs::exists(close_request()));
 
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(thread_count(), before + 1);
-
+  // The watchdog reads the clock for its deadline, then once per turn of its
+  // wait; nothing else here reads it.
+  ASSERT_TRUE(wait_until([&] { return clock.steady_reads() >= 2; }));
   clock.advance(14s);
-  std::this_thread::sleep_for(100ms);
+  const std::size_t reads = clock.steady_reads();
+  // Read again after it saw the 14 s: it went on waiting.
+  ASSERT_TRUE(wait_until([&] { return clock.steady_reads() >= reads + 2; }));
+  EXPECT_EQ(thread_count(), before + 1);
   EXPECT_TRUE(running->is_running());
   EXPECT_EQ(slurp(state_file()), kStateBefore);
 
@@ -162,7 +167,7 @@ TEST_F(GameStop, StopThatCannotWriteTheCloseRequestSendsSigtermAtOnceWithoutWatc
     const int before = thread_count();
 
     running->stop();
-    EXPECT_TRUE(wait_until([&] { return fs::exists(dir_ / "term"); }, 2000ms));
+    EXPECT_TRUE(wait_until([&] { return fs::exists(dir_ / "term"); }));
     EXPECT_EQ(thread_count(), before);
     EXPECT_TRUE(running->is_running());
     EXPECT_EQ(slurp(state_file()), kStateIdle);
@@ -192,20 +197,24 @@ TEST_F(GameStop, ForceStopKillsChildAndGrandchildAndTheGame) {
 TEST_F(GameStop, ForceStopOnAGameWithARecordedExitSignalsNothing) {
   // A live process whose record already says it ended: nothing may reach it
   // or its child.
-  write_script(dir_.path(), "child.sh", "echo $$ > \"$DIR/child.pid\"; while :; do sleep 0.05; done");
-  const pid_t pid = spawn_script(script("sh \"$DIR/child.sh\" & " + std::string(kRunsUntilSignalled)));
+  write_script(dir_.path(), "child.sh",
+               marker_trap(dir_ / "child.marker") + "echo $$ > \"$DIR/child.pid\"; while :; do sleep 0.05; done");
+  const pid_t pid = spawn_script(
+      script(marker_trap(dir_ / "game.marker") + "sh \"$DIR/child.sh\" & " + std::string(kRunsUntilSignalled)));
   ASSERT_GT(pid, 0);
   const pid_t child = read_pid(dir_ / "child.pid");
   others_ = {pid, child};
+  ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "ready"); }));
   auto process = std::make_shared<game::GameProcess>(pid);
   process->record_exit(0);
   game::RunningGame ended(game_dir(), process);
 
   ended.kill_tree();
-  std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(ended.close_requested);
   EXPECT_EQ(slurp(state_file()), kStateIdle);
   EXPECT_EQ(process->exit_status(), 0);
+  EXPECT_TRUE(answers_marker(pid, dir_ / "game.marker"));
+  EXPECT_TRUE(answers_marker(child, dir_ / "child.marker"));
   EXPECT_FALSE(gone(pid));
   EXPECT_FALSE(gone(child));
 
@@ -213,25 +222,32 @@ TEST_F(GameStop, ForceStopOnAGameWithARecordedExitSignalsNothing) {
 }
 
 TEST_F(GameStop, ReleaseEndsAWaitingGameThatIgnoresSigtermWithSigkillAfter3s) {
+  dori::testsupport::FakeClock clock;
   auto process = launch(kIgnoresSigterm);
   const fs::path park = dir_ / "park.signal";
   write_file(park, "");
   auto instant = game::InstantPlay::create({});
   EXPECT_FALSE(instant->set_waiting(make_waiting("p1", "Pack", process, park)).has_value());
 
-  const auto t0 = std::chrono::steady_clock::now();
-  instant->release();
-  const auto took = std::chrono::steady_clock::now() - t0;
-  EXPECT_GE(took, 2900ms);
-  EXPECT_LT(took, 4500ms);
-  ASSERT_TRUE(wait_until([&] { return !process->is_running(); }));
+  // The grace after SIGTERM runs on the process clock, read once for its end
+  // and then once per turn of the wait; nothing else here reads it.
+  std::thread releasing([&] { instant->release(); });
+  EXPECT_TRUE(wait_until([&] { return clock.steady_reads() >= 2; }));
+  clock.advance(2900ms);
+  const std::size_t reads = clock.steady_reads();
+  EXPECT_TRUE(wait_until([&] { return clock.steady_reads() >= reads + 2; }));
+  EXPECT_TRUE(process->is_running()) << "killed before the grace ended";
+  clock.advance(100ms);
+  EXPECT_TRUE(wait_until([&] { return !process->is_running(); }));
+  clock.advance(std::chrono::hours(1));  // a release that still waits ends now
+  releasing.join();
   EXPECT_EQ(process->exit_status(), 128 + SIGKILL);
   EXPECT_FALSE(fs::exists(park));
 
   // The slot is empty now: a second release has nothing to wait for.
-  const auto t1 = std::chrono::steady_clock::now();
+  const std::size_t before_second = clock.steady_reads();
   instant->release();
-  EXPECT_LT(std::chrono::steady_clock::now() - t1, 100ms);
+  EXPECT_EQ(clock.steady_reads(), before_second);
 }
 
 TEST_F(GameStop, ReleaseForEndsTheWaitingGameOnlyForItsProfile) {
@@ -242,12 +258,12 @@ TEST_F(GameStop, ReleaseForEndsTheWaitingGameOnlyForItsProfile) {
   for (const Case& c : {Case{"Pack", "[INFO] [instant-play] releasing the waiting game: Pack is about to change\n"},
                         Case{std::nullopt, "[INFO] [instant-play] releasing the waiting game: null is about to change\n"}}) {
     SCOPED_TRACE(c.logged);
-    auto process = launch(kRunsUntilSignalled);
+    auto process = launch(marker_trap(dir_ / "marker") + kRunsUntilSignalled);
     auto instant = game::InstantPlay::create({});
     EXPECT_FALSE(instant->set_waiting(make_waiting("p1", c.name, process, dir_ / "park.signal")).has_value());
 
     instant->release_for("p2");
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(answers_marker(process->pid(), dir_ / "marker"));
     EXPECT_TRUE(process->is_running());
 
     ::testing::internal::CaptureStdout();
@@ -359,7 +375,7 @@ TEST_P(SignalShutdown, TheWaitingGameIsReleasedThenTheSignalEndsTheLauncher) {
   }
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
   EXPECT_EQ(WTERMSIG(status), c.signal);
-  EXPECT_LT(took, 2000ms);
+  EXPECT_LT(took, 2900ms) << "the game's 3-s grace was waited out";
   if (c.waiting_game) {
     EXPECT_EQ(slurp(dir / "term"), "term\n");
     EXPECT_TRUE(gone(game_pid));

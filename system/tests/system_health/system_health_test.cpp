@@ -5,13 +5,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <thread>
+#include <string>
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/testsupport/temp_home.hpp"
-
-extern char** environ;
+#include "process_probe.hpp"
 
 namespace {
 
@@ -200,7 +199,8 @@ TEST_F(SystemHealth, RealProcessTableFindsAnotherGame) {
   fs::copy_file("/bin/sh", java);
   fs::permissions(java, fs::perms::owner_all);
   std::string path = java.string();
-  std::vector<std::string> args = {path, "-c", "sleep 5; true", "sh", "net.minecraft.client.main.Main"};
+  // Alive for longer than the check takes on a loaded machine; ended below.
+  std::vector<std::string> args = {path, "-c", "sleep 120; true", "sh", "net.minecraft.client.main.Main"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -213,7 +213,11 @@ TEST_F(SystemHealth, RealProcessTableFindsAnotherGame) {
   int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   ASSERT_EQ(rc, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Its command line is the game's once it runs the program.
+  EXPECT_TRUE(dori_system::testing::wait_until([pid] {
+    return dori_system::testing::slurp("/proc/" + std::to_string(pid) + "/cmdline").find("net.minecraft.client.main.Main") !=
+           std::string::npos;
+  }));
   auto probes = Probes::system();
   probes.our_games = [] { return std::vector<pid_t>{}; };
   auto findings = check(data.path(), nullptr, probes);

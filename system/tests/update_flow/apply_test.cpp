@@ -179,7 +179,9 @@ TEST_F(Apply, PackageInstallOutcomes) {
       EXPECT_EQ(outcome.error().full(), replace(c.error));
     }
     EXPECT_EQ(fs::exists(uf::pending_marker_path(env_)), c.marker_kept);
-    if (!c.expected_run.empty()) EXPECT_TRUE(seen(replace(c.expected_run)));
+    if (!c.expected_run.empty()) {
+      EXPECT_TRUE(seen(replace(c.expected_run)));
+    }
   }
   EXPECT_EQ(server_.count("GET", "/dl/" + kDeb), 1u) << "the verified installer is downloaded once";
   EXPECT_NE(update_log().find("Installer already downloaded and verified"), std::string::npos);

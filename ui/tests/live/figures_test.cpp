@@ -25,6 +25,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/perf.hpp"
 #include "live/endless_slide.hpp"
+#include "live/on_ui.hpp"
 #include "live/x_screen.hpp"
 
 namespace dori_ui::app {
@@ -74,7 +75,7 @@ TEST(Figures, IdleCpuAndResidentMemoryOfThePage) {
   double idle_cpu = 0;
   std::string memory;
   std::thread measure([&, wake = page.ui.waker()] {
-    std::this_thread::sleep_for(2s);  // first frame painted
+    testing::first_frame_painted(wake);
     const double start = cpu_seconds();
     std::this_thread::sleep_for(10s);
     idle_cpu = (cpu_seconds() - start) / 10.0 * 100.0;
@@ -171,7 +172,7 @@ TEST(Figures, FramesPerSecondAndCpuWhileOneAnimationRuns) {
   std::atomic<std::uint64_t> frames0 = 0;
   std::atomic<std::uint64_t> pulses0 = 0;
   std::thread measure([&, wake = page.ui.waker()] {
-    std::this_thread::sleep_for(2s);
+    testing::first_frame_painted(wake);
     wake.post([&](ui::Ui& u) {
       frames0 = u.paint_frames();
       pulses0 = u.anim_clock().pulses;

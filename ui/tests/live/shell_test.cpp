@@ -16,12 +16,12 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/chrome.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "live/on_ui.hpp"
 #include "live/x_screen.hpp"
 
 namespace dori_ui::app {
 namespace {
 
-using namespace std::chrono_literals;
 using node::NodeId;
 
 // A borderless 300 x 200 window at (100, 100): a green title bar 40 high
@@ -56,29 +56,8 @@ struct Shell {
   }
 };
 
-// Runs `step` on the UI thread and waits for it.
-template <class F>
-void on_ui(const Wake& wake, F step) {
-  std::atomic<bool> done = false;
-  wake.post([&](ui::Ui& ui) {
-    step(ui);
-    done = true;
-  });
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
-}
-
-// Asks the UI thread until `holds` does (a loaded machine reads X events
-// late), up to 10 s.
-template <class F>
-void until_on_ui(const Wake& wake, F holds) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  bool done = false;
-  while (!done && std::chrono::steady_clock::now() < end) {
-    on_ui(wake, [&](ui::Ui& ui) { done = holds(ui); });
-    if (!done) std::this_thread::sleep_for(20ms);
-  }
-}
+using testing::on_ui;
+using testing::until_on_ui;
 
 TEST(LiveShell, CopiedTextReachesOtherProgramsAndPastesComeFromTheSystem) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -109,17 +88,22 @@ TEST(LiveShell, CopiedTextReachesOtherProgramsAndPastesComeFromTheSystem) {
 TEST(LiveShell, DraggingTheTitleBarMovesTheWindowAndTheReleaseReachesNoNode) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   Shell shell;
+  int presses = 0;
   int released = 0;
+  shell.ui.add_event_handler(shell.bar, event::EventType::Pressed, [&](ui::Ui&, event::InputEvent&) { ++presses; });
   shell.ui.add_event_handler(shell.bar, event::EventType::Released, [&](ui::Ui&, event::InputEvent&) { ++released; });
   std::pair<double, double> moved_to;
   std::atomic<bool> shown = false;
+  std::atomic<bool> drag_began = false;
+  std::atomic<bool> followed = false;
   std::thread x_side([&, wake = shell.ui.waker()] {
     shown = testing::shows(100 + 150, 100 + 20, 0x00FF00);
     testing::xdotool({"mousemove", "250", "120", "mousedown", "1"});
     testing::xdotool({"mousemove", "260", "120"});  // 10 units: the drag starts
-    std::this_thread::sleep_for(300ms);
+    // The window's drag takes the press over from the title bar.
+    drag_began = until_on_ui(wake, [&](ui::Ui& ui) { return presses == 1 && !ui.pointer().pressed; });
     testing::xdotool({"mousemove", "300", "150"});
-    std::this_thread::sleep_for(300ms);
+    followed = until_on_ui(wake, [](ui::Ui& ui) { return ui.windows()[0].x == 140 && ui.windows()[0].y == 130; });
     testing::xdotool({"mouseup", "1"});
     testing::shows(100 + 40 + 150, 100 + 30 + 20, 0x00FF00);
     on_ui(wake, [&](ui::Ui& ui) {
@@ -131,6 +115,8 @@ TEST(LiveShell, DraggingTheTitleBarMovesTheWindowAndTheReleaseReachesNoNode) {
   x_side.join();
   ASSERT_TRUE(st.ok()) << st.error().full();
   ASSERT_TRUE(shown);
+  EXPECT_TRUE(drag_began);
+  EXPECT_TRUE(followed);
   EXPECT_EQ(moved_to, std::make_pair(140.0, 130.0));
   EXPECT_EQ(released, 0);
 }
@@ -172,13 +158,17 @@ TEST(LiveShell, TheInputMethodComposesInAFocusedTextInputOnly) {
       });
     };
     push(SDL_TEXTEDITING, "\u304B\u306A");
-    std::this_thread::sleep_for(200ms);
-    on_ui(wake, [&](ui::Ui& ui) { preedit = ui.node(shell.field)->kind.get<node::TextInputData>()->preedit; });
+    until_on_ui(wake, [&](ui::Ui& ui) {
+      preedit = ui.node(shell.field)->kind.get<node::TextInputData>()->preedit;
+      return !preedit.empty();
+    });
     push(SDL_TEXTINPUT, "\u4EEE\u540D");
-    std::this_thread::sleep_for(200ms);
+    until_on_ui(wake, [&](ui::Ui&) { return !typed_in_field.empty(); });
     on_ui(wake, [&](ui::Ui& ui) { ui.focus(shell.button); });
-    std::this_thread::sleep_for(200ms);
-    on_ui(wake, [&](ui::Ui&) { allowed_on_button = composing(); });
+    until_on_ui(wake, [&](ui::Ui&) {
+      allowed_on_button = composing();
+      return !allowed_on_button;
+    });
     testing::xdotool({"type", "--delay", "20", "ab"});
     until_on_ui(wake, [&](ui::Ui&) { return typed_on_button.size() >= 2; });
     on_ui(wake, [&](ui::Ui& ui) { ui.close_window(0); });

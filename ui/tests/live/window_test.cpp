@@ -25,6 +25,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "live/endless_slide.hpp"
+#include "live/on_ui.hpp"
 #include "live/x_screen.hpp"
 
 // fontconfig keeps a block from its first initialisation that only FcFini
@@ -75,14 +76,13 @@ TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
   const testing::SoftwarePresenting software;
   Page page;
   std::vector<std::string> seen;
-  std::atomic<std::size_t> seen_count = 0;
+  std::atomic<bool> marked = false;
   page.ui.add_event_handler(page.field, event::EventType::Clicked, [&](ui::Ui&, event::InputEvent& e) {
     seen.push_back("click " + std::to_string(e.click_count));
-    ++seen_count;
   });
   page.ui.add_event_handler(page.field, event::EventType::KeyTyped, [&](ui::Ui&, event::InputEvent& e) {
     seen.push_back(e.text);
-    ++seen_count;
+    if (e.text == "j") marked = true;
   });
   std::atomic<bool> red = false;
   std::atomic<bool> blue = false;
@@ -92,12 +92,11 @@ TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
     testing::xdotool({"mousemove", "150", "150", "click", "1"});
     // Letters the keymap holds: xdotool types any other by binding a spare
     // keycode for an instant, which a loaded client reads after it is gone.
-    testing::xdotool({"type", "--delay", "20", "hi"});
-    // A loaded machine reads X events late: wait for the three, then a
-    // little for any stray one.
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (seen_count < 3 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
-    std::this_thread::sleep_for(200ms);
+    // X events arrive in order: a stray one of the click or of "hi" comes
+    // before the "j" that marks the end.
+    testing::xdotool({"type", "--delay", "20", "hij"});
+    const auto end = std::chrono::steady_clock::now() + testing::kUiWait;
+    while (!marked && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
     close_main(wake);
   });
   const dori::Status st = run(page.ui);
@@ -105,8 +104,8 @@ TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
   ASSERT_TRUE(st.ok()) << st.error().full();
   EXPECT_TRUE(red);
   EXPECT_TRUE(blue);
-  EXPECT_EQ(seen, (std::vector<std::string>{"click 1", "h", "i"}));
-  EXPECT_EQ(page.ui.node(page.field)->kind.get<node::TextInputData>()->text, "hi");
+  EXPECT_EQ(seen, (std::vector<std::string>{"click 1", "h", "i", "j"}));
+  EXPECT_EQ(page.ui.node(page.field)->kind.get<node::TextInputData>()->text, "hij");
 }
 
 // Runs the page until the screen shows it.
@@ -302,20 +301,23 @@ TEST(LiveWindow, ASeeThroughWindowKeepsItsAlphaUnlessForcedOpaque) {
 // thread; an idle window is not painted again.
 void post_from_another_thread_wakes_the_idle_loop() {
   Page page;
+  std::atomic<bool> painted = false;
   std::atomic<bool> ran = false;
   std::thread poster([&, wake = page.ui.waker()] {
+    // Then the loop has nothing left to do: it sleeps through the 400 ms
+    // watched here.
+    painted = testing::first_frame_painted(wake);
     std::this_thread::sleep_for(400ms);
     wake.post([&](ui::Ui& ui) {
       ran = true;
       ui.close_window(0);
     });
   });
-  std::uint64_t frames_before = 0;
-  page.ui.waker().post([&](ui::Ui& ui) { frames_before = ui.paint_frames(); });
   const auto start = std::chrono::steady_clock::now();
   const dori::Status st = run(page.ui);
   poster.join();
   ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_TRUE(painted);
   EXPECT_TRUE(ran);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
   EXPECT_LE(page.ui.paint_frames(), 2u) << "an idle window repainted";
@@ -345,14 +347,29 @@ TEST(Dummy, AnAnimationOutOfSightPacesTheLoop) {
   page.ui.insert_child(page.root, ui::Ui::kEnd, far);
   page.ui.relocate(far, 1000, 1000);
   testing::play_endless_slide(page.ui, far);
-  std::thread closer([wake = page.ui.waker()] {
+  // Pulses over a second of running, counted on the UI thread at its start
+  // and end: a loaded machine may stretch the second, not the pace.
+  std::uint64_t pulses = 0;
+  std::chrono::duration<double> took{};
+  std::thread closer([&, wake = page.ui.waker()] {
+    std::chrono::steady_clock::time_point start;
+    std::uint64_t at_start = 0;
+    testing::on_ui(wake, [&](ui::Ui& u) {
+      start = std::chrono::steady_clock::now();
+      at_start = u.anim_clock().pulses;
+    });
     std::this_thread::sleep_for(1s);
-    close_main(wake);
+    testing::on_ui(wake, [&](ui::Ui& u) {
+      pulses = u.anim_clock().pulses - at_start;
+      took = std::chrono::steady_clock::now() - start;
+      u.close_window(0);
+    });
   });
   const dori::Status st = run(page.ui);
   closer.join();
   ASSERT_TRUE(st.ok()) << st.error().full();
-  EXPECT_LE(page.ui.anim_clock().pulses, 130u) << "about 60 pulses a second";
+  EXPECT_GE(took.count(), 1.0);
+  EXPECT_LE(static_cast<double>(pulses), 130.0 * took.count()) << "about 60 pulses a second";
 }
 
 // The dummy driver has no OpenGL: every pixel format fails, and the window
@@ -395,8 +412,10 @@ TEST(Dummy, AFailedFrameTurnIsRetriedAfterOneFrame) {
   ui.open_window(spec, ui.region());
   std::vector<dori::clock::SteadyTime> ran;  // UI thread only
   std::atomic<bool> ended = false;
+  std::atomic<bool> painted = false;
   std::thread poster([&, wake = ui.waker()] {
-    std::this_thread::sleep_for(300ms);
+    // Then the loop is idle.
+    painted = testing::first_frame_painted(wake);
     // Two tasks and one wake-up: the first fails, the second stays queued.
     wake.sender().send({[&](ui::Ui&) {
                           ran.push_back(dori::clock::steady_now());
@@ -410,7 +429,7 @@ TEST(Dummy, AFailedFrameTurnIsRetriedAfterOneFrame) {
                         "after"});
     wake.wake();
     // Ends a loop that would sleep on.
-    const auto end = std::chrono::steady_clock::now() + 3s;
+    const auto end = std::chrono::steady_clock::now() + testing::kUiWait;
     while (!ended && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
     close_main(wake);
   });
@@ -420,8 +439,10 @@ TEST(Dummy, AFailedFrameTurnIsRetriedAfterOneFrame) {
   ended = true;
   poster.join();
   ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_TRUE(painted);
   ASSERT_EQ(ran.size(), 2u);
-  EXPECT_LT(ran[1] - ran[0], 1s) << "the failed turn waited for an event";
+  // One frame apart; a turn that waited for an event would wait for the close.
+  EXPECT_LT(ran[1] - ran[0], 10s) << "the failed turn waited for an event";
   EXPECT_NE(errors.find("[ui] a panic in about_to_wait was caught; the launcher keeps running (1 in the last 5 s)\n"),
             std::string::npos)
       << errors;

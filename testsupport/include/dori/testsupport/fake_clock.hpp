@@ -3,6 +3,7 @@
 // every sleep is recorded, so wait and retry rules are checked in milliseconds.
 
 #include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -26,6 +27,10 @@ class FakeClock final : public dori::clock::Source {
   void set_wall(dori::clock::WallTime t);
   // The sleeps asked for so far, in milliseconds.
   std::vector<long long> sleeps_ms() const;
+  // How often the steady time was read so far. A read counted after an
+  // `advance` saw the new time: a waiter that reads the clock once per turn
+  // has looked at the moved clock once this passed the count taken then.
+  std::size_t steady_reads() const;
   // Sleeps also yield briefly so that other threads can run.
   void set_yield(bool on) { yield_ = on; }
 
@@ -34,6 +39,7 @@ class FakeClock final : public dori::clock::Source {
   dori::clock::SteadyTime steady_;
   dori::clock::WallTime wall_;
   std::vector<dori::clock::Duration> sleeps_;
+  std::size_t steady_reads_ = 0;
   dori::clock::Source* previous_;
   bool yield_ = true;
 };
