@@ -1,6 +1,7 @@
 #include "dori/launcher/widgets/art_task.hpp"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -19,7 +21,7 @@ namespace {
 
 struct Job {
   ArtWork work;
-  ArtDone done;
+  std::uint64_t id = 0;
   dori_ui::app::Wake wake;
 };
 
@@ -51,9 +53,7 @@ void serve(const std::shared_ptr<Queue>& queue) {
       log_warn("A picture job failed", "unknown failure");
       continue;
     }
-    job.wake.post([done = std::move(job.done), result = std::move(result)](dori_ui::ui::Ui& ui) mutable {
-      done(ui, std::move(result));
-    });
+    completions::send(job.wake, job.id, std::move(result));
   }
 }
 
@@ -76,11 +76,22 @@ std::shared_ptr<Queue> art_queue() {
 void art_task(dori_ui::ui::Ui& ui, ArtWork work, ArtDone done) {
   const std::shared_ptr<Queue> queue = art_queue();
   if (!queue) return;
+  const std::uint64_t id = completions::park_for<std::optional<dori_ui::image::Image>>(std::move(done));
   {
     std::lock_guard hold(queue->mutex);
-    queue->jobs.push_back(Job{std::move(work), std::move(done), ui.waker()});
+    queue->jobs.push_back(Job{std::move(work), id, ui.waker()});
   }
   queue->ready.notify_one();
+}
+
+}  // namespace dori_launcher::widgets
+
+namespace dori_launcher::widgets {
+
+ArtDone show_in(dori_ui::node::NodeId view) {
+  return [view](dori_ui::ui::Ui& ui, std::optional<dori_ui::image::Image> picture) {
+    if (picture && ui.live(view)) ui.set_image(view, std::move(*picture));
+  };
 }
 
 }  // namespace dori_launcher::widgets

@@ -1,0 +1,47 @@
+#include "dori/launcher/widgets/background.hpp"
+
+#include <stdexcept>
+#include <unordered_map>
+
+#include "dori/launcher/app/borrow_cell.hpp"
+
+namespace dori_launcher::widgets::completions {
+namespace {
+
+struct Registry {
+  std::uint64_t next = 0;
+  std::unordered_map<std::uint64_t, std::unique_ptr<Parked>> parked;
+};
+
+app::BorrowCell<Registry>& registry() {
+  thread_local app::BorrowCell<Registry> cell;
+  return cell;
+}
+
+}  // namespace
+
+std::uint64_t park(std::unique_ptr<Parked> completion) {
+  auto reg = registry().borrow_mut();
+  const std::uint64_t id = ++reg->next;
+  reg->parked[id] = std::move(completion);
+  return id;
+}
+
+std::unique_ptr<Parked> take(std::uint64_t id) {
+  auto reg = registry().borrow_mut();
+  const auto it = reg->parked.find(id);
+  if (it == reg->parked.end()) return nullptr;
+  std::unique_ptr<Parked> out = std::move(it->second);
+  reg->parked.erase(it);
+  return out;
+}
+
+std::uint64_t last_id() { return registry().borrow()->next; }
+
+std::size_t waiting() { return registry().borrow()->parked.size(); }
+
+void no_thread(const std::string& error) {
+  throw std::runtime_error("couldn't start a background thread: " + error);
+}
+
+}  // namespace dori_launcher::widgets::completions

@@ -1,0 +1,99 @@
+#include "dori/launcher/widgets/background.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dori_launcher::widgets {
+namespace {
+
+using dori_ui::ui::Ui;
+
+// Runs the posted tasks until `done` holds or a generous deadline passes.
+template <class P>
+void pump_until(Ui& ui, P done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    ui.run_posted_tasks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST(Background, IdsCountUpAndCompletionsRunInTheOrderTheWorkFinished) {
+  Ui ui;
+  const std::uint64_t before = completions::last_id();
+  std::latch second_done(1);
+  std::vector<std::string> seen;
+  std::string worker_name;
+  background(
+      ui,
+      [&] {
+        second_done.wait();  // finishes after the second
+        return std::string("first");
+      },
+      [&](Ui&, std::string r) { seen.push_back(r); });
+  EXPECT_EQ(completions::last_id(), before + 1);
+  background(
+      ui,
+      [&] {
+        worker_name = dori::thread::current_name();
+        second_done.count_down();
+        return 2;
+      },
+      [&](Ui& u, int r) {
+        seen.push_back(std::to_string(r));
+        // A task started from a completion gets the next id and is delivered.
+        background(u, [] { return true; }, [&](Ui&, bool r2) { seen.push_back(r2 ? "chained" : "?"); });
+      });
+  EXPECT_EQ(completions::last_id(), before + 2);
+  EXPECT_TRUE(seen.empty());  // never inside the starting call
+  pump_until(ui, [&] { return seen.size() == 3; });
+  EXPECT_EQ(seen, (std::vector<std::string>{"2", "first", "chained"}));
+  EXPECT_EQ(completions::last_id(), before + 3);
+  EXPECT_EQ(worker_name, "dori-background");
+}
+
+TEST(Background, WorkThatThrowsGivesNoCompletionAndLaterTasksStillRun) {
+  Ui ui;
+  const std::size_t waiting = completions::waiting();
+  std::atomic<bool> thrown{false};
+  bool threw_done = false;
+  bool later_done = false;
+  background(
+      ui,
+      [&]() -> int {
+        thrown = true;
+        throw std::runtime_error("broken");
+      },
+      [&](Ui&, int) { threw_done = true; });
+  background(
+      ui,
+      [&] {
+        while (!thrown) std::this_thread::yield();
+        return 1;
+      },
+      [&](Ui&, int) { later_done = true; });
+  pump_until(ui, [&] { return later_done; });
+  EXPECT_TRUE(later_done);
+  EXPECT_FALSE(threw_done);
+  EXPECT_EQ(completions::waiting(), waiting + 1);  // the thrown one stays parked
+}
+
+TEST(Background, AResultNobodyWaitsForIsDropped) {
+  Ui ui;
+  bool ran = false;
+  const std::uint64_t id = completions::park_for<int>([&](Ui&, int) { ran = true; });
+  completions::deliver<int>(ui, id, 1);
+  completions::deliver<int>(ui, id, 2);  // already taken: nothing runs twice
+  completions::deliver<int>(ui, id + 1000, 3);
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace dori_launcher::widgets
