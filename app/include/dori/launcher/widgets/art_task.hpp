@@ -22,3 +22,15 @@ using ArtDone = std::function<void(dori_ui::ui::Ui&, std::optional<dori_ui::imag
 void art_task(dori_ui::ui::Ui& ui, ArtWork work, ArtDone done);
 
 }  // namespace dori_launcher::widgets
+
+namespace dori_ui::node {
+struct NodeId;
+}
+
+namespace dori_launcher::widgets {
+
+// The usual completion: shows the picture in the image node while that node
+// lives; no picture, or a node gone, leaves the placeholder.
+ArtDone show_in(dori_ui::node::NodeId view);
+
+}  // namespace dori_launcher::widgets

@@ -1,0 +1,90 @@
+#include "dori/launcher/screens/store/art.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+#include "dori/testsupport/temp_home.hpp"
+
+namespace dori_launcher::screens::store::art {
+namespace {
+
+dori_ui::image::Image pixel(std::uint32_t argb) { return *dori_ui::image::Image::from_argb(1, 1, {&argb, 1}); }
+
+TEST(PetSheet, FrameSizeBySize) {
+  const struct {
+    double size;
+    int frame;
+  } cases[] = {{320, 352}, {300, 352}, {200, 176}, {150, 176}, {101, 152},
+               {117.3, 176}, {100, 150}, {50, 75}};
+  for (const auto& c : cases) EXPECT_EQ(pet_frame_size(c.size), c.frame) << c.size;
+  EXPECT_EQ(pet_key("cat", 176), "cat@176");
+}
+
+TEST(CardCache, EmptiesOnlyWhenANewKeyMeetsAFullCache) {
+  CardCache cache;
+  for (std::size_t i = 0; i < CardCache::kLimit; ++i) cache.insert("card" + std::to_string(i), pixel(0xFF000000u));
+  cache.insert("card7", pixel(0xFFFFFFFFu));  // already there: replaced, nothing emptied
+  EXPECT_EQ(cache.size(), CardCache::kLimit);
+  ASSERT_NE(cache.find("card7"), nullptr);
+  cache.insert("new", pixel(0xFF00FF00u));
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_NE(cache.find("new"), nullptr);
+}
+
+TEST(CardCache, DiskWriterMakesFoldersAndReplacesTheFile) {
+  dori::testsupport::TempDir dir;
+  const std::filesystem::path target = dir.path() / "cards" / "deep" / "cape@200x300.png";
+  ASSERT_TRUE(write_card_png(pixel(0xFFFF0000u), target));
+  const auto first = std::filesystem::file_size(target);
+  ASSERT_TRUE(write_card_png(*dori_ui::image::Image::from_argb(2, 1, std::vector<std::uint32_t>{0xFF0000FFu, 0xFF00FF00u}), target));
+  EXPECT_NE(std::filesystem::file_size(target), first);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "cards" / "deep" / "cape@200x300.png.tmp"));
+  const std::string bytes = dori::testsupport::read_file(target);
+  const std::optional<dori_ui::image::Image> back = dori_ui::image::decode(
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width(), 2.0);
+}
+
+// Gives a one-pixel sheet for "walk" and nothing for any other name.
+class Sheets final : public Producer {
+ public:
+  std::optional<dori_ui::image::Image> render_card(const std::string&, int, int) override { return std::nullopt; }
+  std::optional<dori_ui::image::Image> pet_sheet(const std::string& sheet, int frame) override {
+    asked_frame = frame;
+    if (sheet != "walk") return std::nullopt;
+    return pixel(0xFFFFFFFFu);
+  }
+  void fetch_ahead(const std::string& sheet) override {
+    if (sheet == "sit") fetched = true;
+  }
+  std::atomic<int> asked_frame{0};
+  std::atomic<bool> fetched{false};
+};
+
+TEST(PetSheet, ShowsTheSheetWhenItArrivesAndFetchesTheNextAhead) {
+  dori_ui::ui::Ui ui;
+  auto sheets = std::make_shared<Sheets>();
+  const PetSheet pet = PetSheet::of(ui, sheets, "fox", std::string("walk"), std::string("sit"), 101);
+  EXPECT_EQ(pet.key, "fox@152");
+  EXPECT_TRUE(ui.node(pet.view)->mouse_transparent);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((!pet.state->picture || !sheets->fetched) && std::chrono::steady_clock::now() < deadline) {
+    ui.run_posted_tasks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(pet.state->picture);
+  EXPECT_TRUE(sheets->fetched);
+  EXPECT_EQ(sheets->asked_frame, 152);
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::store::art
