@@ -1,0 +1,52 @@
+#pragma once
+// Helpers that keep the UI thread responsive while a page builds long
+// content: rows filled within a frame budget, and failing work off the UI
+// thread.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::kit {
+
+// Builds one row; none when the item gets no row.
+using RowBuilder = std::function<std::optional<dori_ui::node::NodeId>(dori_ui::ui::Ui&)>;
+
+// Appends the rows to `list` in order: now while the frame's 10 ms (shared by
+// every fill since the last frame) last, the rest over later frames, 5 ms a
+// frame. The first 24 rows enter 25 ms apart from the call. With motion
+// reduced, all rows are built now and none is animated. UI thread.
+void fill(dori_ui::ui::Ui& ui, dori_ui::node::NodeId list, std::vector<RowBuilder> rows);
+
+// The later frames' step; queued by `fill`, not called directly.
+void fill_pump(dori_ui::ui::Ui& ui);
+
+// A value, or a failure text.
+template <class T>
+using Outcome = std::variant<T, std::string>;
+
+// Runs `work` as a background task; on the UI thread a value goes to
+// `success`, a failure text to `failure`. Neither runs when the work throws.
+template <class F, class S, class E>
+void run(dori_ui::ui::Ui& ui, F work, S success, E failure) {
+  widgets::background(ui, std::move(work),
+                      [success = std::move(success), failure = std::move(failure)](dori_ui::ui::Ui& u, auto outcome) mutable {
+                        if (outcome.index() == 0) {
+                          success(u, std::move(std::get<0>(outcome)));
+                        } else {
+                          failure(u, std::move(std::get<1>(outcome)));
+                        }
+                      });
+}
+
+}  // namespace dori_launcher::screens::kit
