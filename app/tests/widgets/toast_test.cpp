@@ -1,0 +1,87 @@
+#include "dori/launcher/widgets/toast.hpp"
+#include "dori/launcher/widgets/fade_out.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "ui_fixture.hpp"
+
+namespace dori_launcher::widgets {
+namespace {
+
+using namespace std::chrono_literals;
+using dori_ui::node::NodeId;
+
+TEST(Toast, CueByIconInAnyCase) {
+  const struct {
+    const char* icon;
+    const char* cue;
+  } cases[] = {{"warning", "notify"}, {"Check", "confirm"}, {"X", "error"},  {"done", "confirm"},
+               {"warn", "error"},     {"ALERT", "error"},   {"close", "error"}, {"info", "notify"},
+               {"gift", "notify"}};
+  for (const auto& c : cases) EXPECT_EQ(toast_cue(c.icon), c.cue) << c.icon;
+}
+
+struct Window {
+  dori::testsupport::FakeClock clock;
+  dori_ui::ui::Ui ui;
+  NodeId page = ui.region();
+  NodeId root = ui.stack_pane({page});
+  Window() { dori_ui::testing::add_window(ui, root); }
+  void run_ms(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      clock.advance(10ms);
+      dori_ui::anim::pulse(ui, false);
+    }
+  }
+};
+
+TEST(Toast, LivesOnTheWindowRootFor3120Ms) {
+  Window w;
+  toast(w.ui, w.page, "check", "#3DDC97", "Saved");
+  ASSERT_EQ(w.ui.children(w.root).size(), 2u);
+  const NodeId row = w.ui.children(w.root).back();
+  const dori_ui::node::Node* n = w.ui.node(row);
+  EXPECT_TRUE(n->mouse_transparent);
+  EXPECT_EQ(n->opacity, 0);
+  EXPECT_EQ(n->translate_y, 16);
+  const NodeId badge = w.ui.children(row).front();
+  ASSERT_TRUE(w.ui.node(badge)->inline_style);
+  EXPECT_EQ(*w.ui.node(badge)->inline_style, "-fx-background-color: #3DDC9724; -fx-background-radius: 8;");
+  EXPECT_EQ(w.ui.text(w.ui.children(row).back()), "Saved");
+  w.run_ms(3050);
+  EXPECT_TRUE(w.ui.live(row));
+  w.run_ms(200);
+  EXPECT_FALSE(w.ui.live(row));
+  EXPECT_EQ(w.ui.children(w.root).size(), 1u);
+}
+
+TEST(Toast, AnAnchorInNoWindowShowsNothing) {
+  Window w;
+  const NodeId loose = w.ui.region();
+  toast(w.ui, loose, "info", "#5aa9ff", "Nothing");
+  EXPECT_EQ(w.ui.children(w.root).size(), 1u);
+}
+
+TEST(FadeOut, TheNodeGoesAfter160MsAndAGoneNodeIsLeftAlone) {
+  Window w;
+  const NodeId extra = w.ui.region();
+  w.ui.insert_child(w.root, dori_ui::ui::Ui::kEnd, extra);
+  fade_out_and_destroy(w.ui, extra);
+  w.run_ms(140);
+  EXPECT_TRUE(w.ui.live(extra));
+  w.run_ms(60);
+  EXPECT_FALSE(w.ui.live(extra));
+  EXPECT_EQ(w.ui.children(w.root).size(), 1u);
+  const std::size_t animations = w.ui.animation_count();
+  fade_out_and_destroy(w.ui, extra);
+  EXPECT_EQ(w.ui.animation_count(), animations);
+}
+
+}  // namespace
+}  // namespace dori_launcher::widgets
