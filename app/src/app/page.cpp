@@ -22,43 +22,10 @@ using dori_ui::ui::Ui;
 namespace node = dori_ui::node;
 
 constexpr double kLeaveFadeMs = 140;
-constexpr std::size_t kLabelSearchLimit = 400;
 
 bool attached_to(const Ui& ui, NodeId child, NodeId parent) {
   const node::Node* n = ui.node(child);
   return n && n->parent == parent;
-}
-
-// The number of scroll panes in the subtree, their contents included.
-std::size_t scroll_panes(const Ui& ui, NodeId root) {
-  std::size_t count = 0;
-  std::vector<NodeId> pending{root};
-  while (!pending.empty()) {
-    const NodeId id = pending.back();
-    pending.pop_back();
-    const node::Node* n = ui.node(id);
-    if (!n) continue;
-    if (n->kind.tag() == node::KindTag::ScrollPane) ++count;
-    for (const NodeId child : dori_ui::ui::children_in(ui.slots(), id)) pending.push_back(child);
-  }
-  return count;
-}
-
-// The first label text that is not blank, breadth first, within the limit.
-std::optional<std::string> first_label_text(const Ui& ui, NodeId root) {
-  std::deque<NodeId> queue{root};
-  for (std::size_t visited = 0; !queue.empty() && visited < kLabelSearchLimit; ++visited) {
-    const NodeId id = queue.front();
-    queue.pop_front();
-    const node::Node* n = ui.node(id);
-    if (!n) continue;
-    if (n->kind.tag() == node::KindTag::Label) {
-      const std::string text = ui.text(id);
-      if (text.find_first_not_of(" \t\r\n") != std::string::npos) return text;
-    }
-    for (const NodeId child : dori_ui::ui::children_in(ui.slots(), id)) queue.push_back(child);
-  }
-  return std::nullopt;
 }
 
 std::string type_name(const Ui& ui, NodeId id) {
@@ -68,10 +35,11 @@ std::string type_name(const Ui& ui, NodeId id) {
 
 // The previous page is rebuilt rather than replaced by another one.
 bool same_page(const Ui& ui, NodeId previous, NodeId page, bool same_fn) {
-  if (same_fn && scroll_panes(ui, previous) == scroll_panes(ui, page)) return true;
+  namespace keeper = shell::scroll_keeper;
+  if (same_fn && keeper::scroll_panes(ui, previous).size() == keeper::scroll_panes(ui, page).size()) return true;
   if (type_name(ui, previous) != type_name(ui, page)) return false;
-  const std::optional<std::string> before = first_label_text(ui, previous);
-  const std::optional<std::string> after = first_label_text(ui, page);
+  const std::optional<std::string> before = keeper::page_key(ui, previous);
+  const std::optional<std::string> after = keeper::page_key(ui, page);
   return before && after && *before == *after;
 }
 
@@ -144,7 +112,7 @@ void App::set_content(Ui& ui, NodeId page) {
     state->last_page = page;
   }
   shell::ScrollOffsets offsets;
-  if (rebuild && !reset_scroll) offsets = shell::scroll_keeper::capture(ui, *previous);
+  if (rebuild && !reset_scroll) offsets = shell::scroll_keeper::measure(ui, *previous);
 
   const bool cross_fade = previous && !rebuild;
   if (!cross_fade) {

@@ -1,6 +1,11 @@
 #pragma once
-// Scroll positions carried over when a page is rebuilt in place.
+// Scroll positions carried over when content is rebuilt: measured before the
+// swap, put back once the new scroll panes are laid out, and held for 2.5 s
+// while the content grows, until the user scrolls or presses on the pane.
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,15 +17,34 @@ class Ui;
 
 namespace dori_launcher::shell {
 
-// Each scroll pane's offsets in pixels, in tree order.
+// Each scroll pane's (vertical, horizontal) offset in pixels, in walk order.
 using ScrollOffsets = std::vector<std::pair<double, double>>;
 
 namespace scroll_keeper {
 
-// The offsets of the page's scroll panes.
-ScrollOffsets capture(dori_ui::ui::Ui& ui, dori_ui::node::NodeId page);
-// Puts them back on the page's scroll panes after its next layout.
-void restore_for(dori_ui::ui::Ui& ui, dori_ui::node::NodeId page, ScrollOffsets offsets);
+using dori_ui::node::NodeId;
+
+// The host's record of a keep, and its seq.
+using Key = std::pair<NodeId, std::uint64_t>;
+
+// Replaces the host's children with `content`, keeping the scroll positions
+// of the panes under the host. A second keep within 3 s reuses the first
+// positions.
+void keep(dori_ui::ui::Ui& ui, NodeId host, NodeId content);
+// Puts the offsets back on the panes under `node` on the next pulse, then
+// forgets the key's record.
+void restore_for(dori_ui::ui::Ui& ui, NodeId node, ScrollOffsets offsets, std::optional<Key> key = std::nullopt);
+// Forgets the host's record and scrolls its panes to the top-left.
+void restore(dori_ui::ui::Ui& ui, NodeId host);
+ScrollOffsets measure(dori_ui::ui::Ui& ui, NodeId node);
+// The ScrollPanes under the node, pre-order, their contents walked too.
+std::vector<NodeId> scroll_panes(const dori_ui::ui::Ui& ui, NodeId node);
+// The first non-blank Label text met breadth first within 400 nodes.
+std::optional<std::string> page_key(const dori_ui::ui::Ui& ui, NodeId node);
+// Removes the host's record when its seq is still `seq`.
+void forget(NodeId host, std::uint64_t seq);
+// Sets the pane's position from pixels, clamped to its end.
+void apply_offset(dori_ui::ui::Ui& ui, NodeId pane, std::pair<double, double> offset);
 
 }  // namespace scroll_keeper
 }  // namespace dori_launcher::shell
