@@ -77,6 +77,44 @@ TEST_F(Pages, TwoChangesWithin140MsLeaveOneLeavingPage) {
   EXPECT_EQ(shown(), std::vector<NodeId>{c});
 }
 
+TEST_F(Pages, TwoChangesInOneFrameFadeOnlyTheLastOutgoingPageOnce) {
+  const NodeId a = page("Library");
+  app_->set_content(ui(), a);
+  const NodeId b = page("Store");
+  app_->set_content(ui(), b);
+  const NodeId c = page("News");
+  app_->set_content(ui(), c);
+  EXPECT_FALSE(ui().live(a));
+  world_.pulses(3);
+  ASSERT_TRUE(app_->state().borrow()->leaving_page);
+  const std::optional<std::size_t> fade = app_->state().borrow()->leaving_page->fade;
+  ASSERT_TRUE(fade);
+  world_.pulses(3);
+  ASSERT_TRUE(app_->state().borrow()->leaving_page);
+  EXPECT_EQ(app_->state().borrow()->leaving_page->fade, fade) << "one fade, never restarted";
+  world_.pulses(140 / 16 + 1);
+  EXPECT_EQ(shown(), std::vector<NodeId>{c});
+  EXPECT_FALSE(ui().live(b));
+  EXPECT_EQ(ui().animation(*fade), nullptr) << "the fade is freed";
+}
+
+TEST_F(Pages, ASharedShellNodeInTheOutgoingPageIsGivenBackBeforeItGoes) {
+  NodeId holder = ui().region();
+  NodeId shared = ui().region();
+  if (!app_->home_keep()) app_->set_home_keep(HomeKeep{holder, {shared}});
+  holder = app_->home_keep()->holder;
+  ASSERT_FALSE(app_->home_keep()->kept.empty());
+  shared = app_->home_keep()->kept.front();
+  const NodeId a = page("Library");
+  ui().insert_child(a, Ui::kEnd, shared);
+  app_->set_content(ui(), a);
+  app_->set_content(ui(), page("Store"));
+  world_.pulses(2 + 140 / 16 + 1);
+  EXPECT_FALSE(ui().live(a));
+  ASSERT_TRUE(ui().live(shared));
+  EXPECT_EQ(ui().node(shared)->parent, holder);
+}
+
 TEST_F(Pages, UnknownKeysShowHomeWithALine) {
   ::testing::internal::CaptureStdout();
   app_->navigate(ui(), "store");
