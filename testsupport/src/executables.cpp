@@ -71,7 +71,13 @@ NobodyRun rerun_as_nobody(const std::string& filter) {
     out.skipped = "no setpriv here (Debian util-linux)";
     return out;
   }
-  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+  // The rerun is one whole run: a shard of ctest's must not pass its share on.
+  const std::vector<std::string> as_nobody = {"/usr/bin/env",       "-u",
+                                              "GTEST_SHARD_INDEX",  "-u",
+                                              "GTEST_TOTAL_SHARDS", "-u",
+                                              "GTEST_SHARD_STATUS_FILE",
+                                              "/usr/bin/setpriv",   "--reuid=65534",
+                                              "--regid=65534",      "--clear-groups",
                                               fs::canonical("/proc/self/exe").string()};
   TempDir dir;
   const fs::path log = dir / "log.txt";
