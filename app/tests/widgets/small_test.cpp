@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ TEST(OpenOrLog, HandsOnlyOpenableTargetsToTheOpener) {
   open_or_log("https://example.com/a");
   open_or_log("/tmp");
 
-  ASSERT_TRUE(dori::testsupport::eventually([&] { return dori::testsupport::recorded_args(args).size() >= 2; }));
+  ASSERT_TRUE(dori::testsupport::eventually(
+      [&] { return std::filesystem::exists(args) && dori::testsupport::recorded_args(args).size() >= 2; }));
   auto got = dori::testsupport::recorded_args(args);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"/tmp", "https://example.com/a"}));
