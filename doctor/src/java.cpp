@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
+#include "dori/core/unicode_case.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_doctor {
@@ -210,14 +208,7 @@ std::vector<std::string_view> lines(std::string_view text) {
   return out;
 }
 
-std::string to_lower(std::string_view text) {
-  icu::UnicodeString lower =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  lower.toLower(icu::Locale::getRoot());
-  std::string out;
-  lower.toUTF8String(out);
-  return out;
-}
+std::string to_lower(std::string_view text) { return dori_core::unicode_case::lower(text); }
 
 std::optional<std::int32_t> parse_int(std::string_view text) {
   std::string_view digits = text;

@@ -1,11 +1,12 @@
 #include "dori/core/files/text.hpp"
 
-#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "dori/core/unicode_case.hpp"
 
 namespace dori_core::files {
 namespace {
@@ -104,9 +105,7 @@ std::string_view trim_java(std::string_view text) {
 }
 
 std::string slugify(std::string_view text) {
-  icu::UnicodeString lower =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  lower.toLower(icu::Locale::getRoot());
+  const icu::UnicodeString lower = icu::UnicodeString::fromUTF8(unicode_case::lower(text));
 
   std::string out;
   bool in_run = false;

@@ -1,12 +1,10 @@
 #include "dori/core/modinfo/quick_mod_ids.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <map>
 #include <mutex>
 
 #include "dori/core/modinfo/modinfo.hpp"
+#include "dori/core/unicode_case.hpp"
 
 namespace dori_core::modinfo {
 
@@ -44,20 +42,12 @@ std::optional<std::string> member_text(const Json& object, const char* key) {
   return value_to_text(*it);
 }
 
-std::string lower(const std::string& text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
 QuickModIds read_ids(const std::filesystem::path& jar) {
   const std::optional<Json> value = read_fabric_mod_value(jar);
   if (!value || !value->is_object()) return {};
   QuickModIds ids;
   ids.id = member_text(*value, "id");
-  if (ids.id) ids.id = lower(*ids.id);
+  if (ids.id) ids.id = dori_core::unicode_case::lower(*ids.id);
   ids.name = member_text(*value, "name");
   return ids;
 }

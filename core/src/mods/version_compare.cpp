@@ -1,13 +1,11 @@
 #include "dori/core/mods/version_compare.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "dori/core/unicode_case.hpp"
 #include "dori/core/unicode_space.hpp"
 
 namespace dori_core::mods {
@@ -83,19 +81,10 @@ std::uint64_t decimal(std::string_view digits) {
   return value;
 }
 
-std::string lower(std::string_view text) {
-  icu::UnicodeString unicode =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  unicode.toLower(icu::Locale::getRoot());
-  std::string out;
-  unicode.toUTF8String(out);
-  return out;
-}
-
 std::strong_ordering compare_identifiers(std::string_view a, std::string_view b) {
   if (is_short_number(a) && is_short_number(b)) return decimal(a) <=> decimal(b);
-  const std::string x = lower(a);
-  const std::string y = lower(b);
+  const std::string x = unicode_case::lower(a);
+  const std::string y = unicode_case::lower(b);
   // Byte order: compare as unsigned bytes, a proper prefix being smaller.
   const int c = std::string_view(x).compare(y);
   return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;

@@ -1,0 +1,62 @@
+#pragma once
+// Small shared widgets and helpers: the Back button, the coin picture,
+// opening with the system, Base64, a JSON field's text and the sign-in
+// record a game start needs.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dori/core/json.hpp"
+#include "dori/net/auth/session_types.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::widgets {
+
+using dori_ui::node::NodeId;
+using UiClosure = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
+
+// An arrow icon button with the tooltip "Back to {page}" ("Back" for an
+// empty name, shown after 300 ms); the action, if any, is its one action
+// handler.
+NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action);
+// Sets the button's action handler, replacing the one set before.
+void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action);
+
+// "dori-coin.png" in a size x size box, drawn at min(2 x size, 96) pixels.
+NodeId coin_picture(dori_ui::ui::Ui& ui, double size);
+
+// True for an http or https URL and for an absolute path: what may be
+// handed to the system opener. Text starting with "-" is never one.
+bool openable(std::string_view target);
+// Opens the target with the system; a refusal or failure is an INFO line
+// "Couldn't open {target}: {reason}".
+void open_or_log(const std::string& target);
+
+// Standard Base64 with optional padding: CR and LF skipped, the first "="
+// ends the input, leftover bits dropped; nothing for any other character.
+std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);
+
+// The object's field as text: a string itself, null the default, other
+// values their compact JSON; the default when not an object or no field.
+std::string json_string_or(const dori_core::Json& value, std::string_view key, std::string_view fallback);
+
+struct GameSignIn {
+  std::string access_token;
+  std::string uuid;
+  std::string username;
+  bool expiring = false;  // the token expires within six hours
+};
+GameSignIn session_for_game(const dori_net::auth::session::MinecraftSession& session, std::int64_t now_ms);
+// The same at the wall clock's now (0 before the epoch).
+GameSignIn session_for_game(const dori_net::auth::session::MinecraftSession& session);
+
+}  // namespace dori_launcher::widgets

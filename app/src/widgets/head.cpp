@@ -1,0 +1,190 @@
+#include "dori/launcher/widgets/head.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "dori/core/unicode_case.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/skin_heads.hpp"
+#include "dori/thread.hpp"
+#include "dori/ui/app/mailbox.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::widgets {
+
+namespace {
+
+constexpr std::uint32_t kFaceX = 8;
+constexpr std::uint32_t kHatX = 40;
+constexpr std::uint32_t kFaceY = 8;
+constexpr std::uint32_t kOpaqueHat = 0x80000000u;  // alpha 128
+constexpr std::uint32_t kHatShows = 0x0D000000u;   // alpha 13
+
+// The byte length of the UTF-8 sequence a lead byte starts (1 for a stray byte).
+std::size_t sequence_length(unsigned char lead) {
+  if (lead >= 0xF0 && lead < 0xF8) return 4;
+  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+namespace skin_heads = dori_net::social::skin_heads;
+using dori_ui::node::NodeId;
+
+struct Fetch {
+  std::shared_ptr<skin_heads::Heads> heads;
+  std::string key;
+  std::shared_ptr<skin_heads::HeadCell> cell;
+};
+
+// The fetches waiting for one of the kMaxSkinFetches threads; a thread
+// takes the next one when it finishes and ends when none is left.
+struct FetchQueue {
+  std::mutex mutex;
+  std::deque<Fetch> waiting;
+  std::size_t running = 0;
+};
+
+FetchQueue& fetch_queue() {
+  static FetchQueue queue;
+  return queue;
+}
+
+void run_fetches(Fetch fetch) {
+  FetchQueue& queue = fetch_queue();
+  for (;;) {
+    std::optional<std::string> png = skin_heads::fetch_skin(*fetch.heads, fetch.key, false);
+    skin_heads::complete(*fetch.cell, png ? std::make_shared<const std::string>(std::move(*png)) : nullptr);
+    std::lock_guard hold(queue.mutex);
+    if (queue.waiting.empty()) {
+      --queue.running;
+      return;
+    }
+    fetch = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+  }
+}
+
+void start_fetch(Fetch fetch) {
+  FetchQueue& queue = fetch_queue();
+  {
+    std::lock_guard hold(queue.mutex);
+    if (queue.running >= kMaxSkinFetches) {
+      queue.waiting.push_back(std::move(fetch));
+      return;
+    }
+    ++queue.running;
+  }
+  auto cell = fetch.cell;
+  const dori::Status started = dori::thread::spawn_detached("dori-head", [fetch = std::move(fetch)]() mutable {
+    run_fetches(std::move(fetch));
+  });
+  if (!started) {
+    {
+      std::lock_guard hold(fetch_queue().mutex);
+      --fetch_queue().running;
+    }
+    log_warn("A head fetch could not start", started.error());
+    skin_heads::complete(*cell, nullptr);
+  }
+}
+
+// Replaces the letter tile with the face; a gone node or an unusable skin
+// leaves it as it is.
+void show_face(dori_ui::ui::Ui& ui, NodeId node, double size, const skin_heads::SkinBytes& png) {
+  if (!ui.live(node) || !png) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
+  const auto skin = dori_ui::image::decode({bytes, png->size()});
+  if (!skin) return;
+  const auto width = static_cast<std::uint32_t>(skin->width());
+  const auto height = static_cast<std::uint32_t>(skin->height());
+  const auto face = face_pixels(skin->to_argb(), width, height, size);
+  if (!face) return;
+  const auto n = static_cast<std::uint32_t>(std::max(std::round(size), 0.0));
+  const NodeId view = ui.image_view(dori_ui::image::Image::from_argb(n, n, *face));
+  ui.set_smooth(view, false);
+  const NodeId holder = ui.stack_pane({view});
+  ui.set_min_size(holder, size, size);
+  ui.set_pref_size(holder, size, size);
+  ui.set_max_size(holder, size, size);
+  ui.set_style(node, "");
+  ui.replace_children(node, {holder});
+}
+
+}  // namespace
+
+NodeId head(dori_ui::ui::Ui& ui, std::string_view player_id, std::string_view name, double size) {
+  return head(ui, app::app()->net() ? app::app()->net()->heads : nullptr, player_id, name, size);
+}
+
+NodeId head(dori_ui::ui::Ui& ui, const std::shared_ptr<skin_heads::Heads>& heads, std::string_view player_id,
+            std::string_view name, double size) {
+  const NodeId tile = ui.stack_pane({});
+  ui.set_min_size(tile, size, size);
+  ui.set_pref_size(tile, size, size);
+  ui.set_max_size(tile, size, size);
+  const NodeId letter = ui.label(dori_ui::node::kLabel, "Label", {"label"}, head_letter(name));
+  ui.set_text_fill(letter, dori_ui::color::Color{1, 1, 1, 1});
+  auto font = dori_ui::css::Font::make("Geist", 0.45 * size);
+  font.weight = 700;
+  ui.set_font(letter, std::move(font));
+  char radius[32];
+  const auto end = std::to_chars(radius, radius + sizeof radius, size / 5).ptr;
+  ui.set_style(tile, "-fx-background-color: rgba(255,255,255,0.12); -fx-background-radius: " +
+                         std::string(radius, end) + ";");
+  ui.insert_child(tile, dori_ui::ui::Ui::kEnd, letter);
+  if (player_id.empty() || !heads) return tile;
+
+  std::string key = skin_heads::player_id(player_id);
+  std::shared_ptr<skin_heads::HeadCell> cell = heads->find(key);
+  const bool fresh = !cell;
+  if (fresh) cell = std::make_shared<skin_heads::HeadCell>();
+  skin_heads::remember(*heads, key, cell);
+  if (fresh) start_fetch(Fetch{heads, std::move(key), cell});
+
+  const bool waiting = cell->add_waiter([wake = ui.waker(), tile, size](const skin_heads::SkinBytes& png) {
+    wake.post([tile, size, png](dori_ui::ui::Ui& u) { show_face(u, tile, size, png); });
+  });
+  if (!waiting) show_face(ui, tile, size, cell->value());
+  return tile;
+}
+
+std::string head_letter(std::string_view name) {
+  if (name.empty()) return "?";
+  return dori_core::unicode_case::upper(name.substr(0, sequence_length(static_cast<unsigned char>(name[0]))));
+}
+
+std::optional<std::vector<std::uint32_t>> face_pixels(std::span<const std::uint32_t> skin, std::uint32_t width,
+                                                      std::uint32_t height, double size) {
+  if (width < 64 || height < 16 || skin.size() < static_cast<std::size_t>(width) * height) return std::nullopt;
+  const auto at = [&](std::uint32_t x, std::uint32_t y) { return skin[static_cast<std::size_t>(y) * width + x]; };
+  bool hat = height > 32;
+  for (std::uint32_t y = 0; y < 8 && !hat; ++y) {
+    for (std::uint32_t x = 0; x < 8 && !hat; ++x) hat = at(kHatX + x, kFaceY + y) < kOpaqueHat;
+  }
+  const double rounded = std::round(size);
+  const auto n = static_cast<std::uint32_t>(std::max(rounded, 0.0));
+  const double s = rounded / 8;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(n) * n);
+  for (std::uint32_t y = 0; y < n; ++y) {
+    const auto sy = std::min(static_cast<std::uint32_t>(std::floor(y / s)), 7u);
+    for (std::uint32_t x = 0; x < n; ++x) {
+      const auto sx = std::min(static_cast<std::uint32_t>(std::floor(x / s)), 7u);
+      std::uint32_t pixel = at(kFaceX + sx, kFaceY + sy);
+      if (hat && at(kHatX + sx, kFaceY + sy) >= kHatShows) pixel = at(kHatX + sx, kFaceY + sy);
+      out[static_cast<std::size_t>(y) * n + x] = pixel;
+    }
+  }
+  return out;
+}
+
+}  // namespace dori_launcher::widgets

@@ -1,0 +1,116 @@
+#include "dori/launcher/widgets/icons.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <charconv>
+#include <system_error>
+
+#include "dori/core/files/text.hpp"
+#include "dori/core/instance/paths.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::widgets {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kGlyphs = {"star",  "book",  "sword",  "flame",   "anvil",
+                                                      "skull", "shield", "potion", "diamond", "compass"};
+
+int byte_of(float c) { return std::clamp(static_cast<int>(std::floor(c * 255 + 0.5)), 0, 255); }
+
+double linear(int byte) {
+  const double c = byte / 255.0;
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+std::string rgba(const dori_canvas::color::Color& c) {
+  return "rgba(" + std::to_string(byte_of(c.red)) + "," + std::to_string(byte_of(c.green)) + "," +
+         std::to_string(byte_of(c.blue)) + "," + dori_core::files::format_decimal(c.opacity, 3) + ")";
+}
+
+// The picture with every pixel black, alpha kept.
+std::optional<dori_ui::image::Image> blackened(const dori_ui::image::Image& picture) {
+  std::vector<std::uint32_t> pixels = picture.to_argb();
+  for (auto& p : pixels) p &= 0xFF000000u;
+  return dori_ui::image::Image::from_argb(static_cast<std::uint32_t>(picture.width()),
+                                          static_cast<std::uint32_t>(picture.height()), pixels);
+}
+
+}  // namespace
+
+double luminance(const dori_canvas::color::Color& colour) {
+  return 0.2126 * linear(byte_of(colour.red)) + 0.7152 * linear(byte_of(colour.green)) +
+         0.0722 * linear(byte_of(colour.blue));
+}
+
+std::string plain_number(double value) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return {buffer, end};
+}
+
+bool is_light(double luminance) { return luminance > 0.65; }
+
+std::string tile_background(const dori_canvas::color::Color& tile, const dori_canvas::color::Color& second) {
+  if (is_light(luminance(tile))) return "#FFFFFF;";
+  return "linear-gradient(to bottom right, " + rgba(tile) + ", " + rgba(second) + ");";
+}
+
+std::string_view glyph_name(std::string_view name) {
+  return std::find(kGlyphs.begin(), kGlyphs.end(), name) != kGlyphs.end() ? name : "diamond";
+}
+
+dori_canvas::color::Color argb_colour(std::int32_t argb) {
+  const auto v = static_cast<std::uint32_t>(argb);
+  return {((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f,
+          std::min(((v >> 24) & 0xFF) / 255.0f, 1.0f)};
+}
+
+dori_canvas::color::Color shaded(const dori_canvas::color::Color& colour) {
+  return {colour.red * 0.7f, colour.green * 0.7f, colour.blue * 0.7f, colour.opacity};
+}
+
+NodeId builtin_icon(dori_ui::ui::Ui& ui, std::string_view glyph, const dori_canvas::color::Color& tile,
+                    const dori_canvas::color::Color& second, double size) {
+  const NodeId pane = ui.stack_pane({});
+  ui.set_min_size(pane, size, size);
+  ui.set_pref_size(pane, size, size);
+  ui.set_max_size(pane, size, size);
+  const double pad = 0.16 * size;
+  ui.set_padding(pane, dori_ui::css::Insets{pad, pad, pad, pad});
+  ui.restyle(pane);
+  ui.set_style(pane, "-fx-background-radius: " + plain_number(0.22 * size) +
+                         "; -fx-background-color: " + tile_background(tile, second));
+  const double box = 0.68 * size;
+  auto picture = res::image("icons/" + std::string(glyph_name(glyph)) + ".png", box, box);
+  if (picture && is_light(luminance(tile))) picture = blackened(*picture);
+  const NodeId view = ui.image_view(std::move(picture));
+  ui.set_alignment(pane, dori_ui::css::Pos::Center);
+  ui.insert_child(pane, dori_ui::ui::Ui::kEnd, view);
+  return pane;
+}
+
+NodeId profile_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, double size) {
+  const auto& icon = profile.icon;
+  const std::string kind = icon && icon->kind ? *icon->kind : "BUILTIN";
+  if (kind == "CUSTOM" && profile.id) {
+    const auto path = dori_core::instance::icon_path(app::app()->env().data_dir, *profile.id);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      const NodeId view = ui.image_view(res::file(path, size, size));
+      const NodeId pane = ui.stack_pane({view});
+      ui.set_pref_size(pane, size, size);
+      ui.add_class(pane, "instance-icon-custom");
+      return pane;
+    }
+  }
+  const std::string glyph = kind == "BUILTIN" && icon && icon->value ? *icon->value : "diamond";
+  const auto tile = argb_colour(app::app()->theme().accent_start);
+  return builtin_icon(ui, glyph, tile, shaded(tile), size);
+}
+
+}  // namespace dori_launcher::widgets

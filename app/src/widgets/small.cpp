@@ -1,0 +1,128 @@
+#include "dori/launcher/widgets/small.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "dori/ascii.hpp"
+#include "dori/clock.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/system/process.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/tooltip.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::widgets {
+
+namespace node = dori_ui::node;
+
+namespace {
+
+constexpr std::string_view kBackArrow = "M7.4 0.6 L8.8 2 L4.8 6 H16 V8 H4.8 L8.8 12 L7.4 13.4 L0.8 7 Z";
+constexpr std::int64_t kExpiringWithinMs = 21'600'000;
+
+// The 6-bit value of a Base64 character; none for anything else.
+std::optional<std::uint32_t> sextet(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<std::uint32_t>(c - 'A');
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint32_t>(c - 'a' + 26);
+  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0' + 52);
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action) {
+  if (!action) return;
+  ui.set_event_handler(button, dori_ui::event::EventType::Action,
+                       [action = std::move(action)](dori_ui::ui::Ui& u, dori_ui::event::InputEvent&) { (*action)(u); });
+}
+
+NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action) {
+  const NodeId arrow = ui.svg_path(kBackArrow);
+  ui.add_class(arrow, "back-arrow");
+  const NodeId button = ui.button("");
+  ui.set_graphic(button, arrow);
+  ui.add_class(button, "back-icon-button");
+  auto tip = dori_ui::ui::Tooltip::make(page.empty() ? std::string("Back") : "Back to " + std::string(page));
+  tip.show_delay_ms = 300;
+  ui.set_tooltip(button, std::move(tip));
+  set_action(ui, button, std::move(action));
+  return button;
+}
+
+NodeId coin_picture(dori_ui::ui::Ui& ui, double size) {
+  const double box = std::min(2 * size, 96.0);
+  const NodeId view = ui.image_view(res::image("dori-coin.png", box, box));
+  ui.set_fit_width(view, size);
+  ui.set_fit_height(view, size);
+  ui.set_smooth(view, true);
+  const NodeId holder = ui.stack_pane({view});
+  ui.set_min_size(holder, size, size);
+  ui.set_pref_size(holder, size, size);
+  ui.set_max_size(holder, size, size);
+  return holder;
+}
+
+bool openable(std::string_view target) {
+  if (target.starts_with('/')) return true;
+  const std::string head = dori::ascii::lower(target.substr(0, 8));
+  return (head.starts_with("https://") && target.size() > 8) || (head.starts_with("http://") && target.size() > 7);
+}
+
+void open_or_log(const std::string& target) {
+  if (!openable(target)) {
+    log_info("Couldn't open " + target + ": not a web address or an absolute path");
+    return;
+  }
+  if (const dori::Status opened = dori_system::process::open(target); !opened) {
+    log_info("Couldn't open " + target + ": " + opened.error().message);
+  }
+}
+
+std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() * 3 / 4);
+  std::uint32_t bits = 0;
+  int waiting = 0;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') continue;
+    if (c == '=') break;
+    const auto value = sextet(c);
+    if (!value) return std::nullopt;
+    bits = (bits << 6) | *value;
+    waiting += 6;
+    if (waiting >= 8) {
+      waiting -= 8;
+      out.push_back(static_cast<std::uint8_t>((bits >> waiting) & 0xFF));
+    }
+  }
+  return out;
+}
+
+std::string json_string_or(const dori_core::Json& value, std::string_view key, std::string_view fallback) {
+  if (!value.is_object()) return std::string(fallback);
+  const auto it = value.find(key);
+  if (it == value.end() || it->is_null()) return std::string(fallback);
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump(-1, ' ', false, dori_core::Json::error_handler_t::replace);
+}
+
+GameSignIn session_for_game(const dori_net::auth::session::MinecraftSession& session, std::int64_t now_ms) {
+  GameSignIn out;
+  out.access_token = session.minecraft_access_token.value_or("");
+  out.uuid = session.uuid;
+  out.username = session.username;
+  out.expiring = now_ms >= session.access_token_expires_at_epoch_millis - kExpiringWithinMs;
+  return out;
+}
+
+GameSignIn session_for_game(const dori_net::auth::session::MinecraftSession& session) {
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(dori::clock::wall_now().time_since_epoch());
+  return session_for_game(session, std::max<std::int64_t>(since.count(), 0));
+}
+
+}  // namespace dori_launcher::widgets
