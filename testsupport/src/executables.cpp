@@ -8,7 +8,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 extern "C" char** environ;
@@ -80,10 +79,6 @@ NobodyRun rerun_as_nobody(const std::string& filter) {
                                               "/usr/bin/setpriv",   "--reuid=65534",
                                               "--regid=65534",      "--clear-groups",
                                               fs::canonical("/proc/self/exe").string()};
-  // The rerun is one program run of its own: a shard of this run would
-  // leave its filtered tests out.
-  const ScopedEnv no_shard_index("GTEST_SHARD_INDEX", std::nullopt);
-  const ScopedEnv no_total_shards("GTEST_TOTAL_SHARDS", std::nullopt);
   TempDir dir;
   const fs::path log = dir / "log.txt";
   std::vector<std::string> list = as_nobody;
