@@ -11,6 +11,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/shell/popover.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/event.hpp"
@@ -125,6 +126,10 @@ LaunchBar build(Ui& ui) {
   ui.add_class(bar.root, "launch-bar");
   ui.set_event_handler(bar.stop, dori_ui::event::EventType::Action,
                        [bar](Ui& u, dori_ui::event::InputEvent&) { on_stop(bar, u); });
+  ui.set_event_handler(bar.caret, dori_ui::event::EventType::Action,
+                       [caret = bar.caret](Ui& u, dori_ui::event::InputEvent&) {
+                         popover::play_into(*app::app(), u, caret);
+                       });
   return bar;
 }
 
