@@ -2,6 +2,7 @@
 
 #include "dori/launcher/app/theme.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/placement.hpp"
@@ -136,6 +137,8 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   handles.window_root = window_root;
   handles.main_column = main_column;
   handles.content_host = host;
+  // The launch bar: its nodes and handlers; where it sits is the shell's.
+  handles.launch_bar = std::make_shared<const launch_bar::LaunchBar>(launch_bar::build(ui));
   app->set_shell(std::move(handles));
 
   const NodeId holder = warm_up_holder(ui);

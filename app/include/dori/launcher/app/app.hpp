@@ -196,6 +196,11 @@ class App : public std::enable_shared_from_this<App> {
   // A modal information message over the main window.
   void show_message(dori_ui::ui::Ui& ui, std::string_view title, std::string_view text);
 
+  // ---- Play target (play_target.cpp) --------------------------------------
+  // Re-reads the profiles and selects the target: the newest profile, no
+  // server, until the Play targets list comes.
+  std::optional<PlayTarget> sync_play_target();
+
  private:
   dori_core::Env env_;
   std::shared_ptr<const dori_net::core::ServiceContext> net_;

@@ -25,6 +25,10 @@ namespace dori_launcher::shell {
 
 using dori_ui::node::NodeId;
 
+namespace launch_bar {
+struct LaunchBar;
+}
+
 // The window backdrop: its layer (the window root's first child) and what
 // it shows, which the theme style sheet derives the panel colours from.
 struct Backdrop {
@@ -53,6 +57,7 @@ struct Shell {
   NodeId window_root;   // the window's root StackPane: backdrop, root, holders, overlays
   NodeId main_column;   // BorderPane beside the rail: header above the content host
   NodeId content_host;  // the StackPane pages are shown in
+  std::shared_ptr<const launch_bar::LaunchBar> launch_bar;
 };
 
 // The main window's specification: "Dori Client Launcher" (identifier

@@ -1,0 +1,95 @@
+#pragma once
+// The launch bar: the current Play target with the Play button, and while
+// that profile's game runs, the run box with its running time, Stop (which
+// turns into Kill) and Relaunch.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dori/launcher/app/borrow_cell.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+namespace dori_launcher::app {
+class App;
+}
+
+namespace dori_launcher::shell::launch_bar {
+
+using dori_ui::node::NodeId;
+using RunAction = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
+
+// Shared by the bar and the Stop button's handler.
+struct RunState {
+  RunAction stop;
+  RunAction kill;
+  bool kill_offered = false;
+  std::optional<std::size_t> ticker;
+};
+
+struct LaunchBar {
+  NodeId icon_holder;
+  NodeId name;
+  NodeId sub;
+  NodeId play;
+  NodeId caret;
+  NodeId caret_label;
+  NodeId into;
+  NodeId status;
+  NodeId mods;
+  NodeId status_row;
+  NodeId status_text;
+  NodeId run_box;
+  NodeId uptime;
+  NodeId stop;
+  NodeId relaunch;
+  NodeId root;  // the bar itself
+  std::shared_ptr<bool> label_flag = std::make_shared<bool>(false);
+  std::shared_ptr<app::BorrowCell<RunState>> run = std::make_shared<app::BorrowCell<RunState>>();
+};
+
+struct TargetView {
+  std::string name;
+  std::string sub;
+  std::string action;
+  std::optional<NodeId> icon;
+  bool signed_in = false;
+};
+
+inline constexpr std::string_view kKillTip =
+    "Still running after Stop? End the game process right away (unsaved progress is lost).";
+
+// "{version} · Fabric", with " · OpenGL" or " · Vulkan" after it for the
+// versions that offer a renderer choice.
+std::string sub_text(std::string_view version, std::string_view renderer);
+// "Running  mm:ss", with "h:" before the minutes from one hour on.
+std::string uptime_text(std::int64_t start_ms, std::int64_t now_ms);
+// "1 mod", else "{} mods".
+std::string mods_text(std::size_t count);
+// Where Play goes: "into {server}", "to the title screen" or "to start playing".
+std::string into_text(bool signed_in, const std::optional<std::string>& server);
+// "PLAY" becomes "Play".
+std::string caption_case(std::string_view action);
+
+// Makes the bar's nodes and installs the Stop button's handler; the shell
+// places `root`.
+LaunchBar build(dori_ui::ui::Ui& ui);
+
+void show_target(const LaunchBar& bar, dori_ui::ui::Ui& ui, const TargetView& view);
+void show_run_state(const LaunchBar& bar, dori_ui::ui::Ui& ui, bool running, std::int64_t start_ms, RunAction stop,
+                    RunAction kill, bool stop_requested);
+void tick_uptime(std::int64_t start_ms, NodeId label, dori_ui::ui::Ui& ui);
+// The Stop button's action: Stop once, then Kill.
+void on_stop(const LaunchBar& bar, dori_ui::ui::Ui& ui);
+
+// The one refresh; nothing before the shell holds a bar.
+void update(app::App& app, dori_ui::ui::Ui& ui);
+
+}  // namespace dori_launcher::shell::launch_bar
