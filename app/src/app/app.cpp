@@ -113,18 +113,11 @@ std::optional<int> page_index(std::string_view key) {
 
 void set_page_header(dori_ui::ui::Ui& ui, std::optional<NodeId> header) {
   const shell::Shell handles = app()->shell_handles();
-  if (!handles.top_bar || !handles.top_bar->page_header) return;
-  const NodeId slot = *handles.top_bar->page_header;
-  const std::optional<NodeId> padding = handles.top_bar->header_padding;
-  if (header) {
-    ui.replace_children(slot, {*header});
-    ui.set_visible(slot, true);
-    if (padding) ui.set_style(*padding, "-fx-padding: 12 32 0 32;");
-  } else {
-    ui.replace_children(slot, {});
-    ui.set_visible(slot, false);
-    if (padding) ui.set_style(*padding, "");
-  }
+  if (!handles.top_bar) return;
+  const NodeId slot = handles.top_bar->left_slot;
+  ui.replace_children(slot, header ? std::vector{*header} : std::vector<NodeId>{});
+  ui.set_visible(slot, header.has_value());
+  ui.set_style(handles.top_bar->bar, header ? "-fx-padding: 12 32 0 32;" : "");
 }
 
 namespace detail {

@@ -5,6 +5,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/stand_in.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/alert.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
@@ -159,6 +160,10 @@ void App::navigate(Ui& ui, std::string_view name) {
     const std::optional<int> from = page_index(state->page);
     const std::optional<int> to = page_index(name);
     state->direction = from && to && *from != *to ? (*from < *to ? 1 : -1) : 0;
+  }
+  if (screens::stand_in::covers(name)) {
+    screens::stand_in::show(shared_from_this(), ui, name);
+    return;
   }
   if (name != "home") {
     log_info("navigate: no page called \"" + std::string(name) + "\" - showing Home");

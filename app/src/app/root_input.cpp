@@ -139,9 +139,9 @@ void install_search_shortcut(Ui& ui, std::size_t window) {
   shortcut.key = dori_ui::event::key::letter('k');
   shortcut.action = std::make_shared<const std::function<void(Ui&)>>([](Ui& u) {
     const shell::Shell handles = app()->shell_handles();
-    if (!handles.top_bar || !handles.top_bar->search_box || !handles.top_bar->search_field) return;
-    u.set_visible(*handles.top_bar->search_box, true);
-    u.focus(*handles.top_bar->search_field);
+    if (!handles.top_bar) return;
+    u.set_visible(handles.top_bar->search_holder, true);
+    u.focus(handles.top_bar->search_field);
   });
   ui.add_shortcut(std::move(shortcut));
 }

@@ -1,12 +1,23 @@
 #include "dori/launcher/shell/build.hpp"
 
+#include <typeindex>
+
+#include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/app/theme.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/shell/backdrop.hpp"
+#include "dori/launcher/shell/home_search.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/shell/offline_banner.hpp"
+#include "dori/launcher/shell/top_bar.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/placement.hpp"
+#include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/glass/glass.hpp"
+#include "dori/ui/node/custom.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -17,6 +28,44 @@ namespace node = dori_ui::node;
 using dori_ui::ui::Ui;
 
 constexpr double kWarmUpMs = 25'000;
+constexpr double kRailWidth = 72;
+
+// The rail's pages in order, above the spacer: page name, tip, icon.
+struct RailPage {
+  const char* page;
+  const char* tip;
+  const char* icon;
+};
+constexpr RailPage kRailPages[] = {
+    {"home", "Home", "home"},          {"library", "Profiles", "layers"}, {"locker", "Locker", "hanger"},
+    {"store", "Store", "store"},       {"friends", "Friends", "friends"}, {"servers", "Servers", "server"},
+    {"news", "News", "news"},          {"clips", "Clips", "clips"},
+};
+constexpr RailPage kTesterPage{"testing", "Testing", "bug"};
+constexpr RailPage kRailBottom[] = {{"customize", "Customize", "palette"}, {"settings", "Settings", "settings"}};
+
+// The rail node: the column fills it; the tip label keeps its own place.
+class RailLayout final : public node::Custom {
+ public:
+  RailLayout(NodeId column, NodeId tip) : column_(column), tip_(tip) {}
+  std::type_index type_identity() const override { return typeid(RailLayout); }
+  void layout_children(Ui& ui, NodeId node) override {
+    ui.resize(column_, kRailWidth, ui.node_bounds(node).height);
+    ui.relocate(column_, 0, 0);
+    ui.autosize(tip_);
+    ui.layout_node(tip_);
+  }
+  std::optional<double> min_width(Ui&, NodeId, double) override { return kRailWidth; }
+  std::optional<double> pref_width(Ui&, NodeId, double) override { return kRailWidth; }
+  std::optional<double> pref_height(Ui& ui, NodeId, double) override {
+    return ui.compute_size(column_, 1, 1, kRailWidth);
+  }
+  std::optional<double> min_height(Ui&, NodeId, double) override { return 0.0; }
+
+ private:
+  NodeId column_;
+  NodeId tip_;
+};
 
 NodeId border_pane(Ui& ui, std::vector<std::string> classes = {}) {
   return ui.create(node::Kind(node::BorderPaneData{}), "BorderPane", std::move(classes));
@@ -57,6 +106,78 @@ void remove_after_warm_up(Ui& ui, NodeId holder) {
     u.remove_animation(pause);
   }));
   ui.play(pause);
+}
+
+void margin(Ui& ui, NodeId node, dori_ui::css::Insets insets) {
+  if (node::Node* n = ui.node(node)) n->margin = insets;
+}
+
+// The rail: the logo, the pill, the page items, the account button and the
+// hover tip; every item navigates to its page.
+std::pair<NodeId, std::shared_ptr<nav_rail::NavRail>> build_rail(Ui& ui, bool tester) {
+  const NodeId logo = ui.image_view(res::image("logo.png", 40, 40));
+  ui.set_fit_width(logo, 40);
+  ui.set_fit_height(logo, 40);
+  ui.set_style(logo, "-fx-cursor: hand;");
+  const NodeId logo_holder = ui.stack_pane({logo});
+  ui.set_padding(logo_holder, {0, 0, 14, 0});
+  ui.set_event_handler(logo_holder, dori_ui::event::EventType::Clicked,
+                       [](Ui& u, dori_ui::event::InputEvent&) { app::app()->navigate(u, "home"); });
+
+  const NodeId pill = ui.region();
+  ui.add_class(pill, "nav-selection");
+  ui.set_managed(pill, false);
+  ui.node(pill)->mouse_transparent = true;
+  ui.set_min_size(pill, 0, 0);
+
+  const NodeId column = ui.vbox({logo_holder, pill}, 0);
+  ui.add_class(column, "nav-bar");
+  ui.set_alignment(column, dori_ui::css::Pos::TopCenter);
+  ui.set_padding(column, {18, 10, 14, 10});
+
+  const NodeId tip = ui.label(node::kLabel, "Label", {"nav-tip"}, "");
+  ui.node(tip)->mouse_transparent = true;
+  ui.set_visible(tip, false);
+
+  const NodeId rail_node =
+      ui.create(node::Kind(std::make_shared<RailLayout>(column, tip)), "NavRail", {"nav-rail"}, {column, tip});
+  auto rail = std::make_shared<nav_rail::NavRail>(rail_node, column, pill, tip);
+  const nav_rail::ClickFn open = std::make_shared<const std::function<void(Ui&, std::string_view)>>(
+      [](Ui& u, std::string_view page) { app::app()->navigate(u, page); });
+  const auto add = [&](const RailPage& p) {
+    ui.insert_child(column, Ui::kEnd, rail->add_item(ui, p.page, p.tip, p.icon, open));
+  };
+  for (const RailPage& p : kRailPages) add(p);
+  if (tester) add(kTesterPage);
+  const NodeId grow = ui.region();
+  ui.set_vgrow(grow, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
+  ui.insert_child(column, Ui::kEnd, grow);
+  for (const RailPage& p : kRailBottom) add(p);
+
+  const NodeId face_clip = ui.rectangle(32, 32);
+  ui.set_arc_size(face_clip, 16, 16);
+  const NodeId face = ui.stack_pane({});
+  ui.set_min_size(face, 32, 32);
+  ui.set_pref_size(face, 32, 32);
+  ui.set_max_size(face, 32, 32);
+  ui.set_clip(face, face_clip);
+  const NodeId account = ui.button("");
+  ui.add_class(account, "nav-account");
+  ui.set_graphic(account, face);
+  margin(ui, account, {6, 0, 0, 0});
+  rail->attach_tip(ui, account, "Account");
+  ui.set_event_handler(account, dori_ui::event::EventType::Action,
+                       [account](Ui& u, dori_ui::event::InputEvent&) { app::account_popover(u, account); });
+  ui.insert_child(column, Ui::kEnd, account);
+
+  ui.set_view_order(rail_node, -10);
+  ui.node(rail_node)->pick_on_bounds = 0;
+  ui.on(rail_node, dori_ui::event::kHeightChanged, [weak = std::weak_ptr(rail)](Ui& u, NodeId) {
+    if (const auto r = weak.lock()) r->place_selection(u, false);
+  });
+  dori_ui::glass::glass_panel(ui, column, 24);
+  margin(ui, rail_node, {16, 0, 16, 16});
+  return {rail_node, std::move(rail)};
 }
 
 // Runs posted tasks and a layout pass until nothing is posted, 8 rounds at most.
@@ -112,25 +233,25 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   if (fixed_size) settle(ui);
 
   const NodeId main_column = border_pane(ui);
-  auto top_bar = std::make_shared<TopBar>();
-  // Empty until its parts come; the window's buttons end it.
-  const NodeId spacer = ui.region();
-  ui.set_hgrow(spacer, 2);
-  top_bar->bar = ui.hbox({spacer}, 0);
-  ui.add_class(top_bar->bar, "topbar");
-  const NodeId header = ui.create(node::Kind::vbox(true), "VBox", {}, {top_bar->bar});
+  std::shared_ptr<TopBar> top_bar = build_top_bar(ui, home_search::create(ui));
+  const NodeId banner_holder = offline_banner::build(ui).second;
+  const NodeId header = ui.create(node::Kind::vbox(true), "VBox", {}, {top_bar->bar, banner_holder});
   ui.set_top(main_column, header);
   ui.set_center(main_column, host);
   ui.set_min_size(main_column, 0, 0);
+
+  auto [rail_node, rail] = build_rail(ui, tester_mode());
+  ui.set_left(root, rail_node);
   ui.set_center(root, main_column);
 
   auto backdrop = std::make_shared<Backdrop>();
-  backdrop->layer = ui.create(node::Kind::plain(node::KindTag::Region), "Region", {"backdrop"});
+  backdrop->layer = backdrop_node(ui);
   ui.insert_child(window_root, 0, backdrop->layer);
   ui.insert_child(window_root, Ui::kEnd, root);
 
   Shell handles;
   handles.backdrop = std::move(backdrop);
+  handles.rail = std::move(rail);
   handles.top_bar = std::move(top_bar);
   handles.window = window;
   handles.root = root;
@@ -140,6 +261,8 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   // The launch bar: its nodes and handlers; where it sits is the shell's.
   handles.launch_bar = std::make_shared<const launch_bar::LaunchBar>(launch_bar::build(ui));
   app->set_shell(std::move(handles));
+
+  apply_backdrop(app, ui);
 
   const NodeId holder = warm_up_holder(ui);
   ui.insert_child(window_root, Ui::kEnd, holder);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "dori/ui/ui/ui.hpp"
+
 namespace dori_launcher::shell::home_search {
 namespace {
 
@@ -56,5 +58,12 @@ double popup_height(std::size_t n) {
 }
 
 std::vector<SearchEntry> store_items() { return {}; }
+
+dori_ui::node::NodeId create(dori_ui::ui::Ui& ui) {
+  const dori_ui::node::NodeId field = ui.text_field("", false, "text-field", "TextField");
+  ui.set_pref_width(field, 250);
+  ui.set_min_width(field, 150);
+  return field;
+}
 
 }  // namespace dori_launcher::shell::home_search

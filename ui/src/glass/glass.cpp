@@ -4,4 +4,6 @@ namespace dori_ui::glass {
 
 void refresh_glass(ui::Ui&, node::NodeId) {}
 
+void glass_panel(ui::Ui&, node::NodeId, double) {}
+
 }  // namespace dori_ui::glass

@@ -193,6 +193,9 @@ class App : public std::enable_shared_from_this<App> {
   void reload_page_if(dori_ui::ui::Ui& ui, const UiAction& action);
   // Moves Home's kept nodes inside `node` back into the keep holder.
   void park_kept_nodes(dori_ui::ui::Ui& ui, NodeId node);
+  // Re-checks the connection on a background task; once online, shows the
+  // page again that was shown while offline.
+  void retry_online(dori_ui::ui::Ui& ui);
   // A modal information message over the main window.
   void show_message(dori_ui::ui::Ui& ui, std::string_view title, std::string_view text);
 

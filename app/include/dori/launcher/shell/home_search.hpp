@@ -41,4 +41,7 @@ double popup_height(std::size_t n);
 // The store items: none until the store's lists come.
 std::vector<SearchEntry> store_items();
 
+// The search field of the top bar.
+dori_ui::node::NodeId create(dori_ui::ui::Ui& ui);
+
 }  // namespace dori_launcher::shell::home_search

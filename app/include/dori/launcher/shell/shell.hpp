@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "dori/ui/node/node_id.hpp"
@@ -29,28 +30,53 @@ namespace launch_bar {
 struct LaunchBar;
 }
 
-// The window backdrop: its layer (the window root's first child) and what
-// it shows, which the theme style sheet derives the panel colours from.
+// The window backdrop: its node (the window root's first child, a "Backdrop"
+// painting -dori-background) and what it shows, which the theme style sheet
+// derives the panel colours from. Until the glass scenes come it records
+// what it is asked to show.
 struct Backdrop {
   NodeId layer;
   bool picture = false;                              // a picture, else the plain colour
   std::array<double, 3> plain{0.102, 0.094, 0.114};  // red, green, blue, 0..1
+  bool plain_page = false;                           // every page but Home
+  double plain_top = 0;                              // the plain top tint
+  double darkness = 0.5;                             // the glass darkness, 0.15..0.85
+  std::string scene;                                 // the scene last shown
+  std::optional<std::filesystem::path> custom_picture;
+  double custom_blur = 0;
+  double custom_dim = 0;
+  bool animate = false;
+  std::size_t shows = 0;  // how often a scene was shown
+
+  void set_plain(bool on) { plain_page = on; }
+  void set_plain_top(double tint) { plain_top = tint; }
+  void set_darkness(double value);
+  void show(std::string name, std::optional<std::filesystem::path> custom, double blur, double dim, bool animated);
 };
 
-// The top bar: the window's title bar. The search box with its field, the
-// page header slot and the node that carries its padding come with the
-// parts of the top bar that hold them.
+// The top bar (fields in the order the bar shows them): the page's back
+// button slot, the search, the slot whose content only stays on Home, the
+// coins pill and the bell.
 struct TopBar {
   NodeId bar;
-  std::optional<NodeId> search_box;
-  std::optional<NodeId> search_field;
-  std::optional<NodeId> page_header;
-  std::optional<NodeId> header_padding;
+  NodeId search_field;
+  NodeId search_holder;
+  NodeId home_slot;
+  NodeId left_slot;
+  NodeId bell;
+  NodeId bell_dot;
+  NodeId coins_label;
+  bool home_slot_flag = false;
 };
+
+namespace nav_rail {
+class NavRail;
+}
 
 // The shell handles the App keeps; copies share the backdrop and top bar.
 struct Shell {
   std::shared_ptr<Backdrop> backdrop;
+  std::shared_ptr<nav_rail::NavRail> rail;
   std::shared_ptr<TopBar> top_bar;
   std::size_t window = 0;
   NodeId root;          // BorderPane "root", faded in after the splash

@@ -13,4 +13,8 @@ namespace dori_ui::glass {
 // The panels come with the glass layers; until then there is nothing to do.
 void refresh_glass(ui::Ui& ui, node::NodeId root);
 
+// Makes the node a glass panel of that corner radius. The panels come with
+// the glass layers; until then the node keeps its own background.
+void glass_panel(ui::Ui& ui, node::NodeId node, double radius);
+
 }  // namespace dori_ui::glass

@@ -1,0 +1,21 @@
+#pragma once
+// The top bar: the back-button slot, the search (shown on demand, "Ctrl K"),
+// the Home slot, the friends chip, the coins pill, the bell and the bug
+// button.
+
+#include <memory>
+
+#include "dori/launcher/shell/shell.hpp"
+
+namespace dori_launcher::shell {
+
+// Builds the bar around the search field (restyled for the bar) with its
+// handlers; the search holder starts hidden, the coins pill reads "–".
+std::shared_ptr<TopBar> build_top_bar(dori_ui::ui::Ui& ui, NodeId search_field);
+
+// The "Ctrl K" hint shows exactly while the field is unfocused and empty.
+void search_hint(dori_ui::ui::Ui& ui, NodeId field, NodeId hint);
+// An unfocused, empty field hides its holder.
+void search_collapse(dori_ui::ui::Ui& ui, NodeId field, NodeId holder);
+
+}  // namespace dori_launcher::shell
