@@ -30,10 +30,10 @@ bool on_ui(const app::Wake& wake, F step) {
 }
 
 // Asks the UI thread until `holds` does (a loaded machine reads X events
-// late); false when it never did in time.
+// late); false when it never did within `wait`.
 template <class F>
-bool until_on_ui(const app::Wake& wake, F holds) {
-  const auto end = std::chrono::steady_clock::now() + kUiWait;
+bool until_on_ui(const app::Wake& wake, F holds, std::chrono::milliseconds wait = kUiWait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
   for (;;) {
     bool done = false;
     if (!on_ui(wake, [&](ui::Ui& ui) { done = holds(ui); })) return false;

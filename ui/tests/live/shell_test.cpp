@@ -139,8 +139,14 @@ TEST(LiveShell, TheInputMethodComposesInAFocusedTextInputOnly) {
   std::atomic<bool> shown = false;
   std::thread x_side([&, wake = shell.ui.waker()] {
     shown = testing::shows(100 + 150, 100 + 20, 0x00FF00);
-    testing::xdotool({"mousemove", "150", "175", "click", "1"});
-    until_on_ui(wake, [&](ui::Ui& ui) { return ui.focused_node(0) == shell.field; });
+    // The pointer enters from outside, so the window sees it arrive even when
+    // it was mapped under the pointer; a click lost to a slow map is repeated.
+    const auto field_focused = [&](ui::Ui& ui) { return ui.focused_node(0) == shell.field; };
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      testing::xdotool({"mousemove", "20", "20"});
+      testing::xdotool({"mousemove", "150", "175", "click", "1"});
+      if (until_on_ui(wake, field_focused, std::chrono::seconds(10))) break;
+    }
     auto push = [&](Uint32 type, const char* chars) {
       on_ui(wake, [&](ui::Ui&) {
         composing_allowed = composing();
