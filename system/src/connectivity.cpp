@@ -1,8 +1,6 @@
 #include "dori/system/connectivity.hpp"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include <netdb.h>
-#include <pcre2.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -11,10 +9,12 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "dori/clock.hpp"
 #include "dori/core/endpoints.hpp"
+#include "dori/regex.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/unique_fd.hpp"
 #include "dori/thread.hpp"
@@ -139,22 +139,9 @@ bool any_in_chain(const dori::Error& failure, Pred pred) {
   return false;
 }
 
-struct CodeFree {
-  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
-struct MatchDataFree {
-  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-
-const pcre2_code* host_pattern() {
-  static const std::unique_ptr<pcre2_code, CodeFree> code = [] {
-    static constexpr char kPattern[] = R"(([a-z0-9-]+\.)+(com|net|org|io|gg))";
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    return std::unique_ptr<pcre2_code, CodeFree>(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern),
-                                                               PCRE2_ZERO_TERMINATED, 0, &error, &offset, nullptr));
-  }();
-  return code.get();
+const dori::regex::Pattern& host_pattern() {
+  static const dori::regex::Pattern pattern(R"(([a-z0-9-]+\.)+(com|net|org|io|gg))");
+  return pattern;
 }
 
 }  // namespace
@@ -218,14 +205,9 @@ bool looks_offline(const dori::Error& failure) { return any_in_chain(failure, is
 bool needs_new_sign_in(const dori::Error& failure) { return any_in_chain(failure, is_rejected_refresh); }
 
 std::optional<std::string> host_in_text(std::string_view text) {
-  const pcre2_code* code = host_pattern();
-  if (code == nullptr) return std::nullopt;
-  std::unique_ptr<pcre2_match_data, MatchDataFree> match(pcre2_match_data_create_from_pattern(code, nullptr));
+  const std::optional<dori::regex::Match> match = host_pattern().find(text);
   if (!match) return std::nullopt;
-  int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(), nullptr);
-  if (rc <= 0) return std::nullopt;
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());
-  return std::string(text.substr(ovector[0], ovector[1] - ovector[0]));
+  return std::string(match->group(0));
 }
 
 }  // namespace dori_system::connectivity

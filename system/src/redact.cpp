@@ -1,10 +1,10 @@
 #include "dori/system/redact.hpp"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <cstdlib>
 #include <memory>
+#include <optional>
+
+#include "dori/regex.hpp"
 
 namespace dori_system {
 
@@ -40,39 +40,26 @@ std::string joined_pattern() {
   return out;
 }
 
-using Pattern = std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>;
-
-const pcre2_code* secrets() {
-  static const Pattern pattern = [] {
-    const std::string text = joined_pattern();
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    return Pattern(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, &error, &offset, nullptr),
-        &pcre2_code_free);
-  }();
-  return pattern.get();
+const dori::regex::Pattern& secrets() {
+  static const dori::regex::Pattern pattern(joined_pattern());
+  return pattern;
 }
 
 }  // namespace
 
 std::string redact(std::string_view text) {
-  const pcre2_code* pattern = secrets();
-  std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
-      pattern ? pcre2_match_data_create_from_pattern(pattern, nullptr) : nullptr, &pcre2_match_data_free);
-  if (!match) return std::string(text);
+  const dori::regex::Pattern& pattern = secrets();
+  if (!pattern.valid()) return std::string(text);
   const std::string searched = "\n" + std::string(text);
-  const auto subject = reinterpret_cast<PCRE2_SPTR>(searched.data());
   std::string out;
   // Copied up to `at`, never the line feed in front. A secret's start lies
   // after its kept part (\K), so never on the line feed; every secret is at
   // least one character long, so the search moves on.
   std::size_t at = 1;
-  for (std::size_t from = 0; pcre2_match(pattern, subject, searched.size(), from, 0, match.get(), nullptr) > 0;
+  for (std::size_t from = 0; const std::optional<dori::regex::Match> match = pattern.find(searched, from);
        from = at) {
-    const PCRE2_SIZE* span = pcre2_get_ovector_pointer(match.get());
-    out.append(searched, at, span[0] - at).append("<redacted>");
-    at = span[1];
+    out.append(searched, at, match->begin() - at).append("<redacted>");
+    at = match->end();
   }
   out.append(searched, at);
   return out;

@@ -1,20 +1,19 @@
 #include "dori/launcher/app/theme_sheet.hpp"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "dori/core/files/text.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/core/theme/theme.hpp"
+#include "dori/regex.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -25,41 +24,27 @@ namespace {
 // A regular expression compiled once, for walking its matches.
 class Pattern {
  public:
-  explicit Pattern(std::string_view text) {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, &error, &offset, nullptr));
-  }
+  explicit Pattern(std::string_view text) : pattern_(text) {}
 
   // Calls `each` with the groups of every match in order (an unmatched
   // group is empty) and the text between the previous match and this one.
   void for_each(std::string_view subject,
                 const std::function<void(std::string_view before, std::span<const std::string_view> groups)>& each,
                 std::string_view* rest = nullptr) const {
-    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
-        pcre2_match_data_create_from_pattern(code_.get(), nullptr), &pcre2_match_data_free);
     std::size_t from = 0;
     std::size_t copied = 0;
-    while (from <= subject.size()) {
-      const int found = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
-                                    0, data.get(), nullptr);
-      if (found <= 0) break;
-      const PCRE2_SIZE* span = pcre2_get_ovector_pointer(data.get());
+    while (const std::optional<dori::regex::Match> match = pattern_.find(subject, from)) {
       std::vector<std::string_view> groups;
-      for (int g = 0; g < found; ++g) {
-        groups.push_back(span[2 * g] == PCRE2_UNSET ? std::string_view()
-                                                    : subject.substr(span[2 * g], span[2 * g + 1] - span[2 * g]));
-      }
-      groups.resize(pcre2_get_ovector_count(data.get()));
-      each(subject.substr(copied, span[0] - copied), groups);
-      copied = span[1];
-      from = span[1] > span[0] ? span[1] : span[1] + 1;
+      for (std::size_t g = 0; g < match->groups(); ++g) groups.push_back(match->group(g));
+      each(subject.substr(copied, match->begin() - copied), groups);
+      copied = match->end();
+      from = match->end() > match->begin() ? match->end() : match->end() + 1;
     }
     if (rest) *rest = subject.substr(std::min(copied, subject.size()));
   }
 
  private:
-  std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code_{nullptr, &pcre2_code_free};
+  dori::regex::Pattern pattern_;
 };
 
 const Pattern& comments() {

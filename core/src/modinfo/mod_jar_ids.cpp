@@ -1,14 +1,13 @@
 // What a jar says about itself beyond fabric.mod.json: the mod ids of other
 // loaders' metadata, and classes of other game clients.
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "dori/core/modinfo/modinfo.hpp"
+#include "dori/regex.hpp"
 #include "dori/utf8.hpp"
 #include "mod_jar.hpp"
 #include "zip_reader.hpp"
@@ -18,69 +17,42 @@ namespace {
 
 constexpr std::size_t kMostIds = 4;
 
-struct CodeFree {
-  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
-struct CompileContextFree {
-  void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
-};
-struct MatchDataFree {
-  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-
 // One scan of a toml text, match by match: group 1 is a header line that
 // opens a [[mods]] table, group 2 the start of any other table header and
 // group 3 the value of a `modId = "..."` line, each at the start of a line.
 // A match without a group is a multi-line string, passed over whole. Lines
 // end at a line feed only.
-const pcre2_code* toml_pattern() {
-  static const std::unique_ptr<pcre2_code, CodeFree> code = [] {
-    static constexpr char kPattern[] =
-        R"re(^[ \t\x0B\f\r]*(?:)re"
-        R"re((\[\[[ \t]*(?:mods|"mods"|'mods')[ \t]*\]\][ \t\x0B\f\r]*(?:#[^\n]*)?$))re"
-        R"re(|(\[))re"
-        R"re(|modId[ \t\x0B\f\r]*=[ \t\x0B\f\r]*"([^"]+)"))re"
-        R"re(|'''[\s\S]*?(?:'''|\z)|"""[\s\S]*?(?:"""|\z))re";
-    std::unique_ptr<pcre2_compile_context, CompileContextFree> context(pcre2_compile_context_create(nullptr));
-    if (context) pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    return std::unique_ptr<pcre2_code, CodeFree>(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern),
-                                                               PCRE2_ZERO_TERMINATED, PCRE2_MULTILINE, &error,
-                                                               &offset, context.get()));
-  }();
-  return code.get();
+const dori::regex::Pattern& toml_pattern() {
+  static const dori::regex::Pattern pattern(
+      R"re(^[ \t\x0B\f\r]*(?:)re"
+      R"re((\[\[[ \t]*(?:mods|"mods"|'mods')[ \t]*\]\][ \t\x0B\f\r]*(?:#[^\n]*)?$))re"
+      R"re(|(\[))re"
+      R"re(|modId[ \t\x0B\f\r]*=[ \t\x0B\f\r]*"([^"]+)"))re"
+      R"re(|'''[\s\S]*?(?:'''|\z)|"""[\s\S]*?(?:"""|\z))re",
+      {.multiline = true, .line_feed = true});
+  return pattern;
 }
 
 void add_unique(std::vector<std::string>& ids, std::string_view id) {
   if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.emplace_back(id);
 }
 
-bool group_matched(const PCRE2_SIZE* ovector, int count, int group) {
-  return group < count && ovector[2 * group] != PCRE2_UNSET;
-}
-
 // The modId values of the toml's [[mods]] tables, except the loaders' and
 // the game's own; the other tables (dependencies) name other mods.
 void add_toml_ids(std::string_view text, std::vector<std::string>& ids) {
-  const pcre2_code* code = toml_pattern();
-  if (code == nullptr) return;
-  std::unique_ptr<pcre2_match_data, MatchDataFree> match(pcre2_match_data_create_from_pattern(code, nullptr));
-  if (!match) return;
-  const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  const dori::regex::Pattern& pattern = toml_pattern();
   bool in_mods = false;
-  PCRE2_SIZE start = 0;
+  std::size_t start = 0;
   while (start < text.size()) {
-    const int count = pcre2_match(code, subject, text.size(), start, 0, match.get(), nullptr);
-    if (count <= 0) return;
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());
-    start = ovector[1];
-    if (group_matched(ovector, count, 1)) {
+    const std::optional<dori::regex::Match> match = pattern.find(text, start);
+    if (!match) return;
+    start = match->end();
+    if (match->matched(1)) {
       in_mods = true;
-    } else if (group_matched(ovector, count, 2)) {
+    } else if (match->matched(2)) {
       in_mods = false;
-    } else if (in_mods && group_matched(ovector, count, 3)) {
-      const std::string_view id = text.substr(ovector[6], ovector[7] - ovector[6]);
+    } else if (in_mods && match->matched(3)) {
+      const std::string_view id = match->group(3);
       if (id != "forge" && id != "neoforge" && id != "minecraft") add_unique(ids, id);
     }
   }

@@ -1,0 +1,61 @@
+#include "dori/regex.hpp"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+namespace dori::regex {
+
+struct Pattern::Code {
+  pcre2_code* code = nullptr;
+  ~Code() { pcre2_code_free(code); }
+};
+
+namespace {
+
+struct ContextFree {
+  void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+};
+struct MatchDataFree {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+
+}  // namespace
+
+Pattern::Pattern(std::string_view text, Options options) {
+  std::unique_ptr<pcre2_compile_context, ContextFree> context;
+  if (options.line_feed) {
+    context.reset(pcre2_compile_context_create(nullptr));
+    if (!context) return;
+    pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
+  }
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                   options.multiline ? PCRE2_MULTILINE : 0, &error, &offset, context.get());
+  if (code == nullptr) return;
+  code_ = std::make_unique<Code>();
+  code_->code = code;
+}
+
+Pattern::~Pattern() = default;
+Pattern::Pattern(Pattern&&) noexcept = default;
+Pattern& Pattern::operator=(Pattern&&) noexcept = default;
+
+std::optional<Match> Pattern::find(std::string_view subject, std::size_t from) const {
+  if (!code_ || from > subject.size()) return std::nullopt;
+  const std::unique_ptr<pcre2_match_data, MatchDataFree> data(
+      pcre2_match_data_create_from_pattern(code_->code, nullptr));
+  if (!data) return std::nullopt;
+  const int found = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0,
+                                data.get(), nullptr);
+  if (found <= 0) return std::nullopt;
+  const PCRE2_SIZE* span = pcre2_get_ovector_pointer(data.get());
+  std::vector<std::pair<std::size_t, std::size_t>> spans(pcre2_get_ovector_count(data.get()),
+                                                         {Match::kUnset, Match::kUnset});
+  for (int g = 0; g < found; ++g) {
+    if (span[2 * g] != PCRE2_UNSET) spans[g] = {span[2 * g], span[2 * g + 1]};
+  }
+  return Match(subject, std::move(spans));
+}
+
+}  // namespace dori::regex

@@ -1,0 +1,75 @@
+// The regular expression wrapper: match spans, groups that took no part,
+// searches from an offset, line endings, and a pattern that does not compile.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "dori/regex.hpp"
+
+namespace {
+
+using dori::regex::Match;
+using dori::regex::Options;
+using dori::regex::Pattern;
+
+TEST(Regex, FindsTheFirstMatchFromAnOffsetWithItsGroups) {
+  const Pattern p("(a)|(b)(c)?");
+  ASSERT_TRUE(p.valid());
+  const std::string text = "xxb ab";
+
+  const std::optional<Match> first = p.find(text);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->begin(), 2u);
+  EXPECT_EQ(first->end(), 3u);
+  ASSERT_EQ(first->groups(), 4u);
+  EXPECT_FALSE(first->matched(1));
+  EXPECT_TRUE(first->matched(2));
+  EXPECT_FALSE(first->matched(3));  // optional group after the last one set
+  EXPECT_EQ(first->group(2), "b");
+  EXPECT_EQ(first->group(1), "");
+  EXPECT_FALSE(first->matched(9));
+
+  const std::optional<Match> later = p.find(text, 3);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->begin(), 4u);
+  EXPECT_EQ(later->group(1), "a");
+
+  EXPECT_FALSE(p.find(text, text.size() + 1));
+  EXPECT_FALSE(Pattern("z").find(text));
+}
+
+TEST(Regex, AnEmptyMatchAtTheEndIsFound) {
+  const std::optional<Match> m = Pattern("$").find("ab", 2);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->begin(), 2u);
+  EXPECT_EQ(m->end(), 2u);
+}
+
+TEST(Regex, LineStartsAndEndsFollowTheOptions) {
+  struct Case {
+    Options options;
+    const char* text;
+    bool found;
+  };
+  const Case cases[] = {
+      {{}, "x\nab", false},                                        // ^ only at the start
+      {{.multiline = true}, "x\nab", true},                         // ^ at every line
+      {{.multiline = true, .line_feed = true}, "x\rab", false},     // a lone CR ends no line
+      {{.multiline = true, .line_feed = true}, "x\nab", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Pattern("^ab", c.options).find(c.text).has_value(), c.found) << c.text;
+  }
+}
+
+TEST(Regex, APatternThatDoesNotCompileFindsNothing) {
+  Pattern broken("(unclosed");
+  EXPECT_FALSE(broken.valid());
+  EXPECT_FALSE(broken.find("(unclosed"));
+  Pattern moved = std::move(broken);
+  EXPECT_FALSE(moved.valid());
+}
+
+}  // namespace
