@@ -8,7 +8,12 @@ void launch_from_ai(dori_ui::ui::Ui&, std::string_view request) {
   log_info("[single-instance] asked to launch " + std::string(request));
 }
 
-void play_selected(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::instance::Instance&,
-                   const std::optional<std::string>&) {}
+void launch(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::instance::Instance&, LaunchRequest) {}
+
+void play_selected(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
+                   const std::optional<std::string>& server) {
+  if (!app || !app->has_shell()) return;
+  launch(app, ui, profile, LaunchRequest{server.value_or(""), app->shell_handles()});
+}
 
 }  // namespace dori_launcher::launch

@@ -11,7 +11,9 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/res.hpp"
 #include "dori/launcher/shell/popover.hpp"
+#include "dori/launcher/widgets/icons.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/event.hpp"
@@ -208,7 +210,8 @@ void update(app::App& app, Ui& ui) {
   const LaunchBar& bar = *bar_ptr;
   const auto target = app.sync_play_target();
   if (!target) {
-    show_target(bar, ui, {"No profiles yet", "Create one to start playing", "CREATE PROFILE", std::nullopt, false});
+    const NodeId logo = ui.image_view(res::image("logo.png", 44, 44));
+    show_target(bar, ui, {"No profiles yet", "Create one to start playing", "CREATE PROFILE", logo, false});
     show_run_state(bar, ui, false, 0, nullptr, nullptr, false);
     ui.set_text(bar.status, "");
     ui.set_text(bar.mods, "");
@@ -221,7 +224,8 @@ void update(app::App& app, Ui& ui) {
   const std::string version = target->profile.mc_version.value_or("");
   const std::string sub =
       sub_text(version, dori_core::launch::chosen_renderer(app.env(), id, version));
-  show_target(bar, ui, {target->profile.name.value_or(""), sub, signed_in ? "PLAY" : "SIGN IN", std::nullopt, signed_in});
+  show_target(bar, ui, {target->profile.name.value_or(""), sub, signed_in ? "PLAY" : "SIGN IN",
+                        widgets::profile_icon(ui, target->profile, 40), signed_in});
   const std::string into = into_text(signed_in, target->server);
   ui.set_text(bar.into, into);
   ui.set_visible(bar.into, !into.empty());

@@ -9,6 +9,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/launcher/launch/launch.hpp"
+#include "dori/launcher/widgets/favicon.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -136,7 +137,9 @@ void play_into(app::App& app, Ui& ui, NodeId caret) {
   for (const auto& s : servers) {
     const std::string addr = address(s);
     const NodeId favicon = ui.image_view(std::nullopt);
-    ui.set_pref_size(favicon, 32, 32);
+    ui.set_fit_width(favicon, 32);
+    ui.set_fit_height(favicon, 32);
+    widgets::load_favicon(ui, favicon, s.host, s.port);
     rows.push_back(row(ui, favicon, s.name.value_or(""), addr, [profile, addr](Ui& u) {
       launch::play_selected(app::app(), u, profile, addr);
     }));

@@ -6,10 +6,14 @@
 #include <charconv>
 #include <system_error>
 
+#include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/data/address.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/servers.hpp"
+#include "dori/launcher/widgets/favicon.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -83,6 +87,7 @@ NodeId builtin_icon(dori_ui::ui::Ui& ui, std::string_view glyph, const dori_canv
   const double pad = 0.16 * size;
   ui.set_padding(pane, dori_ui::css::Insets{pad, pad, pad, pad});
   ui.restyle(pane);
+  ui.request_paint(pane);
   ui.set_style(pane, "-fx-background-radius: " + plain_number(0.22 * size) +
                          "; -fx-background-color: " + tile_background(tile, second));
   const double box = 0.68 * size;
@@ -111,6 +116,34 @@ NodeId profile_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& pr
   const std::string glyph = kind == "BUILTIN" && icon && icon->value ? *icon->value : "diamond";
   const auto tile = argb_colour(app::app()->theme().accent_start);
   return builtin_icon(ui, glyph, tile, shaded(tile), size);
+}
+
+std::pair<std::string, std::int32_t> target_host_port(const std::vector<dori_core::settings::SavedServer>& servers,
+                                                      std::string_view address) {
+  for (const auto& s : servers) {
+    const std::string saved = s.port == 25565 ? s.host : s.host + ":" + std::to_string(s.port);
+    if (saved == address) return {s.host, s.port};
+  }
+  return {data::host_of(address), data::port_of(address)};
+}
+
+NodeId target_icon(dori_ui::ui::Ui& ui, const std::optional<dori_core::instance::Instance>& profile,
+                   const std::optional<std::string>& address, double size) {
+  if (!address) return profile ? profile_icon(ui, *profile, size) : ui.region();
+  const NodeId pane = ui.stack_pane({});
+  ui.set_min_size(pane, size, size);
+  ui.set_pref_size(pane, size, size);
+  ui.add_class(pane, "instance-icon-custom");
+  const NodeId view = ui.image_view(std::nullopt);
+  ui.set_fit_width(view, size);
+  ui.set_fit_height(view, size);
+  ui.set_preserve_ratio(view, true);
+  ui.insert_child(pane, dori_ui::ui::Ui::kEnd, view);
+  const auto bytes = dori_core::files::read_file(dori_core::settings::servers_path(app::app()->env().data_dir));
+  const auto servers = screens::servers::read_server_list(bytes ? std::string_view(*bytes) : std::string_view());
+  const auto [host, port] = target_host_port(servers, *address);
+  load_favicon(ui, view, host, port);
+  return pane;
 }
 
 }  // namespace dori_launcher::widgets

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "dori/core/endpoints.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/skin_heads.hpp"
+#include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/node/node.hpp"
@@ -147,6 +151,76 @@ TEST(Head, ADoneCellShowsTheFaceAtOnceAndNoIdOrBadSkinKeepsTheLetter) {
   EXPECT_EQ(ui.text(ui.children(bad)[0]), "SS");
   EXPECT_FALSE(face_view(ui, head(ui, heads, "", "Alex", 40)));
   EXPECT_EQ(heads->keys().size(), 2u);  // no id: no entry, no fetch
+}
+
+// Session-server answers held until the test lets them go, one at a time.
+struct HeldAnswers {
+  std::mutex mutex;
+  std::condition_variable released;
+  int in_flight = 0;
+  int most = 0;
+  int tokens = 0;
+  int answered = 0;
+
+  dori::testsupport::Reply hold() {
+    std::unique_lock lock(mutex);
+    most = std::max(most, ++in_flight);
+    released.wait(lock, [&] { return tokens > 0; });
+    --tokens;
+    --in_flight;
+    ++answered;
+    return dori::testsupport::Reply::json("{}", 404);
+  }
+  void release(int n) {
+    std::lock_guard lock(mutex);
+    tokens += n;
+    released.notify_all();
+  }
+  bool state(int flying, int done) {
+    std::lock_guard lock(mutex);
+    return in_flight == flying && answered == done;
+  }
+};
+
+TEST(Head, AtMostSixSkinFetchesRunAtOnceAndTheRestFollow) {
+  constexpr int kPlayers = 10;
+  HeldAnswers answers;
+  dori::testsupport::FixtureServer server(2 * kPlayers);
+  struct LetAllGo {
+    HeldAnswers& answers;
+    ~LetAllGo() { answers.release(1000); }
+  } let_all_go{answers};
+  const auto saved = dori_core::endpoints::current();
+  auto endpoints = saved;
+  endpoints.session_server = server.base_url();
+  dori_core::endpoints::install(endpoints);
+  struct Restore {
+    dori_core::endpoints::Endpoints saved;
+    ~Restore() { dori_core::endpoints::install(saved); }
+  } restore{saved};
+
+  dori::testsupport::TempDir data;
+  auto heads = head_list(data);
+  std::vector<std::string> keys;
+  for (int i = 0; i < kPlayers; ++i) {
+    keys.push_back("00000000000000000000000000000a" + std::to_string(10 + i));
+    server.route("GET", "/session/minecraft/profile/" + keys.back(),
+                 [&answers](const dori::testsupport::RecordedRequest&) { return answers.hold(); });
+  }
+  dori_ui::ui::Ui ui;
+  for (const auto& key : keys) head(ui, heads, key, "P", 32);
+
+  for (int done = 0; done < kPlayers; ++done) {
+    const int flying = std::min(static_cast<int>(kMaxSkinFetches), kPlayers - done);
+    ASSERT_TRUE(dori::testsupport::eventually([&] { return answers.state(flying, done); }))
+        << "after " << done << " answers";
+    answers.release(1);
+  }
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    return std::all_of(keys.begin(), keys.end(), [&](const std::string& k) { return heads->find(k)->done(); });
+  }));
+  EXPECT_EQ(answers.most, static_cast<int>(kMaxSkinFetches));
+  for (const auto& key : keys) EXPECT_EQ(server.count("GET", "/session/minecraft/profile/" + key), 1u) << key;
 }
 
 }  // namespace

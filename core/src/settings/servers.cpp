@@ -40,7 +40,6 @@ const QuickField kQuickFields[] = {
 bool read_servers(const Json& v, std::vector<SavedServer>& out) { return record_io::read_array(v, out, kServerFields); }
 bool read_quick(const Json& v, std::vector<QuickLaunch>& out) { return record_io::read_array(v, out, kQuickFields); }
 
-fs::path servers_path(const fs::path& data_dir) { return data_dir / "config" / "servers.json"; }
 fs::path quick_launch_path(const fs::path& data_dir) { return data_dir / "config" / "quick_launch.json"; }
 
 // The first list of a new servers file: the partner server, unless the user
@@ -64,6 +63,8 @@ dori::Result<std::vector<SavedServer>> seed_list(const fs::path& data_dir) {
 namespace detail {
 EntropyFn set_entropy_for_tests(EntropyFn fn) { return g_entropy.exchange(fn != nullptr ? fn : &real_getrandom); }
 }  // namespace detail
+
+fs::path servers_path(const fs::path& data_dir) { return data_dir / "config" / "servers.json"; }
 
 dori::Result<std::string> random_uuid() {
   unsigned char b[16];
@@ -102,6 +103,10 @@ std::vector<SavedServer> SavedServer::load_all(const fs::path& data_dir) {
   auto servers = record_io::load_record<std::vector<SavedServer>>(path, read_servers).value_or(std::vector<SavedServer>{});
   for (auto& s : servers) server::parse_address(s);
   return servers;
+}
+
+std::vector<SavedServer> SavedServer::parse_all(std::string_view text) {
+  return record_io::parse_record<std::vector<SavedServer>>(text, read_servers).value_or(std::vector<SavedServer>{});
 }
 
 dori::Status SavedServer::save_all(const fs::path& data_dir, const std::vector<SavedServer>& servers) {

@@ -252,3 +252,25 @@ TEST(QuickLaunchConcurrency, TwoThreadsRecordingKeepBothStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SavedServerText, EntriesAsWrittenInFileOrderElseNone) {
+  const auto list = dori_core::settings::SavedServer::parse_all(
+      R"([{"name": "A", "host": "http://a.example.net:25570/x", "port": 25565, "instanceId": "p"},
+          {"host": "b.example.net", "port": 0, "motd": "hi"}])");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "A");
+  EXPECT_EQ(list[0].host, "http://a.example.net:25570/x");  // not normalised
+  EXPECT_EQ(list[0].port, 25565);
+  EXPECT_EQ(list[0].instance_id, "p");
+  EXPECT_FALSE(list[1].name.has_value());
+  EXPECT_FALSE(list[1].instance_id.has_value());
+  EXPECT_EQ(list[1].port, 0);
+  EXPECT_EQ(list[1].extra.dump(), R"({"motd":"hi"})");
+  for (const char* bad : {"", "{}", "[1]", R"([{"port": "x"}])", "[{]"}) {
+    EXPECT_TRUE(dori_core::settings::SavedServer::parse_all(bad).empty()) << bad;
+  }
+}
+
+}  // namespace

@@ -5,85 +5,30 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <mutex>
 #include <string_view>
 
 #include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/raw_server.hpp"
+#include "dori/testsupport/status_server.hpp"
 #include "fake_name_server.hpp"
 
 namespace {
 
 using namespace std::string_literals;
+using dori::testsupport::frame;
 using dori::testsupport::RawServer;
+using dori::testsupport::read_frame;
+using dori::testsupport::status_reply;
+using dori::testsupport::StatusServer;
+using dori::testsupport::varint;
 using dori_net::testing::Bytes;
 using dori_net::testing::FakeNameServer;
 namespace pinger = dori_net::net::pinger;
-
-std::string varint(std::int32_t value) {
-  std::string out;
-  auto v = static_cast<std::uint32_t>(value);
-  while (v >= 0x80) {
-    out += static_cast<char>((v & 0x7F) | 0x80);
-    v >>= 7;
-  }
-  out += static_cast<char>(v);
-  return out;
-}
-
-std::string frame(const std::string& content) {
-  return varint(static_cast<std::int32_t>(content.size())) + content;
-}
-
-std::string status_reply(const std::string& json) {
-  return frame(varint(0) + varint(static_cast<std::int32_t>(json.size())) + json);
-}
 
 std::string handshake(const std::string& host, int port) {
   return frame("\x00"s + "\xFF\xFF\xFF\xFF\x0F"s + varint(static_cast<std::int32_t>(host.size())) + host +
                static_cast<char>(port >> 8) + static_cast<char>(port & 0xFF) + "\x01"s);
 }
-
-// Reads one length-prefixed frame, prefix included; "" when the peer stops.
-std::string read_frame(RawServer::Session& s) {
-  std::string prefix;
-  std::uint32_t length = 0;
-  for (int i = 0; i < 5; ++i) {
-    const std::string b = s.read_exact(1);
-    if (b.empty()) return "";
-    prefix += b;
-    length |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[0]) & 0x7F) << (7 * i);
-    if ((static_cast<std::uint8_t>(b[0]) & 0x80) == 0) break;
-  }
-  return prefix + s.read_exact(length);
-}
-
-// A server that reads the handshake and the status request, keeps them, and
-// answers with `reply`.
-struct StatusServer {
-  explicit StatusServer(std::string reply)
-      : server([this, r = std::move(reply)](RawServer::Session& s) {
-          std::string first = read_frame(s);
-          std::string second = read_frame(s);
-          {
-            std::lock_guard lock(mutex);
-            handshake = std::move(first);
-            request = std::move(second);
-          }
-          s.write(r);
-        }) {}
-
-  std::uint16_t port() const { return static_cast<std::uint16_t>(server.port()); }
-  std::pair<std::string, std::string> received() {
-    std::lock_guard lock(mutex);
-    return {handshake, request};
-  }
-
-  std::mutex mutex;
-  std::string handshake;
-  std::string request;
-  RawServer server;
-};
 
 constexpr const char* kFullStatus = R"({
   "version": {"name": "Paper 1.20.4", "protocol": 765},

@@ -14,7 +14,19 @@ namespace dori_launcher::launch {
 // Starts a profile asked for by a --launch request ("{profile}\t{extras}").
 void launch_from_ai(dori_ui::ui::Ui& ui, std::string_view request);
 
-// Runs Play for the profile, into the server when one is given.
+// What Play is asked to do besides the profile: the server to join ("" for
+// none) and the shell whose launch bar shows the progress.
+struct LaunchRequest {
+  std::string server;
+  shell::Shell shell;
+};
+
+// The Play pipeline for the profile (checks, dialogs, the start thread).
+void launch(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
+            LaunchRequest request);
+
+// Runs Play for the profile, into the server when one is given; nothing
+// before the shell is built.
 void play_selected(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
                    const std::optional<std::string>& server);
 

@@ -3,11 +3,15 @@
 // the theme's accent colour.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dori/canvas/color.hpp"
 #include "dori/core/instance/instance.hpp"
+#include "dori/core/settings/servers.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -36,6 +40,15 @@ NodeId builtin_icon(dori_ui::ui::Ui& ui, std::string_view glyph, const dori_canv
 // The profile's own picture (kind "CUSTOM" and the file exists) or its
 // built-in glyph on the theme accent, shaded to 70% for the gradient's end.
 NodeId profile_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, double size);
+// The Play target's icon: with a server address the server's favicon (the
+// logo until it arrives), else the profile's icon, else an empty Region.
+NodeId target_icon(dori_ui::ui::Ui& ui, const std::optional<dori_core::instance::Instance>& profile,
+                   const std::optional<std::string>& address, double size);
+// The host and port of an address: those of the first saved server whose
+// address ("host", or "host:port" for a port other than 25565) is exactly
+// it, else the address's own.
+std::pair<std::string, std::int32_t> target_host_port(const std::vector<dori_core::settings::SavedServer>& servers,
+                                                      std::string_view address);
 
 // The colour of an ARGB theme value.
 dori_canvas::color::Color argb_colour(std::int32_t argb);

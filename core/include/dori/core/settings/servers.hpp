@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/core/json.hpp"
@@ -29,6 +30,9 @@ struct SavedServer {
   // created, seeded with the partner server unless a quick launch already
   // joined a server. Entries come back with their addresses normalised.
   static std::vector<SavedServer> load_all(const std::filesystem::path& data_dir);
+  // The entries of a servers file's text in file order, as written (not
+  // normalised); an unusable text gives an empty list.
+  static std::vector<SavedServer> parse_all(std::string_view text);
   static dori::Status save_all(const std::filesystem::path& data_dir, const std::vector<SavedServer>& servers);
   // Replaces the entries with the server's id (or every entry without an id
   // when it has none) by the normalised server and saves the list.
@@ -52,6 +56,9 @@ struct QuickLaunch {
   static void record(const std::filesystem::path& data_dir, const std::string& instance_id,
                      const std::optional<std::string>& server_address);
 };
+
+// {data}/config/servers.json.
+std::filesystem::path servers_path(const std::filesystem::path& data_dir);
 
 // A fresh random version-4 UUID in lower-case hyphenated form, from the
 // system's entropy source.
