@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -73,7 +74,9 @@ class Launcher {
                             "githubSite"}) {
       endpoints += std::string("\"") + key + "\":\"" + base + "\",";
     }
-    endpoints += "\"clientDownloads\":\"" + base + "/dl\"}";
+    endpoints += "\"clientDownloads\":\"" + base + "/dl\",";
+    // A connectivity probe finds a refusing loopback port, never the internet.
+    endpoints += "\"connectivityProbes\":[\"127.0.0.1:1\"]}";
     dori::testsupport::write_file(home_.data_dir() / "config/endpoints.json", endpoints);
   }
   ~Launcher() {
@@ -141,6 +144,61 @@ TEST(LiveLauncher, OpensItsWindowAndClosesCleanly) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(marks(launcher.perf(), kEnd), kEnd);
   EXPECT_NE(read_or_empty(launcher.data() / "config/launcher-window.json").find("\"width\":"), std::string::npos);
+}
+
+// User plus system CPU time of the process in seconds, from /proc.
+double cpu_seconds(pid_t pid) {
+  std::istringstream in(read_or_empty("/proc/" + std::to_string(pid) + "/stat"));
+  std::string text = in.str();
+  std::istringstream rest(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stoull(field);
+  }
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// How many frames the loop painted so far (its "frame" trace lines).
+std::size_t frames(const fs::path& perf) {
+  std::size_t n = 0;
+  std::istringstream lines(read_or_empty(perf));
+  for (std::string line; std::getline(lines, line);) n += line.find(" frame ") != std::string::npos;
+  return n;
+}
+
+TEST(LiveLauncher, AnIdleWindowTakesAlmostNoCpu) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Launcher launcher;
+  launcher.start();
+  ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
+  ASSERT_TRUE(eventually([&] { return window_class(kTitle).has_value(); }));
+  // Idle: the entrance over and nothing painted for 2 s.
+  std::size_t painted = frames(launcher.perf());
+  auto since = std::chrono::steady_clock::now();
+  ASSERT_TRUE(eventually([&] {
+    const std::size_t now = frames(launcher.perf());
+    if (now != painted) {
+      painted = now;
+      since = std::chrono::steady_clock::now();
+    }
+    return std::chrono::steady_clock::now() - since > std::chrono::seconds(2);
+  })) << "the window never stopped painting";
+
+  const double cpu_before = cpu_seconds(launcher.pid());
+  const auto start = std::chrono::steady_clock::now();
+  // The measurement's own span, not a wait for something to happen.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double percent = (cpu_seconds(launcher.pid()) - cpu_before) / seconds * 100;
+  const std::size_t repainted = frames(launcher.perf()) - painted;
+  std::printf("idle launcher window over %.1f s: %.2f%% of one core, %zu frames painted\n", seconds, percent,
+              repainted);
+  EXPECT_LT(percent, 2.0);
+  EXPECT_EQ(repainted, 0u);
+
+  ASSERT_TRUE(ask_window_to_close(kTitle));
+  ASSERT_TRUE(launcher.ended());
 }
 
 TEST(LiveLauncher, SigtermEndsItAsTheSignalSays) {

@@ -40,6 +40,16 @@ inline dori_core::endpoints::Endpoints loopback(const std::string& base) {
   return e;
 }
 
+// The launcher's folders in a temporary home with its resource folder.
+inline dori_core::Env start_env(const dori::testsupport::TempHome& home, const dori::testsupport::TempDir& resources) {
+  dori_core::Env e;
+  e.launcher_version = "2.0.0";
+  e.data_dir = home.data_dir();
+  e.game_data_dir = home.data_dir();
+  e.resources_dir = resources.path();
+  return e;
+}
+
 struct StartWorld {
   dori::testsupport::TempHome home;
   dori::testsupport::TempDir resources;
@@ -63,14 +73,7 @@ struct StartWorld {
   StartWorld(const StartWorld&) = delete;
   StartWorld& operator=(const StartWorld&) = delete;
 
-  dori_core::Env env() const {
-    dori_core::Env e;
-    e.launcher_version = "2.0.0";
-    e.data_dir = home.data_dir();
-    e.game_data_dir = home.data_dir();
-    e.resources_dir = resources.path();
-    return e;
-  }
+  dori_core::Env env() const { return start_env(home, resources); }
   // A client mod jar shipped with the launcher: no download needed.
   void ship_client_jar() const { dori::testsupport::write_file(resources / "gamejars/26.2.jar", "jar of 26.2"); }
 
