@@ -23,7 +23,8 @@ void App::retry_online(dori_ui::ui::Ui& ui) {
         const AppPtr app = app::app();
         const std::optional<dori_net::auth::session::MinecraftSession> session = app->account();
         if (online && session && session_expires_soon(*session, dori::clock::now_millis())) {
-          app->require_signed_in(u, std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>([](dori_ui::ui::Ui&) {}));
+          using Action = std::function<void(dori_ui::ui::Ui&)>;
+          app->require_signed_in(u, std::make_shared<const Action>([](dori_ui::ui::Ui&) {}));
         }
         if (!dori_system::connectivity::is_offline()) app->reload_page(u);
       });
