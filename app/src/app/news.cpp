@@ -1,7 +1,36 @@
 #include "dori/launcher/app/news.hpp"
 
+#include "dori/launcher/app/setup.hpp"
+
 namespace dori_launcher::app {
 
 void refresh_news(const AppPtr&, dori_ui::ui::Ui&) {}
+
+std::size_t unread_posts(const dori_core::Json& feed, std::int64_t seen_at) {
+  if (!feed.is_object()) return 0;
+  const auto posts = feed.find("posts");
+  if (posts == feed.end() || !posts->is_array()) return 0;
+  std::size_t unread = 0;
+  for (const dori_core::Json& post : *posts) {
+    if (!post.is_object()) continue;
+    const auto published = post.find("published");
+    if (published == post.end() || *published != true) continue;
+    const auto at = post.find("publishedAt");
+    bool newer = seen_at < 0;
+    if (at != post.end() && at->is_number_unsigned()) {
+      newer = seen_at < 0 || at->get<std::uint64_t>() > static_cast<std::uint64_t>(seen_at);
+    } else if (at != post.end() && at->is_number_integer()) {
+      newer = at->get<std::int64_t>() > seen_at;
+    }
+    if (newer) ++unread;
+  }
+  return unread;
+}
+
+std::size_t unread_news_count(const App& app) {
+  const std::optional<dori_core::Json> feed = app.news_feed();
+  if (!feed) return 0;
+  return unread_posts(*feed, load_launcher_settings(app.env().data_dir).news_seen_at);
+}
 
 }  // namespace dori_launcher::app

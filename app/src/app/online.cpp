@@ -1,17 +1,32 @@
 // The offline banner's re-check.
 
+#include "dori/clock.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/connectivity.hpp"
 
 namespace dori_launcher::app {
+namespace {
+
+constexpr std::int64_t kExpiryMarginMs = 30'000;
+
+}  // namespace
+
+bool session_expires_soon(const dori_net::auth::session::MinecraftSession& session, std::int64_t now_ms) {
+  return now_ms >= session.access_token_expires_at_epoch_millis - kExpiryMarginMs;
+}
 
 void App::retry_online(dori_ui::ui::Ui& ui) {
   widgets::background(
       ui, [] { return dori_system::connectivity::check_now(); },
-      [](dori_ui::ui::Ui& u, bool) {
-        // An expiring session is refreshed by the sign-in guard once it comes.
-        if (!dori_system::connectivity::is_offline()) app()->reload_page(u);
+      [](dori_ui::ui::Ui& u, bool online) {
+        const AppPtr app = app::app();
+        const std::optional<dori_net::auth::session::MinecraftSession> session = app->account();
+        if (online && session && session_expires_soon(*session, dori::clock::now_millis())) {
+          using Action = std::function<void(dori_ui::ui::Ui&)>;
+          app->require_signed_in(u, std::make_shared<const Action>([](dori_ui::ui::Ui&) {}));
+        }
+        if (!dori_system::connectivity::is_offline()) app->reload_page(u);
       });
 }
 

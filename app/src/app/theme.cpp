@@ -14,4 +14,6 @@ void apply_theme(App& app, dori_ui::ui::Ui& ui) {
                  backdrop.picture, backdrop.plain);
 }
 
+void App::on_backdrop_changed(dori_ui::ui::Ui& ui) { apply_theme(*this, ui); }
+
 }  // namespace dori_launcher::app

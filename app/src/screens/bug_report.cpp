@@ -1,7 +1,27 @@
 #include "dori/launcher/screens/bug_report.hpp"
 
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
 namespace dori_launcher::screens::bug_report {
+namespace {
+
+using dori_ui::node::NodeId;
+
+void apply(dori_ui::ui::Ui& ui, NodeId summary, NodeId description, NodeId send) {
+  ui.set_disable(send, ui.text(summary).empty() && ui.text(description).empty());
+}
+
+}  // namespace
 
 void show(dori_ui::ui::Ui&) {}
+
+void send_rule(dori_ui::ui::Ui& ui, NodeId summary, NodeId description, NodeId send) {
+  for (const NodeId input : {summary, description}) {
+    ui.on(input, dori_ui::event::kTextChanged,
+          [summary, description, send](dori_ui::ui::Ui& u, NodeId) { apply(u, summary, description, send); });
+  }
+  apply(ui, summary, description, send);
+}
 
 }  // namespace dori_launcher::screens::bug_report

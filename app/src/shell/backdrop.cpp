@@ -26,8 +26,12 @@ class BackdropNode final : public dori_ui::node::Custom {
 
 void Backdrop::set_darkness(double value) { darkness = std::clamp(value, 0.15, 0.85); }
 
-void Backdrop::show(std::string name, std::optional<std::filesystem::path> custom, double blur, double dim,
-                    bool animated) {
+void Backdrop::add_change_hook(std::function<void(dori_ui::ui::Ui&)> hook) {
+  change_hooks.push_back(std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(std::move(hook)));
+}
+
+void Backdrop::show(dori_ui::ui::Ui& ui, std::string name, std::optional<std::filesystem::path> custom, double blur,
+                    double dim, bool animated) {
   scene = std::move(name);
   picture = custom.has_value();
   custom_picture = std::move(custom);
@@ -35,13 +39,16 @@ void Backdrop::show(std::string name, std::optional<std::filesystem::path> custo
   custom_dim = dim;
   animate = animated;
   ++shows;
+  // A hook may add another: run the ones there were.
+  const std::vector<Hook> hooks = change_hooks;
+  for (const Hook& hook : hooks) (*hook)(ui);
 }
 
 NodeId backdrop_node(dori_ui::ui::Ui& ui) {
   return ui.create(dori_ui::node::Kind(std::make_shared<BackdropNode>()), "Backdrop", {"backdrop"});
 }
 
-void apply_backdrop(const app::AppPtr& app, dori_ui::ui::Ui&) {
+void apply_backdrop(const app::AppPtr& app, dori_ui::ui::Ui& ui) {
   if (!app->has_shell()) return;
   const std::shared_ptr<Backdrop> backdrop = app->shell_handles().backdrop;
   if (!backdrop) return;
@@ -56,7 +63,7 @@ void apply_backdrop(const app::AppPtr& app, dori_ui::ui::Ui&) {
     }
   }
   backdrop->set_darkness(settings.glass_darkness);
-  backdrop->show(std::move(scene), std::move(picture), settings.custom_blur, settings.custom_dim,
+  backdrop->show(ui, std::move(scene), std::move(picture), settings.custom_blur, settings.custom_dim,
                  !app->scripted() && settings.animate_home_background);
 }
 

@@ -112,9 +112,15 @@ void margin(Ui& ui, NodeId node, dori_ui::css::Insets insets) {
   if (node::Node* n = ui.node(node)) n->margin = insets;
 }
 
+struct RailParts {
+  NodeId node;
+  NodeId account_slot;  // the account button's picture holder
+  std::shared_ptr<nav_rail::NavRail> rail;
+};
+
 // The rail: the logo, the pill, the page items, the account button and the
 // hover tip; every item navigates to its page.
-std::pair<NodeId, std::shared_ptr<nav_rail::NavRail>> build_rail(Ui& ui, bool tester) {
+RailParts build_rail(Ui& ui, bool tester) {
   const NodeId logo = ui.image_view(res::image("logo.png", 40, 40));
   ui.set_fit_width(logo, 40);
   ui.set_fit_height(logo, 40);
@@ -177,7 +183,7 @@ std::pair<NodeId, std::shared_ptr<nav_rail::NavRail>> build_rail(Ui& ui, bool te
   });
   dori_ui::glass::glass_panel(ui, column, 24);
   margin(ui, rail_node, {16, 0, 16, 16});
-  return {rail_node, std::move(rail)};
+  return {rail_node, face, std::move(rail)};
 }
 
 // Runs posted tasks and a layout pass until nothing is posted, 8 rounds at most.
@@ -240,8 +246,8 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   ui.set_center(main_column, host);
   ui.set_min_size(main_column, 0, 0);
 
-  auto [rail_node, rail] = build_rail(ui, tester_mode());
-  ui.set_left(root, rail_node);
+  RailParts rail = build_rail(ui, tester_mode());
+  ui.set_left(root, rail.node);
   ui.set_center(root, main_column);
 
   auto backdrop = std::make_shared<Backdrop>();
@@ -250,8 +256,9 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   ui.insert_child(window_root, Ui::kEnd, root);
 
   Shell handles;
-  handles.backdrop = std::move(backdrop);
-  handles.rail = std::move(rail);
+  handles.backdrop = backdrop;
+  handles.rail = std::move(rail.rail);
+  handles.account_slot = rail.account_slot;
   handles.top_bar = std::move(top_bar);
   handles.window = window;
   handles.root = root;
@@ -261,7 +268,9 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   // The launch bar: its nodes and handlers; where it sits is the shell's.
   handles.launch_bar = std::make_shared<const launch_bar::LaunchBar>(launch_bar::build(ui));
   app->set_shell(std::move(handles));
+  app->refresh_account_button(ui);
 
+  backdrop->add_change_hook([](Ui& u) { app::app()->on_backdrop_changed(u); });
   apply_backdrop(app, ui);
 
   const NodeId holder = warm_up_holder(ui);

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/theme.hpp"
+#include "dori/launcher/shell/top_bar.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/color.hpp"
@@ -264,8 +268,28 @@ void set_active(const app::AppPtr& app, Ui& ui, std::string_view page) {
   }
 }
 
-void refresh_news_dot(const app::AppPtr&, Ui&) {}
+std::int64_t friends_unread(const app::App& app) {
+  if (!app.net() || !app.net()->social) return 0;
+  const dori_net::social::Social::Guard shared = app.net()->social->lock_state();
+  if (!shared->state) return 0;
+  auto total = static_cast<std::int64_t>(shared->state->incoming.size());
+  for (const dori_net::social::Friend& f : shared->state->friends) total += std::max<std::int64_t>(f.unread, 0);
+  return total;
+}
 
-void refresh_friends_badge(const app::AppPtr&, Ui&) {}
+void refresh_news_dot(const app::AppPtr& app, Ui& ui) {
+  if (!app->has_shell()) return;
+  if (const std::shared_ptr<NavRail> rail = app->shell_handles().rail) {
+    rail->show_dot(ui, "news", app::unread_news_count(*app) > 0);
+  }
+  refresh_bell(app, ui);
+}
+
+void refresh_friends_badge(const app::AppPtr& app, Ui& ui) {
+  if (!app->has_shell()) return;
+  const std::int64_t unread = friends_unread(*app);
+  if (const std::shared_ptr<NavRail> rail = app->shell_handles().rail) rail->show_dot(ui, "friends", unread != 0);
+  refresh_bell(app, ui);
+}
 
 }  // namespace dori_launcher::shell::nav_rail

@@ -40,7 +40,8 @@ struct Listener {
 
   void operator()() {
     const std::lock_guard guard(lock);
-    wake.post([banner = banner, holder = holder](Ui& u) { show_state(u, banner, holder); });
+    wake.post(dori_ui::app::Task{[banner = banner, holder = holder](Ui& u) { show_state(u, banner, holder); },
+                                 "dori_launcher::shell::offline_banner::build::{{closure}}"});
   }
 };
 

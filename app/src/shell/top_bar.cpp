@@ -3,9 +3,11 @@
 #include <limits>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -93,6 +95,20 @@ void search_hint(Ui& ui, NodeId field, NodeId hint) {
 
 void search_collapse(Ui& ui, NodeId field, NodeId holder) {
   if (!focused(ui, field) && ui.text(field).empty()) ui.set_visible(holder, false);
+}
+
+void refresh_bell(const app::AppPtr& app, Ui& ui) {
+  if (!app->has_shell()) return;
+  const std::shared_ptr<TopBar> bar = app->shell_handles().top_bar;
+  if (!bar) return;
+  bool unread = nav_rail::friends_unread(*app) > 0;
+  if (!unread) {
+    const auto state = app->state().borrow();
+    unread = state->update_available || state->update_ready || state->downloading;
+  }
+  // The report questions join once the tester program keeps them.
+  if (!unread) unread = app::unread_news_count(*app) > 0;
+  ui.set_visible(bar->bell_dot, unread);
 }
 
 std::shared_ptr<TopBar> build_top_bar(Ui& ui, NodeId search_field) {

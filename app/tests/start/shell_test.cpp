@@ -10,10 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "dori/clock.hpp"
+#include "dori/core/settings/settings.hpp"
+#include "dori/launcher/app/news.hpp"
+#include "dori/launcher/app/theme_sheet.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/shell/backdrop.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/shell/offline_banner.hpp"
+#include "dori/launcher/shell/top_bar.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/routing.hpp"
@@ -47,6 +55,11 @@ NodeId one(const Ui& ui, NodeId root, std::string_view cls) {
 
 bool visible(const Ui& ui, NodeId node) { return ui.node(node) && ui.node(node)->visible; }
 
+std::string style_of(const Ui& ui, NodeId node) {
+  const dori_ui::node::Node* n = ui.node(node);
+  return n && n->inline_style ? *n->inline_style : std::string();
+}
+
 class ShellAt1240 : public ::testing::Test {
  protected:
   ShellAt1240() {
@@ -61,6 +74,21 @@ class ShellAt1240 : public ::testing::Test {
   ~ShellAt1240() override { dori_system::connectivity::set_offline(false); }
 
   Ui& ui() { return world_.ui; }
+  void change_settings(const std::function<void(dori_core::settings::Settings&)>& change) {
+    ASSERT_TRUE(dori_core::settings::Settings::modify(world_.home.data_dir(), change).ok());
+  }
+  // Replaces the social state (none: before the first poll).
+  void social(std::optional<dori_net::social::State> state) {
+    app_->net()->social->lock_state()->state = std::move(state);
+  }
+  bool dot(std::string_view page) {
+    for (const NodeId holder : ui().children(shell_.rail->selection_layer())) {
+      const std::vector<NodeId> pair = ui().children(holder);
+      if (pair.size() == 2 && pair[0] == shell_.rail->item_for(page)) return visible(ui(), pair[1]);
+    }
+    ADD_FAILURE() << "no dot for " << page;
+    return false;
+  }
   NodeId banner_holder() { return ui().node(one(ui(), shell_.root, "offline-banner"))->parent.value(); }
 
   StartWorld world_;
@@ -204,6 +232,228 @@ TEST_F(ShellAt1240, OfflineBannerOpensAndTryAgainChecksFor4s) {
 
   dori_system::connectivity::set_offline(false);
   ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height == 0; }));
+}
+
+dori_net::social::State social_state(std::size_t requests, std::vector<std::int32_t> unread) {
+  dori_net::social::State state;
+  state.incoming.resize(requests);
+  for (const std::int32_t count : unread) {
+    dori_net::social::Friend f;
+    f.unread = count;
+    state.friends.push_back(f);
+  }
+  return state;
+}
+
+TEST_F(ShellAt1240, FriendsDotCountsRequestsAndUnreadMessages) {
+  struct Case {
+    const char* name;
+    std::optional<dori_net::social::State> state;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"no social state yet", std::nullopt, false},
+      {"nothing waiting", social_state(0, {0, 0}), false},
+      {"two requests, a friend at -1", social_state(2, {-1}), true},
+      {"one request, a friend at -1", social_state(1, {-1}), true},
+      {"negative counts only", social_state(0, {-3, 0}), false},
+      {"unread messages", social_state(0, {0, 3}), true},
+  };
+  for (const Case& c : cases) {
+    social(c.state);
+    nav_rail::refresh_friends_badge(app_, ui());
+    EXPECT_EQ(dot("friends"), c.shown) << c.name;
+    EXPECT_EQ(visible(ui(), shell_.top_bar->bell_dot), c.shown) << c.name << ": the bell follows";
+    EXPECT_FALSE(dot("news")) << c.name;
+  }
+}
+
+TEST_F(ShellAt1240, NewsDotCountsUnreadPublishedPosts) {
+  change_settings([](dori_core::settings::Settings& s) { s.news_seen_at = 100; });
+  struct Case {
+    const char* name;
+    std::optional<dori_core::Json> feed;
+    std::size_t unread;
+  };
+  const auto post = [](dori_core::Json published, dori_core::Json at) {
+    return dori_core::Json{{"published", std::move(published)}, {"publishedAt", std::move(at)}};
+  };
+  const Case cases[] = {
+      {"no feed", std::nullopt, 0},
+      {"no posts list", dori_core::Json{{"posts", "none"}}, 0},
+      {"seen already", dori_core::Json{{"posts", {post(true, 100)}}}, 0},
+      {"newer", dori_core::Json{{"posts", {post(true, 101), post(true, 50), post(true, 300)}}}, 2},
+      {"not published", dori_core::Json{{"posts", {post(false, 200), post("true", 200)}}}, 0},
+      {"a time that is not an integer counts as 0", dori_core::Json{{"posts", {post(true, "200"), post(true, 200.5)}}},
+       0},
+      {"a time beyond 64-bit signed", dori_core::Json{{"posts", {post(true, 18446744073709551615ull)}}}, 1},
+  };
+  for (const Case& c : cases) {
+    app_->state().borrow_mut()->news = c.feed;
+    EXPECT_EQ(app::unread_news_count(*app_), c.unread) << c.name;
+    nav_rail::refresh_news_dot(app_, ui());
+    EXPECT_EQ(dot("news"), c.unread > 0) << c.name;
+    EXPECT_EQ(visible(ui(), shell_.top_bar->bell_dot), c.unread > 0) << c.name << ": the bell follows";
+  }
+  EXPECT_EQ(app::unread_posts(dori_core::Json{{"posts", {post(true, 0)}}}, -1), 1u) << "a time of 0 after -1";
+}
+
+TEST_F(ShellAt1240, BellDotShowsUpdatesAndHidesWhenNothingIsUnread) {
+  change_settings([](dori_core::settings::Settings& s) { s.news_seen_at = 100; });
+  app_->state().borrow_mut()->news = dori_core::Json{{"posts", {{{"published", true}, {"publishedAt", 100}}}}};
+  refresh_bell(app_, ui());
+  EXPECT_FALSE(visible(ui(), shell_.top_bar->bell_dot)) << "the newest post is the one seen";
+  app_->state().borrow_mut()->update_ready = dori_system::update_service::Release{};
+  refresh_bell(app_, ui());
+  EXPECT_TRUE(visible(ui(), shell_.top_bar->bell_dot)) << "an update is ready";
+  app_->state().borrow_mut()->update_ready.reset();
+  app_->state().borrow_mut()->downloading = true;
+  refresh_bell(app_, ui());
+  EXPECT_TRUE(visible(ui(), shell_.top_bar->bell_dot)) << "an update is downloading";
+  app_->state().borrow_mut()->downloading = false;
+  refresh_bell(app_, ui());
+  EXPECT_FALSE(visible(ui(), shell_.top_bar->bell_dot));
+}
+
+TEST_F(ShellAt1240, AccountButtonShowsTheHeadOrTheUserIcon) {
+  const auto picture = [&] {
+    const std::vector<NodeId> children = ui().children(shell_.account_slot);
+    EXPECT_EQ(children.size(), 1u);
+    return children.empty() ? NodeId{} : children.front();
+  };
+  const NodeId signed_out = picture();
+  EXPECT_TRUE(ui().has_class(signed_out, "on-accent-icon"));
+  EXPECT_EQ(style_of(ui(), signed_out), "-fx-background-color: -dori-accent;");
+
+  dori_net::auth::session::MinecraftSession session;
+  session.uuid = "0123456789abcdef0123456789abcdef";
+  session.username = "Steve";
+  app_->state().borrow_mut()->account = session;
+  app_->refresh_account_button(ui());
+  const NodeId head = picture();
+  EXPECT_FALSE(ui().has_class(head, "on-accent-icon"));
+  EXPECT_FALSE(ui().live(signed_out)) << "the old picture is destroyed";
+
+  app_->state().borrow_mut()->account.reset();
+  app_->refresh_account_button(ui());
+  EXPECT_TRUE(ui().has_class(picture(), "on-accent-icon"));
+  EXPECT_FALSE(ui().live(head));
+}
+
+TEST_F(ShellAt1240, BackdropFollowsTheSettingsAndTheThemeFollowsTheBackdrop) {
+  const std::filesystem::path picture = world_.home.data_dir() / "backgrounds" / "home.png";
+  struct Case {
+    const char* name;
+    bool picked;
+    std::string backdrop;
+    bool picture_file;
+    double darkness;
+    std::string scene;
+    bool shows_picture;
+    double shown_darkness;
+  };
+  const Case cases[] = {
+      {"never picked", false, "aurora", false, 0.5, "sunset", false, 0.5},
+      {"picked", true, "aurora", false, 0.3, "aurora", false, 0.3},
+      {"own picture", true, "custom", true, 0.7, "sunset", true, 0.7},
+      {"own picture missing", true, "custom", false, 0.4, "sunset", false, 0.4},
+      {"too light", true, "aurora", false, 0.05, "aurora", false, 0.15},
+      {"too dark", true, "aurora", false, 0.95, "aurora", false, 0.85},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(picture);
+    if (c.picture_file) dori::testsupport::write_file(picture, "not read here");
+    change_settings([&](dori_core::settings::Settings& s) {
+      s.backdrop_picked = c.picked;
+      s.backdrop = c.backdrop;
+      s.glass_darkness = c.darkness;
+    });
+    apply_backdrop(app_, ui());
+    const Backdrop& shown = *shell_.backdrop;
+    EXPECT_EQ(shown.scene, c.scene) << c.name;
+    EXPECT_EQ(shown.picture, c.shows_picture) << c.name;
+    EXPECT_EQ(shown.custom_picture.has_value(), c.shows_picture) << c.name;
+    EXPECT_DOUBLE_EQ(shown.darkness, c.shown_darkness) << c.name;
+    // The change hook wrote the theme for the new darkness.
+    const std::string variables = app::theme_variables(app_->theme(), c.darkness, shown.picture, shown.plain);
+    EXPECT_EQ(style_of(ui(), shell_.window_root).rfind(variables, 0), 0u) << c.name;
+  }
+}
+
+TEST_F(ShellAt1240, EmptyOrUnknownPageClearsTheRail) {
+  for (const std::string_view page : {"", "coins", "account", "Home", "home "}) {
+    nav_rail::set_active(app_, ui(), "home");
+    ui().replace_children(shell_.top_bar->home_slot, {ui().region()});
+    shell_.top_bar->home_slot_flag = true;
+    world_.pulses(30);
+    EXPECT_EQ(ui().children(shell_.top_bar->home_slot).size(), 1u) << "Home keeps its slot";
+
+    nav_rail::set_active(app_, ui(), page);
+    world_.pulses(20);
+    EXPECT_EQ(app_->state().borrow()->page, page);
+    EXPECT_EQ(shell_.rail->active(), page);
+    for (const nav_rail::NavItem& item : shell_.rail->items()) {
+      EXPECT_FALSE(ui().has_class(item.button, "nav-item-active")) << page << ": " << item.page;
+      EXPECT_EQ(ui().node(item.button)->opacity, nav_rail::kIdleOpacity) << page << ": " << item.page;
+    }
+    EXPECT_NEAR(ui().node(shell_.rail->pill())->opacity, 0, 1e-6) << page;
+    EXPECT_TRUE(ui().children(shell_.top_bar->home_slot).empty()) << page;
+    EXPECT_FALSE(shell_.top_bar->home_slot_flag) << page;
+    EXPECT_TRUE(shell_.backdrop->plain_page) << page;
+  }
+}
+
+TEST_F(ShellAt1240, BackButtonSlotFollowsThePage) {
+  const TopBar& bar = *shell_.top_bar;
+  const NodeId back = ui().button("Back");
+  app::set_page_header(ui(), back);
+  EXPECT_EQ(ui().children(bar.left_slot), std::vector<NodeId>{back});
+  EXPECT_TRUE(visible(ui(), bar.left_slot));
+  EXPECT_EQ(style_of(ui(), bar.bar), "-fx-padding: 12 32 0 32;");
+
+  app_->set_content(ui(), ui().region());
+  EXPECT_TRUE(ui().children(bar.left_slot).empty()) << "a page without a back button";
+  EXPECT_FALSE(visible(ui(), bar.left_slot));
+  EXPECT_EQ(style_of(ui(), bar.bar), "");
+}
+
+TEST_F(ShellAt1240, OfflineAndBackBeforeTheFirstTaskKeepsTheBannerShut) {
+  dori_system::connectivity::set_offline(true);
+  dori_system::connectivity::set_offline(false);
+  world_.pulses(400 / 16);
+  EXPECT_EQ(ui().node_bounds(banner_holder()).height, 0);
+}
+
+TEST_F(ShellAt1240, TryAgainWithTheNetworkBackClosesTheBannerAndShowsThePageAgain) {
+  dori_core::endpoints::Endpoints probing = testing::loopback(world_.server.base_url());
+  probing.connectivity_probes = {"127.0.0.1:" + std::to_string(world_.server.port())};
+  dori_core::endpoints::install(probing);
+  nav_rail::set_active(app_, ui(), "home");
+  app_->navigate(ui(), "servers");
+  const NodeId page = ui().children(shell_.content_host).back();
+  dori_system::connectivity::set_offline(true);
+  ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height >= 40; }));
+
+  const NodeId retry = one(ui(), shell_.root, "offline-retry");
+  ui().fire_action(retry);
+  EXPECT_EQ(ui().text(retry), "Checking...");
+  ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height == 0; }));
+  ASSERT_TRUE(world_.pulse_until([&] { return ui().children(shell_.content_host).back() != page; }))
+      << "the page shown while offline is built again";
+  EXPECT_EQ(app_->state().borrow()->page, "servers");
+}
+
+TEST(SessionExpiry, ThirtySecondsAheadOrPast) {
+  dori_net::auth::session::MinecraftSession session;
+  session.access_token_expires_at_epoch_millis = 1'000'000;
+  struct Case {
+    std::int64_t now;
+    bool soon;
+  };
+  for (const Case& c : {Case{969'999, false}, Case{970'000, true}, Case{999'999, true}, Case{1'000'000, true},
+                        Case{2'000'000, true}}) {
+    EXPECT_EQ(app::session_expires_soon(session, c.now), c.soon) << c.now;
+  }
 }
 
 }  // namespace

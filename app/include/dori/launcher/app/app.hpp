@@ -160,6 +160,11 @@ class App : public std::enable_shared_from_this<App> {
   // Stores the handles once; a later call keeps the first ones.
   void set_shell(shell::Shell handles);
   const std::optional<HomeKeep>& home_keep() const { return home_keep_; }
+  // The rail's account button shows the signed-in player's head (32 px),
+  // else the "user" icon on an accent disc. Nothing before the shell exists.
+  void refresh_account_button(dori_ui::ui::Ui& ui);
+  // The backdrop's look changed: the theme style sheet follows it.
+  void on_backdrop_changed(dori_ui::ui::Ui& ui);
   void set_home_keep(HomeKeep keep);
 
   // ---- Plain accessors ----------------------------------------------------
@@ -196,6 +201,8 @@ class App : public std::enable_shared_from_this<App> {
   // Re-checks the connection on a background task; once online, shows the
   // page again that was shown while offline.
   void retry_online(dori_ui::ui::Ui& ui);
+  // Runs the action when signed in, else asks the player to sign in.
+  void require_signed_in(dori_ui::ui::Ui& ui, UiAction action);
   // A modal information message over the main window.
   void show_message(dori_ui::ui::Ui& ui, std::string_view title, std::string_view text);
 
@@ -224,6 +231,10 @@ AppPtr app();
 // The refusal `app()` raises on the thread `thread_name`: the background
 // text once the UI thread is known, else the before-start text.
 std::string app_refusal(std::string_view thread_name, bool ui_thread_known);
+
+// Whether the session's access token expires within 30 s of `now_ms` or
+// has expired (epoch milliseconds).
+bool session_expires_soon(const dori_net::auth::session::MinecraftSession& session, std::int64_t now_ms);
 
 // The order of the pages for the slide direction; none for other keys.
 std::optional<int> page_index(std::string_view key);

@@ -1,12 +1,20 @@
 #pragma once
 // The bug report dialog.
 
+#include "dori/ui/node/node_id.hpp"
+
 namespace dori_ui::ui {
 class Ui;
 }
 
 namespace dori_launcher::screens::bug_report {
 
+// Opens the dialog with nothing preset.
 void show(dori_ui::ui::Ui& ui);
+
+// "Send report" is disabled while both the summary and the description are
+// empty; installed on the text changes of both, and applied once at once.
+void send_rule(dori_ui::ui::Ui& ui, dori_ui::node::NodeId summary, dori_ui::node::NodeId description,
+               dori_ui::node::NodeId send);
 
 }  // namespace dori_launcher::screens::bug_report

@@ -3,6 +3,7 @@
 // under the active one, a hover tip beside the rail and unread dots.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,7 +93,12 @@ double pill_stretch(double distance);
 // page but Home (re-applying the theme when that changes).
 void set_active(const app::AppPtr& app, dori_ui::ui::Ui& ui, std::string_view page);
 
-// The News item's unread dot and the Friends badge (with the rail).
+// Incoming friend requests plus every friend's unread messages (a negative
+// count as 0), read under the social lock; 0 before the first social state.
+std::int64_t friends_unread(const app::App& app);
+
+// The News dot shows while the cached feed has unread published posts; the
+// Friends dot while friends_unread is not 0. Each then refreshes the bell.
 void refresh_news_dot(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 void refresh_friends_badge(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 

@@ -6,10 +6,12 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/ui/window.hpp"
@@ -33,8 +35,10 @@ struct LaunchBar;
 // The window backdrop: its node (the window root's first child, a "Backdrop"
 // painting -dori-background) and what it shows, which the theme style sheet
 // derives the panel colours from. Until the glass scenes come it records
-// what it is asked to show.
+// what it is asked to show. Its change hooks run after every show.
 struct Backdrop {
+  using Hook = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
+
   NodeId layer;
   bool picture = false;                              // a picture, else the plain colour
   std::array<double, 3> plain{0.102, 0.094, 0.114};  // red, green, blue, 0..1
@@ -47,11 +51,15 @@ struct Backdrop {
   double custom_dim = 0;
   bool animate = false;
   std::size_t shows = 0;  // how often a scene was shown
+  std::vector<Hook> change_hooks;
 
   void set_plain(bool on) { plain_page = on; }
   void set_plain_top(double tint) { plain_top = tint; }
   void set_darkness(double value);
-  void show(std::string name, std::optional<std::filesystem::path> custom, double blur, double dim, bool animated);
+  void add_change_hook(std::function<void(dori_ui::ui::Ui&)> hook);
+  // Records the scene or picture, then runs the change hooks.
+  void show(dori_ui::ui::Ui& ui, std::string name, std::optional<std::filesystem::path> custom, double blur,
+            double dim, bool animated);
 };
 
 // The top bar (fields in the order the bar shows them): the page's back
@@ -83,6 +91,7 @@ struct Shell {
   NodeId window_root;   // the window's root StackPane: backdrop, root, holders, overlays
   NodeId main_column;   // BorderPane beside the rail: header above the content host
   NodeId content_host;  // the StackPane pages are shown in
+  NodeId account_slot;  // the rail's account button picture: the player's head
   std::shared_ptr<const launch_bar::LaunchBar> launch_bar;
 };
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/shell/shell.hpp"
 
 namespace dori_launcher::shell {
@@ -12,6 +13,11 @@ namespace dori_launcher::shell {
 // Builds the bar around the search field (restyled for the bar) with its
 // handlers; the search holder starts hidden, the coins pill reads "–".
 std::shared_ptr<TopBar> build_top_bar(dori_ui::ui::Ui& ui, NodeId search_field);
+
+// The bell's dot shows while anything is unread: friend requests or
+// messages, an update found, downloading or ready, else unread news.
+// Nothing before the shell exists.
+void refresh_bell(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 
 // The "Ctrl K" hint shows exactly while the field is unfocused and empty.
 void search_hint(dori_ui::ui::Ui& ui, NodeId field, NodeId hint);
