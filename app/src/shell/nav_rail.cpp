@@ -158,8 +158,7 @@ void NavRail::place_selection(Ui& ui, bool animate) {
   const auto item = std::find_if(items_.begin(), items_.end(), [&](const NavItem& i) { return i.page == active_; });
   const dori_ui::node::Node* button = item == items_.end() ? nullptr : ui.node(item->button);
   if (!button || !button->parent || ui.node_bounds(item->button).height <= 0) {
-    const std::size_t fade = ui.fade(pill_, std::nullopt, 0, kPillFadeMs);
-    ui.play(fade);
+    fade_pill(ui, 0);
     return;
   }
   const dori_ui::ui::Bounds box = ui.bounds_in_scene(item->button);
@@ -180,7 +179,13 @@ void NavRail::place_selection(Ui& ui, bool animate) {
   } else {
     ui.set_layout_position(pill_, at.x, at.y);
   }
-  ui.play(ui.fade(pill_, std::nullopt, 1, kPillFadeMs));
+  fade_pill(ui, 1);
+}
+
+void NavRail::fade_pill(Ui& ui, double to) {
+  stop(ui, pill_fade_);
+  pill_fade_ = ui.fade(pill_, std::nullopt, to, kPillFadeMs);
+  ui.play(*pill_fade_);
 }
 
 void NavRail::mark_active(Ui& ui, std::string_view page) {

@@ -70,5 +70,22 @@ TEST(PageSwitches, TwoHundredChangesWithSkeletonsKeepAnimationsAndNodesFlat) {
   EXPECT_LE(skeleton::held_animations(), 12u);
 }
 
+// Every switch moves the rail's pill and fades the pages: once the motion has
+// settled, what a switch made is gone again, however many switches came.
+TEST(PageSwitches, SettledSwitchesLeaveNoAnimationBehind) {
+  testing::StartWorld world;
+  const AppPtr app = world.start();
+  const auto settle_on = [&](std::string_view page) {
+    app->navigate(world.ui, page);
+    world.pulses(60);
+  };
+  // The first moves make the records that each later move replaces.
+  for (const char* page : {"library", "home", "library", "home"}) settle_on(page);
+  const std::size_t settled = live_animations(world.ui);
+  for (int i = 0; i < 40; ++i) settle_on(i % 2 == 0 ? "library" : "home");
+  // Timers of their own (the clock's, the refreshes') come and go meanwhile.
+  EXPECT_LE(live_animations(world.ui), settled + 3);
+}
+
 }  // namespace
 }  // namespace dori_launcher::app

@@ -71,6 +71,7 @@ class NavRail : public std::enable_shared_from_this<NavRail> {
  private:
   void show_tip(dori_ui::ui::Ui& ui, NodeId item, const std::string& text);
   void hide_tip(dori_ui::ui::Ui& ui);
+  void fade_pill(dori_ui::ui::Ui& ui, double to);
 
   NodeId tip_layer_;
   NodeId selection_layer_;
@@ -78,6 +79,7 @@ class NavRail : public std::enable_shared_from_this<NavRail> {
   NodeId tip_;
   std::optional<std::size_t> selection_anim_;
   std::optional<std::size_t> tip_anim_;
+  std::optional<std::size_t> pill_fade_;  // one at a time: a new fade replaces the running one
   std::vector<NavItem> items_;
   std::vector<NavDot> dots_;
   std::string active_;
