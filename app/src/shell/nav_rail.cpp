@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dori/launcher/app/theme.hpp"
+#include "dori/launcher/perf.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/color.hpp"
@@ -235,6 +236,7 @@ void NavRail::show_dot(Ui& ui, std::string_view page, bool shown) {
 }
 
 void set_active(const app::AppPtr& app, Ui& ui, std::string_view page) {
+  perf::mark_owned("page " + std::string(page));
   app->state().borrow_mut()->page = std::string(page);
   if (!app->has_shell()) return;
   const Shell handles = app->shell_handles();

@@ -113,4 +113,12 @@ NodeId profile_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& pr
   return builtin_icon(ui, glyph, tile, shaded(tile), size);
 }
 
+NodeId target_icon(dori_ui::ui::Ui& ui, const std::optional<dori_core::instance::Instance>& profile,
+                   const std::optional<std::string>&, double size) {
+  if (profile) return profile_icon(ui, *profile, size);
+  const NodeId pane = ui.stack_pane({});
+  ui.set_pref_size(pane, size, size);
+  return pane;
+}
+
 }  // namespace dori_launcher::widgets

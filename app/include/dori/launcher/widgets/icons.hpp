@@ -3,6 +3,7 @@
 // the theme's accent colour.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ NodeId builtin_icon(dori_ui::ui::Ui& ui, std::string_view glyph, const dori_canv
 // The profile's own picture (kind "CUSTOM" and the file exists) or its
 // built-in glyph on the theme accent, shaded to 70% for the gradient's end.
 NodeId profile_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, double size);
+// The icon of a Play target: the profile's, or the server's favicon.
+NodeId target_icon(dori_ui::ui::Ui& ui, const std::optional<dori_core::instance::Instance>& profile,
+                   const std::optional<std::string>& server, double size);
 
 // The colour of an ARGB theme value.
 dori_canvas::color::Color argb_colour(std::int32_t argb);
