@@ -1,6 +1,45 @@
-#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/play_target.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "dori/core/server.hpp"
+#include "dori/core/unicode_space.hpp"
 
 namespace dori_launcher::app {
+
+std::vector<PlayTarget> play_targets(const std::vector<dori_core::instance::Instance>& profiles,
+                                     const std::vector<dori_core::settings::QuickLaunch>& records) {
+  std::vector<PlayTarget> targets;
+  std::set<std::string> used;
+  for (const auto& record : records) {
+    if (!record.instance_id) continue;
+    const auto profile = std::find_if(profiles.begin(), profiles.end(),
+                                      [&](const auto& p) { return p.id == record.instance_id; });
+    if (profile == profiles.end()) continue;
+    if (!record.server_address || dori_core::unicode_space::is_blank(*record.server_address)) {
+      used.insert(*record.instance_id);
+    }
+    targets.push_back(PlayTarget{*profile, record.server_address});
+  }
+  std::vector<dori_core::instance::Instance> rest;
+  std::copy_if(profiles.begin(), profiles.end(), std::back_inserter(rest),
+               [&](const auto& p) { return !p.id || !used.contains(*p.id); });
+  std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) {
+    return a.created_at_epoch_millis > b.created_at_epoch_millis;
+  });
+  for (auto& profile : rest) targets.push_back(PlayTarget{std::move(profile), std::nullopt});
+  return targets;
+}
+
+std::vector<PlayTarget> play_targets(const std::filesystem::path& data_root) {
+  return play_targets(dori_core::instance::load_all(data_root), dori_core::settings::QuickLaunch::load(data_root));
+}
+
+std::string server_key(const dori_core::settings::SavedServer& server) {
+  return server.port == dori_core::server::kDefaultPort ? server.host
+                                                        : server.host + ":" + std::to_string(server.port);
+}
 
 std::optional<PlayTarget> App::sync_play_target() {
   // The list is oldest first: the newest profile is the last one.

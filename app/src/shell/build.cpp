@@ -239,7 +239,7 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   if (fixed_size) settle(ui);
 
   const NodeId main_column = border_pane(ui);
-  std::shared_ptr<TopBar> top_bar = build_top_bar(ui, home_search::create(ui));
+  std::shared_ptr<TopBar> top_bar = build_top_bar(ui, home_search::create(ui, home_search::disk_index(app->env().data_dir)));
   const NodeId banner_holder = offline_banner::build(ui).second;
   const NodeId header = ui.create(node::Kind::vbox(true), "VBox", {}, {top_bar->bar, banner_holder});
   ui.set_top(main_column, header);

@@ -1,43 +1,176 @@
 #include "dori/launcher/shell/home_search.hpp"
 
 #include <algorithm>
-#include <cctype>
+#include <utility>
 
+#include "dori/core/unicode_case.hpp"
+#include "dori/core/unicode_space.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/popup.hpp"
+#include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::shell::home_search {
 namespace {
 
-// Lower-cases ASCII letters; other bytes stay.
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+namespace node = dori_ui::node;
+namespace key = dori_ui::event::key;
+using dori_ui::event::EventType;
+using dori_ui::event::InputEvent;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+constexpr double kRowHeight = 46;
+constexpr double kMinPopupWidth = 280;
+constexpr double kGap = 4;
+
+// One per field, UI thread only. Never held across a call into the Ui, an
+// action or the index source: they may come back here.
+struct SearchState {
+  std::optional<std::uint64_t> popup;
+  std::vector<SearchEntry> results;
+  std::size_t selected = 0;
+  std::optional<std::pair<NodeId, NodeId>> nodes;  // scroll pane, list
+  bool clearing = false;                          // the text change of a choice
+};
+
+struct Search {
+  IndexSource source;
+  SearchState state;
+};
+
+std::shared_ptr<Search> search_of(const Ui& ui, NodeId field) { return ui.data_of<Search>(field); }
+
+bool open(const Ui& ui, const SearchState& s) {
+  return s.popup && std::any_of(ui.popups().begin(), ui.popups().end(),
+                                [&](const dori_ui::popup::Popup& p) { return p.handle == *s.popup; });
 }
 
-bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+NodeId label(Ui& ui, std::vector<std::string> classes, std::string_view text) {
+  return ui.label(node::kLabel, "Label", std::move(classes), text);
+}
 
-std::vector<std::string> words(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && space(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !space(text[i])) ++i;
-    if (i > start) out.emplace_back(text.substr(start, i - start));
+// Closes the popup, empties the field without a refresh, then runs the
+// entry's action (a copy: the results may change meanwhile).
+void choose(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, SearchEntry entry) {
+  if (const std::optional<std::uint64_t> popup = search->state.popup; popup && open(ui, search->state)) {
+    ui.close_popup(*popup);
   }
-  return out;
+  search->state.clearing = true;
+  ui.set_text(field, "");
+  search->state.clearing = false;
+  if (entry.action) (*entry.action)(ui);
 }
+
+NodeId result_row(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, const SearchEntry& entry,
+                  bool highlighted) {
+  const NodeId clip = ui.rectangle(32, 32);
+  ui.set_arc_size(clip, 10, 10);
+  const NodeId holder = ui.stack_pane(entry.icon ? std::vector<NodeId>{(*entry.icon)(ui)} : std::vector<NodeId>{});
+  ui.set_min_size(holder, 32, 32);
+  ui.set_pref_size(holder, 32, 32);
+  ui.set_max_size(holder, 32, 32);
+  ui.set_overlay(holder, clip);
+  const NodeId text = ui.vbox({label(ui, {"search-row-title"}, entry.title),
+                               label(ui, {"settings-row-hint"}, entry.subtitle)},
+                              1);
+  const NodeId grow = ui.region();
+  ui.set_hgrow(grow, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
+  const NodeId row = ui.hbox({holder, text, grow}, 10);
+  ui.add_class(row, "search-row");
+  if (highlighted) ui.add_class(row, "search-row-selected");
+  ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
+  ui.set_padding(row, {6, 10, 6, 8});
+  ui.set_event_handler(row, EventType::Clicked,
+                       [field, weak = std::weak_ptr(search), entry](Ui& u, InputEvent&) {
+                         if (const auto s = weak.lock()) choose(u, field, s, entry);
+                       });
+  return row;
+}
+
+// The popup's nodes: a scroll pane around the list. Keys aimed at the
+// popup go on to the field, which keeps the focus.
+std::pair<NodeId, NodeId> popup_parts(Ui& ui, NodeId field) {
+  const NodeId list = ui.vbox({}, 2);
+  ui.add_class(list, "search-results");
+  ui.set_padding(list, {6, 6, 6, 6});
+  const NodeId scroll = ui.scroll_pane(list);
+  ui.add_class(scroll, "root");
+  ui.add_class(scroll, "search-popup");
+  ui.set_event_handler(scroll, EventType::KeyPressed, [field](Ui& u, InputEvent& e) {
+    if (!u.live(field)) return;
+    e.consumed = dori_ui::textinput::handle_input(u, field, e).consumed;
+  });
+  return {scroll, list};
+}
+
+void size_popup(Ui& ui, NodeId field, NodeId scroll, std::size_t results) {
+  if (node::Node* n = ui.node(scroll)) {
+    if (auto* pane = n->kind.get<node::ScrollPaneData>()) {
+      pane->pref_viewport_width = std::max(ui.node_bounds(field).width, kMinPopupWidth);
+      pane->pref_viewport_height = popup_height(results);
+    }
+  }
+  ui.request_layout(scroll);
+}
+
+// Shows new popup nodes under the field; false when the field is in no window.
+bool show(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, std::pair<NodeId, NodeId> nodes) {
+  ui.layout();
+  const std::optional<std::size_t> window = ui.window_of(field);
+  if (!window) return false;
+  const auto b = ui.bounds_in_window(field);
+  dori_ui::popup::PopupOptions options;
+  options.close_on_outside_press = true;
+  const std::uint64_t id = ui.show_popup(*window, nodes.first, options, b.x, b.y + b.height + kGap);
+  if (dori_ui::popup::Popup* p = ui.find_popup(id)) {
+    p->on_close = std::make_shared<const std::function<void(Ui&)>>([content = nodes.first](Ui& u) {
+      u.destroy_popup_content_later(content, "dori_launcher::shell::home_search::closed");
+    });
+  }
+  search->state.popup = id;
+  search->state.nodes = nodes;
+  return true;
+}
+
+void on_key(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, InputEvent& e) {
+  const std::uint8_t k = e.key;
+  if (k != key::kUp && k != key::kDown && k != key::kEnter && k != key::kEscape) return;
+  e.consumed = true;
+  SearchState& s = search->state;
+  const std::size_t n = s.results.size();
+  if (k == key::kUp || k == key::kDown) {
+    if (!open(ui, s)) {
+      refresh(ui, field);
+      return;
+    }
+    if (n == 0) return;
+    s.selected = step(s.selected, n, k == key::kDown);
+    const double position = scroll_position(s.selected, n);
+    refresh(ui, field);
+    if (const auto nodes = search->state.nodes) ui.set_vvalue(nodes->first, position);
+  } else if (k == key::kEnter) {
+    if (s.selected < n) choose(ui, field, search, s.results[s.selected]);
+  } else if (open(ui, s)) {
+    ui.close_popup(*s.popup);
+  }
+}
+
+std::string lower(std::string_view text) { return dori_core::unicode_case::lower(text); }
 
 }  // namespace
 
 std::vector<SearchEntry> filter(const std::vector<SearchEntry>& entries, std::string_view query) {
-  const std::vector<std::string> wanted = words(lower(query));
+  const std::string lowered = lower(dori_core::unicode_space::trim(query));
+  const std::vector<std::string_view> wanted = dori_core::unicode_space::split(lowered);
   std::vector<SearchEntry> out;
   for (const SearchEntry& e : entries) {
     const std::string hay = lower(e.title + " " + e.subtitle + " " + e.keywords);
     if (std::all_of(wanted.begin(), wanted.end(),
-                    [&hay](const std::string& w) { return hay.find(w) != std::string::npos; })) {
+                    [&hay](std::string_view w) { return hay.find(w) != std::string::npos; })) {
       out.push_back(e);
     }
   }
@@ -54,16 +187,77 @@ double scroll_position(std::size_t selected, std::size_t n) {
 }
 
 double popup_height(std::size_t n) {
-  return n == 0 ? 58 : static_cast<double>(std::min<std::size_t>(n, 9)) * 46 + 12;
+  return n == 0 ? 58 : static_cast<double>(std::min<std::size_t>(n, 9)) * kRowHeight + 12;
 }
 
 std::vector<SearchEntry> store_items() { return {}; }
 
-dori_ui::node::NodeId create(dori_ui::ui::Ui& ui) {
-  const dori_ui::node::NodeId field = ui.text_field("", false, "text-field", "TextField");
+NodeId create(Ui& ui, IndexSource source) {
+  const NodeId field = ui.text_field("", false, "text-field", "TextField");
+  ui.set_input_prompt(field, "Search profiles & servers...");
   ui.set_pref_width(field, 250);
   ui.set_min_width(field, 150);
+  auto search = std::make_shared<Search>();
+  search->source = std::move(source);
+  ui.set_data(field, search);
+  const std::weak_ptr<Search> weak = search;
+  ui.on(field, dori_ui::event::kFocusChanged, [](Ui& u, NodeId f) {
+    const node::Node* n = u.node(f);
+    if (!n || (n->state & node::kFocused) == 0) return;
+    u.post_task([f](Ui& v) { refresh(v, f); }, "dori_launcher::shell::home_search::focused");
+  });
+  ui.on(field, dori_ui::event::kTextChanged, [weak](Ui& u, NodeId f) {
+    const auto s = weak.lock();
+    if (!s) return;
+    s->state.selected = 0;
+    if (!s->state.clearing) refresh(u, f);
+  });
+  ui.set_event_handler(field, EventType::Clicked, [field](Ui& u, InputEvent&) { refresh(u, field); });
+  ui.set_event_handler(field, EventType::KeyPressed, [field, weak](Ui& u, InputEvent& e) {
+    if (const auto s = weak.lock()) on_key(u, field, s, e);
+  });
   return field;
+}
+
+void refresh(Ui& ui, NodeId field) {
+  const std::shared_ptr<Search> search = search_of(ui, field);
+  if (!search) return;
+  const std::string typed(dori_core::unicode_space::trim(ui.text(field)));
+  std::vector<SearchEntry> results = filter(search->source(ui, field), typed);
+  const std::size_t n = results.size();
+  std::optional<std::pair<NodeId, NodeId>> nodes;
+  std::size_t highlighted = 0;
+  {
+    SearchState& s = search->state;
+    s.results = std::move(results);
+    s.selected = n == 0 ? 0 : std::min(s.selected, n - 1);
+    highlighted = s.selected;
+    if (open(ui, s) && s.nodes) nodes = s.nodes;
+  }
+  const bool fresh = !nodes;
+  if (fresh) nodes = popup_parts(ui, field);
+  std::vector<NodeId> rows;
+  if (n == 0) {
+    const NodeId none = label(ui, {"settings-row-hint"}, "Nothing matches \"" + typed + "\"");
+    ui.set_padding(none, {6, 10, 6, 10});
+    rows.push_back(none);
+  }
+  const std::vector<SearchEntry> shown = search->state.results;
+  for (std::size_t i = 0; i < shown.size(); ++i) rows.push_back(result_row(ui, field, search, shown[i], i == highlighted));
+  ui.replace_children(nodes->second, rows);
+  size_popup(ui, field, nodes->first, n);
+  if (fresh && !show(ui, field, search, *nodes)) ui.destroy(nodes->first);
+}
+
+std::optional<std::pair<NodeId, NodeId>> popup_nodes(const Ui& ui, NodeId field) {
+  const std::shared_ptr<Search> search = search_of(ui, field);
+  if (!search || !open(ui, search->state)) return std::nullopt;
+  return search->state.nodes;
+}
+
+std::size_t selected(const Ui& ui, NodeId field) {
+  const std::shared_ptr<Search> search = search_of(ui, field);
+  return search ? search->state.selected : 0;
 }
 
 }  // namespace dori_launcher::shell::home_search

@@ -6,6 +6,7 @@
 
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/theme.hpp"
+#include "dori/launcher/perf.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
@@ -244,6 +245,7 @@ void NavRail::show_dot(Ui& ui, std::string_view page, bool shown) {
 }
 
 void set_active(const app::AppPtr& app, Ui& ui, std::string_view page) {
+  perf::mark_owned("page " + std::string(page));
   app->state().borrow_mut()->page = std::string(page);
   if (!app->has_shell()) return;
   const Shell handles = app->shell_handles();

@@ -8,8 +8,10 @@
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/widgets/favicon.hpp"
+#include "dori/launcher/widgets/icon_tile.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -40,10 +42,6 @@ NodeId row(Ui& ui, NodeId icon, std::string_view title, std::string_view sub, st
                          action(u);
                        });
   return r;
-}
-
-std::string address(const dori_core::settings::SavedServer& s) {
-  return s.port == 25565 ? s.host : s.host + ":" + std::to_string(s.port);
 }
 
 }  // namespace
@@ -123,19 +121,13 @@ void play_into(app::App& app, Ui& ui, NodeId caret) {
   std::string name = target->profile.name.value_or("");
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   std::vector<NodeId> rows{label(ui, "popover-section", "PLAY " + name + " INTO")};
-  const auto icon_tile = [&ui] {
-    const NodeId tile = ui.stack_pane({ui.icon("home", dori_ui::color::Color::parse("#C9C9D1"), 17, 1.9)});
-    ui.set_pref_size(tile, 32, 32);
-    ui.set_style(tile, "-fx-background-color: rgba(255,255,255,0.06); -fx-background-radius: 8;");
-    return tile;
-  };
   const auto profile = target->profile;
-  rows.push_back(row(ui, icon_tile(), "Title screen", "No server, just the game", [profile](Ui& u) {
+  rows.push_back(row(ui, widgets::icon_tile(ui, "home"), "Title screen", "No server, just the game", [profile](Ui& u) {
     launch::play_selected(app::app(), u, profile, std::nullopt);
   }));
   const auto servers = dori_core::settings::SavedServer::load_all(app.env().data_dir);
   for (const auto& s : servers) {
-    const std::string addr = address(s);
+    const std::string addr = app::server_key(s);
     const NodeId favicon = ui.image_view(std::nullopt);
     ui.set_fit_width(favicon, 32);
     ui.set_fit_height(favicon, 32);

@@ -1,6 +1,7 @@
 // The launcher program with its real window on an X server (run under
 // Xvfb): the start's performance marks, the window's title and class, the
-// exit when the window closes, and SIGTERM.
+// exit when the window closes, SIGTERM, and the top bar's search driven from
+// the keyboard.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/spawn.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -211,6 +213,32 @@ TEST(LiveLauncher, SigtermEndsItAsTheSignalSays) {
   ASSERT_TRUE(status);
   ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
   EXPECT_EQ(WTERMSIG(*status), SIGTERM) << "128 + 15 = 143 to a shell";
+}
+
+// X input as a user's: the pointer over the window (without a window
+// manager the keys go where the pointer is), then keys and typed letters.
+bool x_input(const std::vector<std::string>& args) {
+  dori::spawn::Command command{"xdotool"};
+  command.insert(command.end(), args.begin(), args.end());
+  const auto out = dori::spawn::run(command, dori::spawn::Stderr::Merge);
+  return out && out->code == 0;
+}
+
+TEST(LiveLauncher, CtrlKTypingServersAndEnterOpenTheServersPage) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Launcher launcher;
+  launcher.start();
+  ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
+  ASSERT_TRUE(eventually([&] {
+    return x_input({"search", "--onlyvisible", "--name", std::string("^") + kTitle + "$", "mousemove", "--window",
+                    "%1", "600", "400"});
+  }));
+  ASSERT_TRUE(x_input({"key", "ctrl+k"}));
+  ASSERT_TRUE(x_input({"type", "--delay", "30", "servers"}));
+  ASSERT_TRUE(x_input({"key", "Return"}));
+  EXPECT_TRUE(eventually([&] { return marks(launcher.perf(), {"page servers"}).size() == 1; })) << launcher.output();
+  ASSERT_TRUE(ask_window_to_close(kTitle));
+  EXPECT_TRUE(launcher.ended());
 }
 
 }  // namespace

@@ -63,13 +63,8 @@ std::string style_of(const Ui& ui, NodeId node) {
 class ShellAt1240 : public ::testing::Test {
  protected:
   ShellAt1240() {
-    world_.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
-    res::register_fonts();
-    app_ = world_.set_up();
-    build(app_, world_.ui, std::pair{1240.0, 790.0});
+    app_ = world_.build_shell();
     shell_ = app_->shell_handles();
-    ui().set_opacity(shell_.root, 1);
-    ui().layout();
   }
   ~ShellAt1240() override { dori_system::connectivity::set_offline(false); }
 

@@ -13,6 +13,8 @@
 #include "dori/launcher/app/first_start.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/app/start.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/ui_hooks.hpp"
 #include "dori/system/app_update/install.hpp"
@@ -87,6 +89,18 @@ struct StartWorld {
   app::AppPtr start(std::optional<std::pair<double, double>> fixed = std::nullopt, bool scripted = false) {
     app::AppPtr app = set_up(scripted);
     app::begin(app, ui, fixed);
+    return app;
+  }
+
+  // The App set up and the main window's shell built at 1240 x 790 with the
+  // launcher's style sheet and fonts, shown and laid out.
+  app::AppPtr build_shell() {
+    ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+    res::register_fonts();
+    app::AppPtr app = set_up();
+    shell::build(app, ui, std::pair{1240.0, 790.0});
+    ui.set_opacity(app->shell_handles().root, 1);
+    ui.layout();
     return app;
   }
 

@@ -1,14 +1,20 @@
 #pragma once
 // The top bar's search: entries built fresh from the current data, filtered
-// by every word of the query, chosen with the mouse or the keyboard.
+// by every word of the query, shown as rows in a popup under the field and
+// chosen with the mouse or the keyboard.
 
+#include <array>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/settings/servers.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -24,6 +30,38 @@ struct SearchEntry {
   std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>> action;
   std::shared_ptr<const std::function<dori_ui::node::NodeId(dori_ui::ui::Ui&)>> icon;
 };
+
+// A page the search offers: its row texts, the page name for `navigate`
+// and the icon of its tile.
+struct Page {
+  const char* title;
+  const char* subtitle;
+  const char* keywords;
+  const char* page;
+  const char* icon;
+};
+extern const std::array<Page, 18> PAGES;
+
+// What the index is built from, read off the UI thread.
+struct SearchData {
+  std::vector<app::PlayTarget> targets;
+  std::vector<dori_core::instance::Instance> profiles;
+  std::vector<dori_core::settings::SavedServer> servers;
+};
+// Reads the profiles, the quick launches and config/servers.json (a missing
+// file is an empty list and stays missing). Blocks on the disk.
+SearchData read_data(const std::filesystem::path& data_root);
+
+// The entries in index order: Play targets, saved servers, pages, store
+// items.
+std::vector<SearchEntry> build_index(const SearchData& data);
+
+// The entries of the moment for the search field.
+using IndexSource = std::function<std::vector<SearchEntry>(dori_ui::ui::Ui&, dori_ui::node::NodeId field)>;
+// The source the shell passes: the index of the data read last; each call
+// reads the data again on a background task (one at a time) and refreshes
+// the field once data that differs has come.
+IndexSource disk_index(std::filesystem::path data_root);
 
 // The entries matching the query (trimmed, lower-cased, split at white
 // space; every word a substring of "title subtitle keywords", lower-cased),
@@ -41,7 +79,18 @@ double popup_height(std::size_t n);
 // The store items: none until the store's lists come.
 std::vector<SearchEntry> store_items();
 
-// The search field of the top bar.
-dori_ui::node::NodeId create(dori_ui::ui::Ui& ui);
+// The search field (prompt "Search profiles & servers...", 250 wide, at
+// least 150) with its focus, text, click and key handlers.
+dori_ui::node::NodeId create(dori_ui::ui::Ui& ui, IndexSource source);
+
+// Filters the entries of the moment by the field's text and shows them in
+// the popup under the field, opening it when none is open.
+void refresh(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field);
+
+// The popup's scroll pane and list while it is open.
+std::optional<std::pair<dori_ui::node::NodeId, dori_ui::node::NodeId>> popup_nodes(const dori_ui::ui::Ui& ui,
+                                                                                   dori_ui::node::NodeId field);
+// The highlighted result's position.
+std::size_t selected(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId field);
 
 }  // namespace dori_launcher::shell::home_search

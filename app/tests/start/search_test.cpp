@@ -1,0 +1,105 @@
+// The top bar's search in the shell built in a temporary data folder:
+// Ctrl+K focuses it, the popup fills from the data read off the UI thread,
+// and choosing a row opens its page or selects its Play target.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dori/core/instance/instance.hpp"
+#include "dori/launcher/app/root_input.hpp"
+#include "dori/launcher/shell/home_search.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
+#include "start/start_fixture.hpp"
+
+namespace dori_launcher::shell {
+namespace {
+
+namespace key = dori_ui::event::key;
+using app::AppPtr;
+using dori_ui::ui::Ui;
+using testing::StartWorld;
+
+class SearchInShell : public ::testing::Test {
+ protected:
+  SearchInShell() {
+    const auto data = world_.home.data_dir();
+    dori_core::instance::Instance profile;
+    profile.id = "p1";
+    profile.name = "Survival";
+    profile.mc_version = "1.21.4";
+    EXPECT_TRUE(dori_core::instance::Instance::save(data, profile));
+    dori::testsupport::write_file(data / "config/quick_launch.json",
+                                  R"([{"instanceId":"p1","serverAddress":"PLAY.example.net"}])");
+    dori::testsupport::write_file(data / "config/servers.json",
+                                  R"([{"id":"a","name":"Hub","host":"play.example.net","port":25565},
+                                      {"id":"b","name":"Other","host":"other.example.net","port":25565}])");
+    app_ = world_.build_shell();
+    shell_ = app_->shell_handles();
+    app::install_search_shortcut(ui(), shell_.window);
+    ui().windows()[shell_.window].system_focus = true;
+  }
+
+  Ui& ui() { return world_.ui; }
+  NodeId field() const { return shell_.top_bar->search_field; }
+  void press(dori_ui::event::Key k, dori_ui::event::Modifiers m = {}) {
+    dori_ui::event::handle_key_event(ui(), shell_.window, k, true, m);
+  }
+  std::size_t rows() {
+    const auto nodes = home_search::popup_nodes(ui(), field());
+    return nodes ? ui().children(nodes->second).size() : 0;
+  }
+  // Ctrl+K, then the rows once the data read off the UI thread has come.
+  void open_search() {
+    dori_ui::event::Modifiers ctrl;
+    ctrl.command = true;
+    press(key::letter('k'), ctrl);
+    dori_ui::event::handle_key_event(ui(), shell_.window, key::letter('k'), false, {});
+    ASSERT_TRUE(world_.pulse_until([&] { return rows() == 4 + home_search::PAGES.size(); })) << rows();
+  }
+  std::string page() { return app_->state().borrow()->page; }
+
+  StartWorld world_;
+  AppPtr app_;
+  Shell shell_;
+};
+
+TEST_F(SearchInShell, CtrlKShowsTheRestyledFieldAndThePopup) {
+  EXPECT_FALSE(ui().node(shell_.top_bar->search_holder)->visible);
+  open_search();
+  EXPECT_TRUE(ui().node(shell_.top_bar->search_holder)->visible);
+  EXPECT_TRUE(ui().has_class(field(), "topbar-search-field"));
+  EXPECT_TRUE(ui().has_class(field(), "text-field"));
+  EXPECT_EQ(ui().node(field())->pref_width, 360);
+  EXPECT_EQ(ui().node(field())->min_width, 160);
+}
+
+TEST_F(SearchInShell, EnterOpensThePageOrSelectsThePlayTarget) {
+  const struct {
+    const char* typed;
+    const char* page;
+    bool selects;
+  } cases[] = {
+      {"servers", "servers", false},  // the Servers page comes first
+      {"hub", "home", true},          // its address is a recent start's, in other letter case
+      {"other", "servers", false},    // no Play target joins it
+  };
+  for (const auto& c : cases) {
+    app_->state().borrow_mut()->reselect_by_index = false;
+    app_->state().borrow_mut()->target_index = 7;
+    open_search();
+    dori_ui::event::handle_typed_text(ui(), shell_.window, c.typed);
+    press(key::kEnter);
+    EXPECT_EQ(page(), c.page) << c.typed;
+    EXPECT_EQ(app_->state().borrow()->reselect_by_index, c.selects) << c.typed;
+    EXPECT_EQ(app_->state().borrow()->target_index, c.selects ? 0u : 7u) << c.typed;
+    EXPECT_EQ(ui().text(field()), "") << c.typed;
+    EXPECT_EQ(rows(), 0u) << c.typed;
+    ui().focus(shell_.top_bar->bell);  // the user leaves the field
+    world_.pulses(2);
+  }
+}
+
+}  // namespace
+}  // namespace dori_launcher::shell
