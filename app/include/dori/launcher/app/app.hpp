@@ -10,6 +10,7 @@
 // listener, which may reach the App again.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,10 @@ class AccountStore;
 }
 namespace dori_system::game {
 class InstantPlay;
+struct RunningGame;
+}
+namespace dori_core::settings {
+struct SavedServer;
 }
 
 namespace dori_launcher::app {
@@ -203,6 +208,9 @@ class App : public std::enable_shared_from_this<App> {
   // Re-reads the profiles and selects the target: the newest profile, no
   // server, until the Play targets list comes.
   std::optional<PlayTarget> sync_play_target();
+  // Closes the running game and starts it again; the launch bar's relaunch
+  // completion receives whether it ended.
+  void relaunch_running(dori_ui::ui::Ui& ui, const std::shared_ptr<dori_system::game::RunningGame>& game);
 
  private:
   dori_core::Env env_;
@@ -224,6 +232,13 @@ AppPtr app();
 // The refusal `app()` raises on the thread `thread_name`: the background
 // text once the UI thread is known, else the before-start text.
 std::string app_refusal(std::string_view thread_name, bool ui_thread_known);
+
+// A saved server's address as Play takes it: the host alone on port 25565,
+// else "{host}:{port}".
+std::string server_address(const dori_core::settings::SavedServer& server);
+// The name of the first saved server whose address equals `address`
+// (ASCII case ignored); the address itself when none does or it has no name.
+std::string server_for_target(const std::filesystem::path& data_dir, std::string_view address);
 
 // The order of the pages for the slide direction; none for other keys.
 std::optional<int> page_index(std::string_view key);
