@@ -129,23 +129,31 @@ LaunchBar build(Ui& ui) {
   bar.mods = label(ui, {"t-muted"});
   bar.status_text = label(ui, {"t-muted"});
   bar.status_row = ui.hbox({bar.status_text}, 6);
-  bar.uptime = label(ui, {"run-uptime"});
+  bar.uptime = label(ui, {"t-strong"});
   bar.stop = ui.button("Stop");
   ui.add_class(bar.stop, "danger-button");
   ui.add_class(bar.stop, "button-sm");
   bar.relaunch = ui.button("Relaunch");
   ui.add_class(bar.relaunch, "button-sm");
+  ui.add_class(bar.relaunch, "ghost-button");
+  ui.set_graphic(bar.relaunch, ui.icon("refresh", dori_ui::color::Color::parse("#E4E4E8"), 13, 1.9));
+  ui.set_tooltip(bar.relaunch, dori_ui::ui::Tooltip::make(
+                                   "Close the game properly and start it again - after changing mods or settings"));
   const NodeId square = ui.region();
   ui.add_class(square, "status-square");
-  bar.run_box = ui.hbox({square, bar.uptime, bar.stop, bar.relaunch}, 8);
+  bar.run_box = ui.hbox({square, bar.uptime, bar.stop, bar.relaunch}, 10);
+  ui.set_alignment(bar.run_box, dori_ui::css::Pos::CenterLeft);
   ui.add_class(bar.run_box, "running-box");
   ui.set_visible(bar.run_box, false);
   ui.set_managed(bar.run_box, false);
   const NodeId text = ui.vbox({bar.name, bar.sub}, 2);
   const NodeId spacer = ui.region();
   ui.set_hgrow(spacer, 2);
-  const NodeId play_stack = ui.vbox({ui.hbox({bar.play, bar.caret}, 0), bar.caret_label, bar.into}, 4);
-  bar.root = ui.hbox({bar.icon_holder, text, bar.status, bar.mods, bar.status_row, spacer, bar.run_box, play_stack}, 12);
+  // The caption and into labels are kept here for the page that places them.
+  const NodeId play_row = ui.hbox({bar.play, bar.caret}, 0);
+  ui.set_alignment(play_row, dori_ui::css::Pos::Center);
+  bar.root = ui.hbox({bar.icon_holder, text, bar.status, bar.mods, bar.status_row, spacer, bar.run_box, play_row}, 16);
+  ui.set_alignment(bar.root, dori_ui::css::Pos::CenterLeft);
   ui.add_class(bar.root, "launch-bar");
   ui.set_event_handler(bar.stop, dori_ui::event::EventType::Action,
                        [bar](Ui& u, dori_ui::event::InputEvent&) { on_stop(bar, u); });
