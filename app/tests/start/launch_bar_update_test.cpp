@@ -91,7 +91,9 @@ TEST(LaunchBarUpdate, EachStateOfTheBar) {
     }
     update(*shell.app, shell.ui());
     EXPECT_EQ(shown(shell.ui(), *shell.handles.launch_bar), c.want) << c.state;
-    if (c.running) EXPECT_EQ(shell.ui().text(shell.handles.launch_bar->uptime).rfind("Running  00:0", 0), 0u);
+    if (c.running) {
+      EXPECT_EQ(shell.ui().text(shell.handles.launch_bar->uptime).rfind("Running  00:0", 0), 0u) << c.state;
+    }
   }
 }
 
