@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "dori/ascii.hpp"
 #include "dori/core/server.hpp"
 #include "dori/core/unicode_space.hpp"
 
 namespace dori_launcher::app {
-
 std::vector<PlayTarget> play_targets(const std::vector<dori_core::instance::Instance>& profiles,
                                      const std::vector<dori_core::settings::QuickLaunch>& records) {
   std::vector<PlayTarget> targets;
@@ -48,6 +48,16 @@ std::optional<PlayTarget> App::sync_play_target() {
   if (!profiles.empty()) target = PlayTarget{profiles.back(), std::nullopt};
   state_.borrow_mut()->selected_target = target;
   return target;
+}
+
+void App::relaunch_running(dori_ui::ui::Ui&, const std::shared_ptr<dori_system::game::RunningGame>&) {}
+
+std::string server_for_target(const std::filesystem::path& data_dir, std::string_view address) {
+  for (const auto& s : dori_core::settings::SavedServer::load_all(data_dir)) {
+    if (!dori::ascii::equal_ignoring_case(server_key(s), address)) continue;
+    return s.name && !s.name->empty() ? *s.name : std::string(address);
+  }
+  return std::string(address);
 }
 
 }  // namespace dori_launcher::app

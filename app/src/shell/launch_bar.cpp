@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -11,11 +11,15 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/play_target.hpp"
+#include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/icons.hpp"
+#include "dori/launcher/widgets/toast.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -60,6 +64,21 @@ void reset_status_row(const LaunchBar& bar, Ui& ui) {
   ui.set_text(bar.status_text, "");
 }
 
+// The first listed game of the profile (two absent ids are the same).
+std::shared_ptr<dori_system::game::RunningGame> running_game_of(const std::optional<std::string>& profile_id) {
+  for (const auto& g : dori_system::game::running_games()) {
+    if (g->profile.id == profile_id) return g;
+  }
+  return nullptr;
+}
+
+void on_relaunch(Ui& ui) {
+  const app::AppPtr app = app::app();
+  const auto target = app->sync_play_target();
+  if (!target) return;
+  if (const auto game = running_game_of(target->profile.id)) app->relaunch_running(ui, game);
+}
+
 }  // namespace
 
 std::string sub_text(std::string_view version, std::string_view renderer) {
@@ -98,36 +117,51 @@ LaunchBar build(Ui& ui) {
   bar.icon_holder = ui.stack_pane({});
   bar.name = label(ui, {"t-strong"});
   bar.sub = label(ui, {"t-muted"});
+  const auto white = dori_ui::color::Color::parse("#FFFFFF");
   bar.play = ui.button("");
   ui.add_class(bar.play, "play-button");
+  ui.set_graphic(bar.play, ui.icon("play", white, 16, 1.9));
+  ui.set_graphic_text_gap(bar.play, 12);
   bar.caret = ui.button("");
   ui.add_class(bar.caret, "play-chevron");
+  ui.set_graphic(bar.caret, ui.icon("chevron-up", white, 15, 2.4));
+  ui.set_tooltip(bar.caret, dori_ui::ui::Tooltip::make("Play into a server directly"));
   bar.caret_label = label(ui, {"play-caption"});
   bar.into = label(ui, {"t-muted"});
   bar.status = label(ui, {"t-muted"});
   bar.mods = label(ui, {"t-muted"});
   bar.status_text = label(ui, {"t-muted"});
   bar.status_row = ui.hbox({bar.status_text}, 6);
-  bar.uptime = label(ui, {"run-uptime"});
+  bar.uptime = label(ui, {"t-strong"});
   bar.stop = ui.button("Stop");
   ui.add_class(bar.stop, "danger-button");
   ui.add_class(bar.stop, "button-sm");
   bar.relaunch = ui.button("Relaunch");
   ui.add_class(bar.relaunch, "button-sm");
+  ui.add_class(bar.relaunch, "ghost-button");
+  ui.set_graphic(bar.relaunch, ui.icon("refresh", dori_ui::color::Color::parse("#E4E4E8"), 13, 1.9));
+  ui.set_tooltip(bar.relaunch, dori_ui::ui::Tooltip::make(
+                                   "Close the game properly and start it again - after changing mods or settings"));
   const NodeId square = ui.region();
   ui.add_class(square, "status-square");
-  bar.run_box = ui.hbox({square, bar.uptime, bar.stop, bar.relaunch}, 8);
+  bar.run_box = ui.hbox({square, bar.uptime, bar.stop, bar.relaunch}, 10);
+  ui.set_alignment(bar.run_box, dori_ui::css::Pos::CenterLeft);
   ui.add_class(bar.run_box, "running-box");
   ui.set_visible(bar.run_box, false);
   ui.set_managed(bar.run_box, false);
   const NodeId text = ui.vbox({bar.name, bar.sub}, 2);
   const NodeId spacer = ui.region();
   ui.set_hgrow(spacer, 2);
-  const NodeId play_stack = ui.vbox({ui.hbox({bar.play, bar.caret}, 0), bar.caret_label, bar.into}, 4);
-  bar.root = ui.hbox({bar.icon_holder, text, bar.status, bar.mods, bar.status_row, spacer, bar.run_box, play_stack}, 12);
+  // The caption and into labels are kept here for the page that places them.
+  const NodeId play_row = ui.hbox({bar.play, bar.caret}, 0);
+  ui.set_alignment(play_row, dori_ui::css::Pos::Center);
+  bar.root = ui.hbox({bar.icon_holder, text, bar.status, bar.mods, bar.status_row, spacer, bar.run_box, play_row}, 16);
+  ui.set_alignment(bar.root, dori_ui::css::Pos::CenterLeft);
   ui.add_class(bar.root, "launch-bar");
   ui.set_event_handler(bar.stop, dori_ui::event::EventType::Action,
                        [bar](Ui& u, dori_ui::event::InputEvent&) { on_stop(bar, u); });
+  ui.set_event_handler(bar.relaunch, dori_ui::event::EventType::Action,
+                       [](Ui& u, dori_ui::event::InputEvent&) { on_relaunch(u); });
   ui.set_event_handler(bar.caret, dori_ui::event::EventType::Action,
                        [caret = bar.caret](Ui& u, dori_ui::event::InputEvent&) {
                          popover::play_into(*app::app(), u, caret);
@@ -226,28 +260,42 @@ void update(app::App& app, Ui& ui) {
       sub_text(version, dori_core::launch::chosen_renderer(app.env(), id, version));
   show_target(bar, ui, {target->profile.name.value_or(""), sub, signed_in ? "PLAY" : "SIGN IN",
                         widgets::profile_icon(ui, target->profile, 40), signed_in});
-  const std::string into = into_text(signed_in, target->server);
+  std::optional<std::string> server;
+  if (target->server) server = app::server_for_target(app.env().data_dir, *target->server);
+  const std::string into = into_text(signed_in, server);
   ui.set_text(bar.into, into);
   ui.set_visible(bar.into, !into.empty());
 
-  std::shared_ptr<dori_system::game::RunningGame> game;
-  for (const auto& g : dori_system::game::running_games()) {
-    if (g->profile.id == target->profile.id) {
-      game = g;
-      break;
-    }
-  }
+  const auto game = running_game_of(target->profile.id);
   if (!game) {
     show_run_state(bar, ui, false, 0, nullptr, nullptr, false);
   } else {
     auto stop = std::make_shared<const std::function<void(Ui&)>>([game](Ui&) { game->stop(); });
-    auto kill = std::make_shared<const std::function<void(Ui&)>>([game](Ui&) { game->kill_tree(); });
+    const NodeId over = app.shell_handles().root;
+    auto kill = std::make_shared<const std::function<void(Ui&)>>([game, over](Ui& u) {
+      game->kill_tree();
+      widgets::toast(u, over, "info", "#ff5c5c", game->profile.name.value_or("") + " killed");
+    });
     show_run_state(bar, ui, true, game->started_at, std::move(stop), std::move(kill), game->close_requested.load());
   }
   ui.set_text(bar.status, game ? "" : (signed_in ? "Ready" : "Signed out"));
   ui.set_text(bar.mods, mods_text(count_mods(app.env().data_dir, id)));
   ui.set_visible(bar.mods, true);
   reset_status_row(bar, ui);
+}
+
+void relaunch_done(app::App& app, Ui& ui, const dori_system::game::RunningGame& game, bool ended) {
+  if (ended) {
+    launch::play_selected(app.shared_from_this(), ui, game.profile, game.server);
+    return;
+  }
+  if (!app.has_shell()) return;
+  if (const auto bar = app.shell_handles().launch_bar) {
+    enable(ui, bar->play);
+    enable(ui, bar->relaunch);
+    ui.set_text(bar->relaunch, "Relaunch");
+  }
+  app.show_message(ui, "Couldn't relaunch", "The game is taking long to close. Close it yourself, then press Play.");
 }
 
 }  // namespace dori_launcher::shell::launch_bar

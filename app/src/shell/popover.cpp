@@ -14,9 +14,11 @@
 #include "dori/launcher/widgets/icon_tile.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/popup.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_motion/entrance.hpp"
 
 namespace dori_launcher::shell::popover {
 namespace {
@@ -72,6 +74,7 @@ std::pair<bool, std::uint64_t> open(Ui& ui, NodeId anchor, NodeId content, Place
   std::optional<std::pair<std::uint64_t, NodeId>> was_open;
   {
     auto s = state().borrow_mut();
+    if (s->open && !ui.find_popup(s->open->first)) s->open.reset();  // gone with its window
     was_open = s->open;
     press = decide(*s, anchor, now);
   }
@@ -89,6 +92,8 @@ std::pair<bool, std::uint64_t> open(Ui& ui, NodeId anchor, NodeId content, Place
     ui.destroy(box);
     return {false, 0};
   }
+  const dori_ui::node::Node* root = ui.node(ui.windows()[*window].root);
+  ui.set_style(box, inherited_style(root && root->inline_style ? *root->inline_style : std::string()));
   ui.add_class(box, "root");
   const auto b = ui.bounds_in_scene(anchor);
   dori_ui::popup::PopupOptions options;
@@ -96,8 +101,10 @@ std::pair<bool, std::uint64_t> open(Ui& ui, NodeId anchor, NodeId content, Place
   options.close_on_escape = true;
   const std::uint64_t id = ui.show_popup(*window, box, options, b.x, b.y + b.height + kGap);
   if (dori_ui::popup::Popup* p = ui.find_popup(id)) {
-    p->on_close = std::make_shared<const std::function<void(Ui&)>>(
-        [id, anchor](Ui&) { closed(*state().borrow_mut(), id, anchor, dori::clock::steady_now()); });
+    p->on_close = std::make_shared<const std::function<void(Ui&)>>([id, anchor, box](Ui& u) {
+      closed(*state().borrow_mut(), id, anchor, dori::clock::steady_now());
+      u.destroy_popup_content_later(box, "dori_launcher::shell::popover::open::{{closure}}");
+    });
   }
   state().borrow_mut()->open = std::make_pair(id, anchor);
   ui.layout();
@@ -107,8 +114,33 @@ std::pair<bool, std::uint64_t> open(Ui& ui, NodeId anchor, NodeId content, Place
   if (placement == 1 || placement == 3) x = b.x + b.width - size.width;
   if (placement >= 2) y = b.y - size.height - kGap;
   ui.move_popup(id, x, y);
-  ui.set_style(box, ";-fx-background-color: rgba(17, 12, 19, 0.74);");
+  frost(ui, box);
+  if (!widgets::reduced_motion()) dori_ui::ui_motion::enter(ui, box);
   return {true, id};
+}
+
+std::string inherited_style(std::string_view root_style) {
+  constexpr std::string_view kWindowBackground = "-fx-background-color: -dori-background;";
+  std::string style(root_style);
+  for (auto at = style.find(kWindowBackground); at != std::string::npos; at = style.find(kWindowBackground, at)) {
+    style.erase(at, kWindowBackground.size());
+  }
+  return style;
+}
+
+void frost(Ui& ui, NodeId popover) {
+  const dori_ui::node::Node* n = ui.node(popover);
+  if (!n) return;
+  ui.set_style(popover, (n->inline_style ? *n->inline_style : std::string()) + std::string(kTint));
+  dori_ui::glass::glass_panel(ui, popover, kGlassRadius);
+  ui.post_task(
+      [popover](Ui& u) {
+        if (!u.live(popover)) return;
+        dori_ui::glass::refresh_glass(u, popover);
+        u.request_paint(popover);
+      },
+      "dori_launcher::shell::popover::frost::{{closure}}");
+  ui.wake();
 }
 
 double play_into_height(std::size_t servers) {
@@ -131,6 +163,7 @@ void play_into(app::App& app, Ui& ui, NodeId caret) {
     const NodeId favicon = ui.image_view(std::nullopt);
     ui.set_fit_width(favicon, 32);
     ui.set_fit_height(favicon, 32);
+    ui.set_min_size(favicon, 32, 32);
     widgets::load_favicon(ui, favicon, s.host, s.port);
     rows.push_back(row(ui, favicon, s.name.value_or(""), addr, [profile, addr](Ui& u) {
       launch::play_selected(app::app(), u, profile, addr);

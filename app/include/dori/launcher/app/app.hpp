@@ -10,6 +10,7 @@
 // listener, which may reach the App again.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,10 @@ class AccountStore;
 }
 namespace dori_system::game {
 class InstantPlay;
+struct RunningGame;
+}
+namespace dori_core::settings {
+struct SavedServer;
 }
 
 namespace dori_launcher::app {
@@ -210,6 +215,9 @@ class App : public std::enable_shared_from_this<App> {
   // Re-reads the profiles and selects the target: the newest profile, no
   // server, until the Play targets list comes.
   std::optional<PlayTarget> sync_play_target();
+  // Closes the running game and starts it again; the launch bar's relaunch
+  // completion receives whether it ended.
+  void relaunch_running(dori_ui::ui::Ui& ui, const std::shared_ptr<dori_system::game::RunningGame>& game);
 
  private:
   dori_core::Env env_;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/core/settings/servers.hpp"
@@ -21,5 +22,9 @@ std::vector<PlayTarget> play_targets(const std::filesystem::path& data_root);
 
 // A saved server's address: its host alone on port 25565, else "host:port".
 std::string server_key(const dori_core::settings::SavedServer& server);
+// The name of the first saved server whose key equals `address` (ASCII case
+// ignored); the address itself when none does or it has no name. Reads
+// files: not on the UI thread.
+std::string server_for_target(const std::filesystem::path& data_dir, std::string_view address);
 
 }  // namespace dori_launcher::app

@@ -20,6 +20,9 @@ class Ui;
 namespace dori_launcher::app {
 class App;
 }
+namespace dori_system::game {
+struct RunningGame;
+}
 
 namespace dori_launcher::shell::launch_bar {
 
@@ -88,6 +91,11 @@ void show_run_state(const LaunchBar& bar, dori_ui::ui::Ui& ui, bool running, std
 void tick_uptime(std::int64_t start_ms, NodeId label, dori_ui::ui::Ui& ui);
 // The Stop button's action: Stop once, then Kill.
 void on_stop(const LaunchBar& bar, dori_ui::ui::Ui& ui);
+
+// The relaunch's completion: once the game has ended, starts its own
+// profile and server again; otherwise gives back Play and Relaunch and
+// says the game is taking long to close.
+void relaunch_done(app::App& app, dori_ui::ui::Ui& ui, const dori_system::game::RunningGame& game, bool ended);
 
 // The one refresh; nothing before the shell holds a bar.
 void update(app::App& app, dori_ui::ui::Ui& ui);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "dori/clock.hpp"
@@ -23,6 +25,9 @@ using dori_ui::node::NodeId;
 
 inline constexpr double kGap = 8;
 inline constexpr auto kToggleWindow = std::chrono::milliseconds(300);
+inline constexpr double kGlassRadius = 14;
+// Appended to the popover's style: its own tint over the copied theme.
+inline constexpr std::string_view kTint = ";-fx-background-color: rgba(17, 12, 19, 0.74);";
 
 // 0 below, left edges aligned; 1 below, right edges; 2 above, left; 3 above, right.
 using Placement = std::uint8_t;
@@ -44,6 +49,13 @@ void closed(PopoverState& state, std::uint64_t popup, NodeId anchor, dori::clock
 // popup id.
 std::pair<bool, std::uint64_t> open(dori_ui::ui::Ui& ui, NodeId anchor, NodeId content, Placement placement,
                                     double width);
+// The window root's inline style without the window's own background: the
+// theme's colours come along to the popover, the background does not.
+std::string inherited_style(std::string_view root_style);
+// Tints the popover, makes it a glass panel and posts the task that renders
+// its glass once the popup is laid out.
+void frost(dori_ui::ui::Ui& ui, NodeId popover);
+
 // Closes the open popover, if any.
 void close(dori_ui::ui::Ui& ui);
 

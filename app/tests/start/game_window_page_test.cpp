@@ -1,0 +1,178 @@
+// The running-game page over a real small process in the shell at 1240 x
+// 790: its texts, the rail left without an active item, the tabs, Stop,
+// the once-a-second tick and its end with the page, and its picture.
+// DORI_UPDATE_GOLDEN=1 writes the picture anew.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "dori/launcher/shell/game_window.hpp"
+#include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/system/game/game.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/listed_game.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::shell::game_window {
+namespace {
+
+using dori_system::game::RunningGame;
+using dori_ui::ui::Ui;
+using testing::BuiltShell;
+using testing::ListedGame;
+
+// 2024-03-01 08:05:30 UTC.
+constexpr std::int64_t kStart = 1'709'280'330'000;
+
+// Stands in for the running-game viewer: labelled tab contents, counted ticks.
+struct RecordingView final : GameView {
+  int ticks = 0;
+  void tick(Ui& ui, const RunningGame&, const PageNodes& nodes) override {
+    ++ticks;
+    ui.set_text(nodes.sub, "tick " + std::to_string(ticks));
+  }
+  NodeId log_card(Ui& ui, const RunningGame&) override { return ui.label(dori_ui::node::kLabel, "Label", {}, "log card"); }
+  NodeId mods_list(Ui& ui, const RunningGame&) override { return ui.label(dori_ui::node::kLabel, "Label", {}, "3 mods active"); }
+};
+
+// The endlessly repeating animations alive now.
+std::size_t endless_animations(const Ui& ui) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const dori_ui::anim::Animation* a = ui.animation(i);
+    count += a && a->cycle_count < 0;
+  }
+  return count;
+}
+
+// The shell with a signed-in profile whose game runs, joined to a server.
+struct RunningShell {
+  dori::testsupport::ScopedEnv zone{"TZ", "UTC0"};
+  BuiltShell shell{true};
+  dori_core::instance::Instance profile = testing::survival_profile();
+  ListedGame listed{shell.world.home.path(), profile, std::string("mc.hypixel.net")};
+
+  RunningShell() {
+    tzset();
+    shell.add_profile(profile);
+    shell.sign_in();
+    if (listed.game) listed.game->started_at = kStart;
+    nav_rail::set_active(shell.app, ui(), "home");
+    shell.world.pulses(30);
+  }
+  ~RunningShell() { tzset(); }
+  Ui& ui() { return shell.ui(); }
+  NodeId page() { return ui().children(shell.handles.content_host).back(); }
+  NodeId one(std::string_view cls) {
+    const auto found = ui().lookup_all(page(), "." + std::string(cls));
+    EXPECT_EQ(found.size(), 1u) << cls;
+    return found.empty() ? NodeId{} : found.front();
+  }
+  std::vector<NodeId> tabs() { return ui().lookup_all(page(), ".run-seg-button"); }
+};
+
+TEST(GameWindowPage, TextsRailAndPicture) {
+  RunningShell w;
+  ASSERT_TRUE(w.listed.game);
+  show(*w.shell.app, w.ui(), w.listed.game);
+  w.shell.world.pulses(40);
+  EXPECT_TRUE(w.ui().has_class(w.page(), "run-page"));
+  EXPECT_EQ(w.shell.texts_under(w.page()),
+            (std::vector<std::string>{"Survival", "Running", "Stop game", "SERVER", "mc.hypixel.net", "MINECRAFT",
+                                      "1.21.4", "STARTED", "08:05", "WARNINGS", "0", "ERRORS", "0", "Logs", "Mods"}));
+  for (const nav_rail::NavItem& item : w.shell.handles.rail->items()) {
+    EXPECT_FALSE(w.ui().has_class(item.button, "nav-item-active")) << item.page;
+  }
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "");
+  EXPECT_TRUE(w.shell.handles.backdrop->plain_page);
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "running_game_x1"));
+}
+
+TEST(GameWindowPage, APlainGameIsPlayingSingleplayer) {
+  RunningShell w;
+  ASSERT_TRUE(w.listed.game);
+  w.listed.game->server.reset();
+  show(*w.shell.app, w.ui(), w.listed.game);
+  const auto texts = w.shell.texts_under(w.page());
+  EXPECT_EQ(std::vector<std::string>(texts.begin() + 3, texts.begin() + 5),
+            (std::vector<std::string>{"PLAYING", "Singleplayer"}));
+}
+
+TEST(GameWindowPage, TheTabsSwitchTheirContentAndTheActiveMark) {
+  RunningShell w;
+  ASSERT_TRUE(w.listed.game);
+  auto view = std::make_shared<RecordingView>();
+  show(*w.shell.app, w.ui(), w.listed.game, view);
+  const auto tabs = w.tabs();
+  ASSERT_EQ(tabs.size(), 2u);
+  const NodeId tab_area = w.ui().children(w.page()).back();
+  const auto shown = [&] {
+    std::vector<std::string> out;
+    for (const NodeId t : tabs) out.push_back(w.ui().has_class(t, "segmented-button-active") ? "active" : "-");
+    out.push_back(w.ui().text(w.ui().children(tab_area).front()));
+    return out;
+  };
+  EXPECT_EQ(shown(), (std::vector<std::string>{"active", "-", "log card"}));
+  w.ui().fire_action(tabs[1]);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"-", "active", "3 mods active"}));
+  w.ui().fire_action(tabs[1]);
+  EXPECT_EQ(w.ui().children(tab_area).size(), 1u);
+  w.ui().fire_action(tabs[0]);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"active", "-", "log card"}));
+}
+
+TEST(GameWindowPage, StopAsksTheGameAndTheLaunchBarOffersKill) {
+  RunningShell w;
+  ASSERT_TRUE(w.listed.game);
+  launch_bar::update(*w.shell.app, w.ui());
+  show(*w.shell.app, w.ui(), w.listed.game);
+  const NodeId stop = w.one("run-stop");
+  w.ui().fire_action(stop);
+  EXPECT_TRUE(w.listed.game->close_requested);
+  EXPECT_TRUE(w.ui().node(stop)->disabled);
+  EXPECT_EQ(w.ui().text(stop), "Stopping...");
+  EXPECT_EQ(w.ui().text(w.one("run-state")), "Stopping");
+  EXPECT_TRUE(w.ui().has_class(w.one("run-dot"), "run-dot-stopping"));
+  EXPECT_EQ(w.ui().text(w.shell.handles.launch_bar->stop), "Kill") << "the launch bar was refreshed";
+}
+
+TEST(GameWindowPage, TheTickRunsEverySecondAndEndsWithThePage) {
+  RunningShell w;
+  ASSERT_TRUE(w.listed.game);
+  for (int visit = 0; visit < 3; ++visit) {
+    const std::size_t before = endless_animations(w.ui());
+    auto view = std::make_shared<RecordingView>();
+    show(*w.shell.app, w.ui(), w.listed.game, view);
+    EXPECT_EQ(view->ticks, 1) << "once before the page shows";
+    EXPECT_EQ(endless_animations(w.ui()), before + 1);
+    w.shell.world.pulses(2100 / 16);
+    EXPECT_EQ(view->ticks, 3);
+    EXPECT_EQ(w.ui().text(w.one("run-sub")), "tick 3");
+    w.shell.app->set_content(w.ui(), w.ui().region());
+    w.shell.world.pulses(2100 / 16);
+    EXPECT_EQ(view->ticks, 3) << "no tick once the page is gone";
+    EXPECT_EQ(endless_animations(w.ui()), before) << "the ticker ends with its page, visit " << visit;
+  }
+}
+
+TEST(GameWindowPage, AnEndedGameReadsClosed) {
+  RunningShell w;
+  ASSERT_TRUE(w.listed.game);
+  show(*w.shell.app, w.ui(), w.listed.game);
+  w.listed.game->process->kill();
+  ASSERT_TRUE(w.listed.game->process->wait_timeout(std::chrono::seconds(20)));
+  w.shell.world.pulses(1100 / 16);
+  EXPECT_EQ(w.ui().text(w.one("run-state")), "Closed");
+  EXPECT_TRUE(w.ui().has_class(w.one("run-dot"), "run-dot-off"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::shell::game_window

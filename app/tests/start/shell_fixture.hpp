@@ -1,0 +1,101 @@
+#pragma once
+// The main window's shell built headless at 1240 x 790 in a temporary data
+// folder, with the launcher's style sheet and fonts.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/settings/servers.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/shell/build.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "start/start_fixture.hpp"
+
+namespace dori_launcher::testing {
+
+// The profile the shell tests play: "Survival" on 1.21.4, id "survival".
+inline dori_core::instance::Instance survival_profile() {
+  dori_core::instance::Instance p;
+  p.id = "survival";
+  p.name = "Survival";
+  p.mc_version = "1.21.4";
+  return p;
+}
+
+// A saved server: its name (none when empty), host and port.
+struct ServerEntry {
+  const char* name;
+  const char* host;
+  std::int32_t port;
+};
+
+struct BuiltShell {
+  StartWorld world;
+  app::AppPtr app;
+  shell::Shell handles;
+
+  explicit BuiltShell(bool scripted = false) {
+    world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+    res::register_fonts();
+    app = world.set_up(scripted);
+    shell::build(app, world.ui, std::pair{1240.0, 790.0});
+    handles = app->shell_handles();
+    app->set_theme(world.ui, app->theme());
+    world.ui.set_opacity(handles.root, 1);
+    world.ui.layout();
+  }
+
+  dori_ui::ui::Ui& ui() { return world.ui; }
+
+  // Stores the profile and its mods folder's files.
+  void add_profile(const dori_core::instance::Instance& profile, const std::vector<std::string>& mod_files = {}) {
+    EXPECT_TRUE(dori_core::instance::Instance::save(data_dir(), profile));
+    const auto mods = dori_core::instance::mods_dir(data_dir(), profile.id.value_or(""));
+    for (const std::string& file : mod_files) dori::testsupport::write_file(mods / file, "x");
+  }
+  void save_servers(const std::vector<ServerEntry>& entries) {
+    std::vector<dori_core::settings::SavedServer> servers;
+    for (const ServerEntry& e : entries) {
+      dori_core::settings::SavedServer s;
+      if (*e.name) s.name = e.name;
+      s.host = e.host;
+      s.port = e.port;
+      servers.push_back(s);
+    }
+    EXPECT_TRUE(dori_core::settings::SavedServer::save_all(data_dir(), servers));
+  }
+  void sign_in() {
+    dori_net::auth::session::MinecraftSession s;
+    s.uuid = "0123456789abcdef0123456789abcdef";
+    s.username = "Steve";
+    app->state().borrow_mut()->account = s;
+  }
+  std::filesystem::path data_dir() const { return world.home.data_dir(); }
+
+  // The texts shown in the window and its popups, in tree order.
+  std::vector<std::string> texts() {
+    std::vector<std::string> out = texts_under(handles.window_root);
+    for (const auto layer : ui().windows()[handles.window].layers) {
+      const auto above = texts_under(layer);
+      out.insert(out.end(), above.begin(), above.end());
+    }
+    return out;
+  }
+  // The texts of the subtree, inner parts of controls left out.
+  std::vector<std::string> texts_under(dori_ui::node::NodeId node) {
+    std::vector<std::string> out;
+    const dori_ui::node::Node* n = ui().node(node);
+    if (!n) return out;
+    if (const std::string t = ui().text(node); !t.empty() && !n->internal) out.push_back(t);
+    for (const auto child : n->children) {
+      const auto below = texts_under(child);
+      out.insert(out.end(), below.begin(), below.end());
+    }
+    return out;
+  }
+};
+
+}  // namespace dori_launcher::testing
