@@ -73,6 +73,11 @@ void install(ui::Ui& ui, std::size_t window) {
       {event::kWindowMinimizedChanged, hook([](ui::Ui& u, std::size_t) { update(u); })});
 }
 
+void forget(std::size_t animation) {
+  Gate& g = gate();
+  for (std::vector<std::size_t>* list : {&g.registered, &g.screen_managed, &g.held}) std::erase(*list, animation);
+}
+
 void register_animation(ui::Ui& ui, std::size_t animation) {
   add_once(gate().registered, animation);
   if (!gate().effective) hold(ui, animation);

@@ -109,6 +109,23 @@ TEST(RenderGate, ARunningAnimationRegisteredWhileClosedIsHeldAtOnce) {
   EXPECT_EQ(g.state(stopped), anim::State::Stopped);
 }
 
+// A removed animation's slot goes to the next record: the gate must not
+// hold or resume that one for the old.
+TEST(RenderGate, ARemovedAnimationLeavesTheGateAndItsSlotStartsClean) {
+  Gated g;
+  g.focus(false);
+  ASSERT_EQ(g.state(g.endless), anim::State::Paused);
+  g.ui.remove_animation(g.endless);
+  const std::size_t next = g.slide(0, 500);
+  ASSERT_EQ(next, g.endless);  // the freed slot is taken again
+  g.ui.play(next);
+  g.focus(true);
+  g.focus(false);
+  EXPECT_EQ(g.state(next), anim::State::Running);
+  EXPECT_TRUE(gate().registered.empty());
+  EXPECT_TRUE(gate().held.empty());
+}
+
 TEST(RenderGate, ScrolledRecentlyLastsUnder150Milliseconds) {
   Gated g;
   open_for_input(g.ui, event::EventType::Scroll);

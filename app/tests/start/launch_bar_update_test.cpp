@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "start/listed_game.hpp"
 #include "start/shell_fixture.hpp"

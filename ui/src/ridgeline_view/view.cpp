@@ -64,8 +64,6 @@ void place_figure(ui::Ui& ui, ViewState& state, const SceneOut& out, double w, s
   animations.push_back(ui.bob(figure));
 }
 
-void forget(std::vector<std::size_t>& list, std::size_t index) { std::erase(list, index); }
-
 }  // namespace
 
 NodeId View::create(ui::Ui& ui, const color::Color& glow, const color::Color& night) {
@@ -138,13 +136,7 @@ void rebuild(const std::shared_ptr<ViewState>& state, ui::Ui& ui) {
   s.built_height = h;
   s.gate_open = false;
   const std::vector<std::size_t> old = std::exchange(s.scene_animations, {});
-  render_gate::Gate& gate = render_gate::gate();
-  for (std::size_t index : old) {
-    forget(gate.registered, index);
-    forget(gate.screen_managed, index);
-    forget(gate.held, index);
-    if (ui.animation(index)) ui.remove_animation(index);
-  }
+  for (std::size_t index : old) ui.remove_animation(index);
   if (s.anchor && ui.live(*s.anchor) && ui.node(*s.anchor)->parent) ui.detach(*s.anchor);
   ui.replace_children(s.stage, {});
   ui.resize(s.stage, w, h);

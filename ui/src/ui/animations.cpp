@@ -3,6 +3,7 @@
 
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/step.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::ui {
@@ -103,6 +104,7 @@ void Ui::pause_animation(std::size_t index) {
 void Ui::remove_animation(std::size_t index) {
   if (!animation(index)) return;
   stop_animation(index);
+  render_gate::forget(index);
   // Released outside the list, so a closure that reaches the list meanwhile
   // finds the slot already free.
   std::unique_ptr<anim::Animation> dropped = std::move(animations_[index]);

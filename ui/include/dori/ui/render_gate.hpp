@@ -43,6 +43,9 @@ Gate& gate();
 void install(ui::Ui& ui, std::size_t window);
 // Adds an endless animation (once); held at once while the gate is closed.
 void register_animation(ui::Ui& ui, std::size_t animation);
+// Drops a removed animation from every list, so a record that later takes
+// its slot is not held or resumed for it. `Ui::remove_animation` calls it.
+void forget(std::size_t animation);
 // Pauses a running animation and remembers to resume it.
 void hold(ui::Ui& ui, std::size_t animation);
 void open(ui::Ui& ui);
