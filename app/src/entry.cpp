@@ -15,6 +15,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/launcher/alert.hpp"
+#include "dori/launcher/app/auto_launch.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/exit.hpp"
@@ -136,6 +137,7 @@ int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord 
     or_fatal([&] { *made = app::setup(u, std::move(record), false); });
   };
   startup.begin = [made](dori_ui::ui::Ui& u) { or_fatal([&] { app::begin(*made, u, std::nullopt); }); };
+  startup.auto_launch = [](dori_ui::ui::Ui& u, std::string name) { app::schedule_auto_launch(u, std::move(name), 0); };
   const dori::Status ran = dori_ui::app::run(ui, startup);
   perf::mark("loop_ended");
   if (!ran) {

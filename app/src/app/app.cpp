@@ -103,6 +103,10 @@ AppPtr app() {
   throw Fault(app_refusal(thread_label(), ui_thread().known.load()));
 }
 
+std::filesystem::path data_root() { return app()->env().data_dir; }
+
+std::filesystem::path getting_started_marker() { return data_root() / "config" / "getting-started-shown"; }
+
 std::optional<int> page_index(std::string_view key) {
   static constexpr std::string_view kOrder[] = {"home",    "library", "servers", "locker",    "store",   "friends",
                                                 "clips",   "news",    "testing", "customize", "settings"};

@@ -229,6 +229,7 @@ void hand_off(const AppPtr& app, Ui& ui, SplashCell splash, std::shared_ptr<Star
 
 void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_start) {
   const shell::Shell handles = app->shell_handles();
+  app->refresh_play_data(ui);
   cached_news(app, ui);
   screens::home::show(app, ui);
   if (!app->news_feed()) cached_news(app, ui);

@@ -16,6 +16,8 @@ void apply(dori_ui::ui::Ui& ui, NodeId summary, NodeId description, NodeId send)
 
 void show(dori_ui::ui::Ui&) {}
 
+void show(dori_ui::ui::Ui&, std::string_view, const dori_core::Json&) {}
+
 void send_rule(dori_ui::ui::Ui& ui, NodeId summary, NodeId description, NodeId send) {
   for (const NodeId input : {summary, description}) {
     ui.on(input, dori_ui::event::kTextChanged,

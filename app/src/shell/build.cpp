@@ -239,7 +239,14 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   if (fixed_size) settle(ui);
 
   const NodeId main_column = border_pane(ui);
-  std::shared_ptr<TopBar> top_bar = build_top_bar(ui, home_search::create(ui, home_search::disk_index(app->env().data_dir)));
+  const NodeId search = home_search::create(ui, home_search::disk_index(app->env().data_dir));
+  // The search's icons show the App's Play data: opening the search reads it again.
+  ui.on(search, dori_ui::event::kFocusChanged, [weak = std::weak_ptr<app::App>(app)](Ui& u, NodeId field) {
+    const node::Node* n = u.node(field);
+    if (!n || (n->state & node::kFocused) == 0) return;
+    if (const app::AppPtr owner = weak.lock()) owner->refresh_play_data(u);
+  });
+  std::shared_ptr<TopBar> top_bar = build_top_bar(ui, search);
   const NodeId banner_holder = offline_banner::build(ui).second;
   const NodeId header = ui.create(node::Kind::vbox(true), "VBox", {}, {top_bar->bar, banner_holder});
   ui.set_top(main_column, header);

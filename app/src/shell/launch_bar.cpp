@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "dori/clock.hpp"
-#include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/play_target.hpp"
@@ -47,16 +44,6 @@ void enable(Ui& ui, NodeId button) {
   ui.set_disable(button, false);
   ui.request_paint(button);
   ui.fire(button, dori_ui::event::kDisabledChanged);
-}
-
-std::size_t count_mods(const std::filesystem::path& data_dir, const std::string& id) {
-  std::error_code ec;
-  std::size_t count = 0;
-  for (std::filesystem::directory_iterator it(dori_core::instance::mods_dir(data_dir, id), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().extension() == ".jar" && it->is_regular_file(ec)) ++count;
-  }
-  return count;
 }
 
 void reset_status_row(const LaunchBar& bar, Ui& ui) {
@@ -170,7 +157,7 @@ LaunchBar build(Ui& ui) {
 }
 
 void show_target(const LaunchBar& bar, Ui& ui, const TargetView& view) {
-  ui.replace_children(bar.icon_holder, {view.icon.value_or(ui.region())});
+  ui.replace_children(bar.icon_holder, {view.icon ? *view.icon : ui.region()});
   ui.set_text(bar.name, view.name);
   ui.set_text(bar.sub, view.sub);
   if (*bar.label_flag) {
@@ -254,14 +241,15 @@ void update(app::App& app, Ui& ui) {
     return;
   }
   const bool signed_in = app.account().has_value();
-  const std::string id = target->profile.id.value_or("");
+  const auto data = app.play_data();
+  const auto found = data->facts.find(target->profile.id.value_or(""));
+  const app::ProfileFacts facts = found == data->facts.end() ? app::ProfileFacts{} : found->second;
   const std::string version = target->profile.mc_version.value_or("");
-  const std::string sub =
-      sub_text(version, dori_core::launch::chosen_renderer(app.env(), id, version));
+  const std::string sub = sub_text(version, facts.renderer);
   show_target(bar, ui, {target->profile.name.value_or(""), sub, signed_in ? "PLAY" : "SIGN IN",
                         widgets::profile_icon(ui, target->profile, 40), signed_in});
   std::optional<std::string> server;
-  if (target->server) server = app::server_for_target(app.env().data_dir, *target->server);
+  if (target->server) server = app::server_for_target(data->servers, *target->server);
   const std::string into = into_text(signed_in, server);
   ui.set_text(bar.into, into);
   ui.set_visible(bar.into, !into.empty());
@@ -279,7 +267,7 @@ void update(app::App& app, Ui& ui) {
     show_run_state(bar, ui, true, game->started_at, std::move(stop), std::move(kill), game->close_requested.load());
   }
   ui.set_text(bar.status, game ? "" : (signed_in ? "Ready" : "Signed out"));
-  ui.set_text(bar.mods, mods_text(count_mods(app.env().data_dir, id)));
+  ui.set_text(bar.mods, mods_text(facts.mods));
   ui.set_visible(bar.mods, true);
   reset_status_row(bar, ui);
 }
@@ -291,7 +279,7 @@ void relaunch_done(app::App& app, Ui& ui, const dori_system::game::RunningGame& 
   }
   if (!app.has_shell()) return;
   if (const auto bar = app.shell_handles().launch_bar) {
-    enable(ui, bar->play);
+    enable(ui, bar->stop);
     enable(ui, bar->relaunch);
     ui.set_text(bar->relaunch, "Relaunch");
   }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/launcher/app/play_target.hpp"
@@ -157,7 +156,8 @@ void play_into(app::App& app, Ui& ui, NodeId caret) {
   rows.push_back(row(ui, widgets::icon_tile(ui, "home"), "Title screen", "No server, just the game", [profile](Ui& u) {
     launch::play_selected(app::app(), u, profile, std::nullopt);
   }));
-  const auto servers = dori_core::settings::SavedServer::load_all(app.env().data_dir);
+  const auto data = app.play_data();
+  const auto& servers = data->servers;
   for (const auto& s : servers) {
     const std::string addr = app::server_key(s);
     const NodeId favicon = ui.image_view(std::nullopt);
@@ -179,6 +179,7 @@ void play_into(app::App& app, Ui& ui, NodeId caret) {
   ui.set_pref_size(scroll, -1, play_into_height(servers.size()));
   ui.set_max_size(scroll, -1, 420);
   open(ui, caret, scroll, 3, 320);
+  app.refresh_play_data(ui);
 }
 
 }  // namespace dori_launcher::shell::popover

@@ -184,16 +184,7 @@ const std::array<Page, 18> PAGES = {{
     {"My profile", "Account", "account player stats", "account", "user"},
 }};
 
-SearchData read_data(const fs::path& data_root) {
-  SearchData data;
-  data.profiles = dori_core::instance::load_all(data_root);
-  data.targets = app::play_targets(data.profiles, dori_core::settings::QuickLaunch::load(data_root));
-  std::error_code ec;
-  if (fs::exists(data_root / "config" / "servers.json", ec)) {
-    data.servers = dori_core::settings::SavedServer::load_all(data_root);
-  }
-  return data;
-}
+SearchData read_data(const fs::path& data_root) { return app::read_play_lists(data_root); }
 
 std::vector<SearchEntry> build_index(const SearchData& data) {
   std::vector<SearchEntry> out;

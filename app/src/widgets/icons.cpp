@@ -10,9 +10,9 @@
 #include "dori/core/files/text.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/data/address.hpp"
 #include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/servers.hpp"
 #include "dori/launcher/widgets/favicon.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -121,8 +121,7 @@ NodeId profile_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& pr
 std::pair<std::string, std::int32_t> target_host_port(const std::vector<dori_core::settings::SavedServer>& servers,
                                                       std::string_view address) {
   for (const auto& s : servers) {
-    const std::string saved = s.port == 25565 ? s.host : s.host + ":" + std::to_string(s.port);
-    if (saved == address) return {s.host, s.port};
+    if (app::server_key(s) == address) return {s.host, s.port};
   }
   return {data::host_of(address), data::port_of(address)};
 }
@@ -139,9 +138,8 @@ NodeId target_icon(dori_ui::ui::Ui& ui, const std::optional<dori_core::instance:
   ui.set_fit_height(view, size);
   ui.set_preserve_ratio(view, true);
   ui.insert_child(pane, dori_ui::ui::Ui::kEnd, view);
-  const auto bytes = dori_core::files::read_file(dori_core::settings::servers_path(app::app()->env().data_dir));
-  const auto servers = screens::servers::read_server_list(bytes ? std::string_view(*bytes) : std::string_view());
-  const auto [host, port] = target_host_port(servers, *address);
+  const auto data = app::app()->play_data();
+  const auto [host, port] = target_host_port(data->servers, *address);
   load_favicon(ui, view, host, port);
   return pane;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "dori/ascii.hpp"
@@ -81,6 +82,17 @@ void open_or_log(const std::string& target) {
   if (const dori::Status opened = dori_system::process::open(target); !opened) {
     log_info("Couldn't open " + target + ": " + opened.error().message);
   }
+}
+
+void raise_progress(dori_ui::ui::Ui& ui, NodeId progress, double value) {
+  const dori_ui::node::Node* n = ui.node(progress);
+  const auto* data = n ? n->kind.get<dori_ui::node::ProgressData>() : nullptr;
+  if (!data || std::isnan(value) || value <= data->progress) return;
+  ui.set_progress(progress, value);
+}
+
+void scroll_to_end(dori_ui::ui::Ui& ui, NodeId scroll_pane) {
+  if (ui.live(scroll_pane)) ui.set_vvalue(scroll_pane, 1.0);
 }
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {

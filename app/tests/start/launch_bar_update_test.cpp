@@ -98,6 +98,15 @@ TEST(LaunchBarUpdate, EachStateOfTheBar) {
   }
 }
 
+TEST(LaunchBarUpdate, AnUpdateLeavesNoNodeBehind) {
+  BuiltShell shell;
+  shell.add_profile(testing::survival_profile());
+  update(*shell.app, shell.ui());
+  const std::size_t before = shell.ui().live_count();
+  for (int i = 0; i < 3; ++i) update(*shell.app, shell.ui());
+  EXPECT_EQ(shell.ui().live_count(), before);
+}
+
 TEST(LaunchBarUpdate, StopThenKillEndsTheGameAndSaysSo) {
   BuiltShell shell;
   shell.add_profile(testing::survival_profile());
@@ -124,7 +133,7 @@ TEST(LaunchBarUpdate, RelaunchThatTimedOutGivesTheButtonsBack) {
   const LaunchBar& bar = *shell.handles.launch_bar;
   ListedGame listed(shell.world.home.path(), testing::survival_profile());
   ASSERT_TRUE(listed.game);
-  for (const NodeId b : {bar.play, bar.relaunch}) shell.ui().set_disable(b, true);
+  for (const NodeId b : {bar.stop, bar.relaunch}) shell.ui().set_disable(b, true);
   shell.ui().set_text(bar.relaunch, "Closing...");
 
   relaunch_done(*shell.app, shell.ui(), *listed.game, true);
@@ -132,7 +141,7 @@ TEST(LaunchBarUpdate, RelaunchThatTimedOutGivesTheButtonsBack) {
   EXPECT_EQ(shell.ui().text(bar.relaunch), "Closing...");
 
   relaunch_done(*shell.app, shell.ui(), *listed.game, false);
-  EXPECT_FALSE(shell.ui().node(bar.play)->disabled);
+  EXPECT_FALSE(shell.ui().node(bar.stop)->disabled);
   EXPECT_FALSE(shell.ui().node(bar.relaunch)->disabled);
   EXPECT_EQ(shell.ui().text(bar.relaunch), "Relaunch");
   EXPECT_EQ(shell.ui().popups().size(), 1u);

@@ -22,8 +22,8 @@ struct ListedGame {
   std::shared_ptr<dori_system::game::RunningGame> game;
 
   ListedGame(const std::filesystem::path& dir, const dori_core::instance::Instance& profile,
-             std::optional<std::string> server = std::nullopt) {
-    const auto script = dori::testsupport::write_script(dir, "game.sh", "exec sleep 600\n");
+             std::optional<std::string> server = std::nullopt, const std::string& script_body = "exec sleep 600\n") {
+    const auto script = dori::testsupport::write_script(dir, "game.sh", script_body);
     std::string sh = "/bin/sh";
     std::string path = script.string();
     char* argv[] = {sh.data(), path.data(), nullptr};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dori/core/instance/instance.hpp"
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/shell/home_search.hpp"
 #include "dori/ui/event/key.hpp"
@@ -36,6 +37,7 @@ class SearchInShell : public ::testing::Test {
                                   R"([{"id":"a","name":"Hub","host":"play.example.net","port":25565},
                                       {"id":"b","name":"Other","host":"other.example.net","port":25565}])");
     app_ = world_.build_shell();
+    app_->set_play_data(app::read_play_data(app_->env()));
     shell_ = app_->shell_handles();
     app::install_search_shortcut(ui(), shell_.window);
     ui().windows()[shell_.window].system_focus = true;
@@ -86,14 +88,17 @@ TEST_F(SearchInShell, EnterOpensThePageOrSelectsThePlayTarget) {
       {"other", "servers", false},    // no Play target joins it
   };
   for (const auto& c : cases) {
-    app_->state().borrow_mut()->reselect_by_index = false;
-    app_->state().borrow_mut()->target_index = 7;
+    // The profile's plain entry is the target before each choice.
+    app_->state().borrow_mut()->target_index = 1;
+    app_->state().borrow_mut()->reselect_by_index = true;
+    ASSERT_EQ(app_->sync_play_target()->server, std::nullopt);
     open_search();
     dori_ui::event::handle_typed_text(ui(), shell_.window, c.typed);
     press(key::kEnter);
     EXPECT_EQ(page(), c.page) << c.typed;
-    EXPECT_EQ(app_->state().borrow()->reselect_by_index, c.selects) << c.typed;
-    EXPECT_EQ(app_->state().borrow()->target_index, c.selects ? 0u : 7u) << c.typed;
+    const auto target = app_->state().borrow()->selected_target;
+    ASSERT_TRUE(target) << c.typed;
+    EXPECT_EQ(target->server, c.selects ? std::optional<std::string>("PLAY.example.net") : std::nullopt) << c.typed;
     EXPECT_EQ(ui().text(field()), "") << c.typed;
     EXPECT_EQ(rows(), 0u) << c.typed;
     ui().focus(shell_.top_bar->bell);  // the user leaves the field

@@ -9,6 +9,7 @@
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/ui/css/sheets.hpp"
@@ -50,11 +51,13 @@ struct BuiltShell {
 
   dori_ui::ui::Ui& ui() { return world.ui; }
 
-  // Stores the profile and its mods folder's files.
+  // Stores the profile and its mods folder's files, and reads the Play data
+  // again.
   void add_profile(const dori_core::instance::Instance& profile, const std::vector<std::string>& mod_files = {}) {
     EXPECT_TRUE(dori_core::instance::Instance::save(data_dir(), profile));
     const auto mods = dori_core::instance::mods_dir(data_dir(), profile.id.value_or(""));
     for (const std::string& file : mod_files) dori::testsupport::write_file(mods / file, "x");
+    read_play_data();
   }
   void save_servers(const std::vector<ServerEntry>& entries) {
     std::vector<dori_core::settings::SavedServer> servers;
@@ -66,7 +69,10 @@ struct BuiltShell {
       servers.push_back(s);
     }
     EXPECT_TRUE(dori_core::settings::SavedServer::save_all(data_dir(), servers));
+    read_play_data();
   }
+  // The App's Play data read again now, as its background read does.
+  void read_play_data() { app->set_play_data(app::read_play_data(app->env())); }
   void sign_in() {
     dori_net::auth::session::MinecraftSession s;
     s.uuid = "0123456789abcdef0123456789abcdef";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +126,29 @@ TEST(BackButton, TooltipAndOneAction) {
   const NodeId plain = back_button(ui, "", nullptr);
   EXPECT_EQ(*ui.node(plain)->tooltip->text, "Back");
   ui.fire_action(plain);  // no action: nothing happens
+}
+
+TEST(RaiseProgress, NeverMovesBack) {
+  dori_ui::ui::Ui ui;
+  const NodeId bar = ui.progress_bar(0.6);
+  const auto value = [&] { return ui.node(bar)->kind.get<dori_ui::node::ProgressData>()->progress; };
+  const struct {
+    double given;
+    double want;
+  } steps[] = {{0.4, 0.6}, {std::nan(""), 0.6}, {0.8, 0.8}, {0.8, 0.8}, {1.0, 1.0}};
+  for (const auto& s : steps) {
+    raise_progress(ui, bar, s.given);
+    EXPECT_EQ(value(), s.want) << s.given;
+  }
+}
+
+TEST(ScrollToEnd, ALiveScrollPaneOnly) {
+  dori_ui::ui::Ui ui;
+  const NodeId pane = ui.scroll_pane(ui.region());
+  scroll_to_end(ui, pane);
+  EXPECT_EQ(ui.node(pane)->kind.get<dori_ui::node::ScrollPaneData>()->v_value, 1.0);
+  ui.destroy(pane);
+  scroll_to_end(ui, pane);  // a stale handle: nothing happens
 }
 
 TEST(CoinPicture, RasterisedAtTwiceTheSizeUpTo96) {

@@ -35,7 +35,11 @@ TEST(ServerAddress, HostBeforeTheLastColonPortAfterIt) {
                {"mc.example.net:", "mc.example.net", 25565},  {"mc.example.net:abc", "mc.example.net", 25565},
                {"mc.example.net:25570x", "mc.example.net", 25565}, {"mc.example.net:99999999999", "mc.example.net", 25565},
                {"mc.example.net:70000", "mc.example.net", 70000}, {"[::1]:25570", "[::1]", 25570},
-               {"", "", 25565}};
+               {"", "", 25565}, {":25565", ":25565", 25565}, {":25570", ":25570", 25565},
+               {"mc.example.net:+25", "mc.example.net", 25}, {"mc.example.net:-5", "mc.example.net", -5},
+               {"mc.example.net:+", "mc.example.net", 25565}, {"mc.example.net:-", "mc.example.net", 25565},
+               {"mc.example.net:+-5", "mc.example.net", 25565}, {"mc.example.net:2147483648", "mc.example.net", 25565},
+               {"::1", ":", 1}};
   for (const auto& c : cases) {
     EXPECT_EQ(data::host_of(c.address), c.host) << c.address;
     EXPECT_EQ(data::port_of(c.address), c.port) << c.address;

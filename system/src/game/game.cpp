@@ -145,8 +145,8 @@ dori::Result<std::shared_ptr<RunningGame>> RunningGame::make(const dori_core::in
 }
 
 void RunningGame::stop() {
-  bool expected = false;
-  if (!close_requested.compare_exchange_strong(expected, true)) return;
+  close_requested.store(true);
+  if (stop_started.exchange(true)) return;
   if (!request_close()) {
     dori_core::launch::reset_vulkan_phase(profile_dir);
     process->terminate();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "dori/clock.hpp"
@@ -140,7 +141,7 @@ std::optional<CrashLog> newest_crash_log(const dori_core::Env& env) {
 
 std::optional<fs::path> previous_crash() {
   std::lock_guard lock(slot().mutex);
-  return slot().path;
+  return std::exchange(slot().path, std::nullopt);
 }
 
 bool check_previous_run(const dori_core::Env& env) {

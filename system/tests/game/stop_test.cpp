@@ -177,6 +177,16 @@ TEST_F(GameStop, StopThatCannotWriteTheCloseRequestSendsSigtermAtOnceWithoutWatc
   }
 }
 
+TEST_F(GameStop, StopAfterAFailedCloseRequestStillSendsSigterm) {
+  write_file(game_dir() / "dori", "a file");
+  auto running = start(kRecordsSigterm);
+  EXPECT_FALSE(running->request_close());
+  running->stop();
+  EXPECT_TRUE(wait_until([&] { return fs::exists(dir_ / "term"); }));
+  running->process->kill();
+  running->process->wait();
+}
+
 TEST_F(GameStop, ForceStopKillsChildAndGrandchildAndTheGame) {
   write_script(dir_.path(), "child.sh", "sleep 1000 & echo $! > \"$DIR/grandchild.pid\"; wait");
   auto running = start("sh \"$DIR/child.sh\" & echo $! > \"$DIR/child.pid\"; " + std::string(kRunsUntilSignalled));

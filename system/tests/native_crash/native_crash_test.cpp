@@ -75,6 +75,7 @@ TEST_F(CrashCheck, OnlyThisLaunchersRecentUnreportedLogsCount) {
   const fs::path found = crash(tmp_.path(), "hs_err_pid10.log", "dado-divovu-launcher 1.6.3\nC  [libnvidia-glcore.so+0x4]");
   EXPECT_TRUE(nc::check_previous_run(env_));
   EXPECT_EQ(nc::previous_crash(), found);
+  EXPECT_FALSE(nc::previous_crash()) << "taking it empties the slot";
   EXPECT_EQ(marker(), "1.6.3 libnvidia");
   EXPECT_EQ(dori_system::properties::get("dori.no3d"), "true");
 }

@@ -668,6 +668,7 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
         startup.setup(ui);
         perf::mark("created");
       }
+      if (gates.auto_launch && startup.auto_launch) startup.auto_launch(ui, *gates.auto_launch);
       if (startup.begin) startup.begin(ui);
     }
     if (const char* folder = std::getenv("DORI_UI_SMOKE")) handler.start_smoke(folder);

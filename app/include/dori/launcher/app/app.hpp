@@ -69,6 +69,8 @@ struct PlayTarget {
   std::optional<std::string> server;
 };
 
+struct PlayData;
+
 // The previous page while it fades out, and its fade once started.
 struct LeavingPage {
   NodeId node;
@@ -109,6 +111,7 @@ struct AppState {
   std::optional<dori_net::auth::session::MinecraftSession> account;
   std::optional<PlayTarget> selected_target;
   std::optional<std::string> play_into;
+  std::shared_ptr<const PlayData> play_data;  // none until first read
   std::optional<dori_system::update_service::Release> update_available;
   std::optional<std::string> downloading_version;
   std::optional<dori_system::update_service::Release> update_ready;
@@ -127,6 +130,8 @@ struct AppState {
   std::int32_t direction = 0;  // +1, -1 or 0: the slide of the next page entrance
   bool reset_scroll_once = false;
   bool reselect_by_index = false;
+  bool play_data_loading = false;
+  bool play_data_again = false;
   bool launcher_ready = false;
   bool downloading = false;
 };
@@ -212,9 +217,25 @@ class App : public std::enable_shared_from_this<App> {
   void show_message(dori_ui::ui::Ui& ui, std::string_view title, std::string_view text);
 
   // ---- Play target (play_target.cpp) --------------------------------------
-  // Re-reads the profiles and selects the target: the newest profile, no
-  // server, until the Play targets list comes.
+  // The Play data read last (empty before the first read).
+  std::shared_ptr<const PlayData> play_data() const;
+  // Replaces the Play data; the launch bar shows it at its next update.
+  void set_play_data(PlayData data);
+  // Reads the Play data again on a background task (one read at a time; a
+  // request during a read reads once more after it), then refreshes the
+  // launch bar.
+  void refresh_play_data(dori_ui::ui::Ui& ui);
+  // Re-finds the selected target in the Play targets of the Play data and
+  // returns a copy of it (none when the list is empty).
   std::optional<PlayTarget> sync_play_target();
+  // The server to start the target into: `play_into` when set (none when
+  // empty), else the target's own server.
+  std::optional<std::string> selected_server(const PlayTarget& target) const;
+  // Makes the profile's serverless entry the target and refreshes the launch
+  // bar; a target of that profile already selected stays.
+  void select_profile_target(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile);
+  // Starts the selected target's profile straight into the server.
+  void play_selected_into(dori_ui::ui::Ui& ui, const std::string& address);
   // Closes the running game and starts it again; the launch bar's relaunch
   // completion receives whether it ended.
   void relaunch_running(dori_ui::ui::Ui& ui, const std::shared_ptr<dori_system::game::RunningGame>& game);
@@ -235,6 +256,12 @@ class App : public std::enable_shared_from_this<App> {
 // A new reference to the App; a Fault on any thread but the UI thread, or
 // before setup made it.
 AppPtr app();
+
+// A copy of the App's data root. UI thread.
+std::filesystem::path data_root();
+// config/getting-started-shown under the data root: the "Getting started"
+// card shows while it is missing. UI thread.
+std::filesystem::path getting_started_marker();
 
 // The refusal `app()` raises on the thread `thread_name`: the background
 // text once the UI thread is known, else the before-start text.

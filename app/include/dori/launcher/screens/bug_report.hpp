@@ -1,6 +1,9 @@
 #pragma once
 // The bug report dialog.
 
+#include <string_view>
+
+#include "dori/core/json.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -11,6 +14,8 @@ namespace dori_launcher::screens::bug_report {
 
 // Opens the dialog with nothing preset.
 void show(dori_ui::ui::Ui& ui);
+// Opens the dialog under this title with the report's details preset.
+void show(dori_ui::ui::Ui& ui, std::string_view title, const dori_core::Json& details);
 
 // "Send report" is disabled while both the summary and the description are
 // empty; installed on the text changes of both, and applied once at once.

@@ -15,6 +15,7 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -43,13 +44,11 @@ struct Page {
 extern const std::array<Page, 18> PAGES;
 
 // What the index is built from, read off the UI thread.
-struct SearchData {
-  std::vector<app::PlayTarget> targets;
-  std::vector<dori_core::instance::Instance> profiles;
-  std::vector<dori_core::settings::SavedServer> servers;
-};
-// Reads the profiles, the quick launches and config/servers.json (a missing
-// file is an empty list and stays missing). Blocks on the disk.
+// The profiles, the Play targets and the saved servers the index is built
+// from.
+using SearchData = app::PlayLists;
+// Reads them (a missing config/servers.json stays missing). Blocks on the
+// disk.
 SearchData read_data(const std::filesystem::path& data_root);
 
 // The entries in index order: Play targets, saved servers, pages, store

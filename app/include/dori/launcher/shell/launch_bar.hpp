@@ -93,7 +93,7 @@ void tick_uptime(std::int64_t start_ms, NodeId label, dori_ui::ui::Ui& ui);
 void on_stop(const LaunchBar& bar, dori_ui::ui::Ui& ui);
 
 // The relaunch's completion: once the game has ended, starts its own
-// profile and server again; otherwise gives back Play and Relaunch and
+// profile and server again; otherwise gives back Stop and Relaunch and
 // says the game is taking long to close.
 void relaunch_done(app::App& app, dori_ui::ui::Ui& ui, const dori_system::game::RunningGame& game, bool ended);
 

@@ -41,6 +41,12 @@ bool openable(std::string_view target);
 // "Couldn't open {target}: {reason}".
 void open_or_log(const std::string& target);
 
+// Sets the progress control to the larger of its value and `value` (NaN
+// keeps it): reported progress never moves back.
+void raise_progress(dori_ui::ui::Ui& ui, NodeId progress, double value);
+// Scrolls a live scroll pane to its end.
+void scroll_to_end(dori_ui::ui::Ui& ui, NodeId scroll_pane);
+
 // Standard Base64 with optional padding: CR and LF skipped, the first "="
 // ends the input, leftover bits dropped; nothing for any other character.
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);

@@ -89,12 +89,13 @@ struct RunningGame {
   const std::shared_ptr<GameProcess> process;
   std::int64_t started_at = 0;  // epoch milliseconds
   std::atomic<bool> close_requested{false};
+  std::atomic<bool> stop_started{false};  // the first stop has run
 
   bool is_running() const { return process->is_running(); }
 
   // Asks the game to close and keeps a 15 s watchdog; returns at once. When
   // the close request cannot be written, SIGTERM goes at once. Only the first
-  // stop does anything.
+  // stop does anything; a close request made before it is not a stop.
   void stop();
   // SIGKILL to every descendant of the game, then to the game.
   void kill_tree();

@@ -33,7 +33,8 @@ inline constexpr const char* kProgramName = "dado-divovu-launcher";
 // bytes are read. True when safe graphics mode is on for this run (the
 // property dori.no3d is then "true").
 bool check_previous_run(const dori_core::Env& env);
-// The crash log found at start-up, for the crash-report offer.
+// Takes the crash log found at start-up, for the crash-report offer: later
+// calls find none.
 std::optional<std::filesystem::path> previous_crash();
 
 // Handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT, on a stack of

@@ -28,6 +28,8 @@ struct Startup {
   // before and "created" after), then `begin`. Neither may throw.
   std::function<void(ui::Ui&)> setup;
   std::function<void(ui::Ui&)> begin;
+  // Given the profile named by dori.autoLaunch (not blank), after `setup`.
+  std::function<void(ui::Ui&, std::string)> auto_launch;
 };
 
 // Runs the loop over SDL's event queue with the Ui's windows. Fails when
