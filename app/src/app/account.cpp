@@ -15,6 +15,7 @@
 #include "dori/net/auth/session.hpp"
 #include "dori/net/auth/skin.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/net/social/account_switch.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/thread.hpp"
 
@@ -53,8 +54,13 @@ void App::prefetch_own_skin() {
 
 void App::set_account(std::optional<session::MinecraftSession> account) {
   dori_core::data::cape_library::set_player(account ? std::optional<std::string>(account->uuid) : std::nullopt);
+  std::optional<session::MinecraftSession> copy = account;
   state_.borrow_mut()->account = std::move(account);
-  // The social client's account switch comes with the social service client.
+  if (!net_ || !net_->social) return;
+  // Without the thread the social client keeps its player until the next change.
+  (void)dori::thread::spawn_detached("", [social = net_->social, copy = std::move(copy)] {
+    dori_net::social::switch_account(social, copy);
+  });
 }
 
 void App::on_signed_in(dori_ui::ui::Ui& ui, session::MinecraftSession signed_in) {
