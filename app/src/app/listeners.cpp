@@ -91,8 +91,8 @@ std::function<void()> posting_listener(dori_ui::ui::Ui& ui, ListenerHandler hand
   auto posting = std::shared_ptr<Posting>(new Posting{{}, ui.waker(), handler, task_name});
   return [posting] {
     std::lock_guard lock(posting->mutex);
-    const ListenerHandler handler = posting->handler;
-    (void)posting->wake.post(dori_ui::app::Task{[handler](dori_ui::ui::Ui& u) { handler(app(), u); }, posting->name});
+    const ListenerHandler run = posting->handler;
+    (void)posting->wake.post(dori_ui::app::Task{[run](dori_ui::ui::Ui& u) { run(app(), u); }, posting->name});
   };
 }
 

@@ -20,9 +20,9 @@ void refresh_news(const AppPtr& app, dori_ui::ui::Ui& ui) {
       },
       [](dori_ui::ui::Ui& u, std::optional<dori_core::Json> feed) {
         if (!feed) return;
-        const AppPtr app = app::app();
-        app->state().borrow_mut()->news = std::move(feed);
-        shell::nav_rail::refresh_news_dot(app, u);
+        const AppPtr current = app::app();
+        current->state().borrow_mut()->news = std::move(feed);
+        shell::nav_rail::refresh_news_dot(current, u);
       });
 }
 

@@ -96,15 +96,15 @@ void attempt_silent_sign_in(const AppPtr& app, dori_ui::ui::Ui& ui) {
   widgets::background(
       ui, [store = app->services()->accounts] { return restore_session(*store); },
       [](dori_ui::ui::Ui& u, flow::Restored outcome) {
-        const AppPtr app = app::app();
+        const AppPtr current = app::app();
         // No account: the launcher stays signed out without a word.
         if (auto* ready = std::get_if<flow::restored::Ready>(&outcome)) {
-          app->on_signed_in(u, std::move(ready->session));
+          current->on_signed_in(u, std::move(ready->session));
         } else if (auto* kept = std::get_if<flow::restored::Kept>(&outcome)) {
-          app->on_signed_in(u, std::move(kept->session));
+          current->on_signed_in(u, std::move(kept->session));
         } else if (auto* expired = std::get_if<flow::restored::Expired>(&outcome); expired && expired->active) {
-          app->set_account(std::move(expired->active));
-          app->refresh_account_button(u);
+          current->set_account(std::move(expired->active));
+          current->refresh_account_button(u);
         }
       });
 }
