@@ -7,7 +7,8 @@
 #include "dori/launcher/app/sign_in.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/auth/session.hpp"
-#include "start/start_fixture.hpp"
+#include "dori/system/connectivity.hpp"
+#include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -288,6 +289,43 @@ TEST_F(SignIn, SignOutLeavesTheNextSavedAccountThenNone) {
   const std::vector<dori_ui::node::NodeId> picture = world_.ui.children(app->shell_handles().account_slot);
   ASSERT_EQ(picture.size(), 1u);
   EXPECT_TRUE(world_.ui.has_class(picture.front(), "on-accent-icon")) << "the signed-out picture";
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
+
+namespace dori_launcher::testing {
+namespace {
+
+TEST(SignInNotice, TheSavedAccountPlaysAfterTheNoticeWhenMicrosoftCannotRenewIt) {
+  struct Case {
+    const char* name;
+    bool service_reachable;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"Microsoft refuses without a sign-in code", true,
+       "Microsoft sign-in is down right now - starting with your saved account"},
+      {"no connection", false, "Offline - starting with your saved account (singleplayer & LAN)"},
+  };
+  for (const Case& c : cases) {
+    BuiltShell shell;
+    auto endpoints = loopback(shell.world.server.base_url());
+    endpoints.microsoft_client_id = "00000000-0000-0000-0000-000000000000";
+    if (!c.service_reachable) endpoints.microsoft_login = "http://127.0.0.1:1";
+    dori_core::endpoints::install(endpoints);
+    shell.world.server.route("POST", kTokenPath, Reply::json(R"({"error":"temporarily_unavailable"})", 400));
+    const MinecraftSession saved = account("saved", dori::clock::now_millis() + kHour);
+    shell.app->set_account(saved);
+    std::optional<MinecraftSession> used;
+    shell.app->require_signed_in(shell.ui(), std::make_shared<app::AccountAction::element_type>(
+                                                 [&used](dori_ui::ui::Ui&, const MinecraftSession& s) { used = s; }));
+    ASSERT_TRUE(shell.world.pulse_until([&] { return used.has_value(); })) << c.name;
+    EXPECT_EQ(used->minecraft_access_token, "old-token") << c.name << ": the token is not renewed";
+    const auto texts = shell.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.notice), texts.end()) << c.name;
+    dori_system::connectivity::set_offline(false);
+  }
 }
 
 }  // namespace
