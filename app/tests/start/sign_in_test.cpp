@@ -265,12 +265,6 @@ TEST_F(SignIn, OwnSkinPrefetchIsThrottledPerAccount) {
   EXPECT_EQ(world_.server.count("GET", "/minecraft/profile"), 2u) << "one fetch per account within 20 s";
 }
 
-}  // namespace
-}  // namespace dori_launcher::testing
-
-namespace dori_launcher::testing {
-namespace {
-
 TEST_F(SignIn, SignOutLeavesTheNextSavedAccountThenNone) {
   const app::AppPtr app = build_shell();
   const std::int64_t later = dori::clock::now_millis() + 48 * kHour;
@@ -290,12 +284,6 @@ TEST_F(SignIn, SignOutLeavesTheNextSavedAccountThenNone) {
   ASSERT_EQ(picture.size(), 1u);
   EXPECT_TRUE(world_.ui.has_class(picture.front(), "on-accent-icon")) << "the signed-out picture";
 }
-
-}  // namespace
-}  // namespace dori_launcher::testing
-
-namespace dori_launcher::testing {
-namespace {
 
 TEST(SignInNotice, TheSavedAccountPlaysAfterTheNoticeWhenMicrosoftCannotRenewIt) {
   struct Case {
