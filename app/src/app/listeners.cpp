@@ -1,7 +1,133 @@
+// The App's listeners on the service and game notifications, and the start
+// of voice.
+
+#include "dori/launcher/app/listeners.hpp"
+
+#include <mutex>
+
+#include "dori/launcher/app/coins.hpp"
 #include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/social/party_host.hpp"
+#include "dori/launcher/screens/social_events.hpp"
+#include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/voice/voice.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/skin_heads.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/system/game/game.hpp"
+#include "dori/thread.hpp"
+#include "dori/ui/app/mailbox.hpp"
+#include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::app {
+namespace {
 
-void install_listeners(const AppPtr&, dori_ui::ui::Ui&) {}
+// The id of the App's own entries in the social client's listener lists.
+constexpr std::uint64_t kAppListenerId = 0xA99;
+
+struct Posting {
+  std::mutex mutex;
+  dori_ui::app::Wake wake;
+  ListenerHandler handler;
+  const char* name;
+};
+
+void call_each(dori_ui::ui::Ui& ui, const std::vector<UiAction>& callbacks) {
+  for (const UiAction& callback : callbacks) {
+    if (callback) (*callback)(ui);
+  }
+}
+
+void on_game_activity(const AppPtr& app, dori_ui::ui::Ui& ui) {
+  std::vector<UiAction> callbacks;
+  {
+    auto state = app->state().borrow_mut();
+    callbacks = live_callbacks(ui, state->running_listeners);
+  }
+  call_each(ui, callbacks);
+  shell::launch_bar::update(*app, ui);
+}
+
+void on_party_change(const AppPtr& app, dori_ui::ui::Ui& ui) {
+  std::vector<UiAction> callbacks;
+  {
+    auto state = app->state().borrow_mut();
+    callbacks = live_callbacks(ui, state->party_chat_listeners);
+  }
+  call_each(ui, callbacks);
+}
+
+// The cosmetics data's own listeners follow the wallet with the locker.
+void on_store_change(const AppPtr& app, dori_ui::ui::Ui& ui) { refresh_coins(app, ui); }
+
+void on_heads_change(const AppPtr& app, dori_ui::ui::Ui& ui) { app->refresh_account_button(ui); }
+
+void on_social_change(const AppPtr& app, dori_ui::ui::Ui& ui) { shell::nav_rail::refresh_friends_badge(app, ui); }
+
+// Puts the voice state in (once per process) and starts "dori-voice", which
+// reads the saved settings before it runs the voice loop.
+void start_voice(const App& app) {
+  auto state = std::make_shared<voice::Shared>();
+  state->config_path = voice::voice_config_path(app.env().data_dir);
+  if (app.net()) state->social = app.net()->social;
+  if (!voice::install(state)) return;
+  // Without the thread voice is off for this run, silently.
+  (void)dori::thread::spawn_detached("dori-voice", [state, data_dir = app.env().data_dir] {
+    voice::VoiceConfig config = voice::load_voice_config(data_dir);
+    {
+      std::lock_guard lock(state->mutex);
+      state->config = std::move(config);
+    }
+    voice::run(state);
+  });
+}
+
+}  // namespace
+
+std::function<void()> posting_listener(dori_ui::ui::Ui& ui, ListenerHandler handler, const char* task_name) {
+  auto posting = std::shared_ptr<Posting>(new Posting{{}, ui.waker(), handler, task_name});
+  return [posting] {
+    std::lock_guard lock(posting->mutex);
+    const ListenerHandler run = posting->handler;
+    (void)posting->wake.post(dori_ui::app::Task{[run](dori_ui::ui::Ui& u) { run(app(), u); }, posting->name});
+  };
+}
+
+std::vector<UiAction> live_callbacks(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>>& entries) {
+  std::erase_if(entries, [&ui](const auto& entry) { return ui.node(entry.first) == nullptr; });
+  std::vector<UiAction> callbacks;
+  callbacks.reserve(entries.size());
+  for (const auto& entry : entries) callbacks.push_back(entry.second);
+  return callbacks;
+}
+
+void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {
+  const auto game = posting_listener(ui, on_game_activity, "game activity");
+  dori_system::game::add_running_games_listener(game);
+  if (const auto& net = app->net()) {
+    if (net->store) {
+      const auto store = posting_listener(ui, on_store_change, "store change");
+      net->store->add_listener(store);
+    }
+    if (net->heads) {
+      const auto heads = posting_listener(ui, on_heads_change, "heads change");
+      net->heads->add_listener([heads](const std::string&) { heads(); });
+    }
+    if (net->social) {
+      const auto party = posting_listener(ui, on_party_change, "party change");
+      net->social->add_party_listener(kAppListenerId, [party](const dori_net::social::PartyEvent&) { party(); });
+      const auto social = posting_listener(ui, on_social_change, "social change");
+      net->social->add_event_listener(kAppListenerId, [social](const dori_net::social::Event&) { social(); });
+    }
+  }
+  screens::social::party_host::install(app, ui);
+  screens::locker::view::install_data_listeners(app, ui);
+  screens::social_events::install(app, ui);
+  if (app->scripted()) return;
+  start_voice(*app);
+}
 
 }  // namespace dori_launcher::app

@@ -1,10 +1,30 @@
 #include "dori/launcher/app/news.hpp"
 
 #include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/net/social/news.hpp"
+#include "dori/net/social/social.hpp"
 
 namespace dori_launcher::app {
 
-void refresh_news(const AppPtr&, dori_ui::ui::Ui&) {}
+void refresh_news(const AppPtr& app, dori_ui::ui::Ui& ui) {
+  if (!app->net() || !app->net()->social) return;
+  widgets::background(
+      ui,
+      [client = dori_net::social::news::Client{app->net()->core, app->net()->social->agent()}]()
+          -> std::optional<dori_core::Json> {
+        auto feed = dori_net::social::news::refresh(client);
+        if (!feed) return std::nullopt;
+        return std::move(feed).value();
+      },
+      [](dori_ui::ui::Ui& u, std::optional<dori_core::Json> feed) {
+        if (!feed) return;
+        const AppPtr current = app::app();
+        current->state().borrow_mut()->news = std::move(feed);
+        shell::nav_rail::refresh_news_dot(current, u);
+      });
+}
 
 std::size_t unread_posts(const dori_core::Json& feed, std::int64_t seen_at) {
   if (!feed.is_object()) return 0;

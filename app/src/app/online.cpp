@@ -23,8 +23,8 @@ void App::retry_online(dori_ui::ui::Ui& ui) {
         const AppPtr app = app::app();
         const std::optional<dori_net::auth::session::MinecraftSession> session = app->account();
         if (online && session && session_expires_soon(*session, dori::clock::now_millis())) {
-          using Action = std::function<void(dori_ui::ui::Ui&)>;
-          app->require_signed_in(u, std::make_shared<const Action>([](dori_ui::ui::Ui&) {}));
+          using Action = AccountAction::element_type;
+          app->require_signed_in(u, std::make_shared<Action>([](dori_ui::ui::Ui&, const auto&) {}));
         }
         if (!dori_system::connectivity::is_offline()) app->reload_page(u);
       });

@@ -7,6 +7,7 @@
 #include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
@@ -106,7 +107,7 @@ void refresh_bell(const app::AppPtr& app, Ui& ui) {
     const auto state = app->state().borrow();
     unread = state->update_available || state->update_ready || state->downloading;
   }
-  // The report questions join once the tester program keeps them.
+  if (!unread) unread = screens::report_questions::any_unread(screens::report_questions::answers());
   if (!unread) unread = app::unread_news_count(*app) > 0;
   ui.set_visible(bar->bell_dot, unread);
 }

@@ -15,6 +15,7 @@
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/theme_sheet.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/backdrop.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -308,6 +309,26 @@ TEST_F(ShellAt1240, BellDotShowsUpdatesAndHidesWhenNothingIsUnread) {
   app_->state().borrow_mut()->downloading = false;
   refresh_bell(app_, ui());
   EXPECT_FALSE(visible(ui(), shell_.top_bar->bell_dot));
+}
+
+TEST_F(ShellAt1240, BellDotShowsUnreadReportAnswers) {
+  struct Case {
+    const char* name;
+    std::vector<dori_core::Json> answers;
+    bool dot;
+  };
+  const Case cases[] = {
+      {"no answers", {}, false},
+      {"all read", {{{"unread", false}}, {{"id", "r1"}}}, false},
+      {"unread not a boolean", {{{"unread", "true"}}, {{"unread", 1}}, dori_core::Json("unread")}, false},
+      {"one unread", {{{"unread", false}}, {{"unread", true}}}, true},
+  };
+  for (const Case& c : cases) {
+    screens::report_questions::set_answers(c.answers);
+    refresh_bell(app_, ui());
+    EXPECT_EQ(visible(ui(), shell_.top_bar->bell_dot), c.dot) << c.name;
+  }
+  screens::report_questions::set_answers({});
 }
 
 TEST_F(ShellAt1240, AccountButtonShowsTheHeadOrTheUserIcon) {

@@ -62,6 +62,9 @@ using AppPtr = std::shared_ptr<App>;
 using PageFn = void (*)(const AppPtr&, dori_ui::ui::Ui&);
 // A shared action run with the Ui; compared by identity.
 using UiAction = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
+// An action for the signed-in player: gets the account to use.
+using AccountAction =
+    std::shared_ptr<const std::function<void(dori_ui::ui::Ui&, const dori_net::auth::session::MinecraftSession&)>>;
 
 // A profile with an optional server address: what Play starts.
 struct PlayTarget {
@@ -211,8 +214,21 @@ class App : public std::enable_shared_from_this<App> {
   // Re-checks the connection on a background task; once online, shows the
   // page again that was shown while offline.
   void retry_online(dori_ui::ui::Ui& ui);
-  // Runs the action when signed in, else asks the player to sign in.
-  void require_signed_in(dori_ui::ui::Ui& ui, UiAction action);
+  // Runs the action with the signed-in account, renewing a token with 6
+  // hours or less left first (on a background task); signed out, or once
+  // the sign-in expired for good, the sign-in dialog opens instead.
+  void require_signed_in(dori_ui::ui::Ui& ui, AccountAction action);
+  // After every sign-in: stores the account, makes it the App's account and
+  // refreshes the views that show it.
+  void on_signed_in(dori_ui::ui::Ui& ui, dori_net::auth::session::MinecraftSession session);
+  // The App's account on every change of account (none: signed out).
+  void set_account(std::optional<dori_net::auth::session::MinecraftSession> account);
+  // Removes the signed-in account from the store (the next saved one, if
+  // any, takes its place) and shows Home for the account now current.
+  void sign_out(dori_ui::ui::Ui& ui);
+  // Puts the signed-in player's own skin into the skin cache on a thread of
+  // its own, at most once in 20 s per account.
+  void prefetch_own_skin();
   // A modal information message over the main window.
   void show_message(dori_ui::ui::Ui& ui, std::string_view title, std::string_view text);
 

@@ -1,0 +1,21 @@
+#pragma once
+// Keeping the views in step with the signed-in account.
+
+#include <string>
+#include <unordered_map>
+
+#include "dori/clock.hpp"
+#include "dori/launcher/app/app.hpp"
+
+namespace dori_launcher::app {
+
+// The own-skin prefetch's throttle: true, noting `now` for the account, when
+// the account had no prefetch in the 20 s before `now`.
+bool prefetch_due(std::unordered_map<std::string, dori::clock::SteadyTime>& times, const std::string& uuid,
+                  dori::clock::SteadyTime now);
+
+// Refreshes the account button, the launch bar and the coins pill and builds
+// the current page again for the account. `greet`: the account is new here.
+void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool greet);
+
+}  // namespace dori_launcher::app

@@ -1,0 +1,22 @@
+#pragma once
+// Change notifications from any thread, each turned into one task on the UI
+// thread.
+
+#include <functional>
+
+#include "dori/launcher/app/app.hpp"
+
+namespace dori_launcher::app {
+
+// A handler run on the UI thread with the App.
+using ListenerHandler = void (*)(const AppPtr& app, dori_ui::ui::Ui& ui);
+
+// A listener any thread may call: every call posts one task named
+// `task_name` that runs the handler; dropped when the UI side is gone.
+std::function<void()> posting_listener(dori_ui::ui::Ui& ui, ListenerHandler handler, const char* task_name);
+
+// The App's callbacks of `entries` whose node still exists, dropping the
+// others from the list. UI thread.
+std::vector<UiAction> live_callbacks(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>>& entries);
+
+}  // namespace dori_launcher::app

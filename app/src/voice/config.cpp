@@ -1,0 +1,75 @@
+#include "dori/launcher/voice/config.hpp"
+
+#include <array>
+
+#include "dori/core/files/files.hpp"
+#include "dori/core/strict_json.hpp"
+#include "dori/core/unicode_case.hpp"
+#include "dori/unicode_space.hpp"
+
+namespace dori_core::strict_json {
+
+template <>
+struct Read<float> {
+  static void read(Reader& r, float& out) {
+    if (r.peek() != '-' && (r.peek() < '0' || r.peek() > '9')) r.invalid_type("f32");
+    out = r.value().get<float>();
+  }
+};
+
+template <>
+struct Record<dori_launcher::voice::VoiceConfig> {
+  using V = dori_launcher::voice::VoiceConfig;
+  static constexpr std::string_view kExpected = "struct VoiceConfig";
+  static std::array<Field<V>, 11> fields() {
+    return {field<&V::enabled>("enabled"),
+            field<&V::muted>("muted"),
+            field<&V::deafened>("deafened"),
+            field<&V::input_device>("inputDevice"),
+            field<&V::output_device>("outputDevice"),
+            field<&V::input_volume>("inputVolume"),
+            field<&V::output_volume>("outputVolume"),
+            field<&V::auto_sensitivity>("autoSensitivity"),
+            field<&V::threshold>("threshold"),
+            field<&V::high_pass>("highPass"),
+            field<&V::limiter>("limiter")};
+  }
+};
+
+}  // namespace dori_core::strict_json
+
+namespace dori_launcher::voice {
+namespace {
+
+constexpr std::string_view kOpenAlPrefix = "OpenAL Soft on ";
+
+std::string normalised(std::string_view name) {
+  name = dori::unicode_space::trim(name);
+  while (name.starts_with(kOpenAlPrefix)) name.remove_prefix(kOpenAlPrefix.size());
+  return dori_core::unicode_case::lower(name);
+}
+
+}  // namespace
+
+VoiceConfig parse_voice_config(std::string_view text) {
+  dori::Result<VoiceConfig> read = dori_core::strict_json::read_text<VoiceConfig>(text);
+  return read ? std::move(read).value() : VoiceConfig{};
+}
+
+std::filesystem::path voice_config_path(const std::filesystem::path& data_dir) {
+  return data_dir / "config" / "launcher-voice.json";
+}
+
+VoiceConfig load_voice_config(const std::filesystem::path& data_dir) {
+  const dori::Result<std::string> text = dori_core::files::read_file(voice_config_path(data_dir));
+  return text ? parse_voice_config(text.value()) : VoiceConfig{};
+}
+
+bool same_device(std::string_view wanted, std::string_view candidate) {
+  const std::string want = normalised(wanted);
+  const std::string have = normalised(candidate);
+  if (want.empty() || have.empty()) return false;
+  return want == have || want.find(have) != std::string::npos || have.find(want) != std::string::npos;
+}
+
+}  // namespace dori_launcher::voice

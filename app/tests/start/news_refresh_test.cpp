@@ -1,0 +1,30 @@
+// The news feed fetched at start, against the loopback service.
+
+#include <gtest/gtest.h>
+
+#include "dori/launcher/app/news.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+using dori::testsupport::Reply;
+
+TEST(NewsRefresh, KeepsTheFeedAndAFailureKeepsTheOldOne) {
+  BuiltShell shell;
+  const std::string feed = R"({"posts":[{"id":"1","published":true,"publishedAt":5}]})";
+  shell.world.server.route("GET", "/v1/news", Reply::json(feed));
+  app::refresh_news(shell.app, shell.ui());
+  ASSERT_TRUE(shell.world.pulse_until([&] { return shell.app->news_feed().has_value(); }));
+  EXPECT_EQ(*shell.app->news_feed(), dori_core::Json::parse(feed));
+
+  std::filesystem::remove_all(shell.data_dir() / "cache");
+  shell.world.server.route("GET", "/v1/news", Reply::json(R"({"error":"down"})", 500));
+  app::refresh_news(shell.app, shell.ui());
+  ASSERT_TRUE(shell.world.pulse_until([] { return widgets::completions::waiting() == 0; }));
+  EXPECT_EQ(*shell.app->news_feed(), dori_core::Json::parse(feed)) << "the old feed stays";
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
