@@ -90,15 +90,17 @@ class Launcher {
   Launcher(const Launcher&) = delete;
   Launcher& operator=(const Launcher&) = delete;
 
-  void start() {
+  void start(std::vector<std::string> args = {}) {
     const std::string out = (home_.path() / "output.txt").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string exe = DORI_LAUNCHER_EXE;
-    char* argv[] = {exe.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, DORI_LAUNCHER_EXE, &actions, nullptr, argv, environ), 0);
+    args.insert(args.begin(), DORI_LAUNCHER_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid_, DORI_LAUNCHER_EXE, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
   // The wait status once it ended; none after 90 s.
@@ -146,6 +148,32 @@ TEST(LiveLauncher, OpensItsWindowAndClosesCleanly) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(marks(launcher.perf(), kEnd), kEnd);
   EXPECT_NE(read_or_empty(launcher.data() / "config/launcher-window.json").find("\"width\":"), std::string::npos);
+}
+
+TEST(LiveLauncher, PerfTourVisitsTheListedPagesAndEndsTheLauncher) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Launcher launcher;
+  launcher.start({"-Ddori.perfTour=1,1", "-Ddori.perfPages=store,home"});
+  const std::optional<int> status = launcher.ended();
+  ASSERT_TRUE(status) << launcher.output();
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  const std::vector<std::string> tour = {"home_built",    "idle_home_start",   "idle_home_end",   "nav home",
+                                         "nav_done home", "nav store",         "nav_done store",  "nav home",
+                                         "nav_done home", "tour_end",          "idle_static_start", "idle_static_end",
+                                         "exit"};
+  EXPECT_EQ(marks(launcher.perf(), tour), tour);
+  std::vector<std::string> samples;
+  std::istringstream lines(read_or_empty(launcher.perf()));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(" mem ");
+    if (at == std::string::npos) continue;
+    samples.push_back(line.substr(at + 5, line.find(' ', at + 5) - at - 5));
+    EXPECT_NE(line.find(" | skia res="), std::string::npos) << line;
+    EXPECT_NE(line.find("anon="), std::string::npos) << line;
+    std::printf("%s\n", line.c_str());
+  }
+  EXPECT_EQ(samples, (std::vector<std::string>{"home-idle", "home", "store", "home", "static-end"}));
 }
 
 // User plus system CPU time of the process in seconds, from /proc.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dori/result.hpp"
+#include "dori/ui/app/gates.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -28,6 +29,8 @@ struct Startup {
   // before and "created" after), then `begin`. Neither may throw.
   std::function<void(ui::Ui&)> setup;
   std::function<void(ui::Ui&)> begin;
+  // Starts the measuring tours the gates chose, right after `setup`.
+  std::function<void(ui::Ui&, const Gates&)> tours;
 };
 
 // Runs the loop over SDL's event queue with the Ui's windows. Fails when
