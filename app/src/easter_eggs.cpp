@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "dori/launcher/screens/emote_wheel.hpp"
-#include "dori/launcher/screens/home_player.hpp"
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/canvas/gfx/paint.hpp"
+#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/home_player.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
@@ -28,9 +28,9 @@ using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 namespace key = dori_ui::event::key;
 
-constexpr std::array<dori_ui::event::Key, 10> kSequence = {key::kUp,    key::kUp,   key::kDown, key::kDown,
-                                                           key::kLeft,  key::kRight, key::kLeft, key::kRight,
-                                                           key::kB,     key::kA};
+constexpr std::array<dori_ui::event::Key, 10> kSequence = {key::kUp,   key::kUp,    key::kDown, key::kDown,
+                                                           key::kLeft, key::kRight, key::kLeft, key::kRight,
+                                                           key::kB,    key::kA};
 constexpr std::array<const char*, 6> kColours = {"#ff4d5e", "#ffd34d", "#4dd2ff", "#7dff8f", "#c47dff", "#ffffff"};
 constexpr int kPieces = 160;
 constexpr double kFadeFrom = 3.2;

@@ -34,10 +34,11 @@ using std::chrono::milliseconds;
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
+// The tour's pages in visiting order; the last two are never visited.
 constexpr std::array<std::string_view, 23> kPages = {
-    "home",      "library", "profile",  "servers", "store",   "store-featured", "coins",  "referrals",
-    "locker",    "skins",   "friends",  "party",   "clips",   "news",           "customize", "owner",
-    "account",   "themes",  "client-import", "settings", "home", "bug-report",  "new-profile"};
+    "home", "library", "profile", "servers", "store", "store-featured", "coins", "referrals", "locker", "skins",
+    "friends", "party", "clips", "news", "customize", "owner", "account", "themes", "client-import", "settings",
+    "home", "bug-report", "new-profile"};
 constexpr auto kPoll = milliseconds(50);
 constexpr auto kPageDwell = milliseconds(2500);
 constexpr auto kSettle = milliseconds(3000);

@@ -26,20 +26,17 @@ constexpr std::size_t kTextLimit = 50;
 
 // Indexed by the toolkit's key code.
 constexpr std::array<std::string_view, 79> kKeyNames = {
-    "Unknown",   "A",         "B",          "C",           "D",      "E",        "F",       "G",      "H",
-    "I",         "J",         "K",          "L",           "M",      "N",        "O",       "P",      "Q",
-    "R",         "S",         "T",          "U",           "V",      "W",        "X",       "Y",      "Z",
-    "Digit0",    "Digit1",    "Digit2",     "Digit3",      "Digit4", "Digit5",   "Digit6",  "Digit7", "Digit8",
-    "Digit9",    "F1",        "F2",         "F3",          "F4",     "F5",       "F6",      "F7",     "F8",
-    "F9",        "F10",       "F11",        "F12",         "Enter",  "Escape",   "Tab",     "Space",  "Backspace",
-    "Delete",    "Insert",    "Left",       "Right",       "Up",     "Down",     "Home",    "End",    "PageUp",
-    "PageDown",  "Shift",     "Control",    "Alt",         "Meta",   "Minus",    "Equals",  "Comma",  "Period",
-    "Slash",     "Semicolon", "Quote",      "Backslash",   "OpenBracket",        "CloseBracket",      "BackQuote"};
+    "Unknown", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
+    "V", "W", "X", "Y", "Z", "Digit0", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8",
+    "Digit9", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "Enter", "Escape", "Tab",
+    "Space", "Backspace", "Delete", "Insert", "Left", "Right", "Up", "Down", "Home", "End", "PageUp", "PageDown",
+    "Shift", "Control", "Alt", "Meta", "Minus", "Equals", "Comma", "Period", "Slash", "Semicolon", "Quote",
+    "Backslash", "OpenBracket", "CloseBracket", "BackQuote"};
 
 constexpr std::array<std::string_view, 4> kButtonNames = {"NONE", "PRIMARY", "MIDDLE", "SECONDARY"};
 
-constexpr std::array<std::string_view, 7> kTextControls = {"Label",       "Button",      "CheckBox",    "Hyperlink",
-                                                           "MenuButton",  "RadioButton", "ToggleButton"};
+constexpr std::array<std::string_view, 7> kTextControls = {"Label",      "Button",      "CheckBox",    "Hyperlink",
+                                                           "MenuButton", "RadioButton", "ToggleButton"};
 
 std::string_view key_name(dori_ui::event::Key code) { return code < kKeyNames.size() ? kKeyNames[code] : "Unknown"; }
 

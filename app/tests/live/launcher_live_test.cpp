@@ -269,5 +269,70 @@ TEST(LiveLauncher, CtrlKTypingServersAndEnterOpenTheServersPage) {
   EXPECT_TRUE(launcher.ended());
 }
 
+// A window manager on the test's display while it lives: bare Xvfb never
+// minimises a window.
+class WindowManager {
+ public:
+  WindowManager() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string exe = "openbox";
+    char* argv[] = {exe.data(), nullptr};
+    if (posix_spawnp(&pid_, "openbox", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The resident memory of the process in kB, from /proc.
+long rss_kb(pid_t pid) {
+  std::istringstream lines(read_or_empty("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+TEST(LiveLauncher, AMinimisedLauncherReleasesItsPageAndRestoringBuildsItAgain) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  WindowManager manager;
+  if (!manager.running()) GTEST_SKIP() << "no openbox (scripts/install-deps installs it)";
+  Launcher launcher;
+  launcher.start();
+  ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
+  const std::string title = std::string("^") + kTitle + "$";
+  ASSERT_TRUE(eventually([&] { return x_input({"search", "--onlyvisible", "--name", title, "windowactivate", "--sync"}); }));
+  const std::size_t shown = marks(launcher.perf(), {"page home"}).size();
+
+  const long rss_before = rss_kb(launcher.pid());
+  const auto minimised = std::chrono::steady_clock::now();
+  ASSERT_TRUE(x_input({"search", "--onlyvisible", "--name", title, "windowminimize", "--sync"}));
+  ASSERT_TRUE(eventually([&] { return launcher.output().find("Launcher idle - page released") != std::string::npos; }))
+      << launcher.output();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - minimised).count();
+  std::printf("minimised to the idle release: %.1f s; resident memory %ld kB before, %ld kB after\n", seconds,
+              rss_before, rss_kb(launcher.pid()));
+  EXPECT_GT(seconds, 3.5);
+  EXPECT_EQ(marks(launcher.perf(), {"page home"}).size(), shown) << "released, not rebuilt";
+
+  ASSERT_TRUE(x_input({"search", "--name", title, "windowactivate", "--sync"}));
+  EXPECT_TRUE(eventually([&] { return marks(launcher.perf(), {"page home"}).size() == shown + 1; }))
+      << launcher.output();
+  ASSERT_TRUE(ask_window_to_close(kTitle));
+  EXPECT_TRUE(launcher.ended());
+}
+
 }  // namespace
 }  // namespace dori_launcher::testing

@@ -15,9 +15,6 @@ void request_render_purge() { g_purge.store(true); }
 
 bool take_render_purge() { return g_purge.exchange(false); }
 
-void purge_render_caches(ui::Ui& ui) {
-  ui.clear_paint_caches();
-  for (ui::Window& w : ui.windows()) w.needs_repaint = true;
-}
+void purge_render_caches(ui::Ui& ui) { ui.clear_paint_caches(); }
 
 }  // namespace dori_ui::app
