@@ -24,6 +24,7 @@
 #include "dori/launcher/gate_a.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/perf.hpp"
+#include "dori/launcher/perf_tour.hpp"
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/res.hpp"
@@ -138,6 +139,10 @@ int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord 
   };
   startup.begin = [made](dori_ui::ui::Ui& u) { or_fatal([&] { app::begin(*made, u, std::nullopt); }); };
   startup.auto_launch = [](dori_ui::ui::Ui& u, std::string name) { app::schedule_auto_launch(u, std::move(name), 0); };
+  startup.tours = [](dori_ui::ui::Ui& u, const dori_ui::app::Gates& gates) {
+    if (gates.perf_tour) perf::start(u, *gates.perf_tour);
+    if (gates.lag_tour) perf::start_lag_tour(u, *gates.lag_tour);
+  };
   const dori::Status ran = dori_ui::app::run(ui, startup);
   perf::mark("loop_ended");
   if (!ran) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <variant>
 #include <vector>
 
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ui_fixture.hpp"
 
@@ -75,6 +78,71 @@ TEST(Skeleton, BandIsAThirdOfTheWrapperAtLeast160) {
     ui.fire(wrapper, 0);
     EXPECT_NEAR(ui.node(band)->width, band_width, 1e-9) << width;
   }
+}
+
+// The live sweeps of the band: their x from and to, and whether each plays.
+struct Sweep {
+  double from = 0;
+  double to = 0;
+  bool running = false;
+  bool registered = false;
+};
+
+std::vector<Sweep> sweeps_of(Ui& ui, NodeId band) {
+  std::vector<Sweep> out;
+  const auto& registered = dori_ui::render_gate::gate().registered;
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const dori_ui::anim::Animation* a = ui.animation(i);
+    if (!a || !a->factory) continue;
+    const std::vector<dori_ui::anim::KeyFrame> frames = (*a->factory)(ui);
+    std::vector<double> xs;
+    for (const auto& frame : frames) {
+      for (const auto& v : frame.values) {
+        if (v.target.kind == dori_ui::anim::Target::Kind::TranslateX && v.target.node == band) {
+          xs.push_back(std::get<double>(v.value));
+        }
+      }
+    }
+    if (xs.size() != 2) continue;
+    EXPECT_EQ(a->cycle_count, -1);
+    EXPECT_EQ(a->duration, 1500);
+    out.push_back({xs[0], xs[1], a->state == dori_ui::anim::State::Running,
+                   std::find(registered.begin(), registered.end(), i) != registered.end()});
+  }
+  return out;
+}
+
+TEST(Skeleton, WidthChangeRefitsTheOneSweepToTheHost) {
+  Ui ui;
+  const NodeId wrapper = list(ui, 2);
+  const NodeId band = ui.children(wrapper).back();
+  const NodeId root = ui.stack_pane({});
+  dori_ui::testing::add_window(ui, root);
+  const struct {
+    double width;
+    bool shown;
+    Sweep want;
+  } cases[] = {
+      {300, false, {-160, 460, false, true}},
+      {1000, false, {-350, 1350, false, true}},
+      {300, true, {-160, 460, true, true}},
+      {1000, true, {-350, 1350, true, true}},
+  };
+  for (const auto& c : cases) {
+    if (c.shown) ui.replace_children(root, {wrapper});
+    ui.resize(wrapper, c.width, 100);
+    ui.fire(wrapper, 0);
+    const std::vector<Sweep> sweeps = sweeps_of(ui, band);
+    ASSERT_EQ(sweeps.size(), 1u) << c.width << (c.shown ? " shown" : " off screen");
+    EXPECT_EQ(sweeps[0].from, c.want.from) << c.width;
+    EXPECT_EQ(sweeps[0].to, c.want.to) << c.width;
+    EXPECT_EQ(sweeps[0].running, c.want.running) << c.width;
+    EXPECT_EQ(sweeps[0].registered, c.want.registered) << c.width;
+    EXPECT_EQ(ui.node(band)->height, 100);
+  }
+  ui.destroy(wrapper);
+  ui.run_posted_tasks();
+  EXPECT_TRUE(sweeps_of(ui, band).empty()) << "the sweep goes with its host";
 }
 
 TEST(Skeleton, DestroyedPlaceholdersGiveTheirEndlessAnimationsBack) {

@@ -8,7 +8,7 @@ namespace dori_system::idle {
 namespace {
 
 constexpr auto kCheckEvery = std::chrono::seconds(6);
-constexpr auto kWarmupAfterSeconds = 11;  // whole seconds that must be exceeded
+constexpr auto kQuietSeconds = 11;  // whole seconds without input that must be exceeded
 
 }  // namespace
 
@@ -24,10 +24,10 @@ std::uint8_t release(Idle& idle, dori::clock::SteadyTime now) {
   if (now < idle.next_check) return kNothing;
   idle.next_check = now + kCheckEvery;
   if (idle.released) return kNothing;
-  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - idle.started).count();
-  if (elapsed > kWarmupAfterSeconds && idle.warmup_pending) {
-    idle.warmup_pending = false;
-    return kWarmup;
+  const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(now - idle.last_input).count();
+  if (quiet > kQuietSeconds && idle.page_changed) {
+    idle.page_changed = false;
+    return kTrim;
   }
   return kNothing;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,9 +26,9 @@ class IdleTest : public ::testing::Test {
  protected:
   IdleTest() {
     rec_.delay = seconds(4);
-    rec_.started = t0_;
+    rec_.last_input = t0_;
     rec_.next_check = t0_ + seconds(6);
-    rec_.warmup_pending = true;
+    rec_.page_changed = true;
   }
   dori::clock::SteadyTime at(dori::clock::Duration d) const { return t0_ + d; }
   std::uint8_t call(dori::clock::Duration d) { return idle::release(rec_, at(d)); }
@@ -36,7 +37,7 @@ class IdleTest : public ::testing::Test {
   idle::Idle rec_;
 };
 
-TEST_F(IdleTest, WarmupComesOnceAfterTwelveSeconds) {
+TEST_F(IdleTest, TrimComesOnceTwelveSecondsAfterTheLastInput) {
   struct Step {
     milliseconds at;
     std::uint8_t code;
@@ -44,21 +45,21 @@ TEST_F(IdleTest, WarmupComesOnceAfterTwelveSeconds) {
   const Step steps[] = {
       {milliseconds(0), idle::kNothing},     {milliseconds(5999), idle::kNothing},
       {milliseconds(6000), idle::kNothing},  // periodic part runs; only 6 s elapsed
-      {milliseconds(11999), idle::kNothing}, {milliseconds(12000), idle::kWarmup},
+      {milliseconds(11999), idle::kNothing}, {milliseconds(12000), idle::kTrim},
       {milliseconds(18000), idle::kNothing}, {milliseconds(60000), idle::kNothing},
   };
   for (const Step& s : steps) EXPECT_EQ(call(s.at), s.code) << s.at.count() << " ms";
-  EXPECT_FALSE(rec_.warmup_pending);
+  EXPECT_FALSE(rec_.page_changed);
 }
 
-TEST_F(IdleTest, WarmupNeedsMoreThanElevenWholeSeconds) {
+TEST_F(IdleTest, TrimNeedsMoreThanElevenWholeQuietSeconds) {
   // The first periodic check falls at 11.9 s: 11 whole seconds is not enough,
   // and the next check waits another 6 s.
   rec_.next_check = t0_;
   EXPECT_EQ(call(milliseconds(11900)), idle::kNothing);
   EXPECT_EQ(rec_.next_check, at(milliseconds(17900)));
   EXPECT_EQ(call(milliseconds(17000)), idle::kNothing);
-  EXPECT_EQ(call(milliseconds(17900)), idle::kWarmup);
+  EXPECT_EQ(call(milliseconds(17900)), idle::kTrim);
 }
 
 TEST_F(IdleTest, ExpiredDeadlineReleasesOnceAndLogs) {
@@ -87,18 +88,41 @@ TEST_F(IdleTest, DeadlineWhileReleasedOnlyClearsItAndGoesOn) {
   EXPECT_EQ(rec_.next_check, at(seconds(13))) << "went on to the periodic part";
 }
 
-TEST_F(IdleTest, ReleasedPageHoldsTheWarmupBackUntilRebuilt) {
+TEST_F(IdleTest, ReleasedPageHoldsTheTrimBackUntilRebuilt) {
   ::testing::internal::CaptureStdout();
   rec_.deadline = at(seconds(1));
   EXPECT_EQ(call(seconds(1)), idle::kReleaseNow);
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(call(seconds(12)), idle::kNothing);
   EXPECT_EQ(call(seconds(30)), idle::kNothing);
-  EXPECT_TRUE(rec_.warmup_pending);
+  EXPECT_TRUE(rec_.page_changed);
 
   rec_.released = false;  // the application rebuilt the page
   EXPECT_EQ(call(seconds(35)), idle::kNothing) << "next check not due yet";
-  EXPECT_EQ(call(seconds(36)), idle::kWarmup);
+  EXPECT_EQ(call(seconds(36)), idle::kTrim);
+}
+
+TEST_F(IdleTest, InputAndPageChangesDecideTheTrim) {
+  struct Step {
+    seconds at;
+    std::optional<seconds> input;  // an input at this time, before the tick
+    bool page_change = false;
+    std::uint8_t code;
+  };
+  const Step steps[] = {
+      {seconds(6), std::nullopt, false, idle::kNothing},
+      {seconds(10), seconds(10), false, idle::kNothing},  // no periodic check due
+      {seconds(12), std::nullopt, false, idle::kNothing},  // 2 s since the input
+      {seconds(18), std::nullopt, false, idle::kNothing},  // 8 s
+      {seconds(24), std::nullopt, false, idle::kTrim},     // 14 s
+      {seconds(30), std::nullopt, false, idle::kNothing},  // no page shown since
+      {seconds(36), std::nullopt, true, idle::kTrim},      // a page shown meanwhile
+  };
+  for (const Step& s : steps) {
+    if (s.input) rec_.last_input = at(*s.input);
+    if (s.page_change) rec_.page_changed = true;
+    EXPECT_EQ(call(s.at), s.code) << s.at.count() << " s";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -21,6 +22,8 @@ dori::UniqueFd& sink() {
 }
 
 thread_local std::unordered_map<std::string, std::uint32_t> counters;
+
+std::atomic<std::uint64_t> g_paint_cache_bytes{0};
 
 }  // namespace
 
@@ -56,6 +59,10 @@ void write_line(std::string_view text) {
   const std::lock_guard guard(lock);
   [[maybe_unused]] const auto written = ::write(sink().get(), line.data(), line.size());
 }
+
+void set_paint_cache_bytes(std::uint64_t bytes) { g_paint_cache_bytes.store(bytes, std::memory_order_relaxed); }
+
+std::uint64_t paint_cache_bytes() { return g_paint_cache_bytes.load(std::memory_order_relaxed); }
 
 void count(std::string key) { ++counters[std::move(key)]; }
 

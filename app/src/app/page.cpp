@@ -135,7 +135,7 @@ void App::set_content(Ui& ui, NodeId page) {
     ui.wake();
   }
 
-  if (idle_.borrow()->delay) idle_.borrow_mut()->warmup_pending = true;
+  if (idle_.borrow()->delay) idle_.borrow_mut()->page_changed = true;
 
   std::int32_t direction = 0;
   {

@@ -291,6 +291,8 @@ bool startup_reported() {
   return report && report->poll(value) != StartupReport::Poll::Nothing;
 }
 
+void turn_on_action_logging() { t_action_logging = true; }
+
 }  // namespace detail
 
 }  // namespace dori_launcher::app

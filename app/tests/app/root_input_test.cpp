@@ -12,6 +12,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "app/key_press.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_launcher::app {
@@ -76,13 +77,7 @@ struct Desk {
     dori_ui::textinput::handle_input(ui, handles.window_root, e);
   }
   // Whether a pressed key was taken before it reached the focused node.
-  bool taken(ev::Key k, ev::Modifiers modifiers = {}) {
-    ev::InputEvent e;
-    e.type = ev::EventType::KeyPressed;
-    e.key = k;
-    e.modifiers = modifiers;
-    return dori_ui::textinput::handle_input(ui, ev::key_target(ui, 0), e).consumed;
-  }
+  bool taken(ev::Key k, ev::Modifiers modifiers = {}) { return testing::key_taken(ui, k, modifiers); }
 };
 
 TEST(TextFocus, ATextInputFocusedWithin400MsOfAPressOrTabIsTheUsers) {

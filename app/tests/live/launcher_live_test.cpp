@@ -90,15 +90,17 @@ class Launcher {
   Launcher(const Launcher&) = delete;
   Launcher& operator=(const Launcher&) = delete;
 
-  void start() {
+  void start(std::vector<std::string> args = {}) {
     const std::string out = (home_.path() / "output.txt").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string exe = DORI_LAUNCHER_EXE;
-    char* argv[] = {exe.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, DORI_LAUNCHER_EXE, &actions, nullptr, argv, environ), 0);
+    args.insert(args.begin(), DORI_LAUNCHER_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid_, DORI_LAUNCHER_EXE, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
   // The wait status once it ended; none after 90 s.
@@ -146,6 +148,32 @@ TEST(LiveLauncher, OpensItsWindowAndClosesCleanly) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(marks(launcher.perf(), kEnd), kEnd);
   EXPECT_NE(read_or_empty(launcher.data() / "config/launcher-window.json").find("\"width\":"), std::string::npos);
+}
+
+TEST(LiveLauncher, PerfTourVisitsTheListedPagesAndEndsTheLauncher) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Launcher launcher;
+  launcher.start({"-Ddori.perfTour=1,1", "-Ddori.perfPages=store,home"});
+  const std::optional<int> status = launcher.ended();
+  ASSERT_TRUE(status) << launcher.output();
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  const std::vector<std::string> tour = {"home_built",    "idle_home_start",   "idle_home_end",   "nav home",
+                                         "nav_done home", "nav store",         "nav_done store",  "nav home",
+                                         "nav_done home", "tour_end",          "idle_static_start", "idle_static_end",
+                                         "exit"};
+  EXPECT_EQ(marks(launcher.perf(), tour), tour);
+  std::vector<std::string> samples;
+  std::istringstream lines(read_or_empty(launcher.perf()));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(" mem ");
+    if (at == std::string::npos) continue;
+    samples.push_back(line.substr(at + 5, line.find(' ', at + 5) - at - 5));
+    EXPECT_NE(line.find(" | skia res="), std::string::npos) << line;
+    EXPECT_NE(line.find("anon="), std::string::npos) << line;
+    std::printf("%s\n", line.c_str());
+  }
+  EXPECT_EQ(samples, (std::vector<std::string>{"home-idle", "home", "store", "home", "static-end"}));
 }
 
 // User plus system CPU time of the process in seconds, from /proc.
@@ -237,6 +265,71 @@ TEST(LiveLauncher, CtrlKTypingServersAndEnterOpenTheServersPage) {
   ASSERT_TRUE(x_input({"type", "--delay", "30", "servers"}));
   ASSERT_TRUE(x_input({"key", "Return"}));
   EXPECT_TRUE(eventually([&] { return marks(launcher.perf(), {"page servers"}).size() == 1; })) << launcher.output();
+  ASSERT_TRUE(ask_window_to_close(kTitle));
+  EXPECT_TRUE(launcher.ended());
+}
+
+// A window manager on the test's display while it lives: bare Xvfb never
+// minimises a window.
+class WindowManager {
+ public:
+  WindowManager() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string exe = "openbox";
+    char* argv[] = {exe.data(), nullptr};
+    if (posix_spawnp(&pid_, "openbox", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The resident memory of the process in kB, from /proc.
+long rss_kb(pid_t pid) {
+  std::istringstream lines(read_or_empty("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+TEST(LiveLauncher, AMinimisedLauncherReleasesItsPageAndRestoringBuildsItAgain) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  WindowManager manager;
+  if (!manager.running()) GTEST_SKIP() << "no openbox (scripts/install-deps installs it)";
+  Launcher launcher;
+  launcher.start();
+  ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
+  const std::string title = std::string("^") + kTitle + "$";
+  ASSERT_TRUE(eventually([&] { return x_input({"search", "--onlyvisible", "--name", title, "windowactivate", "--sync"}); }));
+  const std::size_t shown = marks(launcher.perf(), {"page home"}).size();
+
+  const long rss_before = rss_kb(launcher.pid());
+  const auto minimised = std::chrono::steady_clock::now();
+  ASSERT_TRUE(x_input({"search", "--onlyvisible", "--name", title, "windowminimize", "--sync"}));
+  ASSERT_TRUE(eventually([&] { return launcher.output().find("Launcher idle - page released") != std::string::npos; }))
+      << launcher.output();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - minimised).count();
+  std::printf("minimised to the idle release: %.1f s; resident memory %ld kB before, %ld kB after\n", seconds,
+              rss_before, rss_kb(launcher.pid()));
+  EXPECT_GT(seconds, 3.5);
+  EXPECT_EQ(marks(launcher.perf(), {"page home"}).size(), shown) << "released, not rebuilt";
+
+  ASSERT_TRUE(x_input({"search", "--name", title, "windowactivate", "--sync"}));
+  EXPECT_TRUE(eventually([&] { return marks(launcher.perf(), {"page home"}).size() == shown + 1; }))
+      << launcher.output();
   ASSERT_TRUE(ask_window_to_close(kTitle));
   EXPECT_TRUE(launcher.ended());
 }

@@ -372,5 +372,34 @@ TEST(LiveShell, OfflineBannerOpensRetriesForFourSecondsAndClosesOnceTheProbePort
   });
 }
 
+TEST(LiveShell, TheKeySequenceRainsConfettiOverTheWindowForFourSeconds) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  ASSERT_TRUE(probe.open());
+  LiveShell shell(probe.address());
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    const auto layer = [](Ui& u) {
+      std::optional<NodeId> found;
+      for (const NodeId child : u.children(app::app()->shell_handles().window_root)) {
+        if (u.has_class(child, "canvas")) found = child;
+      }
+      return found;
+    };
+    // Without a window manager the keys go where the pointer is.
+    auto moved = dori::spawn::run({"xdotool", "mousemove", "--window", window, "600", "400"}, dori::spawn::Stderr::Merge);
+    ASSERT_TRUE(moved && moved->code == 0);
+    auto typed = dori::spawn::run({"xdotool", "key", "--delay", "40", "Up", "Up", "Down", "Down", "Left", "Right", "Left",
+                                   "Right", "b", "a"},
+                                  dori::spawn::Stderr::Merge);
+    ASSERT_TRUE(typed && typed->code == 0) << (typed ? typed->bytes : typed.error().full());
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return layer(u).has_value(); })) << "no confetti";
+    const Clock::time_point shown = Clock::now();
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return !layer(u); }, std::chrono::seconds(30))) << "the confetti stays";
+    const double ms = ms_between(shown, Clock::now());
+    std::printf("confetti shown for %.0f ms\n", ms);
+    EXPECT_GT(ms, 3500);
+  });
+}
+
 }  // namespace
 }  // namespace dori_launcher::testing

@@ -18,17 +18,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// An unsigned decimal with one optional leading "+", all of the text.
-template <class T>
-std::optional<T> plus_decimal(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  T n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return n;
-}
-
 ScriptStep wait_step(std::uint32_t ms) { return {ScriptStep::Kind::Wait, {}, ms}; }
 
 }  // namespace

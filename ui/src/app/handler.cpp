@@ -20,6 +20,7 @@
 #include "dori/ui/app/gates.hpp"
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/app/placement.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/app/watchdog.hpp"
 #include "dori/ui/clipboard.hpp"
@@ -395,6 +396,7 @@ void AppHandler::full_turn(Instant now) {
   const bool tracing = perf::open();
   const auto pulse_start = tracing ? dori::clock::steady_now() : Instant{};
   const bool busy = anim::pulse(ui_, false);
+  if (take_render_purge()) purge_render_caches(ui_);
   if (tracing) {
     if (const std::optional<std::string> line = slow_pulse_line(dori::clock::steady_now() - pulse_start)) {
       perf::write_line(*line);
@@ -481,7 +483,10 @@ void AppHandler::paint(NativeWindow& w) {
     // The buffer swap is timed; a software present is not.
     if (tracing && !software_) swapping = whole_us(dori::clock::steady_now() - start);
   }
-  if (painting) perf::write_line("frame " + std::to_string(painting->count()) + " " + std::to_string(swapping.count()));
+  if (painting) {
+    perf::write_line("frame " + std::to_string(painting->count()) + " " + std::to_string(swapping.count()));
+    perf::set_paint_cache_bytes(ui_.layer_cache().bytes());
+  }
   // Counted from every paint, also one that changed no pixel: the next
   // comes 16 ms later at the soonest.
   if (w.paced) w.last_present = dori::clock::steady_now();
@@ -667,6 +672,7 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
         perf::mark("setup_called");
         startup.setup(ui);
         perf::mark("created");
+        if (startup.tours) startup.tours(ui, gates);
       }
       if (gates.auto_launch && startup.auto_launch) startup.auto_launch(ui, *gates.auto_launch);
       if (startup.begin) startup.begin(ui);

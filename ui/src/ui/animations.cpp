@@ -75,7 +75,10 @@ void Ui::play(std::size_t index) {
     capture_start_values(*this, index);
   }
   if ((rec = animation(index))) rec->just_played = true;
-  for (Window& w : windows_) w.needs_repaint = true;
+  // A pause changes nothing on screen: the loop only has to be awake for it.
+  if (!rec || rec->kind != anim::AnimationKind::Pause) {
+    for (Window& w : windows_) w.needs_repaint = true;
+  }
   wake();
 }
 

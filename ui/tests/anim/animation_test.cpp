@@ -30,6 +30,21 @@ TEST(AnimationRegistry, PlayingAFreeSlotOrAnIndexPastTheEndDoesNothing) {
   EXPECT_EQ(wakes, 1);
 }
 
+TEST(AnimationRegistry, PlayingAPauseWakesTheLoopButAsksForNoPaint) {
+  Animated a;
+  ui::Window window;
+  window.root = a.ui.stack_pane({a.node});
+  a.ui.windows().push_back(std::move(window));
+  int wakes = 0;
+  a.ui.set_wake_callback([&] { ++wakes; });
+  a.ui.windows()[0].needs_repaint = false;
+  a.ui.play(a.ui.add_animation(AnimationKind::Pause, {}, {}, 6000));
+  EXPECT_EQ(wakes, 1);
+  EXPECT_FALSE(a.ui.windows()[0].needs_repaint) << "a pause changes nothing on screen";
+  a.ui.play(a.slide(1, 100));
+  EXPECT_TRUE(a.ui.windows()[0].needs_repaint);
+}
+
 TEST(AnimationRegistry, PausedRunsContinueAndOthersRestartWithFreshStartValues) {
   Animated a;
   const std::size_t i = a.slide(100, 400);

@@ -13,16 +13,17 @@ namespace dori_system::idle {
 struct Idle {
   // How long the window must stay out of use; absent turns tracking off.
   std::optional<dori::clock::Duration> delay;
-  dori::clock::SteadyTime started;     // when start-up finished
+  dori::clock::SteadyTime last_input;  // the last input in the window
   dori::clock::SteadyTime next_check;  // when the periodic part runs next
   std::optional<dori::clock::SteadyTime> deadline;  // when the page is released
-  bool released = false;        // released and not rebuilt yet
-  bool warmup_pending = false;  // the one-time step after start-up is due
+  bool released = false;      // released and not rebuilt yet
+  bool page_changed = false;  // a page was shown since the last trim
 };
 
-// Decision codes of `release`.
+// Decision codes: those of `release`, and the restore the window handlers ask for.
 inline constexpr std::uint8_t kReleaseNow = 0;  // drop the page, clear the caches
-inline constexpr std::uint8_t kWarmup = 2;      // run the one-time step after start-up
+inline constexpr std::uint8_t kRestore = 1;     // build the released page again
+inline constexpr std::uint8_t kTrim = 2;        // clear the caches
 inline constexpr std::uint8_t kNothing = 255;
 
 // Decides what the idle timer does at `now`, updating the record.

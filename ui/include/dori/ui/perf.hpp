@@ -28,6 +28,11 @@ bool open();
 void write_line(std::string_view text);
 inline void mark(std::string_view text) { write_line(text); }
 
+// The paint cache's bytes after the latest painted frame, recorded by the
+// event loop while the trace is open; any thread reads them.
+void set_paint_cache_bytes(std::uint64_t bytes);
+std::uint64_t paint_cache_bytes();
+
 // Adds one to the key's count in this thread's counter map.
 void count(std::string key);
 

@@ -189,7 +189,8 @@ class App : public std::enable_shared_from_this<App> {
   std::optional<dori_core::Json> news_feed() const;
   void add_party_chat_listener(NodeId node, UiAction handler);
   // Whether the window root holds anything but the backdrop layer, the
-  // shell root and "warm-up-holder" nodes (a stale child counts as open).
+  // shell root, "warm-up-holder" nodes and mouse-transparent toasts (a
+  // stale child counts as open).
   bool overlay_open(const dori_ui::ui::Ui& ui) const;
 
   // The state cell; borrows never span calls out of the App.
@@ -231,6 +232,17 @@ class App : public std::enable_shared_from_this<App> {
   void prefetch_own_skin();
   // A modal information message over the main window.
   void show_message(dori_ui::ui::Ui& ui, std::string_view title, std::string_view text);
+
+  // ---- Idle release (idle.cpp) ------------------------------------------
+  // Arms the one-shot timer that wakes at the idle tracker's next due time
+  // (50 ms at the earliest); an earlier armed timer does nothing when it
+  // fires. Nothing while tracking is off.
+  void arm_idle_timer(dori_ui::ui::Ui& ui);
+  // Carries an idle decision out: release the page, restore it, trim the
+  // caches, or nothing for other values.
+  void apply_idle_decision(dori_ui::ui::Ui& ui, std::uint8_t decision);
+  // Makes sure the signed-in player's own skin is in the skin cache.
+  void prefetch_own_skin();
 
   // ---- Play target (play_target.cpp) --------------------------------------
   // The Play data read last (empty before the first read).

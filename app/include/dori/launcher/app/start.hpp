@@ -42,6 +42,8 @@ namespace detail {
 // Whether the start-up thread of this thread's latest `begin` has reported
 // (or ended without a report): a test's condition for the hand-off.
 bool startup_reported();
+// Turns this thread's action-log flag on, as a dev run's window start does.
+void turn_on_action_logging();
 }  // namespace detail
 
 }  // namespace dori_launcher::app

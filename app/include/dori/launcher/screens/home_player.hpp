@@ -1,6 +1,7 @@
 #pragma once
 // The Home player figure's watch on the locker files.
 
+#include <optional>
 #include <string_view>
 
 #include "dori/launcher/app/app.hpp"
@@ -9,5 +10,9 @@ namespace dori_launcher::screens::home_player {
 
 // The locker notifier and the "dori-locker-watch" thread (with the player figure).
 void install_locker_watch(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
+// The Home player stage while it is in a window and shown (every ancestor
+// visible); none otherwise.
+std::optional<dori_ui::node::NodeId> is_showing(const dori_ui::ui::Ui& ui);
 
 }  // namespace dori_launcher::screens::home_player

@@ -3,6 +3,7 @@
 // (smoke run, window script, tours, auto-launch), and the graphics notice
 // shown shortly after start.
 
+#include <charconv>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -17,6 +18,17 @@ class Ui;
 }
 
 namespace dori_ui::app {
+
+// An unsigned decimal with one optional leading "+", all of the text.
+template <class T>
+std::optional<T> plus_decimal(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  T n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
 
 // One step of a window script.
 struct ScriptStep {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dori/result.hpp"
+#include "dori/ui/app/gates.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -30,6 +31,8 @@ struct Startup {
   std::function<void(ui::Ui&)> begin;
   // Given the profile named by dori.autoLaunch (not blank), after `setup`.
   std::function<void(ui::Ui&, std::string)> auto_launch;
+  // Starts the measuring tours the gates chose, right after `setup`.
+  std::function<void(ui::Ui&, const Gates&)> tours;
 };
 
 // Runs the loop over SDL's event queue with the Ui's windows. Fails when
