@@ -241,8 +241,6 @@ class App : public std::enable_shared_from_this<App> {
   // Carries an idle decision out: release the page, restore it, trim the
   // caches, or nothing for other values.
   void apply_idle_decision(dori_ui::ui::Ui& ui, std::uint8_t decision);
-  // Makes sure the signed-in player's own skin is in the skin cache.
-  void prefetch_own_skin();
 
   // ---- Play target (play_target.cpp) --------------------------------------
   // The Play data read last (empty before the first read).
