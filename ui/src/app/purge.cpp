@@ -1,5 +1,7 @@
 #include "dori/ui/app/purge.hpp"
 
+#include <malloc.h>
+
 #include <atomic>
 
 #include "dori/ui/ui/ui.hpp"
@@ -15,6 +17,11 @@ void request_render_purge() { g_purge.store(true); }
 
 bool take_render_purge() { return g_purge.exchange(false); }
 
-void purge_render_caches(ui::Ui& ui) { ui.clear_paint_caches(); }
+// glibc keeps freed blocks in the process: trimming hands the released
+// page's and caches' memory back to the system.
+void purge_render_caches(ui::Ui& ui) {
+  ui.clear_paint_caches();
+  malloc_trim(0);
+}
 
 }  // namespace dori_ui::app
