@@ -211,6 +211,15 @@ class App : public std::enable_shared_from_this<App> {
   // A modal information message over the main window.
   void show_message(dori_ui::ui::Ui& ui, std::string_view title, std::string_view text);
 
+  // ---- Account (account.cpp) ----------------------------------------------
+  // Makes the session the App's account.
+  void set_account(dori_ui::ui::Ui& ui, dori_net::auth::session::MinecraftSession session);
+  // Refreshes the views that show the account; `was_signed_in` tells
+  // whether an account was signed in before the change.
+  void refresh_for_account(dori_ui::ui::Ui& ui, bool was_signed_in);
+  // Forgets the current account; the first remaining one takes its place.
+  void sign_out(dori_ui::ui::Ui& ui);
+
   // ---- Play target (play_target.cpp) --------------------------------------
   // Re-reads the profiles and selects the target: the newest profile, no
   // server, until the Play targets list comes.
