@@ -23,6 +23,7 @@
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::app {

@@ -10,6 +10,7 @@
 #include "dori/launcher/res.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::app {
