@@ -3,15 +3,15 @@
 #include <deque>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/stand_in.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
-#include "dori/launcher/widgets/alert.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
-#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
@@ -161,6 +161,13 @@ void App::navigate(Ui& ui, std::string_view name) {
     const std::optional<int> to = page_index(name);
     state->direction = from && to && *from != *to ? (*from < *to ? 1 : -1) : 0;
   }
+  if (name == "join-code") {
+    // The added profile's page comes with the profile screens.
+    screens::profile_code::show_join(
+        ui, std::make_shared<const std::function<void(Ui&, const dori_core::instance::Instance&)>>(
+                [](Ui&, const dori_core::instance::Instance&) {}));
+    return;
+  }
   if (screens::stand_in::covers(name)) {
     screens::stand_in::show(shared_from_this(), ui, name);
     return;
@@ -211,13 +218,7 @@ void App::park_kept_nodes(Ui& ui, NodeId page) {
 }
 
 void App::show_message(Ui& ui, std::string_view title, std::string_view text) {
-  const shell::Shell handles = shell_handles();
-  dori_ui::dialog::DialogSpec spec = widgets::alert(ui, 1);
-  spec.title = std::string(title);
-  spec.header = std::string(title);
-  spec.content = std::string(text);
-  dori_ui::dialog::DialogHandle dialog = dori_ui::dialog::build(ui, spec);
-  dori_ui::dialog::show(ui, handles.window, dialog);
+  show_alert(ui, 1, title, std::string(title), text);
 }
 
 }  // namespace dori_launcher::app

@@ -51,10 +51,10 @@ void free_records(Ui& ui, std::size_t record) {
 
 }  // namespace
 
-Interpolator back_out() {
-  return Interpolator::custom_of([](double t) {
+Interpolator back_out(double overshoot) {
+  return Interpolator::custom_of([overshoot](double t) {
     const double u = t - 1;
-    return 1 + 2.7 * u * u * u + 1.7 * u * u;
+    return 1 + u * u * ((overshoot + 1) * u + overshoot);
   });
 }
 

@@ -26,4 +26,8 @@ bool any_unread(const std::vector<dori_core::Json>& answers) {
   return false;
 }
 
+std::vector<dori_core::Json> threads() { return {}; }
+
+void show(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::Json&) {}
+
 }  // namespace dori_launcher::screens::report_questions

@@ -173,7 +173,7 @@ RailParts build_rail(Ui& ui, bool tester) {
   margin(ui, account, {6, 0, 0, 0});
   rail->attach_tip(ui, account, "Account");
   ui.set_event_handler(account, dori_ui::event::EventType::Action,
-                       [account](Ui& u, dori_ui::event::InputEvent&) { app::account_popover(u, account); });
+                       [account](Ui& u, dori_ui::event::InputEvent&) { app::account_popover(app::app(), u, account); });
   ui.insert_child(column, Ui::kEnd, account);
 
   ui.set_view_order(rail_node, -10);

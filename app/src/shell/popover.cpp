@@ -37,11 +37,7 @@ NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
 NodeId row(Ui& ui, NodeId icon, std::string_view title, std::string_view sub, std::function<void(Ui&)> action) {
   const NodeId r = ui.hbox({icon, ui.vbox({label(ui, "t-strong", title), label(ui, "t-muted", sub)}, 2)}, 12);
   ui.add_class(r, "popover-row");
-  ui.set_event_handler(r, dori_ui::event::EventType::Clicked,
-                       [action = std::move(action)](Ui& u, dori_ui::event::InputEvent&) {
-                         close(u);
-                         action(u);
-                       });
+  on_click(ui, r, std::move(action));
   return r;
 }
 
@@ -65,6 +61,14 @@ void closed(PopoverState& s, std::uint64_t popup, NodeId anchor, dori::clock::St
 void close(Ui& ui) {
   const auto open = state().borrow()->open;
   if (open) ui.close_popup(open->first);
+}
+
+void on_click(Ui& ui, NodeId node, std::function<void(Ui&)> action) {
+  ui.set_event_handler(node, dori_ui::event::EventType::Clicked,
+                       [action = std::move(action)](Ui& u, dori_ui::event::InputEvent&) {
+                         close(u);
+                         action(u);
+                       });
 }
 
 std::pair<bool, std::uint64_t> open(Ui& ui, NodeId anchor, NodeId content, Placement placement, double width) {

@@ -150,7 +150,7 @@ std::shared_ptr<TopBar> build_top_bar(Ui& ui, NodeId search_field) {
   on_action(ui, coins, [](Ui& u) { app::app()->navigate(u, "coins"); });
 
   bar->bell = icon_button(ui, "bell", "Notifications");
-  on_action(ui, bar->bell, [bell = bar->bell](Ui& u) { app::notifications_popover(u, bell); });
+  on_action(ui, bar->bell, [bell = bar->bell](Ui& u) { app::notifications_popover(app::app(), u, bell); });
   bar->bell_dot = ui.region();
   ui.add_class(bar->bell_dot, "bell-dot");
   ui.set_min_size(bar->bell_dot, 9, 9);

@@ -1,6 +1,6 @@
 #include "dori/launcher/widgets/alert.hpp"
 
-#include "dori/ui/color.hpp"
+#include "dori/launcher/widgets/icon_tile.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::widgets {
@@ -18,13 +18,7 @@ dori_ui::dialog::DialogSpec alert(dori_ui::ui::Ui& ui, dori_ui::dialog::AlertKin
   spec.kind = kind;
   spec.buttons.push_back({"OK", 'O'});
   if (kind == 3) spec.buttons.push_back({"Cancel", 'C'});
-  const dori_ui::node::NodeId icon = ui.icon(look.icon, dori_ui::color::Color::parse(look.colour), 20, 2.2);
-  const dori_ui::node::NodeId tile = ui.stack_pane({icon});
-  ui.set_min_size(tile, 40, 40);
-  ui.set_pref_size(tile, 40, 40);
-  ui.set_max_size(tile, 40, 40);
-  ui.set_style(tile, std::string("-fx-background-color: ") + look.colour + "22; -fx-background-radius: 12;");
-  spec.graphic = tile;
+  spec.graphic = tinted_badge(ui, look.icon, look.colour, 40, 12, 20, 2.2);
   return spec;
 }
 

@@ -12,4 +12,16 @@ dori_ui::node::NodeId icon_tile(dori_ui::ui::Ui& ui, std::string_view icon) {
   return tile;
 }
 
+dori_ui::node::NodeId tinted_badge(dori_ui::ui::Ui& ui, std::string_view icon, std::string_view colour, double box,
+                                   double radius, double icon_size, double stroke) {
+  const dori_ui::node::NodeId glyph = ui.icon(icon, dori_ui::color::Color::parse(colour), icon_size, stroke);
+  const dori_ui::node::NodeId tile = ui.stack_pane({glyph});
+  ui.set_min_size(tile, box, box);
+  ui.set_pref_size(tile, box, box);
+  ui.set_max_size(tile, box, box);
+  ui.set_style(tile, "-fx-background-color: " + std::string(colour) + "22; -fx-background-radius: " +
+                         std::to_string(static_cast<int>(radius)) + ";");
+  return tile;
+}
+
 }  // namespace dori_launcher::widgets

@@ -10,6 +10,7 @@
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/system/process.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/tooltip.hpp"
@@ -35,6 +36,11 @@ std::optional<std::uint32_t> sextet(char c) {
 }
 
 }  // namespace
+
+bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text) {
+  dori_ui::clipboard::set_text(ui.clipboard(), text);
+  return dori_ui::clipboard::get_text(ui.clipboard()) == text;
+}
 
 void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action) {
   if (!action) return;

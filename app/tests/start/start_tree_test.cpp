@@ -5,29 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "dori/launcher/res.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::app {
 namespace {
 
+using testing::expect_description;
 using testing::StartWorld;
-
-// The description against the golden file of that name.
-void expect_description(const nlohmann::ordered_json& info, const std::string& name) {
-  const std::string file = std::string(DORI_APP_FIXTURE_DIR) + "/" + name + ".json";
-  const std::string actual = info.dump(1) + "\n";
-  if (std::getenv("DORI_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << actual;
-  std::ifstream in(file, std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(actual, expected) << name;
-}
 
 // The window laid out and painted whole.
 dori_canvas::gfx::Image paint(dori_ui::ui::Ui& ui, std::size_t window) {

@@ -12,8 +12,9 @@ struct Interpolator;
 
 namespace dori_launcher::app {
 
-// Rises from 0 past 1 (about 1.1 near 0.58) and settles at 1.
-dori_ui::anim::Interpolator back_out();
+// Ease-out-back: t maps to 1 + (t - 1)^2 ((s + 1)(t - 1) + s) for the
+// overshoot s; with 1.7 it rises past 1 (about 1.1 near 0.58) and settles.
+dori_ui::anim::Interpolator back_out(double overshoot = 1.7);
 
 // Plays the entrance: the logo grows in with an overshoot, the ring and the
 // glow fade in, the letters slide up one after another, then the caption;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
-
 #include "dori/launcher/app/app.hpp"
 
 namespace dori_launcher::screens::report_questions {
@@ -19,5 +18,11 @@ const std::vector<dori_core::Json>& answers();
 void set_answers(std::vector<dori_core::Json> answers);
 // Whether an answer has "unread" set to true.
 bool any_unread(const std::vector<dori_core::Json>& answers);
+
+// The report threads the last check fetched (UI thread).
+std::vector<dori_core::Json> threads();
+
+// Opens the questions screen on the thread.
+void show(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::Json& thread);
 
 }  // namespace dori_launcher::screens::report_questions

@@ -4,6 +4,7 @@
 // through an outside click does not reopen it within 300 ms.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ void frost(dori_ui::ui::Ui& ui, NodeId popover);
 
 // Closes the open popover, if any.
 void close(dori_ui::ui::Ui& ui);
+
+// Makes the action the node's one click action: it closes the open popover
+// first, then acts.
+void on_click(dori_ui::ui::Ui& ui, NodeId node, std::function<void(dori_ui::ui::Ui&)> action);
 
 // The launch bar caret's list: the Play target into the title screen or a
 // saved server.

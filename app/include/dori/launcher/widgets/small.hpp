@@ -34,6 +34,9 @@ void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action);
 // "dori-coin.png" in a size x size box, drawn at min(2 x size, 96) pixels.
 NodeId coin_picture(dori_ui::ui::Ui& ui, double size);
 
+// Puts the text on the clipboard; whether the clipboard then holds it.
+bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text);
+
 // True for an http or https URL and for an absolute path: what may be
 // handed to the system opener. Text starting with "-" is never one.
 bool openable(std::string_view target);

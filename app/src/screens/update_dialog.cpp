@@ -1,0 +1,7 @@
+#include "dori/launcher/screens/update_dialog.hpp"
+
+namespace dori_launcher::screens::update_dialog {
+
+void show(dori_ui::ui::Ui&, const dori_system::update_service::Release&) {}
+
+}  // namespace dori_launcher::screens::update_dialog

@@ -1,0 +1,578 @@
+// The account, notifications and Play target popovers and the common
+// dialogs in the shell at 1240 x 790: their rows and exact texts, their
+// described structure and their pictures. DORI_UPDATE_GOLDEN=1 writes the
+// descriptions and pictures anew.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dori/core/instance/instance.hpp"
+#include "dori/launcher/app/coins.hpp"
+#include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/app/popovers.hpp"
+#include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/launcher/shell/popover.hpp"
+#include "dori/launcher/widgets/alert.hpp"
+#include "dori/net/auth/session.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/clipboard.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::app {
+namespace {
+
+using dori_net::auth::session::MinecraftSession;
+using dori_ui::ui::Ui;
+using testing::BuiltShell;
+using testing::expect_description;
+
+MinecraftSession session(const std::string& uuid, const std::string& name) {
+  MinecraftSession s;
+  s.uuid = uuid;
+  s.username = name;
+  return s;
+}
+
+// The scripted shell (no entrances) with the popover helpers.
+struct Shell {
+  BuiltShell shell{true};
+  Ui& ui() { return shell.ui(); }
+  std::size_t window() const { return shell.handles.window; }
+
+  // The newest popup's content once one shows.
+  std::optional<NodeId> wait_popup(std::size_t before) {
+    if (!shell.world.pulse_until([&] { return ui().popups().size() > before; })) return std::nullopt;
+    shell.world.pulses(2);
+    return ui().popups().back().content;
+  }
+  // The subtree's description (paths from "p").
+  nlohmann::ordered_json describe(NodeId node) {
+    ui().layout();
+    std::vector<nlohmann::ordered_json> records;
+    std::vector<NodeId> nodes;
+    ui().describe_node(node, "p", records, nodes);
+    return nlohmann::ordered_json(records);
+  }
+  // The first node under `root` showing exactly the text (inner parts of
+  // controls left out).
+  std::optional<NodeId> find(NodeId root, const std::string& text) {
+    const dori_ui::node::Node* n = ui().node(root);
+    if (!n) return std::nullopt;
+    if (!n->internal && ui().text(root) == text) return root;
+    for (const NodeId child : std::vector<NodeId>(n->children)) {
+      if (const auto hit = find(child, text)) return hit;
+    }
+    return std::nullopt;
+  }
+  // A press and release of the primary button over the node's centre.
+  void click(NodeId node) {
+    ui().layout();
+    const auto b = ui().bounds_in_scene(node);
+    dori_ui::event::handle_pointer_moved(ui(), window(), std::pair{b.x + b.width / 2, b.y + b.height / 2});
+    dori_ui::event::handle_pointer_button(ui(), window(), dori_ui::event::MouseButton::Primary, true, {});
+    dori_ui::event::handle_pointer_button(ui(), window(), dori_ui::event::MouseButton::Primary, false, {});
+  }
+  dori_canvas::gfx::Image picture() {
+    ui().layout();
+    return dori_ui::testing::paint_surface(ui(), window())->snapshot();
+  }
+  void store_accounts(const std::vector<MinecraftSession>& accounts, const std::string& active) {
+    dori_net::auth::session::AccountsFile file;
+    file.accounts = accounts;
+    file.active_uuid = active;
+    dori_net::auth::session::save_accounts(*shell.app->services()->accounts, file);
+  }
+};
+
+// ---- Alerts and the delete dialog ------------------------------------------------
+
+TEST(AppAlerts, KindsGiveTheirIconColourAndButtons) {
+  const struct {
+    dori_ui::dialog::AlertKind kind;
+    const char* style;
+    std::size_t buttons;
+  } cases[] = {{0, "-fx-background-color: #5AA9FF22; -fx-background-radius: 12;", 1},
+               {1, "-fx-background-color: #5AA9FF22; -fx-background-radius: 12;", 1},
+               {2, "-fx-background-color: #F7C04A22; -fx-background-radius: 12;", 1},
+               {3, "-fx-background-color: #A9A9B322; -fx-background-radius: 12;", 2},
+               {4, "-fx-background-color: #FF7A7E22; -fx-background-radius: 12;", 1},
+               {7, "-fx-background-color: #5AA9FF22; -fx-background-radius: 12;", 1}};
+  Shell w;
+  for (const auto& c : cases) {
+    const auto spec = widgets::alert(w.ui(), c.kind);
+    ASSERT_TRUE(spec.graphic);
+    EXPECT_EQ(*w.ui().node(*spec.graphic)->inline_style, c.style) << int(c.kind);
+    EXPECT_EQ(w.ui().node(*spec.graphic)->max_width, 40);
+    ASSERT_EQ(spec.buttons.size(), c.buttons) << int(c.kind);
+    EXPECT_EQ(spec.buttons[0], (dori_ui::dialog::DialogButton{"OK", 'O'}));
+    if (c.buttons == 2) EXPECT_EQ(spec.buttons[1], (dori_ui::dialog::DialogButton{"Cancel", 'C'}));
+    w.ui().destroy(*spec.graphic);
+  }
+}
+
+TEST(AppAlerts, ShowAlertWithAndWithoutHeader) {
+  Shell w;
+  show_alert(w.ui(), 4, "Couldn't load versions", std::string("Couldn't load versions"), "timed out");
+  auto dialog = w.wait_popup(0);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(w.shell.texts_under(*dialog), (std::vector<std::string>{"Couldn't load versions", "timed out", "OK"}));
+  w.click(*w.find(*dialog, "OK"));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().popups().empty(); }));
+
+  show_alert(w.ui(), 4, "Couldn't open folder", std::nullopt, "no such folder");
+  dialog = w.wait_popup(0);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(w.shell.texts_under(*dialog), (std::vector<std::string>{"no such folder", "OK"}));
+}
+
+TEST(AppAlerts, DeleteProfileAnswers) {
+  const struct {
+    const char* name;
+    const char* id;  // the profile's id; "" for none
+    bool make_folder;
+    const char* press;  // "OK", "Cancel", or "" to leave it open
+    const char* message;  // the failure message shown, "" for none
+    bool deleted;
+  } cases[] = {
+      {"ok", "doomed", true, "OK", "", true},
+      {"already gone", "gone", false, "OK", "", true},
+      {"two dots", "..", false, "OK", "profile without id", false},
+      {"no id", "", false, "OK", "profile without id", false},
+      {"cancel", "kept", true, "Cancel", "", false},
+  };
+  for (const auto& c : cases) {
+    Shell w;
+    dori_core::instance::Instance profile;
+    if (*c.id) profile.id = c.id;
+    if (c.make_folder) dori::testsupport::write_file(w.shell.data_dir() / "instances" / c.id / "mods" / "a.jar", "x");
+    {
+      auto state = w.shell.app->state().borrow_mut();
+      state->target_index = 5;
+      state->page = "library";
+    }
+    confirm_delete_profile(w.ui(), profile);
+    const auto dialog = w.wait_popup(0);
+    ASSERT_TRUE(dialog) << c.name;
+    EXPECT_EQ(w.shell.texts_under(*dialog),
+              (std::vector<std::string>{"Delete \"\"?", "This deletes its mods, saves, and config. This can't be undone.",
+                                        "Cancel", "OK"}))
+        << c.name;
+    w.click(*w.find(*dialog, c.press));
+    if (std::string(c.press) == "OK") {
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shell.app->state().borrow()->reselect_by_index; }))
+          << c.name;
+      EXPECT_EQ(w.shell.app->state().borrow()->target_index, 0u) << c.name;
+      EXPECT_EQ(w.shell.app->state().borrow()->page, "home") << c.name;
+    } else {
+      w.shell.world.pulses(5);
+      EXPECT_FALSE(w.shell.app->state().borrow()->reselect_by_index) << c.name;
+      EXPECT_EQ(w.shell.app->state().borrow()->target_index, 5u) << c.name;
+    }
+    if (*c.message) {
+      const auto message = w.wait_popup(0);
+      ASSERT_TRUE(message) << c.name;
+      EXPECT_EQ(w.shell.texts_under(*message), (std::vector<std::string>{"Delete Profile", c.message, "OK"})) << c.name;
+    } else {
+      w.shell.world.pulses(3);
+      EXPECT_TRUE(w.ui().popups().empty()) << c.name;
+    }
+    if (c.make_folder) {
+      EXPECT_EQ(std::filesystem::exists(w.shell.data_dir() / "instances" / c.id), !c.deleted) << c.name;
+    }
+  }
+}
+
+// ---- Error dialog ----------------------------------------------------------------
+
+TEST(AppErrorDialog, DetailsDecideTheAreaAndButtons) {
+  const struct {
+    const char* name;
+    std::optional<std::string> details;
+    bool folder;
+    std::vector<std::string> buttons;  // under the body, in order
+  } cases[] = {
+      {"none", std::nullopt, true, {}},
+      {"blank", std::string(" \n\t \r\n"), true, {}},
+      {"no folder", std::string("  line one\nline two\n"), false, {"Copy Details"}},
+      {"folder", std::string("trace"), true, {"Copy Details", "Open Folder"}},
+  };
+  for (const auto& c : cases) {
+    Shell w;
+    std::optional<std::filesystem::path> folder;
+    if (c.folder) folder = w.shell.data_dir() / "logs";
+    const auto spec = error_dialog_spec(w.ui(), "Couldn't start the game", "It stopped.", c.details, folder);
+    ASSERT_TRUE(spec.custom_content) << c.name;
+    EXPECT_EQ(spec.buttons, (std::vector<dori_ui::dialog::DialogButton>{{"Close", 'C'}})) << c.name;
+    const NodeId body = *spec.custom_content;
+    const auto children = w.ui().children(body);
+    ASSERT_EQ(children.size(), c.buttons.empty() ? 2u : 4u) << c.name;
+    EXPECT_EQ(w.shell.texts_under(children[0]), (std::vector<std::string>{"\u26A0", "Couldn't start the game"}));
+    if (c.buttons.empty()) continue;
+    const dori_ui::node::Node* area = w.ui().node(children[2]);
+    EXPECT_EQ(area->type_name, "TextArea") << c.name;
+    EXPECT_EQ(w.ui().text(children[2]), *c.details) << "untrimmed, " << c.name;
+    EXPECT_FALSE(area->kind.get<dori_ui::node::TextInputData>()->editable) << c.name;
+    EXPECT_EQ(w.shell.texts_under(children[3]), c.buttons) << c.name;
+    w.ui().fire_action(w.ui().children(children[3])[0]);
+    EXPECT_EQ(dori_ui::clipboard::get_text(w.ui().clipboard()), *c.details) << "copied untrimmed, " << c.name;
+    w.ui().destroy(body);
+  }
+}
+
+TEST(AppErrorDialog, ShownOverTheShellAndItsPicture) {
+  Shell w;
+  show_error_dialog(w.ui(), "Couldn't start the game", "Minecraft stopped right after starting. The log below may say why.",
+                    std::string("[12:00:01] [main/INFO]: Loading Minecraft 1.21.4\n"
+                                "[12:00:02] [main/ERROR]: Mixin apply failed sodium.mixins.json\n"
+                                "java.lang.RuntimeException: Mixin transformation failed\n"),
+                    w.shell.data_dir() / "logs");
+  const auto dialog = w.wait_popup(0);
+  ASSERT_TRUE(dialog);
+  w.shell.world.pulses(40);  // the entrance ends
+  EXPECT_TRUE(w.find(*dialog, "Close"));
+  EXPECT_TRUE(w.find(*dialog, "Open Folder"));
+  EXPECT_TRUE(dori_ui::testing::matches_golden(w.picture(), "error_dialog_x1"));
+}
+
+// ---- Account popover -------------------------------------------------------------
+
+TEST(AppAccountPopover, SignedOutWithNoAccounts) {
+  Shell w;
+  account_popover(w.shell.app, w.ui(), w.shell.handles.account_slot);
+  const auto panel = w.wait_popup(0);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(w.shell.texts_under(*panel), (std::vector<std::string>{"Sign in with Microsoft",
+                                                                   "Needed to play and sync cosmetics", "Themes",
+                                                                   "Add account"}));
+  EXPECT_EQ(w.ui().bounds_in_scene(*panel).width, 290);
+  expect_description(w.describe(*panel), "popover_account_signed_out");
+}
+
+TEST(AppAccountPopover, SignedInListsTheActiveAccountFirstAndItsPicture) {
+  Shell w;
+  const auto alex = session("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "Alex");
+  const auto steve = session("0123456789abcdef0123456789abcdef", "Steve");
+  const auto notch = session("cccccccccccccccccccccccccccccccc", "Notch");
+  w.store_accounts({alex, steve, notch}, steve.uuid);
+  w.shell.sign_in();  // Steve
+  account_popover(w.shell.app, w.ui(), w.shell.handles.account_slot);
+  const auto panel = w.wait_popup(0);
+  ASSERT_TRUE(panel);
+  // Letters stand in for the heads until skins arrive; none do here.
+  std::vector<std::string> texts;
+  for (const std::string& t : w.shell.texts_under(*panel)) {
+    if (t.size() > 1) texts.push_back(t);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Steve", "Dori Client player", "My profile",
+                                             "Invite friends \u00b7 earn coins", "Skins", "Themes", "ACCOUNTS",
+                                             "Steve", "Alex", "Notch", "Add account", "Sign out"}));
+  EXPECT_TRUE(dori_ui::testing::matches_golden(w.picture(), "popover_account_x1"));
+}
+
+// ---- Notifications popover -------------------------------------------------------
+
+TEST(AppNotifications, NothingPending) {
+  Shell w;
+  notifications_popover(w.shell.app, w.ui(), w.shell.handles.top_bar->bell);
+  const auto panel = w.wait_popup(0);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(w.shell.texts_under(*panel), (std::vector<std::string>{"NOTIFICATIONS", "You're all caught up."}));
+  EXPECT_EQ(w.ui().bounds_in_scene(*panel).width, 340);
+  const auto bell = w.ui().bounds_in_scene(w.shell.handles.top_bar->bell);
+  const auto box = w.ui().bounds_in_scene(*panel);
+  EXPECT_NEAR(box.x + box.width, bell.x + bell.width, 0.5) << "right edges aligned";
+  EXPECT_GT(box.y, bell.y) << "below the bell";
+  EXPECT_FALSE(w.shell.app->state().borrow()->download_view);
+  expect_description(w.describe(*panel), "popover_notifications_empty");
+}
+
+TEST(AppNotifications, RowsForEachMatter) {
+  const std::int64_t now = 1'750'000'000'000;
+  const std::int64_t day = 86'400'000;
+  NoticesView view;
+  view.now_ms = now;
+  dori_net::social::State social;
+  social.incoming.push_back({"u1", "Kai", 0});
+  dori_net::social::Friend one;
+  one.username = "Mia";
+  one.unread = 1;
+  dori_net::social::Friend three;
+  three.username = "Ola";
+  three.unread = 3;
+  dori_net::social::Friend none;
+  none.username = "Quiet";
+  social.friends = {one, three, none};
+  view.social = social;
+  view.report_threads = {
+      {{"answered", false}, {"updated", now - day}, {"unread", true}},
+      {{"answered", true}, {"updated", now}},
+      {{"updated", now - 15 * day}},
+      {{"updated", now - 2 * day}, {"title", "Crash on join"}},
+  };
+  view.unread_news = 1;
+  view.running.push_back({"Survival", "Singleplayer", nullptr});
+  view.update_available = dori_system::update_service::Release{};
+  view.update_available->version = "2.1.0";
+
+  const struct {
+    const char* name;
+    bool downloading;
+    bool ready;
+    std::size_t news;
+    std::vector<std::string> first;  // the texts of the update row and after
+  } cases[] = {
+      {"available", false, false, 1, {"Update ready", "Dori Client 2.1.0 - install now"}},
+      {"ready", false, true, 2, {"Launcher 2.1.0 is ready", "Downloaded - click to restart and update"}},
+      {"downloading", true, true, 1, {"Downloading Dori 2.1.0", "4.0 of 10.0 MB"}},
+  };
+  for (const auto& c : cases) {
+    Shell w;
+    NoticesView v = view;
+    v.downloading = c.downloading;
+    v.downloading_version = "2.1.0";
+    v.download_fraction = 0.4;
+    v.download_text = "4.0 of 10.0 MB";
+    v.unread_news = c.news;
+    if (c.ready) v.update_ready = view.update_available;
+    std::optional<std::pair<NodeId, NodeId>> download_view;
+    const NodeId content = notices_content(w.ui(), v, download_view);
+    std::vector<std::string> want{"NOTIFICATIONS"};
+    want.insert(want.end(), c.first.begin(), c.first.end());
+    const std::vector<std::string> rest{"Kai wants to be friends",
+                                        "Open Friends to accept",
+                                        "Mia sent you a message",
+                                        "Open the chat",
+                                        "Ola sent you 3 messages",
+                                        "Open the chat",
+                                        "New reply to your report",
+                                        "your report",
+                                        "Reply to your report",
+                                        "Crash on join",
+                                        c.news == 1 ? "1 new post" : "2 new posts",
+                                        "Read what's new",
+                                        "Survival is running",
+                                        "Singleplayer \u00b7 view log"};
+    want.insert(want.end(), rest.begin(), rest.end());
+    EXPECT_EQ(w.shell.texts_under(content), want) << c.name;
+    EXPECT_EQ(download_view.has_value(), c.downloading) << c.name;
+    if (download_view) {
+      EXPECT_EQ(w.ui().text(download_view->second), "4.0 of 10.0 MB");
+      w.ui().set_pref_width(content, 324);
+      shell::popover::open(w.ui(), w.shell.handles.top_bar->bell, content, 1, 340);
+      w.shell.world.pulses(2);
+      EXPECT_TRUE(dori_ui::testing::matches_golden(w.picture(), "popover_notifications_x1"));
+    } else {
+      w.ui().destroy(content);
+    }
+  }
+}
+
+TEST(AppNotifications, ReportThreadsOfTheLastFourteenDays) {
+  const std::int64_t now = 2'000'000'000'000;
+  const std::int64_t cutoff = now - 1'209'600'000;
+  const struct {
+    const char* name;
+    dori_core::Json thread;
+    std::int64_t now;
+    bool kept;
+  } cases[] = {
+      {"at the cutoff", {{"updated", cutoff}}, now, true},
+      {"a millisecond older", {{"updated", cutoff - 1}}, now, false},
+      {"answered", {{"answered", true}, {"updated", now}}, now, false},
+      {"answered false", {{"answered", false}, {"updated", now}}, now, true},
+      {"no integer updated", {{"updated", "yesterday"}}, now, false},
+      {"no updated, clock before 14 days", dori_core::Json::object(), 1000, true},
+      {"clock before the epoch", {{"updated", -1'209'600'000}}, -5, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(recent_report_threads({c.thread}, c.now).size(), c.kept ? 1u : 0u) << c.name;
+  }
+}
+
+// ---- Play target popover ---------------------------------------------------------
+
+TEST(AppPlayPopover, HeightLimitFollowsTheAnchor) {
+  EXPECT_EQ(play_list_limit(std::nullopt), 350);
+  EXPECT_EQ(play_list_limit(300), 160);
+  EXPECT_EQ(play_list_limit(500), 340);
+  EXPECT_EQ(play_list_limit(700), 440);
+}
+
+TEST(AppPlayPopover, TwelveTargetsShowNineRowsAndARowSelects) {
+  Shell w;
+  for (int i = 1; i <= 12; ++i) {
+    dori_core::instance::Instance p;
+    p.id = "p" + std::to_string(i);
+    p.name = "Profile " + std::to_string(i);
+    p.mc_version = "1.21." + std::to_string(i % 5);
+    p.created_at_epoch_millis = i;
+    w.shell.add_profile(p);
+  }
+  const auto& bar = *w.shell.handles.launch_bar;
+  const NodeId grow = w.ui().region();
+  w.ui().set_vgrow(grow, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
+  w.ui().insert_child(w.shell.handles.content_host, Ui::kEnd, w.ui().vbox({grow, bar.root}, 0));
+  w.ui().layout();
+  w.shell.app->state().borrow_mut()->target_index = 1;
+  w.shell.app->state().borrow_mut()->play_into = "mc.example.org";
+
+  play_popover(w.shell.app, w.ui(), bar.name);
+  const auto panel = w.wait_popup(0);
+  ASSERT_TRUE(panel);
+  std::vector<std::string> want{"PLAY NEXT"};
+  for (int i = 12; i >= 4; --i) {
+    want.push_back("Profile " + std::to_string(i));
+    want.push_back("Fabric 1.21." + std::to_string(i % 5));
+  }
+  want.insert(want.end(), {"Library", "New profile"});
+  EXPECT_EQ(w.shell.texts_under(*panel), want);
+  expect_description(w.describe(*panel), "popover_play_12_targets");
+
+  const NodeId scroll = w.ui().children(w.ui().children(*panel).front()).front();
+  const double limit = play_list_limit(w.ui().bounds_in_scene(bar.name).y);
+  EXPECT_EQ(w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->pref_viewport_height,
+            std::min(limit, 324.0));
+
+  w.click(*w.find(*panel, "Profile 9"));
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().popups().empty(); }));
+  const auto state = w.shell.app->state().borrow();
+  EXPECT_EQ(state->target_index, 3u);
+  EXPECT_TRUE(state->reselect_by_index);
+  EXPECT_FALSE(state->play_into);
+}
+
+TEST(AppPlayPopover, NoTargetsShowOnlyTheButtons) {
+  Shell w;
+  play_popover(w.shell.app, w.ui(), w.shell.handles.top_bar->bell);
+  const auto panel = w.wait_popup(0);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(w.shell.texts_under(*panel), (std::vector<std::string>{"Library", "New profile"}));
+}
+
+// ---- Profile code dialogs ----------------------------------------------------------
+
+TEST(AppProfileCode, ShareNoteCountsTheLeftOutFiles) {
+  EXPECT_EQ(screens::profile_code::share_note(0), "The code works for 180 days.");
+  EXPECT_EQ(screens::profile_code::share_note(1),
+            "1 file isn't on Modrinth, so it's not in the code. The code works for 180 days.");
+  EXPECT_EQ(screens::profile_code::share_note(5),
+            "5 files aren't on Modrinth, so they're not in the code. The code works for 180 days.");
+}
+
+TEST(AppProfileCode, ShareDialogMakesACode) {
+  namespace pc = screens::profile_code;
+  Shell w;
+  dori_core::instance::Instance profile = testing::survival_profile();
+  pc::show_share(w.ui(), profile);
+  const auto dialog = w.wait_popup(0);
+  ASSERT_TRUE(dialog);
+  const NodeId make = *w.find(*dialog, "Make code");
+  EXPECT_TRUE(w.find(*dialog, "Share \"Survival\""));
+  // The service is not reachable here: the failure, and the button again.
+  w.ui().fire_action(make);
+  EXPECT_EQ(w.ui().text(make), "Making...");
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().text(make) == "Make code"; }));
+  EXPECT_FALSE(w.ui().node(make)->disabled);
+  EXPECT_TRUE(w.find(*dialog, "Couldn't make a code: no code"));
+
+  // A code arriving: shown at full size without motion, copied at once.
+  const auto body = w.ui().node(make)->parent;
+  ASSERT_TRUE(body);
+  const auto kids = w.ui().children(*body);
+  const NodeId include = kids[2];
+  const auto row = w.ui().children(kids[4]);
+  const pc::ShareNodes nodes{make, include, row[0], row[1], kids[5]};
+  pc::share_done(w.ui(), nodes, pc::SharedCode{"DORI-ABC123", 5}, false);
+  EXPECT_FALSE(w.ui().node(make)->visible);
+  EXPECT_TRUE(w.ui().node(include)->disabled);
+  EXPECT_EQ(w.ui().text(row[0]), "DORI-ABC123");
+  EXPECT_TRUE(w.ui().node(row[0])->visible);
+  EXPECT_EQ(w.ui().node(row[0])->scale_x, 1);
+  EXPECT_EQ(w.ui().text(row[1]), "Copied");
+  EXPECT_EQ(dori_ui::clipboard::get_text(w.ui().clipboard()), "DORI-ABC123");
+  EXPECT_EQ(w.ui().text(kids[5]), pc::share_note(5));
+
+  // Once the button is gone a late result changes nothing.
+  w.ui().destroy(*dialog);
+  pc::share_done(w.ui(), nodes, dori::Error("late"), false);
+}
+
+TEST(AppProfileCode, JoinDialogLooksUpOnReturnUnlessBusy) {
+  namespace pc = screens::profile_code;
+  Shell w;
+  pc::show_join(w.ui(), nullptr);
+  const auto dialog = w.wait_popup(0);
+  ASSERT_TRUE(dialog);
+  const NodeId look_up = *w.find(*dialog, "Look up");
+  const NodeId field = w.ui().children(w.ui().node(look_up)->parent.value()).front();
+  EXPECT_EQ(w.ui().node(field)->type_name, "TextField");
+  const NodeId row = w.ui().node(field)->parent.value();
+  const NodeId status = w.ui().children(w.ui().node(row)->parent.value()).back();
+  w.ui().set_disable(look_up, true);
+  w.ui().fire_action(field);
+  EXPECT_EQ(w.ui().text(status), "") << "Return while busy does nothing";
+  w.ui().set_disable(look_up, false);
+  w.ui().set_input_text(field, " dori-7xk2q9 ");
+  w.ui().fire_action(field);
+  EXPECT_EQ(w.ui().text(status), "Looking it up...");
+  EXPECT_TRUE(w.ui().node(look_up)->disabled);
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return !w.ui().node(look_up)->disabled; }));
+  EXPECT_EQ(w.ui().text(status), "A profile code looks like DORI-7XK2Q9");
+}
+
+// ---- Coins pill ------------------------------------------------------------------
+
+TEST(AppCoins, PillText) {
+  const struct {
+    std::int32_t balance;
+    const char* text;
+  } cases[] = {{-1, "\u2013"}, {-7, "\u2013"}, {0, "0"}, {999, "999"}, {1000, "1,000"},
+               {1234567, "1,234,567"}, {2147483647, "2,147,483,647"}};
+  for (const auto& c : cases) EXPECT_EQ(coin_text(c.balance), c.text) << c.balance;
+}
+
+TEST(AppCoins, BalanceShownOnlyWhenTheServiceMayAnswer) {
+  const struct {
+    const char* name;
+    bool signed_in, testing, token, service_on;
+    std::int32_t want;
+  } cases[] = {
+      {"signed out", false, true, true, true, -1},
+      {"no token", true, false, false, true, -1},
+      {"service off", true, false, true, false, -1},
+      {"signed in", true, false, true, true, 1234},
+      {"testing without token", true, true, false, false, 1234},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shown_balance(c.signed_in, c.testing, c.token, c.service_on, 1234), c.want) << c.name;
+  }
+}
+
+TEST(AppCoins, RefreshWritesThePill) {
+  Shell w;
+  const NodeId label = w.shell.handles.top_bar->coins_label;
+  const auto& net = *w.shell.app->net();
+  dori_net::social::store::apply_balance(*net.store, dori_core::Json{{"balance", 1234567}});
+  refresh_coins(w.shell.app, w.ui());
+  EXPECT_EQ(w.ui().text(label), "\u2013") << "signed out";
+
+  w.shell.sign_in();
+  net.core->token->set("token");
+  refresh_coins(w.shell.app, w.ui());
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().text(label) == "1,234,567"; }));
+
+  dori::testsupport::write_file(w.shell.data_dir() / "config" / "network.json", R"({"serverUrl": ""})");
+  refresh_coins(w.shell.app, w.ui());
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().text(label) == "\u2013"; })) << "service off";
+}
+
+}  // namespace
+}  // namespace dori_launcher::app

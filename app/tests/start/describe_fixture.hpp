@@ -1,0 +1,27 @@
+#pragma once
+// Window tree descriptions compared with the JSON files of the fixtures
+// folder (start tests only: they know that folder).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace dori_launcher::testing {
+
+// The description against the golden file of that name in the fixtures;
+// DORI_UPDATE_GOLDEN=1 writes it anew.
+inline void expect_description(const nlohmann::ordered_json& info, const std::string& name) {
+  const std::string file = std::string(DORI_APP_FIXTURE_DIR) + "/" + name + ".json";
+  const std::string actual = info.dump(1) + "\n";
+  if (std::getenv("DORI_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << actual;
+  std::ifstream in(file, std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(actual, expected) << name;
+}
+
+}  // namespace dori_launcher::testing
