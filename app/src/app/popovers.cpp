@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dori/core/settings/settings.hpp"
+#include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
@@ -132,8 +133,8 @@ NodeId account_content(Ui& ui, const AccountView& view) {
             return true;
           },
           [](Ui&, bool) {});
-      a->set_account(u, account);
-      a->refresh_for_account(u, was_signed_in);
+      a->set_account(account);
+      refresh_for_account(a, u, was_signed_in);
     });
     add(row);
   }

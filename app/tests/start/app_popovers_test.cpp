@@ -444,8 +444,10 @@ TEST(AppPlayPopover, TwelveTargetsShowNineRowsAndARowSelects) {
   w.click(*w.find(*panel, "Profile 9"));
   EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().popups().empty(); }));
   const auto state = w.shell.app->state().borrow();
+  // The launch bar's update has taken the choice by its position.
   EXPECT_EQ(state->target_index, 3u);
-  EXPECT_TRUE(state->reselect_by_index);
+  ASSERT_TRUE(state->selected_target);
+  EXPECT_EQ(state->selected_target->profile.name, "Profile 9");
   EXPECT_FALSE(state->play_into);
 }
 
