@@ -25,18 +25,25 @@ std::optional<NodeId> Ui::top_of(NodeId id) const {
   }
 }
 
-std::optional<std::size_t> Ui::window_of(NodeId id) const {
-  const std::optional<NodeId> top = top_of(id);
-  if (!top) return std::nullopt;
+std::optional<std::size_t> Ui::window_with_top(NodeId top) const {
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     const Window& w = windows_[i];
     if (!w.open) continue;
-    if (w.root == *top || std::find(w.layers.begin(), w.layers.end(), *top) != w.layers.end()) return i;
+    if (w.root == top || std::find(w.layers.begin(), w.layers.end(), top) != w.layers.end()) return i;
   }
   return std::nullopt;
 }
 
+std::optional<std::size_t> Ui::window_of(NodeId id) const {
+  const std::optional<NodeId> top = top_of(id);
+  return top ? window_with_top(*top) : std::nullopt;
+}
+
 double Ui::window_scale(NodeId id) const {
+  // With every open window at scale 1 the answer is 1 wherever the node is.
+  if (std::all_of(windows_.begin(), windows_.end(), [](const Window& w) { return !w.open || w.scale == 1.0; })) {
+    return 1.0;
+  }
   const std::optional<std::size_t> w = window_of(id);
   return w ? windows_[*w].scale : 1.0;
 }
@@ -78,11 +85,16 @@ void Ui::request_layout(NodeId id) {
   request_paint(id);
 }
 
-void Ui::raise_paint_versions(NodeId id) {
-  for (node::Node* n = node(id); n;) {
+std::optional<NodeId> Ui::raise_paint_versions(NodeId id) {
+  node::Node* n = node(id);
+  if (!n) return std::nullopt;
+  while (true) {
     ++n->subtree_paint_version;
     const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
-    n = up ? node(*up) : nullptr;
+    if (!up) return id;
+    n = node(*up);
+    if (!n) return std::nullopt;  // a broken link
+    id = *up;
   }
 }
 
@@ -91,10 +103,10 @@ void Ui::request_paint(NodeId id) {
   node::Node* n = node(id);
   if (!n) return;
   ++n->paint_requests;  // wraps
-  raise_paint_versions(id);
-  if (const std::optional<std::size_t> w = window_of(id)) {
+  const std::optional<NodeId> top = raise_paint_versions(id);
+  if (const std::optional<std::size_t> w = top ? window_with_top(*top) : std::nullopt) {
     windows_[*w].needs_repaint = true;
-    add_dirty_bounds(id);
+    add_dirty_bounds_in(*w, id);
   }
 }
 

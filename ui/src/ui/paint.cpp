@@ -482,16 +482,19 @@ void Ui::invalidate_bounds(NodeId id) {
 
 void Ui::add_dirty_bounds(NodeId id) {
   if (!live(id)) return;
-  const std::optional<std::size_t> index = window_of(id);
-  if (!index || windows_[*index].full_repaint) return;
+  if (const std::optional<std::size_t> index = window_of(id)) add_dirty_bounds_in(*index, id);
+}
+
+void Ui::add_dirty_bounds_in(std::size_t index, NodeId id) {
+  if (windows_[index].full_repaint) return;
   const std::optional<Rect> drawn = drawn_in_window(*this, id);
   if (!drawn) {
-    windows_[*index].full_repaint = true;
+    windows_[index].full_repaint = true;
     return;
   }
   const Rect r = *drawn;
   if (!r.finite() || r.empty()) return;
-  std::optional<Rect>& dirty = windows_[*index].dirty;
+  std::optional<Rect>& dirty = windows_[index].dirty;
   dirty = dirty ? unite(*dirty, r) : r;
 }
 

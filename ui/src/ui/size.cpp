@@ -14,8 +14,11 @@ constexpr double kUnbounded = layout::kUnbounded;
 
 double non_negative(double v) { return v >= 0 ? v : 0; }  // NaN gives 0
 
-// The cache entry of a minimum or preferred size on an axis.
-std::size_t cache_slot(int which, int axis) { return static_cast<std::size_t>(axis * 2 + which); }
+// The cache entry of a minimum or preferred size on an axis, asked without
+// or with the other dimension: a layout asks both of the same node.
+std::size_t cache_slot(int which, int axis, double other) {
+  return static_cast<std::size_t>((axis * 2 + which) * 2 + (other == -1 ? 0 : 1));
+}
 
 }  // namespace
 
@@ -86,7 +89,7 @@ double Ui::compute_size(NodeId id, int which, int axis, double other) {
     computed_which = 1;
   }
   if (computed_which < 2) {
-    const node::SizeCacheEntry& entry = n->size_cache[cache_slot(computed_which, axis)];
+    const node::SizeCacheEntry& entry = n->size_cache[cache_slot(computed_which, axis, other)];
     if (entry.valid && entry.key == other) return entry.value;
   }
 
@@ -138,7 +141,7 @@ double Ui::compute_size(NodeId id, int which, int axis, double other) {
   }
   value = non_negative(value);
   if (computed_which < 2) {
-    if (node::Node* again = node(id)) again->size_cache[cache_slot(computed_which, axis)] = {other, value, true};
+    if (node::Node* again = node(id)) again->size_cache[cache_slot(computed_which, axis, other)] = {other, value, true};
   }
   return value;
 }

@@ -9,6 +9,7 @@ namespace dori_ui::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using node::NodeId;
 
 TEST(Windows, ClosedSlotsAreReusedAndOnlyTheMainWindowQuits) {
   Ui ui;
@@ -26,6 +27,26 @@ TEST(Windows, ClosedSlotsAreReusedAndOnlyTheMainWindowQuits) {
   EXPECT_TRUE(ui.windows()[main].open);
   ui.close_window(main);
   EXPECT_TRUE(ui.quit_requested());
+}
+
+TEST(Windows, ANodeTakesTheScaleOfItsOwnWindowAndOneOutsideAny) {
+  Ui ui;
+  const NodeId plain = ui.region();
+  const NodeId scaled = ui.region();
+  const NodeId loose = ui.region();
+  const NodeId in_plain = ui.region();
+  ui.insert_child(plain, Ui::kEnd, in_plain);
+  ui.open_window({}, plain);
+  const std::size_t second = ui.open_window({}, scaled);
+  EXPECT_EQ(ui.window_scale(in_plain), 1.0);
+  ui.set_window_scale(second, 2);
+  EXPECT_EQ(ui.window_scale(scaled), 2.0);
+  EXPECT_EQ(ui.window_scale(in_plain), 1.0);
+  EXPECT_EQ(ui.window_scale(loose), 1.0);
+  ui.insert_child(scaled, Ui::kEnd, loose);
+  EXPECT_EQ(ui.window_scale(loose), 2.0);
+  ui.close_window(second);
+  EXPECT_EQ(ui.window_scale(loose), 1.0);
 }
 
 TEST(Windows, MaximizedFlagFiresOnChangeAndChecksItsIndex) {

@@ -129,7 +129,8 @@ struct InputHandler {
 };
 
 // The computed-size cache: minimum width, preferred width, minimum height,
-// preferred height, each for the other dimension it was asked with.
+// preferred height, each asked without the other dimension (-1) and for the
+// last other dimension it was asked with.
 struct SizeCacheEntry {
   double key = 0;
   double value = 0;
@@ -180,7 +181,7 @@ struct Node {
   double pref_height = -1;
   double max_width = -1;
   double max_height = -1;
-  std::array<SizeCacheEntry, 4> size_cache{};
+  std::array<SizeCacheEntry, 8> size_cache{};
 
   // How a parent's layout treats this node.
   std::optional<css::Insets> margin;

@@ -887,12 +887,14 @@ class Ui {
   // restyle flag; no paint.
   void mark_restyle(NodeId node);
   // Raises the subtree paint version of the node and of every node above
-  // it (parent, else owner links).
-  void raise_paint_versions(NodeId node);
+  // it (parent, else owner links); the top of that chain, as top_of.
+  std::optional<NodeId> raise_paint_versions(NodeId node);
   // Adds where the node and its subtree draw, in window coordinates, to
   // its window's changed area: their boxes, what they draw around them and
   // what the effects above spread; all of the window under a warp.
   void add_dirty_bounds(NodeId node);
+  // The same for a node known to be shown in that window.
+  void add_dirty_bounds_in(std::size_t window, NodeId node);
   // Marks the nodes whose timed repaint fell due, and the focused text
   // input when its caret blinked since the last paint, as changed; the
   // window's delay then follows the timed repaints still ahead.
@@ -903,6 +905,8 @@ class Ui {
   std::optional<std::size_t> window_to_open(NodeId control, std::optional<std::uint64_t> popup, bool show);
   // The top of the node's chain through parent, else owner links.
   std::optional<NodeId> top_of(NodeId node) const;
+  // The open window whose root or layer is that top.
+  std::optional<std::size_t> window_with_top(NodeId top) const;
   void store_data(NodeId node, std::type_index type, std::shared_ptr<void> value);
   std::shared_ptr<void> find_data(NodeId node, std::type_index type) const;
   // Writes a size field; requests layout when it changed.
