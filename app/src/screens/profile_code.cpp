@@ -116,11 +116,11 @@ void show_share(Ui& ui, dori_core::instance::Instance profile) {
   on_press(ui, make, [nodes, profile = std::move(profile)](Ui& u) {
     u.set_disable(nodes.make, true);
     u.set_text(nodes.make, "Making...");
-    const app::AppPtr a = app::app();
+    const app::AppPtr owner = app::app();
     const bool include_settings = u.node(nodes.include) && (u.node(nodes.include)->state & dori_ui::node::kSelected);
     widgets::background(
-        u, [env = a->env(), profile, include_settings] { return share(env, profile, include_settings); },
-        [nodes, animate = !a->scripted()](Ui& v, dori::Result<SharedCode> shared) {
+        u, [env = owner->env(), profile, include_settings] { return share(env, profile, include_settings); },
+        [nodes, animate = !owner->scripted()](Ui& v, dori::Result<SharedCode> shared) {
           share_done(v, nodes, std::move(shared), animate);
         });
   });
