@@ -28,28 +28,41 @@ void pump_until(Ui& ui, P done) {
 TEST(Background, IdsCountUpAndCompletionsRunInTheOrderTheWorkFinished) {
   Ui ui;
   const std::uint64_t before = completions::last_id();
-  std::latch second_done(1);
+  // Each work waits for the completion before it in the wanted order, so
+  // the order the work finishes in is fixed: the second, the first, then
+  // the one the second's completion starts.
+  std::latch second_delivered(1);
+  std::latch first_delivered(1);
   std::vector<std::string> seen;
   std::string worker_name;
   background(
       ui,
       [&] {
-        second_done.wait();  // finishes after the second
+        second_delivered.wait();
         return std::string("first");
       },
-      [&](Ui&, std::string r) { seen.push_back(r); });
+      [&](Ui&, std::string r) {
+        seen.push_back(r);
+        first_delivered.count_down();
+      });
   EXPECT_EQ(completions::last_id(), before + 1);
   background(
       ui,
       [&] {
         worker_name = dori::thread::current_name();
-        second_done.count_down();
         return 2;
       },
       [&](Ui& u, int r) {
         seen.push_back(std::to_string(r));
         // A task started from a completion gets the next id and is delivered.
-        background(u, [] { return true; }, [&](Ui&, bool r2) { seen.push_back(r2 ? "chained" : "?"); });
+        background(
+            u,
+            [&] {
+              first_delivered.wait();
+              return true;
+            },
+            [&](Ui&, bool r2) { seen.push_back(r2 ? "chained" : "?"); });
+        second_delivered.count_down();
       });
   EXPECT_EQ(completions::last_id(), before + 2);
   EXPECT_TRUE(seen.empty());  // never inside the starting call
