@@ -390,10 +390,12 @@ void play_popover(const AppPtr& app, Ui& ui, NodeId anchor) {
   widgets::background(
       ui,
       [data_dir = app->env().data_dir] {
+        PlayLists lists = read_play_lists(data_dir);
         std::vector<TargetRow> rows;
-        for (PlayTarget& target : play_targets(data_dir)) {
+        for (PlayTarget& target : lists.targets) {
           TargetRow row;
-          row.title = target.server ? server_for_target(data_dir, *target.server) : target.profile.name.value_or("");
+          row.title =
+              target.server ? server_for_target(lists.servers, *target.server) : target.profile.name.value_or("");
           row.target = std::move(target);
           rows.push_back(std::move(row));
         }
