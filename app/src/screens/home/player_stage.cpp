@@ -1,8 +1,11 @@
 #include "dori/launcher/screens/home/player_stage.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/widgets/badges.hpp"
@@ -23,17 +26,17 @@ using dori_ui::ui::Ui;
 namespace css = dori_ui::css;
 namespace anim = dori_ui::anim;
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+constexpr double kNoteUsePref = -std::numeric_limits<double>::infinity();
 constexpr std::uint8_t kGrowAlways = static_cast<std::uint8_t>(css::Priority::Always);
 constexpr double kBreathMs = 2500;
 constexpr std::string_view kMoon = "M 7.678 0.098 A 9 9 0 1 0 17.394 12.244 A 8 8 0 0 1 7.678 0.098 Z";
 constexpr std::string_view kMoonColour = "#ffe9a8";
 
-void set_margin(Ui& ui, NodeId id, css::Insets insets) {
+void set_stage_margin(Ui& ui, NodeId id, css::Insets insets) {
   if (dori_ui::node::Node* n = ui.node(id)) n->margin = insets;
 }
 
-void mouse_transparent(Ui& ui, NodeId id) {
+void pass_mouse(Ui& ui, NodeId id) {
   if (dori_ui::node::Node* n = ui.node(id)) n->mouse_transparent = true;
 }
 
@@ -56,11 +59,11 @@ NodeId late_night_note(Ui& ui) {
   const NodeId text = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"}, "Go to bed... one more game?");
   const NodeId note = ui.hbox({moon, text}, 8);
   ui.set_alignment(note, css::Pos::CenterLeft);
-  mouse_transparent(ui, note);
-  ui.set_max_size(note, kUsePref, kUsePref);
+  pass_mouse(ui, note);
+  ui.set_max_size(note, kNoteUsePref, kNoteUsePref);
   ui.set_opacity(note, 0.85);
   ui.set_child_alignment(note, css::Pos::TopLeft);
-  set_margin(ui, note, css::Insets{14, 0, 0, 16});
+  set_stage_margin(ui, note, css::Insets{14, 0, 0, 16});
   return note;
 }
 
@@ -109,10 +112,10 @@ std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, Ui& ui) {
 
   const NodeId shadow = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::Region), "Region",
                                   {"home-player-shadow"});
-  mouse_transparent(ui, shadow);
+  pass_mouse(ui, shadow);
   ui.set_max_size(shadow, 240, 30);
   ui.set_child_alignment(shadow, css::Pos::BottomCenter);
-  set_margin(ui, shadow, css::Insets{0, 0, 8, 0});
+  set_stage_margin(ui, shadow, css::Insets{0, 0, 8, 0});
 
   const NodeId holder = ui.stack_pane({});
   ui.set_max_width(holder, 460);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +32,8 @@ using dori_ui::ui::Ui;
 namespace css = dori_ui::css;
 
 constexpr std::size_t kMaxShown = 6;
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
-constexpr dori_ui::color::Color kWhite{1, 1, 1, 1};
+constexpr double kChipUsePref = -std::numeric_limits<double>::infinity();
+constexpr dori_ui::color::Color kChipWhite{1, 1, 1, 1};
 
 bool has_key(const std::vector<ServerChip>& chips, const std::string& key) {
   return std::any_of(chips.begin(), chips.end(), [&](const ServerChip& c) { return c.key == key; });
@@ -42,14 +44,14 @@ std::string label_of(const std::vector<ServerChip>& chips, const std::string& ke
   return it == chips.end() ? std::string() : it->label;
 }
 
-dori_ui::ui::Tooltip tooltip(std::string text, std::uint64_t show_ms) {
+dori_ui::ui::Tooltip chip_tooltip(std::string text, std::uint64_t show_ms) {
   dori_ui::ui::Tooltip t = dori_ui::ui::Tooltip::make(std::move(text));
   t.show_delay_ms = show_ms;
   t.hide_delay_ms = 200;
   return t;
 }
 
-void on_action(Ui& ui, NodeId node, std::function<void(Ui&)> action) {
+void when_activated(Ui& ui, NodeId node, std::function<void(Ui&)> action) {
   ui.set_event_handler(node, dori_ui::event::EventType::Action,
                        [action = std::move(action)](Ui& u, dori_ui::event::InputEvent&) { action(u); });
 }
@@ -69,7 +71,7 @@ NodeId chip_favicon(Ui& ui, const std::string& key) {
 }
 
 NodeId title_icon(Ui& ui) {
-  const NodeId icon = ui.icon("home", kWhite, 13, 2.2);
+  const NodeId icon = ui.icon("home", kChipWhite, 13, 2.2);
   ui.set_translate_y(icon, -1);
   const NodeId holder = ui.stack_pane({icon});
   ui.add_class(holder, "home-chip-icon");
@@ -82,14 +84,14 @@ NodeId last_chip(Ui& ui, const app::AppPtr& app, MoreChip more) {
   const NodeId chip = ui.button(more_chip ? "More" : "");
   ui.set_classes(chip, {"button", "home-chip", "home-chip-add"});
   ui.set_content_display(chip, css::ContentDisplay::Right);
-  ui.set_min_width(chip, kUsePref);
-  ui.set_graphic(chip, ui.icon(more_chip ? "chevron-down" : "plus", kWhite, 14, 2.2));
-  ui.set_tooltip(chip, tooltip(more_chip ? "All your servers" : "Add a server", 1000));
+  ui.set_min_width(chip, kChipUsePref);
+  ui.set_graphic(chip, ui.icon(more_chip ? "chevron-down" : "plus", kChipWhite, 14, 2.2));
+  ui.set_tooltip(chip, chip_tooltip(more_chip ? "All your servers" : "Add a server", 1000));
   if (more_chip) {
     more.chip = chip;
-    on_action(ui, chip, [more = std::move(more)](Ui& u) { server_popover(more, u); });
+    when_activated(ui, chip, [more = std::move(more)](Ui& u) { server_popover(more, u); });
   } else {
-    on_action(ui, chip, [weak = std::weak_ptr<app::App>(app)](Ui& u) {
+    when_activated(ui, chip, [weak = std::weak_ptr<app::App>(app)](Ui& u) {
       if (const auto a = weak.lock()) a->navigate(u, "servers");
     });
   }
@@ -160,7 +162,7 @@ NodeId server_chips(const app::AppPtr& app, Ui& ui, const app::PlayTarget& targe
       [record](Ui& u, const std::string& key) { choose_server(record, u, key); });
 
   const NodeId title = server_chip(ui, "", "Title screen", chosen, choose);
-  ui.set_min_width(title, kUsePref);
+  ui.set_min_width(title, kChipUsePref);
   ui.insert_child(row, Ui::kEnd, title);
   for (const std::string& key : list.shown) {
     ui.insert_child(row, Ui::kEnd, server_chip(ui, key, label_of(list.chips, key), chosen, choose));
@@ -179,14 +181,14 @@ NodeId server_chip(Ui& ui, const std::string& key, const std::string& label, con
   ui.set_classes(chip, {"button", "home-chip"});
   if (!key.empty()) {
     ui.add_class(chip, "home-chip-icon-only");
-    ui.set_tooltip(chip, tooltip(label + "\n" + key, 200));
+    ui.set_tooltip(chip, chip_tooltip(label + "\n" + key, 200));
   }
   ui.set_graphic_text_gap(chip, 8);
   ui.set_style(chip, "-fx-text-overrun: ellipsis;");
   ui.set_max_width(chip, 150);
   ui.set_graphic(chip, key.empty() ? title_icon(ui) : chip_favicon(ui, key));
   if (key == chosen) ui.add_class(chip, "home-chip-on");
-  on_action(ui, chip, [choose, key](Ui& u) { (*choose)(u, key); });
+  when_activated(ui, chip, [choose, key](Ui& u) { (*choose)(u, key); });
   return chip;
 }
 
@@ -249,7 +251,7 @@ void server_popover(const MoreChip& more, Ui& ui) {
     const std::string query = dori::ascii::lower(dori::unicode_space::trim(u.text(f)));
     for (const PopoverRow& r : *rows) u.set_visible(r.row, query.empty() || r.search.find(query) != std::string::npos);
   });
-  on_action(ui, field, [rows, choose = more.choose](Ui& u) {
+  when_activated(ui, field, [rows, choose = more.choose](Ui& u) {
     for (const PopoverRow& r : *rows) {
       const dori_ui::node::Node* n = u.node(r.row);
       if (!n || !n->visible) continue;
@@ -260,7 +262,7 @@ void server_popover(const MoreChip& more, Ui& ui) {
 
   const NodeId manage = ui.button("Manage servers");
   ui.add_class(manage, "button-sm");
-  on_action(ui, manage, [](Ui& u) {
+  when_activated(ui, manage, [](Ui& u) {
     shell::popover::close(u);
     app::app()->navigate(u, "servers");
   });

@@ -4,6 +4,7 @@
 // outline steps in at the sides below the top section while the lower
 // section holds anything.
 
+#include <optional>
 #include <string>
 #include <typeindex>
 
