@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -127,6 +128,35 @@ TEST(PlayerStage, SignedInStageHoldsShadowNameTagHolderAndNote) {
   EXPECT_TRUE(s.ui.children(in_column[1]).empty());  // the holder, bare until the figure comes
   EXPECT_FALSE(name_changed("Steve"));
   EXPECT_TRUE(name_changed("Alex"));
+}
+
+// The name tag's text, or none without a tag.
+std::optional<std::string> tag_text(Stage& s) {
+  const auto [stage, column] = player_stage(s.app, s.ui);
+  const auto in_column = s.ui.children(column);
+  std::optional<std::string> out;
+  if (in_column.size() == 2) out = s.ui.text(s.ui.children(in_column.front()).back());
+  s.ui.destroy(stage);
+  return out;
+}
+
+// The tour properties cannot be taken back once set: the cases run in a
+// child process of their own.
+TEST(PlayerStageDeathTest, NameFromTheAccountElseTheTour) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Stage s;
+        bool ok = !tag_text(s) && name_changed("");
+        dori_system::properties::set("dori.tourSkin", "skin.png");
+        ok = ok && tag_text(s) == "DoriPlayer";
+        dori_system::properties::set("dori.tourName", "Tourist");
+        ok = ok && tag_text(s) == "Tourist" && !name_changed("Tourist");
+        s.sign_in("Steve");
+        ok = ok && tag_text(s) == "Steve";
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PlayerStage, BreathingIsFreedWhenTheStageIsDestroyed) {
