@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/css/values.hpp"
@@ -27,37 +28,6 @@ constexpr std::uint8_t kAttachment = 3;
 constexpr std::uint8_t kVisibility = 6;
 constexpr double kMinBand = 160;
 constexpr double kSweepMs = 1500;
-
-// The endless animations of one placeholder, freed once its node is gone.
-struct Held {
-  NodeId node;
-  std::vector<std::shared_ptr<std::optional<std::size_t>>> slots;
-};
-
-std::vector<Held>& held() {
-  thread_local std::vector<Held> list;
-  return list;
-}
-
-void free_slot(Ui& ui, std::optional<std::size_t>& slot) {
-  if (slot && ui.animation(*slot)) ui.remove_animation(*slot);
-  slot.reset();
-}
-
-// Frees the animations of placeholders whose node is gone.
-void sweep_gone(Ui& ui) {
-  auto& list = held();
-  std::erase_if(list, [&](Held& h) {
-    if (ui.live(h.node)) return false;
-    for (auto& slot : h.slots) free_slot(ui, *slot);
-    return true;
-  });
-}
-
-void hold(Ui& ui, NodeId node, std::vector<std::shared_ptr<std::optional<std::size_t>>> slots) {
-  sweep_gone(ui);
-  held().push_back(Held{node, std::move(slots)});
-}
 
 std::string number(double v) {
   std::string s = std::to_string(v);
@@ -94,13 +64,13 @@ std::size_t sweep(Ui& ui, NodeId band, double from, double to) {
 
 // Plays the animation inside a window; stops it outside; frees everything
 // held for a placeholder that is gone.
-void follow_attachment(Ui& ui, NodeId n, const std::shared_ptr<std::optional<std::size_t>>& slot) {
+void follow_attachment(Ui& ui, NodeId n, const widgets::AnimationSlot& slot) {
   if (!*slot) return;
   if (ui.window_of(n)) {
     ui.play(**slot);
   } else if (ui.animation(**slot)) {
     ui.stop_animation(**slot);
-    ui.post_task([](Ui& u) { sweep_gone(u); }, "dori_launcher::skeleton::sweep_gone");
+    widgets::free_gone_later(ui);
   }
 }
 
@@ -181,7 +151,7 @@ NodeId pulse(Ui& ui, NodeId n) {
     const double width = rec ? rec->width : 0;
     const double band_width = rec ? std::max(0.35 * width, kMinBand) : kMinBand;
     u.resize(band, band_width, rec ? rec->height : 0);
-    free_slot(u, *band_sweep);
+    widgets::free_slot(u, *band_sweep);
     *band_sweep = sweep(u, band, -band_width, width + band_width);
     if (u.window_of(p)) {
       u.reset_animation(**band_sweep);
@@ -195,7 +165,7 @@ NodeId pulse(Ui& ui, NodeId n) {
       },
       "dori_launcher::skeleton::pulse::{{closure}}");
   ui.wake();
-  hold(ui, wrapper, {breath, band_sweep});
+  widgets::hold_for(ui, wrapper, {breath, band_sweep});
   return wrapper;
 }
 
@@ -205,7 +175,7 @@ NodeId under(Ui& ui, double width, double height, double radius) {
   mouse_transparent(ui, b);
   auto breath = std::make_shared<std::optional<std::size_t>>(breathing(ui, b, 0.55, 900));
   if (ui.live(b)) ui.on(b, kAttachment, [breath](Ui& u, NodeId n) { follow_attachment(u, n, breath); });
-  hold(ui, b, {breath});
+  widgets::hold_for(ui, b, {breath});
   return b;
 }
 
@@ -223,12 +193,6 @@ void fade_out(Ui& ui, NodeId n) {
   ui.play(a);
 }
 
-std::size_t held_animations() {
-  std::size_t n = 0;
-  for (const Held& h : held()) {
-    for (const auto& slot : h.slots) n += slot->has_value();
-  }
-  return n;
-}
+std::size_t held_animations() { return widgets::held_count(); }
 
 }  // namespace dori_launcher::skeleton

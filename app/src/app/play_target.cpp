@@ -74,7 +74,8 @@ std::vector<PlayTarget> play_targets(const fs::path& data_root) {
 PlayLists read_play_lists(const fs::path& data_root) {
   PlayLists lists;
   lists.profiles = dori_core::instance::load_all(data_root);
-  lists.targets = play_targets(lists.profiles, dori_core::settings::QuickLaunch::load(data_root));
+  lists.history = dori_core::settings::QuickLaunch::load(data_root);
+  lists.targets = play_targets(lists.profiles, lists.history);
   lists.servers = read_saved_servers(data_root);
   return lists;
 }

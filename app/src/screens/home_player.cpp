@@ -6,6 +6,8 @@ namespace dori_launcher::screens::home_player {
 
 void install_locker_watch(const app::AppPtr&, dori_ui::ui::Ui&) {}
 
+void attach(dori_ui::ui::Ui&, std::optional<dori_ui::node::NodeId>, dori_ui::node::NodeId, dori_ui::node::NodeId) {}
+
 std::optional<dori_ui::node::NodeId> is_showing(const dori_ui::ui::Ui& ui) {
   std::optional<dori_ui::node::NodeId> stage;
   {

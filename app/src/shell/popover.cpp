@@ -34,14 +34,14 @@ NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
   return ui.label(node::kLabel, "Label", {std::string(cls)}, text);
 }
 
+}  // namespace
+
 NodeId row(Ui& ui, NodeId icon, std::string_view title, std::string_view sub, std::function<void(Ui&)> action) {
   const NodeId r = ui.hbox({icon, ui.vbox({label(ui, "t-strong", title), label(ui, "t-muted", sub)}, 2)}, 12);
   ui.add_class(r, "popover-row");
   on_click(ui, r, std::move(action));
   return r;
 }
-
-}  // namespace
 
 Press decide(PopoverState& s, NodeId anchor, dori::clock::SteadyTime now) {
   const bool recently = s.last_closed && s.last_closed->first == anchor && now - s.last_closed->second < kToggleWindow;

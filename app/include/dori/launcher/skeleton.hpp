@@ -31,9 +31,9 @@ NodeId under(dori_ui::ui::Ui& ui, double width, double height, double radius);
 // Fades the node out over 220 ms, then hides it (it keeps its place).
 void fade_out(dori_ui::ui::Ui& ui, NodeId node);
 
-// How many placeholder animations are held for placeholders not yet found
-// gone; a destroyed placeholder's are freed by the next placeholder built
-// or when it leaves its window.
+// How many endless node animations (placeholders' and others') are held for
+// nodes not yet found gone; a destroyed placeholder's are freed by the next
+// one held or when it leaves its window.
 std::size_t held_animations();
 
 }  // namespace dori_launcher::skeleton

@@ -16,11 +16,13 @@
 
 namespace dori_launcher::app {
 
-// The profiles, the Play targets built from them and the saved servers.
+// The profiles, the Play targets built from them, the saved servers and
+// the quick-launch history they came from.
 struct PlayLists {
   std::vector<PlayTarget> targets;
   std::vector<dori_core::instance::Instance> profiles;
   std::vector<dori_core::settings::SavedServer> servers;
+  std::vector<dori_core::settings::QuickLaunch> history;  // file order
 };
 
 // What the launch bar shows of a profile besides its record.

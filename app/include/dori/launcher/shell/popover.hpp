@@ -64,6 +64,11 @@ void close(dori_ui::ui::Ui& ui);
 // first, then acts.
 void on_click(dori_ui::ui::Ui& ui, NodeId node, std::function<void(dori_ui::ui::Ui&)> action);
 
+// A list row: the icon beside its title ("t-strong") over its sub line
+// ("t-muted"), class "popover-row"; its click action as `on_click`.
+NodeId row(dori_ui::ui::Ui& ui, NodeId icon, std::string_view title, std::string_view sub,
+           std::function<void(dori_ui::ui::Ui&)> action);
+
 // The launch bar caret's list: the Play target into the title screen or a
 // saved server.
 void play_into(app::App& app, dori_ui::ui::Ui& ui, NodeId caret);

@@ -1,0 +1,32 @@
+#pragma once
+// Home's player stage: the ground shadow that breathes, the column with the
+// player's name tag and the figure holder, and late at night a moon note.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "dori/clock.hpp"
+#include "dori/launcher/app/app.hpp"
+
+namespace dori_launcher::screens::home {
+
+using dori_ui::node::NodeId;
+
+// Builds the stage; returns the stage and its column (name tag, holder).
+// The name shown (the signed-in player's, on the tour "dori.tourName" or
+// "DoriPlayer", else none) becomes the Home page's remembered name. The
+// shadow's breathing is freed once the stage is gone.
+std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
+// Local time from 03:00:00 up to 03:59:59 (the time zone of the process).
+bool late_night(dori::clock::WallTime now);
+
+// The Home page's remembered stage name (none: no name shown).
+void remember_name(std::optional<std::string> name);
+// Whether no name is remembered or another one is.
+bool name_changed(std::string_view name);
+
+}  // namespace dori_launcher::screens::home
