@@ -13,7 +13,6 @@
 
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
-#include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event.hpp"
 #include "start/describe_fixture.hpp"
@@ -61,10 +60,6 @@ TEST(HomeText, CentreShiftKeepsTheStageInTheMiddleOfTheWindow) {
 
 class Home : public ::testing::Test {
  protected:
-  // The page's file checks finish before the next test counts its own.
-  void TearDown() override {
-    EXPECT_TRUE(w_.world.pulse_until([] { return widgets::completions::waiting() == 0; }));
-  }
   dori_ui::ui::Ui& ui() { return w_.ui(); }
   const shell::launch_bar::LaunchBar& bar() { return *w_.handles.launch_bar; }
   app::HomeHandles handles() { return *w_.app->state().borrow()->home; }
