@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/launcher/app/account.hpp"
+#include "dori/launcher/screens/home/player_stage.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event.hpp"
@@ -219,6 +220,20 @@ TEST_F(Home, AccountChangeRefreshesFooterAndChatInPlace) {
   EXPECT_EQ(ui().text(handles().footer), "DORI 2.0.0  \u00b7  SIGNED OUT");
   EXPECT_FALSE(handles().chat);
   EXPECT_FALSE(ui().live(chat.second));
+}
+
+TEST_F(Home, ALightRefreshRenewsTheNameTagOnlyForAnotherName) {
+  w_.sign_in();
+  show_home();
+  remember_name("Alex");
+  const NodeId centre = handles().centre;
+  app::refresh_for_account(w_.app, ui(), true);
+  EXPECT_EQ(handles().centre, centre);  // the stage stays
+  const NodeId tag = ui().children(handles().stage_column).at(0);
+  EXPECT_TRUE(find(tag, "Steve"));
+  EXPECT_FALSE(name_changed("Steve"));
+  app::refresh_for_account(w_.app, ui(), true);
+  EXPECT_EQ(ui().children(handles().stage_column).at(0), tag);
 }
 
 }  // namespace
