@@ -105,13 +105,13 @@ void App::sign_out(dori_ui::ui::Ui& ui) {
       });
 }
 
-// Home updates its player stage, name tag and party area in place once it
-// builds them; until then every page is simply built again.
-void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool) {
+// Home in a window is updated in place: a light refresh (signed in before
+// and after) only renews the name tag; every other page is built again.
+void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool was_signed_in) {
   app->refresh_account_button(ui);
   shell::launch_bar::update(*app, ui);
   refresh_coins(app, ui);
-  app->reload_page(ui);
+  if (!screens::home::refresh_in_place(app, ui, was_signed_in)) app->reload_page(ui);
 }
 
 }  // namespace dori_launcher::app

@@ -387,27 +387,19 @@ NodeId play_content(Ui& ui, const std::vector<TargetRow>& rows, std::size_t sele
 }
 
 void play_popover(const AppPtr& app, Ui& ui, NodeId anchor) {
-  widgets::background(
-      ui,
-      [data_dir = app->env().data_dir] {
-        PlayLists lists = read_play_lists(data_dir);
-        std::vector<TargetRow> rows;
-        for (PlayTarget& target : lists.targets) {
-          TargetRow row;
-          row.title =
-              target.server ? server_for_target(lists.servers, *target.server) : target.profile.name.value_or("");
-          row.target = std::move(target);
-          rows.push_back(std::move(row));
-        }
-        return rows;
-      },
-      [anchor](Ui& u, std::vector<TargetRow> rows) {
-        if (!u.live(anchor)) return;
-        const std::size_t selected = dori_launcher::app::app()->state().borrow()->target_index;
-        std::optional<double> top;
-        if (u.window_of(anchor)) top = u.bounds_in_scene(anchor).y;
-        shell::popover::open(u, anchor, play_content(u, rows, selected, play_list_limit(top)), 2, 340);
-      });
+  if (!ui.live(anchor)) return;
+  const std::shared_ptr<const PlayData> data = app->play_data();
+  std::vector<TargetRow> rows;
+  for (const PlayTarget& target : data->targets) {
+    TargetRow row;
+    row.title = target.server ? server_for_target(data->servers, *target.server) : target.profile.name.value_or("");
+    row.target = target;
+    rows.push_back(std::move(row));
+  }
+  const std::size_t selected = app->state().borrow()->target_index;
+  std::optional<double> top;
+  if (ui.window_of(anchor)) top = ui.bounds_in_scene(anchor).y;
+  shell::popover::open(ui, anchor, play_content(ui, rows, selected, play_list_limit(top)), 2, 340);
 }
 
 }  // namespace dori_launcher::app

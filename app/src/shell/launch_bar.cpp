@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "dori/clock.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/play_target.hpp"
+#include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/icons.hpp"
+#include "dori/launcher/widgets/progress_fill.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -22,6 +25,37 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
+namespace dori_launcher::shell {
+namespace {
+
+// Shown and taking space, or neither.
+void show(dori_ui::ui::Ui& ui, NodeId n, bool on) {
+  ui.set_visible(n, on);
+  ui.set_managed(n, on);
+}
+
+}  // namespace
+
+void show_if_text(dori_ui::ui::Ui& ui, NodeId source, const std::vector<NodeId>& nodes) {
+  const auto decide = [source, nodes](dori_ui::ui::Ui& u, NodeId) {
+    const bool on = !u.text(source).empty();
+    for (const NodeId n : nodes) show(u, n, on);
+  };
+  decide(ui, source);
+  ui.on(source, dori_ui::event::kTextChanged, decide);
+}
+
+void show_one_of(dori_ui::ui::Ui& ui, NodeId source, NodeId first, NodeId second) {
+  ui.on(source, dori_ui::event::kVisibilityChanged, [first, second](dori_ui::ui::Ui& u, NodeId src) {
+    const dori_ui::node::Node* n = u.node(src);
+    if (!n) return;
+    show(u, first, n->visible);
+    show(u, second, !n->visible);
+  });
+}
+
+}  // namespace dori_launcher::shell
+
 namespace dori_launcher::shell::launch_bar {
 namespace {
 
@@ -30,6 +64,23 @@ using dori_ui::ui::Ui;
 
 NodeId label(Ui& ui, std::vector<std::string> classes, std::string_view text = "") {
   return ui.label(node::kLabel, "Label", std::move(classes), text);
+}
+
+constexpr double kUsePref = -std::numeric_limits<double>::infinity();  // never narrower than preferred
+constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+
+NodeId square(Ui& ui) {
+  const NodeId n = ui.region();
+  ui.add_class(n, "status-square");
+  return n;
+}
+
+// The mods button: the selected profile's page (with the profile screens;
+// the Profiles page until then), else a new profile.
+void open_mods(Ui& ui) {
+  const app::AppPtr app = app::app();
+  const bool selected = app->state().borrow()->selected_target.has_value();
+  app->navigate(ui, selected ? "library" : "new-profile");
 }
 
 void offer_kill(const LaunchBar& bar, Ui& ui) {
@@ -101,10 +152,77 @@ std::string caption_case(std::string_view action) {
 
 LaunchBar build(Ui& ui) {
   LaunchBar bar;
+  const auto colour = [](std::string_view hex) { return dori_ui::color::Color::parse(hex); };
+  const auto on_action = [&ui](NodeId n, std::function<void(Ui&)> action) {
+    ui.set_event_handler(n, dori_ui::event::EventType::Action,
+                         [action = std::move(action)](Ui& u, dori_ui::event::InputEvent&) { action(u); });
+  };
+
   bar.icon_holder = ui.stack_pane({});
-  bar.name = label(ui, {"t-strong"});
-  bar.sub = label(ui, {"t-muted"});
-  const auto white = dori_ui::color::Color::parse("#FFFFFF");
+  ui.set_min_size(bar.icon_holder, 44, 44);
+  ui.set_max_size(bar.icon_holder, 44, 44);
+  const NodeId icon_clip = ui.rectangle(44, 44);
+  ui.set_arc_size(icon_clip, 20, 20);
+  ui.set_clip(bar.icon_holder, icon_clip);
+  bar.name = label(ui, {"profile-switcher-name"});
+  bar.sub = label(ui, {"profile-switcher-meta"});
+  ui.set_min_width(bar.name, kUsePref);
+  ui.set_min_width(bar.sub, kUsePref);
+  const NodeId names = ui.vbox({bar.name, bar.sub}, 3);
+  ui.set_alignment(names, dori_ui::css::Pos::CenterLeft);
+  const NodeId switcher_row =
+      ui.hbox({bar.icon_holder, names, ui.icon("chevrons-updown", colour("#8A8A95"), 16, 1.9)}, 12);
+  ui.set_alignment(switcher_row, dori_ui::css::Pos::CenterLeft);
+  bar.switcher = ui.button("");
+  ui.add_class(bar.switcher, "profile-switcher");
+  ui.set_graphic(bar.switcher, switcher_row);
+  ui.set_tooltip(bar.switcher, dori_ui::ui::Tooltip::make("Switch profile"));
+
+  bar.hairline = ui.region();
+  ui.add_class(bar.hairline, "hairline-v");
+  ui.set_min_height(bar.hairline, 30);
+  ui.set_max_height(bar.hairline, 30);
+  bar.status_text = label(ui, {"t-body"});
+  ui.set_style(bar.status_text, "-fx-font-size: 13px;");
+  bar.status_row = ui.hbox({bar.status_text}, 10);
+  ui.set_alignment(bar.status_row, dori_ui::css::Pos::CenterLeft);
+  const NodeId grow = ui.region();
+  ui.set_hgrow(grow, kAlways);
+  bar.status = label(ui, {"t-muted"});
+  ui.set_min_width(bar.status, kUsePref);
+  bar.status_line = ui.hbox({square(ui), bar.status}, 8);
+  ui.set_alignment(bar.status_line, dori_ui::css::Pos::CenterLeft);
+
+  bar.uptime = label(ui, {"t-strong"});
+  bar.stop = ui.button("Stop");
+  ui.add_class(bar.stop, "button-sm");
+  ui.add_class(bar.stop, "danger-button");
+  bar.relaunch = ui.button("Relaunch");
+  ui.add_class(bar.relaunch, "button-sm");
+  ui.add_class(bar.relaunch, "ghost-button");
+  ui.set_graphic(bar.relaunch, ui.icon("refresh", colour("#E4E4E8"), 13, 1.9));
+  ui.set_tooltip(bar.relaunch, dori_ui::ui::Tooltip::make(
+                                   "Close the game properly and start it again - after changing mods or settings"));
+  bar.run_box = ui.hbox({square(ui), bar.uptime, bar.stop, bar.relaunch}, 10);
+  ui.set_alignment(bar.run_box, dori_ui::css::Pos::CenterLeft);
+  ui.add_class(bar.run_box, "running-box");
+  show(ui, bar.run_box, false);
+
+  bar.mods = label(ui, {"launch-mods-line"});
+  const NodeId mods_icon = ui.stack_pane({ui.icon("box", colour("#F4EFEE"), 17, 1.9)});
+  ui.add_class(mods_icon, "launch-mods-icon");
+  const NodeId mods_text = ui.vbox({label(ui, {"launch-mods-title"}, "Mods & packs"), bar.mods}, 4);
+  ui.set_alignment(mods_text, dori_ui::css::Pos::CenterLeft);
+  const NodeId mods_row = ui.hbox({mods_icon, mods_text, ui.icon("chevron-right", colour("#8A8486"), 14, 2.2)}, 12);
+  ui.set_alignment(mods_row, dori_ui::css::Pos::CenterLeft);
+  bar.mods_button = ui.button("");
+  ui.add_class(bar.mods_button, "launch-mods");
+  ui.set_min_width(bar.mods_button, kUsePref);
+  ui.set_graphic(bar.mods_button, mods_row);
+  ui.set_tooltip(bar.mods_button,
+                 dori_ui::ui::Tooltip::make("This profile's mods, resource packs, worlds and settings"));
+
+  const auto white = colour("#FFFFFF");
   bar.play = ui.button("");
   ui.add_class(bar.play, "play-button");
   ui.set_graphic(bar.play, ui.icon("play", white, 16, 1.9));
@@ -113,46 +231,51 @@ LaunchBar build(Ui& ui) {
   ui.add_class(bar.caret, "play-chevron");
   ui.set_graphic(bar.caret, ui.icon("chevron-up", white, 15, 2.4));
   ui.set_tooltip(bar.caret, dori_ui::ui::Tooltip::make("Play into a server directly"));
+  bar.play_row = ui.hbox({bar.play, bar.caret}, 0);
+  ui.set_alignment(bar.play_row, dori_ui::css::Pos::Center);
+
+  const NodeId track = ui.region();
+  ui.add_class(track, "play-progress-track");
+  bar.progress_fill = ui.region();
+  ui.add_class(bar.progress_fill, "play-progress-fill");
+  ui.set_max_width(bar.progress_fill, 0);
+  bar.progress_sub = label(ui, {"play-progress-sub"});
+  ui.set_max_width(bar.progress_sub, 230);
+  const NodeId progress_text = ui.vbox({label(ui, {"play-progress-label"}, "PREPARING"), bar.progress_sub}, 1);
+  ui.set_alignment(progress_text, dori_ui::css::Pos::Center);
+  bar.progress_box = ui.stack_pane({track, bar.progress_fill, progress_text});
+  ui.set_child_alignment(bar.progress_fill, dori_ui::css::Pos::CenterLeft);
+  ui.set_min_height(bar.progress_box, 50);
+  const NodeId progress_clip = ui.rectangle(0, 0);
+  ui.set_arc_size(progress_clip, 24, 24);
+  ui.set_clip(bar.progress_box, progress_clip);
+  ui.bind_size_to(bar.progress_box, dori_ui::event::kWidthChanged, progress_clip);
+  ui.bind_size_to(bar.progress_box, dori_ui::event::kHeightChanged, progress_clip);
+  bar.progress_value = ui.progress_bar(0.0);
+  ui.set_visible(bar.progress_value, false);
+  bar.play_stack = ui.stack_pane({bar.play_row, bar.progress_box});
+  ui.set_min_width(bar.play_stack, 192);
+  widgets::follow_progress(ui, bar.progress_box, bar.progress_value, bar.progress_fill);
+  show_one_of(ui, bar.progress_value, bar.progress_box, bar.play_row);
+  show(ui, bar.progress_box, false);
+
   bar.caret_label = label(ui, {"play-caption"});
   bar.into = label(ui, {"t-muted"});
-  bar.status = label(ui, {"t-muted"});
-  bar.mods = label(ui, {"t-muted"});
-  bar.status_text = label(ui, {"t-muted"});
-  bar.status_row = ui.hbox({bar.status_text}, 6);
-  bar.uptime = label(ui, {"t-strong"});
-  bar.stop = ui.button("Stop");
-  ui.add_class(bar.stop, "danger-button");
-  ui.add_class(bar.stop, "button-sm");
-  bar.relaunch = ui.button("Relaunch");
-  ui.add_class(bar.relaunch, "button-sm");
-  ui.add_class(bar.relaunch, "ghost-button");
-  ui.set_graphic(bar.relaunch, ui.icon("refresh", dori_ui::color::Color::parse("#E4E4E8"), 13, 1.9));
-  ui.set_tooltip(bar.relaunch, dori_ui::ui::Tooltip::make(
-                                   "Close the game properly and start it again - after changing mods or settings"));
-  const NodeId square = ui.region();
-  ui.add_class(square, "status-square");
-  bar.run_box = ui.hbox({square, bar.uptime, bar.stop, bar.relaunch}, 10);
-  ui.set_alignment(bar.run_box, dori_ui::css::Pos::CenterLeft);
-  ui.add_class(bar.run_box, "running-box");
-  ui.set_visible(bar.run_box, false);
-  ui.set_managed(bar.run_box, false);
-  const NodeId text = ui.vbox({bar.name, bar.sub}, 2);
-  const NodeId spacer = ui.region();
-  ui.set_hgrow(spacer, 2);
-  // The caption and into labels are kept here for the page that places them.
-  const NodeId play_row = ui.hbox({bar.play, bar.caret}, 0);
-  ui.set_alignment(play_row, dori_ui::css::Pos::Center);
-  bar.root = ui.hbox({bar.icon_holder, text, bar.status, bar.mods, bar.status_row, spacer, bar.run_box, play_row}, 16);
+
+  bar.root = ui.hbox({bar.switcher, bar.hairline, bar.status_row, grow, bar.status_line, bar.run_box,
+                      bar.mods_button, bar.play_stack},
+                     16);
   ui.set_alignment(bar.root, dori_ui::css::Pos::CenterLeft);
-  ui.add_class(bar.root, "launch-bar");
-  ui.set_event_handler(bar.stop, dori_ui::event::EventType::Action,
-                       [bar](Ui& u, dori_ui::event::InputEvent&) { on_stop(bar, u); });
-  ui.set_event_handler(bar.relaunch, dori_ui::event::EventType::Action,
-                       [](Ui& u, dori_ui::event::InputEvent&) { on_relaunch(u); });
-  ui.set_event_handler(bar.caret, dori_ui::event::EventType::Action,
-                       [caret = bar.caret](Ui& u, dori_ui::event::InputEvent&) {
-                         popover::play_into(*app::app(), u, caret);
-                       });
+  ui.add_class(bar.root, "launchbar");
+  show_if_text(ui, bar.status_text, {bar.hairline, bar.status_row});
+  show_if_text(ui, bar.status, {bar.status_line});
+
+  on_action(bar.switcher, [switcher = bar.switcher](Ui& u) { app::play_popover(app::app(), u, switcher); });
+  on_action(bar.mods_button, [](Ui& u) { open_mods(u); });
+  on_action(bar.play, [](Ui& u) { launch::on_play(app::app(), u); });
+  on_action(bar.caret, [caret = bar.caret](Ui& u) { popover::play_into(*app::app(), u, caret); });
+  on_action(bar.stop, [bar](Ui& u) { on_stop(bar, u); });
+  on_action(bar.relaunch, [](Ui& u) { on_relaunch(u); });
   return bar;
 }
 
@@ -167,8 +290,7 @@ void show_target(const LaunchBar& bar, Ui& ui, const TargetView& view) {
     ui.set_text(bar.play, view.action);
   }
   const bool caret = view.signed_in && !*bar.label_flag;
-  ui.set_visible(bar.caret, caret);
-  ui.set_managed(bar.caret, caret);
+  show(ui, bar.caret, caret);
   ui.toggle_class(bar.play, "play-button-solo", !caret);
 }
 
@@ -189,8 +311,7 @@ void show_run_state(const LaunchBar& bar, Ui& ui, bool running, std::int64_t sta
   enable(ui, bar.stop);
   enable(ui, bar.relaunch);
   ui.set_text(bar.relaunch, "Relaunch");
-  ui.set_visible(bar.run_box, running);
-  ui.set_managed(bar.run_box, running);
+  show(ui, bar.run_box, running);
   if (!running) return;
   tick_uptime(start_ms, bar.uptime, ui);
   const NodeId label = bar.uptime;

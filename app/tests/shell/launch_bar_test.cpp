@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dori/ui/ui/ui.hpp"
 
@@ -149,6 +150,62 @@ TEST(LaunchBarStop, RefreshingWhileRunningKeepsOneTicker) {
   EXPECT_EQ(ui.animation_count(), first);
   show_run_state(bar, ui, false, 0, nullptr, nullptr, false);
   EXPECT_FALSE(bar.run->borrow()->ticker.has_value());
+}
+
+TEST(LaunchBarNodes, ChildrenInTheirOrder) {
+  Ui ui;
+  const LaunchBar bar = build(ui);
+  const std::vector<NodeId> children = ui.children(bar.root);
+  ASSERT_EQ(children.size(), 8u);
+  EXPECT_EQ(children[0], bar.switcher);
+  EXPECT_EQ(children[1], bar.hairline);
+  EXPECT_EQ(children[2], bar.status_row);
+  EXPECT_EQ(children[4], bar.status_line);
+  EXPECT_EQ(children[5], bar.run_box);
+  EXPECT_EQ(children[6], bar.mods_button);
+  EXPECT_EQ(children[7], bar.play_stack);
+  EXPECT_TRUE(ui.has_class(bar.root, "launchbar"));
+  EXPECT_EQ(ui.children(bar.play_stack), (std::vector<NodeId>{bar.play_row, bar.progress_box}));
+  EXPECT_EQ(ui.children(bar.play_row), (std::vector<NodeId>{bar.play, bar.caret}));
+  ASSERT_NE(ui.node(bar.switcher)->tooltip, nullptr);
+  EXPECT_EQ(*ui.node(bar.switcher)->tooltip->text, "Switch profile");
+  EXPECT_TRUE(ui.has_class(bar.switcher, "profile-switcher"));
+  EXPECT_TRUE(ui.has_class(bar.mods_button, "launch-mods"));
+}
+
+TEST(LaunchBarNodes, StatusTextsShowTheirRowsOnlyWhileNotEmpty) {
+  Ui ui;
+  const LaunchBar bar = build(ui);
+  const auto visible = [&](NodeId n) { return ui.node(n)->visible && ui.node(n)->managed; };
+  EXPECT_FALSE(visible(bar.status_line));
+  EXPECT_FALSE(visible(bar.hairline));
+  EXPECT_FALSE(visible(bar.status_row));
+  ui.set_text(bar.status, "Ready");
+  EXPECT_TRUE(visible(bar.status_line));
+  ui.set_text(bar.status_text, "Joining");
+  EXPECT_TRUE(visible(bar.hairline));
+  EXPECT_TRUE(visible(bar.status_row));
+  ui.set_text(bar.status, "");
+  ui.set_text(bar.status_text, "");
+  EXPECT_FALSE(visible(bar.status_line));
+  EXPECT_FALSE(visible(bar.hairline));
+}
+
+TEST(LaunchBarNodes, ShowingTheProgressValueSwapsThePlayRowForTheProgressBox) {
+  Ui ui;
+  const LaunchBar bar = build(ui);
+  const auto visible = [&](NodeId n) { return ui.node(n)->visible; };
+  EXPECT_TRUE(visible(bar.play_row));
+  EXPECT_FALSE(visible(bar.progress_box));
+  ui.set_visible(bar.progress_value, true);
+  EXPECT_FALSE(visible(bar.play_row));
+  EXPECT_TRUE(visible(bar.progress_box));
+  ui.resize(bar.progress_box, 200, 50);
+  ui.set_progress(bar.progress_value, 0.25);
+  EXPECT_EQ(ui.node(bar.progress_fill)->max_width, 50);
+  ui.set_visible(bar.progress_value, false);
+  EXPECT_TRUE(visible(bar.play_row));
+  EXPECT_FALSE(visible(bar.progress_box));
 }
 
 }  // namespace

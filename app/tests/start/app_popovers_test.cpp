@@ -167,7 +167,8 @@ TEST(AppAlerts, DeleteProfileAnswers) {
         << c.name;
     w.click(*w.find(*dialog, c.press));
     if (std::string(c.press) == "OK") {
-      ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shell.app->state().borrow()->reselect_by_index; }))
+      // Home, shown after the delete, picks the target again by its index.
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shell.app->state().borrow()->page == "home"; }))
           << c.name;
       EXPECT_EQ(w.shell.app->state().borrow()->target_index, 0u) << c.name;
       EXPECT_EQ(w.shell.app->state().borrow()->page, "home") << c.name;
@@ -406,9 +407,10 @@ TEST(AppPlayPopover, HeightLimitFollowsTheAnchor) {
   EXPECT_EQ(play_list_limit(700), 440);
 }
 
-TEST(AppPlayPopover, TwelveTargetsShowNineRowsAndARowSelects) {
-  Shell w;
-  for (int i = 1; i <= 12; ++i) {
+// Profiles "Profile 1" to "Profile {count}" (ids "p1"...), the later ones
+// newer, on 1.21.{i % 5}.
+void add_profiles(Shell& w, int count) {
+  for (int i = 1; i <= count; ++i) {
     dori_core::instance::Instance p;
     p.id = "p" + std::to_string(i);
     p.name = "Profile " + std::to_string(i);
@@ -416,6 +418,11 @@ TEST(AppPlayPopover, TwelveTargetsShowNineRowsAndARowSelects) {
     p.created_at_epoch_millis = i;
     w.shell.add_profile(p);
   }
+}
+
+TEST(AppPlayPopover, TwelveTargetsShowNineRowsAndARowSelects) {
+  Shell w;
+  add_profiles(w, 12);
   const auto& bar = *w.shell.handles.launch_bar;
   const NodeId grow = w.ui().region();
   w.ui().set_vgrow(grow, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
@@ -449,6 +456,37 @@ TEST(AppPlayPopover, TwelveTargetsShowNineRowsAndARowSelects) {
   ASSERT_TRUE(state->selected_target);
   EXPECT_EQ(state->selected_target->profile.name, "Profile 9");
   EXPECT_FALSE(state->play_into);
+}
+
+TEST(AppPlayPopover, PressingTheSwitcherOpensTheTargetsAtIt) {
+  Shell w;
+  add_profiles(w, 2);
+  const auto& bar = *w.shell.handles.launch_bar;
+  w.ui().insert_child(w.shell.handles.content_host, Ui::kEnd, bar.root);
+  w.ui().layout();
+  w.click(bar.switcher);
+  const auto panel = w.wait_popup(0);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(w.shell.texts_under(*panel),
+            (std::vector<std::string>{"PLAY NEXT", "Profile 2", "Fabric 1.21.2", "Profile 1", "Fabric 1.21.1",
+                                      "Library", "New profile"}));
+  // Anchored at the switcher: a second press closes it.
+  w.click(bar.switcher);
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().popups().empty(); }));
+}
+
+TEST(AppPlayPopover, ListsTheAppsPlayDataNotTheDisk) {
+  Shell w;
+  add_profiles(w, 1);
+  // On disk only: the App's Play data has not been read again.
+  dori_core::instance::Instance later = testing::survival_profile();
+  later.id = "later";
+  ASSERT_TRUE(dori_core::instance::Instance::save(w.shell.data_dir(), later));
+  play_popover(w.shell.app, w.ui(), w.shell.handles.top_bar->bell);
+  const auto panel = w.wait_popup(0);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(w.shell.texts_under(*panel),
+            (std::vector<std::string>{"PLAY NEXT", "Profile 1", "Fabric 1.21.1", "Library", "New profile"}));
 }
 
 TEST(AppPlayPopover, NoTargetsShowOnlyTheButtons) {

@@ -21,8 +21,10 @@ TEST(NewsRefresh, KeepsTheFeedAndAFailureKeepsTheOldOne) {
 
   std::filesystem::remove_all(shell.data_dir() / "cache");
   shell.world.server.route("GET", "/v1/news", Reply::json(R"({"error":"down"})", 500));
+  // Its own completion: pages shown before may leave theirs waiting.
+  const std::size_t before = widgets::completions::waiting();
   app::refresh_news(shell.app, shell.ui());
-  ASSERT_TRUE(shell.world.pulse_until([] { return widgets::completions::waiting() == 0; }));
+  ASSERT_TRUE(shell.world.pulse_until([before] { return widgets::completions::waiting() == before; }));
   EXPECT_EQ(*shell.app->news_feed(), dori_core::Json::parse(feed)) << "the old feed stays";
 }
 

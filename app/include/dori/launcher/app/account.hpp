@@ -14,8 +14,9 @@ namespace dori_launcher::app {
 bool prefetch_due(std::unordered_map<std::string, dori::clock::SteadyTime>& times, const std::string& uuid,
                   dori::clock::SteadyTime now);
 
-// Refreshes the account button, the launch bar and the coins pill and builds
-// the current page again for the account. `greet`: the account is new here.
-void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool greet);
+// Refreshes the account button, the launch bar and the coins pill, then
+// Home in place (light when `was_signed_in` and still signed in) or the
+// current page built again for the account.
+void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool was_signed_in);
 
 }  // namespace dori_launcher::app

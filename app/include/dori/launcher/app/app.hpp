@@ -89,6 +89,21 @@ struct HomeParts {
   bool chat_shown = false;
 };
 
+// The Home page built last: what the App's in-place refresh after an
+// account change updates.
+struct HomeHandles {
+  std::optional<std::pair<NodeId, NodeId>> chat;  // spacer and panel of the party chat
+  NodeId root;          // "home-glass"
+  NodeId main_row;      // the two columns
+  NodeId shade;
+  NodeId left_column;   // top row, centre, play column
+  NodeId top_row;       // holds the advent button when it is offered
+  NodeId centre;        // the player stage (or the party lobby around it)
+  NodeId footer;
+  NodeId right_column;  // inside the right scroll pane
+  NodeId stage_column;  // name tag and figure
+};
+
 // The nodes that outlive page changes: the keep holder and the nodes Home
 // places into its layout each time it is shown.
 struct HomeKeep {
@@ -130,6 +145,7 @@ struct AppState {
   std::optional<NodeId> last_page;
   std::optional<std::pair<NodeId, NodeId>> download_view;
   std::optional<HomeParts> home_parts;
+  std::optional<HomeHandles> home;
   std::int32_t direction = 0;  // +1, -1 or 0: the slide of the next page entrance
   bool reset_scroll_once = false;
   bool reselect_by_index = false;

@@ -88,7 +88,7 @@ double play_list_limit(std::optional<double> anchor_top);
 NodeId popover_button(dori_ui::ui::Ui& ui, std::string_view label, std::string_view icon, std::string_view page);
 // The Play target popover's content for the rows and the selected index.
 NodeId play_content(dori_ui::ui::Ui& ui, const std::vector<TargetRow>& rows, std::size_t selected, double limit);
-// Opens it above the anchor, 340 wide, once the targets are read.
+// Opens it above the anchor, 340 wide, over the App's Play data (no read of its own).
 void play_popover(const AppPtr& app, dori_ui::ui::Ui& ui, NodeId anchor);
 
 }  // namespace dori_launcher::app

@@ -30,4 +30,8 @@ void launch(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instan
 void play_selected(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
                    const std::optional<std::string>& server);
 
+// The Play button: without a profile, the "new-profile" page; signed out,
+// the sign-in dialog; otherwise the selected target starts.
+void on_play(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
 }  // namespace dori_launcher::launch

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -24,6 +25,18 @@ namespace dori_system::game {
 struct RunningGame;
 }
 
+namespace dori_launcher::shell {
+
+// Shows `node` (and lets it take space) exactly while the source's text is
+// not empty: decided now and again on every change of that text.
+void show_if_text(dori_ui::ui::Ui& ui, dori_ui::node::NodeId source, const std::vector<dori_ui::node::NodeId>& nodes);
+// On every visibility change of `source`: `first` takes its visibility,
+// `second` the opposite one.
+void show_one_of(dori_ui::ui::Ui& ui, dori_ui::node::NodeId source, dori_ui::node::NodeId first,
+                 dori_ui::node::NodeId second);
+
+}  // namespace dori_launcher::shell
+
 namespace dori_launcher::shell::launch_bar {
 
 using dori_ui::node::NodeId;
@@ -37,23 +50,35 @@ struct RunState {
   std::optional<std::size_t> ticker;
 };
 
+// The bar's nodes. Home moves the switcher, the mods button and the Play
+// stack into its play card.
 struct LaunchBar {
+  NodeId root;  // the bar itself: switcher, hairline, status row, grow, status line, run box, mods, Play stack
+  NodeId switcher;     // the profile switcher: icon holder, name and sub label
   NodeId icon_holder;
   NodeId name;
   NodeId sub;
-  NodeId play;
-  NodeId caret;
-  NodeId caret_label;
-  NodeId into;
-  NodeId status;
-  NodeId mods;
-  NodeId status_row;
+  NodeId hairline;
+  NodeId status_row;   // holds only the status text label after each update
   NodeId status_text;
+  NodeId status_line;  // the status square and the status label
+  NodeId status;
   NodeId run_box;
   NodeId uptime;
   NodeId stop;
   NodeId relaunch;
-  NodeId root;  // the bar itself
+  NodeId mods_button;
+  NodeId mods;         // the mods label inside the mods button
+  NodeId play_stack;   // the Play row over the progress box
+  NodeId play_row;     // the Play button and the caret
+  NodeId play;
+  NodeId caret;
+  NodeId progress_box;
+  NodeId progress_fill;
+  NodeId progress_sub;
+  NodeId progress_value;  // not in the tree: showing it shows the progress box instead of the Play row
+  NodeId caret_label;
+  NodeId into;
   std::shared_ptr<bool> label_flag = std::make_shared<bool>(false);
   std::shared_ptr<app::BorrowCell<RunState>> run = std::make_shared<app::BorrowCell<RunState>>();
 };
