@@ -16,6 +16,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/home/game_front.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/system/proc_table.hpp"
 #include "start/home_cards_fixture.hpp"
 #include "start/listed_game.hpp"
@@ -70,6 +71,9 @@ class GameFrontOnX : public ::testing::Test {
     if (!manager_.running() || !manager_.ready()) GTEST_SKIP() << "no openbox (scripts/install-deps installs it)";
     panel_ = shell_.running_card(card_);
     panel_.show_window = screens::home::show_running_window;
+  }
+  void TearDown() override {
+    EXPECT_TRUE(shell_.world.pulse_until([] { return widgets::completions::waiting() == 0; }));
   }
   // The row of the only game, clicked.
   void click_row() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/launcher/screens/home/panels.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/testsupport/service_world.hpp"
@@ -56,6 +57,10 @@ class HomePanels : public ::testing::Test {
           dori::testsupport::write_file(data / "config/network.json",
                                         R"({"serverUrl": ")" + service_.base_url() + "\"}");
         }) {}
+  // Every background completion has run: none stays parked for a later test.
+  void TearDown() override {
+    EXPECT_TRUE(world_.pulse_until([] { return widgets::completions::waiting() == 0; }));
+  }
 
   Ui& ui() { return shell_.ui(); }
   dori_net::social::Social& social() { return *shell_.app->net()->social; }
