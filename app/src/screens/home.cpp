@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dori/launcher/screens/home/flow_card.hpp"
+#include "dori/launcher/screens/home/game_front.hpp"
 #include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/screens/home/panels.hpp"
 #include "dori/launcher/screens/home/party_chat.hpp"

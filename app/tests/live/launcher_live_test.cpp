@@ -269,33 +269,6 @@ TEST(LiveLauncher, CtrlKTypingServersAndEnterOpenTheServersPage) {
   EXPECT_TRUE(launcher.ended());
 }
 
-// A window manager on the test's display while it lives: bare Xvfb never
-// minimises a window.
-class WindowManager {
- public:
-  WindowManager() {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string exe = "openbox";
-    char* argv[] = {exe.data(), nullptr};
-    if (posix_spawnp(&pid_, "openbox", &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~WindowManager() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-  bool running() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // The resident memory of the process in kB, from /proc.
 long rss_kb(pid_t pid) {
   std::istringstream lines(read_or_empty("/proc/" + std::to_string(pid) + "/status"));

@@ -4,7 +4,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <memory>
+#include <thread>
+
+extern char** environ;
 
 namespace dori_launcher::testing {
 namespace {
@@ -35,7 +44,80 @@ std::optional<Window> find(Display* d, Window parent, const std::string& title) 
   return found;
 }
 
+// The first 32-bit value of a window property.
+std::optional<unsigned long> long_property(Display* d, Window w, const char* name, Atom type) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1, False, type, &actual, &format, &count, &after,
+                         &data) != Success) {
+    return std::nullopt;
+  }
+  std::optional<unsigned long> value;
+  if (data && format == 32 && count == 1) value = reinterpret_cast<unsigned long*>(data)[0];
+  if (data) XFree(data);
+  return value;
+}
+
 }  // namespace
+
+WindowManager::WindowManager() {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string exe = "openbox";
+  char* argv[] = {exe.data(), nullptr};
+  if (posix_spawnp(&pid_, "openbox", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+}
+
+bool WindowManager::ready() const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const DisplayPtr d = open_display();
+    if (d && long_property(d.get(), DefaultRootWindow(d.get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+ClientWindow::ClientWindow(const std::string& title, pid_t pid) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  display_ = d;
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 320, 200, 0, 0, 0);
+  XStoreName(d, w, title.c_str());
+  const unsigned long id = static_cast<unsigned long>(pid);
+  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&id), 1);
+  XMapWindow(d, w);
+  XSync(d, False);
+  window_ = w;
+}
+
+ClientWindow::~ClientWindow() {
+  auto* d = static_cast<Display*>(display_);
+  if (!d) return;
+  if (window_) XDestroyWindow(d, window_);
+  XCloseDisplay(d);
+}
+
+std::optional<std::string> active_window_title() {
+  const DisplayPtr d = open_display();
+  if (!d) return std::nullopt;
+  const auto active = long_property(d.get(), DefaultRootWindow(d.get()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  if (!active || *active == 0) return std::nullopt;
+  return title_of(d.get(), static_cast<Window>(*active));
+}
 
 std::optional<std::string> window_class(const std::string& title) {
   const DisplayPtr d = open_display();

@@ -2,6 +2,8 @@
 // Top-level windows of the X display, found by title (Xlib kept out of the
 // tests: its macros clash).
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -14,5 +16,40 @@ std::optional<std::string> window_class(const std::string& title);
 // Asks the window with that title to close as a window manager does
 // (WM_DELETE_WINDOW); false when there is no such window.
 bool ask_window_to_close(const std::string& title);
+
+// A window manager (openbox) on the test's display while it lives: bare
+// Xvfb never minimises a window and keeps no list of client windows.
+class WindowManager {
+ public:
+  WindowManager();
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool running() const { return pid_ > 0; }
+  // Waits until the manager lists its client windows on the root window.
+  bool ready() const;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A mapped top-level window of the test with that title and `_NET_WM_PID`
+// set to `pid`, as another program's window looks; closed at scope end.
+class ClientWindow {
+ public:
+  ClientWindow(const std::string& title, pid_t pid);
+  ~ClientWindow();
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
+  bool open() const { return window_ != 0; }
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+// The title of the window that `_NET_ACTIVE_WINDOW` names; none when no
+// window is active or it has no title.
+std::optional<std::string> active_window_title();
 
 }  // namespace dori_launcher::testing

@@ -1,6 +1,6 @@
 #pragma once
-// A real small process listed as a running game of a profile; killed and
-// taken off the list when the test ends.
+// A real small process listed as a running game of a profile; killed with
+// its descendants and taken off the list when the test ends.
 
 #include <spawn.h>
 #include <sys/types.h>
@@ -39,7 +39,7 @@ struct ListedGame {
   }
   ~ListedGame() {
     if (!game) return;
-    game->process->kill();
+    game->kill_tree();  // with what it started
     game->process->wait_timeout(std::chrono::seconds(20));
     dori_system::game::remove_running_game(game->id);
   }

@@ -28,6 +28,7 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/home_cards_fixture.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::shell {
@@ -37,16 +38,7 @@ using app::AppPtr;
 using dori_ui::ui::Ui;
 using testing::StartWorld;
 
-// The nodes of the subtree carrying the class, in tree order.
-std::vector<NodeId> with_class(const Ui& ui, NodeId root, std::string_view cls) {
-  std::vector<NodeId> found;
-  if (ui.has_class(root, cls)) found.push_back(root);
-  for (const NodeId child : ui.children(root)) {
-    const std::vector<NodeId> below = with_class(ui, child, cls);
-    found.insert(found.end(), below.begin(), below.end());
-  }
-  return found;
-}
+using testing::with_class;
 
 NodeId one(const Ui& ui, NodeId root, std::string_view cls) {
   const std::vector<NodeId> found = with_class(ui, root, cls);

@@ -1,0 +1,181 @@
+// The Friends card: up to four online friends with what they do, Join for
+// a friend on a server and Invite into the user's party.
+
+#include <limits>
+#include <utility>
+
+#include "dori/core/unicode_space.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/home/panels.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/head.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/party.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/tooltip.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::home::panels {
+namespace {
+
+using dori_net::social::Activity;
+using dori_net::social::Friend;
+using dori_ui::ui::Ui;
+
+constexpr std::size_t kShown = 4;
+constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+
+NodeId text_label(Ui& ui, std::string_view text, std::string_view cls) {
+  const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {"label"}, text);
+  ui.add_class(label, cls);
+  return label;
+}
+
+NodeId invite_icon(Ui& ui) { return ui.icon("user-plus", dori_ui::color::Color::parse("#ffffff"), 14, 2.2); }
+
+// Disables the button behind a check mark and posts the invitation; a
+// failure makes the friend invitable again with the error as the tooltip.
+void invite(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, const std::string& friend_id,
+            NodeId button) {
+  ui.set_disable(button, true);
+  ui.set_graphic(button, ui.icon("check", dori_ui::color::Color::parse("#8de8ac"), 14, 2.4));
+  widgets::background(
+      ui,
+      [social, friend_id]() -> std::optional<std::string> {
+        if (!social) return std::string("Not connected to the Dori server");
+        return dori_net::social::party::act_and_refresh(*social, "/v1/party/invite",
+                                                        dori_core::Json{{"target", friend_id}});
+      },
+      [button](Ui& u, std::optional<std::string> error) {
+        if (!error || !u.live(button)) return;
+        u.set_disable(button, false);
+        u.set_graphic(button, invite_icon(u));
+        u.set_tooltip(button, dori_ui::ui::Tooltip::make(*error));
+      });
+}
+
+NodeId friend_row(Ui& ui, const Friend& f, const std::optional<dori_core::Json>& party,
+                  const std::shared_ptr<dori_net::social::Social>& social, const JoinAction& join) {
+  const NodeId column =
+      ui.vbox({text_label(ui, f.username, "run-name"), text_label(ui, presence_text(f.activity), "run-sub")}, 1);
+  ui.set_min_width(column, 0);
+  ui.set_hgrow(column, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
+  std::vector<NodeId> parts{widgets::head(ui, f.uuid, f.username, 28), column};
+  if (const std::optional<std::string> address = join_address(f.activity)) {
+    const NodeId button = ui.button("Join");
+    ui.add_class(button, "mini-join");
+    ui.set_min_width(button, kUsePref);
+    ui.set_event_handler(button, dori_ui::event::EventType::Action,
+                         [join, address = *address](Ui& u, dori_ui::event::InputEvent&) {
+                           if (join) join(u, address);
+                         });
+    parts.push_back(button);
+  }
+  if (invitable(party, f.uuid)) {
+    const NodeId button = ui.button("");
+    ui.set_graphic(button, invite_icon(ui));
+    ui.add_class(button, "mini-invite");
+    ui.set_min_width(button, kUsePref);
+    ui.set_tooltip(button, dori_ui::ui::Tooltip::make("Invite " + f.username + " to your party"));
+    ui.set_event_handler(button, dori_ui::event::EventType::Action,
+                         [social, id = f.uuid, button](Ui& u, dori_ui::event::InputEvent&) {
+                           invite(u, social, id, button);
+                         });
+    parts.push_back(button);
+  }
+  const NodeId row = ui.hbox(parts, 10);
+  ui.add_class(row, "friend-mini");
+  ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
+  return row;
+}
+
+// True when the node or one of its parents up to the card is a Button: the
+// buttons handle their own clicks (a click on a button's label or icon
+// lands on an inner node).
+bool inside_button(const Ui& ui, NodeId target, NodeId card) {
+  for (std::optional<NodeId> at = target; at && *at != card;) {
+    const dori_ui::node::Node* n = ui.node(*at);
+    if (!n) return false;
+    if (n->type_name == "Button") return true;
+    at = n->parent;
+  }
+  return false;
+}
+
+bool listed(const dori_core::Json& party, std::string_view key, std::string_view friend_id) {
+  const auto list = party.find(key);
+  if (list == party.end() || !list->is_array()) return false;
+  for (const dori_core::Json& entry : *list) {
+    if (!entry.is_object()) continue;
+    const auto id = entry.find("uuid");
+    if (id != entry.end() && id->is_string() && id->get_ref<const std::string&>() == friend_id) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string presence_text(const std::optional<Activity>& activity) {
+  const std::string kind = activity ? activity->kind.value_or("") : "";
+  if (kind == "menu") return "In the menus";
+  if (kind == "server") {
+    if (const std::optional<std::string> address = join_address(activity)) return "Playing on " + *address;
+    return "Playing on a server";
+  }
+  if (kind == "launcher") return "In the launcher";
+  if (kind == "singleplayer") return "Playing singleplayer";
+  return "Online";
+}
+
+std::optional<std::string> join_address(const std::optional<Activity>& activity) {
+  if (!activity || activity->kind != "server" || !activity->detail) return std::nullopt;
+  if (dori_core::unicode_space::is_blank(*activity->detail)) return std::nullopt;
+  return activity->detail;
+}
+
+std::vector<Friend> online_friends(const dori_net::social::State& state) {
+  std::vector<Friend> out;
+  for (const Friend& f : state.friends) {
+    if (out.size() == kShown) break;
+    if (f.online) out.push_back(f.clone());
+  }
+  return out;
+}
+
+bool invitable(const std::optional<dori_core::Json>& party, std::string_view friend_id) {
+  if (!party || !party->is_object()) return true;
+  return !listed(*party, "members", friend_id) && !listed(*party, "invited", friend_id);
+}
+
+NodeId friends(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, JoinAction join, OpenAction open) {
+  const NodeId note = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "");
+  const NodeId box = card(ui, "Friends", note);
+  const std::optional<dori_net::social::State> state = social ? social->snapshot() : std::nullopt;
+  std::vector<Friend> shown;
+  if (state) shown = online_friends(*state);
+  if (!shown.empty()) {
+    const std::optional<dori_core::Json> party = dori_net::social::party::party_record(*social);
+    for (const Friend& f : shown) ui.insert_child(box, Ui::kEnd, friend_row(ui, f, party, social, join));
+  } else {
+    ui.insert_child(box, Ui::kEnd, text_label(ui, state ? "No friends online right now." : "Sign in to see your friends.",
+                                    "home-card-empty"));
+  }
+  ui.set_event_handler(box, dori_ui::event::EventType::Clicked,
+                       [open = std::move(open), box](Ui& u, dori_ui::event::InputEvent& e) {
+                         if (inside_button(u, e.target, box) || !open) return;
+                         open(u);
+                       });
+  ui.set_style(box, "-fx-cursor: hand;");
+  return box;
+}
+
+NodeId friends(Ui& ui, JoinAction join, OpenAction open) {
+  const auto& net = app::app()->net();
+  return friends(ui, net ? net->social : nullptr, std::move(join), std::move(open));
+}
+
+}  // namespace dori_launcher::screens::home::panels
