@@ -74,6 +74,7 @@ void confirm_delete_profile(Ui& ui, dori_core::instance::Instance profile) {
         [](Ui& v, dori::Status deleted) {
           const AppPtr a = app();
           if (!deleted) a->show_message(v, "Delete Profile", deleted.error().text());
+          a->refresh_play_data(v);
           {
             auto state = a->state().borrow_mut();
             state->target_index = 0;

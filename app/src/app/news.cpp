@@ -1,5 +1,8 @@
 #include "dori/launcher/app/news.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -12,16 +15,16 @@ void refresh_news(const AppPtr& app, dori_ui::ui::Ui& ui) {
   if (!app->net() || !app->net()->social) return;
   widgets::background(
       ui,
-      [client = dori_net::social::news::Client{app->net()->core, app->net()->social->agent()}]()
-          -> std::optional<dori_core::Json> {
+      [client = dori_net::social::news::Client{app->net()->core, app->net()->social->agent()},
+       data_dir = app->env().data_dir]() -> std::optional<ReadNews> {
         auto feed = dori_net::social::news::refresh(client);
         if (!feed) return std::nullopt;
-        return std::move(feed).value();
+        return read_news(std::move(feed).value(), data_dir);
       },
-      [](dori_ui::ui::Ui& u, std::optional<dori_core::Json> feed) {
-        if (!feed) return;
+      [](dori_ui::ui::Ui& u, std::optional<ReadNews> news) {
+        if (!news) return;
         const AppPtr current = app::app();
-        current->state().borrow_mut()->news = std::move(feed);
+        keep_news(*current, std::move(*news));
         shell::nav_rail::refresh_news_dot(current, u);
       });
 }
@@ -47,10 +50,28 @@ std::size_t unread_posts(const dori_core::Json& feed, std::int64_t seen_at) {
   return unread;
 }
 
+ReadNews read_news(dori_core::Json feed, const std::filesystem::path& data_dir) {
+  ReadNews news{std::move(feed), load_launcher_settings(data_dir).news_seen_at, 0};
+  news.unread = unread_posts(news.feed, news.seen_at);
+  return news;
+}
+
+void keep_news(App& app, ReadNews news) {
+  auto state = app.state().borrow_mut();
+  state->news = std::move(news.feed);
+  state->news_seen_at = news.seen_at;
+  state->unread_news = news.unread;
+}
+
+void mark_news_seen(App& app, std::int64_t at) {
+  auto state = app.state().borrow_mut();
+  state->news_seen_at = std::max(state->news_seen_at, at);
+  state->unread_news = state->news ? unread_posts(*state->news, state->news_seen_at) : 0;
+}
+
 std::size_t unread_news_count(const App& app) {
-  const std::optional<dori_core::Json> feed = app.news_feed();
-  if (!feed) return 0;
-  return unread_posts(*feed, load_launcher_settings(app.env().data_dir).news_seen_at);
+  const auto state = app.state().borrow();
+  return state->news ? state->unread_news : 0;
 }
 
 }  // namespace dori_launcher::app

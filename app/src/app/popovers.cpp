@@ -5,7 +5,6 @@
 #include <limits>
 #include <utility>
 
-#include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/play_target.hpp"
@@ -300,12 +299,11 @@ void notifications_popover(const AppPtr& app, Ui& ui, NodeId anchor) {
   view.now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::system_clock::now().time_since_epoch())
                     .count();
-  const std::optional<dori_core::Json> feed = app->news_feed();
-  // The news mark and the saved servers' names come from files.
+  view.unread_news = unread_news_count(*app);
+  // The saved servers' names come from a file.
   widgets::background(
       ui,
-      [view = std::move(view), feed, data_dir = app->env().data_dir]() mutable {
-        if (feed) view.unread_news = unread_posts(*feed, dori_core::settings::Settings::load(data_dir).news_seen_at);
+      [view = std::move(view), data_dir = app->env().data_dir]() mutable {
         for (const auto& game : dori_system::game::running_games()) {
           RunningNotice notice;
           notice.name = game->profile.name.value_or("");

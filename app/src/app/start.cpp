@@ -147,7 +147,7 @@ void cached_news(const AppPtr& app, Ui& ui) {
       net->core, dori_net::http::agent_with_timeouts(kNewsAgentLimit, dori_net::http::RedirectPolicy::Normal)};
   auto feed = dori_net::social::news::cached(client);
   if (!feed) return;
-  app->state().borrow_mut()->news = std::move(*feed);
+  keep_news(*app, read_news(std::move(*feed), app->env().data_dir));
   shell::nav_rail::refresh_news_dot(app, ui);
 }
 

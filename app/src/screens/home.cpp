@@ -253,7 +253,7 @@ void start_tour_if_home(Ui& ui) {
   if (app->state().borrow()->page != "home" || app->overlay_open(ui)) return;
   widgets::background(
       ui,
-      [pending = app::data_root() / "config" / "launcher-tour-pending"] {
+      [pending = launcher_tour::pending_path()] {
         std::error_code ignored;
         std::filesystem::remove(pending, ignored);
         return true;
@@ -266,11 +266,10 @@ void start_tour_if_home(Ui& ui) {
 void nudge_tour(Ui& ui, NodeId root) {
   widgets::background(
       ui,
-      [config = app::data_root() / "config"] {
+      [pending = launcher_tour::pending_path(), done = launcher_tour::done_path()] {
         std::error_code error;
-        const bool pending = std::filesystem::exists(config / "launcher-tour-pending", error);
-        if (error || !pending) return false;
-        return !std::filesystem::exists(config / "launcher-tour-done", error);
+        if (!std::filesystem::exists(pending, error) || error) return false;
+        return !std::filesystem::exists(done, error);
       },
       [root](Ui& u, bool due) {
         if (!due || !u.live(root)) return;

@@ -81,7 +81,7 @@ void share_done(Ui& ui, const ShareNodes& nodes, dori::Result<SharedCode> shared
   ui.set_visible(nodes.copy, true);
   ui.set_text(nodes.copy, widgets::copy_to_clipboard(ui, shared->code) ? "Copied" : "Copy");
   on_press(ui, nodes.copy, [code = shared->code, copy = nodes.copy](Ui& u) {
-    u.set_text(copy, widgets::copy_to_clipboard(u, code) ? "Copied" : "Copy failed");
+    widgets::copy_with_feedback(u, code, copy);
   });
   ui.set_text(nodes.status, share_note(shared->left_out));
   if (!animate) return;

@@ -1,10 +1,12 @@
 #include "dori/launcher/screens/report_questions.hpp"
 
+#include <utility>
+
 namespace dori_launcher::screens::report_questions {
 
 namespace {
 
-std::vector<dori_core::Json>& answer_list() {
+std::vector<dori_core::Json>& thread_list() {
   thread_local std::vector<dori_core::Json> list;
   return list;
 }
@@ -13,20 +15,18 @@ std::vector<dori_core::Json>& answer_list() {
 
 void check(const app::AppPtr&, dori_ui::ui::Ui&) {}
 
-const std::vector<dori_core::Json>& answers() { return answer_list(); }
+const std::vector<dori_core::Json>& threads() { return thread_list(); }
 
-void set_answers(std::vector<dori_core::Json> answers) { answer_list() = std::move(answers); }
+void set_threads(std::vector<dori_core::Json> threads) { thread_list() = std::move(threads); }
 
-bool any_unread(const std::vector<dori_core::Json>& answers) {
-  for (const dori_core::Json& answer : answers) {
-    if (!answer.is_object()) continue;
-    const auto unread = answer.find("unread");
-    if (unread != answer.end() && *unread == true) return true;
+bool any_unread(const std::vector<dori_core::Json>& threads) {
+  for (const dori_core::Json& thread : threads) {
+    if (!thread.is_object()) continue;
+    const auto unread = thread.find("unread");
+    if (unread != thread.end() && *unread == true) return true;
   }
   return false;
 }
-
-std::vector<dori_core::Json> threads() { return {}; }
 
 void show(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::Json&) {}
 

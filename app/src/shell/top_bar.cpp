@@ -107,7 +107,7 @@ void refresh_bell(const app::AppPtr& app, Ui& ui) {
     const auto state = app->state().borrow();
     unread = state->update_available || state->update_ready || state->downloading;
   }
-  if (!unread) unread = screens::report_questions::any_unread(screens::report_questions::answers());
+  if (!unread) unread = screens::report_questions::any_unread(screens::report_questions::threads());
   if (!unread) unread = app::unread_news_count(*app) > 0;
   ui.set_visible(bar->bell_dot, unread);
 }

@@ -10,6 +10,8 @@
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/system/process.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/app/window_resync.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr std::string_view kBackArrow = "M7.4 0.6 L8.8 2 L4.8 6 H16 V8 H4.8 L8.8 12 L7.4 13.4 L0.8 7 Z";
 constexpr std::int64_t kExpiringWithinMs = 21'600'000;
+constexpr int kCopyAttempts = 3;
+constexpr double kResyncDelayMs = 800;
 
 // The 6-bit value of a Base64 character; none for anything else.
 std::optional<std::uint32_t> sextet(char c) {
@@ -38,8 +42,16 @@ std::optional<std::uint32_t> sextet(char c) {
 }  // namespace
 
 bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text) {
-  dori_ui::clipboard::set_text(ui.clipboard(), text);
-  return dori_ui::clipboard::get_text(ui.clipboard()) == text;
+  for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+    dori_ui::clipboard::set_text(ui.clipboard(), text);
+    if (dori_ui::clipboard::get_text(ui.clipboard()) == text) return true;
+  }
+  log_info("Couldn't copy to the clipboard: it kept other text");
+  return false;
+}
+
+void copy_with_feedback(dori_ui::ui::Ui& ui, std::string_view text, NodeId label) {
+  ui.set_text(label, copy_to_clipboard(ui, text) ? "Copied" : "Copy failed");
 }
 
 void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action) {
@@ -99,6 +111,16 @@ void raise_progress(dori_ui::ui::Ui& ui, NodeId progress, double value) {
 
 void scroll_to_end(dori_ui::ui::Ui& ui, NodeId scroll_pane) {
   if (ui.live(scroll_pane)) ui.set_vvalue(scroll_pane, 1.0);
+}
+
+void resync_windows_later(dori_ui::ui::Ui& ui) {
+  const std::size_t pause = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kResyncDelayMs);
+  ui.animation(pause)->set_on_finished(dori_ui::anim::make_action([pause](dori_ui::ui::Ui& u) {
+    u.remove_animation(pause);
+    dori_ui::app::request_window_resync();
+    u.wake();
+  }));
+  ui.play(pause);
 }
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/launcher/app/coins.hpp"
 #include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/alert.hpp"
@@ -189,6 +192,18 @@ TEST(AppAlerts, DeleteProfileAnswers) {
       EXPECT_EQ(std::filesystem::exists(w.shell.data_dir() / "instances" / c.id), !c.deleted) << c.name;
     }
   }
+}
+
+TEST(AppAlerts, DeletingAProfileReadsThePlayDataAgain) {
+  Shell w;
+  w.shell.add_profile(testing::survival_profile());
+  const auto profiles = [&] { return w.shell.app->play_data()->profiles.size(); };
+  ASSERT_EQ(profiles(), 1u);
+  confirm_delete_profile(w.ui(), testing::survival_profile());
+  const auto dialog = w.wait_popup(0);
+  ASSERT_TRUE(dialog);
+  w.click(*w.find(*dialog, "OK"));
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return profiles() == 0; })) << "the snapshot follows the deletion";
 }
 
 // ---- Error dialog ----------------------------------------------------------------
@@ -396,6 +411,20 @@ TEST(AppNotifications, ReportThreadsOfTheLastFourteenDays) {
   for (const auto& c : cases) {
     EXPECT_EQ(recent_report_threads({c.thread}, c.now).size(), c.kept ? 1u : 0u) << c.name;
   }
+}
+
+TEST(AppNotifications, TheBellAndThePopoverReadOneReportList) {
+  Shell w;
+  const std::int64_t now = dori::clock::now_millis();
+  screens::report_questions::set_threads(
+      {{{"unread", true}, {"answered", false}, {"updated", now}, {"title", "Crash on join"}}});
+  notifications_popover(w.shell.app, w.ui(), w.shell.handles.top_bar->bell);  // refreshes the bell
+  const auto panel = w.wait_popup(0);
+  screens::report_questions::set_threads({});
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE(w.ui().node(w.shell.handles.top_bar->bell_dot)->visible);
+  EXPECT_EQ(w.shell.texts_under(*panel),
+            (std::vector<std::string>{"NOTIFICATIONS", "New reply to your report", "Crash on join"}));
 }
 
 // ---- Play target popover ---------------------------------------------------------

@@ -18,6 +18,7 @@ TEST(NewsRefresh, KeepsTheFeedAndAFailureKeepsTheOldOne) {
   app::refresh_news(shell.app, shell.ui());
   ASSERT_TRUE(shell.world.pulse_until([&] { return shell.app->news_feed().has_value(); }));
   EXPECT_EQ(*shell.app->news_feed(), dori_core::Json::parse(feed));
+  EXPECT_EQ(app::unread_news_count(*shell.app), 1u) << "counted with the feed";
 
   std::filesystem::remove_all(shell.data_dir() / "cache");
   shell.world.server.route("GET", "/v1/news", Reply::json(R"({"error":"down"})", 500));
@@ -26,6 +27,7 @@ TEST(NewsRefresh, KeepsTheFeedAndAFailureKeepsTheOldOne) {
   app::refresh_news(shell.app, shell.ui());
   ASSERT_TRUE(shell.world.pulse_until([before] { return widgets::completions::waiting() == before; }));
   EXPECT_EQ(*shell.app->news_feed(), dori_core::Json::parse(feed)) << "the old feed stays";
+  EXPECT_EQ(app::unread_news_count(*shell.app), 1u) << "and its count";
 }
 
 }  // namespace

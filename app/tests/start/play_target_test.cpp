@@ -4,9 +4,6 @@
 // App's Play data without reading a file.
 
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -18,6 +15,7 @@
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/ui/node/node.hpp"
+#include "start/open_watch.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::app {
@@ -28,6 +26,7 @@ using dori_core::instance::Instance;
 using dori_core::settings::QuickLaunch;
 using dori_core::settings::SavedServer;
 using testing::BuiltShell;
+using testing::OpenWatch;
 
 Instance profile(const char* id, std::int64_t created = 0) {
   Instance p;
@@ -154,34 +153,6 @@ TEST(PlayTargets, ServerNamesAndModCounts) {
   }
   EXPECT_EQ(profile_mod_count(data.path(), "p"), 2u);
 }
-
-// The files and folders opened in the watched folders while it lives.
-class OpenWatch {
- public:
-  explicit OpenWatch(const std::vector<fs::path>& folders) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    for (const auto& f : folders) EXPECT_GE(inotify_add_watch(fd_, f.c_str(), IN_OPEN | IN_CREATE), 0) << f;
-  }
-  ~OpenWatch() { ::close(fd_); }
-  OpenWatch(const OpenWatch&) = delete;
-  OpenWatch& operator=(const OpenWatch&) = delete;
-
-  // The names opened or made since the last call ("." for a folder itself).
-  std::vector<std::string> opened() {
-    std::vector<std::string> out;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-      for (char* at = buffer; at < buffer + n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(at);
-        out.push_back(e->len > 0 ? std::string(e->name) : ".");
-        at += sizeof(inotify_event) + e->len;
-      }
-    }
-    return out;
-  }
-
- private:
-  int fd_;
-};
 
 // The shell over a profile with two mods, three saved servers and a start
 // of that profile into one of them.

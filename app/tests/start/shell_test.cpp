@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/home_cards_fixture.hpp"
+#include "start/open_watch.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::shell {
@@ -276,19 +278,49 @@ TEST_F(ShellAt1240, NewsDotCountsUnreadPublishedPosts) {
        0},
       {"a time beyond 64-bit signed", dori_core::Json{{"posts", {post(true, 18446744073709551615ull)}}}, 1},
   };
+  const std::filesystem::path data = world_.home.data_dir();
   for (const Case& c : cases) {
-    app_->state().borrow_mut()->news = c.feed;
+    if (c.feed) {
+      app::keep_news(*app_, app::read_news(*c.feed, data));
+    } else {
+      app_->state().borrow_mut()->news.reset();
+    }
+    // The dot and the bell read the count kept with the feed, no file.
+    testing::OpenWatch watch({data, data / "config"});
     EXPECT_EQ(app::unread_news_count(*app_), c.unread) << c.name;
     nav_rail::refresh_news_dot(app_, ui());
     EXPECT_EQ(dot("news"), c.unread > 0) << c.name;
     EXPECT_EQ(visible(ui(), shell_.top_bar->bell_dot), c.unread > 0) << c.name << ": the bell follows";
+    EXPECT_EQ(watch.opened(), std::vector<std::string>{}) << c.name;
   }
   EXPECT_EQ(app::unread_posts(dori_core::Json{{"posts", {post(true, 0)}}}, -1), 1u) << "a time of 0 after -1";
 }
 
+TEST_F(ShellAt1240, MarkingNewsSeenCountsTheKeptFeedAgain) {
+  change_settings([](dori_core::settings::Settings& s) { s.news_seen_at = 100; });
+  const auto post = [](std::int64_t at) { return dori_core::Json{{"published", true}, {"publishedAt", at}}; };
+  app::keep_news(*app_, app::read_news(dori_core::Json{{"posts", {post(101), post(200), post(300)}}},
+                                       world_.home.data_dir()));
+  struct Step {
+    std::int64_t seen;
+    std::size_t unread;
+  };
+  const Step steps[] = {{0, 3}, {200, 1}, {150, 1}, {300, 0}};  // the mark never goes back
+  for (const Step& s : steps) {
+    if (s.seen > 0) app::mark_news_seen(*app_, s.seen);
+    nav_rail::refresh_news_dot(app_, ui());
+    EXPECT_EQ(app::unread_news_count(*app_), s.unread) << s.seen;
+    EXPECT_EQ(dot("news"), s.unread > 0) << s.seen;
+  }
+  app_->state().borrow_mut()->news.reset();
+  app::mark_news_seen(*app_, 400);
+  EXPECT_EQ(app::unread_news_count(*app_), 0u) << "no feed";
+}
+
 TEST_F(ShellAt1240, BellDotShowsUpdatesAndHidesWhenNothingIsUnread) {
   change_settings([](dori_core::settings::Settings& s) { s.news_seen_at = 100; });
-  app_->state().borrow_mut()->news = dori_core::Json{{"posts", {{{"published", true}, {"publishedAt", 100}}}}};
+  app::keep_news(*app_, app::read_news(dori_core::Json{{"posts", {{{"published", true}, {"publishedAt", 100}}}}},
+                                       world_.home.data_dir()));
   refresh_bell(app_, ui());
   EXPECT_FALSE(visible(ui(), shell_.top_bar->bell_dot)) << "the newest post is the one seen";
   app_->state().borrow_mut()->update_ready = dori_system::update_service::Release{};
@@ -316,11 +348,11 @@ TEST_F(ShellAt1240, BellDotShowsUnreadReportAnswers) {
       {"one unread", {{{"unread", false}}, {{"unread", true}}}, true},
   };
   for (const Case& c : cases) {
-    screens::report_questions::set_answers(c.answers);
+    screens::report_questions::set_threads(c.answers);
     refresh_bell(app_, ui());
     EXPECT_EQ(visible(ui(), shell_.top_bar->bell_dot), c.dot) << c.name;
   }
-  screens::report_questions::set_answers({});
+  screens::report_questions::set_threads({});
 }
 
 TEST_F(ShellAt1240, AccountButtonShowsTheHeadOrTheUserIcon) {

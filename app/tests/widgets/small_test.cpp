@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dori/launcher/res.hpp"
 #include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/app/window_resync.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -149,6 +156,60 @@ TEST(ScrollToEnd, ALiveScrollPaneOnly) {
   EXPECT_EQ(ui.node(pane)->kind.get<dori_ui::node::ScrollPaneData>()->v_value, 1.0);
   ui.destroy(pane);
   scroll_to_end(ui, pane);  // a stale handle: nothing happens
+}
+
+// A system clipboard that keeps other text for its first `refusals` sets.
+class StubbornBoard final : public dori_ui::clipboard::SystemClipboard {
+ public:
+  explicit StubbornBoard(int refusals) : refusals_(refusals) {}
+  void set_text(std::string_view text) override {
+    ++sets;
+    if (sets > refusals_) held_ = std::string(text);
+  }
+  std::optional<std::string> get_text() override { return held_; }
+  int sets = 0;
+
+ private:
+  int refusals_;
+  std::string held_ = "other text";
+};
+
+TEST(CopyWithFeedback, ThreeTriesThenCopyFailed) {
+  const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+  const struct {
+    int refusals;
+    const char* label;
+    int sets;
+  } cases[] = {{0, "Copied", 1}, {2, "Copied", 3}, {3, "Copy failed", 3}, {10, "Copy failed", 3}};
+  for (const auto& c : cases) {
+    dori_ui::ui::Ui ui;
+    auto board = std::make_shared<StubbornBoard>(c.refusals);
+    ui.clipboard().set_system_source([board] { return board; });
+    const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "Copy");
+    copy_with_feedback(ui, "ABC-123", label);
+    EXPECT_EQ(ui.text(label), c.label) << c.refusals;
+    EXPECT_EQ(board->sets, c.sets) << c.refusals;
+  }
+}
+
+TEST(ResyncWindowsLater, RaisesTheRequestAfter800Ms) {
+  dori::testsupport::FakeClock clock;
+  dori_ui::ui::Ui ui;
+  dori_ui::app::take_window_resync();
+  resync_windows_later(ui);
+  const std::size_t animations = ui.animation_count();
+  const auto run_ms = [&](int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      clock.advance(std::chrono::milliseconds(10));
+      dori_ui::anim::pulse(ui, false);
+    }
+  };
+  run_ms(780);
+  EXPECT_FALSE(dori_ui::app::take_window_resync());
+  run_ms(40);
+  EXPECT_TRUE(dori_ui::app::take_window_resync());
+  resync_windows_later(ui);
+  EXPECT_EQ(ui.animation_count(), animations) << "the first pause was freed and its slot reused";
 }
 
 TEST(CoinPicture, RasterisedAtTwiceTheSizeUpTo96) {

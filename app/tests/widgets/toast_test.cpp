@@ -72,15 +72,32 @@ TEST(FadeOut, TheNodeGoesAfter160MsAndAGoneNodeIsLeftAlone) {
   Window w;
   const NodeId extra = w.ui.region();
   w.ui.insert_child(w.root, dori_ui::ui::Ui::kEnd, extra);
-  fade_out_and_destroy(w.ui, extra);
+  fade_out_and_remove(w.ui, extra);
   w.run_ms(140);
   EXPECT_TRUE(w.ui.live(extra));
   w.run_ms(60);
   EXPECT_FALSE(w.ui.live(extra));
   EXPECT_EQ(w.ui.children(w.root).size(), 1u);
   const std::size_t animations = w.ui.animation_count();
-  fade_out_and_destroy(w.ui, extra);
+  fade_out_and_remove(w.ui, extra);
   EXPECT_EQ(w.ui.animation_count(), animations);
+}
+
+TEST(FadeOut, ANodeDestroyedDuringTheFadeIsLeftAloneAtItsEnd) {
+  Window w;
+  const NodeId doomed = w.ui.region();
+  w.ui.insert_child(w.root, dori_ui::ui::Ui::kEnd, doomed);
+  int ends = 0;
+  fade_out_and_remove(w.ui, doomed, 220, [&ends](dori_ui::ui::Ui&) { ++ends; });
+  w.run_ms(100);
+  w.ui.destroy(doomed);
+  // Its slot serves a new node before the fade ends: the new one stays.
+  const NodeId next = w.ui.region();
+  w.ui.insert_child(w.root, dori_ui::ui::Ui::kEnd, next);
+  w.run_ms(200);
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(w.ui.live(next));
+  EXPECT_EQ(w.ui.children(w.root).size(), 2u);
 }
 
 }  // namespace

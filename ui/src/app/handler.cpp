@@ -23,6 +23,7 @@
 #include "dori/ui/app/purge.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/app/watchdog.hpp"
+#include "dori/ui/app/window_resync.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/file_drag.hpp"
@@ -627,6 +628,7 @@ void AppHandler::sync_windows() {
     exit_ = true;
     return;
   }
+  const bool resync = take_window_resync();
   for (auto it = windows_.begin(); it != windows_.end();) {
     NativeWindow& w = it->second;
     if (w.index >= ui_.windows().size() || !ui_.windows()[w.index].open) {
@@ -635,6 +637,14 @@ void AppHandler::sync_windows() {
     }
     std::vector<ui::WindowRequest> requests = std::exchange(ui_.windows()[w.index].requests, {});
     for (const ui::WindowRequest& r : requests) carry_out(w, r);
+    if (resync) {
+      // SDL leaves a window already in that state alone.
+      if (w.hidden) {
+        SDL_HideWindow(w.window.get());
+      } else {
+        SDL_ShowWindow(w.window.get());
+      }
+    }
     show_cursor(w);
     follow_input_method(w);
     ++it;

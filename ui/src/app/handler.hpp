@@ -54,6 +54,7 @@ struct NativeWindow {
   double pointer_y = 0;
   std::optional<WindowDrag> drag;  // a manual move or resize until the release
   std::uint8_t cursor = kCursorUnset;
+  bool hidden = false;  // by a Hide request, until a Show request
 };
 
 // A length or coordinate in logical units as SDL's whole window units

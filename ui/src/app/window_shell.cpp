@@ -79,8 +79,10 @@ void AppHandler::carry_out(NativeWindow& w, const ui::WindowRequest& request) {
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
+    w.hidden = false;
   } else if (std::holds_alternative<ui::request::Hide>(request)) {
     SDL_HideWindow(window);
+    w.hidden = true;
   } else if (std::holds_alternative<ui::request::ToFront>(request)) {
     const Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0) {

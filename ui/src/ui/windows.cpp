@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "dori/ui/app/window_resync.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -45,6 +46,7 @@ void Ui::request_window_close(std::size_t index) {
 void Ui::close_window(std::size_t index) {
   if (index < windows_.size()) {
     windows_[index].open = false;
+    app::request_window_resync();
     const NodeId root = windows_[index].root;
     const std::vector<NodeId> layers = windows_[index].layers;
     notify_scene_change(root);

@@ -21,6 +21,7 @@
 #include "dori/ui/app/exit_hook.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/app/watchdog.hpp"
+#include "dori/ui/app/window_resync.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -118,6 +119,70 @@ TEST(Dummy, WindowRequestsReachTheNativeWindowInOrder) {
   for (const Case& c : cases) EXPECT_EQ(after(c.requests), c.expected) << c.what;
 }
 
+// Runs each step in a turn of its own, in order, and the loop until it
+// ends. The loop carries out window requests at the end of every turn.
+dori::Status run_steps(ui::Ui& ui, const std::vector<std::function<void(ui::Ui&)>>& steps) {
+  std::size_t next = 0;
+  std::function<void(ui::Ui&)> step = [&](ui::Ui& u) {
+    steps.at(next++)(u);
+    if (next < steps.size()) u.post_task(step, "step");
+  };
+  ui.post_task(step, "step");
+  return run(ui);
+}
+
+// A native window shown or hidden behind the loop's back gets the state
+// its requests gave it again once a re-sync is asked for, and only then.
+TEST(Dummy, AResyncAppliesTheRequestedShownStateAgain) {
+  const DummyVideo video;
+  const struct {
+    const char* what;
+    bool hide_request;  // else the window keeps its first, shown state
+    bool resync;
+    bool shown;
+  } cases[] = {
+      {"hidden outside, no re-sync", false, false, false},
+      {"hidden outside, re-sync", false, true, true},
+      {"hidden by request, shown outside, re-sync", true, true, false},
+  };
+  for (const auto& c : cases) {
+    ui::Ui ui;
+    const std::size_t index = open_at_10_20(ui, ui.region());
+    bool shown = false;
+    std::vector<std::function<void(ui::Ui&)>> steps = {
+        [&](ui::Ui& u) {
+          take_window_resync();  // the closes of earlier cases raised it
+          if (c.hide_request) u.post_window_request(index, ui::request::Hide{});
+        },
+        [&](ui::Ui&) {
+          SDL_Window* w = native_windows().at(0);
+          if (c.hide_request) {
+            SDL_ShowWindow(w);
+          } else {
+            SDL_HideWindow(w);
+          }
+          if (c.resync) request_window_resync();
+        },
+        [&](ui::Ui& u) {
+          shown = (SDL_GetWindowFlags(native_windows().at(0)) & SDL_WINDOW_SHOWN) != 0;
+          u.close_window(index);
+        },
+    };
+    const dori::Status st = run_steps(ui, steps);
+    ASSERT_TRUE(st.ok()) << st.error().full();
+    EXPECT_EQ(shown, c.shown) << c.what;
+  }
+}
+
+TEST(Dummy, ClosingAWindowRaisesTheResyncRequestOnce) {
+  ui::Ui ui;
+  const std::size_t index = ui.open_window(ui::WindowSpec{}, ui.region());
+  take_window_resync();
+  ui.close_window(index);
+  EXPECT_TRUE(take_window_resync());
+  EXPECT_FALSE(take_window_resync());
+}
+
 // Pushes a pointer event for the only native window, as SDL reports one.
 void push_pointer(Uint32 type, int x, int y) {
   SDL_Event e{};
@@ -183,13 +248,7 @@ TEST(Dummy, AManualDragTakesOnlyItsReleaseAndKeepsThePointer) {
         u.close_window(index);
       },
   };
-  std::size_t next = 0;
-  std::function<void(ui::Ui&)> step = [&](ui::Ui& u) {
-    steps.at(next++)(u);
-    if (next < steps.size()) u.post_task(step, "drag step");
-  };
-  ui.post_task(step, "drag step");
-  const dori::Status st = run(ui);
+  const dori::Status st = run_steps(ui, steps);
   ASSERT_TRUE(st.ok()) << st.error().full();
   EXPECT_EQ(seen, (std::vector<std::string>{"pressed"}));
   EXPECT_EQ(positions, (std::vector<std::pair<int, int>>{{40, 60}, {40, 60}}));

@@ -136,6 +136,8 @@ struct AppState {
   std::optional<std::string> announced_version;
   std::optional<dori_system::update_service::UpdatePolicy> update_policy;
   std::optional<dori_core::Json> news;
+  std::int64_t news_seen_at = 0;  // the settings' newsSeenAt, read with the feed
+  std::size_t unread_news = 0;    // the feed's posts newer than that
   std::unordered_map<std::string, dori::clock::SteadyTime> skin_prefetch_times;
   UiAction page_action;
   PageFn page_fn = nullptr;
@@ -211,6 +213,7 @@ class App : public std::enable_shared_from_this<App> {
 
   // The state cell; borrows never span calls out of the App.
   BorrowCell<AppState>& state() { return state_; }
+  const BorrowCell<AppState>& state() const { return state_; }
   BorrowCell<dori_system::idle::Idle>& idle() { return idle_; }
   // Tested and set by finishing start-up around the 3-hour update re-check.
   bool exchange_update_timer_installed() { return std::exchange(update_timer_installed_, true); }

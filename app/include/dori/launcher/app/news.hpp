@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -16,8 +17,22 @@ void refresh_news(const AppPtr& app, dori_ui::ui::Ui& ui);
 // `seen_at` (another "publishedAt" counts as 0); 0 without a "posts" list.
 std::size_t unread_posts(const dori_core::Json& feed, std::int64_t seen_at);
 
-// The unread posts of the App's cached feed against the launcher settings'
-// newsSeenAt; 0 without a cached feed. Reads the settings file.
+// A feed as read, with the launcher settings' newsSeenAt and its unread
+// posts against it: made where the feed is read, off the UI thread.
+struct ReadNews {
+  dori_core::Json feed;
+  std::int64_t seen_at = 0;
+  std::size_t unread = 0;
+};
+ReadNews read_news(dori_core::Json feed, const std::filesystem::path& data_dir);
+// Keeps the feed with its mark and count in the App.
+void keep_news(App& app, ReadNews news);
+// Raises the kept newsSeenAt to `at` (it never goes back) and counts the
+// kept feed's unread posts again; the settings file is the caller's.
+void mark_news_seen(App& app, std::int64_t at);
+
+// The unread posts of the App's cached feed, as last counted; 0 without a
+// cached feed. Reads no file.
 std::size_t unread_news_count(const App& app);
 
 }  // namespace dori_launcher::app

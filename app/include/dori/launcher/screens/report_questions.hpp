@@ -12,15 +12,13 @@ namespace dori_launcher::screens::report_questions {
 // Fetches the user's report threads in the background (with the tester program).
 void check(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 
-// The staff's answers to the user's reports as last fetched, each an object
-// that may carry a boolean "unread". UI thread.
-const std::vector<dori_core::Json>& answers();
-void set_answers(std::vector<dori_core::Json> answers);
-// Whether an answer has "unread" set to true.
-bool any_unread(const std::vector<dori_core::Json>& answers);
-
-// The report threads the last check fetched (UI thread).
-std::vector<dori_core::Json> threads();
+// The user's report threads as the last check fetched them, one object per
+// report ("answered", "updated", "unread", "title", ...): the bell and the
+// notifications popover read this one list. UI thread.
+const std::vector<dori_core::Json>& threads();
+void set_threads(std::vector<dori_core::Json> threads);
+// Whether a thread has "unread" set to true.
+bool any_unread(const std::vector<dori_core::Json>& threads);
 
 // Opens the questions screen on the thread.
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::Json& thread);

@@ -1,6 +1,6 @@
 #pragma once
 // Small shared widgets and helpers: the Back button, the coin picture,
-// opening with the system, Base64, a JSON field's text and the sign-in
+// copying, opening with the system, a later window re-sync, Base64, a JSON field's text and the sign-in
 // record a game start needs.
 
 #include <cstdint>
@@ -34,8 +34,11 @@ void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action);
 // "dori-coin.png" in a size x size box, drawn at min(2 x size, 96) pixels.
 NodeId coin_picture(dori_ui::ui::Ui& ui, double size);
 
-// Puts the text on the clipboard; whether the clipboard then holds it.
+// Puts the text on the clipboard and reads it back, up to three tries;
+// whether it worked (a failure is logged).
 bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text);
+// Copies the text and sets the label to "Copied", or "Copy failed".
+void copy_with_feedback(dori_ui::ui::Ui& ui, std::string_view text, NodeId label);
 
 // True for an http or https URL and for an absolute path: what may be
 // handed to the system opener. Text starting with "-" is never one.
@@ -49,6 +52,9 @@ void open_or_log(const std::string& target);
 void raise_progress(dori_ui::ui::Ui& ui, NodeId progress, double value);
 // Scrolls a live scroll pane to its end.
 void scroll_to_end(dori_ui::ui::Ui& ui, NodeId scroll_pane);
+// After 800 ms, asks the event loop to apply its windows' shown or hidden
+// state again and wakes it.
+void resync_windows_later(dori_ui::ui::Ui& ui);
 
 // Standard Base64 with optional padding: CR and LF skipped, the first "="
 // ends the input, leftover bits dropped; nothing for any other character.
