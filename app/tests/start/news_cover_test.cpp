@@ -53,7 +53,10 @@ struct CoverWorld {
     const NodeId tile = cover(ui(), post);
     const NodeId root = ui().stack_pane({tile});
     ui().add_class(root, "root");
-    ui().open_window(dori_ui::ui::WindowSpec{.title = "cover", .width = 400, .height = 240}, root);
+    dori_ui::ui::WindowSpec spec;
+    spec.width = 400;
+    spec.height = 240;
+    ui().open_window(spec, root);
     ui().layout();
     return tile;
   }

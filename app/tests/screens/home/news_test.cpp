@@ -62,7 +62,9 @@ TEST(NewsIsHexColour, SevenBytesHashAndHexDigits) {
   for (const auto& c : cases) {
     const std::optional<std::string> got = is_hex_colour(c.text);
     EXPECT_EQ(got.has_value(), c.valid) << c.text;
-    if (got) EXPECT_EQ(*got, c.text);
+    if (got) {
+      EXPECT_EQ(*got, c.text);
+    }
   }
 }
 
