@@ -6,17 +6,21 @@
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
-#include "dori/net/social/news.hpp"
 #include "dori/net/social/social.hpp"
 
 namespace dori_launcher::app {
 
+std::optional<dori_net::social::news::Client> news_client(const App& app) {
+  if (!app.net() || !app.net()->social) return std::nullopt;
+  return dori_net::social::news::Client{app.net()->core, app.net()->social->agent()};
+}
+
 void refresh_news(const AppPtr& app, dori_ui::ui::Ui& ui) {
-  if (!app->net() || !app->net()->social) return;
+  std::optional<dori_net::social::news::Client> news = news_client(*app);
+  if (!news) return;
   widgets::background(
       ui,
-      [client = dori_net::social::news::Client{app->net()->core, app->net()->social->agent()},
-       data_dir = app->env().data_dir]() -> std::optional<ReadNews> {
+      [client = std::move(*news), data_dir = app->env().data_dir]() -> std::optional<ReadNews> {
         auto feed = dori_net::social::news::refresh(client);
         if (!feed) return std::nullopt;
         return read_news(std::move(feed).value(), data_dir);

@@ -2,26 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <string>
+#include "zone_guard.hpp"
 
 namespace dori_launcher::shell::game_window {
 namespace {
 
-// Runs the body with TZ set, restoring it after.
-struct ZoneGuard {
-  explicit ZoneGuard(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (saved.empty()) unsetenv("TZ"); else setenv("TZ", saved.c_str(), 1);
-    tzset();
-  }
-  std::string saved;
-};
+using testing::ZoneGuard;
 
 TEST(GameWindow, StartedIsTheLocalHourAndMinute) {
   // 2024-03-01 08:05:30 UTC.

@@ -57,13 +57,7 @@ struct Shell {
     return ui().popups().back().content;
   }
   // The subtree's description (paths from "p").
-  nlohmann::ordered_json describe(NodeId node) {
-    ui().layout();
-    std::vector<nlohmann::ordered_json> records;
-    std::vector<NodeId> nodes;
-    ui().describe_node(node, "p", records, nodes);
-    return nlohmann::ordered_json(records);
-  }
+  nlohmann::ordered_json describe(NodeId node) { return testing::describe_subtree(ui(), node); }
   // The first node under `root` showing exactly the text (inner parts of
   // controls left out).
   std::optional<NodeId> find(NodeId root, const std::string& text) {

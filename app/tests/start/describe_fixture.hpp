@@ -8,8 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::testing {
 
@@ -22,6 +25,15 @@ inline void expect_description(const nlohmann::ordered_json& info, const std::st
   std::ifstream in(file, std::ios::binary);
   const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(actual, expected) << name;
+}
+
+// The subtree's description after a layout (paths from "p").
+inline nlohmann::ordered_json describe_subtree(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node) {
+  ui.layout();
+  std::vector<nlohmann::ordered_json> records;
+  std::vector<dori_ui::node::NodeId> nodes;
+  ui.describe_node(node, "p", records, nodes);
+  return nlohmann::ordered_json(records);
 }
 
 }  // namespace dori_launcher::testing

@@ -1,18 +1,10 @@
 // What Home calls of cards and pages not built yet: each entry goes when
 // its own module comes.
 
-#include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/screens/home/party_chat.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-
-namespace dori_launcher::screens::home::news {
-
-std::vector<dori_core::Json> latest_post(const dori_core::Json&) { return {}; }
-dori_ui::node::NodeId cover(dori_ui::ui::Ui& ui, const dori_core::Json&) { return ui.region(); }
-
-}  // namespace dori_launcher::screens::home::news
 
 namespace dori_launcher::screens::home::party_chat {
 

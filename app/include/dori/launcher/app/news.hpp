@@ -4,11 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/net/social/news.hpp"
 
 namespace dori_launcher::app {
+
+// The news client on the social client's agent; none without the service.
+std::optional<dori_net::social::news::Client> news_client(const App& app);
 
 // Fetches the news feed on a background task (with the News page).
 void refresh_news(const AppPtr& app, dori_ui::ui::Ui& ui);
