@@ -67,7 +67,8 @@ class PartyChatTest : public ::testing::Test {
     const std::vector<NodeId> header = ui().children(parts.at(0));
     title_ = header.at(0);
     leave_ = header.at(2);
-    list_ = *ui().node(parts.at(1))->kind.get<ScrollPaneData>()->content;
+    scroller_ = parts.at(1);
+    list_ = *ui().node(scroller_)->kind.get<ScrollPaneData>()->content;
     field_ = ui().children(parts.at(2)).at(0);
     send_ = ui().children(parts.at(2)).at(1);
   }
@@ -85,7 +86,7 @@ class PartyChatTest : public ::testing::Test {
   StartWorld world_;
   app::AppPtr app_;
   std::size_t window_ = 0;
-  NodeId column_{}, spacer_{}, panel_{}, title_{}, leave_{}, list_{}, field_{}, send_{};
+  NodeId column_{}, spacer_{}, panel_{}, scroller_{}, title_{}, leave_{}, list_{}, field_{}, send_{};
 };
 
 TEST_F(PartyChatTest, ShowsTheLastFortyMessagesOldestFirst) {
@@ -155,6 +156,27 @@ TEST_F(PartyChatTest, AppendsNewMessagesAndRebuildsWhenTheWindowMoved) {
   refresh();
   EXPECT_FALSE(ui().node(panel_)->visible);
   EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(PartyChatTest, GrowingListStaysScrolledToTheNewest) {
+  serve(party("p1", chat(0, 2)));
+  build();
+  ui().layout();
+  serve(party("p1", chat(0, 30)));
+  refresh();
+  ui().layout();
+  const auto* pane = ui().node(scroller_)->kind.get<ScrollPaneData>();
+  EXPECT_EQ(pane->v_value, pane->v_max);
+  EXPECT_GT(ui().node_bounds(list_).height, ui().node_bounds(scroller_).height) << "the list overflows";
+}
+
+TEST_F(PartyChatTest, TourShowsTheDemoParty) {
+  const dori::testsupport::ScopedEnv tour("DORI_TOUR_PARTY", "1");
+  build();
+  EXPECT_TRUE(ui().node(panel_)->visible);
+  EXPECT_EQ(ui().text(title_), "Party chat \u00b7 4");
+  ASSERT_EQ(rows().size(), 4u);
+  EXPECT_EQ(ui().text(ui().children(ui().children(rows()[2]).at(0)).at(0)), "You");
 }
 
 TEST_F(PartyChatTest, SendFailureBecomesThePrompt) {
