@@ -6,6 +6,8 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/perf.hpp"
+#include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/launcher/voice/voice.hpp"
 #include "dori/launcher/window_state.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/session.hpp"
@@ -31,11 +33,13 @@ std::shared_ptr<dori_net::social::Social> app_social() {
 }  // namespace
 
 void shutdown_social(const std::shared_ptr<dori_net::social::Social>& social, const std::function<void()>& done) {
+  if (const auto voice_state = voice::current()) voice::leave(voice_state, true);
   if (social) dori_net::social::end_session(*social);
   done();
 }
 
 void on_exit(const std::filesystem::path& config_dir) {
+  screens::home::arcade::save();
   perf::mark("stopped");
   // A failed write is of no consequence on the way out.
   (void)dori_ui::app::save_window_state(config_dir, window_geometry());

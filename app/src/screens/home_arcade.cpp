@@ -17,4 +17,6 @@ bool is_movement_key(dori_ui::event::Key k) {
 
 void ensure_node(const app::AppPtr&, dori_ui::ui::Ui&) {}
 
+void save() {}
+
 }  // namespace dori_launcher::screens::home::arcade

@@ -16,6 +16,9 @@ constexpr double kFadeMs = 220;
 
 }  // namespace
 
+// The tour's steps come with the tour screen; until then nothing starts.
+void Tour::show(const app::AppPtr&, dori_ui::ui::Ui&, std::size_t) {}
+
 std::filesystem::path pending_path() { return app::data_root() / "config" / "launcher-tour-pending"; }
 std::filesystem::path done_path() { return app::data_root() / "config" / "launcher-tour-done"; }
 

@@ -22,4 +22,7 @@ bool install(std::shared_ptr<Shared> state) {
 
 void run(const std::shared_ptr<Shared>&) {}
 
+// Voice sessions come with voice chat; until then there is none to leave.
+void leave(const std::shared_ptr<Shared>&, bool) {}
+
 }  // namespace dori_launcher::voice

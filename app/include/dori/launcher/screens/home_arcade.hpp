@@ -22,5 +22,8 @@ bool on_key(dori_ui::ui::Ui& ui, dori_ui::event::Key key, Phase phase, bool comm
 bool is_movement_key(dori_ui::event::Key key);
 // Builds the arcade card on first use.
 void ensure_node(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+// Writes the running arcade's arcade.json (UI thread, on the way out);
+// nothing without one.
+void save();
 
 }  // namespace dori_launcher::screens::home::arcade

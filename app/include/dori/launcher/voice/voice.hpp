@@ -32,4 +32,8 @@ bool install(std::shared_ptr<Shared> state);
 // The voice control loop of the "dori-voice" thread (with voice chat).
 void run(const std::shared_ptr<Shared>& state);
 
+// Leaves the voice session and joins the voice threads; `shutting_down`
+// keeps them from starting again. Safe without a session.
+void leave(const std::shared_ptr<Shared>& state, bool shutting_down);
+
 }  // namespace dori_launcher::voice

@@ -46,6 +46,7 @@ struct Shared {
   bool inactive = false;   // the launcher window is not active
   bool idle_sent = false;  // the idle value of the last heartbeat that succeeded
   bool fixture_mode = false;  // filled with demo records; requests are not sent
+  bool hold = false;  // account switches only store the session
 
   // The messages filed under a player id, created empty when absent.
   std::vector<Message>& conversation(const std::string& player_id) { return conversations[player_id]; }

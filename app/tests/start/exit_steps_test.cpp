@@ -1,0 +1,63 @@
+// The exit steps: the window's place is kept and the service session ends
+// without holding the exit for more than 3 s.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "dori/launcher/exit.hpp"
+#include "dori/launcher/window_state.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "start_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+using dori::testsupport::Reply;
+using std::chrono::steady_clock;
+
+class ExitStepsTest : public ::testing::Test {
+ protected:
+  ExitStepsTest() : app_(world_.set_up()) {}
+
+  // Runs the exit steps; how long they held the exit.
+  steady_clock::duration exit_now() {
+    const auto start = steady_clock::now();
+    on_exit(config_.path());
+    return steady_clock::now() - start;
+  }
+  std::size_t session_ends() const { return world_.server.count("POST", "/v1/session/end"); }
+
+  StartWorld world_;
+  app::AppPtr app_;
+  dori::testsupport::TempDir config_;
+};
+
+TEST_F(ExitStepsTest, SilentServiceHoldsTheExitAtMostThreeSeconds) {
+  Reply silent;
+  silent.silent = true;
+  world_.server.route("POST", "/v1/session/end", silent);
+  app_->net()->social->context().token->set("session-1");
+  const std::size_t window = world_.ui.open_window(dori_ui::ui::WindowSpec{}, world_.ui.region());
+  track_window_geometry(world_.ui, window);
+  world_.ui.set_window_size(window, 1300, 820);
+
+  const auto held = exit_now();
+  EXPECT_GE(held, std::chrono::milliseconds(2900));
+  EXPECT_LT(held, std::chrono::milliseconds(5000)) << "not the request's own 15 s limit";
+  EXPECT_EQ(session_ends(), 1u);
+  EXPECT_NE(dori::testsupport::read_file(config_ / "launcher-window.json").find(R"("width":1300.0)"),
+            std::string::npos);
+  // The presence loop was told to end.
+  EXPECT_FALSE(app_->net()->social->lock_state()->connected);
+}
+
+TEST_F(ExitStepsTest, NeverSignedInEndsNoSession) {
+  EXPECT_LT(exit_now(), std::chrono::seconds(2));
+  EXPECT_EQ(session_ends(), 0u);
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
