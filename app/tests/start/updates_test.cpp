@@ -77,12 +77,16 @@ struct Updates {
   // Runs the check and everything it started to the end.
   void check() {
     const std::size_t before = server().count("GET", kList);
+    const std::uint64_t job = widgets::completions::last_id();
     app::check_for_updates(shell.app, ui());
-    idle_after([&] { return server().count("GET", kList) > before; });
+    idle_after(job, [&] { return server().count("GET", kList) > before; });
   }
-  void idle_after(const std::function<bool()>& started) {
-    ASSERT_TRUE(shell.world.pulse_until(
-        [&] { return started() && widgets::completions::waiting() == 0 && !shell.app->state().borrow()->downloading; }));
+  // Pulses until the condition holds and every task started after `job`
+  // (and the background update) ended.
+  void idle_after(std::uint64_t job, const std::function<bool()>& started) {
+    ASSERT_TRUE(shell.world.pulse_until([&] {
+      return started() && widgets::completions::waiting_after(job) == 0 && !shell.app->state().borrow()->downloading;
+    }));
   }
 
   std::vector<NodeId> popups() { return ui().lookup_all(shell.handles.window_root, ".update-popup"); }
@@ -191,6 +195,7 @@ TEST(UpdateCheck, WhatTheCompletionDoesWithAResult) {
     checked.release = c.release;
     if (c.required) checked.required_update = dori_system::update_service::UpdatePolicy{"2.1.0", "Please update", {}, {}};
     checked.install_automatically = c.in_background;
+    const std::uint64_t job = widgets::completions::last_id();
     app::act_on_update_check(w.shell.app, w.ui(), checked);
     EXPECT_EQ(w.state().downloading, c.downloading);
     if (c.downloading) {
@@ -201,7 +206,7 @@ TEST(UpdateCheck, WhatTheCompletionDoesWithAResult) {
       app::act_on_update_check(w.shell.app, w.ui(), checked);
       EXPECT_EQ(w.state().downloading_version, c.release->version) << "one background update at a time";
     }
-    w.idle_after([] { return true; });
+    w.idle_after(job, [] { return true; });
     EXPECT_EQ(!w.popups().empty(), c.popup);
     EXPECT_EQ(w.ui().popups().size(), c.dialog ? 1u : 0u);
     if (c.dialog) {
