@@ -2,6 +2,6 @@
 
 namespace dori_launcher::screens::update_dialog {
 
-void show(dori_ui::ui::Ui&, const dori_system::update_service::Release&) {}
+void show(dori_ui::ui::Ui&, const dori_system::update_service::Release&, std::optional<std::string>) {}
 
 }  // namespace dori_launcher::screens::update_dialog

@@ -1,5 +1,6 @@
 #include "dori/launcher/widgets/background.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -39,6 +40,12 @@ std::unique_ptr<Parked> take(std::uint64_t id) {
 std::uint64_t last_id() { return registry().borrow()->next; }
 
 std::size_t waiting() { return registry().borrow()->parked.size(); }
+
+std::size_t waiting_after(std::uint64_t id) {
+  const auto reg = registry().borrow();
+  return static_cast<std::size_t>(
+      std::count_if(reg->parked.begin(), reg->parked.end(), [id](const auto& entry) { return entry.first > id; }));
+}
 
 void no_thread(const std::string& error) {
   throw std::runtime_error("couldn't start a background thread: " + error);

@@ -22,8 +22,6 @@ using dori_system::process::Command;
 using dori_system::process::RunOutput;
 using dori_system::testing::UpdateWorld;
 
-const std::string kDeb = "dado-divovu-launcher_2.5.0_amd64.deb";
-const std::string kZip = "dado-divovu-launcher-2.5.0-native-linux-x64.zip";
 
 class Apply : public UpdateWorld {
  protected:
@@ -43,25 +41,7 @@ class Apply : public UpdateWorld {
       return RunOutput{code, "Reading package lists...\nsome detail\r\n"};
     };
   }
-  us::Release release_with(bool installer, bool package = false) {
-    us::Release r;
-    r.version = "2.5.0";
-    r.newer = true;
-    if (installer) {
-      r.installer = listed(kDeb, "deb bytes");
-      server_.route("GET", "/dl/" + kDeb, Reply::text("deb bytes"));
-    }
-    if (package) {
-      const fs::path zip = home_.path() / "made.zip";
-      dori::testsupport::write_zip(
-          zip, {{"dori-launcher-app.json", R"({"kind":"native","javaFeature":0,"platform":"linux-x64","binary":"dori-launcher"})"},
-                {"dori-launcher", "#!/bin/sh\n", 0100755}});
-      const std::string bytes = read_file(zip);
-      r.native_package = listed(kZip, bytes);
-      server_.route("GET", "/dl/" + kZip, Reply::text(bytes));
-    }
-    return r;
-  }
+  us::Release release_with(bool installer, bool package = false) { return launcher_release(installer, package); }
   dori::Result<uf::Outcome> run(const us::UpdateService& service, const us::Release& r) {
     return uf::apply(service, r, [&](std::string_view t) { shown_.emplace_back(t); }, {});
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dori/system/update_service/update_service.hpp"
+#include "dori/testsupport/zip_fixture.hpp"
 #include "game_jars/fixture.hpp"
 #include "update_service/fakes.hpp"
 
@@ -31,6 +32,26 @@ class UpdateWorld : public JarWorld {
     a.size = static_cast<std::int64_t>(bytes.size());
     a.digest = update_service::sha256_hex(bytes);
     return a;
+  }
+  static inline const std::string kDeb = "dado-divovu-launcher_2.5.0_amd64.deb";
+  static inline const std::string kZip = "dado-divovu-launcher-2.5.0-native-linux-x64.zip";
+  // The newer release 2.5.0 with the launcher assets asked for, served by
+  // the Dori server; the installer-free package holds `package_bytes`, else
+  // a good build.
+  update_service::Release launcher_release(bool installer, bool package, const std::string& package_bytes = "") {
+    update_service::Release r;
+    r.version = "2.5.0";
+    r.newer = true;
+    if (installer) {
+      r.installer = listed(kDeb, "deb bytes");
+      server_.route("GET", "/dl/" + kDeb, Reply::text("deb bytes"));
+    }
+    if (package) {
+      const std::string bytes = package_bytes.empty() ? dori::testsupport::launcher_build_zip() : package_bytes;
+      r.native_package = listed(kZip, bytes);
+      server_.route("GET", "/dl/" + kZip, Reply::text(bytes));
+    }
+    return r;
   }
   // The installed launcher belongs to the Debian package `name`; every other
   // command ends with 0 and no output.

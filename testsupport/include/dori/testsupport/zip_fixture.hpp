@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dori/testsupport/temp_home.hpp"
+
 namespace dori::testsupport {
 
 struct ZipMember {
@@ -63,6 +65,17 @@ inline Files files_under(const std::filesystem::path& root) {
     if (!it->is_directory() || it->is_symlink()) out.insert(it->path().lexically_relative(root).string());
   }
   return out;
+}
+
+// The bytes of an installer-free launcher build for linux-x64: its manifest
+// and the executable it names.
+inline std::string launcher_build_zip(const std::string& binary = "dori-launcher") {
+  TempDir dir;
+  const std::filesystem::path zip = dir / "build.zip";
+  write_zip(zip, {{"dori-launcher-app.json",
+                   R"({"kind":"native","javaFeature":0,"platform":"linux-x64","binary":")" + binary + R"("})"},
+                  {binary, "#!/bin/sh\n", 0100755}});
+  return read_file(zip);
 }
 
 }  // namespace dori::testsupport

@@ -1,6 +1,9 @@
 #pragma once
 // The dialog that installs a launcher update.
 
+#include <optional>
+#include <string>
+
 #include "dori/system/update_service/update_service.hpp"
 
 namespace dori_ui::ui {
@@ -9,7 +12,9 @@ class Ui;
 
 namespace dori_launcher::screens::update_dialog {
 
-// Opens the dialog for the release.
-void show(dori_ui::ui::Ui& ui, const dori_system::update_service::Release& release);
+// Opens the dialog for the release; `message` is the service's word on a
+// required update.
+void show(dori_ui::ui::Ui& ui, const dori_system::update_service::Release& release,
+          std::optional<std::string> message = std::nullopt);
 
 }  // namespace dori_launcher::screens::update_dialog

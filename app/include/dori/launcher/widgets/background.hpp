@@ -34,6 +34,8 @@ std::unique_ptr<Parked> take(std::uint64_t id);
 std::uint64_t last_id();
 // How many completions wait for a result.
 std::size_t waiting();
+// How many of the completions parked after job `id` wait for a result.
+std::size_t waiting_after(std::uint64_t id);
 
 template <class T, class G>
 class Typed final : public Parked {
