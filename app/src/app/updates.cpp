@@ -96,7 +96,7 @@ void mods_installed(const AppPtr& app, Ui& ui, const Release& release) {
                                  "Dori Client " + release.version, release.body,
                                  "Already installed - your next game start uses it.",
                                  {popup::Button{"Got it", [](Ui& u, dori_ui::node::NodeId node) {
-                                                  widgets::fade_out_and_destroy(u, node);
+                                                  widgets::fade_out_and_remove(u, node);
                                                 }}}});
 }
 

@@ -49,10 +49,10 @@ void show(Ui& ui, Content content) {
 std::vector<Button> actions(const dori_system::update_service::Release& release) {
   return {Button{"Install in background",
                  [release](Ui& ui, NodeId popup) {
-                   widgets::fade_out_and_destroy(ui, popup);
+                   widgets::fade_out_and_remove(ui, popup);
                    app::background_update(app::app(), ui, release);
                  }},
-          Button{"Maybe later", [](Ui& ui, NodeId popup) { widgets::fade_out_and_destroy(ui, popup); }}};
+          Button{"Maybe later", [](Ui& ui, NodeId popup) { widgets::fade_out_and_remove(ui, popup); }}};
 }
 
 std::vector<dori_core::Json> release_posts(const std::optional<dori_core::Json>&, std::string_view) { return {}; }

@@ -73,7 +73,7 @@ class GameFrontOnX : public ::testing::Test {
     panel_.show_window = screens::home::show_running_window;
   }
   void TearDown() override {
-    EXPECT_TRUE(shell_.world.pulse_until([] { return widgets::completions::waiting() == 0; }));
+    EXPECT_TRUE(shell_.world.settle());
   }
   // The row of the only game, clicked.
   void click_row() {

@@ -59,7 +59,7 @@ class HomePanels : public ::testing::Test {
         }) {}
   // Every background completion has run: none stays parked for a later test.
   void TearDown() override {
-    EXPECT_TRUE(world_.pulse_until([] { return widgets::completions::waiting() == 0; }));
+    EXPECT_TRUE(world_.settle());
   }
 
   Ui& ui() { return shell_.ui(); }

@@ -142,7 +142,8 @@ TEST_F(Home, NoProfileOffersTheSwitchFromAnotherClient) {
 TEST_F(Home, SignedOutWithoutProfilesAt1240) {
   show_home();
   w_.world.pulse_until([&] { return !w_.app->state().borrow()->leaving_page; });
-  w_.world.pulses(40);
+  // Past every finite animation of the first page (the card settles within 6 s).
+  w_.world.pulses(400);
   ui().layout();
   testing::expect_description(ui().window_info(w_.handles.window), "home_signed_out_1240x790");
   EXPECT_FALSE(ui().node(handles().footer)->visible);

@@ -125,7 +125,7 @@ TEST(NewsCover, AccentTagDateAndTitleFallBacks) {
               "-fx-background-radius: 14;");
     w.ui().destroy(tile);
   }
-  EXPECT_TRUE(w.shell.world.pulse_until([] { return widgets::completions::waiting() == 0; }));
+  EXPECT_TRUE(w.shell.world.settle());
 }
 
 TEST(NewsCover, PictureFromTheServiceFadesInSizedToTheCover) {
@@ -183,7 +183,7 @@ TEST(NewsCover, NoPictureKeepsTheGradientAndLeavesNoNode) {
   };
   std::vector<NodeId> tiles;
   for (const auto& c : cases) tiles.push_back(cover(w.ui(), c.post));
-  ASSERT_TRUE(w.shell.world.pulse_until([] { return widgets::completions::waiting() == 0; }));
+  ASSERT_TRUE(w.shell.world.settle());
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     EXPECT_EQ(w.ui().children(w.layer(tiles[i])).size(), 1u) << cases[i].name;
     w.ui().destroy(tiles[i]);
@@ -197,7 +197,7 @@ TEST(NewsCover, APictureArrivingAfterThePageLeftChangesNothing) {
   const std::size_t before = w.ui().live_count();
   const NodeId tile = cover(w.ui(), Json{{"cover", kPictureName}});
   w.ui().destroy(tile);  // the completion runs on this thread, so only after this
-  ASSERT_TRUE(w.shell.world.pulse_until([] { return widgets::completions::waiting() == 0; }));
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(w.shell.world.server.count("GET", "/v1/news/image/" + kPictureName), 1u);
   EXPECT_EQ(w.ui().live_count(), before) << "nothing attached anywhere, nothing kept";
 }

@@ -17,6 +17,7 @@
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/ui_hooks.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/system/update_service/update_service.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -58,6 +59,9 @@ struct StartWorld {
   dori::testsupport::ScopedEnv headless{"DORI_UI_HEADLESS", "1"};
   dori::testsupport::FixtureServer server;
   dori_ui::ui::Ui ui;
+  // Background jobs of this world have larger ids: completions that earlier
+  // tests of the thread left parked are not waited for.
+  std::uint64_t first_job = widgets::completions::last_id();
 
   // Not a first start, unless a test removes the marker.
   explicit StartWorld(bool first_start = false) {
@@ -108,6 +112,10 @@ struct StartWorld {
   void pulse() { dori_ui::anim::pulse(ui, true); }
   void pulses(int n) {
     for (int i = 0; i < n; ++i) pulse();
+  }
+  // Pulses until every background completion of this world has run.
+  bool settle() {
+    return pulse_until([this] { return widgets::completions::waiting_after(first_job) == 0; });
   }
   // Waits, without a pulse, until the condition holds; false after 20 s.
   static bool wait_for(const std::function<bool()>& done) {
