@@ -72,15 +72,15 @@ void confirm_delete_profile(Ui& ui, dori_core::instance::Instance profile) {
     widgets::background(
         u, [data_dir = a->env().data_dir, profile] { return dori_core::instance::delete_profile(data_dir, profile); },
         [](Ui& v, dori::Status deleted) {
-          const AppPtr a = app();
-          if (!deleted) a->show_message(v, "Delete Profile", deleted.error().text());
-          a->refresh_play_data(v);
+          const AppPtr current = app();
+          if (!deleted) current->show_message(v, "Delete Profile", deleted.error().text());
+          current->refresh_play_data(v);
           {
-            auto state = a->state().borrow_mut();
+            auto state = current->state().borrow_mut();
             state->target_index = 0;
             state->reselect_by_index = true;
           }
-          a->navigate(v, "home");
+          current->navigate(v, "home");
         });
   };
   show_over_shell(ui, handle);

@@ -25,10 +25,10 @@ void refresh_news(const AppPtr& app, dori_ui::ui::Ui& ui) {
         if (!feed) return std::nullopt;
         return read_news(std::move(feed).value(), data_dir);
       },
-      [](dori_ui::ui::Ui& u, std::optional<ReadNews> news) {
-        if (!news) return;
+      [](dori_ui::ui::Ui& u, std::optional<ReadNews> read) {
+        if (!read) return;
         const AppPtr current = app::app();
-        keep_news(*current, std::move(*news));
+        keep_news(*current, std::move(*read));
         shell::nav_rail::refresh_news_dot(current, u);
       });
 }

@@ -313,10 +313,10 @@ void notifications_popover(const AppPtr& app, Ui& ui, NodeId anchor) {
         }
         return view;
       },
-      [anchor](Ui& u, NoticesView view) {
+      [anchor](Ui& u, NoticesView shown) {
         if (!u.live(anchor)) return;
         std::optional<std::pair<NodeId, NodeId>> download_view;
-        const NodeId content = notices_content(u, view, download_view);
+        const NodeId content = notices_content(u, shown, download_view);
         if (shell::popover::open(u, anchor, content, 1, 340).first && download_view) {
           dori_launcher::app::app()->state().borrow_mut()->download_view = download_view;
         }

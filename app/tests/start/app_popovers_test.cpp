@@ -110,7 +110,9 @@ TEST(AppAlerts, KindsGiveTheirIconColourAndButtons) {
     EXPECT_EQ(w.ui().node(*spec.graphic)->max_width, 40);
     ASSERT_EQ(spec.buttons.size(), c.buttons) << int(c.kind);
     EXPECT_EQ(spec.buttons[0], (dori_ui::dialog::DialogButton{"OK", 'O'}));
-    if (c.buttons == 2) EXPECT_EQ(spec.buttons[1], (dori_ui::dialog::DialogButton{"Cancel", 'C'}));
+    if (c.buttons == 2) {
+      EXPECT_EQ(spec.buttons[1], (dori_ui::dialog::DialogButton{"Cancel", 'C'}));
+    }
     w.ui().destroy(*spec.graphic);
   }
 }

@@ -33,7 +33,7 @@ using Reply = std::unique_ptr<T, FreeReply<T>>;
 xcb_atom_t atom(xcb_connection_t* c, std::string_view name) {
   const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
-  return reply ? reply->atom : XCB_ATOM_NONE;
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The 32-bit values of a property; empty when it is missing or unreadable.
