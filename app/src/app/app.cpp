@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/app/theme.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -75,8 +76,8 @@ std::optional<dori_net::auth::session::MinecraftSession> App::account() const { 
 
 std::optional<dori_core::Json> App::news_feed() const { return state_.borrow()->news; }
 
-void App::add_party_chat_listener(NodeId node, UiAction handler) {
-  state_.borrow_mut()->party_chat_listeners.emplace_back(node, std::move(handler));
+void App::add_party_chat_listener(const dori_ui::ui::Ui& ui, NodeId node, UiAction handler) {
+  add_listener(ui, state_.borrow_mut()->party_chat_listeners, node, std::move(handler));
 }
 
 bool App::overlay_open(const dori_ui::ui::Ui& ui) const {

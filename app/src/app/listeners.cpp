@@ -96,12 +96,26 @@ std::function<void()> posting_listener(dori_ui::ui::Ui& ui, ListenerHandler hand
   };
 }
 
-std::vector<UiAction> live_callbacks(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>>& entries) {
+namespace {
+
+void drop_gone(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>>& entries) {
   std::erase_if(entries, [&ui](const auto& entry) { return ui.node(entry.first) == nullptr; });
+}
+
+}  // namespace
+
+std::vector<UiAction> live_callbacks(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>>& entries) {
+  drop_gone(ui, entries);
   std::vector<UiAction> callbacks;
   callbacks.reserve(entries.size());
   for (const auto& entry : entries) callbacks.push_back(entry.second);
   return callbacks;
+}
+
+void add_listener(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>>& entries, NodeId node,
+                  UiAction callback) {
+  drop_gone(ui, entries);
+  entries.emplace_back(node, std::move(callback));
 }
 
 void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {

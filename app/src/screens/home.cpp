@@ -15,6 +15,7 @@
 #include "dori/launcher/screens/home/party_chat.hpp"
 #include "dori/launcher/screens/home/player_stage.hpp"
 #include "dori/launcher/screens/home/server_chips.hpp"
+#include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/launcher/shell/game_window.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
@@ -53,6 +54,10 @@ std::optional<std::size_t>& tour_nudge_slot() {
   thread_local std::optional<std::size_t> slot;
   return slot;
 }
+// The Running card's handler on the launch bar's progress box, kept on the box.
+struct RunningHook {
+  std::uint64_t handler = 0;
+};
 std::optional<std::string>& name_slot() {
   thread_local std::optional<std::string> slot;
   return slot;
@@ -201,10 +206,13 @@ NodeId running_card(const app::AppPtr& app, Ui& ui, const std::optional<app::Pla
   panel.list_box = list;
   panels::running(panel, ui);
   const auto refresh = std::make_shared<const std::function<void(Ui&)>>([panel](Ui& u) { panels::running(panel, u); });
-  app->state().borrow_mut()->running_listeners.emplace_back(card, refresh);
-  ui.on(bar.progress_box, dori_ui::event::kVisibilityChanged, [card, refresh](Ui& u, NodeId) {
+  app::add_listener(ui, app->state().borrow_mut()->running_listeners, card, refresh);
+  // The bar's progress box outlives the page: the previous card's handler goes.
+  if (const auto old = ui.data_of<RunningHook>(bar.progress_box)) ui.remove_handlers(bar.progress_box, old->handler);
+  const std::uint64_t handler = ui.on(bar.progress_box, dori_ui::event::kVisibilityChanged, [card, refresh](Ui& u, NodeId) {
     if (u.live(card)) (*refresh)(u);
   });
+  ui.set_data(bar.progress_box, std::make_shared<RunningHook>(RunningHook{handler}));
   panels::start_uptime_ticker(ui, card, panel.tickers);
   return card;
 }

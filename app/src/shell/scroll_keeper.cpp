@@ -86,8 +86,13 @@ void start_hold(Ui& ui, NodeId pane, NodeId content, std::pair<double, double> o
   const std::size_t timer = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kHoldMs);
   hold->timer = timer;
   std::weak_ptr<Hold> weak = hold;
-  ui.animation(timer)->set_on_finished(dori_ui::anim::make_action([weak](Ui& u) {
-    if (const auto h = weak.lock()) end_hold(u, h);
+  // The hold may be gone with its page; the finished timer frees its slot.
+  ui.animation(timer)->set_on_finished(dori_ui::anim::make_action([weak, timer](Ui& u) {
+    if (const auto h = weak.lock()) {
+      end_hold(u, h);
+    } else if (u.animation(timer)) {
+      u.remove_animation(timer);
+    }
   }));
   hold->layout_handler = ui.on(content, kLayoutChanged, [hold](Ui& u, NodeId) {
     if (!hold->ended) apply_offset(u, hold->pane, hold->offset);

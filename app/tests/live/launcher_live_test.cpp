@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/net/auth/session.hpp"
 #include "dori/spawn.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -113,6 +115,7 @@ class Launcher {
 
   fs::path perf() const { return home_.path() / "perf.txt"; }
   fs::path data() const { return home_.data_dir(); }
+  dori::testsupport::FixtureServer& server() { return server_; }
   std::string output() const { return read_or_empty(home_.path() / "output.txt"); }
   pid_t pid() const { return pid_; }
 
@@ -128,6 +131,22 @@ class Launcher {
   bool ended_ = false;
 };
 
+// The window asked to close: the launcher's wait status (none after 90 s)
+// and the time from the request to the process's end, printed.
+struct Closed {
+  std::optional<int> status;
+  std::chrono::milliseconds took{};
+};
+Closed close_window(Launcher& launcher, const char* what) {
+  const auto asked = std::chrono::steady_clock::now();
+  if (!ask_window_to_close(kTitle)) return {};
+  Closed closed;
+  closed.status = launcher.ended();
+  closed.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  std::printf("window close to process end, %s: %lld ms\n", what, static_cast<long long>(closed.took.count()));
+  return closed;
+}
+
 const std::vector<std::string> kStart = {"main",    "startup_done", "event_loop_built", "setup_called",
                                          "created", "begin",        "splash_built",     "home_built"};
 const std::vector<std::string> kEnd = {"stopped", "instant_play_down", "social_down", "loop_ended", "ui_dropped"};
@@ -141,13 +160,54 @@ TEST(LiveLauncher, OpensItsWindowAndClosesCleanly) {
   ASSERT_TRUE(eventually([&] { return window_class(kTitle).has_value(); }));
   EXPECT_EQ(window_class(kTitle), "dado-divovu-launcher");
 
-  ASSERT_TRUE(ask_window_to_close(kTitle));
-  const std::optional<int> status = launcher.ended();
+  const std::optional<int> status = close_window(launcher, "never signed in").status;
   ASSERT_TRUE(status) << launcher.output();
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(marks(launcher.perf(), kEnd), kEnd);
   EXPECT_NE(read_or_empty(launcher.data() / "config/launcher-window.json").find("\"width\":"), std::string::npos);
+}
+
+// Signed in to the service, whose "/v1/session/end" never answers: the
+// window's close still ends the process in about 3 s.
+TEST(LiveLauncher, ASilentServiceHoldsTheCloseAtMostThreeSeconds) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  using dori::testsupport::Reply;
+  Launcher launcher;
+  auto& server = launcher.server();
+  dori::testsupport::write_file(launcher.data() / "config/network.json",
+                                R"({"serverUrl": ")" + server.base_url() + "\"}");
+  server.route("POST", "/v1/session/challenge", Reply::json(R"({"serverId":"s-1"})"));
+  server.route("POST", "/session/minecraft/join", Reply::text("", 204));
+  server.route("POST", "/v1/session/verify", Reply::json(R"({"sessionToken":"session-1"})"));
+  server.route("POST", "/v1/heartbeat", Reply::json("{}"));
+  Reply silent;
+  silent.silent = true;
+  server.route("POST", "/v1/session/end", silent);
+  {
+    dori_core::Env env;
+    env.data_dir = launcher.data();
+    dori_net::auth::session::AccountStore store(env);
+    dori_net::auth::session::MinecraftSession account;
+    account.uuid = "0123456789abcdef0123456789abcdef";
+    account.username = "Steve";
+    account.minecraft_access_token = "access";
+    account.access_token_expires_at_epoch_millis = 4'102'444'800'000;  // 2100
+    dori_net::auth::session::remember_session(store, account);
+  }
+  launcher.start();
+  // The heartbeat carries the session token: the session is open.
+  ASSERT_TRUE(eventually([&] { return server.count("POST", "/v1/heartbeat") > 0; })) << launcher.output();
+  ASSERT_TRUE(eventually([&] { return window_class(kTitle).has_value(); }));
+
+  const auto [status, held] = close_window(launcher, "the service silent");
+  ASSERT_TRUE(status) << launcher.output();
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(server.count("POST", "/v1/session/end"), 1u);
+  EXPECT_GE(held, std::chrono::milliseconds(2900)) << "the exit waits for the service";
+  EXPECT_LT(held, std::chrono::milliseconds(6000)) << "not the request's own 15 s limit";
+  EXPECT_EQ(marks(launcher.perf(), kEnd), kEnd);
 }
 
 TEST(LiveLauncher, PerfTourVisitsTheListedPagesAndEndsTheLauncher) {

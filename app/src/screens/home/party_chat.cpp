@@ -269,7 +269,7 @@ std::pair<NodeId, NodeId> create(Ui& ui, NodeId column) {
   const ChatNodes nodes{panel, list, title};
   auto state = std::make_shared<ChatState>();
   app::app()->add_party_chat_listener(
-      panel, std::make_shared<const std::function<void(Ui&)>>([nodes, state](Ui& u) { fill(u, nodes, *state); }));
+      ui, panel, std::make_shared<const std::function<void(Ui&)>>([nodes, state](Ui& u) { fill(u, nodes, *state); }));
   fill(ui, nodes, *state);
   ui.insert_child(column, Ui::kEnd, spacer);
   ui.insert_child(column, Ui::kEnd, panel);

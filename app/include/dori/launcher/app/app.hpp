@@ -205,7 +205,8 @@ class App : public std::enable_shared_from_this<App> {
   void set_theme(dori_ui::ui::Ui& ui, dori_core::theme::LauncherTheme theme);
   std::optional<dori_net::auth::session::MinecraftSession> account() const;
   std::optional<dori_core::Json> news_feed() const;
-  void add_party_chat_listener(NodeId node, UiAction handler);
+  // Adds the party chat's listener; those of chats gone are dropped.
+  void add_party_chat_listener(const dori_ui::ui::Ui& ui, NodeId node, UiAction handler);
   // Whether the window root holds anything but the backdrop layer, the
   // shell root, "warm-up-holder" nodes and mouse-transparent toasts (a
   // stale child counts as open).

@@ -18,5 +18,9 @@ std::function<void()> posting_listener(dori_ui::ui::Ui& ui, ListenerHandler hand
 // The App's callbacks of `entries` whose node still exists, dropping the
 // others from the list. UI thread.
 std::vector<UiAction> live_callbacks(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>>& entries);
+// Appends the node's callback, first dropping the entries whose node is
+// gone: pages built again and again leave no callbacks behind. UI thread.
+void add_listener(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>>& entries, NodeId node,
+                  UiAction callback);
 
 }  // namespace dori_launcher::app

@@ -1,0 +1,140 @@
+// Home with 50 profiles, 50 servers, friends, a party and news: building,
+// laying out and painting the page against a plain full repaint of the same
+// 1240 x 790 window, and the frame of each of 20 scroll steps down the right
+// column, measured in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "ratio_reporter.hpp"
+#include "start/home_world.hpp"
+
+namespace {
+
+using dori_ui::node::NodeId;
+
+constexpr int kSteps = 20;
+
+struct Page {
+  dori_launcher::testing::HomeWorld home;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+
+  dori_ui::ui::Ui& ui() { return home.ui(); }
+  void paint(bool full) {
+    ui().windows()[0].full_repaint = full;
+    ui().repaint_window(0, surface->canvas());
+  }
+  // The right column's scroll pane and how far it scrolls, in pixels.
+  NodeId pane() const { return *pane_; }
+  double range() const { return range_; }
+  void find_pane() {
+    pane_ = home.right_pane();
+    const auto* data = pane_ ? ui().node(*pane_)->kind.get<dori_ui::node::ScrollPaneData>() : nullptr;
+    range_ = data ? data->content_height - data->viewport_height : 0;
+  }
+  // Scrolls to the step (0 at the top, kSteps at the bottom) and paints the frame.
+  void scroll_to(int step) {
+    const auto* data = ui().node(pane())->kind.get<dori_ui::node::ScrollPaneData>();
+    ui().set_vvalue(pane(), data->v_min + (data->v_max - data->v_min) * step / kSteps);
+    ui().layout();
+    paint(false);
+  }
+
+ private:
+  std::optional<NodeId> pane_;
+  double range_ = 0;
+};
+
+Page* page = nullptr;
+
+void repaint(benchmark::State& state) {
+  for (auto _ : state) page->paint(true);
+}
+
+// Also reports the mean milliseconds of its three parts.
+void show_home(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration parts[3]{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    dori_launcher::screens::home::show(page->home.app, page->ui());
+    const auto built = Clock::now();
+    page->ui().layout();
+    const auto laid_out = Clock::now();
+    page->paint(false);
+    parts[0] += built - start;
+    parts[1] += laid_out - built;
+    parts[2] += Clock::now() - laid_out;
+    state.PauseTiming();
+    // The previous page leaves, its nodes freed.
+    page->home.settle();
+    page->ui().layout();
+    page->paint(true);
+    state.ResumeTiming();
+  }
+  const char* names[3] = {"build_ms", "layout_ms", "paint_ms"};
+  for (int i = 0; i < 3; ++i) {
+    state.counters[names[i]] = benchmark::Counter(std::chrono::duration<double, std::milli>(parts[i]).count(),
+                                                  benchmark::Counter::kAvgIterations);
+  }
+}
+
+// The frame of scroll step `step` (1..kSteps), from the step before.
+void scroll_step(benchmark::State& state, int step) {
+  // show_home built the page again.
+  page->find_pane();
+  for (auto _ : state) {
+    state.PauseTiming();
+    page->scroll_to(step - 1);
+    state.ResumeTiming();
+    page->scroll_to(step);
+  }
+}
+
+std::string step_name(int step) {
+  char name[32];
+  std::snprintf(name, sizeof name, "scroll_step_%02d", step);
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  {
+    Page p;
+    if (!p.home.stored) {
+      std::fprintf(stderr, "the profiles and servers could not be stored\n");
+      return 1;
+    }
+    p.home.show();
+    p.home.settle();
+    p.ui().layout();
+    p.paint(true);
+    p.find_pane();
+    std::printf("Home: %zu live nodes, right column scrolls %.0f px\n", p.ui().live_count(), p.range());
+    page = &p;
+    benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("show_home", show_home)->Unit(benchmark::kMillisecond);
+    if (p.range() > 0) {
+      for (int step = 1; step <= kSteps; ++step) {
+        benchmark::RegisterBenchmark(step_name(step).c_str(), scroll_step, step)->Unit(benchmark::kMillisecond);
+      }
+    }
+    dori_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("Home built, laid out and painted", "repaint", "show_home");
+    if (p.range() <= 0) std::printf("scrolling the right column: it does not scroll at 1240 x 790\n");
+    reporter.print_ratio("scroll frame, last step against the first", step_name(1), step_name(kSteps));
+    reporter.print_ratio("scroll frame, last step against a full repaint", "repaint", step_name(kSteps));
+    page = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
