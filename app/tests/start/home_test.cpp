@@ -1,6 +1,7 @@
 // The Home page over a real data folder: its texts, the launch bar parts it
-// borrows, the centring, the tour nudge and the in-place refresh after an
-// account change.
+// borrows, the centring, the tour nudge, the in-place refresh after an
+// account change, and the whole page signed out and signed in with every
+// card (described and pictured; DORI_UPDATE_GOLDEN=1 writes both anew).
 
 #include "dori/launcher/screens/home.hpp"
 
@@ -9,19 +10,32 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dori/clock.hpp"
+#include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/account.hpp"
+#include "dori/launcher/app/news.hpp"
 #include "dori/launcher/screens/home/player_stage.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/party.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/testsupport/service_world.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event.hpp"
+#include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/home_cards_fixture.hpp"
 #include "start/shell_fixture.hpp"
+#include "zone_guard.hpp"
 
 namespace dori_launcher::screens::home {
 namespace {
 
+using dori::testsupport::ServiceWorld;
+using dori_core::Json;
 using testing::BuiltShell;
 
 // Noon local time of the day, in epoch milliseconds.
@@ -59,6 +73,73 @@ TEST(HomeText, CentreShiftKeepsTheStageInTheMiddleOfTheWindow) {
   for (const auto& c : cases) EXPECT_EQ(centre_shift(c.x, 304), c.want) << c.x;
 }
 
+
+// 2025-03-07 12:00 UTC: always a week or more ago.
+constexpr std::int64_t kSeventhOfMarch = 1'741'348'800'000;
+
+// The real clock with the date standing still at 2026-03-10 15:00 UTC: no
+// advent season, no late night, the news post a year old.
+class FixedDate final : public dori::clock::Source {
+ public:
+  FixedDate() : previous_(dori::clock::install(this)) {}
+  ~FixedDate() override { dori::clock::install(previous_); }
+  FixedDate(const FixedDate&) = delete;
+  FixedDate& operator=(const FixedDate&) = delete;
+
+  void sleep(dori::clock::Duration d) override { std::this_thread::sleep_for(d); }
+  dori::clock::SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
+  dori::clock::WallTime wall_now() override {
+    return dori::clock::WallTime(std::chrono::milliseconds(1'773'154'800'000));
+  }
+
+ private:
+  dori::clock::Source* previous_;
+};
+
+// A friend's id: 32 characters ending in the digit.
+std::string friend_id(int i) { return std::string(31, 'f') + std::to_string(i); }
+
+// The service's player Steve with seven friends, six of them online in as
+// many ways, and his party of three with 55 chat messages: the friends' and
+// his own, with a system line among them.
+Json social_state() {
+  const char* names[] = {"Maple", "Birch", "Cedar", "Aspen", "Rowan", "Hazel", "Elm"};
+  const Json activities[] = {Json{{"kind", "server"}, {"detail", "play.maple.net"}},
+                             Json{{"kind", "menu"}},
+                             Json{{"kind", "singleplayer"}},
+                             Json{{"kind", "launcher"}},
+                             Json{{"kind", "server"}, {"detail", "s2.net"}},
+                             Json::object(),
+                             Json::object()};
+  Json friends = Json::array();
+  for (int i = 0; i < 7; ++i) {
+    friends.push_back({{"uuid", friend_id(i)}, {"username", names[i]}, {"online", i < 6},
+                       {"activity", activities[i]}, {"lastSeen", 0}, {"unread", 0}});
+  }
+  return Json{{"me", {{"uuid", ServiceWorld::kPlayer}, {"username", "Steve"}, {"invisible", false}}},
+              {"friends", friends}, {"incoming", Json::array()}, {"outgoing", Json::array()},
+              {"blocked", Json::array()}, {"seq", 5}};
+}
+
+Json party_state() {
+  Json chat = Json::array();
+  for (int i = 0; i < 55; ++i) {
+    if (i == 50) {
+      chat.push_back({{"kind", "system"}, {"from", friend_id(1)}, {"text", "Birch joined the party"}});
+    } else if (i % 3 == 2) {
+      chat.push_back({{"kind", "chat"}, {"from", ServiceWorld::kPlayer}, {"name", "Steve"},
+                      {"text", "On my way, " + std::to_string(i)}});
+    } else {
+      const bool maple = i % 3 == 0;
+      chat.push_back({{"kind", "chat"}, {"from", friend_id(maple ? 0 : 1)}, {"name", maple ? "Maple" : "Birch"},
+                      {"text", maple ? "Meet at spawn? " + std::to_string(i) : "Bring torches " + std::to_string(i)}});
+    }
+  }
+  const Json party{{"id", "p1"}, {"leader", friend_id(0)},
+                   {"members", Json::array({friend_id(0), ServiceWorld::kPlayer, friend_id(1)})}, {"chat", chat}};
+  return Json{{"party", party}, {"invites", Json::array()}};
+}
+
 class Home : public ::testing::Test {
  protected:
   dori_ui::ui::Ui& ui() { return w_.ui(); }
@@ -69,6 +150,61 @@ class Home : public ::testing::Test {
     ui().layout();
   }
   std::filesystem::path config() { return w_.data_dir() / "config"; }
+  // Home shown and settled: the page switch over, every entrance ended,
+  // every background completion run and the endless animations at one
+  // phase, laid out.
+  void show_settled() {
+    show_home();
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !w_.app->state().borrow()->leaving_page; }));
+    // The entrances start in the second pulse (after the first frame): the
+    // page's, its cards' staggered one, the rail's pill.
+    w_.world.pulses(2);
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
+    ASSERT_TRUE(w_.world.settle());
+    testing::rewind_endless(ui());
+    w_.world.pulse();
+    ui().layout();
+  }
+  dori_canvas::gfx::Image picture() {
+    ui().layout();
+    return dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot();
+  }
+  // Everything Home shows when signed in: two profiles, eight saved servers
+  // and a quick-launch history, a news feed, and the service world's friends
+  // and party fetched as the presence loop does.
+  void fill_every_card() {
+    w_.add_profile(testing::survival_profile());
+    w_.add_profile(testing::game_profile("Creative", "1.20.1"));
+    dori_core::settings::QuickLaunch recent;
+    recent.instance_id = "survival";
+    recent.server_address = "play.maple.net";
+    recent.last_launched_epoch_millis = kSeventhOfMarch;
+    ASSERT_TRUE(dori_core::settings::QuickLaunch::save(w_.data_dir(), {recent}));
+    w_.save_servers({{"Maple SMP", "play.maple.net", 25565}, {"Hub", "s1.net", 25565}, {"Skyblock", "s2.net", 25565},
+                     {"", "s3.net", 25566}, {"Parkour", "s4.net", 25565}, {"Creative Plots", "s5.net", 25565},
+                     {"Minigames", "s6.net", 25565}, {"Anarchy", "s7.net", 25565}});
+    app::keep_news(*w_.app, app::read_news(Json{{"posts", Json::array({Json{{"id", "spring"},
+                                                                              {"published", true},
+                                                                              {"accent", "#3A7BD5"},
+                                                                              {"tag", "Update"},
+                                                                              {"title", "The spring drop is live, with twelve new capes"},
+                                                                              {"publishedAt", kSeventhOfMarch}}})}},
+                                           w_.data_dir()));
+    service_.server().route("GET", "/v1/social/state", dori::testsupport::Reply::json(social_state().dump()));
+    service_.server().route("GET", "/v1/party/state", dori::testsupport::Reply::json(party_state().dump()));
+    dori::testsupport::write_file(config() / "network.json", R"({"serverUrl": ")" + service_.base_url() + "\"}");
+    w_.sign_in();
+    dori_net::social::Social& social = *w_.app->net()->social;
+    social.context().token->set(ServiceWorld::kToken);
+    std::uint64_t generation = 0;
+    {
+      auto state = social.lock_state();
+      state->connected = true;
+      generation = state->generation;
+    }
+    ASSERT_TRUE(dori_net::social::fetch_state(social, generation));
+  }
+
   std::optional<NodeId> find(NodeId root, const std::string& text) {
     const dori_ui::node::Node* n = ui().node(root);
     if (!n) return std::nullopt;
@@ -85,7 +221,10 @@ class Home : public ::testing::Test {
     return false;
   }
 
+  testing::ZoneGuard zone_{"UTC0"};
+  FixedDate date_;
   BuiltShell w_;
+  ServiceWorld service_;
 };
 
 TEST_F(Home, FooterSaysTheVersionAndWhetherSignedIn) {
@@ -140,15 +279,26 @@ TEST_F(Home, NoProfileOffersTheSwitchFromAnotherClient) {
 }
 
 TEST_F(Home, SignedOutWithoutProfilesAt1240) {
-  show_home();
-  w_.world.pulse_until([&] { return !w_.app->state().borrow()->leaving_page; });
-  // Past every finite animation of the first page (the card settles within 6 s).
-  w_.world.pulses(400);
-  ui().layout();
+  show_settled();
   testing::expect_description(ui().window_info(w_.handles.window), "home_signed_out_1240x790");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture(), "home_signed_out_x1"));
   EXPECT_FALSE(ui().node(handles().footer)->visible);
   EXPECT_TRUE(ui().children(handles().top_row).empty());
   EXPECT_FALSE(handles().chat);
+}
+
+TEST_F(Home, SignedInWithEveryCardAt1240) {
+  fill_every_card();
+  show_settled();
+  testing::expect_description(ui().window_info(w_.handles.window), "home_every_card_1240x790");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture(), "home_every_card_x1"));
+  const std::vector<NodeId> cards = ui().children(handles().right_column);
+  ASSERT_EQ(cards.size(), 5u) << "cover, Running, Friends, the chat's spacer and panel";
+  EXPECT_TRUE(find(cards[0], "The spring drop is live, with twelve new capes"));
+  EXPECT_TRUE(find(cards[1], "Running"));
+  EXPECT_TRUE(find(cards[2], "Friends"));
+  EXPECT_TRUE(find(cards[4], "Party chat \u00b7 3"));
+  EXPECT_EQ(ui().text(handles().footer), "DORI 2.0.0  \u00b7  READY");
 }
 
 TEST_F(Home, CentringMovesStageAndCardOnlyWhenTheShiftChanges) {

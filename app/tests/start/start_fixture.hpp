@@ -24,6 +24,7 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -52,6 +53,47 @@ inline dori_core::Env start_env(const dori::testsupport::TempHome& home, const d
   e.game_data_dir = home.data_dir();
   e.resources_dir = resources.path();
   return e;
+}
+
+// True while a running animation that ends (an entrance, a fade, the
+// staggered cards of a page, waiting out its delay or not) writes to a node
+// of the subtree; endless ones (a breathing shadow) do not count.
+inline bool finite_motion_under(dori_ui::ui::Ui& ui, dori_ui::node::NodeId root) {
+  namespace anim = dori_ui::anim;
+  const auto inside = [&ui, root](dori_ui::node::NodeId n) {
+    for (std::optional<dori_ui::node::NodeId> at = n; at; at = ui.node(*at)->parent) {
+      if (*at == root) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const anim::Animation* a = ui.animation(i);
+    if (!a || a->cycle_count < 0) continue;
+    const anim::Animation* parent = a->parent ? ui.animation(*a->parent) : nullptr;
+    if (parent && parent->cycle_count < 0) continue;
+    if (a->state != anim::State::Running && (!parent || parent->state != anim::State::Running)) continue;
+    // A transition makes its key frames when it starts: asked here before.
+    const std::vector<anim::KeyFrame> frames =
+        a->resolved ? *a->resolved : a->factory ? (*a->factory)(ui) : a->key_frames;
+    for (const anim::KeyFrame& frame : frames) {
+      for (const anim::KeyValue& value : frame.values) {
+        if (value.target.is_node() && ui.node(value.target.node) && inside(value.target.node)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Endless animations (a breathing shadow) back to the start of their first
+// cycle: after the next pulse they stand where they stand in every run, how
+// many pulses came before left out.
+inline void rewind_endless(dori_ui::ui::Ui& ui) {
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    dori_ui::anim::Animation* a = ui.animation(i);
+    if (!a || a->cycle_count >= 0 || a->state != dori_ui::anim::State::Running) continue;
+    a->elapsed = 0;
+    a->cycle_reached = 0;
+  }
 }
 
 struct StartWorld {
