@@ -27,6 +27,7 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/css/sheets.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::testing {
@@ -109,8 +110,10 @@ struct StartWorld {
   // Not a first start, unless a test removes the marker.
   explicit StartWorld(bool first_start = false) {
     dori_core::endpoints::install(loopback(server.base_url()));
-    // Online, whatever an earlier test of the process left behind.
+    // Online, and the render gate as a new process has it, whatever an
+    // earlier test of the process left behind.
     dori_system::connectivity::set_offline(false);
+    dori_ui::render_gate::gate() = {};
     app::detail::forget_app();
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
     if (!first_start) dori::testsupport::write_file(app::first_start_marker(home.data_dir()), "2025-01-01T00:00:00.000Z");
