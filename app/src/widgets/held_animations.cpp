@@ -44,6 +44,8 @@ void free_gone_later(Ui& ui) {
   ui.post_task([](Ui& u) { free_gone(u); }, "dori_launcher::widgets::free_gone_later::{{closure}}");
 }
 
+void forget_held() { held().clear(); }
+
 std::size_t held_count() {
   std::size_t n = 0;
   for (const Held& h : held()) {

@@ -18,6 +18,7 @@
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/ui_hooks.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/update_service/update_service.hpp"
@@ -110,10 +111,11 @@ struct StartWorld {
   // Not a first start, unless a test removes the marker.
   explicit StartWorld(bool first_start = false) {
     dori_core::endpoints::install(loopback(server.base_url()));
-    // Online, and the render gate as a new process has it, whatever an
-    // earlier test of the process left behind.
+    // Online, the render gate as a new process has it and no held
+    // animations, whatever an earlier test of the process left behind.
     dori_system::connectivity::set_offline(false);
     dori_ui::render_gate::gate() = {};
+    widgets::forget_held();
     app::detail::forget_app();
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
     if (!first_start) dori::testsupport::write_file(app::first_start_marker(home.data_dir()), "2025-01-01T00:00:00.000Z");

@@ -30,5 +30,9 @@ void hold_for(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node, std::vector<Anima
 void free_gone_later(dori_ui::ui::Ui& ui);
 // How many animations are held for nodes not yet found gone.
 std::size_t held_count();
+// Drops every record without touching an animation: for a thread whose Ui
+// is gone (the records' node and animation handles meant that Ui, and a new
+// Ui's own would be freed by mistake).
+void forget_held();
 
 }  // namespace dori_launcher::widgets
