@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,17 @@
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::testing {
+
+// The description without the size of Home's breathing shadow: where its
+// endless breath stands depends on the render gate and the machine's pace.
+inline nlohmann::ordered_json without_breathing(nlohmann::ordered_json info) {
+  for (auto& node : info) {
+    const auto& classes = node["c"];
+    if (std::find(classes.begin(), classes.end(), "home-player-shadow") == classes.end()) continue;
+    for (const char* key : {"x", "y", "w", "h"}) node.erase(key);
+  }
+  return info;
+}
 
 // The description against the golden file of that name in the fixtures;
 // DORI_UPDATE_GOLDEN=1 writes it anew.

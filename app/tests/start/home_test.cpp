@@ -280,7 +280,8 @@ TEST_F(Home, NoProfileOffersTheSwitchFromAnotherClient) {
 
 TEST_F(Home, SignedOutWithoutProfilesAt1240) {
   show_settled();
-  testing::expect_description(ui().window_info(w_.handles.window), "home_signed_out_1240x790");
+  testing::expect_description(testing::without_breathing(ui().window_info(w_.handles.window)),
+                              "home_signed_out_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture(), "home_signed_out_x1"));
   EXPECT_FALSE(ui().node(handles().footer)->visible);
   EXPECT_TRUE(ui().children(handles().top_row).empty());
@@ -290,7 +291,8 @@ TEST_F(Home, SignedOutWithoutProfilesAt1240) {
 TEST_F(Home, SignedInWithEveryCardAt1240) {
   fill_every_card();
   show_settled();
-  testing::expect_description(ui().window_info(w_.handles.window), "home_every_card_1240x790");
+  testing::expect_description(testing::without_breathing(ui().window_info(w_.handles.window)),
+                              "home_every_card_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture(), "home_every_card_x1"));
   const std::vector<NodeId> cards = ui().children(handles().right_column);
   ASSERT_EQ(cards.size(), 5u) << "cover, Running, Friends, the chat's spacer and panel";

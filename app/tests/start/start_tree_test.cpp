@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "dori/launcher/res.hpp"
@@ -26,17 +25,6 @@ dori_canvas::gfx::Image paint(dori_ui::ui::Ui& ui, std::size_t window) {
   return dori_ui::testing::paint_surface(ui, window)->snapshot();
 }
 
-// The description without the size of Home's breathing shadow: where its
-// endless breath stands depends on the render gate, not on the start.
-nlohmann::ordered_json without_breathing(nlohmann::ordered_json info) {
-  for (auto& node : info) {
-    const auto& classes = node["c"];
-    if (std::find(classes.begin(), classes.end(), "home-player-shadow") == classes.end()) continue;
-    for (const char* key : {"x", "y", "w", "h"}) node.erase(key);
-  }
-  return info;
-}
-
 TEST(StartTree, AtTheEndOfTheEntranceAndAfterTheExit) {
   StartWorld world;
   world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
@@ -51,11 +39,11 @@ TEST(StartTree, AtTheEndOfTheEntranceAndAfterTheExit) {
   ASSERT_TRUE(world.wait_for([] { return detail::startup_reported(); }));
   world.pulse();
   ASSERT_EQ(world.ui.children(host).size(), 1u) << "the hand-off ran in the frame the entrance ended";
-  expect_description(without_breathing(world.ui.window_info(window)), "start_entrance_end");
+  expect_description(testing::without_breathing(world.ui.window_info(window)), "start_entrance_end");
   EXPECT_TRUE(dori_ui::testing::matches_golden(paint(world.ui, window), "start_entrance_end_x1"));
 
   world.pulses(1000 / 16);
-  expect_description(without_breathing(world.ui.window_info(window)), "start_after_exit");
+  expect_description(testing::without_breathing(world.ui.window_info(window)), "start_after_exit");
   EXPECT_TRUE(dori_ui::testing::matches_golden(paint(world.ui, window), "start_after_exit_x1"));
 }
 
