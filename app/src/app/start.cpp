@@ -22,7 +22,7 @@
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/screens/customize.hpp"
 #include "dori/launcher/screens/home.hpp"
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/home_player/locker_watch.hpp"
 #include "dori/launcher/screens/launcher_errors.hpp"
 #include "dori/launcher/screens/onboarding.hpp"
 #include "dori/launcher/screens/report_questions.hpp"

@@ -4,9 +4,15 @@
 
 namespace dori_launcher::screens::home_player {
 
-void install_locker_watch(const app::AppPtr&, dori_ui::ui::Ui&) {}
-
+// Until the figure is built the holder stays empty.
+std::string look_key(const figure::Skin&, const std::filesystem::path&) { return {}; }
 void attach(dori_ui::ui::Ui&, std::optional<dori_ui::node::NodeId>, dori_ui::node::NodeId, dori_ui::node::NodeId) {}
+void show_skin(dori_ui::ui::Ui&, const StageContext&, std::optional<figure::Skin>) {}
+void refresh(dori_ui::ui::Ui&) {}
+void account_changed(dori_ui::ui::Ui&) {}
+void skin_fetched(const std::string&, dori_ui::ui::Ui&, std::optional<figure::Skin>) {}
+void detach_figure(dori_ui::ui::Ui&) {}
+void install_art_replaced(const app::AppPtr&, dori_ui::ui::Ui&) {}
 
 std::optional<dori_ui::node::NodeId> is_showing(const dori_ui::ui::Ui& ui) {
   std::optional<dori_ui::node::NodeId> stage;

@@ -1,0 +1,82 @@
+#pragma once
+// What the launcher asks of its 3-D player figures: the idle figure on Home
+// and in the party lobby, the dressed figure of the account page, the wave,
+// the aura effect and emotes. The 3-D viewers plug in behind `maker()`;
+// until they come a figure is a plain node carrying `IdleFigure`, and a
+// party member's figure is the member's 96 px head.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dori/ui/image.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::figure {
+
+using dori_ui::node::NodeId;
+
+struct Skin {
+  std::shared_ptr<const std::vector<std::uint8_t>> png;  // never null in a look
+  bool slim = false;
+};
+
+// Everything a figure wears. Ids are the cosmetics' own ids.
+struct Look {
+  Skin skin;
+  std::optional<dori_ui::image::Image> cape;  // the cape's frames, decoded
+  std::optional<std::string> wings;
+  std::optional<std::string> aura;
+  double scale = 0;  // 0: the viewer's own
+};
+
+// The state an idle figure's node carries (`Ui::data_of`): what tells it
+// from any other node, and the one-shot requests the figure's idle
+// animation takes up.
+struct IdleFigure {
+  Look look;
+  bool wave_requested = false;
+  std::uint32_t waves = 0;          // wave requests made, for the record
+  std::vector<std::string> emotes;  // emotes asked of it, oldest first
+};
+
+class FigureMaker {
+ public:
+  virtual ~FigureMaker() = default;
+  // The idle figure: stands, breathes, waves and plays emotes. None when
+  // the skin cannot be read.
+  virtual std::optional<NodeId> idle_viewer(dori_ui::ui::Ui& ui, const Look& look) = 0;
+  // The account page's showcase figure.
+  virtual std::optional<NodeId> dressed_viewer(dori_ui::ui::Ui& ui, const Look& look) = 0;
+  // A party member's figure: `look` when the member's skin came, none
+  // before it (or without one).
+  virtual std::optional<NodeId> member_viewer(dori_ui::ui::Ui& ui, std::string_view member_id, std::string_view name,
+                                              const std::optional<Look>& look) = 0;
+  // Dresses a member's figure made without a look once its look arrives.
+  virtual void dress_member(dori_ui::ui::Ui& ui, NodeId figure, const Look& look) = 0;
+  // Keeps the aura's effect running on the figure while it is shown.
+  virtual void attach_aura(dori_ui::ui::Ui& ui, NodeId figure, std::string_view aura) = 0;
+};
+
+// The maker in use (the plain one unless another was set).
+FigureMaker& maker();
+// Puts another maker in place (the 3-D viewers, or a test's); none brings
+// the plain one back.
+void set_maker(std::unique_ptr<FigureMaker> maker);
+
+// The figure's state; none for a gone node or one that is no figure.
+std::shared_ptr<IdleFigure> idle_state(const dori_ui::ui::Ui& ui, NodeId figure);
+// One wave gesture of an idle figure; a gone node or one without the
+// figure's state is ignored.
+void wave(dori_ui::ui::Ui& ui, NodeId figure);
+// Asks an idle figure for the named emote; ignored like `wave`.
+void play_emote(dori_ui::ui::Ui& ui, NodeId figure, std::string_view emote);
+
+}  // namespace dori_launcher::screens::figure
