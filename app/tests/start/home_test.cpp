@@ -29,6 +29,7 @@
 #include "start/describe_fixture.hpp"
 #include "start/home_cards_fixture.hpp"
 #include "start/shell_fixture.hpp"
+#include "ui_fixture.hpp"
 #include "zone_guard.hpp"
 
 namespace dori_launcher::screens::home {
@@ -301,6 +302,36 @@ TEST_F(Home, SignedInWithEveryCardAt1240) {
   EXPECT_TRUE(find(cards[2], "Friends"));
   EXPECT_TRUE(find(cards[4], "Party chat \u00b7 3"));
   EXPECT_EQ(ui().text(handles().footer), "DORI 2.0.0  \u00b7  READY");
+}
+
+// The click goes through the whole page (its layers, the centring, the
+// flow card) to a server chip, which takes the chosen mark from the last
+// played server's. A server chip is named by its tooltip's second line.
+TEST_F(Home, AChipClickOnThePageMovesTheChosenMarkToIt) {
+  fill_every_card();
+  show_settled();
+  const auto key_of = [&](NodeId chip) {
+    const auto& tip = ui().node(chip)->tooltip;
+    if (!tip || !tip->text || tip->text->find('\n') == std::string::npos) return ui().text(chip);
+    return tip->text->substr(tip->text->find('\n') + 1);
+  };
+  const auto chosen = [&] {
+    std::vector<std::string> out;
+    for (const NodeId chip : ui().lookup_all(handles().root, ".home-chip-on")) out.push_back(key_of(chip));
+    return out;
+  };
+  ASSERT_EQ(chosen(), std::vector<std::string>{"play.maple.net"});
+  std::optional<NodeId> skyblock;
+  for (const NodeId chip : ui().lookup_all(handles().root, ".home-chip")) {
+    if (key_of(chip) == "s2.net") skyblock = chip;
+  }
+  ASSERT_TRUE(skyblock);
+  ui().layout();
+  const auto b = ui().bounds_in_scene(*skyblock);
+  dori_ui::testing::Pointer{ui(), w_.handles.window}.click_at(b.x + b.width / 2, b.y + b.height / 2);
+  w_.world.pulses(2);
+  EXPECT_EQ(w_.app->state().borrow()->play_into, std::optional<std::string>("s2.net"));
+  EXPECT_EQ(chosen(), std::vector<std::string>{"s2.net"});
 }
 
 TEST_F(Home, CentringMovesStageAndCardOnlyWhenTheShiftChanges) {
