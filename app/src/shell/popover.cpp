@@ -37,7 +37,16 @@ NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
 }  // namespace
 
 NodeId row(Ui& ui, NodeId icon, std::string_view title, std::string_view sub, std::function<void(Ui&)> action) {
-  const NodeId r = ui.hbox({icon, ui.vbox({label(ui, "t-strong", title), label(ui, "t-muted", sub)}, 2)}, 12);
+  const NodeId name = label(ui, "t-strong", title);
+  const NodeId text = ui.vbox({name, label(ui, "t-muted", sub)}, 2);
+  const NodeId r = ui.hbox({icon, text}, 12);
+  // An unnamed server's address alone sits level with its icon.
+  if (title.empty()) {
+    ui.set_visible(name, false);
+    ui.set_managed(name, false);
+  }
+  ui.set_alignment(r, dori_ui::css::Pos::CenterLeft);
+  ui.set_alignment(text, dori_ui::css::Pos::CenterLeft);
   ui.add_class(r, "popover-row");
   on_click(ui, r, std::move(action));
   return r;
