@@ -131,16 +131,12 @@ class CountingWardrobe final : public wardrobe::Wardrobe {
 class HomePlayerTest : public ::testing::Test {
  protected:
   HomePlayerTest() {
-    *player().borrow_mut() = {};
-    cosmetic_ui::cache() = {};
     set_art_replaced_hook(nullptr);
     figure::set_maker(std::make_unique<RecordingMaker>(made_));
     wardrobe::set_wardrobe(std::make_unique<CountingWardrobe>(cape_loads_));
     app_ = world_.build_shell();
   }
   ~HomePlayerTest() override {
-    *player().borrow_mut() = {};
-    cosmetic_ui::cache() = {};
     set_art_replaced_hook(nullptr);
     figure::set_maker(nullptr);
     wardrobe::set_wardrobe(nullptr);
@@ -341,13 +337,14 @@ TEST_F(HomePlayerTest, DressedPlayerEmptiesTheHostOrDressesItAfterItsTask) {
   const NodeId host = ui().stack_pane({});
   const NodeId shown = ui().region();
   ui().insert_child(host, Ui::kEnd, shown);
+  std::uint64_t jobs = widgets::completions::last_id();
   cosmetic_ui::dressed_player(host, ui(), std::nullopt);
   EXPECT_TRUE(ui().children(host).empty());
-  EXPECT_EQ(widgets::completions::waiting(), 0u);
+  EXPECT_EQ(widgets::completions::last_id(), jobs);
 
   const NodeId before = ui().region();
   ui().insert_child(host, Ui::kEnd, before);
-  const std::uint64_t jobs = widgets::completions::last_id();
+  jobs = widgets::completions::last_id();
   cosmetic_ui::dressed_player(host, ui(), skin_of("skin-bytes", true));
   EXPECT_EQ(widgets::completions::last_id(), jobs + 1);
   EXPECT_EQ(ui().children(host), std::vector<NodeId>{before});
