@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dori/core/settings/json_file.hpp"
+#include "dori/launcher/app/account.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/wardrobe.hpp"
@@ -293,6 +294,18 @@ TEST_F(HomePlayerTest, ASkinFetchedForAnAccountNoLongerSignedInIsIgnored) {
   EXPECT_EQ(bytes_of(*player().borrow()->skin), "third skin");
   EXPECT_EQ(bytes_of(made_->idle_looks.back().skin), "third skin");
   EXPECT_EQ(made_->idle.size(), 2u);
+}
+
+TEST_F(HomePlayerTest, AnAccountSwitchOnHomeCrossFadesTheNewPlayersFigure) {
+  sign_in(kPlayer, "skin-bytes");
+  const NodeId old = first_figure();
+  const std::string other = "33333333333333333333333333333333";
+  sign_in(other, "other skin");
+  app::refresh_for_account(app_, ui(), true);
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2 && !ui().live(old); }));
+  EXPECT_EQ(bytes_of(made_->idle_looks[1].skin), "other skin");
+  EXPECT_EQ(is_showing(ui()), made_->idle[1]);
+  EXPECT_EQ(cosmetic_ui::remembered_skin(other).has_value(), true);
 }
 
 TEST_F(HomePlayerTest, ThreeArtReplacementsWithin50MsRefreshOnce) {
