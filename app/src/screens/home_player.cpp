@@ -139,8 +139,8 @@ app::BorrowCell<HomePlayer>& player() {
 }
 
 std::string look_key(const figure::Skin& skin, const std::filesystem::path& data_dir) {
-  const std::string_view bytes = skin.png ? std::string_view(reinterpret_cast<const char*>(skin.png->data()), skin.png->size())
-                                          : std::string_view();
+  const std::string_view bytes =
+      skin.png ? std::string_view(reinterpret_cast<const char*>(skin.png->data()), skin.png->size()) : std::string_view();
   const wardrobe::Equipped equipped = wardrobe::equipped(data_dir);
   const std::string inner =
       equipped.cape.value_or("") + "|" + optional_id(equipped.wings) + "|" + optional_id(equipped.aura);

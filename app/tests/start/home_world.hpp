@@ -1,7 +1,8 @@
 #pragma once
 // A full Home: the shell built at 1240 x 790 over a data folder with 50
-// profiles and 50 saved servers, signed in (the player's skin cached), with online friends, a party
-// with a full chat and a news feed held by the social client and the App.
+// profiles and 50 saved servers, signed in (the player's skin cached), with
+// online friends, a party with a full chat and a news feed held by the social
+// client and the App.
 // Shared by the Home benchmark and the rebuild checks.
 
 #include <optional>

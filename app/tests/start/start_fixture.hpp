@@ -113,9 +113,9 @@ struct StartWorld {
   // Not a first start, unless a test removes the marker.
   explicit StartWorld(bool first_start = false) {
     dori_core::endpoints::install(loopback(server.base_url()));
-    // Online, the render gate as a new process has it and no held
-    // animations, no Home figure or remembered skin, whatever an earlier test
-    // of the process left behind.
+    // Online, the render gate as a new process has it, no held animations,
+    // no Home figure and no remembered skin, whatever an earlier test of the
+    // process left behind.
     dori_system::connectivity::set_offline(false);
     dori_ui::render_gate::gate() = {};
     widgets::forget_held();
