@@ -140,8 +140,8 @@ void step(const std::shared_ptr<Burst>& burst, Ui& ui, std::uint64_t time_ns) {
 }
 
 void rain(Ui& ui, NodeId host) {
-  if (const std::optional<NodeId> stage = screens::home_player::is_showing(ui)) {
-    screens::emote_wheel::play(ui, *stage, "backflip");
+  if (const std::optional<NodeId> figure = screens::home_player::is_showing(ui)) {
+    screens::emote_wheel::play(ui, *figure, "backflip");
   }
   const auto [width, height] = layer_size(ui, host);
   auto burst = std::make_shared<Burst>();

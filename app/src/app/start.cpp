@@ -22,6 +22,7 @@
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/screens/customize.hpp"
 #include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/home_player/locker_watch.hpp"
 #include "dori/launcher/screens/launcher_errors.hpp"
 #include "dori/launcher/screens/onboarding.hpp"
@@ -272,6 +273,7 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   if (!jar) fatal("failed to spawn thread");
   offer_previous_crash(app, ui);
   install_home_key_bindings(app, ui);
+  screens::home_player::install_art_replaced(app, ui);
   if (!app->scripted()) {
     screens::home_player::install_locker_watch(app, ui);
     static std::once_flag errors_once;

@@ -15,6 +15,7 @@
 #include "dori/launcher/screens/home/party_chat.hpp"
 #include "dori/launcher/screens/home/player_stage.hpp"
 #include "dori/launcher/screens/home/server_chips.hpp"
+#include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/launcher/shell/game_window.hpp"
@@ -471,6 +472,7 @@ bool refresh_in_place(const app::AppPtr& app, Ui& ui, bool light) {
       fade_in(ui, tag, 260);
       remember_name(name);
     }
+    home_player::account_changed(ui);
   } else {
     const auto siblings = ui.children(handles->left_column);
     const auto at = std::find(siblings.begin(), siblings.end(), handles->centre);

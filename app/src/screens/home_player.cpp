@@ -1,31 +1,296 @@
 #include "dori/launcher/screens/home_player.hpp"
 
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "dori/core/files/files.hpp"
+#include "dori/core/settings/file_state.hpp"
+#include "dori/launcher/screens/home_player/spawn.hpp"
+#include "dori/launcher/screens/wardrobe.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/net/auth/skin.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/system/properties.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::home_player {
+namespace {
 
-// Until the figure is built the holder stays empty.
-std::string look_key(const figure::Skin&, const std::filesystem::path&) { return {}; }
-void attach(dori_ui::ui::Ui&, std::optional<dori_ui::node::NodeId>, dori_ui::node::NodeId, dori_ui::node::NodeId) {}
-void show_skin(dori_ui::ui::Ui&, const StageContext&, std::optional<figure::Skin>) {}
-void refresh(dori_ui::ui::Ui&) {}
-void account_changed(dori_ui::ui::Ui&) {}
-void skin_fetched(const std::string&, dori_ui::ui::Ui&, std::optional<figure::Skin>) {}
-void detach_figure(dori_ui::ui::Ui&) {}
-void install_art_replaced(const app::AppPtr&, dori_ui::ui::Ui&) {}
+using dori_ui::ui::Ui;
 
-std::optional<dori_ui::node::NodeId> is_showing(const dori_ui::ui::Ui& ui) {
-  std::optional<dori_ui::node::NodeId> stage;
+constexpr double kFirstBuildDelayMs = 700;
+constexpr double kCrossFadeMs = 320;
+
+std::filesystem::path data_dir() { return app::app()->env().data_dir; }
+
+// `None`, or `Some("id")` with quotes, backslashes and control characters
+// escaped.
+std::string optional_id(const std::optional<std::string>& id) {
+  if (!id) return "None";
+  std::string out = "Some(\"";
+  for (const char c : *id) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (u < 0x20 || u == 0x7F) {
+          char escaped[12];
+          std::snprintf(escaped, sizeof escaped, "\\u{%x}", u);
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\")";
+}
+
+// The account's skin fetch, ready to run on a background thread; it finds
+// nothing without the services.
+auto skin_fetch(const app::App& owner, dori_net::auth::session::MinecraftSession account) {
+  std::optional<dori_net::auth::skin::SkinContext> context;
+  if (owner.net() && owner.net()->social) {
+    context = dori_net::auth::skin::SkinContext{owner.net()->social->agent(), owner.env().data_dir, owner.net()->heads};
+  }
+  return [context = std::move(context), account = std::move(account)]() -> std::optional<figure::Skin> {
+    if (!context) return std::nullopt;
+    return cosmetic_ui::skin(*context, account);
+  };
+}
+
+std::optional<figure::Skin> tour_skin() {
+  const std::optional<std::string> path = dori_system::properties::get("dori.tourSkin");
+  if (!path) return std::nullopt;
+  dori::Result<std::string> bytes = dori_core::files::read_file(*path);
+  if (!bytes || bytes->empty()) return std::nullopt;
+  auto png = std::make_shared<const std::vector<std::uint8_t>>(bytes->begin(), bytes->end());
+  return figure::Skin{std::move(png), dori_system::properties::get("dori.tourSlim") == "true"};
+}
+
+bool in_window(const Ui& ui, NodeId node) { return ui.live(node) && ui.window_of(node).has_value(); }
+
+// The figure of that look, dressed; none when the skin cannot make one.
+std::optional<NodeId> build_figure(Ui& ui, const figure::Skin& skin, const cosmetic_ui::Dressing& built) {
+  const figure::Look look = cosmetic_ui::look_of(skin, built, 0);
+  const std::optional<NodeId> figure = figure::maker().idle_viewer(ui, look);
+  if (figure) cosmetic_ui::dress(ui, *figure, look.aura);
+  return figure;
+}
+
+// The holder's handler: a holder once shown that leaves the window gives
+// its figure back and is forgotten.
+void follow_holder(Ui& ui, NodeId holder, bool& was_shown) {
+  if (ui.window_of(holder)) {
+    was_shown = true;
+    return;
+  }
+  if (!was_shown) return;
+  was_shown = false;
+  bool registered = false;
   {
-    const app::AppPtr owner = app::app();
-    auto state = owner->state().borrow();
-    if (state->home_parts) stage = state->home_parts->stage;
+    auto record = player().borrow_mut();
+    registered = record->holder == holder;
+    if (registered) record->holder.reset();
   }
-  if (!stage || !ui.window_of(*stage)) return std::nullopt;
-  for (const dori_ui::node::Node* n = ui.node(*stage); n; n = n->parent ? ui.node(*n->parent) : nullptr) {
-    if (!n->visible) return std::nullopt;
+  if (registered) detach_figure(ui);
+}
+
+void refresh_done(Ui& ui, const cosmetic_ui::Dressing& built, const figure::Skin& skin, const std::string& key,
+                  NodeId holder) {
+  const std::optional<NodeId> figure = build_figure(ui, skin, built);
+  if (!figure) return;
+  if (!in_window(ui, holder)) {
+    ui.destroy(*figure);
+    return;
   }
-  return stage;
+  ui.set_min_size(*figure, 0, 0);
+  std::optional<NodeId> previous;
+  {
+    auto record = player().borrow_mut();
+    record->last_key = key;
+    previous = std::exchange(record->figure, figure);
+  }
+  ui.set_opacity(*figure, 0);
+  ui.insert_child(holder, Ui::kEnd, *figure);
+  const std::size_t fade = ui.fade(*figure, std::nullopt, 1.0, kCrossFadeMs);
+  ui.animation(fade)->set_on_finished(dori_ui::anim::make_action([fade, previous, figure](Ui& u) {
+    u.remove_animation(fade);
+    if (previous && previous != figure && u.live(*previous)) u.destroy(*previous);
+  }));
+  ui.play(fade);
+}
+
+}  // namespace
+
+app::BorrowCell<HomePlayer>& player() {
+  thread_local app::BorrowCell<HomePlayer> record;
+  return record;
+}
+
+std::string look_key(const figure::Skin& skin, const std::filesystem::path& data_dir) {
+  const std::string_view bytes =
+      skin.png ? std::string_view(reinterpret_cast<const char*>(skin.png->data()), skin.png->size()) : std::string_view();
+  const wardrobe::Equipped equipped = wardrobe::equipped(data_dir);
+  const std::string inner =
+      equipped.cape.value_or("") + "|" + optional_id(equipped.wings) + "|" + optional_id(equipped.aura);
+  return std::to_string(dori_core::settings::content_hash(bytes)) + ":" + (skin.slim ? "true" : "false") + ":" + inner;
+}
+
+void attach(Ui& ui, std::optional<NodeId> name_tag, NodeId holder, NodeId stage) {
+  const app::AppPtr owner = app::app();
+  const std::optional<dori_net::auth::session::MinecraftSession> account = owner->account();
+  std::optional<figure::Skin> tour;
+  if (!account) {
+    tour = tour_skin();
+    if (!tour) return;
+  }
+  detach_figure(ui);
+  auto was_shown = std::make_shared<bool>(false);
+  ui.on(holder, dori_ui::event::kSceneChanged, [was_shown](Ui& u, NodeId h) { follow_holder(u, h, *was_shown); });
+  player().borrow_mut()->holder = holder;
+  const StageContext context{name_tag, holder, stage};
+  if (tour) {
+    show_skin(ui, context, std::move(tour));
+    return;
+  }
+  if (std::optional<figure::Skin> remembered = cosmetic_ui::remembered_skin(account->uuid)) {
+    show_skin(ui, context, std::move(remembered));
+    return;
+  }
+  widgets::background(ui, skin_fetch(*owner, *account),
+                      [context, id = account->uuid](Ui& u, std::optional<figure::Skin> fetched) {
+                        if (fetched) cosmetic_ui::remember_skin(id, *fetched);
+                        show_skin(u, context, std::move(fetched));
+                      });
+}
+
+void show_skin(Ui& ui, const StageContext& stage, std::optional<figure::Skin> skin) {
+  if (!skin || !ui.live(stage.holder)) return;
+  std::string key = look_key(*skin, data_dir());
+  std::optional<NodeId> kept;
+  bool first = false;
+  {
+    auto record = player().borrow_mut();
+    record->skin = skin;
+    if (record->figure && ui.live(*record->figure) && record->last_key == key) {
+      kept = record->figure;
+    } else {
+      first = !std::exchange(record->first_build_started, true);
+    }
+  }
+  if (kept) {
+    ui.replace_children(stage.holder, {*kept});
+    ui.set_opacity(*kept, 1);
+    ui.set_transform_field(*kept, &dori_ui::node::Node::scale_x, 1);
+    ui.set_transform_field(*kept, &dori_ui::node::Node::scale_y, 1);
+    ui.set_transform_field(*kept, &dori_ui::node::Node::translate_y, 0);
+    if (stage.name_tag && ui.live(*stage.name_tag)) ui.set_opacity(*stage.name_tag, 1);
+    return;
+  }
+  if (!first) {
+    start_build(ui, *skin, stage, std::move(key));
+    return;
+  }
+  if (stage.name_tag && ui.live(*stage.name_tag)) ui.set_opacity(*stage.name_tag, 0);
+  const std::size_t delay = ui.timeline({dori_ui::anim::KeyFrame{kFirstBuildDelayMs, {}, nullptr}});
+  ui.animation(delay)->set_on_finished(
+      dori_ui::anim::make_action([delay, skin = *skin, stage, key = std::move(key)](Ui& u) {
+        u.remove_animation(delay);
+        start_build(u, skin, stage, key);
+      }));
+  ui.play(delay);
+}
+
+void start_build(Ui& ui, const figure::Skin& skin, const StageContext& stage, std::string key) {
+  widgets::background(ui, [dir = data_dir()] { return build_idle(dir); },
+                      [skin, stage, key = std::move(key)](Ui& u, cosmetic_ui::Dressing built) {
+                        spawn_in(u, built, skin, key, stage);
+                      });
+}
+
+cosmetic_ui::Dressing build_idle(const std::filesystem::path& data_dir) { return cosmetic_ui::load_dressing(data_dir); }
+
+void spawn_in(Ui& ui, const cosmetic_ui::Dressing& built, const figure::Skin& skin, const std::string& key,
+              const StageContext& stage) {
+  const std::optional<NodeId> figure = build_figure(ui, skin, built);
+  if (!figure) return;
+  if (!ui.live(stage.holder)) {
+    ui.destroy(*figure);
+    return;
+  }
+  std::optional<NodeId> previous;
+  {
+    auto record = player().borrow_mut();
+    record->last_key = key;
+    previous = std::exchange(record->figure, figure);
+  }
+  ui.set_min_size(*figure, 0, 0);
+  ui.replace_children(stage.holder, {*figure});
+  if (previous && previous != figure && ui.live(*previous)) ui.destroy(*previous);
+  play_entrance(ui, *figure, stage, entrance_seed());
+}
+
+void refresh(Ui& ui) {
+  std::optional<NodeId> holder;
+  std::optional<figure::Skin> skin;
+  std::string last_key;
+  {
+    auto record = player().borrow();
+    holder = record->holder;
+    skin = record->skin;
+    last_key = record->last_key;
+  }
+  if (!holder || !in_window(ui, *holder) || !skin) return;
+  std::string key = look_key(*skin, data_dir());
+  if (key == last_key) return;
+  widgets::background(ui, [dir = data_dir()] { return build_idle(dir); },
+                      [skin = *skin, key = std::move(key), holder = *holder](Ui& u, cosmetic_ui::Dressing built) {
+                        refresh_done(u, built, skin, key, holder);
+                      });
+}
+
+void account_changed(Ui& ui) {
+  const app::AppPtr owner = app::app();
+  const std::optional<dori_net::auth::session::MinecraftSession> account = owner->account();
+  if (!account) return;
+  cosmetic_ui::clear_card_cache();
+  widgets::background(ui, skin_fetch(*owner, *account),
+                      [id = account->uuid](Ui& u, std::optional<figure::Skin> fetched) {
+                        if (fetched) cosmetic_ui::remember_skin(id, *fetched);
+                        skin_fetched(id, u, std::move(fetched));
+                      });
+}
+
+void skin_fetched(const std::string& account_id, Ui& ui, std::optional<figure::Skin> skin) {
+  if (!skin) return;
+  const std::optional<dori_net::auth::session::MinecraftSession> account = app::app()->account();
+  if (!account || account->uuid != account_id) return;
+  player().borrow_mut()->skin = std::move(skin);
+  refresh(ui);
+}
+
+std::optional<NodeId> is_showing(const Ui& ui) {
+  const std::optional<NodeId> figure = player().borrow()->figure;
+  if (!figure || !in_window(ui, *figure) || !figure::idle_state(ui, *figure)) return std::nullopt;
+  return figure;
+}
+
+void detach_figure(Ui& ui) {
+  const std::optional<NodeId> figure = player().borrow()->figure;
+  if (!figure) return;
+  const dori_ui::node::Node* node = ui.node(*figure);
+  if (node && node->parent) ui.detach(*figure);
 }
 
 }  // namespace dori_launcher::screens::home_player

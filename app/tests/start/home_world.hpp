@@ -1,7 +1,8 @@
 #pragma once
 // A full Home: the shell built at 1240 x 790 over a data folder with 50
-// profiles and 50 saved servers, signed in, with online friends, a party
-// with a full chat and a news feed held by the social client and the App.
+// profiles and 50 saved servers, signed in (the player's skin cached), with
+// online friends, a party with a full chat and a news feed held by the social
+// client and the App.
 // Shared by the Home benchmark and the rebuild checks.
 
 #include <optional>
@@ -13,6 +14,8 @@
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/image.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -81,6 +84,11 @@ struct HomeWorld {
     s.uuid = "0123456789abcdef0123456789abcdef";
     s.username = "Steve";
     app->state().borrow_mut()->account = s;
+    // The player's skin where the skin fetch finds it when the services refuse.
+    const std::optional<std::vector<std::uint8_t>> skin =
+        dori_ui::image::Image::from_rgba(64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 0xC0))->encode_png();
+    dori::testsupport::write_file(world.home.data_dir() / "cache" / "skins" / (s.uuid + ".png"),
+                                  std::string(skin->begin(), skin->end()));
     dori_net::social::Social& social = *app->net()->social;
     social.context().token->set("session-1");
     dori_net::social::State state;

@@ -14,6 +14,8 @@
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/ui_hooks.hpp"
@@ -111,11 +113,14 @@ struct StartWorld {
   // Not a first start, unless a test removes the marker.
   explicit StartWorld(bool first_start = false) {
     dori_core::endpoints::install(loopback(server.base_url()));
-    // Online, the render gate as a new process has it and no held
-    // animations, whatever an earlier test of the process left behind.
+    // Online, the render gate as a new process has it, no held animations,
+    // no Home figure and no remembered skin, whatever an earlier test of the
+    // process left behind.
     dori_system::connectivity::set_offline(false);
     dori_ui::render_gate::gate() = {};
     widgets::forget_held();
+    *screens::home_player::player().borrow_mut() = {};
+    screens::cosmetic_ui::cache() = {};
     app::detail::forget_app();
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
     if (!first_start) dori::testsupport::write_file(app::first_start_marker(home.data_dir()), "2025-01-01T00:00:00.000Z");

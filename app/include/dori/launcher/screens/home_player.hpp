@@ -5,10 +5,14 @@
 // changes. UI thread only unless said otherwise.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/borrow_cell.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
 
 namespace dori_launcher::screens::home_player {
@@ -23,6 +27,17 @@ struct StageContext {
   NodeId stage;
 };
 
+// What the home player keeps for the run (one per UI thread).
+struct HomePlayer {
+  std::string last_key;               // the look of the figure built or kept last
+  std::optional<figure::Skin> skin;   // the skin last shown or handed in
+  std::optional<NodeId> figure;       // the current figure, on show or not
+  std::optional<NodeId> holder;       // the stage's figure holder
+  bool first_build_started = false;   // only the run's first build waits
+};
+// This thread's record; a second borrow while one is held is a Fault.
+app::BorrowCell<HomePlayer>& player();
+
 // "{hash}:{slim}:{cape}|{wings}|{aura}" for the skin and the equipped
 // cosmetics (cape empty when none, wings and aura `None` or `Some("id")`).
 // Reads the cosmetics files under `data_dir`.
@@ -34,6 +49,14 @@ void attach(dori_ui::ui::Ui& ui, std::optional<NodeId> name_tag, NodeId holder, 
 // Shows the skin's figure on the stage: the kept one when the look is the
 // same, else a new build (the first of the run after 700 ms).
 void show_skin(dori_ui::ui::Ui& ui, const StageContext& stage, std::optional<figure::Skin> skin);
+// Builds the figure on a background task and brings it in with its entrance.
+void start_build(dori_ui::ui::Ui& ui, const figure::Skin& skin, const StageContext& stage, std::string key);
+// The build's work: the equipped cape's frames and the wear. Reads files.
+cosmetic_ui::Dressing build_idle(const std::filesystem::path& data_dir);
+// The build's completion: the figure takes the holder alone (the previous
+// one is freed) and makes its entrance.
+void spawn_in(dori_ui::ui::Ui& ui, const cosmetic_ui::Dressing& built, const figure::Skin& skin, const std::string& key,
+              const StageContext& stage);
 // Rebuilds the figure on show when its look changed; it cross-fades in.
 void refresh(dori_ui::ui::Ui& ui);
 // The signed-in account changed while the stage stays: fetch its skin anew.
@@ -49,5 +72,12 @@ void detach_figure(dori_ui::ui::Ui& ui);
 // on show), several replacements within 50 ms once. The hook may be called
 // on any thread.
 void install_art_replaced(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
+// Where the cosmetics data tells that a cape's art was replaced: the hook it
+// calls, from any thread, with the cape's id. Empty until one is set.
+using ArtReplaced = std::function<void(std::string_view cape_id)>;
+ArtReplaced art_replaced_hook();
+// Replaces the hook (an empty one removes it).
+void set_art_replaced_hook(ArtReplaced hook);
 
 }  // namespace dori_launcher::screens::home_player

@@ -1,0 +1,373 @@
+// The Home figure with a recording figure maker: the look key, the first
+// build after 700 ms, reuse on return, the cross-fade of a changed look, a
+// figure that can no longer be placed, stale skins, coalesced art
+// replacements, and the account page's dressed figure.
+
+#include "dori/launcher/screens/home_player.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/core/settings/json_file.hpp"
+#include "dori/launcher/app/account.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/wardrobe.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/net/auth/session_types.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/node/node.hpp"
+#include "start/start_fixture.hpp"
+
+namespace dori_launcher::screens::home_player {
+namespace {
+
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+constexpr const char* kPlayer = "0123456789abcdef0123456789abcdef";
+
+figure::Skin skin_of(const std::string& bytes, bool slim = false) {
+  return {std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), slim};
+}
+
+std::string bytes_of(const figure::Skin& skin) { return {skin.png->begin(), skin.png->end()}; }
+
+void write_config(const std::filesystem::path& data_dir, const std::string& file, const std::string& text) {
+  dori::testsupport::write_file(dori_core::settings::account_config_path(data_dir, file), text);
+}
+
+TEST(HomePlayerLook, KeyTable) {
+  const struct {
+    const char* name;
+    figure::Skin skin;
+    const char* cape;   // cosmetics-cape.json, when written
+    const char* wings;  // cosmetics-wings.json
+    const char* aura;   // cosmetics-aura.json
+    std::string want;
+  } cases[] = {
+      {"bare", skin_of("skin-bytes"), nullptr, nullptr, nullptr, "7917017578786533295:false:|None|None"},
+      {"slim", skin_of("skin-bytes", true), nullptr, nullptr, nullptr, "7917017578786533295:true:|None|None"},
+      {"empty cape", skin_of("skin-bytes"), R"({"equippedCapeId":""})", nullptr, nullptr,
+       "7917017578786533295:false:|None|None"},
+      {"cape", skin_of("skin-bytes"), R"({"equippedCapeId":"lib:moss"})", nullptr, nullptr,
+       "7917017578786533295:false:lib:moss|None|None"},
+      {"wings and aura", skin_of("skin-bytes"), nullptr, R"({"wingsId":"dragon"})", R"({"auraId":"embers"})",
+       "7917017578786533295:false:|Some(\"dragon\")|Some(\"embers\")"},
+      {"escapes", skin_of("skin-bytes"), nullptr, R"({"wingsId":"a\"b\\c"})", R"({"auraId":"x\ny\t\u0001"})",
+       R"(7917017578786533295:false:|Some("a\"b\\c")|Some("x\ny\t\u{1}"))"},
+  };
+  for (const auto& c : cases) {
+    const dori::testsupport::TempDir data;
+    if (c.cape) write_config(data.path(), "cosmetics-cape.json", c.cape);
+    if (c.wings) write_config(data.path(), "cosmetics-wings.json", c.wings);
+    if (c.aura) write_config(data.path(), "cosmetics-aura.json", c.aura);
+    EXPECT_EQ(look_key(c.skin, data.path()), c.want) << c.name;
+  }
+}
+
+// Makes plain figures carrying the idle state and remembers them.
+struct Made {
+  std::vector<NodeId> idle;
+  std::vector<figure::Look> idle_looks;
+  std::vector<NodeId> dressed;
+  std::vector<figure::Look> dressed_looks;
+  std::vector<std::string> auras;
+};
+
+class RecordingMaker final : public figure::FigureMaker {
+ public:
+  explicit RecordingMaker(std::shared_ptr<Made> made) : made_(std::move(made)) {}
+  std::optional<NodeId> idle_viewer(Ui& ui, const figure::Look& look) override {
+    const NodeId n = plain(ui, look);
+    made_->idle.push_back(n);
+    made_->idle_looks.push_back(look);
+    return n;
+  }
+  std::optional<NodeId> dressed_viewer(Ui& ui, const figure::Look& look) override {
+    const NodeId n = plain(ui, look);
+    made_->dressed.push_back(n);
+    made_->dressed_looks.push_back(look);
+    return n;
+  }
+  std::optional<NodeId> member_viewer(Ui&, std::string_view, std::string_view,
+                                      const std::optional<figure::Look>&) override {
+    return std::nullopt;
+  }
+  void dress_member(Ui&, NodeId, const figure::Look&) override {}
+  void attach_aura(Ui&, NodeId, std::string_view aura) override { made_->auras.emplace_back(aura); }
+
+ private:
+  static NodeId plain(Ui& ui, const figure::Look& look) {
+    const NodeId n = ui.region();
+    auto state = std::make_shared<figure::IdleFigure>();
+    state->look = look;
+    ui.set_data(n, std::move(state));
+    return n;
+  }
+  std::shared_ptr<Made> made_;
+};
+
+// Counts the cape loads, the one file read each build makes with a cape on.
+class CountingWardrobe final : public wardrobe::Wardrobe {
+ public:
+  explicit CountingWardrobe(std::shared_ptr<int> loads) : loads_(std::move(loads)) {}
+  std::optional<dori_ui::image::Image> wearable_cape(const std::filesystem::path&, std::string_view, int) override {
+    ++*loads_;
+    return std::nullopt;
+  }
+  bool knows_wings(std::string_view) override { return true; }
+  bool knows_aura(std::string_view) override { return true; }
+  std::optional<std::string> catalog_cape(std::string_view) override { return std::nullopt; }
+  std::optional<dori_ui::image::Image> load_cape_picture(std::string_view) override { return std::nullopt; }
+
+ private:
+  std::shared_ptr<int> loads_;
+};
+
+class HomePlayerTest : public ::testing::Test {
+ protected:
+  HomePlayerTest() {
+    set_art_replaced_hook(nullptr);
+    figure::set_maker(std::make_unique<RecordingMaker>(made_));
+    wardrobe::set_wardrobe(std::make_unique<CountingWardrobe>(cape_loads_));
+    app_ = world_.build_shell();
+  }
+  ~HomePlayerTest() override {
+    set_art_replaced_hook(nullptr);
+    figure::set_maker(nullptr);
+    wardrobe::set_wardrobe(nullptr);
+  }
+
+  Ui& ui() { return world_.ui; }
+  std::filesystem::path data() const { return world_.home.data_dir(); }
+
+  // Signs the account in with its skin in the skin cache (the services
+  // refuse; the cached copy is what the fetch finds).
+  void sign_in(const std::string& uuid, const std::string& skin_bytes) {
+    dori::testsupport::write_file(data() / "cache" / "skins" / (uuid + ".png"), skin_bytes);
+    dori_net::auth::session::MinecraftSession s;
+    s.uuid = uuid;
+    s.username = "Steve";
+    app_->state().borrow_mut()->account = s;
+  }
+  void show_home() {
+    screens::home::show(app_, ui());
+    ui().layout();
+  }
+  void go_to(const char* page) {
+    app_->navigate(ui(), page);
+    ASSERT_TRUE(world_.pulse_until([&] { return !app_->state().borrow()->leaving_page; }));
+  }
+  std::optional<NodeId> holder() const { return player().borrow()->holder; }
+  // Home shown and its first figure built.
+  NodeId first_figure() {
+    show_home();
+    EXPECT_TRUE(world_.pulse_until([&] { return is_showing(ui()).has_value(); }));
+    EXPECT_EQ(made_->idle.size(), 1u);
+    return made_->idle.empty() ? NodeId{} : made_->idle.back();
+  }
+
+  std::shared_ptr<Made> made_ = std::make_shared<Made>();
+  std::shared_ptr<int> cape_loads_ = std::make_shared<int>(0);
+  testing::StartWorld world_;
+  app::AppPtr app_;
+};
+
+TEST_F(HomePlayerTest, FirstBuildWaits700MsAndAReturnReusesTheFigure) {
+  write_config(data(), "cosmetics-cape.json", R"({"equippedCapeId":"lib:moss"})");
+  sign_in(kPlayer, "skin-bytes");
+  show_home();
+  ASSERT_TRUE(world_.pulse_until([] { return cosmetic_ui::remembered_skin(kPlayer).has_value(); }));
+  const NodeId tag = ui().children(ui().node(*holder())->parent.value()).front();
+  EXPECT_EQ(ui().node(tag)->opacity, 0);
+  // The build's task starts on the pulse that passes 700 ms: 42 pulses of
+  // 16 ms (672 ms) are too few.
+  const std::uint64_t jobs = widgets::completions::last_id();
+  world_.pulses(42);
+  EXPECT_EQ(widgets::completions::last_id(), jobs);
+  EXPECT_FALSE(is_showing(ui()));
+  int more = 0;
+  while (widgets::completions::last_id() == jobs && more < 200) {
+    world_.pulse();
+    ++more;
+  }
+  EXPECT_EQ(widgets::completions::last_id(), jobs + 1);
+  EXPECT_LE(more, 3);
+  ASSERT_TRUE(world_.pulse_until([&] { return is_showing(ui()).has_value(); }));
+  ASSERT_EQ(made_->idle.size(), 1u);
+  const NodeId figure = made_->idle[0];
+  EXPECT_EQ(ui().children(*holder()), std::vector<NodeId>{figure});
+  EXPECT_EQ(bytes_of(made_->idle_looks[0].skin), "skin-bytes");
+  EXPECT_EQ(player().borrow()->last_key, look_key(skin_of("skin-bytes"), data()));
+
+  // Away from Home the figure waits outside the window.
+  go_to("servers");
+  EXPECT_FALSE(is_showing(ui()));
+  ASSERT_TRUE(ui().live(figure));
+  EXPECT_FALSE(ui().node(figure)->parent);
+
+  // Back: the same node at full size, no download, no build.
+  ui().set_opacity(figure, 0.3);
+  ui().set_transform_field(figure, &dori_ui::node::Node::scale_x, 0.82);
+  ui().set_transform_field(figure, &dori_ui::node::Node::translate_y, 46);
+  go_to("home");
+  ASSERT_TRUE(world_.settle());
+  EXPECT_EQ(is_showing(ui()), figure);
+  const dori_ui::node::Node* n = ui().node(figure);
+  EXPECT_EQ(n->opacity, 1);
+  EXPECT_EQ(n->scale_x, 1);
+  EXPECT_EQ(n->scale_y, 1);
+  EXPECT_EQ(n->translate_y, 0);
+  EXPECT_EQ(made_->idle.size(), 1u);
+  EXPECT_EQ(*cape_loads_, 1);
+  EXPECT_EQ(ui().node(ui().children(ui().node(*holder())->parent.value()).front())->opacity, 1);
+}
+
+TEST_F(HomePlayerTest, IsShowingNothingWithoutASkin) {
+  sign_in(kPlayer, "");
+  show_home();
+  ASSERT_TRUE(world_.settle());
+  world_.pulses(60);
+  EXPECT_FALSE(is_showing(ui()));
+  EXPECT_TRUE(made_->idle.empty());
+}
+
+TEST_F(HomePlayerTest, AChangedLookCrossFadesIn320MsAndFreesTheOldFigure) {
+  sign_in(kPlayer, "skin-bytes");
+  const NodeId old = first_figure();
+  write_config(data(), "cosmetics-wings.json", R"({"wingsId":"dragon"})");
+  refresh(ui());
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2; }));
+  const NodeId fresh = made_->idle[1];
+  EXPECT_EQ(made_->idle_looks[1].wings, "dragon");
+  EXPECT_EQ(ui().children(*holder()), (std::vector<NodeId>{old, fresh}));
+  EXPECT_EQ(is_showing(ui()), fresh);
+  EXPECT_LT(ui().node(fresh)->opacity, 0.1);
+  world_.pulses(18);  // 288 ms
+  EXPECT_TRUE(ui().live(old));
+  EXPECT_LT(ui().node(fresh)->opacity, 1);
+  world_.pulses(3);
+  EXPECT_FALSE(ui().live(old));
+  EXPECT_EQ(ui().node(fresh)->opacity, 1);
+  EXPECT_EQ(ui().children(*holder()), std::vector<NodeId>{fresh});
+  // The same look again builds nothing.
+  refresh(ui());
+  ASSERT_TRUE(world_.settle());
+  EXPECT_EQ(made_->idle.size(), 2u);
+}
+
+TEST_F(HomePlayerTest, ARefreshFigureWhoseHolderLeftTheWindowIsFreed) {
+  sign_in(kPlayer, "skin-bytes");
+  const NodeId kept = first_figure();
+  write_config(data(), "cosmetics-aura.json", R"({"auraId":"embers"})");
+  refresh(ui());
+  const NodeId left = *holder();
+  ui().detach(left);
+  EXPECT_FALSE(holder());
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2; }));
+  EXPECT_FALSE(ui().live(made_->idle[1]));
+  EXPECT_TRUE(ui().live(kept));
+  EXPECT_EQ(player().borrow()->figure, kept);
+}
+
+TEST_F(HomePlayerTest, ASkinFetchedForAnAccountNoLongerSignedInIsIgnored) {
+  sign_in(kPlayer, "skin-bytes");
+  first_figure();
+  skin_fetched("fedcba9876543210fedcba9876543210", ui(), skin_of("someone else"));
+  EXPECT_EQ(bytes_of(*player().borrow()->skin), "skin-bytes");
+
+  // Two switches in a row: only the second account's skin counts.
+  const std::string second = "11111111111111111111111111111111";
+  const std::string third = "22222222222222222222222222222222";
+  sign_in(second, "second skin");
+  account_changed(ui());
+  sign_in(third, "third skin");
+  account_changed(ui());
+  ASSERT_TRUE(world_.settle());
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2; }));
+  world_.pulses(30);
+  EXPECT_EQ(bytes_of(*player().borrow()->skin), "third skin");
+  EXPECT_EQ(bytes_of(made_->idle_looks.back().skin), "third skin");
+  EXPECT_EQ(made_->idle.size(), 2u);
+}
+
+TEST_F(HomePlayerTest, AnAccountSwitchOnHomeCrossFadesTheNewPlayersFigure) {
+  sign_in(kPlayer, "skin-bytes");
+  const NodeId old = first_figure();
+  const std::string other = "33333333333333333333333333333333";
+  sign_in(other, "other skin");
+  app::refresh_for_account(app_, ui(), true);
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2 && !ui().live(old); }));
+  EXPECT_EQ(bytes_of(made_->idle_looks[1].skin), "other skin");
+  EXPECT_EQ(is_showing(ui()), made_->idle[1]);
+  EXPECT_EQ(cosmetic_ui::remembered_skin(other).has_value(), true);
+}
+
+TEST_F(HomePlayerTest, ThreeArtReplacementsWithin50MsRefreshOnce) {
+  sign_in(kPlayer, "skin-bytes");
+  first_figure();
+  install_art_replaced(app_, ui());
+  const auto picture = std::make_shared<const dori_ui::image::Image>(dori_ui::image::Image::from_frames({}));
+  cosmetic_ui::Cache& c = cosmetic_ui::cache();
+  c.pictures = {{"lib:moss", picture}, {"lib:mossy", picture}};
+  c.cape_pictures = {{"lib:moss", picture}};
+  c.sized_pictures = {{"lib:moss@2", picture}, {"lib:moss@4", picture}, {"lib:mossy@2", picture}};
+  c.sized_cape_pictures = {{"lib:moss@1", picture}};
+  write_config(data(), "cosmetics-wings.json", R"({"wingsId":"dragon"})");
+  std::thread other([] {
+    for (int i = 0; i < 3; ++i) art_replaced_hook()("moss");
+  });
+  other.join();
+  world_.pulse();
+  EXPECT_EQ(c.pictures.size(), 1u);
+  EXPECT_EQ(c.pictures.count("lib:mossy"), 1u);
+  EXPECT_TRUE(c.cape_pictures.empty());
+  EXPECT_EQ(c.sized_pictures.size(), 1u);
+  EXPECT_EQ(c.sized_pictures.count("lib:mossy@2"), 1u);
+  EXPECT_TRUE(c.sized_cape_pictures.empty());
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2; }));
+  world_.pulses(30);
+  ASSERT_TRUE(world_.settle());
+  EXPECT_EQ(made_->idle.size(), 2u);
+}
+
+TEST_F(HomePlayerTest, ArtReplacedAwayFromHomeShowsThePageAgain) {
+  install_art_replaced(app_, ui());
+  go_to("servers");
+  const NodeId page = ui().children(app_->shell()).back();
+  art_replaced_hook()("moss");
+  ASSERT_TRUE(world_.pulse_until([&] { return !ui().live(page); }));
+  EXPECT_EQ(app_->state().borrow()->page, "servers");
+}
+
+TEST_F(HomePlayerTest, DressedPlayerEmptiesTheHostOrDressesItAfterItsTask) {
+  write_config(data(), "cosmetics-aura.json", R"({"auraId":"embers"})");
+  const NodeId host = ui().stack_pane({});
+  const NodeId shown = ui().region();
+  ui().insert_child(host, Ui::kEnd, shown);
+  std::uint64_t jobs = widgets::completions::last_id();
+  cosmetic_ui::dressed_player(host, ui(), std::nullopt);
+  EXPECT_TRUE(ui().children(host).empty());
+  EXPECT_EQ(widgets::completions::last_id(), jobs);
+
+  const NodeId before = ui().region();
+  ui().insert_child(host, Ui::kEnd, before);
+  jobs = widgets::completions::last_id();
+  cosmetic_ui::dressed_player(host, ui(), skin_of("skin-bytes", true));
+  EXPECT_EQ(widgets::completions::last_id(), jobs + 1);
+  EXPECT_EQ(ui().children(host), std::vector<NodeId>{before});
+  ASSERT_TRUE(world_.settle());
+  ASSERT_EQ(made_->dressed.size(), 1u);
+  EXPECT_EQ(ui().children(host), std::vector<NodeId>{made_->dressed[0]});
+  EXPECT_EQ(made_->dressed_looks[0].scale, 22);
+  EXPECT_TRUE(made_->dressed_looks[0].skin.slim);
+  EXPECT_EQ(made_->auras, std::vector<std::string>{"embers"});
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::home_player
