@@ -1,8 +1,8 @@
 #pragma once
 // A 1500 x 940 window with the shell's layers around a page that holds a
 // text field, Home's player stage and a side column; the App reachable
-// (scripted: the arcade reads no save), Home built, the arcade keys
-// installed and fake arcades made on W.
+// (scripted unless asked: a scripted arcade reads no save), Home built, the
+// arcade keys installed and fake arcades made on W.
 
 #include <utility>
 
@@ -35,7 +35,7 @@ struct ShellDesk {
   app::NodeId side;
   app::AppPtr app;
 
-  ShellDesk() {
+  explicit ShellDesk(bool scripted = true) {
     namespace node = dori_ui::node;
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
     field = ui.text_field("", false, "text-field", "TextField");
@@ -58,7 +58,7 @@ struct ShellDesk {
     ui.windows()[handles.window].height = 940;
     app::AppParts parts;
     parts.env.data_dir = data.path();
-    parts.scripted = true;
+    parts.scripted = scripted;
     app = std::make_shared<app::App>(std::move(parts));
     app->set_shell(handles);
     app::detail::install_app(app);

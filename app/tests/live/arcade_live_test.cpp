@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "live/live_shell.hpp"
 #include "live/x_window.hpp"
 #include "screens/home/fake_arcade.hpp"
@@ -50,7 +51,7 @@ bool card_over_window(Ui& u) {
 // window under the pointer).
 void press_w(const std::string& window) {
   ASSERT_TRUE(xdotool({"mousemove", "--window", window, "600", "400"}));
-  ASSERT_TRUE(xdotool({"key", "--window", window, "w"}));
+  ASSERT_TRUE(xdotool({"key", "w"}));
 }
 
 using CardStep = std::function<void(const dori_ui::app::Wake&, const std::string& window, FakeArcade& arcade)>;

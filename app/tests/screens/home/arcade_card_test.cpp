@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_desk.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/testsupport/wait.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/event/event_kind.hpp"
 
 namespace dori_launcher::screens::home::arcade {
@@ -16,6 +19,7 @@ using testing::FakeArcade;
 constexpr std::uint64_t kMs = 1'000'000;
 
 struct Card : testing::ShellDesk {
+  using ShellDesk::ShellDesk;
   FakeArcade& open() {
     EXPECT_TRUE(taken(key::letter('w')));
     return *arcades.made;
@@ -146,6 +150,36 @@ TEST(ArcadeCard, PlayDisposesOfTheArcadeAndGivesHomeItsLookBack) {
   EXPECT_FALSE(d.ui.node(d.side)->mouse_transparent);
   EXPECT_TRUE(d.taken(key::letter('w')));
   EXPECT_EQ(d.arcades.count, 2) << "a fresh arcade after a launch";
+}
+
+TEST(ArcadeCard, TheFirstOpeningReadsArcadeJsonOffTheUiThreadOnce) {
+  const struct {
+    const char* name;
+    std::optional<std::string> file;
+    int requests;  // the menu requests run after a readable file
+    std::pair<double, double> volumes;
+    int game;
+  } cases[] = {
+      {"missing", std::nullopt, 0, {0.35, 0.5}, -1},
+      {"valid", R"({"musicVolume": 0.2, "game": "snake"})", 1, {0.2, 0.5}, kSnakeGame},
+      {"bad", R"({"musicVolume": "x"})", 1, {0.35, 0.5}, -1},
+  };
+  for (const auto& c : cases) {
+    Card d(false);
+    if (c.file) dori::testsupport::write_file(d.data.path() / "arcade.json", *c.file);
+    FakeArcade& a = d.open();
+    EXPECT_EQ(a.requests, 0) << c.name << ": read on a worker, not in the key handler";
+    EXPECT_TRUE(dori::testsupport::eventually([&] {
+      dori_ui::anim::pulse(d.ui, true);
+      return widgets::completions::waiting() == 0;
+    })) << c.name;
+    EXPECT_EQ(a.requests, c.requests) << c.name;
+    EXPECT_EQ(a.volumes, c.volumes) << c.name;
+    EXPECT_EQ(a.game_selected, c.game) << c.name;
+    close(d.ui);
+    ASSERT_TRUE(d.taken(key::letter('w'))) << c.name;
+    EXPECT_EQ(widgets::completions::waiting(), 0u) << c.name << ": read once per arcade";
+  }
 }
 
 }  // namespace
