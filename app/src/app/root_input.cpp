@@ -8,7 +8,6 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
-#include "dori/ui/event/routing.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::app {
@@ -53,32 +52,30 @@ bool shown_over_shell(const Ui& ui, const shell::Shell& handles) {
     if (!ui.live(child) || child == handles.root || (tile && child == *tile)) continue;
     if (handles.backdrop && child == handles.backdrop->layer) continue;
     if (ui.has_class(child, "warm-up-holder")) continue;
-    const dori_ui::ui::Bounds box = ui.bounds_in_window(child);
-    const std::optional<NodeId> front =
-        dori_ui::event::hit_test(ui, handles.window, box.x + box.width / 2, box.y + box.height / 2);
-    if (front && dori_ui::event::is_ancestor_or_self(ui, child, *front)) return true;
+    if (ui.node(child)->visible && arcade::shows_on_top(ui, handles.window, child)) return true;
   }
   return false;
 }
 
-void arcade_key(Ui& ui, InputEvent& event, arcade::Phase phase) {
+void route_key(Ui& ui, InputEvent& event, arcade::Phase phase) {
   const AppPtr owner = app();
   const shell::Shell handles = owner->shell_handles();
   const bool typing = typing_in_field(ui, handles.window);
-  if (arcade::is_open()) {
-    if (!typing && arcade::on_key(ui, event.key, phase, event.modifiers.command)) event.consumed = true;
+  if (arcade::is_active()) {
+    if (!typing && arcade::on_key(ui, event.key, phase, event.modifiers.control)) event.consumed = true;
     return;
   }
   if (phase != arcade::Phase::Pressed || typing) return;
   if (event.modifiers.control || event.modifiers.alt || event.modifiers.command) return;
+  if (!arcade::opens_arcade(arcade::arcade_key(event.key))) return;
   std::optional<NodeId> stage;
   {
     auto state = owner->state().borrow();
     if (state->home_parts && state->page == "home") stage = state->home_parts->stage;
   }
   if (!stage || !ui.window_of(*stage) || shown_over_shell(ui, handles)) return;
-  if (!arcade::is_movement_key(event.key)) return;
   arcade::ensure_node(owner, ui);
+  if (!arcade::current()) return;
   arcade::on_key(ui, event.key, arcade::Phase::Pressed, false);
   event.consumed = true;
 }
@@ -118,7 +115,7 @@ void install_arcade_keys(const AppPtr& app, Ui& ui) {
                                                        {EventType::KeyTyped, arcade::Phase::Typed}};
   for (const auto& [type, phase] : kinds) {
     ui.add_event_handler(
-        handles.window_root, type, [phase = phase](Ui& u, InputEvent& event) { arcade_key(u, event, phase); }, true);
+        handles.window_root, type, [phase = phase](Ui& u, InputEvent& event) { route_key(u, event, phase); }, true);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
+#include "dori/launcher/screens/home_arcade.hpp"
 
 namespace dori_launcher::launch {
 
@@ -9,7 +10,9 @@ void launch_from_ai(dori_ui::ui::Ui&, std::string_view request) {
   log_info("[single-instance] asked to launch " + std::string(request));
 }
 
-void launch(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::instance::Instance&, LaunchRequest) {}
+void launch(const app::AppPtr&, dori_ui::ui::Ui& ui, const dori_core::instance::Instance&, LaunchRequest) {
+  screens::home::arcade::stop_for_launch(ui);
+}
 
 void play_selected(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
                    const std::optional<std::string>& server) {

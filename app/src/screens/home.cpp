@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dori/launcher/screens/home/flow_card.hpp"
+#include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/launcher/screens/home/game_front.hpp"
 #include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/screens/home/panels.hpp"
@@ -495,6 +496,6 @@ bool refresh_in_place(const app::AppPtr& app, Ui& ui, bool light) {
   return true;
 }
 
-void leave_arcade(Ui&) {}
+void leave_arcade(Ui& ui) { arcade::close(ui); }
 
 }  // namespace dori_launcher::screens::home

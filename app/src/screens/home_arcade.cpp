@@ -1,22 +1,463 @@
 #include "dori/launcher/screens/home_arcade.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "dori/core/files/files.hpp"
+#include "dori/launcher/app/borrow_cell.hpp"
+#include "dori/launcher/screens/home/arcade/frame.hpp"
+#include "dori/launcher/screens/home/arcade/host.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/system/properties.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/builders.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
+#include "dori/ui/ui/ui.hpp"
+
 namespace dori_launcher::screens::home::arcade {
+namespace {
 
-namespace keys = dori_ui::event::key;
+using dori_ui::anim::Axes;
+using dori_ui::anim::Interpolator;
+using dori_ui::event::EventType;
+using dori_ui::event::InputEvent;
+using dori_ui::ui::Ui;
+using app::NodeId;
 
-bool is_open() { return false; }
+constexpr std::uint64_t kMenuTransitionNs = 260'000'000;
+constexpr std::uint64_t kHoverNs = 6'000'000'000;
+constexpr double kRevealMs = 260;
 
-std::optional<app::NodeId> tile() { return std::nullopt; }
+// The card on this thread: its arcade, nodes and frame callback.
+struct CardCell {
+  std::optional<std::size_t> frame_callback;
+  SharedArcade arcade;
+  std::optional<NodeId> root;
+  std::optional<NodeId> canvas;
+};
 
-bool on_key(dori_ui::ui::Ui&, dori_ui::event::Key, Phase, bool) { return false; }
+thread_local app::BorrowCell<CardCell> t_card;
 
-bool is_movement_key(dori_ui::event::Key k) {
-  return k == keys::letter('w') || k == keys::letter('a') || k == keys::letter('s') || k == keys::letter('d') ||
-         k == keys::kLeft || k == keys::kRight || k == keys::kUp || k == keys::kDown;
+const Interpolator& settle() {
+  static const Interpolator spline = Interpolator::spline_of(0.2, 0.8, 0.25, 1.0);
+  return spline;
 }
 
-void ensure_node(const app::AppPtr&, dori_ui::ui::Ui&) {}
+const Interpolator& back_out() {
+  static const Interpolator back = Interpolator::custom_of([](double t) {
+    constexpr double s = 0.9;
+    const double u = t - 1;
+    return 1 + u * u * ((s + 1) * u + s);
+  });
+  return back;
+}
 
-void save() {}
+std::size_t eased(Ui& ui, std::size_t animation, const Interpolator& ease, double delay = 0) {
+  if (dori_ui::anim::Animation* a = ui.animation(animation)) {
+    a->set_interpolator(ease);
+    a->set_delay(delay);
+  }
+  return animation;
+}
+
+std::size_t delayed(Ui& ui, std::size_t animation, double delay) {
+  if (dori_ui::anim::Animation* a = ui.animation(animation)) a->set_delay(delay);
+  return animation;
+}
+
+template <class F>
+bool use_arcade(F&& use) {
+  const SharedArcade cell = current();
+  return cell && cell->with(std::forward<F>(use));
+}
+
+bool wants_frames(const ArcadeState& s) {
+  const std::uint64_t now = s.now_ns;
+  const bool menu = s.menu_transition_ns && now >= *s.menu_transition_ns && now - *s.menu_transition_ns < kMenuTransitionNs;
+  const bool hover = s.hovered && now >= s.hover_changed_ns && now - s.hover_changed_ns < kHoverNs;
+  return s.ticking || tween_running(s.reveal, now) || menu || hover;
+}
+
+// Expand (over the whole window) or collapse (back into Home).
+void expand(Ui& ui, bool over_window) {
+  const std::optional<NodeId> root = tile();
+  const app::AppPtr owner = app::app();
+  if (!root || !ui.live(*root) || !owner->has_shell()) return;
+  const shell::Shell handles = owner->shell_handles();
+  if (ui.node(*root)->parent) ui.detach(*root);
+  const NodeId content = handles.root;
+  const std::size_t fade = ui.fade(content, std::nullopt, over_window ? 0.0 : 1.0, over_window ? 260 : 380);
+  const double scale = over_window ? 0.965 : 1.0;
+  const std::size_t zoom = eased(ui, ui.scale_to(content, {}, Axes{scale, scale}, over_window ? 300 : 420),
+                                 over_window ? Interpolator::ease_in() : settle());
+  ui.node(content)->mouse_transparent = over_window;
+  ui.play(ui.animate_together({fade, zoom}));
+  if (over_window) {
+    ui.insert_child(handles.window_root, Ui::kEnd, *root);
+  } else {
+    dock_in_home(*owner, ui, *root);
+  }
+  ui.set_opacity(*root, 0.4);
+  ui.set_transform_field(*root, &dori_ui::node::Node::scale_x, 0.97);
+  ui.set_transform_field(*root, &dori_ui::node::Node::scale_y, 0.97);
+  const std::size_t appear = ui.fade(*root, 0.4, 1.0, 220);
+  const std::size_t grow = eased(ui, ui.scale_to(*root, Axes{0.97, 0.97}, Axes{1.0, 1.0}, 300), back_out());
+  ui.play(ui.animate_together({appear, grow}));
+}
+
+void on_minimised(Ui& ui, std::size_t window) {
+  if (window >= ui.windows().size() || !ui.windows()[window].minimized) return;
+  if (use_arcade([](Arcade& a) { a.close(); })) pump(ui);
+}
+
+// The minimise listener: one for the process, registered once per window.
+const std::shared_ptr<const std::function<void(Ui&, std::size_t)>>& minimise_listener() {
+  static const auto listener = std::make_shared<const std::function<void(Ui&, std::size_t)>>(on_minimised);
+  return listener;
+}
+
+void listen_for_minimise(Ui& ui, std::size_t window) {
+  auto& handlers = ui.windows()[window].handlers;
+  const bool installed = std::any_of(handlers.begin(), handlers.end(), [](const auto& h) {
+    return h.kind == dori_ui::event::kWindowMinimizedChanged && h.callback == minimise_listener();
+  });
+  if (!installed) handlers.push_back({dori_ui::event::kWindowMinimizedChanged, minimise_listener()});
+}
+
+void size_changed(Ui& ui) {
+  std::optional<NodeId> root;
+  std::optional<NodeId> canvas;
+  {
+    const auto cell = t_card.borrow();
+    root = cell->root;
+    canvas = cell->canvas;
+  }
+  if (!root || !canvas || !ui.live(*root)) return;
+  const dori_ui::node::Node* n = ui.node(*root);
+  const double width = n->width;
+  const double height = n->height;
+  const auto [w, h] = canvas_size(width, height);
+  ui.set_size(*canvas, w, h);
+  use_arcade([&](Arcade& a) { resize(a, width, height); });
+  ui.request_paint(*canvas);
+}
+
+void on_pointer(Ui& ui, InputEvent& event, int kind) {
+  int button = 0;
+  if (event.button == dori_ui::event::MouseButton::Primary) button = 1;
+  if (event.button == dori_ui::event::MouseButton::Secondary) button = 2;
+  use_arcade([&](Arcade& a) { a.on_pointer(event.x, event.y, kind, button); });
+  event.consumed = true;
+  pump(ui);
+}
+
+void on_frame(Ui& ui, std::uint64_t now_ns) {
+  use_arcade([&](Arcade& a) { tick(a, now_ns); });
+  pump(ui);
+}
+
+NodeId build_nodes(Ui& ui) {
+  // A card whose root went with a rebuilt page gives its frame slot back.
+  if (const std::optional<std::size_t> stale = std::exchange(t_card.borrow_mut()->frame_callback, std::nullopt)) {
+    ui.free_frame_timer(*stale);
+  }
+  const NodeId root = ui.stack_pane({});
+  ui.add_class(root, "arcade");
+  ui.set_min_width(root, 0);
+  ui.set_min_height(root, 0);
+  ui.node(root)->mouse_transparent = true;
+  const NodeId canvas = ui.canvas(1, 1).node;
+  ui.set_managed(canvas, false);
+  ui.insert_child(root, Ui::kEnd, canvas);
+  ui.node(canvas)->kind.get<dori_ui::node::CanvasData>()->painter =
+      std::make_shared<const std::function<void(dori_canvas::gfx::Canvas&, double, double)>>(
+          [](dori_canvas::gfx::Canvas& target, double w, double h) {
+            use_arcade([&](Arcade& a) {
+              if (!a.state.disposed) a.paint(target, w, h);
+            });
+          });
+  for (const std::uint8_t kind : {dori_ui::event::kWidthChanged, dori_ui::event::kHeightChanged}) {
+    ui.on(root, kind, [](Ui& u, NodeId) { size_changed(u); });
+  }
+  const std::pair<EventType, int> pointer[] = {{EventType::Pressed, 0},
+                                               {EventType::Released, 1},
+                                               {EventType::Moved, 2},
+                                               {EventType::Dragged, 3},
+                                               {EventType::Exited, 4}};
+  for (const auto& [type, kind] : pointer) {
+    ui.add_event_handler(root, type, [kind = kind](Ui& u, InputEvent& event) { on_pointer(u, event, kind); });
+  }
+  ui.set_event_handler(root, EventType::Scroll, [](Ui& u, InputEvent& event) {
+    use_arcade([&](Arcade& a) { a.on_wheel(event.x, event.y, event.delta_x, event.delta_y); });
+    event.consumed = true;
+    pump(u);
+  });
+  dori_ui::anim::FrameTimer timer;
+  timer.name = "dori_launcher::screens::home::arcade::frame";
+  timer.handler = std::make_shared<const std::function<void(Ui&, std::uint64_t)>>(on_frame);
+  const std::size_t index = ui.add_frame_timer(std::move(timer));
+  auto cell = t_card.borrow_mut();
+  cell->root = root;
+  cell->canvas = canvas;
+  cell->frame_callback = index;
+  return root;
+}
+
+ArcadeSetup setup_for(const app::App& app) {
+  const dori_core::theme::LauncherTheme theme = app.theme();
+  const auto accent = static_cast<std::uint32_t>(theme.accent_start) & 0xFFFFFFu;
+  ArcadeSetup setup;
+  setup.data_dir = app::data_root();
+  setup.colours = {accent, static_cast<std::uint32_t>(theme.background) & 0xFFFFFFu, text_on(accent)};
+  setup.host = std::make_shared<LauncherHost>(app.net());
+  setup.scripted = app.scripted();
+  return setup;
+}
+
+// The tour skin (read off the UI thread) goes to an arcade with no account
+// skin; the account's own comes with the cosmetics skin loader.
+void hand_over_tour_skin(Ui& ui, const app::App& app, const SharedArcade& cell) {
+  const std::optional<std::string> path = dori_system::properties::get("dori.tourSkin");
+  if (!path || app.account()) return;
+  widgets::background(
+      ui,
+      [file = std::filesystem::path(*path)]() -> std::optional<std::vector<std::uint8_t>> {
+        const dori::Result<std::string> bytes = dori_core::files::read_file(file);
+        if (!bytes) return std::nullopt;
+        return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+      },
+      [weak = std::weak_ptr<ArcadeCell>(cell)](Ui&, std::optional<std::vector<std::uint8_t>> bytes) {
+        const SharedArcade arcade = weak.lock();
+        const std::optional<SkinBytes> skin =
+            skin_to_use(std::nullopt, bytes, dori_system::properties::get("dori.tourSlim"));
+        if (!arcade || !skin) return;
+        arcade->with([&](Arcade& a) { hand_over_skin(a, *skin); });
+      });
+}
+
+void start(Ui& ui, const SharedArcade& cell, bool scripted) {
+  bool read = false;
+  std::filesystem::path data_dir = app::data_root();
+  cell->with([&](Arcade& a) {
+    ArcadeState& s = a.state;
+    if (s.disposed) return;
+    if (!s.loaded) {
+      s.loaded = true;
+      read = !scripted;
+    }
+    if (!a.has_skin()) a.default_skin();
+    const bool before = std::exchange(s.started_before, true);
+    s.active = true;
+    s.shown = true;
+    s.idle = 0;
+    s.reveal = Tween{s.now_ns, kRevealMs, tween_value(s.reveal, s.now_ns), 1.0};
+    a.start_audio();
+    a.set_music_theme(s.game == kSnakeGame ? "snake" : s.game == kBlocksGame ? "blocks" : a.area_theme());
+    if (before) {
+      a.play("open", 0.6);
+    } else {
+      a.reset_first_start();
+      a.play("whoosh", 1.0);
+    }
+    s.ticking = true;
+    s.last_frame_ns = 0;
+    s.events.push_back({0, 1});
+    if (!s.expanded) a.toggle_expanded();
+  });
+  if (read) {
+    widgets::background(
+        ui, [data_dir] { return read_save(data_dir); },
+        [weak = std::weak_ptr<ArcadeCell>(cell)](Ui& u, std::optional<std::string> bytes) {
+          const SharedArcade arcade = weak.lock();
+          if (!arcade || !bytes) return;
+          arcade->with([&](Arcade& a) {
+            if (a.state.disposed) return;
+            apply_save(a, *bytes);
+            a.request_step();
+          });
+          pump(u);
+        });
+  }
+  pump(ui);
+}
+
+}  // namespace
+
+bool is_active() {
+  bool active = false;
+  use_arcade([&](Arcade& a) { active = a.state.active; });
+  return active;
+}
+
+SharedArcade current() { return t_card.borrow()->arcade; }
+
+std::optional<NodeId> tile() { return t_card.borrow()->root; }
+
+bool on_key(Ui& ui, dori_ui::event::Key key, Phase phase, bool modifier) {
+  bool used = false;
+  const int code = phase == Phase::Pressed ? 0 : phase == Phase::Released ? 1 : 2;
+  if (!use_arcade([&](Arcade& a) { used = a.on_key(arcade_key(key), code, modifier); })) return false;
+  pump(ui);
+  return used;
+}
+
+void ensure_node(const app::AppPtr& app, Ui& ui) {
+  const shell::Shell handles = app->shell_handles();
+  listen_for_minimise(ui, handles.window);
+  SharedArcade cell = current();
+  if (!cell) {
+    const ArcadeFactory& make = factory();
+    std::unique_ptr<Arcade> made = make ? make(setup_for(*app)) : nullptr;
+    if (!made) return;
+    cell = std::make_shared<ArcadeCell>(std::move(made));
+    t_card.borrow_mut()->arcade = cell;
+    hand_over_tour_skin(ui, *app, cell);
+  }
+  std::optional<NodeId> root = tile();
+  if (!root || !ui.live(*root)) root = build_nodes(ui);
+  bool expanded = false;
+  cell->with([&](Arcade& a) { expanded = a.state.expanded; });
+  if (!ui.node(*root)->parent && !expanded) dock_in_home(*app, ui, *root);
+  start(ui, cell, app->scripted());
+}
+
+void pump(Ui& ui) {
+  CardCell copy;
+  {
+    const auto cell = t_card.borrow();
+    copy.arcade = cell->arcade;
+    copy.root = cell->root;
+    copy.canvas = cell->canvas;
+    copy.frame_callback = cell->frame_callback;
+  }
+  if (!copy.arcade) return;
+  bool active = false;
+  bool frames = false;
+  std::vector<ArcadeEvent> events;
+  const bool taken = copy.arcade->with([&](Arcade& a) {
+    active = a.state.active;
+    frames = wants_frames(a.state);
+    events = std::exchange(a.state.events, {});
+  });
+  if (!taken) return;
+  if (copy.root && copy.canvas && ui.live(*copy.root)) {
+    ui.node(*copy.root)->mouse_transparent = !active;
+    ui.request_paint(*copy.canvas);
+  }
+  if (copy.frame_callback && *copy.frame_callback < ui.frame_timers().size()) {
+    if (frames) {
+      ui.start_timer(*copy.frame_callback);
+    } else {
+      ui.frame_timers()[*copy.frame_callback].active = false;
+    }
+  }
+  for (const ArcadeEvent event : events) {
+    if (event.kind == 0) {
+      animate_home(ui, event.value == 1);
+    } else if (event.kind == 1) {
+      expand(ui, event.value == 1);
+    } else {
+      app::app()->navigate(ui, "settings");
+    }
+  }
+}
+
+void animate_home(Ui& ui, bool show) {
+  std::optional<app::HomeHandles> home;
+  {
+    const app::AppPtr owner = app::app();
+    auto state = owner->state().borrow();
+    if (state->page == "home") home = state->home;
+  }
+  if (!home || !ui.live(home->right_column) || !ui.live(home->centre)) return;
+  const NodeId side = home->right_column;
+  const NodeId spacer = home->centre;
+  std::vector<std::size_t> parts;
+  if (show) {
+    parts.push_back(eased(ui, ui.translate_to(side, {}, Axes{-46.0, std::nullopt}, 280), Interpolator::ease_in()));
+    parts.push_back(ui.fade(side, std::nullopt, 0.0, 220));
+    parts.push_back(ui.fade(spacer, std::nullopt, 0.0, 260));
+  } else {
+    ui.set_translate_x(side, -30);
+    parts.push_back(eased(ui, ui.translate_to(side, Axes{-30.0, std::nullopt}, Axes{0.0, std::nullopt}, 460), settle(), 380));
+    parts.push_back(delayed(ui, ui.fade(side, std::nullopt, 1.0, 420), 380));
+    parts.push_back(delayed(ui, ui.fade(spacer, std::nullopt, 1.0, 520), 300));
+  }
+  ui.node(side)->mouse_transparent = show;
+  ui.play(ui.animate_together(std::move(parts)));
+}
+
+void dock_in_home(app::App& app, Ui& ui, NodeId root) {
+  std::optional<app::HomeHandles> home;
+  {
+    auto state = app.state().borrow();
+    home = state->home;
+  }
+  if (!home || !ui.live(home->centre)) return;
+  const dori_ui::node::Node* spacer = ui.node(home->centre);
+  const NodeId holder = spacer->parent ? *spacer->parent : home->left_column;
+  if (!ui.live(holder)) return;
+  const std::vector<NodeId> children = ui.children(holder);
+  const auto at = std::find(children.begin(), children.end(), home->centre);
+  const std::uint64_t index = at == children.end() ? Ui::kEnd : static_cast<std::uint64_t>(at - children.begin());
+  ui.insert_child(holder, index, root);
+}
+
+bool shows_on_top(const Ui& ui, std::size_t window, NodeId node) {
+  if (!ui.live(node)) return false;
+  const dori_ui::ui::Bounds box = ui.bounds_in_window(node);
+  const std::optional<NodeId> front =
+      dori_ui::event::hit_test(ui, window, box.x + box.width / 2, box.y + box.height / 2);
+  return front && ui.live(*front) && dori_ui::event::is_ancestor_or_self(ui, node, *front);
+}
+
+void close(Ui& ui) {
+  if (use_arcade([](Arcade& a) { a.close(); })) pump(ui);
+}
+
+void stop_for_launch(Ui& ui) {
+  CardCell taken;
+  {
+    auto cell = t_card.borrow_mut();
+    taken.arcade = std::exchange(cell->arcade, nullptr);
+    taken.root = std::exchange(cell->root, std::nullopt);
+    taken.canvas = std::exchange(cell->canvas, std::nullopt);
+    taken.frame_callback = std::exchange(cell->frame_callback, std::nullopt);
+  }
+  bool was_active = false;
+  if (taken.arcade) {
+    taken.arcade->with([&](Arcade& a) {
+      if (a.state.disposed) return;
+      was_active = a.state.active;
+      if (a.state.loaded) a.save();
+      a.state.disposed = true;
+      a.state.active = false;
+      a.dispose();
+    });
+  }
+  if (taken.frame_callback) ui.free_frame_timer(*taken.frame_callback);
+  if (taken.root && ui.live(*taken.root)) ui.destroy(*taken.root);
+  if (was_active) animate_home(ui, false);
+  const app::AppPtr owner = app::app();
+  if (!owner->has_shell()) return;
+  const NodeId content = owner->shell_handles().root;
+  if (!ui.live(content) || ui.node(content)->opacity >= 1) return;
+  ui.node(content)->mouse_transparent = false;
+  ui.set_opacity(content, 1.0);
+  ui.set_transform_field(content, &dori_ui::node::Node::scale_x, 1.0);
+  ui.set_transform_field(content, &dori_ui::node::Node::scale_y, 1.0);
+  ui.request_paint(content);
+}
+
+void save() {
+  use_arcade([](Arcade& a) { a.save(); });
+}
 
 }  // namespace dori_launcher::screens::home::arcade

@@ -12,6 +12,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "app/shell_desk.hpp"
 #include "app/key_press.hpp"
 #include "ui_fixture.hpp"
 
@@ -25,60 +26,7 @@ using dori_ui::node::KindTag;
 using dori_ui::ui::Ui;
 using std::chrono::milliseconds;
 
-// A 1500 x 940 window with the shell's layers around a page that holds a
-// text field and Home's player stage; the App reachable, Home built.
-struct Desk {
-  dori::testsupport::FakeClock clock;
-  Ui ui;
-  shell::Shell handles;
-  NodeId field;
-  NodeId stage;
-  AppPtr app;
-
-  Desk() {
-    ui.set_base_sheet(dori_ui::css::default_stylesheet());
-    field = ui.text_field("", false, "text-field", "TextField");
-    ui.set_max_size(field, 200, 30);
-    stage = ui.region();
-    ui.set_pref_size(stage, 300, 300);
-    handles.content_host = ui.vbox({field, stage}, 8);
-    handles.main_column = ui.create(Kind(dori_ui::node::BorderPaneData{}), "BorderPane", {});
-    ui.set_center(handles.main_column, handles.content_host);
-    handles.root = ui.create(Kind(dori_ui::node::BorderPaneData{}), "BorderPane", {"root"});
-    ui.set_center(handles.root, handles.main_column);
-    handles.backdrop = std::make_shared<shell::Backdrop>();
-    handles.backdrop->layer = ui.region();
-    handles.window_root = ui.create(Kind::plain(KindTag::StackPane), "StackPane", {"root"},
-                                    {handles.backdrop->layer, handles.root});
-    handles.window = dori_ui::testing::add_window(ui, handles.window_root);
-    ui.windows()[handles.window].width = 1500;
-    ui.windows()[handles.window].height = 940;
-    app = std::make_shared<App>(AppParts{});
-    app->set_shell(handles);
-    detail::install_app(app);
-    app->state().borrow_mut()->home_parts = HomeParts{stage, {}, {}, {}, false};
-    install_arcade_keys(app, ui);
-    ui.layout();
-  }
-  ~Desk() { detail::forget_app(); }
-  Desk(const Desk&) = delete;
-  Desk& operator=(const Desk&) = delete;
-
-  // A pointer press and release at the window's top-left corner, on no control.
-  void click_beside() {
-    ev::handle_pointer_moved(ui, 0, std::make_pair(1490.0, 930.0));
-    ev::handle_pointer_button(ui, 0, ev::MouseButton::Primary, true, {});
-    ev::handle_pointer_button(ui, 0, ev::MouseButton::Primary, false, {});
-  }
-  void tab() {
-    ev::InputEvent e;
-    e.type = ev::EventType::KeyPressed;
-    e.key = key::kTab;
-    dori_ui::textinput::handle_input(ui, handles.window_root, e);
-  }
-  // Whether a pressed key was taken before it reached the focused node.
-  bool taken(ev::Key k, ev::Modifiers modifiers = {}) { return testing::key_taken(ui, k, modifiers); }
-};
+using Desk = testing::ShellDesk;
 
 TEST(TextFocus, ATextInputFocusedWithin400MsOfAPressOrTabIsTheUsers) {
   struct Case {
@@ -105,50 +53,96 @@ TEST(TextFocus, ATextInputFocusedWithin400MsOfAPressOrTabIsTheUsers) {
   }
 }
 
-TEST(ArcadeKeys, AMovementKeyOnHomeGoesToTheArcadeUnlessSomethingElseWantsIt) {
-  {
+TEST(ArcadeKeys, AMovementKeyOnHomeOpensTheArcadeUnlessSomethingElseWantsIt) {
+  enum Setting { Plain, ProgramFocus, ProgramFocusWithText, UserFocus, Dialog, DialogBehind, OtherPage, NoHome };
+  struct Case {
+    const char* name;
+    ev::Key key;
+    ev::Modifiers modifiers;
+    ev::EventType type;
+    Setting setting;
+    bool opens;
+  };
+  const ev::EventType press = ev::EventType::KeyPressed;
+  const Case cases[] = {
+      {"W", key::letter('w'), {}, press, Plain, true},
+      {"Shift+W", key::letter('w'), {.shift = true}, press, Plain, true},
+      {"Left", key::kLeft, {}, press, Plain, true},
+      {"Down", key::kDown, {}, press, Plain, true},
+      {"S", key::letter('s'), {}, press, Plain, true},
+      {"Ctrl+W", key::letter('w'), {.control = true}, press, Plain, false},
+      {"Alt+W", key::letter('w'), {.alt = true}, press, Plain, false},
+      {"Super+W", key::letter('w'), {.command = true}, press, Plain, false},
+      {"W released", key::letter('w'), {}, ev::EventType::KeyReleased, Plain, false},
+      {"G", key::letter('g'), {}, press, Plain, false},
+      {"K", key::letter('k'), {}, press, Plain, false},
+      {"F", key::letter('f'), {}, press, Plain, false},
+      {"a field the launcher focused, empty", key::letter('w'), {}, press, ProgramFocus, true},
+      {"a field with text types", key::letter('w'), {}, press, ProgramFocusWithText, false},
+      {"a field the user clicked into types", key::letter('w'), {}, press, UserFocus, false},
+      {"a dialog over the shell", key::kUp, {}, press, Dialog, false},
+      {"a dialog shown but not in front", key::kUp, {}, press, DialogBehind, true},
+      {"another page", key::letter('w'), {}, press, OtherPage, false},
+      {"Home not built", key::letter('w'), {}, press, NoHome, false},
+  };
+  for (const Case& c : cases) {
     Desk d;
-    EXPECT_TRUE(d.taken(key::letter('w')));
-    EXPECT_TRUE(d.taken(key::kLeft));
-    EXPECT_FALSE(d.taken(key::letter('k'))) << "not a movement key";
-    EXPECT_FALSE(d.taken(key::letter('w'), {.control = true}));
-    EXPECT_FALSE(d.taken(key::letter('w'), {.alt = true}));
-    EXPECT_FALSE(d.taken(key::letter('w'), {.command = true}));
+    if (c.setting == ProgramFocus || c.setting == ProgramFocusWithText) d.ui.focus(d.field);
+    if (c.setting == ProgramFocusWithText) d.ui.set_text(d.field, "Steve");
+    if (c.setting == UserFocus) {
+      d.click_beside();
+      d.ui.focus(d.field);
+    }
+    if (c.setting == Dialog || c.setting == DialogBehind) {
+      const NodeId dialog = d.ui.region();
+      d.ui.set_max_size(dialog, 400, 300);
+      d.ui.set_style(dialog, "-fx-background-color: #101014;");
+      d.ui.insert_child(d.handles.window_root, Ui::kEnd, dialog);
+      d.ui.node(dialog)->mouse_transparent = c.setting == DialogBehind;
+      d.ui.layout();
+    }
+    if (c.setting == OtherPage) d.app->state().borrow_mut()->page = "store";
+    if (c.setting == NoHome) d.app->state().borrow_mut()->home_parts.reset();
+    EXPECT_EQ(d.taken(c.key, c.modifiers, c.type), c.opens) << c.name;
+    EXPECT_EQ(screens::home::arcade::is_active(), c.opens) << c.name;
+    if (!c.opens) continue;
+    ASSERT_NE(d.arcades.made, nullptr) << c.name;
+    const auto& keys = d.arcades.made->keys;
+    ASSERT_EQ(keys.size(), 1u) << c.name;
+    EXPECT_EQ(keys[0].first, screens::home::arcade::arcade_key(c.key)) << c.name << ": the opening key reaches the game";
+    EXPECT_EQ(keys[0].second, 0) << c.name;
+    EXPECT_FALSE(d.arcades.made->key_modifiers[0]) << c.name << ": with no modifier";
   }
-  {
-    Desk d;  // a field the launcher focused, empty: keys still move
-    d.ui.focus(d.field);
-    EXPECT_TRUE(d.taken(key::letter('w')));
-    d.ui.set_text(d.field, "Steve");
-    EXPECT_FALSE(d.taken(key::letter('w'))) << "a field with text types";
-  }
-  {
-    Desk d;  // a field the user clicked into types
-    d.click_beside();
-    d.ui.focus(d.field);
-    EXPECT_FALSE(d.taken(key::letter('w')));
-  }
-  {
-    Desk d;  // a dialog over the shell
-    const NodeId dialog = d.ui.region();
-    d.ui.set_max_size(dialog, 400, 300);
-    d.ui.set_style(dialog, "-fx-background-color: #101014;");
-    d.ui.insert_child(d.handles.window_root, Ui::kEnd, dialog);
-    d.ui.layout();
-    EXPECT_FALSE(d.taken(key::letter('w')));
-    d.ui.node(dialog)->mouse_transparent = true;  // shown but not in front: no longer over it
-    EXPECT_TRUE(d.taken(key::letter('w')));
-  }
-  {
-    Desk d;  // another page
-    d.app->state().borrow_mut()->page = "store";
-    EXPECT_FALSE(d.taken(key::letter('w')));
-  }
-  {
-    Desk d;  // Home's parts not built yet
-    d.app->state().borrow_mut()->home_parts.reset();
-    EXPECT_FALSE(d.taken(key::letter('w')));
-  }
+}
+
+TEST(ArcadeKeys, NoArcadeYetLeavesTheKeyAlone) {
+  Desk d;
+  screens::home::arcade::set_factory(nullptr);
+  EXPECT_FALSE(d.taken(key::letter('w')));
+  EXPECT_FALSE(screens::home::arcade::current());
+}
+
+TEST(ArcadeKeys, AnOpenArcadeGetsEveryKeyWithItsPhaseAndCtrlButNotWhileTheUserTypes) {
+  Desk d;
+  ASSERT_TRUE(d.taken(key::letter('w')));
+  testing::FakeArcade& arcade = *d.arcades.made;
+  EXPECT_TRUE(d.taken(key::letter('w'), {}, ev::EventType::KeyReleased));
+  EXPECT_TRUE(d.taken(key::letter('q'), {.control = true}));
+  EXPECT_TRUE(d.taken(key::letter('q'), {.command = true}));
+  EXPECT_TRUE(d.taken(key::letter('g')));
+  ASSERT_EQ(arcade.keys.size(), 5u);
+  EXPECT_EQ(arcade.keys[1].second, 1) << "a release";
+  EXPECT_TRUE(arcade.key_modifiers[2]) << "Ctrl goes with the key";
+  EXPECT_FALSE(arcade.key_modifiers[3]) << "Super does not";
+  EXPECT_EQ(arcade.keys[4].first.key, screens::home::arcade::ArcadeKey::Other);
+  d.ui.focus(d.field);  // by program, empty: the arcade keeps the keys
+  EXPECT_TRUE(d.taken(key::letter('a')));
+  d.click_beside();
+  d.ui.focus(d.handles.root);
+  d.click_beside();
+  d.ui.focus(d.field);
+  EXPECT_FALSE(d.taken(key::letter('a'))) << "the user clicked into the field";
+  EXPECT_EQ(arcade.keys.size(), 6u);
 }
 
 TEST(GlassRefresh, AtMostOnceIn120Ms) {

@@ -1,0 +1,72 @@
+#include "dori/launcher/screens/home/arcade/host.hpp"
+
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
+
+namespace dori_launcher::screens::home::arcade {
+namespace {
+
+std::optional<std::string> as_text(const dori_core::Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number() || value.is_boolean()) return value.dump();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PartyMembers> members_of(const std::optional<dori_core::Json>& party) {
+  if (!party || !party->is_object()) return std::nullopt;
+  const auto list = party->find("members");
+  const auto leader = party->find("leader");
+  if (list == party->end() || !list->is_array() || leader == party->end()) return std::nullopt;
+  std::optional<std::string> leader_id = as_text(*leader);
+  if (!leader_id) return std::nullopt;
+  PartyMembers out{{}, std::move(*leader_id)};
+  for (const dori_core::Json& entry : *list) {
+    if (!entry.is_object()) continue;
+    const auto uuid = entry.find("uuid");
+    if (uuid == entry.end()) continue;
+    if (std::optional<std::string> id = as_text(*uuid)) out.members.push_back(std::move(*id));
+  }
+  return out;
+}
+
+bool leads(const std::optional<PartyMembers>& party, const std::optional<std::string>& self) {
+  return party && self && party->leader == *self;
+}
+
+std::string name_or_default(const std::optional<std::string>& name) {
+  return name && !name->empty() ? *name : std::string("Player");
+}
+
+std::optional<PartyMembers> LauncherHost::party_members() {
+  if (!service_ || !service_->social) return std::nullopt;
+  std::optional<dori_core::Json> party;
+  {
+    const auto shared = service_->social->lock_state();
+    party = shared->party;
+  }
+  return members_of(party);
+}
+
+std::optional<std::string> LauncherHost::session_token() {
+  if (!service_ || !service_->core) return std::nullopt;
+  return service_->core->token->get();
+}
+
+std::optional<std::string> LauncherHost::self_id() {
+  if (!service_ || !service_->social) return std::nullopt;
+  return service_->social->self_id();
+}
+
+std::string LauncherHost::player_name() {
+  std::optional<std::string> name;
+  if (service_ && service_->social) {
+    if (const auto state = service_->social->snapshot(); state && state->me) name = state->me->username;
+  }
+  return name_or_default(name);
+}
+
+bool LauncherHost::is_leader() { return leads(party_members(), self_id()); }
+
+}  // namespace dori_launcher::screens::home::arcade

@@ -1,0 +1,135 @@
+// Home's arcade card in the real window with a stand-in arcade installed
+// before the launcher starts: W opens the card over the window; with a
+// window manager, minimising the window closes it; a closed card leaves
+// the window idle (no frame callback, no painting, no CPU).
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+#include <thread>
+
+#include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "live/live_shell.hpp"
+#include "live/x_window.hpp"
+#include "screens/home/fake_arcade.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+using dori_ui::ui::Ui;
+using dori_ui::testing::on_ui;
+using dori_ui::testing::until_on_ui;
+namespace arcade = screens::home::arcade;
+
+double process_cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+bool xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> command = {"xdotool"};
+  command.insert(command.end(), args.begin(), args.end());
+  auto ran = dori::spawn::run(command, dori::spawn::Stderr::Merge);
+  return ran && ran->code == 0;
+}
+
+bool card_over_window(Ui& u) {
+  const std::optional<dori_ui::node::NodeId> root = arcade::tile();
+  const app::AppPtr a = app::app();
+  return arcade::is_active() && root && u.node(*root) && u.node(*root)->parent == a->shell_handles().window_root;
+}
+
+// W typed into the window (the pointer over it: bare Xvfb gives keys to the
+// window under the pointer).
+void press_w(const std::string& window) {
+  ASSERT_TRUE(xdotool({"mousemove", "--window", window, "600", "400"}));
+  ASSERT_TRUE(xdotool({"key", "w"}));
+}
+
+using CardStep = std::function<void(const dori_ui::app::Wake&, const std::string& window, FakeArcade& arcade)>;
+
+// The launcher with fake arcades; W opens the card over the window, then
+// `step` runs; the card is gone before the window closes.
+void with_open_card(const CardStep& step) {
+  ProbePort probe;
+  ASSERT_TRUE(probe.open());
+  FakeArcadeFactory arcades;
+  LiveShell shell(probe.address());
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    press_w(window);
+    if (until_on_ui(wake, card_over_window)) {
+      step(wake, window, *arcades.made);
+    } else {
+      ADD_FAILURE() << "W never opened the card";
+    }
+    EXPECT_TRUE(on_ui(wake, [](Ui& u) { arcade::stop_for_launch(u); }));
+  });
+}
+
+TEST(LiveArcade, WOpensTheCardOverTheWindowAndAClosedCardIsIdle) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  with_open_card([](const dori_ui::app::Wake& wake, const std::string&, FakeArcade& made) {
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
+      made.close();
+      arcade::pump(u);
+    }));
+    // Closed, then idle: no frame callback once the reveal and the last
+    // step are over, and nothing painted.
+    const auto idle = [&made](Ui& u) {
+      for (const auto& t : u.frame_timers()) {
+        if (std::string_view(t.name) == "dori_launcher::screens::home::arcade::frame" && t.active) return false;
+      }
+      return !made.state.ticking;
+    };
+    ASSERT_TRUE(until_on_ui(wake, idle)) << "the frame callback stays on";
+    std::uint64_t painted = 0;
+    const auto frames_painted = [&] { EXPECT_TRUE(on_ui(wake, [&](Ui& u) { painted = u.paint_frames(); })); };
+    // Settled: 2 s with no painted frame.
+    frames_painted();
+    std::uint64_t seen = painted;
+    auto since = std::chrono::steady_clock::now();
+    const auto deadline = since + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() - since < std::chrono::seconds(2) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      frames_painted();
+      if (painted != seen) {
+        seen = painted;
+        since = std::chrono::steady_clock::now();
+      }
+    }
+    const double cpu_before = process_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    // The measurement's own span, not a wait for something to happen.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double percent = (process_cpu_seconds() - cpu_before) / seconds * 100;
+    frames_painted();
+    std::printf("closed arcade card over %.1f s: %.2f%% of one core, %llu frames painted\n", seconds, percent,
+                static_cast<unsigned long long>(painted - seen));
+    EXPECT_LT(percent, 2.0);
+    EXPECT_EQ(painted, seen);
+  });
+}
+
+TEST(LiveArcade, MinimisingTheWindowClosesTheArcade) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  WindowManager manager;
+  if (!manager.running() || !manager.ready()) GTEST_SKIP() << "no openbox (scripts/install-deps installs it)";
+  with_open_card([](const dori_ui::app::Wake& wake, const std::string& window, FakeArcade& made) {
+    ASSERT_TRUE(xdotool({"windowminimize", window}));
+    EXPECT_TRUE(until_on_ui(wake, [](Ui&) { return !arcade::is_active(); })) << "the arcade stays open";
+    EXPECT_TRUE(on_ui(wake, [&](Ui&) { EXPECT_EQ(made.closes, 1); }));
+  });
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing

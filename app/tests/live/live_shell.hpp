@@ -1,0 +1,154 @@
+#pragma once
+// The launcher's start run in the test process on the real X display: the
+// App, its shell and the event loop as the program runs them (setup and
+// begin inside the loop's start), so a test reads the node tree on the UI
+// thread instead of guessing from pixels.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "dori/core/endpoints.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/first_start.hpp"
+#include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/app/start.hpp"
+#include "dori/launcher/perf.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/spawn.hpp"
+#include "dori/unique_fd.hpp"
+#include "dori/ui/app/run.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "live/on_ui.hpp"
+#include "start/start_fixture.hpp"
+
+namespace dori_launcher::testing {
+
+inline constexpr const char* kTitle = "Dori Client Launcher";
+
+// A loopback port nobody listens on, and later a listener on it.
+class ProbePort {
+ public:
+  ProbePort() {
+    const dori::UniqueFd probe = bound(0);
+    sockaddr_in at{};
+    socklen_t len = sizeof at;
+    ::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&at), &len);
+    port_ = ntohs(at.sin_port);
+  }  // closed again: connections are refused
+
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // Opens the port: connections are accepted into the backlog from now on.
+  bool open() {
+    listener_ = bound(port_);
+    return listener_ && ::listen(listener_.get(), 16) == 0;
+  }
+
+ private:
+  static dori::UniqueFd bound(std::uint16_t port) {
+    dori::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int yes = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return {};
+    return fd;
+  }
+
+  std::uint16_t port_ = 0;
+  dori::UniqueFd listener_;
+};
+
+// The launcher's start in a temporary home, every outside service on the
+// fixture server and the connectivity probe on `probe`.
+class LiveShell {
+ public:
+  explicit LiveShell(const std::string& probe) {
+    dori_core::endpoints::Endpoints endpoints = loopback(world_.server.base_url());
+    endpoints.connectivity_probes = {probe};
+    dori_core::endpoints::install(endpoints);
+    app::detail::forget_app();
+    dori::testsupport::write_file(app::first_start_marker(world_.home.data_dir()), "2025-01-01T00:00:00.000Z");
+    ui_.set_base_sheet(dori_ui::css::default_stylesheet());
+    ui_.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+    res::register_fonts();
+  }
+  ~LiveShell() {
+    app_.reset();
+    app::detail::forget_app();
+    dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
+  }
+  LiveShell(const LiveShell&) = delete;
+  LiveShell& operator=(const LiveShell&) = delete;
+
+  // Runs the launcher's loop here and `side` on a thread of its own once
+  // Home is shown and the entrance has ended; the window closes after it.
+  void run(const std::function<void(const dori_ui::app::Wake&, const std::string& window)>& side) {
+    dori_ui::app::Startup startup;
+    startup.data_dir = world_.home.data_dir();
+    startup.setup = [this](dori_ui::ui::Ui& u) {
+      app::StartRecord record;
+      record.env = world_.env();
+      record.net = make_service_context(record.env, std::make_shared<UiHooks>(u.waker()), {});
+      record.update_context = dori_system::update_service::UpdateService::create(record.env, {}, nullptr);
+      app_ = app::setup(u, std::move(record), false);
+    };
+    startup.begin = [this](dori_ui::ui::Ui& u) { app::begin(app_, u, std::nullopt); };
+    std::thread x_side([&, wake = ui_.waker()] {
+      if (const std::optional<std::string> window = ready(wake)) side(wake, *window);
+      dori_ui::testing::on_ui(wake, [](dori_ui::ui::Ui& u) { u.close_window(app::app()->shell_handles().window); });
+    });
+    const dori::Status ran = dori_ui::app::run(ui_, startup);
+    x_side.join();
+    ASSERT_TRUE(ran.ok()) << ran.error().full();
+  }
+
+ private:
+  // The X window once Home is built and the splash has gone; none (with a
+  // failure) when that never came.
+  static std::optional<std::string> ready(const dori_ui::app::Wake& wake) {
+    const bool shown = dori_ui::testing::until_on_ui(wake, [](dori_ui::ui::Ui& u) {
+      if (!perf::home_built()) return false;
+      const app::AppPtr a = app::app();
+      const dori_ui::node::Node* column = u.node(a->shell_handles().main_column);
+      return !a->overlay_open(u) && column && column->opacity >= 1 && column->translate_y == 0;
+    });
+    EXPECT_TRUE(shown) << "Home never came";
+    if (!shown) return std::nullopt;
+    std::string window;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window.empty() && std::chrono::steady_clock::now() < end) {
+      auto found = dori::spawn::run({"xdotool", "search", "--name", std::string("^") + kTitle + "$"},
+                                    dori::spawn::Stderr::Discard);
+      if (found && found->code == 0) window = found->bytes.substr(0, found->bytes.find('\n'));
+      if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(window.empty()) << "no X window called " << kTitle;
+    return window.empty() ? std::nullopt : std::optional<std::string>(window);
+  }
+
+  // Only the home, folders and fixture server of the headless start: the
+  // window here is real.
+  struct World {
+    dori::testsupport::TempHome home;
+    dori::testsupport::TempDir resources;
+    dori::testsupport::FixtureServer server;
+    dori_core::Env env() const { return start_env(home, resources); }
+  } world_;
+  // Drawing on the CPU: no OpenGL driver to wait for.
+  dori::testsupport::ScopedEnv software_{"DORI_SOFTWARE", "1"};
+  dori_ui::ui::Ui ui_;
+  app::AppPtr app_;
+};
+
+}  // namespace dori_launcher::testing

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "app/shell_desk.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/testsupport/wait.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/event/event_kind.hpp"
+
+namespace dori_launcher::screens::home::arcade {
+namespace {
+
+namespace ev = dori_ui::event;
+namespace key = dori_ui::event::key;
+using dori_ui::ui::Ui;
+using testing::FakeArcade;
+
+constexpr std::uint64_t kMs = 1'000'000;
+
+struct Card : testing::ShellDesk {
+  using ShellDesk::ShellDesk;
+  FakeArcade& open() {
+    EXPECT_TRUE(taken(key::letter('w')));
+    return *arcades.made;
+  }
+  app::NodeId root() { return *tile(); }
+  dori_ui::anim::FrameTimer* timer() {
+    for (auto& t : ui.frame_timers()) {
+      if (std::string_view(t.name) == "dori_launcher::screens::home::arcade::frame") return &t;
+    }
+    return nullptr;
+  }
+  void frame(std::uint64_t now_ns) { (*timer()->handler)(ui, now_ns); }
+  bool over_window() { return ui.node(root())->parent == handles.window_root; }
+  bool in_home() { return ui.node(root())->parent == handles.content_host; }
+};
+
+TEST(ArcadeCard, WOpensTheCardOverTheWindowAndHomeMakesRoom) {
+  Card d;
+  FakeArcade& a = d.open();
+  EXPECT_TRUE(a.state.active);
+  EXPECT_TRUE(a.state.expanded);
+  EXPECT_TRUE(a.default_skin_given) << "no skin yet: the built-in one";
+  EXPECT_EQ(a.sounds, (std::vector<std::pair<std::string, double>>{{"whoosh", 1.0}, {"open", 1.0}}));
+  EXPECT_EQ(d.arcades.setup.colours.on_accent, text_on(d.arcades.setup.colours.accent));
+  EXPECT_TRUE(d.arcades.setup.scripted);
+  EXPECT_TRUE(a.state.events.empty()) << "pump took the events";
+  EXPECT_TRUE(d.over_window());
+  EXPECT_FALSE(d.ui.node(d.root())->mouse_transparent) << "open: the card takes the pointer";
+  EXPECT_TRUE(d.ui.node(d.handles.root)->mouse_transparent) << "the content ignores the pointer";
+  EXPECT_TRUE(d.ui.node(d.side)->mouse_transparent) << "Home's side element";
+  EXPECT_TRUE(d.ui.has_class(d.root(), "arcade"));
+  ASSERT_NE(d.timer(), nullptr);
+  EXPECT_TRUE(d.timer()->active);
+}
+
+TEST(ArcadeCard, MinimisingTheWindowClosesItAndTheFrameCallbackGoesOff) {
+  Card d;
+  FakeArcade& a = d.open();
+  d.frame(100 * kMs);
+  auto& window = d.ui.windows()[d.handles.window];
+  window.minimized = true;
+  d.ui.fire_with(d.handles.window, ev::kWindowMinimizedChanged);
+  EXPECT_EQ(a.closes, 1);
+  EXPECT_FALSE(is_active());
+  EXPECT_TRUE(d.in_home()) << "collapsed back into Home";
+  EXPECT_TRUE(d.ui.node(d.root())->mouse_transparent);
+  EXPECT_FALSE(d.ui.node(d.side)->mouse_transparent) << "Home gets its place back";
+  d.frame(116 * kMs);  // closed and no transition: ticking stops
+  EXPECT_FALSE(a.state.ticking);
+  d.frame(2000 * kMs);  // the reveal is long over
+  EXPECT_FALSE(d.timer()->active) << "a closed arcade costs no frame work";
+  window.minimized = false;
+  d.ui.fire_with(d.handles.window, ev::kWindowMinimizedChanged);
+  EXPECT_EQ(a.closes, 1) << "restoring does not reopen";
+  EXPECT_FALSE(is_active());
+  EXPECT_TRUE(d.taken(key::letter('w'))) << "W opens it again";
+  EXPECT_EQ(d.arcades.count, 1) << "the same arcade";
+  EXPECT_EQ(a.sounds.back(), (std::pair<std::string, double>{"open", 1.0}));
+  EXPECT_EQ(a.sounds[a.sounds.size() - 2], (std::pair<std::string, double>{"open", 0.6})) << "a later opening";
+}
+
+TEST(ArcadeCard, PointerButtonsReachTheArcadeAs1And2And0) {
+  Card d;
+  FakeArcade& a = d.open();
+  d.ui.layout();
+  ev::handle_pointer_moved(d.ui, 0, std::make_pair(700.0, 400.0));
+  const std::pair<ev::MouseButton, int> buttons[] = {
+      {ev::MouseButton::Primary, 1}, {ev::MouseButton::Secondary, 2}, {ev::MouseButton::Middle, 0}};
+  for (const auto& [button, code] : buttons) {
+    a.pointers.clear();
+    ev::handle_pointer_button(d.ui, 0, button, true, {});
+    ev::handle_pointer_button(d.ui, 0, button, false, {});
+    ASSERT_EQ(a.pointers.size(), 2u) << code;
+    EXPECT_EQ(a.pointers[0].kind, 0);
+    EXPECT_EQ(a.pointers[1].kind, 1);
+    EXPECT_EQ(a.pointers[0].button, code);
+    EXPECT_NEAR(a.pointers[0].x, 700.0, 5) << "in the card's coordinates: the card covers the window";
+  }
+  ev::handle_scroll(d.ui, 0, {}, false, 0, -3);
+  EXPECT_EQ(a.wheel.size(), 1u);
+}
+
+TEST(ArcadeCard, AResizeTo0By0GivesTheCanvas1By1) {
+  Card d;
+  FakeArcade& a = d.open();
+  const app::NodeId root = d.root();
+  d.ui.node(root)->width = 0;
+  d.ui.node(root)->height = 0;
+  d.ui.fire(root, ev::kWidthChanged);
+  const app::NodeId canvas = d.ui.children(root).front();
+  const auto* data = d.ui.node(canvas)->kind.get<dori_ui::node::CanvasData>();
+  EXPECT_EQ(data->width, 1);
+  EXPECT_EQ(data->height, 1);
+  EXPECT_EQ(a.surface, (std::pair<int, int>{1, 1}));
+  EXPECT_EQ(a.state.width, 0);
+}
+
+TEST(ArcadeCard, FramesStepTheArcadeAndItsEventsReachTheLauncher) {
+  Card d;
+  FakeArcade& a = d.open();
+  d.frame(1000 * kMs);
+  d.frame(1300 * kMs);
+  EXPECT_EQ(a.dts, (std::vector<double>{1.0 / 60, 0.05}));
+  a.state.events.push_back({1, 0});  // the arcade's collapse
+  d.frame(1316 * kMs);
+  EXPECT_TRUE(d.in_home());
+  EXPECT_FALSE(d.ui.node(d.handles.root)->mouse_transparent);
+  a.state.events.push_back({1, 1});
+  d.frame(1332 * kMs);
+  EXPECT_TRUE(d.over_window());
+}
+
+TEST(ArcadeCard, PlayDisposesOfTheArcadeAndGivesHomeItsLookBack) {
+  Card d;
+  FakeArcade& a = d.open();
+  const app::NodeId root = d.root();
+  const SharedArcade kept = current();  // the test's hold: the card lets it go
+  d.ui.set_opacity(d.handles.root, 0.2);  // a collapse that never ran
+  stop_for_launch(d.ui);
+  EXPECT_EQ(a.saves, 1);
+  EXPECT_EQ(a.disposes, 1);
+  EXPECT_FALSE(current());
+  EXPECT_FALSE(tile());
+  EXPECT_FALSE(d.ui.live(root));
+  EXPECT_EQ(d.timer(), nullptr) << "the frame slot is freed";
+  EXPECT_EQ(d.ui.node(d.handles.root)->opacity, 1.0);
+  EXPECT_FALSE(d.ui.node(d.handles.root)->mouse_transparent);
+  EXPECT_FALSE(d.ui.node(d.side)->mouse_transparent);
+  EXPECT_TRUE(d.taken(key::letter('w')));
+  EXPECT_EQ(d.arcades.count, 2) << "a fresh arcade after a launch";
+}
+
+TEST(ArcadeCard, TheFirstOpeningReadsArcadeJsonOffTheUiThreadOnce) {
+  const struct {
+    const char* name;
+    std::optional<std::string> file;
+    int requests;  // the menu requests run after a readable file
+    std::pair<double, double> volumes;
+    int game;
+  } cases[] = {
+      {"missing", std::nullopt, 0, {0.35, 0.5}, -1},
+      {"valid", R"({"musicVolume": 0.2, "game": "snake"})", 1, {0.2, 0.5}, kSnakeGame},
+      {"bad", R"({"musicVolume": "x"})", 1, {0.35, 0.5}, -1},
+  };
+  for (const auto& c : cases) {
+    Card d(false);
+    if (c.file) dori::testsupport::write_file(d.data.path() / "arcade.json", *c.file);
+    FakeArcade& a = d.open();
+    EXPECT_EQ(a.requests, 0) << c.name << ": read on a worker, not in the key handler";
+    EXPECT_TRUE(dori::testsupport::eventually([&] {
+      dori_ui::anim::pulse(d.ui, true);
+      return widgets::completions::waiting() == 0;
+    })) << c.name;
+    EXPECT_EQ(a.requests, c.requests) << c.name;
+    EXPECT_EQ(a.volumes, c.volumes) << c.name;
+    EXPECT_EQ(a.game_selected, c.game) << c.name;
+    close(d.ui);
+    ASSERT_TRUE(d.taken(key::letter('w'))) << c.name;
+    EXPECT_EQ(widgets::completions::waiting(), 0u) << c.name << ": read once per arcade";
+  }
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::home::arcade
