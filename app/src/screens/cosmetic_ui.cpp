@@ -8,6 +8,8 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/net/auth/skin.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::cosmetic_ui {
@@ -55,6 +57,25 @@ std::optional<figure::Skin> skin(const dori_net::auth::skin::SkinContext& contex
   if (!data || data->png.empty()) return std::nullopt;
   auto png = std::make_shared<const std::vector<std::uint8_t>>(data->png.begin(), data->png.end());
   return figure::Skin{std::move(png), data->slim};
+}
+
+void fetch_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account,
+                std::function<void(dori_ui::ui::Ui&, std::optional<figure::Skin>)> then) {
+  const app::AppPtr owner = app::app();
+  std::optional<dori_net::auth::skin::SkinContext> context;
+  if (owner->net() && owner->net()->social) {
+    context = dori_net::auth::skin::SkinContext{owner->net()->social->agent(), owner->env().data_dir, owner->net()->heads};
+  }
+  widgets::background(
+      ui,
+      [context = std::move(context), account]() -> std::optional<figure::Skin> {
+        if (!context) return std::nullopt;
+        return skin(*context, account);
+      },
+      [id = account.uuid, then = std::move(then)](dori_ui::ui::Ui& u, std::optional<figure::Skin> fetched) {
+        if (fetched) remember_skin(id, *fetched);
+        then(u, std::move(fetched));
+      });
 }
 
 Wear equipped_wear(const std::filesystem::path& data_dir) {

@@ -7,6 +7,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home/arcade/frame.hpp"
 #include "dori/launcher/screens/home/arcade/host.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -221,11 +222,30 @@ ArcadeSetup setup_for(const app::App& app) {
   return setup;
 }
 
-// The tour skin (read off the UI thread) goes to an arcade with no account
-// skin; the account's own comes with the cosmetics skin loader.
-void hand_over_tour_skin(Ui& ui, const app::App& app, const SharedArcade& cell) {
+// The signed-in player's skin (remembered, else fetched) goes to the
+// arcade; without an account the tour skin, read off the UI thread.
+void hand_over_player_skin(Ui& ui, const app::App& app, const SharedArcade& cell) {
+  const auto give = [weak = std::weak_ptr<ArcadeCell>(cell)](std::optional<SkinBytes> loaded,
+                                                             std::optional<std::vector<std::uint8_t>> fallback) {
+    const SharedArcade arcade = weak.lock();
+    const std::optional<SkinBytes> skin =
+        skin_to_use(std::move(loaded), fallback, dori_system::properties::get("dori.tourSlim"));
+    if (!arcade || !skin) return;
+    arcade->with([&](Arcade& a) { hand_over_skin(a, *skin); });
+  };
+  const auto bytes_of = [](const figure::Skin& skin) { return SkinBytes{*skin.png, skin.slim}; };
+  if (const std::optional<dori_net::auth::session::MinecraftSession> account = app.account()) {
+    if (const std::optional<figure::Skin> remembered = cosmetic_ui::remembered_skin(account->uuid)) {
+      give(bytes_of(*remembered), std::nullopt);
+      return;
+    }
+    cosmetic_ui::fetch_skin(ui, *account, [give, bytes_of](Ui&, std::optional<figure::Skin> fetched) {
+      if (fetched) give(bytes_of(*fetched), std::nullopt);
+    });
+    return;
+  }
   const std::optional<std::string> path = dori_system::properties::get("dori.tourSkin");
-  if (!path || app.account()) return;
+  if (!path) return;
   widgets::background(
       ui,
       [file = std::filesystem::path(*path)]() -> std::optional<std::vector<std::uint8_t>> {
@@ -233,13 +253,7 @@ void hand_over_tour_skin(Ui& ui, const app::App& app, const SharedArcade& cell) 
         if (!bytes) return std::nullopt;
         return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
       },
-      [weak = std::weak_ptr<ArcadeCell>(cell)](Ui&, std::optional<std::vector<std::uint8_t>> bytes) {
-        const SharedArcade arcade = weak.lock();
-        const std::optional<SkinBytes> skin =
-            skin_to_use(std::nullopt, bytes, dori_system::properties::get("dori.tourSlim"));
-        if (!arcade || !skin) return;
-        arcade->with([&](Arcade& a) { hand_over_skin(a, *skin); });
-      });
+      [give](Ui&, std::optional<std::vector<std::uint8_t>> bytes) { give(std::nullopt, std::move(bytes)); });
 }
 
 void start(Ui& ui, const SharedArcade& cell, bool scripted) {
@@ -318,7 +332,7 @@ void ensure_node(const app::AppPtr& app, Ui& ui) {
     if (!made) return;
     cell = std::make_shared<ArcadeCell>(std::move(made));
     t_card.borrow_mut()->arcade = cell;
-    hand_over_tour_skin(ui, *app, cell);
+    hand_over_player_skin(ui, *app, cell);
   }
   std::optional<NodeId> root = tile();
   if (!root || !ui.live(*root)) root = build_nodes(ui);

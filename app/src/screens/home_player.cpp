@@ -10,9 +10,6 @@
 #include "dori/launcher/screens/home_player/spawn.hpp"
 #include "dori/launcher/screens/wardrobe.hpp"
 #include "dori/launcher/widgets/background.hpp"
-#include "dori/net/auth/skin.hpp"
-#include "dori/net/core/context.hpp"
-#include "dori/net/social/social.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -54,19 +51,6 @@ std::string optional_id(const std::optional<std::string>& id) {
     }
   }
   return out + "\")";
-}
-
-// The account's skin fetch, ready to run on a background thread; it finds
-// nothing without the services.
-auto skin_fetch(const app::App& owner, dori_net::auth::session::MinecraftSession account) {
-  std::optional<dori_net::auth::skin::SkinContext> context;
-  if (owner.net() && owner.net()->social) {
-    context = dori_net::auth::skin::SkinContext{owner.net()->social->agent(), owner.env().data_dir, owner.net()->heads};
-  }
-  return [context = std::move(context), account = std::move(account)]() -> std::optional<figure::Skin> {
-    if (!context) return std::nullopt;
-    return cosmetic_ui::skin(*context, account);
-  };
 }
 
 std::optional<figure::Skin> tour_skin() {
@@ -168,11 +152,9 @@ void attach(Ui& ui, std::optional<NodeId> name_tag, NodeId holder, NodeId stage)
     show_skin(ui, context, std::move(remembered));
     return;
   }
-  widgets::background(ui, skin_fetch(*owner, *account),
-                      [context, id = account->uuid](Ui& u, std::optional<figure::Skin> fetched) {
-                        if (fetched) cosmetic_ui::remember_skin(id, *fetched);
-                        show_skin(u, context, std::move(fetched));
-                      });
+  cosmetic_ui::fetch_skin(ui, *account, [context](Ui& u, std::optional<figure::Skin> fetched) {
+    show_skin(u, context, std::move(fetched));
+  });
 }
 
 void show_skin(Ui& ui, const StageContext& stage, std::optional<figure::Skin> skin) {
@@ -265,11 +247,9 @@ void account_changed(Ui& ui) {
   const std::optional<dori_net::auth::session::MinecraftSession> account = owner->account();
   if (!account) return;
   cosmetic_ui::clear_card_cache();
-  widgets::background(ui, skin_fetch(*owner, *account),
-                      [id = account->uuid](Ui& u, std::optional<figure::Skin> fetched) {
-                        if (fetched) cosmetic_ui::remember_skin(id, *fetched);
-                        skin_fetched(id, u, std::move(fetched));
-                      });
+  cosmetic_ui::fetch_skin(ui, *account, [id = account->uuid](Ui& u, std::optional<figure::Skin> fetched) {
+    skin_fetched(id, u, std::move(fetched));
+  });
 }
 
 void skin_fetched(const std::string& account_id, Ui& ui, std::optional<figure::Skin> skin) {

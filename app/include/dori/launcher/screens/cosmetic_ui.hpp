@@ -5,6 +5,7 @@
 // dressed figure.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,12 @@ void drop_pictures(const std::string& key);
 // the UI thread.
 std::optional<figure::Skin> skin(const dori_net::auth::skin::SkinContext& context,
                                  const dori_net::auth::session::MinecraftSession& account);
+
+// Fetches the account's skin on a background task. The completion (UI
+// thread) remembers a fetched skin under the account's id first, then
+// hands the skin (or none) on.
+void fetch_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account,
+                std::function<void(dori_ui::ui::Ui&, std::optional<figure::Skin>)> then);
 
 // The equipped wings (only wings the wardrobe knows) and aura.
 struct Wear {
