@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/key.hpp"
 
@@ -14,7 +15,9 @@ std::atomic<bool> g_open{false};
 
 }  // namespace
 
-void play(dori_ui::ui::Ui&, dori_ui::node::NodeId, std::string_view) {}
+void play(dori_ui::ui::Ui& ui, dori_ui::node::NodeId figure, std::string_view emote) {
+  figure::play_emote(ui, figure, emote);
+}
 
 void toggle(dori_ui::ui::Ui&, dori_ui::node::NodeId, Pick) { g_open.store(!g_open.load()); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dori/ui/anim/builders.hpp"
+#include "dori/ui/anim/release.hpp"
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -160,7 +161,11 @@ std::size_t Ui::marquee(NodeId node, double distance, double seconds_per_792) {
 
 void Ui::after_delay(double ms, std::function<void(Ui&)> action) {
   const std::size_t index = add_animation(anim::AnimationKind::Pause, {}, {}, ms);
-  animation(index)->set_on_finished(anim::make_action(std::move(action)));
+  animation(index)->set_on_finished(
+      anim::make_action([action = std::move(action), release = anim::remove_animation_action(*this, index)](Ui& ui) {
+        action(ui);
+        (*release)(ui);
+      }));
   play(index);
 }
 

@@ -181,15 +181,17 @@ TEST(Builders, FactoriesMakeStartAndEndFrames) {
   }
 }
 
-TEST(Builders, AfterDelayRunsItsActionOnceWhenThePauseEnds) {
+TEST(Builders, AfterDelayRunsItsActionOnceWhenThePauseEndsAndFreesItsSlot) {
   testing::Animated a;
   int runs = 0;
   a.ui.after_delay(3000, [&](ui::Ui&) { ++runs; });
   a.frame(16);
   testing::run_for(a, 2990);
   EXPECT_EQ(runs, 0);
+  ASSERT_TRUE(a.ui.animation(0));
   testing::run_for(a, 20);
   EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(a.ui.animation(0)) << "the pause's slot is free again";
   testing::run_for(a, 3000);
   EXPECT_EQ(runs, 1);
 }

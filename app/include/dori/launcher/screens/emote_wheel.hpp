@@ -17,7 +17,7 @@ namespace dori_launcher::screens::emote_wheel {
 using Pick = std::function<void(dori_ui::ui::Ui&, const std::string&)>;
 
 // Plays the emote on the Home player's figure.
-void play(dori_ui::ui::Ui& ui, dori_ui::node::NodeId stage, std::string_view emote);
+void play(dori_ui::ui::Ui& ui, dori_ui::node::NodeId figure, std::string_view emote);
 // Opens the wheel over the window root, or closes it when it is open; the
 // pick receives the chosen emote's name.
 void toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId root, Pick pick);

@@ -806,7 +806,8 @@ class Ui {
   std::size_t bob(NodeId node);
   // Endless: leftwards by the distance, at seconds per 792 pixels (0.6 of it at least).
   std::size_t marquee(NodeId node, double distance, double seconds_per_792);
-  // Runs the action once after the delay, from a played pause.
+  // Runs the action once after the delay, from a played pause whose slot is
+  // freed then.
   void after_delay(double ms, std::function<void(Ui&)> action);
 
   // ---- Frame timers ------------------------------------------------------
