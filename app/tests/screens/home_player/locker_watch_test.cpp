@@ -212,7 +212,10 @@ TEST(LibrarySignature, NamesLengthsAndTimesInNameOrder) {
   // (5 << 40) ^ 1700000000000 for the five bytes at that time.
   const std::uint64_t one = make(tmp.path() / "one", {{"a.z", "12345"}});
   EXPECT_EQ(one, ((5ull << 40) ^ 1'700'000'000'000ull) + 0x06b495073491a2d3ull);
-  EXPECT_EQ(make(tmp.path() / "ab", {{"a", "1"}, {"b", "22"}}), make(tmp.path() / "ba", {{"b", "22"}, {"a", "1"}}));
+  // Entries in name order whatever order the folder lists them in: the
+  // signature folds a, b, c (x 31 each step), wrapping.
+  EXPECT_EQ(make(tmp.path() / "cab", {{"c", "333"}, {"a", "1"}, {"b", "22"}}), 0x66b4e3b4e8c49b4eull);
+  EXPECT_EQ(make(tmp.path() / "bca", {{"b", "22"}, {"c", "333"}, {"a", "1"}}), 0x66b4e3b4e8c49b4eull);
   EXPECT_NE(make(tmp.path() / "ab2", {{"a", "1"}, {"b", "22"}}), make(tmp.path() / "ab3", {{"a", "1"}, {"b", "2"}}));
 }
 
