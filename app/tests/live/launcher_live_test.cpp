@@ -303,6 +303,34 @@ TEST(LiveLauncher, SigtermEndsItAsTheSignalSays) {
   EXPECT_EQ(WTERMSIG(*status), SIGTERM) << "128 + 15 = 143 to a shell";
 }
 
+// Another process writes the equipped wings: the locker watch reports it
+// within about a second of its next round. The first round only records,
+// so the writer writes new wings each second until the mark shows.
+TEST(LiveLauncher, WingsWrittenByAnotherProcessReachTheLockerWatch) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Launcher launcher;
+  launcher.start();
+  ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
+  const std::string wings = (launcher.data() / "config" / "cosmetics-wings.json").string();
+  const std::string mark = "locker_watch library_changed=false equip_changed=true";
+  int written = 0;
+  auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  EXPECT_TRUE(eventually([&] {
+    if (!marks(launcher.perf(), {mark}).empty()) return true;
+    if (std::chrono::steady_clock::now() - last >= std::chrono::seconds(1)) {
+      last = std::chrono::steady_clock::now();
+      const std::string content = "{\"wingsId\":\"w" + std::to_string(++written) + "\"}";
+      const auto out = dori::spawn::run({"/bin/sh", "-c", "printf '%s' \"$2\" > \"$1\"", "sh", wings, content},
+                                        dori::spawn::Stderr::Merge);
+      EXPECT_TRUE(out && out->code == 0);
+    }
+    return false;
+  })) << launcher.output();
+  EXPECT_TRUE(marks(launcher.perf(), {"locker_watch library_changed=true equip_changed=true",
+                                       "locker_watch library_changed=true equip_changed=false"})
+                  .empty());
+}
+
 // X input as a user's: the pointer over the window (without a window
 // manager the keys go where the pointer is), then keys and typed letters.
 bool x_input(const std::vector<std::string>& args) {

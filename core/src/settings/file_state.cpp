@@ -7,6 +7,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
+#include "dori/core/settings/sip_hash.hpp"
 
 namespace dori_core::settings {
 namespace {
@@ -23,57 +24,6 @@ std::vector<std::string> components(const fs::path& p) {
   }
   return out;
 }
-
-inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-struct SipState {
-  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL, v2 = 0x6c7967656e657261ULL,
-                v3 = 0x7465646279746573ULL;
-  void round() {
-    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
-    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
-    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
-    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
-  }
-  void compress(std::uint64_t m) {
-    v3 ^= m;
-    round();
-    v0 ^= m;
-  }
-};
-
-// SipHash-1-3 with both keys zero, over a byte stream fed in pieces.
-class SipHasher13 {
- public:
-  void write(const unsigned char* p, std::size_t n) {
-    total_ += n;
-    while (n > 0) {
-      tail_ |= static_cast<std::uint64_t>(*p) << (8 * ntail_);
-      ++p;
-      --n;
-      if (++ntail_ == 8) {
-        s_.compress(tail_);
-        tail_ = 0;
-        ntail_ = 0;
-      }
-    }
-  }
-  std::uint64_t finish() {
-    std::uint64_t b = (static_cast<std::uint64_t>(total_ & 0xff) << 56) | tail_;
-    s_.compress(b);
-    s_.v2 ^= 0xff;
-    s_.round();
-    s_.round();
-    s_.round();
-    return s_.v0 ^ s_.v1 ^ s_.v2 ^ s_.v3;
-  }
-
- private:
-  SipState s_;
-  std::uint64_t tail_ = 0;
-  int ntail_ = 0;
-  std::uint64_t total_ = 0;
-};
 
 bool has_json_extension(const fs::path& path) {
   std::string name = path.filename().string();
@@ -104,11 +54,8 @@ dori::Result<FileStamp> file_stamp(const fs::path& path) {
 
 std::uint64_t content_hash(std::string_view bytes) {
   SipHasher13 h;
-  unsigned char len[8];
-  std::uint64_t n = bytes.size();
-  for (int i = 0; i < 8; ++i) len[i] = static_cast<unsigned char>(n >> (8 * i));
-  h.write(len, 8);
-  h.write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  h.write_u64(bytes.size());
+  h.write(bytes);
   return h.finish();
 }
 
