@@ -588,6 +588,13 @@ TEST_F(PartyLobby, TheEmoteListenerGoesWhenTheLobbyLeavesTheWindow) {
   ui().detach(root);
   EXPECT_EQ(social.party_listeners().size(), before);
   ui().destroy(root);
+
+  // A lobby built and dropped without ever being shown: its listener goes
+  // with the next party event.
+  ui().destroy(lobby::show(ui(), ui().stack_pane({})));
+  EXPECT_EQ(social.party_listeners().size(), before + 1);
+  dori_net::social::party::apply_event(social, "party_chat", Json{{"text", "hi"}});
+  EXPECT_TRUE(world_.pulse_until([&] { return social.party_listeners().size() == before; }));
 }
 
 // An unchanged party update only reads the list and compares it.

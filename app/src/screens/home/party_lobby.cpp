@@ -278,7 +278,7 @@ NodeId show(Ui& ui, NodeId stage) {
                                    if (u.live(root)) fill_model(u, root, layer, *state);
                                  }));
   }
-  const std::uint64_t listener = listen_for_emotes(ui);
+  const std::uint64_t listener = listen_for_emotes(ui, root);
   // The listener goes once the lobby has been in a window and is no longer.
   auto shown = std::make_shared<bool>(false);
   ui.on(root, dori_ui::event::kSceneChanged, [listener, shown](Ui& u, NodeId r) {
@@ -352,18 +352,22 @@ std::optional<std::pair<std::string, std::string>> emote_of(std::string_view kin
   return std::pair{from->get<std::string>(), name->get<std::string>()};
 }
 
-std::uint64_t listen_for_emotes(Ui& ui) {
+std::uint64_t listen_for_emotes(Ui& ui, NodeId lobby) {
   const std::uint64_t id = next_listener_id();
   const auto social = social_client();
   if (!social) return id;
   // Party emotes come with the party's events; this runs off the UI thread
-  // and only posts the two texts.
-  social->add_party_listener(id, [wake = ui.waker()](const dori_net::social::PartyEvent& event) {
-    if (auto texts = emote_of(event.kind, event.payload)) {
-      wake.post([from = std::move(texts->first), emote = std::move(texts->second)](Ui& u) {
-        play_party_emote(u, from, emote);
-      });
-    }
+  // and only posts. A lobby gone without leaving a window (never shown)
+  // drops the listener at the next event.
+  social->add_party_listener(id, [id, lobby, wake = ui.waker()](const dori_net::social::PartyEvent& event) {
+    std::optional<std::pair<std::string, std::string>> texts = emote_of(event.kind, event.payload);
+    wake.post([id, lobby, texts = std::move(texts)](Ui& u) {
+      if (!u.live(lobby)) {
+        if (const auto client = social_client()) client->remove_entry(id);
+      } else if (texts) {
+        play_party_emote(u, texts->first, texts->second);
+      }
+    });
   });
   return id;
 }

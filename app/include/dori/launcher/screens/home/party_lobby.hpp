@@ -124,8 +124,8 @@ void play_party_emote(dori_ui::ui::Ui& ui, std::string_view from, std::string_vi
 // The listener's own step: "party_emote" with text "from" and "name" gives
 // the two; anything else none.
 std::optional<std::pair<std::string, std::string>> emote_of(std::string_view kind, const dori_core::Json& payload);
-// Registers the emote listener; its id, for the removal.
-std::uint64_t listen_for_emotes(dori_ui::ui::Ui& ui);
+// Registers the emote listener of the lobby; its id, for the removal.
+std::uint64_t listen_for_emotes(dori_ui::ui::Ui& ui, NodeId lobby);
 
 // ---- The member look-up ------------------------------------------------
 
