@@ -552,6 +552,23 @@ TEST_F(PartyLobby, PlaceFigureIgnoresAGoneBoxAndFallsBackToTheHead) {
   EXPECT_FALSE(ui().live(figure)) << "nowhere to stand: freed";
 }
 
+// Tests give a thread one Ui after another: a figure of an earlier one is
+// never taken for the node that holds its slot in the next.
+TEST_F(PartyLobby, AFigureOfAnotherUiIsNotCached) {
+  const std::string id = fresh("other");
+  NodeId figure{};
+  {
+    dori_ui::ui::Ui other;
+    const NodeId box = other.stack_pane({});
+    figure = other.stack_pane({});
+    lobby::place_figure(other, box, member(id), figure);
+    ASSERT_EQ(lobby::cached_figure(other, id), figure);
+  }
+  ASSERT_TRUE(ui().live(figure)) << "a node of this Ui holds the slot";
+  EXPECT_FALSE(lobby::cached_figure(ui(), id));
+  EXPECT_TRUE(lobby::figures_of(ui(), id).empty());
+}
+
 TEST_F(PartyLobby, EmotesReachTheFigureWhateverTheHyphensAndCase) {
   const std::string id = fresh("abcdef0123456789abcdef012345678");
   const NodeId box = ui().stack_pane({});

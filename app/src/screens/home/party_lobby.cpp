@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,10 +39,20 @@ constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Alway
 constexpr double kOfflineOpacity = 0.55;
 
 // UI-thread tables shared by every lobby: the members' figures (a gone node
-// counts as absent) and the members that waved since appearing.
-std::map<std::string, NodeId>& figure_table() {
-  thread_local std::map<std::string, NodeId> table;
+// counts as absent) and the members that waved since appearing. A figure
+// carries its entry's mark, so that a handle is never taken for a node of
+// another Ui of the thread that happens to hold the same slot.
+struct FigureMark {};
+struct FigureEntry {
+  NodeId node;
+  std::shared_ptr<FigureMark> mark;
+};
+std::map<std::string, FigureEntry>& figure_table() {
+  thread_local std::map<std::string, FigureEntry> table;
   return table;
+}
+bool holds(const Ui& ui, const FigureEntry& entry) {
+  return ui.live(entry.node) && ui.data_of<FigureMark>(entry.node) == entry.mark;
 }
 std::set<std::string>& waved() {
   thread_local std::set<std::string> set;
@@ -296,15 +307,15 @@ NodeId show(Ui& ui, NodeId stage) {
 std::optional<NodeId> cached_figure(const Ui& ui, std::string_view member_id) {
   const auto& table = figure_table();
   const auto it = table.find(std::string(member_id));
-  if (it == table.end() || !ui.live(it->second)) return std::nullopt;
-  return it->second;
+  if (it == table.end() || !holds(ui, it->second)) return std::nullopt;
+  return it->second.node;
 }
 
 std::vector<NodeId> figures_of(const Ui& ui, std::string_view member_id) {
   const std::string key = folded(member_id);
   std::vector<NodeId> out;
-  for (const auto& [id, figure] : figure_table()) {
-    if (folded(id) == key && ui.live(figure)) out.push_back(figure);
+  for (const auto& [id, entry] : figure_table()) {
+    if (folded(id) == key && holds(ui, entry)) out.push_back(entry.node);
   }
   return out;
 }
@@ -316,7 +327,9 @@ void wave_once(Ui& ui, std::string_view member_id, NodeId figure) {
 
 void reveal_member(Ui& ui, NodeId box, const LobbyMember& member, NodeId figure) {
   ui.set_min_size(figure, 0, 0);
-  figure_table()[member.id] = figure;
+  auto mark = std::make_shared<FigureMark>();
+  ui.set_data(figure, mark);
+  figure_table().insert_or_assign(member.id, FigureEntry{figure, std::move(mark)});
   ui.detach(figure);
   ui.replace_children(box, {figure});
   ui.set_opacity(figure, 0);
