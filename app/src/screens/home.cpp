@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/screens/home/panels.hpp"
 #include "dori/launcher/screens/home/party_chat.hpp"
+#include "dori/launcher/screens/home/party_lobby.hpp"
 #include "dori/launcher/screens/home/player_stage.hpp"
 #include "dori/launcher/screens/home/server_chips.hpp"
 #include "dori/launcher/screens/home_player.hpp"
@@ -88,13 +89,31 @@ NodeId hbox_fill(Ui& ui, const std::vector<NodeId>& children, double spacing = 0
 
 bool tour_party() { return dori_system::properties::get("dori.tourParty").has_value(); }
 
-// The party lobby comes with the figure; the bare stage stands meanwhile.
-NodeId build_centre(const app::AppPtr& app, Ui& ui, NodeId& stage_column) {
+// The centre of the page: the player's stage, inside the party lobby when
+// signed in or on the tour's party.
+struct Centre {
+  NodeId node;          // the lobby's root, else the stage
+  NodeId stage;
+  NodeId stage_column;  // name tag and figure
+  std::optional<NodeId> lobby;
+};
+
+Centre build_centre(const app::AppPtr& app, Ui& ui) {
   auto [stage, column] = player_stage(app, ui);
-  stage_column = column;
   ui.set_vgrow(stage, kAlways);
-  place_centre(ui, stage);
-  return stage;
+  Centre centre{stage, stage, column, std::nullopt};
+  if (app->account().has_value() || tour_party()) {
+    centre.lobby = party_lobby::show(ui, stage);
+    centre.node = *centre.lobby;
+  }
+  place_centre(ui, centre.node);
+  return centre;
+}
+
+void record_centre(app::AppState& state, const Centre& centre) {
+  if (!state.home_parts) state.home_parts = app::HomeParts{};
+  state.home_parts->stage = centre.stage;
+  state.home_parts->party_lobby = centre.lobby.value_or(NodeId{});
 }
 
 // "Switch from another client", standing in for the chips without a profile.
@@ -398,8 +417,9 @@ void show(const app::AppPtr& app, Ui& ui) {
   const bool signed_in = app->account().has_value();
   fill_top_row(*app, ui, top_row, signed_in);
 
-  NodeId stage_column;
-  const NodeId centre = build_centre(app, ui, stage_column);
+  const Centre built = build_centre(app, ui);
+  const NodeId centre = built.node;
+  const NodeId stage_column = built.stage_column;
   const NodeId chips = target ? server_chips(app, ui, *target) : switch_row(ui);
   if (!app->has_shell()) {
     for (const NodeId n : {root, shade, top_row, centre, chips}) ui.destroy(n);
@@ -441,11 +461,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   {
     auto state = app->state().borrow_mut();
     state->home = app::HomeHandles{chat, root, main_row, shade, left, top_row, centre, card.footer, right, stage_column};
-    if (state->home_parts) {
-      state->home_parts->stage = centre;
-    } else {
-      state->home_parts = app::HomeParts{centre, {}, {}, {}, false};
-    }
+    record_centre(*state, built);
   }
   app->set_content(ui, root);
   shell::launch_bar::update(*app, ui);
@@ -477,8 +493,8 @@ bool refresh_in_place(const app::AppPtr& app, Ui& ui, bool light) {
   } else {
     const auto siblings = ui.children(handles->left_column);
     const auto at = std::find(siblings.begin(), siblings.end(), handles->centre);
-    NodeId stage_column;
-    const NodeId centre = build_centre(app, ui, stage_column);
+    const Centre built = build_centre(app, ui);
+    const NodeId centre = built.node;
     const std::uint64_t index = at == siblings.end() ? 1 : static_cast<std::uint64_t>(at - siblings.begin());
     ui.destroy(handles->centre);
     ui.insert_child(handles->left_column, index, centre);
@@ -488,11 +504,10 @@ bool refresh_in_place(const app::AppPtr& app, Ui& ui, bool light) {
       centre_stage(*record, ui);
     }
     handles->centre = centre;
-    handles->stage_column = stage_column;
+    handles->stage_column = built.stage_column;
+    record_centre(*app->state().borrow_mut(), built);
   }
-  auto state = app->state().borrow_mut();
-  state->home = handles;
-  if (state->home_parts) state->home_parts->stage = handles->centre;
+  app->state().borrow_mut()->home = handles;
   return true;
 }
 

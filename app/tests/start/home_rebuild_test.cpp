@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "dori/launcher/screens/home/party_lobby.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "start/home_world.hpp"
@@ -42,6 +43,7 @@ struct Counts {
   std::size_t running_listeners = 0;
   std::size_t chat_listeners = 0;
   std::size_t bar_handlers = 0;  // on the launch bar's progress box, which outlives Home
+  std::size_t party_listeners = 0;  // the lobby's emote listeners on the social client
   std::size_t heap = 0;
 };
 
@@ -65,19 +67,19 @@ Counts counts(testing::HomeWorld& w) {
     c.chat_listeners = state->party_chat_listeners.size();
   }
   c.bar_handlers = w.ui().node(w.app->shell_handles().launch_bar->progress_box)->handlers.size();
+  c.party_listeners = w.app->net()->social->party_listeners().size();
   c.heap = heap_in_use();
   return c;
 }
 
 void print(const char* when, const Counts& c) {
   std::printf("%s: %zu live nodes, %zu animations, %zu running and %zu chat listeners, %zu progress box handlers, "
-              "%zu heap bytes\n",
-              when, c.nodes, c.animations, c.running_listeners, c.chat_listeners, c.bar_handlers, c.heap);
+              "%zu party listeners, %zu heap bytes\n",
+              when, c.nodes, c.animations, c.running_listeners, c.chat_listeners, c.bar_handlers, c.party_listeners,
+              c.heap);
 }
 
-TEST(HomeRebuild, TwoHundredRebuildsLeaveCountsAndHeapFlat) {
-  testing::HomeWorld w;
-  ASSERT_TRUE(w.stored);
+void expect_flat_over_rebuilds(testing::HomeWorld& w) {
   auto rebuild = [&w] {
     w.show();
     ASSERT_TRUE(w.settle());
@@ -93,8 +95,45 @@ TEST(HomeRebuild, TwoHundredRebuildsLeaveCountsAndHeapFlat) {
   EXPECT_EQ(late.running_listeners, early.running_listeners);
   EXPECT_EQ(late.chat_listeners, early.chat_listeners);
   EXPECT_EQ(late.bar_handlers, early.bar_handlers);
+  EXPECT_EQ(late.party_listeners, early.party_listeners);
   // Caches may settle a little; 180 pages held on would be megabytes.
   EXPECT_LT(late.heap, early.heap + 64 * 1024) << "grew by " << (static_cast<double>(late.heap) - early.heap) << " bytes";
+}
+
+TEST(HomeRebuild, TwoHundredRebuildsLeaveCountsAndHeapFlat) {
+  testing::HomeWorld w;
+  ASSERT_TRUE(w.stored);
+  expect_flat_over_rebuilds(w);
+}
+
+// The same with three party members standing in the lobby beside the
+// player (their looks fetched from stand-ins: the figures come from the
+// lobby's table after the first build).
+TEST(HomeRebuild, TwoHundredRebuildsWithThePartyLobbyLeaveCountsAndHeapFlat) {
+  testing::HomeWorld w;
+  ASSERT_TRUE(w.stored);
+  {
+    auto guard = w.app->net()->social->lock_state();
+    dori_core::Json members = dori_core::Json::array();
+    for (const char* id : {"1111aaaa1111aaaa1111aaaa1111aaaa", "2222bbbb2222bbbb2222bbbb2222bbbb",
+                           "3333cccc3333cccc3333cccc3333cccc"}) {
+      members.push_back({{"uuid", id}, {"name", std::string("Member ") + id[0]}, {"online", id[0] != '3'}});
+    }
+    (*guard->party)["members"] = std::move(members);
+    (*guard->party)["leader"] = "1111aaaa1111aaaa1111aaaa1111aaaa";
+  }
+  party_lobby::MemberSources sources;
+  sources.skin = [](const std::string&) { return std::optional<figure::Skin>(); };
+  sources.cosmetics = [](const std::string&) { return std::optional<dori_core::Json>(); };
+  sources.wait_before_retry = [] {};
+  party_lobby::set_sources(sources);
+  w.show();
+  ASSERT_TRUE(w.settle());
+  const auto parts = w.app->state().borrow()->home_parts;
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(w.ui().children(w.ui().children(parts->party_lobby).at(0)).size(), 3u) << "three members stand";
+  expect_flat_over_rebuilds(w);
+  party_lobby::set_sources(std::nullopt);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/news.hpp"
+#include "dori/launcher/screens/home/party_lobby.hpp"
 #include "dori/launcher/screens/home/player_stage.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/net/core/context.hpp"
@@ -139,6 +140,20 @@ Json party_state() {
   const Json party{{"id", "p1"}, {"leader", friend_id(0)},
                    {"members", Json::array({friend_id(0), ServiceWorld::kPlayer, friend_id(1)})}, {"chat", chat}};
   return Json{{"party", party}, {"invites", Json::array()}};
+}
+
+// The same party with its members as the service describes them: three
+// others beside Steve, one of them offline.
+Json party_of_three_state() {
+  Json state = party_state();
+  Json members = Json::array();
+  const std::pair<const char*, bool> others[] = {{"Maple", true}, {"Birch", true}, {"Cedar", false}};
+  for (int i = 0; i < 3; ++i) {
+    members.push_back({{"uuid", friend_id(i)}, {"name", others[i].first}, {"online", others[i].second}});
+  }
+  members.push_back({{"uuid", ServiceWorld::kPlayer}, {"name", "Steve"}, {"online", true}});
+  state["party"]["members"] = members;
+  return state;
 }
 
 class Home : public ::testing::Test {
@@ -332,6 +347,29 @@ TEST_F(Home, AChipClickOnThePageMovesTheChosenMarkToIt) {
   w_.world.pulses(2);
   EXPECT_EQ(w_.app->state().borrow()->play_into, std::optional<std::string>("s2.net"));
   EXPECT_EQ(chosen(), std::vector<std::string>{"s2.net"});
+}
+
+// The members' looks come from stand-ins that find no skin: each stands
+// as the member's head.
+TEST_F(Home, SignedInWithAPartyOfThreeAt1240) {
+  screens::home::party_lobby::MemberSources sources;
+  sources.skin = [](const std::string&) { return std::optional<screens::figure::Skin>(); };
+  sources.cosmetics = [](const std::string&) { return std::optional<Json>(); };
+  sources.wait_before_retry = [] {};
+  screens::home::party_lobby::set_sources(sources);
+  fill_every_card();
+  service_.server().route("GET", "/v1/party/state", dori::testsupport::Reply::json(party_of_three_state().dump()));
+  dori_net::social::party::fetch_state(*w_.app->net()->social);
+  show_settled();
+  screens::home::party_lobby::set_sources(std::nullopt);
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture(), "home_party_of_three_x1"));
+  const auto parts = w_.app->state().borrow()->home_parts;
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(handles().centre, parts->party_lobby);
+  EXPECT_TRUE(inside(parts->stage, parts->party_lobby));
+  for (const char* text : {"Maple", "LEADER", "Birch", "READY", "Cedar", "OFFLINE"}) {
+    EXPECT_TRUE(find(parts->party_lobby, text)) << text;
+  }
 }
 
 TEST_F(Home, CentringMovesStageAndCardOnlyWhenTheShiftChanges) {
