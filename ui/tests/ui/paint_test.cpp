@@ -591,6 +591,52 @@ TEST(Repaint, WhatANodeDrawsAroundItsBoxIsRepaintedWhereItWasAndWhereItIs) {
   }
 }
 
+// Parsed outlines are kept by their text: an outline whose text changes
+// draws the new outline, in a repaint and in a whole paint.
+TEST(Repaint, AnOutlineWhoseTextChangesDrawsTheNewOne) {
+  constexpr const char* kLeft = "M0 0 H20 V20 H0 Z";
+  constexpr const char* kRight = "M40 0 H60 V20 H40 Z";
+  auto set_text = [](Ui& ui, NodeId id, const char* text) {
+    std::get<node::SvgPath>(ui.node(id)->kind.get<node::Shape>()->geometry).path =
+        std::make_shared<const std::string>(text);
+    ui.request_layout(id);
+  };
+  auto region_style = [](const char* text) {
+    return "-fx-background-color: blue; -fx-scale-shape: false; -fx-position-shape: false; -fx-shape: \"" +
+           std::string(text) + "\";";
+  };
+  struct Case {
+    const char* name;
+    std::function<NodeId(Repainted&)> build;
+    std::function<void(Ui&, NodeId)> change;
+  };
+  const Case cases[] = {
+      {"an SVG path",
+       [](Repainted& r) {
+         const NodeId path = r.s.ui.svg_path(kLeft);
+         r.s.ui.insert_child(r.s.root, Ui::kEnd, path);
+         r.s.ui.set_style(path, "-fx-fill: blue;");
+         r.s.ui.relocate(path, 10, 10);
+         return path;
+       },
+       [&](Ui& ui, NodeId id) { set_text(ui, id, kRight); }},
+      {"a region's shape", [&](Repainted& r) { return r.put(region_style(kLeft), 10, 10, 80, 30); },
+       [&](Ui& ui, NodeId id) { ui.set_style(id, region_style(kRight)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Repainted r(1);
+    const NodeId id = c.build(r);
+    r.first_frame();
+    EXPECT_EQ(testing::pixel(r.before, 15, 15), 0xFF0000FFu);
+    c.change(r.s.ui, id);
+    EXPECT_TRUE(r.matches_whole_paint());
+    const auto image = r.surface->snapshot();
+    EXPECT_EQ(alpha(testing::pixel(image, 15, 15)), 0);
+    EXPECT_EQ(testing::pixel(image, 55, 15), 0xFF0000FFu);
+  }
+}
+
 // A neighbour that changes repaints the part of a node drawn around its
 // box that lies in the neighbour's area, well past the box's edge slack.
 TEST(Repaint, ANeighbourRepaintsWhatANodeDrawsOverItsArea) {
