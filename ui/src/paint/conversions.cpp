@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dori/ui/css/cascade.hpp"
+#include "dori/ui/paint/shape.hpp"
 #include "paint/cache_switch.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -20,7 +21,7 @@ void apply_dashes(dori_canvas::gfx::Paint& paint, const style::BorderLayer& laye
 
 std::optional<Path> region_shape(bool scale, bool position, std::string_view text, const css::Insets& insets,
                                  double width, double height) {
-  std::optional<Path> path = Path::parse_svg(text);
+  std::optional<Path> path = parsed_svg(text);
   if (!path) return std::nullopt;
   const double content_width = width - (insets.right + insets.left);
   const double content_height = height - (insets.top + insets.bottom);

@@ -1,6 +1,8 @@
 #include "dori/ui/paint/shape.hpp"
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace dori_ui::paint {
 
@@ -53,11 +55,27 @@ struct Builder {
   void operator()(const node::Polyline& p) { path.add_polygon(points_of(p.points), false); }
 };
 
+// Texts hashed and compared as views, so a lookup copies nothing.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// More distinct texts than this empty the cache and start it again.
+constexpr std::size_t kMaxParsed = 1024;
+
 }  // namespace
+
+const std::optional<Path>& parsed_svg(std::string_view data) {
+  thread_local std::unordered_map<std::string, std::optional<Path>, TextHash, std::equal_to<>> parsed;
+  if (const auto it = parsed.find(data); it != parsed.end()) return it->second;
+  if (parsed.size() >= kMaxParsed) parsed.clear();
+  return parsed.emplace(std::string(data), Path::parse_svg(data)).first->second;
+}
 
 std::optional<Path> shape_path(const node::Shape& shape) {
   if (const auto* svg = std::get_if<node::SvgPath>(&shape.geometry)) {
-    return svg->path ? Path::parse_svg(*svg->path) : std::nullopt;
+    return svg->path ? parsed_svg(*svg->path) : std::nullopt;
   }
   Builder b;
   std::visit(b, shape.geometry);

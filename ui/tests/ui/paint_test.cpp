@@ -496,6 +496,32 @@ TEST(Repaint, AMovedNodeRepaintsWhereItWasAndWhereItIs) {
   EXPECT_EQ(testing::pixel(image, 205, 15), 0xFF0000FFu);
 }
 
+// A node no paint has reached yet has drawn nothing: moved and resized
+// many times before the next repaint, only where it ends is repainted.
+TEST(Repaint, ANewNodeRepaintsOnlyWhereItEnds) {
+  Scene s(300, 100);
+  s.place("-fx-background-color: red;", 10, 60, 20, 20);
+  auto surface = s.surface();
+  const NodeId box = s.place("-fx-background-color: blue;", 10, 10, 20, 20);
+  for (const double x : {40.0, 120.0, 250.0}) s.ui.relocate(box, x, 10);
+  s.ui.resize(box, 30, 30);
+  s.ui.relocate(box, 150, 10);
+  const auto area = s.ui.repaint_window(s.window, surface->canvas());
+  ASSERT_TRUE(area);
+  EXPECT_GE(area->left, 140);
+  EXPECT_LE(area->left, 150);
+  EXPECT_GE(area->right, 180);
+  EXPECT_LE(area->right, 190);
+  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
+  // Painted once, it is repainted where it was too.
+  s.ui.relocate(box, 10, 10);
+  const auto moved = s.ui.repaint_window(s.window, surface->canvas());
+  ASSERT_TRUE(moved);
+  EXPECT_LE(moved->left, 10);
+  EXPECT_GE(moved->right, 180);
+  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
+}
+
 // The loop's frame after a change: restyle and layout, then a repaint of
 // the changed area onto the last frame; it must show what a whole paint of
 // the same tree shows.
@@ -588,6 +614,64 @@ TEST(Repaint, WhatANodeDrawsAroundItsBoxIsRepaintedWhereItWasAndWhereItIs) {
         EXPECT_TRUE(r.matches_whole_paint());
       }
     }
+  }
+}
+
+// A clip is drawn around, never painted itself: a clip that shrinks
+// repaints what it let through before.
+TEST(Repaint, AClipThatShrinksRepaintsWhatItShowedBefore) {
+  Repainted r(1);
+  const NodeId box = r.put("-fx-background-color: blue;", 10, 10, 60, 60);
+  const NodeId clip = r.s.ui.rectangle(50, 50);
+  r.s.ui.set_clip(box, clip);
+  r.first_frame();
+  r.s.ui.set_size(clip, 10, 10);
+  EXPECT_TRUE(r.matches_whole_paint());
+}
+
+// Parsed outlines are kept by their text: an outline whose text changes
+// draws the new outline, in a repaint and in a whole paint.
+TEST(Repaint, AnOutlineWhoseTextChangesDrawsTheNewOne) {
+  constexpr const char* kLeft = "M0 0 H20 V20 H0 Z";
+  constexpr const char* kRight = "M40 0 H60 V20 H40 Z";
+  auto set_text = [](Ui& ui, NodeId id, const char* text) {
+    std::get<node::SvgPath>(ui.node(id)->kind.get<node::Shape>()->geometry).path =
+        std::make_shared<const std::string>(text);
+    ui.request_layout(id);
+  };
+  auto region_style = [](const char* text) {
+    return "-fx-background-color: blue; -fx-scale-shape: false; -fx-position-shape: false; -fx-shape: \"" +
+           std::string(text) + "\";";
+  };
+  struct Case {
+    const char* name;
+    std::function<NodeId(Repainted&)> build;
+    std::function<void(Ui&, NodeId)> change;
+  };
+  const Case cases[] = {
+      {"an SVG path",
+       [](Repainted& r) {
+         const NodeId path = r.s.ui.svg_path(kLeft);
+         r.s.ui.insert_child(r.s.root, Ui::kEnd, path);
+         r.s.ui.set_style(path, "-fx-fill: blue;");
+         r.s.ui.relocate(path, 10, 10);
+         return path;
+       },
+       [&](Ui& ui, NodeId id) { set_text(ui, id, kRight); }},
+      {"a region's shape", [&](Repainted& r) { return r.put(region_style(kLeft), 10, 10, 80, 30); },
+       [&](Ui& ui, NodeId id) { ui.set_style(id, region_style(kRight)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Repainted r(1);
+    const NodeId id = c.build(r);
+    r.first_frame();
+    EXPECT_EQ(testing::pixel(r.before, 15, 15), 0xFF0000FFu);
+    c.change(r.s.ui, id);
+    EXPECT_TRUE(r.matches_whole_paint());
+    const auto image = r.surface->snapshot();
+    EXPECT_EQ(alpha(testing::pixel(image, 15, 15)), 0);
+    EXPECT_EQ(testing::pixel(image, 55, 15), 0xFF0000FFu);
   }
 }
 
