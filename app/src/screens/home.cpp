@@ -53,9 +53,16 @@ std::optional<std::pair<NodeId, NodeId>>& flow_card_slot() {
   thread_local std::optional<std::pair<NodeId, NodeId>> slot;
   return slot;
 }
-std::optional<std::size_t>& tour_nudge_slot() {
-  thread_local std::optional<std::size_t> slot;
+// The tour nudge's timer: the serial of its Ui and its index there.
+std::optional<std::pair<std::uint64_t, std::size_t>>& tour_nudge_slot() {
+  thread_local std::optional<std::pair<std::uint64_t, std::size_t>> slot;
   return slot;
+}
+// Removes the nudge's timer when it belongs to this Ui (another's index
+// would name one of this Ui's animations).
+void drop_tour_nudge(Ui& ui) {
+  const auto nudge = std::exchange(tour_nudge_slot(), std::nullopt);
+  if (nudge && nudge->first == ui.serial()) ui.remove_animation(nudge->second);
 }
 // The Running card's handler on the launch bar's progress box, kept on the box.
 struct RunningHook {
@@ -277,7 +284,7 @@ void install_centring(Ui& ui, const CentringRecord& centring) {
 }
 
 void start_tour_if_home(Ui& ui) {
-  if (const auto nudge = std::exchange(tour_nudge_slot(), std::nullopt)) ui.remove_animation(*nudge);
+  drop_tour_nudge(ui);
   const app::AppPtr app = app::app();
   if (app->state().borrow()->page != "home" || app->overlay_open(ui)) return;
   widgets::background(
@@ -302,10 +309,10 @@ void nudge_tour(Ui& ui, NodeId root) {
       },
       [root](Ui& u, bool due) {
         if (!due || !u.live(root)) return;
-        if (const auto old = std::exchange(tour_nudge_slot(), std::nullopt)) u.remove_animation(*old);
+        drop_tour_nudge(u);
         const std::size_t nudge = u.timeline({dori_ui::anim::KeyFrame{kTourNudgeMs, {}, {}}});
         u.animation(nudge)->set_on_finished(dori_ui::anim::make_action([](Ui& later) { start_tour_if_home(later); }));
-        tour_nudge_slot() = nudge;
+        tour_nudge_slot() = std::pair{u.serial(), nudge};
         u.play(nudge);
       });
 }
@@ -399,7 +406,10 @@ void centre_stage(const CentringRecord& record, Ui& ui) {
 
 std::optional<std::pair<NodeId, NodeId>> flow_card() { return flow_card_slot(); }
 
-std::optional<std::size_t> tour_nudge() { return tour_nudge_slot(); }
+std::optional<std::size_t> tour_nudge() {
+  const auto nudge = tour_nudge_slot();
+  return nudge ? std::optional<std::size_t>(nudge->second) : std::nullopt;
+}
 
 void show(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&show);

@@ -37,8 +37,17 @@ constexpr std::uint64_t kHoverNs = 6'000'000'000;
 constexpr double kRevealMs = 260;
 
 // The card on this thread: its arcade, nodes and frame callback.
+// A frame callback's index in the Ui that added it (by its serial).
+struct FrameSlot {
+  std::uint64_t ui = 0;
+  std::size_t index = 0;
+  std::optional<std::size_t> in(const Ui& owner) const {
+    return owner.serial() == ui ? std::optional<std::size_t>(index) : std::nullopt;
+  }
+};
+
 struct CardCell {
-  std::optional<std::size_t> frame_callback;
+  std::optional<FrameSlot> frame_callback;
   SharedArcade arcade;
   std::optional<NodeId> root;
   std::optional<NodeId> canvas;
@@ -166,8 +175,8 @@ void on_frame(Ui& ui, std::uint64_t now_ns) {
 
 NodeId build_nodes(Ui& ui) {
   // A card whose root went with a rebuilt page gives its frame slot back.
-  if (const std::optional<std::size_t> stale = std::exchange(t_card.borrow_mut()->frame_callback, std::nullopt)) {
-    ui.free_frame_timer(*stale);
+  if (const std::optional<FrameSlot> stale = std::exchange(t_card.borrow_mut()->frame_callback, std::nullopt)) {
+    if (const auto index = stale->in(ui)) ui.free_frame_timer(*index);
   }
   const NodeId root = ui.stack_pane({});
   ui.add_class(root, "arcade");
@@ -207,7 +216,7 @@ NodeId build_nodes(Ui& ui) {
   auto cell = t_card.borrow_mut();
   cell->root = root;
   cell->canvas = canvas;
-  cell->frame_callback = index;
+  cell->frame_callback = FrameSlot{ui.serial(), index};
   return root;
 }
 
@@ -365,11 +374,12 @@ void pump(Ui& ui) {
     ui.node(*copy.root)->mouse_transparent = !active;
     ui.request_paint(*copy.canvas);
   }
-  if (copy.frame_callback && *copy.frame_callback < ui.frame_timers().size()) {
+  const std::optional<std::size_t> frame = copy.frame_callback ? copy.frame_callback->in(ui) : std::nullopt;
+  if (frame && *frame < ui.frame_timers().size()) {
     if (frames) {
-      ui.start_timer(*copy.frame_callback);
+      ui.start_timer(*frame);
     } else {
-      ui.frame_timers()[*copy.frame_callback].active = false;
+      ui.frame_timers()[*frame].active = false;
     }
   }
   for (const ArcadeEvent event : events) {
@@ -456,7 +466,7 @@ void stop_for_launch(Ui& ui) {
       a.dispose();
     });
   }
-  if (taken.frame_callback) ui.free_frame_timer(*taken.frame_callback);
+  if (const auto frame = taken.frame_callback ? taken.frame_callback->in(ui) : std::nullopt) ui.free_frame_timer(*frame);
   if (taken.root && ui.live(*taken.root)) ui.destroy(*taken.root);
   if (was_active) animate_home(ui, false);
   const app::AppPtr owner = app::app();

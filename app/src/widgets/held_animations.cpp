@@ -10,6 +10,7 @@ namespace {
 using dori_ui::ui::Ui;
 
 struct Held {
+  std::uint64_t ui = 0;  // the serial of the Ui the node and slots belong to
   dori_ui::node::NodeId node;
   std::vector<AnimationSlot> slots;
 };
@@ -29,6 +30,7 @@ void free_slot(Ui& ui, std::optional<std::size_t>& slot) {
 void free_gone(Ui& ui) {
   auto& list = held();
   std::erase_if(list, [&](Held& h) {
+    if (h.ui != ui.serial()) return false;
     if (ui.live(h.node)) return false;
     for (auto& slot : h.slots) free_slot(ui, *slot);
     return true;
@@ -37,7 +39,7 @@ void free_gone(Ui& ui) {
 
 void hold_for(Ui& ui, dori_ui::node::NodeId node, std::vector<AnimationSlot> slots) {
   free_gone(ui);
-  held().push_back(Held{node, std::move(slots)});
+  held().push_back(Held{ui.serial(), node, std::move(slots)});
 }
 
 void free_gone_later(Ui& ui) {

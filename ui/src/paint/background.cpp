@@ -15,14 +15,16 @@ using dori_canvas::gfx::Point;
 using dori_canvas::gfx::Rect;
 using dori_canvas::gfx::RRect;
 
-std::array<double, 4> radii_of(const style::CornerRadii& radii, double width, double height, double font_size) {
-  std::array<double, 4> out{};
+using Radii = std::array<CornerRadius, 4>;
+
+Radii radii_of(const style::CornerRadii& radii, double width, double height, double font_size) {
+  Radii out{};
   for (std::size_t i = 0; i < 4; ++i) out[i] = resolve_radius(radii.corners[i], width, height, font_size);
   return out;
 }
 
-RRect circular(const Rect& rect, const std::array<double, 4>& r) {
-  return RRect::make(rect, {{{r[0], r[0]}, {r[1], r[1]}, {r[2], r[2]}, {r[3], r[3]}}});
+RRect rounded(const Rect& rect, const Radii& r) {
+  return RRect::make(rect, {{{r[0].x, r[0].y}, {r[1].x, r[1].y}, {r[2].x, r[2].y}, {r[3].x, r[3].y}}});
 }
 
 // Unit coordinates onto the bounds.
@@ -101,7 +103,7 @@ void paint_border(dori_canvas::gfx::Canvas& canvas, const css::BorderStroke& bor
   const css::Insets& w = border.widths;
   const Rect b = border_box(border, width, height);
   if (b.right < b.left || b.bottom < b.top) return;
-  std::array<double, 4> r = radii_of(border.radii, width, height, font_size);
+  const Radii r = radii_of(border.radii, width, height, font_size);
   const auto& p = border.paints;
   const bool uniform = css::same_paint(p[0], p[1]) && css::same_paint(p[0], p[2]) && css::same_paint(p[0], p[3]) &&
                        w.top == w.right && w.top == w.bottom && w.top == w.left;
@@ -109,20 +111,24 @@ void paint_border(dori_canvas::gfx::Canvas& canvas, const css::BorderStroke& bor
     if (!(w.top > 0) || transparent(p[0])) return;
     Paint paint = stroke_paint(p[0], b, w.top);
     apply_dashes(paint, border);
-    if (r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0) {
+    if (r == Radii{}) {
       canvas.draw_rect(b, paint);
     } else {
-      canvas.draw_rrect(circular(b, r), paint);
+      canvas.draw_rrect(rounded(b, r), paint);
     }
     return;
   }
-  for (double& v : r) v = std::max(std::min({v, b.width() / 2, b.height() / 2}), 0.0);
+  // Sides painted one by one meet on circular corners.
+  std::array<double, 4> circle{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    circle[i] = std::max(std::min({r[i].x, r[i].y, b.width() / 2, b.height() / 2}), 0.0);
+  }
   const std::array<double, 4> widths{w.top, w.right, w.bottom, w.left};
   for (int side = 0; side < 4; ++side) {
     if (!(widths[side] > 0) || transparent(p[side])) continue;
     Paint paint = stroke_paint(p[side], b, widths[side]);
     apply_dashes(paint, border);
-    canvas.draw_path(side_path(b, r, side), paint);
+    canvas.draw_path(side_path(b, circle, side), paint);
   }
 }
 
@@ -133,21 +139,21 @@ dori_canvas::gfx::Rgba rgba(const color::Color& c) {
   return {unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha)};
 }
 
-double resolve_radius(const value::Dimension& radius, double width, double height, double font_size) {
+CornerRadius resolve_radius(const value::Dimension& radius, double width, double height, double font_size) {
   switch (radius.unit) {
     case value::Unit::Em:
-      return radius.number * font_size;
+      return {radius.number * font_size, radius.number * font_size};
     case value::Unit::Percent:
-      return radius.number / 100 * (std::isnan(height) ? width : std::min(width, height));
+      return {radius.number / 100 * width, radius.number / 100 * (std::isnan(height) ? width : height)};
     case value::Unit::Px:
       break;
   }
-  return radius.number;
+  return {radius.number, radius.number};
 }
 
 RRect fill_rrect(const css::BackgroundFill& fill, double width, double height, double font_size) {
   const Rect rect{fill.insets.left, fill.insets.top, width - fill.insets.right, height - fill.insets.bottom};
-  return circular(rect, radii_of(fill.radii, width, height, font_size));
+  return rounded(rect, radii_of(fill.radii, width, height, font_size));
 }
 
 Paint make_paint(const css::Paint& paint, const Rect& bounds) {

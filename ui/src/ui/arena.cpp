@@ -3,6 +3,7 @@
 #include "dori/ui/ui/ui.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/step.hpp"
@@ -11,8 +12,13 @@
 
 namespace dori_ui::ui {
 
+namespace {
+std::atomic<std::uint64_t> g_next_serial{1};
+}  // namespace
+
 Ui::Ui()
-    : mailbox_(std::make_unique<app::Mailbox>()),
+    : serial_(g_next_serial.fetch_add(1)),
+      mailbox_(std::make_unique<app::Mailbox>()),
       anim_clock_(std::make_unique<anim::Clock>()),
       waker_cell_(std::make_shared<app::WakerCell>()),
       base_sheet_(std::make_shared<const css::Stylesheet>()), author_sheet_(std::make_shared<const css::Stylesheet>()) {}

@@ -21,10 +21,23 @@ style::BackgroundLayer red_fill() { return {color::Color{1, 0, 0, 1}, {}, {}}; }
 
 TEST(Background, RadiiResolveByUnit) {
   using value::Unit;
-  EXPECT_EQ(resolve_radius({50, Unit::Percent}, 40, 20, 13), 10);
-  EXPECT_EQ(resolve_radius({2, Unit::Em}, 40, 20, 13), 26);
-  EXPECT_EQ(resolve_radius({7, Unit::Px}, 40, 20, 13), 7);
-  EXPECT_EQ(resolve_radius({50, Unit::Percent}, 40, std::nan(""), 13), 20);
+  EXPECT_EQ(resolve_radius({50, Unit::Percent}, 40, 20, 13), (CornerRadius{20, 10})) << "across the width, down the height";
+  EXPECT_EQ(resolve_radius({2, Unit::Em}, 40, 20, 13), (CornerRadius{26, 26}));
+  EXPECT_EQ(resolve_radius({7, Unit::Px}, 40, 20, 13), (CornerRadius{7, 7}));
+  EXPECT_EQ(resolve_radius({50, Unit::Percent}, 40, std::nan(""), 13), (CornerRadius{20, 20}));
+}
+
+// 50% rounds a 40 x 20 box into an ellipse: near the top, a point 10 px in
+// lies outside it (a pill with 10 px corners would cover it).
+TEST(Background, HalfRadiusOnAWideBoxIsAnEllipse) {
+  style::Style s;
+  style::BackgroundLayer fill = red_fill();
+  for (auto& corner : fill.radii.corners) corner = {50, value::Unit::Percent};
+  s.backgrounds.push_back(fill);
+  const auto picture = painted(s, 40, 20)->snapshot();
+  EXPECT_EQ(alpha(testing::pixel(picture, 9, 0)), 0);
+  EXPECT_EQ(alpha(testing::pixel(picture, 20, 10)), 255);
+  EXPECT_EQ(alpha(testing::pixel(picture, 1, 10)), 255);
 }
 
 TEST(Background, NothingWithoutAreaAndSkippedFills) {

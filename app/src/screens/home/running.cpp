@@ -116,6 +116,7 @@ NodeId starting_row(Ui& ui, const RunningPanel& panel) {
 // The tickers started on this thread with their cards: one whose card is
 // gone is freed at the next start, also when the card never showed.
 struct Started {
+  std::uint64_t ui = 0;  // the serial of the card's Ui
   NodeId card;
   std::shared_ptr<std::optional<std::size_t>> index;
 };
@@ -132,7 +133,7 @@ void free_ticker(Ui& ui, std::optional<std::size_t>& index) {
 
 void sweep_gone(Ui& ui) {
   std::erase_if(started(), [&ui](Started& s) {
-    if (ui.live(s.card) && *s.index) return false;
+    if (s.ui != ui.serial() || (ui.live(s.card) && *s.index)) return false;
     free_ticker(ui, *s.index);
     return true;
   });
@@ -200,7 +201,7 @@ std::size_t start_uptime_ticker(Ui& ui, NodeId card, Tickers tickers) {
         for (const UptimeTicker& t : *tickers) t.run(u);
       })}});
   const std::size_t animation = **index;
-  started().push_back(Started{card, index});
+  started().push_back(Started{ui.serial(), card, index});
   ui.animation(animation)->set_cycle_count(-1);
   dori_ui::render_gate::register_animation(ui, animation);
   ui.on(card, dori_ui::event::kSceneChanged, [index, free_if_gone](Ui& u, NodeId n) {

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -107,18 +109,50 @@ struct LockerChanged {
   }
 };
 
-[[noreturn]] void watch(const dori_ui::app::Wake& wake, const std::weak_ptr<app::App>& app, const fs::path& data_dir) {
-  WatchState state;
-  for (;;) {
-    const WatchReport report = watch_round(state, data_dir);
-    if (report.any()) {
-      perf::mark_owned(std::string("locker_watch library_changed=") + (report.library_changed ? "true" : "false") +
-                       " equip_changed=" + (report.equip_changed ? "true" : "false"));
-      wake.post(LockerChanged{app});
-    }
-    dori::clock::sleep(std::chrono::seconds(1));
+// The watch's thread. It lives as long as the process, but at exit it is
+// stopped and joined before the tables it reads are destroyed: they are
+// made before it (statics go in reverse order of their making).
+class Watcher {
+ public:
+  Watcher(dori_ui::app::Wake wake, std::weak_ptr<app::App> app, fs::path data_dir) {
+    thread_ = std::thread([this, wake = std::move(wake), app = std::move(app), data_dir = std::move(data_dir)] {
+      dori::thread::set_current_name("dori-locker-watch");
+      dori::thread::guard([&] { watch(wake, app, data_dir); });
+    });
   }
-}
+  ~Watcher() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    woken_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+ private:
+  void watch(const dori_ui::app::Wake& wake, const std::weak_ptr<app::App>& app, const fs::path& data_dir) {
+    WatchState state;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      lock.unlock();
+      const WatchReport report = watch_round(state, data_dir);
+      if (report.any()) {
+        perf::mark_owned(std::string("locker_watch library_changed=") + (report.library_changed ? "true" : "false") +
+                         " equip_changed=" + (report.equip_changed ? "true" : "false"));
+        wake.post(LockerChanged{app});
+      }
+      lock.lock();
+      woken_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: started once the rest exists
+};
 
 }  // namespace
 
@@ -165,11 +199,14 @@ void on_locker_changed(const app::AppPtr& app, dori_ui::ui::Ui& ui) {
 void install_locker_watch(const app::AppPtr& app, dori_ui::ui::Ui& ui) {
   static std::once_flag once;
   std::call_once(once, [&] {
-    const dori::Status started = dori::thread::spawn_detached(
-        "dori-locker-watch", [wake = ui.waker(), owner = std::weak_ptr<app::App>(app), data_dir = app->env().data_dir] {
-          watch(wake, owner, data_dir);
-        });
-    if (!started) log_warn("locker watch", started.error());
+    // What a round reads is made first, so that it outlives the watcher.
+    settings::registry();
+    settings::active_account();
+    try {
+      static Watcher watcher(ui.waker(), app, app->env().data_dir);
+    } catch (const std::system_error& e) {
+      log_warn("locker watch", dori::Error::io(e.code(), "couldn't start a thread"));
+    }
   });
 }
 

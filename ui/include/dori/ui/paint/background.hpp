@@ -13,10 +13,17 @@ dori_canvas::gfx::Rgba rgba(const color::Color& color);
 // True for a colour paint that is fully transparent.
 bool transparent(const css::Paint& paint);
 
-// A corner radius in pixels for a box of that size.
-double resolve_radius(const value::Dimension& radius, double width, double height, double font_size);
+// A corner's radii in pixels across and down.
+struct CornerRadius {
+  double x = 0;
+  double y = 0;
+  bool operator==(const CornerRadius&) const = default;
+};
+// A corner radius for a box of that size: a percentage takes the width
+// across and the height down, so 50% rounds a box into an ellipse.
+CornerRadius resolve_radius(const value::Dimension& radius, double width, double height, double font_size);
 
-// The fill's box less its insets with its four circular corners.
+// The fill's box less its insets with its four rounded corners.
 dori_canvas::gfx::RRect fill_rrect(const css::BackgroundFill& fill, double width, double height, double font_size);
 
 // An anti-aliased fill paint; gradients given in proportions are mapped

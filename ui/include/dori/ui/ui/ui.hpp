@@ -152,6 +152,11 @@ class Ui {
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
 
+  // This Ui's number, which no other Ui of the process shares: records kept
+  // outside a Ui (node handles, animation indices) note it so that another
+  // Ui never takes them for its own.
+  std::uint64_t serial() const { return serial_; }
+
   // ---- Arena -------------------------------------------------------------
 
   // The record of a live handle, or null.
@@ -935,6 +940,7 @@ class Ui {
   std::optional<dori::clock::SteadyTime> wake_deadline_;
   std::optional<std::chrono::milliseconds> pulse_wake_delay_;
   bool quit_requested_ = false;
+  std::uint64_t serial_;
   std::unique_ptr<app::Mailbox> mailbox_;
   std::vector<std::unique_ptr<anim::Animation>> animations_;
   std::vector<anim::FrameTimer> frame_timers_;
