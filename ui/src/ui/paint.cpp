@@ -183,17 +183,6 @@ std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) {
   return drawn;
 }
 
-// Adds where the node and its subtree draw to the window's changed area.
-void add_drawn(const Ui& ui, Window& w, NodeId id) {
-  const std::optional<Rect> drawn = drawn_in_window(ui, id);
-  if (!drawn) {
-    w.full_repaint = true;
-    return;
-  }
-  if (!drawn->finite() || drawn->empty()) return;
-  w.dirty = w.dirty ? unite(*w.dirty, *drawn) : *drawn;
-}
-
 }  // namespace
 
 void sort_by_paint_order(const Ui& ui, std::vector<NodeId>& nodes) {
@@ -215,7 +204,6 @@ namespace {
 void paint_inside(Ui& ui, Canvas& canvas, NodeId id) {
   const node::Node* n = ui.node(id);
   if (n->clip && ui.live(*n->clip)) {
-    ui.node(*n->clip)->painted = true;
     if (std::optional<Path> outline = clip_outline(ui, *n->clip)) canvas.clip_path(*outline);
   }
   paint::paint_content(ui, canvas, id);
@@ -353,10 +341,8 @@ void count_layer(const Ui& ui, NodeId id, bool filtered) {
 }  // namespace
 
 void Ui::paint_node(Canvas& canvas, NodeId id) {
-  node::Node* n = node(id);
-  if (!n) return;
-  n->painted = true;
-  if (!n->visible || n->computed->visibility_hidden) return;
+  const node::Node* n = node(id);
+  if (!n || !n->visible || n->computed->visibility_hidden) return;
   const double opacity = std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0);
   if (!(opacity > 0)) return;
   const css::EffectPtr effect = n->computed->effect;
@@ -430,7 +416,6 @@ void Ui::paint_window(std::size_t index, Canvas& canvas) {
 std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   if (index >= windows_.size()) return std::nullopt;
   mark_due_repaints(index);
-  add_pending_dirty_bounds();
   Window& w = windows_[index];
   const Rect whole{0, 0, std::ceil(w.width * w.scale), std::ceil(w.height * w.scale)};
   Rect area = whole;
@@ -502,42 +487,15 @@ void Ui::add_dirty_bounds(NodeId id) {
 
 void Ui::add_dirty_bounds_in(std::size_t index, NodeId id) {
   if (windows_[index].full_repaint) return;
-  if (node::Node* n = node(id); !n->painted) {
-    // Settled once from where it stands at the next repaint: a page being
-    // built and laid out moves and sizes each node many times over.
-    if (!n->dirty_pending) dirty_pending_.push_back(id);
-    n->dirty_pending = true;
+  const std::optional<Rect> drawn = drawn_in_window(*this, id);
+  if (!drawn) {
+    windows_[index].full_repaint = true;
     return;
   }
-  add_drawn(*this, windows_[index], id);
-}
-
-void Ui::add_pending_dirty_bounds() {
-  if (dirty_pending_.empty()) return;
-  const std::vector<NodeId> pending = std::exchange(dirty_pending_, {});
-  // A subtree's drawing lies inside its pending ancestor's: only the top
-  // pending nodes are measured.
-  auto pending_above = [this](const node::Node& n) {
-    for (std::optional<NodeId> up = n.parent ? n.parent : n.owner; up;) {
-      const node::Node* a = node(*up);
-      if (!a) return false;
-      if (a->dirty_pending) return true;
-      up = a->parent ? a->parent : a->owner;
-    }
-    return false;
-  };
-  std::vector<NodeId> tops;
-  for (NodeId id : pending) {
-    const node::Node* n = node(id);
-    if (n && n->dirty_pending && !pending_above(*n)) tops.push_back(id);
-  }
-  for (NodeId id : pending) {
-    if (node::Node* n = node(id)) n->dirty_pending = false;
-  }
-  for (NodeId id : tops) {
-    const std::optional<std::size_t> index = window_of(id);
-    if (index && !windows_[*index].full_repaint) add_drawn(*this, windows_[*index], id);
-  }
+  const Rect r = *drawn;
+  if (!r.finite() || r.empty()) return;
+  std::optional<Rect>& dirty = windows_[index].dirty;
+  dirty = dirty ? unite(*dirty, r) : r;
 }
 
 }  // namespace dori_ui::ui

@@ -496,32 +496,6 @@ TEST(Repaint, AMovedNodeRepaintsWhereItWasAndWhereItIs) {
   EXPECT_EQ(testing::pixel(image, 205, 15), 0xFF0000FFu);
 }
 
-// A node no paint has reached yet has drawn nothing: moved and resized
-// many times before the next repaint, only where it ends is repainted.
-TEST(Repaint, ANewNodeRepaintsOnlyWhereItEnds) {
-  Scene s(300, 100);
-  s.place("-fx-background-color: red;", 10, 60, 20, 20);
-  auto surface = s.surface();
-  const NodeId box = s.place("-fx-background-color: blue;", 10, 10, 20, 20);
-  for (const double x : {40.0, 120.0, 250.0}) s.ui.relocate(box, x, 10);
-  s.ui.resize(box, 30, 30);
-  s.ui.relocate(box, 150, 10);
-  const auto area = s.ui.repaint_window(s.window, surface->canvas());
-  ASSERT_TRUE(area);
-  EXPECT_GE(area->left, 140);
-  EXPECT_LE(area->left, 150);
-  EXPECT_GE(area->right, 180);
-  EXPECT_LE(area->right, 190);
-  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
-  // Painted once, it is repainted where it was too.
-  s.ui.relocate(box, 10, 10);
-  const auto moved = s.ui.repaint_window(s.window, surface->canvas());
-  ASSERT_TRUE(moved);
-  EXPECT_LE(moved->left, 10);
-  EXPECT_GE(moved->right, 180);
-  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
-}
-
 // The loop's frame after a change: restyle and layout, then a repaint of
 // the changed area onto the last frame; it must show what a whole paint of
 // the same tree shows.
@@ -615,18 +589,6 @@ TEST(Repaint, WhatANodeDrawsAroundItsBoxIsRepaintedWhereItWasAndWhereItIs) {
       }
     }
   }
-}
-
-// A clip is drawn around, never painted itself: a clip that shrinks
-// repaints what it let through before.
-TEST(Repaint, AClipThatShrinksRepaintsWhatItShowedBefore) {
-  Repainted r(1);
-  const NodeId box = r.put("-fx-background-color: blue;", 10, 10, 60, 60);
-  const NodeId clip = r.s.ui.rectangle(50, 50);
-  r.s.ui.set_clip(box, clip);
-  r.first_frame();
-  r.s.ui.set_size(clip, 10, 10);
-  EXPECT_TRUE(r.matches_whole_paint());
 }
 
 // Parsed outlines are kept by their text: an outline whose text changes

@@ -217,11 +217,6 @@ struct Node {
     dori_canvas::gfx::Rect picture;
   };
   mutable PaintExtent paint_extent;
-  // Reached by a paint (or painted around as a clip): only then can the
-  // node or its subtree have pixels on screen where it stands.
-  bool painted = false;
-  // Waiting for the next repaint to add where it draws to the changed area.
-  bool dirty_pending = false;
 
   // Flags.
   bool visible = true;

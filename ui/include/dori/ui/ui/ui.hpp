@@ -899,12 +899,8 @@ class Ui {
   // its window's changed area: their boxes, what they draw around them and
   // what the effects above spread; all of the window under a warp.
   void add_dirty_bounds(NodeId node);
-  // The same for a node known to be shown in that window. A node no paint
-  // has reached has drawn nothing yet: where it draws is added once, at
-  // the next repaint, from where it stands then.
+  // The same for a node known to be shown in that window.
   void add_dirty_bounds_in(std::size_t window, NodeId node);
-  // Adds where the nodes waiting for a repaint draw, each subtree once.
-  void add_pending_dirty_bounds();
   // Marks the nodes whose timed repaint fell due, and the focused text
   // input when its caret blinked since the last paint, as changed; the
   // window's delay then follows the timed repaints still ahead.
@@ -967,7 +963,6 @@ class Ui {
   std::optional<std::uint64_t> fixed_clock_ms_;
   LayerCache layer_cache_;
   std::uint64_t paint_frames_ = 0;
-  std::vector<NodeId> dirty_pending_;  // nodes not painted yet, changed since the last repaint
   bool live_picture_ = false;
   std::unique_ptr<filechooser::Registry> file_requests_;
   std::uint32_t last_toggle_group_ = 0;
