@@ -205,7 +205,9 @@ TEST_F(HomePlayerTest, FirstBuildWaits700MsAndAReturnReusesTheFigure) {
   EXPECT_EQ(bytes_of(made_->idle_looks[0].skin), "skin-bytes");
   EXPECT_EQ(player().borrow()->last_key, look_key(skin_of("skin-bytes"), data()));
 
-  // Away from Home the figure waits outside the window.
+  // Away from Home (once the entrance, 2.4 s, is over) the figure waits
+  // outside the window.
+  world_.pulses(160);
   go_to("servers");
   EXPECT_FALSE(is_showing(ui()));
   ASSERT_TRUE(ui().live(figure));
