@@ -31,7 +31,9 @@ std::optional<Instant> paced_frame_time(bool busy, std::optional<milliseconds> w
 ControlFlow wake_rule(bool redraw_requested, bool busy, std::optional<milliseconds> wake_delay,
                       const std::optional<Instant>& wait_deadline, bool smoke, Instant now) {
   if (redraw_requested) return {};
-  if (busy) return {now + std::max(wake_delay.value_or(milliseconds(16)), milliseconds(1))};
+  // A pulse far off (an action seconds away) must not hold back a deadline
+  // nearer to it (a paced paint, a tooltip).
+  if (busy) return {earlier(now + std::max(wake_delay.value_or(milliseconds(16)), milliseconds(1)), wait_deadline)};
   if (wait_deadline) return {wait_deadline};
   if (smoke) return {now + milliseconds(100)};
   return {};

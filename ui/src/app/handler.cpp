@@ -140,7 +140,7 @@ dori::Status AppHandler::run() {
         const Instant now = dori::clock::steady_now();
         if (due(wait_deadline_, now)) {
           for (auto& [id, w] : windows_) {
-            if (ui_.next_window_wake(w.index)) ui_.windows()[w.index].needs_repaint = true;
+            if (ui_.window_wake_due(w.index)) ui_.windows()[w.index].needs_repaint = true;
           }
           wait_deadline_.reset();
         }
@@ -197,6 +197,8 @@ double AppHandler::scale_of(const NativeWindow& w) const {
 void AppHandler::handle(const SDL_Event& e) {
   if (e.type == wake_event_) {
     wake_pending_->store(false);
+    // Counted as staged tasks: a turn runs them, not the next paced frame.
+    ui_.stage_posted_tasks();
     return;
   }
   if (e.type == SDL_QUIT) {
@@ -426,7 +428,8 @@ void AppHandler::full_turn(Instant now) {
   std::optional<Instant> next_wake = ui_.take_wake_deadline();
   bool redraw_requested = false;
   for (auto& [id, w] : windows_) {
-    const ui::Window& rec = ui_.windows()[w.index];
+    ui::Window& rec = ui_.windows()[w.index];
+    if (ui_.window_wake_due(w.index)) rec.needs_repaint = true;
     if (rec.open && rec.needs_repaint) {
       if (w.last_present && now - *w.last_present < milliseconds(16)) {
         next_wake = earlier(next_wake, *w.last_present + milliseconds(16));
@@ -440,10 +443,8 @@ void AppHandler::full_turn(Instant now) {
       }
     }
   }
+  // A due deadline that is no window's own wake only needs a turn, not a paint.
   wait_deadline_ = earlier(next_wake, wait_deadline_);
-  if (due(wait_deadline_, now)) {
-    for (auto& [id, w] : windows_) ui_.windows()[w.index].needs_repaint = true;
-  }
   paced_frame_ = paced_frame_time(busy, ui_.pulse_wake_delay(), now);
   flow_ = wake_rule(redraw_requested, busy || ui_.pulse_wake_delay().has_value(), ui_.pulse_wake_delay(),
                     wait_deadline_, smoke_.has_value(), now);

@@ -466,12 +466,8 @@ void Ui::mark_due_repaints(std::size_t index) {
   }
   w.timed_repaints = std::move(ahead);
 
-  std::optional<std::int64_t> phase;
-  const std::optional<NodeId> focus = focused_node(index);
-  if (focus && caret_blink_start_ && !fixed_clock() && node(*focus)->kind.tag() == node::KindTag::TextInput) {
-    phase = caret_blink_elapsed_ms() / kCaretBlinkMs;
-  }
-  if (phase && phase != windows_[index].caret_phase) invalidate_bounds(*focus);
+  const std::optional<std::int64_t> phase = caret_phase_now(index);
+  if (phase && phase != windows_[index].caret_phase) invalidate_bounds(*focused_node(index));
   windows_[index].caret_phase = phase;
 }
 

@@ -23,8 +23,10 @@ void Ui::post_task(std::function<void(Ui&)> task, const char* type_name) {
   wake();
 }
 
+void Ui::stage_posted_tasks() { mailbox_->drain(); }
+
 void Ui::run_posted_tasks() {
-  mailbox_->drain();
+  stage_posted_tasks();
   const std::size_t n = mailbox_->local().size();
   for (std::size_t i = 0; i < n && !mailbox_->local().empty(); ++i) {
     app::Task task = std::move(mailbox_->local().front());

@@ -79,6 +79,26 @@ std::optional<std::chrono::milliseconds> Ui::next_window_wake(std::size_t index)
   return wake;
 }
 
+bool Ui::window_wake_due(std::size_t index) const {
+  if (index >= windows_.size()) return false;
+  // The loop's wait ends on whole milliseconds: 1 ms early is due.
+  const dori::clock::SteadyTime soon = dori::clock::steady_now() + std::chrono::milliseconds(1);
+  const Window& w = windows_[index];
+  if (std::any_of(w.timed_repaints.begin(), w.timed_repaints.end(), [&](const TimedRepaint& t) { return t.due <= soon; })) {
+    return true;
+  }
+  const std::optional<std::int64_t> phase = caret_phase_now(index);
+  return phase && phase != w.caret_phase;
+}
+
+std::optional<std::int64_t> Ui::caret_phase_now(std::size_t index) const {
+  const std::optional<NodeId> focus = focused_node(index);
+  if (!focus || !caret_blink_start_ || fixed_clock() || node(*focus)->kind.tag() != node::KindTag::TextInput) {
+    return std::nullopt;
+  }
+  return caret_blink_elapsed_ms() / kCaretBlinkMs;
+}
+
 std::int64_t Ui::caret_blink_elapsed_ms() const {
   if (!caret_blink_start_) return 0;
   const auto elapsed =

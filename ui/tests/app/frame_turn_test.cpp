@@ -55,9 +55,12 @@ TEST(FrameTurn, WakeRuleAndPacedFrameTime) {
   const Case cases[] = {
       {"idle waits for events", false, false, {}, {}, false, {}},
       {"redraw requested", true, true, milliseconds(5), at(3), true, {}},
-      {"busy without delay", false, true, {}, at(3), false, {at(16)}},
+      {"busy without delay", false, true, {}, {}, false, {at(16)}},
+      {"busy without delay, a nearer deadline", false, true, {}, at(3), false, {at(3)}},
       {"busy with 0 ms", false, true, milliseconds(0), {}, false, {at(1)}},
       {"busy with 33 ms", false, true, milliseconds(33), {}, false, {at(33)}},
+      {"busy with 3 s, a paint due in 16 ms", false, true, milliseconds(3000), at(16), false, {at(16)}},
+      {"busy with 33 ms, a later deadline", false, true, milliseconds(33), at(500), false, {at(33)}},
       {"deadline", false, false, {}, at(500), true, {at(500)}},
       {"smoke", false, false, {}, {}, true, {at(100)}},
   };

@@ -17,6 +17,7 @@
 #include "dori/clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/app/mailbox.hpp"
@@ -370,6 +371,75 @@ TEST(Dummy, AnAnimationOutOfSightPacesTheLoop) {
   ASSERT_TRUE(st.ok()) << st.error().full();
   EXPECT_GE(took.count(), 1.0);
   EXPECT_LE(static_cast<double>(pulses), 130.0 * took.count()) << "about 60 pulses a second";
+}
+
+// An endless timeline whose only action comes every 20 s.
+void play_far_action(ui::Ui& ui) {
+  const std::size_t far =
+      ui.add_animation(anim::AnimationKind::Timeline, {}, {{20000.0, {}, anim::make_action([](ui::Ui&) {})}}, 20000.0);
+  ui.animation(far)->set_cycle_count(-1);
+  ui.play(far);
+}
+
+// A task from another thread runs at once, not at the far action.
+TEST(Dummy, APostFromAnotherThreadIsNotHeldBackByAFarAction) {
+  const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  const testing::SoftwarePresenting software;
+  Page page;
+  play_far_action(page.ui);
+  std::chrono::duration<double> took{};
+  std::thread poster([&, wake = page.ui.waker()] {
+    testing::first_frame_painted(wake);
+    const auto start = std::chrono::steady_clock::now();
+    testing::on_ui(wake, [](ui::Ui&) {});
+    took = std::chrono::steady_clock::now() - start;
+    close_main(wake);
+  });
+  const dori::Status st = run(page.ui);
+  poster.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_LT(took.count(), 10.0);
+}
+
+// A paint asked for within a frame of the last one comes a frame later, even
+// while the only running animation's next action is 20 s away.
+TEST(Dummy, APaintRightAfterAFrameIsNotHeldBackByAFarAction) {
+  const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  const testing::SoftwarePresenting software;
+  Page page;
+  play_far_action(page.ui);
+  std::optional<std::uint64_t> asked_at;  // UI thread only
+  std::uint64_t after = 0;
+  std::thread poster([&, wake = page.ui.waker(), root = page.root] {
+    testing::first_frame_painted(wake);
+    testing::on_ui(wake, [&](ui::Ui& u) {
+      const std::uint64_t before = u.paint_frames();
+      u.request_paint(root);
+      // In the turn right after that paint, another paint is asked for.
+      auto next = std::make_shared<std::function<void(ui::Ui&)>>();
+      *next = [&, before, root, next](ui::Ui& later) {
+        if (later.paint_frames() == before) {
+          later.post_task(*next, "after the paint");
+          return;
+        }
+        asked_at = later.paint_frames();
+        later.request_paint(root);
+        *next = nullptr;
+      };
+      u.post_task(*next, "after the paint");
+    });
+    // Nothing else wakes the loop meanwhile.
+    std::this_thread::sleep_for(3s);
+    testing::on_ui(wake, [&](ui::Ui& u) {
+      after = u.paint_frames();
+      u.close_window(0);
+    });
+  });
+  const dori::Status st = run(page.ui);
+  poster.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  ASSERT_TRUE(asked_at.has_value());
+  EXPECT_EQ(after, *asked_at + 1) << "the second paint waited for the far action";
 }
 
 // The dummy driver has no OpenGL: every pixel format fails, and the window

@@ -668,6 +668,8 @@ class Ui {
   // The time until the window wants a paint: its pending repaint delay, and
   // the caret-blink remainder (1..500 ms) while a text input has focus.
   std::optional<std::chrono::milliseconds> next_window_wake(std::size_t window) const;
+  // Whether one of the window's timed repaints or its caret turn is due now.
+  bool window_wake_due(std::size_t window) const;
   // Forgets the window's pending repaint delay (it is being painted).
   void forget_window_repaint(std::size_t window);
   // The window's focus node while it is live.
@@ -865,6 +867,8 @@ class Ui {
   void run_posted_tasks();
   // Tasks staged on the UI thread and not run yet.
   std::size_t local_task_count() const;
+  // Stages what other threads posted behind the local tasks (without running it).
+  void stage_posted_tasks();
   // Queues a task for the UI thread behind those already staged and wakes
   // the loop; `type_name` names it in the slow-task trace line. UI thread
   // only: other threads post through waker().
@@ -905,6 +909,8 @@ class Ui {
   // input when its caret blinked since the last paint, as changed; the
   // window's delay then follows the timed repaints still ahead.
   void mark_due_repaints(std::size_t window);
+  // The caret-blink step the focused text input of the window is in, if one blinks.
+  std::optional<std::int64_t> caret_phase_now(std::size_t window) const;
   // For a control with its popup handle: closes an open popup when `show`
   // is off; answers the window to open a new one in when `show` is on and
   // none is open (none when the control is in no window).
