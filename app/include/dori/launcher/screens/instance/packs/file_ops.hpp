@@ -1,0 +1,28 @@
+#pragma once
+// A row's file operations: on/off, remove, and the failure dialog.
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "dori/core/instance/instance.hpp"
+#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+
+namespace dori_launcher::screens::instance::packs {
+
+// The on/off check box's click handler: renames the file to the box's state,
+// then refreshes the list whatever happened.
+void set_file_enabled(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
+                      const std::filesystem::path& path, dori_ui::node::NodeId check_box, const ListRefresh& refresh);
+
+// Deletes the file; true when it is gone afterwards.
+bool remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const std::filesystem::path& path);
+
+// Logs the failure and explains it in a warning dialog.
+void report_file_error(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
+                       const std::filesystem::path& path, std::string_view verb, const std::error_code& error);
+
+// Clears the profile's shader pack choice when it names the file.
+void forget_shader_choice(const std::filesystem::path& path);
+
+}  // namespace dori_launcher::screens::instance::packs
