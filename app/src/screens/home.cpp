@@ -398,10 +398,12 @@ void centre_stage(const CentringRecord& record, Ui& ui) {
   const node::Node* right = ui.node(record.right);
   const double width = right ? right->width : 0;
   const double shift = centre_shift(x, width);
+  const bool moved = centre->translate_x != shift;
   for (const NodeId n : {record.centre, record.play_column}) {
     const node::Node* p = ui.node(n);
     if (p && p->translate_x != shift) ui.set_translate_x(n, shift);
   }
+  if (moved) party_lobby::respread(ui, record.centre);
 }
 
 std::optional<std::pair<NodeId, NodeId>> flow_card() { return flow_card_slot(); }

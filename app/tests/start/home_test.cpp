@@ -370,6 +370,15 @@ TEST_F(Home, SignedInWithAPartyOfThreeAt1240) {
   for (const char* text : {"Maple", "LEADER", "Birch", "READY", "Cedar", "OFFLINE"}) {
     EXPECT_TRUE(find(parts->party_lobby, text)) << text;
   }
+  // The shifted lobby keeps its members clear of the right column.
+  const NodeId right = ui().lookup_all(handles().root, ".home-right").at(0);
+  const double column_left = ui().bounds_in_scene(right).x;
+  for (const char* text : {"Cedar", "OFFLINE", "C"}) {
+    const std::optional<NodeId> shown = find(parts->party_lobby, text);
+    ASSERT_TRUE(shown) << text;
+    const auto b = ui().bounds_in_scene(*ui().node(*shown)->parent);
+    EXPECT_LT(b.x + b.width, column_left) << text;
+  }
 }
 
 TEST_F(Home, CentringMovesStageAndCardOnlyWhenTheShiftChanges) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -69,10 +70,12 @@ std::string folded(std::string_view id) {
 
 double presence_opacity(const LobbyMember& member) { return member.online ? 1.0 : kOfflineOpacity; }
 
+// The width the members can use: the root's, less twice its sideways shift
+// (the shifted side would reach under the next column).
 std::optional<double> width_of(const Ui& ui, NodeId node) {
   const dori_ui::node::Node* n = ui.node(node);
   if (!n) return std::nullopt;
-  return n->width;
+  return n->width - 2 * std::abs(n->translate_x);
 }
 
 void pass_empty_area(Ui& ui, NodeId node) {
@@ -239,6 +242,11 @@ void spread(Ui& ui, NodeId root, NodeId layer) {
   for (std::size_t i = 0; i < std::min(holders.size(), kShown); ++i) {
     ui.set_transform_field(holders[i], &dori_ui::node::Node::translate_x, slot_offset(i, d));
   }
+}
+
+void respread(Ui& ui, NodeId root) {
+  const std::vector<NodeId> parts = ui.children(root);
+  if (!parts.empty() && ui.has_class(parts.front(), "lobby-members")) spread(ui, root, parts.front());
 }
 
 void fill_model(Ui& ui, NodeId root, NodeId layer, LobbyState& state, const std::vector<LobbyMember>& members) {

@@ -105,8 +105,10 @@ void fill_model(dori_ui::ui::Ui& ui, NodeId root, NodeId layer, LobbyState& stat
 void fill_model(dori_ui::ui::Ui& ui, NodeId root, NodeId layer, LobbyState& state,
                 const std::vector<LobbyMember>& members);
 // Gives the member layer's first three children the slot offsets for the
-// root's width; only changed values repaint.
+// root's width less its sideways shift; only changed values repaint.
 void spread(dori_ui::ui::Ui& ui, NodeId root, NodeId layer);
+// The same for a lobby root whose sideways shift changed.
+void respread(dori_ui::ui::Ui& ui, NodeId root);
 
 // The figure box gets the member's figure (revealed, then one wave) or,
 // with none, the member's 96 px head. A gone box is left alone.
