@@ -115,6 +115,22 @@ void refresh_done(Ui& ui, const cosmetic_ui::Dressing& built, const figure::Skin
   ui.play(fade);
 }
 
+// Reads the equipped cosmetics on a worker; when they make another look than
+// the figure's, the figure is rebuilt and cross-fades in.
+void recheck_look(Ui& ui, const figure::Skin& skin, std::string last_key, NodeId holder) {
+  widgets::background(
+      ui, [dir = data_dir()] { return wardrobe::equipped(dir); },
+      [skin, last_key = std::move(last_key), holder](Ui& u, const wardrobe::Equipped& equipped) {
+        player().borrow_mut()->equipped = equipped;
+        if (look_key(skin, equipped) == last_key) return;
+        widgets::background(u, [dir = data_dir()] { return build_idle(dir); },
+                            [skin, holder](Ui& later, const BuiltLook& built) {
+                              player().borrow_mut()->equipped = built.equipped;
+                              refresh_done(later, built.dressing, skin, look_key(skin, built.equipped), holder);
+                            });
+      });
+}
+
 }  // namespace
 
 app::BorrowCell<HomePlayer>& player() {
@@ -123,9 +139,12 @@ app::BorrowCell<HomePlayer>& player() {
 }
 
 std::string look_key(const figure::Skin& skin, const std::filesystem::path& data_dir) {
+  return look_key(skin, wardrobe::equipped(data_dir));
+}
+
+std::string look_key(const figure::Skin& skin, const wardrobe::Equipped& equipped) {
   const std::string_view bytes =
       skin.png ? std::string_view(reinterpret_cast<const char*>(skin.png->data()), skin.png->size()) : std::string_view();
-  const wardrobe::Equipped equipped = wardrobe::equipped(data_dir);
   const std::string inner =
       equipped.cape.value_or("") + "|" + optional_id(equipped.wings) + "|" + optional_id(equipped.aura);
   return std::to_string(dori_core::settings::content_hash(bytes)) + ":" + (skin.slim ? "true" : "false") + ":" + inner;
@@ -159,13 +178,14 @@ void attach(Ui& ui, std::optional<NodeId> name_tag, NodeId holder, NodeId stage)
 
 void show_skin(Ui& ui, const StageContext& stage, std::optional<figure::Skin> skin) {
   if (!skin || !ui.live(stage.holder)) return;
-  std::string key = look_key(*skin, data_dir());
   std::optional<NodeId> kept;
   bool first = false;
   {
     auto record = player().borrow_mut();
     record->skin = skin;
-    if (record->figure && ui.live(*record->figure) && record->last_key == key) {
+    // The look as of the last read; a worker checks it again below.
+    if (record->figure && ui.live(*record->figure) && record->equipped &&
+        record->last_key == look_key(*skin, *record->equipped)) {
       kept = record->figure;
     } else {
       first = !std::exchange(record->first_build_started, true);
@@ -178,30 +198,34 @@ void show_skin(Ui& ui, const StageContext& stage, std::optional<figure::Skin> sk
     ui.set_transform_field(*kept, &dori_ui::node::Node::scale_y, 1);
     ui.set_transform_field(*kept, &dori_ui::node::Node::translate_y, 0);
     if (stage.name_tag && ui.live(*stage.name_tag)) ui.set_opacity(*stage.name_tag, 1);
+    // Equipped meanwhile (say on the Locker page): the figure follows.
+    recheck_look(ui, *skin, player().borrow()->last_key, stage.holder);
     return;
   }
   if (!first) {
-    start_build(ui, *skin, stage, std::move(key));
+    start_build(ui, *skin, stage);
     return;
   }
   if (stage.name_tag && ui.live(*stage.name_tag)) ui.set_opacity(*stage.name_tag, 0);
   const std::size_t delay = ui.timeline({dori_ui::anim::KeyFrame{kFirstBuildDelayMs, {}, nullptr}});
-  ui.animation(delay)->set_on_finished(
-      dori_ui::anim::make_action([delay, skin = *skin, stage, key = std::move(key)](Ui& u) {
-        u.remove_animation(delay);
-        start_build(u, skin, stage, key);
-      }));
+  ui.animation(delay)->set_on_finished(dori_ui::anim::make_action([delay, skin = *skin, stage](Ui& u) {
+    u.remove_animation(delay);
+    start_build(u, skin, stage);
+  }));
   ui.play(delay);
 }
 
-void start_build(Ui& ui, const figure::Skin& skin, const StageContext& stage, std::string key) {
+void start_build(Ui& ui, const figure::Skin& skin, const StageContext& stage) {
   widgets::background(ui, [dir = data_dir()] { return build_idle(dir); },
-                      [skin, stage, key = std::move(key)](Ui& u, cosmetic_ui::Dressing built) {
-                        spawn_in(u, built, skin, key, stage);
+                      [skin, stage](Ui& u, const BuiltLook& built) {
+                        player().borrow_mut()->equipped = built.equipped;
+                        spawn_in(u, built.dressing, skin, look_key(skin, built.equipped), stage);
                       });
 }
 
-cosmetic_ui::Dressing build_idle(const std::filesystem::path& data_dir) { return cosmetic_ui::load_dressing(data_dir); }
+BuiltLook build_idle(const std::filesystem::path& data_dir) {
+  return {cosmetic_ui::load_dressing(data_dir), wardrobe::equipped(data_dir)};
+}
 
 void spawn_in(Ui& ui, const cosmetic_ui::Dressing& built, const figure::Skin& skin, const std::string& key,
               const StageContext& stage) {
@@ -234,12 +258,7 @@ void refresh(Ui& ui) {
     last_key = record->last_key;
   }
   if (!holder || !in_window(ui, *holder) || !skin) return;
-  std::string key = look_key(*skin, data_dir());
-  if (key == last_key) return;
-  widgets::background(ui, [dir = data_dir()] { return build_idle(dir); },
-                      [skin = *skin, key = std::move(key), holder = *holder](Ui& u, cosmetic_ui::Dressing built) {
-                        refresh_done(u, built, skin, key, holder);
-                      });
+  recheck_look(ui, *skin, std::move(last_key), *holder);
 }
 
 void account_changed(Ui& ui) {

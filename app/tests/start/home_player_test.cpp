@@ -263,6 +263,22 @@ TEST_F(HomePlayerTest, AChangedLookCrossFadesIn320MsAndFreesTheOldFigure) {
   EXPECT_EQ(made_->idle.size(), 2u);
 }
 
+// Wings equipped while Home was away: the kept figure shows at once (no
+// file read on the way), then the new look cross-fades in.
+TEST_F(HomePlayerTest, ALookChangedWhileAwayFollowsTheKeptFigure) {
+  sign_in(kPlayer, "skin-bytes");
+  const NodeId old = first_figure();
+  world_.pulses(160);
+  go_to("servers");
+  write_config(data(), "cosmetics-wings.json", R"({"wingsId":"dragon"})");
+  app_->navigate(ui(), "home");
+  EXPECT_EQ(ui().children(*holder()), std::vector<NodeId>{old});
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2; }));
+  EXPECT_EQ(made_->idle_looks[1].wings, "dragon");
+  EXPECT_EQ(is_showing(ui()), made_->idle[1]);
+  EXPECT_TRUE(world_.pulse_until([&] { return !ui().live(old); }));
+}
+
 TEST_F(HomePlayerTest, ARefreshFigureWhoseHolderLeftTheWindowIsFreed) {
   sign_in(kPlayer, "skin-bytes");
   const NodeId kept = first_figure();

@@ -14,6 +14,7 @@
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/wardrobe.hpp"
 
 namespace dori_launcher::screens::home_player {
 
@@ -33,6 +34,8 @@ struct HomePlayer {
   std::optional<figure::Skin> skin;   // the skin last shown or handed in
   std::optional<NodeId> figure;       // the current figure, on show or not
   std::optional<NodeId> holder;       // the stage's figure holder
+  // The cosmetics equipped when the last build read them.
+  std::optional<wardrobe::Equipped> equipped;
   bool first_build_started = false;   // only the run's first build waits
 };
 // This thread's record; a second borrow while one is held is a Fault.
@@ -40,7 +43,8 @@ app::BorrowCell<HomePlayer>& player();
 
 // "{hash}:{slim}:{cape}|{wings}|{aura}" for the skin and the equipped
 // cosmetics (cape empty when none, wings and aura `None` or `Some("id")`).
-// Reads the cosmetics files under `data_dir`.
+std::string look_key(const figure::Skin& skin, const wardrobe::Equipped& equipped);
+// The same with the cosmetics files under `data_dir` read: a worker's call.
 std::string look_key(const figure::Skin& skin, const std::filesystem::path& data_dir);
 
 // Hands the stage's figure holder to the home player, which shows the
@@ -50,9 +54,14 @@ void attach(dori_ui::ui::Ui& ui, std::optional<NodeId> name_tag, NodeId holder, 
 // same, else a new build (the first of the run after 700 ms).
 void show_skin(dori_ui::ui::Ui& ui, const StageContext& stage, std::optional<figure::Skin> skin);
 // Builds the figure on a background task and brings it in with its entrance.
-void start_build(dori_ui::ui::Ui& ui, const figure::Skin& skin, const StageContext& stage, std::string key);
+void start_build(dori_ui::ui::Ui& ui, const figure::Skin& skin, const StageContext& stage);
+// What a build reads: the equipped cosmetics and the dressing they make.
+struct BuiltLook {
+  cosmetic_ui::Dressing dressing;
+  wardrobe::Equipped equipped;
+};
 // The build's work: the equipped cape's frames and the wear. Reads files.
-cosmetic_ui::Dressing build_idle(const std::filesystem::path& data_dir);
+BuiltLook build_idle(const std::filesystem::path& data_dir);
 // The build's completion: the figure takes the holder alone (the previous
 // one is freed) and makes its entrance.
 void spawn_in(dori_ui::ui::Ui& ui, const cosmetic_ui::Dressing& built, const figure::Skin& skin, const std::string& key,
