@@ -18,6 +18,7 @@
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/app/mailbox.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::instance::install {
@@ -446,6 +447,24 @@ TEST(ProfileInstall, AFailedInstallShowsItsAlert) {
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts[0], "Couldn't install a.jar");
   EXPECT_NE(texts[1].find("404"), std::string::npos) << texts[1];
+}
+
+TEST(ProfileInstall, AFailedDependencyReportsItselfThroughTheMailbox) {
+  ShellCatalogue s;
+  auto& ui = s.shell.ui();
+  dori_ui::app::set_process_wake(ui.waker());
+  const auto bar = ui.progress_bar(0);
+  Picked picked{s.version("a.jar"), {s.version("dep.jar", 403)}};
+  ::testing::internal::CaptureStderr();
+  install_with_dependencies(ui, s.profile, ContentKind::Mod, s.mods, picked, std::nullopt, bar, s.on_done);
+  ASSERT_TRUE(s.shell.world.pulse_until([&] { return *s.done == 2 && !ui.popups().empty(); }));
+  ::testing::internal::GetCapturedStderr();
+  s.shell.world.pulses(2);
+  const auto texts = s.shell.texts_under(ui.popups().back().content);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "Couldn't install dep.jar");
+  EXPECT_TRUE(fs::exists(s.mods / "a.jar"));
+  EXPECT_FALSE(fs::exists(s.mods / "dep.jar"));
 }
 
 }  // namespace
