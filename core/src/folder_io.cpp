@@ -322,23 +322,51 @@ dori::Status write_beneath(const fs::path& root, const fs::path& relative, std::
   return write_at(dir->get(), parts->back(), bytes, mode);
 }
 
+namespace {
+
+// A NewFile for `name` in `dir` holding the bytes of the opened regular file
+// `in` (status `st`), with its permission bits; not yet placed.
+dori::Result<NewFile> copy_into_new_file(int in, const struct stat& st, int dir, const std::string& name) {
+  auto file = NewFile::create(dir, name, st.st_mode & 07777);
+  if (!file) return file.error();
+  if (::fchmod(file->fd(), st.st_mode & 07777) != 0) return dori::Error::from_errno();
+  std::vector<char> block(kCopyBlock);
+  for (;;) {
+    const ssize_t n = ::read(in, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dori::Error::from_errno();
+    if (n == 0) break;
+    if (auto written = dori::write_all(file->fd(), block.data(), static_cast<std::size_t>(n)); !written) {
+      return written.error();
+    }
+  }
+  return file;
+}
+
+// Renames `from` to "{stem}{ext}", else "{stem} (2){ext}" and so on, never
+// replacing a file; gives the name used.
+dori::Result<std::string> rename_to_free_name(int from_dir, const std::string& from, int to_dir, std::string_view stem,
+                                              std::string_view ext) {
+  for (int n = 1; n <= kMaxNumberedNames; ++n) {
+    std::string to(stem);
+    if (n > 1) to += " (" + std::to_string(n) + ")";
+    to += ext;
+    if (rename_no_replace(from_dir, from.c_str(), to_dir, to.c_str()) == 0) return to;
+    if (errno != EEXIST) return dori::Error::from_errno();
+  }
+  return dori::Error::from_errno(EEXIST);
+}
+
+}  // namespace
+
 dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name) {
   dori::UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!in) return dori::Error::from_errno();
   struct stat st{};
   if (::fstat(in.get(), &st) != 0) return dori::Error::from_errno();
   if (!S_ISREG(st.st_mode)) return dori::Error(source.string() + " is not a regular file");
-  auto file = NewFile::create(dir, name, st.st_mode & 07777);
+  auto file = copy_into_new_file(in.get(), st, dir, name);
   if (!file) return file.error();
-  if (::fchmod(file->fd(), st.st_mode & 07777) != 0) return dori::Error::from_errno();
-  std::vector<char> block(kCopyBlock);
-  for (;;) {
-    const ssize_t n = ::read(in.get(), block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return dori::Error::from_errno();
-    if (n == 0) break;
-    if (auto written = dori::write_all(file->fd(), block.data(), static_cast<std::size_t>(n)); !written) return written;
-  }
   return file->commit();
 }
 
@@ -377,14 +405,26 @@ void set_aside_if_unusable(int dir, const std::string& name, const std::string& 
 
 dori::Result<std::string> move_keeping_both(int from_dir, const std::string& from, int to_dir, std::string_view stem,
                                             std::string_view ext) {
-  for (int n = 1; n <= kMaxNumberedNames; ++n) {
-    std::string to(stem);
-    if (n > 1) to += " (" + std::to_string(n) + ")";
-    to += ext;
-    if (rename_no_replace(from_dir, from.c_str(), to_dir, to.c_str()) == 0) return to;
-    if (errno != EEXIST) return dori::Error::from_errno();
+  auto moved = rename_to_free_name(from_dir, from, to_dir, stem, ext);
+  if (moved || moved.error().code != std::errc::cross_device_link) return moved;
+  // Another file system: a synced copy takes the free name, then the
+  // original goes.
+  dori::UniqueFd in(::openat(from_dir, from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (!in) return dori::Error::from_errno();
+  struct stat st{};
+  if (::fstat(in.get(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode)) return moved.error();
+  auto file = copy_into_new_file(in.get(), st, to_dir, std::string(stem) + std::string(ext));
+  if (!file) return file.error();
+  if (::fsync(file->fd()) != 0) return dori::Error::from_errno();
+  const std::string temp = file->keep();
+  auto placed = rename_to_free_name(to_dir, temp, to_dir, stem, ext);
+  if (!placed) {
+    ::unlinkat(to_dir, temp.c_str(), 0);
+    return placed;
   }
-  return dori::Error::from_errno(EEXIST);
+  if (::unlinkat(from_dir, from.c_str(), 0) != 0 && errno != ENOENT) return dori::Error::from_errno();
+  return placed;
 }
 
 }  // namespace dori_core::folder_io

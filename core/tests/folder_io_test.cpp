@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -251,6 +252,40 @@ TEST_F(Beneath, TheLastStepOfAFolderIsNeverALink) {
   EXPECT_TRUE(fs::is_directory(root / "made/here"));
   fs::create_directory(root / "a/sub");
   EXPECT_TRUE(folder_io::open_last_step(root / "inner-link/sub", false)) << "the parent is the caller's path";
+}
+
+TEST(MoveKeepingBoth, NumbersTakenNamesOnOneFileSystemAndAcross) {
+  TempDir here;
+  // /dev/shm is a file system of its own on Linux: the move there copies.
+  const fs::path shm = "/dev/shm";
+  struct stat a{}, b{};
+  const bool other_fs =
+      ::stat(shm.c_str(), &a) == 0 && ::stat(here.path().c_str(), &b) == 0 && a.st_dev != b.st_dev;
+  if (!other_fs) GTEST_SKIP() << "no second file system to move across";
+  const fs::path away = shm / ("dori-move-" + std::to_string(::getpid()));
+  fs::create_directories(away);
+  for (const fs::path& to : {here / "backups", away}) {
+    SCOPED_TRACE(to.string());
+    fs::create_directories(to);
+    write_file(here / "mods/x.jar", "new");
+    write_file(to / "x.jar", "older");
+    ::chmod((here / "mods/x.jar").c_str(), 0640);
+    auto from_dir = folder_io::open(here / "mods");
+    auto to_dir = folder_io::open(to);
+    ASSERT_TRUE(from_dir && to_dir);
+    auto moved = folder_io::move_keeping_both(from_dir->get(), "x.jar", to_dir->get(), "x", ".jar");
+    ASSERT_TRUE(moved) << moved.error().full();
+    EXPECT_EQ(*moved, "x (2).jar");
+    EXPECT_FALSE(fs::exists(here / "mods/x.jar"));
+    EXPECT_EQ(read_file(to / "x.jar"), "older");
+    EXPECT_EQ(read_file(to / "x (2).jar"), "new");
+    EXPECT_EQ(fs::status(to / "x (2).jar").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::vector<std::string> left = folder_io::names(to_dir->get());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"x (2).jar", "x.jar"})) << "no temporary copy stays";
+  }
+  fs::remove_all(away);
 }
 
 }  // namespace

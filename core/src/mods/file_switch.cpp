@@ -12,9 +12,9 @@ namespace {
 // is moved aside too, this many times at most.
 constexpr int kMostTries = 3;
 
-// "{stem}{ext}" of a name as the backups number it: "x.jar.disabled" is
-// "x" and ".jar.disabled".
-std::pair<std::string_view, std::string_view> stem_and_ext(std::string_view name) {
+}  // namespace
+
+std::pair<std::string_view, std::string_view> backup_name_parts(std::string_view name) {
   std::string_view base = name;
   if (base.size() > kDisabledSuffix.size() && base.ends_with(kDisabledSuffix)) {
     base.remove_suffix(kDisabledSuffix.size());
@@ -23,8 +23,6 @@ std::pair<std::string_view, std::string_view> stem_and_ext(std::string_view name
   const std::size_t cut = dot == std::string_view::npos || dot == 0 ? base.size() : dot;
   return {name.substr(0, cut), name.substr(cut)};
 }
-
-}  // namespace
 
 std::string switched_name(std::string_view name, bool on) {
   const bool off = name.size() > kDisabledSuffix.size() && name.ends_with(kDisabledSuffix);
@@ -43,7 +41,7 @@ dori::Result<std::string> switch_file(int profile, int folder, const std::string
     const std::vector<std::string> backups = {"backups", folder_name};
     auto aside = folder_io::open_below(profile, backups, true);
     if (!aside) return aside.error();
-    const auto [stem, ext] = stem_and_ext(target);
+    const auto [stem, ext] = backup_name_parts(target);
     if (auto moved = folder_io::move_keeping_both(folder, target, aside->get(), stem, ext);
         !moved && moved.error().code != std::errc::no_such_file_or_directory) {
       return moved.error();

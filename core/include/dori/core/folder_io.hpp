@@ -132,7 +132,8 @@ void set_aside_if_unusable(int dir, const std::string& name, const std::string& 
 
 // Moves `from` in `from_dir` to `{stem}{ext}` in `to_dir`, never replacing a
 // file: when the name is taken, "{stem} (2){ext}", "{stem} (3){ext}" and so
-// on are tried. Gives the name used.
+// on are tried. Across file systems the file is copied, synced, given the
+// free name and only then removed where it was. Gives the name used.
 dori::Result<std::string> move_keeping_both(int from_dir, const std::string& from, int to_dir, std::string_view stem,
                                             std::string_view ext);
 

@@ -1,18 +1,100 @@
-// Stand-in until the file operations land.
 #include "dori/launcher/screens/instance/packs/file_ops.hpp"
 
-namespace dori_launcher::screens::instance::packs {
+#include <cerrno>
+#include <string>
 
-void set_file_enabled(dori_ui::ui::Ui& ui, const dori_core::instance::Instance&, const std::filesystem::path&,
-                      dori_ui::node::NodeId, const ListRefresh& refresh) {
+#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/mods/file_switch.hpp"
+#include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/system/game/game.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/utf8.hpp"
+
+namespace dori_launcher::screens::instance::packs {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kShaderChoice = "config/dori-shaderpack.json";
+constexpr std::size_t kChoiceLimit = 1024 * 1024;
+
+bool check_box_selected(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box) {
+  const dori_ui::node::Node* n = ui.node(check_box);
+  if (!n) return false;
+  const auto* label = n->kind.get<dori_ui::node::LabelData>();
+  return label && label->selected;
+}
+
+std::string shown_name(const fs::path& path) { return dori::utf8::lossy(path.filename().native()); }
+
+}  // namespace
+
+std::string file_error_explanation(bool game_running, const std::error_code& error) {
+  if (game_running) {
+    return "The game is still running with this profile and has the file open - close Minecraft and try again.";
+  }
+  const std::string text = error.message();
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+      text.find("used by another process") != std::string::npos) {
+    return "Another program has the file open (often a running game or an antivirus scan) - close Minecraft and "
+           "try again.";
+  }
+  return "The system refused it: " + text;
+}
+
+void set_file_enabled(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path,
+                      dori_ui::node::NodeId check_box, const ListRefresh& refresh) {
+  const bool on = check_box_selected(ui, check_box);
+  const std::string raw = path.filename().native();
+  if (dori_core::mods::switched_name(raw, on) != raw) {
+    // One switch of a content folder at a time.
+    dori_core::files::PathLock lock(path.parent_path());
+    if (auto switched = dori_core::mods::switch_file(path.parent_path(), raw, on); !switched) {
+      report_file_error(ui, profile, path, on ? "turn on" : "turn off", switched.error().code);
+    }
+  }
   if (refresh && *refresh) (*refresh)(ui);
 }
 
-bool remove_file(dori_ui::ui::Ui&, const dori_core::instance::Instance&, const std::filesystem::path&) { return false; }
+bool remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path) {
+  std::error_code error;
+  fs::remove(path, error);  // a missing file is no error; a link goes itself
+  if (error && error != std::errc::no_such_file_or_directory) {
+    report_file_error(ui, profile, path, "remove", error);
+    return false;
+  }
+  forget_shader_choice(path);
+  return true;
+}
 
-void report_file_error(dori_ui::ui::Ui&, const dori_core::instance::Instance&, const std::filesystem::path&,
-                       std::string_view, const std::error_code&) {}
+void report_file_error(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path,
+                       std::string_view verb, const std::error_code& error) {
+  const std::string verb_text(verb);
+  log_warn("Couldn't " + verb_text + " " + dori::utf8::lossy(path.native()), error.message());
+  const bool running = dori_system::game::is_running(profile.id.value_or("")) > 0;
+  const std::string title = "Couldn't " + verb_text + " " + shown_name(path);
+  app::show_alert(ui, 2, title, title, file_error_explanation(running, error));
+}
 
-void forget_shader_choice(const std::filesystem::path&) {}
+void forget_shader_choice(const fs::path& path) {
+  if (!path.has_filename() || path.parent_path().filename() != "shaderpacks") return;
+  const fs::path profile = path.parent_path().parent_path();
+  dori_core::files::PathLock lock(profile / kShaderChoice);
+  auto bytes = dori_core::folder_io::read_beneath(profile, kShaderChoice, kChoiceLimit);
+  if (!bytes) return;
+  const auto choice = dori_core::Json::parse(*bytes, nullptr, false);
+  if (!choice.is_object()) return;
+  const auto pack = choice.find("pack");
+  if (pack == choice.end() || !pack->is_string()) return;
+  const std::string name = shown_name(path);
+  const std::string chosen = pack->get<std::string>();
+  if (chosen != name && chosen != dori_core::mods::switched_name(name, true)) return;
+  (void)dori_core::folder_io::write_beneath(profile, kShaderChoice, R"({"pack":""})");
+}
 
 }  // namespace dori_launcher::screens::instance::packs

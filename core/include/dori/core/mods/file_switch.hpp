@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dori/result.hpp"
 
@@ -18,6 +19,10 @@ inline constexpr std::string_view kDisabledSuffix = ".disabled";
 
 // The name a file has once switched on or off ("x.jar" <-> "x.jar.disabled").
 std::string switched_name(std::string_view name, bool on);
+
+// "{stem}{ext}" of a name as the backups number it: "x.jar.disabled" is
+// "x" and ".jar.disabled", "x" is "x" and "".
+std::pair<std::string_view, std::string_view> backup_name_parts(std::string_view name);
 
 // Switches `name` in `folder` on or off and gives its new name (its name
 // when it already is in that state). `folder` is the opened folder named

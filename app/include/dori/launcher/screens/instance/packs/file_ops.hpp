@@ -2,6 +2,7 @@
 // A row's file operations: on/off, remove, and the failure dialog.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -21,6 +22,10 @@ bool remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profi
 // Logs the failure and explains it in a warning dialog.
 void report_file_error(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
                        const std::filesystem::path& path, std::string_view verb, const std::error_code& error);
+
+// The failure dialog's text: a running game of the profile first, then a
+// permission error or a file in use, else the system's own words.
+std::string file_error_explanation(bool game_running, const std::error_code& error);
 
 // Clears the profile's shader pack choice when it names the file.
 void forget_shader_choice(const std::filesystem::path& path);
