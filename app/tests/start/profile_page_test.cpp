@@ -238,6 +238,26 @@ TEST_F(ProfilePage, ShowingMarksProfilesActiveAndTheAppReopensTheProfile) {
   EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".profile-bar").size(), 1u) << "the page again";
 }
 
+TEST_F(ProfilePage, SettingsAndItsBackKeepProfilesActive) {
+  add_survival({});
+  w_.app->navigate(ui(), "home");
+  settle();
+  open();
+  const std::vector<NodeId> bar = ui().lookup_all(w_.handles.content_host, ".profile-bar");
+  ASSERT_EQ(bar.size(), 1u);
+  const std::vector<NodeId> buttons = ui().children(bar[0]);
+  ASSERT_EQ(buttons.size(), 5u) << "pill, spacer, folder, settings, Play";
+  ui().fire_action(buttons[3]);
+  settle();
+  EXPECT_TRUE(w_.find_text(w_.handles.content_host, "Profile settings"));
+  EXPECT_EQ(w_.app->state().borrow()->page, "library");
+  const std::vector<NodeId> back = ui().lookup_all(w_.handles.content_host, ".back-icon-button");
+  ASSERT_EQ(back.size(), 1u);
+  ui().fire_action(back[0]);
+  settle();
+  EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".profile-bar").size(), 1u) << "the profile page again";
+}
+
 TEST_F(ProfilePage, WithoutProfilesNavigationShowsTheProfilesPage) {
   w_.app->navigate(ui(), "profile");
   settle();

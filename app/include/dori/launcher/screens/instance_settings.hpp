@@ -6,7 +6,8 @@
 
 namespace dori_launcher::screens::instance_settings {
 
-// Shows the settings of the profile; `back` returns to the profile page.
+// Shows the settings of the profile; `back` is the profile page's own Back
+// action, and the settings page's Back shows the profile page again.
 void show(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, app::UiAction back);
 
 }  // namespace dori_launcher::screens::instance_settings
