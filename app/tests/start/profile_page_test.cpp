@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/instance/tabs.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -211,6 +213,14 @@ TEST_F(ProfilePage, DoctorAndEveryOtherNameShowTheDoctorPage) {
     w_.app->navigate(ui(), "store");
     settle();
   }
+}
+
+TEST(ProfileTabs, AFixRunForgetsEveryCachedTabButDoctor) {
+  const TabCache cache = std::make_shared<std::map<std::string, NodeId>>(
+      std::map<std::string, NodeId>{{"Doctor", NodeId{}}, {"Mods", NodeId{}}, {"Worlds", NodeId{}}});
+  forget_other_tabs(cache);
+  ASSERT_EQ(cache->size(), 1u);
+  EXPECT_TRUE(cache->contains("Doctor"));
 }
 
 TEST_F(ProfilePage, OpenOnDoctorRemembersDoctor) {
