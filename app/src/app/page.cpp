@@ -6,6 +6,7 @@
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/stand_in.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
@@ -166,6 +167,15 @@ void App::navigate(Ui& ui, std::string_view name) {
     screens::profile_code::show_join(
         ui, std::make_shared<const std::function<void(Ui&, const dori_core::instance::Instance&)>>(
                 [](Ui&, const dori_core::instance::Instance&) {}));
+    return;
+  }
+  if (name == "profile") {
+    // Without a profile the Profiles page shows instead.
+    if (const auto profile = screens::instance::profile_to_show(shared_from_this())) {
+      screens::instance::show(shared_from_this(), ui, *profile);
+    } else {
+      screens::stand_in::show(shared_from_this(), ui, "library");
+    }
     return;
   }
   if (screens::stand_in::covers(name)) {

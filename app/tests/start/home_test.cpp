@@ -221,15 +221,7 @@ class Home : public ::testing::Test {
     ASSERT_TRUE(dori_net::social::fetch_state(social, generation));
   }
 
-  std::optional<NodeId> find(NodeId root, const std::string& text) {
-    const dori_ui::node::Node* n = ui().node(root);
-    if (!n) return std::nullopt;
-    if (!n->internal && ui().text(root) == text) return root;
-    for (const NodeId child : n->children) {
-      if (const auto hit = find(child, text)) return hit;
-    }
-    return std::nullopt;
-  }
+  std::optional<NodeId> find(NodeId root, const std::string& text) { return w_.find_text(root, text); }
   bool inside(NodeId node, NodeId root) {
     for (std::optional<NodeId> at = node; at; at = ui().node(*at)->parent) {
       if (*at == root) return true;

@@ -1,0 +1,52 @@
+#pragma once
+// The profile page's watch of its content folders: fingerprints, counts and
+// the one-second poll that writes the tab counts and reloads a shown list
+// whose folder changed.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_launcher::screens::instance {
+
+// The folder's fingerprint: 0 when it cannot be listed, else 1 plus the
+// wrapping sum over its entries of a SipHash-1-3 of the name, size and
+// modification time (the entry's own metadata; links not followed). Any
+// change of a name, size or time changes it; listing order does not.
+std::uint64_t folder_stamp(const std::filesystem::path& folder);
+
+// The folder's regular files (links followed; hidden and disabled files
+// count) and its sub-folders; 0 for a folder that cannot be listed.
+std::size_t count_files(const std::filesystem::path& folder);
+std::size_t count_dirs(const std::filesystem::path& folder);
+
+// The count in decimal digits on the label; a stale label is ignored.
+void set_count_text(dori_ui::ui::Ui& ui, dori_ui::node::NodeId label, std::size_t count);
+
+// One watched folder: its tab's count label, whether files (else
+// sub-folders) are counted, and the stamp seen last.
+struct FolderWatch {
+  std::filesystem::path folder;
+  dori_ui::node::NodeId label;
+  bool files = true;
+  std::uint64_t stamp = 0;
+};
+
+// Content folder -> the count refresher of the page built last for it
+// (FOLDER_COUNTERS); UI thread only.
+std::map<std::filesystem::path, packs::UiAction>& folder_counters();
+
+// A refresher writing the folder's file count into the label.
+packs::UiAction count_refresher(std::filesystem::path folder, dori_ui::node::NodeId label);
+
+// One poll step: every folder whose stamp changed is recounted, and the
+// installed list of a changed files folder, when one is shown and has not
+// already seen that stamp, reloads.
+void refresh_counts(dori_ui::ui::Ui& ui, std::vector<FolderWatch>& watch);
+
+}  // namespace dori_launcher::screens::instance

@@ -1,0 +1,41 @@
+#pragma once
+// The profile page's tab switcher: the content node of a tab by its name,
+// and the small shared pieces the tab frames use.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dori/core/instance/instance.hpp"
+#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/ui/node/node_id.hpp"
+#include "dori/ui/ui/menu_item.hpp"
+
+namespace dori_launcher::screens::instance {
+
+// Tab name -> the content node built for it on one page.
+using TabCache = std::shared_ptr<std::map<std::string, dori_ui::node::NodeId>>;
+
+// What a page's tabs are built from: the profile copy, the page's tab cache
+// and its overlay layer (the host for the tabs' dialogs).
+struct TabSource {
+  dori_core::instance::Instance profile;
+  TabCache cache;
+  dori_ui::node::NodeId overlay;
+};
+
+// The content node of the tab (names are exact): the content section for
+// Mods, Resource packs and Shaders, the frames of Worlds, Datapacks,
+// Schematics and Modpacks, and the Doctor page for every other name.
+dori_ui::node::NodeId show_tab(dori_ui::ui::Ui& ui, const TabSource& source, std::string_view name);
+
+// Drops every cached tab but "Doctor", so the content tabs are built afresh.
+void forget_other_tabs(const TabCache& cache);
+
+// A button action opening the items as a menu 4 px below the anchor's left
+// edge, in the anchor's window; a stale anchor opens nothing.
+packs::UiAction show_menu_below(std::vector<dori_ui::ui::MenuItem> items, dori_ui::node::NodeId anchor);
+
+}  // namespace dori_launcher::screens::instance

@@ -1,0 +1,333 @@
+#include "dori/launcher/screens/instance/page.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "dori/core/instance/paths.hpp"
+#include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/launch/launch.hpp"
+#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/instance/folder_watch.hpp"
+#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/widgets/icons.hpp"
+#include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/glass/glass.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_motion/entrance.hpp"
+
+namespace dori_launcher::screens::instance {
+namespace {
+
+using dori_core::instance::Instance;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+using Pos = dori_ui::css::Pos;
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kAlways = 2;
+constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+constexpr double kPollMs = 1000;
+constexpr std::string_view kSquare = "-fx-min-width: 38; -fx-pref-width: 38; -fx-min-height: 38; -fx-pref-height: 38;";
+const dori_ui::color::Color kIconColour = dori_ui::color::Color::parse("#E4E4E8");
+
+struct Tab {
+  std::string name;
+  NodeId button;
+  std::optional<NodeId> count;
+};
+
+// What a page's tab selector works with.
+struct Tabs {
+  std::string profile_id;
+  std::vector<Tab> tabs;
+  TabSource source;
+  NodeId holder;  // the content holder: its one child is the shown tab
+};
+using TabsPtr = std::shared_ptr<const Tabs>;
+
+void on_action(Ui& ui, NodeId node, std::function<void(Ui&)> action) {
+  widgets::set_action(ui, node, std::make_shared<const std::function<void(Ui&)>>(std::move(action)));
+}
+
+NodeId icon_button(Ui& ui, std::string_view icon, double size, double stroke, std::string_view tip) {
+  const NodeId button = ui.button("");
+  ui.set_graphic(button, ui.icon(icon, kIconColour, size, stroke));
+  ui.add_class(button, "icon-button");
+  ui.set_tooltip(button, dori_ui::ui::Tooltip::make(std::string(tip)));
+  return button;
+}
+
+// Makes the node the holder's one child. The child it replaces stays
+// alive while the cache holds it.
+void show_entered(Ui& ui, const TabCache& cache, NodeId holder, NodeId node) {
+  const std::vector<NodeId> previous = ui.children(holder);
+  ui.set_children(holder, {node});
+  for (const NodeId child : previous) {
+    const bool cached = std::any_of(cache->begin(), cache->end(), [&](const auto& e) { return e.second == child; });
+    if (child != node && !cached) ui.destroy(child);
+  }
+  if (!widgets::reduced_motion()) dori_ui::ui_motion::enter(ui, node);
+}
+
+// The tab content as shown: wrapped in a glass section panel unless it
+// brings its own.
+NodeId wrapped(Ui& ui, NodeId node) {
+  if (ui.has_property(node, "dori.ownGlass")) return node;
+  const NodeId panel = ui.vbox({node}, 0);
+  ui.set_vgrow(node, kAlways);
+  ui.add_class(panel, "profile-section-panel");
+  ui.set_padding(panel, {16, 16, 16, 16});
+  dori_ui::glass::glass_panel(ui, panel, 24);
+  return panel;
+}
+
+void build_tab_later(Ui& ui, const TabsPtr& tabs, const std::string& name) {
+  const NodeId node = wrapped(ui, show_tab(ui, tabs->source, name));
+  const std::optional<NodeId> earlier = [&]() -> std::optional<NodeId> {
+    const auto found = tabs->source.cache->find(name);
+    return found == tabs->source.cache->end() ? std::nullopt : std::optional<NodeId>(found->second);
+  }();
+  (*tabs->source.cache)[name] = node;
+  if (earlier && *earlier != node && ui.live(*earlier) && !ui.node(*earlier)->parent) ui.destroy(*earlier);
+  const auto remembered = last_tab().find(tabs->profile_id);
+  if (remembered == last_tab().end() || remembered->second != name) return;
+  show_entered(ui, tabs->source.cache, tabs->holder, node);
+}
+
+void select_tab(Ui& ui, const TabsPtr& tabs, const std::string& name) {
+  last_tab()[tabs->profile_id] = name;
+  for (const Tab& tab : tabs->tabs) {
+    if (tab.name == name) {
+      ui.add_class(tab.button, "snav-active");
+    } else {
+      ui.remove_class(tab.button, "snav-active");
+    }
+  }
+  const auto cached = tabs->source.cache->find(name);
+  if (cached != tabs->source.cache->end() && ui.live(cached->second)) {
+    show_entered(ui, tabs->source.cache, tabs->holder, cached->second);
+    return;
+  }
+  ui.replace_children(tabs->holder, {skeleton::list(ui, 4)});
+  ui.post_task([tabs, name](Ui& u) { build_tab_later(u, tabs, name); },
+               "dori_launcher::screens::instance::build_tab_later");
+  ui.wake();
+}
+
+// A tab with a count: files of the three content folders, sub-folders of
+// saves.
+struct CountedTab {
+  std::string_view tab;
+  fs::path folder;
+  bool files = true;
+};
+
+std::vector<CountedTab> tab_folders(const fs::path& root, const std::string& id) {
+  namespace paths = dori_core::instance;
+  return {{"Mods", paths::mods_dir(root, id), true},
+          {"Resource packs", paths::resourcepacks_dir(root, id), true},
+          {"Shaders", paths::shaderpacks_dir(root, id), true},
+          {"Worlds", paths::saves_dir(root, id), false}};
+}
+
+// The poll ends at its first tick after the bar is gone; cached tab
+// contents left unattached go with the page.
+void start_folder_poll(Ui& ui, NodeId bar, std::vector<FolderWatch> entries, TabCache cache) {
+  auto watch = std::make_shared<std::vector<FolderWatch>>(std::move(entries));
+  auto index = std::make_shared<std::optional<std::size_t>>();
+  const auto end_if_gone = [bar, index, cache](Ui& u) {
+    if (u.live(bar) || !*index) return;
+    if (u.animation(**index)) u.remove_animation(**index);
+    index->reset();
+    for (const auto& [name, node] : *cache) {
+      if (u.live(node) && !u.node(node)->parent) u.destroy(node);
+    }
+  };
+  *index = ui.timeline({dori_ui::anim::KeyFrame{
+      kPollMs, {}, dori_ui::anim::make_action([bar, watch, end_if_gone](Ui& u) {
+        if (!u.live(bar)) {
+          u.post_task(end_if_gone, "dori_launcher::screens::instance::refresh_counts");
+          return;
+        }
+        refresh_counts(u, *watch);
+      })}});
+  ui.animation(**index)->set_cycle_count(-1);
+  ui.play(**index);
+}
+
+void open_profile_folder(Ui& ui, const std::string& id) {
+  const fs::path folder = dori_core::instance::dir(app::data_root(), id);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    app::show_alert(ui, 4, "Couldn't open folder", std::nullopt, ec.message());
+    return;
+  }
+  widgets::open_or_log(folder.string());
+}
+
+void play_from_header(Ui& ui, const Instance& profile) {
+  const app::AppPtr owner = app::app();
+  owner->select_profile_target(ui, profile);
+  owner->state().borrow_mut()->play_into.reset();
+  owner->navigate(ui, "home");
+  if (owner->sync_play_target()) launch::on_play(owner, ui);
+}
+
+}  // namespace
+
+std::map<std::string, std::string>& last_tab() {
+  thread_local std::map<std::string, std::string> tabs;
+  return tabs;
+}
+
+Page build(Ui& ui, const Instance& profile, app::UiAction back) {
+  const std::string id = profile.id.value_or(std::string());
+  const NodeId overlay = ui.stack_pane({});
+  ui.node(overlay)->pick_on_bounds = 0;
+
+  const NodeId back_button = icon_button(ui, "arrow-left", 16, 2.2, "Back");
+  ui.set_style(back_button, "-fx-background-radius: 999; -fx-border-radius: 999;");
+  on_action(ui, back_button, [back](Ui& u) {
+    if (back && *back) (*back)(u);
+  });
+  const NodeId icon = ui.stack_pane({widgets::profile_icon(ui, profile, 36)});
+  ui.set_style(icon, "-fx-border-color: rgba(255,255,255,0.1); -fx-border-radius: 10; -fx-background-radius: 10;");
+  const NodeId title = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-title-sm"}, profile.name.value_or(""));
+  ui.set_min_width(title, 0);
+
+  const NodeId settings = icon_button(ui, "settings", 18, 1.9, "Profile settings");
+  ui.add_class(settings, "glass-button");
+  ui.set_style(settings, kSquare);
+  on_action(ui, settings, [profile, back](Ui& u) { instance_settings::show(u, profile, back); });
+  const NodeId play = ui.button("Play");
+  ui.set_graphic(play, ui.icon("play", dori_ui::color::Color::parse("#FFFFFF"), 15, 1.9));
+  ui.add_class(play, "header-play");
+  ui.set_style(play, "-fx-min-height: 38; -fx-pref-height: 38; -fx-background-radius: 11;");
+  on_action(ui, play, [profile](Ui& u) { play_from_header(u, profile); });
+  for (const NodeId node : {back_button, icon, settings}) ui.set_max_height(node, kUsePref);
+  ui.set_min_width(play, kUsePref);
+
+  const NodeId header = ui.hbox({back_button, icon, title}, 12);
+  ui.set_alignment(header, Pos::CenterLeft);
+  ui.add_class(header, "profile-header");
+  ui.set_min_width(header, 0);
+
+  const NodeId holder = ui.stack_pane({});
+  ui.set_hgrow(holder, kAlways);
+  const TabCache cache = std::make_shared<std::map<std::string, NodeId>>();
+
+  const std::vector<CountedTab> counted_tabs = tab_folders(app::data_root(), id);
+  const NodeId bar = ui.hbox({}, 4);
+  ui.set_alignment(bar, Pos::CenterLeft);
+  ui.add_class(bar, "profile-bar");
+  const NodeId pill = ui.hbox({}, 2);
+  ui.set_alignment(pill, Pos::CenterLeft);
+  ui.add_class(pill, "tab-pill");
+  ui.set_max_height(pill, kUsePref);
+  ui.set_min_width(pill, kUsePref);
+
+  auto tabs = std::make_shared<Tabs>(Tabs{id, {}, TabSource{profile, cache, overlay}, holder});
+  std::vector<FolderWatch> watch;
+  std::vector<NodeId> buttons;
+  for (const std::string_view name : kTabNames) {
+    const NodeId button = ui.button(name);
+    ui.set_classes(button, {"button", "snav", "no-motion"});
+    ui.set_min_width(button, kUsePref);
+    std::optional<NodeId> count;
+    const auto counted = std::find_if(counted_tabs.begin(), counted_tabs.end(),
+                                      [&](const CountedTab& c) { return c.tab == name; });
+    if (counted != counted_tabs.end()) {
+      const std::size_t n = counted->files ? count_files(counted->folder) : count_dirs(counted->folder);
+      count = ui.label(dori_ui::node::kLabel, "Label", {"label", "snav-count"}, std::to_string(n));
+      ui.set_graphic(button, *count);
+      ui.set_content_display(button, dori_ui::css::ContentDisplay::Right);
+      ui.set_graphic_text_gap(button, 7);
+      watch.push_back(FolderWatch{counted->folder, *count, counted->files, 0});
+    }
+    tabs->tabs.push_back(Tab{std::string(name), button, count});
+    buttons.push_back(button);
+  }
+  ui.set_children(pill, buttons);
+  for (FolderWatch& entry : watch) {
+    if (entry.files) folder_counters()[entry.folder] = count_refresher(entry.folder, entry.label);
+    entry.stamp = folder_stamp(entry.folder);
+  }
+  start_folder_poll(ui, bar, watch, cache);
+
+  const TabsPtr shared = tabs;
+  for (const Tab& tab : shared->tabs) {
+    on_action(ui, tab.button, [shared, name = tab.name](Ui& u) { select_tab(u, shared, name); });
+  }
+
+  const NodeId folder = icon_button(ui, "folder", 17, 1.9, "Open the profile's folder");
+  ui.add_class(folder, "glass-button");
+  ui.set_style(folder, kSquare);
+  ui.set_max_height(folder, kUsePref);
+  on_action(ui, folder, [id](Ui& u) { open_profile_folder(u, id); });
+  ui.set_spacing(bar, 8);
+  ui.set_children(bar, {pill, [&] {
+                          const NodeId gap = ui.region();
+                          ui.set_hgrow(gap, kAlways);
+                          return gap;
+                        }(),
+                        folder, settings, play});
+  ui.node(play)->margin = dori_ui::css::Insets{0, 0, 0, 4};
+
+  const NodeId content = ui.vbox({holder}, 0);
+  ui.set_vgrow(holder, kAlways);
+  ui.set_vgrow(content, kAlways);
+  const NodeId body = ui.vbox({bar, content}, 14);
+
+  const auto remembered = last_tab().find(id);
+  select_tab(ui, shared, remembered == last_tab().end() ? std::string("Mods") : remembered->second);
+  return Page{ui.stack_pane({body, overlay}), header};
+}
+
+void show(const app::AppPtr& app, Ui& ui, const Instance& profile) {
+  const bool from_profiles = app->state().borrow()->page == "library";
+  // The Profiles page comes later: until then Back leads Home from both.
+  const app::UiAction back = std::make_shared<const std::function<void(Ui&)>>(
+      [](Ui& u) { home::show(app::app(), u); });
+  app->set_page_action(std::make_shared<const std::function<void(Ui&)>>(
+      [profile](Ui& u) { show(app::app(), u, profile); }));
+  app->select_profile_target(ui, profile);
+  if (!from_profiles) shell::nav_rail::set_active(app, ui, "library");
+  const Page page = build(ui, profile, back);
+  app->set_content(ui, page.root);
+  app::set_page_header(ui, page.header);
+  const NodeId host = app->shell();
+  ui.set_padding(host, {24, 32, 22, 32});
+  ui.request_layout(host);
+  ui.request_paint(host);
+  app->shell_handles().backdrop->set_plain_top(76);
+}
+
+void open_on_doctor(const app::AppPtr& app, Ui& ui, const Instance& profile) {
+  last_tab()[profile.id.value_or(std::string())] = "Doctor";
+  show(app, ui, profile);
+}
+
+std::optional<Instance> profile_to_show(const app::AppPtr& app) {
+  const std::vector<Instance> profiles = dori_core::instance::list(app::data_root());
+  if (const std::optional<app::PlayTarget> target = app->sync_play_target()) {
+    const auto stored = std::find_if(profiles.begin(), profiles.end(),
+                                     [&](const Instance& p) { return p.id == target->profile.id; });
+    return stored != profiles.end() ? *stored : target->profile;
+  }
+  if (profiles.empty()) return std::nullopt;
+  return profiles.front();
+}
+
+}  // namespace dori_launcher::screens::instance

@@ -1,0 +1,197 @@
+// The tab switcher. The Worlds, Datapacks, Schematics and Modpacks frames
+// hold empty lists until the content-tab code fills them.
+#include "dori/launcher/screens/instance/tabs.hpp"
+
+#include <utility>
+
+#include "dori/core/instance/paths.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/instance/packs/add_panel.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/system/process.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/glass/glass.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::instance {
+namespace {
+
+using dori_core::instance::ContentKind;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+constexpr std::uint8_t kAlways = 2;
+
+NodeId glass_button(Ui& ui, std::string_view text) {
+  const NodeId button = ui.button(text);
+  ui.add_class(button, "glass-button");
+  return button;
+}
+
+NodeId spacer(Ui& ui) {
+  const NodeId region = ui.region();
+  ui.set_hgrow(region, kAlways);
+  return region;
+}
+
+NodeId search_field(Ui& ui, std::string_view prompt) {
+  const NodeId field = ui.text_field("", false, "text-field", "TextField");
+  ui.set_input_prompt(field, prompt);
+  return field;
+}
+
+NodeId toolbar(Ui& ui, const std::vector<NodeId>& children) {
+  const NodeId bar = ui.hbox(children, 8);
+  ui.set_alignment(bar, dori_ui::css::Pos::CenterLeft);
+  return bar;
+}
+
+// A scroll pane fitting the box to its width, growing with its column.
+NodeId list_pane(Ui& ui, NodeId box) {
+  const NodeId pane = ui.scroll_pane(box);
+  ui.add_class(pane, "scroll-pane");
+  ui.set_fit_to_width(pane);
+  ui.set_vgrow(pane, kAlways);
+  return pane;
+}
+
+NodeId worlds_page(Ui& ui, const TabSource& source) {
+  const NodeId hint = ui.label(dori_ui::node::kLabel, "Label", {"label", "settings-row-hint"}, "");
+  ui.set_visible(hint, false);
+  ui.on(hint, dori_ui::event::kTextChanged, [](Ui& u, NodeId n) { u.set_visible(n, !u.text(n).empty()); });
+  const NodeId list = ui.vbox({}, 0);
+  const NodeId count = ui.label(dori_ui::node::kLabel, "Label", {"label", "pack-count", "panel-title"}, "");
+  const NodeId search = search_field(ui, "Search worlds");
+  ui.set_pref_width(search, 300);
+  ui.set_min_width(search, 140);
+  const NodeId import = glass_button(ui, "+  Import world");
+  packs::UiAction menu = show_menu_below(
+      {dori_ui::ui::MenuItem{.text = "From a world folder..."}, dori_ui::ui::MenuItem{.text = "From a .zip file..."}},
+      import);
+  widgets::set_action(ui, import, std::move(menu));
+  const NodeId saves = glass_button(ui, "Saves folder");
+  const std::filesystem::path folder =
+      dori_core::instance::saves_dir(app::data_root(), source.profile.id.value_or(std::string()));
+  widgets::set_action(ui, saves, std::make_shared<const std::function<void(Ui&)>>([folder, hint](Ui& u) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      u.set_text(hint, "Couldn't open the folder: " + ec.message());
+      return;
+    }
+    if (const dori::Status opened = dori_system::process::open(folder.string()); !opened) {
+      u.set_text(hint, "Couldn't open the folder: " + opened.error().text());
+    }
+  }));
+  const NodeId bar = toolbar(ui, {count, spacer(ui), search, saves, import});
+  return ui.vbox({bar, hint, list_pane(ui, list)}, 12);
+}
+
+NodeId modpacks_page(Ui& ui) { return ui.stack_pane({}); }
+
+NodeId datapacks_page(Ui& ui) {
+  const NodeId host = ui.stack_pane({});
+  const NodeId search = search_field(ui, "Add datapacks from Modrinth");
+  ui.add_class(search, "topbar-search-field");
+  const NodeId status = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"}, "");
+  ui.set_wrap_text(status, true);
+  const NodeId results = ui.vbox({}, 2);
+  const NodeId add = ui.vbox({search, status, list_pane(ui, results)}, 10);
+  ui.add_class(add, "profile-section-panel");
+  ui.add_class(add, "add-panel");
+  ui.set_padding(add, {24, 14, 14, 14});
+  ui.set_min_width(add, 330);
+  ui.set_pref_width(add, 364);
+  ui.set_max_width(add, 364);
+  dori_ui::glass::glass_panel(ui, add, 24);
+  const NodeId left = ui.vbox({host}, 0);
+  ui.set_vgrow(host, kAlways);
+  ui.add_class(left, "profile-section-panel");
+  ui.set_padding(left, {14, 14, 14, 14});
+  dori_ui::glass::glass_panel(ui, left, 24);
+  ui.set_hgrow(left, kAlways);
+  ui.set_min_width(left, 0);
+  const NodeId page = ui.hbox({left, add}, 14);
+  ui.set_property(page, "dori.ownGlass", true);
+  return page;
+}
+
+NodeId schematics_page(Ui& ui) {
+  const NodeId search = search_field(ui, "Search schematics");
+  ui.set_pref_width(search, 280);
+  ui.set_min_width(search, 130);
+  const NodeId list = ui.vbox({}, 0);
+  const NodeId notice = ui.vbox({}, 0);
+  const NodeId add_file = glass_button(ui, "Add file");
+  const NodeId import = glass_button(ui, "Import download");
+  // Without schematic files of its own the profile opens on Community.
+  ui.set_visible(add_file, false);
+  ui.set_visible(import, false);
+  std::vector<NodeId> views;
+  for (const std::string_view name : {"My schematics", "Community", "RavedizOviziz"}) {
+    const NodeId button = ui.button(name);
+    ui.set_classes(button, {"button", "segment", "no-motion"});
+    views.push_back(button);
+  }
+  ui.add_class(views[1], "segment-on");
+  for (std::size_t mode = 0; mode < views.size(); ++mode) {
+    const auto choose = [views, mode, add_file, import](Ui& u) {
+      for (std::size_t i = 0; i < views.size(); ++i) {
+        if (i == mode) {
+          u.add_class(views[i], "segment-on");
+        } else {
+          u.remove_class(views[i], "segment-on");
+        }
+      }
+      u.set_visible(add_file, mode == 0);
+      u.set_visible(import, mode == 2);
+    };
+    widgets::set_action(ui, views[mode], std::make_shared<const std::function<void(Ui&)>>(choose));
+  }
+  const NodeId view_switch = ui.hbox(views, 2);
+  ui.set_alignment(view_switch, dori_ui::css::Pos::CenterLeft);
+  ui.add_class(view_switch, "view-switch");
+  const NodeId bar = toolbar(ui, {view_switch, spacer(ui), search, add_file, import});
+  return ui.vbox({bar, notice, list_pane(ui, list)}, 12);
+}
+
+// The doctor panel comes with the system check; until then an empty pane.
+NodeId doctor_page(Ui& ui) {
+  const NodeId panel = ui.vbox({}, 0);
+  ui.set_padding(panel, {14, 6, 18, 4});
+  const NodeId pane = ui.scroll_pane(panel);
+  ui.add_class(pane, "scroll-pane");
+  ui.set_fit_to_width(pane);
+  return pane;
+}
+
+}  // namespace
+
+NodeId show_tab(Ui& ui, const TabSource& source, std::string_view name) {
+  const auto section = [&](ContentKind kind) { return packs::add_panel(ui, source.profile, kind, source.overlay); };
+  if (name == "Mods") return section(ContentKind::Mod);
+  if (name == "Resource packs") return section(ContentKind::ResourcePack);
+  if (name == "Shaders") return section(ContentKind::ShaderPack);
+  if (name == "Worlds") return worlds_page(ui, source);
+  if (name == "Datapacks") return datapacks_page(ui);
+  if (name == "Schematics") return schematics_page(ui);
+  if (name == "Modpacks") return modpacks_page(ui);
+  return doctor_page(ui);
+}
+
+void forget_other_tabs(const TabCache& cache) {
+  std::erase_if(*cache, [](const auto& entry) { return entry.first != "Doctor"; });
+}
+
+packs::UiAction show_menu_below(std::vector<dori_ui::ui::MenuItem> items, NodeId anchor) {
+  return std::make_shared<const std::function<void(Ui&)>>([items = std::move(items), anchor](Ui& ui) {
+    const std::optional<std::size_t> window = ui.live(anchor) ? ui.window_of(anchor) : std::nullopt;
+    if (!window) return;
+    const dori_ui::ui::Bounds at = ui.bounds_in_window(anchor);
+    ui.show_context_menu(*window, items, at.x, at.y + at.height + 4);
+  });
+}
+
+}  // namespace dori_launcher::screens::instance
