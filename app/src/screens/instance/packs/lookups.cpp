@@ -23,17 +23,17 @@ using dori_core::instance::ContentKind;
 
 constexpr std::string_view kDisabled = ".disabled";
 
-bool is_disabled_name(std::string_view name) { return name.ends_with(kDisabled); }
+bool is_switched_off_name(std::string_view name) { return name.ends_with(kDisabled); }
 
 // The file's name (invalid UTF-8 replaced) without a trailing ".disabled".
-std::string content_key(const fs::path& path) {
+std::string name_without_disabled(const fs::path& path) {
   std::string name = dori::utf8::lossy(path.filename().native());
-  if (is_disabled_name(name)) name.resize(name.size() - kDisabled.size());
+  if (is_switched_off_name(name)) name.resize(name.size() - kDisabled.size());
   return name;
 }
 
 // The text trimmed, unless it is blank or an unfilled build placeholder.
-std::optional<std::string> shown(const std::optional<std::string>& text) {
+std::optional<std::string> jar_text(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   const std::string_view trimmed = dori::unicode_space::trim(*text);
   if (trimmed.empty() || trimmed.find("${") != std::string_view::npos) return std::nullopt;
@@ -115,7 +115,7 @@ Identified identify_files(const std::vector<fs::path>& paths, const fs::path& da
     dori_core::instance::InstalledAsset record;
     record.project_id = project->id;
     record.version_id = version->second.id;
-    record.filename = content_key(path);
+    record.filename = name_without_disabled(path);
     record.title = project->title;
     record.description = project->description;
     record.icon_url = project->icon_url;
@@ -129,10 +129,10 @@ Identified identify_files(const std::vector<fs::path>& paths, const fs::path& da
 }
 
 std::optional<JarDetails> jar_details(const fs::path& jar) {
-  const auto mod = dori_core::modinfo::read_fabric_mod_json(jar, !is_disabled_name(jar.filename().native()));
+  const auto mod = dori_core::modinfo::read_fabric_mod_json(jar, !is_switched_off_name(jar.filename().native()));
   if (mod->kind != dori_core::modinfo::MetadataKind::Fabric) return std::nullopt;
-  JarDetails details{shown(mod->name), shown(mod->description), shown(mod->version), std::nullopt};
-  if (const auto entry = shown(mod->icon)) details.icon = dori_core::modinfo::read_jar_entry(jar, *entry, kIconBytes);
+  JarDetails details{jar_text(mod->name), jar_text(mod->description), jar_text(mod->version), std::nullopt};
+  if (const auto entry = jar_text(mod->icon)) details.icon = dori_core::modinfo::read_jar_entry(jar, *entry, kIconBytes);
   return details;
 }
 
@@ -154,7 +154,7 @@ std::string owner_name(const std::vector<modrinth::TeamMember>& members) {
 }
 
 std::string lookup_author(const fs::path& jar, const std::optional<std::string>& project_id) {
-  const auto mod = dori_core::modinfo::read_fabric_mod_json(jar, !is_disabled_name(jar.filename().native()));
+  const auto mod = dori_core::modinfo::read_fabric_mod_json(jar, !is_switched_off_name(jar.filename().native()));
   std::string text = author_line(mod->authors);
   if (!text.empty() || !project_id) return text;
   return catalogue_author(*project_id);
