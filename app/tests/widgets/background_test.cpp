@@ -10,20 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "pump_tasks.hpp"
+
 namespace dori_launcher::widgets {
 namespace {
 
 using dori_ui::ui::Ui;
 
-// Runs the posted tasks until `done` holds or a generous deadline passes.
-template <class P>
-void pump_until(Ui& ui, P done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    ui.run_posted_tasks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
+using launcher_test::pump_until;
 
 TEST(Background, IdsCountUpAndCompletionsRunInTheOrderTheWorkFinished) {
   Ui ui;

@@ -101,6 +101,25 @@ const Json* array_of(const Json& object, const char* key) {
   return it != object.end() && it->is_array() ? &*it : nullptr;
 }
 
+std::optional<std::string> string_of(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
+}
+
+std::vector<std::string> author_names(const Json& object) {
+  std::vector<std::string> names;
+  const Json* authors = array_of(object, "authors");
+  if (authors == nullptr) return names;
+  for (const Json& author : *authors) {
+    if (author.is_string()) {
+      names.push_back(author.get<std::string>());
+    } else if (author.is_object()) {
+      if (auto name = string_of(author, "name")) names.push_back(std::move(*name));
+    }
+  }
+  return names;
+}
+
 bool is_nested_jar_name(std::string_view file) {
   return file.starts_with(kNestedJarFolder) && file.ends_with(".jar");
 }
@@ -143,6 +162,9 @@ ModInfo fabric_record(zip_t* archive, Json& object, const fs::path& path, bool e
   mod.name = text_of(object, "name");
   mod.version = text_of(object, "version");
   mod.environment = text_of(object, "environment");
+  mod.description = string_of(object, "description");
+  mod.icon = string_of(object, "icon");
+  mod.authors = author_names(object);
   mod.depends = object_of(object, "depends");
   mod.breaks = object_of(object, "breaks");
   mod.conflicts = object_of(object, "conflicts");
@@ -274,6 +296,13 @@ std::optional<Json> read_fabric_mod_value(const std::filesystem::path& path) {
   const auto text = jar::read_utf8_entry(archive->get(), "fabric.mod.json");
   if (!text) return std::nullopt;
   return parse_json_lenient(*text);
+}
+
+std::optional<std::string> read_jar_entry(const std::filesystem::path& path, std::string_view entry,
+                                          std::size_t limit) {
+  auto archive = zip_reader::open_file(path);
+  if (!archive) return std::nullopt;
+  return zip_reader::read_entry(archive->get(), entry, limit);
 }
 
 namespace jar {

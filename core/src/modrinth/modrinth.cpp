@@ -31,6 +31,30 @@ std::optional<Project> get_project(std::string_view id_or_slug) {
   return std::move(*project);
 }
 
+dori::Result<std::vector<TeamMember>> project_members(std::string_view project_id) {
+  auto body = request(base_address() + "/project/" + form_encode(project_id) + "/members");
+  if (!body) return body.error();
+  auto reply = parse_reply(*body);
+  if (!reply) return reply.error();
+  if (!reply->is_array()) return dori::Error("the members reply is no array");
+  const auto text = [](const Json& object, const char* key) -> std::optional<std::string> {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
+  };
+  std::vector<TeamMember> members;
+  for (const Json& element : *reply) {
+    TeamMember member;
+    if (element.is_object()) {
+      member.role = text(element, "role");
+      if (const auto user = element.find("user"); user != element.end() && user->is_object()) {
+        member.username = text(*user, "username");
+      }
+    }
+    members.push_back(std::move(member));
+  }
+  return members;
+}
+
 std::optional<ProjectVersion> version_by_hash(std::string_view sha1) {
   auto version = fetch_version(base_address() + "/version_file/" + form_encode(sha1) + "?algorithm=sha1");
   if (!version) return std::nullopt;

@@ -216,6 +216,36 @@ TEST(ModJarScan, ScalarFieldsReadAsText) {
   }
 }
 
+TEST(ModJarScan, DescriptionIconAndAuthorsOnlyFromTexts) {
+  struct Case {
+    const char* json;
+    std::optional<std::string> description, icon;
+    Ids authors;
+  } cases[] = {
+      {R"({"description": " Fast ", "icon": "assets/x/icon.png", "authors": ["A", {"name": "B"}, 3, {"name": 4}, {}]})",
+       " Fast ", "assets/x/icon.png", {"A", "B"}},
+      {R"({"description": 5, "icon": {"64": "icon.png"}, "authors": "A"})", {}, {}, {}},
+      {R"({"authors": []})", {}, {}, {}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const auto mod = read_fabric_mod_json(jar(dir, {{"fabric.mod.json", c.json}}), true);
+    EXPECT_EQ(mod->description, c.description);
+    EXPECT_EQ(mod->icon, c.icon);
+    EXPECT_EQ(mod->authors, c.authors);
+  }
+}
+
+TEST(ModJarScan, OneEntryByExactNameWithinTheLimit) {
+  TempDir dir;
+  const auto path = jar(dir, {{"assets/m/icon.png", "PNGBYTES"}, {"big.bin", std::string(100, 'x')}});
+  EXPECT_EQ(dori_core::modinfo::read_jar_entry(path, "assets/m/icon.png", 8), "PNGBYTES");
+  EXPECT_FALSE(dori_core::modinfo::read_jar_entry(path, "assets/m/icon.png", 7));
+  EXPECT_FALSE(dori_core::modinfo::read_jar_entry(path, "/assets/m/icon.png", 100));
+  EXPECT_FALSE(dori_core::modinfo::read_jar_entry(dir / "missing.jar", "big.bin", 100));
+}
+
 TEST(ModJarScan, InvalidUtf8IsReplacedNotRefused) {
   TempDir dir;
   const auto path = jar(dir, {{"fabric.mod.json", "{\"id\": \"x\", \"name\": \"Caf\xE9\"}"}});

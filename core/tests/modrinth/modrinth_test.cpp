@@ -29,6 +29,25 @@ TEST_F(ModrinthClient, ProjectByIdOrSlug) {
   EXPECT_TRUE(clock.sleeps_ms().empty());
 }
 
+TEST_F(ModrinthClient, ProjectMembersInReplyOrder) {
+  server.route("GET", "/v2/project/P7dR8mSH/members",
+               Reply::json(R"([{"team_id":"t","role":"Developer","user":{"username":"modmuss","id":"u1"}},
+                               {"role":"Owner","user":{"username":7}}, "odd", {"role":null,"user":"x"}])"));
+  auto members = project_members("P7dR8mSH");
+  ASSERT_TRUE(members) << members.error().text();
+  ASSERT_EQ(members->size(), 4u);
+  EXPECT_EQ((*members)[0].role, "Developer");
+  EXPECT_EQ((*members)[0].username, "modmuss");
+  EXPECT_EQ((*members)[1].role, "Owner");
+  EXPECT_FALSE((*members)[1].username);
+  EXPECT_FALSE((*members)[2].role || (*members)[2].username);
+  EXPECT_FALSE((*members)[3].role || (*members)[3].username);
+
+  server.route("GET", "/v2/project/a%2Fb/members", Reply::json(R"({"error":"not a list"})"));
+  EXPECT_FALSE(project_members("a/b"));
+  EXPECT_THAT(project_members("gone").error().text(), HasSubstr("HTTP 404"));
+}
+
 TEST_F(ModrinthClient, VersionByHashAsksWithSha1AndUnknownFilesGiveNothing) {
   server.route("GET", "/v2/version_file/4e2b0c1f9d", Reply::json(kVersionJson));
   auto version = version_by_hash("4e2b0c1f9d");

@@ -4,6 +4,7 @@
 // the result. Only the result and the id travel back, through the mailbox.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -70,6 +71,21 @@ void send(const dori_ui::app::Wake& wake, std::uint64_t id, T result) {
 // Raised when no thread can be started for the work.
 [[noreturn]] void no_thread(const std::string& error);
 
+// Parks `done` and gives the job for a worker thread: it runs `work` once,
+// lets go of it, and sends the result back for `done`.
+template <class F, class G>
+std::function<void()> delivering(dori_ui::ui::Ui& ui, F work, G done) {
+  using T = std::decay_t<std::invoke_result_t<F&>>;
+  const std::uint64_t id = park_for<T>(std::move(done));
+  auto job = std::make_shared<F>(std::move(work));
+  return [job, id, wake = ui.waker()]() mutable {
+    std::shared_ptr<F> mine = std::exchange(job, nullptr);
+    T result = (*mine)();
+    mine.reset();
+    send<T>(wake, id, std::move(result));
+  };
+}
+
 }  // namespace completions
 
 // Runs `work` once on a new "dori-background" thread and later `done(ui,
@@ -78,16 +94,8 @@ void send(const dori_ui::app::Wake& wake, std::uint64_t id, T result) {
 // fail returns its failure in the result.
 template <class F, class G>
 void background(dori_ui::ui::Ui& ui, F work, G done) {
-  using T = std::decay_t<std::invoke_result_t<F&>>;
-  const std::uint64_t id = completions::park_for<T>(std::move(done));
-  auto job = std::make_shared<F>(std::move(work));
   const dori::Status started =
-      dori::thread::spawn_detached("dori-background", [job, id, wake = ui.waker()]() mutable {
-        std::shared_ptr<F> mine = std::exchange(job, nullptr);
-        T result = (*mine)();
-        mine.reset();
-        completions::send<T>(wake, id, std::move(result));
-      });
+      dori::thread::spawn_detached("dori-background", completions::delivering(ui, std::move(work), std::move(done)));
   if (!started) completions::no_thread(started.error().text());
 }
 

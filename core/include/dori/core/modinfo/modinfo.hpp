@@ -3,6 +3,7 @@
 // hand-written metadata files.
 
 #include <filesystem>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <set>
@@ -34,6 +35,12 @@ struct ModInfo {
   std::optional<std::string> name;
   std::optional<std::string> version;
   std::optional<std::string> environment;
+  // "description" and "icon" (an entry path) when they are texts.
+  std::optional<std::string> description;
+  std::optional<std::string> icon;
+  // The names in "authors": a text element as written, an object's text
+  // "name"; other elements are skipped.
+  std::vector<std::string> authors;
   // Package prefixes (up to three folders) of the jar's classes; only for a
   // Fabric jar read from disk.
   std::set<std::string> packages;
@@ -69,6 +76,10 @@ ModInfo read_nested_jar(const std::filesystem::path& outer, bool enabled, std::s
 // The whole fabric.mod.json of a jar; nothing when the file, the archive,
 // the entry or its UTF-8 cannot be read, or it does not parse.
 std::optional<Json> read_fabric_mod_value(const std::filesystem::path& path);
+// The bytes of the jar's entry named exactly `entry`; nothing when the jar
+// or the entry can't be read or the entry holds more than `limit` bytes.
+std::optional<std::string> read_jar_entry(const std::filesystem::path& path, std::string_view entry,
+                                          std::size_t limit);
 // Up to four candidate mod ids: the known id, the modId values of the
 // NeoForge and Forge tomls, the Quilt id, then "_" -> "-" variants.
 std::vector<std::string> read_other_metadata(const std::filesystem::path& path,

@@ -1,6 +1,7 @@
 #pragma once
-// Catalogue operations of the Modrinth API client: a project, the version of
-// a file by its SHA-1, one version from an address and a project's versions.
+// Catalogue operations of the Modrinth API client: a project, its team, the
+// version of a file by its SHA-1, one version from an address and a
+// project's versions.
 // Every call blocks (rate-limit waits included): worker threads only.
 
 #include <optional>
@@ -16,6 +17,17 @@ namespace dori_core::modrinth {
 
 // Nothing when anything fails.
 std::optional<Project> get_project(std::string_view id_or_slug);
+// One member of a project's team; each text only when the reply has a text
+// there.
+struct TeamMember {
+  std::optional<std::string> role;
+  std::optional<std::string> username;  // of the member's "user"
+};
+
+// The project's team members in reply order; a failed request or a reply
+// that is no array fails. An element that is no object gives an empty member.
+dori::Result<std::vector<TeamMember>> project_members(std::string_view project_id);
+
 // The version holding a file with that SHA-1; nothing when anything fails,
 // an unknown file included.
 std::optional<ProjectVersion> version_by_hash(std::string_view sha1);

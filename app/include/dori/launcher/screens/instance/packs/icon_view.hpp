@@ -1,0 +1,21 @@
+#pragma once
+// The square icon beside a catalogue entry: the launcher's logo at once,
+// the project's icon once a background task has fetched and decoded it.
+
+#include <optional>
+#include <string>
+
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::instance::packs {
+
+// A StackPane "instance-icon-custom" of size x size whose only child is the
+// ImageView (fitted to the size, ratio kept). Without a URL, or a blank one,
+// the logo stays and no task starts; a failed fetch or decode keeps it too.
+dori_ui::node::NodeId icon_view(dori_ui::ui::Ui& ui, double size, const std::optional<std::string>& icon_url);
+
+}  // namespace dori_launcher::screens::instance::packs
