@@ -50,6 +50,17 @@ bool file_present(const std::filesystem::path& folder, const std::optional<std::
          entry_exists(folder, filename->substr(0, filename->size() - kDisabled.size()));
 }
 
+// Every record of the file, present or not; empty when it can't be read.
+std::vector<InstalledAsset> read_all_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
+                                            ContentKind kind) {
+  if (!is_valid_id(profile_id)) return {};
+  auto bytes = trusted_files::read(dir(data_dir, profile_id), list_file_name(kind), kMaxListBytes);
+  if (!bytes) return {};
+  auto assets = record_io::parse_record<std::vector<InstalledAsset>>(*bytes, read_assets);
+  if (!assets) return {};
+  return std::move(*assets);
+}
+
 dori::Status usable_profile_id(const std::string& id) {
   if (is_valid_id(id)) return dori::ok();
   return dori::Error("\"" + id + "\" is not a usable profile id");
@@ -70,12 +81,7 @@ std::vector<InstalledAsset> keep_present_assets(std::vector<InstalledAsset> asse
 
 std::vector<InstalledAsset> read_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
                                                   ContentKind kind) {
-  if (!is_valid_id(profile_id)) return {};
-  auto bytes = trusted_files::read(dir(data_dir, profile_id), list_file_name(kind), kMaxListBytes);
-  if (!bytes) return {};
-  auto assets = record_io::parse_record<std::vector<InstalledAsset>>(*bytes, read_assets);
-  if (!assets) return {};
-  return keep_present_assets(std::move(*assets), content_dir(kind, data_dir, profile_id));
+  return keep_present_assets(read_all_assets(data_dir, profile_id, kind), content_dir(kind, data_dir, profile_id));
 }
 
 dori::Status write_installed_assets(const std::filesystem::path& data_dir, const std::string& profile_id,
@@ -99,7 +105,8 @@ dori::Status forget_installed_asset(const std::filesystem::path& data_dir, const
                                     ContentKind kind, const std::string& file_name) {
   if (auto st = usable_profile_id(profile_id); !st) return st;
   files::PathLock lock(installed_assets_file(data_dir, profile_id, kind));
-  auto assets = read_installed_assets(data_dir, profile_id, kind);
+  // The file itself is usually gone already.
+  auto assets = read_all_assets(data_dir, profile_id, kind);
   auto removed = std::erase_if(assets, [&](const InstalledAsset& a) { return a.filename == file_name; });
   if (removed == 0) return dori::ok();
   return write_installed_assets(data_dir, profile_id, kind, assets);

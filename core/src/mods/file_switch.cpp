@@ -12,6 +12,21 @@ namespace {
 // is moved aside too, this many times at most.
 constexpr int kMostTries = 3;
 
+// A content folder opened with its profile folder: the profile's path as the
+// caller names it, the content folder never through a link.
+struct OpenContent {
+  dori::UniqueFd profile;
+  dori::UniqueFd content;
+};
+
+dori::Result<OpenContent> open_content(const std::filesystem::path& folder) {
+  auto profile = folder_io::open(folder.parent_path());
+  if (!profile) return profile.error();
+  auto content = folder_io::open_subfolder(profile->get(), folder.filename().native(), false);
+  if (!content) return content.error();
+  return OpenContent{std::move(*profile), std::move(*content)};
+}
+
 }  // namespace
 
 std::pair<std::string_view, std::string_view> backup_name_parts(std::string_view name) {
@@ -51,11 +66,19 @@ dori::Result<std::string> switch_file(int profile, int folder, const std::string
 }
 
 dori::Result<std::string> switch_file(const std::filesystem::path& folder, const std::string& name, bool on) {
-  auto profile = folder_io::open(folder.parent_path());
-  if (!profile) return profile.error();
-  auto content = folder_io::open_subfolder(profile->get(), folder.filename().native(), false);
-  if (!content) return content.error();
-  return switch_file(profile->get(), content->get(), folder.filename().native(), name, on);
+  auto opened = open_content(folder);
+  if (!opened) return opened.error();
+  return switch_file(opened->profile.get(), opened->content.get(), folder.filename().native(), name, on);
+}
+
+dori::Result<std::string> move_to_backups(const std::filesystem::path& folder, const std::string& name) {
+  auto opened = open_content(folder);
+  if (!opened) return opened.error();
+  const std::vector<std::string> backups = {"backups", folder.filename().native()};
+  auto aside = folder_io::open_below(opened->profile.get(), backups, true);
+  if (!aside) return aside.error();
+  const auto [stem, ext] = backup_name_parts(name);
+  return folder_io::move_keeping_both(opened->content.get(), name, aside->get(), stem, ext);
 }
 
 }  // namespace dori_core::mods

@@ -207,6 +207,17 @@ TEST_F(InstalledContent, ForgetRemovesExactMatchesOnly) {
   EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)), std::vector<std::string>{"b.jar/-"});
 }
 
+TEST_F(InstalledContent, ForgetDropsTheRecordOfAFileAlreadyGone) {
+  // Removing content moves or deletes the file first, then forgets it.
+  files_present({"kept.jar"});
+  write_file(mods_file(), R"([{"filename": "gone.jar"}, {"filename": "kept.jar"}, {"filename": "other-gone.jar"}])");
+  ASSERT_TRUE(forget_installed_asset(dir.path(), "p", ContentKind::Mod, "gone.jar").ok());
+  const std::string left = read_file(mods_file());
+  EXPECT_EQ(left.find("\"gone.jar\""), std::string::npos) << left;
+  EXPECT_NE(left.find("kept.jar"), std::string::npos) << left;
+  EXPECT_NE(left.find("other-gone.jar"), std::string::npos) << "only the named record goes: " << left;
+}
+
 TEST_F(InstalledContent, UnreadableFileIsReplacedByTheNewRecord) {
   files_present({"a.jar"});
   write_file(mods_file(), "not json");

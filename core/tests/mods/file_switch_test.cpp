@@ -148,4 +148,46 @@ TEST_F(FileSwitch, NothingIsReplacedWhatWasInTheWayGoesToBackups) {
   }
 }
 
+TEST_F(FileSwitch, MovedToBackupsKeepingEveryOlderBackup) {
+  struct Case {
+    const char* what;
+    Tree before;
+    std::string folder;
+    std::string name;
+    std::string moved;  // the name in the backups; empty for a failure
+    Tree after;
+  } cases[] = {
+      {"first backup", {{"mods/a.jar", "new"}}, "mods", "a.jar", "a.jar", {{"backups/mods/a.jar", "new"}}},
+      {"switched off keeps its name",
+       {{"shaderpacks/s.zip.disabled", "new"}},
+       "shaderpacks",
+       "s.zip.disabled",
+       "s.zip.disabled",
+       {{"backups/shaderpacks/s.zip.disabled", "new"}}},
+      {"an older backup stays",
+       {{"resourcepacks/p.zip", "new"}, {"backups/resourcepacks/p.zip", "old"},
+        {"backups/resourcepacks/p (2).zip", "older"}},
+       "resourcepacks",
+       "p.zip",
+       "p (3).zip",
+       {{"backups/resourcepacks/p.zip", "old"},
+        {"backups/resourcepacks/p (2).zip", "older"},
+        {"backups/resourcepacks/p (3).zip", "new"}}},
+      {"the backups folder is a link",
+       {{"mods/a.jar", "new"}, {"backups", "-> " + tmp_.path().string()}},
+       "mods",
+       "a.jar",
+       "",
+       {{"mods/a.jar", "new"}, {"backups", "-> " + tmp_.path().string()}}},
+      {"the file is gone", {{"mods/b.jar", "b"}}, "mods", "a.jar", "", {{"mods/b.jar", "b"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make(c.before);
+    const auto moved = dori_core::mods::move_to_backups(profile() / c.folder, c.name);
+    EXPECT_EQ(moved.ok() ? *moved : "", c.moved);
+    EXPECT_EQ(tree(), c.after);
+  }
+}
+
 }  // namespace

@@ -35,4 +35,9 @@ dori::Result<std::string> switch_file(int profile, int folder, const std::string
 // is opened as the caller names it, the content folder never through a link.
 dori::Result<std::string> switch_file(const std::filesystem::path& folder, const std::string& name, bool on);
 
+// Moves `name` out of the content folder `folder` into the profile's
+// backups/{folder name} (made when missing) and gives the name it got there:
+// its own, or "{stem} (2){ext}" and so on when an older backup holds it.
+dori::Result<std::string> move_to_backups(const std::filesystem::path& folder, const std::string& name);
+
 }  // namespace dori_core::mods
