@@ -11,7 +11,7 @@
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/packs/author_lookup.hpp"
+#include "dori/launcher/screens/instance/packs/lookups.hpp"
 #include "dori/launcher/screens/instance/packs/file_ops.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
