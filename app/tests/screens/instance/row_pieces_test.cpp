@@ -123,18 +123,27 @@ TEST(EnabledCheckBox, StateTooltipAndClickRefreshes) {
   auto tab = std::make_shared<PackTab>();
   int refreshed = 0;
   const ListRefresh refresh = std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++refreshed; });
+  const dori::testsupport::TempDir dir;
   const struct {
     bool disabled;
+    const char* name;
+    const char* switched;
     const char* tip;
-  } cases[] = {{true, "Disabled - click to enable"}, {false, "Enabled - click to disable without removing it"}};
+  } cases[] = {{true, "x.jar.disabled", "x.jar", "Disabled - click to enable"},
+               {false, "y.jar", "y.jar.disabled", "Enabled - click to disable without removing it"}};
   for (const auto& c : cases) {
-    const NodeId box = enabled_check_box(ui, tab, "/nowhere/x.jar", c.disabled, refresh);
+    const fs::path folder = dir / c.name / "mods";
+    dori::testsupport::write_file(folder / c.name, "jar");
+    const NodeId box = enabled_check_box(ui, tab, folder / c.name, c.disabled, refresh);
     EXPECT_EQ(ui.node(box)->type_name, "CheckBox");
     EXPECT_EQ(ui.node(box)->kind.get<dori_ui::node::LabelData>()->selected, !c.disabled);
     EXPECT_EQ(*tip_of(ui, box)->text, c.tip);
     const int before = refreshed;
+    // As a click does: the box flips, then its action runs.
+    ui.set_selected(box, c.disabled);
     ui.fire_action(box);
     EXPECT_EQ(refreshed, before + 1) << c.tip;
+    EXPECT_TRUE(fs::exists(folder / c.switched)) << c.tip;
   }
 }
 
