@@ -35,7 +35,6 @@ using dori_ui::ui::Ui;
 using Pos = dori_ui::css::Pos;
 namespace fs = std::filesystem;
 
-constexpr std::uint8_t kAlways = 2;
 constexpr double kUsePref = -std::numeric_limits<double>::infinity();
 constexpr double kPollMs = 1000;
 constexpr std::string_view kSquare = "-fx-min-width: 38; -fx-pref-width: 38; -fx-min-height: 38; -fx-pref-height: 38;";
@@ -85,7 +84,7 @@ void show_entered(Ui& ui, const TabCache& cache, NodeId holder, NodeId node) {
 NodeId wrapped(Ui& ui, NodeId node) {
   if (ui.has_property(node, "dori.ownGlass")) return node;
   const NodeId panel = ui.vbox({node}, 0);
-  ui.set_vgrow(node, kAlways);
+  ui.set_vgrow(node, kGrowAlways);
   ui.add_class(panel, "profile-section-panel");
   ui.set_padding(panel, {16, 16, 16, 16});
   dori_ui::glass::glass_panel(ui, panel, 24);
@@ -225,7 +224,7 @@ Page build(Ui& ui, const Instance& profile, app::UiAction back) {
   ui.set_min_width(header, 0);
 
   const NodeId holder = ui.stack_pane({});
-  ui.set_hgrow(holder, kAlways);
+  ui.set_hgrow(holder, kGrowAlways);
   const TabCache cache = std::make_shared<std::map<std::string, NodeId>>();
 
   const std::vector<CountedTab> counted_tabs = tab_folders(app::data_root(), id);
@@ -279,15 +278,15 @@ Page build(Ui& ui, const Instance& profile, app::UiAction back) {
   ui.set_spacing(bar, 8);
   ui.set_children(bar, {pill, [&] {
                           const NodeId gap = ui.region();
-                          ui.set_hgrow(gap, kAlways);
+                          ui.set_hgrow(gap, kGrowAlways);
                           return gap;
                         }(),
                         folder, settings, play});
   ui.node(play)->margin = dori_ui::css::Insets{0, 0, 0, 4};
 
   const NodeId content = ui.vbox({holder}, 0);
-  ui.set_vgrow(holder, kAlways);
-  ui.set_vgrow(content, kAlways);
+  ui.set_vgrow(holder, kGrowAlways);
+  ui.set_vgrow(content, kGrowAlways);
   const NodeId body = ui.vbox({bar, content}, 14);
 
   const auto remembered = last_tab().find(id);

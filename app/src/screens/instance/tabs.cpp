@@ -22,7 +22,6 @@ using dori_core::instance::ContentKind;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-constexpr std::uint8_t kAlways = 2;
 
 NodeId glass_button(Ui& ui, std::string_view text) {
   const NodeId button = ui.button(text);
@@ -32,7 +31,7 @@ NodeId glass_button(Ui& ui, std::string_view text) {
 
 NodeId spacer(Ui& ui) {
   const NodeId region = ui.region();
-  ui.set_hgrow(region, kAlways);
+  ui.set_hgrow(region, kGrowAlways);
   return region;
 }
 
@@ -53,7 +52,7 @@ NodeId list_pane(Ui& ui, NodeId box) {
   const NodeId pane = ui.scroll_pane(box);
   ui.add_class(pane, "scroll-pane");
   ui.set_fit_to_width(pane);
-  ui.set_vgrow(pane, kAlways);
+  ui.set_vgrow(pane, kGrowAlways);
   return pane;
 }
 
@@ -68,7 +67,7 @@ NodeId worlds_page(Ui& ui, const TabSource& source) {
   ui.set_min_width(search, 140);
   const NodeId import = glass_button(ui, "+  Import world");
   packs::UiAction menu = show_menu_below(
-      {dori_ui::ui::MenuItem{.text = "From a world folder..."}, dori_ui::ui::MenuItem{.text = "From a .zip file..."}},
+      {dori_ui::ui::MenuItem::make("From a world folder..."), dori_ui::ui::MenuItem::make("From a .zip file...")},
       import);
   widgets::set_action(ui, import, std::move(menu));
   const NodeId saves = glass_button(ui, "Saves folder");
@@ -107,11 +106,11 @@ NodeId datapacks_page(Ui& ui) {
   ui.set_max_width(add, 364);
   dori_ui::glass::glass_panel(ui, add, 24);
   const NodeId left = ui.vbox({host}, 0);
-  ui.set_vgrow(host, kAlways);
+  ui.set_vgrow(host, kGrowAlways);
   ui.add_class(left, "profile-section-panel");
   ui.set_padding(left, {14, 14, 14, 14});
   dori_ui::glass::glass_panel(ui, left, 24);
-  ui.set_hgrow(left, kAlways);
+  ui.set_hgrow(left, kGrowAlways);
   ui.set_min_width(left, 0);
   const NodeId page = ui.hbox({left, add}, 14);
   ui.set_property(page, "dori.ownGlass", true);

@@ -155,7 +155,7 @@ constexpr std::array<Feature, 69> kNamePatterns = {{
 }};
 
 // Cache key -> author text; the UI thread's, kept for the process.
-std::map<std::string, std::string>& author_cache() {
+std::map<std::string, std::string>& author_line_cache() {
   thread_local std::map<std::string, std::string> cache;
   return cache;
 }
@@ -190,14 +190,14 @@ NodeId author_label(Ui& ui, const std::filesystem::path& path, const std::option
   if (::stat(path.c_str(), &st) != 0) return label;
   const std::int64_t modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
   std::string key = author_key(path, modified);
-  if (const auto hit = author_cache().find(key); hit != author_cache().end()) {
+  if (const auto hit = author_line_cache().find(key); hit != author_line_cache().end()) {
     show_author(ui, label, hit->second);
     return label;
   }
   widgets::background(
       ui, [path, project_id] { return lookup_author(path, project_id); },
       [label, key = std::move(key)](Ui& u, std::string author) {
-        author_cache().insert_or_assign(key, author);
+        author_line_cache().insert_or_assign(key, author);
         show_author(u, label, author);
       });
   return label;

@@ -2,6 +2,7 @@
 // The profile page's tab switcher: the content node of a tab by its name,
 // and the small shared pieces the tab frames use.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 #include "dori/ui/ui/menu_item.hpp"
 
 namespace dori_launcher::screens::instance {
+
+// The grow priority that takes every spare pixel.
+inline constexpr std::uint8_t kGrowAlways = 2;
 
 // Tab name -> the content node built for it on one page.
 using TabCache = std::shared_ptr<std::map<std::string, dori_ui::node::NodeId>>;
