@@ -62,6 +62,24 @@ TEST(BuiltinBadge, TextClassAndTooltip) {
   EXPECT_EQ(tip->hide_delay_ms, 200u);
 }
 
+TEST(StatLabel, ShortCountWithItsIcon) {
+  Ui ui;
+  const struct {
+    const char* icon;
+    std::uint64_t count;
+    const char* want;
+  } cases[] = {{"download", 999, "999"}, {"download", 12'345, "12.3K"}, {"heart", 1'500'000, "1.5M"},
+               {"heart", UINT64_MAX, "9223372036854.8M"}};
+  for (const auto& c : cases) {
+    const NodeId label = stat_label(ui, c.icon, c.count);
+    const auto* data = ui.node(label)->kind.get<dori_ui::node::LabelData>();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(*data->text, c.want) << c.count;
+    EXPECT_TRUE(ui.has_class(label, "mod-stat"));
+    EXPECT_TRUE(data->graphic.has_value());
+  }
+}
+
 TEST(SizeText, MegabytesWithOneDecimal) {
   dori::testsupport::TempDir dir;
   const struct {

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <limits>
 #include <map>
 #include <utility>
@@ -11,8 +13,9 @@
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/packs/lookups.hpp"
+#include "dori/launcher/screens/instance/format_count.hpp"
 #include "dori/launcher/screens/instance/packs/file_ops.hpp"
+#include "dori/launcher/screens/instance/packs/lookups.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -278,6 +281,15 @@ std::pair<NodeId, NodeId> card(Ui& ui, const CardParts& parts) {
   const NodeId root = ui.stack_pane({body});
   ui.add_class(root, "mod-card");
   return {root, footer};
+}
+
+NodeId stat_label(Ui& ui, std::string_view icon, std::uint64_t count) {
+  const auto shown = static_cast<std::int64_t>(std::min<std::uint64_t>(count, INT64_MAX));
+  const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {"label", "mod-stat"}, format_count(shown));
+  ui.set_graphic(label, ui.icon(icon, dori_ui::color::Color::parse("#8F8B93"), 12, 1.9));
+  ui.set_graphic_text_gap(label, 5);
+  ui.set_min_width(label, -std::numeric_limits<double>::infinity());  // its preferred width
+  return label;
 }
 
 void description_tooltip(Ui& ui, NodeId node, const std::optional<std::string>& text) {

@@ -52,6 +52,10 @@ NodeId enabled_check_box(dori_ui::ui::Ui& ui, const PackTabPtr& tab, const std::
 // A grid card holding the parts: (card root, footer).
 std::pair<NodeId, NodeId> card(dori_ui::ui::Ui& ui, const CardParts& parts);
 
+// A card's statistic: the icon ("download", "heart") before the short count;
+// never narrower than its text.
+NodeId stat_label(dori_ui::ui::Ui& ui, std::string_view icon, std::uint64_t count);
+
 // The trimmed text as a wrapping tooltip; nothing for a blank text.
 void description_tooltip(dori_ui::ui::Ui& ui, NodeId node, const std::optional<std::string>& text);
 
