@@ -1,7 +1,7 @@
 #include "dori/system/signals.hpp"
 
+#include <semaphore.h>
 #include <signal.h>
-#include <time.h>
 
 #include <atomic>
 #include <cerrno>
@@ -16,16 +16,23 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 
 constexpr int kHandled[] = {SIGTERM, SIGINT, SIGHUP};
 
-// 100 ms of real time; an interrupted sleep goes on with the time left.
-void nap() {
-  timespec left{0, 100'000'000};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+// Posted by the handler (sem_post is async-signal-safe), so the watcher
+// sleeps until a signal comes instead of waking every 100 ms. Never
+// destroyed: the detached watcher may still wait on it at exit.
+sem_t g_wake;
+[[maybe_unused]] const int g_wake_ready = ::sem_init(&g_wake, 0, 0);
+
+void wait_for_signal() {
+  while (::sem_wait(&g_wake) != 0 && errno == EINTR) {
   }
 }
 
 }  // namespace
 
-void on_signal(int signal) { g_pending.store(signal); }
+void on_signal(int signal) {
+  g_pending.store(signal);
+  ::sem_post(&g_wake);
+}
 
 dori::Status install() {
   struct sigaction action {};
@@ -39,7 +46,7 @@ dori::Status install() {
 
 void watch() {
   for (;;) {
-    nap();
+    wait_for_signal();
     const int sig = g_pending.load();
     if (sig == 0) continue;
     if (auto service = game::InstantPlay::current()) service->release();

@@ -98,8 +98,13 @@ TEST_F(GameFrontOnX, ARowClickMakesTheWindowOfTheGamesChildActive) {
   ClientWindow game_window("Fake game", *child);
   ClientWindow other("Other program", ::getpid());
   ASSERT_TRUE(game_window.open() && other.open());
-  ASSERT_TRUE(StartWorld::wait_for([] { return active_window_title() == "Other program"; }))
-      << "the newest window takes the focus";
+  // Another program has the focus; asked again until the window manager has
+  // mapped it (a busy openbox may still be placing the windows).
+  ASSERT_TRUE(StartWorld::wait_for([&] {
+    if (active_window_title() == "Other program") return true;
+    other.activate();
+    return false;
+  })) << "another program's window never became the active one";
 
   const NodeId card_page = shell_.page();
   click_row();

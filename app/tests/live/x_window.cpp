@@ -111,6 +111,20 @@ ClientWindow::~ClientWindow() {
   XCloseDisplay(d);
 }
 
+void ClientWindow::activate() const {
+  auto* d = static_cast<Display*>(display_);
+  if (!d || !window_) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window_;
+  e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2;  // a pager's request: honoured whatever the focus-stealing rules
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+}
+
 std::optional<std::string> active_window_title() {
   const DisplayPtr d = open_display();
   if (!d) return std::nullopt;

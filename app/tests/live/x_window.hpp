@@ -42,6 +42,8 @@ class ClientWindow {
   ClientWindow(const ClientWindow&) = delete;
   ClientWindow& operator=(const ClientWindow&) = delete;
   bool open() const { return window_ != 0; }
+  // Asks the window manager to make the window the active one.
+  void activate() const;
 
  private:
   void* display_ = nullptr;

@@ -13,9 +13,9 @@ void on_signal(int signal);
 // Installs `on_signal` for SIGTERM, SIGINT and SIGHUP.
 dori::Status install();
 
-// The watcher loop (thread "instant-play-shutdown"): every 100 ms looks for a
-// recorded signal; then releases the waiting game, restores the default
-// action and raises the signal again. Never returns.
+// The watcher loop (thread "instant-play-shutdown"): sleeps until a signal
+// is recorded, then releases the waiting game, restores the default action
+// and raises the signal again. Never returns.
 [[noreturn]] void watch();
 
 }  // namespace dori_system::signals
