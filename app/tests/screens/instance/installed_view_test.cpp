@@ -140,6 +140,36 @@ TEST_F(InstalledView, TheViewChoiceIsStoredAndRefills) {
   EXPECT_NE(ui.node(ui.children(v.list)[0])->kind.tag(), dori_ui::node::KindTag::FlowPane);
 }
 
+TEST_F(InstalledView, ARefreshKeepsTheScrollOffsetAndAShorterListStaysAtItsEnd) {
+  for (int i = 0; i < 40; ++i) file("fabric-api-" + std::to_string(100 + i) + ".jar");
+  const View v = build();
+  ui.open_window(dori_ui::ui::WindowSpec{}, v.root);
+  // Entries of 40 px, as if laid out with their contents.
+  const auto lay_out = [&] {
+    ui.run_posted_tasks();
+    for (const NodeId row : ui.children(v.list)) ui.set_min_height(row, 40);
+    ui.layout();
+  };
+  const auto v_value = [&] { return ui.node(v.scroll)->kind.get<dori_ui::node::ScrollPaneData>()->v_value; };
+  const auto overflow = [&] { return ui.node(v.list)->height - ui.viewport_bounds(v.scroll).height; };
+  lay_out();
+  ASSERT_GT(overflow(), 400);
+  ui.set_vvalue(v.scroll, 0.5);
+  const double offset = 0.5 * overflow();
+
+  file("fabric-api-999.jar");  // one more entry at the end
+  (*v.refresh)(ui);
+  lay_out();
+  EXPECT_NEAR(v_value() * overflow(), offset, 0.5);
+
+  ui.set_vvalue(v.scroll, 1);
+  for (int i = 0; i < 20; ++i) std::filesystem::remove(folder() / ("fabric-api-" + std::to_string(100 + i) + ".jar"));
+  (*v.refresh)(ui);
+  lay_out();
+  ASSERT_GT(overflow(), 0);
+  EXPECT_EQ(v_value(), 1);
+}
+
 TEST(UpdateAllText, OneBySingularKindElseTheCount) {
   const struct {
     std::string_view kind;
