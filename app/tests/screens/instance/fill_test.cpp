@@ -44,7 +44,7 @@ class Fill : public list_test::ListTest {
     auto& bar = l.selection->bar;
     bar = {ui.hbox({}, 0), ui.label(dori_ui::node::kLabel, "Label", {}, ""), ui.button("Select all"),
            ui.button("Enable"), ui.button("Disable"), ui.button("Delete")};
-    l.selection->kind_name = std::string(kind_name(kind));
+    l.selection->kind_name = std::string(content_kind_name(kind));
     l.selection->folder = l.tab->folder;
     return l;
   }

@@ -191,7 +191,7 @@ void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListR
   pending->order.clear();
   for (const FillFile& f : files) pending->order.push_back(f.base);
 
-  const std::string_view kind = kind_name(tab->kind);
+  const std::string_view kind = content_kind_name(tab->kind);
   ui.set_text(count_label, std::to_string(files.size()) + " " + selection::noun(kind, files.size()));
   folder_stamps()[folder].stamp = folder_stamp(folder);
   if (const auto counter = folder_counters().find(folder); counter != folder_counters().end()) {

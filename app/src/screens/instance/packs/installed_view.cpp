@@ -225,7 +225,7 @@ void update_all(Ui& ui, const PendingUpdatesPtr& pending, const PackTabPtr& tab,
   run_update_all(ui, pending, tab, refresh, UpdateAllNodes{button, progress});
 }
 
-std::string_view kind_name(ContentKind kind) {
+std::string_view content_kind_name(ContentKind kind) {
   switch (kind) {
     case ContentKind::ResourcePack:
       return "resource packs";
@@ -263,7 +263,7 @@ bool grid_view_chosen(const fs::path& data_dir) {
 }
 
 std::pair<NodeId, ListRefresh> installed_view(Ui& ui, const PackTabPtr& tab) {
-  const std::string kind(kind_name(tab->kind));
+  const std::string kind(content_kind_name(tab->kind));
   const fs::path data_dir = app::app()->env().data_dir;
 
   ListNodes nodes;

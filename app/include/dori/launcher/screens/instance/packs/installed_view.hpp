@@ -38,7 +38,7 @@ inline constexpr std::size_t kFirstRows = 24;
 std::uint64_t fill_generation(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId list);
 
 // "mods", "resource packs", "shader packs".
-std::string_view kind_name(dori_core::instance::ContentKind kind);
+std::string_view content_kind_name(dori_core::instance::ContentKind kind);
 
 // The update-all button's text: "Update 1 {singular}", else "Update all ({n})".
 std::string update_all_text(std::string_view kind_name, std::size_t pending);
