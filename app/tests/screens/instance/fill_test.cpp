@@ -175,19 +175,31 @@ TEST_F(Fill, BothFilesOfOneNameShowWithTheirRecord) {
 }
 
 TEST_F(Fill, AnUnreadableFolderShowsOnlyTheErrorAndKeepsTheCount) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   file("a.jar");
   List l = list();
   fill(l);
   ASSERT_EQ(ui.text(l.count), "1 mod");
+  const auto only_error = [&](const std::string& text) {
+    const auto children = ui.children(l.list);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(ui.text(children[0]), text);
+    EXPECT_EQ(ui.text(l.count), "1 mod");
+    EXPECT_EQ(l.pending->order, std::vector<std::string>{"a.jar"});
+  };
+
+  // A file where the folder should be: it can be neither made nor listed.
+  std::filesystem::remove_all(folder());
+  dori::testsupport::write_file(folder(), "not a folder");
+  fill(l);
+  only_error("Couldn't read folder: Not a directory");
+  std::filesystem::remove(folder());
+  file("a.jar");
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   std::filesystem::permissions(folder(), std::filesystem::perms::none);
   fill(l);
   std::filesystem::permissions(folder(), std::filesystem::perms::owner_all);
-  const auto children = ui.children(l.list);
-  ASSERT_EQ(children.size(), 1u);
-  EXPECT_EQ(ui.text(children[0]), "Couldn't read folder: Permission denied");
-  EXPECT_EQ(ui.text(l.count), "1 mod");
-  EXPECT_EQ(l.pending->order, std::vector<std::string>{"a.jar"});
+  only_error("Couldn't read folder: Permission denied");
 }
 
 TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInALaterFrame) {
