@@ -281,7 +281,7 @@ TEST_F(Fill, UnknownFilesGoToIdentificationOncePerTab) {
   fill(l, "known");  // filtered out files are handed over as well
   EXPECT_EQ(*l.tab->identifying, std::set<std::string>{"other.jar"});
   packs_test::pump_until(ui, [&] { return server.count("POST", "/v2/version_files") == 1; });
-  packs_test::pump_until(ui, [] { return widgets::completions::waiting() == 0; });
+  settle_jobs();
   fill(l);
   fill(l);
   frame();

@@ -48,12 +48,17 @@ class ListTest : public packs_test::CatalogueTest {
   }
   ~ListTest() override {
     // Background work ends before the catalogue and the App go.
-    packs_test::pump_until(ui, [] { return dori_launcher::widgets::completions::waiting() == 0; });
+    settle_jobs();
     forget_list_state();
     dori_launcher::app::detail::forget_app();
   }
 
   using Reply = dori::testsupport::Reply;
+
+  // Runs the UI's tasks until the background jobs this test started are done.
+  void settle_jobs() {
+    packs_test::pump_until(ui, [this] { return dori_launcher::widgets::completions::waiting_after(first_job_) == 0; });
+  }
 
   fs::path data() const { return home.data_dir(); }
   fs::path folder(ContentKind kind = ContentKind::Mod) const {
@@ -96,6 +101,9 @@ class ListTest : public packs_test::CatalogueTest {
   }
 
   Ui ui;
+
+ private:
+  std::uint64_t first_job_ = dori_launcher::widgets::completions::last_id();
 };
 
 }  // namespace list_test
