@@ -4,9 +4,12 @@
 // floating select bar, and the batched fill that rebuilds its entries from
 // the folder. UI thread.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/screens/instance/selection/selection.hpp"
@@ -25,5 +28,35 @@ bool grid_view_chosen(const std::filesystem::path& data_dir);
 void add_rows_in_batches(dori_ui::ui::Ui& ui, const PackTabPtr& tab, dori_ui::node::NodeId list,
                          const ListRefresh& refresh, const std::string& search, const PendingUpdatesPtr& pending,
                          dori_ui::node::NodeId count_label, const selection::SelectionPtr& selection);
+
+// Entries built by a fill before the rest wait for later frames.
+inline constexpr std::size_t kFirstRows = 24;
+
+// The fill a list shows now: a newer fill of the same list ends the pending
+// slices of an older one; fills of other lists leave it alone. 0 before the
+// first fill.
+std::uint64_t fill_generation(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId list);
+
+// "mods", "resource packs", "shader packs".
+std::string_view content_kind_name(dori_core::instance::ContentKind kind);
+
+// The update-all button's text: "Update 1 {singular}", else "Update all ({n})".
+std::string update_all_text(std::string_view kind_name, std::size_t pending);
+
+// The pending updates' change hook: the update-all button's text, tooltip
+// (one name per line) and visibility.
+void show_pending_count(dori_ui::ui::Ui& ui, const PendingUpdatesPtr& pending, std::string_view kind_name,
+                        dori_ui::node::NodeId button);
+
+// "Update all": installs the pending updates' newer versions one after
+// another on a background task (a failed one is reported and skipped),
+// showing "Updating {i} of {n}..." and the progress; then refreshes the list.
+// Nothing pending: nothing happens.
+void update_all(dori_ui::ui::Ui& ui, const PendingUpdatesPtr& pending, const PackTabPtr& tab,
+                const ListRefresh& refresh, dori_ui::node::NodeId button, dori_ui::node::NodeId progress);
+
+// The statistics of the cards that waited for them: one catalogue request
+// on a background task, then the cache and the cards' statistics lines.
+void fetch_stats(dori_ui::ui::Ui& ui, std::vector<std::pair<std::string, dori_ui::node::NodeId>> waiting);
 
 }  // namespace dori_launcher::screens::instance::packs

@@ -1,0 +1,281 @@
+// The installed list's fill: the folder's files in their kept order, the
+// count, the records, the search, and the entries built 24 at once and the
+// rest a slice of about 8 ms per frame.
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dori/clock.hpp"
+#include "dori/core/instance/installed_assets.hpp"
+#include "dori/core/modrinth/search.hpp"
+#include "dori/core/mods/file_switch.hpp"
+#include "dori/core/unicode_case.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/instance/fit_tiles.hpp"
+#include "dori/launcher/screens/instance/folder_watch.hpp"
+#include "dori/launcher/screens/instance/packs/identify.hpp"
+#include "dori/launcher/screens/instance/packs/installed_view.hpp"
+#include "dori/launcher/screens/instance/packs/row_pieces.hpp"
+#include "dori/launcher/screens/instance/packs/rows.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
+
+namespace dori_launcher::screens::instance::packs {
+
+namespace {
+
+namespace fs = std::filesystem;
+using dori_core::instance::InstalledAsset;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+constexpr std::chrono::milliseconds kFillSlice{8};
+constexpr double kMinTileWidth = 286;
+
+// One entry's build step, or the fill's completion; run once.
+using FillBuilder = std::function<void(Ui&)>;
+using FillQueue = std::shared_ptr<std::deque<FillBuilder>>;
+
+// The fill a list shows now, kept on the list node itself.
+struct ListFill {
+  std::uint64_t generation = 0;
+};
+
+// FILL_GENERATION: gives every fill its own number.
+std::uint64_t next_fill_generation() {
+  thread_local std::uint64_t counter = 0;
+  return ++counter;
+}
+
+struct FillFile {
+  fs::path path;
+  std::string name;
+  std::string base;  // the name without ".disabled"
+  bool disabled = false;
+};
+
+FillFile fill_file(fs::path path) {
+  FillFile f;
+  f.name = dori::utf8::lossy(path.filename().string());
+  f.path = std::move(path);
+  constexpr std::string_view suffix = dori_core::mods::kDisabledSuffix;
+  f.disabled = f.name.size() >= suffix.size() && f.name.ends_with(suffix);
+  f.base = f.disabled ? f.name.substr(0, f.name.size() - suffix.size()) : f.name;
+  return f;
+}
+
+// Shown files first in their last places, then enabled before disabled,
+// then by lower-cased name.
+void sort_files(std::vector<FillFile>& files, const std::vector<std::string>& order) {
+  std::unordered_map<std::string_view, std::size_t> place;
+  for (std::size_t i = 0; i < order.size(); ++i) place.try_emplace(order[i], i);
+  struct Keyed {
+    std::size_t place;
+    bool disabled;
+    std::string lower;
+    FillFile file;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(files.size());
+  for (FillFile& f : files) {
+    const auto it = place.find(f.base);
+    const std::size_t at = it == place.end() ? order.size() : it->second;
+    std::string lower = dori_core::unicode_case::lower(f.base);
+    keyed.push_back({at, f.disabled, std::move(lower), std::move(f)});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return std::tie(a.place, a.disabled, a.lower) < std::tie(b.place, b.disabled, b.lower);
+  });
+  files.clear();
+  for (Keyed& k : keyed) files.push_back(std::move(k.file));
+}
+
+NodeId fill_label(Ui& ui, NodeId list, const std::string& text) {
+  const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {"label"}, text);
+  ui.insert_child(list, Ui::kEnd, label);
+  return label;
+}
+
+void post_fill_step(Ui& ui, FillQueue queue, NodeId list, std::uint64_t generation);
+
+// One frame's slice: entries until one ends 8 ms or more after the start.
+void fill_step(Ui& ui, const FillQueue& queue, NodeId list, std::uint64_t generation) {
+  if (!ui.live(list) || fill_generation(ui, list) != generation) return;
+  const dori::clock::SteadyTime start = dori::clock::steady_now();
+  while (!queue->empty()) {
+    FillBuilder next = std::move(queue->front());
+    queue->pop_front();
+    next(ui);
+    const dori::clock::SteadyTime now = dori::clock::steady_now();
+    const auto elapsed = now < start ? std::chrono::milliseconds(0)
+                                     : std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
+    if (elapsed >= kFillSlice && !queue->empty()) {
+      post_fill_step(ui, queue, list, generation);
+      return;
+    }
+  }
+}
+
+void post_fill_step(Ui& ui, FillQueue queue, NodeId list, std::uint64_t generation) {
+  ui.post_task([queue = std::move(queue), list, generation](Ui& u) { fill_step(u, queue, list, generation); },
+               "add_rows_in_batches::step");
+}
+
+// After the last entry: the selection keeps only keys still shown, and the
+// cards waiting for statistics get them.
+void complete_fill(Ui& ui, const selection::SelectionPtr& selection) {
+  if (selection) selection::prune(selection, ui);
+  auto waiting = std::exchange(pending_stats(), {});
+  if (!waiting.empty()) fetch_stats(ui, std::move(waiting));
+}
+
+// Hands the unrecorded files to identification, each once per tab; the
+// launcher's own client mod and the Fabric API are never looked up.
+void hand_to_identification(Ui& ui, const PackTabPtr& tab, const std::vector<fs::path>& unknown,
+                            const fs::path& data_dir) {
+  std::vector<fs::path> paths;
+  for (const fs::path& path : unknown) {
+    const FillFile f = fill_file(path);
+    if (f.base.starts_with("dado-divovu-") || f.base.starts_with("fabric-api-")) continue;
+    if (tab->identifying->insert(f.name).second) paths.push_back(path);
+  }
+  if (!paths.empty()) auto_identify(ui, tab, std::move(paths), data_dir);
+}
+
+}  // namespace
+
+std::uint64_t fill_generation(const Ui& ui, NodeId list) {
+  const auto fill = ui.data_of<ListFill>(list);
+  return fill ? fill->generation : 0;
+}
+
+void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh,
+                         const std::string& search, const PendingUpdatesPtr& pending, NodeId count_label,
+                         const selection::SelectionPtr& selection) {
+  const fs::path data_dir = app::app()->env().data_dir;
+  // Every fill, also one that ends before its entries, stops the list's
+  // older slices: they would add entries of files no longer listed.
+  const std::uint64_t generation = next_fill_generation();
+  ui.set_data(list, std::make_shared<ListFill>(ListFill{generation}));
+  ui.replace_children(list, {});
+  if (selection) selection->rows.clear();
+
+  const fs::path& folder = tab->folder;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  fs::directory_iterator it(folder, ec);
+  if (ec) {
+    const dori_canvas::color::Color text = text_color();
+    ui.set_text_fill(fill_label(ui, list, "Couldn't read folder: " + ec.message()),
+                     dori_ui::color::Color{text.red, text.green, text.blue, text.opacity});
+    return;
+  }
+  std::vector<FillFile> files;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::error_code type_ec;
+    if (it->is_regular_file(type_ec)) files.push_back(fill_file(it->path()));
+  }
+  sort_files(files, pending->order);
+  pending->order.clear();
+  for (const FillFile& f : files) pending->order.push_back(f.base);
+
+  const std::string_view kind = content_kind_name(tab->kind);
+  ui.set_text(count_label, std::to_string(files.size()) + " " + selection::noun(kind, files.size()));
+  folder_stamps()[folder].stamp = folder_stamp(folder);
+  if (const auto counter = folder_counters().find(folder); counter != folder_counters().end()) {
+    if (const UiAction recount = counter->second) (*recount)(ui);
+  }
+  if (files.empty()) {
+    const NodeId empty = fill_label(ui, list,
+                                    "Nothing installed yet. Click \"Add\" to browse Modrinth, or \"Import file\" for a "
+                                    "file you downloaded.");
+    ui.add_class(empty, "empty-state");
+    ui.set_wrap_text(empty, true);
+    return;
+  }
+
+  std::unordered_map<std::string, InstalledAsset> records;
+  for (InstalledAsset& r : dori_core::instance::read_installed_assets(data_dir, tab->profile.id.value_or(""),
+                                                                      tab->kind)) {
+    if (r.filename) records.insert_or_assign(*r.filename, std::move(r));
+  }
+  const std::string query = dori_core::unicode_case::lower(dori::unicode_space::trim(search));
+
+  RowPlace place{list, grid_view_chosen(data_dir), NodeId{}, selection};
+  if (place.grid) {
+    place.grid_box = ui.flow_pane({}, kTileGap, kTileGap);
+    ui.on(place.grid_box, dori_ui::event::kWidthChanged, tile_fitter(list, place.grid_box, kMinTileWidth));
+    ui.on(place.grid_box, dori_ui::event::kChildrenChanged, tile_fitter(list, place.grid_box, kMinTileWidth));
+    ui.insert_child(list, Ui::kEnd, place.grid_box);
+  }
+
+  std::deque<FillBuilder> builders;
+  std::vector<fs::path> unknown;
+  for (const FillFile& f : files) {
+    const auto record = records.find(f.base);
+    const bool known = record != records.end();
+    if (!known) unknown.push_back(f.path);
+    if (!query.empty()) {
+      const std::string text =
+          dori_core::unicode_case::lower(known ? record->second.title.value_or("") + " " + f.name : f.name);
+      if (text.find(query) == std::string::npos) continue;
+    }
+    if (known) {
+      builders.push_back([tab, place, path = f.path, disabled = f.disabled, asset = record->second, refresh,
+                          pending](Ui& u) { add_asset_row(u, tab, place, path, disabled, asset, refresh, pending); });
+    } else {
+      builders.push_back([tab, place, path = f.path, disabled = f.disabled, refresh](Ui& u) {
+        unknown_row(u, tab, place, path, disabled, refresh);
+      });
+    }
+  }
+  builders.push_back([selection](Ui& u) { complete_fill(u, selection); });
+
+  for (std::size_t i = 0; i < kFirstRows && !builders.empty(); ++i) {
+    FillBuilder next = std::move(builders.front());
+    builders.pop_front();
+    next(ui);
+  }
+  if (!builders.empty()) {
+    post_fill_step(ui, std::make_shared<std::deque<FillBuilder>>(std::move(builders)), list, generation);
+    ui.wake();
+  }
+  hand_to_identification(ui, tab, unknown, data_dir);
+}
+
+void fetch_stats(Ui& ui, std::vector<std::pair<std::string, NodeId>> waiting) {
+  std::vector<std::string> ids;
+  for (const auto& [id, line] : waiting) {
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  widgets::background(
+      ui,
+      [ids = std::move(ids)] {
+        auto projects = dori_core::modrinth::get_projects(ids);
+        return projects ? std::move(*projects) : std::vector<dori_core::modrinth::Project>{};
+      },
+      [waiting = std::move(waiting)](Ui& u, std::vector<dori_core::modrinth::Project> projects) {
+        auto& cache = stats_cache();
+        for (const auto& p : projects) cache.insert_or_assign(p.id, ProjectStats{p.downloads, p.followers});
+        for (const auto& [id, line] : waiting) {
+          const auto found = cache.find(id);
+          if (!u.live(line) || found == cache.end()) continue;
+          u.insert_child(line, 0, stat_label(u, "download", found->second.downloads));
+          u.insert_child(line, 1, stat_label(u, "heart", found->second.followers));
+        }
+      });
+}
+
+}  // namespace dori_launcher::screens::instance::packs

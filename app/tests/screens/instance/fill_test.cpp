@@ -1,0 +1,390 @@
+// The installed list's fill over a real profile folder: order, count,
+// search, empty and unreadable folders, identification hand-over, the
+// first 24 entries and the later slices, statistics and tile fitting.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dori/launcher/screens/instance/fit_tiles.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
+#include "list_fixture.hpp"
+
+namespace dori_launcher::screens::instance::packs {
+namespace {
+
+using list_test::ContentKind;
+using list_test::NodeId;
+using list_test::Ui;
+
+// One list as the installed view hands it to the fill.
+struct List {
+  PackTabPtr tab;
+  NodeId list;
+  NodeId count;
+  PendingUpdatesPtr pending = std::make_shared<PendingUpdates>();
+  selection::SelectionPtr selection = std::make_shared<selection::SelectionState>();
+  ListRefresh refresh = std::make_shared<const std::function<void(Ui&)>>([](Ui&) {});
+};
+
+class Fill : public list_test::ListTest {
+ protected:
+  List list(ContentKind kind = ContentKind::Mod) {
+    List l;
+    l.tab = tab(kind);
+    l.list = ui.vbox({}, 4);
+    l.count = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "");
+    auto& bar = l.selection->bar;
+    bar = {ui.hbox({}, 0), ui.label(dori_ui::node::kLabel, "Label", {}, ""), ui.button("Select all"),
+           ui.button("Enable"), ui.button("Disable"), ui.button("Delete")};
+    l.selection->kind_name = std::string(content_kind_name(kind));
+    l.selection->folder = l.tab->folder;
+    return l;
+  }
+  void fill(const List& l, const std::string& search = "") {
+    add_rows_in_batches(ui, l.tab, l.list, l.refresh, search, l.pending, l.count, l.selection);
+  }
+  // The keys of the entries built so far, in list order.
+  std::vector<std::string> keys(const List& l) const {
+    std::vector<std::string> out;
+    for (const auto& row : l.selection->rows) out.push_back(row.key);
+    return out;
+  }
+  std::size_t rows(const List& l) const { return l.selection->rows.size(); }
+  // Whether the fill's completion ran: it drops picked keys that have no entry.
+  static void pick_gone(const List& l) { l.selection->selected = {"gone.jar"}; }
+  static bool completed(const List& l) { return l.selection->selected.empty(); }
+  void frame() { ui.run_posted_tasks(); }
+  void files(const std::string& prefix, int n) {
+    for (int i = 0; i < n; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%s%02d.jar", prefix.c_str(), i);
+      file(name);
+    }
+  }
+};
+
+TEST_F(Fill, OrderKeepsShownEntriesInPlaceAndNewOnesLast) {
+  file("B.jar");
+  file("a.jar");
+  file("c.jar.disabled");
+  file("d.jar.disabled");
+  List l = list();
+  fill(l);
+  EXPECT_EQ(keys(l), (std::vector<std::string>{"a.jar", "B.jar", "c.jar", "d.jar"}));
+  EXPECT_EQ(l.pending->order, keys(l));
+
+  // Switching B off and c on moves nothing; new files come after.
+  std::filesystem::rename(folder() / "B.jar", folder() / "B.jar.disabled");
+  std::filesystem::rename(folder() / "c.jar.disabled", folder() / "c.jar");
+  file("0-new.jar.disabled");
+  file("Z-new.jar");
+  file("0-new.jar");
+  fill(l);
+  EXPECT_EQ(keys(l), (std::vector<std::string>{"a.jar", "B.jar", "c.jar", "d.jar", "0-new.jar", "Z-new.jar",
+                                               "0-new.jar"}));
+  EXPECT_TRUE(shows(ui.children(l.list).at(4), "0-new.jar"));
+  EXPECT_TRUE(shows(ui.children(l.list).at(6), "0-new.jar.disabled"));
+}
+
+TEST_F(Fill, CountTextForEachKindAndTheEmptyState) {
+  const struct {
+    ContentKind kind;
+    int files;
+    const char* count;
+  } cases[] = {
+      {ContentKind::Mod, 0, "0 mods"},
+      {ContentKind::Mod, 1, "1 mod"},
+      {ContentKind::Mod, 3, "3 mods"},
+      {ContentKind::ResourcePack, 1, "1 resource pack"},
+      {ContentKind::ResourcePack, 2, "2 resource packs"},
+      {ContentKind::ShaderPack, 0, "0 shader packs"},
+      {ContentKind::ShaderPack, 1, "1 shader pack"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::filesystem::remove_all(folder(c.kind));  // a missing folder is made
+    for (int i = 0; i < c.files; ++i) file("fabric-api-" + std::to_string(i) + ".zip", c.kind);
+    List l = list(c.kind);
+    fill(l, "no match at all");
+    EXPECT_EQ(ui.text(l.count), c.count);
+    EXPECT_TRUE(std::filesystem::is_directory(folder(c.kind)));
+    const auto children = ui.children(l.list);
+    if (c.files == 0) {
+      ASSERT_EQ(children.size(), 1u);
+      EXPECT_TRUE(ui.has_class(children[0], "empty-state"));
+      EXPECT_EQ(ui.text(children[0]),
+                "Nothing installed yet. Click \"Add\" to browse Modrinth, or \"Import file\" for a file you "
+                "downloaded.");
+    } else {
+      EXPECT_TRUE(children.empty());  // a search that matches nothing shows no empty state
+    }
+  }
+  frame();
+  EXPECT_EQ(server.count("POST", "/v2/version_files"), 0u) << "no identification of empty folders";
+}
+
+TEST_F(Fill, SearchMatchesTitleAndFullFileNameTrimmedAndLowerCased) {
+  file("sodium-fabric.jar");
+  file("x.jar");
+  record("x.jar", "Sodium");
+  file("lithium.jar");
+  file("OFF.jar.disabled");
+  file("Straße.jar");
+  const struct {
+    const char* search;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"", {"lithium.jar", "sodium-fabric.jar", "Straße.jar", "x.jar", "OFF.jar"}},
+      {"  Sodium ", {"sodium-fabric.jar", "x.jar"}},
+      {"disabled", {"OFF.jar"}},
+      {"off.JAR", {"OFF.jar"}},
+      {"STRASSE", {}},  // lower-casing, not case folding
+      {"STRAßE", {"Straße.jar"}},
+      {"x.jar", {"x.jar"}},  // a recorded file's name counts too
+      {"zzz", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    List l = list();
+    fill(l, c.search);
+    EXPECT_EQ(keys(l), c.keys);
+    EXPECT_EQ(ui.children(l.list).size(), c.keys.size());
+    EXPECT_EQ(ui.text(l.count), "5 mods");
+  }
+}
+
+TEST_F(Fill, BothFilesOfOneNameShowWithTheirRecord) {
+  file("y.jar");
+  file("y.jar.disabled");
+  record("y.jar", "Why");
+  List l = list();
+  fill(l, "why");  // the record's title reaches both
+  EXPECT_EQ(keys(l), (std::vector<std::string>{"y.jar", "y.jar"}));
+  EXPECT_EQ(ui.text(l.count), "2 mods");
+  EXPECT_TRUE(shows(ui.children(l.list).at(0), "y.jar"));
+  EXPECT_TRUE(shows(ui.children(l.list).at(1), "y.jar.disabled"));
+  EXPECT_TRUE(l.tab->identifying->empty()) << "recorded files are not identified";
+}
+
+TEST_F(Fill, AnUnreadableFolderShowsOnlyTheErrorAndKeepsTheCount) {
+  file("a.jar");
+  List l = list();
+  fill(l);
+  ASSERT_EQ(ui.text(l.count), "1 mod");
+  const auto only_error = [&](const std::string& text) {
+    const auto children = ui.children(l.list);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(ui.text(children[0]), text);
+    EXPECT_EQ(ui.text(l.count), "1 mod");
+    EXPECT_EQ(l.pending->order, std::vector<std::string>{"a.jar"});
+  };
+
+  // A file where the folder should be: it can be neither made nor listed.
+  std::filesystem::remove_all(folder());
+  dori::testsupport::write_file(folder(), "not a folder");
+  fill(l);
+  only_error("Couldn't read folder: Not a directory");
+  std::filesystem::remove(folder());
+  file("a.jar");
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  std::filesystem::permissions(folder(), std::filesystem::perms::none);
+  fill(l);
+  std::filesystem::permissions(folder(), std::filesystem::perms::owner_all);
+  only_error("Couldn't read folder: Permission denied");
+}
+
+TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInALaterFrame) {
+  const struct {
+    int files;
+    std::size_t at_once;
+    bool completed_at_once;
+  } cases[] = {{23, 23, true}, {24, 24, false}, {25, 24, false}, {60, 24, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files);
+    std::filesystem::remove_all(folder());
+    files("fabric-api-", c.files);
+    List l = list();
+    pick_gone(l);
+    fill(l);
+    EXPECT_EQ(rows(l), c.at_once);
+    EXPECT_EQ(ui.children(l.list).size(), c.at_once);
+    EXPECT_EQ(completed(l), c.completed_at_once);
+    frame();
+    EXPECT_EQ(rows(l), static_cast<std::size_t>(c.files));
+    EXPECT_TRUE(completed(l));
+  }
+}
+
+TEST_F(Fill, ANewFillOfAListEndsItsOlderSlices) {
+  files("alpha-", 30);
+  files("beta-", 30);
+  List l = list();
+  pick_gone(l);
+  fill(l);
+  ASSERT_EQ(rows(l), 24u);
+  fill(l, "b");  // a typed letter
+  ASSERT_EQ(rows(l), 24u);
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_EQ(rows(l), 30u);
+  for (const std::string& key : keys(l)) EXPECT_TRUE(key.starts_with("beta-")) << key;
+  EXPECT_TRUE(completed(l));
+
+  // A fill that ends early (here in the empty state) ends them as well.
+  fill(l);
+  for (const auto& entry : std::filesystem::directory_iterator(folder())) std::filesystem::remove(entry.path());
+  fill(l);
+  frame();
+  ASSERT_EQ(ui.children(l.list).size(), 1u);
+  EXPECT_TRUE(ui.has_class(ui.children(l.list)[0], "empty-state"));
+}
+
+TEST_F(Fill, FillsOfOtherListsLeaveAPendingFillAlone) {
+  files("m-", 60);
+  for (int i = 0; i < 30; ++i) file("r" + std::to_string(i) + ".zip", ContentKind::ResourcePack);
+  List shown = list();
+  List hidden = list(ContentKind::ResourcePack);
+  fill(shown);
+  fill(hidden);
+  List again = list();  // a second list of the same folder
+  fill(again);
+  frame();
+  EXPECT_EQ(rows(shown), 60u);
+  EXPECT_EQ(rows(hidden), 30u);
+  EXPECT_EQ(rows(again), 60u);
+}
+
+TEST_F(Fill, AClosedPageDropsTheRemainingEntries) {
+  files("fabric-api-", 40);
+  List l = list();
+  fill(l);
+  ui.destroy(l.list);
+  frame();
+  EXPECT_EQ(rows(l), 24u);
+}
+
+TEST_F(Fill, UnknownFilesGoToIdentificationOncePerTab) {
+  file("fabric-api-0.92.0.jar");
+  file("dado-divovu-1.21.jar.disabled");
+  file("other.jar");
+  file("known.jar");
+  record("known.jar", "Known");
+  List l = list();
+  fill(l, "known");  // filtered out files are handed over as well
+  EXPECT_EQ(*l.tab->identifying, std::set<std::string>{"other.jar"});
+  packs_test::pump_until(ui, [&] { return server.count("POST", "/v2/version_files") == 1; });
+  settle_jobs();
+  fill(l);
+  fill(l);
+  frame();
+  EXPECT_EQ(server.count("POST", "/v2/version_files"), 1u);
+}
+
+TEST_F(Fill, TheFolderStampAndTheTabCountFollowEveryFill) {
+  file("a.jar");
+  int recounts = 0;
+  folder_counters()[folder()] = std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++recounts; });
+  List l = list();
+  fill(l);
+  EXPECT_EQ(recounts, 1);
+  ASSERT_TRUE(folder_stamps().contains(folder()));
+  EXPECT_EQ(folder_stamps()[folder()].stamp, folder_stamp(folder()));
+  EXPECT_FALSE(ui.live(folder_stamps()[folder()].host));
+}
+
+TEST_F(Fill, TheCompletionFetchesWaitingStatisticsInOneRequest) {
+  server.route("GET", "/v2/projects",
+               Reply::json(R"([{"id":"P1","slug":"p","title":"P","description":"","downloads":12345,"followers":7}])"));
+  file("a.jar");
+  const NodeId line = ui.hbox({ui.region()}, 4);
+  const NodeId gone = ui.hbox({}, 4);
+  pending_stats() = {{"P1", line}, {"P1", gone}, {"P-missing", ui.hbox({}, 4)}};
+  ui.destroy(gone);
+  List l = list();
+  fill(l);
+  EXPECT_TRUE(pending_stats().empty());
+  packs_test::pump_until(ui, [&] { return stats_cache().contains("P1"); });
+  EXPECT_EQ(stats_cache()["P1"].downloads, 12345u);
+  EXPECT_EQ(stats_cache()["P1"].followers, 7u);
+  EXPECT_FALSE(stats_cache().contains("P-missing"));
+  const auto parts = ui.children(line);
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_TRUE(shows(parts[0], "12.3K"));
+  EXPECT_TRUE(shows(parts[1], "7"));
+  EXPECT_EQ(server.count("GET", "/v2/projects"), 1u);
+
+  fill(l);  // nothing waits: no request
+  frame();
+  EXPECT_EQ(server.count("GET", "/v2/projects"), 1u);
+}
+
+TEST_F(Fill, TheGridViewPutsTheEntriesIntoAFittedFlowPane) {
+  dori::testsupport::write_file(data() / "config" / "pack-view", "grid");
+  file("a.jar");
+  file("b.jar");
+  List l = list();
+  fill(l);
+  const auto children = ui.children(l.list);
+  ASSERT_EQ(children.size(), 1u);
+  const NodeId flow = children[0];
+  EXPECT_EQ(ui.node(flow)->kind.tag(), dori_ui::node::KindTag::FlowPane);
+  EXPECT_EQ(ui.children(flow).size(), 2u);
+  ui.resize(l.list, 900, 400);
+  ui.fire(flow, dori_ui::event::kWidthChanged);
+  for (const NodeId card : ui.children(flow)) EXPECT_EQ(ui.node(card)->pref_width, 293);
+}
+
+TEST(FitTiles, ColumnsOfAtLeastTheMinimumSharingTheWidth) {
+  const struct {
+    double width;
+    int columns;
+    double tile;
+  } cases[] = {{900, 3, 293}, {200, 1, 200}, {286, 1, 286}, {581, 1, 581},
+               {582, 2, 286}, {1000, 3, 326}, {1199, 4, 292}};
+  for (const auto& c : cases) {
+    const TileColumns got = tile_columns(c.width, 286);
+    EXPECT_EQ(got.columns, c.columns) << c.width;
+    EXPECT_EQ(got.width, c.tile) << c.width;
+  }
+}
+
+TEST(FitTiles, SizesTheTargetsChildrenAndWrapsAFlowPane) {
+  Ui ui;
+  const NodeId source = ui.region();
+  const NodeId a = ui.region();
+  const NodeId b = ui.region();
+  const NodeId flow = ui.flow_pane({a, b}, 10, 10);
+  fit_tiles(ui, source, flow, 286);  // no width yet
+  EXPECT_EQ(ui.node(a)->pref_width, -1);
+
+  ui.resize(source, 900, 10);
+  fit_tiles(ui, source, flow, 286);
+  for (const NodeId n : {a, b}) {
+    EXPECT_EQ(ui.node(n)->min_width, 293);
+    EXPECT_EQ(ui.node(n)->pref_width, 293);
+    EXPECT_EQ(ui.node(n)->max_width, 293);
+  }
+  EXPECT_EQ(ui.node(flow)->kind.get<dori_ui::node::FlowPaneData>()->pref_wrap_length, 900);
+
+  // A canvas gives its own width; a stale source or target does nothing.
+  const NodeId canvas = ui.canvas(200, 50).node;
+  fit_tiles(ui, canvas, flow, 286);
+  EXPECT_EQ(ui.node(a)->pref_width, 200);
+  ui.destroy(canvas);
+  fit_tiles(ui, canvas, flow, 100);
+  EXPECT_EQ(ui.node(a)->pref_width, 200);
+  const NodeId box = ui.vbox({}, 0);
+  ui.destroy(box);
+  fit_tiles(ui, source, box, 100);
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::instance::packs
