@@ -150,6 +150,8 @@ TEST(Skeleton, DestroyedPlaceholdersGiveTheirEndlessAnimationsBack) {
   const NodeId page = ui.region();
   const NodeId root = ui.stack_pane({page});
   dori_ui::testing::add_window(ui, root);
+  // Earlier tests of the process may have left records of their own Ui.
+  const std::size_t held_before = held_animations();
   std::size_t after_first = 0;
   for (int i = 0; i < 200; ++i) {
     const NodeId holder = ui.vbox({list(ui, 3), under(ui, 40, 40, 8)}, 0);
@@ -158,7 +160,7 @@ TEST(Skeleton, DestroyedPlaceholdersGiveTheirEndlessAnimationsBack) {
     if (i == 0) after_first = live_animations(ui);
   }
   EXPECT_LE(live_animations(ui), after_first + 3);
-  EXPECT_LE(held_animations(), 6u);
+  EXPECT_LE(held_animations(), held_before + 6);
 }
 
 }  // namespace

@@ -208,7 +208,6 @@ TEST(AuthorLabel, CachedPerFileAndModificationTime) {
   EXPECT_EQ(ui.text(first), "");
   EXPECT_EQ(widgets::completions::last_id(), tasks_before + 1);
   ASSERT_TRUE(settle(ui, [&] { return widgets::completions::waiting_after(tasks_before) == 0; }));
-  ASSERT_EQ(widgets::completions::waiting(), 0u);
 
   author_label(ui, jar, std::nullopt);  // unchanged: answered from the cache
   EXPECT_EQ(widgets::completions::last_id(), tasks_before + 1);
