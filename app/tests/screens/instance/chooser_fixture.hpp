@@ -14,6 +14,7 @@
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/instance/paths.hpp"
+#include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -39,6 +40,7 @@ class ChooserTest : public packs_test::CatalogueTest {
     dori_launcher::app::AppParts parts;
     parts.env.data_dir = home.data_dir();
     parts.scripted = scripted;
+    parts.theme = dori_core::theme::builtin_themes().at(0);
     app_ = std::make_shared<dori_launcher::app::App>(std::move(parts));
     dori_launcher::app::detail::install_app(app_);
     ui.set_base_sheet(dori_ui::css::default_stylesheet());

@@ -23,6 +23,9 @@ namespace dori_launcher::screens::instance::install {
 namespace {
 
 using chooser_test::ChooserTest;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+using packs_test::Reply;
 using dori_core::modrinth::Dependency;
 using dori_core::modrinth::ProjectVersion;
 using packs_test::pump_until;

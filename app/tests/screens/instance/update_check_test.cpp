@@ -20,6 +20,7 @@ namespace {
 using dori_core::instance::ContentKind;
 using dori_core::instance::InstalledAsset;
 using dori_core::modrinth::ProjectVersion;
+using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 using packs_test::CatalogueTest;
 using packs_test::pump_until;

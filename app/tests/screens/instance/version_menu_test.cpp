@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/instance/stagger_in.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/anim/animation.hpp"
 #include "dori/ui/node/node.hpp"
 
 namespace dori_launcher::screens::instance::packs {
@@ -24,6 +25,9 @@ using chooser_test::ChooserTest;
 using dori_core::instance::ContentKind;
 using dori_core::instance::InstalledAsset;
 using packs_test::pump_until;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+using packs_test::Reply;
 
 InstalledAsset sodium(std::optional<std::string> version_id = "v1") {
   InstalledAsset r;
@@ -59,14 +63,14 @@ class VersionMenu : public ChooserTest {
     forget_close();
   }
 
-  // The open popover's handle, 0 when none is open.
-  std::uint64_t popup() const { return ui.popups().empty() ? 0 : ui.popups().back().handle; }
+  bool menu_open() const { return !ui.popups().empty(); }
+  std::uint64_t popup() const { return ui.popups().back().handle; }
   NodeId menu() const { return ui.popups().back().content; }
   // Opens the menu and waits for its answer.
   std::vector<NodeId> open(const PackTabPtr& t, const InstalledAsset& record, const SwitchAction& action = nullptr) {
     const auto job = widgets::completions::last_id();
     open_version_dropdown(ui, chip, t, record, action);
-    EXPECT_NE(popup(), 0u);
+    EXPECT_TRUE(menu_open());
     EXPECT_EQ(ui.lookup_all(menu(), ".version-menu-row").size(), 0u) << "placeholders until the answer";
     drain(job);
     return ui.lookup_all(menu(), ".version-menu-row");
@@ -120,7 +124,7 @@ TEST_F(VersionMenu, RowsNewestFirstUndatedLastWithTagsAndTheInstalledMark) {
 
   // The installed row only closes the menu.
   click(rows[1]);
-  EXPECT_EQ(popup(), 0u);
+  EXPECT_FALSE(menu_open());
   EXPECT_EQ(switched, 0);
   forget_close();
 }
@@ -220,7 +224,7 @@ TEST_F(VersionMenu, PickingAVersionSwitchesTheFileWithItsDependencyAndRefreshes)
   ASSERT_EQ(rows.size(), 2u);
 
   click(rows[0]);
-  EXPECT_EQ(popup(), 0u) << "the menu closes";
+  EXPECT_FALSE(menu_open()) << "the menu closes";
   forget_close();
   EXPECT_EQ(toasts(), std::vector<std::string>{"Switching to 2.0..."});
   pump_until(ui, [&] { return refreshes == 1; });
