@@ -137,12 +137,15 @@ void show(const ViewState& state, Ui& ui) {
   ui.replace_children(state.host, {box});
 }
 
-std::vector<ProjectVersion> pick_between(std::vector<ProjectVersion> versions, const Request& request) {
-  // Dates compared as text, undated last, ties in catalogue order.
+void sort_newest_first(std::vector<ProjectVersion>& versions) {
   std::stable_sort(versions.begin(), versions.end(), [](const ProjectVersion& a, const ProjectVersion& b) {
     if (!a.date_published || !b.date_published) return a.date_published.has_value() && !b.date_published;
     return *a.date_published > *b.date_published;
   });
+}
+
+std::vector<ProjectVersion> pick_between(std::vector<ProjectVersion> versions, const Request& request) {
+  sort_newest_first(versions);
   const auto target_alone = [&] {
     const auto entry = std::find_if(versions.begin(), versions.end(),
                                     [&](const ProjectVersion& v) { return v.id == request.target.id; });

@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+#include "chooser_fixture.hpp"
+#include "dori/core/instance/installed_assets.hpp"
 #include "packs_fixture.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -18,6 +20,7 @@ namespace {
 using dori_core::instance::ContentKind;
 using dori_core::instance::InstalledAsset;
 using dori_core::modrinth::ProjectVersion;
+using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 using packs_test::CatalogueTest;
 using packs_test::pump_until;
@@ -99,12 +102,6 @@ TEST(UpdateFound, ShowsTheButtonAndFilesOnePendingUpdatePerFile) {
   ASSERT_TRUE(ui.node(row.button)->tooltip);
   EXPECT_EQ(*ui.node(row.button)->tooltip->text, "Update to 0.6.1");
   EXPECT_EQ(ui.node(row.button)->tooltip->show_delay_ms, 1000u);
-
-  // A click takes the row out of the pending updates again.
-  ui.fire_action(row.button);
-  EXPECT_FALSE(ui.node(row.button)->visible);
-  EXPECT_TRUE(row.pending->entries.empty());
-  EXPECT_EQ(row.hook_calls, 3);
 }
 
 TEST(UpdateFound, NoAnswerTheInstalledVersionOrAGoneButtonChangeNothing) {
@@ -161,6 +158,62 @@ TEST_F(UpdateCheck, AFailedRequestIsCachedAsNoUpdateAndALateAnswerTouchesNoNode)
                                           dori::clock::steady_now());
   ASSERT_TRUE(cached);
   EXPECT_FALSE(cached->version);
+}
+
+using UpdateButton = chooser_test::ChooserTest;
+
+TEST_F(UpdateButton, AClickOffersTheNewerVersionAndInstallReplacesTheFile) {
+  namespace fs = std::filesystem;
+  dori::testsupport::write_file(mods() / "sodium-0.5.jar", "old sodium");
+  ASSERT_TRUE(dori_core::instance::record_installed_asset(home.data_dir(), "p1", ContentKind::Mod,
+                                                          record("P", "v1", "sodium-0.5.jar")));
+  project("P", "Sodium");
+  server.route("GET", "/v2/project/P/version", Reply::json("[]"));  // the dialog's changelog
+  const std::string newer_json = R"({"id":"v2","project_id":"P","version_number":"0.6.0","files":)" +
+                                 served_file("sodium-0.6.jar") + "}";
+  const auto read = dori_core::modrinth::read_version(newer_json);
+  ASSERT_TRUE(read);
+  const ProjectVersion found = *read;
+
+  const NodeId button = ui.button("");
+  const NodeId progress = ui.progress_bar(0);
+  ui.insert_child(root, UINT64_MAX, ui.hbox({button, progress}, 0));
+  int refreshes = 0;
+  int hook_calls = 0;
+  auto pending = std::make_shared<PendingUpdates>();
+  pending->on_change = std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++hook_calls; });
+  const UpdateRow row{tab(), record("P", "v1", "sodium-0.5.jar"), pending,
+                      std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++refreshes; }), button, progress};
+  on_update_found(ui, row, found);
+  ASSERT_EQ(pending->entries.size(), 1u);
+
+  // The click takes the row out of the pending updates and opens the dialog
+  // on the newer version alone.
+  ui.fire_action(button);
+  EXPECT_FALSE(ui.node(button)->visible);
+  EXPECT_TRUE(pending->entries.empty());
+  EXPECT_EQ(hook_calls, 2);
+  const std::vector<NodeId> cards = ui.lookup_all(root, ".modal-card");
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(ui.text(ui.children(cards[0]).at(0)), "Install Sodium");
+  const NodeId combo = ui.lookup_all(cards[0], "ComboBox").at(0);
+  EXPECT_EQ(ui.node(combo)->kind.get<dori_ui::node::ComboBoxData>()->items.size(), 1u);
+
+  NodeId install;
+  for (const NodeId b : ui.lookup_all(cards[0], "Button")) {
+    if (ui.text(b) == "Install") install = b;
+  }
+  ui.fire_action(install);
+  EXPECT_TRUE(ui.node(progress)->visible) << "the row's progress bar shows the download";
+  pump_until(ui, [&] { return refreshes == 1; });
+  EXPECT_FALSE(ui.node(progress)->visible);
+  EXPECT_EQ(dori::testsupport::read_file(mods() / "sodium-0.6.jar"), "jar bytes of sodium-0.6.jar");
+  EXPECT_FALSE(fs::exists(mods() / "sodium-0.5.jar"));
+  EXPECT_EQ(dori::testsupport::read_file(home.data_dir() / "instances" / "p1" / "backups" / "mods" / "sodium-0.5.jar"),
+            "old sodium");
+  const auto recorded = dori_core::instance::read_installed_assets(home.data_dir(), "p1", ContentKind::Mod);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].version_id, "v2");
 }
 
 }  // namespace

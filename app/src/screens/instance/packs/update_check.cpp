@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "dori/launcher/screens/instance/install/dialog.hpp"
+#include "dori/launcher/screens/instance/install/install.hpp"
 #include "dori/launcher/screens/instance/packs/lookups.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -32,6 +34,20 @@ const char* kind_name(ContentKind kind) {
 
 void drop_pending(PendingUpdates& pending, const std::string& key) {
   std::erase_if(pending.entries, [&](const PendingUpdate& p) { return p.key == key; });
+}
+
+// The install dialog for the newer version; installing it replaces the
+// row's file and refreshes the list.
+void offer_update(Ui& ui, const UpdateRow& row, const ProjectVersion& version) {
+  const PackTabPtr& tab = row.tab;
+  install::open_dialog(
+      ui, tab->overlay, tab->profile, row.record.title.value_or(""), {version}, row.record.version_id,
+      std::string(install::project_type(tab->kind)),
+      [tab, replaced = row.record.filename, progress = row.progress, refresh = row.refresh](
+          Ui& u, const install::Picked& picked) {
+        install::install_with_dependencies(u, tab->profile, tab->kind, tab->folder, picked, replaced, progress,
+                                           refresh);
+      });
 }
 
 }  // namespace
@@ -89,10 +105,12 @@ void on_update_found(Ui& ui, const UpdateRow& row, const std::optional<ProjectVe
 
   ui.set_tooltip(row.update_button, dori_ui::ui::Tooltip::make("Update to " + answer->version_number.value_or("")));
   ui.set_visible(row.update_button, true);
-  widgets::set_action(ui, row.update_button, std::make_shared<const std::function<void(Ui&)>>([row, key](Ui& u) {
+  widgets::set_action(ui, row.update_button,
+                      std::make_shared<const std::function<void(Ui&)>>([row, key, version = *answer](Ui& u) {
                         u.set_visible(row.update_button, false);
                         drop_pending(*row.pending, key);
                         notify_pending_changed(u, row.pending);
+                        offer_update(u, row, version);
                       }));
 }
 

@@ -56,6 +56,10 @@ inline constexpr std::size_t kPreviewChars = 420;
 // on a background task. Nothing without a selection. UI thread.
 void show(const ViewState& state, dori_ui::ui::Ui& ui);
 
+// Newest first by publication date compared as text, undated last; equal
+// dates keep their order.
+void sort_newest_first(std::vector<dori_core::modrinth::ProjectVersion>& versions);
+
 // The versions from the fetched list to show for the request: those
 // published after the installed one up to the target, newest first; the
 // target alone when there is no such range.

@@ -3,6 +3,7 @@
 // the profile's game version, and the switch of the installed file to the
 // picked one on a background task. UI thread.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,5 +27,9 @@ SwitchAction switch_version(const std::filesystem::path& path, const std::option
 // The chip's click: opens the versions menu anchored to the chip.
 void open_version_dropdown(dori_ui::ui::Ui& ui, dori_ui::node::NodeId chip, const PackTabPtr& tab,
                            const dori_core::instance::InstalledAsset& record, const SwitchAction& switch_action);
+
+// The toast after a switch: "Now on {}" and " (+1 dependency)" or
+// " (+{} dependencies)" when it installed some.
+std::string now_on_text(const std::string& version_number, std::size_t dependencies);
 
 }  // namespace dori_launcher::screens::instance::packs
