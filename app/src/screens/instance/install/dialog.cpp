@@ -139,6 +139,7 @@ void open_dialog(Ui& ui, NodeId host, const dori_core::instance::Instance& profi
   const NodeId spacer = ui.region();
   ui.set_hgrow(spacer, kGrowAlways);
   const NodeId buttons = ui.hbox({spacer, cancel, install}, 8);
+  ui.set_alignment(buttons, dori_ui::css::Pos::CenterRight);
 
   const NodeId card = ui.vbox({heading, subtitle, scroll, buttons}, 12);
   ui.add_class(card, "glass-panel");
