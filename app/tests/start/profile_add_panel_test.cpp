@@ -295,7 +295,7 @@ TEST_F(AddPanel, FailedAndEmptySearchesSayWhy) {
 // The catalogue's versions of "P1": one file served with its SHA-1.
 class AddPanelInstall : public AddPanel {
  protected:
-  void serve_version(const std::string& file_name, int versions_status = 200) {
+  void serve_version(const std::string& file_name) {
     const std::string bytes = "PK jar of " + file_name;
     server().route("GET", "/files/sodium.jar", Reply::text(bytes));
     const std::string version =
@@ -303,7 +303,9 @@ class AddPanelInstall : public AddPanel {
         R"("date_published":"2024-05-01T00:00:00Z","dependencies":[],"files":[{"url":")" +
         server().url("/files/sodium.jar") + R"(","filename":")" + file_name + R"(","primary":true,"size":)" +
         std::to_string(bytes.size()) + R"(,"hashes":{"sha1":")" + dori_core::download::sha1_hex(bytes) + R"("}}]})";
-    server().route("GET", "/v2/project/P1/version", Reply::json("[" + version + "]", versions_status));
+    server().route("GET", "/v2/project/P1/version", Reply::json("[" + version + "]"));
+    server().route("GET", "/v2/project/P1",
+                   Reply::json(R"({"id":"P1","slug":"sodium","title":"Sodium","description":"Fast"})"));
   }
   NodeId add_button() {
     const std::vector<NodeId> all = rows();

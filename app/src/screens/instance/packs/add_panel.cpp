@@ -161,8 +161,7 @@ NodeId add_panel(Ui& ui, const dori_core::instance::Instance& profile, ContentKi
   const NodeId results = ui.vbox({}, 2);
   const NodeId pane = ui.scroll_pane(results);
   ui.set_fit_to_width(pane);
-  ui.set_hbar_policy(pane);
-  ui.add_class(pane, "scroll-pane");
+  ui.set_hbar_policy(pane);  // the builder gives it "scroll-pane"
   ui.set_vgrow(pane, kGrowAlways);
 
   const UiAction refresh = add_panel_refresh(tab);
