@@ -48,7 +48,8 @@ struct ResultHit {
 using SearchReply = std::optional<std::vector<ResultHit>>;
 
 // Whether the profile has the hit: a record of its project, or for mods a
-// ".jar" in the folder whose lower-cased name begins with its slug.
+// ".jar" in the folder whose lower-cased name begins with its (non-empty)
+// lower-cased slug.
 bool hit_installed(const dori_core::modrinth::SearchHit& hit, dori_core::instance::ContentKind kind,
                    const std::vector<dori_core::instance::InstalledAsset>& records,
                    const std::vector<std::string>& folder_names);
