@@ -15,6 +15,7 @@
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/instance/installed_assets.hpp"
+#include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/file_drag.hpp"
@@ -442,18 +443,22 @@ TEST_F(AddPanel, DragOverMarksTheZoneUntilTheDragEnds) {
 }
 
 TEST_F(AddPanel, TheNewestBodyOfAFolderIsRegisteredAndItsStampKept) {
-  open();
   const fs::path mods = folder(ContentKind::Mod);
+  write_file(mods / "a.jar", "jar");
+  open();
   ASSERT_EQ(folder_stamps().count(mods), 1u);
-  EXPECT_EQ(folder_stamps().at(mods).stamp, 0u);
+  // The list's first fill has stamped the folder; registering keeps that stamp.
+  const std::uint64_t stamp = folder_stamp(mods);
+  EXPECT_NE(stamp, 0u);
+  EXPECT_EQ(folder_stamps().at(mods).stamp, stamp);
   const NodeId first_host = folder_stamps().at(mods).host;
   EXPECT_TRUE(ui().live(first_host));
   ASSERT_TRUE(folder_stamps().at(mods).reload);
 
-  folder_stamps().at(mods).stamp = 7;
   open();
-  EXPECT_EQ(folder_stamps().at(mods).stamp, 7u);
+  EXPECT_EQ(folder_stamps().at(mods).stamp, stamp);
   EXPECT_NE(folder_stamps().at(mods).host, first_host);
+  EXPECT_TRUE(ui().live(folder_stamps().at(mods).host));
   EXPECT_EQ(folder_stamps().size(), 1u);
 }
 
