@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,18 @@
 namespace dori_launcher::testing {
 
 inline constexpr const char* kTitle = "Dori Client Launcher";
+
+// Clicks the middle of the node (window coordinates read on the UI thread).
+inline void click(const dori_ui::app::Wake& wake, const std::string& window, dori_ui::node::NodeId node) {
+  dori_ui::ui::Bounds box;
+  ASSERT_TRUE(dori_ui::testing::on_ui(wake, [&](dori_ui::ui::Ui& u) { box = u.bounds_in_scene(node); }));
+  const auto x = static_cast<long>(std::lround(box.x + box.width / 2));
+  const auto y = static_cast<long>(std::lround(box.y + box.height / 2));
+  auto ran = dori::spawn::run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+                               "1"},
+                              dori::spawn::Stderr::Merge);
+  ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
+}
 
 // A loopback port nobody listens on, and later a listener on it.
 class ProbePort {
@@ -91,6 +104,17 @@ class LiveShell {
   LiveShell(const LiveShell&) = delete;
   LiveShell& operator=(const LiveShell&) = delete;
 
+  // Only the home, folders and fixture server of the headless start: the
+  // window here is real.
+  struct World {
+    dori::testsupport::TempHome home;
+    dori::testsupport::TempDir resources;
+    dori::testsupport::FixtureServer server;
+    dori_core::Env env() const { return start_env(home, resources); }
+  };
+  // What a test prepares before `run`: profiles, files, catalogue replies.
+  World& world() { return world_; }
+
   // Runs the launcher's loop here and `side` on a thread of its own once
   // Home is shown and the entrance has ended; the window closes after it.
   void run(const std::function<void(const dori_ui::app::Wake&, const std::string& window)>& side) {
@@ -137,14 +161,7 @@ class LiveShell {
     return window.empty() ? std::nullopt : std::optional<std::string>(window);
   }
 
-  // Only the home, folders and fixture server of the headless start: the
-  // window here is real.
-  struct World {
-    dori::testsupport::TempHome home;
-    dori::testsupport::TempDir resources;
-    dori::testsupport::FixtureServer server;
-    dori_core::Env env() const { return start_env(home, resources); }
-  } world_;
+  World world_;
   // Drawing on the CPU: no OpenGL driver to wait for.
   dori::testsupport::ScopedEnv software_{"DORI_SOFTWARE", "1"};
   dori_ui::ui::Ui ui_;

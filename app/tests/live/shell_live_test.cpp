@@ -89,18 +89,6 @@ class PaintProbe final : public dori_ui::node::Custom {
   std::shared_ptr<std::optional<Clock::time_point>> painted_;
 };
 
-// Clicks the middle of the node (window coordinates read on the UI thread).
-void click(const dori_ui::app::Wake& wake, const std::string& window, NodeId node) {
-  dori_ui::ui::Bounds box;
-  ASSERT_TRUE(on_ui(wake, [&](Ui& u) { box = u.bounds_in_scene(node); }));
-  const auto x = static_cast<long>(std::lround(box.x + box.width / 2));
-  const auto y = static_cast<long>(std::lround(box.y + box.height / 2));
-  auto ran = dori::spawn::run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
-                               "1"},
-                              dori::spawn::Stderr::Merge);
-  ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
-}
-
 // The rail's item under the pill, the pill resting on it at full size.
 bool pill_rests_on(Ui& u, const shell::nav_rail::NavRail& rail, NodeId item) {
   const dori_ui::node::Node* pill = u.node(rail.pill());

@@ -313,6 +313,15 @@ class AddPanelInstall : public AddPanel {
     EXPECT_EQ(all.size(), 1u);
     return button_of(all.at(0));
   }
+  // Presses Install on the install dialog once it has opened over the overlay.
+  void confirm_install() {
+    std::vector<NodeId> install;
+    ASSERT_TRUE(w_.world.pulse_until([&] {
+      install = ui().lookup_all(overlay_, ".title-menu-button-primary");
+      return !install.empty();
+    })) << "no install dialog";
+    ui().fire_action(install.front());
+  }
 };
 
 TEST_F(AddPanelInstall, AddInstallsTheChoiceAndTheButtonReadsAdded) {
@@ -321,6 +330,7 @@ TEST_F(AddPanelInstall, AddInstallsTheChoiceAndTheButtonReadsAdded) {
   const NodeId add = add_button();
   ui().fire_action(add);
   EXPECT_TRUE(ui().node(add)->disabled) << "disabled while the versions load";
+  confirm_install();
   ASSERT_TRUE(w_.world.pulse_until([&] { return ui().text(add) == "Added"; }));
   settle();
   EXPECT_TRUE(ui().node(add)->disabled);
@@ -336,6 +346,7 @@ TEST_F(AddPanelInstall, ACatalogueFileNameLeavingTheFolderWritesNothing) {
   open();
   ::testing::internal::CaptureStderr();
   ui().fire_action(add_button());
+  confirm_install();
   ASSERT_TRUE(w_.world.pulse_until([&] { return !ui().popups().empty(); }));
   settle();
   ::testing::internal::GetCapturedStderr();
