@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,29 @@ void add_asset_row(dori_ui::ui::Ui& ui, const PackTabPtr& tab, const RowPlace& p
 // The build step of a file without a record.
 void unknown_row(dori_ui::ui::Ui& ui, const PackTabPtr& tab, const RowPlace& place, const std::filesystem::path& path,
                  bool disabled, const ListRefresh& refresh);
+
+// The version chip's text of a record's version number: the build after
+// "+", a loader suffix and an "mc{game}-" prefix cut, at most 14
+// characters, with "v" before a leading digit.
+std::string chip_text(const std::optional<std::string>& version_number);
+
+// An entry's title: Geist 13 px bold in the theme's text colour, ended with
+// an ellipsis when it doesn't fit.
+dori_ui::node::NodeId row_title(dori_ui::ui::Ui& ui, std::string_view text);
+
+// Gives the node's text the theme's text colour.
+void theme_text_fill(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node);
+
+// The trash button "Remove" of an entry, running `action` when clicked.
+dori_ui::node::NodeId remove_button(dori_ui::ui::Ui& ui, const UiAction& action);
+
+// A label never narrower than its text.
+dori_ui::node::NodeId fitted_label(dori_ui::ui::Ui& ui, std::string_view cls, std::string_view text);
+
+// Registers an entry with the list's multi-select (a card with its footer
+// as the check holder) and appends its root to the grid or the list.
+void place_entry(dori_ui::ui::Ui& ui, const RowPlace& place, dori_ui::node::NodeId root, dori_ui::node::NodeId second,
+                 const std::filesystem::path& path, bool selectable, const UiAction& action);
 
 // A project's catalogue statistics, as the grid cards show them.
 struct ProjectStats {

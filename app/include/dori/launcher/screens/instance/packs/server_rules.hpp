@@ -1,0 +1,58 @@
+#pragma once
+// The "Not allowed on {}" badges of a mod: the server profiles of the saved
+// servers whose forbidden-mod rules name the file. UI thread.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dori/core/instance/installed_assets.hpp"
+#include "dori/core/modinfo/quick_mod_ids.hpp"
+#include "dori/core/settings/servers.hpp"
+
+namespace dori_launcher::screens::instance::packs {
+
+// One forbidden-mod rule: how it matches and what.
+struct ServerRule {
+  std::string kind;
+  std::string value;
+};
+
+// A server's profile: its rules for the mods a client may bring.
+struct ServerProfile {
+  std::string id;
+  std::string name;
+  std::vector<ServerRule> forbidden;  // in order
+};
+
+// Where the badges learn of server profiles.
+struct ServerRuleSource {
+  // The profile for an address ("host" or "host:port"), if any; empty for
+  // a source that knows none.
+  std::function<std::optional<ServerProfile>(const std::string& address)> profile_for;
+  // Whether the user dismissed the profile's warnings.
+  std::function<bool(const std::string& profile_id)> warnings_hidden;
+  // Whether the rule names the file.
+  std::function<bool(const ServerRule& rule, const std::filesystem::path& path,
+                     const dori_core::instance::InstalledAsset& record, const dori_core::modinfo::QuickModIds& ids)>
+      names_file;
+};
+
+// The UI thread's source. Server profiles don't exist yet: until they do
+// it knows none, so no badge shows and the saved servers aren't read;
+// tests put their own in.
+ServerRuleSource& server_rule_source();
+
+// The server's address: the host, with ":{port}" unless the port is 25565.
+std::string server_address(const dori_core::settings::SavedServer& server);
+
+// The names of the profiles whose rules forbid the file, in server order,
+// at most one per profile. The jar's mod ids are read only when a rule is
+// asked about.
+std::vector<std::string> forbidding_profiles(const std::vector<dori_core::settings::SavedServer>& servers,
+                                             const ServerRuleSource& source, const std::filesystem::path& path,
+                                             const dori_core::instance::InstalledAsset& record);
+
+}  // namespace dori_launcher::screens::instance::packs
