@@ -111,10 +111,13 @@ class Rows : public packs_test::CatalogueTest {
   }
   ~Rows() override {
     // Lookups still out land before the App goes.
-    launcher_test::pump_until(ui, [] { return widgets::completions::waiting() == 0; });
+    launcher_test::pump_until(ui, [this] { return settled(); });
     server_rule_source() = saved_source;
     app::detail::forget_app();
   }
+
+  // No lookup this test started is still out.
+  bool settled() const { return widgets::completions::waiting_after(first_job) == 0; }
 
   PackTabPtr tab(ContentKind kind, const std::string& profile_id = "rows") {
     auto t = std::make_shared<PackTab>();
@@ -163,6 +166,7 @@ class Rows : public packs_test::CatalogueTest {
   int refreshes = 0;
   ListRefresh refresh;
   ServerRuleSource saved_source = server_rule_source();
+  std::uint64_t first_job = widgets::completions::last_id();
 };
 
 TEST_F(Rows, RecordedRowHoldsIconTextVersionUpdateRemoveAndSwitchInOrder) {
@@ -287,7 +291,7 @@ TEST_F(Rows, ADisabledEntryIsHalfSeeThroughAndNeverChecksForUpdates) {
           asset_row(ui, t, file, c.disabled, record("P-up", "Up", "0.5.0", "x.jar"), refresh, pending, grid);
       EXPECT_EQ(ui.node(root)->opacity, c.opacity);
       const NodeId update = ui.lookup_all(root, ".row-update-button").at(0);
-      pump_until(ui, [&] { return widgets::completions::waiting() == 0; });
+      pump_until(ui, [&] { return settled(); });
       EXPECT_EQ(ui.node(update)->visible, c.shown);
     }
     EXPECT_EQ(pending->entries.size(), c.shown ? 1u : 0u);
