@@ -90,8 +90,11 @@ TEST_F(Fill, OrderKeepsShownEntriesInPlaceAndNewOnesLast) {
   fill(l);
   EXPECT_EQ(keys(l), (std::vector<std::string>{"a.jar", "B.jar", "c.jar", "d.jar", "0-new.jar", "Z-new.jar",
                                                "0-new.jar"}));
+  // Both show the name; the switched-off one is drawn at half opacity.
   EXPECT_TRUE(shows(ui.children(l.list).at(4), "0-new.jar"));
-  EXPECT_TRUE(shows(ui.children(l.list).at(6), "0-new.jar.disabled"));
+  EXPECT_TRUE(shows(ui.children(l.list).at(6), "0-new.jar"));
+  EXPECT_EQ(ui.node(ui.children(l.list).at(4))->opacity, 1.0);
+  EXPECT_EQ(ui.node(ui.children(l.list).at(6))->opacity, 0.5);
 }
 
 TEST_F(Fill, CountTextForEachKindAndTheEmptyState) {
@@ -169,8 +172,10 @@ TEST_F(Fill, BothFilesOfOneNameShowWithTheirRecord) {
   fill(l, "why");  // the record's title reaches both
   EXPECT_EQ(keys(l), (std::vector<std::string>{"y.jar", "y.jar"}));
   EXPECT_EQ(ui.text(l.count), "2 mods");
-  EXPECT_TRUE(shows(ui.children(l.list).at(0), "y.jar"));
-  EXPECT_TRUE(shows(ui.children(l.list).at(1), "y.jar.disabled"));
+  EXPECT_TRUE(shows(ui.children(l.list).at(0), "Why"));
+  EXPECT_TRUE(shows(ui.children(l.list).at(1), "Why"));
+  EXPECT_EQ(ui.node(ui.children(l.list).at(0))->opacity, 1.0);
+  EXPECT_EQ(ui.node(ui.children(l.list).at(1))->opacity, 0.5);
   EXPECT_TRUE(l.tab->identifying->empty()) << "recorded files are not identified";
 }
 
@@ -215,11 +220,11 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInALaterFrame) {
     List l = list();
     pick_gone(l);
     fill(l);
-    EXPECT_EQ(rows(l), c.at_once);
+    // The Fabric API jars are managed: shown, never picked.
     EXPECT_EQ(ui.children(l.list).size(), c.at_once);
     EXPECT_EQ(completed(l), c.completed_at_once);
     frame();
-    EXPECT_EQ(rows(l), static_cast<std::size_t>(c.files));
+    EXPECT_EQ(ui.children(l.list).size(), static_cast<std::size_t>(c.files));
     EXPECT_TRUE(completed(l));
   }
 }
@@ -266,9 +271,11 @@ TEST_F(Fill, AClosedPageDropsTheRemainingEntries) {
   files("fabric-api-", 40);
   List l = list();
   fill(l);
+  ASSERT_EQ(ui.children(l.list).size(), 24u);
   ui.destroy(l.list);
+  const std::size_t live = ui.live_count();
   frame();
-  EXPECT_EQ(rows(l), 24u);
+  EXPECT_EQ(ui.live_count(), live);  // no entry built for the gone list
 }
 
 TEST_F(Fill, UnknownFilesGoToIdentificationOncePerTab) {
