@@ -17,6 +17,8 @@
 #include "dori/launcher/screens/instance/packs/server_rules.hpp"
 #include "dori/launcher/screens/instance/packs/update_check.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -392,6 +394,34 @@ TEST_F(Rows, AddAssetRowRegistersSelectableAndAppendsToTheShownContainer) {
       EXPECT_EQ(ui.children(place.selection->rows[0].row).at(0), check);
     }
   }
+}
+
+// A click with nothing picked: a record with a project opens the project's
+// page over the list; one without a project is picked instead.
+TEST_F(Rows, AClickOpensTheProjectPageOrPicksTheEntry) {
+  auto t = std::make_shared<PackTab>(*tab(ContentKind::Mod, "rows-click"));
+  const fs::path file = jar(t->folder, "a.jar", R"({"id":"a","authors":["x"]})");
+  t->body_host = ui.stack_pane({});
+  const NodeId list_root = ui.vbox({}, 0);
+  ui.insert_child(t->body_host, Ui::kEnd, list_root);
+  *t->list = std::pair(list_root, refresh);
+  const PackTabPtr shared = t;
+  for (const bool with_project : {false, true}) {
+    SCOPED_TRACE(with_project);
+    RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>()};
+    auto asset = record(std::nullopt, "A", "1", "a.jar");
+    if (with_project) asset.project_id = "P-click";
+    add_asset_row(ui, shared, place, file, true, asset, refresh, std::make_shared<PendingUpdates>());
+    const NodeId row = ui.children(place.list).at(0);
+    dori_ui::event::InputEvent click;
+    click.type = dori_ui::event::EventType::Clicked;
+    click.target = row;
+    dori_ui::event::deliver_direct(ui, row, click);
+    EXPECT_EQ(place.selection->selected.size(), with_project ? 0u : 1u);
+    EXPECT_EQ(ui.node(list_root)->visible, !with_project);
+    EXPECT_EQ(ui.children(t->body_host).size(), with_project ? 2u : 1u);
+  }
+  pending_stats().clear();
 }
 
 TEST_F(Rows, UnrecordedRowsNameManagedJarsOnlyInTheModsTab) {

@@ -6,6 +6,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/instance/packs/add_panel.hpp"
 #include "dori/launcher/screens/instance/packs/file_ops.hpp"
 #include "dori/launcher/screens/instance/packs/icon_view.hpp"
 #include "dori/launcher/screens/instance/packs/row_pieces.hpp"
@@ -176,7 +177,12 @@ std::pair<NodeId, NodeId> asset_row(Ui& ui, const PackTabPtr& tab, const fs::pat
 void add_asset_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs::path& path, bool disabled,
                    const InstalledAsset& record, const ListRefresh& refresh, const PendingUpdatesPtr& pending) {
   const auto [root, second] = asset_row(ui, tab, path, disabled, record, refresh, pending, place.grid);
-  place_entry(ui, place, root, second, path, true, nullptr);
+  // A click with nothing picked opens the project's catalogue page.
+  UiAction open_page;
+  if (record.project_id) {
+    open_page = asset_action([tab, project = *record.project_id](Ui& u) { open_project_page(u, tab, project); });
+  }
+  place_entry(ui, place, root, second, path, true, open_page);
 }
 
 }  // namespace dori_launcher::screens::instance::packs
