@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,10 +35,13 @@ using dori_ui::testing::until_on_ui;
 using dori_ui::ui::Ui;
 using Clock = std::chrono::steady_clock;
 
-// The one node under `from` whose text is `text`, if any.
+// The first node under `from` (inner parts too: a scroll pane's content)
+// whose text is `text`, if any.
 std::optional<NodeId> with_text(const Ui& ui, NodeId from, std::string_view text) {
   if (ui.text(from) == text) return from;
-  for (const NodeId child : ui.children(from)) {
+  const dori_ui::node::Node* node = ui.node(from);
+  if (!node) return std::nullopt;
+  for (const NodeId child : node->children) {
     if (auto found = with_text(ui, child, text)) return found;
   }
   return std::nullopt;
@@ -49,6 +53,18 @@ std::optional<NodeId> row_of(Ui& ui, std::string_view name) {
     if (with_text(ui, row, name)) return row;
   }
   return std::nullopt;
+}
+
+// Clicks the node once nothing in the window moves any more (a row read
+// during the page's entrance would be clicked where it was).
+void click_at_rest(const dori_ui::app::Wake& wake, const std::string& window, const std::function<NodeId(Ui&)>& find) {
+  NodeId node;
+  ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+    if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+    node = find(u);
+    return u.live(node);
+  }));
+  click(wake, window, node);
 }
 
 // The catalogue's search requests so far, with when each came.
@@ -105,21 +121,19 @@ TEST(LiveProfile, ACheckBoxRemoveSearchAddAndInstallInTheRealWindow) {
         << "the list never showed both files";
 
     // The on/off box closes each row.
-    NodeId check;
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { check = u.children(*row_of(u, "alpha.jar")).back(); }));
-    click(wake, window, check);
+    click_at_rest(wake, window, [](Ui& u) {
+      const std::optional<NodeId> row = row_of(u, "alpha.jar");
+      return row ? u.children(*row).back() : NodeId{};
+    });
     ASSERT_TRUE(until_on_ui(wake, [&](Ui&) { return fs::exists(mods / "alpha.jar.disabled"); }))
         << "the click did not switch the file off";
     EXPECT_FALSE(fs::exists(mods / "alpha.jar"));
 
-    std::optional<NodeId> remove;
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+    click_at_rest(wake, window, [](Ui& u) {
       const std::optional<NodeId> row = row_of(u, "beta.jar");
       const std::vector<NodeId> found = row ? u.lookup_all(*row, ".row-remove") : std::vector<NodeId>{};
-      if (!found.empty()) remove = found.front();
-      return remove.has_value();
-    }));
-    click(wake, window, *remove);
+      return found.empty() ? NodeId{} : found.front();
+    });
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return !fs::exists(mods / "beta.jar") && !row_of(u, "beta.jar"); }))
         << "Remove left the file or its row";
 
@@ -151,8 +165,9 @@ TEST(LiveProfile, ACheckBoxRemoveSearchAddAndInstallInTheRealWindow) {
       EXPECT_NE(searches->seen.back().first.find("sodium"), std::string::npos) << searches->seen.back().first;
       const double after_ms =
           std::chrono::duration<double, std::milli>(searches->seen.back().second - last_key).count();
-      std::printf("catalogue search asked %.0f ms after the last key\n", after_ms);
-      EXPECT_GE(after_ms, 200) << "asked before the typing paused";
+      std::printf("catalogue search asked %.0f ms after xdotool returned from the last key\n", after_ms);
+      // xdotool returns up to one key delay (60 ms) after its last key.
+      EXPECT_GE(after_ms, 220 - 60) << "asked before the typing paused";
     }
 
     // Add opens the install dialog; Install puts the version in.
