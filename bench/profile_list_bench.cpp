@@ -1,0 +1,130 @@
+// The Mods tab's installed list over 300 jars without records (each with
+// its fabric.mod.json): a refresh up to its first 24 rows laid out and
+// painted, and the whole list filled frame by frame, against reading the 300
+// jars' metadata through the warm cache, measured in the same run. Also
+// prints the threads of the process after the first fill.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/instance/paths.hpp"
+#include "dori/core/modinfo/modinfo.hpp"
+#include "dori/launcher/screens/instance/packs/add_panel.hpp"
+#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/testsupport/zip_fixture.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "ratio_reporter.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace packs = dori_launcher::screens::instance::packs;
+using dori_core::instance::ContentKind;
+
+constexpr int kJars = 300;
+
+std::size_t threads() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+struct ListWorld {
+  dori_launcher::testing::BuiltShell shell;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+  fs::path folder;
+  std::vector<fs::path> jars;
+  std::size_t peak_threads = 0;  // the most threads seen between frames
+
+  ListWorld() {
+    shell.add_profile(dori_launcher::testing::survival_profile());
+    folder = dori_core::instance::content_dir(ContentKind::Mod, shell.data_dir(), "survival");
+    for (int i = 0; i < kJars; ++i) {
+      const std::string id = "mod" + std::to_string(i);
+      const fs::path jar = folder / (id + "-1.0." + std::to_string(i) + ".jar");
+      dori::testsupport::write_zip(
+          jar, {{"fabric.mod.json", R"({"schemaVersion":1,"id":")" + id + R"(","version":"1.0.)" + std::to_string(i) +
+                                        R"(","name":"Mod )" + std::to_string(i) +
+                                        R"(","description":"Does one thing well","authors":["Someone"]})"}});
+      jars.push_back(jar);
+    }
+    const dori_ui::node::NodeId overlay = ui().stack_pane({});
+    shell.app->set_content(ui(), packs::add_panel(ui(), dori_launcher::testing::survival_profile(), ContentKind::Mod,
+                                                 overlay));
+    fill_all();
+    shell.world.settle();
+    fill_all();  // lookups answered: the steady state
+  }
+
+  dori_ui::ui::Ui& ui() { return shell.ui(); }
+  std::size_t rows() { return ui().lookup_all(shell.handles.content_host, ".mod-row").size(); }
+  void paint() { ui().repaint_window(0, surface->canvas()); }
+  // The list's refresh, as the folder watch calls it.
+  void refresh() { (*packs::folder_stamps().at(folder).reload)(ui()); }
+  // A refresh and its frames until every row is there.
+  void fill_all() {
+    refresh();
+    while (rows() < static_cast<std::size_t>(kJars)) {
+      peak_threads = std::max(peak_threads, threads());
+      dori_ui::anim::pulse(ui(), true);
+      ui().layout();
+      paint();
+    }
+    ui().layout();
+    paint();
+  }
+};
+
+ListWorld* world = nullptr;
+
+void metadata_warm(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const fs::path& jar : world->jars) benchmark::DoNotOptimize(dori_core::modinfo::read_fabric_mod_json(jar, true));
+  }
+}
+
+void first_24_rows(benchmark::State& state) {
+  for (auto _ : state) {
+    world->refresh();
+    world->ui().layout();
+    world->paint();
+    state.PauseTiming();
+    world->fill_all();
+    state.ResumeTiming();
+  }
+}
+
+void full_list(benchmark::State& state) {
+  for (auto _ : state) world->fill_all();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  {
+    const std::size_t before = threads();
+    ListWorld w;
+    std::printf("300 unknown jars: %zu rows; threads %zu before the first fill, at most %zu during it, %zu after\n",
+                w.rows(), before, w.peak_threads, threads());
+    world = &w;
+    benchmark::RegisterBenchmark("metadata_warm", metadata_warm)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("first_24_rows", first_24_rows)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("full_list", full_list)->Unit(benchmark::kMillisecond);
+    dori_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("first 24 rows against the 300 jars' metadata", "metadata_warm", "first_24_rows");
+    reporter.print_ratio("the whole list against the 300 jars' metadata", "metadata_warm", "full_list");
+    world = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
