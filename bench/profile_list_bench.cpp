@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -91,14 +92,28 @@ void metadata_warm(benchmark::State& state) {
   }
 }
 
+// Also reports the mean milliseconds of its three parts.
 void first_24_rows(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration parts[3]{};
   for (auto _ : state) {
+    const auto start = Clock::now();
     world->refresh();
+    const auto filled = Clock::now();
     world->ui().layout();
+    const auto laid_out = Clock::now();
     world->paint();
+    parts[0] += filled - start;
+    parts[1] += laid_out - filled;
+    parts[2] += Clock::now() - laid_out;
     state.PauseTiming();
     world->fill_all();
     state.ResumeTiming();
+  }
+  const char* names[3] = {"fill_ms", "layout_ms", "paint_ms"};
+  for (int i = 0; i < 3; ++i) {
+    state.counters[names[i]] = benchmark::Counter(std::chrono::duration<double, std::milli>(parts[i]).count(),
+                                                  benchmark::Counter::kAvgIterations);
   }
 }
 
