@@ -1,8 +1,9 @@
 // The Mods tab's installed list over 300 jars without records (each with
 // its fabric.mod.json): a refresh up to its first 24 rows laid out and
 // painted, and the whole list filled frame by frame, against reading the 300
-// jars' metadata through the warm cache, measured in the same run. Also
-// prints the threads of the process after the first fill.
+// jars' metadata through the warm cache, measured in the same run; the
+// slowest frame of the fill, and the frames of scroll steps down the whole
+// list against a full repaint. Also prints the threads of the first fill.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -44,6 +47,7 @@ struct ListWorld {
   fs::path folder;
   std::vector<fs::path> jars;
   std::size_t peak_threads = 0;  // the most threads seen between frames
+  double worst_frame_ms = 0;     // the slowest frame of the last fill_all
 
   ListWorld() {
     shell.add_profile(dori_launcher::testing::survival_profile());
@@ -72,12 +76,20 @@ struct ListWorld {
   void refresh() { (*packs::folder_stamps().at(folder).reload)(ui()); }
   // A refresh and its frames until every row is there.
   void fill_all() {
+    using Clock = std::chrono::steady_clock;
+    worst_frame_ms = 0;
+    auto start = Clock::now();
     refresh();
+    ui().layout();
+    paint();
+    worst_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     while (rows() < static_cast<std::size_t>(kJars)) {
       peak_threads = std::max(peak_threads, threads());
+      start = Clock::now();
       dori_ui::anim::pulse(ui(), true);
       ui().layout();
       paint();
+      worst_frame_ms = std::max(worst_frame_ms, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     ui().layout();
     paint();
@@ -117,8 +129,50 @@ void first_24_rows(benchmark::State& state) {
   }
 }
 
+// Also reports the slowest frame of the fill.
 void full_list(benchmark::State& state) {
-  for (auto _ : state) world->fill_all();
+  double worst = 0;
+  for (auto _ : state) {
+    world->fill_all();
+    worst = std::max(worst, world->worst_frame_ms);
+  }
+  state.counters["worst_frame_ms"] = worst;
+}
+
+// The list's scroll pane, the outermost one under the content.
+std::optional<dori_ui::node::NodeId> list_pane(dori_ui::ui::Ui& ui, dori_ui::node::NodeId root) {
+  const std::vector<dori_ui::node::NodeId> panes = ui.lookup_all(root, "ScrollPane");
+  if (panes.empty()) return std::nullopt;
+  return panes.front();
+}
+
+constexpr int kScrollSteps = 20;
+
+// The frame of scroll step `step` (1..kScrollSteps) down the full list, from the step before.
+void scroll_step(benchmark::State& state, int step) {
+  const std::optional<dori_ui::node::NodeId> pane = list_pane(world->ui(), world->shell.handles.content_host);
+  if (!pane) {
+    state.SkipWithError("no scroll pane");
+    return;
+  }
+  const auto scroll_to = [&](int at) {
+    const auto* data = world->ui().node(*pane)->kind.get<dori_ui::node::ScrollPaneData>();
+    world->ui().set_vvalue(*pane, data->v_min + (data->v_max - data->v_min) * at / kScrollSteps);
+    world->ui().layout();
+    world->paint();
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    scroll_to(step - 1);
+    state.ResumeTiming();
+    scroll_to(step);
+  }
+}
+
+std::string scroll_name(int step) {
+  char name[32];
+  std::snprintf(name, sizeof name, "scroll_step_%02d", step);
+  return name;
 }
 
 }  // namespace
@@ -134,10 +188,21 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("metadata_warm", metadata_warm)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("first_24_rows", first_24_rows)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("full_list", full_list)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("repaint", [](benchmark::State& state) {
+      for (auto _ : state) {
+        world->ui().windows()[0].full_repaint = true;
+        world->paint();
+      }
+    })->Unit(benchmark::kMillisecond);
+    for (const int step : {1, kScrollSteps / 2, kScrollSteps}) {
+      benchmark::RegisterBenchmark(scroll_name(step).c_str(), scroll_step, step)->Unit(benchmark::kMillisecond);
+    }
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("first 24 rows against the 300 jars' metadata", "metadata_warm", "first_24_rows");
     reporter.print_ratio("the whole list against the 300 jars' metadata", "metadata_warm", "full_list");
+    reporter.print_ratio("scroll frame, last step against the first", scroll_name(1), scroll_name(kScrollSteps));
+    reporter.print_ratio("scroll frame, last step against a full repaint", "repaint", scroll_name(kScrollSteps));
     world = nullptr;
   }
   benchmark::Shutdown();
