@@ -3,7 +3,9 @@
 // painted, and the whole list filled frame by frame, against reading the 300
 // jars' metadata through the warm cache, measured in the same run; the
 // slowest frame of the fill, and the frames of scroll steps down the whole
-// list against a full repaint. Also prints the threads of the first fill.
+// list against a full repaint; the slowest frame while typing into the add
+// panel against a catalogue that answers after 500 ms. Also prints the
+// threads of the first fill.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
@@ -61,6 +64,19 @@ struct ListWorld {
                                         R"(","description":"Does one thing well","authors":["Someone"]})"}});
       jars.push_back(jar);
     }
+    std::string hits;
+    for (int i = 0; i < 20; ++i) {
+      hits += std::string(hits.empty() ? "" : ",") + R"({"project_id":"P)" + std::to_string(i) +
+              R"(","slug":"found)" + std::to_string(i) + R"(","title":"Found )" + std::to_string(i) +
+              R"(","description":"A result","author":"Someone","downloads":1000,"project_type":"mod"})";
+    }
+    // Typed words find 20 projects after 500 ms; the empty search finds none at once.
+    shell.world.server.route("GET", "/v2/search", [hits](const dori::testsupport::RecordedRequest& r) {
+      if (r.query.find("query=&") != std::string::npos) return dori::testsupport::Reply::json(R"({"hits":[]})");
+      dori::testsupport::Reply slow = dori::testsupport::Reply::json(R"({"hits":[)" + hits + R"(],"total_hits":20})");
+      slow.delay = std::chrono::milliseconds(500);
+      return slow;
+    });
     const dori_ui::node::NodeId overlay = ui().stack_pane({});
     shell.app->set_content(ui(), packs::add_panel(ui(), dori_launcher::testing::survival_profile(), ContentKind::Mod,
                                                  overlay));
@@ -169,6 +185,61 @@ void scroll_step(benchmark::State& state, int step) {
   }
 }
 
+// The add panel's result rows shown now.
+std::size_t result_rows() { return world->ui().lookup_all(world->shell.handles.content_host, ".friend-row").size(); }
+
+// One frame as the loop runs it, in milliseconds.
+double frame_ms() {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  dori_ui::anim::pulse(world->ui(), true);
+  world->ui().layout();
+  world->paint();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Typing "sodium" into the add panel's field, a key every four frames,
+// against a catalogue that answers after 500 ms, until its 20 results show:
+// reports the slowest frame.
+void typing_against_slow_catalogue(benchmark::State& state) {
+  std::optional<dori_ui::node::NodeId> field;
+  for (const auto panel : world->ui().lookup_all(world->shell.handles.content_host, "VBox")) {
+    if (!world->ui().has_class(panel, "add-panel")) continue;
+    const auto found = world->ui().lookup_all(panel, ".topbar-search-field");
+    if (!found.empty()) field = found.front();
+  }
+  if (!field) {
+    state.SkipWithError("no search field");
+    return;
+  }
+  double worst = 0;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    world->ui().set_input_text(*field, "");
+    while (result_rows() != 0) {  // the empty search answered: no rows
+      frame_ms();
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    const std::string word = "sodium";
+    for (std::size_t n = 1; n <= word.size(); ++n) {
+      world->ui().set_input_text(*field, word.substr(0, n));
+      for (int f = 0; f < 4; ++f, ++frames) {
+        worst = std::max(worst, frame_ms());
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      }
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (result_rows() < 20 && std::chrono::steady_clock::now() < give_up) {
+      worst = std::max(worst, frame_ms());
+      ++frames;
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    for (int f = 0; f < 4; ++f) worst = std::max(worst, frame_ms());  // the rows' first layout and paint
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = static_cast<double>(frames);
+}
+
 std::string scroll_name(int step) {
   char name[32];
   std::snprintf(name, sizeof name, "scroll_step_%02d", step);
@@ -194,6 +265,9 @@ int main(int argc, char** argv) {
         world->paint();
       }
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("typing_against_slow_catalogue", typing_against_slow_catalogue)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     for (const int step : {1, kScrollSteps / 2, kScrollSteps}) {
       benchmark::RegisterBenchmark(scroll_name(step).c_str(), scroll_step, step)->Unit(benchmark::kMillisecond);
     }
