@@ -364,8 +364,9 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
       if (auto warp = dori_canvas::gfx::Matrix3::quad_to_quad(from, to)) canvas.save_warp(*warp);
     }
   }
-  if (!effect && leaf && tag != node::KindTag::Group) {
-    // With what it draws around its box.
+  if (!effect && tag != node::KindTag::Group) {
+    // With what it and its children draw around its box (kept per subtree
+    // version, so a long list's rows outside the clip cost one test each).
     const std::optional<Extent> drawn = extent_of(*this, id);
     if (drawn && canvas.quick_reject(drawn->content)) {
       canvas.restore_to_count(saved);
