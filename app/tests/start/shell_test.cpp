@@ -220,6 +220,11 @@ TEST_F(ShellAt1240, OfflineBannerOpensAndTryAgainChecksFor4s) {
   EXPECT_EQ(ui().text(retry), "Try again");
   EXPECT_FALSE(ui().node(retry)->disabled);
 
+  // The network is back: a re-check that wakes now (every 15 s, reached on
+  // a slow machine) finds it too instead of going offline again.
+  dori_core::endpoints::Endpoints probing = testing::loopback(world_.server.base_url());
+  probing.connectivity_probes = {"127.0.0.1:" + std::to_string(world_.server.port())};
+  dori_core::endpoints::install(probing);
   dori_system::connectivity::set_offline(false);
   ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height == 0; }));
 }
