@@ -35,22 +35,10 @@ using dori_ui::testing::until_on_ui;
 using dori_ui::ui::Ui;
 using Clock = std::chrono::steady_clock;
 
-// The first node under `from` (inner parts too: a scroll pane's content)
-// whose text is `text`, if any.
-std::optional<NodeId> with_text(const Ui& ui, NodeId from, std::string_view text) {
-  if (ui.text(from) == text) return from;
-  const dori_ui::node::Node* node = ui.node(from);
-  if (!node) return std::nullopt;
-  for (const NodeId child : node->children) {
-    if (auto found = with_text(ui, child, text)) return found;
-  }
-  return std::nullopt;
-}
-
 // The installed list's row that names the file, once it is shown.
 std::optional<NodeId> row_of(Ui& ui, std::string_view name) {
   for (const NodeId row : ui.lookup_all(app::app()->shell_handles().content_host, ".mod-row")) {
-    if (with_text(ui, row, name)) return row;
+    if (find_text(ui, row, name)) return row;
   }
   return std::nullopt;
 }
@@ -156,7 +144,7 @@ TEST(LiveProfile, ACheckBoxRemoveSearchAddAndInstallInTheRealWindow) {
     const Clock::time_point last_key = Clock::now();
     std::optional<NodeId> add;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      add = with_text(u, app::app()->shell_handles().content_host, "Add");
+      add = find_text(u, app::app()->shell_handles().content_host, "Add");
       return add.has_value();
     })) << "no result with Add";
     {
@@ -175,7 +163,7 @@ TEST(LiveProfile, ACheckBoxRemoveSearchAddAndInstallInTheRealWindow) {
     std::optional<NodeId> install;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       const std::vector<NodeId> cards = u.lookup_all(app::app()->shell_handles().window_root, ".modal-card");
-      if (!cards.empty()) install = with_text(u, cards.front(), "Install");
+      if (!cards.empty()) install = find_text(u, cards.front(), "Install");
       return install.has_value();
     })) << "no install dialog";
     click(wake, window, *install);

@@ -90,16 +90,9 @@ struct BuiltShell {
     }
     return out;
   }
-  // The first node of the subtree showing exactly the text (inner parts of
-  // controls left out).
+  // The first node of the subtree showing exactly the text.
   std::optional<dori_ui::node::NodeId> find_text(dori_ui::node::NodeId root, const std::string& text) {
-    const dori_ui::node::Node* n = ui().node(root);
-    if (!n) return std::nullopt;
-    if (!n->internal && ui().text(root) == text) return root;
-    for (const dori_ui::node::NodeId child : n->children) {
-      if (const auto hit = find_text(child, text)) return hit;
-    }
-    return std::nullopt;
+    return testing::find_text(ui(), root, text);
   }
   // The texts of the subtree, inner parts of controls left out.
   std::vector<std::string> texts_under(dori_ui::node::NodeId node) {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "dori/core/endpoints.hpp"
@@ -57,6 +59,19 @@ inline dori_core::Env start_env(const dori::testsupport::TempHome& home, const d
   e.game_data_dir = home.data_dir();
   e.resources_dir = resources.path();
   return e;
+}
+
+// The first node of the subtree showing exactly the text (inner parts of
+// controls left out, a scroll pane's content included).
+inline std::optional<dori_ui::node::NodeId> find_text(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId root,
+                                                      std::string_view text) {
+  const dori_ui::node::Node* n = ui.node(root);
+  if (!n) return std::nullopt;
+  if (!n->internal && ui.text(root) == text) return root;
+  for (const dori_ui::node::NodeId child : n->children) {
+    if (const auto hit = find_text(ui, child, text)) return hit;
+  }
+  return std::nullopt;
 }
 
 // True while a running animation that ends (an entrance, a fade, the

@@ -105,14 +105,7 @@ NodeId datapacks_page(Ui& ui) {
   ui.set_pref_width(add, 364);
   ui.set_max_width(add, 364);
   dori_ui::glass::glass_panel(ui, add, 24);
-  const NodeId left = ui.vbox({host}, 0);
-  ui.set_vgrow(host, kGrowAlways);
-  ui.add_class(left, "profile-section-panel");
-  ui.set_padding(left, {14, 14, 14, 14});
-  dori_ui::glass::glass_panel(ui, left, 24);
-  ui.set_hgrow(left, kGrowAlways);
-  ui.set_min_width(left, 0);
-  const NodeId page = ui.hbox({left, add}, 14);
+  const NodeId page = ui.hbox({content_section(ui, host, 14), add}, 14);
   ui.set_property(page, "dori.ownGlass", true);
   return page;
 }
@@ -167,6 +160,17 @@ NodeId doctor_page(Ui& ui) {
 }
 
 }  // namespace
+
+NodeId content_section(Ui& ui, NodeId host, double top) {
+  const NodeId section = ui.vbox({host}, 0);
+  ui.set_vgrow(host, kGrowAlways);
+  ui.add_class(section, "profile-section-panel");
+  ui.set_padding(section, {top, 14, 14, 14});
+  dori_ui::glass::glass_panel(ui, section, 24);
+  ui.set_hgrow(section, kGrowAlways);
+  ui.set_min_width(section, 0);
+  return section;
+}
 
 NodeId show_tab(Ui& ui, const TabSource& source, std::string_view name) {
   const auto section = [&](ContentKind kind) { return packs::add_panel(ui, source.profile, kind, source.overlay); };

@@ -67,6 +67,11 @@ class VersionMenu : public ChooserTest {
   std::uint64_t popup() const { return ui.popups().back().handle; }
   NodeId menu() const { return ui.popups().back().content; }
   // Opens the menu and waits for its answer.
+  // The switch of the switched-off "sodium-1.0.jar", counting the list's refreshes.
+  SwitchAction switch_switched_off_sodium(const PackTabPtr& t, int& refreshes) {
+    return switch_version(mods() / "sodium-1.0.jar.disabled", "sodium-1.0.jar", t,
+                          std::make_shared<const std::function<void(Ui&)>>([&refreshes](Ui&) { ++refreshes; }), true);
+  }
   std::vector<NodeId> open(const PackTabPtr& t, const InstalledAsset& record, const SwitchAction& action = nullptr) {
     const auto job = widgets::completions::last_id();
     open_version_dropdown(ui, chip, t, record, action);
@@ -217,10 +222,7 @@ TEST_F(VersionMenu, PickingAVersionSwitchesTheFileWithItsDependencyAndRefreshes)
                            served_file("lib-3.jar") + "}]"));
   int refreshes = 0;
   const PackTabPtr t = tab();
-  const SwitchAction action =
-      switch_version(mods() / "sodium-1.0.jar.disabled", "sodium-1.0.jar", t,
-                     std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++refreshes; }), true);
-  const std::vector<NodeId> rows = open(t, sodium(), action);
+  const std::vector<NodeId> rows = open(t, sodium(), switch_switched_off_sodium(t, refreshes));
   ASSERT_EQ(rows.size(), 2u);
 
   click(rows[0]);
@@ -253,10 +255,7 @@ TEST_F(VersionMenu, TurningOnASwitchedOffFileBacksUpTheFileInTheWay) {
                            "]"));
   int refreshes = 0;
   const PackTabPtr t = tab();
-  const SwitchAction action =
-      switch_version(mods() / "sodium-1.0.jar.disabled", "sodium-1.0.jar", t,
-                     std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++refreshes; }), true);
-  const std::vector<NodeId> rows = open(t, sodium(), action);
+  const std::vector<NodeId> rows = open(t, sodium(), switch_switched_off_sodium(t, refreshes));
   ASSERT_EQ(rows.size(), 1u);
   click(rows[0]);
   forget_close();

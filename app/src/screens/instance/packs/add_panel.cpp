@@ -144,13 +144,7 @@ NodeId add_panel(Ui& ui, const dori_core::instance::Instance& profile, ContentKi
   const PackTabPtr tab = record;
   show_installed(ui, tab);
 
-  const NodeId section = ui.vbox({host}, 0);
-  ui.set_vgrow(host, kGrowAlways);
-  ui.add_class(section, "profile-section-panel");
-  ui.set_padding(section, {10, 14, 14, 14});
-  dori_ui::glass::glass_panel(ui, section, 24);
-  ui.set_hgrow(section, kGrowAlways);
-  ui.set_min_width(section, 0);
+  const NodeId section = content_section(ui, host, 10);
 
   register_folder(tab);
 

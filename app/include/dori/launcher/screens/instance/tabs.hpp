@@ -35,6 +35,11 @@ struct TabSource {
 // Schematics and Modpacks, and the Doctor page for every other name.
 dori_ui::node::NodeId show_tab(dori_ui::ui::Ui& ui, const TabSource& source, std::string_view name);
 
+// A content tab's left section: `host` (growing downwards) in a glass panel
+// of radius 24 that takes the width left over, with `top` px above it and
+// 14 on the other sides.
+dori_ui::node::NodeId content_section(dori_ui::ui::Ui& ui, dori_ui::node::NodeId host, double top);
+
 // Drops every cached tab but "Doctor", so the content tabs are built afresh.
 void forget_other_tabs(const TabCache& cache);
 
