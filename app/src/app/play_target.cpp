@@ -9,6 +9,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/renderer.hpp"
+#include "dori/core/mods/client_jar.hpp"
 #include "dori/core/server.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/launcher/launch/launch.hpp"
@@ -124,7 +125,7 @@ std::size_t profile_mod_count(const fs::path& data_root, const std::string& id) 
   for (fs::directory_iterator it(dori_core::instance::mods_dir(data_root, id), ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.ends_with(".jar") && !name.starts_with("dado-divovu-") && !name.starts_with("fabric-api-")) ++count;
+    if (name.ends_with(".jar") && !dori_core::mods::is_launcher_jar_name(name)) ++count;
   }
   return count;
 }

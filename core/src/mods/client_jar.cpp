@@ -66,7 +66,7 @@ bool cached_is_current(const Env& env, std::string_view name) {
 }  // namespace
 
 std::string client_jar_file_name(std::string_view mc_version) {
-  return "dado-divovu-" + std::string(mc_version) + ".jar";
+  return std::string(kClientJarPrefix) + std::string(mc_version) + ".jar";
 }
 
 fs::path gamejars_dir(const Env& env) { return files::data_dir(env) / "updates" / "gamejars"; }

@@ -15,6 +15,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/modrinth/search.hpp"
+#include "dori/core/mods/client_jar.hpp"
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -147,7 +148,7 @@ void hand_to_identification(Ui& ui, const PackTabPtr& tab, const std::vector<fs:
   std::vector<fs::path> paths;
   for (const fs::path& path : unknown) {
     const FillFile f = fill_file(path);
-    if (f.base.starts_with("dado-divovu-") || f.base.starts_with("fabric-api-")) continue;
+    if (dori_core::mods::is_launcher_jar_name(f.base)) continue;
     if (tab->identifying->insert(f.name).second) paths.push_back(path);
   }
   if (!paths.empty()) auto_identify(ui, tab, std::move(paths), data_dir);

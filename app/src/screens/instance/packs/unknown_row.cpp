@@ -5,6 +5,7 @@
 #include <span>
 #include <tuple>
 
+#include "dori/core/mods/client_jar.hpp"
 #include "dori/launcher/screens/instance/packs/file_ops.hpp"
 #include "dori/launcher/screens/instance/packs/icon_view.hpp"
 #include "dori/launcher/screens/instance/packs/lookups.hpp"
@@ -80,8 +81,8 @@ void unknown_fill_card(Ui& ui, NodeId root, NodeId title, NodeId version, NodeId
 void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs::path& path, bool disabled,
                  const ListRefresh& refresh) {
   const std::string name = selection::key_of(path);
-  const bool client = name.starts_with("dado-divovu-");
-  const bool fabric_api = name.starts_with("fabric-api-");
+  const bool client = name.starts_with(dori_core::mods::kClientJarPrefix);
+  const bool fabric_api = name.starts_with(dori_core::mods::kFabricApiJarPrefix);
   const bool managed = (client || fabric_api) && tab->kind == ContentKind::Mod;
   const std::string title_text = name + (client ? "  (Dori Client)" : fabric_api ? "  (Fabric API - required)" : "");
 

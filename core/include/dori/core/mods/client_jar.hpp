@@ -23,6 +23,16 @@ namespace fs = std::filesystem;
 // Jars are read whole into memory; anything larger is refused.
 inline constexpr std::size_t kMaxJarBytes = 256ull * 1024 * 1024;
 
+// How the jars the launcher puts into a mods folder itself are named: its
+// client mod and the Fabric API.
+inline constexpr std::string_view kClientJarPrefix = "dado-divovu-";
+inline constexpr std::string_view kFabricApiJarPrefix = "fabric-api-";
+
+// Whether a mods folder's file name is one of those two jars.
+inline bool is_launcher_jar_name(std::string_view name) {
+  return name.starts_with(kClientJarPrefix) || name.starts_with(kFabricApiJarPrefix);
+}
+
 // "dado-divovu-{mc}.jar", the client jar's name in a mods folder.
 std::string client_jar_file_name(std::string_view mc_version);
 
