@@ -1,6 +1,6 @@
 // The Mods tab's installed list over 300 jars without records (each with
 // its fabric.mod.json): a refresh up to its first 24 rows laid out and
-// painted, and the whole list filled frame by frame, against reading the 300
+// painted (the folder listed on a worker), and the whole list filled frame by frame, against reading the 300
 // jars' metadata through the warm cache, measured in the same run; the
 // slowest frame of the fill, and the frames of scroll steps down the whole
 // list against a full repaint; the slowest frame while typing into the add
@@ -24,6 +24,7 @@
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/launcher/screens/instance/packs/add_panel.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -90,16 +91,25 @@ struct ListWorld {
   void paint() { ui().repaint_window(0, surface->canvas()); }
   // The list's refresh, as the folder watch calls it.
   void refresh() { (*packs::folder_stamps().at(folder).reload)(ui()); }
+  // A refresh and the delivery of its folder listing, which builds the
+  // first rows.
+  void refresh_and_list() {
+    refresh();
+    const std::uint64_t job = dori_launcher::widgets::completions::last_id();
+    while (dori_launcher::widgets::completions::parked(job)) ui().run_posted_tasks();
+  }
   // A refresh and its frames until every row is there.
   void fill_all() {
     using Clock = std::chrono::steady_clock;
     worst_frame_ms = 0;
     auto start = Clock::now();
     refresh();
+    const std::uint64_t listing = dori_launcher::widgets::completions::last_id();
     ui().layout();
     paint();
     worst_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    while (rows() < static_cast<std::size_t>(kJars)) {
+    // The old rows stay until the listing is back.
+    while (dori_launcher::widgets::completions::parked(listing) || rows() < static_cast<std::size_t>(kJars)) {
       peak_threads = std::max(peak_threads, threads());
       start = Clock::now();
       dori_ui::anim::pulse(ui(), true);
@@ -126,7 +136,7 @@ void first_24_rows(benchmark::State& state) {
   Clock::duration parts[3]{};
   for (auto _ : state) {
     const auto start = Clock::now();
-    world->refresh();
+    world->refresh_and_list();
     const auto filled = Clock::now();
     world->ui().layout();
     const auto laid_out = Clock::now();

@@ -47,6 +47,8 @@ std::size_t waiting_after(std::uint64_t id) {
       std::count_if(reg->parked.begin(), reg->parked.end(), [id](const auto& entry) { return entry.first > id; }));
 }
 
+bool parked(std::uint64_t id) { return registry().borrow()->parked.contains(id); }
+
 void no_thread(const std::string& error) {
   throw std::runtime_error("couldn't start a background thread: " + error);
 }

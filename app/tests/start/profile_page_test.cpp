@@ -80,8 +80,11 @@ class ProfilePage : public ::testing::Test {
     return in_holder.at(0);
   }
   bool active(const std::string& name) { return ui().has_class(tab(name), "snav-active"); }
-  // Pulses past the next folder poll.
-  void poll() { w_.world.pulses(1000 / 16 + 2); }
+  // Pulses past the next folder poll and its scan's answer.
+  void poll() {
+    w_.world.pulses(1000 / 16 + 2);
+    ASSERT_TRUE(w_.world.settle());
+  }
 
   BuiltShell w_;
 };
@@ -137,6 +140,7 @@ TEST_F(ProfilePage, TheCountRefresherOfTheLatestBuildWritesTheCount) {
   const auto refresher = folder_counters().at(mods);
   ASSERT_TRUE(refresher);
   (*refresher)(ui());
+  ASSERT_TRUE(w_.world.settle());  // counted on a worker
   EXPECT_EQ(count_of("Mods"), "2");
   EXPECT_FALSE(folder_counters().contains(profile_dir() / "saves")) << "only files folders";
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dori/core/settings/sip_hash.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::instance {
@@ -76,15 +77,33 @@ std::map<fs::path, packs::UiAction>& folder_counters() {
 
 packs::UiAction count_refresher(fs::path folder, dori_ui::node::NodeId label) {
   return std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(
-      [folder = std::move(folder), label](dori_ui::ui::Ui& ui) { set_count_text(ui, label, count_files(folder)); });
+      [folder = std::move(folder), label](dori_ui::ui::Ui& ui) {
+        widgets::background(
+            ui, [folder] { return count_files(folder); },
+            [label](dori_ui::ui::Ui& u, std::size_t count) { set_count_text(u, label, count); });
+      });
 }
 
-void refresh_counts(dori_ui::ui::Ui& ui, std::vector<FolderWatch>& watch) {
-  for (FolderWatch& entry : watch) {
+std::vector<FolderScan> scan_folders(const std::vector<FolderWatch>& watch) {
+  std::vector<FolderScan> scans;
+  for (const FolderWatch& entry : watch) {
     const std::uint64_t stamp = folder_stamp(entry.folder);
+    if (stamp == entry.stamp) {
+      scans.push_back({stamp, 0});  // unchanged: not counted
+      continue;
+    }
+    scans.push_back({stamp, entry.files ? count_files(entry.folder) : count_dirs(entry.folder)});
+  }
+  return scans;
+}
+
+void apply_scans(dori_ui::ui::Ui& ui, std::vector<FolderWatch>& watch, const std::vector<FolderScan>& scans) {
+  for (std::size_t i = 0; i < watch.size() && i < scans.size(); ++i) {
+    FolderWatch& entry = watch[i];
+    const std::uint64_t stamp = scans[i].stamp;
     if (stamp == entry.stamp) continue;
     entry.stamp = stamp;
-    set_count_text(ui, entry.label, entry.files ? count_files(entry.folder) : count_dirs(entry.folder));
+    set_count_text(ui, entry.label, scans[i].count);
     if (!entry.files) continue;
     packs::UiAction reload;
     {

@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -153,13 +154,22 @@ void start_folder_poll(Ui& ui, NodeId bar, std::vector<FolderWatch> entries, Tab
       if (u.live(node) && !u.node(node)->parent) u.destroy(node);
     }
   };
+  // The folders are read on a worker, one scan at a time.
+  auto scanning = std::make_shared<bool>(false);
   *index = ui.timeline({dori_ui::anim::KeyFrame{
-      kPollMs, {}, dori_ui::anim::make_action([bar, watch, end_if_gone](Ui& u) {
+      kPollMs, {}, dori_ui::anim::make_action([bar, watch, end_if_gone, scanning](Ui& u) {
         if (!u.live(bar)) {
           u.post_task(end_if_gone, "dori_launcher::screens::instance::refresh_counts");
           return;
         }
-        refresh_counts(u, *watch);
+        if (*scanning) return;
+        *scanning = true;
+        widgets::background(
+            u, [folders = *watch] { return scan_folders(folders); },
+            [bar, watch, scanning](Ui& done, std::vector<FolderScan> scans) {
+              *scanning = false;
+              if (done.live(bar)) apply_scans(done, *watch, scans);
+            });
       })}});
   ui.animation(**index)->set_cycle_count(-1);
   ui.play(**index);

@@ -48,8 +48,15 @@ class Fill : public list_test::ListTest {
     l.selection->folder = l.tab->folder;
     return l;
   }
+  // A fill and the delivery of its folder listing (the first entries).
   void fill(const List& l, const std::string& search = "") {
+    const std::uint64_t job = start_fill(l, search);
+    packs_test::pump_until(ui, [job] { return !dori_launcher::widgets::completions::parked(job); });
+  }
+  // A fill whose listing is still on its way; gives the listing's job.
+  std::uint64_t start_fill(const List& l, const std::string& search = "") {
     add_rows_in_batches(ui, l.tab, l.list, l.refresh, search, l.pending, l.count, l.selection);
+    return dori_launcher::widgets::completions::last_id();
   }
   // The keys of the entries built so far, in list order.
   std::vector<std::string> keys(const List& l) const {
@@ -207,12 +214,13 @@ TEST_F(Fill, AnUnreadableFolderShowsOnlyTheErrorAndKeepsTheCount) {
   only_error("Couldn't read folder: Permission denied");
 }
 
-TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInALaterFrame) {
+TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {
   const struct {
     int files;
     std::size_t at_once;
     bool completed_at_once;
-  } cases[] = {{23, 23, true}, {24, 24, false}, {25, 24, false}, {60, 24, false}};
+    std::size_t after_one_frame;  // a frame builds 24 entries at most
+  } cases[] = {{23, 23, true, 23}, {24, 24, false, 24}, {25, 24, false, 25}, {60, 24, false, 48}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.files);
     std::filesystem::remove_all(folder());
@@ -223,6 +231,8 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInALaterFrame) {
     // The Fabric API jars are managed: shown, never picked.
     EXPECT_EQ(ui.children(l.list).size(), c.at_once);
     EXPECT_EQ(completed(l), c.completed_at_once);
+    frame();
+    EXPECT_EQ(ui.children(l.list).size(), c.after_one_frame);
     frame();
     EXPECT_EQ(ui.children(l.list).size(), static_cast<std::size_t>(c.files));
     EXPECT_TRUE(completed(l));
@@ -252,6 +262,40 @@ TEST_F(Fill, ANewFillOfAListEndsItsOlderSlices) {
   EXPECT_TRUE(ui.has_class(ui.children(l.list)[0], "empty-state"));
 }
 
+TEST_F(Fill, TheShownEntriesStayUntilTheListingIsBackAndOnlyTheNewestListingBuilds) {
+  files("alpha-", 3);
+  files("beta-", 3);
+  List l = list();
+  fill(l);
+  ASSERT_EQ(rows(l), 6u);
+  const NodeId first = ui.children(l.list).at(0);
+  const std::uint64_t older = start_fill(l, "alpha");
+  const std::uint64_t newer = start_fill(l, "beta");
+  ASSERT_EQ(ui.children(l.list).size(), 6u) << "nothing cleared before a listing is back";
+  EXPECT_EQ(ui.children(l.list).at(0), first);
+  packs_test::pump_until(ui, [&] {
+    return !dori_launcher::widgets::completions::parked(older) && !dori_launcher::widgets::completions::parked(newer);
+  });
+  ASSERT_EQ(rows(l), 3u) << "whichever listing came back last";
+  for (const std::string& key : keys(l)) EXPECT_TRUE(key.starts_with("beta-")) << key;
+}
+
+TEST_F(Fill, ARefillFreesTheOldEntriesOverTheNextFrames) {
+  files("m-", 60);
+  List l = list();
+  fill(l);
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_EQ(rows(l), 60u);
+  const std::size_t live = ui.live_count();
+  const NodeId old = ui.children(l.list).at(0);
+  fill(l);
+  EXPECT_FALSE(ui.node(old)->parent) << "out of the list at once";
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_FALSE(ui.live(old));
+  EXPECT_EQ(rows(l), 60u);
+  EXPECT_EQ(ui.live_count(), live) << "as many nodes as before the refill";
+}
+
 TEST_F(Fill, FillsOfOtherListsLeaveAPendingFillAlone) {
   files("m-", 60);
   for (int i = 0; i < 30; ++i) file("r" + std::to_string(i) + ".zip", ContentKind::ResourcePack);
@@ -261,7 +305,7 @@ TEST_F(Fill, FillsOfOtherListsLeaveAPendingFillAlone) {
   fill(hidden);
   List again = list();  // a second list of the same folder
   fill(again);
-  frame();
+  for (int i = 0; i < 3; ++i) frame();
   EXPECT_EQ(rows(shown), 60u);
   EXPECT_EQ(rows(hidden), 30u);
   EXPECT_EQ(rows(again), 60u);

@@ -54,6 +54,7 @@ class InstalledView : public list_test::ListTest {
     v.list = ui.lookup_all(v.root, ".mod-list").at(0);
     v.scroll = *ui.node(v.list)->parent;
     while (ui.node(v.scroll)->kind.tag() != dori_ui::node::KindTag::ScrollPane) v.scroll = *ui.node(v.scroll)->parent;
+    settle_jobs();  // the first fill's listing
     return v;
   }
   static PendingUpdate entry(const std::string& file, std::optional<std::string> title, const std::string& version) {
@@ -100,13 +101,16 @@ TEST_F(InstalledView, TheSearchFieldRefillsOnEveryEditAndTheRefreshKeepsIt) {
   const View v = build();
   EXPECT_EQ(ui.children(v.list).size(), 2u);
   ui.set_input_text(v.search, "sod");
+  settle_jobs();
   ASSERT_EQ(ui.children(v.list).size(), 1u);
   EXPECT_TRUE(shows(v.list, "sodium.jar"));
   file("sodium-extra.jar");
   (*v.refresh)(ui);
+  settle_jobs();
   EXPECT_EQ(ui.children(v.list).size(), 2u);
   EXPECT_EQ(ui.text(v.count), "3 mods");
   ui.set_input_text(v.search, "nothing");
+  settle_jobs();
   EXPECT_TRUE(ui.children(v.list).empty());
   EXPECT_FALSE(ui.node(v.scroll)->visible);
 }
@@ -128,6 +132,7 @@ TEST_F(InstalledView, TheViewChoiceIsStoredAndRefills) {
   file("a.jar");
   const View v = build();
   ui.fire_action(v.grid_button);
+  settle_jobs();
   EXPECT_EQ(dori::testsupport::read_file(choice), "grid");
   EXPECT_TRUE(ui.has_class(v.grid_button, "view-on"));
   EXPECT_FALSE(ui.has_class(v.list_button, "view-on"));
@@ -135,6 +140,7 @@ TEST_F(InstalledView, TheViewChoiceIsStoredAndRefills) {
   EXPECT_EQ(ui.node(ui.children(v.list)[0])->kind.tag(), dori_ui::node::KindTag::FlowPane);
 
   ui.fire_action(v.list_button);
+  settle_jobs();
   EXPECT_EQ(dori::testsupport::read_file(choice), "list");
   EXPECT_TRUE(ui.has_class(v.list_button, "view-on"));
   EXPECT_NE(ui.node(ui.children(v.list)[0])->kind.tag(), dori_ui::node::KindTag::FlowPane);
@@ -159,12 +165,14 @@ TEST_F(InstalledView, ARefreshKeepsTheScrollOffsetAndAShorterListStaysAtItsEnd) 
 
   file("fabric-api-999.jar");  // one more entry at the end
   (*v.refresh)(ui);
+  settle_jobs();
   lay_out();
   EXPECT_NEAR(v_value() * overflow(), offset, 0.5);
 
   ui.set_vvalue(v.scroll, 1);
   for (int i = 0; i < 20; ++i) std::filesystem::remove(folder() / ("fabric-api-" + std::to_string(100 + i) + ".jar"));
   (*v.refresh)(ui);
+  settle_jobs();
   lay_out();
   ASSERT_GT(overflow(), 0);
   EXPECT_EQ(v_value(), 1);

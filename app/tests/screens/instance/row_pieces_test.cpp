@@ -96,9 +96,9 @@ TEST(SizeText, MegabytesWithOneDecimal) {
     const fs::path file = dir / c.name;
     std::ofstream(file).close();
     fs::resize_file(file, c.size);
-    EXPECT_EQ(size_text(file), c.want) << c.name;
+    EXPECT_EQ(size_text(file_facts(file)), c.want) << c.name;
   }
-  EXPECT_EQ(size_text(dir / "missing.jar"), "");
+  EXPECT_EQ(size_text(file_facts(dir / "missing.jar")), "");
 }
 
 TEST(DescriptionTooltip, TrimmedWrappingOrNone) {
@@ -203,21 +203,21 @@ TEST(AuthorLabel, CachedPerFileAndModificationTime) {
   std::ofstream(jar) << "jar";
 
   const auto tasks_before = widgets::completions::last_id();
-  const NodeId first = author_label(ui, jar, std::nullopt);
+  const NodeId first = author_label(ui, jar, file_facts(jar), std::nullopt);
   EXPECT_TRUE(ui.has_class(first, "mod-author"));
   EXPECT_EQ(ui.text(first), "");
   EXPECT_EQ(widgets::completions::last_id(), tasks_before + 1);
   ASSERT_TRUE(settle(ui, [&] { return widgets::completions::waiting_after(tasks_before) == 0; }));
 
-  author_label(ui, jar, std::nullopt);  // unchanged: answered from the cache
+  author_label(ui, jar, file_facts(jar), std::nullopt);  // unchanged: answered from the cache
   EXPECT_EQ(widgets::completions::last_id(), tasks_before + 1);
 
   fs::last_write_time(jar, fs::last_write_time(jar) + std::chrono::seconds(5));
-  author_label(ui, jar, std::nullopt);  // changed on disk: asked again
+  author_label(ui, jar, file_facts(jar), std::nullopt);  // changed on disk: asked again
   EXPECT_EQ(widgets::completions::last_id(), tasks_before + 2);
   ASSERT_TRUE(settle(ui, [&] { return widgets::completions::waiting_after(tasks_before) == 0; }));
 
-  author_label(ui, dir / "missing.jar", std::nullopt);  // unreadable: no lookup
+  author_label(ui, dir / "missing.jar", file_facts(dir / "missing.jar"), std::nullopt);  // unreadable: no lookup
   EXPECT_EQ(widgets::completions::last_id(), tasks_before + 2);
 }
 

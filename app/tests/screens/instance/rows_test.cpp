@@ -174,7 +174,7 @@ class Rows : public packs_test::CatalogueTest {
 TEST_F(Rows, RecordedRowHoldsIconTextVersionUpdateRemoveAndSwitchInOrder) {
   const auto t = tab(ContentKind::Mod, "rows-list");
   const fs::path file = jar(t->folder, "replay.jar", R"({"id":"replay"})");
-  const auto [row, second] = asset_row(ui, t, file, false, record(std::nullopt, "Replay Mod", "2.6.1+mc1.21", "replay.jar"),
+  const auto [row, second] = asset_row(ui, t, file, file_facts(file), false, record(std::nullopt, "Replay Mod", "2.6.1+mc1.21", "replay.jar"),
                                        refresh, std::make_shared<PendingUpdates>(), false);
   EXPECT_EQ(row, second);
   EXPECT_TRUE(ui.has_class(row, "mod-row"));
@@ -224,7 +224,7 @@ TEST_F(Rows, RecordedCardHasChipLeftButtonsRightAndStatisticsFromTheCacheOrPendi
 
   const auto known = record("P-known", "Sodium", "0.5.8+mc1.21.1", "sodium.jar");
   const auto [root, footer] =
-      asset_row(ui, t, file, false, known, refresh, std::make_shared<PendingUpdates>(), true);
+      asset_row(ui, t, file, file_facts(file), false, known, refresh, std::make_shared<PendingUpdates>(), true);
   EXPECT_TRUE(ui.has_class(root, "mod-card"));
   EXPECT_EQ(*tip(root)->text, "Faster chunks.");
   const auto line = ui.children(ui.children(ui.children(root).at(0)).at(1));
@@ -246,13 +246,13 @@ TEST_F(Rows, RecordedCardHasChipLeftButtonsRightAndStatisticsFromTheCacheOrPendi
 
   // Unknown statistics: the card waits for the fetch; a card without a
   // project waits for nothing.
-  const auto [waiting, unused] = asset_row(ui, t, file, false, record("P-unknown", "Sodium", "1", "sodium.jar"),
+  const auto [waiting, unused] = asset_row(ui, t, file, file_facts(file), false, record("P-unknown", "Sodium", "1", "sodium.jar"),
                                            refresh, std::make_shared<PendingUpdates>(), true);
   ASSERT_EQ(pending_stats().size(), 1u);
   EXPECT_EQ(pending_stats()[0].first, "P-unknown");
   EXPECT_EQ(ui.children(pending_stats()[0].second).size(), 1u);  // the size label only
   EXPECT_TRUE(ui.live(waiting));
-  asset_row(ui, t, file, false, record(std::nullopt, "Sodium", "1", "sodium.jar"), refresh,
+  asset_row(ui, t, file, file_facts(file), false, record(std::nullopt, "Sodium", "1", "sodium.jar"), refresh,
             std::make_shared<PendingUpdates>(), true);
   EXPECT_EQ(pending_stats().size(), 1u);
   pending_stats().clear();
@@ -260,7 +260,7 @@ TEST_F(Rows, RecordedCardHasChipLeftButtonsRightAndStatisticsFromTheCacheOrPendi
 
 TEST_F(Rows, AMissingRecordFieldGivesEmptyTextsAndNoTooltip) {
   const auto t = tab(ContentKind::ResourcePack, "rows-empty");
-  const auto [card_root, footer] = asset_row(ui, t, t->folder / "gone.zip", false, InstalledAsset{}, refresh,
+  const auto [card_root, footer] = asset_row(ui, t, t->folder / "gone.zip", file_facts(t->folder / "gone.zip"), false, InstalledAsset{}, refresh,
                                              std::make_shared<PendingUpdates>(), true);
   EXPECT_EQ(tip(card_root), nullptr);
   const NodeId chip = ui.children(ui.children(footer).at(0)).at(0);
@@ -290,7 +290,7 @@ TEST_F(Rows, ADisabledEntryIsHalfSeeThroughAndNeverChecksForUpdates) {
     const auto pending = std::make_shared<PendingUpdates>();
     for (const bool grid : {false, true}) {
       const auto [root, second] =
-          asset_row(ui, t, file, c.disabled, record("P-up", "Up", "0.5.0", "x.jar"), refresh, pending, grid);
+          asset_row(ui, t, file, file_facts(file), c.disabled, record("P-up", "Up", "0.5.0", "x.jar"), refresh, pending, grid);
       EXPECT_EQ(ui.node(root)->opacity, c.opacity);
       const NodeId update = ui.lookup_all(root, ".row-update-button").at(0);
       pump_until(ui, [&] { return settled(); });
@@ -322,7 +322,7 @@ TEST_F(Rows, RemoveDeletesTheFileForgetsItsRecordAndRefreshesEvenWhenTheFileIsGo
 
   for (const int round : {1, 2}) {  // the second time the file is already gone
     SCOPED_TRACE(round);
-    const auto [row, unused] = asset_row(ui, t, file, true, record("P", "T", "1", "sodium.jar"), refresh,
+    const auto [row, unused] = asset_row(ui, t, file, file_facts(file), true, record("P", "T", "1", "sodium.jar"), refresh,
                                          std::make_shared<PendingUpdates>(), false);
     if (round == 2) {
       ASSERT_TRUE(dori_core::instance::record_installed_asset(data, "rows-remove", ContentKind::Mod,
@@ -353,7 +353,7 @@ TEST_F(Rows, ServerRuleBadgesOnlyInTheModsTab) {
     const fs::path file = jar(t->folder, "x.jar", R"({"id":"x"})");
     for (const bool grid : {false, true}) {
       const auto [root, unused] =
-          asset_row(ui, t, file, true, record("p-rule", "Ruled", "1", "x.jar"), refresh,
+          asset_row(ui, t, file, file_facts(file), true, record("p-rule", "Ruled", "1", "x.jar"), refresh,
                     std::make_shared<PendingUpdates>(), grid);
       const auto badges = ui.lookup_all(root, ".server-rule-badge");
       if (kind == ContentKind::Mod) {
@@ -374,7 +374,7 @@ TEST_F(Rows, AddAssetRowRegistersSelectableAndAppendsToTheShownContainer) {
   for (const bool grid : {false, true}) {
     SCOPED_TRACE(grid);
     RowPlace place{ui.vbox({}, 0), grid, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>()};
-    add_asset_row(ui, t, place, file, true, record(std::nullopt, "A", "1", "a.jar"), refresh,
+    add_asset_row(ui, t, place, file, file_facts(file), true, record(std::nullopt, "A", "1", "a.jar"), refresh,
                   std::make_shared<PendingUpdates>());
     const NodeId shown = grid ? place.grid_box : place.list;
     const NodeId other = grid ? place.list : place.grid_box;
@@ -411,7 +411,7 @@ TEST_F(Rows, AClickOpensTheProjectPageOrPicksTheEntry) {
     RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>()};
     auto asset = record(std::nullopt, "A", "1", "a.jar");
     if (with_project) asset.project_id = "P-click";
-    add_asset_row(ui, shared, place, file, true, asset, refresh, std::make_shared<PendingUpdates>());
+    add_asset_row(ui, shared, place, file, file_facts(file), true, asset, refresh, std::make_shared<PendingUpdates>());
     const NodeId row = ui.children(place.list).at(0);
     dori_ui::event::InputEvent click;
     click.type = dori_ui::event::EventType::Clicked;
@@ -445,9 +445,9 @@ TEST_F(Rows, UnrecordedRowsNameManagedJarsOnlyInTheModsTab) {
     SCOPED_TRACE(c.file);
     const auto t = tab(c.kind, "rows-unknown");
     const fs::path file = jar(t->folder, c.file, R"({"id":"u"})");
-    const std::string size = size_text(file);
+    const std::string size = size_text(file_facts(file));
     RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>()};
-    unknown_row(ui, t, place, file, c.opacity < 1.0, refresh);
+    unknown_row(ui, t, place, file, file_facts(file), c.opacity < 1.0, refresh);
     ASSERT_EQ(ui.children(place.list).size(), 1u);
     const NodeId row = ui.children(place.list)[0];
     EXPECT_TRUE(ui.has_class(row, "mod-row"));
@@ -491,8 +491,8 @@ TEST_F(Rows, UnrecordedCardsTagThemselvesAndFillInFromTheJar) {
                              R"("version":"1.4.2","icon":"icon.png","authors":["Ann"]})",
                              {{"icon.png", std::string(png->begin(), png->end())}});
   RowPlace place{ui.vbox({}, 0), true, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>()};
-  unknown_row(ui, t, place, own, false, refresh);
-  unknown_row(ui, t, place, other, false, refresh);
+  unknown_row(ui, t, place, own, file_facts(own), false, refresh);
+  unknown_row(ui, t, place, other, file_facts(other), false, refresh);
   const auto cards = ui.children(place.grid_box);
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_TRUE(any_with_text(cards[0], "Part of Dori"));
@@ -524,7 +524,7 @@ TEST_F(Rows, RemovingAnUnrecordedFileRefreshesWhateverHappened) {
   const auto t = tab(ContentKind::ResourcePack, "rows-unknown-remove");
   const fs::path file = jar(t->folder, "pack.zip", R"({"id":"p"})");
   RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), nullptr};
-  unknown_row(ui, t, place, file, false, refresh);
+  unknown_row(ui, t, place, file, file_facts(file), false, refresh);
   const NodeId remove = ui.lookup_all(ui.children(place.list).at(0), ".row-remove").at(0);
   ui.fire_action(remove);
   EXPECT_FALSE(fs::exists(file));

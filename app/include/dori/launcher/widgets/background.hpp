@@ -37,6 +37,8 @@ std::uint64_t last_id();
 std::size_t waiting();
 // How many of the completions parked after job `id` wait for a result.
 std::size_t waiting_after(std::uint64_t id);
+// Whether job `id`'s completion still waits for its result.
+bool parked(std::uint64_t id);
 
 template <class T, class G>
 class Typed final : public Parked {

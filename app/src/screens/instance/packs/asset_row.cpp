@@ -107,7 +107,8 @@ void asset_statistics(Ui& ui, NodeId line, const std::string& project_id) {
 
 }  // namespace
 
-std::pair<NodeId, NodeId> asset_row(Ui& ui, const PackTabPtr& tab, const fs::path& path, bool disabled,
+std::pair<NodeId, NodeId> asset_row(Ui& ui, const PackTabPtr& tab, const fs::path& path,
+                                     const std::optional<FileFacts>& facts, bool disabled,
                                     const InstalledAsset& record, const ListRefresh& refresh,
                                     const PendingUpdatesPtr& pending, bool grid) {
   const NodeId icon = icon_view(ui, grid ? 42 : 40, record.icon_url);
@@ -119,7 +120,7 @@ std::pair<NodeId, NodeId> asset_row(Ui& ui, const PackTabPtr& tab, const fs::pat
                         open_version_dropdown(u, chip, tab, record, switch_action);
                       }));
 
-  const NodeId author = author_label(ui, path, record.project_id);
+  const NodeId author = author_label(ui, path, facts, record.project_id);
   const std::vector<NodeId> badges = asset_badges(ui, *tab, path, record);
 
   const NodeId progress = ui.progress_bar(0.0);
@@ -130,7 +131,7 @@ std::pair<NodeId, NodeId> asset_row(Ui& ui, const PackTabPtr& tab, const fs::pat
 
   const NodeId remove = remove_button(ui, asset_remove_action(tab, path, refresh));
   const NodeId check = enabled_check_box(ui, tab, path, disabled, refresh);
-  const NodeId size = fitted_label(ui, "mod-stat", size_text(path));
+  const NodeId size = fitted_label(ui, "mod-stat", size_text(facts));
   const double opacity = disabled ? 0.5 : 1.0;
 
   if (grid) {
@@ -174,9 +175,10 @@ std::pair<NodeId, NodeId> asset_row(Ui& ui, const PackTabPtr& tab, const fs::pat
   return {row, row};
 }
 
-void add_asset_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs::path& path, bool disabled,
+void add_asset_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs::path& path,
+                   const std::optional<FileFacts>& facts, bool disabled,
                    const InstalledAsset& record, const ListRefresh& refresh, const PendingUpdatesPtr& pending) {
-  const auto [root, second] = asset_row(ui, tab, path, disabled, record, refresh, pending, place.grid);
+  const auto [root, second] = asset_row(ui, tab, path, facts, disabled, record, refresh, pending, place.grid);
   // A click with nothing picked opens the project's catalogue page.
   UiAction open_page;
   if (record.project_id) {

@@ -1,11 +1,12 @@
-// The installed list's fill: the folder's files in their kept order, the
-// count, the records, the search, and the entries built 24 at once and the
-// rest a slice of about 8 ms per frame.
+// The installed list's fill: the folder's files in their kept order (listed
+// on a worker), the count, the records, the search, and the entries built 24
+// at once and the rest a slice of about 8 ms per frame.
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -64,6 +65,7 @@ struct FillFile {
   std::string name;
   std::string base;  // the name without ".disabled"
   bool disabled = false;
+  std::optional<FileFacts> facts;  // read with the listing
 };
 
 FillFile fill_file(fs::path path) {
@@ -110,11 +112,17 @@ NodeId fill_label(Ui& ui, NodeId list, const std::string& text) {
 
 void post_fill_step(Ui& ui, FillQueue queue, NodeId list, std::uint64_t generation);
 
-// One frame's slice: entries until one ends 8 ms or more after the start.
+// One frame's slice: entries until one ends 8 ms or more after the start,
+// and no more than a first screen's worth: the frame lays out and paints
+// them after the slice.
 void fill_step(Ui& ui, const FillQueue& queue, NodeId list, std::uint64_t generation) {
   if (!ui.live(list) || fill_generation(ui, list) != generation) return;
   const dori::clock::SteadyTime start = dori::clock::steady_now();
-  while (!queue->empty()) {
+  for (std::size_t built = 0; !queue->empty(); ++built) {
+    if (built == kFirstRows) {
+      post_fill_step(ui, queue, list, generation);
+      return;
+    }
     FillBuilder next = std::move(queue->front());
     queue->pop_front();
     next(ui);
@@ -161,40 +169,92 @@ std::uint64_t fill_generation(const Ui& ui, NodeId list) {
   return fill ? fill->generation : 0;
 }
 
-void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh,
-                         const std::string& search, const PendingUpdatesPtr& pending, NodeId count_label,
-                         const selection::SelectionPtr& selection) {
-  const fs::path data_dir = app::app()->env().data_dir;
-  // Every fill, also one that ends before its entries, stops the list's
-  // older slices: they would add entries of files no longer listed.
-  const std::uint64_t generation = next_fill_generation();
-  ui.set_data(list, std::make_shared<ListFill>(ListFill{generation}));
-  ui.replace_children(list, {});
-  if (selection) selection->rows.clear();
+namespace {
 
-  const fs::path& folder = tab->folder;
+// Frees the old entries of a list, a first screen's worth per frame: freeing
+// a long list at once would stall the frame that shows the new one.
+struct Disposal {
+  std::vector<NodeId> rows;
+  std::size_t next = 0;
+};
+
+void dispose_step(Ui& ui, const std::shared_ptr<Disposal>& d) {
+  for (std::size_t i = 0; i < kFirstRows && d->next < d->rows.size(); ++i) {
+    const NodeId row = d->rows[d->next++];
+    const dori_ui::node::Node* n = ui.node(row);
+    if (n && !n->parent) ui.destroy(row);  // unless put back meanwhile
+  }
+  if (d->next == d->rows.size()) return;
+  ui.post_task([d](Ui& u) { dispose_step(u, d); }, "dispose_in_slices");
+  ui.wake();
+}
+
+void dispose_in_slices(Ui& ui, std::vector<NodeId> old) {
+  if (old.empty()) return;
+  auto d = std::make_shared<Disposal>(Disposal{std::move(old), 0});
+  ui.post_task([d](Ui& u) { dispose_step(u, d); }, "dispose_in_slices");
+  ui.wake();
+}
+
+// What a fill reads of the disk, on a worker: the folder's regular files in
+// their order, its stamp and the profile's records by file name.
+struct FillListing {
+  std::optional<std::string> error;  // the folder could not be listed
+  std::vector<FillFile> files;
+  std::uint64_t stamp = 0;
+  std::unordered_map<std::string, InstalledAsset> records;
+};
+
+FillListing list_folder(const fs::path& folder, const std::vector<std::string>& order, const fs::path& data_dir,
+                        const std::string& profile_id, dori_core::instance::ContentKind kind) {
+  FillListing listing;
   std::error_code ec;
   fs::create_directories(folder, ec);
   fs::directory_iterator it(folder, ec);
   if (ec) {
-    const dori_canvas::color::Color text = text_color();
-    ui.set_text_fill(fill_label(ui, list, "Couldn't read folder: " + ec.message()),
-                     dori_ui::color::Color{text.red, text.green, text.blue, text.opacity});
-    return;
+    listing.error = ec.message();
+    return listing;
   }
-  std::vector<FillFile> files;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::error_code type_ec;
-    if (it->is_regular_file(type_ec)) files.push_back(fill_file(it->path()));
+    if (!it->is_regular_file(type_ec)) continue;
+    listing.files.push_back(fill_file(it->path()));
+    listing.files.back().facts = file_facts(it->path());
   }
-  sort_files(files, pending->order);
+  sort_files(listing.files, order);
+  listing.stamp = folder_stamp(folder);
+  if (listing.files.empty()) return listing;
+  for (InstalledAsset& r : dori_core::instance::read_installed_assets(data_dir, profile_id, kind)) {
+    if (r.filename) listing.records.insert_or_assign(*r.filename, std::move(r));
+  }
+  return listing;
+}
+
+// The rows of a listing: the count, the entries (24 now, the rest in
+// slices) and the identification of unrecorded files.
+void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh, const std::string& search,
+                const PendingUpdatesPtr& pending, NodeId count_label, const selection::SelectionPtr& selection,
+                std::uint64_t generation, FillListing listing) {
+  if (!ui.live(list) || fill_generation(ui, list) != generation) return;
+  const fs::path data_dir = app::app()->env().data_dir;
+  dispose_in_slices(ui, ui.children(list));
+  ui.set_children(list, {});
+  if (selection) selection->rows.clear();
+  if (listing.error) {
+    const dori_canvas::color::Color text = text_color();
+    ui.set_text_fill(fill_label(ui, list, "Couldn't read folder: " + *listing.error),
+                     dori_ui::color::Color{text.red, text.green, text.blue, text.opacity});
+    return;
+  }
+  const std::vector<FillFile>& files = listing.files;
   pending->order.clear();
   for (const FillFile& f : files) pending->order.push_back(f.base);
 
+  const fs::path& folder = tab->folder;
   const std::string_view kind = content_kind_name(tab->kind);
   ui.set_text(count_label, std::to_string(files.size()) + " " + selection::noun(kind, files.size()));
-  folder_stamps()[folder].stamp = folder_stamp(folder);
+  folder_stamps()[folder].stamp = listing.stamp;
   if (const auto counter = folder_counters().find(folder); counter != folder_counters().end()) {
     if (const UiAction recount = counter->second) (*recount)(ui);
   }
@@ -207,11 +267,7 @@ void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListR
     return;
   }
 
-  std::unordered_map<std::string, InstalledAsset> records;
-  for (InstalledAsset& r : dori_core::instance::read_installed_assets(data_dir, tab->profile.id.value_or(""),
-                                                                      tab->kind)) {
-    if (r.filename) records.insert_or_assign(*r.filename, std::move(r));
-  }
+  const std::unordered_map<std::string, InstalledAsset>& records = listing.records;
   const std::string query = dori_core::unicode_case::lower(dori::unicode_space::trim(search));
 
   RowPlace place{list, grid_view_chosen(data_dir), NodeId{}, selection};
@@ -234,11 +290,12 @@ void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListR
       if (text.find(query) == std::string::npos) continue;
     }
     if (known) {
-      builders.push_back([tab, place, path = f.path, disabled = f.disabled, asset = record->second, refresh,
-                          pending](Ui& u) { add_asset_row(u, tab, place, path, disabled, asset, refresh, pending); });
+      builders.push_back(
+          [tab, place, path = f.path, facts = f.facts, disabled = f.disabled, asset = record->second, refresh,
+           pending](Ui& u) { add_asset_row(u, tab, place, path, facts, disabled, asset, refresh, pending); });
     } else {
-      builders.push_back([tab, place, path = f.path, disabled = f.disabled, refresh](Ui& u) {
-        unknown_row(u, tab, place, path, disabled, refresh);
+      builders.push_back([tab, place, path = f.path, facts = f.facts, disabled = f.disabled, refresh](Ui& u) {
+        unknown_row(u, tab, place, path, facts, disabled, refresh);
       });
     }
   }
@@ -254,6 +311,27 @@ void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListR
     ui.wake();
   }
   hand_to_identification(ui, tab, unknown, data_dir);
+}
+
+}  // namespace
+
+void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh,
+                         const std::string& search, const PendingUpdatesPtr& pending, NodeId count_label,
+                         const selection::SelectionPtr& selection) {
+  // Every fill, also one that ends before its entries, stops the list's
+  // older fills and slices: they would add entries of files no longer
+  // listed. The shown rows stay until the folder's listing is back.
+  const std::uint64_t generation = next_fill_generation();
+  ui.set_data(list, std::make_shared<ListFill>(ListFill{generation}));
+  widgets::background(
+      ui,
+      [folder = tab->folder, order = pending->order, data_dir = app::app()->env().data_dir,
+       profile_id = tab->profile.id.value_or(""), kind = tab->kind] {
+        return list_folder(folder, order, data_dir, profile_id, kind);
+      },
+      [tab, list, refresh, search, pending, count_label, selection, generation](Ui& u, FillListing listing) {
+        build_rows(u, tab, list, refresh, search, pending, count_label, selection, generation, std::move(listing));
+      });
 }
 
 void fetch_stats(Ui& ui, std::vector<std::pair<std::string, NodeId>> waiting) {

@@ -184,15 +184,14 @@ std::string author_key(const std::filesystem::path& path, std::int64_t modified_
   return path.string() + "@" + std::to_string(modified_ms < 0 ? 0 : modified_ms);
 }
 
-NodeId author_label(Ui& ui, const std::filesystem::path& path, const std::optional<std::string>& project_id) {
+NodeId author_label(Ui& ui, const std::filesystem::path& path, const std::optional<FileFacts>& facts,
+                    const std::optional<std::string>& project_id) {
   const NodeId label = plain_label(ui, "");
   ui.add_class(label, "mod-author");
   ui.set_min_width(label, 0);
   if (dori_ui::node::Node* n = ui.node(label)) n->style.edit().text_overrun = dori_ui::text::OverrunStyle::Ellipsis;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return label;
-  const std::int64_t modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
-  std::string key = author_key(path, modified);
+  if (!facts) return label;
+  std::string key = author_key(path, facts->modified_ms);
   if (const auto hit = author_line_cache().find(key); hit != author_line_cache().end()) {
     show_author(ui, label, hit->second);
     return label;
@@ -302,10 +301,16 @@ void description_tooltip(Ui& ui, NodeId node, const std::optional<std::string>& 
   ui.set_tooltip(node, std::move(tip));
 }
 
-std::string size_text(const std::filesystem::path& path) {
+std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  return dori_core::files::format_decimal(static_cast<double>(st.st_size) / 1'048'576.0, 1) + " MB";
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileFacts{static_cast<std::uintmax_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000};
+}
+
+std::string size_text(const std::optional<FileFacts>& facts) {
+  if (!facts) return {};
+  return dori_core::files::format_decimal(static_cast<double>(facts->bytes) / 1'048'576.0, 1) + " MB";
 }
 
 NodeId swap_stack(Ui& ui, NodeId first, NodeId second) {

@@ -78,8 +78,8 @@ void unknown_fill_card(Ui& ui, NodeId root, NodeId title, NodeId version, NodeId
 
 }  // namespace
 
-void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs::path& path, bool disabled,
-                 const ListRefresh& refresh) {
+void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs::path& path,
+                 const std::optional<FileFacts>& facts, bool disabled, const ListRefresh& refresh) {
   const std::string name = selection::key_of(path);
   const bool client = name.starts_with(dori_core::mods::kClientJarPrefix);
   const bool fabric_api = name.starts_with(dori_core::mods::kFabricApiJarPrefix);
@@ -102,11 +102,11 @@ void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs:
     check = enabled_check_box(ui, tab, path, disabled, refresh);
   }
 
-  const std::string size = size_text(path);
+  const std::string size = size_text(facts);
   NodeId root;
   NodeId second;
   if (place.grid) {
-    const NodeId author = author_label(ui, path, std::nullopt);
+    const NodeId author = author_label(ui, path, facts, std::nullopt);
     const NodeId size_label = fitted_label(ui, "mod-stat", size);
     const NodeId version = ui.label(dori_ui::node::kLabel, "Label", {"label", "mod-stat"}, "");
     ui.set_visible(version, false);
@@ -126,7 +126,7 @@ void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs:
                                 managed ? size : size + "  \u00b7  not on Modrinth");
     theme_text_fill(ui, tag);
     std::vector<NodeId> info_nodes{tag};
-    if (tab->kind == ContentKind::Mod) info_nodes.push_back(author_label(ui, path, std::nullopt));
+    if (tab->kind == ContentKind::Mod) info_nodes.push_back(author_label(ui, path, facts, std::nullopt));
     const NodeId info = ui.hbox(info_nodes, 8);
     ui.set_alignment(info, dori_ui::css::Pos::CenterLeft);
     const NodeId text = ui.vbox({title, info}, 3);

@@ -41,12 +41,21 @@ struct FolderWatch {
 // (FOLDER_COUNTERS); UI thread only.
 std::map<std::filesystem::path, packs::UiAction>& folder_counters();
 
-// A refresher writing the folder's file count into the label.
+// A refresher writing the folder's file count, counted on a worker, into the
+// label.
 packs::UiAction count_refresher(std::filesystem::path folder, dori_ui::node::NodeId label);
 
-// One poll step: every folder whose stamp changed is recounted, and the
-// installed list of a changed files folder, when one is shown and has not
-// already seen that stamp, reloads.
-void refresh_counts(dori_ui::ui::Ui& ui, std::vector<FolderWatch>& watch);
+// What a poll step reads of one watched folder, off the UI thread: its
+// stamp, and its count when the stamp is not the one seen last.
+struct FolderScan {
+  std::uint64_t stamp = 0;
+  std::size_t count = 0;
+};
+std::vector<FolderScan> scan_folders(const std::vector<FolderWatch>& watch);
+
+// One poll step with the scans of `watch`, in its order: every folder whose
+// stamp changed gets its count, and the installed list of a changed files
+// folder, when one is shown and has not already seen that stamp, reloads.
+void apply_scans(dori_ui::ui::Ui& ui, std::vector<FolderWatch>& watch, const std::vector<FolderScan>& scans);
 
 }  // namespace dori_launcher::screens::instance

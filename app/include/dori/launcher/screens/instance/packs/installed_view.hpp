@@ -23,8 +23,9 @@ std::pair<dori_ui::node::NodeId, ListRefresh> installed_view(dori_ui::ui::Ui& ui
 // Whether the stored list/grid choice is the grid ("grid" in config/pack-view).
 bool grid_view_chosen(const std::filesystem::path& data_dir);
 
-// Rebuilds the list's entries from the folder: 24 at once, the rest in
-// slices of about 8 ms over the next frames.
+// Rebuilds the list's entries from the folder, listed on a worker: when the
+// listing is back, 24 at once, the rest in slices of about 8 ms (24 at most)
+// over the next frames. A newer fill of the list drops an older one's.
 void add_rows_in_batches(dori_ui::ui::Ui& ui, const PackTabPtr& tab, dori_ui::node::NodeId list,
                          const ListRefresh& refresh, const std::string& search, const PendingUpdatesPtr& pending,
                          dori_ui::node::NodeId count_label, const selection::SelectionPtr& selection);

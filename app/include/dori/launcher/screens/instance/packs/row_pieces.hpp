@@ -31,12 +31,21 @@ struct CardParts {
   std::optional<NodeId> trailing;  // last in the header
 };
 
+// What a row shows of its file itself, read with one stat off the UI
+// thread; none when it can't be read.
+struct FileFacts {
+  std::uintmax_t bytes = 0;
+  std::int64_t modified_ms = 0;  // modification time, ms since the epoch
+};
+std::optional<FileFacts> file_facts(const std::filesystem::path& path);
+
 // "{path}@{modified ms}": a changed file gets a new key.
 std::string author_key(const std::filesystem::path& path, std::int64_t modified_ms);
 
 // "by {author}" (empty for no author), from the process's author cache or a
 // background lookup; empty without a lookup when the file can't be read.
-NodeId author_label(dori_ui::ui::Ui& ui, const std::filesystem::path& path, const std::optional<std::string>& project_id);
+NodeId author_label(dori_ui::ui::Ui& ui, const std::filesystem::path& path, const std::optional<FileFacts>& facts,
+                    const std::optional<std::string>& project_id);
 
 // The client mod's feature that makes the mod redundant: by exact slug,
 // else by a pattern in the lower-cased name.
@@ -60,7 +69,7 @@ NodeId stat_label(dori_ui::ui::Ui& ui, std::string_view icon, std::uint64_t coun
 void description_tooltip(dori_ui::ui::Ui& ui, NodeId node, const std::optional<std::string>& text);
 
 // "{:.1} MB" of the file's size; empty when it can't be read.
-std::string size_text(const std::filesystem::path& path);
+std::string size_text(const std::optional<FileFacts>& facts);
 
 // A 132 px StackPane of the two; showing `second` hides `first` and back.
 NodeId swap_stack(dori_ui::ui::Ui& ui, NodeId first, NodeId second);

@@ -16,6 +16,7 @@
 
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/instance/packs/row_pieces.hpp"
 #include "dori/launcher/screens/instance/selection/selection.hpp"
 #include "dori/ui/node/node_id.hpp"
 
@@ -31,7 +32,8 @@ struct RowPlace {
 
 // A recorded entry: (root, second) — the row twice, or the card and its footer.
 std::pair<dori_ui::node::NodeId, dori_ui::node::NodeId> asset_row(dori_ui::ui::Ui& ui, const PackTabPtr& tab,
-                                                                  const std::filesystem::path& path, bool disabled,
+                                                                  const std::filesystem::path& path,
+                                                                  const std::optional<FileFacts>& facts, bool disabled,
                                                                   const dori_core::instance::InstalledAsset& record,
                                                                   const ListRefresh& refresh,
                                                                   const PendingUpdatesPtr& pending, bool grid);
@@ -39,12 +41,12 @@ std::pair<dori_ui::node::NodeId, dori_ui::node::NodeId> asset_row(dori_ui::ui::U
 // The build step of a recorded entry: asset_row, registered as selectable,
 // appended to the grid or the list.
 void add_asset_row(dori_ui::ui::Ui& ui, const PackTabPtr& tab, const RowPlace& place,
-                   const std::filesystem::path& path, bool disabled, const dori_core::instance::InstalledAsset& record,
+                   const std::filesystem::path& path, const std::optional<FileFacts>& facts, bool disabled, const dori_core::instance::InstalledAsset& record,
                    const ListRefresh& refresh, const PendingUpdatesPtr& pending);
 
 // The build step of a file without a record.
 void unknown_row(dori_ui::ui::Ui& ui, const PackTabPtr& tab, const RowPlace& place, const std::filesystem::path& path,
-                 bool disabled, const ListRefresh& refresh);
+                 const std::optional<FileFacts>& facts, bool disabled, const ListRefresh& refresh);
 
 // The version chip's text of a record's version number: the build after
 // "+", a loader suffix and an "mc{game}-" prefix cut, at most 14
