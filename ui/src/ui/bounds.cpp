@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/text_flow.hpp"
@@ -109,7 +114,7 @@ void add_square_cap_corners(const Path& path, double half, std::vector<Point>& o
   finish(false);
 }
 
-Bounds shape_bounds(const node::Shape& shape, const style::Style& style) {
+Bounds measure_shape_bounds(const node::Shape& shape, const style::Style& style) {
   Bounds geometric;
   const std::optional<Path> path = paint::shape_path(shape);
   if (const auto* r = std::get_if<node::Rectangle>(&shape.geometry)) {
@@ -139,6 +144,47 @@ Bounds shape_bounds(const node::Shape& shape, const style::Style& style) {
   if (negative(geometric)) return stroked;
   if (negative(stroked)) return geometric;
   return unite(geometric, stroked);
+}
+
+// What an outline's bounds depend on besides its text.
+struct OutlineLook {
+  bool stroked = false;
+  double width = 0;
+  css::StrokeLineCap cap = css::StrokeLineCap::Butt;
+  css::StrokeLineJoin join = css::StrokeLineJoin::Miter;
+  style::StrokePlacement placement = style::StrokePlacement::Centered;
+  bool operator==(const OutlineLook&) const = default;
+};
+
+struct OutlineHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// More distinct outline texts than this empty the cache and start it again.
+constexpr std::size_t kMaxOutlines = 1024;
+
+// An SVG outline's bounds, kept per text and look: an icon repeats one
+// outline many times, and finding a stroke's extent is costly.
+Bounds shape_bounds(const node::Shape& shape, const style::Style& style) {
+  const auto* svg = std::get_if<node::SvgPath>(&shape.geometry);
+  if (!svg || !svg->path || !std::isfinite(style.stroke_width)) return measure_shape_bounds(shape, style);
+  const OutlineLook look{style.stroke.has_value(), style.stroke_width, style.stroke_line_cap, style.stroke_line_join,
+                         style.stroke_type};
+  thread_local std::unordered_map<std::string, std::vector<std::pair<OutlineLook, Bounds>>, OutlineHash,
+                                  std::equal_to<>>
+      kept;
+  auto it = kept.find(std::string_view(*svg->path));
+  if (it == kept.end()) {
+    if (kept.size() >= kMaxOutlines) kept.clear();
+    it = kept.emplace(*svg->path, std::vector<std::pair<OutlineLook, Bounds>>{}).first;
+  }
+  for (const auto& [seen, bounds] : it->second) {
+    if (seen == look) return bounds;
+  }
+  const Bounds bounds = measure_shape_bounds(shape, style);
+  it->second.emplace_back(look, bounds);
+  return bounds;
 }
 
 }  // namespace

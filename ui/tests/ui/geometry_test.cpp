@@ -164,6 +164,32 @@ TEST(Bounds, ShapesWithTheirStrokes) {
   EXPECT_EQ(s.ui.bounds_in_local(bad), Bounds{});
 }
 
+TEST(Bounds, OneOutlineUnderEveryStrokeItIsDrawnWith) {
+  // The same outline text in several nodes and looks: each keeps its own
+  // stroke's reach, also after a restyle of a node already measured.
+  const struct {
+    const char* style;
+    double reach;  // past the outline's box on each side
+  } cases[] = {
+      {"-fx-stroke: black; -fx-stroke-width: 2", 1},
+      {"-fx-stroke: black; -fx-stroke-width: 6", 3},
+      {"-fx-stroke: black; -fx-stroke-width: 6; -fx-stroke-type: inside", 0},
+      {"-fx-stroke: black; -fx-stroke-width: 2", 1},
+  };
+  Styled s;
+  const NodeId kept = s.ui.svg_path("M0 0 H10 V10 H0 Z");
+  for (const auto& c : cases) {
+    const NodeId fresh = s.ui.svg_path("M0 0 H10 V10 H0 Z");
+    for (const NodeId n : {kept, fresh}) {
+      s.ui.set_style(n, c.style);
+      s.restyle(n);
+      const Bounds b = s.ui.bounds_in_local(n);
+      EXPECT_NEAR(b.x, -c.reach, 0.05) << c.style;
+      EXPECT_NEAR(b.width, 10 + 2 * c.reach, 0.1) << c.style;
+    }
+  }
+}
+
 TEST(Bounds, ImageViewsFitTheirPicture) {
   struct Case {
     double fit_width, fit_height;
