@@ -14,7 +14,7 @@ FakeClock::~FakeClock() { dori::clock::install(previous_); }
 void FakeClock::sleep(dori::clock::Duration d) {
   {
     std::lock_guard lock(mutex_);
-    sleeps_.push_back(d);
+    sleeps_.emplace_back(std::this_thread::get_id(), d);
     steady_ += d;
     wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
   }
@@ -48,10 +48,16 @@ std::size_t FakeClock::steady_reads() const {
   return steady_reads_;
 }
 
-std::vector<long long> FakeClock::sleeps_ms() const {
+std::vector<long long> FakeClock::sleeps_ms() const { return sleeps_ms(std::thread::id{}); }
+
+std::vector<long long> FakeClock::sleeps_ms(std::thread::id by) const {
   std::lock_guard lock(mutex_);
   std::vector<long long> out;
-  for (auto d : sleeps_) out.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  for (const auto& [thread, d] : sleeps_) {
+    if (by == std::thread::id{} || thread == by) {
+      out.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    }
+  }
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/core/download/download.hpp"
@@ -210,7 +211,7 @@ TEST(ProfileInstall, BadFileNamesWriteNothingAndAreNotRetried) {
     EXPECT_EQ(done.error().text(), "bad file name");
     EXPECT_TRUE(cat.world.server.requests().empty());
     EXPECT_FALSE(fs::exists(cat.env.data_dir / "instances"));
-    EXPECT_TRUE(cat.clock.sleeps_ms().empty());
+    EXPECT_TRUE(cat.clock.sleeps_ms(std::this_thread::get_id()).empty());
   }
 }
 
@@ -243,7 +244,7 @@ TEST(ProfileInstall, AnOrdinaryFailureIsRetriedOnceAfterAWait) {
                 std::string::npos)
           << err;
     }
-    EXPECT_EQ(cat.clock.sleeps_ms(), std::vector<long long>{1500});
+    EXPECT_EQ(cat.clock.sleeps_ms(std::this_thread::get_id()), std::vector<long long>{1500});
     if (!done) EXPECT_NE(done.error().text().find("500"), std::string::npos) << done.error().text();
   }
 }
@@ -260,7 +261,7 @@ TEST(ProfileInstall, ARefusedFolderEndsAtOnceWithoutAccess) {
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().text(), "Dori isn't allowed to write to " + cat.mods.string() + ".");
   EXPECT_EQ(install_warnings(err), 1u) << err;
-  EXPECT_TRUE(cat.clock.sleeps_ms().empty());
+  EXPECT_TRUE(cat.clock.sleeps_ms(std::this_thread::get_id()).empty());
   EXPECT_TRUE(names_in(cat.mods).empty());
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "dori/clock.hpp"
@@ -25,8 +26,11 @@ class FakeClock final : public dori::clock::Source {
 
   void advance(dori::clock::Duration d);
   void set_wall(dori::clock::WallTime t);
-  // The sleeps asked for so far, in milliseconds.
+  // The sleeps asked for so far, in milliseconds: by any thread, or by one
+  // (threads left behind by earlier tests of the process sleep on this
+  // clock too).
   std::vector<long long> sleeps_ms() const;
+  std::vector<long long> sleeps_ms(std::thread::id by) const;
   // How often the steady time was read so far. A read counted after an
   // `advance` saw the new time: a waiter that reads the clock once per turn
   // has looked at the moved clock once this passed the count taken then.
@@ -38,7 +42,7 @@ class FakeClock final : public dori::clock::Source {
   mutable std::mutex mutex_;
   dori::clock::SteadyTime steady_;
   dori::clock::WallTime wall_;
-  std::vector<dori::clock::Duration> sleeps_;
+  std::vector<std::pair<std::thread::id, dori::clock::Duration>> sleeps_;
   std::size_t steady_reads_ = 0;
   dori::clock::Source* previous_;
   bool yield_ = true;
