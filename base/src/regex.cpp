@@ -3,6 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace dori::regex {
 
 struct Pattern::Code {
@@ -30,8 +33,10 @@ Pattern::Pattern(std::string_view text, Options options) {
   }
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                                   options.multiline ? PCRE2_MULTILINE : 0, &error, &offset, context.get());
+  std::uint32_t flags = options.multiline ? PCRE2_MULTILINE : 0;
+  if (options.utf) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), flags, &error, &offset, context.get());
   if (code == nullptr) return;
   code_ = std::make_unique<Code>();
   code_->code = code;
@@ -56,6 +61,28 @@ std::optional<Match> Pattern::find(std::string_view subject, std::size_t from) c
     if (span[2 * g] != PCRE2_UNSET) spans[g] = {span[2 * g], span[2 * g + 1]};
   }
   return Match(subject, std::move(spans));
+}
+
+std::string Pattern::replace_all(std::string_view subject, std::optional<std::size_t> group) const {
+  std::string out;
+  std::size_t at = 0;       // copied up to here
+  std::size_t search = 0;   // the next search starts here
+  while (auto match = find(subject, search)) {
+    out.append(subject.substr(at, match->begin() - at));
+    if (group) out.append(match->group(*group));
+    at = match->end();
+    search = at;
+    if (match->end() == match->begin()) {
+      if (at == subject.size()) break;
+      // Past one whole UTF-8 character, copied as it is.
+      std::size_t next = at + 1;
+      while (next < subject.size() && (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80) ++next;
+      out.append(subject.substr(at, next - at));
+      at = search = next;
+    }
+  }
+  out.append(subject.substr(std::min(at, subject.size())));
+  return out;
 }
 
 }  // namespace dori::regex
