@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -38,6 +39,24 @@ packs::UiAction action(std::function<void(Ui&)> run) {
 
 NodeId text_label(Ui& ui, std::string_view style_class, std::string_view text) {
   return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(style_class)}, text);
+}
+
+// Shows the category tags that fit whole beside the counts in the text
+// column's width and hides the rest, so that none runs under the buttons.
+void fit_tags(Ui& ui, NodeId stats, std::size_t counts) {
+  const dori_ui::node::Node* row = ui.node(stats);
+  if (!row || !row->parent) return;
+  const dori_ui::node::Node* column = ui.node(*row->parent);
+  if (!column || column->width <= 0) return;
+  const double gap = row->style.get().spacing.value_or(0);
+  const std::vector<NodeId> items = ui.children(stats);
+  double used = 0;
+  bool fits = true;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    used += (i > 0 ? gap : 0) + ui.compute_size(items[i], 1, 0, -1);
+    fits = fits && used <= column->width;
+    if (i >= counts) ui.set_visible(items[i], fits);
+  }
 }
 
 // Icon, title, summary, counts and tags, and the two buttons.
@@ -69,6 +88,7 @@ NodeId header(Ui& ui, const Project& project, const std::vector<ProjectVersion>&
   const NodeId text = ui.vbox({title, summary, stats}, 6);
   ui.set_min_width(text, 0);
   ui.set_hgrow(text, kGrowAlways);
+  ui.on(text, dori_ui::event::kWidthChanged, [stats](Ui& u, NodeId) { fit_tags(u, stats, 2); });
 
   const HeaderButton look = header_button(versions, installed);
   const NodeId main = ui.button(look.text);
@@ -183,7 +203,7 @@ NodeId build_page(Ui& ui, BackAction back, const Project& project, std::vector<P
   state->scroll = ui.scroll_pane(stack);
   ui.set_fit_to_width(state->scroll);
   ui.set_hbar_policy(state->scroll);
-  ui.add_class(state->scroll, "scroll-pane");
+  if (!ui.has_class(state->scroll, "scroll-pane")) ui.add_class(state->scroll, "scroll-pane");
   ui.set_vgrow(state->scroll, kGrowAlways);
   for (std::size_t i = 0; i < state->buttons.size(); ++i) {
     widgets::set_action(ui, state->buttons[i], action([state, i](Ui& u) { switch_tab(u, *state, i); }));

@@ -192,8 +192,11 @@ void step_picture(Ui& ui, const Viewer& viewer, int step) {
 }
 
 std::string caption_text(const GalleryImage& picture) {
-  const std::string_view title = dori::unicode_space::trim(picture.title.value_or(""));
-  const std::string_view description = dori::unicode_space::trim(picture.description.value_or(""));
+  const auto trimmed = [](const std::optional<std::string>& text) {
+    return text ? dori::unicode_space::trim(*text) : std::string_view();
+  };
+  const std::string_view title = trimmed(picture.title);
+  const std::string_view description = trimmed(picture.description);
   if (!title.empty() && !description.empty()) return std::string(title) + "  -  " + std::string(description);
   return std::string(title.empty() ? description : title);
 }
