@@ -20,7 +20,7 @@ using dori_ui::ui::Ui;
 using Kind = BodyBlock::Kind;
 
 struct BodyPatterns {
-  static constexpr dori::regex::Options kUtf{.utf = true};
+  static constexpr dori::regex::Options kUtf{.utf = true, .jit = true};
   dori::regex::Pattern image{R"re(!\[[^\]]*\]\(\s*([^)\s]+)[^)]*\)|<img[^>]*?src\s*=\s*["']([^"']+)["'])re", kUtf};
   dori::regex::Pattern html_heading{R"re((?i)<h([1-6])[^>]*>(.*?)</h[1-6]>)re", kUtf};
   dori::regex::Pattern linked_image{R"re(\[!\[[^\]]*\]\([^)]*\)\]\([^)]*\))re", kUtf};
@@ -40,6 +40,8 @@ void replace_every(std::string& text, std::string_view what, std::string_view wi
     text.replace(at, what.size(), with);
   }
 }
+
+bool has(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
 bool only_of(std::string_view text, std::string_view allowed) {
   return text.find_first_not_of(allowed) == std::string_view::npos;
@@ -81,7 +83,7 @@ class Parser {
     }
     if (trimmed.empty()) {
       flush();
-    } else if (const auto heading = patterns().html_heading.find(trimmed)) {
+    } else if (const auto heading = has(trimmed, '<') ? patterns().html_heading.find(trimmed) : std::nullopt) {
       flush();
       add(Kind::Heading, clean_inline(heading->group(2)), static_cast<unsigned>(heading->group(1)[0] - '0'));
     } else if (trimmed.front() == '#') {
@@ -146,10 +148,12 @@ NodeId wrapping_label(Ui& ui, std::vector<std::string> classes, std::string_view
 
 std::string clean_inline(std::string_view text) {
   const BodyPatterns& p = patterns();
-  std::string out = p.linked_image.replace_all(text);
-  out = p.inline_image.replace_all(out);
-  out = p.link.replace_all(out, 1);
-  out = p.tag.replace_all(out);
+  // A pattern is only asked when the text holds the character it starts with.
+  const bool brackets = text.find('[') != std::string_view::npos;
+  std::string out = brackets ? p.linked_image.replace_all(text) : std::string(text);
+  if (out.find('!') != std::string::npos) out = p.inline_image.replace_all(out);
+  if (brackets) out = p.link.replace_all(out, 1);
+  if (out.find('<') != std::string::npos) out = p.tag.replace_all(out);
   changelog::erase_all(out, "**");
   changelog::erase_all(out, "__");
   changelog::erase_all(out, "`");
@@ -160,6 +164,7 @@ std::string clean_inline(std::string_view text) {
 
 std::vector<std::string> allowed_image_urls(std::string_view line) {
   std::vector<std::string> out;
+  if (line.find_first_of("!<") == std::string_view::npos) return out;
   std::size_t from = 0;
   while (const auto match = patterns().image.find(line, from)) {
     const std::string_view address = match->matched(1) ? match->group(1) : match->group(2);

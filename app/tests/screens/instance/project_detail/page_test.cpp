@@ -146,6 +146,35 @@ TEST_F(ProjectPage, HeaderTextsCountsAndTheFirstFourTags) {
   EXPECT_EQ(backs, 1);
 }
 
+TEST_F(ProjectPage, TagsThatDontFitBesideTheCountsAreHidden) {
+  serve_project();
+  serve_versions({});
+  open();
+  const auto shown_tags = [&] {
+    std::vector<std::string> out;
+    for (const NodeId tag : ui.lookup_all(root, ".mod-tag")) {
+      if (ui.node(tag)->visible) out.push_back(ui.text(tag));
+    }
+    return out;
+  };
+  EXPECT_EQ(shown_tags(), (std::vector<std::string>{"optimization", "utility", "a", "b"}));
+  ui.windows()[window].width = 560;
+  ui.layout();
+  ui.layout();
+  const auto narrow = shown_tags();
+  EXPECT_LT(narrow.size(), 4u);
+  for (const NodeId tag : ui.lookup_all(root, ".mod-tag")) {
+    if (!ui.node(tag)->visible) continue;
+    const auto box = ui.bounds_in_window(tag);
+    const auto buttons = ui.bounds_in_window(*ui.node(header_button_node())->parent);
+    EXPECT_LE(box.x + box.width, buttons.x) << ui.text(tag) << " runs under the buttons";
+  }
+  ui.windows()[window].width = 900;
+  ui.layout();
+  ui.layout();
+  EXPECT_EQ(shown_tags().size(), 4u) << "back when there is room";
+}
+
 TEST_F(ProjectPage, GalleryAndVersionTabsCountEverythingAndSwitchToTheTop) {
   std::string body;
   for (int i = 0; i < 200; ++i) body += "Line " + std::to_string(i) + "\n\n";
