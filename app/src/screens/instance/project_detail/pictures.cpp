@@ -69,6 +69,17 @@ void close_viewer(Ui& ui, NodeId backdrop) {
   ui.post_task([backdrop](Ui& u) { u.destroy(backdrop); }, "dori_launcher::project_detail::close_viewer");
 }
 
+// Fetches the picture into the view on a background task; the result
+// (none clears the view) is set while `current()` holds.
+template <class Current>
+void fetch_into(Ui& ui, NodeId view, const std::string& address, Current current) {
+  widgets::background(
+      ui, [address] { return fetch_picture(address); },
+      [view, current = std::move(current)](Ui& u, Picture picture) {
+        if (current() && u.live(view)) u.set_image(view, std::move(picture));
+      });
+}
+
 NodeId compact_button(Ui& ui, std::string_view text) {
   const NodeId button = ui.button(text);
   ui.add_class(button, "button-compact");
@@ -93,11 +104,7 @@ NodeId picture_node(Ui& ui, const std::string& address) {
 }
 
 void load_into(Ui& ui, NodeId view, const std::string& address) {
-  widgets::background(
-      ui, [address] { return fetch_picture(address); },
-      [view](Ui& u, Picture picture) {
-        if (u.live(view)) u.set_image(view, std::move(picture));
-      });
+  fetch_into(ui, view, address, [] { return true; });
 }
 
 NodeId gallery_column(Ui& ui, const Gallery& gallery, NodeId root) {
@@ -127,7 +134,10 @@ NodeId gallery_column(Ui& ui, const Gallery& gallery, NodeId root) {
 
 void open_viewer(Ui& ui, const Gallery& gallery, NodeId root, std::size_t index) {
   if (!ui.live(root) || !gallery || index >= gallery->size()) return;
-  Viewer viewer{gallery, std::make_shared<std::size_t>(index), ui.image_view(std::nullopt), {}, {}};
+  Viewer viewer;
+  viewer.gallery = gallery;
+  viewer.index = std::make_shared<std::size_t>(index);
+  viewer.image = ui.image_view(std::nullopt);
   ui.set_preserve_ratio(viewer.image, true);
   viewer.caption = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "");
   ui.set_wrap_text(viewer.caption, true);
@@ -181,7 +191,8 @@ void show_picture(Ui& ui, const Viewer& viewer) {
   const std::size_t i = std::min(*viewer.index, count - 1);
   const GalleryImage& picture = (*viewer.gallery)[i];
   ui.set_image(viewer.image, std::nullopt);
-  load_into(ui, viewer.image, picture.url);
+  fetch_into(ui, viewer.image, picture.url,
+             [shown = viewer.shown, step = ++*viewer.shown] { return *shown == step; });
   ui.set_text(viewer.caption, caption_text(picture));
   ui.set_text(viewer.counter, std::to_string(i + 1) + " / " + std::to_string(count));
 }

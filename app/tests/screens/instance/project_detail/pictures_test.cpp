@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ class Pictures : public project_test::ProjectPageTest {
     project_test::Reply bad = project_test::Reply::text("not a picture");
     bad.headers = png.headers;
     server.route("GET", "/bad.png", bad);
+    project_test::Reply missing = project_test::Reply::text("", 404);
+    missing.headers = png.headers;
+    server.route("GET", "/nowhere.png", missing);
   }
 
   // A gallery of pictures served under these names.
@@ -168,6 +172,27 @@ TEST_F(Pictures, TheViewerStepsRoundTheEnds) {
   EXPECT_FALSE(view(viewer_image(v)).image) << "cleared while the next one loads";
   drain(job);
   EXPECT_TRUE(view(viewer_image(v)).image);
+}
+
+TEST_F(Pictures, AStepsPictureIsNotReplacedByAnEarlierOneArrivingLate) {
+  const Gallery g = gallery({"slow", "fast"});
+  project_test::Reply slow = png;
+  slow.delay = std::chrono::milliseconds(300);
+  server.route("GET", "/g/slow.png", slow);
+  const auto coin = *res::asset_bytes("dori-coin.png");
+  project_test::Reply other = png;
+  other.body.assign(reinterpret_cast<const char*>(coin.data()), coin.size());
+  server.route("GET", "/g/fast.png", other);
+  const auto job = widgets::completions::last_id();
+  open_viewer(ui, g, root, 0);
+  const NodeId v = viewers().at(0);
+  ui.fire_action(viewer_button(v, ">"));
+  drain(job);
+  ASSERT_TRUE(view(viewer_image(v)).image);
+  const auto expected = dori_ui::image::decode(coin);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(view(viewer_image(v)).image->width(), expected->width()) << "the late first picture took its place";
+  EXPECT_EQ(shown(v).at(2), "2 / 2");
 }
 
 TEST_F(Pictures, OnePictureHasNoStepButtons) {

@@ -4,6 +4,7 @@
 // page. UI thread, but for the fetch.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ dori_ui::node::NodeId gallery_column(dori_ui::ui::Ui& ui, const Gallery& gallery
 struct Viewer {
   Gallery gallery;
   std::shared_ptr<std::size_t> index;
+  // Raised by every picture shown: a load that ends after a newer step is
+  // dropped.
+  std::shared_ptr<std::uint64_t> shown = std::make_shared<std::uint64_t>(0);
   dori_ui::node::NodeId image;
   dori_ui::node::NodeId caption;
   dori_ui::node::NodeId counter;
