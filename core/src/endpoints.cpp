@@ -45,6 +45,7 @@ Endpoints load(const std::filesystem::path& data_dir) {
       {"javaRuntimes", &Endpoints::java_runtimes},
       {"modrinthApi", &Endpoints::modrinth_api},
       {"modrinthCdn", &Endpoints::modrinth_cdn},
+      {"modrinthSite", &Endpoints::modrinth_site},
       {"fabricMeta", &Endpoints::fabric_meta},
       {"fabricMaven", &Endpoints::fabric_maven},
       {"ornitheMeta", &Endpoints::ornithe_meta},

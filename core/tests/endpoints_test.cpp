@@ -14,6 +14,7 @@ TEST(Endpoints, DefaultsWithoutFileAndNoClientId) {
   TempDir dir;
   Endpoints e = load(dir.path());
   EXPECT_EQ(e.modrinth_api, "https://api.modrinth.com");
+  EXPECT_EQ(e.modrinth_site, "https://modrinth.com");
   EXPECT_TRUE(e.microsoft_client_id.empty());
   EXPECT_EQ(e.connectivity_probes.size(), 3u);
 }
@@ -22,10 +23,12 @@ TEST(Endpoints, FileOverridesKnownKeysAndIgnoresOthers) {
   TempDir dir;
   write_file(dir / "config/endpoints.json",
              R"({"modrinthApi": "http://127.0.0.1:9/", "microsoftClientId": "abc", "somethingNew": 5,
+                 "modrinthSite": "http://127.0.0.1:8//",
                  "connectivityProbes": ["127.0.0.1:1"]})");
   Endpoints e = load(dir.path());
   EXPECT_EQ(e.modrinth_api, "http://127.0.0.1:9");
   EXPECT_EQ(e.microsoft_client_id, "abc");
+  EXPECT_EQ(e.modrinth_site, "http://127.0.0.1:8");
   EXPECT_EQ(e.connectivity_probes, std::vector<std::string>{"127.0.0.1:1"});
   EXPECT_EQ(e.libraries, Endpoints{}.libraries);
 }

@@ -64,6 +64,45 @@ TEST(Regex, LineStartsAndEndsFollowTheOptions) {
   }
 }
 
+TEST(Regex, UtfPatternsTakeCharactersAndSkipInvalidBytes) {
+  EXPECT_EQ(Pattern("^.$", {.utf = true}).find("é").has_value(), true);
+  EXPECT_EQ(Pattern("^.$").find("é").has_value(), false);  // two bytes
+  // An invalid byte never matches, and does not stop the search.
+  const std::string broken = "\xFF ab";
+  const std::optional<Match> m = Pattern("a(b)", {.utf = true}).find(broken);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->begin(), 2u);
+  EXPECT_FALSE(Pattern(".", {.utf = true}).find("\xFF").has_value());
+}
+
+TEST(Regex, ReplaceAllPutsAGroupOrNothingInPlaceOfEachMatch) {
+  const Pattern link(R"(\[([^\]]*)\]\([^)]*\))", {.utf = true});
+  EXPECT_EQ(link.replace_all("see [docs](https://x) and [é](y)!", 1), "see docs and é!");
+  EXPECT_EQ(link.replace_all("see [docs](https://x) and [é](y)!"), "see  and !");
+  EXPECT_EQ(link.replace_all("no links"), "no links");
+  // Empty matches step over whole characters.
+  EXPECT_EQ(Pattern("x*", {.utf = true}).replace_all("aéxxb", 0), "aéxxb");
+  EXPECT_EQ(Pattern("x*", {.utf = true}).replace_all("aéxxb"), "aéb");
+}
+
+TEST(Regex, CompiledToMachineCodeOrWithManyGroupsTheMatchesAreTheSame) {
+  for (const Options options : {Options{}, Options{.utf = true, .jit = true}}) {
+    const Pattern p(R"((?i)<h([1-6])[^>]*>(.*?)</h[1-6]>)", options);
+    const std::optional<Match> m = p.find("x <H3 id=a>Title</h3> y");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->group(1), "3");
+    EXPECT_EQ(m->group(2), "Title");
+  }
+  // More groups than a shared match holds.
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += "(" + std::string(1, static_cast<char>('a' + i)) + ")";
+  const std::optional<Match> m = Pattern(many).find("--abcdefghijklmnopqrst--");
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->groups(), 21u);
+  EXPECT_EQ(m->group(20), "t");
+  EXPECT_EQ(m->begin(), 2u);
+}
+
 TEST(Regex, APatternThatDoesNotCompileFindsNothing) {
   Pattern broken("(unclosed");
   EXPECT_FALSE(broken.valid());

@@ -406,8 +406,11 @@ TEST_F(AddPanel, ARowOpensItsProjectPageAndBackBringsTheListBack) {
   ASSERT_EQ(ui().children(host).size(), 2u);
   EXPECT_FALSE(ui().live(first_page));
 
-  const std::vector<NodeId> buttons = ui().lookup_all(ui().children(host)[1], ".back-icon-button");
-  ASSERT_FALSE(buttons.empty());
+  // The page loads first (here the catalogue has no such project: the
+  // failure state, with its back button).
+  const NodeId page_host = ui().children(host)[1];
+  ASSERT_TRUE(w_.world.pulse_until([&] { return !ui().lookup_all(page_host, ".back-icon-button").empty(); }));
+  const std::vector<NodeId> buttons = ui().lookup_all(page_host, ".back-icon-button");
   ui().fire_action(buttons.front());
   w_.world.pulses(1);
   EXPECT_EQ(ui().children(host), before);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@ namespace dori::regex {
 struct Options {
   bool multiline = false;   // ^ and $ at every line
   bool line_feed = false;   // lines end at a line feed only
+  bool utf = false;         // the pattern and subjects are UTF-8 (invalid bytes never match)
+  bool jit = false;         // compiled to machine code: for patterns searched very often
 };
 
 // One match: where each group lies in the searched text.
@@ -51,6 +54,10 @@ class Pattern {
   bool valid() const { return code_ != nullptr; }
   // The first match that starts at or after `from`; none past the end.
   std::optional<Match> find(std::string_view subject, std::size_t from = 0) const;
+  // The subject with every match replaced by the text of `group` (0 is the
+  // whole match), or removed when `group` is none. After an empty match the
+  // search moves on by one character.
+  std::string replace_all(std::string_view subject, std::optional<std::size_t> group = std::nullopt) const;
 
  private:
   struct Code;

@@ -36,38 +36,6 @@ const Patterns& patterns() {
   return compiled;
 }
 
-// Every match replaced by its group 1, or removed. The patterns never match
-// the empty text.
-std::string replace_all(const dori::regex::Pattern& pattern, std::string_view text, bool keep_group) {
-  std::string out;
-  std::size_t at = 0;
-  for (auto match = pattern.find(text); match && match->end() > match->begin(); match = pattern.find(text, at)) {
-    out.append(text.substr(at, match->begin() - at));
-    if (keep_group) out.append(match->group(1));
-    at = match->end();
-  }
-  out.append(text.substr(at));
-  return out;
-}
-
-void erase_all(std::string& text, std::string_view what) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
-}
-
-// The lines at line feeds, a carriage return before the feed dropped.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (true) {
-    const std::size_t feed = text.find('\n');
-    std::string_view line = text.substr(0, feed);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (feed == std::string_view::npos) break;
-    text.remove_prefix(feed + 1);
-  }
-  return lines;
-}
-
 std::string_view without_hashes(std::string_view line) {
   while (!line.empty() && line.front() == '#') line.remove_prefix(1);
   return dori::unicode_space::trim(line);
@@ -195,6 +163,23 @@ void fill(Ui& ui, const Box& box, const std::vector<ProjectVersion>& versions) {
   }
 }
 
+void erase_all(std::string& text, std::string_view what) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (true) {
+    const std::size_t feed = text.find('\n');
+    std::string_view line = text.substr(0, feed);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (feed == std::string_view::npos) break;
+    text.remove_prefix(feed + 1);
+  }
+  return lines;
+}
+
 std::string relative_date(const std::optional<std::string>& published) {
   if (!published || published->size() < 19) return {};
   std::string text = *published;
@@ -217,9 +202,9 @@ std::optional<std::string> list_item_text(std::string_view line) {
 }
 
 std::string clean_inline(std::string_view text) {
-  std::string out = replace_all(patterns().image, text, false);
-  out = replace_all(patterns().link, out, true);
-  out = replace_all(patterns().tag, out, false);
+  std::string out = patterns().image.replace_all(text);
+  out = patterns().link.replace_all(out, 1);
+  out = patterns().tag.replace_all(out);
   erase_all(out, "**");
   erase_all(out, "__");
   erase_all(out, "`");

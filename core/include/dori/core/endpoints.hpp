@@ -23,6 +23,8 @@ struct Endpoints {
   std::string modrinth_api = "https://api.modrinth.com";
   // The catalogue's file host: the one origin party and fix downloads come from.
   std::string modrinth_cdn = "https://cdn.modrinth.com";
+  // The catalogue's public website, where a project's page is opened.
+  std::string modrinth_site = "https://modrinth.com";
   std::string fabric_meta = "https://meta.fabricmc.net";
   std::string fabric_maven = "https://maven.fabricmc.net";
   std::string ornithe_meta = "https://meta.ornithemc.net";

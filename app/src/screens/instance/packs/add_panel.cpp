@@ -12,7 +12,7 @@
 #include "dori/launcher/screens/instance/packs/add_files.hpp"
 #include "dori/launcher/screens/instance/packs/identify.hpp"
 #include "dori/launcher/screens/instance/packs/installed_view.hpp"
-#include "dori/launcher/screens/instance/project_detail.hpp"
+#include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"

@@ -28,6 +28,12 @@ std::shared_ptr<dori_net::icons::Icons> icon_store() {
 
 }  // namespace
 
+std::optional<dori_ui::image::Image> fetch_icon(const std::string& address) {
+  const auto bytes = dori_net::icons::icon(*icon_store(), address);
+  if (!bytes) return std::nullopt;
+  return dori_ui::image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+}
+
 NodeId icon_view(Ui& ui, double size, const std::optional<std::string>& icon_url) {
   const NodeId view = ui.image_view(res::image("logo.png", size, size));
   ui.set_fit_width(view, size);
@@ -41,12 +47,7 @@ NodeId icon_view(Ui& ui, double size, const std::optional<std::string>& icon_url
 
   widgets::pooled(
       ui,
-      [url = *icon_url, store = icon_store()]() -> std::optional<dori_ui::image::Image> {
-        const auto bytes = dori_net::icons::icon(*store, url);
-        if (!bytes) return std::nullopt;
-        return dori_ui::image::decode(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-      },
+      [url = *icon_url] { return fetch_icon(url); },
       [view](Ui& u, std::optional<dori_ui::image::Image> picture) {
         if (picture && u.live(view)) u.set_image(view, std::move(picture));
       });

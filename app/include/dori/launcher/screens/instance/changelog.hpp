@@ -80,6 +80,10 @@ std::optional<std::string> list_item_text(std::string_view line);
 // The text without images, link targets, HTML tags, bold markers and
 // backticks, trimmed.
 std::string clean_inline(std::string_view text);
+// Every occurrence of `what` taken out of the text.
+void erase_all(std::string& text, std::string_view what);
+// The lines at line feeds, a carriage return before each feed dropped.
+std::vector<std::string_view> lines_of(std::string_view text);
 // The notes as plain lines, at most 420 characters and "…".
 std::string preview(const std::optional<std::string>& changelog);
 

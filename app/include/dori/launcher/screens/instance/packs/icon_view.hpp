@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -16,6 +17,11 @@ namespace dori_launcher::screens::instance::packs {
 // A StackPane "instance-icon-custom" of size x size whose only child is the
 // ImageView (fitted to the size, ratio kept). Without a URL, or a blank one,
 // the logo stays and no task starts; a failed fetch or decode keeps it too.
+// A web picture from the launcher's shared store of catalogue pictures
+// (fetched on a miss), decoded; none for a blank address, a failed fetch or
+// undecodable bytes. Blocks: worker threads only.
+std::optional<dori_ui::image::Image> fetch_icon(const std::string& address);
+
 dori_ui::node::NodeId icon_view(dori_ui::ui::Ui& ui, double size, const std::optional<std::string>& icon_url);
 
 }  // namespace dori_launcher::screens::instance::packs
