@@ -155,6 +155,7 @@ NodeId build(Ui& ui, const dori_core::instance::Instance& profile) {
   const NodeId header =
       toolbar(ui, {tab->count_label, spacer(ui), tab->search_field, saves_button(ui, tab), import_button(ui, tab)});
   const NodeId root = ui.vbox({header, tab->status_label, list_pane(ui, tab->list_box)}, 12);
+  ui.add_class(root, "worlds-tab");
   accept_drops(ui, root, tab);
   ui.set_data(root, tab);
   reload(ui, tab);
