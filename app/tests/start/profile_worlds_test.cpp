@@ -11,12 +11,11 @@
 
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/folder_watch.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/testsupport/level_dat.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/profile_page_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
@@ -32,16 +31,8 @@ using dori_ui::node::NodeId;
 class ProfileWorlds : public ::testing::Test {
  protected:
   ProfileWorlds() {
-    last_tab().clear();
-    folder_counters().clear();
-    packs::folder_stamps().clear();
     w_.add_profile(testing::survival_profile());
     last_tab()["survival"] = "Worlds";
-  }
-  ~ProfileWorlds() override {
-    last_tab().clear();
-    folder_counters().clear();
-    packs::folder_stamps().clear();
   }
 
   dori_ui::ui::Ui& ui() { return w_.ui(); }
@@ -96,6 +87,7 @@ class ProfileWorlds : public ::testing::Test {
 
   testing::ZoneGuard zone_{"UTC0"};
   testing::BuiltShell w_;
+  FreshPageState fresh_;
 };
 
 TEST_F(ProfileWorlds, TheTabWithItsWorldCards) {
