@@ -47,6 +47,20 @@ inline void click(const dori_ui::app::Wake& wake, const std::string& window, dor
   ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
 }
 
+// Clicks the node `find` gives once it is live and nothing in the window
+// moves any more (a node read during the page's entrance would be clicked
+// where it was).
+inline void click_at_rest(const dori_ui::app::Wake& wake, const std::string& window,
+                          const std::function<dori_ui::node::NodeId(dori_ui::ui::Ui&)>& find) {
+  dori_ui::node::NodeId node;
+  ASSERT_TRUE(dori_ui::testing::until_on_ui(wake, [&](dori_ui::ui::Ui& u) {
+    if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+    node = find(u);
+    return u.live(node);
+  })) << "the node never showed at rest";
+  click(wake, window, node);
+}
+
 // A loopback port nobody listens on, and later a listener on it.
 class ProbePort {
  public:

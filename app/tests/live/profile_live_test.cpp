@@ -43,18 +43,6 @@ std::optional<NodeId> row_of(Ui& ui, std::string_view name) {
   return std::nullopt;
 }
 
-// Clicks the node once nothing in the window moves any more (a row read
-// during the page's entrance would be clicked where it was).
-void click_at_rest(const dori_ui::app::Wake& wake, const std::string& window, const std::function<NodeId(Ui&)>& find) {
-  NodeId node;
-  ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-    if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
-    node = find(u);
-    return u.live(node);
-  }));
-  click(wake, window, node);
-}
-
 // The catalogue's search requests so far, with when each came.
 struct Searches {
   std::mutex mutex;

@@ -43,14 +43,7 @@ std::optional<NodeId> shown_text(Ui& ui, std::string_view text) {
 
 // Clicks the node showing the text once it shows and nothing moves.
 void click_text(const dori_ui::app::Wake& wake, const std::string& window, std::string_view text) {
-  NodeId node;
-  ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-    if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
-    const std::optional<NodeId> hit = shown_text(u, text);
-    if (hit) node = *hit;
-    return hit.has_value();
-  })) << "never showed " << text;
-  click(wake, window, node);
+  click_at_rest(wake, window, [text](Ui& u) { return shown_text(u, text).value_or(NodeId{}); });
 }
 
 TEST(LiveWorlds, AZipImportedFromTheMenuShowsItsCard) {
