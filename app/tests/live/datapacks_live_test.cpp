@@ -29,11 +29,9 @@ using dori_ui::testing::on_ui;
 using dori_ui::testing::until_on_ui;
 using dori_ui::ui::Ui;
 
-NodeId content(Ui&) { return app::app()->shell_handles().content_host; }
-
 // The node showing the text inside the first node of the class, once shown.
 std::optional<NodeId> text_in(Ui& u, std::string_view selector, std::string_view text) {
-  const std::vector<NodeId> found = u.lookup_all(content(u), selector);
+  const std::vector<NodeId> found = u.lookup_all(content_host(), selector);
   if (found.empty()) return std::nullopt;
   return find_text(u, found.front(), text);
 }
@@ -61,23 +59,23 @@ TEST(LiveDatapacks, ADatapacksPageOpensFromTheAddPanelAndBackShowsThePicker) {
 
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "profile"); }));
-    click_at_rest(wake, window, [](Ui& u) { return find_text(u, content(u), "Datapacks").value_or(NodeId{}); });
+    click_at_rest(wake, window, [](Ui& u) { return find_text(u, content_host(), "Datapacks").value_or(NodeId{}); });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return text_in(u, ".add-panel", "Terralith").has_value(); }))
         << "no catalogue result";
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content(u), "Pick a world").has_value(); }));
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Pick a world").has_value(); }));
 
     // The result's title, not its Add button: the page opens on the left.
     click_at_rest(wake, window,
                   [](Ui& u) { return text_in(u, ".add-panel", "Terralith").value_or(NodeId{}); });
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content(u), "Overworld reimagined").has_value(); }))
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Overworld reimagined").has_value(); }))
         << "the datapack's page never opened";
     ASSERT_TRUE(on_ui(wake, [](Ui& u) {
-      EXPECT_FALSE(find_text(u, content(u), "Pick a world")) << "the page took the picker's place";
-      EXPECT_TRUE(find_text(u, content(u), "No version"));
+      EXPECT_FALSE(find_text(u, content_host(), "Pick a world")) << "the page took the picker's place";
+      EXPECT_TRUE(find_text(u, content_host(), "No version"));
     }));
 
     click_at_rest(wake, window, [](Ui& u) {
-      for (const NodeId panel : u.lookup_all(content(u), ".profile-section-panel")) {
+      for (const NodeId panel : u.lookup_all(content_host(), ".profile-section-panel")) {
         if (u.has_class(panel, "add-panel")) continue;
         const std::vector<NodeId> back = u.lookup_all(panel, ".back-icon-button");
         if (!back.empty()) return back.front();
@@ -85,9 +83,9 @@ TEST(LiveDatapacks, ADatapacksPageOpensFromTheAddPanelAndBackShowsThePicker) {
       return NodeId{};
     });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
-      return find_text(u, content(u), "Pick a world") && !find_text(u, content(u), "Overworld reimagined");
+      return find_text(u, content_host(), "Pick a world") && !find_text(u, content_host(), "Overworld reimagined");
     })) << "Back did not bring the picker back";
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content(u), "Survival  \u00b7  0 datapacks").has_value(); }));
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Survival  \u00b7  0 datapacks").has_value(); }));
   });
 }
 

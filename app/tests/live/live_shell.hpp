@@ -63,6 +63,9 @@ inline void click_at_rest(const dori_ui::app::Wake& wake, const std::string& win
   click(wake, window, node);
 }
 
+// The shell's content host, where pages show.
+inline dori_ui::node::NodeId content_host() { return app::app()->shell_handles().content_host; }
+
 // A profile ("live" unless named, "Live", on 1.21.4) stored in the data
 // folder. The page remembers a profile's last tab for the process: a test
 // that leaves its page on another tab than Mods uses an id of its own.

@@ -641,6 +641,25 @@ TEST_F(DatapackInstall, APageThatCantLoadSaysSoWithoutABackButton) {
   EXPECT_TRUE(ui().lookup_all(host(), ".back-icon-button").empty());
 }
 
+// The scripted run without "dori.flows" asks the catalogue nothing.
+TEST(DatapacksTabScripted, SearchesAndPagesFailAtOnceWithoutTheFlowsProperty) {
+  testing::BuiltShell w(true);
+  const dori_core::instance::Instance profile = testing::survival_profile();
+  w.add_profile(profile);
+  dori::testsupport::write_level(dori_core::instance::saves_dir(w.data_dir(), "survival") / "survival",
+                                 {.name = "Survival", .last_played = kDay});
+  const NodeId body = build(w.ui(), profile);
+  w.app->set_content(w.ui(), body);
+  ASSERT_TRUE(w.world.settle());
+  const TabPtr tab = w.ui().data_of<DatapacksTab>(body);
+  EXPECT_EQ(w.texts_under(tab->add_panel->results), Texts{"Modrinth can't be reached right now."});
+  open_world(w.ui(), tab, dori_core::world::importer::list_worlds(dori_core::instance::saves_dir(w.data_dir(), "survival")).at(0));
+  show_detail(w.ui(), tab, "P1");
+  ASSERT_TRUE(w.world.settle());
+  EXPECT_EQ(w.texts_under(tab->host), Texts{"Couldn't load datapack details."});
+  for (const RecordedRequest& r : w.world.server.requests()) EXPECT_FALSE(r.path.starts_with("/v2/")) << r.path;
+}
+
 // ---- The tab in the profile page -------------------------------------------
 
 class DatapacksPicture : public DatapackInstall {
