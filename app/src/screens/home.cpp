@@ -25,6 +25,7 @@
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/badges.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -38,6 +39,7 @@ namespace dori_launcher::screens::home {
 namespace {
 
 namespace node = dori_ui::node;
+using widgets::on_action;
 using dori_ui::ui::Ui;
 
 constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
@@ -75,11 +77,6 @@ std::optional<std::string>& name_slot() {
 
 void margin(Ui& ui, NodeId n, dori_ui::css::Insets insets) {
   if (node::Node* p = ui.node(n)) p->margin = insets;
-}
-
-void on_action(Ui& ui, NodeId n, std::function<void(Ui&)> action) {
-  ui.set_event_handler(n, dori_ui::event::EventType::Action,
-                       [action = std::move(action)](Ui& u, dori_ui::event::InputEvent&) { action(u); });
 }
 
 NodeId vbox_fill(Ui& ui, const std::vector<NodeId>& children, double spacing = 0) {

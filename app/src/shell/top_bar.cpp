@@ -9,6 +9,7 @@
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -18,6 +19,7 @@
 namespace dori_launcher::shell {
 namespace {
 
+using widgets::on_action;
 using dori_ui::ui::Ui;
 using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
@@ -50,10 +52,6 @@ NodeId icon_button(Ui& ui, std::string_view icon, std::string_view tip) {
   ui.set_graphic(button, ui.icon(icon, kIconGrey, 19, 1.9));
   ui.set_tooltip(button, dori_ui::ui::Tooltip::make(std::string(tip)));
   return button;
-}
-
-void on_action(Ui& ui, NodeId node, std::function<void(Ui&)> action) {
-  ui.set_event_handler(node, EventType::Action, [action = std::move(action)](Ui& u, InputEvent&) { action(u); });
 }
 
 NodeId search_holder(Ui& ui, NodeId field, NodeId& hint) {

@@ -60,6 +60,10 @@ void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action) {
                        [action = std::move(action)](dori_ui::ui::Ui& u, dori_ui::event::InputEvent&) { (*action)(u); });
 }
 
+void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::ui::Ui&)> action) {
+  set_action(ui, button, std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(std::move(action)));
+}
+
 NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action) {
   const NodeId arrow = ui.svg_path(kBackArrow);
   ui.add_class(arrow, "back-arrow");

@@ -47,8 +47,9 @@ inline void click(const dori_ui::app::Wake& wake, const std::string& window, dor
   ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
 }
 
-// Clicks the node `find` gives once nothing in the window moves any more (a
-// node read during a page's entrance would be clicked where it was).
+// Clicks the node `find` gives once it is live and nothing in the window
+// moves any more (a node read during the page's entrance would be clicked
+// where it was).
 inline void click_at_rest(const dori_ui::app::Wake& wake, const std::string& window,
                           const std::function<dori_ui::node::NodeId(dori_ui::ui::Ui&)>& find) {
   dori_ui::node::NodeId node;
@@ -56,7 +57,7 @@ inline void click_at_rest(const dori_ui::app::Wake& wake, const std::string& win
     if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
     node = find(u);
     return u.live(node);
-  }));
+  })) << "the node never showed at rest";
   click(wake, window, node);
 }
 

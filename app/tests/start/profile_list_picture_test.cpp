@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/profile_page_fixture.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -46,9 +47,6 @@ constexpr Recorded kRecorded[] = {
 class ProfileListPicture : public ::testing::Test {
  protected:
   ProfileListPicture() {
-    last_tab().clear();
-    folder_counters().clear();
-    packs::folder_stamps().clear();
     w_.add_profile(testing::survival_profile());
     const fs::path data = w_.data_dir();
     const fs::path mods = dori_core::instance::mods_dir(data, "survival");
@@ -90,11 +88,6 @@ class ProfileListPicture : public ::testing::Test {
     dori::testsupport::write_file(mods / "fabric-api-0.115.0+1.21.4.jar", std::string(2'400'000, 'f'));
     dori::testsupport::write_file(mods / "my-tweaks.jar", std::string(40'000, 't'));
   }
-  ~ProfileListPicture() override {
-    last_tab().clear();
-    folder_counters().clear();
-    packs::folder_stamps().clear();
-  }
 
   // The page on its Mods tab with every lookup answered and every entrance over.
   void open() {
@@ -113,6 +106,7 @@ class ProfileListPicture : public ::testing::Test {
   dori_ui::ui::Ui& ui() { return w_.ui(); }
 
   testing::BuiltShell w_;
+  FreshPageState fresh_;
 };
 
 TEST_F(ProfileListPicture, TheListView) {

@@ -19,6 +19,7 @@
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/profile_page_fixture.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -31,17 +32,6 @@ using testing::BuiltShell;
 
 class ProfilePage : public ::testing::Test {
  protected:
-  ProfilePage() {
-    last_tab().clear();
-    folder_counters().clear();
-    packs::folder_stamps().clear();
-  }
-  ~ProfilePage() override {
-    last_tab().clear();
-    folder_counters().clear();
-    packs::folder_stamps().clear();
-  }
-
   dori_ui::ui::Ui& ui() { return w_.ui(); }
   fs::path profile_dir() { return w_.data_dir() / "instances" / "survival"; }
   void add_survival(const std::vector<std::string>& mods) { w_.add_profile(testing::survival_profile(), mods); }
@@ -87,6 +77,7 @@ class ProfilePage : public ::testing::Test {
   }
 
   BuiltShell w_;
+  FreshPageState fresh_;
 };
 
 TEST_F(ProfilePage, TabsCountFilesOfTheContentFoldersAndWorldsOfSaves) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dori/clock.hpp"
+#include "dori/launcher/dates.hpp"
 
 namespace dori_launcher::screens::home::news {
 
@@ -13,18 +14,7 @@ namespace {
 
 constexpr std::size_t kLatestPosts = 5;
 
-// English month abbreviations: the date reads the same in every locale.
-constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::optional<std::tm> local_time(std::int64_t millis) {
-  const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
-  std::tm out{};
-  if (::localtime_r(&seconds, &out) == nullptr) return std::nullopt;
-  return out;
-}
 
 // Days since 1970-01-01 of the calendar date in `local`; none for a year
 // beyond the calendar's range.
@@ -65,8 +55,8 @@ std::optional<std::string> is_hex_colour(std::string_view text) {
 
 std::string format_date(std::int64_t millis) {
   if (millis <= 0) return "Draft";
-  const std::optional<std::tm> posted = local_time(millis);
-  const std::optional<std::tm> today = local_time(dori::clock::now_millis());
+  const std::optional<std::tm> posted = dates::local_time(millis);
+  const std::optional<std::tm> today = dates::local_time(dori::clock::now_millis());
   if (!posted || !today) return "Draft";
   const std::optional<std::int64_t> posted_day = day_number(*posted);
   const std::optional<std::int64_t> today_day = day_number(*today);
@@ -75,7 +65,7 @@ std::string format_date(std::int64_t millis) {
   if (days == 0) return "Today";
   if (days == 1) return "Yesterday";
   if (days >= 2 && days <= 6) return std::to_string(days) + " days ago";
-  return std::to_string(posted->tm_mday) + " " + kMonths[static_cast<std::size_t>(posted->tm_mon) % 12] + " " +
+  return std::to_string(posted->tm_mday) + " " + std::string(dates::month_abbreviation(posted->tm_mon)) + " " +
          std::to_string(posted->tm_year + 1900);
 }
 

@@ -32,6 +32,7 @@ namespace {
 
 using dori_core::instance::Instance;
 using dori_ui::node::NodeId;
+using widgets::on_action;
 using dori_ui::ui::Ui;
 using Pos = dori_ui::css::Pos;
 namespace fs = std::filesystem;
@@ -55,10 +56,6 @@ struct Tabs {
   NodeId holder;  // the content holder: its one child is the shown tab
 };
 using TabsPtr = std::shared_ptr<const Tabs>;
-
-void on_action(Ui& ui, NodeId node, std::function<void(Ui&)> action) {
-  widgets::set_action(ui, node, std::make_shared<const std::function<void(Ui&)>>(std::move(action)));
-}
 
 NodeId icon_button(Ui& ui, std::string_view icon, double size, double stroke, std::string_view tip) {
   const NodeId button = ui.button("");

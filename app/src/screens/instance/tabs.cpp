@@ -1,14 +1,12 @@
-// The tab switcher. The Worlds, Datapacks, Schematics and Modpacks frames
-// hold empty lists until the content-tab code fills them.
+// The tab switcher. The Datapacks, Schematics and Modpacks frames hold empty
+// lists until the content-tab code fills them.
 #include "dori/launcher/screens/instance/tabs.hpp"
 
 #include <utility>
 
-#include "dori/core/instance/paths.hpp"
-#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/instance/packs/add_panel.hpp"
+#include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/widgets/small.hpp"
-#include "dori/system/process.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/glass/glass.hpp"
@@ -16,12 +14,10 @@
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::instance {
-namespace {
 
 using dori_core::instance::ContentKind;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
-
 
 NodeId glass_button(Ui& ui, std::string_view text) {
   const NodeId button = ui.button(text);
@@ -56,37 +52,7 @@ NodeId list_pane(Ui& ui, NodeId box) {
   return pane;
 }
 
-NodeId worlds_page(Ui& ui, const TabSource& source) {
-  const NodeId hint = ui.label(dori_ui::node::kLabel, "Label", {"label", "settings-row-hint"}, "");
-  ui.set_visible(hint, false);
-  ui.on(hint, dori_ui::event::kTextChanged, [](Ui& u, NodeId n) { u.set_visible(n, !u.text(n).empty()); });
-  const NodeId list = ui.vbox({}, 0);
-  const NodeId count = ui.label(dori_ui::node::kLabel, "Label", {"label", "pack-count", "panel-title"}, "");
-  const NodeId search = search_field(ui, "Search worlds");
-  ui.set_pref_width(search, 300);
-  ui.set_min_width(search, 140);
-  const NodeId import = glass_button(ui, "+  Import world");
-  packs::UiAction menu = show_menu_below(
-      {dori_ui::ui::MenuItem::make("From a world folder..."), dori_ui::ui::MenuItem::make("From a .zip file...")},
-      import);
-  widgets::set_action(ui, import, std::move(menu));
-  const NodeId saves = glass_button(ui, "Saves folder");
-  const std::filesystem::path folder =
-      dori_core::instance::saves_dir(app::data_root(), source.profile.id.value_or(std::string()));
-  widgets::set_action(ui, saves, std::make_shared<const std::function<void(Ui&)>>([folder, hint](Ui& u) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-      u.set_text(hint, "Couldn't open the folder: " + ec.message());
-      return;
-    }
-    if (const dori::Status opened = dori_system::process::open(folder.string()); !opened) {
-      u.set_text(hint, "Couldn't open the folder: " + opened.error().text());
-    }
-  }));
-  const NodeId bar = toolbar(ui, {count, spacer(ui), search, saves, import});
-  return ui.vbox({bar, hint, list_pane(ui, list)}, 12);
-}
+namespace {
 
 NodeId modpacks_page(Ui& ui) { return ui.stack_pane({}); }
 
@@ -177,7 +143,7 @@ NodeId show_tab(Ui& ui, const TabSource& source, std::string_view name) {
   if (name == "Mods") return section(ContentKind::Mod);
   if (name == "Resource packs") return section(ContentKind::ResourcePack);
   if (name == "Shaders") return section(ContentKind::ShaderPack);
-  if (name == "Worlds") return worlds_page(ui, source);
+  if (name == "Worlds") return worlds_tab::build(ui, source.profile);
   if (name == "Datapacks") return datapacks_page(ui);
   if (name == "Schematics") return schematics_page(ui);
   if (name == "Modpacks") return modpacks_page(ui);

@@ -1,37 +1,46 @@
 #pragma once
 // A world's level.dat as the game writes it: gzip-compressed NBT with the
-// "Data" compound holding "LastPlayed".
-
-#include <gtest/gtest.h>
-#include <zlib.h>
+// "Data" compound holding the level's keys.
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
+
+#include "dori/testsupport/nbt_writer.hpp"
 
 namespace dori::testsupport {
 
-inline std::string nbt_name(const std::string& name) {
-  return std::string{static_cast<char>(name.size() >> 8), static_cast<char>(name.size() & 0xff)} + name;
+struct LevelDat {
+  std::optional<std::string> name = "My World";
+  std::optional<std::int32_t> game_type = 0;
+  bool hardcore = false;
+  std::optional<std::int64_t> last_played;  // epoch milliseconds
+};
+
+// The NBT of a level.dat. Tags before the level's keys (a list of ints) show
+// that readers skip what they do not need.
+inline std::string level_dat_nbt(const LevelDat& level) {
+  NbtWriter nbt;
+  nbt.compound("Data");
+  nbt.list("Ids", 3, 2).be(0x01010101, 4).be(0x01010101, 4);
+  if (level.name) nbt.string("LevelName", *level.name);
+  if (level.game_type) nbt.int_("GameType", *level.game_type);
+  nbt.byte("hardcore", level.hardcore ? 1 : 0);
+  if (level.last_played) nbt.long_("LastPlayed", *level.last_played);
+  nbt.end().end();
+  return nbt.bytes();
 }
 
-// Writes {world}/level.dat; `last_played` in epoch milliseconds. Tags before
-// it (a string, a list of ints) show that the reader skips what it does not
-// need.
+// Writes {world}/level.dat.
+inline void write_level(const std::filesystem::path& world, const LevelDat& level) {
+  write_gzip(world / "level.dat", level_dat_nbt(level));
+}
+
+// Writes {world}/level.dat named "My World"; `last_played` in epoch
+// milliseconds.
 inline void write_level_dat(const std::filesystem::path& world, std::int64_t last_played) {
-  std::filesystem::create_directories(world);
-  std::string nbt = std::string(1, '\x0a') + nbt_name("");
-  nbt += std::string(1, '\x0a') + nbt_name("Data");
-  nbt += std::string(1, '\x08') + nbt_name("LevelName") + nbt_name("My World");
-  nbt += std::string(1, '\x09') + nbt_name("Ids") + std::string(1, '\x03') + std::string("\0\0\0\x02", 4) +
-         std::string(8, '\x01');
-  nbt += std::string(1, '\x04') + nbt_name("LastPlayed");
-  for (int shift = 56; shift >= 0; shift -= 8) nbt += static_cast<char>((last_played >> shift) & 0xff);
-  nbt += std::string(2, '\0');  // ends Data, then the root
-  std::unique_ptr<gzFile_s, decltype(&gzclose)> file(gzopen((world / "level.dat").c_str(), "wb"), &gzclose);
-  ASSERT_TRUE(file);
-  ASSERT_EQ(gzwrite(file.get(), nbt.data(), static_cast<unsigned>(nbt.size())), static_cast<int>(nbt.size()));
+  write_level(world, {.last_played = last_played});
 }
 
 }  // namespace dori::testsupport

@@ -30,6 +30,7 @@ using UiClosure = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
 NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action);
 // Sets the button's action handler, replacing the one set before.
 void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action);
+void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::ui::Ui&)> action);
 
 // "dori-coin.png" in a size x size box, drawn at min(2 x size, 96) pixels.
 NodeId coin_picture(dori_ui::ui::Ui& ui, double size);

@@ -43,6 +43,15 @@ dori_ui::node::NodeId content_section(dori_ui::ui::Ui& ui, dori_ui::node::NodeId
 // Drops every cached tab but "Doctor", so the content tabs are built afresh.
 void forget_other_tabs(const TabCache& cache);
 
+// The pieces of the tab frames: a "glass-button" button, a Region taking
+// the spare width, a text field with a prompt, a centre-left row spaced 8,
+// and a scroll pane fitting the box to its width that grows downwards.
+dori_ui::node::NodeId glass_button(dori_ui::ui::Ui& ui, std::string_view text);
+dori_ui::node::NodeId spacer(dori_ui::ui::Ui& ui);
+dori_ui::node::NodeId search_field(dori_ui::ui::Ui& ui, std::string_view prompt);
+dori_ui::node::NodeId toolbar(dori_ui::ui::Ui& ui, const std::vector<dori_ui::node::NodeId>& children);
+dori_ui::node::NodeId list_pane(dori_ui::ui::Ui& ui, dori_ui::node::NodeId box);
+
 // A button action opening the items as a menu 4 px below the anchor's left
 // edge, in the anchor's window; a stale anchor opens nothing.
 packs::UiAction show_menu_below(std::vector<dori_ui::ui::MenuItem> items, dori_ui::node::NodeId anchor);

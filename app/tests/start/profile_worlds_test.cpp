@@ -1,0 +1,141 @@
+// The profile page's Worlds tab in the started shell over a real saves
+// folder: its cards described and pictured (DORI_UPDATE_GOLDEN=1 writes both
+// anew), and a card's delete asking first.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dori/core/instance/paths.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/instance/page.hpp"
+#include "dori/testsupport/level_dat.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/profile_page_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/shell_fixture.hpp"
+#include "ui_fixture.hpp"
+#include "zone_guard.hpp"
+
+namespace dori_launcher::screens::instance {
+namespace {
+
+namespace fs = std::filesystem;
+using dori::testsupport::write_level;
+using dori_ui::node::NodeId;
+
+class ProfileWorlds : public ::testing::Test {
+ protected:
+  ProfileWorlds() {
+    w_.add_profile(testing::survival_profile());
+    last_tab()["survival"] = "Worlds";
+  }
+
+  dori_ui::ui::Ui& ui() { return w_.ui(); }
+  fs::path saves() { return dori_core::instance::saves_dir(w_.data_dir(), "survival"); }
+
+  // Four worlds: a hardcore one with the game's icon, a creative one, one
+  // with formatting codes in its long name, and one never played.
+  void add_worlds() {
+    write_level(saves() / "gold-rush", {.name = "\u00a76Gold \u00a7lRush\u00a7", .last_played = 1'709'647'620'000});
+    const auto icon = res::asset_bytes("icons/diamond.png");
+    ASSERT_TRUE(icon);
+    dori::testsupport::write_file(saves() / "gold-rush" / "icon.png",
+                                  std::string(reinterpret_cast<const char*>(icon->data()), icon->size()));
+    write_level(saves() / "builds",
+                {.name = "Creative builds", .game_type = 1, .hardcore = true, .last_played = 1'700'000'000'000});
+    write_level(saves() / "long",
+                {.name = "\u00a7bA very long world name that does not fit on its card at all",
+                 .game_type = 2,
+                 .last_played = 1'690'000'000'000});
+    write_level(saves() / "fresh", {.name = "Fresh start"});
+  }
+
+  // The page on its Worlds tab, the worlds read and every icon shown.
+  void open() {
+    w_.app->navigate(ui(), "profile");
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !w_.app->state().borrow()->leaving_page; }));
+    ASSERT_TRUE(w_.world.settle());
+    w_.world.pulses(3);
+    ASSERT_TRUE(w_.world.settle());
+    ASSERT_TRUE(w_.world.pulse_until([&] {
+      for (const NodeId view : ui().lookup_all(w_.handles.content_host, "ImageView")) {
+        const auto* data = ui().node(view)->kind.get<dori_ui::node::ImageViewData>();
+        if (data && !data->image) return false;
+      }
+      return true;
+    }));
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
+    ui().layout();
+  }
+  std::vector<std::string> texts_of(const std::string& selector) {
+    std::vector<std::string> out;
+    for (const NodeId n : ui().lookup_all(w_.handles.content_host, selector)) out.push_back(ui().text(n));
+    return out;
+  }
+  // The dialog's button of that text, once it shows.
+  std::optional<NodeId> dialog_button(const std::string& text) {
+    for (const auto layer : ui().windows()[w_.handles.window].layers) {
+      if (auto hit = w_.find_text(layer, text)) return hit;
+    }
+    return std::nullopt;
+  }
+
+  testing::ZoneGuard zone_{"UTC0"};
+  testing::BuiltShell w_;
+  FreshPageState fresh_;
+};
+
+TEST_F(ProfileWorlds, TheTabWithItsWorldCards) {
+  add_worlds();
+  open();
+  EXPECT_EQ(texts_of(".mod-card-title"),
+            (std::vector<std::string>{"Gold Rush", "Creative builds",
+                                      "A very long world name that does not fit on its card at all", "Fresh start"}));
+  EXPECT_EQ(texts_of(".mod-tag"),
+            (std::vector<std::string>{"Survival", "Creative (Hardcore)", "Adventure", "Survival"}));
+  EXPECT_EQ(texts_of(".mod-stat"), (std::vector<std::string>{"Played 5 Mar 2024, 14:07", "Played 14 Nov 2023, 22:13",
+                                                             "Played 22 Jul 2023, 04:26", "Never played"}));
+  EXPECT_EQ(texts_of(".pack-count"), (std::vector<std::string>{"4 worlds"}));
+  testing::expect_description(ui().window_info(w_.handles.window), "profile_worlds_1240x790");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(), "profile_worlds_x1"));
+}
+
+TEST_F(ProfileWorlds, DeleteAsksFirstAndOnlyOkDeletes) {
+  add_worlds();
+  open();
+  const std::vector<NodeId> deletes = ui().lookup_all(w_.handles.content_host, ".icon-button-flat");
+  ASSERT_EQ(deletes.size(), 8u) << "a folder and a delete button per card";
+  ui().fire_action(deletes[1]);
+  w_.world.pulses(2);
+  const std::vector<std::string> shown = w_.texts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Delete \"\u00a76Gold \u00a7lRush\u00a7\"?"), shown.end())
+      << "the name as stored";
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "The world is deleted from this profile for good. This can't be undone."),
+            shown.end());
+  const std::optional<NodeId> cancel = dialog_button("Cancel");
+  ASSERT_TRUE(cancel);
+  ui().fire_action(*cancel);
+  ASSERT_TRUE(w_.world.settle());
+  EXPECT_TRUE(fs::exists(saves() / "gold-rush"));
+
+  ui().fire_action(ui().lookup_all(w_.handles.content_host, ".icon-button-flat")[1]);
+  w_.world.pulses(2);
+  const std::optional<NodeId> ok = dialog_button("OK");
+  ASSERT_TRUE(ok);
+  ui().fire_action(*ok);
+  ASSERT_TRUE(w_.world.settle());
+  EXPECT_FALSE(fs::exists(saves() / "gold-rush"));
+  EXPECT_EQ(texts_of(".settings-row-hint"), (std::vector<std::string>{"Deleted \"\u00a76Gold \u00a7lRush\u00a7\""}));
+  EXPECT_EQ(texts_of(".pack-count"), (std::vector<std::string>{"3 worlds"}));
+  EXPECT_EQ(texts_of(".mod-card-title").front(), "Creative builds");
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::instance
