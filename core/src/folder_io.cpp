@@ -359,7 +359,7 @@ dori::Result<std::string> rename_to_free_name(int from_dir, const std::string& f
 
 }  // namespace
 
-dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name) {
+dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace) {
   dori::UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!in) return dori::Error::from_errno();
   struct stat st{};
@@ -367,7 +367,7 @@ dori::Status copy_file_at(const fs::path& source, int dir, const std::string& na
   if (!S_ISREG(st.st_mode)) return dori::Error(source.string() + " is not a regular file");
   auto file = copy_into_new_file(in.get(), st, dir, name);
   if (!file) return file.error();
-  return file->commit();
+  return file->commit(replace);
 }
 
 dori::Status remove_at(int dir, const std::string& name, bool strict) {

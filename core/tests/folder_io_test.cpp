@@ -231,6 +231,18 @@ TEST_F(Beneath, CopiesAndSetAsideStayInTheFolder) {
   EXPECT_FALSE(folder_io::copy_file_at(root / "a/fifo", folder.get(), "copy.txt")) << "a FIFO is no file to copy";
   EXPECT_EQ(read_file(secret), "secret");
 
+  // Without replacing, a file of the name keeps its place and nothing is left behind.
+  write_file(tmp_ / "newer.jar", "newer");
+  const auto names_before = folder_io::names(folder.get());
+  const dori::Status kept = folder_io::copy_file_at(tmp_ / "newer.jar", folder.get(), "link.txt", false);
+  ASSERT_FALSE(kept);
+  EXPECT_EQ(kept.error().code, std::errc::file_exists);
+  EXPECT_EQ(read_file(root / "a/link.txt"), "jar");
+  EXPECT_EQ(folder_io::names(folder.get()), names_before);
+  ASSERT_TRUE(folder_io::copy_file_at(tmp_ / "newer.jar", folder.get(), "fresh.jar", false));
+  EXPECT_EQ(read_file(root / "a/fresh.jar"), "newer");
+  fs::remove(root / "a/fresh.jar");
+
   fs::create_symlink(secret, root / "a/record.json");
   folder_io::set_aside_if_unusable(folder.get(), "record.json", "record.json", [](const std::string&) { return false; });
   EXPECT_TRUE(fs::is_symlink(root / "a/record.json")) << "a link is no record to move aside";

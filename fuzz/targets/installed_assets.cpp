@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dori_fuzz::put_file(mods / "iris.jar.disabled", "");
     return dir;
   }();
-  static const fs::path world = instance::saves_dir(data_dir, "p") / "world";
+  static const fs::path datapacks = instance::saves_dir(data_dir, "p") / "world" / "datapacks";
   const std::string_view text = dori_fuzz::text_of(data, size);
 
   const fs::path mods_list = instance::installed_assets_file(data_dir, "p", ContentKind::Mod);
@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       mods_list, [] { return instance::read_installed_assets(data_dir, "p", ContentKind::Mod); },
       [](const auto& list) { return instance::write_installed_assets(data_dir, "p", ContentKind::Mod, list); });
 
-  dori_fuzz::put_file(world / ".dori-datapacks.json", text);
+  dori_fuzz::put_file(datapacks / ".dori-datapacks.json", text);
   check_round_trip(
-      world / ".dori-datapacks.json", [] { return modpack::read_world_datapacks(instance::dir(data_dir, "p"), "world"); },
-      [](const auto& list) { return modpack::write_world_datapacks(instance::dir(data_dir, "p"), "world", list); });
+      datapacks / ".dori-datapacks.json", [] { return modpack::read_world_datapacks(datapacks); },
+      [](const auto& list) { return modpack::write_world_datapacks(datapacks, list); });
   return 0;
 }

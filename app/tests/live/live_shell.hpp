@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/core/instance/instance.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/first_start.hpp"
 #include "dori/launcher/app/setup.hpp"
@@ -59,6 +61,22 @@ inline void click_at_rest(const dori_ui::app::Wake& wake, const std::string& win
     return u.live(node);
   })) << "the node never showed at rest";
   click(wake, window, node);
+}
+
+// The shell's content host, where pages show.
+inline dori_ui::node::NodeId content_host() { return app::app()->shell_handles().content_host; }
+
+// A profile ("live" unless named, "Live", on 1.21.4) stored in the data
+// folder. The page remembers a profile's last tab for the process: a test
+// that leaves its page on another tab than Mods uses an id of its own.
+inline dori_core::instance::Instance save_live_profile(const std::filesystem::path& data,
+                                                      const std::string& id = "live") {
+  dori_core::instance::Instance profile;
+  profile.id = id;
+  profile.name = "Live";
+  profile.mc_version = "1.21.4";
+  EXPECT_TRUE(dori_core::instance::Instance::save(data, profile));
+  return profile;
 }
 
 // A loopback port nobody listens on, and later a listener on it.

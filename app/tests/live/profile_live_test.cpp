@@ -57,11 +57,7 @@ TEST(LiveProfile, ACheckBoxRemoveSearchAddAndInstallInTheRealWindow) {
   LiveShell::World& world = shell.world();
   const fs::path data = world.home.data_dir();
 
-  dori_core::instance::Instance profile;
-  profile.id = "live";
-  profile.name = "Live";
-  profile.mc_version = "1.21.4";
-  ASSERT_TRUE(dori_core::instance::Instance::save(data, profile));
+  save_live_profile(data);
   const fs::path mods = dori_core::instance::mods_dir(data, "live");
   dori::testsupport::write_file(mods / "alpha.jar", "alpha");
   dori::testsupport::write_file(mods / "beta.jar", "beta");

@@ -33,8 +33,6 @@ using dori_ui::testing::on_ui;
 using dori_ui::testing::until_on_ui;
 using dori_ui::ui::Ui;
 
-NodeId content_host() { return app::app()->shell_handles().content_host; }
-
 // Clicks the first node showing the text once nothing in the window moves.
 void click_text(const dori_ui::app::Wake& wake, const std::string& window, const std::string& text,
                 const std::function<NodeId(Ui&)>& within = [](Ui&) { return content_host(); }) {
@@ -55,11 +53,7 @@ TEST(LiveProjectPage, OpenSwitchViewInstallAndGoBackInTheRealWindow) {
   dori::testsupport::write_script(bin.path(), "xdg-open", "printf '%s\\n' \"$1\" >> '" + opened.string() + "'");
   const dori::testsupport::ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
 
-  dori_core::instance::Instance profile;
-  profile.id = "live";
-  profile.name = "Live";
-  profile.mc_version = "1.21.4";
-  ASSERT_TRUE(dori_core::instance::Instance::save(data, profile));
+  save_live_profile(data);
   const fs::path mods = dori_core::instance::mods_dir(data, "live");
 
   world.server.route("GET", "/v2/search",

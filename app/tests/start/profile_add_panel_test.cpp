@@ -21,6 +21,7 @@
 #include "dori/ui/event/file_drag.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
+#include "start/catalogue_replies.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::instance::packs {
@@ -36,54 +37,10 @@ using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
 using dori_ui::node::NodeId;
 
-// A catalogue hit as the search replies carry it.
-std::string hit_json(const std::string& id, const std::string& slug, const std::string& title,
-                     const std::string& author = "jellysquid3", long long downloads = 12345) {
-  return R"({"project_id":")" + id + R"(","slug":")" + slug + R"(","title":")" + title +
-         R"(","description":")" + title + R"( does things","author":")" + author +
-         R"(","downloads":)" + std::to_string(downloads) + R"(,"project_type":"mod"})";
-}
-
-std::string hits_json(const std::vector<std::string>& hits) {
-  std::string body = R"({"hits":[)";
-  for (std::size_t i = 0; i < hits.size(); ++i) body += (i ? "," : "") + hits[i];
-  return body + R"(],"total_hits":)" + std::to_string(hits.size()) + "}";
-}
-
-// The query's parameters, form-decoded.
-std::map<std::string, std::string> params_of(const std::string& query) {
-  const auto decode = [](const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '+') {
-        out += ' ';
-      } else if (text[i] == '%' && i + 2 < text.size()) {
-        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-      } else {
-        out += text[i];
-      }
-    }
-    return out;
-  };
-  std::map<std::string, std::string> out;
-  std::size_t start = 0;
-  while (start <= query.size()) {
-    const std::size_t end = std::min(query.find('&', start), query.size());
-    const std::string pair = query.substr(start, end - start);
-    const std::size_t eq = pair.find('=');
-    if (eq != std::string::npos) out[pair.substr(0, eq)] = decode(pair.substr(eq + 1));
-    start = end + 1;
-  }
-  return out;
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) out.insert(entry.path().filename().string());
-  return out;
-}
+using testing::hit_json;
+using testing::hits_json;
+using testing::names_in;
+using testing::params_of;
 
 class AddPanel : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/app/mailbox.hpp"
+#include "start/catalogue_replies.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::instance::install {
@@ -36,12 +37,7 @@ using dori_core::modrinth::VersionFile;
 
 const std::string kJar = "PK jar bytes of a small mod";
 
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) out.insert(entry.path().filename().string());
-  return out;
-}
+using testing::names_in;
 
 std::string project_json(const std::string& id, const std::string& title) {
   return R"({"id":")" + id + R"(","slug":")" + id + R"(","title":")" + title +

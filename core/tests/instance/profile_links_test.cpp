@@ -125,7 +125,7 @@ TEST_F(ProfileLinks, EditsNeverWriteThroughWhatTheGameLeft) {
       {"renderer chosen", link_folder("config"), [&] { (void)launch::set_renderer(data, "p", "vulkan"); }},
       {"standard folders made", link_folder("config"), [&] { ASSERT_TRUE(instance::Instance::save(data, profile)); }},
       {"guide marker cleared", link_folder("dori"), [&] { instance::clear_guide_pending(data, "p"); }},
-      {"world data packs", link_folder("saves"), [&] { (void)modpack::write_world_datapacks(dir(), "w", {}); }},
+      {"world data packs", link_folder("saves"), [&] { (void)modpack::write_world_datapacks(dir() / "saves" / "w" / "datapacks", {}); }},
       {"client jar", link_folder("mods"), [&] { (void)mods::write_client_jar(dir() / "mods", "1.21.1", "jar"); }},
   };
   for (const auto& c : cases) {

@@ -1,9 +1,10 @@
-// The tab switcher. The Datapacks, Schematics and Modpacks frames hold empty
-// lists until the content-tab code fills them.
+// The tab switcher. The Schematics and Modpacks frames hold empty lists
+// until the content-tab code fills them.
 #include "dori/launcher/screens/instance/tabs.hpp"
 
 #include <utility>
 
+#include "dori/launcher/screens/instance/datapacks_tab/tab.hpp"
 #include "dori/launcher/screens/instance/packs/add_panel.hpp"
 #include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -55,26 +56,6 @@ NodeId list_pane(Ui& ui, NodeId box) {
 namespace {
 
 NodeId modpacks_page(Ui& ui) { return ui.stack_pane({}); }
-
-NodeId datapacks_page(Ui& ui) {
-  const NodeId host = ui.stack_pane({});
-  const NodeId search = search_field(ui, "Add datapacks from Modrinth");
-  ui.add_class(search, "topbar-search-field");
-  const NodeId status = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"}, "");
-  ui.set_wrap_text(status, true);
-  const NodeId results = ui.vbox({}, 2);
-  const NodeId add = ui.vbox({search, status, list_pane(ui, results)}, 10);
-  ui.add_class(add, "profile-section-panel");
-  ui.add_class(add, "add-panel");
-  ui.set_padding(add, {24, 14, 14, 14});
-  ui.set_min_width(add, 330);
-  ui.set_pref_width(add, 364);
-  ui.set_max_width(add, 364);
-  dori_ui::glass::glass_panel(ui, add, 24);
-  const NodeId page = ui.hbox({content_section(ui, host, 14), add}, 14);
-  ui.set_property(page, "dori.ownGlass", true);
-  return page;
-}
 
 NodeId schematics_page(Ui& ui) {
   const NodeId search = search_field(ui, "Search schematics");
@@ -138,13 +119,25 @@ NodeId content_section(Ui& ui, NodeId host, double top) {
   return section;
 }
 
+NodeId add_column(Ui& ui, const std::vector<NodeId>& children, double min_width, double width) {
+  const NodeId column = ui.vbox(children, 10);
+  ui.add_class(column, "profile-section-panel");
+  ui.add_class(column, "add-panel");
+  ui.set_padding(column, {24, 14, 14, 14});
+  ui.set_min_width(column, min_width);
+  ui.set_pref_width(column, width);
+  ui.set_max_width(column, width);
+  dori_ui::glass::glass_panel(ui, column, 24);
+  return column;
+}
+
 NodeId show_tab(Ui& ui, const TabSource& source, std::string_view name) {
   const auto section = [&](ContentKind kind) { return packs::add_panel(ui, source.profile, kind, source.overlay); };
   if (name == "Mods") return section(ContentKind::Mod);
   if (name == "Resource packs") return section(ContentKind::ResourcePack);
   if (name == "Shaders") return section(ContentKind::ShaderPack);
   if (name == "Worlds") return worlds_tab::build(ui, source.profile);
-  if (name == "Datapacks") return datapacks_page(ui);
+  if (name == "Datapacks") return datapacks_tab::build(ui, source.profile);
   if (name == "Schematics") return schematics_page(ui);
   if (name == "Modpacks") return modpacks_page(ui);
   return doctor_page(ui);

@@ -116,8 +116,9 @@ dori::Status write_at(int dir, const std::string& name, std::string_view bytes, 
 dori::Status write_beneath(const fs::path& root, const fs::path& relative, std::string_view bytes,
                            unsigned mode = 0666);
 // Copies the regular file `source` (a path of the launcher's) to `name` in
-// `dir` through a NewFile; the copy keeps the source's permission bits.
-dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name);
+// `dir` through a NewFile; the copy keeps the source's permission bits. With
+// `replace` off a file already named so stays and the copy fails (EEXIST).
+dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace = true);
 // Removes `name` in `dir`: a file or link itself, or a folder with all it
 // holds, never following a link. A missing name counts as removed. With
 // `strict` the first failure ends it; without, what cannot be removed stays

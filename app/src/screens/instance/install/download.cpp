@@ -15,7 +15,6 @@
 #include "dori/core/modrinth/modrinth.hpp"
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/core/pack_refs.hpp"
-#include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/instance/install/install.hpp"
 #include "dori/ui/app/mailbox.hpp"
@@ -168,8 +167,9 @@ void download_and_record_alert(const dori_core::Env& env, const std::string& pro
   if (done) return;
   const auto wake = dori_ui::app::process_wake();
   if (!wake) return;
-  const std::string title = "Couldn't install " + chosen_file(version)->filename;
-  wake->post([title, text = done.error().text()](dori_ui::ui::Ui& ui) { app::show_alert(ui, 4, title, title, text); });
+  wake->post([name = chosen_file(version)->filename, error = done.error()](dori_ui::ui::Ui& ui) {
+    show_install_failure(ui, name, error);
+  });
 }
 
 }  // namespace dori_launcher::screens::instance::install

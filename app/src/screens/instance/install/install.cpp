@@ -22,6 +22,11 @@ void show_progress(dori_ui::ui::Ui& ui, dori_ui::node::NodeId control, bool show
 
 }  // namespace
 
+void show_install_failure(dori_ui::ui::Ui& ui, const std::string& name, const dori::Error& error) {
+  const std::string title = "Couldn't install " + name;
+  app::show_alert(ui, 4, title, title, error.text());
+}
+
 Progress progress_to(dori_ui::ui::Ui& ui, dori_ui::node::NodeId control) {
   struct Sender {
     explicit Sender(dori_ui::app::Wake w) : wake(std::move(w)) {}
@@ -53,10 +58,7 @@ void install_version(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& p
       },
       [progress, on_done, name = file->filename](dori_ui::ui::Ui& u, dori::Status done) {
         if (u.node(progress)) show_progress(u, progress, false);
-        if (!done) {
-          const std::string title = "Couldn't install " + name;
-          app::show_alert(u, 4, title, title, done.error().text());
-        }
+        if (!done) show_install_failure(u, name, done.error());
         if (on_done && *on_done) (*on_done)(u);
       });
 }

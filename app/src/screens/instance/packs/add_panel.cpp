@@ -14,14 +14,11 @@
 #include "dori/launcher/screens/instance/packs/installed_view.hpp"
 #include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
-#include "dori/launcher/widgets/held_animations.hpp"
+#include "dori/launcher/widgets/debounce.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
-#include "dori/ui/anim/animation.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
-#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
-#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
@@ -75,17 +72,10 @@ std::vector<fs::path> add_panel_paths(const std::vector<std::string>& picked) {
 
 // Restarts the 220 ms wait on every edit; its end searches for the trimmed text.
 void wire_debounce(Ui& ui, NodeId field, const CatalogueSearchPtr& search) {
-  const std::size_t pause = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kAddDebounceMs);
-  ui.animation(pause)->set_on_finished(dori_ui::anim::make_action([field, search](Ui& u) {
-    run_search(u, search, std::string(dori::unicode_space::trim(u.text(field))));
-  }));
-  auto slot = std::make_shared<std::optional<std::size_t>>(pause);
-  ui.on(field, dori_ui::event::kTextChanged, [slot](Ui& u, NodeId) {
-    if (!*slot) return;
-    u.reset_animation(**slot);
-    u.play(**slot);
-  });
-  widgets::hold_for(ui, field, {slot});
+  widgets::after_typing_pause(ui, field, kAddDebounceMs,
+                              std::make_shared<const std::function<void(Ui&)>>([field, search](Ui& u) {
+                                run_search(u, search, std::string(dori::unicode_space::trim(u.text(field))));
+                              }));
 }
 
 NodeId drop_zone(Ui& ui, const PackTabPtr& tab, const UiAction& refresh) {
@@ -167,16 +157,9 @@ NodeId add_panel(Ui& ui, const dori_core::instance::Instance& profile, ContentKi
 
   const NodeId zone = drop_zone(ui, tab, refresh);
 
-  const NodeId add = ui.vbox({field, pane, zone}, 10);
-  ui.add_class(add, "profile-section-panel");
-  ui.add_class(add, "add-panel");
-  ui.set_padding(add, {24, 14, 14, 14});
+  const NodeId add = add_column(ui, {field, pane, zone}, 360, 404);
   ui.set_min_height(field, 40);
   ui.set_pref_height(field, 40);
-  ui.set_min_width(add, 360);
-  ui.set_pref_width(add, 404);
-  ui.set_max_width(add, 404);
-  dori_ui::glass::glass_panel(ui, add, 24);
 
   run_search(ui, search, "");
 

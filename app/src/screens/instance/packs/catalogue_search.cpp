@@ -27,7 +27,6 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
-#include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/tooltip.hpp"
@@ -42,8 +41,6 @@ namespace fs = std::filesystem;
 using dori_core::instance::ContentKind;
 using dori_core::modrinth::ProjectVersion;
 using dori_core::modrinth::SearchHit;
-using dori_ui::event::EventType;
-using dori_ui::event::InputEvent;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
@@ -109,10 +106,6 @@ void search_message(Ui& ui, NodeId results, std::string_view text) {
   ui.insert_child(results, Ui::kEnd, label);
 }
 
-void search_hand_cursor(Ui& ui, NodeId node) {
-  if (dori_ui::node::Node* n = ui.node(node)) n->style.edit().cursor = dori_ui::css::Cursor::Hand;
-}
-
 NodeId search_result_row(Ui& ui, const PackTabPtr& tab, const ResultHit& result) {
   const SearchHit& hit = result.hit;
   const NodeId icon = icon_view(ui, 38, hit.icon_url);
@@ -159,12 +152,10 @@ NodeId search_result_row(Ui& ui, const PackTabPtr& tab, const ResultHit& result)
   const NodeId row = ui.hbox({icon, column, progress, button}, 12);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   ui.add_class(row, "friend-row");
-  search_hand_cursor(ui, row);
   // A click on the row opens the project; the button's own click does not.
-  ui.set_event_handler(row, EventType::Clicked, [tab, row, id = hit.project_id](Ui& u, InputEvent& e) {
-    if (selection::in_control(u, e.target, row)) return;
-    open_project_page(u, tab, id);
-  });
+  selection::on_row_click(ui, row, std::make_shared<const std::function<void(Ui&)>>([tab, id = hit.project_id](Ui& u) {
+                            open_project_page(u, tab, id);
+                          }));
   return row;
 }
 

@@ -145,6 +145,13 @@ void set_click_action(Ui& ui, NodeId node, const packs::UiAction& action) {
   });
 }
 
+void on_row_click(Ui& ui, NodeId row, const packs::UiAction& action) {
+  hand_cursor(ui, row);
+  ui.set_event_handler(row, EventType::Clicked, [row, action](Ui& u, InputEvent& e) {
+    if (action && *action && !in_control(u, e.target, row)) (*action)(u);
+  });
+}
+
 void add_list_check(const SelectionPtr& state, Ui& ui, NodeId row, const std::filesystem::path& path, bool selectable,
                     const packs::UiAction& action) {
   const std::string key = key_of(path);

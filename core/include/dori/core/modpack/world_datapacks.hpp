@@ -1,6 +1,12 @@
 #pragma once
 // The catalogue data packs the launcher installed into one world, kept in
-// ".dori-datapacks.json" in the world folder.
+// ".dori-datapacks.json" inside the world's "datapacks" folder.
+//
+// Every call takes that folder, `{profile}/saves/{world}/datapacks`. The
+// game owns the saves and world folders, so no link from the profile folder
+// down to the list is followed, for reading or writing; a folder of another
+// shape is reached as its caller names it and only the list itself is
+// never a link.
 
 #include <filesystem>
 #include <optional>
@@ -9,8 +15,12 @@
 
 #include "dori/core/json.hpp"
 #include "dori/result.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace dori_core::modpack {
+
+// The list's file name inside a world's datapacks folder.
+inline constexpr const char* kWorldDatapacksFile = ".dori-datapacks.json";
 
 struct DatapackAsset {
   std::optional<std::string> project_id;
@@ -25,16 +35,26 @@ struct DatapackAsset {
   Json extra = Json::object();
 };
 
-// The records of the world `world` (a folder in the profile's saves) in
-// file order. Never fails: a missing or damaged list gives an empty one. The
-// data pack files themselves are not looked at. No link in the profile
-// folder is followed, here or when writing.
-std::vector<DatapackAsset> read_world_datapacks(const std::filesystem::path& profile_dir, const std::string& world);
+// Opens the datapacks folder as described above; with `create` the missing
+// folders are made.
+dori::Result<dori::UniqueFd> open_world_datapacks(const std::filesystem::path& datapacks_dir, bool create);
 
-// Replaces the world's list with exactly `assets`, creating the world folder
-// when missing, through a temporary file renamed over the list under the
-// file's lock. A list the reader cannot use is moved aside first.
-dori::Status write_world_datapacks(const std::filesystem::path& profile_dir, const std::string& world,
-                                   const std::vector<DatapackAsset>& assets);
+// The folder's records in file order. Never fails: a missing or damaged
+// list gives an empty one. The data pack files themselves are not looked at.
+std::vector<DatapackAsset> read_world_datapacks(const std::filesystem::path& datapacks_dir);
+
+// Replaces the list with exactly `assets`, creating the folder when missing,
+// through a temporary file renamed over the list under the file's lock. A
+// list the reader cannot use is moved aside first.
+dori::Status write_world_datapacks(const std::filesystem::path& datapacks_dir, const std::vector<DatapackAsset>& assets);
+
+// Under the list's lock, so that two changes never undo each other: drops
+// the records of the asset's file name (an asset without one drops none) and
+// appends the asset.
+dori::Status record_world_datapack(const std::filesystem::path& datapacks_dir, DatapackAsset asset);
+
+// Under the list's lock: drops every record of that file name (records
+// without a file name stay) and writes the list only when one went.
+dori::Status forget_world_datapack(const std::filesystem::path& datapacks_dir, const std::string& filename);
 
 }  // namespace dori_core::modpack

@@ -40,6 +40,12 @@ dori_ui::node::NodeId show_tab(dori_ui::ui::Ui& ui, const TabSource& source, std
 // 14 on the other sides.
 dori_ui::node::NodeId content_section(dori_ui::ui::Ui& ui, dori_ui::node::NodeId host, double top);
 
+// A content tab's add panel: the children spaced 10 in a glass panel of
+// radius 24 ("profile-section-panel", "add-panel"), 24 px of room above them
+// and 14 on the other sides, `width` wide and never narrower than `min_width`.
+dori_ui::node::NodeId add_column(dori_ui::ui::Ui& ui, const std::vector<dori_ui::node::NodeId>& children,
+                                 double min_width, double width);
+
 // Drops every cached tab but "Doctor", so the content tabs are built afresh.
 void forget_other_tabs(const TabCache& cache);
 

@@ -76,6 +76,10 @@ void download_and_record_alert(const dori_core::Env& env, const std::string& pro
                                const dori_core::modrinth::ProjectVersion& version,
                                const std::optional<std::string>& replaced, const Progress& progress);
 
+// The error alert "Couldn't install {name}" (title and header) with the
+// failure's text. UI thread.
+void show_install_failure(dori_ui::ui::Ui& ui, const std::string& name, const dori::Error& error);
+
 // A progress callback that shows the fraction in the progress control.
 Progress progress_to(dori_ui::ui::Ui& ui, dori_ui::node::NodeId control);
 

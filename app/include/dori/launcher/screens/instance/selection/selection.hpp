@@ -66,6 +66,9 @@ bool in_control(const dori_ui::ui::Ui& ui, NodeId target, NodeId row);
 
 // The node's one click action, replacing an earlier one.
 void set_click_action(dori_ui::ui::Ui& ui, NodeId node, const packs::UiAction& action);
+// The same with the hand cursor, for a row holding controls: a click on a
+// control inside it (in_control) is the control's own.
+void on_row_click(dori_ui::ui::Ui& ui, NodeId row, const packs::UiAction& action);
 
 // Registers a list row: a selectable one gets a check box as its first child
 // and the click rule; any other a 22 px spacer there (and its plain action).

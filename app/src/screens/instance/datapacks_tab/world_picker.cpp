@@ -1,0 +1,85 @@
+// The world picker: one card per world of the profile, most recently played
+// first.
+#include "dori/launcher/screens/instance/datapacks_tab/world_picker.hpp"
+
+#include "dori/core/files/files.hpp"
+#include "dori/core/instance/paths.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
+#include "dori/launcher/screens/instance/fit_tiles.hpp"
+#include "dori/launcher/screens/instance/selection/selection.hpp"
+#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/utf8.hpp"
+
+namespace dori_launcher::screens::instance::datapacks_tab {
+namespace {
+
+namespace fs = std::filesystem;
+using dori_ui::ui::Ui;
+
+constexpr double kCardWidth = 280;
+
+NodeId world_card(Ui& ui, const TabPtr& tab, const WorldSummary& world) {
+  const NodeId title = text_label(ui, {"label", "mod-card-title"}, world_name(world));
+  ui.set_min_width(title, 0);
+  if (dori_ui::node::Node* n = ui.node(title)) n->style.edit().text_overrun = dori_ui::text::OverrunStyle::Ellipsis;
+  const NodeId stat = text_label(ui, {"label", "mod-stat"},
+                                   stat_line(world, datapack_count(datapacks_dir(tab->profile, world.folder))));
+  const NodeId text = ui.vbox({title, stat}, 5);
+  ui.set_alignment(text, dori_ui::css::Pos::CenterLeft);
+  ui.set_min_width(text, 0);
+  ui.set_hgrow(text, kGrowAlways);
+  const NodeId chevron = ui.icon("chevron-right", dori_ui::color::Color::parse("#8F8B93"), 15, 2.4);
+  const NodeId card = ui.hbox({worlds_tab::world_icon(ui, world), text, chevron}, 14);
+  ui.set_alignment(card, dori_ui::css::Pos::CenterLeft);
+  ui.add_class(card, "mod-card");
+  ui.set_style(card, "-fx-padding: 12; -fx-cursor: hand;");
+  selection::set_click_action(ui, card, std::make_shared<const std::function<void(Ui&)>>([tab, world](Ui& u) {
+                                open_world(u, tab, world);
+                              }));
+  return card;
+}
+
+}  // namespace
+
+void world_picker(Ui& ui, const TabPtr& tab) {
+  set_target_world(ui, tab, std::nullopt);
+  const NodeId title = text_label(ui, {"label", "panel-title"}, "Pick a world");
+  const NodeId list = ui.vbox({}, 0);
+  const auto worlds = dori_core::world::importer::list_worlds(
+      dori_core::instance::saves_dir(app::data_root(), tab->profile.id.value_or("")));
+  if (worlds.empty()) {
+    const NodeId empty = text_label(ui, {"label", "empty-state"},
+                                      "No worlds yet. Play this profile in singleplayer once, then add datapacks here.");
+    ui.set_wrap_text(empty, true);
+    ui.insert_child(list, Ui::kEnd, empty);
+  } else {
+    const NodeId grid = ui.flow_pane({}, 10, 10);
+    const dori_ui::node::ChangeCallback fit = tile_fitter(list, grid, kCardWidth);
+    ui.on(grid, dori_ui::event::kWidthChanged, fit);
+    ui.on(grid, dori_ui::event::kChildrenChanged, fit);
+    ui.insert_child(list, Ui::kEnd, grid);
+    for (const WorldSummary& world : worlds) ui.insert_child(grid, Ui::kEnd, world_card(ui, tab, world));
+  }
+  ui.replace_children(tab->host, {ui.vbox({title, list_pane(ui, list)}, 12)});
+}
+
+std::size_t datapack_count(const fs::path& folder) {
+  std::size_t count = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (dori::utf8::lossy(it->path().filename().native()).ends_with(".zip")) ++count;
+  }
+  return count;
+}
+
+std::string stat_line(const WorldSummary& world, std::size_t count) {
+  return worlds_tab::mode_tag(world) + "  \u00b7  " + std::to_string(count) + " datapack" + (count == 1 ? "" : "s");
+}
+
+}  // namespace dori_launcher::screens::instance::datapacks_tab
