@@ -13,7 +13,6 @@
 
 #include "dori/launcher/screens/social/friends/list.hpp"
 #include "dori/launcher/screens/social/friends/select.hpp"
-#include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -40,11 +39,11 @@ constexpr std::int64_t kNow = 1'773'154'800'000;
 constexpr std::int64_t kMinute = 60'000;
 constexpr std::int64_t kHour = 60 * kMinute;
 
-const std::string kAspen = player_id('a', 1);
-const std::string kRowan = player_id('a', 2);
-const std::string kHazel = player_id('a', 3);
-const std::string kElm = player_id('a', 4);
-const std::string kOak = player_id('a', 5);
+const std::string kAspen = player_id('p', 1);
+const std::string kRowan = player_id('p', 2);
+const std::string kHazel = player_id('p', 3);
+const std::string kElm = player_id('p', 4);
+const std::string kOak = player_id('p', 5);
 
 // Two requests in, one out; three friends online, two offline; one blocked.
 State busy_state() {
@@ -57,7 +56,7 @@ State busy_state() {
                make_friend(kHazel, "Hazel", true, Activity{"singleplayer", "Island"}, 120),
                make_friend(kElm, "Elm", false, std::nullopt, 0, kNow - 3 * kHour),
                make_friend(kOak, "Oak", false)};
-  s.blocked = {{player_id('b', 1), "Willow"}};
+  s.blocked = {{player_id('q', 1), "Willow"}};
   return s;
 }
 
@@ -68,11 +67,6 @@ std::string style_of(const dori_ui::ui::Ui& ui, NodeId node) {
 
 class FriendsPage : public ::testing::Test {
  protected:
-  FriendsPage() {
-    clock_.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kNow)));
-    blocked_expanded() = false;
-  }
-  ~FriendsPage() override { blocked_expanded() = false; }
   void TearDown() override { EXPECT_TRUE(w_.shell.world.settle()); }
 
   dori_ui::ui::Ui& ui() { return w_.ui(); }
@@ -89,8 +83,7 @@ class FriendsPage : public ::testing::Test {
     return texts(ui(), ui().lookup_all(w_.host(), ".friend-group-title"));
   }
 
-  // The wall clock stands still; sleeps are real (the service's threads).
-  dori::testsupport::FakeClock clock_;
+  testing::FriendsTime time_{kNow};
   testing::ZoneGuard zone_{"UTC0"};
   FriendsWorld w_;
 };
@@ -197,22 +190,22 @@ TEST_F(FriendsPage, RequestsPanelCountsAndRows) {
 
 TEST_F(FriendsPage, FriendRowsTellPresenceBadgesAndButtons) {
   State s = busy_state();
-  s.friends.push_back(make_friend(player_id('c', 1), "Spaces", true, Activity{"server", "  "}, 99));
-  s.friends.push_back(make_friend(player_id('c', 2), "Idle", true, std::nullopt));
+  s.friends.push_back(make_friend(player_id('w', 1), "Spaces", true, Activity{"server", "  "}, 99));
+  s.friends.push_back(make_friend(player_id('w', 2), "Idle", true, std::nullopt));
   w_.set_state(s);
   w_.set_party(Json{{"members", Json::array({Json{{"uuid", kRowan}}})}});
   w_.open();
 
   EXPECT_EQ(row_texts(row_of(kAspen)), (std::vector<std::string>{"A", "Aspen", "Playing on play.maple.net", "Party", "Join", "3"}));
   EXPECT_EQ(row_texts(row_of(kHazel)).back(), "99+");
-  EXPECT_EQ(row_texts(row_of(player_id('c', 1))),
+  EXPECT_EQ(row_texts(row_of(player_id('w', 1))),
             (std::vector<std::string>{"S", "Spaces", "Playing on   ", "Party", "99"}))
       << "a blank server detail: no Join";
   EXPECT_EQ(row_texts(row_of(kRowan)), (std::vector<std::string>{"R", "Rowan", "In the launcher"}))
       << "in the party: no Party button; no unread: no badge";
   EXPECT_EQ(row_texts(row_of(kElm)), (std::vector<std::string>{"E", "Elm", "Offline - last seen 3h ago", "Party"}));
 
-  const NodeId idle = row_of(player_id('c', 2));
+  const NodeId idle = row_of(player_id('w', 2));
   EXPECT_TRUE(ui().has_class(idle, "friend-row")) << "online without activity: under ONLINE";
   EXPECT_FALSE(ui().lookup_all(idle, ".t-muted").empty());
   const auto opacity = [&](NodeId row, const char* name) {

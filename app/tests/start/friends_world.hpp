@@ -4,6 +4,8 @@
 // on the loopback (testsupport::ServiceWorld) and the social state held by
 // the App's social client. Shared by the page's tests and its benchmark.
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "dori/core/json.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/service_world.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "start/shell_fixture.hpp"
@@ -22,6 +25,7 @@ using dori::testsupport::ServiceWorld;
 using dori_ui::node::NodeId;
 
 // A player id of 32 characters: the letter repeated, the number at the end.
+// Letters past "f" make ids that are no skin keys: no head is fetched.
 inline std::string player_id(char letter, int n) {
   const std::string tail = std::to_string(n);
   return std::string(32 - tail.size(), letter) + tail;
@@ -52,15 +56,28 @@ inline dori_net::social::State crowd(int friends, int online, int requests, int 
       activity = i % 2 == 0 ? dori_net::social::Activity{"server", "play" + std::to_string(i) + ".example.net"}
                             : dori_net::social::Activity{"launcher", std::nullopt};
     }
-    state.friends.push_back(make_friend(player_id('f', i), "Friend" + std::to_string(i), i < online,
+    state.friends.push_back(make_friend(player_id('s', i), "Friend" + std::to_string(i), i < online,
                                         std::move(activity), i % 7, now - 3'600'000LL * i));
   }
   for (int i = 0; i < requests; ++i) {
     state.incoming.push_back({player_id('r', i), "Asker" + std::to_string(i), now - 60'000LL * i});
   }
-  for (int i = 0; i < blocked; ++i) state.blocked.push_back({player_id('b', i), "Blocked" + std::to_string(i)});
+  for (int i = 0; i < blocked; ++i) state.blocked.push_back({player_id('q', i), "Blocked" + std::to_string(i)});
   return state;
 }
+
+// The wall clock standing at `now` (epoch milliseconds) and the BLOCKED
+// group closed, for a test's length.
+struct FriendsTime {
+  dori::testsupport::FakeClock clock;
+  explicit FriendsTime(std::int64_t now) {
+    clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(now)));
+    screens::social::friends::blocked_expanded() = false;
+  }
+  ~FriendsTime() { screens::social::friends::blocked_expanded() = false; }
+  FriendsTime(const FriendsTime&) = delete;
+  FriendsTime& operator=(const FriendsTime&) = delete;
+};
 
 struct FriendsWorld {
   ServiceWorld service;
@@ -88,15 +105,16 @@ struct FriendsWorld {
     shell.app->navigate(ui(), page);
     settle();
   }
-  // The page switch over, every animation of the window ended and every
-  // background completion run; laid out.
+  // The page switch over, every task and background completion run and
+  // every animation of the window ended; laid out.
   void settle() {
     ASSERT_TRUE(shell.world.pulse_until([&] { return !shell.app->state().borrow()->leaving_page; }));
-    ASSERT_TRUE(shell.world.settle());
-    shell.world.pulses(2);
-    ASSERT_TRUE(
-        shell.world.pulse_until([&] { return !finite_motion_under(ui(), shell.handles.window_root); }));
-    ASSERT_TRUE(shell.world.settle());
+    ASSERT_TRUE(shell.world.pulse_until([&] {
+      ui().stage_posted_tasks();
+      return ui().local_task_count() == 0 &&
+             widgets::completions::waiting_after(shell.world.first_job) == 0 &&
+             !finite_motion_under(ui(), shell.handles.window_root);
+    }));
     ui().layout();
   }
   // The page row the shell shows, and its friends area root.
@@ -110,7 +128,23 @@ struct FriendsWorld {
   }
   std::shared_ptr<screens::social::friends::ViewCell> view() { return screens::social::friends::view_of(ui(), host()); }
 
-  std::optional<NodeId> find(const std::string& text) { return shell.find_text(shell.handles.window_root, text); }
+  // The first node showing the text in the window, then in its layers (dialogs).
+  std::optional<NodeId> find(const std::string& text) {
+    if (const auto hit = shell.find_text(shell.handles.window_root, text)) return hit;
+    for (const NodeId layer : ui().windows()[shell.handles.window].layers) {
+      if (const auto hit = shell.find_text(layer, text)) return hit;
+    }
+    return std::nullopt;
+  }
+  // The nodes matching the selector in the window's layers.
+  std::vector<NodeId> in_layers(const std::string& selector) {
+    std::vector<NodeId> out;
+    for (const NodeId layer : ui().windows()[shell.handles.window].layers) {
+      const std::vector<NodeId> found = ui().lookup_all(layer, selector);
+      out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
+  }
   // The first node of the subtree with the class.
   std::optional<NodeId> first(NodeId root, const std::string& cls) {
     const std::vector<NodeId> found = ui().lookup_all(root, "." + cls);

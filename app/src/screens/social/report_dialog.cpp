@@ -37,6 +37,7 @@ constexpr std::array<Reason, 6> kReasons{{{"Spam", "spam"},
                                           {"Other", "other"}}};
 
 constexpr const char* kSend = "Send report";
+constexpr double kContentWidth = 440;
 
 // The chosen reason and the chips that show it.
 struct Chips {
@@ -75,6 +76,7 @@ void show(Ui& ui, std::string_view target_uuid, std::string_view display_name, s
   const std::string name = friends::player_name(display_name);
   auto chips = std::make_shared<Chips>();
   const NodeId reasons = ui.flow_pane({}, 6, 6);
+  ui.set_max_width(reasons, kContentWidth);  // measured wrapped as it is shown
   for (const Reason& r : kReasons) {
     const NodeId chip = parts::button(ui, r.chip, {});
     chips->chips.emplace_back(chip, r.wire);
@@ -104,7 +106,8 @@ void show(Ui& ui, std::string_view target_uuid, std::string_view display_name, s
   const NodeId content =
       ui.vbox({parts::label(ui, {}, "What is it?"), reasons, area, history, hint, status}, 10);
   ui.set_padding(content, {4, 0, 0, 0});
-  ui.set_pref_width(content, 440);
+  ui.set_pref_width(content, kContentWidth);
+  ui.add_class(content, "report-dialog");
 
   dialog::DialogSpec spec;
   spec.title = "Report " + name;

@@ -20,7 +20,6 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/node/kind.hpp"
-#include "dori/ui/textinput/editing.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
 #include "parts.hpp"
@@ -155,17 +154,6 @@ NodeId message_input(Ui& ui, NodeId host, const Friend& f, const std::string& dr
   return input;
 }
 
-void focus_at_end(Ui& ui, NodeId input) {
-  ui.post_task(
-      [input](Ui& u) {
-        if (!u.live(input)) return;
-        u.focus(input);
-        const std::uint64_t end = u.text(input).size();
-        dori_ui::textinput::set_selection(u, input, end, end);
-      },
-      "dori_launcher::screens::social::friends::build_chat::{{closure}}");
-}
-
 }  // namespace
 
 NodeId empty_card(Ui& ui, std::string_view title, std::optional<std::string> text, std::optional<CardButton> card_button) {
@@ -254,7 +242,7 @@ NodeId build_chat(Ui& ui, NodeId host, const dori_net::social::State& snapshot) 
     on_action(ui, trigger, [uuid = f->uuid, input, host](Ui& u) { send_chat(u, uuid, input, host); });
   }
   const NodeId column = ui.vbox({header(ui, *f), actions(ui, host, *f), message_scroll(ui, list), ui.hbox({input, send}, 6)}, 10);
-  if (!keep_focus) focus_at_end(ui, input);
+  if (!keep_focus) focus_at_end_later(ui, input, "dori_launcher::screens::social::friends::build_chat::{{closure}}");
   return column;
 }
 

@@ -17,7 +17,6 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/node.hpp"
-#include "dori/ui/textinput/editing.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "parts.hpp"
 
@@ -84,32 +83,26 @@ NodeId party_column(Ui& ui) {
   return column;
 }
 
-void focus_field_later(Ui& ui, NodeId field) {
-  ui.post_task(
-      [field](Ui& u) {
-        if (!u.live(field)) return;
-        u.focus(field);
-        const std::uint64_t end = u.text(field).size();
-        dori_ui::textinput::set_selection(u, field, end, end);
-      },
-      "dori_launcher::screens::social::friends::me_and_add::{{closure}}");
-}
-
 // Whether the add-friend field of the last render is to get the focus back:
 // yes when it has it, no when it is on screen without it; off screen the
 // last decision stands.
 void note_field_focus(const Ui& ui, View& view) {
-  if (!view.add_field) return;
-  const dori_ui::node::Node* n = ui.node(*view.add_field);
-  if (!n) return;
-  if ((n->state & dori_ui::node::kFocused) != 0) {
-    view.add_field_focused = true;
-  } else if (ui.window_of(*view.add_field)) {
-    view.add_field_focused = false;
-  }
+  if (!view.add_field || !ui.live(*view.add_field)) return;
+  const std::optional<std::size_t> window = ui.window_of(*view.add_field);
+  if (!window) return;
+  view.add_field_focused = ui.focused_node(*window) == view.add_field;
 }
 
 void only_child(Ui& ui, NodeId host, NodeId child) { ui.replace_children(host, {child}); }
+
+// Sets the view's pending flag; false when there is no view or a task of
+// that kind is pending already.
+bool mark_queued(const Ui& ui, NodeId root, bool View::*pending) {
+  const std::shared_ptr<ViewCell> view = view_of(ui, root);
+  if (!view) return false;
+  auto v = view->borrow_mut();
+  return !std::exchange((*v).*pending, true);
+}
 
 constexpr double kHeaderGap = 14;
 constexpr double kSpacerWidth = 8;
@@ -166,13 +159,7 @@ bool party_column_shown(double row_width, bool opened_as_party) {
 }
 
 void queue_rebuild(Ui& ui, NodeId root) {
-  const std::shared_ptr<ViewCell> view = view_of(ui, root);
-  if (!view) return;
-  {
-    auto v = view->borrow_mut();
-    if (v->rebuild_queued) return;
-    v->rebuild_queued = true;
-  }
+  if (!mark_queued(ui, root, &View::rebuild_queued)) return;
   ui.post_task(
       [root](Ui& u) {
         const std::shared_ptr<ViewCell> later = view_of(u, root);
@@ -184,13 +171,7 @@ void queue_rebuild(Ui& ui, NodeId root) {
 }
 
 void queue_chat_refresh(Ui& ui, NodeId root) {
-  const std::shared_ptr<ViewCell> view = view_of(ui, root);
-  if (!view) return;
-  {
-    auto v = view->borrow_mut();
-    if (v->chat_refresh_queued) return;
-    v->chat_refresh_queued = true;
-  }
+  if (!mark_queued(ui, root, &View::chat_refresh_queued)) return;
   ui.post_task([root](Ui& u) { refresh_chat(u, root); },
                "dori_launcher::screens::social::friends::queue_chat_refresh::{{closure}}");
 }
@@ -313,7 +294,7 @@ NodeId me_and_add(Ui& ui, NodeId host, const std::shared_ptr<ViewCell>& view, co
   ui.on(field, dori_ui::event::kTextChanged, [host](Ui& u, NodeId self) {
     if (const std::shared_ptr<ViewCell> v = view_of(u, host)) v->borrow_mut()->add_text = u.text(self);
   });
-  if (focus) focus_field_later(ui, field);
+  if (focus) focus_at_end_later(ui, field, "dori_launcher::screens::social::friends::me_and_add::{{closure}}");
   ui.set_pref_width(field, 220);
   ui.set_min_width(field, 140);
   ui.set_hgrow(field, kNever);

@@ -8,6 +8,7 @@
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/textinput/editing.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -68,6 +69,17 @@ void hand_cursor(Ui& ui, NodeId node) {
 void top_margin(Ui& ui, NodeId node, double top) {
   if (dori_ui::node::Node* n = ui.node(node)) n->margin = dori_ui::css::Insets{top, 0, 0, 0};
   ui.request_layout(node);
+}
+
+void focus_at_end_later(Ui& ui, NodeId input, const char* task_name) {
+  ui.post_task(
+      [input](Ui& u) {
+        if (!u.live(input)) return;
+        u.focus(input);
+        const std::uint64_t end = u.text(input).size();
+        dori_ui::textinput::set_selection(u, input, end, end);
+      },
+      task_name);
 }
 
 dori_ui::color::Color theme_text() {

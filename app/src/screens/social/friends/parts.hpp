@@ -49,6 +49,10 @@ void hand_cursor(Ui& ui, NodeId node);
 // The gap after the node inside its box (top only).
 void top_margin(Ui& ui, NodeId node, double top);
 
+// After the current event: the input gets the focus with the caret after
+// its text, if it still exists.
+void focus_at_end_later(Ui& ui, NodeId input, const char* task_name);
+
 // The current theme's text colour.
 dori_ui::color::Color theme_text();
 // The App's social client; none before the services exist.

@@ -37,9 +37,17 @@ std::optional<std::string> load_conversation(dori_net::social::Social& social, c
   if (social.flag()) return std::nullopt;
   auto reply = dori_net::social::api::get_with_timeout(
       social, "/v1/social/messages?with=" + dori_core::modrinth::form_encode(uuid), kConversationLimit);
-  if (!reply) return dori_net::social::error_text(reply.error());
+  constexpr const char* kUnexpected = "unexpected answer: messages";
+  if (!reply) {
+    // A reply that is no JSON object is as unexpected as one without the list.
+    const dori_net::social::ServiceError& error = reply.error();
+    if (error.kind == dori_net::social::ServiceError::Kind::Message && error.body.starts_with("unexpected answer")) {
+      return kUnexpected;
+    }
+    return dori_net::social::error_text(error);
+  }
   const auto list = reply->is_object() ? reply->find("messages") : reply->end();
-  if (!reply->is_object() || list == reply->end() || !list->is_array()) return "unexpected answer: messages";
+  if (!reply->is_object() || list == reply->end() || !list->is_array()) return kUnexpected;
   std::vector<Message> messages;
   messages.reserve(list->size());
   for (const dori_core::Json& element : *list) {

@@ -33,7 +33,7 @@ const Json* member(const Json& object, const char* key) {
 }
 
 std::string with_detail(const std::optional<std::string>& detail, std::string_view without, std::string_view prefix) {
-  return detail ? std::string(prefix) + *detail : std::string(without);
+  return detail ? std::string(prefix) + dori::utf8::shorten(*detail, kMessageChars) : std::string(without);
 }
 
 }  // namespace
