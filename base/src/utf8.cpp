@@ -119,4 +119,20 @@ std::string from_utf16(std::u16string_view units) {
   return out;
 }
 
+std::optional<std::size_t> code_point_cut(std::string_view text, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (seen == count) return at;
+    ++seen;
+  }
+  return std::nullopt;
+}
+
+std::string shorten(std::string_view text, std::size_t count) {
+  const std::optional<std::size_t> cut = code_point_cut(text, count);
+  if (!cut) return std::string(text);
+  return std::string(text.substr(0, *cut)) + "\u2026";
+}
+
 }  // namespace dori::utf8

@@ -1,5 +1,7 @@
 #include "dori/core/server.hpp"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -9,6 +11,7 @@
 
 #include "dori/core/files/text.hpp"
 #include "dori/core/settings/servers.hpp"
+#include "dori/unicode_space.hpp"
 
 namespace dori_core::server {
 namespace {
@@ -26,6 +29,52 @@ std::optional<std::int32_t> parse_port(std::string_view s) {
 }
 
 bool in_port_range(std::int32_t port) { return port >= 1 && port <= 65535; }
+
+constexpr std::size_t kMaxAddressBytes = 255;
+constexpr std::size_t kMaxLabelBytes = 63;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter_or_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Digits only, 1..65535 (no sign, at most five digits).
+bool valid_port(std::string_view text) {
+  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), is_digit)) return false;
+  std::int32_t port = 0;
+  std::from_chars(text.data(), text.data() + text.size(), port);
+  return in_port_range(port);
+}
+
+bool valid_ip(int family, std::string_view text) {
+  unsigned char scratch[16];
+  return ::inet_pton(family, std::string(text).c_str(), scratch) == 1;
+}
+
+// Labels of letters, digits and inner hyphens; all-digit labels only as a
+// dotted IPv4 address.
+bool valid_host(std::string_view host) {
+  if (host.empty()) return false;
+  bool numeric = true;
+  std::size_t start = 0;
+  while (start <= host.size()) {
+    const std::size_t dot = std::min(host.find('.', start), host.size());
+    const std::string_view label = host.substr(start, dot - start);
+    if (label.empty() || label.size() > kMaxLabelBytes || label.front() == '-' || label.back() == '-') return false;
+    for (const char c : label) {
+      if (!is_letter_or_digit(c) && c != '-') return false;
+      if (!is_digit(c)) numeric = false;
+    }
+    start = dot + 1;
+  }
+  return !numeric || valid_ip(AF_INET, host);
+}
+
+bool has_space_or_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F || dori::unicode_space::space_at(text, i) != 0) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -52,6 +101,25 @@ void parse_address(settings::SavedServer& server) {
   }
   server.host = std::string(host);
   if (!in_port_range(server.port)) server.port = kDefaultPort;
+}
+
+bool playable_address(std::string_view address) {
+  if (address.empty() || address.size() > kMaxAddressBytes || address.front() == '-') return false;
+  if (has_space_or_control(address)) return false;
+  std::string_view host = address;
+  std::optional<std::string_view> port;
+  if (address.front() == '[') {
+    const std::size_t close = address.find(']');
+    if (close == std::string_view::npos || !valid_ip(AF_INET6, address.substr(1, close - 1))) return false;
+    const std::string_view rest = address.substr(close + 1);
+    if (rest.empty()) return true;
+    return rest.front() == ':' && valid_port(rest.substr(1));
+  }
+  if (const std::size_t colon = address.find(':'); colon != std::string_view::npos) {
+    host = address.substr(0, colon);
+    port = address.substr(colon + 1);
+  }
+  return valid_host(host) && (!port || valid_port(*port));
 }
 
 }  // namespace dori_core::server

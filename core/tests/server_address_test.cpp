@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "dori/core/settings/servers.hpp"
 
 namespace {
@@ -45,6 +47,57 @@ TEST(ServerAddress, NormalisesHostAndPort) {
     EXPECT_EQ(s.host, c.want_host);
     EXPECT_EQ(s.port, c.want_port);
   }
+}
+
+TEST(ServerAddress, PlayableAddresses) {
+  const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
+                              std::string(61, 'd') + ".e";
+  struct Case {
+    std::string address;
+    bool playable;
+  } cases[] = {
+      {"play.maple.net", true},
+      {"play.maple.net:25570", true},
+      {"localhost", true},
+      {"mc-1.example", true},
+      {"10.0.0.5", true},
+      {"10.0.0.5:1", true},
+      {"10.0.0.5:65535", true},
+      {"[2001:db8::1]", true},
+      {"[2001:db8::1]:25565", true},
+      {longest, true},
+      {longest + "f", false},  // 256 bytes
+      {"", false},
+      {"-play.net", false},
+      {"--help", false},
+      {"play.net:0", false},
+      {"play.net:65536", false},
+      {"play.net:+25565", false},
+      {"play.net:", false},
+      {"play.net:25565:1", false},
+      {" play.net", false},
+      {"play.net ", false},
+      {"play .net", false},
+      {"play\tnet", false},
+      {"play.net\n", false},
+      {"play\u00a0.net", false},
+      {"play\x7f.net", false},
+      {"2001:db8::1", false},  // IPv6 needs its brackets
+      {"[2001:db8::1", false},
+      {"[not-ip]:25565", false},
+      {"[2001:db8::1]25565", false},
+      {"999.1.1.1", false},
+      {"1.2.3", false},
+      {"play..net", false},
+      {"play.net.", false},
+      {"-.net", false},
+      {"play-.net", false},
+      {"pl_ay.net", false},
+      {"play.net/path", false},
+      {"tcp://play.net", false},
+      {std::string(64, 'a') + ".net", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dori_core::server::playable_address(c.address), c.playable) << c.address;
 }
 
 }  // namespace

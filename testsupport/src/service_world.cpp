@@ -19,6 +19,14 @@ ServiceWorld::ServiceWorld() {
   server_.route("GET", "/v1/web/pending", Reply::json(R"({"code":null})"));
   server_.route("GET", "/v1/staffpanel/pending", Reply::json(R"({"code":null})"));
   poll_sequence({poll_reply(5, "[]")});
+  // The Friends page's calls: conversations, reading, messages, the friend
+  // actions, reports and party invitations.
+  server_.route("GET", "/v1/social/messages", Reply::json(R"({"messages":[]})"));
+  for (const char* path : {"/v1/social/read", "/v1/social/message", "/v1/social/unfriend", "/v1/social/block",
+                           "/v1/social/status", "/v1/social/unblock", "/v1/social/cancel", "/v1/social/respond",
+                           "/v1/social/request", "/v1/social/report", "/v1/party/invite"}) {
+    server_.route("POST", path, Reply::json(R"({"ok":true})"));
+  }
 }
 
 void ServiceWorld::serve_at(const std::string& address) {

@@ -25,9 +25,6 @@
 namespace dori_launcher::app {
 namespace {
 
-// The id of the App's own entries in the social client's listener lists.
-constexpr std::uint64_t kAppListenerId = 0xA99;
-
 struct Posting {
   std::mutex mutex;
   dori_ui::app::Wake wake;
@@ -131,10 +128,12 @@ void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {
       net->heads->add_listener([heads](const std::string&) { heads(); });
     }
     if (net->social) {
+      // The App's own entries: one id for both lists, never removed.
+      const std::uint64_t id = dori_net::social::next_listener_id();
       const auto party = posting_listener(ui, on_party_change, "party change");
-      net->social->add_party_listener(kAppListenerId, [party](const dori_net::social::PartyEvent&) { party(); });
+      net->social->add_party_listener(id, [party](const dori_net::social::PartyEvent&) { party(); });
       const auto social = posting_listener(ui, on_social_change, "social change");
-      net->social->add_event_listener(kAppListenerId, [social](const dori_net::social::Event&) { social(); });
+      net->social->add_event_listener(id, [social](const dori_net::social::Event&) { social(); });
     }
   }
   screens::social::party_host::install(app, ui);

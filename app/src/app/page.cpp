@@ -8,6 +8,8 @@
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/social/friends/page.hpp"
+#include "dori/launcher/screens/social/friends/view.hpp"
 #include "dori/launcher/screens/stand_in.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
@@ -176,6 +178,11 @@ void App::navigate(Ui& ui, std::string_view name) {
     } else {
       screens::stand_in::show(shared_from_this(), ui, "library");
     }
+    return;
+  }
+  if (name == "friends" || name == "party") {
+    if (name == "party") screens::social::friends::party_requested() = true;
+    screens::social::friends::build(shared_from_this(), ui);
     return;
   }
   if (screens::stand_in::covers(name)) {

@@ -97,13 +97,7 @@ void start_ticker(Ui& ui, const std::shared_ptr<GameView>& view, const std::shar
 
 std::shared_ptr<GameView> stand_in_view() { return std::make_shared<StandInView>(); }
 
-std::string started_text(std::int64_t epoch_ms) {
-  const std::time_t t = static_cast<std::time_t>(epoch_ms / 1000);
-  std::tm local{};
-  if (!localtime_r(&t, &local)) return "";
-  char text[8];
-  return std::strftime(text, sizeof text, "%H:%M", &local) ? text : "";
-}
+std::string started_text(std::int64_t epoch_ms) { return widgets::local_clock_text(epoch_ms); }
 
 std::string state_text(const RunningGame& game) { return game.is_running() ? "Running" : "Closed"; }
 

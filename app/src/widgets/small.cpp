@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <utility>
 
 #include "dori/ascii.hpp"
@@ -145,6 +146,17 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string local_clock_text(std::int64_t epoch_ms) {
+  // Whole seconds, rounded down also before the epoch.
+  std::int64_t seconds = epoch_ms / 1000;
+  if (epoch_ms % 1000 < 0) --seconds;
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return "";
+  char text[8];
+  return std::strftime(text, sizeof text, "%H:%M", &local) ? text : "";
 }
 
 std::string json_string_or(const dori_core::Json& value, std::string_view key, std::string_view fallback) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,11 @@ void append(std::string& out, char32_t code_point);
 void append_utf16(std::u16string& out, char32_t code_point);
 // UTF-16 code units as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string from_utf16(std::u16string_view units);
+
+// The byte length of the first `count` code points; none when the text has
+// no more than that.
+std::optional<std::size_t> code_point_cut(std::string_view text, std::size_t count);
+// The text cut after `count` code points with "…" added; shorter text as it is.
+std::string shorten(std::string_view text, std::size_t count);
 
 }  // namespace dori::utf8

@@ -1,6 +1,7 @@
 #include "dori/net/social/social.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -167,6 +168,11 @@ ServiceResult<void> fetch_state(Social& social, std::uint64_t generation) {
   }
   write_visibility(social.context().env.data_dir, invisible);
   return {};
+}
+
+std::uint64_t next_listener_id() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
 }
 
 void set_session_token(const core::SharedCore& context, std::optional<std::string> token) {

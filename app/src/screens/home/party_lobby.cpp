@@ -224,11 +224,6 @@ void build_column(Ui& ui, NodeId holder, const LobbyMember& member, std::size_t 
   ui.replace_children(holder, {column});
 }
 
-std::uint64_t next_listener_id() {
-  thread_local std::uint64_t next = 0x10B'B000;
-  return ++next;
-}
-
 std::shared_ptr<dori_net::social::Social> social_client() {
   const app::AppPtr app = app::app();
   return app && app->net() ? app->net()->social : nullptr;
@@ -374,7 +369,7 @@ std::optional<std::pair<std::string, std::string>> emote_of(std::string_view kin
 }
 
 std::uint64_t listen_for_emotes(Ui& ui, NodeId lobby) {
-  const std::uint64_t id = next_listener_id();
+  const std::uint64_t id = dori_net::social::next_listener_id();
   const auto social = social_client();
   if (!social) return id;
   // Party emotes come with the party's events; this runs off the UI thread

@@ -13,6 +13,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::changelog {
 
@@ -39,17 +40,6 @@ const Patterns& patterns() {
 std::string_view without_hashes(std::string_view line) {
   while (!line.empty() && line.front() == '#') line.remove_prefix(1);
   return dori::unicode_space::trim(line);
-}
-
-// The first `count` code points of UTF-8 text; none when it has no more.
-std::optional<std::size_t> code_point_cut(std::string_view text, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    if (seen == count) return at;
-    ++seen;
-  }
-  return std::nullopt;
 }
 
 NodeId line_label(Ui& ui, std::string_view cls, std::string_view text) {
@@ -222,9 +212,7 @@ std::string preview(const std::optional<std::string>& changelog) {
     if (!joined.empty()) joined.push_back('\n');
     joined += kept;
   }
-  std::string out(dori::unicode_space::trim(joined));
-  if (const auto cut = code_point_cut(out, kPreviewChars)) out = out.substr(0, *cut) + "…";
-  return out;
+  return dori::utf8::shorten(dori::unicode_space::trim(joined), kPreviewChars);
 }
 
 }  // namespace dori_launcher::screens::instance::changelog

@@ -57,6 +57,10 @@ void scroll_to_end(dori_ui::ui::Ui& ui, NodeId scroll_pane);
 // state again and wakes it.
 void resync_windows_later(dori_ui::ui::Ui& ui);
 
+// The epoch time (milliseconds) as "%H:%M" in the local time zone; empty
+// for a time the local calendar cannot show.
+std::string local_clock_text(std::int64_t epoch_ms);
+
 // Standard Base64 with optional padding: CR and LF skipped, the first "="
 // ends the input, leftover bits dropped; nothing for any other character.
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);

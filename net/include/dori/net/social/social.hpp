@@ -140,6 +140,10 @@ class Social : public std::enable_shared_from_this<Social> {
 // visibility file. Stopped when the reply came too late.
 ServiceResult<void> fetch_state(Social& social, std::uint64_t generation);
 
+// A listener id no other listener of the process has had (any thread): the
+// ids of both listener lists of every Social come from this one counter.
+std::uint64_t next_listener_id();
+
 // Replaces the service session token.
 void set_session_token(const core::SharedCore& context, std::optional<std::string> token);
 

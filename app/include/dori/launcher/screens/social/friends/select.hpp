@@ -1,0 +1,29 @@
+#pragma once
+// Selecting a friend: the conversation loaded once per page, marked read,
+// the row highlighted and the drawer swapped in place; the chat refresh.
+
+#include <optional>
+#include <string>
+
+#include "dori/launcher/screens/social/friends/view.hpp"
+
+namespace dori_net::social {
+class Social;
+}
+
+namespace dori_launcher::screens::social::friends {
+
+// The row click and message button of a friend.
+void select(dori_ui::ui::Ui& ui, const std::string& uuid, NodeId host);
+
+// The queued chat refresh: the drawer built again in place, or a rebuild
+// when the page cannot take it.
+void refresh_chat(dori_ui::ui::Ui& ui, NodeId host);
+
+// GET /v1/social/messages?with={} into the conversation store (nothing in
+// demo mode); an error text or none. Blocks: worker threads only.
+std::optional<std::string> load_conversation(dori_net::social::Social& social, const std::string& uuid);
+// POST /v1/social/read {"uuid"}; an error text or none. Blocks.
+std::optional<std::string> mark_read(dori_net::social::Social& social, const std::string& uuid);
+
+}  // namespace dori_launcher::screens::social::friends

@@ -1,0 +1,288 @@
+#include "dori/launcher/screens/social/friends/list.hpp"
+
+#include <any>
+#include <utility>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/social/friends/actions.hpp"
+#include "dori/launcher/screens/social/friends/page.hpp"
+#include "dori/launcher/screens/social/friends/select.hpp"
+#include "dori/launcher/screens/social/friends/texts.hpp"
+#include "dori/launcher/widgets/head.hpp"
+#include "dori/net/social/party.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "parts.hpp"
+
+namespace dori_launcher::screens::social::friends {
+namespace {
+
+using dori_net::social::Friend;
+using dori_net::social::FriendRequest;
+using dori_ui::css::Pos;
+using dori_ui::ui::Ui;
+using namespace parts;
+
+constexpr double kGroupGap = 12;
+
+// Every row but the last of its group gets "friend-row-split"; the last one
+// of a friend or blocked group gets "friend-row-last".
+void mark_rows(Ui& ui, const std::vector<NodeId>& rows, bool mark_last) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i + 1 < rows.size()) {
+      ui.add_class(rows[i], "friend-row-split");
+    } else if (mark_last) {
+      ui.add_class(rows[i], "friend-row-last");
+    }
+  }
+}
+
+NodeId group(Ui& ui, NodeId header, const std::vector<NodeId>& rows) {
+  const NodeId box = ui.vbox({header}, 0);
+  ui.add_class(box, "friend-group");
+  for (const NodeId row : rows) ui.insert_child(box, Ui::kEnd, row);
+  return box;
+}
+
+// Appends the group to the friends box, apart from what is there already.
+void add_group(Ui& ui, NodeId box, NodeId group) {
+  if (!ui.children(box).empty()) top_margin(ui, group, kGroupGap);
+  ui.insert_child(box, Ui::kEnd, group);
+}
+
+NodeId friends_group(Ui& ui, NodeId root, const std::vector<const Friend*>& friends, bool online,
+                     const std::optional<std::string>& selected, const std::optional<dori_core::Json>& party) {
+  std::vector<std::string> dot{"status-square"};
+  if (!online) dot.emplace_back("status-square-off");
+  const NodeId header = group_header(ui, dot, online ? "ONLINE" : "OFFLINE", std::to_string(friends.size()));
+  std::vector<NodeId> rows;
+  rows.reserve(friends.size());
+  for (const Friend* f : friends) rows.push_back(friend_row(ui, root, *f, selected, party));
+  mark_rows(ui, rows, true);
+  return group(ui, header, rows);
+}
+
+NodeId notice_label(Ui& ui, const std::string& text, bool error) {
+  const NodeId l = ui.label(dori_ui::node::kLabel, "Label", {"label"}, text);
+  ui.set_wrap_text(l, true);
+  ui.set_text_fill(l, dori_ui::color::Color::parse(error ? "#ff7070" : "#6fe39a"));
+  dori_ui::css::Font font = dori_ui::css::Font::make("System", 12);
+  font.weight = 400;
+  ui.set_font(l, font);
+  return l;
+}
+
+NodeId party_button(Ui& ui, NodeId root, const Friend& f) {
+  const NodeId b = button(ui, "Party", {"ghost-button", "button-sm"});
+  ui.set_graphic(b, icon(ui, "user-plus", "#E4E4E8", 13, 1.9));
+  ui.set_graphic_text_gap(b, 6);
+  set_tooltip(ui, b, "Invite " + player_name(f.username) + " to your party");
+  keep_clicks(ui, b);
+  on_action(ui, b, [root, uuid = f.uuid, name = f.username](Ui& u) { invite_to_party(u, root, uuid, name); });
+  return b;
+}
+
+NodeId join_button(Ui& ui, const std::string& address) {
+  const NodeId b = button(ui, "Join", {"ghost-button", "button-sm"});
+  set_tooltip(ui, b, "Launch your last profile straight into " + address);
+  keep_clicks(ui, b);
+  on_action(ui, b, [address](Ui& u) { app::app()->play_selected_into(u, address); });
+  return b;
+}
+
+NodeId message_button(Ui& ui, NodeId root, const Friend& f) {
+  const NodeId b = button(ui, "", {"icon-button", "icon-button-flat"});
+  ui.set_graphic(b, icon(ui, "message", "#C9C2C3", 15, 1.9));
+  set_tooltip(ui, b, "Message " + player_name(f.username));
+  keep_clicks(ui, b);
+  on_action(ui, b, [root, uuid = f.uuid](Ui& u) { select(u, uuid, root); });
+  return b;
+}
+
+NodeId avatar(Ui& ui, const Friend& f) {
+  const NodeId square = ui.rectangle(10, 10);
+  ui.set_arc_size(square, 4, 4);
+  if (dori_ui::node::Node* n = ui.node(square)) n->style.edit().stroke_width = 2;
+  ui.set_style(square, "-fx-stroke: #121010;");
+  ui.set_fill(square, dori_ui::css::Paint{dori_ui::color::Color::parse(status_colour(f))});
+  const NodeId stack = ui.stack_pane({widgets::head(ui, f.uuid, f.username, 34), square});
+  ui.set_child_alignment(square, Pos::BottomRight);
+  return stack;
+}
+
+}  // namespace
+
+std::optional<std::string> row_friend(const Ui& ui, NodeId row) {
+  const dori_ui::node::Node* n = ui.node(row);
+  if (!n || !n->properties) return std::nullopt;
+  const auto found = n->properties->find(kFriendProperty);
+  if (found == n->properties->end()) return std::nullopt;
+  if (const auto* uuid = std::any_cast<std::string>(&found->second)) return *uuid;
+  return std::nullopt;
+}
+
+NodeId group_header(Ui& ui, const std::vector<std::string>& dot_classes, std::string_view title,
+                    std::string_view count) {
+  const NodeId dot = ui.region();
+  for (const std::string& cls : dot_classes) ui.add_class(dot, cls);
+  const NodeId header =
+      ui.hbox({dot, label(ui, {"friend-group-title"}, title), label(ui, {"friend-group-count"}, count)}, 9);
+  ui.set_alignment(header, Pos::CenterLeft);
+  ui.add_class(header, "friend-group-header");
+  return header;
+}
+
+NodeId request_row(Ui& ui, const FriendRequest& request, std::string_view subtitle,
+                   const std::vector<NodeId>& buttons) {
+  const NodeId name = label(ui, {"t-strong"}, player_name(request.username));
+  const NodeId sub = label(ui, {"t-muted"}, subtitle);
+  ui.set_style(sub, "-fx-font-size: 12px;");
+  const NodeId text = ui.vbox({name, sub}, 2);
+  ui.set_hgrow(text, kAlways);
+  const NodeId row = ui.hbox({widgets::head(ui, request.uuid, request.username, 34), text}, 12);
+  for (const NodeId b : buttons) ui.insert_child(row, Ui::kEnd, b);
+  ui.set_alignment(row, Pos::CenterLeft);
+  ui.add_class(row, "friend-row");
+  return row;
+}
+
+NodeId requests_panel(Ui& ui, NodeId root, const dori_net::social::State& snapshot) {
+  const NodeId header = group_header(ui, {"status-square", "status-square-request"}, "REQUESTS",
+                                     request_count_text(snapshot.incoming.size(), snapshot.outgoing.size()));
+  std::vector<NodeId> rows;
+  for (const FriendRequest& r : snapshot.incoming) {
+    const NodeId decline = button(ui, "Decline", {"ghost-button", "button-sm"});
+    on_action(ui, decline, [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, false); });
+    const NodeId accept = button(ui, "Accept", {"primary-button", "button-sm"});
+    on_action(ui, accept, [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, true); });
+    rows.push_back(request_row(ui, r, "Wants to be friends  \u00b7  " + time_ago(r.time), {decline, accept}));
+  }
+  for (const FriendRequest& r : snapshot.outgoing) {
+    const NodeId cancel = button(ui, "Cancel", {"ghost-button", "button-sm"});
+    on_action(ui, cancel, [root, uuid = r.uuid, name = r.username](Ui& u) { cancel_request(u, root, uuid, name); });
+    rows.push_back(request_row(ui, r, "Waiting for them  \u00b7  sent " + time_ago(r.time), {cancel}));
+  }
+  mark_rows(ui, rows, false);
+  return group(ui, header, rows);
+}
+
+NodeId friend_row(Ui& ui, NodeId root, const Friend& f, const std::optional<std::string>& selected,
+                  const std::optional<dori_core::Json>& party) {
+  const NodeId name = wrapped_label(ui, {"t-strong"}, player_name(f.username));
+  ui.set_opacity(name, f.online ? 1.0 : 0.7);
+  const NodeId presence = wrapped_label(ui, {f.activity ? "t-green" : "t-muted"}, presence_text(f));
+  ui.set_style(presence, "-fx-font-size: 12px;");
+  const NodeId text = ui.vbox({name, presence}, 1);
+  ui.set_hgrow(text, kAlways);
+
+  const NodeId row = ui.hbox({avatar(ui, f), text}, 10);
+  ui.add_class(row, "friend-row");
+  ui.set_property(row, kFriendProperty, f.uuid);
+  if (selected && *selected == f.uuid) ui.add_class(row, "friend-row-selected");
+  ui.set_alignment(row, Pos::CenterLeft);
+
+  if (!in_party(party, f.uuid)) {
+    const NodeId invite = party_button(ui, root, f);
+    ui.set_visible(invite, false);
+    ui.insert_child(row, Ui::kEnd, invite);
+    ui.on(row, dori_ui::event::kHoverChanged, [invite](Ui& u, NodeId over) {
+      const dori_ui::node::Node* n = u.node(over);
+      u.set_visible(invite, n && (n->state & dori_ui::node::kHover) != 0);
+    });
+  }
+  if (const std::optional<std::string> address = join_address(f)) ui.insert_child(row, Ui::kEnd, join_button(ui, *address));
+  ui.insert_child(row, Ui::kEnd, message_button(ui, root, f));
+  if (const std::optional<std::string> badge = unread_badge(f.unread)) {
+    ui.insert_child(row, Ui::kEnd, label(ui, {"unread-badge"}, *badge));
+  }
+  on_click(ui, row, [root, uuid = f.uuid](Ui& u) { select(u, uuid, root); });
+  return row;
+}
+
+NodeId blocked_group(Ui& ui, NodeId root, const std::vector<dori_net::social::PlayerRef>& blocked, bool after_other) {
+  const bool expanded = blocked_expanded();
+  const NodeId header = group_header(ui, {"status-square", "status-square-off"}, "BLOCKED", std::to_string(blocked.size()));
+  const NodeId spacer = ui.region();
+  ui.set_hgrow(spacer, kAlways);
+  ui.insert_child(header, Ui::kEnd, spacer);
+  ui.insert_child(header, Ui::kEnd, icon(ui, expanded ? "chevron-up" : "chevron-down", "#8A8486", 14, 2.2));
+  hand_cursor(ui, header);
+  ui.set_style(header, expanded ? "" : "-fx-background-radius: 22; -fx-border-width: 0;");
+  on_click(ui, header, [root](Ui& u) { toggle_blocked(u, root); });
+
+  std::vector<NodeId> rows;
+  if (expanded && blocked.empty()) {
+    const NodeId none = wrapped_label(
+        ui, {"t-muted"},
+        "You haven't blocked anyone. Blocked players can't message you or send requests - they're never told.");
+    ui.set_padding(none, {12, 14, 12, 14});
+    rows.push_back(none);
+  }
+  if (expanded) {
+    std::vector<NodeId> players;
+    for (const dori_net::social::PlayerRef& p : blocked) {
+      const NodeId name = label(ui, {"t-strong"}, player_name(p.username));
+      ui.set_opacity(name, 0.75);
+      ui.set_hgrow(name, kAlways);
+      ui.set_max_width(name, kUnbounded);
+      const NodeId unblock_button = button(ui, "Unblock", {"ghost-button", "button-sm"});
+      on_action(ui, unblock_button, [root, uuid = p.uuid, n = p.username](Ui& u) { unblock(u, root, uuid, n); });
+      const NodeId row = ui.hbox({widgets::head(ui, p.uuid, p.username, 30), name, unblock_button}, 12);
+      ui.set_alignment(row, Pos::CenterLeft);
+      ui.add_class(row, "friend-row");
+      players.push_back(row);
+    }
+    mark_rows(ui, players, true);
+    rows.insert(rows.end(), players.begin(), players.end());
+  }
+  const NodeId box = group(ui, header, rows);
+  if (after_other) top_margin(ui, box, kGroupGap);
+  return box;
+}
+
+NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot) {
+  std::string notice;
+  bool error = false;
+  std::optional<std::string> selected;
+  if (const std::shared_ptr<ViewCell> view = view_of(ui, root)) {
+    const auto v = view->borrow();
+    notice = v->notice;
+    error = v->notice_is_error;
+    selected = v->selected;
+  }
+  const NodeId column = ui.vbox({}, 12);
+  ui.set_max_width(column, kUnbounded);
+  if (!snapshot.incoming.empty() || !snapshot.outgoing.empty()) {
+    ui.insert_child(column, Ui::kEnd, requests_panel(ui, root, snapshot));
+  }
+  if (!notice.empty()) ui.insert_child(column, Ui::kEnd, notice_label(ui, notice, error));
+
+  const NodeId box = ui.vbox({}, 2);
+  if (snapshot.friends.empty()) {
+    ui.insert_child(box, Ui::kEnd,
+                    wrapped_label(ui, {"t-muted"},
+                                  "No friends yet. Add one above - they get the request in the launcher or in game."));
+  }
+  std::optional<dori_core::Json> party;
+  if (const std::shared_ptr<dori_net::social::Social> social = social_client()) {
+    party = dori_net::social::party::party_record(*social);
+  }
+  std::vector<const Friend*> online;
+  std::vector<const Friend*> offline;
+  for (const Friend& f : snapshot.friends) (f.online ? online : offline).push_back(&f);
+  if (!online.empty()) add_group(ui, box, friends_group(ui, root, online, true, selected, party));
+  if (!offline.empty()) add_group(ui, box, friends_group(ui, root, offline, false, selected, party));
+  ui.insert_child(box, Ui::kEnd, blocked_group(ui, root, snapshot.blocked, !ui.children(box).empty()));
+
+  const NodeId scroll = ui.scroll_pane(box);
+  ui.set_fit_to_width(scroll);
+  ui.set_hbar_policy(scroll);
+  ui.set_vgrow(scroll, kAlways);
+  ui.insert_child(column, Ui::kEnd, scroll);
+  return column;
+}
+
+}  // namespace dori_launcher::screens::social::friends

@@ -1,0 +1,549 @@
+// The Friends page's flows against the loopback service: every friend
+// action's exact body and notice, the confirm buttons (one request for
+// three presses), the add-friend field across failures, the coalesced
+// rebuilds, the chat refreshed in place, loading, reading and sending
+// messages, the listener leaving with the page, the focus kept across a
+// rebuild and the Party column rule.
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+#include <string>
+#include <vector>
+
+#include "dori/launcher/screens/social/friends/actions.hpp"
+#include "dori/launcher/screens/social/friends/chat.hpp"
+#include "dori/launcher/screens/social/friends/list.hpp"
+#include "dori/launcher/screens/social/friends/page.hpp"
+#include "dori/launcher/screens/social/friends/select.hpp"
+#include "dori/net/social/presence.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "start/friends_world.hpp"
+#include "start/home_cards_fixture.hpp"
+
+namespace dori_launcher::screens::social::friends {
+namespace {
+
+using dori::testsupport::Reply;
+using dori_core::Json;
+using dori_net::social::Activity;
+using dori_net::social::Event;
+using dori_net::social::Message;
+using dori_net::social::State;
+using testing::FriendsWorld;
+using testing::make_friend;
+using testing::player_id;
+using testing::ServiceWorld;
+
+constexpr std::int64_t kNow = 1'773'154'800'000;
+
+const std::string kAspen = player_id('p', 1);
+const std::string kRowan = player_id('p', 2);
+const std::string kMaple = player_id('r', 1);
+const std::string kBirch = player_id('r', 2);
+const std::string kCedar = player_id('r', 3);
+const std::string kWillow = player_id('q', 1);
+
+State state() {
+  State s;
+  s.me = dori_net::social::Me{ServiceWorld::kPlayer, "Steve", false};
+  s.incoming = {{kMaple, "Maple", kNow - 60'000}, {kBirch, "Birch", kNow - 120'000}};
+  s.outgoing = {{kCedar, "Cedar", kNow - 180'000}};
+  s.friends = {make_friend(kAspen, "Aspen", true, Activity{"server", "  play.maple.net  "}, 3),
+               make_friend(kRowan, "Rowan", true, Activity{"launcher", std::nullopt})};
+  s.blocked = {{kWillow, "Willow"}};
+  return s;
+}
+
+Json body_of(const testing::RecordedRequest& request) { return Json::parse(request.body); }
+
+std::optional<dori_ui::color::Color> fill_of(const dori_ui::ui::Ui& ui, NodeId node) {
+  const dori_ui::node::Node* n = ui.node(node);
+  if (!n || !n->style.get().text_fill) return std::nullopt;
+  return std::get<dori_ui::color::Color>(*n->style.get().text_fill);
+}
+
+class FriendsFlows : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_TRUE(w_.shell.world.settle()); }
+
+  dori_ui::ui::Ui& ui() { return w_.ui(); }
+  void open(State s = state()) {
+    w_.set_state(std::move(s));
+    w_.open();
+  }
+  NodeId host() { return w_.host(); }
+  // The node showing the text inside the subtree; a failure when none does.
+  NodeId in(NodeId root, const std::string& text) {
+    const std::optional<NodeId> found = testing::find_text(ui(), root, text);
+    EXPECT_TRUE(found) << text;
+    return found.value_or(NodeId{});
+  }
+  NodeId shown(const std::string& text) { return in(w_.shell.handles.window_root, text); }
+  // The row (friend or request) that names the player.
+  NodeId row_named(const std::string& name) {
+    for (const NodeId row : ui().lookup_all(host(), ".friend-row")) {
+      if (testing::find_text(ui(), row, name)) return row;
+    }
+    ADD_FAILURE() << "no row for " << name;
+    return {};
+  }
+  NodeId add_field() { return ui().lookup_all(host(), "#add-friend").at(0); }
+  std::shared_ptr<ViewCell> view() { return w_.view(); }
+  // The open drawer's message input.
+  NodeId chat_input() {
+    const std::vector<NodeId> drawers = ui().lookup_all(host(), ".chat-drawer");
+    EXPECT_EQ(drawers.size(), 1u);
+    return ui().lookup_all(drawers.at(0), "TextField").at(0);
+  }
+  void press(NodeId node) { ui().fire_action(node); }
+  void settle() { w_.settle(); }
+  // Opens Aspen's chat and waits for it.
+  void open_chat() {
+    select(ui(), kAspen, host());
+    settle();
+  }
+  std::size_t count(const std::string& path) { return w_.sent(path).size(); }
+  // Aspen's chat open, the button pressed and confirmed.
+  void confirm_twice(const std::string& text) {
+    open_chat();
+    const NodeId b = shown(text);
+    press(b);
+    press(b);
+  }
+
+  testing::FriendsTime time_{kNow};
+  FriendsWorld w_;
+};
+
+// ---- Friend actions ---------------------------------------------------------
+
+TEST_F(FriendsFlows, EachActionSendsItsBodyAndShowsItsNotice) {
+  blocked_expanded() = true;
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    const char* path;
+    Json body;
+    const char* notice;
+  } cases[] = {
+      {"accept", [&] { press(in(row_named("Maple"), "Accept")); }, "/v1/social/respond",
+       Json{{"uuid", kMaple}, {"accept", true}}, "You're now friends with Maple"},
+      {"decline", [&] { press(in(row_named("Birch"), "Decline")); }, "/v1/social/respond",
+       Json{{"uuid", kBirch}, {"accept", false}}, "Declined Birch"},
+      {"cancel", [&] { press(in(row_named("Cedar"), "Cancel")); }, "/v1/social/cancel", Json{{"uuid", kCedar}},
+       "Cancelled request to Cedar"},
+      {"unblock", [&] { press(in(row_named("Willow"), "Unblock")); }, "/v1/social/unblock", Json{{"uuid", kWillow}},
+       "Unblocked Willow"},
+      {"invite",
+       [&] {
+         w_.hover(row_named("Rowan"));
+         press(in(row_named("Rowan"), "Party"));
+       },
+       "/v1/party/invite", Json{{"target", kRowan}},
+       "Invited Rowan to your party"},
+      {"unfriend", [&] { confirm_twice("Unfriend"); }, "/v1/social/unfriend", Json{{"uuid", kAspen}}, "Removed Aspen"},
+      {"block", [&] { confirm_twice("Block"); }, "/v1/social/block", Json{{"target", kAspen}}, "Blocked Aspen"},
+  };
+  open();
+  for (const auto& c : cases) {
+    w_.service.server().clear_log();
+    c.run();
+    settle();
+    const std::vector<testing::RecordedRequest> sent = w_.sent(c.path);
+    ASSERT_EQ(sent.size(), 1u) << c.what;
+    EXPECT_EQ(body_of(sent[0]), c.body) << c.what;
+    EXPECT_EQ(sent[0].header("Authorization"), std::string("Bearer ") + ServiceWorld::kToken) << c.what;
+    EXPECT_EQ(fill_of(ui(), shown(c.notice)), dori_ui::color::Color::parse("#6fe39a")) << c.what;
+    EXPECT_EQ(view()->borrow()->notice, c.notice);
+    if (std::string(c.path) == "/v1/party/invite") EXPECT_EQ(count("/v1/party/state"), 1u) << "the party refreshed";
+  }
+}
+
+TEST_F(FriendsFlows, AFailedActionShowsTheServiceErrorInRed) {
+  w_.service.server().route("POST", "/v1/social/cancel", Reply::json(R"({"error":"That request is gone"})", 404));
+  open();
+  press(in(row_named("Cedar"), "Cancel"));
+  settle();
+  EXPECT_EQ(fill_of(ui(), shown("That request is gone")), dori_ui::color::Color::parse("#ff7070"));
+  EXPECT_TRUE(view()->borrow()->notice_is_error);
+
+  w_.social().context().token->set(std::nullopt);
+  press(in(row_named("Cedar"), "Cancel"));
+  settle();
+  EXPECT_TRUE(testing::find_text(ui(), host(), "Not connected to the Dori server"));
+}
+
+TEST_F(FriendsFlows, ThePartyButtonDoesNotSelectItsFriend) {
+  open();
+  const NodeId row = row_named("Rowan");
+  w_.hover(row);
+  w_.click(in(row, "Party"));
+  settle();
+  EXPECT_EQ(count("/v1/party/invite"), 1u);
+  EXPECT_FALSE(view()->borrow()->selected);
+  EXPECT_TRUE(ui().lookup_all(host(), ".chat-drawer").empty());
+
+  w_.click(row_named("Rowan"));
+  settle();
+  EXPECT_EQ(view()->borrow()->selected, kRowan) << "the row itself selects";
+}
+
+TEST_F(FriendsFlows, ConfirmButtonsArmForThreeSecondsAndSendOnceForThreePresses) {
+  open();
+  open_chat();
+  const NodeId unfriend = shown("Unfriend");
+  press(unfriend);
+  EXPECT_EQ(ui().text(unfriend), "Sure?");
+  EXPECT_TRUE(ui().has_class(unfriend, "button-danger"));
+  // 2992 ms of fixed 16 ms frames: still armed; past 3000 ms: back.
+  w_.shell.world.pulses(187);
+  EXPECT_EQ(ui().text(unfriend), "Sure?");
+  w_.shell.world.pulses(2);
+  EXPECT_EQ(ui().text(unfriend), "Unfriend");
+  EXPECT_FALSE(ui().has_class(unfriend, "button-danger"));
+  EXPECT_EQ(count("/v1/social/unfriend"), 0u);
+
+  // Arm, confirm, and a third press before the answer: one request.
+  press(unfriend);
+  press(unfriend);
+  EXPECT_EQ(ui().text(unfriend), "Unfriend") << "the confirming press disarms";
+  press(unfriend);
+  EXPECT_EQ(ui().text(unfriend), "Sure?") << "a third press only arms again";
+  settle();
+  EXPECT_EQ(count("/v1/social/unfriend"), 1u);
+}
+
+TEST_F(FriendsFlows, AddFriendTrimsSendsAndKeepsTheTextOnFailure) {
+  open();
+  ui().set_input_text(add_field(), "  Steve  ");
+  press(shown("Add"));
+  settle();
+  ASSERT_EQ(count("/v1/social/request"), 1u);
+  EXPECT_EQ(body_of(w_.sent("/v1/social/request")[0]), (Json{{"target", "Steve"}}));
+  EXPECT_EQ(fill_of(ui(), shown("Friend request sent to Steve")), dori_ui::color::Color::parse("#6fe39a"));
+  EXPECT_EQ(ui().text(add_field()), "");
+
+  w_.service.server().route("POST", "/v1/social/request", Reply::json(R"({"error":"No player called Zed"})", 404));
+  ui().set_input_text(add_field(), "  Zed  ");
+  press(add_field());  // Enter
+  settle();
+  EXPECT_EQ(body_of(w_.sent("/v1/social/request").back()), (Json{{"target", "Zed"}}));
+  EXPECT_EQ(ui().text(add_field()), "  Zed  ") << "the field keeps what was typed";
+  EXPECT_EQ(fill_of(ui(), shown("No player called Zed")), dori_ui::color::Color::parse("#ff7070"));
+
+  ui().set_input_text(add_field(), " \u3000\t ");
+  press(shown("Add"));
+  settle();
+  EXPECT_EQ(count("/v1/social/request"), 2u) << "white space only sends nothing";
+}
+
+TEST_F(FriendsFlows, TheToggleSendsTheOppositeOfWhatItShowed) {
+  open();
+  press(shown("Hide me"));
+  settle();
+  ASSERT_EQ(count("/v1/social/status"), 1u);
+  EXPECT_EQ(body_of(w_.sent("/v1/social/status")[0]), (Json{{"invisible", true}}));
+  EXPECT_TRUE(testing::find_text(ui(), host(), "You now appear offline"));
+  EXPECT_TRUE(testing::find_text(ui(), host(), "Hide me")) << "the header follows the state, not the press";
+  EXPECT_EQ(Json::parse(dori::testsupport::read_file(w_.shell.data_dir() / "config/social.json")),
+            (Json{{"invisible", true}}));
+
+  State hidden = state();
+  hidden.me->invisible = true;
+  open(hidden);
+  press(shown("Go online"));
+  settle();
+  EXPECT_EQ(body_of(w_.sent("/v1/social/status").back()), (Json{{"invisible", false}}));
+  EXPECT_TRUE(testing::find_text(ui(), host(), "Friends can see you again"));
+}
+
+// ---- Rebuilds and the listener -------------------------------------------
+
+TEST_F(FriendsFlows, TenSocialChangesInOneFrameRenderOnce) {
+  open();
+  // Every render puts a new column in.
+  std::unordered_set<NodeId> columns;
+  ui().on(host(), dori_ui::event::kChildrenChanged, [&columns](dori_ui::ui::Ui& u, NodeId self) {
+    for (const NodeId child : u.children(self)) columns.insert(child);
+  });
+  for (int i = 0; i < 10; ++i) dori_net::social::post_event(w_.social(), Event::make("state"));
+  settle();
+  EXPECT_EQ(columns.size(), 1u);
+  EXPECT_FALSE(view()->borrow()->rebuild_queued);
+}
+
+TEST_F(FriendsFlows, AMessageForTheOpenChatRefreshesOnlyTheDrawerAndMarksItRead) {
+  open();
+  open_chat();
+  const NodeId body = *view()->borrow()->body;
+  const NodeId chat_host = *view()->borrow()->chat_host;
+  const NodeId drawer = ui().children(chat_host).at(1);
+  const std::size_t reads = count("/v1/social/read");
+
+  Message m;
+  m.from = kAspen;
+  m.to = ServiceWorld::kPlayer;
+  m.text = "yo";
+  m.time = kNow;
+  w_.social().lock_state()->conversation(kAspen).push_back(m.clone());
+  Event event = Event::make("message");
+  event.message = std::move(m);
+  dori_net::social::post_event(w_.social(), std::move(event));
+  settle();
+  ASSERT_TRUE(w_.shell.world.wait_for([&] { return count("/v1/social/read") == reads + 1; }));
+  EXPECT_EQ(body_of(w_.sent("/v1/social/read").back()), (Json{{"uuid", kAspen}}));
+  EXPECT_EQ(*view()->borrow()->body, body) << "the list stays";
+  EXPECT_TRUE(ui().live(body));
+  EXPECT_FALSE(ui().live(drawer)) << "the drawer was built again";
+  EXPECT_TRUE(testing::find_text(ui(), host(), "yo"));
+
+  // With the chat closed the same event rebuilds the page.
+  close_conversation(ui(), host());
+  const NodeId closed_body = *view()->borrow()->body;
+  Event again = Event::make("message");
+  dori_net::social::post_event(w_.social(), std::move(again));
+  settle();
+  EXPECT_NE(*view()->borrow()->body, closed_body);
+}
+
+TEST_F(FriendsFlows, AChatRefreshWhileARebuildIsQueuedRebuilds) {
+  open();
+  open_chat();
+  const NodeId body = *view()->borrow()->body;
+  queue_rebuild(ui(), host());
+  queue_chat_refresh(ui(), host());
+  settle();
+  EXPECT_FALSE(ui().live(body)) << "one full rebuild";
+  EXPECT_FALSE(view()->borrow()->chat_refresh_queued);
+
+  // A host taken out of the window falls back to a rebuild too.
+  const NodeId chat_host = *view()->borrow()->chat_host;
+  ui().detach(chat_host);
+  refresh_chat(ui(), host());
+  EXPECT_TRUE(view()->borrow()->rebuild_queued);
+  settle();
+  EXPECT_TRUE(view()->borrow()->chat_host);
+  ui().destroy(chat_host);
+}
+
+TEST_F(FriendsFlows, LeavingThePageRemovesItsListener) {
+  const std::size_t before = w_.social().event_listeners().size();
+  open();
+  EXPECT_EQ(w_.social().event_listeners().size(), before + 1);
+  w_.open("home");
+  EXPECT_EQ(w_.social().event_listeners().size(), before);
+  dori_net::social::post_event(w_.social(), Event::make("state"));
+  settle();
+}
+
+TEST_F(FriendsFlows, BackToThePageStartsWithoutSelectionOrText) {
+  open();
+  ui().set_input_text(add_field(), "Half typed");
+  open_chat();
+  w_.open("home");
+  w_.open();
+  EXPECT_FALSE(view()->borrow()->selected);
+  EXPECT_EQ(ui().text(add_field()), "");
+  EXPECT_TRUE(ui().lookup_all(host(), ".chat-drawer").empty());
+}
+
+// ---- Selecting and the conversation ----------------------------------------
+
+TEST_F(FriendsFlows, ConversationRepliesAndWhatTheyStore) {
+  open();
+  dori_net::social::Social& social = w_.social();
+  const auto stored = [&] {
+    const auto shared = social.lock_state();
+    const auto found = shared->conversations.find(kAspen);
+    return found == shared->conversations.end() ? -1 : static_cast<int>(found->second.size());
+  };
+  const Json good{{"id", 1}, {"from", kAspen}, {"to", ServiceWorld::kPlayer}, {"text", "hi"}, {"time", kNow}};
+  const struct {
+    const char* what;
+    std::string reply;
+    std::optional<std::string> error;
+    int stored;
+  } cases[] = {
+      {"two messages", Json{{"messages", Json::array({good, good})}}.dump(), std::nullopt, 2},
+      {"an array", "[]", "unexpected answer: messages", 2},
+      {"no messages key", "{}", "unexpected answer: messages", 2},
+      {"messages not an array", R"({"messages":{}})", "unexpected answer: messages", 2},
+      {"one bad element", Json{{"messages", Json::array({good, Json{{"id", "one"}}})}}.dump(), "bad", 2},
+      {"empty", R"({"messages":[]})", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    w_.service.server().route("GET", "/v1/social/messages", Reply::json(c.reply));
+    const std::optional<std::string> error = load_conversation(social, kAspen);
+    if (c.error && *c.error == "bad") {
+      EXPECT_TRUE(error) << c.what;
+    } else {
+      EXPECT_EQ(error, c.error) << c.what;
+    }
+    EXPECT_EQ(stored(), c.stored) << c.what;
+  }
+  const testing::RecordedRequest asked = w_.sent("/v1/social/messages").back();
+  EXPECT_EQ(asked.query, "with=" + kAspen);
+
+  open_chat();
+  EXPECT_TRUE(testing::find_text(ui(), host(), "Say hi to Aspen!"));
+}
+
+TEST_F(FriendsFlows, TheDemoDataAsksNothing) {
+  open();
+  std::map<std::string, std::vector<Message>> demo;
+  Message m;
+  m.from = kAspen;
+  m.text = "Welcome to the demo";
+  demo[kAspen].push_back(std::move(m));
+  w_.social().load_demo(state(), std::move(demo));
+  open_chat();
+  EXPECT_EQ(count("/v1/social/messages"), 0u);
+  EXPECT_EQ(count("/v1/social/read"), 0u);
+  EXPECT_TRUE(testing::find_text(ui(), host(), "Welcome to the demo"));
+}
+
+TEST_F(FriendsFlows, SelectingLoadsOnceAndMarksReadOnlyWithUnreadMessages) {
+  open();
+  select(ui(), kRowan, host());
+  settle();
+  EXPECT_EQ(count("/v1/social/messages"), 1u);
+  EXPECT_EQ(count("/v1/social/read"), 0u) << "nothing unread";
+
+  ui().set_input_text(chat_input(), "draft");
+  EXPECT_EQ(view()->borrow()->chat_draft, "draft");
+  select(ui(), kRowan, host());
+  settle();
+  EXPECT_EQ(count("/v1/social/messages"), 1u) << "loaded once per page";
+  EXPECT_EQ(view()->borrow()->chat_draft, "");
+
+  open_chat();
+  EXPECT_EQ(count("/v1/social/read"), 1u) << "three unread";
+  select(ui(), "nobody", host());
+  settle();
+  EXPECT_EQ(count("/v1/social/read"), 2u) << "a uuid not in the list is marked read too";
+  EXPECT_TRUE(ui().lookup_all(host(), ".chat-drawer").empty()) << "no drawer for someone not listed";
+}
+
+TEST_F(FriendsFlows, SwitchingFriendsSwapsTheDrawerInPlace) {
+  open();
+  open_chat();
+  const NodeId chat_host = *view()->borrow()->chat_host;
+  select(ui(), kRowan, host());
+  EXPECT_EQ(*view()->borrow()->chat_host, chat_host) << "the same split row";
+  const NodeId drawer = ui().children(chat_host).at(1);
+  EXPECT_EQ(ui().node(drawer)->opacity, 1.0) << "no opening animation";
+  EXPECT_FALSE(testing::finite_motion_under(ui(), drawer));
+  const std::vector<NodeId> selected = ui().lookup_all(host(), ".friend-row-selected");
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(row_friend(ui(), selected[0]), kRowan);
+
+  // Closed, then opened again: the opening plays once.
+  close_conversation(ui(), host());
+  select(ui(), kAspen, host());
+  const NodeId reopened = ui().children(*view()->borrow()->chat_host).at(1);
+  EXPECT_TRUE(testing::finite_motion_under(ui(), reopened));
+  settle();
+}
+
+TEST_F(FriendsFlows, EscapeClosesTheDrawer) {
+  open();
+  open_chat();
+  ui().focus(chat_input());
+  dori_ui::event::handle_key_event(ui(), w_.shell.handles.window, dori_ui::event::key::kEscape, true, {});
+  settle();
+  EXPECT_FALSE(view()->borrow()->chat_open);
+  EXPECT_TRUE(ui().lookup_all(host(), ".chat-drawer").empty());
+}
+
+// ---- Sending messages ----------------------------------------------------------
+
+TEST_F(FriendsFlows, SendingAChatMessage) {
+  open();
+  open_chat();
+  ui().set_input_text(chat_input(), "   ");
+  press(chat_input());
+  settle();
+  EXPECT_EQ(count("/v1/social/message"), 0u);
+  EXPECT_EQ(ui().text(chat_input()), "   ") << "blank text stays";
+
+  ui().set_input_text(chat_input(), "  hi  ");
+  press(chat_input());
+  EXPECT_EQ(ui().text(chat_input()), "");
+  EXPECT_EQ(view()->borrow()->chat_draft, "");
+  settle();
+  ASSERT_EQ(count("/v1/social/message"), 1u);
+  EXPECT_EQ(body_of(w_.sent("/v1/social/message")[0]), (Json{{"to", kAspen}, {"text", "hi"}}));
+  EXPECT_TRUE(view()->borrow()->notice.empty()) << "a sent message changes nothing";
+
+  w_.service.server().route("POST", "/v1/social/message", Reply::json("{}", 503));
+  ui().set_input_text(chat_input(), "are you there");
+  press(shown("Send"));
+  settle();
+  EXPECT_EQ(view()->borrow()->chat_draft, "are you there");
+  EXPECT_EQ(ui().text(chat_input()), "are you there") << "the unsent text is back";
+  EXPECT_EQ(fill_of(ui(), shown("The Dori server is unavailable right now")), dori_ui::color::Color::parse("#ff7070"));
+}
+
+TEST_F(FriendsFlows, JoinStartsTheTrimmedAddress) {
+  open();
+  open_chat();
+  EXPECT_TRUE(testing::find_text(ui(), host(), "Join Aspen"));
+  const NodeId row_join = in(row_named("Aspen"), "Join");
+  EXPECT_EQ(testing::tooltip_of(ui(), row_join), "Launch your last profile straight into play.maple.net");
+}
+
+// ---- Focus and the Party column -----------------------------------------------
+
+TEST_F(FriendsFlows, ARebuildKeepsTheAddFieldsFocusOnlyWhileItHasIt) {
+  open();
+  ui().focus(add_field());
+  ASSERT_EQ(ui().focused_node(w_.shell.handles.window), std::optional<NodeId>(add_field()));
+  ui().set_input_text(add_field(), "Ste");
+  queue_rebuild(ui(), host());
+  settle();
+  const std::optional<NodeId> focused = ui().focused_node(w_.shell.handles.window);
+  ASSERT_TRUE(focused);
+  EXPECT_EQ(*focused, add_field()) << "the new field has the focus";
+  EXPECT_EQ(ui().text(add_field()), "Ste");
+  EXPECT_EQ(ui().node(add_field())->kind.get<dori_ui::node::TextInputData>()->caret, 3u);
+
+  ui().focus(shown("Hide me"));
+  queue_rebuild(ui(), host());
+  settle();
+  EXPECT_NE(ui().focused_node(w_.shell.handles.window), std::optional<NodeId>(add_field()));
+}
+
+TEST_F(FriendsFlows, ThePartyColumnShowsForPartyAndOnWideRows) {
+  open();
+  const auto column_shown = [&] { return ui().node(ui().children(w_.page()).at(1))->visible; };
+  const auto row_width = [&] { return ui().node(w_.page())->width; };
+  const double width = row_width();
+  ASSERT_GT(width, 980) << "the default window is wide enough";
+  EXPECT_TRUE(column_shown());
+
+  // A window 900 px of row wide.
+  const std::size_t window = w_.shell.handles.window;
+  ui().set_window_size(window, 1240 - (width - 900), 790);
+  settle();
+  ASSERT_EQ(row_width(), 900);
+  EXPECT_FALSE(column_shown()) << "friends";
+  w_.open("party");
+  EXPECT_TRUE(column_shown()) << "party";
+  EXPECT_EQ(w_.shell.app->state().borrow()->page, "friends") << "the rail's Friends item";
+  EXPECT_FALSE(party_requested());
+  w_.open("friends");
+  EXPECT_FALSE(column_shown());
+  ui().set_window_size(window, 1240 - (width - 980), 790);
+  settle();
+  EXPECT_FALSE(column_shown()) << "exactly 980";
+  ui().set_window_size(window, 1240 - (width - 981), 790);
+  settle();
+  EXPECT_TRUE(column_shown()) << "981";
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::social::friends

@@ -1,0 +1,173 @@
+// The report-a-player dialog over the shell against the loopback service:
+// its body when sent at once, the reason chips, a failure and a second try,
+// a report sent at most once, Cancel during the send, and the dialog
+// described and pictured (DORI_UPDATE_GOLDEN=1 writes both anew); the clip
+// link's Send to a friend.
+
+#include "dori/launcher/screens/social/report_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dori/launcher/screens/media/view.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/friends_world.hpp"
+
+namespace dori_launcher::screens::social {
+namespace {
+
+using dori::testsupport::Reply;
+using dori_core::Json;
+using testing::FriendsWorld;
+using dori_ui::node::NodeId;
+using testing::player_id;
+
+const std::string kAspen = player_id('p', 1);
+const std::string kRowan = player_id('p', 2);
+
+class ReportDialog : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_TRUE(w_.shell.world.settle()); }
+  dori_ui::ui::Ui& ui() { return w_.ui(); }
+  void open() {
+    report_dialog::show(ui(), kAspen, "Aspen", "dm");
+    w_.settle();
+  }
+  NodeId shown(const std::string& text) {
+    const std::optional<NodeId> found = w_.find(text);
+    EXPECT_TRUE(found) << text;
+    return found.value_or(NodeId{});
+  }
+  bool disabled(NodeId node) { return ui().node(node) && ui().node(node)->disabled; }
+  std::string style_of(NodeId node) {
+    const dori_ui::node::Node* n = ui().node(node);
+    return n && n->inline_style ? *n->inline_style : std::string();
+  }
+  bool highlighted(const std::string& chip) { return style_of(shown(chip)).find("#d93a3a") != std::string::npos; }
+  std::vector<Json> reports() {
+    std::vector<Json> out;
+    for (const auto& r : w_.sent("/v1/social/report")) out.push_back(Json::parse(r.body));
+    return out;
+  }
+
+  FriendsWorld w_;
+};
+
+TEST_F(ReportDialog, SentAtOnceItReportsSpamWithTheHistory) {
+  open();
+  EXPECT_TRUE(w_.find("Report Aspen"));
+  EXPECT_TRUE(highlighted("Spam"));
+  ui().fire_action(shown("Send report"));
+  EXPECT_TRUE(w_.find("Sending..."));
+  EXPECT_TRUE(disabled(shown("Send report")));
+  w_.settle();
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0].dump(), Json({{"target", kAspen},
+                                       {"category", "spam"},
+                                       {"reason", ""},
+                                       {"context", "dm"},
+                                       {"includeHistory", true}})
+                                     .dump())
+      << "the keys in their order";
+  EXPECT_TRUE(w_.find("Thanks - the Dori Client team will look at it."));
+  const NodeId sent = shown("Sent");
+  EXPECT_TRUE(disabled(sent));
+  ui().fire_action(sent);
+  w_.settle();
+  EXPECT_EQ(reports().size(), 1u) << "sent at most once";
+  EXPECT_TRUE(w_.find("Report Aspen")) << "the dialog stays open";
+}
+
+TEST_F(ReportDialog, TheLastChipPickedIsSentWithTheDescriptionAndTheBox) {
+  open();
+  ui().fire_action(shown("Scam"));
+  ui().fire_action(shown("Other"));
+  for (const char* chip : {"Spam", "Scam", "Insulting", "Harassment", "Inappropriate"}) {
+    EXPECT_FALSE(highlighted(chip)) << chip;
+  }
+  EXPECT_TRUE(highlighted("Other"));
+  EXPECT_EQ(style_of(shown("Other")),
+            "-fx-background-radius: 14; -fx-padding: 5 12 5 12; -fx-cursor: hand; -fx-text-fill: white; "
+            "-fx-background-color: #d93a3a;");
+  ui().set_input_text(w_.in_layers("TextArea").at(0), "  spammed links\n");
+  ui().activate(shown("Attach the recent messages of this chat for staff to read"));
+  ui().fire_action(shown("Send report"));
+  w_.settle();
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0]["category"], "other");
+  EXPECT_EQ(reports()[0]["reason"], "  spammed links\n") << "as typed";
+  EXPECT_EQ(reports()[0]["includeHistory"], false);
+}
+
+TEST_F(ReportDialog, AFailureShowsTheErrorAndAllowsAnotherTry) {
+  w_.service.server().route("POST", "/v1/social/report", Reply::json(R"({"error":"Slow down"})", 429));
+  open();
+  ui().fire_action(shown("Send report"));
+  w_.settle();
+  EXPECT_TRUE(w_.find("Slow down"));
+  EXPECT_FALSE(disabled(shown("Send report")));
+
+  w_.service.server().route("POST", "/v1/social/report", Reply::json(R"({"ok":true})"));
+  ui().fire_action(shown("Send report"));
+  w_.settle();
+  EXPECT_EQ(reports().size(), 2u);
+  EXPECT_TRUE(w_.find("Sent"));
+}
+
+TEST_F(ReportDialog, CancelWhileSendingClosesIt) {
+  Reply slow = Reply::json(R"({"ok":true})");
+  slow.delay = std::chrono::milliseconds(200);
+  w_.service.server().route("POST", "/v1/social/report", slow);
+  open();
+  ui().fire_action(shown("Send report"));
+  ui().fire_action(shown("Cancel"));
+  w_.settle();
+  EXPECT_FALSE(w_.find("Report Aspen"));
+  EXPECT_FALSE(w_.find("Thanks - the Dori Client team will look at it."));
+}
+
+TEST_F(ReportDialog, TheDialog) {
+  open();
+  testing::expect_description(ui().window_info(w_.shell.handles.window), "report_dialog_1240x790");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(ui(), w_.shell.handles.window)->snapshot(), "report_dialog_x1"));
+}
+
+// ---- The clip link -----------------------------------------------------------
+
+TEST_F(ReportDialog, TheClipLinkGoesToTheChosenFriend) {
+  const NodeId chooser = ui().combo_box({"Aspen", "Rowan", "Somebody"});
+  w_.shell.app->set_content(ui(), ui().vbox({chooser}, 0));
+  w_.settle();
+  media::view::LinkSend send{{"Aspen", "Rowan", "Somebody"},
+                             {testing::make_friend(kAspen, "Aspen", true), testing::make_friend(kRowan, "Rowan", true)},
+                             "https://clips.example/c/42",
+                             chooser,
+                             chooser};
+  ui().set_combo_value(chooser, "Rowan");
+  media::view::send_link(ui(), send);
+  w_.shell.world.settle();
+  const auto sent = w_.sent("/v1/social/message");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Json::parse(sent[0].body), (Json{{"to", kRowan}, {"text", "https://clips.example/c/42"}}));
+  EXPECT_TRUE(w_.find("Sent to Rowan"));
+
+  ui().set_combo_value(chooser, "Somebody");  // no friend record for it
+  media::view::send_link(ui(), send);
+  ui().set_combo_value(chooser, "Nobody");
+  media::view::send_link(ui(), send);
+  w_.shell.world.settle();
+  EXPECT_EQ(w_.sent("/v1/social/message").size(), 1u);
+
+  w_.service.server().route("POST", "/v1/social/message", Reply::json(R"({"error":"You can't message Aspen"})", 403));
+  ui().set_combo_value(chooser, "Aspen");
+  media::view::send_link(ui(), send);
+  w_.shell.world.settle();
+  EXPECT_TRUE(w_.find("Couldn't send: You can't message Aspen"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::social

@@ -1,0 +1,208 @@
+// The Friends page with 200 friends (100 online), 20 requests and 50
+// blocked players in the 1240 x 790 shell: the page built up to its first
+// painted frame against a plain repaint, the frame of each of 20 scroll
+// steps down the list, 100 social changes in one frame (one rebuild), a
+// message for the open chat refreshing the drawer against a full rebuild,
+// and 200 page visits with the listeners, nodes and memory before and after.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/launcher/screens/social/friends/page.hpp"
+#include "dori/launcher/screens/social/friends/select.hpp"
+#include "dori/net/social/presence.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "ratio_reporter.hpp"
+#include "start/friends_world.hpp"
+
+namespace {
+
+namespace friends = dori_launcher::screens::social::friends;
+using dori_ui::node::NodeId;
+
+constexpr int kSteps = 20;
+constexpr int kChanges = 100;
+constexpr int kVisits = 200;
+
+long resident_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> value;
+      return value;
+    }
+  }
+  return 0;
+}
+
+struct Page {
+  dori_launcher::testing::FriendsWorld w;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+
+  Page() {
+    const std::int64_t now = dori::clock::now_millis();
+    w.set_state(dori_launcher::testing::crowd(200, 100, 20, 50, now));
+    friends::blocked_expanded() = true;
+  }
+  dori_ui::ui::Ui& ui() { return w.ui(); }
+  void paint(bool full) {
+    ui().windows()[0].full_repaint = full;
+    ui().repaint_window(0, surface->canvas());
+  }
+  // The friend list's scroll pane and how far it scrolls.
+  std::optional<NodeId> list_pane() {
+    for (const NodeId pane : ui().lookup_all(w.host(), "ScrollPane")) {
+      if (!ui().lookup_all(pane, ".friend-group").empty()) return pane;
+    }
+    return std::nullopt;
+  }
+  double range() {
+    const std::optional<NodeId> pane = list_pane();
+    const auto* data = pane ? ui().node(*pane)->kind.get<dori_ui::node::ScrollPaneData>() : nullptr;
+    return data ? data->content_height - data->viewport_height : 0;
+  }
+  void scroll_to(int step) {
+    const NodeId pane = *list_pane();
+    const auto* data = ui().node(pane)->kind.get<dori_ui::node::ScrollPaneData>();
+    ui().set_vvalue(pane, data->v_min + (data->v_max - data->v_min) * step / kSteps);
+    ui().layout();
+    paint(false);
+  }
+};
+
+Page* page = nullptr;
+
+void repaint(benchmark::State& state) {
+  for (auto _ : state) page->paint(true);
+}
+
+// Navigation to the page up to its first painted frame.
+void first_frame(benchmark::State& state) {
+  for (auto _ : state) {
+    page->w.shell.app->navigate(page->ui(), "friends");
+    page->ui().layout();
+    page->paint(false);
+    state.PauseTiming();
+    page->w.settle();
+    page->paint(true);
+    state.ResumeTiming();
+  }
+}
+
+void scroll_step(benchmark::State& state, int step) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    page->scroll_to(step - 1);
+    state.ResumeTiming();
+    page->scroll_to(step);
+  }
+}
+
+// 100 social changes posted at once, until the page stands still again.
+void changes(benchmark::State& state) {
+  std::size_t renders = 0;
+  for (auto _ : state) {
+    std::unordered_set<NodeId> columns;
+    const NodeId host = page->w.host();
+    const std::uint64_t counting =
+        page->ui().on(host, dori_ui::event::kChildrenChanged, [&columns](dori_ui::ui::Ui& u, NodeId self) {
+          for (const NodeId child : u.children(self)) columns.insert(child);
+        });
+    for (int i = 0; i < kChanges; ++i) {
+      dori_net::social::post_event(page->w.social(), dori_net::social::Event::make("state"));
+    }
+    page->w.settle();
+    page->ui().layout();
+    page->paint(false);
+    page->ui().remove_handlers(host, counting);
+    renders += columns.size();
+  }
+  state.counters["rebuilds_per_100_changes"] =
+      benchmark::Counter(static_cast<double>(renders), benchmark::Counter::kAvgIterations);
+}
+
+void open_chat() {
+  friends::select(page->ui(), dori_launcher::testing::player_id('s', 0), page->w.host());
+  page->w.settle();
+}
+
+// One refresh of the page with Aspen's chat open: the drawer alone, or all of it.
+void refresh(benchmark::State& state, void (*redo)(dori_ui::ui::Ui&, NodeId)) {
+  open_chat();
+  for (auto _ : state) {
+    redo(page->ui(), page->w.host());
+    page->ui().layout();
+    page->paint(false);
+  }
+}
+
+std::string step_name(int step) {
+  char name[32];
+  std::snprintf(name, sizeof name, "scroll_step_%02d", step);
+  return name;
+}
+
+// 200 visits of the page, with Home between them.
+void visits(Page& p) {
+  const auto sample = [&p] {
+    std::printf("  listeners %zu, live nodes %zu, node slots %zu, resident %ld kB\n",
+                p.w.social().event_listeners().size(), p.ui().live_count(), p.ui().slot_count(), resident_kb());
+  };
+  for (int i = 0; i < 20; ++i) {
+    p.w.open("home");
+    p.w.open("friends");
+  }
+  std::printf("Friends page visits: after 20\n");
+  sample();
+  for (int i = 20; i < kVisits; ++i) {
+    p.w.open("home");
+    p.w.open("friends");
+  }
+  std::printf("Friends page visits: after %d\n", kVisits);
+  sample();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  {
+    Page p;
+    p.w.open();
+    p.paint(true);
+    std::printf("Friends: %zu live nodes, the list scrolls %.0f px\n", p.ui().live_count(), p.range());
+    page = &p;
+    benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("first_frame", first_frame)->Unit(benchmark::kMillisecond);
+    for (int step = 1; step <= kSteps; ++step) {
+      benchmark::RegisterBenchmark(step_name(step).c_str(), scroll_step, step)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("changes_100", changes)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("drawer_refresh", refresh, &friends::refresh_chat)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("full_rebuild", refresh, &friends::render)->Unit(benchmark::kMillisecond);
+    dori_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("Friends page built to its first painted frame", "repaint", "first_frame");
+    reporter.print_ratio("scroll frame, last step against the first", step_name(1), step_name(kSteps));
+    reporter.print_ratio("scroll frame, last step against a full repaint", "repaint", step_name(kSteps));
+    reporter.print_ratio("100 social changes in one frame, against one full rebuild", "full_rebuild", "changes_100");
+    reporter.print_ratio("a message for the open chat: full rebuild against the drawer refresh", "drawer_refresh",
+                         "full_rebuild");
+    page = nullptr;
+    visits(p);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
