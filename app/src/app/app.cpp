@@ -138,6 +138,8 @@ void install_app(const AppPtr& app) {
   if (!t_app) t_app = app;
 }
 
+AppPtr installed_app() { return t_app; }
+
 void forget_app() {
   t_app.reset();
   UiThreadMark& mark = ui_thread();

@@ -23,6 +23,8 @@
 #include "dori/launcher/ui_hooks.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/update_service/update_service.hpp"
@@ -141,8 +143,12 @@ struct StartWorld {
     if (!first_start) dori::testsupport::write_file(app::first_start_marker(home.data_dir()), "2025-01-01T00:00:00.000Z");
   }
   // Threads started by the start that outlive the test find every service
-  // refusing them: never the real ones.
+  // refusing them: never the real ones. The social client's presence loop
+  // ends with the test: it would sleep on a later test's clock.
   ~StartWorld() {
+    if (const app::AppPtr app = app::detail::installed_app(); app && app->net() && app->net()->social) {
+      app->net()->social->stop_presence();
+    }
     app::detail::forget_app();
     dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
   }

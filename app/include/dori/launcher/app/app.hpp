@@ -331,6 +331,8 @@ void install_app(const AppPtr& app);
 // Empties the slot and forgets the UI thread, as before the first setup
 // (tests that set up one App after another).
 void forget_app();
+// The App in this thread's slot, or none.
+AppPtr installed_app();
 }  // namespace detail
 
 }  // namespace dori_launcher::app
