@@ -84,9 +84,6 @@ const Json* items_in(const Json& catalog) {
   return it != catalog.end() && it->is_array() ? &*it : nullptr;
 }
 
-// The low 32 bits of the value, read as a signed number.
-std::int32_t low_signed(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
-
 }  // namespace
 
 LockedCache lock_cache(const Env& env) {
@@ -144,9 +141,8 @@ std::vector<CapeOffer> load(const Env& env) {
     } else if (auto files = item.find("files"); files != item.end() && files->is_object()) {
       offer.catalog_gif = text(*files, "gif");
     }
-    const auto listed = price(item, "price");
-    if (listed && low_signed(*listed) > 0) {
-      offer.price = static_cast<std::uint32_t>(low_signed(*listed));
+    if (const auto listed = positive_price(item, "price")) {
+      offer.price = *listed;
     } else if (builtin != builtins.end()) {
       offer.price = builtin->price;
     }
@@ -208,6 +204,14 @@ std::optional<std::int64_t> price(const Json& object, std::string_view key) {
   // An unsigned integer is taken as it is, bits and all.
   if (it->is_number_unsigned()) return static_cast<std::int64_t>(it->get<std::uint64_t>());
   return json::as_i64(*it);
+}
+
+std::optional<std::uint32_t> positive_price(const Json& object, std::string_view key) {
+  const auto value = price(object, key);
+  if (!value) return std::nullopt;
+  const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
+  if (low <= 0) return std::nullopt;
+  return static_cast<std::uint32_t>(low);
 }
 
 std::optional<double> number(const Json& object, std::string_view key) {

@@ -110,6 +110,9 @@ std::vector<CapeOffer> builtin_capes();
 std::optional<std::string> text(const Json& object, std::string_view key);
 bool flag(const Json& object, std::string_view key);
 std::optional<std::int64_t> price(const Json& object, std::string_view key);
+// `price` when its low 32 bits, read as a signed number, are above 0: the
+// price an offer takes from the catalogue.
+std::optional<std::uint32_t> positive_price(const Json& object, std::string_view key);
 std::optional<double> number(const Json& object, std::string_view key);
 
 // The JSON array in `{resources}/wings/{file_name}`; empty on any failure.
