@@ -100,10 +100,7 @@ template <>
 struct Read<std::int32_t> {
   static void read(Reader& r, std::int32_t& out) { out = r.i32(); }
 };
-template <>
-struct Read<float> {
-  static void read(Reader& r, float& out) { out = r.f32(); }
-};
+
 // Any value, kept as read.
 template <>
 struct Read<Json> {

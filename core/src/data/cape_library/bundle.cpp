@@ -32,14 +32,15 @@ struct Record<data::cape_library::Meta> {
 
 template <>
 struct Record<data::cape_library::CapePhysicsPresetData> {
+  using P = data::cape_library::CapePhysicsPresetData;
   static constexpr std::string_view kExpected = "struct CapePhysicsPresetData";
   static const auto& fields() {
-    using P = data::cape_library::CapePhysicsPresetData;
-    static constexpr std::array table{field<&P::stiffness>("stiffness"),
-                                      field<&P::gravity_multiplier>("gravityMultiplier"),
-                                      field<&P::damping>("damping"),
-                                      field<&P::wind_responsiveness>("windResponsiveness"),
-                                      field<&P::segments>("segments")};
+    static constexpr std::array table{
+        Field<P>{"stiffness", [](Reader& r, P& out) { out.stiffness = r.f32(); }},
+        Field<P>{"gravityMultiplier", [](Reader& r, P& out) { out.gravity_multiplier = r.f32(); }},
+        Field<P>{"damping", [](Reader& r, P& out) { out.damping = r.f32(); }},
+        Field<P>{"windResponsiveness", [](Reader& r, P& out) { out.wind_responsiveness = r.f32(); }},
+        field<&P::segments>("segments")};
     return table;
   }
 };
