@@ -123,6 +123,25 @@ struct World {
 
 World* world = nullptr;
 
+// What holding the catalogue costs: the document once in the cache, and
+// the readers on top of it (the shared document is not copied for them).
+void catalogue_resident(benchmark::State& state) {
+  for (auto _ : state) {
+    dori::testsupport::TempDir data;
+    dori_core::Env env = world->env;
+    env.data_dir = data.path();
+    const long before = status_kb("VmRSS:");
+    catalog::install(env, Json::parse(world->text));
+    const long installed = status_kb("VmRSS:");
+    const auto lists = dori_core::data::wings::all(env);
+    const auto offers = catalog::load(env);
+    state.counters["text_kb"] = static_cast<double>(world->text.size() / 1024);
+    state.counters["catalogue_kb"] = static_cast<double>(installed - before);
+    state.counters["readers_kb"] = static_cast<double>(status_kb("VmRSS:") - installed);
+    benchmark::DoNotOptimize(lists.wings->size() + offers.size());
+  }
+}
+
 void catalogue_parse_bare(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(world->text));
 }
@@ -243,6 +262,7 @@ int main(int argc, char** argv) {
   world = &made;
   const auto ms = benchmark::kMillisecond;
   const auto us = benchmark::kMicrosecond;
+  benchmark::RegisterBenchmark("catalogue_resident", catalogue_resident)->Unit(ms)->Iterations(1);
   benchmark::RegisterBenchmark("catalogue_parse_bare", catalogue_parse_bare)->Unit(ms);
   benchmark::RegisterBenchmark("catalogue_parse", catalogue_parse)->Unit(ms);
   benchmark::RegisterBenchmark("catalogue_install", catalogue_install)->Unit(us);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <shared_mutex>
 
@@ -35,11 +36,12 @@ struct Scan {
   std::optional<LibraryCape> cape;  // none: not an acceptable bundle
 };
 
+// Keyed by the bundle path's text (cheaper to compare than a path).
 struct BundleCache {
   std::mutex mutex;
-  std::map<fs::path, std::string> source_ids;
-  std::map<fs::path, Scan> scans;
-  std::map<std::pair<fs::path, std::int64_t>, std::string> gif_hashes;
+  std::unordered_map<std::string, std::string> source_ids;
+  std::unordered_map<std::string, Scan> scans;
+  std::map<std::pair<std::string, std::int64_t>, std::string> gif_hashes;
 };
 
 BundleCache& bundle_cache() {
@@ -76,7 +78,7 @@ std::optional<struct stat> status_of(const fs::path& path) {
 void record_source(const fs::path& path, const ReadBundle& read) {
   BundleCache& c = bundle_cache();
   std::lock_guard lock(c.mutex);
-  c.source_ids[path] = read.source_item_id;
+  c.source_ids[path.native()] = read.source_item_id;
 }
 
 // The scan's answer for one bundle file, from the cache while the file's
@@ -94,13 +96,13 @@ std::optional<LibraryCape> scanned(const fs::path& path) {
   BundleCache& c = bundle_cache();
   {
     std::lock_guard lock(c.mutex);
-    auto it = c.scans.find(path);
+    auto it = c.scans.find(path.native());
     if (it != c.scans.end() && it->second.modified_ms == modified && it->second.length == length) return it->second.cape;
   }
   auto read = read_bundle(path);
   std::lock_guard lock(c.mutex);
-  if (read) c.source_ids[path] = read->source_item_id;
-  Scan& scan = c.scans[path];
+  if (read) c.source_ids[path.native()] = read->source_item_id;
+  Scan& scan = c.scans[path.native()];
   scan = Scan{modified, length, read ? std::optional<LibraryCape>(read->cape) : std::nullopt};
   return scan.cape;
 }
@@ -108,7 +110,7 @@ std::optional<LibraryCape> scanned(const fs::path& path) {
 std::optional<std::string> recorded_source(const fs::path& path) {
   BundleCache& c = bundle_cache();
   std::lock_guard lock(c.mutex);
-  auto it = c.source_ids.find(path);
+  auto it = c.source_ids.find(path.native());
   if (it == c.source_ids.end()) return std::nullopt;
   return it->second;
 }
@@ -126,7 +128,7 @@ struct GifHash {
 GifHash frames_hash(const fs::path& bundle) {
   const auto st = status_of(bundle);
   if (!st) return {};
-  const auto key = std::make_pair(bundle, millis_of(st->st_mtim));
+  const auto key = std::make_pair(bundle.native(), millis_of(st->st_mtim));
   BundleCache& c = bundle_cache();
   {
     std::lock_guard lock(c.mutex);
@@ -175,7 +177,7 @@ void refresh_animation(const Env& env, const LibraryCape& bundle, const catalog:
   if (const auto st = status_of(bundle.path)) {
     BundleCache& c = bundle_cache();
     std::lock_guard lock(c.mutex);
-    c.gif_hashes[{bundle.path, millis_of(st->st_mtim)}] = download::sha256_hex(*gif);
+    c.gif_hashes[{bundle.path.native(), millis_of(st->st_mtim)}] = download::sha256_hex(*gif);
   }
   tell_frames_replaced(bundle.id);
 }
