@@ -96,12 +96,15 @@ struct Tap {
   std::uint32_t weight;
 };
 
+// Wide enough for (2i + 1) * source << 32 of any picture size.
+__extension__ typedef __int128 Wide;
+
 std::vector<Tap> taps(std::uint32_t source, std::uint32_t target) {
   std::vector<Tap> out(target);
   for (std::uint32_t i = 0; i < target; ++i) {
     // ((i + 0.5) * source / target - 0.5) with 32 fractional bits.
-    const __int128 scaled = (static_cast<__int128>(2 * std::uint64_t{i} + 1) * source << 32) / (2 * __int128{target});
-    const __int128 position = std::max<__int128>(scaled - (__int128{1} << 31), 0);
+    const Wide scaled = (static_cast<Wide>(2 * std::uint64_t{i} + 1) * source << 32) / (2 * static_cast<Wide>(target));
+    const Wide position = std::max<Wide>(scaled - (static_cast<Wide>(1) << 31), 0);
     const auto whole = static_cast<std::uint64_t>(position >> 32);
     const std::uint32_t first = static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, source - 1));
     out[i] = Tap{first, std::min(first + 1, source - 1), static_cast<std::uint32_t>((position >> 24) & 0xFF)};
