@@ -185,7 +185,7 @@ gif::Animation rune_weave() {
           const int x = r.x + col;
           const int y = top + row;
           p.set(x, y, ink);
-          for (const auto [gx, gy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) p.lift(x + gx, y + gy, glow > 0.5 ? 4 : 3);
+          for (const auto& [gx, gy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) p.lift(x + gx, y + gy, glow > 0.5 ? 4 : 3);
         }
       }
     }

@@ -15,12 +15,21 @@
 
 namespace dori_canvas::codec::detail {
 
-namespace {
-
+// The bytes giflib reads, and the open file.
 struct GifInput {
   std::span<const std::uint8_t> bytes;
   std::size_t at = 0;
 };
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+namespace {
 
 int on_read(GifFileType* gif, GifByteType* out, int length) {
   auto* source = static_cast<GifInput*>(gif->UserData);
@@ -29,14 +38,6 @@ int on_read(GifFileType* gif, GifByteType* out, int length) {
   source->at += n;
   return static_cast<int>(n);
 }
-
-struct Closer {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-  }
-};
-using GifFile = std::unique_ptr<GifFileType, Closer>;
 
 dori::Error failure(int code) {
   const char* text = GifErrorString(code);
