@@ -174,6 +174,16 @@ std::int64_t Reader::i64() { return integer<std::int64_t>("i64"); }
 
 std::int32_t Reader::i32() { return integer<std::int32_t>("i32"); }
 
+float Reader::f32() {
+  const char c = peek();
+  if (c != '-' && !is_digit(c)) invalid_type("f32");
+  const std::string_view token = number_token();
+  double value = 0;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (ec != std::errc() || end != token.data() + token.size()) fail("number out of range");
+  return static_cast<float>(value);
+}
+
 bool Reader::boolean() {
   const char c = peek();
   if (c == 't') {

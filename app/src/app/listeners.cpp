@@ -4,9 +4,14 @@
 #include "dori/launcher/app/listeners.hpp"
 
 #include <mutex>
+#include <utility>
 
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/coins.hpp"
 #include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/home_player/locker_watch.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/social/party_host.hpp"
 #include "dori/launcher/screens/social_events.hpp"
@@ -59,6 +64,8 @@ void on_party_change(const AppPtr& app, dori_ui::ui::Ui& ui) {
 
 // The cosmetics data's own listeners follow the wallet with the locker.
 void on_store_change(const AppPtr& app, dori_ui::ui::Ui& ui) { refresh_coins(app, ui); }
+
+void on_cosmetics_change(const AppPtr& app, dori_ui::ui::Ui& ui) { screens::home_player::on_locker_changed(app, ui); }
 
 void on_heads_change(const AppPtr& app, dori_ui::ui::Ui& ui) { app->refresh_account_button(ui); }
 
@@ -141,6 +148,37 @@ void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {
   screens::social_events::install(app, ui);
   if (app->scripted()) return;
   start_voice(*app);
+}
+
+void install_cosmetics_listeners(const AppPtr&, dori_ui::ui::Ui& ui) {
+  // The slot holds one listener; the hook it calls is the running UI's.
+  dori_core::data::cape_library::set_frames_listener([](const std::string& cape_id) {
+    if (const auto hook = screens::home_player::art_replaced_hook()) hook(cape_id);
+  });
+  // One listener per signal for the process, posting to the UI that
+  // installed last.
+  struct Target {
+    std::mutex mutex;
+    std::function<void()> post;
+  };
+  static Target target;
+  {
+    std::lock_guard lock(target.mutex);
+    target.post = posting_listener(ui, on_cosmetics_change, "cosmetics change");
+  }
+  static std::once_flag subscribed;
+  std::call_once(subscribed, [] {
+    const auto post = [] {
+      std::function<void()> now;
+      {
+        std::lock_guard lock(target.mutex);
+        now = target.post;
+      }
+      if (now) now();
+    };
+    dori_core::data::cape_library::changed().subscribe(post);
+    dori_core::data::wings::changed().subscribe(post);
+  });
 }
 
 }  // namespace dori_launcher::app

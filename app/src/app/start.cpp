@@ -8,6 +8,7 @@
 #include "dori/launcher/app/activity.hpp"
 #include "dori/launcher/app/coins.hpp"
 #include "dori/launcher/app/crash_offer.hpp"
+#include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/app/sign_in.hpp"
@@ -274,6 +275,7 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   offer_previous_crash(app, ui);
   install_home_key_bindings(app, ui);
   screens::home_player::install_art_replaced(app, ui);
+  install_cosmetics_listeners(app, ui);
   if (!app->scripted()) {
     screens::home_player::install_locker_watch(app, ui);
     static std::once_flag errors_once;

@@ -12,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home.hpp"
@@ -58,6 +61,10 @@ TEST(HomePlayerLook, KeyTable) {
        "7917017578786533295:false:lib:moss|None|None"},
       {"wings and aura", skin_of("skin-bytes"), nullptr, R"({"wingsId":"dragon"})", R"({"auraId":"embers"})",
        "7917017578786533295:false:|Some(\"dragon\")|Some(\"embers\")"},
+      {"worn ids of other types", skin_of("skin-bytes"), R"({"equippedCapeId":7})", R"({"wingsId":7})", nullptr,
+       "7917017578786533295:false:|Some(\"7\")|None"},
+      {"null ids", skin_of("skin-bytes"), R"({"equippedCapeId":null})", R"({"wingsId":null})", nullptr,
+       "7917017578786533295:false:|None|None"},
       {"escapes", skin_of("skin-bytes"), nullptr, R"({"wingsId":"a\"b\\c"})", R"({"auraId":"x\ny\t\u0001"})",
        R"(7917017578786533295:false:|Some("a\"b\\c")|Some("x\ny\t\u{1}"))"},
   };
@@ -352,6 +359,20 @@ TEST_F(HomePlayerTest, ThreeArtReplacementsWithin50MsRefreshOnce) {
   world_.pulses(30);
   ASSERT_TRUE(world_.settle());
   EXPECT_EQ(made_->idle.size(), 2u);
+}
+
+TEST_F(HomePlayerTest, AWornChangeFromTheCosmeticsDataRebuildsTheFigure) {
+  sign_in(kPlayer, "skin-bytes");
+  first_figure();
+  app::install_cosmetics_listeners(app_, ui());
+  const dori_core::Env env = app_->env();
+  std::thread locker([&env] { ASSERT_TRUE(dori_core::data::wings::set_equipped(env, "dragon")); });
+  locker.join();
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2; }));
+  EXPECT_EQ(player().borrow()->equipped->wings, "dragon");
+  ASSERT_TRUE(dori_core::data::cape_library::set_equipped(env, "lib:moss"));
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 3; }));
+  EXPECT_EQ(player().borrow()->equipped->cape, "lib:moss");
 }
 
 TEST_F(HomePlayerTest, ArtReplacedAwayFromHomeShowsThePageAgain) {

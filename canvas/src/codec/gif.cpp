@@ -10,16 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "dori/canvas/codec/gif_reader.hpp"
 #include "internal.hpp"
 
 namespace dori_canvas::codec::detail {
 
-namespace {
-
+// The bytes giflib reads, and the open file.
 struct GifInput {
   std::span<const std::uint8_t> bytes;
   std::size_t at = 0;
 };
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+namespace {
 
 int on_read(GifFileType* gif, GifByteType* out, int length) {
   auto* source = static_cast<GifInput*>(gif->UserData);
@@ -28,14 +38,6 @@ int on_read(GifFileType* gif, GifByteType* out, int length) {
   source->at += n;
   return static_cast<int>(n);
 }
-
-struct Closer {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-  }
-};
-using GifFile = std::unique_ptr<GifFileType, Closer>;
 
 dori::Error failure(int code) {
   const char* text = GifErrorString(code);
@@ -58,139 +60,144 @@ std::vector<int> row_order(int height, bool interlaced) {
   return rows;
 }
 
-struct Rect {
-  std::int64_t left = 0, top = 0, width = 0, height = 0;
-};
+}  // namespace
 
-// Reads the frames of a GIF one at a time onto one canvas.
-class FrameReader {
- public:
-  enum class Step { Frame, Partial, End, Failed };
-
-  explicit FrameReader(std::span<const std::uint8_t> bytes) : source_{bytes} {
-    int error = 0;
-    gif_.reset(DGifOpen(&source_, on_read, &error));
-    if (!gif_) error_ = failure(error);
+struct FrameReader::State {
+  explicit State(std::span<const std::uint8_t> bytes) : source{bytes} {
+    int code = 0;
+    gif.reset(DGifOpen(&source, on_read, &code));
+    if (!gif) error = failure(code);
   }
 
-  const std::optional<dori::Error>& error() const { return error_; }
-  const GraphicsControlBlock& control() const { return control_; }
-  const Rect& rect() const { return rect_; }
-
-  // Reads up to the next frame's pixel data: Frame when there is one, its
-  // control block and size known, nothing allocated.
-  Step advance() {
-    if (!gif_) return Step::Failed;
-    control_ = GraphicsControlBlock{};
-    control_.TransparentColor = NO_TRANSPARENT_COLOR;
-    for (;;) {
-      GifRecordType type = UNDEFINED_RECORD_TYPE;
-      if (DGifGetRecordType(gif_.get(), &type) == GIF_ERROR) return fail();
-      if (type == TERMINATE_RECORD_TYPE) return Step::End;
-      if (type == EXTENSION_RECORD_TYPE) {
-        if (!read_extension()) return fail();
-        continue;
-      }
-      if (type != IMAGE_DESC_RECORD_TYPE) continue;
-      if (DGifGetImageDesc(gif_.get()) == GIF_ERROR) return fail();
-      ++frames_seen_;
-      return Step::Frame;
-    }
-  }
-
-  // The pixels of the canvas: the logical screen, or the first frame when
-  // the screen is empty. Known once advance() found a frame.
-  std::uint64_t canvas_pixels() const {
-    if (!gif_) return 0;
-    const bool screen = gif_->SWidth > 0 && gif_->SHeight > 0;
-    const int width = screen ? gif_->SWidth : std::max(gif_->Image.Width, 0);
-    const int height = screen ? gif_->SHeight : std::max(gif_->Image.Height, 0);
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  }
-
-  // Draws the frame advance() found over `canvas` (allocated on the first
-  // frame). Partial: the data ended inside the frame; the rows read are
-  // drawn.
-  Step draw(Pixels& canvas) {
-    const GifImageDesc& frame = gif_->Image;
-    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif_->SColorMap;
-    if (colours == nullptr) return failed("bad GIF picture: no colour table");
-    if (frame.Width <= 0 || frame.Height <= 0) return failed("bad GIF picture: empty frame");
-    if (static_cast<std::uint64_t>(frame.Width) > kMaxSide) return failed("GIF frame is too wide");
-    const bool no_screen = gif_->SWidth <= 0 || gif_->SHeight <= 0;
-    if (canvas.argb.empty()) {
-      auto out = no_screen ? allocate(static_cast<std::uint64_t>(frame.Width), static_cast<std::uint64_t>(frame.Height), "GIF")
-                           : allocate(static_cast<std::uint64_t>(gif_->SWidth), static_cast<std::uint64_t>(gif_->SHeight), "GIF");
-      if (!out) return failed(out.error().message);
-      canvas = std::move(*out);
-    }
-    rect_ = Rect{no_screen ? 0 : frame.Left, no_screen ? 0 : frame.Top, frame.Width, frame.Height};
-    const int transparent = control_.TransparentColor;
-
-    std::vector<GifByteType> line(static_cast<std::size_t>(frame.Width));
-    for (int y : row_order(frame.Height, frame.Interlace)) {
-      if (DGifGetLine(gif_.get(), line.data(), frame.Width) == GIF_ERROR) {
-        error_ = failure(gif_->Error);
-        return gif_->Error == D_GIF_ERR_READ_FAILED ? Step::Partial : Step::Failed;
-      }
-      const std::int64_t row = rect_.top + y;
-      if (row < 0 || row >= canvas.height) continue;
-      std::uint32_t* to = canvas.argb.data() + static_cast<std::size_t>(row) * canvas.width;
-      for (int x = 0; x < frame.Width; ++x) {
-        const std::int64_t column = rect_.left + x;
-        if (column < 0 || column >= canvas.width) continue;
-        const int index = line[static_cast<std::size_t>(x)];
-        if (index == transparent || index >= colours->ColorCount) continue;
-        const GifColorType& c = colours->Colors[index];
-        to[column] = 0xff000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
-      }
-    }
-    return Step::Frame;
-  }
-
-  int frames_seen() const { return frames_seen_; }
-
- private:
   Step fail() {
-    error_ = failure(gif_->Error);
-    return gif_->Error == D_GIF_ERR_READ_FAILED ? Step::End : Step::Failed;
+    error = failure(gif->Error);
+    return gif->Error == D_GIF_ERR_READ_FAILED ? Step::End : Step::Failed;
+  }
+
+  Step failed(std::string message) {
+    error = dori::Error(std::move(message));
+    return Step::Failed;
   }
 
   bool read_extension() {
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(gif_.get(), &code, &block) == GIF_ERROR) return false;
+    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return false;
     if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
-      DGifExtensionToGCB(block[0], block + 1, &control_);
+      DGifExtensionToGCB(block[0], block + 1, &control);
     }
     while (block != nullptr) {
-      if (DGifGetExtensionNext(gif_.get(), &block) == GIF_ERROR) return false;
+      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return false;
     }
     return true;
   }
 
-  Step failed(std::string message) {
-    error_ = dori::Error(std::move(message));
-    return Step::Failed;
-  }
+  bool no_screen() const { return gif->SWidth <= 0 || gif->SHeight <= 0; }
 
-  GifInput source_;
-  GifFile gif_;
-  std::optional<dori::Error> error_;
-  GraphicsControlBlock control_{};
-  Rect rect_;
-  int frames_seen_ = 0;
+  GifInput source;
+  GifFile gif;
+  std::optional<dori::Error> error;
+  GraphicsControlBlock control{};
+  int frames_seen = 0;
 };
 
-void clear_rect(Pixels& canvas, const Rect& r) {
+FrameReader::FrameReader(std::span<const std::uint8_t> bytes) : state_(std::make_unique<State>(bytes)) {}
+
+FrameReader::~FrameReader() = default;
+
+bool FrameReader::opened() const { return state_->gif != nullptr; }
+
+const std::optional<dori::Error>& FrameReader::error() const { return state_->error; }
+
+FrameReader::Step FrameReader::advance() {
+  State& s = *state_;
+  if (!s.gif) return Step::Failed;
+  s.control = GraphicsControlBlock{};
+  s.control.TransparentColor = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(s.gif.get(), &type) == GIF_ERROR) return s.fail();
+    if (type == TERMINATE_RECORD_TYPE) return Step::End;
+    if (type == EXTENSION_RECORD_TYPE) {
+      if (!s.read_extension()) return s.fail();
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(s.gif.get()) == GIF_ERROR) return s.fail();
+    ++s.frames_seen;
+    return Step::Frame;
+  }
+}
+
+int FrameReader::disposal() const { return state_->control.DisposalMode; }
+
+int FrameReader::delay_cs() const { return std::max(state_->control.DelayTime, 0); }
+
+GifRect FrameReader::frame_rect() const {
+  const State& s = *state_;
+  if (!s.gif) return {};
+  const GifImageDesc& frame = s.gif->Image;
+  const bool no_screen = s.no_screen();
+  return GifRect{no_screen ? 0 : frame.Left, no_screen ? 0 : frame.Top, frame.Width, frame.Height};
+}
+
+std::uint64_t FrameReader::canvas_width() const {
+  const State& s = *state_;
+  if (!s.gif) return 0;
+  return static_cast<std::uint64_t>(s.no_screen() ? std::max(s.gif->Image.Width, 0) : s.gif->SWidth);
+}
+
+std::uint64_t FrameReader::canvas_height() const {
+  const State& s = *state_;
+  if (!s.gif) return 0;
+  return static_cast<std::uint64_t>(s.no_screen() ? std::max(s.gif->Image.Height, 0) : s.gif->SHeight);
+}
+
+FrameReader::Step FrameReader::draw(Pixels& canvas) {
+  State& s = *state_;
+  const GifImageDesc& frame = s.gif->Image;
+  const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : s.gif->SColorMap;
+  if (colours == nullptr) return s.failed("bad GIF picture: no colour table");
+  if (frame.Width <= 0 || frame.Height <= 0) return s.failed("bad GIF picture: empty frame");
+  if (static_cast<std::uint64_t>(frame.Width) > kMaxSide) return s.failed("GIF frame is too wide");
+  if (canvas.argb.empty()) {
+    auto out = allocate(canvas_width(), canvas_height(), "GIF");
+    if (!out) return s.failed(out.error().message);
+    canvas = std::move(*out);
+  }
+  const GifRect placed = frame_rect();
+  const int transparent = s.control.TransparentColor;
+
+  std::vector<GifByteType> line(static_cast<std::size_t>(frame.Width));
+  for (int y : row_order(frame.Height, frame.Interlace)) {
+    if (DGifGetLine(s.gif.get(), line.data(), frame.Width) == GIF_ERROR) {
+      s.error = failure(s.gif->Error);
+      return s.gif->Error == D_GIF_ERR_READ_FAILED ? Step::Partial : Step::Failed;
+    }
+    const std::int64_t row = placed.top + y;
+    if (row < 0 || row >= canvas.height) continue;
+    std::uint32_t* to = canvas.argb.data() + static_cast<std::size_t>(row) * canvas.width;
+    for (int x = 0; x < frame.Width; ++x) {
+      const std::int64_t column = placed.left + x;
+      if (column < 0 || column >= canvas.width) continue;
+      const int index = line[static_cast<std::size_t>(x)];
+      if (index == transparent || index >= colours->ColorCount) continue;
+      const GifColorType& c = colours->Colors[index];
+      to[column] = 0xff000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+    }
+  }
+  return Step::Frame;
+}
+
+int FrameReader::frames_seen() const { return state_->frames_seen; }
+
+void clear_rect(Pixels& canvas, const GifRect& r) {
   for (std::int64_t y = std::max<std::int64_t>(r.top, 0); y < std::min<std::int64_t>(r.top + r.height, canvas.height); ++y) {
     for (std::int64_t x = std::max<std::int64_t>(r.left, 0); x < std::min<std::int64_t>(r.left + r.width, canvas.width); ++x) {
       canvas.argb[static_cast<std::size_t>(y) * canvas.width + static_cast<std::size_t>(x)] = 0;
     }
   }
 }
-
-}  // namespace
 
 dori::Result<Pixels> decode_gif(std::span<const std::uint8_t> bytes) {
   FrameReader reader(bytes);
@@ -221,7 +228,7 @@ dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes
   std::optional<Pixels> restore;  // the picture before a frame that restores it
   // The frame before: its disposal and where it was drawn.
   int disposal = DISPOSAL_UNSPECIFIED;
-  detail::Rect placed;
+  detail::GifRect placed;
   for (;;) {
     const Step found = reader.advance();
     if (found == Step::End) break;
@@ -231,18 +238,18 @@ dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes
     }
     // What the next frame needs is weighed before anything is taken: the
     // frames so far, the canvas and the copy to restore.
-    const bool restores = reader.control().DisposalMode == DISPOSE_PREVIOUS;
+    const bool restores = reader.disposal() == detail::kDisposePrevious;
     const std::uint64_t held = (out.frames.size() + 1 + (restores ? 1 : 0)) * reader.canvas_pixels();
     if (held > kMaxAnimationPixels) {
       if (out.frames.empty()) return dori::Error("GIF animation is too large");
       break;
     }
     if (!out.frames.empty()) {
-      if (disposal == DISPOSE_PREVIOUS && restore) {
+      if (disposal == detail::kDisposePrevious && restore) {
         canvas = std::move(*restore);
       } else {
         canvas = out.frames.back().pixels;
-        if (disposal == DISPOSE_BACKGROUND) detail::clear_rect(canvas, placed);
+        if (disposal == detail::kDisposeBackground) detail::clear_rect(canvas, placed);
       }
       restore.reset();
     }
@@ -252,9 +259,9 @@ dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes
       if (out.frames.empty()) return reader_error();
       break;
     }
-    disposal = reader.control().DisposalMode;
-    placed = reader.rect();
-    const auto delay = static_cast<std::uint32_t>(std::max(reader.control().DelayTime, 0)) * 10u;
+    disposal = reader.disposal();
+    placed = reader.frame_rect();
+    const auto delay = static_cast<std::uint32_t>(reader.delay_cs()) * 10u;
     out.frames.push_back(AnimationFrame{std::move(canvas), delay});
     if (step == Step::Partial) break;
   }

@@ -1,8 +1,10 @@
 #include "dori/core/data/badges.hpp"
 
+#include "dori/core/data/json.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/json.hpp"
+#include "dori/core/settings/json_file.hpp"
 
 namespace dori_core::data::badges {
 
@@ -10,32 +12,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kKeys[] = {"use", "eligible", "thanked"};
+
 fs::path og_path(const fs::path& data_dir) { return data_dir / "config" / "og-badge.json"; }
 
-Json read_og(const fs::path& data_dir) {
-  auto bytes = files::read_file(og_path(data_dir));
-  if (!bytes) return Json::object();
-  auto parsed = parse_json(*bytes);
-  return parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
-}
-
-bool member_true(const fs::path& data_dir, const char* key) {
-  const Json og = read_og(data_dir);
+bool flag(const Json& og, const char* key) {
   auto it = og.find(key);
-  return it != og.end() && it->is_boolean() && it->get<bool>();
+  return it != og.end() && json::is_true(*it);
 }
 
 }  // namespace
 
-bool og_eligible(const fs::path& data_dir) { return member_true(data_dir, "eligible"); }
+bool og_use(const fs::path& data_dir) { return flag(settings::read_json_file(og_path(data_dir)), "use"); }
 
-bool og_thanked(const fs::path& data_dir) { return member_true(data_dir, "thanked"); }
+bool og_eligible(const fs::path& data_dir) { return flag(settings::read_json_file(og_path(data_dir)), "eligible"); }
+
+bool og_thanked(const fs::path& data_dir) { return flag(settings::read_json_file(og_path(data_dir)), "thanked"); }
 
 dori::Status save_og(const fs::path& data_dir, const std::string& key, bool value) {
-  files::PathLock lock(og_path(data_dir));
-  Json og = read_og(data_dir);
+  const fs::path path = og_path(data_dir);
+  files::PathLock lock(path);
+  const Json old = settings::read_json_file(path);
+  Json og = Json::object();
+  for (const char* k : kKeys) og[k] = flag(old, k);
   og[key] = value;
-  return gson::write_json_file(og_path(data_dir), og);
+  return files::write_atomic(path, gson::to_json_string(og));
 }
 
 }  // namespace dori_core::data::badges

@@ -92,12 +92,27 @@ using Kind = Checksum::Kind;
 
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
-const char* unavailable(Kind kind) { return kind == Kind::Sha512 ? "SHA-512 unavailable" : "SHA-1 unavailable"; }
+const char* unavailable(Kind kind) {
+  switch (kind) {
+    case Kind::Sha512: return "SHA-512 unavailable";
+    case Kind::Sha256: return "SHA-256 unavailable";
+    case Kind::Sha1: break;
+  }
+  return "SHA-1 unavailable";
+}
+
+const EVP_MD* algorithm_of(Kind kind) {
+  switch (kind) {
+    case Kind::Sha512: return EVP_sha512();
+    case Kind::Sha256: return EVP_sha256();
+    case Kind::Sha1: break;
+  }
+  return EVP_sha1();
+}
 
 DigestContext digest_context(Kind kind) {
   DigestContext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  const EVP_MD* algorithm = kind == Kind::Sha512 ? EVP_sha512() : EVP_sha1();
-  if (ctx && EVP_DigestInit_ex(ctx.get(), algorithm, nullptr) != 1) ctx.reset();
+  if (ctx && EVP_DigestInit_ex(ctx.get(), algorithm_of(kind), nullptr) != 1) ctx.reset();
   return ctx;
 }
 
@@ -366,6 +381,8 @@ dori::Result<std::string> sha1_opened(dori::UniqueFd file) { return digest_opene
 std::string sha1_hex(std::string_view bytes) { return digest_hex(bytes, Kind::Sha1); }
 
 std::string sha512_hex(std::string_view bytes) { return digest_hex(bytes, Kind::Sha512); }
+
+std::string sha256_hex(std::string_view bytes) { return digest_hex(bytes, Kind::Sha256); }
 
 void load_verified_files(const Env& env) {
   Table& t = table();

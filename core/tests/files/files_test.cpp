@@ -175,6 +175,15 @@ TEST(DataFolders, EnsureDataDirsMakesTheStandardFolders) {
   env.data_dir = home.path() / "other";
   EXPECT_FALSE(files::ensure_data_dirs(env));
   EXPECT_FALSE(fs::exists(env.data_dir / "profiles"));
+
+  // A root whose parent is a file: its error, and nothing else is made.
+  write_file(home.path() / "plain", "file");
+  env.data_dir = home.path() / "plain" / ".dado-divovu";
+  env.dev = false;
+  const auto st = files::ensure_data_dirs(env);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().kind, dori::ErrorKind::Io);
+  EXPECT_EQ(names_in(home.path()), (std::vector<std::string>{".dado-divovu", ".dado-divovu-dev", "other", "plain"}));
 }
 
 // ---- writes ----

@@ -296,7 +296,7 @@ TEST(InstancePaths, OnlyJoinComponents) {
 }
 
 // Remembers the profiles whose waiting game was released.
-class ReleaseSpy final : public dori_core::network::Backend {
+class ReleaseSpy final : public dori_core::network::NoBackend {
  public:
   ReleaseSpy() : previous_(dori_core::network::backend()) {}
   std::vector<std::string> released() const {
@@ -305,21 +305,13 @@ class ReleaseSpy final : public dori_core::network::Backend {
   }
   void restore() const { dori_core::network::install(previous_); }
 
-  std::optional<std::string> session_token() const override { return std::nullopt; }
-  bool is_owned(const std::string&) const override { return false; }
-  std::vector<std::string> owned_ids() const override { return {}; }
-  std::optional<std::uint32_t> coin_balance() const override { return std::nullopt; }
-  bool wallet_known() const override { return false; }
-  bool is_owner() const override { return false; }
-  std::optional<std::string> buy(const std::string&) override { return std::nullopt; }
   void release_waiting_game(const std::string& id) override {
     std::lock_guard lock(mutex_);
     released_.push_back(id);
   }
-  void skin_changed(const std::string&, const std::string&) override {}
 
  private:
-  std::shared_ptr<Backend> previous_;
+  std::shared_ptr<dori_core::network::Backend> previous_;
   mutable std::mutex mutex_;
   std::vector<std::string> released_;
 };

@@ -141,6 +141,19 @@ TEST(LoaderPin, SettingWritesOrDeletesThePin) {
   }
 }
 
+TEST(LoaderPin, RepeatingAChoiceGivesTheSameFile) {
+  TempDir data;
+  const fs::path file = fabric_loader_file(data.path(), kId);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(set_fabric_loader_pin(data.path(), kId, "0.16.10", std::string("0.16.14")));
+    EXPECT_EQ(read_file(file), "0.16.14") << "exactly the seven characters, round " << round;
+  }
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(set_fabric_loader_pin(data.path(), kId, "0.16.10", std::string("0.16.10"))) << round;
+    EXPECT_FALSE(fs::exists(file));
+  }
+}
+
 TEST(LoaderPin, FileSystemFailuresAreReturned) {
   {
     TempDir data;  // a folder with content where the pin file would be
@@ -152,6 +165,7 @@ TEST(LoaderPin, FileSystemFailuresAreReturned) {
     TempDir data;  // a file where the profile folder would be
     write_file(data / "instances" / kId, "not a folder");
     EXPECT_FALSE(set_fabric_loader_pin(data.path(), kId, kDefault, std::string("0.20.1")));
+    EXPECT_EQ(read_file(data / "instances" / kId), "not a folder") << "nothing written";
   }
 }
 

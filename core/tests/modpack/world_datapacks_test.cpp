@@ -210,6 +210,17 @@ TEST_F(WorldDatapacks, ForgettingDropsEveryRecordOfTheNameAndWritesOnlyWhenOneWe
   EXPECT_FALSE(fs::exists(list_file())) << "a missing list is not created";
 }
 
+TEST_F(WorldDatapacks, ForgettingComparesNamesExactlyAndMayEmptyTheList) {
+  ASSERT_TRUE(write_world_datapacks(folder(), {named("Pack.zip", "p")}).ok());
+  const std::string before = read_file(list_file());
+  for (const char* other : {"pack.zip", "PACK.ZIP", "Pack.zip ", "Pack"}) {
+    ASSERT_TRUE(forget_world_datapack(folder(), other).ok()) << other;
+    EXPECT_EQ(read_file(list_file()), before) << other;
+  }
+  ASSERT_TRUE(forget_world_datapack(folder(), "Pack.zip").ok());
+  EXPECT_EQ(read_file(list_file()), "[]") << "the last record gone: an empty list";
+}
+
 TEST_F(WorldDatapacks, InstallsRecordingAtOnceKeepEachOthersRecords) {
   constexpr int kEach = 25;
   std::vector<std::thread> writers;

@@ -92,6 +92,7 @@ TEST(SetPlayer, NormalisesOrClearsTheActiveAccount) {
     std::optional<std::string> id;
   } cases[] = {
       {"0A1B-2C3D-EF", "0a1b2c3def"},
+      {"069A79F4-44E9-4726-A5BE-FCA90E38AAF5", "069a79f444e94726a5befca90e38aaf5"},
       {" Ab-C\t", " abc\t"},  // surrounding white space stays
       {" \t\n ", std::nullopt},
       {"", std::nullopt},

@@ -34,6 +34,8 @@ class Reader {
   std::uint64_t u64();
   std::int64_t i64();
   std::int32_t i32();
+  // Any number, narrowed to a 32-bit float.
+  float f32();
   // Consumes a null when one comes next.
   bool take_null();
   void skip();
@@ -98,6 +100,7 @@ template <>
 struct Read<std::int32_t> {
   static void read(Reader& r, std::int32_t& out) { out = r.i32(); }
 };
+
 // Any value, kept as read.
 template <>
 struct Read<Json> {

@@ -23,4 +23,10 @@ std::vector<UiAction> live_callbacks(const dori_ui::ui::Ui& ui, std::vector<std:
 void add_listener(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>>& entries, NodeId node,
                   UiAction callback);
 
+// From the start-up's finishing step: the cape library's frames listener (a
+// replaced animation refreshes what shows it) and one listener on each
+// cosmetics change signal (Home and the locker show the new look), which
+// post to the UI of the latest call.
+void install_cosmetics_listeners(const AppPtr& app, dori_ui::ui::Ui& ui);
+
 }  // namespace dori_launcher::app

@@ -17,8 +17,9 @@ namespace dori_launcher::screens::wardrobe {
 
 // An empty id counts as none.
 struct Equipped {
-  std::optional<std::string> cape;   // "equippedCapeId" of cosmetics-cape.json
-  std::optional<std::string> wings;  // "wingsId" of cosmetics-wings.json
+  std::optional<std::string> cape;   // the cape library's worn cloak
+  std::optional<std::string> wings;  // the worn wings
+
   std::optional<std::string> aura;   // "auraId" of cosmetics-aura.json
   bool operator==(const Equipped&) const = default;
 };

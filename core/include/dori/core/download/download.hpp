@@ -43,7 +43,7 @@ bool is_web_address(std::string_view url);
 // A digest a file is checked against, in hexadecimal digits compared with
 // ASCII case ignored.
 struct Checksum {
-  enum class Kind { Sha1, Sha512 };
+  enum class Kind { Sha1, Sha512, Sha256 };
   Kind kind = Kind::Sha1;
   std::string hex;
 };
@@ -78,6 +78,8 @@ std::string sha1_hex(std::string_view bytes);
 // The SHA-512 of bytes in memory as 128 lower-case hexadecimal digits; empty
 // if the digest is unavailable.
 std::string sha512_hex(std::string_view bytes);
+// The same for SHA-256, 64 digits: the content id of the cosmetics files.
+std::string sha256_hex(std::string_view bytes);
 
 // The verified-files cache ({data_dir}/cache/verified-files.tsv). The table
 // is loaded once per process, by the first of these calls.

@@ -31,9 +31,27 @@ class Backend {
   virtual void skin_changed(const std::string& uuid, const std::string& png) = 0;
 };
 
+// What the core is told before the service client installs its backend: no
+// session, an empty wallet, no balance, and buying fails. Test doubles
+// derive from it and answer what they are about.
+class NoBackend : public Backend {
+ public:
+  static constexpr const char* kNotConnected = "Not connected to the Dori server yet - try again in a moment";
+
+  std::optional<std::string> session_token() const override { return std::nullopt; }
+  bool is_owned(const std::string&) const override { return false; }
+  std::vector<std::string> owned_ids() const override { return {}; }
+  std::optional<std::uint32_t> coin_balance() const override { return std::nullopt; }
+  bool wallet_known() const override { return false; }
+  bool is_owner() const override { return false; }
+  std::optional<std::string> buy(const std::string&) override { return std::string(kNotConnected); }
+  void release_waiting_game(const std::string&) override {}
+  void skin_changed(const std::string&, const std::string&) override {}
+};
+
 // Replaces the installed backend.
 void install(std::shared_ptr<Backend> backend);
-// The installed backend, or an object without a service while none is.
+// The installed backend, or a NoBackend while none is.
 std::shared_ptr<Backend> backend();
 
 }  // namespace dori_core::network

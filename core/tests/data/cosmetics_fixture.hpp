@@ -1,0 +1,109 @@
+#pragma once
+// A data folder and a resource folder for the cosmetics data, and a service
+// backend whose wallet the test sets.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dori/core/env.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/network/backend.hpp"
+#include "dori/testsupport/temp_home.hpp"
+
+namespace cosmetics_test {
+
+class FakeBackend final : public dori_core::network::NoBackend {
+ public:
+  std::optional<std::string> session_token() const override {
+    std::lock_guard lock(mutex_);
+    return token_;
+  }
+  bool is_owned(const std::string& id) const override {
+    std::lock_guard lock(mutex_);
+    return owned_.count(id) != 0;
+  }
+  std::vector<std::string> owned_ids() const override {
+    std::lock_guard lock(mutex_);
+    return order_;
+  }
+  bool wallet_known() const override {
+    std::lock_guard lock(mutex_);
+    return wallet_known_;
+  }
+  bool is_owner() const override {
+    std::lock_guard lock(mutex_);
+    return owner_;
+  }
+
+  // The wallet arrives with these ids, in this order.
+  void own(std::vector<std::string> ids) {
+    std::lock_guard lock(mutex_);
+    order_ = std::move(ids);
+    owned_ = std::set<std::string>(order_.begin(), order_.end());
+    wallet_known_ = true;
+  }
+  void set_token(std::optional<std::string> token) {
+    std::lock_guard lock(mutex_);
+    token_ = std::move(token);
+  }
+  void set_owner(bool owner) {
+    std::lock_guard lock(mutex_);
+    owner_ = owner;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::string> token_;
+  std::vector<std::string> order_;
+  std::set<std::string> owned_;
+  bool wallet_known_ = false;
+  bool owner_ = false;
+};
+
+// Installs a fake backend for one scope, then none again.
+class InstalledBackend {
+ public:
+  InstalledBackend() : backend_(std::make_shared<FakeBackend>()) { dori_core::network::install(backend_); }
+  ~InstalledBackend() { dori_core::network::install(nullptr); }
+  InstalledBackend(const InstalledBackend&) = delete;
+  InstalledBackend& operator=(const InstalledBackend&) = delete;
+  FakeBackend& operator*() const { return *backend_; }
+  FakeBackend* operator->() const { return backend_.get(); }
+
+ private:
+  std::shared_ptr<FakeBackend> backend_;
+};
+
+// Fresh folders, so the process-wide catalogue cache fills anew for them.
+struct Folders {
+  dori::testsupport::TempDir data;
+  dori::testsupport::TempDir resources;
+  dori_core::Env env;
+
+  Folders() {
+    env.data_dir = data.path() / "data";
+    env.resources_dir = resources.path();
+  }
+  std::filesystem::path catalog_file() const {
+    return env.data_dir / "cache" / "cosmetics" / "launcher-catalog.json";
+  }
+  // Before the first catalogue call for these folders, or it is not seen.
+  void write_catalog(const dori_core::Json& document) const {
+    dori::testsupport::write_file(catalog_file(), document.dump());
+  }
+  void write_resource(const std::string& relative, const std::string& bytes) const {
+    dori::testsupport::write_file(env.resources_dir / relative, bytes);
+  }
+};
+
+// {"items": [...]} of the given items.
+inline dori_core::Json catalog_of(std::vector<dori_core::Json> items) {
+  return dori_core::Json{{"items", std::move(items)}};
+}
+
+}  // namespace cosmetics_test
