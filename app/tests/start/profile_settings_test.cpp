@@ -245,6 +245,20 @@ TEST_F(ProfileSettings, OldVersionsShowOpenGLAsText) {
   EXPECT_TRUE(ui().has_class(shown, "settings-value"));
 }
 
+TEST_F(ProfileSettings, OpenFolderRefusesAnIdThatIsNoPlainName) {
+  const auto shown = [&](const std::string& text) {
+    for (const auto layer : ui().windows()[w_.handles.window].layers) {
+      if (w_.find_text(layer, text)) return true;
+    }
+    return false;
+  };
+  for (const char* id : {"../x", "", "a/b"}) {
+    open_folder(ui(), id, true);
+    EXPECT_TRUE(shown("\"" + std::string(id) + "\" is not a usable profile id")) << id;
+    EXPECT_FALSE(fs::exists(data() / "x")) << id;
+  }
+}
+
 TEST_F(ProfileSettings, TheThreeSectionsAndGeneral) {
   Instance p = testing::survival_profile();
   w_.add_profile(p);

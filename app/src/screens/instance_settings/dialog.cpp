@@ -407,12 +407,13 @@ void open_version_change(Ui& ui, const Instance& profile, app::UiAction on_chang
       u.request_layout(card);
     }
   };
-  ui.on(host, dori_ui::event::kHeightChanged, [keep_height](Ui& u, NodeId) { keep_height(u); });
+  const std::uint64_t follow = ui.on(host, dori_ui::event::kHeightChanged, [keep_height](Ui& u, NodeId) { keep_height(u); });
   keep_height(ui);
   const NodeId backdrop = ui.stack_pane({card});
   ui.add_class(backdrop, "modal-backdrop");
-  const auto close_card = [backdrop](Ui& u) {
+  const auto close_card = [backdrop, host, follow](Ui& u) {
     if (!u.live(backdrop)) return;
+    u.remove_handlers(host, follow);
     const std::size_t fade = u.fade(backdrop, std::nullopt, 0, 160);
     u.animation(fade)->set_on_finished(anim::make_action([backdrop, fade](Ui& v) {
       v.remove_animation(fade);
