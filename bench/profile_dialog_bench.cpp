@@ -8,6 +8,7 @@
 // 16 ms).
 
 #include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -175,6 +176,35 @@ void duplicate_300mb(benchmark::State& state) {
   state.counters["worst_frame_ms"] = worst;
 }
 
+// Typing into the settings' Java arguments field, a key a frame: the
+// slowest frame (the card's shadow stays drawn).
+void typing_in_settings(benchmark::State& state) {
+  double worst = 0;
+  for (auto _ : state) {
+    dori_launcher::screens::instance_settings::show(world->ui(), dori_launcher::testing::survival_profile(), nullptr);
+    for (int i = 0; i < 30; ++i) world->frame();
+    for (const auto b : world->ui().lookup_all(world->shell.handles.window_root, ".ps-nav")) {
+      if (world->ui().text(b) == "Memory & Java") world->ui().fire_action(b);
+    }
+    for (int i = 0; i < 30; ++i) world->frame();
+    const auto fields = world->ui().lookup_all(world->shell.handles.window_root, ".text-field");
+    if (fields.empty()) {
+      state.SkipWithError("no field");
+      return;
+    }
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+      text += 'x';
+      world->ui().set_input_text(fields.back(), text);
+      worst = std::max(worst, world->frame());
+    }
+    state.PauseTiming();
+    world->close_dialog();
+    state.ResumeTiming();
+  }
+  state.counters["worst_frame_ms"] = worst;
+}
+
 void popover_from_slow_services(benchmark::State& state) {
   double worst = 0;
   std::size_t over = 0;
@@ -233,6 +263,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("read_300mb", read_300mb)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("export_300mb", export_300mb)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("duplicate_300mb", duplicate_300mb)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("typing_in_settings", typing_in_settings)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("popover_from_slow_services", popover_from_slow_services)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);

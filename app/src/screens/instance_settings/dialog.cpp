@@ -50,7 +50,12 @@ constexpr double kUnbounded = std::numeric_limits<double>::max();
 constexpr double kSidebarWidth = 236;
 constexpr const char* kCardStyle =
     "-fx-background-color: #151317; -fx-background-radius: 18; -fx-border-color: rgba(255,255,255,0.10); "
-    "-fx-border-radius: 18; -fx-effect: dropshadow(gaussian, rgba(0,0,0,0.55), 36, 0.2, 0, 10);";
+    "-fx-border-radius: 18;";
+// The card's shadow lies on a plate of its own behind it: drawn once, not
+// blurred again whenever something inside the card changes.
+constexpr const char* kShadowStyle =
+    "-fx-background-color: #151317; -fx-background-radius: 18; "
+    "-fx-effect: dropshadow(gaussian, rgba(0,0,0,0.55), 36, 0.2, 0, 10);";
 
 dori_ui::color::Color colour(const char* text) { return dori_ui::color::Color::parse(text); }
 
@@ -274,13 +279,17 @@ void show(Ui& ui, const Instance& given, app::UiAction on_changed) {
 
   const NodeId card = ui.hbox({sidebar, content}, 0);
   ui.set_style(card, kCardStyle);
+  const NodeId shadow = ui.region();
+  ui.set_style(shadow, kShadowStyle);
+  const NodeId framed = ui.stack_pane({shadow, card});
+  ui.set_max_size(framed, kUsePref, kUsePref);
   for (const std::uint8_t kind : {dori_ui::event::kWidthChanged, dori_ui::event::kHeightChanged}) {
     ui.on(backdrop, kind, [card, backdrop](Ui& u, NodeId) { fit_card(u, card, backdrop); });
   }
   fit_card(ui, card, host);
-  closer->card = card;
-  ui.insert_child(backdrop, Ui::kEnd, card);
-  ui.set_child_alignment(card, Pos::Center);
+  closer->card = framed;
+  ui.insert_child(backdrop, Ui::kEnd, framed);
+  ui.set_child_alignment(framed, Pos::Center);
   ui.add_event_handler(backdrop, dori_ui::event::EventType::KeyPressed,
                        [closer](Ui& u, dori_ui::event::InputEvent& e) {
                          if (e.key != dori_ui::event::key::kEscape) return;
@@ -293,7 +302,7 @@ void show(Ui& ui, const Instance& given, app::UiAction on_changed) {
                        });
   ui.insert_child(host, Ui::kEnd, backdrop);
   ui.focus(close_button);
-  if (!owner->scripted()) play_entrance(ui, backdrop, card);
+  if (!owner->scripted()) play_entrance(ui, backdrop, framed);
 }
 
 void show_from_library(Ui& ui, const Instance& profile) {
