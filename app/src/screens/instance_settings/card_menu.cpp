@@ -65,7 +65,7 @@ void play_from_card(Ui& ui, const Instance& profile) {
   owner->select_profile_target(ui, profile);
   owner->state().borrow_mut()->play_into.reset();
   owner->navigate(ui, "home");
-  if (owner->has_shell()) launch::on_play(owner, ui);
+  if (owner->has_shell() && owner->sync_play_target()) launch::on_play(owner, ui);
 }
 
 void register_card_handlers(Ui& ui, const CardNodes& card, const Instance& profile) {

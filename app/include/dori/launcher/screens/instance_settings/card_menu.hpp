@@ -38,9 +38,9 @@ struct CardNodes {
 // single primary click on the card.
 void register_card_handlers(dori_ui::ui::Ui& ui, const CardNodes& card, const dori_core::instance::Instance& profile);
 
-// Play from a card: the profile becomes the Play target (a saved-server
-// target of it stays), the server chosen on Home is cleared, Home opens and
-// Play starts.
+// Play from a card or the profile page's header: the profile becomes the
+// Play target (a saved-server target of it stays), the server chosen on
+// Home is cleared, Home opens and Play starts.
 void play_from_card(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile);
 
 // "1 thing to fix", else "{} things to fix".
