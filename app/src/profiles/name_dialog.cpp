@@ -25,8 +25,8 @@ dialog::DialogHandle build_name_dialog(Ui& ui, std::string_view title, std::stri
   spec.header = std::string(header);
   spec.custom_content = row;
   dialog::DialogHandle handle = dialog::build(ui, spec);
-  *handle.on_result = [field, on_name = std::move(on_name)](Ui& u, dialog::DialogResult result) {
-    if (!result || result->code != 'O' || result->label != "OK") return;
+  *handle.on_result = [field, on_name = std::move(on_name)](Ui& u, const dialog::DialogResult& result) {
+    if (result != dialog::DialogButton{"OK", 'O'}) return;
     const std::string name(dori::unicode_space::trim(u.text(field)));
     if (name.empty() || !on_name) return;
     on_name(u, name);
