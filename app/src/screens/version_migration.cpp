@@ -15,9 +15,9 @@ void show(Ui& ui, const std::shared_ptr<Context>& context) {
   const app::NodeId note = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"},
                                     "Minecraft " + context->profile.mc_version.value_or(""));
   const app::NodeId close = ui.button("Close");
-  widgets::set_action(ui, close, std::make_shared<const std::function<void(Ui&)>>([context](Ui& u) {
-                        if (context->close) context->close(u);
-                      }));
+  widgets::on_action(ui, close, [context](Ui& u) {
+    if (context->close) context->close(u);
+  });
   ui.set_children(context->card, {title, note, close});
 }
 

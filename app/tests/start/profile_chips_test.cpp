@@ -64,11 +64,7 @@ class LoaderPopover : public ::testing::Test {
     for (const NodeId row : ui().children(list)) out.push_back(w_.texts_under(row));
     return out;
   }
-  void settle() {
-    ASSERT_TRUE(w_.world.settle());
-    ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
-    ui().layout();
-  }
+  void settle() { ASSERT_TRUE(w_.settle_motion()); }
   VersionFile file_of(const std::string& name, const std::string& bytes) {
     const std::string route = "/cdn/" + name;
     w_.world.server.route("GET", route, Reply::text(bytes));

@@ -88,10 +88,7 @@ class ProfileDialog : public ::testing::Test {
     }
     return out;
   }
-  void settle() {
-    ASSERT_TRUE(w_.world.settle());
-    ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
-  }
+  void settle() { ASSERT_TRUE(w_.settle_motion()); }
 
   BuiltShell w_;
   std::vector<FormValues> values_;

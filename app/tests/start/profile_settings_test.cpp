@@ -83,11 +83,7 @@ class ProfileSettings : public ::testing::Test {
     show(ui(), profile, nullptr);
     settle();
   }
-  void settle() {
-    ASSERT_TRUE(w_.world.settle());
-    ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
-    ui().layout();
-  }
+  void settle() { ASSERT_TRUE(w_.settle_motion()); }
   std::optional<NodeId> card() {
     const auto found = ui().lookup_all(w_.handles.window_root, ".ps-sidebar");
     if (found.empty()) return std::nullopt;

@@ -59,10 +59,7 @@ class Profiles : public ::testing::Test {
   dori_ui::ui::Ui& ui() { return w_.ui(); }
   fs::path data() { return w_.data_dir(); }
   fs::path folder() { return data() / "instances" / "survival"; }
-  void settle() {
-    ASSERT_TRUE(w_.world.settle());
-    ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
-  }
+  void settle() { ASSERT_TRUE(w_.settle_motion()); }
   // The texts of the window's popup layers (dialogs).
   std::vector<std::string> dialog_texts() {
     std::vector<std::string> out;

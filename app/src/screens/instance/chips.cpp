@@ -114,6 +114,8 @@ void open_loader_popover(const ClickContext& context, Ui& ui) {
   const NodeId api_header = text(ui, "FABRIC API", "version-menu-header");
   const NodeId apis = ui.vbox({skeleton::list(ui, 2)}, 2);
   const NodeId content = ui.vbox({header, scroll, note, api_header, apis}, 6);
+  // Inside the popover's padding: the wrapping note never widens it.
+  ui.set_pref_width(content, kPopoverWidth - 16);
   // Below the chip, right edges aligned: the chip sits at a row's right end.
   const auto [opened, popup] = shell::popover::open(ui, context.anchor, content, 1, kPopoverWidth);
   if (!opened) return;

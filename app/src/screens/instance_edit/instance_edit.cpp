@@ -112,9 +112,9 @@ Form build(Ui& ui, std::string_view title, std::string_view initial_name, std::s
   }
   const NodeId custom_tile = icon_tile(ui, group, "Custom...");
   if (initial_icon && initial_icon->kind == "CUSTOM") ui.set_selected(custom_tile, true);
-  widgets::set_action(ui, custom_tile, std::make_shared<const std::function<void(Ui&)>>([custom, custom_tile](Ui& u) {
-                        choose_custom_icon(u, custom, custom_tile);
-                      }));
+  widgets::on_action(ui, custom_tile, [custom, custom_tile](Ui& u) {
+    choose_custom_icon(u, custom, custom_tile);
+  });
   ui.insert_child(icons, Ui::kEnd, custom_tile);
   tiles->push_back(IconTile{custom_tile, custom_icon()});
   if (std::none_of(tiles->begin(), tiles->end(), [&](const IconTile& t) { return widgets::is_selected(ui, t.node); })) {

@@ -162,10 +162,10 @@ NodeId version_tiles(Ui& ui, const VersionCell& cell) {
     ui.set_style(tile, tile_style(false));
     ui.on(tile, dori_ui::event::kSelectedChanged,
           [tile](Ui& u, NodeId) { u.set_style(tile, tile_style(widgets::is_selected(u, tile))); });
-    widgets::set_action(ui, tile, std::make_shared<const std::function<void(Ui&)>>([tile, cell, version](Ui& u) {
-                          u.set_selected(tile, true);
-                          *cell = version;
-                        }));
+    widgets::on_action(ui, tile, [tile, cell, version](Ui& u) {
+      u.set_selected(tile, true);
+      *cell = version;
+    });
     if (*cell == version) {
       ui.set_selected(tile, true);
       ui.set_style(tile, tile_style(true));
@@ -192,12 +192,12 @@ NodeId version_tiles(Ui& ui, const VersionCell& cell) {
       [rail](Ui& u, dori_ui::event::InputEvent& event) { on_wheel(u, rail, event); }, true);
   rail->left = chevron(ui, "chevron-left");
   rail->right = chevron(ui, "chevron-right");
-  widgets::set_action(ui, rail->left, std::make_shared<const std::function<void(Ui&)>>([rail](Ui& u) {
-                        scroll_to(u, rail, hvalue(u, rail->pane) - step_of(u, *rail));
-                      }));
-  widgets::set_action(ui, rail->right, std::make_shared<const std::function<void(Ui&)>>([rail](Ui& u) {
-                        scroll_to(u, rail, hvalue(u, rail->pane) + step_of(u, *rail));
-                      }));
+  widgets::on_action(ui, rail->left, [rail](Ui& u) {
+    scroll_to(u, rail, hvalue(u, rail->pane) - step_of(u, *rail));
+  });
+  widgets::on_action(ui, rail->right, [rail](Ui& u) {
+    scroll_to(u, rail, hvalue(u, rail->pane) + step_of(u, *rail));
+  });
   ui.on(pane, dori_ui::event::kHScrollChanged, [rail](Ui& u, NodeId) { show_chevrons(u, *rail); });
   show_chevrons(ui, *rail);
 

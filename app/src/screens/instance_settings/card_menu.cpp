@@ -74,10 +74,8 @@ void register_card_handlers(Ui& ui, const CardNodes& card, const Instance& profi
                          u.show_context_menu(e.window, profile_menu(profile), e.scene_x, e.scene_y);
                          e.consumed = true;
                        });
-  widgets::set_action(ui, card.play,
-                      std::make_shared<const std::function<void(Ui&)>>([profile](Ui& u) { play_from_card(u, profile); }));
-  widgets::set_action(ui, card.manage,
-                      std::make_shared<const std::function<void(Ui&)>>([profile](Ui& u) { open_page(u, profile); }));
+  widgets::on_action(ui, card.play, [profile](Ui& u) { play_from_card(u, profile); });
+  widgets::on_action(ui, card.manage, [profile](Ui& u) { open_page(u, profile); });
   ui.add_event_handler(card.card, dori_ui::event::EventType::Clicked, [profile](Ui& u, dori_ui::event::InputEvent& e) {
     if (e.button == dori_ui::event::MouseButton::Primary && e.click_count == 1) open_page(u, profile);
   });

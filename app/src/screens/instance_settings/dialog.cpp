@@ -41,6 +41,7 @@ using dori_ui::ui::Ui;
 using Pos = dori_ui::css::Pos;
 namespace anim = dori_ui::anim;
 namespace fs = std::filesystem;
+using widgets::on_action;
 
 namespace {
 
@@ -61,10 +62,6 @@ dori_ui::color::Color colour(const char* text) { return dori_ui::color::Color::p
 
 NodeId text_label(Ui& ui, std::string_view cls, std::string_view text) {
   return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-}
-
-void on_action(Ui& ui, NodeId node, Action action) {
-  widgets::set_action(ui, node, std::make_shared<const std::function<void(Ui&)>>(std::move(action)));
 }
 
 // Close the dialog first, then act (the next dialog opens while this one

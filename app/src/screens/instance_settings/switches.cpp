@@ -163,7 +163,7 @@ NodeId sandbox_row(Ui& ui, NodeId section, const Instance& profile) {
   const NodeId box = ui.check_box("");
   ui.set_selected(box, stored && dori_core::instance::sandbox_enabled(stored->extra));
   ui.set_tooltip(box, dori_ui::ui::Tooltip::make(kSandboxTip));
-  widgets::set_action(ui, box, std::make_shared<const std::function<void(Ui&)>>([id, box](Ui& u) { set_sandbox(u, id, box); }));
+  widgets::on_action(ui, box, [id, box](Ui& u) { set_sandbox(u, id, box); });
   ui.set_max_height(box, kUsePref);
   return row(ui, section, "shield", "Sandbox", "Try unknown mods safely: the game can only change this profile's folder.",
              {box});
