@@ -370,6 +370,20 @@ dori::Status copy_file_at(const fs::path& source, int dir, const std::string& na
   return file->commit(replace);
 }
 
+dori::Status copy_beneath(const fs::path& source_root, const fs::path& relative, const fs::path& target_root) {
+  auto parts = file_parts(relative);
+  if (!parts) return outside(relative);
+  auto in = open_file_beneath(source_root, relative, O_RDONLY);
+  if (!in) return in.error();
+  struct stat st{};
+  if (::fstat(in->get(), &st) != 0) return dori::Error::from_errno();
+  auto dir = open_folder_beneath(target_root, fs::path(relative).parent_path(), true);
+  if (!dir) return dir.error();
+  auto file = copy_into_new_file(in->get(), st, dir->get(), parts->back());
+  if (!file) return file.error();
+  return file->commit();
+}
+
 dori::Status remove_at(int dir, const std::string& name, bool strict) {
   if (::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT) return dori::ok();
   const int failure = errno;

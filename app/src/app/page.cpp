@@ -7,6 +7,7 @@
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
+#include "dori/launcher/screens/instance_edit/instance_edit.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
@@ -169,6 +170,10 @@ void App::navigate(Ui& ui, std::string_view name) {
     screens::profile_code::show_join(
         ui, std::make_shared<const std::function<void(Ui&, const dori_core::instance::Instance&)>>(
                 [](Ui&, const dori_core::instance::Instance&) {}));
+    return;
+  }
+  if (name == "new-profile") {
+    screens::instance_edit::create_new(ui);
     return;
   }
   if (name == "profile") {

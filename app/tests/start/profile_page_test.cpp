@@ -243,7 +243,7 @@ TEST_F(ProfilePage, ShowingMarksProfilesActiveAndTheAppReopensTheProfile) {
   EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".profile-bar").size(), 1u) << "the page again";
 }
 
-TEST_F(ProfilePage, SettingsAndItsBackKeepProfilesActive) {
+TEST_F(ProfilePage, SettingsOpenTheSettingsDialogOverThePage) {
   add_survival({});
   w_.app->navigate(ui(), "home");
   settle();
@@ -254,13 +254,11 @@ TEST_F(ProfilePage, SettingsAndItsBackKeepProfilesActive) {
   ASSERT_EQ(buttons.size(), 5u) << "pill, spacer, folder, settings, Play";
   ui().fire_action(buttons[3]);
   settle();
-  EXPECT_TRUE(w_.find_text(w_.handles.content_host, "Profile settings"));
+  const std::vector<NodeId> sidebar = ui().lookup_all(w_.handles.window_root, ".ps-sidebar");
+  ASSERT_EQ(sidebar.size(), 1u) << "the settings dialog is open";
+  EXPECT_TRUE(w_.find_text(sidebar[0], "Survival"));
   EXPECT_EQ(w_.app->state().borrow()->page, "library");
-  const std::vector<NodeId> back = ui().lookup_all(w_.handles.content_host, ".back-icon-button");
-  ASSERT_EQ(back.size(), 1u);
-  ui().fire_action(back[0]);
-  settle();
-  EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".profile-bar").size(), 1u) << "the profile page again";
+  EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".profile-bar").size(), 1u) << "the page stays below it";
 }
 
 TEST_F(ProfilePage, WithoutProfilesNavigationShowsTheProfilesPage) {

@@ -51,6 +51,24 @@ struct BuiltShell {
 
   dori_ui::ui::Ui& ui() { return world.ui; }
 
+  // Background work done and every finite animation ended, in the window
+  // and its popup layers (an entrance starts a frame after its node's first
+  // one); false when that did not come.
+  bool settle_motion() {
+    if (!world.settle()) return false;
+    world.pulses(2);
+    const auto moving = [this] {
+      if (finite_motion_under(ui(), handles.window_root)) return true;
+      for (const auto layer : ui().windows()[handles.window].layers) {
+        if (finite_motion_under(ui(), layer)) return true;
+      }
+      return false;
+    };
+    if (!world.pulse_until([&] { return !moving(); })) return false;
+    ui().layout();
+    return true;
+  }
+
   // Stores the profile and its mods folder's files, and reads the Play data
   // again.
   void add_profile(const dori_core::instance::Instance& profile, const std::vector<std::string>& mod_files = {}) {

@@ -48,13 +48,6 @@ std::uint64_t physical_memory_bytes() {
   return bytes;
 }
 
-// Installed memory in MiB; 8192 when it cannot be read.
-std::int64_t installed_mb() {
-  InstalledMemoryFn source = g_installed_memory.load();
-  const std::uint64_t mb = (source ? source() : physical_memory_bytes()) / kMiB;
-  return mb == 0 ? 8192 : static_cast<std::int64_t>(mb);
-}
-
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -127,6 +120,12 @@ bool stored_sandbox(const fs::path& data_dir, const std::string& id, const insta
 
 InstalledMemoryFn set_installed_memory_source(InstalledMemoryFn source) { return g_installed_memory.exchange(source); }
 
+std::int64_t installed_memory_mb() {
+  InstalledMemoryFn source = g_installed_memory.load();
+  const std::uint64_t mb = (source ? source() : physical_memory_bytes()) / kMiB;
+  return mb == 0 ? 8192 : static_cast<std::int64_t>(mb);
+}
+
 dori::Result<GameCommand> build_command(const Env& env, const instance::Instance& profile, const std::string& id,
                                         const GameSession& session, const settings::Settings& settings,
                                         const LaunchOptions& options, const Prepared& prepared) {
@@ -173,7 +172,7 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
     features.insert("is_quick_play_multiplayer");
   }
 
-  const std::int64_t installed = installed_mb();
+  const std::int64_t installed = installed_memory_mb();
   memory::MemoryPlan plan = memory::plan(env.data_dir, &profile, settings, installed, -1);
   memory::reserve_status(plan, installed, profile, options.jvm_args);
   log_info("Heap floor " + std::to_string(plan.heap_floor_mb) +

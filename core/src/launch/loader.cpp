@@ -96,15 +96,19 @@ bool pin_char(char c) {
 
 }  // namespace
 
+bool usable_loader_pin(std::string_view pin) {
+  if (pin.empty() || pin.front() < '0' || pin.front() > '9') return false;
+  if (!std::all_of(pin.begin(), pin.end(), pin_char)) return false;
+  return launch::compare_loader_versions(pin, launch::kLowestPinnedLoader) >= 0;
+}
+
 std::string pinned_fabric_loader(const std::filesystem::path& data_dir, const std::string& profile_id,
                                  const std::string& default_version) {
   if (!instance::is_valid_id(profile_id)) return default_version;
   auto text = trusted_files::read(instance::dir(data_dir, profile_id), launch::kPinFile, launch::kMaxPinBytes);
   if (!text || !dori::utf8::valid(*text)) return default_version;
   const std::string_view pin = unicode_space::trim(*text);
-  if (pin.empty() || pin.front() < '0' || pin.front() > '9') return default_version;
-  if (!std::all_of(pin.begin(), pin.end(), pin_char)) return default_version;
-  if (launch::compare_loader_versions(pin, launch::kLowestPinnedLoader) < 0) return default_version;
+  if (!usable_loader_pin(pin)) return default_version;
   return std::string(pin);
 }
 

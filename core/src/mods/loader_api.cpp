@@ -104,19 +104,6 @@ bool has_sha1(const modrinth::VersionFile& file) {
   return file.hashes && file.hashes->sha1 && !file.hashes->sha1->empty();
 }
 
-// Downloads a catalogue file, checked against the catalogue's SHA-1.
-dori::Status download_catalogue_file(const Env& env, const modrinth::VersionFile& file, const fs::path& path) {
-  if (!download::is_web_address(file.url)) {
-    return dori::Error("Refusing to download " + launch::detail::clip(file.url) + ": not an http(s) address");
-  }
-  if (!has_sha1(file)) {
-    return dori::Error("Refusing to download " + launch::detail::clip(file.url) + ": the catalogue gives no SHA-1");
-  }
-  const std::optional<std::string> sha1 = file.hashes->sha1;
-  const auto size = file.size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? -1 : static_cast<std::int64_t>(file.size);
-  return download::download_verified(env, file.url, path, sha1, size);
-}
-
 bool is_osl_copy(std::string_view name) {
   return name.ends_with(".jar") && (name.starts_with("osl-") || name.starts_with("ornithe-standard-libraries-"));
 }
@@ -252,6 +239,44 @@ dori::Status ensure_fabric_api(const Env& env, const fs::path& mods_dir, const l
 }
 
 }  // namespace
+
+namespace {
+
+// Why a catalogue file is not downloaded: an address that is not http(s) or
+// no SHA-1 to check it against; nothing when it may be.
+std::optional<dori::Error> refusal(const modrinth::VersionFile& file) {
+  if (!download::is_web_address(file.url)) {
+    return dori::Error("Refusing to download " + launch::detail::clip(file.url) + ": not an http(s) address");
+  }
+  if (!has_sha1(file)) {
+    return dori::Error("Refusing to download " + launch::detail::clip(file.url) + ": the catalogue gives no SHA-1");
+  }
+  return std::nullopt;
+}
+
+std::int64_t expected_size(const modrinth::VersionFile& file) {
+  return file.size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+             ? -1
+             : static_cast<std::int64_t>(file.size);
+}
+
+}  // namespace
+
+dori::Status download_catalogue_file(const Env& env, const modrinth::VersionFile& file, const fs::path& path) {
+  if (auto refused = refusal(file)) return *refused;
+  return download::download_verified(env, file.url, path, file.hashes->sha1, expected_size(file));
+}
+
+dori::Status download_catalogue_file_at(const Env& env, const modrinth::VersionFile& file, int dir,
+                                        const std::string& name) {
+  if (auto refused = refusal(file)) return *refused;
+  if (file.size == 0 || expected_size(file) < 0) {
+    return dori::Error("Refusing to download " + launch::detail::clip(file.url) + ": the catalogue gives no size");
+  }
+  if (!files::is_plain_name(name)) return dori::Error("Refusing to download into " + name + ": not a plain file name");
+  const download::Checksum sha1{download::Checksum::Kind::Sha1, *file.hashes->sha1};
+  return download::download_checked_at(env, file.url, dir, name, sha1, expected_size(file));
+}
 
 std::vector<std::uint64_t> api_version_numbers(std::string_view text) {
   text = text.substr(0, text.find('+'));

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/mods/client_jar.hpp"
@@ -415,6 +417,48 @@ TEST_F(LoaderApi, AModsFolderThatCannotBeMadeFails) {
   write_file(mods_, "a file where the folder belongs");
   EXPECT_FALSE(ensure(row("1.8.9", "", true)).ok());
   EXPECT_FALSE(ensure(row("1.16.5", "0.42.0+1.16")).ok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoaderApi, CatalogueFileIntoAnOpenedFolderIsCheckedBeforeItReplacesTheName) {
+  fs::create_directories(mods_);
+  write_file(mods_ / "fabric-api-1.jar", "old");
+  const Json good = catalogue_version("1", {{"fabric-api-1.jar", "new jar"}});
+  const auto file_of = [](const Json& version) {
+    dori_core::modrinth::VersionFile f;
+    f.url = version["files"][0]["url"];
+    f.filename = version["files"][0]["filename"];
+    f.size = version["files"][0]["size"];
+    f.hashes = dori_core::modrinth::FileHashes{};
+    f.hashes->sha1 = version["files"][0]["hashes"]["sha1"].get<std::string>();
+    return f;
+  };
+  auto folder = dori_core::folder_io::open(mods_);
+  ASSERT_TRUE(folder);
+  struct Case {
+    const char* what;
+    std::function<void(dori_core::modrinth::VersionFile&)> change;
+    std::string name;
+  };
+  const Case refused[] = {
+      {"wrong bytes", [](auto& f) { f.hashes->sha1 = dori_core::download::sha1_hex("other"); }, "fabric-api-1.jar"},
+      {"no size", [](auto& f) { f.size = 0; }, "fabric-api-1.jar"},
+      {"no SHA-1", [](auto& f) { f.hashes.reset(); }, "fabric-api-1.jar"},
+      {"a path for a name", [](auto&) {}, "../x.jar"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    auto f = file_of(good);
+    c.change(f);
+    EXPECT_FALSE(mods::download_catalogue_file_at(env_, f, folder->get(), c.name));
+    EXPECT_EQ(mods_listing(), std::vector<std::string>{"fabric-api-1.jar"}) << "nothing new in the folder";
+    EXPECT_EQ(read_file(mods_ / "fabric-api-1.jar"), "old");
+  }
+  ASSERT_TRUE(mods::download_catalogue_file_at(env_, file_of(good), folder->get(), "fabric-api-1.jar"));
+  EXPECT_EQ(read_file(mods_ / "fabric-api-1.jar"), "new jar");
 }
 
 }  // namespace

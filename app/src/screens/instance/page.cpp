@@ -9,11 +9,11 @@
 
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/launcher/screens/instance_settings/card_menu.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -183,14 +183,6 @@ void open_profile_folder(Ui& ui, const std::string& id) {
   widgets::open_or_log(folder.string());
 }
 
-void play_from_header(Ui& ui, const Instance& profile) {
-  const app::AppPtr owner = app::app();
-  owner->select_profile_target(ui, profile);
-  owner->state().borrow_mut()->play_into.reset();
-  owner->navigate(ui, "home");
-  if (owner->sync_play_target()) launch::on_play(owner, ui);
-}
-
 }  // namespace
 
 std::map<std::string, std::string>& last_tab() {
@@ -221,7 +213,7 @@ Page build(Ui& ui, const Instance& profile, app::UiAction back) {
   ui.set_graphic(play, ui.icon("play", dori_ui::color::Color::parse("#FFFFFF"), 15, 1.9));
   ui.add_class(play, "header-play");
   ui.set_style(play, "-fx-min-height: 38; -fx-pref-height: 38; -fx-background-radius: 11;");
-  on_action(ui, play, [profile](Ui& u) { play_from_header(u, profile); });
+  on_action(ui, play, [profile](Ui& u) { instance_settings::play_from_card(u, profile); });
   for (const NodeId node : {back_button, icon, settings}) ui.set_max_height(node, kUsePref);
   ui.set_min_width(play, kUsePref);
 

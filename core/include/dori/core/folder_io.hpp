@@ -119,6 +119,12 @@ dori::Status write_beneath(const fs::path& root, const fs::path& relative, std::
 // `dir` through a NewFile; the copy keeps the source's permission bits. With
 // `replace` off a file already named so stays and the copy fails (EEXIST).
 dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace = true);
+// Copies the regular file `relative` below `source_root` to the same place
+// below `target_root`: no link is followed on either side (a link or a
+// special file is refused), the missing folders below `target_root` are
+// made, and the copy goes through a NewFile with the source's permission
+// bits.
+dori::Status copy_beneath(const fs::path& source_root, const fs::path& relative, const fs::path& target_root);
 // Removes `name` in `dir`: a file or link itself, or a folder with all it
 // holds, never following a link. A missing name counts as removed. With
 // `strict` the first failure ends it; without, what cannot be removed stays

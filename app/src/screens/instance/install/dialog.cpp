@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/launcher/widgets/selected.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
@@ -38,13 +39,6 @@ NodeId bold_label(Ui& ui, const std::string& text, double size) {
   font.weight = 700;
   ui.set_font(label, std::move(font));
   return label;
-}
-
-bool dialog_box_ticked(const Ui& ui, NodeId check_box) {
-  const dori_ui::node::Node* n = ui.node(check_box);
-  if (!n) return false;
-  const auto* label = n->kind.get<dori_ui::node::LabelData>();
-  return label && label->selected;
 }
 
 // The theme's text colour.
@@ -99,7 +93,7 @@ void Checklist::fill(Ui& ui, std::uint32_t of, const std::vector<Row>& found) co
 std::vector<ProjectVersion> Checklist::checked(const Ui& ui) const {
   std::vector<ProjectVersion> kept;
   for (const auto& [check, version] : *rows) {
-    if (dialog_box_ticked(ui, check)) kept.push_back(version);
+    if (widgets::is_selected(ui, check)) kept.push_back(version);
   }
   return kept;
 }

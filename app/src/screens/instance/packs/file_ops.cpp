@@ -9,6 +9,7 @@
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/widgets/selected.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -22,13 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kShaderChoice = "config/dori-shaderpack.json";
 constexpr std::size_t kChoiceLimit = 1024 * 1024;
-
-bool check_box_selected(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box) {
-  const dori_ui::node::Node* n = ui.node(check_box);
-  if (!n) return false;
-  const auto* label = n->kind.get<dori_ui::node::LabelData>();
-  return label && label->selected;
-}
 
 std::string shown_name(const fs::path& path) { return dori::utf8::lossy(path.filename().native()); }
 
@@ -49,7 +43,7 @@ std::string file_error_explanation(bool game_running, const std::error_code& err
 
 void set_file_enabled(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path,
                       dori_ui::node::NodeId check_box, const ListRefresh& refresh) {
-  const bool on = check_box_selected(ui, check_box);
+  const bool on = widgets::is_selected(ui, check_box);
   const std::string raw = path.filename().native();
   if (dori_core::mods::switched_name(raw, on) != raw) {
     // One switch of a content folder at a time.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dori/core/files/files.hpp"
 #include "dori/result.hpp"
 
 namespace dori_core::instance {
@@ -30,6 +31,18 @@ fs::path saves_dir(const fs::path& root, const std::string& id);
 // schematics, config/worldedit/schematics, logs. A link on the way is never
 // followed (nothing is made behind it); any other failure ends it.
 dori::Status ensure_dirs(const fs::path& root, const std::string& id);
+
+// The process-wide lock of one profile's mods folder, held by every writer
+// that puts launcher jars there or takes them away (the loader jars after a
+// profile change, the Fabric API install), so two of them never interleave.
+// Recursive, like the path lock it is.
+class ModsLock {
+ public:
+  explicit ModsLock(const fs::path& mods_dir) : lock_(mods_dir) {}
+
+ private:
+  files::PathLock lock_;
+};
 
 // True when `id` is one plain path component: not empty, no separator or
 // NUL, not "." or "..". Profile ids from files or the user are checked with

@@ -54,6 +54,14 @@ struct Limits {
 // when it is skipped: folders, the metadata, unsafe names, other content.
 std::optional<std::string> target_for(std::string_view entry_name);
 
+// Writes the profile's archive to `target`: "dori-profile.json", then every
+// regular file below mods, resourcepacks, shaderpacks and config (walk
+// order, Deflate, dated 1980-01-01). Links are never followed and the
+// target itself is left out. The archive is written as
+// "{target}.part-{random}" and renamed over the target at the end; on
+// failure the part file goes again.
+dori::Status write(const std::filesystem::path& data_dir, const Instance& profile, const std::filesystem::path& target);
+
 // Unpacks the archive into a new profile named `name` and saves its record.
 // Java arguments in the archive are not taken over: they would run on the
 // next Play. A failed import removes the new profile folder again.

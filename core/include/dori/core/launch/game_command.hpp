@@ -72,6 +72,9 @@ dori::Result<GameCommand> build_command(const Env& env, const instance::Instance
 // replaces it; 0 means it cannot be read. Returns the previous source
 // (nullptr restores sysconf).
 using InstalledMemoryFn = std::uint64_t (*)();
+// The installed memory in MiB the memory plan of a start is made for (the
+// profile settings show the same figure); 8192 when it cannot be read.
+std::int64_t installed_memory_mb();
 InstalledMemoryFn set_installed_memory_source(InstalledMemoryFn source);
 
 }  // namespace dori_core::launch

@@ -39,9 +39,13 @@ dori::Status set_fabric_loader_pin(const std::filesystem::path& data_dir, const 
 
 namespace dori_core::mods {
 
-// The profile's pinned loader when its pin file holds a usable one: trimmed,
-// starting with an ASCII digit, only ASCII letters, digits, ".", "+" and "-",
-// and not below kLowestPinnedLoader. Otherwise (an unreadable file or an
+// Whether a loader version may stand in a pin file: it starts with an ASCII
+// digit, holds only ASCII letters, digits, ".", "+" and "-", and is not
+// below kLowestPinnedLoader.
+bool usable_loader_pin(std::string_view pin);
+
+// The profile's pinned loader when its pin file holds a usable one
+// (trimmed). Otherwise (an unreadable file or an
 // unusable profile id included) a copy of `default_version`. Never fails.
 std::string pinned_fabric_loader(const std::filesystem::path& data_dir, const std::string& profile_id,
                                  const std::string& default_version);
