@@ -199,6 +199,8 @@ std::shared_ptr<const dori_canvas::gfx::ImageFilter> Ui::make_image_filter(const
 
 namespace {
 
+void paint_children(Ui& ui, Canvas& canvas, NodeId id);
+
 // The clip node's clip, the node's own content and its children in paint
 // order.
 void paint_inside(Ui& ui, Canvas& canvas, NodeId id) {
@@ -207,8 +209,12 @@ void paint_inside(Ui& ui, Canvas& canvas, NodeId id) {
     if (std::optional<Path> outline = clip_outline(ui, *n->clip)) canvas.clip_path(*outline);
   }
   paint::paint_content(ui, canvas, id);
+  paint_children(ui, canvas, id);
+}
 
-  n = ui.node(id);
+// The node's children in paint order.
+void paint_children(Ui& ui, Canvas& canvas, NodeId id) {
+  const node::Node* n = ui.node(id);
   if (!n) return;
   std::vector<NodeId> children = n->children;
   const bool ordered = std::any_of(children.begin(), children.end(), [&ui](NodeId c) {
@@ -264,8 +270,14 @@ struct Made {
   bool live = false;
 };
 
+// What a cached picture of an effect node holds.
+enum class Holds : std::uint8_t {
+  Subtree,  // the node and its children through the filter
+  OwnBox,   // the node's own drawing through the filter; the children are drawn apart
+};
+
 std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const Rect& content,
-                                 const FilterPtr& filter) {
+                                 const FilterPtr& filter, Holds holds) {
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(box.width, box.height);
   if (!surface) return std::nullopt;
   Canvas& off = surface->canvas();
@@ -274,10 +286,34 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   // As big as the subtree's drawing, as the layer of a live paint.
   off.save_layer({1.0, filter}, content);
   const bool outer = ui.exchange_live_picture(false);
-  paint_inside(ui, off, id);
+  if (holds == Holds::Subtree) {
+    paint_inside(ui, off, id);
+  } else {
+    paint::paint_content(ui, off, id);
+  }
   const bool live = ui.exchange_live_picture(outer);
   if (live) ui.note_live_picture();  // the enclosing picture changes with time too
   return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), live};
+}
+
+// The device box of a cached picture of the node under the matrix; none
+// when the cache cannot keep one (a kind it does not keep, a rotation or
+// warp, a box over the side limit or the budget).
+std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m, const css::Effect& effect,
+                                   const Extent& extent) {
+  if (!cacheable_kind(n.kind.tag()) || std::holds_alternative<css::PerspectiveTransform>(effect.value)) {
+    return std::nullopt;
+  }
+  if (m.xy != 0 || m.yx != 0 || !std::isfinite(m.xx) || !std::isfinite(m.yy) || !std::isfinite(m.x0) ||
+      !std::isfinite(m.y0) || m.xx == 0 || m.yy == 0) {
+    return std::nullopt;
+  }
+  const std::optional<DeviceBox> box = device_box(m, extent.picture, effect_margin(effect) + 2);
+  if (!box || std::size_t{4} * static_cast<std::size_t>(box->width) * static_cast<std::size_t>(box->height) >
+                  ui.layer_cache().budget()) {
+    return std::nullopt;
+  }
+  return box;
 }
 
 // Draws an effect node and its subtree from the cached device picture.
@@ -287,21 +323,15 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
 // changes with time is never kept. False when the cache declines: the
 // caller paints through a filtered layer.
 bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect, const FilterPtr& filter,
-                      double opacity, const Extent& extent) {
+                      double opacity, const Extent& extent, Holds holds = Holds::Subtree) {
   const node::Node& n = *ui.node(id);
-  if (!cacheable_kind(n.kind.tag()) || std::holds_alternative<css::PerspectiveTransform>(effect.value)) return false;
   const Matrix& m = canvas.total_matrix();
-  if (m.xy != 0 || m.yx != 0 || !std::isfinite(m.xx) || !std::isfinite(m.yy) || !std::isfinite(m.x0) ||
-      !std::isfinite(m.y0) || m.xx == 0 || m.yy == 0) {
-    return false;
-  }
-  const std::optional<DeviceBox> box = device_box(m, extent.picture, effect_margin(effect) + 2);
+  const std::optional<DeviceBox> box = cache_box(ui, n, m, effect, extent);
+  if (!box) return false;
   LayerCache& cache = ui.layer_cache();
-  if (!box || std::size_t{4} * static_cast<std::size_t>(box->width) * static_cast<std::size_t>(box->height) >
-                  cache.budget()) {
-    return false;
-  }
   LayerCacheEntry key = picture_key(n, m, *box);
+  // A picture of the node's own drawing outlives changes below it.
+  if (holds == Holds::OwnBox) key.subtree_version = 0;
   key.last_used = ui.paint_frames();
 
   dori_canvas::gfx::Image image;
@@ -314,7 +344,7 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
     cache.insert(id, std::move(key));
     return false;
   } else {
-    std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, filter);
+    std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, filter, holds);
     if (!made) return false;
     image = made->image;
     key.live = made->live;
@@ -330,6 +360,58 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
   canvas.draw_image_rect(image, whole, Rect::xywh(box->left, box->top, box->width, box->height),
                          dori_canvas::gfx::Sampling::Nearest, paint, false);
   canvas.restore();
+  return true;
+}
+
+// Where the node's own backgrounds and borders draw, with edge slack, as
+// the extent of a picture of them alone.
+Extent own_extent(const node::Node& n) {
+  const Rect drawn = paint::background_bounds(*n.computed, n.width, n.height);
+  return Extent{unite(Rect{0, 0, n.width, n.height}, drawn).outset(kEdgeSlack, kEdgeSlack), drawn};
+}
+
+// True when an outer shadow cast by the container's own background looks
+// the same as one cast by the container with its children: a background
+// fill covering the box and all but opaque, and every child drawing well
+// inside its rounded corners, so the children add nothing to the outline.
+// Such a shadow is kept apart from the children and is not blurred again
+// when something inside changes.
+bool casts_from_own_box(const Ui& ui, const node::Node& n, const css::Effect& effect) {
+  const auto* shadow = std::get_if<css::Shadow>(&effect.value);
+  if (!shadow || shadow->inner || n.clip || n.children.empty()) return false;
+  switch (n.kind.tag()) {
+    case node::KindTag::Region:
+    case node::KindTag::Pane:
+    case node::KindTag::HBox:
+    case node::KindTag::VBox:
+    case node::KindTag::StackPane:
+      break;
+    default:
+      return false;
+  }
+  const style::Style& style = *n.computed;
+  const auto covering = std::find_if(style.backgrounds.begin(), style.backgrounds.end(), [](const auto& layer) {
+    const auto* colour = std::get_if<color::Color>(&layer.paint);
+    return colour && colour->alpha >= 0.95 && layer.insets.top <= 0 && layer.insets.right <= 0 &&
+           layer.insets.bottom <= 0 && layer.insets.left <= 0;
+  });
+  if (covering == style.backgrounds.end()) return false;
+  double radius = 0;
+  for (const value::Dimension& corner : covering->radii.corners) {
+    const paint::CornerRadius r = paint::resolve_radius(corner, n.width, n.height, style.font_size);
+    radius = std::max({radius, r.x, r.y});
+  }
+  // Every point this far in from the edges lies inside the rounded box.
+  const double in = radius * (1 - 1 / std::sqrt(2.0));
+  const Rect inside{in, in, n.width - in, n.height - in};
+  for (NodeId c : n.children) {
+    const node::Node* child = ui.node(c);
+    if (!child || !child->visible) continue;
+    const std::optional<Rect> e = paint_extent(ui, c);
+    if (!e) return false;
+    const Rect r = ui.local_transform(c).map_rect(e->outset(-kEdgeSlack, -kEdgeSlack));
+    if (r.left < inside.left || r.top < inside.top || r.right > inside.right || r.bottom > inside.bottom) return false;
+  }
   return true;
 }
 
@@ -384,6 +466,24 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   }
 
   const FilterPtr filter = effect ? paint::effect_filter(*effect) : nullptr;
+  const std::optional<Extent> own =
+      filter && extent && paint::paint_cache_enabled() && casts_from_own_box(*this, *n, *effect)
+          ? std::optional(own_extent(*n))
+          : std::nullopt;
+  if (own && cache_box(*this, *n, canvas.total_matrix(), *effect, *own)) {
+    // The shadow of the node's own box from the cache, then the children
+    // over it, the node's opacity over both.
+    if (opacity < 1) canvas.save_layer({opacity, nullptr}, spread(extent->content, effect));
+    if (!paint_from_cache(*this, canvas, id, *effect, filter, 1, *own, Holds::OwnBox)) {
+      canvas.save_layer({1.0, filter}, own->content);
+      count_layer(*this, id, true);
+      paint::paint_content(*this, canvas, id);
+      canvas.restore();
+    }
+    paint_children(*this, canvas, id);
+    canvas.restore_to_count(saved);
+    return;
+  }
   if (filter && extent && paint::paint_cache_enabled() &&
       paint_from_cache(*this, canvas, id, *effect, filter, opacity, *extent)) {
     canvas.restore_to_count(saved);

@@ -244,6 +244,12 @@ TEST(LayerCache, EntriesUnusedFor240PaintsAreSwept) {
   EXPECT_EQ(s.entry(), nullptr);
 }
 
+// What a card's background lets through.
+enum class CardFill : std::uint8_t {
+  SeeThrough,  // its children shape its shadow: the picture holds them
+  Opaque,      // its own box casts its shadow: the picture holds that alone
+};
+
 // A card (a VBox with a drop shadow) laid out by the layout pass: a title,
 // a button with a hover look, two overlapping squares in a Pane and a
 // badge. A budget of 0 bytes keeps no picture, so such a scene paints
@@ -253,11 +259,13 @@ struct CardScene : Scene {
   NodeId card, title, button, pair, red, blue, badge;
   std::unordered_map<NodeId, std::uint64_t> label_versions;
 
-  explicit CardScene(std::size_t budget = LayerCache::kDefaultBudget) : Scene(220, 200) {
+  explicit CardScene(std::size_t budget = LayerCache::kDefaultBudget, CardFill fill = CardFill::SeeThrough)
+      : Scene(220, 200) {
     ui.layer_cache().set_budget(budget);
     ui.add_stylesheet("card.css",
                       ".card { -fx-background-color: white; -fx-padding: 6; "
                       "-fx-effect: dropshadow(gaussian, rgba(0, 0, 0, 0.5), 8, 0, 0, 3); }\n"
+                      ".see-through { -fx-background-color: rgba(255, 255, 255, 0.9); }\n"
                       ".title { -fx-font-family: Geist; -fx-font-size: 14; -fx-text-fill: #203060; }\n"
                       ".dark .title { -fx-text-fill: #30a060; }\n"
                       ".go { -fx-font-family: Geist; -fx-background-color: #cccccc; -fx-padding: 2 8; }\n"
@@ -267,6 +275,7 @@ struct CardScene : Scene {
                       ".badge { -fx-background-color: #30a030; }\n");
     card = ui.vbox({}, 4);
     ui.add_class(card, "card");
+    if (fill == CardFill::SeeThrough) ui.add_class(card, "see-through");
     ui.insert_child(root, Ui::kEnd, card);
     ui.relocate(card, 24, 20);
     ui.set_pref_width(card, 120);
@@ -353,6 +362,55 @@ TEST(LayerCache, ACardIsKeptWithItsChildrenAndRepaintsEveryChangeBelowIt) {
     }
     EXPECT_TRUE(cached.kept()) << c.name;
     EXPECT_NE(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << c.name;
+  }
+}
+
+TEST(LayerCache, AnOpaqueCardKeepsItsShadowWhileItsChildrenChange) {
+  struct Change {
+    const char* name;
+    std::function<void(CardScene&)> apply;
+    bool reshapes;  // the card's own box changes: a new picture
+  };
+  const Change changes[] = {
+      {"label colour", [](CardScene& s) { s.ui.set_style(s.title, "-fx-text-fill: #e02020;"); }, false},
+      {"button hover", [](CardScene& s) { s.ui.set_pseudo_class(s.button, "hover", true); }, false},
+      {"view order", [](CardScene& s) { s.ui.set_view_order(s.red, 1); }, false},
+      {"moved square", [](CardScene& s) { s.ui.relocate(s.blue, 16, 1); }, false},
+      {"badge opacity", [](CardScene& s) { s.ui.set_opacity(s.badge, 0.3); }, false},
+      {"badge added", [](CardScene& s) { s.add_badge(); }, true},
+      {"card restyled", [](CardScene& s) { s.ui.set_style(s.card, "-fx-background-color: #f0f0ff;"); }, true},
+  };
+  for (const Change& c : changes) {
+    CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
+    CardScene live(0, CardFill::Opaque);
+    const auto before = live.frame();
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
+    ASSERT_TRUE(cached.kept()) << c.name;
+    const cairo_surface_t* picture = cached.ui.layer_cache().get(cached.card)->image.surface();
+
+    c.apply(cached);
+    c.apply(live);
+    const auto after = live.frame();
+    ASSERT_FALSE(testing::same_pixels(after, before)) << c.name << " shows";
+    for (int paint = 0; paint < 3; ++paint) {
+      EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name << ", paint " << paint;
+    }
+    ASSERT_TRUE(cached.kept()) << c.name;
+    EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface() != picture, c.reshapes) << c.name;
+  }
+}
+
+TEST(LayerCache, AChildReachingOutOfAnOpaqueCardShapesItsShadowAgain) {
+  CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
+  CardScene live(0, CardFill::Opaque);
+  cached.frame();
+  ASSERT_TRUE(cached.kept());
+  // The square now hangs out of the card's left edge: the card's box alone
+  // no longer casts the shadow.
+  for (CardScene* s : {&cached, &live}) s->ui.relocate(s->blue, -30, 1);
+  const auto after = live.frame();
+  for (int paint = 0; paint < 3; ++paint) {
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << "paint " << paint;
   }
 }
 
