@@ -6,6 +6,7 @@
 #include <openssl/kdf.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <deque>
@@ -14,7 +15,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "dori/unique_fd.hpp"
 
 namespace dori::testsupport {
 namespace voice_wire {
@@ -147,6 +147,43 @@ std::string base64(const Bytes& bytes) {
 
 using voice_wire::Bytes;
 
+LoopbackUdp::LoopbackUdp(std::chrono::milliseconds receive_timeout)
+    : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof local;
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+    throw std::runtime_error("no loopback UDP socket");
+  }
+  port_ = ntohs(local.sin_port);
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(receive_timeout.count() / 1000);
+  limit.tv_usec = static_cast<suseconds_t>(receive_timeout.count() % 1000 * 1000);
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+LoopbackUdp::~LoopbackUdp() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<Bytes> LoopbackUdp::receive(void* from) const {
+  Bytes buffer(2048);
+  sockaddr_in sender{};
+  socklen_t size = sizeof sender;
+  const ssize_t got =
+      ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sender), &size);
+  if (got < 0) return std::nullopt;
+  buffer.resize(static_cast<std::size_t>(got));
+  if (from != nullptr) *static_cast<sockaddr_in*>(from) = sender;
+  return buffer;
+}
+
+void LoopbackUdp::send_to(const void* to, const Bytes& datagram) const {
+  ::sendto(fd_, datagram.data(), datagram.size(), 0, static_cast<const sockaddr*>(to), sizeof(sockaddr_in));
+}
+
 namespace {
 
 constexpr std::uint64_t kFirstSession = 0xD0A1000000000000ULL;
@@ -186,8 +223,8 @@ struct VoiceRelay::Impl {
   std::uint64_t keepalive_ms;
   voice_wire::Key private_key{};
   Bytes public_key;
-  dori::UniqueFd socket;
-  std::uint16_t port = 0;
+  LoopbackUdp socket{std::chrono::milliseconds(20)};
+  std::uint16_t port = socket.port();
   std::thread thread;
   std::atomic<bool> running{true};
 
@@ -214,18 +251,6 @@ struct VoiceRelay::Impl {
     size = public_key.size();
     EVP_PKEY_get_raw_public_key(key.get(), public_key.data(), &size);
 
-    socket = dori::UniqueFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t local_size = sizeof local;
-    if (!socket || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&local), &local_size) != 0) {
-      throw std::runtime_error("the relay's UDP socket did not open");
-    }
-    port = ntohs(local.sin_port);
-    timeval limit{0, 20000};
-    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     thread = std::thread([this] { serve(); });
   }
 
@@ -288,9 +313,7 @@ struct VoiceRelay::Impl {
     return nullptr;
   }
 
-  void transmit(const sockaddr_in& to, const Bytes& datagram) {
-    ::sendto(socket.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-  }
+  void transmit(const sockaddr_in& to, const Bytes& datagram) { socket.send_to(&to, datagram); }
 
   // Seals and sends under the lock, with the fault waiting for it.
   void send_locked(Session& session, std::uint8_t type, const Bytes& payload) {
@@ -375,14 +398,9 @@ struct VoiceRelay::Impl {
   }
 
   void serve() {
-    Bytes buffer(2048);
     while (running) {
       sockaddr_in from{};
-      socklen_t from_size = sizeof from;
-      const ssize_t got =
-          ::recvfrom(socket.get(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_size);
-      if (got <= 0) continue;
-      handle(Bytes(buffer.begin(), buffer.begin() + got), from);
+      if (auto datagram = socket.receive(&from)) handle(*datagram, from);
     }
   }
 };
@@ -400,6 +418,8 @@ VoiceRelay::~VoiceRelay() {
   impl_->server.route("POST", "/v1/voice/join", Reply::json(R"({"error":"The voice relay is down"})", 503));
   impl_->server.route("GET", "/v1/voice/party", Reply::json(R"({"speaking":[]})"));
 }
+
+Reply VoiceRelay::join(const RecordedRequest& request) { return impl_->join(request); }
 
 std::uint16_t VoiceRelay::udp_port() const { return impl_->port; }
 const Bytes& VoiceRelay::public_key() const { return impl_->public_key; }

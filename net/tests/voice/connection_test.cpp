@@ -8,7 +8,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <fcntl.h>
-#include <sys/time.h>
 
 #include <set>
 #include <thread>
@@ -39,43 +38,19 @@ const crypto::Key kDown = key_of(0x80);
 // connected to it.
 class RelaySocket {
  public:
-  RelaySocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof local;
-    EXPECT_EQ(::bind(fd_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    EXPECT_EQ(::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&local), &size), 0);
-    port_ = ntohs(local.sin_port);
-    timeval limit{2, 0};
-    ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  }
-
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return udp_.port(); }
 
   // A launcher socket with a short receive time-out.
   dori::UniqueFd launcher_socket() {
-    auto fd = connect_udp("127.0.0.1", port_, 50ms);
+    auto fd = connect_udp("127.0.0.1", udp_.port(), 50ms);
     EXPECT_TRUE(fd) << fd.error().text();
-    sockaddr_in peer{};
-    socklen_t size = sizeof peer;
-    ::getsockname(fd->get(), reinterpret_cast<sockaddr*>(&peer), &size);
-    launcher_ = peer;
+    socklen_t size = sizeof launcher_;
+    ::getsockname(fd->get(), reinterpret_cast<sockaddr*>(&launcher_), &size);
     return std::move(*fd);
   }
 
-  std::optional<Bytes> receive() {
-    Bytes buffer(2048);
-    const ssize_t got = ::recv(fd_.get(), buffer.data(), buffer.size(), 0);
-    if (got < 0) return std::nullopt;
-    buffer.resize(static_cast<std::size_t>(got));
-    return buffer;
-  }
-
-  void send(const Bytes& datagram) {
-    ::sendto(fd_.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&launcher_),
-             sizeof launcher_);
-  }
+  std::optional<Bytes> receive() { return udp_.receive(); }
+  void send(const Bytes& datagram) { udp_.send_to(&launcher_, datagram); }
   // A sealed relay packet with the next counter.
   void send(std::uint8_t type, const Bytes& payload) {
     send(voice_wire::seal(kDown, voice_wire::kServerToClientPrefix, voice_wire::header(type, kSession, ++counter_),
@@ -83,8 +58,7 @@ class RelaySocket {
   }
 
  private:
-  dori::UniqueFd fd_;
-  std::uint16_t port_ = 0;
+  dori::testsupport::LoopbackUdp udp_{2s};
   sockaddr_in launcher_{};
   std::uint64_t counter_ = 0;
 };

@@ -48,6 +48,28 @@ std::string base64(const Bytes& bytes);
 
 }  // namespace voice_wire
 
+// A UDP socket bound to 127.0.0.1 on a port of its own, with a receive
+// time-out.
+class LoopbackUdp {
+ public:
+  explicit LoopbackUdp(std::chrono::milliseconds receive_timeout);
+  ~LoopbackUdp();
+  LoopbackUdp(const LoopbackUdp&) = delete;
+  LoopbackUdp& operator=(const LoopbackUdp&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  int fd() const { return fd_; }
+  // One datagram, or nothing at the time-out; `from` (a sockaddr_in) gets
+  // the sender.
+  std::optional<voice_wire::Bytes> receive(void* from = nullptr) const;
+  // To a sockaddr_in.
+  void send_to(const void* to, const voice_wire::Bytes& datagram) const;
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
 class VoiceRelay {
  public:
   // One datagram the relay opened.
@@ -79,6 +101,11 @@ class VoiceRelay {
   ~VoiceRelay();
   VoiceRelay(const VoiceRelay&) = delete;
   VoiceRelay& operator=(const VoiceRelay&) = delete;
+
+  // The join route's answer: a new session with keys agreed with the body's
+  // "key", and the reply naming the relay's key, host, UDP port and
+  // keepalive. Tests that change replies wrap it in a route of their own.
+  Reply join(const RecordedRequest& request);
 
   std::uint16_t udp_port() const;
   const voice_wire::Bytes& public_key() const;
