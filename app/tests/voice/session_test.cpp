@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 
 #include "dori/core/files/text.hpp"
+#include "dori/launcher/voice/capture.hpp"
 #include "dori/net/voice/crypto.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/testsupport/service_world.hpp"
@@ -374,6 +376,52 @@ TEST_F(VoiceSession, SwitchingVoiceOffLeavesWithinOneTurn) {
     const std::lock_guard lock(stack_.voice->members.mutex);
     EXPECT_TRUE(stack_.voice->members.members.empty());
   }
+}
+
+// The relay passes another member's Opus frames on with faults of the
+// network; the member's queue holds what the receive rules keep.
+TEST_F(VoiceSession, AMembersFramesThroughDuplicatesReplaysForgeriesLossAndReordering) {
+  start();
+  ASSERT_TRUE(in_voice());
+  auto encoder = Encoder::create();
+  ASSERT_TRUE(encoder);
+  std::array<float, kFrameSamples> tone{};
+  const auto frame = [&](std::uint32_t number) {
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+      tone[i] = 0.3F * static_cast<float>(std::sin(0.0576 * static_cast<double>(number * kFrameSamples + i)));
+    }
+    const auto opus = encoder->encode(tone);
+    std::vector<std::uint8_t> payload(16, 0x5A);
+    for (int b = 0; b < 4; ++b) payload.push_back(static_cast<std::uint8_t>(number >> (24 - 8 * b)));
+    payload.push_back(0);
+    payload.insert(payload.end(), opus->begin(), opus->end());
+    relay_.send(0, crypto::kMemberAudio, payload);
+  };
+  const auto queued = [&]() -> std::pair<std::size_t, std::optional<std::uint32_t>> {
+    const std::lock_guard lock(stack_.voice->members.mutex);
+    auto it = stack_.voice->members.members.find("5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a");
+    if (it == stack_.voice->members.members.end()) return {0, std::nullopt};
+    return {it->second.queue.size(), it->second.expected_frame};
+  };
+  frame(0);
+  frame(1);
+  relay_.fault_next(VoiceRelay::Fault::Duplicate);
+  frame(2);
+  relay_.fault_next(VoiceRelay::Fault::Replay);
+  frame(3);
+  frame(4);  // the copy of 3 follows it
+  relay_.fault_next(VoiceRelay::Fault::FlipHeaderBit);
+  frame(5);
+  frame(6);  // 5 rebuilt from its redundancy
+  relay_.fault_next(VoiceRelay::Fault::Drop, 4);
+  for (std::uint32_t f = 7; f <= 10; ++f) frame(f);
+  frame(11);  // four lost: nothing to conceal
+  relay_.fault_next(VoiceRelay::Fault::Reorder);
+  frame(12);
+  frame(13);  // 12 comes after it, late
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return queued().second == 14u; })) << queued().first;
+  // Kept: 0 to 4, 5 rebuilt and 6, 11, 12 rebuilt and 13.
+  EXPECT_EQ(queued().first, 10 * kFrameSamples);
 }
 
 TEST_F(VoiceSession, StopEndsTheLoopWithoutLeaving) {

@@ -3,6 +3,8 @@
 // a social client signed in with its own token and in a party, the shared
 // voice state over a device layer, and the control loop on a thread.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
