@@ -121,6 +121,35 @@ TEST_F(VoiceSession, JoinsWithItsKeyAndShowsConnectingUntilTheFirstTimingReply) 
   ASSERT_TRUE(dori::testsupport::eventually([&] { return stack_.status().starts_with("In voice · 3 others · "); }));
 }
 
+TEST_F(VoiceSession, NoSecretReachesTheLogOrTheStatusLine) {
+  ::testing::internal::CaptureStderr();
+  std::vector<std::string> statuses;
+  answer_joins(2, [&](const RecordedRequest& request) {
+    statuses.push_back(stack_.status());
+    return relay_.join(request);
+  });
+  start();
+  ASSERT_TRUE(in_voice());
+  statuses.push_back(stack_.status());
+  relay_.end_session(0, "");
+  ASSERT_TRUE(stack_.status_is("Removed from voice chat"));
+  stack_.wait_loop();
+  statuses.push_back(stack_.status());
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+
+  std::vector<std::string> secrets = {"token-a", dori_core::files::encode_base64(relay_.public_key())};
+  for (const auto& join : relay_.joins()) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(join.session));
+    secrets.emplace_back(hex);
+  }
+  ASSERT_EQ(secrets.size(), 4u);
+  for (const std::string& secret : secrets) {
+    EXPECT_EQ(printed.find(secret), std::string::npos) << secret;
+    for (const std::string& status : statuses) EXPECT_EQ(status.find(secret), std::string::npos) << status;
+  }
+}
+
 TEST_F(VoiceSession, TheStatusAndTheStateByteTellMutedDeafenedAndNoMicrophone) {
   audio_->default_input.reset();
   start();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "dori/testsupport/voice_relay.hpp"
@@ -88,6 +89,15 @@ TEST(VoiceAgree, TheTestRelayDerivesTheSameKeys) {
   ASSERT_TRUE(ours && relay);
   EXPECT_EQ(ours->client_to_server, relay->client_to_server);
   EXPECT_EQ(ours->server_to_client, relay->server_to_client);
+}
+
+TEST(VoiceAgree, KeysAreWipedWhenTheyGo) {
+  alignas(crypto::VoiceKeys) std::array<std::uint8_t, sizeof(crypto::VoiceKeys)> storage{};
+  auto* keys = std::construct_at(reinterpret_cast<crypto::VoiceKeys*>(storage.data()),
+                                 crypto::VoiceKeys{key_from_hex(std::string(64, 'a')), key_from_hex(std::string(64, 'b'))});
+  EXPECT_EQ(keys->client_to_server[0], 0xAA);
+  std::destroy_at(keys);
+  EXPECT_EQ(storage, (std::array<std::uint8_t, sizeof(crypto::VoiceKeys)>{}));
 }
 
 TEST(VoiceAgree, TheSessionNumberChangesTheKeys) {
