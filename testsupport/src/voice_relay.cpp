@@ -455,6 +455,11 @@ void VoiceRelay::set_silent(bool silent) {
   impl_->silent = silent;
 }
 
+void VoiceRelay::set_keepalive(std::uint64_t keepalive_ms) {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->keepalive_ms = keepalive_ms;
+}
+
 void VoiceRelay::set_others(std::optional<std::uint8_t> others) {
   const std::lock_guard lock(impl_->mutex);
   impl_->others = others;

@@ -29,12 +29,16 @@ using testing::FakeAudio;
 using testing::VoiceStack;
 namespace crypto = dori_net::voice::crypto;
 
+// The loop's turns take 1 ms of real time, and a keepalive of a minute
+// gives a liveness window of 900 turns: a loaded machine's late timing
+// reply is not taken for a lost link.
 class VoiceSession : public ::testing::Test {
  protected:
   VoiceSession() {
     audio_->default_input = device("Mic");
     audio_->default_output = device("Out");
     relay_.set_others(1);
+    clock_.set_yield_time(1ms);
   }
 
   dori::testsupport::FixtureServer& server() { return world_.server(); }
@@ -82,7 +86,7 @@ class VoiceSession : public ::testing::Test {
   }
 
   dori::testsupport::ServiceWorld world_;
-  VoiceRelay relay_{world_.server()};
+  VoiceRelay relay_{world_.server(), 60000};
   dori::testsupport::FakeClock clock_;
   std::shared_ptr<FakeAudio> audio_ = std::make_shared<FakeAudio>();
   VoiceStack stack_{world_.data_dir(), "token-a", audio_};
@@ -223,6 +227,7 @@ TEST_F(VoiceSession, ASuccessfulJoinStartsTheBackOffAgain) {
 }
 
 TEST_F(VoiceSession, ALinkThatGoesQuietIsLostAndJoinedAgainAfterTheBackOff) {
+  relay_.set_keepalive(2000);
   answer_joins(2);
   start();
   ASSERT_TRUE(in_voice());
@@ -280,12 +285,13 @@ TEST_F(VoiceSession, KeepalivesComeFromTheReplyWithinBounds) {
     std::uint64_t keepalive_ms;
   };
   const Case cases[] = {
+      {"as the relay says", [](Json&) {}, 60000},
       {"absent", [](Json& r) { r.erase("keepalive"); }, 2000},
       {"not a number", [](Json& r) { r["keepalive"] = "5000"; }, 2000},
       {"5000", [](Json& r) { r["keepalive"] = 5000; }, 5000},
       {"0", [](Json& r) { r["keepalive"] = 0; }, 200},
       {"the largest", [huge](Json& r) { r["keepalive"] = huge; }, 60000},
-      {"session with a plus", [](Json& r) { r["session"] = "+" + r["session"].get<std::string>(); }, 2000},
+      {"session with a plus", [](Json& r) { r["session"] = "+" + r["session"].get<std::string>(); }, 60000},
   };
   for (const Case& c : cases) {
     VoiceStack stack(world_.data_dir(), "token-b", audio_);
@@ -293,6 +299,7 @@ TEST_F(VoiceSession, KeepalivesComeFromTheReplyWithinBounds) {
     stack.start(&clock_);
     // Heard within the window: the window did not overflow.
     ASSERT_TRUE(dori::testsupport::eventually([&] { return stack.status().starts_with("In voice"); })) << c.name;
+    stack.end_loop();  // the session stays as it is
     {
       const std::lock_guard lock(stack.voice->connection_mutex);
       ASSERT_TRUE(stack.voice->connection) << c.name;

@@ -121,6 +121,8 @@ class VoiceRelay {
 
   // No timing replies and no audio passed on.
   void set_silent(bool silent);
+  // The keepalive of the next join replies.
+  void set_keepalive(std::uint64_t keepalive_ms);
   // The count byte of timing replies; none: the other joined sessions.
   void set_others(std::optional<std::uint8_t> others);
   void fault_next(Fault fault, std::size_t packets = 1);
