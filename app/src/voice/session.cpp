@@ -235,7 +235,8 @@ void run(const std::shared_ptr<VoiceShared>& shared) {
                           : playing  ? "The game has the voice while it runs"
                           : by_myself ? "Join a party and you're in voice"
                                       : "Sign in to use voice chat");
-    } else if (now >= retry_at) {
+    } else if (now >= retry_at && !shared->stop.load()) {
+      // Once stopped, the shutdown's leave may have come already: no join after it.
       set_status(*shared, "Connecting...");
       auto joined = join(shared);
       now = dori::clock::steady_now();

@@ -477,5 +477,15 @@ TEST_F(VoiceSession, StopEndsTheLoopWithoutLeaving) {
   EXPECT_EQ(leave_posts(), 1u);
 }
 
+TEST_F(VoiceSession, AfterTheShutdownsLeaveTheLoopJoinsNoMore) {
+  start();
+  ASSERT_TRUE(in_voice());
+  stack_.voice->stop = true;
+  leave(stack_.voice, true);
+  stack_.wait_loop();
+  EXPECT_FALSE(stack_.connected());
+  EXPECT_EQ(relay_.joins().size(), 1u);
+}
+
 }  // namespace
 }  // namespace dori_launcher::voice
