@@ -82,3 +82,12 @@ function(dori_tests)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endforeach()
 endfunction()
+
+# dori_dsp_sources(<file>...)
+# Sample arithmetic that tests compare exactly: no fused multiply-add, and
+# kept out of unity batches and precompiled headers so the option stays
+# with these files alone.
+function(dori_dsp_sources)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES
+    COMPILE_OPTIONS -ffp-contract=off SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+endfunction()

@@ -33,7 +33,10 @@ std::shared_ptr<dori_net::social::Social> app_social() {
 }  // namespace
 
 void shutdown_social(const std::shared_ptr<dori_net::social::Social>& social, const std::function<void()>& done) {
-  if (const auto voice_state = voice::current()) voice::leave(voice_state, true);
+  if (const auto voice_state = voice::current()) {
+    voice_state->stop.store(true);
+    voice::leave(voice_state, true);
+  }
   if (social) dori_net::social::end_session(*social);
   done();
 }

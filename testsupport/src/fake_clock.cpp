@@ -13,12 +13,22 @@ FakeClock::~FakeClock() { dori::clock::install(previous_); }
 
 void FakeClock::sleep(dori::clock::Duration d) {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (driver_ && *driver_ != std::this_thread::get_id()) {
+      lock.unlock();
+      std::this_thread::sleep_for(d);
+      return;
+    }
     sleeps_.emplace_back(std::this_thread::get_id(), d);
     steady_ += d;
     wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
   }
-  if (yield_) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  if (yield_) std::this_thread::sleep_for(yield_time_.load());
+}
+
+void FakeClock::drive_from_this_thread() {
+  std::lock_guard lock(mutex_);
+  driver_ = std::this_thread::get_id();
 }
 
 dori::clock::SteadyTime FakeClock::steady_now() {

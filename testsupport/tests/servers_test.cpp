@@ -138,4 +138,18 @@ TEST(FakeClock, SleepsAdvanceVirtualTimeAndReadsAreCounted) {
   EXPECT_EQ(clock.steady_reads(), 2u);
 }
 
+TEST(FakeClock, OnlyTheDrivingThreadMovesTheTime) {
+  FakeClock clock;
+  const auto t0 = dori::clock::steady_now();
+  clock.drive_from_this_thread();
+  std::thread helper([] { dori::clock::sleep(std::chrono::milliseconds(20)); });
+  const auto before = std::chrono::steady_clock::now();
+  helper.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20)) << "a real sleep";
+  EXPECT_EQ(dori::clock::steady_now(), t0);
+  dori::clock::sleep(std::chrono::hours(1));
+  EXPECT_EQ(dori::clock::steady_now() - t0, std::chrono::hours(1));
+  EXPECT_EQ(clock.sleeps_ms(), std::vector<long long>{3600000});
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/social_events.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/voice/audio.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/skin_heads.hpp"
@@ -71,22 +72,17 @@ void on_heads_change(const AppPtr& app, dori_ui::ui::Ui& ui) { app->refresh_acco
 
 void on_social_change(const AppPtr& app, dori_ui::ui::Ui& ui) { shell::nav_rail::refresh_friends_badge(app, ui); }
 
-// Puts the voice state in (once per process) and starts "dori-voice", which
-// reads the saved settings before it runs the voice loop.
+// Reads the voice settings, puts the voice state in (once per process) and
+// starts "dori-voice".
 void start_voice(const App& app) {
-  auto state = std::make_shared<voice::Shared>();
-  state->config_path = voice::voice_config_path(app.env().data_dir);
+  auto state = std::make_shared<voice::VoiceShared>();
+  state->settings_path = voice::voice_config_path(app.env().data_dir);
+  state->config = voice::load_voice_config(app.env().data_dir);
   if (app.net()) state->social = app.net()->social;
+  state->audio = voice::sdl_audio();
   if (!voice::install(state)) return;
   // Without the thread voice is off for this run, silently.
-  (void)dori::thread::spawn_detached("dori-voice", [state, data_dir = app.env().data_dir] {
-    voice::VoiceConfig config = voice::load_voice_config(data_dir);
-    {
-      std::lock_guard lock(state->mutex);
-      state->config = std::move(config);
-    }
-    voice::run(state);
-  });
+  (void)dori::thread::spawn_detached("dori-voice", [state] { voice::session_thread(state); });
 }
 
 }  // namespace

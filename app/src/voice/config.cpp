@@ -1,8 +1,11 @@
 #include "dori/launcher/voice/config.hpp"
 
+#include <unistd.h>
+
 #include <array>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/strict_json.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/unicode_space.hpp"
@@ -63,6 +66,40 @@ std::filesystem::path voice_config_path(const std::filesystem::path& data_dir) {
 VoiceConfig load_voice_config(const std::filesystem::path& data_dir) {
   const dori::Result<std::string> text = dori_core::files::read_file(voice_config_path(data_dir));
   return text ? parse_voice_config(text.value()) : VoiceConfig{};
+}
+
+std::string voice_config_text(const VoiceConfig& config, std::string_view existing) {
+  const auto device = [](const std::optional<std::string>& name) {
+    return name ? dori_core::Json(*name) : dori_core::Json(nullptr);
+  };
+  // The 32-bit value as the double it equals; NaN and infinities print null.
+  const auto number = [](float value) { return dori_core::Json(static_cast<double>(value)); };
+  const std::pair<const char*, dori_core::Json> values[] = {
+      {"enabled", config.enabled},
+      {"muted", config.muted},
+      {"deafened", config.deafened},
+      {"inputDevice", device(config.input_device)},
+      {"outputDevice", device(config.output_device)},
+      {"inputVolume", number(config.input_volume)},
+      {"outputVolume", number(config.output_volume)},
+      {"autoSensitivity", config.auto_sensitivity},
+      {"threshold", number(config.threshold)},
+      {"highPass", config.high_pass},
+      {"limiter", config.limiter},
+  };
+  dori::Result<dori_core::Json> old = dori_core::parse_json(existing);
+  dori_core::Json out = old && old.value().is_object() ? std::move(old).value() : dori_core::Json::object();
+  for (const auto& [key, value] : values) out[key] = value;
+  return out.dump(2, ' ', false, dori_core::Json::error_handler_t::replace);
+}
+
+void save_settings(const std::filesystem::path& settings_path, const VoiceConfig& config) {
+  const dori::Result<std::string> existing = dori_core::files::read_file(settings_path);
+  const std::string text = voice_config_text(config, existing ? std::string_view(existing.value()) : "");
+  (void)dori_core::files::create_dirs(settings_path.parent_path());
+  std::filesystem::path temp = settings_path;
+  temp.replace_extension("json." + std::to_string(::getpid()) + ".tmp");
+  (void)dori_core::files::write_through_temp(settings_path, temp, text);
 }
 
 bool same_device(std::string_view wanted, std::string_view candidate) {

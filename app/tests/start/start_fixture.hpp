@@ -21,6 +21,7 @@
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/ui_hooks.hpp"
+#include "dori/launcher/voice/voice.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/net/core/context.hpp"
@@ -139,6 +140,10 @@ struct StartWorld {
     *screens::home_player::player().borrow_mut() = {};
     screens::cosmetic_ui::cache() = {};
     app::detail::forget_app();
+    // The voice slot is filled before any start: a start then runs no
+    // "dori-voice", whose endless turns would sleep on a later test's fake
+    // clock.
+    voice::install(std::make_shared<voice::VoiceShared>());
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
     if (!first_start) dori::testsupport::write_file(app::first_start_marker(home.data_dir()), "2025-01-01T00:00:00.000Z");
   }

@@ -1,6 +1,11 @@
 #include "dori/launcher/voice/config.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <limits>
+
+#include "dori/core/json.hpp"
 
 #include "dori/testsupport/temp_home.hpp"
 
@@ -52,6 +57,18 @@ TEST(VoiceConfig, ReadsTheFileOrFallsBackToTheDefaults) {
        R"("outputVolume":0.5,"autoSensitivity":false,"highPass":false,"limiter":false,"extra":[1,{}]})",
        full},
       {"values not clamped", R"({"threshold": 12.5})", threshold_only(12.5F)},
+      {"an array in field order", "[false, true]", [] {
+         VoiceConfig c;
+         c.enabled = false;
+         c.muted = true;
+         return c;
+       }()},
+      {"an array that is too long", "[true,false,false,null,null,1,1,true,-45,true,true,true]", {}},
+      {"an empty device name is a name", R"({"inputDevice": ""})", [] {
+         VoiceConfig c;
+         c.input_device = "";
+         return c;
+       }()},
   };
   for (const Case& c : cases) EXPECT_TRUE(same(parse_voice_config(c.text), c.expected)) << c.name;
 }
@@ -62,6 +79,85 @@ TEST(VoiceConfig, LoadsFromTheConfigFolder) {
   dori::testsupport::write_file(voice_config_path(dir.path()), R"({"threshold": -30})");
   EXPECT_EQ(voice_config_path(dir.path()), dir.path() / "config" / "launcher-voice.json");
   EXPECT_FLOAT_EQ(load_voice_config(dir.path()).threshold, -30.0F);
+}
+
+TEST(VoiceConfig, AFreshFileHoldsTheElevenKeysInOrder) {
+  dori::testsupport::TempDir dir;
+  const auto path = voice_config_path(dir.path());
+  save_settings(path, VoiceConfig{});
+  EXPECT_EQ(dori::testsupport::read_file(path),
+            "{\n"
+            "  \"enabled\": true,\n"
+            "  \"muted\": false,\n"
+            "  \"deafened\": false,\n"
+            "  \"inputDevice\": null,\n"
+            "  \"outputDevice\": null,\n"
+            "  \"inputVolume\": 1.0,\n"
+            "  \"outputVolume\": 1.0,\n"
+            "  \"autoSensitivity\": true,\n"
+            "  \"threshold\": -45.0,\n"
+            "  \"highPass\": true,\n"
+            "  \"limiter\": true\n"
+            "}");
+}
+
+TEST(VoiceConfig, WritesFloatsAsTheirDoubleAndReadsThemBack) {
+  VoiceConfig config;
+  config.input_volume = 0.8F;
+  config.output_volume = std::numeric_limits<float>::quiet_NaN();
+  config.input_device = "";
+  config.output_device = "USB Headset";
+  const std::string text = voice_config_text(config, "");
+  EXPECT_NE(text.find(R"("inputVolume": 0.800000011920929,)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("outputVolume": null,)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("inputDevice": "",)"), std::string::npos) << text;
+
+  config.output_volume = 1.25F;
+  const VoiceConfig back = parse_voice_config(voice_config_text(config, ""));
+  EXPECT_EQ(back.input_volume, 0.8F);
+  EXPECT_EQ(back.input_device, "");
+  EXPECT_TRUE(same(back, config));
+}
+
+TEST(VoiceConfig, KeepsTheFilesOtherKeysInPlace) {
+  VoiceConfig config;
+  config.enabled = true;
+  const std::string text = voice_config_text(config, R"({"enabled": false, "theme": {"x": [1, 2]}})");
+  const auto json = dori_core::Json::parse(text);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : json.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"enabled", "theme", "muted", "deafened", "inputDevice", "outputDevice",
+                                            "inputVolume", "outputVolume", "autoSensitivity", "threshold", "highPass",
+                                            "limiter"}));
+  EXPECT_EQ(json["enabled"], true);
+  EXPECT_EQ(json["theme"], dori_core::Json::parse(R"({"x": [1, 2]})"));
+  // Something else than an object is replaced whole.
+  EXPECT_EQ(dori_core::Json::parse(voice_config_text(config, "[1, 2]")).size(), 11u);
+  EXPECT_EQ(dori_core::Json::parse(voice_config_text(config, "{broken")).size(), 11u);
+}
+
+TEST(VoiceConfig, ASaveGoesThroughItsOwnTemporaryFileAndFailsQuietly) {
+  dori::testsupport::TempDir dir;
+  const auto path = dir.path() / "config" / "launcher-voice.json";
+  const auto temp = dir.path() / "config" / ("launcher-voice.json." + std::to_string(::getpid()) + ".tmp");
+  VoiceConfig muted;
+  muted.muted = true;
+  save_settings(path, muted);  // the folder is made
+  EXPECT_TRUE(load_voice_config(dir.path()).muted);
+  EXPECT_FALSE(std::filesystem::exists(temp));
+
+  // The temporary name taken by a folder: the old file stays.
+  std::filesystem::create_directories(temp / "inside");
+  save_settings(path, VoiceConfig{});
+  EXPECT_TRUE(load_voice_config(dir.path()).muted);
+  std::filesystem::remove_all(temp);
+
+  // The file's own name taken by a folder: the rename fails, the temporary goes.
+  std::filesystem::remove(path);
+  std::filesystem::create_directories(path / "inside");
+  save_settings(path, VoiceConfig{});
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
 TEST(SameDevice, MatchesTheSavedDeviceAmongTheSystemOnes) {

@@ -403,11 +403,14 @@ dori::Status write_via_sibling_temp(const fs::path& target, const std::string& b
   }
   PathLock lock(target);
   remove_stale_temps(target);
-  fs::path tmp = sibling_temp_path(target);
-  dori::Status result = write_file(tmp, bytes, mode, true);
-  if (result && g_rename.load()(tmp.c_str(), target.c_str()) != 0) result = last_error();
+  return write_through_temp(target, sibling_temp_path(target), bytes, mode);
+}
+
+dori::Status write_through_temp(const fs::path& target, const fs::path& temp, const std::string& bytes, unsigned mode) {
+  dori::Status result = write_file(temp, bytes, mode, true);
+  if (result && g_rename.load()(temp.c_str(), target.c_str()) != 0) result = last_error();
   // A failed save leaves no copy behind (the settings' copy holds the AI token).
-  if (!result) ::unlink(tmp.c_str());
+  if (!result) ::unlink(temp.c_str());
   return result;
 }
 

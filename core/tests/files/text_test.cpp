@@ -98,4 +98,20 @@ TEST(DecodeBase64, Table) {
   for (const auto& c : cases) EXPECT_EQ(decode_base64(c.in), c.out) << c.in;
 }
 
+TEST(EncodeBase64, PadsAndReadsBack) {
+  using Bytes = std::vector<std::uint8_t>;
+  const std::pair<Bytes, const char*> cases[] = {
+      {{}, ""},
+      {{0x41}, "QQ=="},
+      {{0x41, 0x42}, "QUI="},
+      {{0x41, 0x42, 0x43}, "QUJD"},
+      {{0xfb, 0xff, 0xbf, 0x00}, "+/+/AA=="},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(encode_base64(bytes), text);
+    EXPECT_EQ(decode_base64(text), bytes) << text;
+  }
+  EXPECT_EQ(encode_base64(Bytes(32, 0xff)).size(), 44u);
+}
+
 }  // namespace

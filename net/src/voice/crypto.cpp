@@ -6,8 +6,13 @@
 #include <openssl/kdf.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+
 #include <climits>
 #include <string_view>
+
+#include "dori/clock.hpp"
+#include "dori/net/voice/connection.hpp"
 
 namespace dori_net::voice::crypto {
 namespace detail {
@@ -88,6 +93,11 @@ evp_cipher_ctx_st* make_gcm(const Key& key, bool encrypt) {
 }
 
 }  // namespace
+
+VoiceKeys::~VoiceKeys() {
+  OPENSSL_cleanse(client_to_server.data(), client_to_server.size());
+  OPENSSL_cleanse(server_to_client.data(), server_to_client.size());
+}
 
 std::optional<PrivateKey> PrivateKey::generate() {
   Key raw{};
@@ -240,6 +250,33 @@ std::optional<Opened> RecvCipher::open(std::span<const std::uint8_t> datagram) {
     (behind < 64 ? window_low_ : window_high_) |= std::uint64_t{1} << (behind % 64);
   }
   return Opened{datagram[2], counter, std::move(plain)};
+}
+
+void seal_and_send(connection::VoiceConnection& connection, std::uint8_t type, std::span<const std::uint8_t> payload) {
+  if (!connection.cells.alive->load()) return;
+  std::optional<std::vector<std::uint8_t>> packet;
+  {
+    const std::lock_guard lock(connection.sealer_mutex);
+    packet = connection.sealer.seal(type, payload);
+  }
+  if (!packet) return;
+  // A lost datagram shows as missing timing replies, not here.
+  (void)::send(connection.socket.get(), packet->data(), packet->size(), 0);
+}
+
+void send_audio(connection::VoiceConnection& connection, std::uint32_t frame, std::uint8_t flags,
+                std::span<const std::uint8_t> opus) {
+  std::vector<std::uint8_t> payload(5 + opus.size());
+  put_u32(payload.data(), frame);
+  payload[4] = flags;
+  std::copy(opus.begin(), opus.end(), payload.begin() + 5);
+  seal_and_send(connection, kAudio, payload);
+}
+
+void send_state(connection::VoiceConnection& connection, std::uint8_t flags) {
+  connection.cells.last_state_sent_ms->store(dori::clock::now_millis());
+  const std::uint8_t payload[] = {flags};
+  seal_and_send(connection, kState, payload);
 }
 
 }  // namespace dori_net::voice::crypto

@@ -1,14 +1,16 @@
 #include "dori/net/voice/crypto.hpp"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <memory>
 #include <string>
 
+#include "dori/testsupport/voice_relay.hpp"
+
 namespace {
 
 namespace crypto = dori_net::voice::crypto;
+namespace voice_wire = dori::testsupport::voice_wire;
 using Bytes = std::vector<std::uint8_t>;
 using crypto::Key;
 
@@ -27,67 +29,8 @@ Key key_from_hex(std::string_view hex) {
   return k;
 }
 
-void put_be(std::uint8_t* out, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * (bytes - 1 - i)));
-}
-
-std::array<std::uint8_t, 12> nonce(std::uint32_t prefix, std::uint64_t counter) {
-  std::array<std::uint8_t, 12> n{};
-  put_be(n.data(), prefix, 4);
-  put_be(n.data() + 4, counter, 8);
-  return n;
-}
-
-struct CtxFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-
-// The relay's side, written straight against the cipher library: seals a
-// payload under `header` and gives header, ciphertext and tag.
-Bytes relay_seal(const Key& key, std::uint32_t prefix, const Bytes& header, const Bytes& payload) {
-  const std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
-  std::uint64_t counter = 0;
-  for (int i = 12; i < 20; ++i) counter = (counter << 8) | header[static_cast<std::size_t>(i)];
-  const auto iv = nonce(prefix, counter);
-  Bytes out = header;
-  out.resize(header.size() + payload.size() + 16);
-  int len = 0;
-  EXPECT_EQ(EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), iv.data()), 1);
-  EXPECT_EQ(EVP_EncryptUpdate(ctx.get(), nullptr, &len, header.data(), static_cast<int>(header.size())), 1);
-  if (!payload.empty()) {
-    EVP_EncryptUpdate(ctx.get(), out.data() + header.size(), &len, payload.data(), static_cast<int>(payload.size()));
-  }
-  EVP_EncryptFinal_ex(ctx.get(), out.data(), &len);
-  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + out.size() - 16);
-  return out;
-}
-
-// The relay opening a launcher packet with the given nonce; nothing on a bad tag.
-std::optional<Bytes> relay_open(const Key& key, const std::array<std::uint8_t, 12>& iv, const Bytes& packet) {
-  const std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
-  Bytes plain(packet.size() - 36);
-  Bytes tag(packet.end() - 16, packet.end());
-  int len = 0;
-  EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), iv.data());
-  EVP_DecryptUpdate(ctx.get(), nullptr, &len, packet.data(), 20);
-  if (!plain.empty()) EVP_DecryptUpdate(ctx.get(), plain.data(), &len, packet.data() + 20, static_cast<int>(plain.size()));
-  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tag.data());
-  std::uint8_t scratch[16];
-  if (EVP_DecryptFinal_ex(ctx.get(), scratch, &len) != 1) return std::nullopt;
-  return plain;
-}
-
-Bytes header(std::uint8_t type, std::uint64_t session, std::uint64_t counter, std::uint8_t magic = 0x51,
-             std::uint8_t version = 1) {
-  Bytes h(20);
-  h[0] = magic;
-  h[1] = version;
-  h[2] = type;
-  h[3] = 0;
-  put_be(&h[4], session, 8);
-  put_be(&h[12], counter, 8);
-  return h;
-}
+using voice_wire::header;
+using voice_wire::nonce;
 
 const Key kKey = key_from_hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
 
@@ -136,6 +79,27 @@ TEST(VoiceAgree, BothSidesDeriveTheSameKeys) {
   EXPECT_NE(ours->client_to_server, ours->server_to_client);
 }
 
+TEST(VoiceAgree, TheTestRelayDerivesTheSameKeys) {
+  auto client = crypto::PrivateKey::generate();
+  ASSERT_TRUE(client);
+  const Key client_public = client->public_key();
+  const auto ours = crypto::agree(std::move(*client), from_hex(kBobPublic), 0xD0A1000000000001);
+  const auto relay = voice_wire::derive(key_from_hex(kBobPrivate), Bytes(client_public.begin(), client_public.end()),
+                                        0xD0A1000000000001);
+  ASSERT_TRUE(ours && relay);
+  EXPECT_EQ(ours->client_to_server, relay->client_to_server);
+  EXPECT_EQ(ours->server_to_client, relay->server_to_client);
+}
+
+TEST(VoiceAgree, KeysAreWipedWhenTheyGo) {
+  alignas(crypto::VoiceKeys) std::array<std::uint8_t, sizeof(crypto::VoiceKeys)> storage{};
+  auto* keys = std::construct_at(reinterpret_cast<crypto::VoiceKeys*>(storage.data()),
+                                 crypto::VoiceKeys{key_from_hex(std::string(64, 'a')), key_from_hex(std::string(64, 'b'))});
+  EXPECT_EQ(keys->client_to_server[0], 0xAA);
+  std::destroy_at(keys);
+  EXPECT_EQ(storage, (std::array<std::uint8_t, sizeof(crypto::VoiceKeys)>{}));
+}
+
 TEST(VoiceAgree, TheSessionNumberChangesTheKeys) {
   const auto one = crypto::agree(*crypto::PrivateKey::from_bytes(key_from_hex(kBobPrivate)), from_hex(kAlicePublic), 1);
   const auto two = crypto::agree(*crypto::PrivateKey::from_bytes(key_from_hex(kBobPrivate)), from_hex(kAlicePublic), 2);
@@ -177,7 +141,7 @@ TEST(VoiceSeal, FirstPacketCarriesCounterOneAndTheSession) {
     // Nonce: the client-to-server prefix, then seven zero bytes and 0x01.
     const std::array<std::uint8_t, 12> iv = {0x44, 0x4F, 0x52, 0x43, 0, 0, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(nonce(crypto::kClientToServerPrefix, 1), iv);
-    EXPECT_EQ(relay_open(kKey, iv, *packet), payload);
+    EXPECT_EQ(voice_wire::open_with_nonce(kKey, iv, *packet), payload);
   }
 }
 
@@ -192,7 +156,7 @@ TEST(VoiceSeal, CountsEveryPacketWhateverItsType) {
     ASSERT_TRUE(packet);
     EXPECT_EQ(Bytes(packet->begin(), packet->begin() + 20), header(type, 9, expected));
     EXPECT_EQ(packet->size(), type == 3 ? 36u : 37u);
-    EXPECT_EQ(relay_open(kKey, nonce(crypto::kClientToServerPrefix, expected), *packet), payload);
+    EXPECT_EQ(voice_wire::open_with_nonce(kKey, nonce(crypto::kClientToServerPrefix, expected), *packet), payload);
     EXPECT_EQ(cipher->counter(), expected);
   }
 }
@@ -210,19 +174,19 @@ TEST(VoiceOpen, OpensARelayPacket) {
   auto cipher = crypto::RecvCipher::create(kKey);
   ASSERT_TRUE(cipher);
   const Bytes payload = {9, 8, 7};
-  const auto opened = cipher->open(relay_seal(kKey, crypto::kServerToClientPrefix, header(130, 5, 1), payload));
+  const auto opened = cipher->open(voice_wire::seal(kKey, crypto::kServerToClientPrefix, header(130, 5, 1), payload));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->type, 130);
   EXPECT_EQ(opened->counter, 1u);
   EXPECT_EQ(opened->payload, payload);
 
-  const auto empty = cipher->open(relay_seal(kKey, crypto::kServerToClientPrefix, header(131, 5, 2), {}));
+  const auto empty = cipher->open(voice_wire::seal(kKey, crypto::kServerToClientPrefix, header(131, 5, 2), {}));
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->payload.empty());
 }
 
 TEST(VoiceOpen, RefusesTamperedPacketsAndStillTakesTheGenuineOne) {
-  const Bytes genuine = relay_seal(kKey, crypto::kServerToClientPrefix, header(129, 5, 3), Bytes(30, 0x42));
+  const Bytes genuine = voice_wire::seal(kKey, crypto::kServerToClientPrefix, header(129, 5, 3), Bytes(30, 0x42));
   // One flipped bit: type, session, counter, ciphertext, tag.
   for (std::size_t at : {std::size_t{2}, std::size_t{4}, std::size_t{19}, std::size_t{25}, genuine.size() - 1}) {
     auto cipher = crypto::RecvCipher::create(kKey);
@@ -235,7 +199,7 @@ TEST(VoiceOpen, RefusesTamperedPacketsAndStillTakesTheGenuineOne) {
 
 TEST(VoiceOpen, RefusesWhatIsNotAVoicePacket) {
   auto cipher = crypto::RecvCipher::create(kKey);
-  const auto sealed = [](const Bytes& h) { return relay_seal(kKey, crypto::kServerToClientPrefix, h, {1}); };
+  const auto sealed = [](const Bytes& h) { return voice_wire::seal(kKey, crypto::kServerToClientPrefix, h, {1}); };
   const Bytes good = sealed(header(130, 5, 1));
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"short", Bytes(good.begin(), good.begin() + 35)},
@@ -243,7 +207,7 @@ TEST(VoiceOpen, RefusesWhatIsNotAVoicePacket) {
       {"other version", sealed(header(130, 5, 1, 0x51, 2))},
       {"counter zero", sealed(header(130, 5, 0))},
       {"client-to-server packet", *crypto::SendCipher::create(kKey, 5)->seal(130, Bytes{1})},
-      {"other key", relay_seal(key_from_hex(std::string(64, 'f')), crypto::kServerToClientPrefix,
+      {"other key", voice_wire::seal(key_from_hex(std::string(64, 'f')), crypto::kServerToClientPrefix,
                                header(130, 5, 1), {1})},
   };
   for (const auto& [name, datagram] : cases) EXPECT_FALSE(cipher->open(datagram)) << name;
@@ -260,18 +224,18 @@ TEST(VoiceOpen, KeepsA128PacketReplayWindow) {
       {900, true},  {873, true}, {872, false}, {300, false}, {1000, false},
   };
   for (const auto& [counter, accepted] : steps) {
-    const Bytes packet = relay_seal(kKey, crypto::kServerToClientPrefix, header(130, 5, counter), {0});
+    const Bytes packet = voice_wire::seal(kKey, crypto::kServerToClientPrefix, header(130, 5, counter), {0});
     EXPECT_EQ(cipher->open(packet).has_value(), accepted) << "counter " << counter;
   }
 }
 
 TEST(VoiceOpen, AFailedTagLeavesTheWindowAlone) {
   auto cipher = crypto::RecvCipher::create(kKey);
-  Bytes forged = relay_seal(kKey, crypto::kServerToClientPrefix, header(130, 5, 50), {0});
+  Bytes forged = voice_wire::seal(kKey, crypto::kServerToClientPrefix, header(130, 5, 50), {0});
   forged.back() ^= 0x80;
   EXPECT_FALSE(cipher->open(forged));
-  EXPECT_TRUE(cipher->open(relay_seal(kKey, crypto::kServerToClientPrefix, header(130, 5, 10), {0})));
-  EXPECT_TRUE(cipher->open(relay_seal(kKey, crypto::kServerToClientPrefix, header(130, 5, 50), {0})));
+  EXPECT_TRUE(cipher->open(voice_wire::seal(kKey, crypto::kServerToClientPrefix, header(130, 5, 10), {0})));
+  EXPECT_TRUE(cipher->open(voice_wire::seal(kKey, crypto::kServerToClientPrefix, header(130, 5, 50), {0})));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui_sounds/output.hpp"
 
+#include "dori/ui/ui_sounds/sounds.hpp"
+
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -30,7 +32,7 @@ struct Unload {
   void operator()(void* library) const { dlclose(library); }
 };
 
-void quiet_alsa() {
+void quiet_alsa_library() {
   static const std::unique_ptr<void, Unload> held = [] {
     std::unique_ptr<void, Unload> library(dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD));
     if (library) {
@@ -44,11 +46,17 @@ void quiet_alsa() {
 
 }  // namespace
 
+void quiet_alsa() {
+  if (const char* driver = SDL_GetCurrentAudioDriver(); driver && std::string_view(driver) == "alsa") {
+    quiet_alsa_library();
+  }
+}
+
 dori::Result<std::unique_ptr<Output>> Output::open_default() {
   auto output = std::make_unique<Output>(Private{});
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return dori::Error(std::string("no audio driver: ") + SDL_GetError());
   output->audio_started_ = true;
-  if (const char* driver = SDL_GetCurrentAudioDriver(); driver && std::string_view(driver) == "alsa") quiet_alsa();
+  quiet_alsa();
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;

@@ -2,9 +2,11 @@
 // A virtual clock for tests: sleeps return at once and advance the time, and
 // every sleep is recorded, so wait and retry rules are checked in milliseconds.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -37,6 +39,12 @@ class FakeClock final : public dori::clock::Source {
   std::size_t steady_reads() const;
   // Sleeps also yield briefly so that other threads can run.
   void set_yield(bool on) { yield_ = on; }
+  // How long a sleep yields (200 us unless set).
+  void set_yield_time(std::chrono::microseconds time) { yield_time_ = time; }
+  // From now on only the calling thread's sleeps move the clock; the other
+  // threads' sleeps pass in real time and move nothing, so that a loop
+  // under test owns the time while helper threads poll beside it.
+  void drive_from_this_thread();
 
  private:
   mutable std::mutex mutex_;
@@ -45,7 +53,9 @@ class FakeClock final : public dori::clock::Source {
   std::vector<std::pair<std::thread::id, dori::clock::Duration>> sleeps_;
   std::size_t steady_reads_ = 0;
   dori::clock::Source* previous_;
-  bool yield_ = true;
+  std::atomic<bool> yield_{true};
+  std::atomic<std::chrono::microseconds> yield_time_{std::chrono::microseconds(200)};
+  std::optional<std::thread::id> driver_;
 };
 
 }  // namespace dori::testsupport

@@ -1,5 +1,5 @@
 #pragma once
-// The voice settings as start-up reads them from config/launcher-voice.json,
+// The voice settings record, config/launcher-voice.json read and written,
 // and the rule that finds a saved audio device among the system's devices.
 
 #include <filesystem>
@@ -23,13 +23,21 @@ struct VoiceConfig {
   bool limiter = true;
 };
 
-// The settings in the text; the defaults for text that is not one record
-// (bad JSON, a value of the wrong type, a key given twice, text after it).
+// The settings in the text, an object by key or an array in field order;
+// the defaults for text that is not one record (bad JSON, a value of the
+// wrong type, a key given twice, text after it).
 VoiceConfig parse_voice_config(std::string_view text);
+// The file's text for the record: the object the file already holds (its
+// other keys kept in place) with the eleven keys set, or the eleven alone;
+// two-space indents, floats as the shortest text of their double value.
+std::string voice_config_text(const VoiceConfig& config, std::string_view existing);
 // {data folder}/config/launcher-voice.json
 std::filesystem::path voice_config_path(const std::filesystem::path& data_dir);
 // The file's settings; the defaults when it is missing or unreadable. Blocks.
 VoiceConfig load_voice_config(const std::filesystem::path& data_dir);
+// Writes the record to `settings_path` through "{name}.{pid}.tmp" and a
+// rename. Failures leave the old file and are not reported. Blocks.
+void save_settings(const std::filesystem::path& settings_path, const VoiceConfig& config);
 
 // Whether the system device `candidate` is the saved device `wanted`: both
 // trimmed, without leading "OpenAL Soft on " prefixes and lower-cased, are

@@ -1,12 +1,21 @@
 #pragma once
-// Voice chat's shared state and its control loop.
+// Voice chat's one shared state, its set-once slot, and the session
+// control: the "dori-voice" loop that joins and leaves the party's voice
+// session by itself, the one-line voice status and the small operations the
+// pages and the voice threads call.
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "dori/launcher/voice/config.hpp"
+#include "dori/net/voice/connection.hpp"
 
 namespace dori_net::social {
 class Social;
@@ -14,26 +23,57 @@ class Social;
 
 namespace dori_launcher::voice {
 
-// What the voice threads share.
-struct Shared {
-  std::filesystem::path config_path;
+class AudioBackend;
+
+struct VoiceShared {
+  std::filesystem::path settings_path;  // config/launcher-voice.json
   std::shared_ptr<dori_net::social::Social> social;
-  std::mutex mutex;
-  VoiceConfig config;  // under `mutex`
-  std::string status = "Not in voice";
+  std::mutex config_mutex;
+  VoiceConfig config;  // under config_mutex
+  std::mutex connection_mutex;
+  std::shared_ptr<dori_net::voice::connection::VoiceConnection> connection;  // under connection_mutex
+  std::mutex capture_mutex;
+  std::deque<float> capture;  // 48 kHz mono microphone samples, under capture_mutex
+  dori_net::voice::connection::MemberTable members;
+  std::atomic<std::uint64_t> generation{0};
+  std::mutex status_mutex;
+  std::string status = "Not in voice";  // under status_mutex
+  std::atomic<bool> no_microphone{false};
+  std::atomic<bool> stop{false};
+
+  // The microphones and speakers the audio threads open.
+  std::shared_ptr<AudioBackend> audio;
+  // Held by the audio thread whose streams are open, so that the next one
+  // opens the devices only once they are free.
+  std::timed_mutex devices;
+  // How long a receive on the session's socket waits before the receive
+  // thread looks at `alive` again.
+  std::chrono::milliseconds receive_timeout{1000};
 };
 
 // The process's voice state: put in once, empty until then. Any thread.
-std::shared_ptr<Shared> current();
-// Puts the state in when the cell is empty; false, dropping nothing, when
+std::shared_ptr<VoiceShared> current();
+// Puts the state in when the slot is empty; false, changing nothing, when
 // it held one already.
-bool install(std::shared_ptr<Shared> state);
+bool install(std::shared_ptr<VoiceShared> state);
 
-// The voice control loop of the "dori-voice" thread (with voice chat).
-void run(const std::shared_ptr<Shared>& state);
+// The voice flags byte: bit 0 muted, bit 1 deafened, bit 2 no microphone.
+std::uint8_t status(VoiceShared& shared);
+VoiceConfig config_snapshot(VoiceShared& shared);
+void set_status(VoiceShared& shared, std::string text);
+void set_status_text(VoiceShared& shared, std::string_view text);
+// A copy of the voice status line.
+std::string status_text(VoiceShared& shared);
 
-// Leaves the voice session and joins the voice threads; `shutting_down`
-// keeps them from starting again. Safe without a session.
-void leave(const std::shared_ptr<Shared>& state, bool shutting_down);
+// The body of "dori-voice": the control loop until `stop` is set.
+void session_thread(const std::shared_ptr<VoiceShared>& shared);
+void run(const std::shared_ptr<VoiceShared>& shared);
+// Ends the current session, if any: its audio and send threads stop, the
+// member table and the capture queue are emptied, the relay gets a leave
+// packet while the session is alive, and the receive thread is waited for;
+// with `tell_service` the service hears of it. The status line stays.
+void leave(const std::shared_ptr<VoiceShared>& shared, bool tell_service);
+// A new generation: starts "dori-voice-audio" and "dori-voice-send" with it.
+void start_threads(const std::shared_ptr<VoiceShared>& shared);
 
 }  // namespace dori_launcher::voice

@@ -65,6 +65,10 @@ fs::path sibling_temp_path(const fs::path& target);
 // rename removes the temporary file; temporary files of this path left by
 // processes that no longer run go first.
 dori::Status write_via_sibling_temp(const fs::path& target, const std::string& bytes, unsigned mode = 0666);
+// Writes `temp` (synced) and renames it over `target`; a failed write or
+// rename removes `temp`. The folder must exist.
+dori::Status write_through_temp(const fs::path& target, const fs::path& temp, const std::string& bytes,
+                                unsigned mode = 0666);
 
 }  // namespace dori_core::files
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,5 +27,7 @@ std::string slugify(std::string_view text);
 // Standard Base64 ("+" and "/", at most two "=" at the end); nothing when
 // the text holds any other character or has an impossible length.
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);
+// Standard Base64 with "=" padding.
+std::string encode_base64(std::span<const std::uint8_t> bytes);
 
 }  // namespace dori_core::files

@@ -17,6 +17,10 @@
 struct evp_pkey_st;
 struct evp_cipher_ctx_st;
 
+namespace dori_net::voice::connection {
+struct VoiceConnection;
+}
+
 namespace dori_net::voice::crypto {
 
 using Key = std::array<std::uint8_t, 32>;
@@ -37,10 +41,12 @@ struct CipherFree {
 };
 }  // namespace detail
 
-// The two session keys, client-to-server first.
+// The two session keys, client-to-server first. Every copy is wiped when
+// it goes.
 struct VoiceKeys {
   Key client_to_server;
   Key server_to_client;
+  ~VoiceKeys();
 };
 
 class PrivateKey;
@@ -113,5 +119,23 @@ class RecvCipher {
   std::uint64_t window_high_ = 0;  // bit i: counter highest - 64 - i accepted
   std::uint32_t nonce_prefix_ = kServerToClientPrefix;
 };
+
+// Packet types, launcher to relay and relay to launcher.
+inline constexpr std::uint8_t kAudio = 1;
+inline constexpr std::uint8_t kState = 2;
+inline constexpr std::uint8_t kLeave = 3;
+inline constexpr std::uint8_t kMemberAudio = 129;
+inline constexpr std::uint8_t kTiming = 130;
+inline constexpr std::uint8_t kEndOfSession = 131;
+
+// Seals one packet under the connection's sealing lock and sends it after
+// the lock is released. Nothing happens once the connection is no longer
+// alive; a failed send is dropped.
+void seal_and_send(connection::VoiceConnection& connection, std::uint8_t type, std::span<const std::uint8_t> payload);
+// An audio packet: the frame number (big-endian), the flags byte, the Opus bytes.
+void send_audio(connection::VoiceConnection& connection, std::uint32_t frame, std::uint8_t flags,
+                std::span<const std::uint8_t> opus);
+// A state packet with the voice flags; records the wall-clock time of it.
+void send_state(connection::VoiceConnection& connection, std::uint8_t flags);
 
 }  // namespace dori_net::voice::crypto

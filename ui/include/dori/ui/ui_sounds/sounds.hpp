@@ -47,6 +47,11 @@ void play_launcher_start();
 // output, while sounds are on and the sound thread runs.
 void warm_up();
 
+// While SDL's audio driver is ALSA, keeps ALSA's own error lines off
+// standard error (SDL's error texts still tell what failed). Call after
+// starting SDL's audio.
+void quiet_alsa();
+
 // Registers the sound filters on the main window's root and, unless
 // DORI_UI_HEADLESS is set, starts the sound thread (once per process).
 void install(ui::Ui& ui, node::NodeId root);

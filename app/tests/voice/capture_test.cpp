@@ -1,0 +1,349 @@
+// The microphone side sample by sample: format conversion, down-mix and
+// resampling into the capture queue, the high-pass, the level and the noise
+// gate, and the packets the send step hands to the relay.
+
+#include "dori/launcher/voice/capture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dori/launcher/voice/voice.hpp"
+#include "dori/net/voice/connection.hpp"
+#include "dori/testsupport/voice_relay.hpp"
+
+namespace dori_launcher::voice {
+namespace {
+
+using Frame = std::array<float, kFrameSamples>;
+
+std::vector<float> queue_of(VoiceShared& shared) {
+  const std::lock_guard lock(shared.capture_mutex);
+  return {shared.capture.begin(), shared.capture.end()};
+}
+
+TEST(CaptureCallback, ConvertsEachFormatAndDelaysByTheInterpolation) {
+  // At 48 kHz mono each sample comes out one place later, after the
+  // interpolation's starting zero.
+  auto shared = std::make_shared<VoiceShared>();
+  CaptureState floats(shared, 0, 48000, 1);
+  capture_callback<float>(floats, std::vector<float>{0.25F, -1.0F, 0.5F});
+  CaptureState shorts(shared, 0, 48000, 1);
+  capture_callback<std::int16_t>(shorts, std::vector<std::int16_t>{-32768, 16384, 32767, 1});
+  CaptureState longs(shared, 0, 48000, 1);
+  capture_callback<std::int32_t>(longs, std::vector<std::int32_t>{INT32_MIN, 1 << 30, 0});
+  CaptureState unsigned_shorts(shared, 0, 48000, 1);
+  capture_callback<std::uint16_t>(unsigned_shorts, std::vector<std::uint16_t>{0, 32768, 65535, 0});
+  EXPECT_EQ(queue_of(*shared), (std::vector<float>{0, 0.25F, -1.0F,                    //
+                                                   0, -1.0F, 0.5F, 32767.0F / 32768,   //
+                                                   0, -1.0F, 0.5F,                     //
+                                                   0, -1.0F, 0, 32767.0F / 32768}));
+}
+
+TEST(CaptureCallback, DownMixesEveryGroupIncludingAShortLastOne) {
+  auto shared = std::make_shared<VoiceShared>();
+  CaptureState state(shared, 0, 48000, 3);
+  capture_callback<float>(state, std::vector<float>{0.3F, 0.3F, 0.3F, 0.6F, 0.0F, 0.0F, 0.9F, 0.5F});
+  // Groups (0.3, 0.3, 0.3), (0.6, 0, 0), (0.9, 0.5) each divided by 3.
+  EXPECT_EQ(queue_of(*shared), (std::vector<float>{0, (0.3F + 0.3F + 0.3F) / 3, 0.6F / 3}));
+  EXPECT_EQ(state.previous, (0.9F + 0.5F) / 3);
+}
+
+TEST(CaptureCallback, Resamples44100StereoSeamlesslyAcrossBuffers) {
+  auto shared = std::make_shared<VoiceShared>();
+  CaptureState state(shared, 0, 44100, 2);
+  EXPECT_DOUBLE_EQ(state.step, 0.91875);
+  // Left r and right 3r: a mono ramp of 2r, r = (i + 1) / 10000.
+  const auto buffer = [](int from, int count) {
+    std::vector<std::int16_t> samples;
+    for (int i = from; i < from + count; ++i) {
+      samples.push_back(static_cast<std::int16_t>(i + 1));
+      samples.push_back(static_cast<std::int16_t>(3 * (i + 1)));
+    }
+    return samples;
+  };
+  capture_callback<std::int16_t>(state, buffer(0, 441));
+  const std::size_t first = queue_of(*shared).size();
+  EXPECT_GE(first, 479u);
+  EXPECT_LE(first, 481u);
+  capture_callback<std::int16_t>(state, buffer(441, 440));
+  const std::vector<float> out = queue_of(*shared);
+  // 881 device samples give ceil(881 / 0.91875) = 959 at 48 kHz.
+  ASSERT_EQ(out.size(), 959u);
+  // Output j stands at j * step device samples after the first one's start.
+  for (std::size_t j = 0; j < out.size(); ++j) {
+    const double expected = 2.0 * static_cast<double>(j) * 0.91875 / 32768.0;
+    ASSERT_NEAR(out[j], expected, 2e-7) << j;
+  }
+}
+
+TEST(CaptureCallback, KeepsTheNewestHalfSecondWhenTheQueuePassesOneSecond) {
+  auto shared = std::make_shared<VoiceShared>();
+  for (int i = 0; i < 47001; ++i) shared->capture.push_back(static_cast<float>(i));
+  CaptureState state(shared, 0, 48000, 1);
+  std::vector<float> buffer(1000, -0.5F);
+  capture_callback<float>(state, buffer);
+  const std::vector<float> out = queue_of(*shared);
+  ASSERT_EQ(out.size(), 24000u);
+  // 48,001 samples: the first 24,001 went.
+  EXPECT_EQ(out.front(), 24001.0F);
+  EXPECT_EQ(out.back(), -0.5F);
+
+  // A full queue that stays at 48,000 is left alone.
+  shared->capture.assign(47000, 0.0F);
+  capture_callback<float>(state, buffer);
+  EXPECT_EQ(queue_of(*shared).size(), 48000u);
+}
+
+TEST(CaptureCallback, DoesNothingForAnOldGenerationOrAfterStop) {
+  auto shared = std::make_shared<VoiceShared>();
+  CaptureState state(shared, 4, 48000, 1);
+  capture_callback<float>(state, std::vector<float>{1, 2, 3});
+  shared->generation = 4;
+  shared->stop = true;
+  capture_callback<float>(state, std::vector<float>{1, 2, 3});
+  EXPECT_TRUE(queue_of(*shared).empty());
+  EXPECT_EQ(state.previous, 0.0F);
+  shared->stop = false;
+  capture_callback<float>(state, std::vector<float>{1, 2, 3});
+  EXPECT_EQ(queue_of(*shared).size(), 3u);
+}
+
+TEST(HighPass, MatchesTheSinglePrecisionFilterSampleBySample) {
+  // Computed apart, one rounding to single precision per operation.
+  const float input[] = {1.0F, 0.5F, -0.25F, 0.0F, 0.0F, 1.0F, 1.0F, 1.0F};
+  const float expected[] = {0.991704166F,   0.479329795F,   -0.272570729F, -0.0203060508F,
+                            -0.0201327428F, 0.971744657F,   0.95539552F,   0.939184964F};
+  HighPass filter;
+  for (std::size_t i = 0; i < std::size(input); ++i) EXPECT_EQ(filter.process(input[i]), expected[i]) << i;
+
+  // A steady level dies away; the fastest wave passes.
+  HighPass dc;
+  float y = 0;
+  for (int i = 0; i < 4800; ++i) y = dc.process(0.5F);
+  EXPECT_LT(std::fabs(y), 1e-3F);
+  HighPass nyquist;
+  for (int i = 0; i < 4800; ++i) y = nyquist.process(i % 2 == 0 ? 0.5F : -0.5F);
+  EXPECT_NEAR(std::fabs(y), 0.5F, 1e-3F);
+}
+
+VoiceConfig manual(float threshold) {
+  VoiceConfig config;
+  config.auto_sensitivity = false;
+  config.threshold = threshold;
+  config.high_pass = false;
+  return config;
+}
+
+VoiceConfig automatic() {
+  VoiceConfig config;
+  config.high_pass = false;
+  return config;
+}
+
+// A constant frame at the given level.
+Frame at_db(double db) {
+  Frame f;
+  f.fill(static_cast<float>(std::pow(10.0, db / 20.0)));
+  return f;
+}
+
+TEST(FrameLevel, MeasuresTheMeanSquareDownToMinus90) {
+  EXPECT_EQ(frame_level(Frame{}), -90.0F);
+  Frame full;
+  full.fill(-1.0F);
+  EXPECT_EQ(frame_level(full), 0.0F);
+  EXPECT_NEAR(frame_level(at_db(-20)), -20.0F, 1e-4F);
+}
+
+TEST(NoiseGate, AutomaticThresholdsFollowTheQuietestFrame) {
+  struct Case {
+    const char* name;
+    int silent_frames;  // digital silence first, filling the window
+    double level;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"fresh window at -60: opens above -50", 0, -49.9, true},
+      {"fresh window at -60: -50.1 stays closed", 0, -50.1, false},
+      {"silence measured: opens above -62", 100, -61.9, true},
+      {"silence measured: -62.1 stays closed", 100, -62.1, false},
+  };
+  for (const Case& c : cases) {
+    SendState state;
+    for (int i = 0; i < c.silent_frames; ++i) {
+      Frame silent{};
+      state.prepare(silent, automatic());
+    }
+    Frame frame = at_db(c.level);
+    state.prepare(frame, automatic());
+    EXPECT_EQ(state.open, c.opens) << c.name;
+  }
+
+  // Open after silence, it closes only at -66 and below.
+  for (const auto& [level, hang] : {std::pair{-65.9, 15U}, std::pair{-66.1, 14U}}) {
+    SendState state;
+    for (int i = 0; i < 100; ++i) {
+      Frame silent{};
+      state.prepare(silent, automatic());
+    }
+    Frame loud = at_db(-40);
+    state.prepare(loud, automatic());
+    Frame next = at_db(level);
+    state.prepare(next, automatic());
+    EXPECT_EQ(state.hang, hang) << level;
+  }
+}
+
+TEST(NoiseGate, AManualThresholdOpensStrictlyAboveAndHoldsFourDecibelsBelow) {
+  // A frame exactly at the threshold stays closed.
+  Frame exact = at_db(-40);
+  const float level = frame_level(exact);
+  ASSERT_NEAR(level, -40.0F, 1e-4F);
+  SendState at;
+  at.prepare(exact, manual(level));
+  EXPECT_FALSE(at.open);
+  SendState below;
+  Frame frame = at_db(-40.1);
+  below.prepare(frame, manual(-40));
+  EXPECT_FALSE(below.open);
+
+  SendState above;
+  frame = at_db(-39.9);
+  above.prepare(frame, manual(-40));
+  EXPECT_TRUE(above.open);
+  EXPECT_EQ(above.hang, 15u);
+  frame = at_db(-43.9);
+  above.prepare(frame, manual(-40));
+  EXPECT_EQ(above.hang, 15u) << "held open above -44";
+  frame = at_db(-44.1);
+  above.prepare(frame, manual(-40));
+  EXPECT_EQ(above.hang, 14u);
+  EXPECT_TRUE(above.open);
+}
+
+TEST(NoiseGate, ATalkSpurtFadesInOver240Samples) {
+  SendState state;
+  Frame frame;
+  frame.fill(0.5F);
+  state.prepare(frame, manual(-40));
+  ASSERT_TRUE(state.open);
+  EXPECT_EQ(frame[0], 0.0F);
+  EXPECT_EQ(frame[120], 0.25F);
+  EXPECT_EQ(frame[239], 0.5F * (239.0F / 240.0F));
+  EXPECT_EQ(frame[240], 0.5F);
+  EXPECT_EQ(frame[959], 0.5F);
+
+  // Gain first, then the clamp to [-1, 1].
+  VoiceConfig loud = manual(-40);
+  loud.input_volume = 3.0F;
+  SendState gained;
+  gained.was_open = true;
+  frame.fill(0.5F);
+  frame[1] = -0.5F;
+  gained.prepare(frame, loud);
+  EXPECT_EQ(frame[0], 1.0F);
+  EXPECT_EQ(frame[1], -1.0F);
+  EXPECT_EQ(to_pcm16(frame[0]), 32767);
+  EXPECT_EQ(to_pcm16(frame[1]), -32767);
+  EXPECT_EQ(to_pcm16(0.5F), 16383);
+  EXPECT_EQ(to_pcm16(-0.00001F), 0);
+}
+
+TEST(NoiseGate, TheFilterKeepsItsStateWhileSwitchedOff) {
+  VoiceConfig on = manual(-40);
+  on.high_pass = true;
+  VoiceConfig off = manual(-40);
+  SendState state;
+  HighPass reference;
+  Frame frame;
+  frame.fill(0.3F);
+  state.prepare(frame, on);
+  for (int i = 0; i < 960; ++i) reference.process(0.3F);
+  frame.fill(0.7F);
+  state.prepare(frame, off);
+  EXPECT_EQ(state.filter.s1, reference.s1);
+  EXPECT_EQ(state.filter.s2, reference.s2);
+  frame.fill(0.3F);
+  state.was_open = true;  // no fade-in to take into account
+  state.prepare(frame, on);
+  EXPECT_EQ(frame[0], reference.process(0.3F));
+}
+
+// A relay's socket that the send step's packets reach.
+class PacketSink {
+ public:
+  PacketSink() {
+    auto sealer = dori_net::voice::crypto::SendCipher::create(kKey, 77);
+    auto socket = dori_net::voice::connection::connect_udp("127.0.0.1", udp_.port(), std::chrono::milliseconds(50));
+    connection = std::make_unique<dori_net::voice::connection::VoiceConnection>(
+        std::move(*sealer), 2000, dori_net::voice::connection::LinkCells{}, std::move(*socket));
+  }
+
+  // (frame number, end flag) of every audio packet that arrived.
+  std::vector<std::pair<std::uint32_t, int>> audio() {
+    std::vector<std::pair<std::uint32_t, int>> out;
+    while (const auto datagram = udp_.receive()) {
+      const auto plain =
+          dori::testsupport::voice_wire::open(kKey, dori::testsupport::voice_wire::kClientToServerPrefix, *datagram);
+      if (!plain || plain->size() < 6) continue;
+      const std::uint32_t frame = (std::uint32_t{(*plain)[0]} << 24) | (std::uint32_t{(*plain)[1]} << 16) |
+                                  (std::uint32_t{(*plain)[2]} << 8) | (*plain)[3];
+      out.emplace_back(frame, (*plain)[4]);
+    }
+    return out;
+  }
+
+  std::unique_ptr<dori_net::voice::connection::VoiceConnection> connection;
+
+ private:
+  static constexpr dori_net::voice::crypto::Key kKey{1, 2, 3};
+  dori::testsupport::LoopbackUdp udp_{std::chrono::milliseconds(100)};
+};
+
+TEST(SendFrame, ATalkSpurtEnds15FramesAfterItsLastLoudFrame) {
+  PacketSink sink;
+  SendState state;
+  auto encoder = Encoder::create();
+  ASSERT_TRUE(encoder);
+  const auto step = [&](Frame frame, const VoiceConfig& config) {
+    state.prepare(frame, config);
+    send_frame(state, *encoder, frame, sink.connection.get());
+  };
+  step(at_db(-20), manual(-40));
+  for (int i = 0; i < 20; ++i) step(Frame{}, manual(-40));
+  std::vector<std::pair<std::uint32_t, int>> expected;
+  for (std::uint32_t f = 0; f < 15; ++f) expected.emplace_back(f, 0);
+  expected.emplace_back(15, 1);
+  EXPECT_EQ(sink.audio(), expected);
+  EXPECT_EQ(state.frame_counter, 16u);
+
+  // Muting mid-spurt: the next frame closes the spurt, then nothing.
+  VoiceConfig muted = manual(-40);
+  muted.muted = true;
+  step(at_db(-20), manual(-40));
+  step(at_db(-20), manual(-40));
+  step(at_db(-20), muted);
+  step(at_db(-20), muted);
+  EXPECT_EQ(sink.audio(), (std::vector<std::pair<std::uint32_t, int>>{{16, 0}, {17, 0}, {18, 1}}));
+}
+
+TEST(SendFrame, WithoutAConnectionTheGateMovesButNothingIsCounted) {
+  SendState state;
+  auto encoder = Encoder::create();
+  ASSERT_TRUE(encoder);
+  Frame loud = at_db(-20);
+  state.prepare(loud, manual(-40));
+  send_frame(state, *encoder, loud, nullptr);
+  EXPECT_TRUE(state.open);
+  EXPECT_FALSE(state.was_open);
+  EXPECT_EQ(state.frame_counter, 0u);
+  // The next frame with a connection is still the spurt's first: faded in.
+  Frame next;
+  next.fill(0.5F);
+  state.prepare(next, manual(-40));
+  EXPECT_EQ(next[0], 0.0F);
+}
+
+}  // namespace
+}  // namespace dori_launcher::voice
