@@ -95,6 +95,7 @@ void browse_view(Ui& ui, const TabPtr& tab) {
   ui.set_visible(search->load_more, false);
   const NodeId pane = list_pane(ui, ui.vbox({search->results, search->load_more}, 12));
   const NodeId root = ui.vbox({row, pane}, 10);
+  ui.add_class(root, "modpacks-tab");
   ui.set_vgrow(root, kGrowAlways);
   if (const std::vector<std::string> names = profile_modpacks(tab->profile); !names.empty()) {
     ui.insert_child(root, 0, modpacks_line(ui, names));
