@@ -16,11 +16,10 @@
 #include "dori/core/env.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/modpack/profile_packs.hpp"
-#include "dori/core/theme/theme.hpp"
-#include "dori/launcher/app/app.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
+#include "installed_app.hpp"
 
 namespace dori_launcher::screens::instance::modpacks_tab {
 namespace {
@@ -192,12 +191,7 @@ TEST_F(ModpackAdd, CatalogueFailuresRecordNothing) {
 }
 
 TEST_F(ModpackAdd, TheProfilesModpacksLine) {
-  app::detail::forget_app();
-  app::AppParts parts;
-  parts.env.data_dir = env.data_dir;
-  parts.theme = dori_core::theme::builtin_themes().at(0);
-  auto app = std::make_shared<app::App>(std::move(parts));
-  app::detail::install_app(app);
+  const launcher_test::InstalledApp app(env.data_dir);
   dori_core::instance::Instance p1;
   p1.id = "p1";
   EXPECT_TRUE(profile_modpacks(p1).empty());
@@ -207,7 +201,6 @@ TEST_F(ModpackAdd, TheProfilesModpacksLine) {
   EXPECT_EQ(profile_modpacks(p1), (std::vector<std::string>{"A", "Made From", "B"})) << "once, in its place";
   dori::testsupport::write_file(profile() / "dori-modpacks.json", R"(["A","B"])");
   EXPECT_EQ(profile_modpacks(p1), (std::vector<std::string>{"Made From", "A", "B"})) << "first when missing";
-  app::detail::forget_app();
 }
 
 }  // namespace

@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "dori/core/instance/paths.hpp"
-#include "dori/core/theme/theme.hpp"
-#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "installed_app.hpp"
 #include "pump_tasks.hpp"
 #include "ui_fixture.hpp"
 
@@ -38,17 +37,7 @@ void touch(const fs::path& path, std::int64_t seconds, long nanos = 0) {
 // An App over a temporary data folder and profile "p1".
 class SchematicFiles : public ::testing::Test {
  protected:
-  SchematicFiles() {
-    app::detail::forget_app();
-    app::AppParts parts;
-    parts.env.data_dir = home_.data_dir();
-    parts.scripted = true;
-    parts.theme = dori_core::theme::builtin_themes().at(0);
-    app_ = std::make_shared<app::App>(std::move(parts));
-    app::detail::install_app(app_);
-    profile.id = "p1";
-  }
-  ~SchematicFiles() override { app::detail::forget_app(); }
+  SchematicFiles() { profile.id = "p1"; }
 
   fs::path profile_dir() const { return dori_core::instance::dir(home_.data_dir(), "p1"); }
   fs::path own() const { return profile_dir() / "schematics" / "dori"; }
@@ -66,10 +55,8 @@ class SchematicFiles : public ::testing::Test {
   }
 
   dori::testsupport::TempHome home_;
+  launcher_test::InstalledApp app_{home_.data_dir()};
   dori_core::instance::Instance profile;
-
- private:
-  app::AppPtr app_;
 };
 
 TEST_F(SchematicFiles, TheThreeKindsInOrder) {
