@@ -29,8 +29,7 @@
 #include "paint/paint_fixture.hpp"
 #include "screens/instance/schematic_files.hpp"
 #include "start/describe_fixture.hpp"
-#include "start/profile_page_fixture.hpp"
-#include "start/shell_fixture.hpp"
+#include "start/profile_tab_fixture.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_launcher::screens::instance {
@@ -61,16 +60,10 @@ testing::Sponge cottage() {
   return s;
 }
 
-class ProfileSchematics : public ::testing::Test {
+class ProfileSchematics : public testing::ProfileTabTest {
  protected:
-  ProfileSchematics() {
-    w_.add_profile(testing::survival_profile());
-    last_tab()["survival"] = "Schematics";
-  }
+  ProfileSchematics() : ProfileTabTest("Schematics") {}
 
-  dori_ui::ui::Ui& ui() { return w_.ui(); }
-  dori::testsupport::FixtureServer& server() { return w_.world.server; }
-  fs::path profile_dir() { return dori_core::instance::dir(w_.data_dir(), "survival"); }
   fs::path own() { return profile_dir() / "schematics" / "dori"; }
   fs::path litematica() { return profile_dir() / "schematics"; }
   fs::path worldedit() { return profile_dir() / "config" / "worldedit" / "schematics"; }
@@ -99,19 +92,6 @@ class ProfileSchematics : public ::testing::Test {
     }
   }
 
-  // The page on its Schematics tab, its previews drawn, nothing moving.
-  void open() {
-    w_.app->navigate(ui(), "profile");
-    settle();
-  }
-  void settle() {
-    ASSERT_TRUE(w_.world.pulse_until([&] { return !w_.app->state().borrow()->leaving_page; }));
-    w_.world.pulses(3);
-    ASSERT_TRUE(w_.world.settle());
-    w_.world.pulses(2);
-    ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
-    ui().layout();
-  }
   // Past the search field's pause, and whatever it started.
   void type(const std::string& text) {
     ui().set_input_text(field(), text);
@@ -124,26 +104,7 @@ class ProfileSchematics : public ::testing::Test {
     return roots.empty() ? nullptr : ui().data_of<schematics_tab::TabState>(roots.front());
   }
   NodeId field() { return state()->search; }
-  std::vector<std::string> texts_of(const std::string& selector) {
-    std::vector<std::string> out;
-    for (const NodeId n : ui().lookup_all(w_.handles.content_host, selector)) out.push_back(ui().text(n));
-    return out;
-  }
-  bool shown(const std::string& text) {
-    const auto all = w_.texts();
-    return std::find(all.begin(), all.end(), text) != all.end();
-  }
-  NodeId button(const std::string& text) {
-    const auto hit = w_.find_text(w_.handles.content_host, text);
-    EXPECT_TRUE(hit) << text;
-    return hit.value_or(NodeId{});
-  }
-  std::optional<NodeId> dialog_button(const std::string& text) {
-    for (const auto layer : ui().windows()[w_.handles.window].layers) {
-      if (auto hit = w_.find_text(layer, text)) return hit;
-    }
-    return std::nullopt;
-  }
+  NodeId button(const std::string& text) { return find(text); }
   void segment(const std::string& name) {
     ui().fire_action(button(name));
     settle();
@@ -153,8 +114,6 @@ class ProfileSchematics : public ::testing::Test {
     return hit && ui().node(*hit)->visible;
   }
 
-  testing::BuiltShell w_;
-  FreshPageState fresh_;
   dori::testsupport::ScopedEnv service_{"DORI_SERVER_URL", w_.world.server.base_url()};
 };
 
@@ -224,14 +183,14 @@ TEST_F(ProfileSchematics, DeleteAsksFirstAndOnlyOkRemoves) {
   w_.world.pulses(2);
   EXPECT_TRUE(shown("Delete \"Cottage\"?"));
   EXPECT_TRUE(shown("The file is removed from this profile."));
-  ASSERT_TRUE(dialog_button("Cancel"));
-  ui().fire_action(*dialog_button("Cancel"));
+  ASSERT_TRUE(layer_text("Cancel"));
+  ui().fire_action(*layer_text("Cancel"));
   settle();
   EXPECT_TRUE(fs::exists(worldedit() / "Cottage.schem"));
   remove();
   w_.world.pulses(2);
-  ASSERT_TRUE(dialog_button("OK"));
-  ui().fire_action(*dialog_button("OK"));
+  ASSERT_TRUE(layer_text("OK"));
+  ui().fire_action(*layer_text("OK"));
   settle();
   EXPECT_FALSE(fs::exists(worldedit() / "Cottage.schem"));
   EXPECT_EQ(texts_of(".mod-card-title"), (std::vector<std::string>{"Tower", "Redstone clock"}));
