@@ -133,7 +133,10 @@ TEST_F(ProfileSchematics, TheTabWithItsCardsAndPreviews) {
   EXPECT_TRUE(visible("Add file"));
   EXPECT_FALSE(visible("Import download"));
   for (const NodeId view : ui().lookup_all(w_.handles.content_host, ".schem-picture ImageView")) {
-    EXPECT_TRUE(ui().node(view)->kind.get<dori_ui::node::ImageViewData>()->image) << "every file has its preview";
+    const auto& image = ui().node(view)->kind.get<dori_ui::node::ImageViewData>()->image;
+    ASSERT_TRUE(image) << "every file has its preview";
+    EXPECT_LE(image->width(), schematics_tab::kPictureFitWidth) << "kept at the size the card shows it";
+    EXPECT_LE(image->height(), schematics_tab::kPictureFitHeight);
   }
   testing::expect_description(ui().window_info(w_.handles.window), "profile_schematics_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),

@@ -33,8 +33,8 @@ NodeId ellipsis_label(Ui& ui, std::string_view cls, std::string_view text) {
 Card card(Ui& ui, std::string_view title, std::string_view stat, NodeId trailing) {
   const NodeId picture = ui.image_view(std::nullopt);
   ui.set_preserve_ratio(picture, true);
-  ui.set_fit_height(picture, 140);
-  ui.set_fit_width(picture, 220);
+  ui.set_fit_height(picture, kPictureFitHeight);
+  ui.set_fit_width(picture, kPictureFitWidth);
   const NodeId placeholder = ui.icon("cube", dori_ui::color::Color::parse("#5d5963"), 34, 1.9);
   const NodeId box = ui.stack_pane({placeholder, picture});
   ui.add_class(box, "schem-picture");

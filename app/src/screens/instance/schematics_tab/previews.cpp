@@ -1,9 +1,11 @@
 // The previews of the tab's cards: drawn once per file and modification
 // time for the whole run, on two shared preview workers.
+#include <algorithm>
 #include <map>
 #include <new>
 #include <utility>
 
+#include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/instance/schem_preview/schem_preview.hpp"
 #include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
@@ -36,6 +38,23 @@ Cache& cache() {
   return shared;
 }
 
+// The largest scale of the windows: a card's picture is kept at that many
+// pixels a point.
+double largest_scale(const Ui& ui) {
+  double scale = 1;
+  for (const auto& window : ui.windows()) scale = std::max(scale, window.scale);
+  return scale;
+}
+
+// The file's preview, shrunk to the card's box when it is larger.
+Picture card_picture(const fs::path& path, double scale) {
+  Picture drawn = schem_preview::preview(path);
+  const double width = kPictureFitWidth * scale;
+  const double height = kPictureFitHeight * scale;
+  if (drawn && (drawn->width() > width || drawn->height() > height)) drawn = res::fit_image(*drawn, width, height);
+  return drawn;
+}
+
 widgets::WorkerPool& workers() {
   static widgets::WorkerPool pool("dori-preview", kPreviewWorkers);
   return pool;
@@ -59,10 +78,10 @@ void draw_into(Ui& ui, NodeId picture, const fs::path& path, std::int64_t modifi
   c.entries[key].waiting.push_back(picture);
   widgets::pooled(
       ui, workers(),
-      [path]() -> Picture {
+      [path, scale = largest_scale(ui)]() -> Picture {
         // A file too much for memory has no preview, like any other it can't give.
         try {
-          return schem_preview::preview(path);
+          return card_picture(path, scale);
         } catch (const std::bad_alloc&) {
           return std::nullopt;
         }

@@ -111,7 +111,9 @@ void delete_confirmed(dori_ui::ui::Ui& ui, const fs::path& path, const TabPtr& t
 // Shows the file's preview on the picture node: from the cache of the run,
 // by joining a rendering under way, or by starting one on the preview
 // workers. `modified_ms` is part of the cache key: a changed file is drawn
-// again.
+// again. The picture is kept at the size a card shows it (at the largest
+// window scale), not at the renderer's 480 x 300: a folder of hundreds of
+// files costs tens of megabytes, not hundreds.
 void draw_into(dori_ui::ui::Ui& ui, NodeId picture, const fs::path& path, std::int64_t modified_ms);
 
 // How often draw_into found its key already drawn or being drawn, and how
@@ -136,6 +138,10 @@ bool needs_banner(const std::vector<SchematicFile>& files,
 void litematica_banner(dori_ui::ui::Ui& ui, const TabPtr& tab, const std::vector<SchematicFile>& files);
 
 // ---- Cards ---------------------------------------------------------------
+
+// The box a card's picture is fitted into.
+inline constexpr double kPictureFitWidth = 220;
+inline constexpr double kPictureFitHeight = 140;
 
 struct Card {
   NodeId root;
