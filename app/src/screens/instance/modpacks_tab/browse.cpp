@@ -30,7 +30,6 @@ using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
 using dori_ui::ui::Ui;
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
 constexpr double kTileWidth = 300;
 
 NodeId themed_label(Ui& ui, std::string_view text) {
@@ -87,7 +86,7 @@ void browse_view(Ui& ui, const TabPtr& tab) {
   ui.set_hgrow(search->search, kGrowAlways);
   search->sort_button = sort_button(ui);
   const NodeId import = glass_button(ui, "Import .mrpack");
-  ui.set_min_width(import, kUsePref);
+  ui.set_min_width(import, kPreferredSize);
   const NodeId row = toolbar(ui, {search->search, search->sort_button, import});
   search->results = ui.vbox({}, 0);
   search->load_more = glass_button(ui, "Load more");

@@ -27,7 +27,6 @@ using dori_core::modrinth::ProjectVersion;
 using dori_core::modrinth::SearchHit;
 using dori_ui::ui::Ui;
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
 
 NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
   return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
@@ -65,7 +64,7 @@ NodeId card(Ui& ui, const SearchHit& hit, const TabPtr& tab) {
   const NodeId add = ui.button("Add");
   ui.add_class(add, "glass-button");
   ui.add_class(add, "button-sm");
-  ui.set_min_width(add, kUsePref);
+  ui.set_min_width(add, kPreferredSize);
   const NodeId footer = ui.hbox({downloads, spacer(ui), add}, 8);
   ui.set_alignment(footer, dori_ui::css::Pos::CenterLeft);
   widgets::on_action(ui, add, [hit, tab, add](Ui& u) { open_versions(u, hit, tab, add); });

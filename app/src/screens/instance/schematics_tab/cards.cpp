@@ -67,7 +67,7 @@ NodeId small_button(Ui& ui, std::string_view text) {
   const NodeId button = ui.button(text);
   ui.add_class(button, "glass-button");
   ui.add_class(button, "button-sm");
-  ui.set_min_width(button, -std::numeric_limits<double>::infinity());
+  ui.set_min_width(button, kPreferredSize);
   return button;
 }
 

@@ -10,7 +10,6 @@
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/instance/fit_tiles.hpp"
 #include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/widgets/alert.hpp"
@@ -31,8 +30,6 @@ using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
 using dori_ui::ui::Ui;
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
-constexpr double kCardWidth = 250;
 constexpr std::uintmax_t kMiB = 1024 * 1024;
 constexpr std::array<std::string_view, 3> kSegments = {"My schematics", "Community", "RavedizOviziz"};
 
@@ -69,8 +66,7 @@ void show_own(Ui& ui, const TabPtr& tab) {
                                 : "Nothing with that name.");
     return;
   }
-  const NodeId grid = tile_grid(ui, tab->list, kCardWidth);
-  ui.replace_children(tab->list, {grid});
+  const NodeId grid = results_grid(ui, tab);
   for (const SchematicFile& file : shown) {
     const std::string title = title_of(file.path);
     const auto [size, modified] = size_and_time(file.path);
@@ -82,7 +78,7 @@ void show_own(Ui& ui, const TabPtr& tab) {
 
 NodeId header_button(Ui& ui, std::string_view text) {
   const NodeId button = glass_button(ui, text);
-  ui.set_min_width(button, kUsePref);
+  ui.set_min_width(button, kPreferredSize);
   return button;
 }
 
@@ -111,7 +107,7 @@ NodeId build(Ui& ui, const dori_core::instance::Instance& profile, NodeId overla
   for (std::size_t i = 0; i < segments.size(); ++i) {
     segments[i] = ui.button(kSegments[i]);
     ui.set_classes(segments[i], {"button", "segment", "no-motion"});
-    ui.set_min_width(segments[i], kUsePref);
+    ui.set_min_width(segments[i], kPreferredSize);
   }
   ui.add_class(segments[tab->segment], "segment-on");
   for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -122,8 +118,8 @@ NodeId build(Ui& ui, const dori_core::instance::Instance& profile, NodeId overla
   const NodeId view_switch = ui.hbox({segments.begin(), segments.end()}, 2);
   ui.set_alignment(view_switch, dori_ui::css::Pos::CenterLeft);
   ui.add_class(view_switch, "view-switch");
-  ui.set_max_height(view_switch, kUsePref);
-  ui.set_min_width(view_switch, kUsePref);
+  ui.set_max_height(view_switch, kPreferredSize);
+  ui.set_min_width(view_switch, kPreferredSize);
 
   widgets::after_typing_pause(ui, tab->search, 220,
                               std::make_shared<const std::function<void(Ui&)>>([tab](Ui& u) { refresh(u, tab); }));
