@@ -1,5 +1,5 @@
 // The Schematics tab over a folder of 500 schematic files (Sponge, Litematica
-// and the launcher's own format, a gzip bomb among them): the tab built up to
+// and the launcher's own format, a gzip bomb among them, drawn last): the tab built up to
 // its cards laid out, against a bare listing and stat of its three folders
 // measured in the same run, before any preview has come; then every preview
 // drawn on the preview workers, with the threads they used and the peak
@@ -8,6 +8,8 @@
 // which draws nothing again (cache hits and renderings counted).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -83,13 +85,11 @@ std::size_t threads_named(const std::string& name) {
 
 struct SchematicsWorld {
   dori_launcher::testing::BuiltShell shell;
-  dori_core::instance::Instance profile = dori_launcher::testing::survival_profile();
-  std::array<fs::path, 3> folders;
+  // The same 499 files in both; the first also holds the bomb.
+  std::array<dori_core::instance::Instance, 2> profiles;
+  std::array<fs::path, 3> folders;  // the first profile's
 
   SchematicsWorld() {
-    shell.add_profile(profile);
-    const fs::path dir = dori_core::instance::dir(shell.data_dir(), "survival");
-    folders = {dir / "schematics" / "dori", dir / "schematics", dir / "config" / "worldedit" / "schematics"};
     std::vector<std::string> sponges;
     for (int i = 0; i < 8; ++i) sponges.push_back(dori::testsupport::gzip_bytes(dori_launcher::testing::sponge_v2(terrain(i))));
     dori_launcher::testing::Region region{"Main", 32, 16, 32, {"minecraft:air", "minecraft:quartz_block",
@@ -105,21 +105,35 @@ struct SchematicsWorld {
     own.palette = {"minecraft:air", "minecraft:redstone_block", "minecraft:piston", "minecraft:observer"};
     for (int i = 0; i < 30 * 12 * 30; ++i) own.indices.push_back(static_cast<std::uint32_t>((i * 31) % 4));
     const std::string verezevev = dori::testsupport::gzip_bytes(dori_launcher::testing::verezevev(own));
-    for (int i = 0; i < kFiles - 1; ++i) {
-      const std::string n = std::to_string(i);
-      switch (i % 3) {
-        case 0: dori::testsupport::write_file(folders[2] / ("build " + n + ".schem"), sponges[i % sponges.size()]); break;
-        case 1: dori::testsupport::write_file(folders[1] / ("build " + n + ".litematic"), litematic); break;
-        default: dori::testsupport::write_file(folders[0] / ("build " + n + ".verezevev"), verezevev); break;
+    for (std::size_t p = 0; p < profiles.size(); ++p) {
+      profiles[p] = dori_launcher::testing::survival_profile();
+      profiles[p].id = p == 0 ? "survival" : "calm";
+      shell.add_profile(profiles[p]);
+      const fs::path dir = dori_core::instance::dir(shell.data_dir(), *profiles[p].id);
+      const std::array<fs::path, 3> kinds = {dir / "schematics" / "dori", dir / "schematics",
+                                             dir / "config" / "worldedit" / "schematics"};
+      if (p == 0) folders = kinds;
+      for (int i = 0; i < kFiles - 1; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 3) {
+          case 0: dori::testsupport::write_file(kinds[2] / ("build " + n + ".schem"), sponges[i % sponges.size()]); break;
+          case 1: dori::testsupport::write_file(kinds[1] / ("build " + n + ".litematic"), litematic); break;
+          default: dori::testsupport::write_file(kinds[0] / ("build " + n + ".verezevev"), verezevev); break;
+        }
       }
     }
-    dori_launcher::testing::write_bomb(folders[2] / "bomb.schem", 300);
+    // The oldest file, so drawn last: its reading meets every other picture
+    // already held.
+    const fs::path bomb = folders[2] / "bomb.schem";
+    dori_launcher::testing::write_bomb(bomb, 300);
+    const struct timespec times[2] = {{1'000'000, 0}, {1'000'000, 0}};
+    ::utimensat(AT_FDCWD, bomb.c_str(), times, 0);
   }
 
   dori_ui::ui::Ui& ui() { return shell.ui(); }
   // The tab built and shown with its cards laid out; previews may still come.
-  dori_ui::node::NodeId build() {
-    const dori_ui::node::NodeId root = schematics_tab::build(ui(), profile, shell.handles.root);
+  dori_ui::node::NodeId build(std::size_t profile = 0) {
+    const dori_ui::node::NodeId root = schematics_tab::build(ui(), profiles[profile], shell.handles.root);
     shell.app->set_content(ui(), root);
     ui().layout();
     return root;
@@ -158,8 +172,11 @@ void bare_listing(benchmark::State& state) {
 }
 
 // The first build, its previews not yet drawn: then every one of them on
-// the preview workers, the peak memory above the start and the threads.
+// the preview workers, the peak memory above the start and the threads;
+// the folder with the bomb (argument 0) or without it (1).
 void first_build_and_previews(benchmark::State& state) {
+  const auto profile = static_cast<std::size_t>(state.range(0));
+  const std::size_t files = profile == 0 ? kFiles : kFiles - 1;
   for (auto _ : state) {
     state.PauseTiming();
     const long before = status_kib("VmRSS");
@@ -168,12 +185,13 @@ void first_build_and_previews(benchmark::State& state) {
     const auto counts = schematics_tab::preview_counts();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    const dori_ui::node::NodeId root = world->build();
+    const dori_ui::node::NodeId root = world->build(profile);
     const auto built = std::chrono::steady_clock::now();
     const std::size_t drawn_at_build = world->pictures(root);
     world->drain(job);
     const auto done = std::chrono::steady_clock::now();
     state.PauseTiming();
+    if (world->cards(root) != files) state.SkipWithError("not every card was built");
     state.counters["cards"] = static_cast<double>(world->cards(root));
     state.counters["pictures_at_build"] = static_cast<double>(drawn_at_build);
     state.counters["cards_ms"] = std::chrono::duration<double, std::milli>(built - start).count();
@@ -263,7 +281,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("bare_listing", bare_listing)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("first_build_and_previews", first_build_and_previews)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+        ->Iterations(1)
+        ->Arg(1)
+        ->Arg(0);
     benchmark::RegisterBenchmark("cached_build", cached_build)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("keystroke", keystroke)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("clear_buffer", clear_buffer)->Unit(benchmark::kMicrosecond);

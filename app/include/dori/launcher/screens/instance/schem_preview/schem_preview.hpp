@@ -52,8 +52,11 @@ inline constexpr std::uint64_t kGridSide = 96;
 inline constexpr std::uint64_t kMaxBlocks = 8'000'000;
 // Files larger than this are not opened.
 inline constexpr std::uintmax_t kMaxFileBytes = 32ull << 20;
-// What a file may inflate to, and the tags its tree may hold.
-inline constexpr std::uint64_t kMaxInflatedBytes = 256ull << 20;
+// What a file may inflate to, and the tags its tree may hold: far above
+// what 8,000,000 blocks need (their data is at most 40 MB), and low enough
+// that a bomb drawn beside a folder's worth of card pictures stays within
+// a few hundred megabytes.
+inline constexpr std::uint64_t kMaxInflatedBytes = 192ull << 20;
 inline constexpr std::uint64_t kMaxTags = 4'000'000;
 // Palette entries of the launcher's own format.
 inline constexpr std::int32_t kMaxPalette = 100'000;
