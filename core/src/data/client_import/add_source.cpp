@@ -183,8 +183,8 @@ void add_source(Accumulator& acc, const std::string& label, const std::string& n
 
   Source source{label, name, game, mods_dir, version, loader, below(resourcepacks_dir), below(shaderpacks_dir)};
   if (game) {
-    source.resourcepacks_dir = pack_folder(source.resourcepacks_dir, "pack.mcmeta", *game / "resourcepacks");
-    source.shaderpacks_dir = pack_folder(source.shaderpacks_dir, "shaders", *game / "shaderpacks");
+    source.resourcepacks_dir = below(pack_folder(source.resourcepacks_dir, "pack.mcmeta", *game / "resourcepacks"));
+    source.shaderpacks_dir = below(pack_folder(source.shaderpacks_dir, "shaders", *game / "shaderpacks"));
   }
   if (!source.version || !source.loader) {
     const std::vector<fs::path> jars = devovu::mod_files(acc.data_dir(), mods_dir);
