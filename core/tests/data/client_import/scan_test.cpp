@@ -151,6 +151,29 @@ TEST_F(Scan, EveryLauncherInItsPlaces) {
   EXPECT_EQ(log.count("[WARN]"), 0u);
 }
 
+TEST_F(Scan, NamesTheRootAndTheProfileFoldersGive) {
+  // Homes of other clients' own accounts label their plain game folder.
+  const fs::path lunar_home = home("LunarHome");
+  const fs::path feather_home = home("my-feather");
+  write_file(lunar_home / ".minecraft/options.txt", "");
+  write_file(feather_home / ".minecraft/options.txt", "");
+  // A Lunar profile right in profiles/; Dawn profiles with and without
+  // their own options.txt.
+  write_jar(home(".lunarclient/profiles/mods/a.jar"));
+  write_file(home(".minecraft/options.txt"), "");
+  write_file(home(".dawn/profiles/pvp/options.txt"), "");
+  write_jar(home(".dawn/profiles/pvp/mods/a.jar"));
+  write_jar(home(".dawn/profiles/fabric/1.21/mods/b.jar"));
+  Places places = search_places();
+  places.roots = {places.roots.front(), {lunar_home, lunar_home, lunar_home}, {feather_home, feather_home, feather_home}};
+  const auto sources = scan_with(home_.env(), places, launcher_steps());
+  EXPECT_EQ(listed(sources), (Texts{"Minecraft Launcher | .minecraft", "Lunar Client | Lunar ", "Dawn Client | Dawn fabric/1.21",
+                                    "Dawn Client | Dawn pvp", "Lunar Client | Lunar .minecraft",
+                                    "Dawn Client | Dawn .minecraft"}));
+  EXPECT_EQ(named(sources, "Dawn pvp").game_dir, home(".dawn/profiles/pvp"));
+  EXPECT_EQ(named(sources, "Dawn fabric/1.21").game_dir, home(".minecraft"));
+}
+
 TEST_F(Scan, SearchRootsOfALinuxHome) {
   write_file(home_.config() / "user-dirs.dirs", "# a comment\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DOCUMENTS_DIR=/srv/$HOME\n");
   fs::create_directories(home(".var/app/org.b.App"));
