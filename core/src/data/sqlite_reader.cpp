@@ -361,11 +361,12 @@ dori::Result<std::vector<Row>> Db::scan_table(std::string_view name) const {
   if (auto st = walk(root->second, walked, 0); !st) return st.error();
   std::vector<Row> rows;
   rows.reserve(walked.size());
+  // The declared names, then "c{i}" for the values beyond them.
+  std::vector<std::string>& keys = names;
   for (auto& values : walked) {
+    while (keys.size() < values.size()) keys.push_back(std::string(1, 'c').append(std::to_string(keys.size())));
     Row row;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      row.insert(i < names.size() ? names[i] : "c" + std::to_string(i), std::move(values[i]));
-    }
+    for (std::size_t i = 0; i < values.size(); ++i) row.insert(keys[i], std::move(values[i]));
     rows.push_back(std::move(row));
   }
   return rows;

@@ -123,4 +123,12 @@ std::size_t count_packs_in(const std::optional<fs::path>& folder, std::string_vi
   return n;
 }
 
+namespace detail {
+void forget_counts() {
+  CountCache& cache = count_cache();
+  std::lock_guard lock(cache.mutex);
+  cache.counts.clear();
+}
+}  // namespace detail
+
 }  // namespace dori_core::data::client_import

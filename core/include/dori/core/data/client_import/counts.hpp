@@ -30,4 +30,9 @@ bool is_nonempty_dir(const std::filesystem::path& path);
 // holding `marker` ("pack.mcmeta", "shaders"). Links count for nothing.
 std::size_t count_packs_in(const std::optional<std::filesystem::path>& folder, std::string_view marker);
 
+namespace detail {
+// Empties the count cache, for benchmarks that count the same tree again.
+void forget_counts();
+}  // namespace detail
+
 }  // namespace dori_core::data::client_import
