@@ -154,11 +154,10 @@ void read_both_files(benchmark::State& state) {
 
 // Also reports the peak resident memory above what was resident before.
 void open_and_scan(benchmark::State& state) {
-  long peak_above = 0;
+  dori_bench::PeakAbove peak;
   for (auto _ : state) {
     state.PauseTiming();
-    const long before = dori_bench::resident_kib();
-    dori_bench::reset_peak();
+    peak.start();
     state.ResumeTiming();
     {
       auto db = dori_core::data::sqlite_reader::Db::open(logged->db);
@@ -170,11 +169,11 @@ void open_and_scan(benchmark::State& state) {
       if (!rows || rows->size() != kProfiles) state.SkipWithError("the profiles were not read");
       benchmark::DoNotOptimize(rows);
       state.PauseTiming();
-      peak_above = std::max(peak_above, dori_bench::peak_kib() - before);
+      peak.stop();
     }
     state.ResumeTiming();
   }
-  state.counters["peak_above_kib"] = static_cast<double>(peak_above);
+  state.counters["peak_above_kib"] = peak.kib();
   state.counters["wal_MiB"] = static_cast<double>(fs::file_size(logged->wal)) / (1 << 20);
   state.counters["db_MiB"] = static_cast<double>(fs::file_size(logged->db)) / (1 << 20);
 }

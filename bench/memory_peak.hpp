@@ -2,6 +2,7 @@
 // The process's resident memory and its peak, for benchmarks that report
 // what a step holds at most.
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -23,5 +24,21 @@ inline long peak_kib() { return detail::status_kib("VmHWM:"); }
 inline long resident_kib() { return detail::status_kib("VmRSS:"); }
 // Starts a new peak from the memory resident now.
 inline void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The most a step held above what was resident before it, over its rounds:
+// start() before each round, stop() after it.
+class PeakAbove {
+ public:
+  void start() {
+    before_ = resident_kib();
+    reset_peak();
+  }
+  void stop() { most_ = std::max(most_, peak_kib() - before_); }
+  double kib() const { return static_cast<double>(most_); }
+
+ private:
+  long before_ = 0;
+  long most_ = 0;
+};
 
 }  // namespace dori_bench

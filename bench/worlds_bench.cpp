@@ -201,20 +201,19 @@ void copy_zip_file(benchmark::State& state) {
 // Also reports the peak resident memory during the import above the memory
 // held before it.
 void zip_import(benchmark::State& state) {
-  long peak_above = 0;
+  dori_bench::PeakAbove peak;
   for (auto _ : state) {
     state.PauseTiming();
-    const long before = dori_bench::resident_kib();
-    dori_bench::reset_peak();
+    peak.start();
     state.ResumeTiming();
     const auto imported = dori_core::world::importer::import_world(zip_world->saves, zip_world->zip);
     state.PauseTiming();
     if (!imported) state.SkipWithError(imported.error().text().c_str());
-    peak_above = std::max(peak_above, dori_bench::peak_kib() - before);
+    peak.stop();
     fs::remove_all(zip_world->saves);
     state.ResumeTiming();
   }
-  state.counters["peak_above_kib"] = static_cast<double>(peak_above);
+  state.counters["peak_above_kib"] = peak.kib();
   state.counters["MB"] = static_cast<double>(fs::file_size(zip_world->zip)) / 1e6;
 }
 
