@@ -150,24 +150,6 @@ OptionalPath pack_folder(const OptionalPath& given, std::string_view marker, con
 
 }  // namespace
 
-void Accumulator::start_from(const fs::path& folder) { starts_.push_back(folder); }
-
-bool Accumulator::is_start(const fs::path& folder) const {
-  return std::find(starts_.begin(), starts_.end(), folder) != starts_.end();
-}
-
-bool Accumulator::holds(const std::string& label, const fs::path& key) const {
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
-    if (sources_[i].label == label && keys_[i] == key) return true;
-  }
-  return false;
-}
-
-void Accumulator::add(Source source, fs::path key) {
-  sources_.push_back(std::move(source));
-  keys_.push_back(std::move(key));
-}
-
 void add_source(Accumulator& acc, const std::string& label, const std::string& name, const OptionalPath& game_dir,
                 const fs::path& mods_dir, const OptionalText& version, const OptionalText& loader,
                 const OptionalPath& resourcepacks_dir, const OptionalPath& shaderpacks_dir) {
