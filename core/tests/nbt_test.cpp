@@ -128,6 +128,19 @@ TEST(NbtReader, EdgesOfTheFormat) {
   EXPECT_EQ(tail->size(), 1u);
 }
 
+TEST(NbtReader, EmptyRootsAndListsOfNoElements) {
+  auto empty = read(NbtWriter().end().bytes());
+  ASSERT_TRUE(empty) << empty.error().text();
+  EXPECT_EQ(empty->size(), 0u);
+  // A list's element type is looked at only when there are elements.
+  auto lists = read(NbtWriter().list("none", kEnd, 0).list("odd", 13, 0).list("odd-negative", 13, -1).end().bytes());
+  ASSERT_TRUE(lists) << lists.error().text();
+  for (const char* name : {"none", "odd", "odd-negative"}) EXPECT_EQ(lists->find(name)->as_list()->size(), 0u) << name;
+  EXPECT_EQ(failure(NbtWriter().list("odd", 13, 1).end().bytes()), "Unsupported/unknown NBT tag type 13");
+  // A string payload cut short, not only a name.
+  EXPECT_EQ(failure(NbtWriter().member(kString, "s").be(10, 2).raw("abcd").bytes()), "unexpected end of NBT");
+}
+
 TEST(NbtReader, LargeCompoundsAreLookedUpAndCopiedWithTheirIndex) {
   NbtWriter nbt;
   for (int i = 0; i < 40; ++i) nbt.int_("k" + std::to_string(i), i);
