@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/data/change_signal.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/network/backend.hpp"
+#include "dori/core/settings/json_file.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace cosmetics_test {
@@ -98,6 +100,30 @@ struct Folders {
   }
   void write_resource(const std::string& relative, const std::string& bytes) const {
     dori::testsupport::write_file(env.resources_dir / relative, bytes);
+  }
+};
+
+// Counts the signal's notifications from now on (listeners stay for the
+// process, so each test counts with a counter of its own).
+inline std::shared_ptr<int> count_notifications(dori_core::data::ChangeSignal& signal) {
+  auto count = std::make_shared<int>(0);
+  signal.subscribe([count] { ++*count; });
+  return count;
+}
+
+// No active player: per-account files lie in config/. A player whose
+// account folder is taken by a file makes every per-account write fail.
+class Account {
+ public:
+  Account() { dori_core::data::cape_library::set_player(std::nullopt); }
+  ~Account() { dori_core::data::cape_library::set_player(std::nullopt); }
+  Account(const Account&) = delete;
+  Account& operator=(const Account&) = delete;
+
+  void break_folder(const std::filesystem::path& data_dir) const {
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    dori::testsupport::write_file(data_dir / "config" / "accounts" / id, "a file, not a folder");
+    dori_core::data::cape_library::set_player(id);
   }
 };
 
