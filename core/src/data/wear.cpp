@@ -58,10 +58,11 @@ bool read_numbers(const Json& value, OrderedMap<std::int32_t>& out) {
   if (!value.is_object()) return false;
   for (auto it = value.begin(); it != value.end(); ++it) {
     std::int64_t n = 0;
-    if (it->is_number_integer()) {
-      n = it->get<std::int64_t>();
-    } else if (it->is_number_unsigned() && it->get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()) {
+    if (it->is_number_unsigned()) {
+      if (it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
       n = static_cast<std::int64_t>(it->get<std::uint64_t>());
+    } else if (it->is_number_integer()) {
+      n = it->get<std::int64_t>();
     } else {
       return false;
     }

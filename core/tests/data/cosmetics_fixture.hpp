@@ -41,6 +41,14 @@ class FakeBackend final : public dori_core::network::NoBackend {
     std::lock_guard lock(mutex_);
     return owner_;
   }
+  void skin_changed(const std::string& uuid, const std::string& png) override {
+    std::lock_guard lock(mutex_);
+    skins_changed_.emplace_back(uuid, png);
+  }
+  std::vector<std::pair<std::string, std::string>> skins_changed() const {
+    std::lock_guard lock(mutex_);
+    return skins_changed_;
+  }
 
   // The wallet arrives with these ids, in this order.
   void own(std::vector<std::string> ids) {
@@ -65,6 +73,7 @@ class FakeBackend final : public dori_core::network::NoBackend {
   std::set<std::string> owned_;
   bool wallet_known_ = false;
   bool owner_ = false;
+  std::vector<std::pair<std::string, std::string>> skins_changed_;
 };
 
 // Installs a fake backend for one scope, then none again.
