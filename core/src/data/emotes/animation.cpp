@@ -42,8 +42,13 @@ dori::Result<FxEvent> event_of(const Json& object) {
   return event;
 }
 
-// Brought into [-pi, pi]: d - 2 pi round(d / 2 pi), ties to even.
-double shortest_turn(double d) { return d - kTwoPi * std::nearbyint(d / kTwoPi); }
+// Brought into [-pi, pi]: d - 2 pi round(d / 2 pi), ties to even. Within
+// half a turn the rounding gives 0 (at exactly pi too: 0.5 goes to the even
+// 0), so d stands as it is.
+double shortest_turn(double d) {
+  if (std::fabs(d) <= std::numbers::pi) return d;
+  return d - kTwoPi * std::nearbyint(d / kTwoPi);
+}
 
 }  // namespace
 
