@@ -319,7 +319,12 @@ dori::Result<Skin> add_from_player(const fs::path& data_dir, std::string_view pl
 
   http::Request request = http::Request::get(*address);
   request.body_limit = kMaxSkinBytes;
-  auto picture = http::request(download::http_agent(20), std::move(request));
+  // No redirect: the picture comes from the texture host or not at all.
+  http::AgentOptions options;
+  options.connect_limit = std::chrono::seconds(15);
+  options.policy = http::RedirectPolicy::Never;
+  options.total_limit = std::chrono::seconds(20);
+  auto picture = http::request(http::make_agent(options), std::move(request));
   if (!picture) return http_failure(picture.error());
   if (picture->status != 200) {
     return dori::Error("Couldn't download " + name + "'s skin (HTTP " + std::to_string(picture->status) + ")");

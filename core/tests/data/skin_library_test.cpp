@@ -221,6 +221,8 @@ TEST_F(SkinServices, FailuresOnTheWay) {
   textures_.route("GET", "/texture/gone", Reply::text("", 404));
   textures_.route("GET", "/texture/huge", Reply::text(std::string(skin_library::kMaxSkinBytes + 1, 'x')));
   textures_.route("GET", "/texture/wide", Reply::text(png(128, 128)));
+  profile("66666666666666666666666666666666", "Moved", textures_.url("/texture/moved"));
+  textures_.route("GET", "/texture/moved", Reply::redirect(302, mojang_.url("/elsewhere.png")));
   const struct {
     const char* player;
     const char* message;
@@ -232,6 +234,7 @@ TEST_F(SkinServices, FailuresOnTheWay) {
       {"22222222222222222222222222222222", "Couldn't download Far's skin"},
       {"33333333333333333333333333333333", "Couldn't download Gone's skin (HTTP 404)"},
       {"55555555555555555555555555555555", "A skin must be a 64x64 (or old 64x32) PNG"},
+      {"66666666666666666666666666666666", "Couldn't download Moved's skin (HTTP 302)"},
   };
   for (const auto& c : cases) {
     const auto added = skin_library::add_from_player(data_, c.player);
@@ -240,6 +243,7 @@ TEST_F(SkinServices, FailuresOnTheWay) {
   }
   EXPECT_FALSE(skin_library::add_from_player(data_, "44444444444444444444444444444444")) << "more than 2 MiB";
   EXPECT_TRUE(skin_library::skins(data_).empty());
+  EXPECT_EQ(mojang_.count("GET", "/elsewhere.png"), 0u) << "a redirect away from the texture host is not followed";
 }
 
 TEST_F(SkinServices, ANameOutsideMojangsRulesNeverEntersAnAddress) {
