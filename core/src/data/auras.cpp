@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "builtin_offers.hpp"
+#include "data/offer_lists.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/equip_file.hpp"
 #include "dori/core/data/json.hpp"
@@ -99,18 +100,11 @@ std::vector<Aura> all(const Env& env) {
 }
 
 std::optional<Aura> find(const Env& env, std::string_view aura_id) {
-  for (Aura& aura : all(env)) {
-    if (aura.id == aura_id) return std::move(aura);
-  }
-  return std::nullopt;
+  return offer_lists::find(all(env), aura_id);
 }
 
 std::vector<Aura> in_store(const Env& env) {
-  std::vector<Aura> out;
-  for (Aura& aura : all(env)) {
-    if (aura.in_store) out.push_back(std::move(aura));
-  }
-  return out;
+  return offer_lists::in_store(all(env));
 }
 
 bool is_owned(std::string_view aura_id) { return network::backend()->is_owned("aura_" + std::string(aura_id)); }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "builtin_offers.hpp"
+#include "data/offer_lists.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/equip_file.hpp"
 #include "dori/core/data/json.hpp"
@@ -86,18 +87,11 @@ std::vector<KillEffect> all(const Env& env) {
 }
 
 std::optional<KillEffect> find(const Env& env, std::string_view effect_id) {
-  for (KillEffect& effect : all(env)) {
-    if (effect.id == effect_id) return std::move(effect);
-  }
-  return std::nullopt;
+  return offer_lists::find(all(env), effect_id);
 }
 
 std::vector<KillEffect> in_store(const Env& env) {
-  std::vector<KillEffect> out;
-  for (KillEffect& effect : all(env)) {
-    if (effect.in_store) out.push_back(std::move(effect));
-  }
-  return out;
+  return offer_lists::in_store(all(env));
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> builtin_colors(std::string_view effect_id) {

@@ -1,5 +1,6 @@
 #include "dori/core/data/shields.hpp"
 
+#include "data/offer_lists.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/equip_file.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
@@ -49,18 +50,11 @@ std::vector<Shield> all(const Env& env) {
 }
 
 std::optional<Shield> find(const Env& env, std::string_view shield_id) {
-  for (Shield& shield : all(env)) {
-    if (shield.id == shield_id) return std::move(shield);
-  }
-  return std::nullopt;
+  return offer_lists::find(all(env), shield_id);
 }
 
 std::vector<Shield> in_store(const Env& env) {
-  std::vector<Shield> out;
-  for (Shield& shield : all(env)) {
-    if (shield.in_store) out.push_back(std::move(shield));
-  }
-  return out;
+  return offer_lists::in_store(all(env));
 }
 
 std::string display_name(const Env& env, const std::optional<std::string>& shield_id) {

@@ -125,16 +125,11 @@ TEST(AurasOwnership, AskedWithTheAuraPrefix) {
   EXPECT_FALSE(auras::is_owned("ember"));
 }
 
-class AurasFile : public ::testing::Test {
+class AurasFile : public cosmetics_test::KindFile {
  protected:
-  fs::path file() const { return folders_.env.data_dir / "config" / "cosmetics-aura.json"; }
-  fs::path seen() const { return folders_.env.data_dir / "config" / "locker-show.json"; }
-  const fs::path& data() const { return folders_.env.data_dir; }
+  AurasFile() : KindFile("cosmetics-aura.json", auras::changed()) {}
 
   ScopedEnv no_tour_{"DORI_LAUNCHER_TOUR", std::nullopt};
-  Account account_;
-  Folders folders_;
-  std::shared_ptr<int> notified_ = count_notifications(auras::changed());
 };
 
 TEST_F(AurasFile, EquippingAndTakingOff) {

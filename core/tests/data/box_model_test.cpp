@@ -10,13 +10,13 @@ using dori_core::Json;
 
 Json box(Json more = Json::object()) {
   Json out{{"from", {0, 0, 0}}, {"to", {1, 2, 3}}};
-  for (auto it = more.begin(); it != more.end(); ++it) out[it.key()] = it.value();
+  out.update(more);
   return out;
 }
 
 Json model(Json boxes, Json more = Json::object()) {
   Json out{{"tex", {64, 32}}, {"boxes", std::move(boxes)}};
-  for (auto it = more.begin(); it != more.end(); ++it) out[it.key()] = it.value();
+  out.update(more);
   return out;
 }
 

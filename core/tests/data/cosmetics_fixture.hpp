@@ -2,6 +2,8 @@
 // A data folder and a resource folder for the cosmetics data, and a service
 // backend whose wallet the test sets.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -134,6 +136,22 @@ class Account {
     dori::testsupport::write_file(data_dir / "config" / "accounts" / id, "a file, not a folder");
     dori_core::data::cape_library::set_player(id);
   }
+};
+
+// One kind's per-account file in fresh folders with no player active, the
+// kind's signal counted from the start.
+class KindFile : public ::testing::Test {
+ protected:
+  KindFile(std::string name, dori_core::data::ChangeSignal& signal)
+      : name_(std::move(name)), notified_(count_notifications(signal)) {}
+  std::filesystem::path file() const { return data() / "config" / name_; }
+  std::filesystem::path seen() const { return data() / "config" / "locker-show.json"; }
+  const std::filesystem::path& data() const { return folders_.env.data_dir; }
+
+  Account account_;
+  Folders folders_;
+  std::string name_;
+  std::shared_ptr<int> notified_;
 };
 
 // {"items": [...]} of the given items.

@@ -78,15 +78,9 @@ TEST(KillFxList, NamesColoursAndOwnership) {
   EXPECT_EQ(kill_fx::free_effect_name("meteor"), std::nullopt);
 }
 
-class KillFxFile : public ::testing::Test {
+class KillFxFile : public cosmetics_test::KindFile {
  protected:
-  fs::path file() const { return data() / "config" / "cosmetics-killfx.json"; }
-  fs::path seen() const { return data() / "config" / "locker-show.json"; }
-  const fs::path& data() const { return folders_.env.data_dir; }
-
-  Account account_;
-  Folders folders_;
-  std::shared_ptr<int> notified_ = count_notifications(kill_fx::changed());
+  KillFxFile() : KindFile("cosmetics-killfx.json", kill_fx::changed()) {}
 };
 
 TEST_F(KillFxFile, EquippedEffectAndItsKeys) {

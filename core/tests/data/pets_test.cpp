@@ -103,15 +103,9 @@ TEST(PetsList, OwnershipAsksForThePetPrefix) {
   EXPECT_FALSE(pets::is_owned("pet_fox"));
 }
 
-class PetsFile : public ::testing::Test {
+class PetsFile : public cosmetics_test::KindFile {
  protected:
-  fs::path file() const { return data() / "config" / "pets.json"; }
-  fs::path seen() const { return data() / "config" / "locker-show.json"; }
-  const fs::path& data() const { return folders_.env.data_dir; }
-
-  Account account_;
-  Folders folders_;
-  std::shared_ptr<int> notified_ = count_notifications(pets::changed());
+  PetsFile() : KindFile("pets.json", pets::changed()) {}
 };
 
 TEST_F(PetsFile, EquippingWritesCompactTextAndRecordsTheTime) {

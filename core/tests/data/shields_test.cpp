@@ -19,7 +19,7 @@ using dori_core::Json;
 
 Json shield(const std::string& id, Json more = Json::object()) {
   Json out{{"id", id}, {"type", "shield"}};
-  for (auto it = more.begin(); it != more.end(); ++it) out[it.key()] = it.value();
+  out.update(more);
   return out;
 }
 
@@ -68,14 +68,9 @@ TEST(ShieldsList, OwnershipAsksForTheShieldPrefix) {
   EXPECT_FALSE(shields::is_owned("tower"));
 }
 
-class ShieldsFile : public ::testing::Test {
+class ShieldsFile : public cosmetics_test::KindFile {
  protected:
-  fs::path file() const { return folders_.env.data_dir / "config" / "cosmetics-shield.json"; }
-  fs::path seen() const { return folders_.env.data_dir / "config" / "locker-show.json"; }
-
-  Account account_;
-  Folders folders_;
-  std::shared_ptr<int> notified_ = count_notifications(shields::changed());
+  ShieldsFile() : KindFile("cosmetics-shield.json", shields::changed()) {}
 };
 
 TEST_F(ShieldsFile, EquippingKeepsOtherKeysAndTakingOffRemovesTheId) {

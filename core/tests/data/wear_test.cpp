@@ -20,7 +20,7 @@ using wear::WearSettings;
 
 Json item(const std::string& id, const std::string& slot, Json more = Json::object()) {
   Json out{{"id", id}, {"type", "wear"}, {"slot", slot}};
-  for (auto it = more.begin(); it != more.end(); ++it) out[it.key()] = it.value();
+  out.update(more);
   return out;
 }
 
@@ -165,15 +165,11 @@ TEST(WearSettingsText, IndentedFourMembersEscaped) {
             "  \"colors\": {},\n  \"offsets\": {\n    \"top\\u003chat\\u003e\": -2\n  },\n  \"depths\": {}\n}");
 }
 
-class WearFile : public ::testing::Test {
+class WearFile : public cosmetics_test::KindFile {
  protected:
-  fs::path file() const { return folders_.env.data_dir / "config" / "cosmetics-wear.json"; }
-  const fs::path& data() const { return folders_.env.data_dir; }
+  WearFile() : KindFile("cosmetics-wear.json", wear::changed()) {}
 
-  Account account_;
-  Folders folders_;
   InstalledBackend backend_;
-  std::shared_ptr<int> notified_ = count_notifications(wear::changed());
 };
 
 TEST_F(WearFile, EquipOnlyOwnedItemsAndSaveEveryTime) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 
+#include "data/offer_lists.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/catalog/item_files.hpp"
 #include "dori/core/data/equip_file.hpp"
@@ -97,10 +98,7 @@ std::vector<EmoteOffer> catalog(const Env& env) {
 }
 
 std::optional<EmoteOffer> find(const Env& env, std::string_view emote_id) {
-  for (EmoteOffer& offer : catalog(env)) {
-    if (offer.id == emote_id) return std::move(offer);
-  }
-  return std::nullopt;
+  return offer_lists::find(catalog(env), emote_id);
 }
 
 std::vector<EmoteOffer> owned(const Env& env) {
@@ -112,11 +110,7 @@ std::vector<EmoteOffer> owned(const Env& env) {
 }
 
 std::vector<EmoteOffer> in_store(const Env& env) {
-  std::vector<EmoteOffer> out;
-  for (EmoteOffer& offer : catalog(env)) {
-    if (offer.in_store) out.push_back(std::move(offer));
-  }
-  return out;
+  return offer_lists::in_store(catalog(env));
 }
 
 bool is_owned(std::string_view emote_id) {

@@ -24,7 +24,7 @@ Json frame(double base) {
 
 Json document(Json frames, Json more = Json::object()) {
   Json out{{"frames", std::move(frames)}, {"fps", 20}};
-  for (auto it = more.begin(); it != more.end(); ++it) out[it.key()] = it.value();
+  out.update(more);
   return out;
 }
 

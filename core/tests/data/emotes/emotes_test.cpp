@@ -28,7 +28,7 @@ using emotes::EmoteOffer;
 
 Json emote(const std::string& id, Json more = Json::object()) {
   Json out{{"id", id}, {"type", "emote"}};
-  for (auto it = more.begin(); it != more.end(); ++it) out[it.key()] = it.value();
+  out.update(more);
   return out;
 }
 
