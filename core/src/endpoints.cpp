@@ -39,6 +39,8 @@ Endpoints load(const std::filesystem::path& data_dir) {
       {"xsts", &Endpoints::xsts},
       {"minecraftServices", &Endpoints::minecraft_services},
       {"sessionServer", &Endpoints::session_server},
+      {"mojangApi", &Endpoints::mojang_api},
+      {"skinTextures", &Endpoints::skin_textures},
       {"gameMetadata", &Endpoints::game_metadata},
       {"libraries", &Endpoints::libraries},
       {"assets", &Endpoints::assets},

@@ -44,6 +44,7 @@ namespace dori_launcher::testing {
 inline dori_core::endpoints::Endpoints loopback(const std::string& base) {
   dori_core::endpoints::Endpoints e;
   for (std::string* url : {&e.microsoft_login, &e.xbox_user_auth, &e.xsts, &e.minecraft_services, &e.session_server,
+                           &e.mojang_api, &e.skin_textures,
                            &e.game_metadata, &e.libraries, &e.assets, &e.java_runtimes, &e.modrinth_api,
                            &e.modrinth_cdn, &e.fabric_meta, &e.fabric_maven, &e.ornithe_meta, &e.ornithe_versions,
                            &e.github_api, &e.service_api, &e.github_site, &e.modrinth_site}) {

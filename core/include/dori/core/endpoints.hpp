@@ -16,6 +16,10 @@ struct Endpoints {
   std::string xsts = "https://xsts.auth.xboxlive.com";
   std::string minecraft_services = "https://api.minecraftservices.com";
   std::string session_server = "https://sessionserver.mojang.com";
+  // Player name lookups.
+  std::string mojang_api = "https://api.mojang.com";
+  // The one origin skin textures are downloaded from.
+  std::string skin_textures = "https://textures.minecraft.net";
   std::string game_metadata = "https://piston-meta.mojang.com";
   std::string libraries = "https://libraries.minecraft.net";
   std::string assets = "https://resources.download.minecraft.net";
