@@ -65,6 +65,7 @@ NativeWindow gl_native_window(present::WindowPtr window, std::shared_ptr<present
   NativeWindow native;
   native.presenter = std::make_unique<present::GlPresenter>(window.get(), std::move(context), see_through);
   native.window = std::move(window);
+  native.see_through = see_through;
   return native;
 }
 
@@ -553,6 +554,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   }
   if (!opened) return opened.error().full();
   NativeWindow native = std::move(*opened);
+  ui_.windows()[index].see_through = native.see_through;
   if (rec.spec.icon) set_window_icon(native.window.get(), *rec.spec.icon);
   // A swap that cannot wait for the display is paced like a software present.
   if (!software_) native.paced = SDL_GL_SetSwapInterval(1) != 0;

@@ -55,6 +55,7 @@ struct NativeWindow {
   std::optional<WindowDrag> drag;  // a manual move or resize until the release
   std::uint8_t cursor = kCursorUnset;
   bool hidden = false;  // by a Hide request, until a Show request
+  bool see_through = false;  // unpainted pixels show what lies behind
 };
 
 // A length or coordinate in logical units as SDL's whole window units

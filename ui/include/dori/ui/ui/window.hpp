@@ -100,6 +100,9 @@ struct Window {
   std::vector<TimedRepaint> timed_repaints;
   // The caret-blink phase of the last paint (500 ms steps).
   std::optional<std::int64_t> caret_phase;
+  // Whether unpainted pixels show what lies behind the window (a
+  // transparent spec on a surface with alpha); none until it opens.
+  std::optional<bool> see_through;
   bool maximized = false;
   bool minimized = false;
   bool system_focus = false;
