@@ -85,6 +85,13 @@ NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action)
   return button;
 }
 
+NodeId spinner(dori_ui::ui::Ui& ui, double size) {
+  const NodeId indicator = ui.progress_indicator();
+  ui.set_pref_size(indicator, size, size);
+  ui.set_max_size(indicator, size, size);
+  return indicator;
+}
+
 NodeId coin_picture(dori_ui::ui::Ui& ui, double size) {
   const double box = std::min(2 * size, 96.0);
   const NodeId view = ui.image_view(res::image("dori-coin.png", box, box));

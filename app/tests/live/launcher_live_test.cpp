@@ -72,13 +72,14 @@ class Launcher {
   Launcher() {
     const std::string base = server_.base_url();
     std::string endpoints = "{";
-    for (const char* key : {"microsoftLogin", "xboxUserAuth", "xsts", "minecraftServices", "sessionServer",
-                            "gameMetadata", "libraries", "assets", "javaRuntimes", "modrinthApi", "modrinthCdn",
-                            "fabricMeta", "fabricMaven", "ornitheMeta", "ornitheVersions", "githubApi", "serviceApi",
-                            "githubSite"}) {
+    for (const char* key : {"microsoftLogin", "microsoftDeviceLogin", "xboxUserAuth", "xsts", "minecraftServices",
+                            "sessionServer", "gameMetadata", "libraries", "assets", "javaRuntimes", "modrinthApi",
+                            "modrinthCdn", "fabricMeta", "fabricMaven", "ornitheMeta", "ornitheVersions", "githubApi",
+                            "serviceApi", "githubSite"}) {
       endpoints += std::string("\"") + key + "\":\"" + base + "\",";
     }
     endpoints += "\"clientDownloads\":\"" + base + "/dl\",";
+    endpoints += "\"staffPanelSite\":\"" + base.substr(base.find("://") + 3) + "\",";
     // A connectivity probe finds a refusing loopback port, never the internet.
     endpoints += "\"connectivityProbes\":[\"127.0.0.1:1\"]}";
     dori::testsupport::write_file(home_.data_dir() / "config/endpoints.json", endpoints);

@@ -34,6 +34,9 @@ void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::u
 // The node's layout margin inside its parent (top, right, bottom, left).
 void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, double bottom, double left);
 
+// An indeterminate progress indicator in a size x size box.
+NodeId spinner(dori_ui::ui::Ui& ui, double size);
+
 // "dori-coin.png" in a size x size box, drawn at min(2 x size, 96) pixels.
 NodeId coin_picture(dori_ui::ui::Ui& ui, double size);
 

@@ -95,9 +95,7 @@ BrowserDialog build_browser(const app::AppPtr& app, Ui& ui, std::string_view sub
   dialog.button_box = ui.vbox({primary}, 0);
   ui.set_alignment(dialog.button_box, dori_ui::css::Pos::Center);
 
-  const NodeId spinner = ui.progress_indicator();
-  ui.set_pref_size(spinner, 16, 16);
-  ui.set_max_size(spinner, 16, 16);
+  const NodeId spinner = widgets::spinner(ui, 16);
   dialog.status = text(ui, "signin-status", "Opening your browser...");
   dialog.status_row = centred_row(ui, {spinner, dialog.status}, 8);
   ui.set_min_width(dialog.status_row, 0);

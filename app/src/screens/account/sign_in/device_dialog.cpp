@@ -120,9 +120,7 @@ DeviceCodeDialog build(const app::AppPtr& app, Ui& ui) {
        row(ui, {dialog.link_field, copy_link}, 8, dori_ui::css::Pos::CenterLeft)},
       6);
 
-  const NodeId spinner = ui.progress_indicator();
-  ui.set_pref_size(spinner, 16, 16);
-  ui.set_max_size(spinner, 16, 16);
+  const NodeId spinner = widgets::spinner(ui, 16);
   dialog.status = text(ui, "signin-status", "Requesting a sign-in code...", true);
   const NodeId status_row = row(ui, {spinner, dialog.status}, 8, dori_ui::css::Pos::CenterLeft);
 

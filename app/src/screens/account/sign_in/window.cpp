@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dori/launcher/screens/account/sign_in.hpp"
+#include "dori/launcher/widgets/play_once.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
@@ -27,16 +28,6 @@ constexpr double kAutoHeightMs = 150;
 // The root's preferred height at the window's width, 200 at least.
 double fitted_height(Ui& ui, NodeId root) { return std::max(ui.compute_size(root, 1, 1, kWidth), kMinHeight); }
 
-// Plays the animations together and frees their slots at the end.
-void play_then_free(Ui& ui, std::vector<std::size_t> parts) {
-  const std::size_t together = ui.animate_together(parts);
-  ui.animation(together)->set_on_finished(anim::make_action([together, parts](Ui& u) {
-    for (const std::size_t part : parts) u.remove_animation(part);
-    u.remove_animation(together);
-  }));
-  ui.play(together);
-}
-
 void enter(Ui& ui, NodeId root) {
   if (widgets::reduced_motion()) return;
   ui.set_opacity(root, 0);
@@ -45,7 +36,7 @@ void enter(Ui& ui, NodeId root) {
   const std::size_t fade = ui.fade(root, std::nullopt, 1, 180);
   const std::size_t grow = ui.scale_to(root, {}, {1.0, 1.0}, 220);
   ui.animation(grow)->set_interpolator(anim::Interpolator::spline_of(0.2, 0.9, 0.3, 1.0));
-  play_then_free(ui, {fade, grow});
+  widgets::play_together_once(ui, {fade, grow});
 }
 
 // Keeps the window's height at the content's, rounded up, while the root
