@@ -13,6 +13,7 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/dates.hpp"
 #include "dori/launcher/fault.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
@@ -137,8 +138,8 @@ std::optional<std::int64_t> creation_time(const fs::path& path) {
 
 bool is_anniversary(std::int64_t first_started_at, std::int64_t now) {
   if (first_started_at <= 0) return false;
-  const std::optional<std::tm> first = dori_system::time::local_time(first_started_at);
-  const std::optional<std::tm> today = dori_system::time::local_time(now);
+  const std::optional<std::tm> first = dates::local_time(first_started_at);
+  const std::optional<std::tm> today = dates::local_time(now);
   return first && today && today->tm_year > first->tm_year && today->tm_mon == first->tm_mon &&
          today->tm_mday == first->tm_mday;
 }

@@ -5,13 +5,13 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/dates.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/social.hpp"
-#include "dori/system/time.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -86,7 +86,7 @@ NodeId connection_row(Ui& ui, std::string_view badge, std::string_view colour, s
 }
 
 std::string local_date(std::int64_t epoch_millis, std::string_view pattern) {
-  return dori_system::time::format_local(epoch_millis, pattern);
+  return dates::format_local(epoch_millis, pattern);
 }
 
 std::string microsoft_status(std::int64_t expires_at, std::int64_t now_millis) {

@@ -1,7 +1,7 @@
 // Local dates with English month names, whatever the time zone's offset or
 // the process locale.
 
-#include "dori/system/time.hpp"
+#include "dori/launcher/dates.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace {
 
 using dori::testsupport::ScopedEnv;
-namespace t = dori_system::time;
+namespace t = dori_launcher::dates;
 
 // 2024-03-05 14:07:09.250 UTC.
 constexpr std::int64_t kMarch5 = 1'709'647'629'250;
