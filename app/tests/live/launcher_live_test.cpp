@@ -24,6 +24,7 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "saved_account.hpp"
 #include "x_window.hpp"
 
 extern char** environ;
@@ -185,17 +186,7 @@ TEST(LiveLauncher, ASilentServiceHoldsTheCloseAtMostThreeSeconds) {
   Reply silent;
   silent.silent = true;
   server.route("POST", "/v1/session/end", silent);
-  {
-    dori_core::Env env;
-    env.data_dir = launcher.data();
-    dori_net::auth::session::AccountStore store(env);
-    dori_net::auth::session::MinecraftSession account;
-    account.uuid = "0123456789abcdef0123456789abcdef";
-    account.username = "Steve";
-    account.minecraft_access_token = "access";
-    account.access_token_expires_at_epoch_millis = 4'102'444'800'000;  // 2100
-    dori_net::auth::session::remember_session(store, account);
-  }
+  save_signed_in_player(launcher.data());
   launcher.start();
   // The heartbeat carries the session token: the session is open.
   ASSERT_TRUE(eventually([&] { return server.count("POST", "/v1/heartbeat") > 0; })) << launcher.output();

@@ -42,6 +42,7 @@ struct NativeWindow {
   std::unique_ptr<HitTarget> hit_target;
   present::WindowPtr window;
   std::size_t index = 0;
+  std::uint64_t serial = 0;  // of the window record it shows
   std::unique_ptr<present::Presenter> presenter;
   // Presents at most every 16 ms: software windows, and OpenGL windows
   // whose swap does not wait for the display.

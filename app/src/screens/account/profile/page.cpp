@@ -81,6 +81,13 @@ NodeId hero(Ui& ui, const MinecraftSession& account, const fs::path& data_dir,
   ui.set_max_size(holder, 260, 300);
   ui.set_child_alignment(holder, dori_ui::css::Pos::CenterRight);
   widgets::set_margin(ui, holder, 0, 36, 0, 0);
+  // The figure stays inside its box, which keeps clear of the hero's round
+  // corners: a square clip here costs the first frame far less than a
+  // rounded one around the whole hero.
+  const NodeId clip = ui.rectangle(0, 0);
+  ui.set_overlay(holder, clip);
+  ui.bind_size_to(holder, dori_ui::event::kWidthChanged, clip);
+  ui.bind_size_to(holder, dori_ui::event::kHeightChanged, clip);
   cosmetic_ui::fetch_skin(ui, account, [holder](Ui& u, std::optional<figure::Skin> skin) {
     cosmetic_ui::dressed_player(holder, u, std::move(skin));
   });
@@ -135,11 +142,6 @@ NodeId hero(Ui& ui, const MinecraftSession& account, const fs::path& data_dir,
                "-fx-background-color: radial-gradient(center 78% 40%, radius 60%, -dori-accent-glow 0%, transparent "
                "100%), linear-gradient(to bottom, -dori-surface-2, -dori-background); -fx-background-radius: 20; "
                "-fx-border-color: -dori-hairline; -fx-border-radius: 20;");
-  const NodeId clip = ui.rectangle(0, 0);
-  ui.set_arc_size(clip, 40, 40);
-  ui.set_overlay(card, clip);
-  ui.bind_size_to(card, dori_ui::event::kWidthChanged, clip);
-  ui.bind_size_to(card, dori_ui::event::kHeightChanged, clip);
   return card;
 }
 

@@ -86,6 +86,9 @@ struct TimedRepaint {
 struct Window {
   WindowSpec spec;
   node::NodeId root;
+  // Tells apart the records that took one slot one after the other: a
+  // native window belongs to the record it was opened for.
+  std::uint64_t serial = 0;
   double width = 0;   // content size in logical units
   double height = 0;
   double scale = 1.0;  // device pixels per logical unit
