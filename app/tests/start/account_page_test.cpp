@@ -178,6 +178,39 @@ TEST(AccountPage, NotEligibleShowsTheTwoBadgesAndARecordlessStatus) {
   EXPECT_TRUE(w.shows("0m"));
 }
 
+// The staff panel's sign-out: asked first, the button off while it runs;
+// a failure says so on the button, a success shows the status asked again.
+TEST(AccountPage, SigningOutOfTheStaffPanel) {
+  AccountWorld w;
+  w.sign_in({player("0123456789abcdef0123456789abcdef", "Steve")});
+  auto& server = w.shell.world.server;
+  server.route("POST", "/v1/staffpanel/launcher-signout", Reply::json(R"({"error":"down"})", 503));
+  w.open();
+  const auto confirm = [&](const std::string& button) {
+    w.ui().fire_action(w.find(button));
+    ASSERT_TRUE(w.shows("Sign out of the staff panel?"));
+    ASSERT_TRUE(w.shows("Your session ends and your passkeys, password, pattern and authenticator for the panel are "
+                        "removed. Next time you open " +
+                        server.base_url().substr(7) + " you get a new code here and set it up again - on any device."));
+    w.ui().fire_action(w.find("OK"));
+  };
+  confirm("Sign out of staff panel");
+  const NodeId button = w.find("Sign out of staff panel");
+  EXPECT_TRUE(w.ui().node(button)->disabled) << "off while the sign-out runs";
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_TRUE(w.shows("Couldn't sign out - try again"));
+  EXPECT_FALSE(w.ui().node(w.find("Couldn't sign out - try again"))->disabled);
+
+  server.route("POST", "/v1/staffpanel/launcher-signout", Reply::json("{}"));
+  server.route("GET", "/v1/staffpanel/launcher-status",
+               Reply::json(R"({"team":"ops","enrolled":true,"signedIn":false,"lastSignInAt":1709647629250})"));
+  confirm("Couldn't sign out - try again");
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_TRUE(w.shows("Set up \u00b7 last sign-in Mar 5, 14:07"));
+  EXPECT_TRUE(w.shows("Sign out of staff panel"));
+  EXPECT_EQ(server.count("POST", "/v1/staffpanel/launcher-signout"), 2u);
+}
+
 // Sign out: the confirmation's OK removes the account; the other saved one
 // takes its place, and with none left the page is Home.
 TEST(AccountPage, SigningOutLeavesTheNextAccountThenNone) {

@@ -1,6 +1,7 @@
 // The Connections card's rows: Microsoft, Discord and, for staff, the staff
 // panel with its sign-out; and the local dates they show.
 
+#include <limits>
 #include <memory>
 
 #include "dori/core/endpoints.hpp"
@@ -138,6 +139,10 @@ void fill_staff_panel(Ui& ui, NodeId box, const std::optional<Json>& answer) {
 
 void connections(Ui& ui, NodeId discord_label, NodeId staff_box) {
   const auto& net = app::app()->net();
+  if (!net) {
+    show_discord_status(ui, discord_label, std::nullopt);
+    return;
+  }
   widgets::background(
       ui,
       [store = net->store]() -> std::optional<Json> {
