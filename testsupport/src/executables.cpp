@@ -67,6 +67,12 @@ int run_program(std::vector<std::string> args, const std::optional<fs::path>& ou
 
 namespace {
 
+Rerun skipped(std::string why) {
+  Rerun out;
+  out.skipped = std::move(why);
+  return out;
+}
+
 // `prefix` (a program with its arguments) running this test program, first
 // to list its tests, then with the filter.
 Rerun rerun_under(std::vector<std::string> prefix, const std::string& filter, const std::string& what) {
@@ -93,15 +99,15 @@ Rerun rerun_under(std::vector<std::string> prefix, const std::string& filter, co
 }  // namespace
 
 Rerun rerun_as_nobody(const std::string& filter) {
-  if (::geteuid() != 0) return Rerun{"not root: the real runs above already ran as an ordinary user"};
-  if (::access("/usr/bin/setpriv", X_OK) != 0) return Rerun{"no setpriv here (Debian util-linux)"};
+  if (::geteuid() != 0) return skipped("not root: the real runs above already ran as an ordinary user");
+  if (::access("/usr/bin/setpriv", X_OK) != 0) return skipped("no setpriv here (Debian util-linux)");
   return rerun_under({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, filter, "as nobody");
 }
 
 Rerun rerun_in_own_network(const std::string& filter) {
-  if (::access("/usr/bin/unshare", X_OK) != 0) return Rerun{"no unshare here (Debian util-linux)"};
+  if (::access("/usr/bin/unshare", X_OK) != 0) return skipped("no unshare here (Debian util-linux)");
   if (run_program({"/usr/bin/unshare", "-rn", "/bin/true"}) != 0) {
-    return Rerun{"no user namespaces for this user here"};
+    return skipped("no user namespaces for this user here");
   }
   return rerun_under({"DORI_TEST_OWN_NETWORK=1", "/usr/bin/unshare", "-rn"}, filter, "in a network of its own");
 }
