@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "dori/core/data/client_import/scan.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/client_import.hpp"
@@ -288,7 +289,7 @@ std::optional<std::string> signed_in_name() {
 std::vector<std::string> distinct_names(const std::vector<dori_core::data::client_import::Source>& sources) {
   std::vector<std::string> names;
   for (const auto& source : sources) {
-    if (std::find(names.begin(), names.end(), source.name) == names.end()) names.push_back(source.name);
+    if (std::find(names.begin(), names.end(), source.label) == names.end()) names.push_back(source.label);
   }
   return names;
 }

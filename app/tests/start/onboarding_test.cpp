@@ -42,7 +42,7 @@ struct OnboardingWorld {
 
 std::vector<Source> sources(std::initializer_list<const char*> names) {
   std::vector<Source> out;
-  for (const char* name : names) out.push_back({name});
+  for (const char* name : names) out.push_back({.label = name, .name = std::string(name) + " profile"});
   return out;
 }
 
@@ -189,18 +189,28 @@ TEST(Onboarding, TheCardEntersUnlessMotionIsReduced) {
   EXPECT_EQ(reduced.ui().node(*shown->overlay)->opacity, 1);
 }
 
-// The first start's offer looks for other launchers first (none are found
-// until the import comes), then lays the card over the window.
+// The first start's offer looks for other launchers in the home first, then
+// lays the card over the window: one step without any found, the second
+// naming the game's own launcher when its folder is there.
 TEST(Onboarding, TheFirstStartsOfferOpensTheCard) {
-  OnboardingWorld w;
-  const std::size_t before = w.ui().children(w.shell.handles.window_root).size();
-  onboarding::offer(w.shell.app, w.ui());
-  EXPECT_EQ(w.ui().children(w.shell.handles.window_root).size(), before) << "nothing before the scan ends";
-  ASSERT_TRUE(w.shell.world.settle());
-  const std::vector<NodeId> layers = w.ui().children(w.shell.handles.window_root);
-  ASSERT_EQ(layers.size(), before + 1);
-  EXPECT_TRUE(w.ui().has_class(layers.back(), "modal-scrim"));
-  EXPECT_TRUE(find_text(w.ui(), layers.back(), "WELCOME TO DORI"));
+  for (const bool found : {false, true}) {
+    SCOPED_TRACE(found);
+    OnboardingWorld w;
+    if (found) dori::testsupport::write_file(w.shell.world.home.path() / ".minecraft/options.txt", "fov:70\n");
+    const std::size_t before = w.ui().children(w.shell.handles.window_root).size();
+    onboarding::offer(w.shell.app, w.ui());
+    EXPECT_EQ(w.ui().children(w.shell.handles.window_root).size(), before) << "nothing before the scan ends";
+    ASSERT_TRUE(w.shell.world.settle());
+    const std::vector<NodeId> layers = w.ui().children(w.shell.handles.window_root);
+    ASSERT_EQ(layers.size(), before + 1);
+    EXPECT_TRUE(w.ui().has_class(layers.back(), "modal-scrim"));
+    EXPECT_TRUE(find_text(w.ui(), layers.back(), "WELCOME TO DORI"));
+    EXPECT_EQ(static_cast<bool>(find_text(w.ui(), layers.back(), "Bring your stuff")), found);
+    if (!found) continue;
+    const NodeId skip = find_text(w.ui(), layers.back(), "Skip for now").value_or(NodeId{});
+    w.ui().fire_action(skip);
+    EXPECT_TRUE(find_text(w.ui(), layers.back(), "We found Minecraft Launcher on this PC."));
+  }
 }
 
 TEST(Onboarding, NamesOfTheLaunchersFound) {

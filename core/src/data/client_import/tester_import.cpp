@@ -54,9 +54,3 @@ bool move_item(const fs::path& data_dir, const fs::path& source, const fs::path&
 }
 
 }  // namespace dori_core::data::client_import
-
-namespace dori_core::data::client_import {
-
-std::vector<Source> scan(const dori_core::Env&) { return {}; }
-
-}  // namespace dori_core::data::client_import

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dori/core/data/client_import.hpp"
+#include "dori/core/data/client_import/source.hpp"
 #include "dori/launcher/app/app.hpp"
 
 namespace dori_launcher::screens::onboarding {

@@ -4,24 +4,9 @@
 // and the import log, logs/tester-import.log.
 
 #include <filesystem>
-#include <string>
 #include <string_view>
-#include <vector>
-
-#include "dori/core/env.hpp"
 
 namespace dori_core::data::client_import {
-
-// Another launcher's installation found on this machine; its display name
-// comes first.
-struct Source {
-  std::string name;
-};
-
-// The other launchers' installations found on this machine. Blocks: worker
-// threads only. Finding them comes with the import from other launchers;
-// until then none are found.
-std::vector<Source> scan(const dori_core::Env& env);
 
 // Copies into `target` every regular file of `source` it lacks and merges
 // the folders, recursively; existing target files are never replaced and
