@@ -153,11 +153,11 @@ TEST(AccountPage, TheOgBadgeAndCopyingTheUuid) {
   const NodeId badge = w.ui().children(*w.ui().node(box)->parent).front();
   EXPECT_EQ(w.ui().node(badge)->opacity, 0.45);
   w.ui().activate(box);
-  EXPECT_TRUE(dori_core::data::badges::og_use(w.shell.data_dir()));
+  EXPECT_TRUE(dori_core::data::badges::og_in_use(w.shell.data_dir()));
   EXPECT_EQ(w.ui().node(badge)->opacity, 1.0);
   EXPECT_TRUE(w.shows("OG badge on - others see it within a minute"));
   w.ui().activate(box);
-  EXPECT_FALSE(dori_core::data::badges::og_use(w.shell.data_dir()));
+  EXPECT_FALSE(dori_core::data::badges::og_in_use(w.shell.data_dir()));
   EXPECT_EQ(w.ui().node(badge)->opacity, 0.45);
   EXPECT_TRUE(w.shows("Normal badge again"));
 

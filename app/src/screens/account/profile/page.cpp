@@ -52,7 +52,7 @@ NodeId og_group(Ui& ui, const fs::path& data_dir) {
   const NodeId badge = ui.image_view(res::image("badge_og.png", 52, 26));
   ui.set_tooltip(badge, dori_ui::ui::Tooltip::make("OG - one of the first players of Dori"));
   const NodeId box = ui.check_box("Show OG badge");
-  const bool in_use = dori_core::data::badges::og_use(data_dir);
+  const bool in_use = dori_core::data::badges::og_in_use(data_dir);
   ui.set_selected(box, in_use);
   ui.set_opacity(badge, in_use ? 1.0 : 0.45);
   widgets::on_action(ui, box, [box, badge, data_dir](Ui& u) {
