@@ -12,6 +12,8 @@ namespace dori_core::endpoints {
 struct Endpoints {
   // Base URLs, without a trailing slash.
   std::string microsoft_login = "https://login.microsoftonline.com";
+  // Microsoft's device sign-in page is "/link" on this host.
+  std::string microsoft_device_login = "https://www.microsoft.com";
   std::string xbox_user_auth = "https://user.auth.xboxlive.com";
   std::string xsts = "https://xsts.auth.xboxlive.com";
   std::string minecraft_services = "https://api.minecraftservices.com";
@@ -46,6 +48,8 @@ struct Endpoints {
   std::string market_api;
   std::string market_site;
   std::string market_pictures;
+  // The staff panel's web address (a host name), as the account page names it.
+  std::string staff_panel_site = "staff.dori-client.net";
   // The Microsoft application (client) id used for sign-in; none by default.
   std::string microsoft_client_id;
   // Reachability probes, "host" (port 443) or "host:port", tried in order.
