@@ -19,7 +19,7 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "launch/game_server.hpp"
+#include "dori/testsupport/game_server.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {
