@@ -322,7 +322,12 @@ TEST_F(LivePlay, PlayMinimizesStreamsTheLogStopsAndACrashReachesTheDoctor) {
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { tick = last_tick(u); }));
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return last_tick(u) > tick; })) << "the log stands still";
 
-    // 2,000 lines a second for three seconds.
+    // Three seconds of the game's 20 lines a second, then three of 2,000.
+    time_frames(wake, true);
+    // The measurement's own span, not a wait for something to happen.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const Spread quiet_frames = frames(wake);
+    time_frames(wake, false);
     const auto log_path = game->log_path;
     const std::uintmax_t before = fs::file_size(log_path);
     time_frames(wake, true);
@@ -373,8 +378,9 @@ TEST_F(LivePlay, PlayMinimizesStreamsTheLogStopsAndACrashReachesTheDoctor) {
                 play_ms, prepare_ms, play_ms / prepare_ms);
     std::printf("frames while the game starts: worst %.1f ms, median %.1f ms (cold); worst %.1f ms, median %.1f ms (warm)\n",
                 starting.worst, starting.median, warm_starting.worst, warm_starting.median);
-    std::printf("frames while the log streams %.0f lines a second: worst %.1f ms, median %.1f ms\n", rate,
-                stream_frames.worst, stream_frames.median);
+    std::printf("frames while the log streams %.0f lines a second: worst %.1f ms, median %.1f ms; at 20 lines a "
+                "second: worst %.1f ms, median %.1f ms\n",
+                rate, stream_frames.worst, stream_frames.median, quiet_frames.worst, quiet_frames.median);
   });
 }
 
