@@ -7,6 +7,7 @@
 
 #include "dori/ascii.hpp"
 #include "dori/core/mods/client_jar.hpp"
+#include "dori/core/mods/file_switch.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modinfo/quick_mod_ids.hpp"
@@ -45,8 +46,9 @@ void answer(const app::AppPtr& app, Ui& ui, const std::string& server, const std
   if (result == dialog::DialogButton{"Turn them off & play", 'O'}) {
     for (const ModRuleHit& hit : hits) {
       if (!hit.path.has_filename()) continue;
-      std::error_code ignored;
-      std::filesystem::rename(hit.path, std::filesystem::path(hit.path.string() + ".disabled"), ignored);
+      // A file already holding the new name goes to the backups first; a
+      // failure leaves the mod as it is.
+      (void)dori_core::mods::switch_file(hit.path.parent_path(), hit.path.filename().string(), false);
     }
     checks_done(app, ui, std::move(context));
   } else if (result == dialog::DialogButton{"Play anyway", 'U'}) {

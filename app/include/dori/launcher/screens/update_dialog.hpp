@@ -17,4 +17,7 @@ namespace dori_launcher::screens::update_dialog {
 void show(dori_ui::ui::Ui& ui, const dori_system::update_service::Release& release,
           std::optional<std::string> message = std::nullopt);
 
+// The dialog that repairs the launcher's mods or the whole launcher.
+void repair(dori_ui::ui::Ui& ui);
+
 }  // namespace dori_launcher::screens::update_dialog
