@@ -80,6 +80,7 @@ void before_play(Ui& ui, std::vector<Finding> findings, launch::PlayContext cont
   ui.insert_child(content, Ui::kEnd, box);
   dialog::DialogSpec spec;
   spec.title = "Before you play";
+  spec.classes = {"system-check"};
   spec.header = "The system check found something that may freeze or crash the game:";
   spec.custom_content = content;
   spec.buttons = {{"Play anyway", 'O'}, {"Cancel", 'C'}};
@@ -102,6 +103,7 @@ void show_all(Ui& ui, std::vector<Finding> findings) {
       std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.level == 2; }));
   dialog::DialogSpec spec;
   spec.title = "System check";
+  spec.classes = {"system-check"};
   spec.header = needs == 0 ? std::string("Everything looks good for playing.")
                            : std::to_string(needs) + (needs == 1 ? " thing needs" : " things need") + " attention:";
   spec.custom_content = finding_row(ui, findings);
