@@ -39,8 +39,15 @@ struct Cells {
 }  // namespace
 
 void before_play(Ui& ui, launch::PlayContext context) {
+  dori_core::instance::Instance profile = context.profile;
+  std::optional<diagnosis::Diagnosis> shown = std::move(context.diagnosis);
+  context.diagnosis.reset();
+  before_play(ui, std::move(profile), std::move(shown), std::move(context));
+}
+
+void before_play(Ui& ui, dori_core::instance::Instance profile, std::optional<diagnosis::Diagnosis> shown,
+                 std::optional<launch::PlayContext> context) {
   const auto cells = std::make_shared<Cells>();
-  const dori_core::instance::Instance profile = context.profile;
   Callbacks hooks;
   hooks.after_fix = [cells](Ui& u, bool) {
     std::optional<diagnosis::Diagnosis> now;
@@ -56,8 +63,6 @@ void before_play(Ui& ui, launch::PlayContext context) {
         dori_doctor::history::report_section(crash_report::doctor_context(app::app()->env()), profile, d);
     bug_report::show(u, "Doctor couldn't fix: " + profile.name.value_or(""), section);
   };
-  std::optional<diagnosis::Diagnosis> shown = std::move(context.diagnosis);
-  context.diagnosis.reset();
   const DoctorPanelPtr panel = headline(ui, profile, kBeforePlay, std::move(shown),
                                         crash_report::recheck_action(profile), std::move(hooks));
   cells->panel = panel;

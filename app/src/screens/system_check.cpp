@@ -74,7 +74,7 @@ NodeId finding_row(Ui& ui, std::span<const Finding> findings) {
   return list;
 }
 
-void before_play(Ui& ui, std::vector<Finding> findings, launch::PlayContext context) {
+void before_play(Ui& ui, std::vector<Finding> findings, std::optional<launch::PlayContext> context) {
   const NodeId content = finding_row(ui, findings);
   const NodeId box = ui.check_box("Don't warn me about this again");
   ui.insert_child(content, Ui::kEnd, box);
@@ -85,7 +85,8 @@ void before_play(Ui& ui, std::vector<Finding> findings, launch::PlayContext cont
   spec.custom_content = content;
   spec.buttons = {{"Play anyway", 'O'}, {"Cancel", 'C'}};
   dialog::DialogHandle handle = dialog::build(ui, spec);
-  // The answer runs once: the slot gives the start to the first call.
+  // The answer runs once: the slot gives the start to the first call (a
+  // scripted dialog has none).
   auto slot = std::make_shared<std::optional<launch::PlayContext>>(std::move(context));
   *handle.on_result = [slot, findings = std::move(findings), box](Ui& u, dialog::DialogResult result) {
     const bool go_on = result == dialog::DialogButton{"Play anyway", 'O'};

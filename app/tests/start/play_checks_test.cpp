@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/data/server_profiles.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/history/history.hpp"
@@ -285,6 +286,43 @@ TEST(DoctorPanel, TheProfilePagePanelIsPictured) {
   testing::expect_description(testing::describe_subtree(w.ui(), panel->root), "doctor_panel_mode0");
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "doctor_panel_mode0_x1"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens
+
+namespace dori_launcher::screens {
+namespace {
+
+TEST(ScriptedDialogs, TheyAnswerLikeTheRealOnesWithoutAStart) {
+  Checks c;
+  doctor_panel::open_scripted_dialog(c.ui(), "syscheck-launch");
+  c.ui().set_selected(*c.shown("Don't warn me about this again"), true);
+  c.press("Play anyway");
+  EXPECT_EQ(c.silenced(), (std::vector<std::string>{"Memory", "Disk space"}));
+
+  doctor_panel::open_scripted_dialog(c.ui(), "rules");
+  ASSERT_TRUE(c.shown("Demo SMP doesn't allow some of your mods"));
+  c.ui().set_selected(*c.shown("Don't warn me for Demo SMP again"), true);
+  c.press("Cancel");
+  EXPECT_TRUE(dori_core::data::server_profiles::hidden_warnings(c.w.shell.data_dir(), "Demo SMP"));
+
+  doctor_panel::open_scripted_dialog(c.ui(), "doctor");
+  ASSERT_TRUE(c.shown("1 problem found"));
+  c.press("Play anyway");
+  const auto history = dori_doctor::history::load(crash_report::doctor_context(c.w.app()->env()), "demo");
+  EXPECT_EQ(history.played_anyway, (std::vector<std::string>{"outdated:sodium"}));
+
+  doctor_panel::open_scripted_dialog(c.ui(), "syscheck-all");
+  EXPECT_TRUE(c.shown("1 thing needs attention:"));
+  c.press("Close");
+  EXPECT_EQ(c.w.logged("cancelled", true), 0u) << "no start to stop";
+  EXPECT_EQ(c.w.logged("checks done", true), 0u);
+
+  ::testing::internal::CaptureStderr();
+  doctor_panel::open_scripted_dialog(c.ui(), "Doctor");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "gate script: no dialog Doctor\n");
+  EXPECT_FALSE(c.pane());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dori/core/instance/instance.hpp"
@@ -109,5 +110,14 @@ std::size_t start_poll(dori_ui::ui::Ui& ui, const DoctorPanelPtr& panel);
 // The doctor's dialog before a Play whose diagnosis holds a blocking issue
 // ("Dori Doctor").
 void before_play(dori_ui::ui::Ui& ui, launch::PlayContext context);
+// The same for a profile and its diagnosis; without a start (the scripted
+// dialog) the answer only records what was played anyway.
+void before_play(dori_ui::ui::Ui& ui, dori_core::instance::Instance profile,
+                 std::optional<diagnosis::Diagnosis> diagnosis, std::optional<launch::PlayContext> context);
+
+// The scripted mode's opener of the start dialogs and a few others by name,
+// with demo data; an unknown name only writes "gate script: no dialog {}"
+// to standard error.
+void open_scripted_dialog(dori_ui::ui::Ui& ui, const std::string& name);
 
 }  // namespace dori_launcher::screens::doctor_panel

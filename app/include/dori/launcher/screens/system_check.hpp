@@ -3,6 +3,7 @@
 // play"), the rows both dialogs list, and the "System check" summary the
 // settings page shows. UI thread.
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,9 +14,10 @@ namespace dori_launcher::screens::system_check {
 
 // Shows the findings and ends in `launch::after_system_check`: "Play
 // anyway" goes on (a ticked "Don't warn me" silences the shown titles),
-// anything else stops the start.
+// anything else stops the start. Without a start (the scripted dialog) the
+// answer only silences.
 void before_play(dori_ui::ui::Ui& ui, std::vector<dori_system::system_health::Finding> findings,
-                 launch::PlayContext context);
+                 std::optional<launch::PlayContext> context);
 
 // One row per finding: a dot in the severity's colour, the title and the
 // detail.
