@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "dori/core/data/server_profiles.hpp"
+#include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/history/history.hpp"
@@ -323,6 +325,87 @@ TEST(ScriptedDialogs, TheyAnswerLikeTheRealOnesWithoutAStart) {
   doctor_panel::open_scripted_dialog(c.ui(), "Doctor");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "gate script: no dialog Doctor\n");
   EXPECT_FALSE(c.pane());
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens
+
+namespace dori_launcher::screens {
+namespace {
+
+// A re-check action that counts its calls and answers as told.
+struct CountingCheck {
+  std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+  crash_report::RecheckAction action(crash_report::Checked answer) const {
+    return std::make_shared<const std::function<crash_report::Checked()>>([calls = calls, answer] {
+      ++*calls;
+      return answer;
+    });
+  }
+};
+
+TEST(DoctorPanel, AFailedCheckSaysWhyAndKeepsSpinning) {
+  testing::PlayShell w;
+  CountingCheck check;
+  const auto panel = doctor_panel::headline(w.ui(), w.profile, doctor_panel::kProfilePage, std::nullopt,
+                                            check.action(dori::Error("profile without id")), {});
+  EXPECT_EQ(w.ui().text(panel->headline), "Checking...");
+  w.app()->set_content(w.ui(), w.ui().vbox({panel->root}, 0));
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(w.ui().text(panel->headline), "Couldn't check this profile");
+  EXPECT_EQ(w.ui().text(panel->subline), "profile without id");
+  EXPECT_TRUE(panel->spin.has_value()) << "the first check failed: the arc keeps turning";
+  EXPECT_FALSE(w.ui().node(panel->fix_all)->visible);
+}
+
+TEST(DoctorPanel, ThePollChecksAgainOnlyWhenTheProfileChanged) {
+  testing::PlayShell w;
+  CountingCheck check;
+  const auto panel = doctor_panel::headline(w.ui(), w.profile, doctor_panel::kProfilePage, std::nullopt,
+                                            check.action(diagnosis::Diagnosis{}), {});
+  w.app()->set_content(w.ui(), w.ui().vbox({panel->root}, 0));
+  (void)doctor_panel::start_poll(w.ui(), panel);
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(*check.calls, 1) << "the first check";
+  w.shell.world.pulses(160);  // 2.5 s: two polls
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(*check.calls, 1) << "an unchanged profile is not checked again";
+  dori::testsupport::write_file(dori_core::instance::resourcepacks_dir(w.shell.data_dir(), "survival") / "pack.zip", "x");
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return *check.calls == 2; })) << "a new pack: checked again";
+  w.ui().destroy(panel->root);
+  w.shell.world.pulses(160);
+  EXPECT_EQ(*check.calls, 2) << "the page is gone: the poll stopped";
+}
+
+TEST(DoctorPanel, AFailedActionIsToastedAndNothingAppliedCallsNoAfterFix) {
+  testing::PlayShell w;
+  int after = 0;
+  doctor_panel::Callbacks hooks;
+  hooks.after_fix = [&](dori_ui::ui::Ui&, bool) { ++after; };
+  const diagnosis::Fix broken = diagnosis::Fix::make(
+      "Turn Iris on", std::nullopt,
+      {dori_doctor::action::Enable{dori_core::instance::mods_dir(w.shell.data_dir(), "survival") / "iris.jar", "Iris"}});
+  diagnosis::Diagnosis d;
+  d.issues = {diagnosis::Issue::make("iris-off", "Iris is off", "Shaders need it.", {broken})};
+  const auto panel = doctor_panel::headline(w.ui(), w.profile, doctor_panel::kProfilePage, d, nullptr, std::move(hooks));
+  w.app()->set_content(w.ui(), w.ui().vbox({panel->root}, 0));
+  ASSERT_TRUE(w.shell.settle_motion());
+  const NodeId card = w.ui().children(panel->cards).front();
+  w.ui().fire_action(*w.shell.find_text(card, "Fix"));
+  EXPECT_TRUE(panel->busy);
+  EXPECT_EQ(w.ui().text(w.ui().children(w.ui().children(panel->root)[1]).front()), "Fixing...");
+  EXPECT_TRUE(w.ui().has_class(card, "doctor-working"));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !panel->busy; }));
+  EXPECT_EQ(w.ui().children(panel->root).size(), 2u) << "the progress row went";
+  const auto texts = w.shell.texts();
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                         [](const std::string& t) { return t.starts_with("Turn Iris on: "); }),
+            texts.end())
+      << "the failure's toast";
+  EXPECT_EQ(after, 0);
+  const auto history = dori_doctor::history::load(crash_report::doctor_context(w.app()->env()), "survival");
+  ASSERT_EQ(history.attempts.size(), 1u);
+  EXPECT_EQ(history.attempts[0].outcome, "failed");
 }
 
 }  // namespace
