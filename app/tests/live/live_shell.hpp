@@ -152,7 +152,15 @@ class LiveShell {
     dori::testsupport::TempHome home;
     dori::testsupport::TempDir resources;
     dori::testsupport::FixtureServer server;
-    dori_core::Env env() const { return start_env(home, resources); }
+    // The launcher's own Java (JAVA_HOME at a start); none by default.
+    std::filesystem::path java_home;
+    std::uint32_t java_major = 0;
+    dori_core::Env env() const {
+      dori_core::Env e = start_env(home, resources);
+      e.java_home = java_home;
+      e.java_major = java_major;
+      return e;
+    }
   };
   // What a test prepares before `run`: profiles, files, catalogue replies.
   World& world() { return world_; }

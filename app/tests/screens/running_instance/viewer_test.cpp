@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/ui/anim/animation.hpp"
@@ -168,6 +172,41 @@ TEST(LogViewer, ThePollTimerRunsOnlyWhileTheCardIsInAWindow) {
   EXPECT_FALSE(timer_running());
   c.ui.insert_child(c.root, Ui::kEnd, c.card);
   EXPECT_TRUE(timer_running());
+}
+
+// The threads of this process, from /proc.
+std::size_t thread_count() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// The thread count once a finished read's thread has had time to go.
+std::size_t threads_at_rest(std::size_t at_most) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  std::size_t n = thread_count();
+  while (n > at_most && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    n = thread_count();
+  }
+  return n;
+}
+
+// Ten minutes of polls (one every 700 ms) over a log that grows between
+// them: no poll leaves a thread behind.
+TEST(LogViewer, TenMinutesOfPollsKeepTheThreadCountFlat) {
+  Card c;
+  constexpr int kPolls = 10 * 60 * 1000 / 700;
+  const std::size_t first = threads_at_rest(1);
+  for (int i = 0; i < kPolls; ++i) {
+    std::ofstream(c.log, std::ios::app) << "[10:00:00] [Render thread/INFO]: line " << i << "\n";
+    c.viewer->poll(c.ui, c.viewer);
+    c.settle();
+  }
+  const std::size_t last = threads_at_rest(first);
+  std::printf("threads before the polls: %zu, after %d polls (10 minutes): %zu\n", first, kPolls, last);
+  EXPECT_LE(last, first);
+  EXPECT_EQ(c.shown().size(), static_cast<std::size_t>(kPolls)) << "every line arrived";
 }
 
 TEST(PanelTicker, DurationTexts) {
