@@ -216,6 +216,17 @@ TEST_F(FixRunTest, AppliedFixesAreRecordedAndJudged) {
   EXPECT_EQ(d.attempts[2].outcome, "helped");  // its issue is not in the diagnosis after
 }
 
+TEST_F(FixRunTest, AFixForTheCrashItselfWaitsForTheNextRun) {
+  const Fix fewer = Fix::make("Fewer chunks", std::nullopt, {action::RenderDistance{8}});
+  const Issue sudden = Issue::make("sudden-exit", "Minecraft closed without an error", "", {fewer});
+  auto applied = dori_doctor::doctor::apply_fixes(context, profile, {{sudden, fewer}}, std::string("abc123"));
+  ASSERT_TRUE(applied.ok()) << applied.error().full();
+  const Data d = history();
+  ASSERT_EQ(d.attempts.size(), 1u);
+  EXPECT_EQ(d.attempts[0].problem, "abc123") << "kept under the crash's signature";
+  EXPECT_EQ(d.attempts[0].outcome, "pending") << "the next game run tells";
+}
+
 TEST(FixJobs, PairedWithTheFirstIssueOfferingTheFix) {
   const Fix g1 = Fix::make("G1", std::nullopt, {action::UseG1{}});
   const Fix cds = Fix::make("CDS", std::nullopt, {action::ClearCds{}});
