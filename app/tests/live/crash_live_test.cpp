@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 
-#include "dori/clock.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/launch/start_game.hpp"
@@ -96,19 +95,10 @@ struct CrashingGame {
   }
 };
 
-void sign_in(Ui&) {
-  dori_net::auth::session::MinecraftSession s;
-  s.uuid = "0123456789abcdef0123456789abcdef";
-  s.username = "Steve";
-  s.minecraft_access_token = "token";
-  s.access_token_expires_at_epoch_millis = dori::clock::now_millis() + 24 * 3'600'000LL;
-  app::app()->state().borrow_mut()->account = s;
-}
-
 // Play on the launch bar, up to the crash dialog.
 void play_into_the_crash(const dori_ui::app::Wake& wake, const std::string& window) {
   ASSERT_TRUE(on_ui(wake, [](Ui& u) {
-    sign_in(u);
+    sign_in_steve();
     app::app()->navigate(u, "home");
   }));
   click_at_rest(wake, window, [](Ui&) { return app::app()->shell_handles().launch_bar->play; });
