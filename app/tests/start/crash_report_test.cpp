@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/core/settings/settings.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/crash_dialog_fixture.hpp"
@@ -175,6 +176,32 @@ TEST(CrashReport, ThePreviewSaysWhatGetsSent) {
   EXPECT_TRUE(preview_text(g).ends_with("Crash details from the game log\nGame log: last 2 lines\n"));
   g.crash_report = "/x/crash-reports/crash-9.txt";
   EXPECT_TRUE(preview_text(g).ends_with("Crash report: crash-9.txt\nGame log: last 2 lines\n"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::crash_report
+
+namespace dori_launcher::screens::crash_report {
+namespace {
+
+TEST(CrashReport, CopyDetailsAndTheAutomaticReportsBox) {
+  CrashShell w;
+  w.open(1);
+  EXPECT_TRUE(w.ui().node(w.in_dialog("Copy details"))->disabled) << "nothing to copy";
+  w.ui().fire_action(w.in_dialog("Close"));
+
+  w.file("crash-reports/crash-1.txt", "---- Minecraft Crash Report ----\n");
+  w.open(1);
+  const NodeId copy = w.in_dialog("Copy details");
+  EXPECT_FALSE(w.ui().node(copy)->disabled);
+  w.ui().fire_action(copy);
+  EXPECT_EQ(w.ui().text(copy), "Copied");
+  EXPECT_EQ(get_text(w.ui().clipboard()), "---- Minecraft Crash Report ----\n");
+
+  const NodeId box = w.in_dialog("Send crash reports automatically from now on");
+  w.ui().set_selected(box, true);
+  w.ui().fire_action(box);
+  EXPECT_TRUE(dori_core::settings::Settings::load(w.shell.data_dir()).crash_telemetry);
 }
 
 }  // namespace
