@@ -34,15 +34,6 @@ using dori_ui::testing::on_ui;
 using dori_ui::testing::until_on_ui;
 using dori_ui::ui::Ui;
 
-// The first node showing the text in an open dialog of the main window.
-std::optional<NodeId> in_dialog(Ui& u, const std::string& text) {
-  for (const auto& popup : u.popups()) {
-    if (!u.live(popup.content) || !u.has_class(popup.content, "dori-dialog")) continue;
-    if (auto hit = find_text(u, popup.content, text)) return hit;
-  }
-  return std::nullopt;
-}
-
 struct CrashingGame {
   fs::path data;
   fs::path dir;
@@ -102,14 +93,14 @@ void play_into_the_crash(const dori_ui::app::Wake& wake, const std::string& wind
     app::app()->navigate(u, "home");
   }));
   click_at_rest(wake, window, [](Ui&) { return app::app()->shell_handles().launch_bar->play; });
-  ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return in_dialog(u, "Live crashed").has_value(); },
+  ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return in_layers(u, "Live crashed").has_value(); },
                           std::chrono::seconds(60)))
       << "the crash report never opened";
 }
 
 void click_in_dialog(const dori_ui::app::Wake& wake, const std::string& window, const std::string& text) {
   SCOPED_TRACE(text);
-  click_at_rest(wake, window, [&](Ui& u) { return in_dialog(u, text).value_or(NodeId{}); });
+  click_when_still(wake, window, [&](Ui& u) { return in_layers(u, text); });
 }
 
 TEST(LiveCrash, FixAndPlayTurnsTheModOffAndTheGameRunsAgain) {
@@ -122,15 +113,15 @@ TEST(LiveCrash, FixAndPlayTurnsTheModOffAndTheGameRunsAgain) {
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     play_into_the_crash(wake, window);
     ASSERT_TRUE(on_ui(wake, [](Ui& u) {
-      EXPECT_TRUE(in_dialog(u, "Found what crashed it"));
-      EXPECT_TRUE(in_dialog(u, "Fancy crashed the game"));
+      EXPECT_TRUE(in_layers(u, "Found what crashed it"));
+      EXPECT_TRUE(in_layers(u, "Fancy crashed the game"));
     }));
     click_in_dialog(wake, window, "Turn Fancy off");
     click_in_dialog(wake, window, "Fix & play");
     ASSERT_TRUE(until_on_ui(wake, [&](Ui&) { return game.started() == 2; }, std::chrono::seconds(60)))
         << "the game was not started again";
     EXPECT_FALSE(fs::exists(game.dir / "mods/fancy.jar"));
-    ASSERT_TRUE(on_ui(wake, [](Ui& u) { EXPECT_FALSE(in_dialog(u, "Live crashed")) << "the dialog closed"; }));
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) { EXPECT_FALSE(in_layers(u, "Live crashed")) << "the dialog closed"; }));
     // The second run runs and ends on its own.
     ASSERT_TRUE(until_on_ui(wake, [](Ui&) { return dori_system::game::running_games().empty(); },
                             std::chrono::seconds(60)));
@@ -149,7 +140,7 @@ TEST(LiveCrash, SendReportReachesTheServiceRedacted) {
     play_into_the_crash(wake, window);
     click_in_dialog(wake, window, "Send report");
     ASSERT_TRUE(until_on_ui(
-        wake, [](Ui& u) { return in_dialog(u, "Thanks! Your report (#42) reached the Dori team.").has_value(); }));
+        wake, [](Ui& u) { return in_layers(u, "Thanks! Your report (#42) reached the Dori team.").has_value(); }));
     const auto sent = shell.world().server.requests();
     const auto report = std::find_if(sent.begin(), sent.end(), [](const auto& q) { return q.path == "/v1/reports"; });
     ASSERT_NE(report, sent.end());

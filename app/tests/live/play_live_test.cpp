@@ -2,14 +2,15 @@
 // the game's files come from a loopback game server, its client mod jar is
 // shipped, an account is signed in and JAVA_HOME is a stand-in JDK whose
 // `java` logs as the game does, ends on SIGTERM and otherwise exits with the
-// code it is told. A click on Play shows "Checking your mods...",
-// "Starting..." and the start's progress; the game runs, the launcher is
-// minimized once the game's window comes and shown again after exit 0; the
-// game's log streams into the running-game page; Stop reads "Closed"; exit 1
-// reaches the crash report and the doctor's history. The same start runs in
-// the sandbox where this machine has one. Prints the start's time against
-// the preparation alone and the frames while the game starts and while its
-// log streams 2,000 lines a second.
+// code it is told. A profile made in the profile dialog is played: a click
+// on Play shows "Checking your mods...", "Starting..." and the start's
+// progress; the game runs, the launcher is minimized once the game's window
+// comes and shown again after exit 0; the game's log streams into the
+// running-game page; Stop reads "Closed"; exit 1 reaches the crash report
+// and the doctor's history. The same start runs in the sandbox where this
+// machine has one. Prints the start's time against the preparation alone
+// and the frames while the game starts and while its log streams 2,000
+// lines a second.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "dori/clock.hpp"
+#include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/launch/listener.hpp"
@@ -37,6 +39,7 @@
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/launch/start_game.hpp"
 #include "dori/launcher/widgets/repeat.hpp"
+#include "dori/launcher/widgets/selected.hpp"
 #include "dori/sandbox/backend/bwrap.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/system/log.hpp"
@@ -134,7 +137,6 @@ class LivePlay : public ::testing::Test {
     fs::create_directories(world.resources.path() / "gamejars");
     dori::testsupport::write_zip(world.resources.path() / "gamejars/1.21.4.jar",
                                  {{"fabric.mod.json", R"({"schemaVersion": 1, "id": "dori", "version": "2.0.0"})"}});
-    profile_ = save_live_profile(data_);
     log_path_ = world.home.path() / "launcher.log";
     dori_system::log::set_log_path(log_path_);
   }
@@ -145,7 +147,7 @@ class LivePlay : public ::testing::Test {
     shell_.reset();
   }
 
-  fs::path profile_dir() const { return dori_core::instance::dir(data_, "live"); }
+  fs::path profile_dir() const { return dori_core::instance::dir(data_, profile_.id.value_or("")); }
   std::string log() const { return read_or_empty(log_path_); }
   std::size_t logged(const std::string& text) const {
     const std::string all = log();
@@ -169,6 +171,48 @@ class LivePlay : public ::testing::Test {
   }
   void set_minimize(bool on) const {
     ASSERT_TRUE(dori_core::settings::Settings::modify(data_, [on](auto& s) { s.minimize_on_launch = on; }));
+  }
+
+  // Creates the profile "Live" on 1.21.4 in the profile dialog, which
+  // makes it Home's Play target.
+  void create_profile(const dori_ui::app::Wake& wake, const std::string& window) {
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "new-profile"); }));
+    click_when_still(wake, window, [](Ui& u) -> std::optional<NodeId> {
+      const auto fields = in_layers_all(u, ".text-field");
+      return fields.empty() ? std::nullopt : std::optional(fields.front());
+    });
+    xdotool({"type", "--delay", "40", "Live"});
+    const auto tile = [](Ui& u) -> std::optional<NodeId> {
+      for (const NodeId t : in_layers_all(u, ".toggle-button")) {
+        if (find_text(u, t, "1.21.4")) return t;
+      }
+      return std::nullopt;
+    };
+    // The rail scrolls (0 to 1) until the whole tile is in view.
+    double along = 0;
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto rails = in_layers_all(u, ".version-rail");
+      const auto t = tile(u);
+      if (rails.empty() || !t || along > 1) return false;
+      const auto r = u.bounds_in_scene(rails.front());
+      const auto b = u.bounds_in_scene(*t);
+      if (b.x >= r.x && b.x + b.width <= r.x + r.width) return true;
+      along += 0.05;
+      u.set_hvalue(rails.front(), along);
+      return false;
+    })) << "the 1.21.4 tile never came into view";
+    click_when_still(wake, window, tile);
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return tile(u) && widgets::is_selected(u, *tile(u)); }))
+        << "the 1.21.4 tile was not chosen";
+    click_when_still(wake, window, [](Ui& u) { return in_layers(u, "Create profile"); });
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      for (const auto& p : dori_core::instance::list(data_)) {
+        if (p.name == "Live") profile_ = p;
+      }
+      const auto target = app::app()->sync_play_target();
+      return profile_.id && target && target->profile.id == profile_.id && !in_layers(u, "Create profile");
+    })) << "the new profile never became Home's Play target";
+    EXPECT_EQ(profile_.mc_version, "1.21.4");
   }
 
   // Signs the player in and records what the UI thread sees from now on.
@@ -292,8 +336,10 @@ struct EndGames {
 
 TEST_F(LivePlay, PlayMinimizesStreamsTheLogStopsAndACrashReachesTheDoctor) {
   shell_->run([&](const dori_ui::app::Wake& wake, const std::string& window) {
-    const EndGames end{profile_dir()};
     watch(wake);
+    create_profile(wake, window);
+    if (HasFatalFailure()) return;
+    const EndGames end{profile_dir()};
 
     // A cold start: the game's files come from the game server.
     set_minimize(true);
@@ -375,25 +421,14 @@ TEST_F(LivePlay, PlayMinimizesStreamsTheLogStopsAndACrashReachesTheDoctor) {
     click_play(wake, window);
     ASSERT_TRUE(wait_logged("[play] Live: game process ", 3));
     tell_game("exit", "1");
-    const auto crash_dialog = [](Ui& u) {
-      for (const auto& popup : u.popups()) {
-        if (u.live(popup.content) && find_text(u, popup.content, "Live crashed")) return true;
-      }
-      return false;
-    };
+    const auto crash_dialog = [](Ui& u) { return in_layers(u, "Live crashed").has_value(); };
     ASSERT_TRUE(until_on_ui(wake, crash_dialog, std::chrono::seconds(60))) << "the crash report never opened";
     const auto history = dori_core::Json::parse(read_or_empty(profile_dir() / "doctor.json"), nullptr, false);
     ASSERT_TRUE(history.is_object()) << read_or_empty(profile_dir() / "doctor.json");
     // The crash report names the crash.
     EXPECT_EQ(history["lastFailure"]["signature"], dori_doctor::cause::signature("---- Minecraft Crash Report ----\n"))
         << history.dump();
-    click_at_rest(wake, window, [](Ui& u) {
-      for (const auto& popup : u.popups()) {
-        if (!u.live(popup.content)) continue;
-        if (auto close = find_text(u, popup.content, "Close")) return *close;
-      }
-      return NodeId{};
-    });
+    click_when_still(wake, window, [](Ui& u) { return in_layers(u, "Close"); });
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return !crash_dialog(u); }));
     fs::remove(profile_dir() / "exit");
 
@@ -422,6 +457,7 @@ TEST_F(LivePlay, ASandboxedPlayRunsTheGameAndComesBack) {
   if (auto probed = modrinth_sandbox::backend::bwrap::probe(); !probed) {
     GTEST_SKIP() << "no sandbox on this machine (no user namespaces): " << probed.error().full();
   }
+  profile_ = save_live_profile(data_);
   profile_.extra["sandbox"] = true;
   ASSERT_TRUE(dori_core::instance::Instance::write(data_, profile_));
   launch::start_hooks().game.own_executable = []() -> dori::Result<fs::path> { return fs::path(DORI_LAUNCHER_EXE); };

@@ -16,6 +16,8 @@
 #include "dori/launcher/launch/mod_rules.hpp"
 #include "dori/launcher/launch/start_game.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/testsupport/service_world.hpp"
 #include "dori/system/update_service/update_service.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
@@ -103,6 +105,63 @@ TEST(PlayPipeline, ARequiredUpdateStopsThePlayAndFreesItsMark) {
   w.shell.world.pulses(5);
   EXPECT_EQ(w.logged("checks done"), 0u);
   EXPECT_EQ(w.starts(), 0u);
+}
+
+// The player leads a party of two: a Play tells the party where it goes;
+// led by another member, or with the setting off, nothing is sent.
+TEST(PlayPipeline, ThePartysLeaderTellsThePartyWhatItPlays) {
+  dori::testsupport::ServiceWorld service;
+  PlayShell w;
+  dori::testsupport::write_file(w.shell.data_dir() / "config/network.json",
+                                R"({"serverUrl": ")" + service.base_url() + "\"}");
+  dori_net::social::Social& social = *w.app()->net()->social;
+  social.context().token->set(dori::testsupport::ServiceWorld::kToken);
+  service.server().route("POST", "/v1/party/launch", dori::testsupport::Reply::json("{}"));
+  const auto lead = [&](const char* leader) {
+    auto state = social.lock_state();
+    dori_net::social::State me;
+    me.me = dori_net::social::Me{"me-1", "Steve"};
+    state->state = me;
+    state->party = nlohmann::json{{"leader", leader}, {"members", {"me-1", "friend-2"}}};
+  };
+  const auto launches = [&] { return service.server().count("POST", "/v1/party/launch"); };
+
+  lead("me-1");
+  play_selected(w.app(), w.ui(), w.profile, std::string("play.dori.net"));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return launches() == 1; }));
+  for (const auto& r : service.server().requests()) {
+    if (r.path == "/v1/party/launch") {
+      EXPECT_EQ(nlohmann::json::parse(r.body, nullptr, false),
+                (nlohmann::json{{"server", "play.dori.net"}, {"mcVersion", "1.21.4"}}));
+    }
+  }
+  ASSERT_TRUE(w.wait_started());
+
+  lead("friend-2");
+  play_selected(w.app(), w.ui(), w.profile, std::nullopt);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.starts() == 2 && !w.marked(); }));
+  ASSERT_TRUE(dori_core::settings::Settings::modify(w.shell.data_dir(), [](auto& s) { s.party_launch_together = false; }));
+  lead("me-1");
+  play_selected(w.app(), w.ui(), w.profile, std::nullopt);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.starts() == 3 && !w.marked(); }));
+  EXPECT_EQ(launches(), 1u);
+}
+
+// A profile card's Play goes where the profile's last Play went, with the
+// profile as it is stored now.
+TEST(PlayPipeline, AProfilesPlayTakesItsLastServerAndItsStoredRecord) {
+  PlayShell w;
+  play_selected(w.app(), w.ui(), w.profile, std::string("play.dori.net"));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.starts() == 1; }));
+  ASSERT_TRUE(w.wait_started());
+  dori_core::instance::Instance renamed = w.profile;
+  renamed.name = "Survival II";
+  ASSERT_TRUE(dori_core::instance::Instance::write(w.shell.data_dir(), renamed));
+  play_profile(w.ui(), w.profile);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.starts() == 2; }));
+  EXPECT_EQ(w.last_seen().server, "play.dori.net");
+  EXPECT_EQ(w.logged("[INFO] [play] Survival II (1.21.4) -> play.dori.net, ", true), 1u);
+  EXPECT_EQ(w.app()->state().borrow()->page, "home");
 }
 
 // A server whose rules forbid X-Ray and recommend Sodium and Iris; a rule

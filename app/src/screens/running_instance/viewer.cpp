@@ -139,12 +139,24 @@ void Viewer::refresh(Ui& ui) {
   node::Node* list = ui.node(nodes.list);
   auto* data = list ? list->kind.get<node::ListViewData>() : nullptr;
   if (!data) return;
-  const std::vector<std::pair<std::size_t, NodeId>> built = std::exchange(data->cells, {});
+  // A built row whose line is still the row's line stays (new lines only
+  // add rows at the end); the others are built again.
+  const std::shared_ptr<const std::vector<node::SharedText>> before = data->items;
+  std::vector<std::pair<std::size_t, NodeId>> built = std::exchange(data->cells, {});
+  const auto same_line = [&](std::size_t row) {
+    return before && row < before->size() && row < keys->size() && *(*before)[row] == *(*keys)[row];
+  };
+  for (auto& [row, cell] : built) {
+    if (same_line(row)) {
+      data->cells.emplace_back(row, cell);
+    } else {
+      ui.destroy(cell);
+    }
+  }
   data->items = keys;
   data->item_count = keys->size();
   data->row_heights.clear();
   data->selected.reset();
-  for (const auto& [row, cell] : built) ui.destroy(cell);
   ui.request_layout(nodes.list);
   ui.set_visible(nodes.empty, filtered_->empty());
   if (widgets::is_selected(ui, nodes.follow) && !filtered_->empty()) scroll_to_last(ui);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -172,6 +173,49 @@ TEST(LogViewer, ThePollTimerRunsOnlyWhileTheCardIsInAWindow) {
   EXPECT_FALSE(timer_running());
   c.ui.insert_child(c.root, Ui::kEnd, c.card);
   EXPECT_TRUE(timer_running());
+}
+
+// The messages of the built rows, by row, and their cells.
+std::vector<std::pair<std::string, NodeId>> built_rows(Card& c) {
+  c.ui.layout();
+  auto cells = c.list().cells;
+  std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::string, NodeId>> out;
+  for (const auto& [row, cell] : cells) {
+    const auto message = c.ui.lookup_all(cell, ".log-msg");
+    out.emplace_back(message.empty() ? std::string() : c.ui.text(message.front()), cell);
+  }
+  return out;
+}
+
+TEST(LogViewer, NewLinesKeepTheBuiltRowsAndEveryOtherChangeBuildsThemAgain) {
+  Card c;
+  c.ui.windows().back().width = 800;  // room for every row
+  c.ui.windows().back().height = 600;
+  c.ui.set_selected(c.viewer->nodes.follow, false);
+  c.feed({game("INFO", "a"), game("WARN", "b"), game("INFO", "c")});
+  const auto first = built_rows(c);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[1].first, "b");
+
+  c.feed({game("ERROR", "d")});
+  const auto grown = built_rows(c);
+  ASSERT_EQ(grown.size(), 4u);
+  for (std::size_t row = 0; row < 3; ++row) EXPECT_EQ(grown[row], first[row]) << "row " << row << " was built again";
+  EXPECT_EQ(grown[3].first, "d");
+
+  c.click(c.viewer->nodes.warnings);
+  const auto warnings = built_rows(c);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0].first, "b");
+  EXPECT_EQ(warnings[1].first, "d");
+  EXPECT_FALSE(c.ui.live(grown[1].second)) << "the row that showed c now shows d";
+
+  c.click(c.viewer->nodes.all);
+  c.feed({game("INFO", "e")}, true);  // another file: its lines alone
+  const auto reset = built_rows(c);
+  ASSERT_EQ(reset.size(), 1u);
+  EXPECT_EQ(reset[0].first, "e");
 }
 
 // The threads of this process, from /proc.
