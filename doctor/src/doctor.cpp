@@ -136,21 +136,32 @@ std::vector<Job> jobs_for(const fix_runner::Plan& plan, const std::vector<diagno
 }
 
 dori::Result<Applied> apply_fixes(const Context& context, dori_core::instance::Instance& profile,
-                                  const std::vector<Job>& jobs, const std::optional<std::string>& signature) {
+                                  const std::vector<Job>& jobs, const std::optional<std::string>& signature,
+                                  const Progress& progress) {
   Applied applied;
   std::vector<bool> fully_applied;
+  std::size_t total = 0;
+  for (const Job& job : jobs) total += job.fix.actions.size();
+  if (total == 0) total = 1;
+  std::size_t done_actions = 0;
   for (const Job& job : jobs) {
     bool ok = true;
     for (const Action& action : job.fix.actions) {
+      if (progress) progress(job.fix.label + "...", static_cast<double>(done_actions) / static_cast<double>(total));
       if (auto done = fix_runner::apply(context, profile, action); !done) {
         applied.failed.push_back(job.fix.label + ": " + done.error().full());
+        dori_core::log_info("Doctor: " + job.fix.label + " failed: " + done.error().full());
         ok = false;
       }
+      ++done_actions;
     }
     if (ok) applied.fixed.push_back(job.fix);
     fully_applied.push_back(ok);
   }
+  if (progress) progress("Done", 1.0);
   const auto judged = diagnose(context, profile);
+  // Without a diagnosis nothing can be judged: no attempt is recorded.
+  if (!judged) return judged.error();
   history::update(context, profile.id.value_or("null"), [&](history::Data& data) {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       const std::string problem = diagnosis::problem_key(jobs[i].issue, signature);
@@ -158,12 +169,11 @@ dori::Result<Applied> apply_fixes(const Context& context, dori_core::instance::I
       auto& outcome = data.attempts.back().outcome;
       if (!fully_applied[i]) {
         outcome = "failed";
-      } else if (judged && problem.starts_with("issue:")) {
+      } else if (problem.starts_with("issue:")) {
         outcome = issue_present(*judged, jobs[i].issue.id) ? "failed" : "helped";
       }
     }
   });
-  if (!judged) return judged.error();
   auto after = diagnose(context, profile);
   if (!after) return after.error();
   applied.after = std::move(*after);

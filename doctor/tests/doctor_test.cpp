@@ -194,8 +194,16 @@ TEST_F(FixRunTest, AppliedFixesAreRecordedAndJudged) {
   const Fix still = Fix::make("Fewer chunks", std::nullopt, {action::RenderDistance{8}});
   const std::vector<dori_doctor::doctor::Job> jobs = {
       {*missing, turn_off}, {Issue::make("other", "O", "", {broken}), broken}, {Issue::make("crash-thing", "C", "", {still}), still}};
-  auto applied = dori_doctor::doctor::apply_fixes(context, profile, jobs, std::nullopt);
+  std::vector<std::pair<std::string, double>> heard;
+  auto applied = dori_doctor::doctor::apply_fixes(context, profile, jobs, std::nullopt,
+                                                  [&](const std::string& text, double f) { heard.emplace_back(text, f); });
   ASSERT_TRUE(applied.ok()) << applied.error().full();
+  // Once before each action (a failed one advances it too), then "Done".
+  EXPECT_EQ(heard, (std::vector<std::pair<std::string, double>>{{"Turn A off...", 0.0},
+                                                                 {"Turn B on...", 0.25},
+                                                                 {"Turn B on...", 0.5},
+                                                                 {"Fewer chunks...", 0.75},
+                                                                 {"Done", 1.0}}));
   EXPECT_EQ(doctor_test::labels_of(applied->fixed), (std::vector<std::string>{"Turn A off", "Fewer chunks"}));
   EXPECT_EQ(applied->failed, (std::vector<std::string>{"Turn B on: the file is gone"}));
   EXPECT_EQ(doctor_test::find_issue(applied->after.issues, "dep-missing:a:lib"), nullptr);
@@ -206,6 +214,17 @@ TEST_F(FixRunTest, AppliedFixesAreRecordedAndJudged) {
   EXPECT_EQ(d.attempts[1].fix_key, "enable:b.jar+gc:g1");
   EXPECT_EQ(d.attempts[1].outcome, "failed");
   EXPECT_EQ(d.attempts[2].outcome, "helped");  // its issue is not in the diagnosis after
+}
+
+TEST_F(FixRunTest, AFixForTheCrashItselfWaitsForTheNextRun) {
+  const Fix fewer = Fix::make("Fewer chunks", std::nullopt, {action::RenderDistance{8}});
+  const Issue sudden = Issue::make("sudden-exit", "Minecraft closed without an error", "", {fewer});
+  auto applied = dori_doctor::doctor::apply_fixes(context, profile, {{sudden, fewer}}, std::string("abc123"));
+  ASSERT_TRUE(applied.ok()) << applied.error().full();
+  const Data d = history();
+  ASSERT_EQ(d.attempts.size(), 1u);
+  EXPECT_EQ(d.attempts[0].problem, "abc123") << "kept under the crash's signature";
+  EXPECT_EQ(d.attempts[0].outcome, "pending") << "the next game run tells";
 }
 
 TEST(FixJobs, PairedWithTheFirstIssueOfferingTheFix) {

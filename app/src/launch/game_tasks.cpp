@@ -51,7 +51,10 @@ void on_game_crashed(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& p
                      const std::filesystem::path& log_path, std::int64_t start_ms, std::int32_t exit_code,
                      bool stopping) {
   if (exit_code == 0 || stopping) return;
-  screens::crash_report::show(ui, profile, exit_code, start_ms, log_path);
+  // Playing again reads the profile afresh (a fix may have changed it).
+  const auto again = std::make_shared<const std::function<void(dori_ui::ui::Ui&, const dori_core::instance::Instance&)>>(
+      [](dori_ui::ui::Ui& u, const dori_core::instance::Instance& p) { play_profile(u, p); });
+  screens::crash_report::show(ui, profile, exit_code, start_ms, log_path, again);
 }
 
 void on_launch_failed(dori_ui::ui::Ui& ui, const LaunchFailure& failure) {

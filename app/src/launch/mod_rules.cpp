@@ -7,6 +7,7 @@
 
 #include "dori/ascii.hpp"
 #include "dori/core/mods/client_jar.hpp"
+#include "dori/core/mods/file_switch.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modinfo/quick_mod_ids.hpp"
@@ -40,24 +41,32 @@ std::string display_name(const std::filesystem::path& file,
   return file.stem().string();
 }
 
+// The answer's effects on files come first, so that a dialog without a
+// start (the scripted one) has them too.
 void answer(const app::AppPtr& app, Ui& ui, const std::string& server_id, const std::vector<ModRuleHit>& hits,
-            NodeId check, const dialog::DialogResult& result, PlayContext context) {
+            NodeId check, const dialog::DialogResult& result, std::optional<PlayContext> context) {
   if (widgets::is_selected(ui, check)) sp::hide_warning(app->env().data_dir, server_id);
-  if (result == dialog::DialogButton{"Turn them off & play", 'O'}) {
+  const bool turn_off = result == dialog::DialogButton{"Turn them off & play", 'O'};
+  if (turn_off) {
     for (const ModRuleHit& hit : hits) {
       if (!hit.path.has_filename()) continue;
-      std::error_code ignored;
-      std::filesystem::rename(hit.path, std::filesystem::path(hit.path.string() + ".disabled"), ignored);
+      // A file already holding the new name goes to the backups first; a
+      // failure leaves the mod as it is.
+      (void)dori_core::mods::switch_file(hit.path.parent_path(), hit.path.filename().string(), false);
     }
-    checks_done(app, ui, std::move(context));
-  } else if (result == dialog::DialogButton{"Play anyway", 'U'}) {
-    checks_done(app, ui, std::move(context));
+  }
+  if (!context) return;
+  if (turn_off || result == dialog::DialogButton{"Play anyway", 'U'}) {
+    checks_done(app, ui, std::move(*context));
   } else {
-    cancel_start(app, context);
+    cancel_start(app, *context);
   }
 }
 
-void show_rules(Ui& ui, const sp::ServerProfile& server, ModRuleFindings findings, PlayContext context) {
+}  // namespace
+
+void show_mod_rules(Ui& ui, const sp::ServerProfile& server, ModRuleFindings findings,
+                    std::optional<PlayContext> context) {
   NodeId check;
   dialog::DialogSpec spec;
   spec.title = server.name + " - mod rules";
@@ -65,19 +74,17 @@ void show_rules(Ui& ui, const sp::ServerProfile& server, ModRuleFindings finding
   spec.buttons = {{"Cancel", 'C'}, {"Play anyway", 'U'}};
   if (!findings.hits.empty()) spec.buttons.push_back({"Turn them off & play", 'O'});
   dialog::DialogHandle handle = dialog::build(ui, spec);
-  // The answer runs once: the slot gives the context to the first call.
-  auto slot = std::make_shared<std::optional<PlayContext>>(std::move(context));
+  // The answer runs once: the first call takes what the slot holds.
+  auto slot = std::make_shared<std::optional<std::optional<PlayContext>>>(std::move(context));
   *handle.on_result = [slot, id = server.id, hits = std::move(findings.hits), check](Ui& u,
                                                                                      dialog::DialogResult result) {
     if (!*slot) return;
-    PlayContext carried = std::move(**slot);
+    std::optional<PlayContext> carried = std::move(**slot);
     slot->reset();
     answer(app::app(), u, id, hits, check, result, std::move(carried));
   };
   app::show_over_shell(ui, handle);
 }
-
-}  // namespace
 
 ModRuleSource& mod_rule_source() {
   thread_local ModRuleSource source{&sp::load, &sp::evaluate};
@@ -174,7 +181,7 @@ void check_mod_rules(const app::AppPtr& app, Ui& ui, PlayContext context) {
           checks_done(app::app(), u, std::move(carried));
           return;
         }
-        show_rules(u, server, std::move(findings), std::move(carried));
+        show_mod_rules(u, server, std::move(findings), std::move(carried));
       });
 }
 

@@ -15,14 +15,13 @@
 #include "dori/launcher/data/active_modules.hpp"
 #include "dori/launcher/launch/explain.hpp"
 #include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/crash_report.hpp"
+#include "dori/launcher/screens/crash_report/files.hpp"
 #include "dori/net/social/tester.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/system/game/instant_play.hpp"
 #include "dori/system/game/playtime.hpp"
 #include "dori/system/game/progress.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
-#include "dori/system/redact.hpp"
 #include "dori/thread.hpp"
 
 namespace dori_launcher::launch {
@@ -66,9 +65,7 @@ void tester_event(const StartRequest& request, dori_core::Json event) {
 
 dori_doctor::Context doctor_context(const StartRequest& request) {
   if (request.hooks.doctor) return request.hooks.doctor();
-  dori_doctor::Context context = dori_doctor::launcher_context(request.env);
-  context.redact = [](std::string_view text) { return dori_system::redact_for_report(text); };
-  return context;
+  return screens::crash_report::doctor_context(request.env);
 }
 
 // The cached jar of an older download copied into the mods folder under
@@ -215,14 +212,15 @@ void start_game(StartRequest request) {
 
   const bool stopping = running->close_requested.load();
   const std::int64_t start_ms = dori::clock::now_millis() - elapsed;
-  screens::crash_report::Evidence evidence;
-  if (exit_code != 0) evidence = screens::crash_report::collect_evidence(request.env.data_dir, profile, start_ms,
-                                                                          launched->log_path);
+  screens::crash_report::CrashTexts texts;
+  if (exit_code != 0) {
+    texts = screens::crash_report::gather_crash_texts(request.env.data_dir, profile, start_ms, launched->log_path);
+  }
   if (!stopping) {
     dori_doctor::doctor::record_game_end(doctor_context(request), profile,
                                          dori_doctor::doctor::GameEnd{false, exit_code, elapsed,
-                                                                      std::move(evidence.crash_report),
-                                                                      std::move(evidence.game_log)});
+                                                                      std::move(texts.crash_text),
+                                                                      std::move(texts.log_tail)});
   }
   post(request,
        [profile, log = launched->log_path, start_ms, exit_code, stopping](dori_ui::ui::Ui& ui) {

@@ -1,5 +1,6 @@
 #include "dori/launcher/screens/bug_report.hpp"
 
+#include "dori/system/platform.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -13,6 +14,11 @@ void apply(dori_ui::ui::Ui& ui, NodeId summary, NodeId description, NodeId send)
 }
 
 }  // namespace
+
+std::string os_description() {
+  return std::string(dori_system::platform::kOsName) + " " + dori_system::platform::os_version() + " (" +
+         dori_system::platform::machine() + ")";
+}
 
 void show(dori_ui::ui::Ui&) {}
 

@@ -44,7 +44,6 @@ namespace node = dori_ui::node;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-constexpr const char* kNoJava = "none (the launcher is a native program and runs no Java)";
 constexpr std::size_t kLogLines = 400;
 constexpr std::uint64_t kLogBytes = 256 * 1024;
 

@@ -18,6 +18,7 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/servers.hpp"
+#include "dori/doctor/cause.hpp"
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/history/history.hpp"
 #include "dori/system/app_update/install.hpp"
@@ -189,7 +190,9 @@ TEST(StartThread, AGameThatCrashesIsListedRememberedAndRecordedByTheDoctor) {
   EXPECT_NE(read_file(w.command.log_file).find("LWJGL Version"), std::string::npos);
   const auto history = dori_doctor::history::load(dori_doctor::launcher_context(w.env), "survival");
   ASSERT_TRUE(history.last_failure);
-  EXPECT_EQ(history.last_failure->signature, "exit:1");
+  // No crash report: the game log's end names the crash.
+  EXPECT_EQ(history.last_failure->signature,
+            dori_doctor::cause::signature("[10:00:00] [Render thread/INFO]: LWJGL Version: 3.3.3"));
 }
 
 TEST(StartThread, AFailedStartPostsItsFailureAndAnAiLaunchLeavesTheTableWhenTheStartEnds) {

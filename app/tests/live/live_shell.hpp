@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -63,6 +64,16 @@ inline void click_at_rest(const dori_ui::app::Wake& wake, const std::string& win
     return u.live(node);
   })) << "the node never showed at rest";
   click(wake, window, node);
+}
+
+// Steve signed in with a token that lasts a day. UI thread.
+inline void sign_in_steve() {
+  dori_net::auth::session::MinecraftSession s;
+  s.uuid = "0123456789abcdef0123456789abcdef";
+  s.username = "Steve";
+  s.minecraft_access_token = "token";
+  s.access_token_expires_at_epoch_millis = dori::clock::now_millis() + 24 * 3'600'000LL;
+  app::app()->state().borrow_mut()->account = s;
 }
 
 // The shell's content host, where pages show.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "dori/core/launch/listener.hpp"
 #include "dori/core/launch/prepare.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/doctor/cause.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/shell/game_window.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
@@ -46,6 +48,7 @@
 #include "dori/testsupport/quiet_listener.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/zip_fixture.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "live/live_shell.hpp"
 #include "x_window.hpp"
@@ -130,7 +133,10 @@ class LivePlay : public ::testing::Test {
     world.java_major = 21;
     dori::testsupport::write_script(world.java_home / "bin", "java", kGame);
     dori::testsupport::write_file(world.home.path() / "jdk/release", "MODULES=\"java.base java.compiler jdk.naming.dns\"\n");
-    dori::testsupport::write_file(world.resources.path() / "gamejars/1.21.4.jar", "jar of 1.21.4");
+    // A whole client jar: the doctor finds nothing to stop a start.
+    fs::create_directories(world.resources.path() / "gamejars");
+    dori::testsupport::write_zip(world.resources.path() / "gamejars/1.21.4.jar",
+                                 {{"fabric.mod.json", R"({"schemaVersion": 1, "id": "dori", "version": "2.0.0"})"}});
     log_path_ = world.home.path() / "launcher.log";
     dori_system::log::set_log_path(log_path_);
   }
@@ -212,12 +218,7 @@ class LivePlay : public ::testing::Test {
   // Signs the player in and records what the UI thread sees from now on.
   void watch(const dori_ui::app::Wake& wake) {
     ASSERT_TRUE(on_ui(wake, [seen = seen_](Ui& u) {
-      dori_net::auth::session::MinecraftSession s;
-      s.uuid = "0123456789abcdef0123456789abcdef";
-      s.username = "Steve";
-      s.minecraft_access_token = "token";
-      s.access_token_expires_at_epoch_millis = dori::clock::now_millis() + 24 * 3'600'000LL;
-      app::app()->state().borrow_mut()->account = s;
+      sign_in_steve();
       const NodeId status = app::app()->shell_handles().launch_bar->progress_sub;
       u.on(status, dori_ui::event::kTextChanged, [seen](Ui& ui, NodeId n) { seen->statuses.emplace_back(ui.text(n)); });
       // A step due every millisecond runs once a frame.
@@ -288,6 +289,21 @@ class LivePlay : public ::testing::Test {
 double ms_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 // The shown log messages (the list shows the rows in view) that hold `part`.
+// The texts of the open dialogs (a check that stopped a start says why).
+std::vector<std::string> dialog_texts(const dori_ui::app::Wake& wake) {
+  std::vector<std::string> out;
+  (void)on_ui(wake, [&](Ui& u) {
+    std::function<void(NodeId)> walk = [&](NodeId n) {
+      const dori_ui::node::Node* node = u.node(n);
+      if (!node) return;
+      if (const std::string t = u.text(n); !t.empty() && !node->internal) out.push_back(t);
+      for (const NodeId c : node->children) walk(c);
+    };
+    for (const auto& popup : u.popups()) walk(popup.content);
+  });
+  return out;
+}
+
 std::size_t shown_with(Ui& ui, std::string_view part) {
   std::size_t n = 0;
   for (const NodeId m : ui.lookup_all(content_host(), ".log-msg")) n += ui.text(m).find(part) != std::string::npos;
@@ -356,7 +372,7 @@ TEST_F(LivePlay, PlayMinimizesStreamsTheLogStopsAndACrashReachesTheDoctor) {
     time_frames(wake, true);
     click_play(wake, window);
     const auto started = wait_logged("[play] Live: game process ", 2);
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(started) << "dialogs shown: " << ::testing::PrintToString(dialog_texts(wake));
     const double play_ms = ms_between(clicked_, *started);
     const Spread warm_starting = frames(wake);
     time_frames(wake, false);
@@ -405,10 +421,15 @@ TEST_F(LivePlay, PlayMinimizesStreamsTheLogStopsAndACrashReachesTheDoctor) {
     click_play(wake, window);
     ASSERT_TRUE(wait_logged("[play] Live: game process ", 3));
     tell_game("exit", "1");
-    ASSERT_TRUE(wait_logged("[crash-report] Live exited with 1"));
+    const auto crash_dialog = [](Ui& u) { return in_layers(u, "Live crashed").has_value(); };
+    ASSERT_TRUE(until_on_ui(wake, crash_dialog, std::chrono::seconds(60))) << "the crash report never opened";
     const auto history = dori_core::Json::parse(read_or_empty(profile_dir() / "doctor.json"), nullptr, false);
     ASSERT_TRUE(history.is_object()) << read_or_empty(profile_dir() / "doctor.json");
-    EXPECT_EQ(history["lastFailure"]["signature"], "exit:1") << history.dump();
+    // The crash report names the crash.
+    EXPECT_EQ(history["lastFailure"]["signature"], dori_doctor::cause::signature("---- Minecraft Crash Report ----\n"))
+        << history.dump();
+    click_when_still(wake, window, [](Ui& u) { return in_layers(u, "Close"); });
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return !crash_dialog(u); }));
     fs::remove(profile_dir() / "exit");
 
     // The preparation alone, warm, in the same run.

@@ -20,6 +20,7 @@
 #include "dori/system/game/start.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/zip_fixture.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -41,7 +42,10 @@ struct PlayShell {
     dori_system::log::set_log_path(logs.path() / "launcher.log");
     shell.add_profile(profile);
     sign_in();
-    dori::testsupport::write_file(shell.world.resources / "gamejars/1.21.4.jar", "jar of 1.21.4");
+    // A whole client jar: the doctor finds nothing to stop a start.
+    std::filesystem::create_directories(shell.world.resources / "gamejars");
+    dori::testsupport::write_zip(shell.world.resources / "gamejars/1.21.4.jar",
+                                 {{"fabric.mod.json", R"({"schemaVersion": 1, "id": "dori", "version": "2.0.0"})"}});
     const auto dir = dori_core::instance::dir(shell.data_dir(), "survival");
     command.program = shell.world.home.path() / "java";
     command.game_dir = dir;

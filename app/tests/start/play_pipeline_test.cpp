@@ -20,6 +20,7 @@
 #include "dori/testsupport/service_world.hpp"
 #include "dori/system/update_service/update_service.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/testsupport/zip_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/play_fixture.hpp"
 
@@ -170,9 +171,10 @@ struct RuledServer {
   std::filesystem::path mods = dori_core::instance::mods_dir(w.shell.data_dir(), "survival");
 
   RuledServer() {
-    dori::testsupport::write_file(mods / "XRAY.jar", "x");
-    dori::testsupport::write_file(mods / "freecam-1.2.jar", "f");
-    dori::testsupport::write_file(mods / "sodium-0.6.jar", "s");
+    // Whole mods, so that the doctor finds nothing to stop the start.
+    mod("XRAY.jar", "xray");
+    mod("freecam-1.2.jar", "freecam");
+    mod("sodium-0.6.jar", "sodium");
     sp::ServerProfile server;
     server.id = "dori-smp";
     server.name = "Dori SMP";
@@ -186,6 +188,11 @@ struct RuledServer {
                                     const auto&) { return file.filename().string().starts_with(rule.value); };
   }
   dori_ui::ui::Ui& ui() { return w.ui(); }
+  void mod(const std::string& file, const std::string& id) const {
+    std::filesystem::create_directories(mods);
+    const dori_core::Json meta = {{"schemaVersion", 1}, {"id", id}, {"version", "1.0"}};
+    dori::testsupport::write_zip(mods / file, {{"fabric.mod.json", meta.dump()}});
+  }
   void play() {
     play_selected(w.app(), ui(), w.profile, std::string("play.dori.net"));
     ASSERT_TRUE(w.shell.world.pulse_until([&] { return dialog_button("Play anyway").has_value(); }));
@@ -236,6 +243,19 @@ TEST(ModRules, TheDialogListsForbiddenAndMissingModsWithTheNote) {
   EXPECT_TRUE(std::filesystem::exists(r.mods / "sodium-0.6.jar"));
   ASSERT_TRUE(r.w.wait_started());
   EXPECT_EQ(r.w.last_seen().server, "play.dori.net");
+}
+
+TEST(ModRules, TurningOffNeverReplacesAFileOfTheSameName) {
+  RuledServer r;
+  dori::testsupport::write_file(r.mods / "XRAY.jar.disabled", "older copy");
+  const std::string turned_off = dori::testsupport::read_file(r.mods / "XRAY.jar");
+  r.play();
+  r.press("Turn them off & play");
+  ASSERT_TRUE(r.w.wait_logged("[INFO] [play] Survival: checks done"));
+  EXPECT_EQ(dori::testsupport::read_file(r.mods / "XRAY.jar.disabled"), turned_off);
+  const auto backups = dori_core::instance::dir(r.w.shell.data_dir(), "survival") / "backups" / "mods";
+  EXPECT_EQ(dori::testsupport::read_file(backups / "XRAY.jar.disabled"), "older copy");
+  ASSERT_TRUE(r.w.wait_started());
 }
 
 TEST(ModRules, CancelWithTheBoxTickedDismissesTheServerAndFreesTheProfile) {

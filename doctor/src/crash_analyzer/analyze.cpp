@@ -21,22 +21,6 @@ namespace {
 
 constexpr std::size_t kSlice = 64 * 1024;
 
-// Reads [offset, offset + size) in slices; nothing on a read failure.
-std::optional<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t size) {
-  std::string out(size, '\0');
-  std::uint64_t done = 0;
-  while (done < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, size - done));
-    const ssize_t n = ::pread(fd, out.data() + done, want, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;  // the file shrank meanwhile
-    done += static_cast<std::uint64_t>(n);
-  }
-  out.resize(done);
-  return out;
-}
-
 }  // namespace
 
 CrashFacts::CrashFacts(const Context& c, const Inventory& i, std::optional<std::string_view> crash_report,
@@ -104,6 +88,21 @@ Analysis analyze(const Context& context, const Inventory& inv, const std::option
   native_rules(facts);
   culprit_rules(facts);
   out.issues = std::move(facts.issues);
+  return out;
+}
+
+std::optional<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t size) {
+  std::string out(size, '\0');
+  std::uint64_t done = 0;
+  while (done < size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, size - done));
+    const ssize_t n = ::pread(fd, out.data() + done, want, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;  // the file shrank meanwhile
+    done += static_cast<std::uint64_t>(n);
+  }
+  out.resize(done);
   return out;
 }
 

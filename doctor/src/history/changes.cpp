@@ -120,7 +120,7 @@ void note_played_anyway(const Context& context, const dori_core::instance::Insta
   });
 }
 
-Json note_mod_changes(const Context& context, const dori_core::instance::Instance& profile,
+Json report_section(const Context& context, const dori_core::instance::Instance& profile,
                       const std::optional<diagnosis::Diagnosis>& diagnosis) {
   const Data data = load(context, profile.id.value_or("null"));
   Json out = Json::object();

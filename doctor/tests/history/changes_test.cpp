@@ -106,14 +106,14 @@ TEST_F(HistoryNotesTest, ReportSummary) {
   write("doctor.json", stored.dump());
   dori_doctor::diagnosis::Diagnosis diagnosis;
   diagnosis.issues = {Issue::make("a", "Broken A", "", {}), Issue::make("t", "A tip", "", {}, Severity::Tip)};
-  const Json summary = dori_doctor::history::note_mod_changes(context, profile, diagnosis);
+  const Json summary = dori_doctor::history::report_section(context, profile, diagnosis);
   EXPECT_EQ(summary["signature"], nullptr);
   EXPECT_EQ(summary["found"], Json::array({"CRASH: Broken A", "TIP: A tip"}));
   ASSERT_EQ(summary["attempts"].size(), 20u);
   EXPECT_EQ(summary["attempts"][0], "Fix 7 -> helped (issue:7)");
   EXPECT_EQ(summary["attempts"][19], "null -> null (null)");
   EXPECT_EQ(summary["learned"], (Json{{"diff", Json::array()}}));
-  const Json plain = dori_doctor::history::note_mod_changes(context, profile, std::nullopt);
+  const Json plain = dori_doctor::history::report_section(context, profile, std::nullopt);
   EXPECT_FALSE(plain.contains("signature") || plain.contains("found"));
   std::vector<std::string> keys;
   for (auto it = summary.begin(); it != summary.end(); ++it) keys.push_back(it.key());

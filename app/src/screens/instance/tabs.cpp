@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "dori/launcher/screens/doctor_panel.hpp"
 #include "dori/launcher/screens/instance/datapacks_tab/tab.hpp"
 #include "dori/launcher/screens/instance/modpacks_tab/modpacks_tab.hpp"
 #include "dori/launcher/screens/instance/packs/add_panel.hpp"
@@ -57,9 +58,14 @@ NodeId list_pane(Ui& ui, NodeId box) {
 
 namespace {
 
-// The doctor panel comes with the system check; until then an empty pane.
-NodeId doctor_page(Ui& ui) {
-  const NodeId panel = ui.vbox({}, 0);
+// The doctor's verdict on the profile, checked again whenever its files
+// change.
+NodeId doctor_page(Ui& ui, const dori_core::instance::Instance& profile) {
+  const doctor_panel::DoctorPanelPtr doctor =
+      doctor_panel::headline(ui, profile, doctor_panel::kProfilePage, std::nullopt,
+                             crash_report::recheck_action(profile), {});
+  (void)doctor_panel::start_poll(ui, doctor);
+  const NodeId panel = ui.vbox({doctor->root}, 0);
   ui.set_padding(panel, {14, 6, 18, 4});
   const NodeId pane = ui.scroll_pane(panel);
   ui.add_class(pane, "scroll-pane");
@@ -101,7 +107,7 @@ NodeId show_tab(Ui& ui, const TabSource& source, std::string_view name) {
   if (name == "Datapacks") return datapacks_tab::build(ui, source.profile);
   if (name == "Schematics") return schematics_tab::build(ui, source.profile, source.overlay);
   if (name == "Modpacks") return modpacks_tab::build(ui, source.profile, source.overlay);
-  return doctor_page(ui);
+  return doctor_page(ui, source.profile);
 }
 
 void forget_other_tabs(const TabCache& cache) {

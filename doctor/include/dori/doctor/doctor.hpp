@@ -5,6 +5,7 @@
 // service, and the run of chosen fixes.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,8 +81,13 @@ std::vector<Job> jobs_for(const fix_runner::Plan& plan, const std::vector<diagno
 // (`signature`: the crash the issues were found for) and settles what can be
 // judged at once: a fix with a failed action failed; a fix for an "issue:"
 // key helped when its issue is gone from the diagnosis after the run.
-// Fails only when the profile cannot be diagnosed at the end.
+// `progress` hears "{label}..." with the share of actions done before each
+// action, and "Done" with 1 at the end; a failed action is logged as
+// "Doctor: {label} failed: {error}". Fails only when the profile cannot be
+// diagnosed after the run (then no attempt is recorded).
+using Progress = std::function<void(const std::string& text, double fraction)>;
 dori::Result<Applied> apply_fixes(const Context& context, dori_core::instance::Instance& profile,
-                                  const std::vector<Job>& jobs, const std::optional<std::string>& signature);
+                                  const std::vector<Job>& jobs, const std::optional<std::string>& signature,
+                                  const Progress& progress = {});
 
 }  // namespace dori_doctor::doctor

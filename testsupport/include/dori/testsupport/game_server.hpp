@@ -13,6 +13,7 @@
 #include "dori/core/json.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/zip_fixture.hpp"
 
 namespace dori::testsupport {
 
@@ -67,8 +68,11 @@ class GameServer {
                  Reply::text("<metadata><versioning><versions><version>" + std::string(kModernApi) +
                              "</version></versions></versioning></metadata>"));
     const std::string api_jar = api_dir + kModernApi + "/fabric-api-" + kModernApi + ".jar";
-    server.route("GET", api_jar, Reply::text("fabric api jar"));
-    server.route("GET", api_jar + ".sha1", Reply::text(dori_core::download::sha1_hex("fabric api jar")));
+    // A whole mod jar, so that the doctor finds nothing wrong with it.
+    const std::string api_bytes = zip_bytes(
+        {{"fabric.mod.json", R"({"schemaVersion": 1, "id": "fabric-api", "version": ")" + std::string(kModernApi) + "\"}"}});
+    server.route("GET", api_jar, Reply::text(api_bytes));
+    server.route("GET", api_jar + ".sha1", Reply::text(dori_core::download::sha1_hex(api_bytes)));
     publish();
   }
   ~GameServer() { dori_core::endpoints::install(saved_); }

@@ -67,15 +67,19 @@ inline Files files_under(const std::filesystem::path& root) {
   return out;
 }
 
+// The bytes of a ZIP archive of the members.
+inline std::string zip_bytes(const std::vector<ZipMember>& members) {
+  TempDir dir;
+  write_zip(dir / "archive.zip", members);
+  return read_file(dir / "archive.zip");
+}
+
 // The bytes of an installer-free launcher build for linux-x64: its manifest
 // and the executable it names.
 inline std::string launcher_build_zip(const std::string& binary = "dori-launcher") {
-  TempDir dir;
-  const std::filesystem::path zip = dir / "build.zip";
-  write_zip(zip, {{"dori-launcher-app.json",
-                   R"({"kind":"native","javaFeature":0,"platform":"linux-x64","binary":")" + binary + R"("})"},
-                  {binary, "#!/bin/sh\n", 0100755}});
-  return read_file(zip);
+  return zip_bytes({{"dori-launcher-app.json",
+                     R"({"kind":"native","javaFeature":0,"platform":"linux-x64","binary":")" + binary + R"("})"},
+                    {binary, "#!/bin/sh\n", 0100755}});
 }
 
 }  // namespace dori::testsupport

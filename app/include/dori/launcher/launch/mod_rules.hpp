@@ -54,4 +54,11 @@ ModRuleFindings find_mod_rule_hits(const std::filesystem::path& data_dir, const 
 NodeId mod_rules_content(dori_ui::ui::Ui& ui, const dori_core::data::server_profiles::ServerProfile& server,
                          const ModRuleFindings& findings, NodeId* check);
 
+// The "{} - mod rules" dialog over the shell. Its answer hides the
+// server's warnings when the box is ticked and turns the listed mods off
+// for "Turn them off & play", then goes on with the start or stops it; a
+// dialog without a start only does the former.
+void show_mod_rules(dori_ui::ui::Ui& ui, const dori_core::data::server_profiles::ServerProfile& server,
+                    ModRuleFindings findings, std::optional<PlayContext> context);
+
 }  // namespace dori_launcher::launch

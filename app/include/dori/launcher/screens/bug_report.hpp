@@ -1,6 +1,7 @@
 #pragma once
 // The bug report dialog.
 
+#include <string>
 #include <string_view>
 
 #include "dori/core/json.hpp"
@@ -11,6 +12,10 @@ class Ui;
 }
 
 namespace dori_launcher::screens::bug_report {
+
+// "{name} {version} ({architecture})": "Linux", the kernel release (empty
+// when unknown) and the processor architecture.
+std::string os_description();
 
 // Opens the dialog with nothing preset.
 void show(dori_ui::ui::Ui& ui);

@@ -16,6 +16,9 @@
 
 namespace dori_launcher::screens::launcher_errors {
 
+// The launcher's Java in reports: it has none.
+inline constexpr const char* kNoJava = "none (the launcher is a native program and runs no Java)";
+
 struct Report {
   std::string title = "Panic";
   std::string details;

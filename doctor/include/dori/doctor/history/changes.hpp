@@ -41,7 +41,7 @@ void note_played_anyway(const Context& context, const dori_core::instance::Insta
 
 // The doctor summary of a bug or crash report: the diagnosis' signature and
 // findings (when given), the last 20 attempts and the last learned fix.
-dori_core::Json note_mod_changes(const Context& context, const dori_core::instance::Instance& profile,
+dori_core::Json report_section(const Context& context, const dori_core::instance::Instance& profile,
                                  const std::optional<diagnosis::Diagnosis>& diagnosis);
 
 }  // namespace dori_doctor::history

@@ -1,0 +1,97 @@
+// The actions the update and repair dialogs install: the update log
+// button, the repair runs and their end.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/update_dialog.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/system/update_flow/repair.hpp"
+#include "dori/system/update_service/log.hpp"
+#include "dori/system/update_service/update_service.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::update_dialog {
+namespace {
+
+using dori_ui::ui::Ui;
+
+void usable(Ui& ui, const RepairNodes& nodes, bool on) {
+  for (const auto b : nodes.buttons) ui.set_disable(b, !on);
+}
+
+}  // namespace
+
+void open_update_log(Ui& ui, const dori_core::Env& env, dori_ui::node::NodeId fallback) {
+  const std::filesystem::path log = dori_system::update_service::update_log_path(env);
+  std::error_code ec;
+  const bool made = log.has_parent_path() && (std::filesystem::create_directories(log.parent_path(), ec), !ec);
+  if (made) {
+    widgets::open_or_log(log.parent_path().string());
+    return;
+  }
+  ui.set_text(fallback, "The log is at " + log.string());
+}
+
+void run_repair(Ui& ui, const RepairNodes& nodes, bool everything) {
+  usable(ui, nodes, false);
+  ui.set_visible(nodes.progress_bar, true);
+  ui.set_progress(nodes.progress_bar, -1);
+  ui.set_visible(nodes.log_button, false);
+  const auto service = app::app()->update_context();
+  const dori_ui::app::Wake wake = ui.waker();
+  widgets::background(
+      ui,
+      [service, everything, wake, nodes]() -> dori::Result<bool> {
+        if (!service) return dori::Error("The update service isn't available");
+        const auto line = [wake, nodes](std::string_view text) {
+          (void)wake.post([nodes, text = std::string(text)](Ui& u) {
+            if (u.live(nodes.progress_line)) u.set_text(nodes.progress_line, text);
+          });
+        };
+        const auto progress = [wake, nodes](const dori_system::update_service::Progress& p) {
+          const double fraction =
+              p.total > 0 ? std::min(1.0, static_cast<double>(p.done) / static_cast<double>(p.total)) : -1;
+          (void)wake.post([nodes, fraction](Ui& u) {
+            if (u.live(nodes.progress_bar)) u.set_progress(nodes.progress_bar, fraction);
+          });
+        };
+        auto repaired = dori_system::update_flow::repair(*service, everything, line, progress);
+        if (!repaired) return repaired.error();
+        return repaired->installer_started;
+      },
+      [nodes](Ui& u, dori::Result<bool> result) {
+        if (u.live(nodes.status)) repair_done(u, nodes, result);
+      });
+}
+
+void repair_done(Ui& ui, const RepairNodes& nodes, const dori::Result<bool>& restarted) {
+  if (!restarted) {
+    const std::string m = restarted.error().text();
+    log_info("Repair failed: " + m);
+    ui.set_visible(nodes.progress_bar, false);
+    ui.set_text(nodes.status, "Repair failed: " + m);
+    usable(ui, nodes, true);
+    ui.set_visible(nodes.log_button, true);
+    return;
+  }
+  if (*restarted) {
+    // The new launcher takes over.
+    ui.after_delay(800, [](Ui& u) {
+      u.request_quit();
+      u.wake();
+    });
+    return;
+  }
+  ui.set_visible(nodes.progress_bar, false);
+  ui.set_text(nodes.progress_line, "");
+  if (!nodes.buttons.empty()) ui.set_disable(nodes.buttons.back(), false);
+  ui.set_visible(nodes.log_button, true);
+}
+
+}  // namespace dori_launcher::screens::update_dialog

@@ -1,0 +1,208 @@
+// The crash report dialog over the shell: what it shows (described with
+// exact texts and pictured; DORI_UPDATE_GOLDEN=1 writes both anew), the
+// report it sends to the loopback service (order, consent, redaction), the
+// automatic report when the dialog closes, and the doctor's fix that plays
+// again.
+
+#include "dori/launcher/screens/crash_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dori/core/settings/settings.hpp"
+#include "dori/ui/clipboard.hpp"
+#include "dori/ui/dialog/dialog.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/crash_dialog_fixture.hpp"
+#include "start/describe_fixture.hpp"
+
+namespace dori_launcher::screens::crash_report {
+namespace {
+
+using dori::testsupport::Reply;
+using dori_ui::node::NodeId;
+using testing::CrashShell;
+
+std::string many_lines(int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) out += "[10:00:00] [Render thread/INFO]: line " + std::to_string(i) + "\n";
+  return out;
+}
+
+std::vector<std::string> keys(const dori_core::Json& object) {
+  std::vector<std::string> out;
+  for (const auto& [key, value] : object.items()) out.push_back(key);
+  return out;
+}
+
+void allow_auto_reports(CrashShell& w) {
+  auto settings = dori_core::settings::Settings::load(w.shell.data_dir());
+  settings.crash_telemetry = true;
+  ASSERT_TRUE(dori_core::settings::Settings::save(w.shell.data_dir(), settings));
+}
+
+TEST(CrashReport, ASuddenExitShowsTheDoctorsFixBeforeSendReport) {
+  CrashShell w;
+  w.file("options.txt", "renderDistance:16\n");
+  w.file("logs/console.log", many_lines(5000));
+  w.client_jar("dado-divovu-1.21.4-2.3.jar");
+  w.file("mods/x.jar.disabled", "x");
+  const auto state = w.open(1, w.profile_dir() / "logs/console.log");
+  ASSERT_TRUE(w.pane());
+  ASSERT_TRUE(w.shell.settle_motion());
+  testing::expect_description(testing::describe_subtree(w.ui(), *w.pane()), "crash_dialog_sudden_exit");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "crash_dialog_x1"));
+
+  // The fix button stands before "Send report", which is a glass button now.
+  const NodeId send = w.in_dialog("Send report");
+  const NodeId fix = w.in_dialog("Fix & play");
+  const auto row = w.ui().children(*w.ui().node(send)->parent);
+  ASSERT_GE(row.size(), 2u);
+  EXPECT_EQ(row[row.size() - 2], fix);
+  EXPECT_TRUE(w.ui().has_class(send, "glass-button"));
+  EXPECT_FALSE(w.ui().has_class(send, "primary-button"));
+  EXPECT_TRUE(state->log_tail->starts_with("[10:00:00] [Render thread/INFO]: line 2001\n"));
+  EXPECT_EQ(state->rows.back(), (std::pair<std::string, std::string>{"Dori Client", "1.21.4-2.3"}));
+
+  // "Fix & play": the render distance goes down, the dialog closes and the
+  // game is played again.
+  w.ui().fire_action(fix);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.played.empty(); }));
+  EXPECT_NE(dori::testsupport::read_file(w.profile_dir() / "options.txt").find("renderDistance:8"), std::string::npos);
+  EXPECT_FALSE(w.pane()) << "the dialog closed";
+  EXPECT_EQ(w.played.front().id, "survival");
+  EXPECT_TRUE(state->fixed);
+  EXPECT_TRUE(w.reports().empty()) << "a fix counts as handled: nothing sent on its own";
+}
+
+TEST(CrashReport, TheReportKeepsItsOrderAsksBeforeTheCrashAndRedacts) {
+  CrashShell w;
+  w.client_jar("dado-divovu-1.21.4-2.3.jar");
+  w.client_jar("dado-divovu-1.21.4-2.4.jar");
+  w.file("logs/latest.log", "[10:00:00] [main/INFO]: args --accessToken abc --version 1.21.4\n");
+  const auto state = w.open(-1);
+  ASSERT_TRUE(w.pane());
+  w.ui().set_text(state->description_area, "  \n  ");
+  dori_core::Json body = build_report(*state, w.ui());
+  EXPECT_EQ(keys(body), (std::vector<std::string>{"kind", "source", "title", "message", "system", "mods", "crash",
+                                                  "log", "doctor"}));
+  EXPECT_EQ(body["kind"], "crash");
+  EXPECT_EQ(body["title"], "Exit code -1");
+  EXPECT_EQ(body["message"], "");
+  EXPECT_EQ(body["system"]["Exit code"], "-1");
+  EXPECT_EQ(body["system"]["Dori Client"], "1.21.4-2.4") << "the repeated row's last value";
+  const auto system_keys = keys(body["system"]);
+  EXPECT_EQ(std::count(system_keys.begin(), system_keys.end(), "Dori Client"), 1);
+  EXPECT_EQ(system_keys.back(), "Dori Client");
+  EXPECT_TRUE(body["crash"].is_null()) << "no crash text";
+  EXPECT_EQ(body["log"], "[10:00:00] [main/INFO]: args --accessToken <redacted> --version 1.21.4");
+  EXPECT_EQ(w.ui().text(w.in_dialog("Minecraft closed with error code -1.")), "Minecraft closed with error code -1.");
+
+  w.ui().set_selected(state->include_box, false);
+  body = build_report(*state, w.ui());
+  EXPECT_FALSE(body.contains("crash"));
+  EXPECT_FALSE(body.contains("log"));
+}
+
+TEST(CrashReport, AFailedSendThenCloseSendsOneAutomaticReport) {
+  CrashShell w;
+  allow_auto_reports(w);
+  w.file("crash-reports/crash-1.txt", "---- Minecraft Crash Report ----\njava.lang.IllegalStateException: boom\n");
+  w.shell.world.server.route("POST", "/v1/reports", Reply::json(R"({"error":"Too many reports"})", 429));
+  const auto state = w.open(1);
+  const NodeId send = w.in_dialog("Send report");
+  w.ui().fire_action(send);
+  EXPECT_TRUE(w.ui().node(send)->disabled);
+  w.in_dialog("Sending...");
+  ASSERT_TRUE(w.shell.world.settle());
+  w.in_dialog("Couldn't send it: Too many reports");
+  EXPECT_FALSE(w.ui().node(send)->disabled);
+  EXPECT_FALSE(state->fixed);
+
+  w.shell.world.server.route("POST", "/v1/reports", Reply::json(R"({"id":"43"})"));
+  w.ui().fire_action(w.in_dialog("Close"));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.reports().size() == 2; }));
+  EXPECT_FALSE(w.reports()[0].contains("auto"));
+  EXPECT_EQ(w.reports()[1]["auto"], true);
+  EXPECT_EQ(keys(w.reports()[1]).back(), "auto");
+  EXPECT_EQ(dori::testsupport::read_file(w.profile_dir() / "crash-reports/.dori-handled"), "crash-1.txt\n");
+}
+
+TEST(CrashReport, ASentReportIsThankedAndClosingSendsNothingMore) {
+  CrashShell w;
+  allow_auto_reports(w);
+  w.file("crash-reports/crash-1.txt", "---- Minecraft Crash Report ----\n");
+  w.shell.world.server.route("POST", "/v1/reports", Reply::json(R"({"id":42})"));
+  w.open(1);
+  const NodeId send = w.in_dialog("Send report");
+  w.ui().fire_action(send);
+  ASSERT_TRUE(w.shell.world.settle());
+  w.in_dialog("Thanks! Your report (#42) reached the Dori team.");
+  EXPECT_EQ(w.ui().text(send), "Sent");
+  EXPECT_TRUE(w.ui().node(send)->disabled);
+  w.ui().fire_action(w.in_dialog("Close"));
+  w.shell.world.pulses(5);
+  EXPECT_EQ(w.reports().size(), 1u);
+  EXPECT_EQ(dori::testsupport::read_file(w.profile_dir() / "crash-reports/.dori-handled"), "crash-1.txt\n")
+      << "marked once, by the send";
+}
+
+TEST(CrashReport, WithoutConsentClosingOnlyMarksTheReport) {
+  CrashShell w;
+  w.file("crash-reports/crash-1.txt", "x");
+  w.open(1);
+  w.ui().fire_action(w.in_dialog("Close"));
+  w.shell.world.pulses(5);
+  EXPECT_TRUE(w.reports().empty());
+  EXPECT_EQ(dori::testsupport::read_file(w.profile_dir() / "crash-reports/.dori-handled"), "crash-1.txt\n");
+}
+
+TEST(CrashReport, ThePreviewSaysWhatGetsSent) {
+  CrashShell w;
+  w.profile.ram_max_mb = 6144;
+  Gathered g;
+  g.mods = {"a.jar"};
+  g.rows = system_rows(w.shell.app->env(), w.profile, 1, g.mods, CrashShell::machine());
+  EXPECT_EQ(preview_text(g),
+            "Dori Launcher: 2.0.0\nMinecraft: 1.21.4\nProfile: Survival\nExit code: 1\nOS: Linux 6.1.0 (x86_64)\n"
+            "Java (launcher): none (the launcher is a native program and runs no Java)\nCPU cores: 8\n"
+            "Game RAM: 6144 MB\nSystem RAM: 16384 MB (9000 MB free)\nMods: 1 files\n"
+            "No crash report file was written.\n");
+  g.texts.crash_text = "hs_err";
+  g.texts.log_tail = "a\nb";
+  EXPECT_TRUE(preview_text(g).ends_with("Crash details from the game log\nGame log: last 2 lines\n"));
+  g.crash_report = "/x/crash-reports/crash-9.txt";
+  EXPECT_TRUE(preview_text(g).ends_with("Crash report: crash-9.txt\nGame log: last 2 lines\n"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::crash_report
+
+namespace dori_launcher::screens::crash_report {
+namespace {
+
+TEST(CrashReport, CopyDetailsAndTheAutomaticReportsBox) {
+  CrashShell w;
+  w.open(1);
+  EXPECT_TRUE(w.ui().node(w.in_dialog("Copy details"))->disabled) << "nothing to copy";
+  w.ui().fire_action(w.in_dialog("Close"));
+
+  w.file("crash-reports/crash-1.txt", "---- Minecraft Crash Report ----\n");
+  w.open(1);
+  const NodeId copy = w.in_dialog("Copy details");
+  EXPECT_FALSE(w.ui().node(copy)->disabled);
+  w.ui().fire_action(copy);
+  EXPECT_EQ(w.ui().text(copy), "Copied");
+  EXPECT_EQ(get_text(w.ui().clipboard()), "---- Minecraft Crash Report ----\n");
+
+  const NodeId box = w.in_dialog("Send crash reports automatically from now on");
+  w.ui().set_selected(box, true);
+  w.ui().fire_action(box);
+  EXPECT_TRUE(dori_core::settings::Settings::load(w.shell.data_dir()).crash_telemetry);
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::crash_report
