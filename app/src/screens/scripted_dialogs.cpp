@@ -34,6 +34,7 @@ dori_core::instance::Instance demo_profile() {
 
 void demo_rules(Ui& ui) {
   sp::ServerProfile server;
+  server.id = "demo-smp";
   server.name = "Demo SMP";
   server.note = "Be kind in chat.";
   server.forbid = {{"file", "xray", "X-Ray"}};

@@ -192,6 +192,12 @@ TEST(GameWindowPage, TheLogsTabStreamsTheGameLogAndTheFiguresCountIt) {
   clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kStart + 3'725'000)));
   RunningShell w;
   ASSERT_TRUE(w.listed.game);
+  // The card first waits for the game's first lines, which then come in.
+  show(*w.shell.app, w.ui(), w.listed.game);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] {
+    const auto empty = w.ui().lookup_all(w.page(), ".log-empty");
+    return !empty.empty() && w.ui().node(empty.front())->visible && w.ui().node(empty.front())->width > 0;
+  }));
   dori::testsupport::write_file(
       w.listed.game->log_path,
       "[08:05:31] [main/INFO]: Loading Minecraft 1.21.4 with Fabric Loader 0.19.5\n"
@@ -201,7 +207,6 @@ TEST(GameWindowPage, TheLogsTabStreamsTheGameLogAndTheFiguresCountIt) {
       "java.io.FileNotFoundException: minecraft:textures/entity/bee.png\n"
       "\tat net.minecraft.client.texture.ResourceTexture.load(ResourceTexture.java:38)\n"
       "[08:05:36] [Render thread/INFO]: Sound engine started\n");
-  show(*w.shell.app, w.ui(), w.listed.game);
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.ui().lookup_all(w.page(), ".log-cell").empty(); }));
   w.shell.world.pulses(1100 / 16);
   const auto value = [&](std::string_view cls) {

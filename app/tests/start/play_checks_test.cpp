@@ -307,7 +307,7 @@ TEST(ScriptedDialogs, TheyAnswerLikeTheRealOnesWithoutAStart) {
   ASSERT_TRUE(c.shown("Demo SMP doesn't allow some of your mods"));
   c.ui().set_selected(*c.shown("Don't warn me for Demo SMP again"), true);
   c.press("Cancel");
-  EXPECT_TRUE(dori_core::data::server_profiles::hidden_warnings(c.w.shell.data_dir(), "Demo SMP"));
+  EXPECT_TRUE(dori_core::data::server_profiles::hidden_warnings(c.w.shell.data_dir(), "demo-smp"));
 
   doctor_panel::open_scripted_dialog(c.ui(), "doctor");
   ASSERT_TRUE(c.shown("1 problem found"));
