@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "dori/core/json.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "gif_writer.hpp"
+#include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {
@@ -36,23 +36,6 @@ using dori_core::Json;
 constexpr int kItems = 2000;
 constexpr int kBundles = 200;
 const char* const kKinds[] = {"cape", "wings", "aura", "emote", "killfx", "shield", "pet", "wear"};
-
-// A /proc/self/status value in kB ("VmRSS:", "VmHWM:").
-long status_kb(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == key) {
-      long kb = 0;
-      status >> kb;
-      return kb;
-    }
-  }
-  return 0;
-}
-
-// Starts a new peak: VmHWM falls back to the resident size.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::string hex_id(int n) {
   std::string id(64, '0');
@@ -130,14 +113,14 @@ void catalogue_resident(benchmark::State& state) {
     dori::testsupport::TempDir data;
     dori_core::Env env = world->env;
     env.data_dir = data.path();
-    const long before = status_kb("VmRSS:");
+    const long before = dori_bench::resident_kib();
     catalog::install(env, Json::parse(world->text));
-    const long installed = status_kb("VmRSS:");
+    const long installed = dori_bench::resident_kib();
     const auto lists = dori_core::data::wings::all(env);
     const auto offers = catalog::load(env);
     state.counters["text_kb"] = static_cast<double>(world->text.size() / 1024);
     state.counters["catalogue_kb"] = static_cast<double>(installed - before);
-    state.counters["readers_kb"] = static_cast<double>(status_kb("VmRSS:") - installed);
+    state.counters["readers_kb"] = static_cast<double>(dori_bench::resident_kib() - installed);
     benchmark::DoNotOptimize(lists.wings->size() + offers.size());
   }
 }
@@ -152,9 +135,9 @@ void catalogue_parse(benchmark::State& state) {
 
 void catalogue_install(benchmark::State& state) {
   const Json document = Json::parse(world->text);
-  const long before = status_kb("VmRSS:");
+  const long before = dori_bench::resident_kib();
   for (auto _ : state) catalog::install(world->env, document);
-  state.counters["rss_kb"] = static_cast<double>(status_kb("VmRSS:") - before);
+  state.counters["rss_kb"] = static_cast<double>(dori_bench::resident_kib() - before);
 }
 
 // A walk of the document's items comparing their kind, without copies.
@@ -171,13 +154,13 @@ void items_per_kind_bare(benchmark::State& state) {
 
 void items_of_type_per_kind(benchmark::State& state) {
   catalog::install(world->env, Json::parse(world->text));
-  const long before = status_kb("VmRSS:");
+  const long before = dori_bench::resident_kib();
   for (auto _ : state) {
     std::size_t found = 0;
     for (const char* kind : kKinds) found += catalog::items_of_type(world->env, kind).size();
     benchmark::DoNotOptimize(found);
   }
-  state.counters["rss_growth_kb"] = static_cast<double>(status_kb("VmRSS:") - before);
+  state.counters["rss_growth_kb"] = static_cast<double>(dori_bench::resident_kib() - before);
 }
 
 void wings_all_cold(benchmark::State& state) {
@@ -231,27 +214,25 @@ void cape_library_list_warm(benchmark::State& state) {
 void cape_decode_full_frames(benchmark::State& state) {
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(world->cape_gif.data()),
                                             world->cape_gif.size());
-  long peak = 0;
+  dori_bench::PeakAbove peak;
   for (auto _ : state) {
-    reset_peak();
-    const long base = status_kb("VmRSS:");
+    peak.start();
     auto frames = dori_canvas::codec::decode_gif_animation(bytes);
     if (!frames || frames->frames.size() != 60) state.SkipWithError("not decoded");
-    peak = std::max(peak, status_kb("VmHWM:") - base);
+    peak.stop();
   }
-  state.counters["peak_kb"] = static_cast<double>(peak);
+  state.counters["peak_kb"] = peak.kib();
 }
 
 void cape_decode_scale_8(benchmark::State& state) {
-  long peak = 0;
+  dori_bench::PeakAbove peak;
   for (auto _ : state) {
-    reset_peak();
-    const long base = status_kb("VmRSS:");
+    peak.start();
     auto frames = dori_core::data::gif_frames::decode(world->cape_gif, 8);
     if (!frames || frames->size() != 60 || frames->front().image.width != 176) state.SkipWithError("not decoded");
-    peak = std::max(peak, status_kb("VmHWM:") - base);
+    peak.stop();
   }
-  state.counters["peak_kb"] = static_cast<double>(peak);
+  state.counters["peak_kb"] = peak.kib();
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "dori/testsupport/level_dat.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
+#include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -162,25 +162,6 @@ void keystroke(benchmark::State& state) {
       benchmark::Counter(std::chrono::duration<double, std::milli>(filtering).count(), benchmark::Counter::kAvgIterations);
 }
 
-// The process's peak resident set since the last reset, in KiB.
-long peak_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 struct ZipWorld {
   dori::testsupport::TempDir dir;
   fs::path zip = dir / "Big World.zip";
@@ -220,20 +201,19 @@ void copy_zip_file(benchmark::State& state) {
 // Also reports the peak resident memory during the import above the memory
 // held before it.
 void zip_import(benchmark::State& state) {
-  long peak_above = 0;
+  dori_bench::PeakAbove peak;
   for (auto _ : state) {
     state.PauseTiming();
-    const long before = resident_kib();
-    reset_peak();
+    peak.start();
     state.ResumeTiming();
     const auto imported = dori_core::world::importer::import_world(zip_world->saves, zip_world->zip);
     state.PauseTiming();
     if (!imported) state.SkipWithError(imported.error().text().c_str());
-    peak_above = std::max(peak_above, peak_kib() - before);
+    peak.stop();
     fs::remove_all(zip_world->saves);
     state.ResumeTiming();
   }
-  state.counters["peak_above_kib"] = static_cast<double>(peak_above);
+  state.counters["peak_above_kib"] = peak.kib();
   state.counters["MB"] = static_cast<double>(fs::file_size(zip_world->zip)) / 1e6;
 }
 

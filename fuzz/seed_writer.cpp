@@ -1,5 +1,6 @@
 // Writes the fuzz targets' binary seeds: mod jars, profile archives,
-// pictures and name-server replies. The text seeds are written by hand.
+// pictures, name-server replies and SQLite databases. The text seeds are
+// written by hand.
 //   dori_fuzz_seed_writer <repo>/fuzz/seeds
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "codec_fixtures.hpp"
 #include "dori/net/net/srv.hpp"
+#include "dori/testsupport/sqlite_db.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "net/fake_name_server.hpp"
 #include "fuzz_support.hpp"
 
@@ -99,6 +102,62 @@ void name_server_replies(const fs::path& dir) {
   dori_fuzz::put_file(dir / "pointer_loop.bin", text(loop));
 }
 
+// One seed of the SQLite reader: the database's length, its bytes and its
+// write-ahead log as SQLite left them while the connection was open.
+void database_seed(const fs::path& file, const dori::testsupport::SqliteDb& db) {
+  const fs::path copy = db.path().string() + ".copy";
+  db.snapshot(copy);
+  const std::string bytes = dori::testsupport::read_file(copy);
+  std::string wal;
+  if (fs::exists(copy.string() + "-wal")) wal = dori::testsupport::read_file(copy.string() + "-wal");
+  dori_fuzz::put_file(file, dori::testsupport::big_endian(bytes.size(), 4) + bytes + wal);
+}
+
+void sqlite_databases(const fs::path& dir) {
+  const dori::testsupport::TempDir scratch;
+  const char* tables =
+      "CREATE TABLE profiles(id TEXT PRIMARY KEY, path TEXT, name TEXT, game_version TEXT, loader TEXT,"
+      " selected_devovu_pack_id TEXT);"
+      "CREATE TABLE profile_disabled_devovu_mods(profile_id TEXT, pack_id TEXT, game_version TEXT, mod_id);"
+      "CREATE TABLE profile_mods(id INTEGER PRIMARY KEY, profile_id TEXT, file_name TEXT, enabled INTEGER,"
+      " file_name_override TEXT);";
+  {
+    dori::testsupport::SqliteDb db(scratch / "plain.db", false, 512);
+    db.exec(tables);
+    db.exec("INSERT INTO profiles VALUES ('main', 'Main', 'Main', '1.21.4', 'fabric', 'devovu-prod'),"
+            " ('blank', '  ', NULL, NULL, NULL, NULL), ('up', '../../x', 'Up', NULL, NULL, NULL);"
+            "INSERT INTO profile_disabled_devovu_mods VALUES ('main', 'devovu-prod', NULL, 'sodium'),"
+            " ('main', 'devovu-prod', x'01', 7), ('main', 'other', '1.21.4', 2.5);"
+            "INSERT INTO profile_mods(profile_id, file_name, enabled, file_name_override) VALUES"
+            " ('main', 'a.jar', 1, NULL), ('main', 'b.jar', 0, 'c.jar'), ('main', '../x.jar', 1, NULL);"
+            "CREATE INDEX by_name ON profiles(name);");
+    db.exec("BEGIN");
+    for (int i = 0; i < 60; ++i) {
+      db.run("INSERT INTO profile_mods(profile_id, file_name, enabled) VALUES ('main', ?, 1)",
+             {"mod-" + std::to_string(i) + std::string(40, 'x') + ".jar"});
+    }
+    db.run("INSERT INTO profiles(id, path, name) VALUES ('long', 'Long', ?)", {std::string(1500, 'L')});
+    db.exec("COMMIT");
+    database_seed(dir / "plain.bin", db);
+  }
+  {
+    dori::testsupport::SqliteDb db(scratch / "logged.db", true, 512);
+    db.exec(tables);
+    db.exec("INSERT INTO profiles(id, path, name) VALUES ('one', 'One', 'First')");
+    db.exec("UPDATE profiles SET name = 'Second'");
+    db.exec("ALTER TABLE profiles ADD COLUMN added TEXT");
+    db.exec("INSERT INTO profiles(id, path, name, added) VALUES ('two', 'Two', 'Later', 'new')");
+    database_seed(dir / "wal_commits.bin", db);
+    db.exec("PRAGMA wal_checkpoint(RESTART)");
+    db.exec("UPDATE profiles SET name = 'Third' WHERE id = 'one'");
+    database_seed(dir / "wal_new_salts.bin", db);
+    db.exec("PRAGMA cache_size = 2; BEGIN; UPDATE profiles SET name = 'uncommitted'");
+    for (int i = 0; i < 40; ++i) db.run("INSERT INTO profile_mods(profile_id, file_name) VALUES ('one', ?)", {std::string(200, 'u')});
+    database_seed(dir / "wal_uncommitted.bin", db);
+    db.exec("ROLLBACK");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,5 +170,6 @@ int main(int argc, char** argv) {
   profile_archives(seeds / "profile_archive");
   pictures(seeds / "image");
   name_server_replies(seeds / "srv_reply");
+  sqlite_databases(seeds / "sqlite_reader");
   return 0;
 }

@@ -4,9 +4,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -15,7 +16,14 @@ namespace {
 
 std::mutex g_handler_mutex;
 PanicHandler g_handler;
-thread_local std::optional<std::string> t_name;
+// The thread's own name, held without the heap: a thread still running at
+// exit leaves nothing allocated behind.
+struct ThreadName {
+  std::array<char, 64> text{};
+  std::size_t size = 0;
+  bool set = false;
+};
+thread_local ThreadName t_name;
 
 std::string describe_current_exception() {
   try {
@@ -60,13 +68,15 @@ bool guard(const std::function<void()>& work) {
 }
 
 void set_current_name(const std::string& name) {
-  t_name = name;
+  t_name.size = std::min(name.size(), t_name.text.size());
+  std::copy_n(name.begin(), t_name.size, t_name.text.begin());
+  t_name.set = true;
   std::string system_name = name.substr(0, 15);
   pthread_setname_np(pthread_self(), system_name.c_str());
 }
 
 std::string current_name() {
-  if (t_name) return *t_name;
+  if (t_name.set) return std::string(t_name.text.data(), t_name.size);
   if (static_cast<pid_t>(syscall(SYS_gettid)) == getpid()) return "main";
   return "?";
 }

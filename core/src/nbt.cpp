@@ -52,12 +52,16 @@ dori::Result<std::size_t> read_array_length(Stream& stream) {
   return static_cast<std::size_t>(*length);
 }
 
-// Numbers one at a time, so that the vector grows only with the data.
+// Numbers one at a time, so that the vector grows only with the data (under
+// a byte limit the declared length is checked against it and set aside at
+// once: its pages are taken only as the data fills them).
 template <class T>
 dori::Result<NbtTag> read_number_array(Stream& stream) {
   auto length = read_array_length(stream);
   if (!length) return length.error();
+  if (auto st = stream.expect(static_cast<std::uint64_t>(*length) * sizeof(T)); !st) return st.error();
   std::vector<T> values;
+  if (stream.bounded()) values.reserve(*length);
   for (std::size_t i = 0; i < *length; ++i) {
     auto value = read_number<T>(stream);
     if (!value) return value.error();
@@ -133,6 +137,10 @@ class TreeReader {
         if (static_cast<std::size_t>(*length) > kMaxListLength) return dori::Error("NBT list too long");
         std::get<NbtList>(frame.value.value).ends = static_cast<std::size_t>(*length);
       } else if (*length > 0) {
+        // Every element is at least one byte and one tag.
+        if (auto st = stream_.expect(static_cast<std::uint64_t>(*length), static_cast<std::uint64_t>(*length)); !st) {
+          return st;
+        }
         frame.left = static_cast<std::size_t>(*length);
       }
     }
@@ -418,8 +426,18 @@ dori::Status Stream::count_tag() {
   return dori::ok();
 }
 
+dori::Status Stream::expect(std::uint64_t n, std::uint64_t tags) const {
+  const std::uint64_t buffered = end_ - at_;
+  const std::uint64_t to_come = limits_.bytes - std::min(limits_.bytes, delivered_);
+  if (n > buffered && n - buffered > to_come) return dori::Error("The NBT data is too large");
+  if (tags > limits_.tags - std::min(limits_.tags, tags_)) return dori::Error("The NBT data holds too many tags");
+  return dori::ok();
+}
+
 dori::Result<ByteArray> read_bytes(Stream& stream, std::size_t n) {
+  if (auto st = stream.expect(n); !st) return st.error();
   ByteArray out;
+  if (stream.bounded()) out.reserve(n);
   char block[4096];
   while (out.size() < n) {
     auto got = stream.read_some(block, std::min(sizeof block, n - out.size()));
@@ -462,14 +480,19 @@ dori::Result<NbtCompound> read_root(Stream& stream) {
   }
 }
 
-dori::Result<NbtCompound> read_gzip_file(const std::filesystem::path& path, Limits limits) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+dori::Result<std::unique_ptr<Source>> open_gzip_file(const std::filesystem::path& path, bool follow_links) {
+  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | (follow_links ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return dori::Error::from_errno();
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
   if (!S_ISREG(st.st_mode)) return dori::Error(path.filename().string() + " is not a regular file");
-  GzipSource source(std::move(fd));
-  Stream stream(source, limits);
+  return std::unique_ptr<Source>(std::make_unique<GzipSource>(std::move(fd)));
+}
+
+dori::Result<NbtCompound> read_gzip_file(const std::filesystem::path& path, Limits limits) {
+  auto source = open_gzip_file(path, false);
+  if (!source) return source.error();
+  Stream stream(**source, limits);
   return read_root(stream);
 }
 

@@ -24,6 +24,24 @@ struct Record<schematic::Tag> {
 };
 
 template <>
+struct Record<schematic::SearchHit> {
+  static constexpr std::string_view kExpected = "struct SearchHit";
+  static const auto& fields() {
+    using schematic::SearchHit;
+    static constexpr std::array table{
+        field<&SearchHit::title>("title"),
+        field<&SearchHit::slug>("slug"),
+        field<&SearchHit::thumbnail>("thumbnail"),
+        field<&SearchHit::author_username>("authorUsername"),
+        field<&SearchHit::display_type>("displayType"),
+        field<&SearchHit::download_count>("downloadCount"),
+        field<&SearchHit::view_count>("viewCount"),
+        field<&SearchHit::tags>("tags")};
+    return table;
+  }
+};
+
+template <>
 struct Record<schematic::Shared> {
   static constexpr std::string_view kExpected = "struct Shared";
   static const auto& fields() {
@@ -84,8 +102,7 @@ std::string clean_name(std::string_view raw) {
   return out.substr(first, out.find_last_not_of(". ") - first + 1);
 }
 
-std::string file_name(const Shared& schematic, const std::optional<std::string>& header) {
-  const std::string_view extension = file_extension(schematic);
+std::string file_name(const Shared& schematic, const std::optional<std::string>& header, std::string_view extension) {
   std::string_view raw = header ? std::string_view(*header) : std::string_view(schematic.title);
   while (raw.ends_with(extension)) raw.remove_suffix(extension.size());
   std::string name = clean_name(raw);
@@ -99,24 +116,17 @@ dori::Result<std::string> encoded_id(const std::string& id) {
   return modrinth::form_encode(id);
 }
 
-}  // namespace
-
-dori::Result<Shared> read_shared(std::string_view json_text) {
-  return strict_json::read_text<Shared>(json_text);
-}
-
-std::string_view file_extension(const Shared& schematic) {
-  return schematic.format == "litematic" ? ".litematic" : ".verezevev";
-}
-
-dori::Result<http::Response> get(const std::string& url, std::size_t body_limit) {
+// A GET with the catalogue's User-Agent through a 20 s agent, the body kept
+// up to `body_limit` bytes (an error page's body is not kept). `too_long`
+// tells a body cut off at the limit.
+http::HttpResult<http::Response> send_get(const std::string& url, std::size_t body_limit, bool& too_long) {
   const http::Agent agent = download::http_agent(kAgentSeconds);
   http::Request req = http::Request::get(url);
   req.header("User-Agent", std::string(modrinth::kUserAgent));
   std::string body;
-  bool too_long = false;
+  too_long = false;
   auto response = http::request_to(agent, std::move(req), [&](const http::Response& head, std::string_view block) {
-    if (head.status >= 400) return true;  // an error page is never kept
+    if (head.status >= 400) return true;
     if (block.size() > body_limit - body.size()) {
       too_long = true;
       return false;
@@ -124,6 +134,50 @@ dori::Result<http::Response> get(const std::string& url, std::size_t body_limit)
     body.append(block);
     return true;
   });
+  if (response) response->body = std::move(body);
+  return response;
+}
+
+// An object whose member `key` is the list of records, read strictly from
+// the text: a repeated key or a record that can't be read fails it all.
+template <class T>
+dori::Result<std::vector<T>> read_member_list(std::string_view text, std::string_view key, bool missing_is_empty) {
+  try {
+    strict_json::Reader r(text, false);
+    if (r.peek() != '{') r.fail("not a JSON object");
+    r.begin_object("a JSON object");
+    std::optional<std::vector<T>> list;
+    while (auto name = r.next_key()) {
+      if (*name != key) {
+        r.skip();
+        continue;
+      }
+      if (list) r.fail("duplicate field `" + *name + "`");
+      if (r.peek() != '[') r.fail(std::string(key) + " is not a list");
+      list.emplace();
+      strict_json::Read<std::vector<T>>::read(r, *list);
+    }
+    r.end();
+    if (!list && !missing_is_empty) r.fail("missing field `" + std::string(key) + "`");
+    return list ? std::move(*list) : std::vector<T>{};
+  } catch (const strict_json::ReadFailure& failure) {
+    return dori::Error(failure.message);
+  }
+}
+
+}  // namespace
+
+dori::Result<Shared> read_shared(std::string_view json_text) {
+  return strict_json::read_text<Shared>(json_text);
+}
+
+dori::Result<std::vector<Shared>> read_shared_list(std::string_view json_text) {
+  return read_member_list<Shared>(json_text, "items", false);
+}
+
+dori::Result<http::Response> get(const std::string& url, std::size_t body_limit) {
+  bool too_long = false;
+  auto response = send_get(url, body_limit, too_long);
   if (too_long) return dori::Error("The reply from Dori is larger than " + mib(body_limit) + ".");
   if (!response) {
     const dori::Error transport = response.error().to_error();
@@ -132,7 +186,6 @@ dori::Result<http::Response> get(const std::string& url, std::size_t body_limit)
   if (response->status >= 400) {
     return dori::Error(dori::ErrorKind::HttpStatus, "HTTP " + std::to_string(response->status) + " from Dori");
   }
-  response->body = std::move(body);
   return std::move(*response);
 }
 
@@ -144,17 +197,39 @@ std::optional<std::string> preview(const std::string& base, const std::string& i
   return std::move(response->body);
 }
 
-dori::Status download(const std::string& base, const Shared& schematic, const std::filesystem::path& folder) {
+dori::Status download(const std::string& base, const Shared& schematic, const std::filesystem::path& folder,
+                      std::string_view extension) {
   auto segment = encoded_id(schematic.id);
   if (!segment) return segment.error();
   auto response = get(base + "/v1/schematics/" + *segment + "/file", kFileLimit);
   if (!response) return response.error();
-  const std::string name = file_name(schematic, usable_header(response->header("X-Dori-File-Name")));
+  const std::string name = file_name(schematic, usable_header(response->header("X-Dori-File-Name")), extension);
   // A profile's schematics folder belongs to its game: the folder is not
   // followed when it is a link, and nothing in it is written through.
   auto opened = folder_io::open_last_step(folder, true);
   if (!opened) return opened.error();
   return folder_io::write_at(opened->get(), name, response->body);
+}
+
+dori::Result<std::vector<SearchHit>> read_market_posts(std::string_view json_text) {
+  return read_member_list<SearchHit>(json_text, "posts", true);
+}
+
+dori::Result<std::vector<SearchHit>> search_market(const std::string& api_base, std::string_view query) {
+  if (api_base.empty()) return dori::Error("RavedizOviziz's address isn't set.");
+  const std::string url = api_base + "/posts/search?q=" + modrinth::form_encode(query);
+  bool too_long = false;
+  auto response = send_get(url, kMarketReplyLimit, too_long);
+  if (too_long) return dori::Error("The reply from RavedizOviziz is larger than " + mib(kMarketReplyLimit) + ".");
+  if (!response) {
+    const dori::Error transport = response.error().to_error();
+    return dori::Error(transport.kind, "Interrupted contacting RavedizOviziz").with_cause(transport);
+  }
+  if (response->status >= 400) {
+    return dori::Error(dori::ErrorKind::HttpStatus,
+                       "HTTP " + std::to_string(response->status) + " from RavedizOviziz: " + url);
+  }
+  return read_market_posts(response->body);
 }
 
 }  // namespace dori_core::schematic

@@ -17,13 +17,16 @@ TEST(Endpoints, DefaultsWithoutFileAndNoClientId) {
   EXPECT_EQ(e.modrinth_site, "https://modrinth.com");
   EXPECT_TRUE(e.microsoft_client_id.empty());
   EXPECT_EQ(e.connectivity_probes.size(), 3u);
+  EXPECT_TRUE(e.market_api.empty() && e.market_site.empty() && e.market_pictures.empty())
+      << "the market is asked only once its addresses are set";
 }
 
 TEST(Endpoints, FileOverridesKnownKeysAndIgnoresOthers) {
   TempDir dir;
   write_file(dir / "config/endpoints.json",
              R"({"modrinthApi": "http://127.0.0.1:9/", "microsoftClientId": "abc", "somethingNew": 5,
-                 "modrinthSite": "http://127.0.0.1:8//",
+                 "modrinthSite": "http://127.0.0.1:8//", "marketApi": "https://market.example/api/",
+                 "marketSite": "https://market.example", "marketPictures": "https://pictures.example",
                  "connectivityProbes": ["127.0.0.1:1"]})");
   Endpoints e = load(dir.path());
   EXPECT_EQ(e.modrinth_api, "http://127.0.0.1:9");
@@ -31,6 +34,9 @@ TEST(Endpoints, FileOverridesKnownKeysAndIgnoresOthers) {
   EXPECT_EQ(e.modrinth_site, "http://127.0.0.1:8");
   EXPECT_EQ(e.connectivity_probes, std::vector<std::string>{"127.0.0.1:1"});
   EXPECT_EQ(e.libraries, Endpoints{}.libraries);
+  EXPECT_EQ(e.market_api, "https://market.example/api");
+  EXPECT_EQ(e.market_site, "https://market.example");
+  EXPECT_EQ(e.market_pictures, "https://pictures.example");
 }
 
 TEST(Endpoints, BadFileGivesDefaultsWithOneWarning) {

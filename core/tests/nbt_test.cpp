@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -127,6 +128,19 @@ TEST(NbtReader, EdgesOfTheFormat) {
   EXPECT_EQ(tail->size(), 1u);
 }
 
+TEST(NbtReader, EmptyRootsAndListsOfNoElements) {
+  auto empty = read(NbtWriter().end().bytes());
+  ASSERT_TRUE(empty) << empty.error().text();
+  EXPECT_EQ(empty->size(), 0u);
+  // A list's element type is looked at only when there are elements.
+  auto lists = read(NbtWriter().list("none", kEnd, 0).list("odd", 13, 0).list("odd-negative", 13, -1).end().bytes());
+  ASSERT_TRUE(lists) << lists.error().text();
+  for (const char* name : {"none", "odd", "odd-negative"}) EXPECT_EQ(lists->find(name)->as_list()->size(), 0u) << name;
+  EXPECT_EQ(failure(NbtWriter().list("odd", 13, 1).end().bytes()), "Unsupported/unknown NBT tag type 13");
+  // A string payload cut short, not only a name.
+  EXPECT_EQ(failure(NbtWriter().member(kString, "s").be(10, 2).raw("abcd").bytes()), "unexpected end of NBT");
+}
+
 TEST(NbtReader, LargeCompoundsAreLookedUpAndCopiedWithTheirIndex) {
   NbtWriter nbt;
   for (int i = 0; i < 40; ++i) nbt.int_("k" + std::to_string(i), i);
@@ -187,6 +201,50 @@ TEST(NbtReader, LimitsOfBytesAndTags) {
   EXPECT_EQ(failure(many.bytes(), {.tags = 200}), "The NBT data holds too many tags");
   EXPECT_TRUE(read(many.bytes(), {.tags = 201}));
   EXPECT_EQ(kMaxTags, 32u << 20);
+}
+
+// A source of endless zeros after a header, counting what it gave.
+class ZerosAfter final : public Source {
+ public:
+  explicit ZerosAfter(std::string header) : header_(std::move(header)) {}
+  dori::Result<std::size_t> read(char* out, std::size_t n) override {
+    const std::size_t from_header = std::min(n, header_.size() - std::min(header_.size(), given_));
+    std::memcpy(out, header_.data() + given_, from_header);
+    std::memset(out + from_header, 0, n - from_header);
+    given_ += n;
+    return n;
+  }
+  std::size_t given() const { return given_; }
+
+ private:
+  std::string header_;
+  std::size_t given_ = 0;
+};
+
+TEST(NbtReader, DeclaredLengthsBeyondTheLimitsFailBeforeTheirData) {
+  const struct {
+    const char* what;
+    std::string header;
+    const char* message;
+  } cases[] = {
+      {"byte array of 2 GiB", NbtWriter().member(kByteArray, "a").be(0x7fffffff, 4).bytes(), "The NBT data is too large"},
+      {"long array of 256 MiB", NbtWriter().member(kLongArray, "a").be(32u << 20, 4).bytes(),
+       "The NBT data is too large"},
+      {"list of 16 million bytes", NbtWriter().list("l", kByte, 16'000'000).bytes(), "The NBT data is too large"},
+      {"list of more tags than allowed", NbtWriter().list("l", kByte, 5'000).bytes(),
+       "The NBT data holds too many tags"},
+  };
+  for (const auto& c : cases) {
+    ZerosAfter source(c.header);
+    Stream stream(source, {.bytes = 1u << 20, .tags = 4'000});
+    auto root = read_root(stream);
+    ASSERT_FALSE(root) << c.what;
+    EXPECT_EQ(root.error().text(), c.message) << c.what;
+    EXPECT_LE(source.given(), 8192u) << c.what << ": nothing past the first block was read";
+  }
+  // Right at the limit the data is read.
+  const std::string exact = NbtWriter().member(kByteArray, "a").be(4000, 4).raw(std::string(4000, 'x')).end().bytes();
+  EXPECT_TRUE(read(exact, {.bytes = exact.size()}));
 }
 
 TEST(NbtTag, NumbersOfEveryKind) {

@@ -6,10 +6,9 @@
 
 #include "dori/thread.hpp"
 
-namespace dori_launcher::widgets::lookup_pool {
-namespace {
+namespace dori_launcher::widgets {
 
-struct Queue {
+struct WorkerPool::Queue {
   std::mutex mutex;
   std::condition_variable ready;
   std::deque<std::function<void()>> jobs;
@@ -17,13 +16,37 @@ struct Queue {
   std::size_t idle = 0;
 };
 
-// Shared with the threads, which outlive every static.
-const std::shared_ptr<Queue>& queue() {
-  static const auto shared = std::make_shared<Queue>();
-  return shared;
+WorkerPool::WorkerPool(std::string thread_name, std::size_t max_threads)
+    : name_(std::move(thread_name)), max_threads_(max_threads), queue_(std::make_shared<Queue>()) {}
+
+void WorkerPool::submit(std::function<void()> job) {
+  const std::shared_ptr<Queue>& q = queue_;
+  bool start = false;
+  {
+    std::lock_guard lock(q->mutex);
+    q->jobs.push_back(std::move(job));
+    start = q->jobs.size() > q->idle && q->threads < max_threads_;
+    if (start) ++q->threads;
+  }
+  q->ready.notify_one();
+  if (!start) return;
+  const dori::Status started = dori::thread::spawn_detached(name_, [q] { serve(q); });
+  if (started) return;
+  std::size_t left = 0;
+  {
+    std::lock_guard lock(q->mutex);
+    left = --q->threads;
+  }
+  // The running threads work the queue off; with none, nothing would.
+  if (left == 0) completions::no_thread(started.error().text());
 }
 
-void serve(const std::shared_ptr<Queue>& q) {
+std::size_t WorkerPool::threads() const {
+  std::lock_guard lock(queue_->mutex);
+  return queue_->threads;
+}
+
+void WorkerPool::serve(const std::shared_ptr<Queue>& q) {
   for (;;) {
     std::function<void()> job;
     {
@@ -38,33 +61,17 @@ void serve(const std::shared_ptr<Queue>& q) {
   }
 }
 
-}  // namespace
+namespace lookup_pool {
 
-void submit(std::function<void()> job) {
-  const std::shared_ptr<Queue>& q = queue();
-  bool start = false;
-  {
-    std::lock_guard lock(q->mutex);
-    q->jobs.push_back(std::move(job));
-    start = q->jobs.size() > q->idle && q->threads < kThreads;
-    if (start) ++q->threads;
-  }
-  q->ready.notify_one();
-  if (!start) return;
-  const dori::Status started = dori::thread::spawn_detached("dori-lookup", [q] { serve(q); });
-  if (started) return;
-  std::size_t left = 0;
-  {
-    std::lock_guard lock(q->mutex);
-    left = --q->threads;
-  }
-  // The running threads work the queue off; with none, nothing would.
-  if (left == 0) completions::no_thread(started.error().text());
+WorkerPool& pool() {
+  static WorkerPool shared("dori-lookup", kThreads);
+  return shared;
 }
 
-std::size_t threads() {
-  std::lock_guard lock(queue()->mutex);
-  return queue()->threads;
-}
+void submit(std::function<void()> job) { pool().submit(std::move(job)); }
 
-}  // namespace dori_launcher::widgets::lookup_pool
+std::size_t threads() { return pool().threads(); }
+
+}  // namespace lookup_pool
+
+}  // namespace dori_launcher::widgets

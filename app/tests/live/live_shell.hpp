@@ -79,6 +79,16 @@ inline dori_core::instance::Instance save_live_profile(const std::filesystem::pa
   return profile;
 }
 
+// Clicks the first node under `within` (the page area) showing the text,
+// once nothing in the window moves.
+inline void click_label(const dori_ui::app::Wake& wake, const std::string& window, const std::string& text,
+                        const std::function<dori_ui::node::NodeId(dori_ui::ui::Ui&)>& within =
+                            [](dori_ui::ui::Ui&) { return content_host(); }) {
+  SCOPED_TRACE(text);
+  click_at_rest(wake, window,
+                [&](dori_ui::ui::Ui& u) { return find_text(u, within(u), text).value_or(dori_ui::node::NodeId{}); });
+}
+
 // A loopback port nobody listens on, and later a listener on it.
 class ProbePort {
  public:

@@ -33,13 +33,6 @@ using dori_ui::testing::on_ui;
 using dori_ui::testing::until_on_ui;
 using dori_ui::ui::Ui;
 
-// Clicks the first node showing the text once nothing in the window moves.
-void click_text(const dori_ui::app::Wake& wake, const std::string& window, const std::string& text,
-                const std::function<NodeId(Ui&)>& within = [](Ui&) { return content_host(); }) {
-  SCOPED_TRACE(text);
-  click_at_rest(wake, window, [&](Ui& u) { return find_text(u, within(u), text).value_or(NodeId{}); });
-}
-
 TEST(LiveProjectPage, OpenSwitchViewInstallAndGoBackInTheRealWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   ProbePort probe;
@@ -83,17 +76,17 @@ TEST(LiveProjectPage, OpenSwitchViewInstallAndGoBackInTheRealWindow) {
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "profile"); }));
     // The result row's title: a click on the row, not on its Add button.
-    click_text(wake, window, "Sodium");
+    click_label(wake, window, "Sodium");
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Modrinth").has_value(); }))
         << "the project page never opened";
 
-    click_text(wake, window, "Versions  1");
+    click_label(wake, window, "Versions  1");
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       const std::optional<NodeId> number = find_text(u, content_host(), "0.6.0");
       return number && u.node(*number)->visible && u.bounds_in_scene(*number).width > 0;
     })) << "the Versions tab never showed its row";
 
-    click_text(wake, window, "Gallery  1");
+    click_label(wake, window, "Gallery  1");
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       const std::vector<NodeId> tiles = u.lookup_all(content_host(), ".schem-picture");
       return !tiles.empty() && u.bounds_in_scene(tiles.front()).width > 0;
@@ -103,16 +96,16 @@ TEST(LiveProjectPage, OpenSwitchViewInstallAndGoBackInTheRealWindow) {
     click(wake, window, tile);
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "1 / 1").has_value(); }))
         << "the viewer never opened";
-    click_text(wake, window, "✕");
+    click_label(wake, window, "✕");
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return u.lookup_all(content_host(), ".modal-backdrop").empty(); }))
         << "the viewer stayed";
 
-    click_text(wake, window, "Modrinth");
+    click_label(wake, window, "Modrinth");
     ASSERT_TRUE(until_on_ui(wake, [&](Ui&) { return fs::exists(opened); }));
     EXPECT_EQ(dori::testsupport::recorded_args(opened),
               std::vector<std::string>{world.server.base_url() + "/project/sodium"});
 
-    click_text(wake, window, "Install", [](Ui& u) { return u.lookup_all(content_host(), ".primary-button").at(0); });
+    click_label(wake, window, "Install", [](Ui& u) { return u.lookup_all(content_host(), ".primary-button").at(0); });
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       if (!fs::exists(mods / "sodium-0.6.0.jar")) return false;
       const std::vector<NodeId> header = u.lookup_all(content_host(), ".primary-button");

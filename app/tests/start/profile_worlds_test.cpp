@@ -15,7 +15,7 @@
 #include "dori/testsupport/level_dat.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
-#include "start/profile_page_fixture.hpp"
+#include "start/profile_tab_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
@@ -28,14 +28,10 @@ namespace fs = std::filesystem;
 using dori::testsupport::write_level;
 using dori_ui::node::NodeId;
 
-class ProfileWorlds : public ::testing::Test {
+class ProfileWorlds : public testing::ProfileTabTest {
  protected:
-  ProfileWorlds() {
-    w_.add_profile(testing::survival_profile());
-    last_tab()["survival"] = "Worlds";
-  }
+  ProfileWorlds() : ProfileTabTest("Worlds") {}
 
-  dori_ui::ui::Ui& ui() { return w_.ui(); }
   fs::path saves() { return dori_core::instance::saves_dir(w_.data_dir(), "survival"); }
 
   // Four worlds: a hardcore one with the game's icon, a creative one, one
@@ -72,22 +68,7 @@ class ProfileWorlds : public ::testing::Test {
     ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
     ui().layout();
   }
-  std::vector<std::string> texts_of(const std::string& selector) {
-    std::vector<std::string> out;
-    for (const NodeId n : ui().lookup_all(w_.handles.content_host, selector)) out.push_back(ui().text(n));
-    return out;
-  }
-  // The dialog's button of that text, once it shows.
-  std::optional<NodeId> dialog_button(const std::string& text) {
-    for (const auto layer : ui().windows()[w_.handles.window].layers) {
-      if (auto hit = w_.find_text(layer, text)) return hit;
-    }
-    return std::nullopt;
-  }
-
   testing::ZoneGuard zone_{"UTC0"};
-  testing::BuiltShell w_;
-  FreshPageState fresh_;
 };
 
 TEST_F(ProfileWorlds, TheTabWithItsWorldCards) {
@@ -119,7 +100,7 @@ TEST_F(ProfileWorlds, DeleteAsksFirstAndOnlyOkDeletes) {
   EXPECT_NE(std::find(shown.begin(), shown.end(),
                       "The world is deleted from this profile for good. This can't be undone."),
             shown.end());
-  const std::optional<NodeId> cancel = dialog_button("Cancel");
+  const std::optional<NodeId> cancel = layer_text("Cancel");
   ASSERT_TRUE(cancel);
   ui().fire_action(*cancel);
   ASSERT_TRUE(w_.world.settle());
@@ -127,7 +108,7 @@ TEST_F(ProfileWorlds, DeleteAsksFirstAndOnlyOkDeletes) {
 
   ui().fire_action(ui().lookup_all(w_.handles.content_host, ".icon-button-flat")[1]);
   w_.world.pulses(2);
-  const std::optional<NodeId> ok = dialog_button("OK");
+  const std::optional<NodeId> ok = layer_text("OK");
   ASSERT_TRUE(ok);
   ui().fire_action(*ok);
   ASSERT_TRUE(w_.world.settle());

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dori/thread.hpp"
 #include "pump_tasks.hpp"
@@ -71,6 +73,35 @@ TEST(LookupPool, AHundredLookupsShareAFewThreadsAndAllComplete) {
   std::sort(delivered.begin(), delivered.end());
   EXPECT_EQ(delivered.front(), 0);
   EXPECT_EQ(delivered.back(), 99);
+}
+
+TEST(WorkerPool, APoolOfTwoRunsTwoJobsAtATime) {
+  Ui ui;
+  WorkerPool pool("dori-pair-test", 2);
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) {
+    pooled(
+        ui, pool,
+        [&] {
+          const int now = ++running;
+          int seen = most.load();
+          while (now > seen && !most.compare_exchange_weak(seen, now)) {
+          }
+          // Each job waits (a while at most) for a second one beside it.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+          while (most.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          --running;
+          return dori::thread::current_name();
+        },
+        [&](Ui&, std::string name) { names.push_back(std::move(name)); });
+  }
+  ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return names.size() == 12; }));
+  EXPECT_EQ(most.load(), 2);
+  EXPECT_EQ(pool.threads(), 2u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "dori-pair-test"), 12);
 }
 
 }  // namespace

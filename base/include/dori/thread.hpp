@@ -24,8 +24,8 @@ Status spawn_detached(std::string name, std::function<void()> work);
 // panic handler instead of letting it leave. Returns false when it threw.
 bool guard(const std::function<void()>& work);
 
-// The name given to this thread: "main" on the main thread when unnamed,
-// "?" on any other unnamed thread.
+// The name given to this thread (its first 64 bytes): "main" on the main
+// thread when unnamed, "?" on any other unnamed thread.
 std::string current_name();
 void set_current_name(const std::string& name);
 

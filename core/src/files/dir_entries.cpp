@@ -25,7 +25,8 @@ std::optional<DirEntry> DirEntries::next() {
       ++index_;
       continue;
     }
-    return DirEntry{folders_[index_], it_->path().filename().string()};
+    std::error_code type_ec;
+    return DirEntry{folders_[index_], it_->path().filename().string(), it_->symlink_status(type_ec).type()};
   }
   return std::nullopt;
 }

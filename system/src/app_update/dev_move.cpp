@@ -2,7 +2,7 @@
 #include <string>
 #include <system_error>
 
-#include "dori/core/data/client_import.hpp"
+#include "dori/core/data/client_import/tester_import.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"

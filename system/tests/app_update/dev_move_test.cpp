@@ -101,6 +101,24 @@ TEST_F(DevMove, LinkedProfileFoldersAreNeitherEmptiedNorFilled) {
   EXPECT_TRUE(fs::exists(dev() / "instances/both/schematics/new.schem"));
 }
 
+TEST_F(DevMove, AFailedMoveIsLoggedAndTriedAgainAtTheNextStart) {
+  profile(dev(), "both");
+  profile(shared(), "both");
+  write_file(dev() / "instances/both/screenshots/shot.png", "png");
+  write_file(shared() / "instances/both/screenshots", "a file where the folder goes");
+  dori_system::app_update::move_dev_profiles(env_);
+  const std::string log = read_file(dev() / "logs/tester-import.log");
+  EXPECT_TRUE(log.starts_with((dev() / "instances/both/screenshots/shot.png").string() +
+                              " not moved (retried next start): "))
+      << log;
+  EXPECT_FALSE(fs::exists(dev() / ".moved-to-shared"));
+
+  fs::remove(shared() / "instances/both/screenshots");
+  dori_system::app_update::move_dev_profiles(env_);
+  EXPECT_EQ(read_file(shared() / "instances/both/screenshots/shot.png"), "png");
+  EXPECT_EQ(read_file(dev() / ".moved-to-shared"), "moved\n");
+}
+
 TEST_F(DevMove, NothingWithoutTheDevFlagOrIntoItself) {
   profile(dev(), "p");
   env_.dev = false;

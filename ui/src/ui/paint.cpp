@@ -370,12 +370,16 @@ Extent own_extent(const node::Node& n) {
   return Extent{unite(Rect{0, 0, n.width, n.height}, drawn).outset(kEdgeSlack, kEdgeSlack), drawn};
 }
 
+// A covering fill at least this opaque outlines the box on its own.
+constexpr double kOutliningAlpha = 0.7;
+
 // True when an outer shadow cast by the container's own background looks
-// the same as one cast by the container with its children: a background
-// fill covering the box and all but opaque, and every child drawing well
-// inside its rounded corners, so the children add nothing to the outline.
-// Such a shadow is kept apart from the children and is not blurred again
-// when something inside changes.
+// as one cast by the container with its children: a colour fill covering
+// the box, opaque or nearly (a frosted tint), and every child drawing well
+// inside its rounded corners, so the children add nothing to the outline
+// (over a tint, only the little the fill lets through). Such a shadow is
+// kept apart from the children and is not blurred again when something
+// inside changes.
 bool casts_from_own_box(const Ui& ui, const node::Node& n, const css::Effect& effect) {
   const auto* shadow = std::get_if<css::Shadow>(&effect.value);
   if (!shadow || shadow->inner || n.clip || n.children.empty()) return false;
@@ -392,7 +396,7 @@ bool casts_from_own_box(const Ui& ui, const node::Node& n, const css::Effect& ef
   const style::Style& style = *n.computed;
   const auto covering = std::find_if(style.backgrounds.begin(), style.backgrounds.end(), [](const auto& layer) {
     const auto* colour = std::get_if<color::Color>(&layer.paint);
-    return colour && colour->alpha >= 0.95 && layer.insets.top <= 0 && layer.insets.right <= 0 &&
+    return colour && colour->alpha >= kOutliningAlpha && layer.insets.top <= 0 && layer.insets.right <= 0 &&
            layer.insets.bottom <= 0 && layer.insets.left <= 0;
   });
   if (covering == style.backgrounds.end()) return false;

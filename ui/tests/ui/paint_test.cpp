@@ -247,6 +247,7 @@ TEST(LayerCache, EntriesUnusedFor240PaintsAreSwept) {
 // What a card's background lets through.
 enum class CardFill : std::uint8_t {
   SeeThrough,  // its children shape its shadow: the picture holds them
+  Tinted,      // a frosted tint: its own box casts its shadow, as if opaque
   Opaque,      // its own box casts its shadow: the picture holds that alone
 };
 
@@ -265,7 +266,8 @@ struct CardScene : Scene {
     ui.add_stylesheet("card.css",
                       ".card { -fx-background-color: white; -fx-padding: 6; "
                       "-fx-effect: dropshadow(gaussian, rgba(0, 0, 0, 0.5), 8, 0, 0, 3); }\n"
-                      ".see-through { -fx-background-color: rgba(255, 255, 255, 0.9); }\n"
+                      ".see-through { -fx-background-color: rgba(255, 255, 255, 0.5); }\n"
+                      ".tinted { -fx-background-color: rgba(255, 255, 255, 0.75); }\n"
                       ".title { -fx-font-family: Geist; -fx-font-size: 14; -fx-text-fill: #203060; }\n"
                       ".dark .title { -fx-text-fill: #30a060; }\n"
                       ".go { -fx-font-family: Geist; -fx-background-color: #cccccc; -fx-padding: 2 8; }\n"
@@ -276,6 +278,7 @@ struct CardScene : Scene {
     card = ui.vbox({}, 4);
     ui.add_class(card, "card");
     if (fill == CardFill::SeeThrough) ui.add_class(card, "see-through");
+    if (fill == CardFill::Tinted) ui.add_class(card, "tinted");
     ui.insert_child(root, Ui::kEnd, card);
     ui.relocate(card, 24, 20);
     ui.set_pref_width(card, 120);
@@ -398,6 +401,45 @@ TEST(LayerCache, AnOpaqueCardKeepsItsShadowWhileItsChildrenChange) {
     ASSERT_TRUE(cached.kept()) << c.name;
     EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface() != picture, c.reshapes) << c.name;
   }
+}
+
+// The largest difference of a channel between the two pictures, inside
+// the box and outside it.
+std::pair<int, int> largest_differences(const dori_canvas::gfx::Image& a, const dori_canvas::gfx::Image& b,
+                                        const Bounds& box) {
+  std::pair<int, int> most{0, 0};
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const bool in = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int d = std::abs(testing::channel(testing::pixel(a, x, y), shift) -
+                               testing::channel(testing::pixel(b, x, y), shift));
+        int& slot = in ? most.first : most.second;
+        slot = std::max(slot, d);
+      }
+    }
+  }
+  return most;
+}
+
+TEST(LayerCache, ATintedCardKeepsItsShadowLookingAsTheWholeCardCastIt) {
+  CardScene cached(LayerCache::kDefaultBudget, CardFill::Tinted);
+  CardScene live(0, CardFill::Tinted);
+  // Where the card's children stand, the whole card would cast a slightly
+  // darker shadow: seen through the tint, and where they come close to its
+  // edges, a little in the shadow around it; at most about 3% of a channel.
+  const auto compare = [&] {
+    const auto [inside, outside] =
+        largest_differences(cached.frame(), live.frame(), live.ui.bounds_in_scene(live.card));
+    EXPECT_LE(inside, 8);
+    EXPECT_LE(outside, 4);
+  };
+  compare();
+  ASSERT_TRUE(cached.kept());
+  const cairo_surface_t* picture = cached.ui.layer_cache().get(cached.card)->image.surface();
+  for (CardScene* s : {&cached, &live}) s->ui.set_pseudo_class(s->button, "hover", true);
+  compare();
+  EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture);
 }
 
 TEST(LayerCache, AChildReachingOutOfAnOpaqueCardShapesItsShadowAgain) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -38,6 +39,13 @@ dori_ui::node::ChangeCallback tile_fitter(NodeId source, NodeId target, double m
   return [source, target, min_tile_width](dori_ui::ui::Ui& ui, NodeId) {
     fit_tiles(ui, source, target, min_tile_width);
   };
+}
+
+NodeId tile_grid(dori_ui::ui::Ui& ui, NodeId source, double min_tile_width) {
+  const NodeId grid = ui.flow_pane({}, kTileGap, kTileGap);
+  ui.on(grid, dori_ui::event::kWidthChanged, tile_fitter(source, grid, min_tile_width));
+  ui.on(grid, dori_ui::event::kChildrenChanged, tile_fitter(source, grid, min_tile_width));
+  return grid;
 }
 
 }  // namespace dori_launcher::screens::instance

@@ -1,11 +1,13 @@
-// The tab switcher. The Schematics and Modpacks frames hold empty lists
-// until the content-tab code fills them.
+// The tab switcher: each tab's content node by its name, and the pieces the
+// tab frames share.
 #include "dori/launcher/screens/instance/tabs.hpp"
 
 #include <utility>
 
 #include "dori/launcher/screens/instance/datapacks_tab/tab.hpp"
+#include "dori/launcher/screens/instance/modpacks_tab/modpacks_tab.hpp"
 #include "dori/launcher/screens/instance/packs/add_panel.hpp"
+#include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
 #include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
@@ -55,47 +57,6 @@ NodeId list_pane(Ui& ui, NodeId box) {
 
 namespace {
 
-NodeId modpacks_page(Ui& ui) { return ui.stack_pane({}); }
-
-NodeId schematics_page(Ui& ui) {
-  const NodeId search = search_field(ui, "Search schematics");
-  ui.set_pref_width(search, 280);
-  ui.set_min_width(search, 130);
-  const NodeId list = ui.vbox({}, 0);
-  const NodeId notice = ui.vbox({}, 0);
-  const NodeId add_file = glass_button(ui, "Add file");
-  const NodeId import = glass_button(ui, "Import download");
-  // Without schematic files of its own the profile opens on Community.
-  ui.set_visible(add_file, false);
-  ui.set_visible(import, false);
-  std::vector<NodeId> views;
-  for (const std::string_view name : {"My schematics", "Community", "RavedizOviziz"}) {
-    const NodeId button = ui.button(name);
-    ui.set_classes(button, {"button", "segment", "no-motion"});
-    views.push_back(button);
-  }
-  ui.add_class(views[1], "segment-on");
-  for (std::size_t mode = 0; mode < views.size(); ++mode) {
-    const auto choose = [views, mode, add_file, import](Ui& u) {
-      for (std::size_t i = 0; i < views.size(); ++i) {
-        if (i == mode) {
-          u.add_class(views[i], "segment-on");
-        } else {
-          u.remove_class(views[i], "segment-on");
-        }
-      }
-      u.set_visible(add_file, mode == 0);
-      u.set_visible(import, mode == 2);
-    };
-    widgets::set_action(ui, views[mode], std::make_shared<const std::function<void(Ui&)>>(choose));
-  }
-  const NodeId view_switch = ui.hbox(views, 2);
-  ui.set_alignment(view_switch, dori_ui::css::Pos::CenterLeft);
-  ui.add_class(view_switch, "view-switch");
-  const NodeId bar = toolbar(ui, {view_switch, spacer(ui), search, add_file, import});
-  return ui.vbox({bar, notice, list_pane(ui, list)}, 12);
-}
-
 // The doctor panel comes with the system check; until then an empty pane.
 NodeId doctor_page(Ui& ui) {
   const NodeId panel = ui.vbox({}, 0);
@@ -138,8 +99,8 @@ NodeId show_tab(Ui& ui, const TabSource& source, std::string_view name) {
   if (name == "Shaders") return section(ContentKind::ShaderPack);
   if (name == "Worlds") return worlds_tab::build(ui, source.profile);
   if (name == "Datapacks") return datapacks_tab::build(ui, source.profile);
-  if (name == "Schematics") return schematics_page(ui);
-  if (name == "Modpacks") return modpacks_page(ui);
+  if (name == "Schematics") return schematics_tab::build(ui, source.profile, source.overlay);
+  if (name == "Modpacks") return modpacks_tab::build(ui, source.profile, source.overlay);
   return doctor_page(ui);
 }
 

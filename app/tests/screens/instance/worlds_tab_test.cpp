@@ -28,6 +28,7 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "installed_app.hpp"
 #include "pump_tasks.hpp"
 #include "ui_fixture.hpp"
 #include "zone_guard.hpp"
@@ -122,13 +123,6 @@ TEST(WorldsText, TheFilterLooksAtNamesInFullLowerCase) {
 class WorldsTabPage : public ::testing::Test {
  protected:
   WorldsTabPage() {
-    app::detail::forget_app();
-    app::AppParts parts;
-    parts.env.data_dir = home_.data_dir();
-    parts.scripted = true;
-    parts.theme = dori_core::theme::builtin_themes().at(0);
-    app_ = std::make_shared<app::App>(std::move(parts));
-    app::detail::install_app(app_);
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
     profile_.id = "p1";
     root_ = ui.vbox({}, 0);
@@ -136,7 +130,6 @@ class WorldsTabPage : public ::testing::Test {
     ui.windows()[window_].width = 1000;
     ui.windows()[window_].height = 700;
   }
-  ~WorldsTabPage() override { app::detail::forget_app(); }
 
   fs::path saves() const { return dori_core::instance::saves_dir(home_.data_dir(), "p1"); }
   fs::path outside(const std::string& name) const { return home_.path() / name; }
@@ -185,11 +178,11 @@ class WorldsTabPage : public ::testing::Test {
   }
 
   dori::testsupport::TempHome home_;
+  launcher_test::InstalledApp app_{home_.data_dir()};
   Ui ui;
   NodeId tab_root;
 
  private:
-  app::AppPtr app_;
   dori_core::instance::Instance profile_;
   NodeId root_;
   std::size_t window_ = 0;

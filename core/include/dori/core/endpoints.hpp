@@ -36,6 +36,12 @@ struct Endpoints {
   std::string github_site = "https://github.com";
   std::string client_repository = "dori-client/dado-divovu";
   std::string client_downloads = "https://dori-client.net/dl";
+  // The outside schematics market RavedizOviziz: its API base, its web site
+  // (a post's page) and its picture host. None by default: the market isn't
+  // asked until they are set.
+  std::string market_api;
+  std::string market_site;
+  std::string market_pictures;
   // The Microsoft application (client) id used for sign-in; none by default.
   std::string microsoft_client_id;
   // Reachability probes, "host" (port 443) or "host:port", tried in order.

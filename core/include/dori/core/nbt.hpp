@@ -162,6 +162,12 @@ class Stream {
   dori::Status read_exact(char* out, std::size_t n);
   // One more tag against the tag limit.
   dori::Status count_tag();
+  // Fails now when `n` more bytes could never arrive within the byte limit,
+  // or `tags` more tags within the tag limit: a declared length beyond them
+  // is refused before anything is read or held for it.
+  dori::Status expect(std::uint64_t n, std::uint64_t tags = 0) const;
+  // Whether the byte limit is below what a source may deliver.
+  bool bounded() const { return limits_.bytes != std::numeric_limits<std::uint64_t>::max(); }
 
  private:
   dori::Status fill();
@@ -187,6 +193,10 @@ dori::Result<std::string> read_string(Stream& stream);
 // Exactly `n` bytes, held as they arrive: a declared length costs no more
 // memory than the data really there.
 dori::Result<ByteArray> read_bytes(Stream& stream, std::size_t n);
+
+// The inflated bytes of a gzip-compressed regular file (a FIFO or device is
+// refused without waiting; so is a link unless `follow_links`).
+dori::Result<std::unique_ptr<Source>> open_gzip_file(const std::filesystem::path& path, bool follow_links);
 
 // The root compound of a gzip-compressed file when it is a regular file (a
 // link, FIFO or device is refused without waiting); `limits.bytes` caps the

@@ -59,10 +59,7 @@ void world_picker(Ui& ui, const TabPtr& tab) {
     ui.set_wrap_text(empty, true);
     ui.insert_child(list, Ui::kEnd, empty);
   } else {
-    const NodeId grid = ui.flow_pane({}, 10, 10);
-    const dori_ui::node::ChangeCallback fit = tile_fitter(list, grid, kCardWidth);
-    ui.on(grid, dori_ui::event::kWidthChanged, fit);
-    ui.on(grid, dori_ui::event::kChildrenChanged, fit);
+    const NodeId grid = tile_grid(ui, list, kCardWidth);
     ui.insert_child(list, Ui::kEnd, grid);
     for (const WorldSummary& world : worlds) ui.insert_child(grid, Ui::kEnd, world_card(ui, tab, world));
   }

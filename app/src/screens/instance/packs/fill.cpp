@@ -272,9 +272,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
 
   RowPlace place{list, grid_view_chosen(data_dir), NodeId{}, selection};
   if (place.grid) {
-    place.grid_box = ui.flow_pane({}, kTileGap, kTileGap);
-    ui.on(place.grid_box, dori_ui::event::kWidthChanged, tile_fitter(list, place.grid_box, kMinTileWidth));
-    ui.on(place.grid_box, dori_ui::event::kChildrenChanged, tile_fitter(list, place.grid_box, kMinTileWidth));
+    place.grid_box = tile_grid(ui, list, kMinTileWidth);
     ui.insert_child(list, Ui::kEnd, place.grid_box);
   }
 

@@ -108,11 +108,9 @@ void load_into(Ui& ui, NodeId view, const std::string& address) {
 }
 
 NodeId gallery_column(Ui& ui, const Gallery& gallery, NodeId root) {
-  const NodeId grid = ui.flow_pane({}, 10, 10);
-  const NodeId column = ui.vbox({grid}, 0);
-  const dori_ui::node::ChangeCallback fit = tile_fitter(column, grid, kGalleryTileWidth);
-  ui.on(grid, dori_ui::event::kWidthChanged, fit);
-  ui.on(grid, dori_ui::event::kChildrenChanged, fit);
+  const NodeId column = ui.vbox({}, 0);
+  const NodeId grid = tile_grid(ui, column, kGalleryTileWidth);
+  ui.insert_child(column, Ui::kEnd, grid);
   open_viewers(ui, root);
   for (std::size_t i = 0; i < gallery->size(); ++i) {
     const NodeId view = ui.image_view(std::nullopt);

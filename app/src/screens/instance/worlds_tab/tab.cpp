@@ -174,9 +174,7 @@ void build_list(Ui& ui, const WorldsTabPtr& tab) {
     ui.replace_children(tab->list_box, {empty});
     return;
   }
-  const NodeId grid = ui.flow_pane({}, kTileGap, kTileGap);
-  ui.on(grid, dori_ui::event::kWidthChanged, tile_fitter(tab->list_box, grid, kCardWidth));
-  ui.on(grid, dori_ui::event::kChildrenChanged, tile_fitter(tab->list_box, grid, kCardWidth));
+  const NodeId grid = tile_grid(ui, tab->list_box, kCardWidth);
   ui.replace_children(tab->list_box, {grid});
   std::vector<NodeId> cards;
   cards.reserve(shown.size());

@@ -13,6 +13,9 @@ namespace dori_core::files {
 struct DirEntry {
   std::filesystem::path folder;
   std::string file_name;
+  // The entry's own type (a link is a link), as the listing tells it or
+  // looked up without following; none when that failed.
+  std::filesystem::file_type type = std::filesystem::file_type::none;
 
   std::filesystem::path path() const { return folder / file_name; }
 };

@@ -32,4 +32,8 @@ void fit_tiles(dori_ui::ui::Ui& ui, dori_ui::node::NodeId source, dori_ui::node:
 dori_ui::node::ChangeCallback tile_fitter(dori_ui::node::NodeId source, dori_ui::node::NodeId target,
                                           double min_tile_width);
 
+// A new FlowPane, 10 px between its tiles, fitted to the source's width
+// whenever its own width or its set of children changes.
+dori_ui::node::NodeId tile_grid(dori_ui::ui::Ui& ui, dori_ui::node::NodeId source, double min_tile_width);
+
 }  // namespace dori_launcher::screens::instance

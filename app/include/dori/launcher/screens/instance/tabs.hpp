@@ -3,6 +3,7 @@
 // and the small shared pieces the tab frames use.
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@ namespace dori_launcher::screens::instance {
 
 // The grow priority that takes every spare pixel.
 inline constexpr std::uint8_t kGrowAlways = 2;
+// A size limit that is the node's preferred size (a button never narrower
+// than its text).
+inline constexpr double kPreferredSize = -std::numeric_limits<double>::infinity();
 
 // Tab name -> the content node built for it on one page.
 using TabCache = std::shared_ptr<std::map<std::string, dori_ui::node::NodeId>>;

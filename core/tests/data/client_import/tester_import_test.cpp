@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dori/core/data/client_import.hpp"
+#include "dori/core/data/client_import/tester_import.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 

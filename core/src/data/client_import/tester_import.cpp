@@ -1,4 +1,4 @@
-#include "dori/core/data/client_import.hpp"
+#include "dori/core/data/client_import/tester_import.hpp"
 
 #include <array>
 #include <string>

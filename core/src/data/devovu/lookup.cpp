@@ -1,4 +1,4 @@
-#include "dori/core/data/devovu.hpp"
+#include "dori/core/data/devovu/lookup.hpp"
 
 #include <algorithm>
 #include <cstdint>

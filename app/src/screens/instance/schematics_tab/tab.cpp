@@ -1,0 +1,198 @@
+// The Schematics tab: its header with the segment switch, the refill of the
+// chosen segment, the "My schematics" cards and deleting a file.
+#include <sys/stat.h>
+
+#include <limits>
+#include <utility>
+
+#include "dori/core/files/files.hpp"
+#include "dori/core/files/text.hpp"
+#include "dori/core/unicode_case.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
+#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/widgets/alert.hpp"
+#include "dori/launcher/widgets/debounce.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
+
+namespace dori_launcher::screens::instance::schematics_tab {
+
+namespace {
+
+using dori_ui::event::EventType;
+using dori_ui::event::InputEvent;
+using dori_ui::ui::Ui;
+
+constexpr std::uintmax_t kMiB = 1024 * 1024;
+constexpr std::array<std::string_view, 3> kSegments = {"My schematics", "Community", "RavedizOviziz"};
+
+std::string lower_name(const fs::path& path) { return dori_core::unicode_case::lower(path.filename().string()); }
+
+NodeId delete_button(Ui& ui, const TabPtr& tab, const fs::path& path, const std::string& title) {
+  const NodeId button = ui.button("");
+  ui.set_graphic(button, ui.icon("trash", dori_ui::color::Color::parse("#A9A9B3"), 15, 1.9));
+  ui.set_classes(button, {"button", "icon-button", "icon-button-flat", "row-remove"});
+  ui.set_tooltip(button, dori_ui::ui::Tooltip::make("Delete"));
+  widgets::on_action(ui, button, [path, title, tab](Ui& u) { confirm_delete(u, path, title, tab); });
+  return button;
+}
+
+// The file's length and modification time in whole milliseconds, through a
+// link; none and 0 when they can't be read.
+std::pair<std::optional<std::uintmax_t>, std::int64_t> size_and_time(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return {std::nullopt, 0};
+  const std::int64_t ms =
+      st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+  return {static_cast<std::uintmax_t>(st.st_size), ms};
+}
+
+void show_own(Ui& ui, const TabPtr& tab) {
+  ui.replace_children(tab->notice_row, {});
+  const std::string query = ui.text(tab->search);
+  const std::vector<SchematicFile> files = list_files(tab->profile);
+  litematica_banner(ui, tab, files);
+  const std::vector<SchematicFile> shown = matching(files, query);
+  if (shown.empty()) {
+    const bool blank = dori::unicode_space::trim(query).empty();
+    show_message(ui, tab, blank ? "No schematics yet. Save one in Redstone Mode, add a file, or get one from Community."
+                                : "Nothing with that name.");
+    return;
+  }
+  const NodeId grid = results_grid(ui, tab);
+  for (const SchematicFile& file : shown) {
+    const std::string title = title_of(file.path);
+    const auto [size, modified] = size_and_time(file.path);
+    const Card c = card(ui, title, file.label + "  \u00b7  " + size_text(size), delete_button(ui, tab, file.path, title));
+    ui.insert_child(grid, Ui::kEnd, c.root);
+    draw_into(ui, c.picture, file.path, modified);
+  }
+}
+
+NodeId header_button(Ui& ui, std::string_view text) {
+  const NodeId button = glass_button(ui, text);
+  ui.set_min_width(button, kPreferredSize);
+  return button;
+}
+
+}  // namespace
+
+NodeId build(Ui& ui, const dori_core::instance::Instance& profile, NodeId overlay) {
+  auto tab = std::make_shared<TabState>();
+  tab->profile = profile;
+  tab->overlay = overlay;
+  tab->list = ui.vbox({}, 0);
+  tab->notice_row = ui.vbox({}, 0);
+  tab->search = search_field(ui, "Search schematics");
+  ui.set_pref_width(tab->search, 280);
+  ui.set_min_width(tab->search, 130);
+  tab->segment = list_files(profile).empty() ? 1 : 0;
+
+  const NodeId add_file = header_button(ui, "Add file");
+  const NodeId import_download = header_button(ui, "Import download");
+  for (const NodeId button : {add_file, import_download}) {
+    widgets::on_action(ui, button, [tab](Ui& u) { add_files(u, tab); });
+  }
+  ui.set_visible(add_file, tab->segment == 0);
+  ui.set_visible(import_download, false);
+
+  std::array<NodeId, 3> segments{};
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    segments[i] = ui.button(kSegments[i]);
+    ui.set_classes(segments[i], {"button", "segment", "no-motion"});
+    ui.set_min_width(segments[i], kPreferredSize);
+  }
+  ui.add_class(segments[tab->segment], "segment-on");
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    widgets::on_action(ui, segments[i], [tab, segments, i, add_file, import_download](Ui& u) {
+      select_segment(u, tab, segments, static_cast<std::uint8_t>(i), add_file, import_download);
+    });
+  }
+  const NodeId view_switch = ui.hbox({segments.begin(), segments.end()}, 2);
+  ui.set_alignment(view_switch, dori_ui::css::Pos::CenterLeft);
+  ui.add_class(view_switch, "view-switch");
+  ui.set_max_height(view_switch, kPreferredSize);
+  ui.set_min_width(view_switch, kPreferredSize);
+
+  widgets::after_typing_pause(ui, tab->search, 220,
+                              std::make_shared<const std::function<void(Ui&)>>([tab](Ui& u) { refresh(u, tab); }));
+
+  const NodeId bar = toolbar(ui, {view_switch, spacer(ui), tab->search, add_file, import_download});
+  const NodeId root = ui.vbox({bar, tab->notice_row, list_pane(ui, tab->list)}, 12);
+  ui.add_class(root, "schematics-tab");
+  ui.set_event_handler(root, EventType::FilesDraggedOver, [](Ui&, InputEvent& e) {
+    if (!e.paths.empty()) e.consumed = true;
+  });
+  ui.set_event_handler(root, EventType::FilesDropped, [tab](Ui& u, InputEvent& e) { on_files_dropped(u, tab, e); });
+  ui.set_data(root, tab);
+  refresh(ui, tab);
+  return root;
+}
+
+void refresh(Ui& ui, const TabPtr& tab) {
+  ++tab->generation;
+  switch (tab->segment) {
+    case 1: show_community(ui, tab); break;
+    case 2: show_market(ui, tab); break;
+    default: show_own(ui, tab); break;
+  }
+}
+
+void select_segment(Ui& ui, const TabPtr& tab, const std::array<NodeId, 3>& buttons, std::uint8_t segment,
+                    NodeId add_file, NodeId import_download) {
+  for (std::size_t i = 0; i < buttons.size(); ++i) ui.toggle_class(buttons[i], "segment-on", i == segment);
+  tab->segment = segment;
+  ui.set_visible(add_file, segment == 0);
+  ui.set_visible(import_download, segment == 2);
+  refresh(ui, tab);
+}
+
+std::vector<SchematicFile> matching(const std::vector<SchematicFile>& files, std::string_view query) {
+  const std::string needle = dori_core::unicode_case::lower(dori::unicode_space::trim(query));
+  if (needle.empty()) return files;
+  std::vector<SchematicFile> out;
+  for (const SchematicFile& file : files) {
+    if (file.path.has_filename() && lower_name(file.path).find(needle) != std::string::npos) out.push_back(file);
+  }
+  return out;
+}
+
+std::string title_of(const fs::path& path) {
+  if (!path.has_filename()) return {};
+  return dori::utf8::lossy(path.stem().string());
+}
+
+std::string size_text(std::optional<std::uintmax_t> bytes) {
+  const std::uintmax_t n = bytes.value_or(0);
+  if (n >= kMiB) return dori_core::files::format_decimal(static_cast<double>(n) / kMiB, 1) + " MB";
+  return dori_core::files::format_decimal(std::max(static_cast<double>(n) / 1024, 1.0), 0) + " KB";
+}
+
+void confirm_delete(Ui& ui, const fs::path& path, const std::string& title, const TabPtr& tab) {
+  dori_ui::dialog::DialogSpec spec = widgets::alert(ui, 3);
+  spec.title = "Delete schematic?";
+  spec.header = "Delete \"" + title + "\"?";
+  spec.content = "The file is removed from this profile.";
+  dori_ui::dialog::DialogHandle handle = dori_ui::dialog::build(ui, spec);
+  *handle.on_result = [path, tab](Ui& u, dori_ui::dialog::DialogResult result) {
+    delete_confirmed(u, path, tab, result);
+  };
+  app::show_over_shell(ui, handle);
+}
+
+void delete_confirmed(Ui& ui, const fs::path& path, const TabPtr& tab, const dori_ui::dialog::DialogResult& result) {
+  if (!result || result->code != 'O' || result->label != "OK") return;
+  if (const dori::Status removed = dori_core::files::remove_any(path); !removed) {
+    app::show_alert(ui, 4, "Couldn't delete it", std::nullopt, removed.error().text());
+  }
+  if (ui.live(tab->list)) refresh(ui, tab);
+}
+
+}  // namespace dori_launcher::screens::instance::schematics_tab
