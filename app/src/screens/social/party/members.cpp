@@ -161,6 +161,7 @@ NodeId member_row(Ui& ui, const ViewPtr& view, const Json& member, bool am_leade
   ui.set_alignment(row, Pos::CenterLeft);
   if (am_leader && !own) add_leader_tools(ui, row, view, uuid, name, invited);
   ui.add_class(row, "settings-row");
+  ui.add_class(row, "party-member");
   ui.set_opacity(row, invited ? 0.65 : 1.0);
   return row;
 }

@@ -74,11 +74,7 @@ void show_invite(Ui& ui, const HostState& host, const Json& invite) {
   spec.custom_content = content;
   spec.buttons = {kJoin, kDecline};
   dialog::DialogHandle handle = dialog::build(ui, spec);
-  *handle.on_result = [party = pieces::text(invite, "party"), social = host.social](Ui&, dialog::DialogResult pressed) {
-    if (!pressed) return;
-    const bool accept = *pressed == kJoin;
-    (void)dori::thread::spawn_detached("", [party, accept, social] { send_invite_answer(party, accept, social); });
-  };
+  *handle.on_result = answer_invite(pieces::text(invite, "party"), host.social);
   app::show_over_shell(ui, handle);
 }
 
@@ -231,6 +227,14 @@ void run(Ui& ui, std::vector<mod_sync::Action> actions) {
       shell::launch_bar::update(*app::app(), ui);
     }
   }
+}
+
+dori_ui::dialog::ResultCallback answer_invite(std::string party, std::shared_ptr<dori_net::social::Social> social) {
+  return [party = std::move(party), social = std::move(social)](Ui&, dialog::DialogResult pressed) {
+    if (!pressed) return;
+    const bool accept = *pressed == kJoin;
+    (void)dori::thread::spawn_detached("", [party, accept, social] { send_invite_answer(party, accept, social); });
+  };
 }
 
 void send_invite_answer(const std::string& party, bool accept, const std::shared_ptr<dori_net::social::Social>& social) {

@@ -18,6 +18,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/net/party/mod_sync.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 
 namespace dori_net::core {
 struct ServiceContext;
@@ -60,6 +61,10 @@ inline constexpr int kCountdownSeconds = 8;
 // The server of a "party_launch": its trimmed "server" when that is a
 // playable address.
 std::optional<std::string> launch_server(const dori_core::Json& data);
+
+// The invitation's close callback: "Join party" accepts, "Decline" (or
+// Escape) declines, and a dialog closed without a button sends nothing.
+dori_ui::dialog::ResultCallback answer_invite(std::string party, std::shared_ptr<dori_net::social::Social> social);
 
 // POST /v1/party/respond {"party", "accept"} and the party refresh; the
 // outcome is dropped. Blocks.
