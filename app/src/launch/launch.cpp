@@ -3,6 +3,7 @@
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/net/social/social.hpp"
 
 namespace dori_launcher::launch {
 
@@ -18,6 +19,12 @@ void play_selected(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core:
                    const std::optional<std::string>& server) {
   if (!app || !app->has_shell()) return;
   launch(app, ui, profile, LaunchRequest{server.value_or(""), app->shell_handles()});
+}
+
+void announce_to_party(const std::shared_ptr<dori_net::social::Social>& social, const std::optional<std::string>& server,
+                       const std::string& mc_version) {
+  if (!social) return;
+  (void)social->request("/v1/party/launch", dori_core::Json{{"server", server.value_or("")}, {"mcVersion", mc_version}});
 }
 
 void on_play(const app::AppPtr& app, dori_ui::ui::Ui& ui) {

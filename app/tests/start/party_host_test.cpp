@@ -14,6 +14,8 @@
 
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/launcher/launch/launch.hpp"
+#include "dori/launcher/screens/emote_wheel.hpp"
 #include "dori/launcher/screens/social/party_host/host.hpp"
 #include "dori/launcher/screens/social/party_host/sync.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
@@ -265,6 +267,16 @@ TEST_F(PartyHost, RestoreMyOwnModsFromThePartySection) {
   EXPECT_TRUE(fs::exists(mods() / "own.jar"));
   EXPECT_FALSE(fs::exists(mods() / "a.jar"));
   EXPECT_FALSE(w_.find("Restore my own mods")) << "the column was rebuilt without it";
+}
+
+// The leader's start and a party emote, as the service gets them.
+TEST_F(PartyHost, TheLaunchAnnouncementAndTheEmoteReachTheService) {
+  launch::announce_to_party(w_.social().shared_from_this(), std::nullopt, "1.21.4");
+  launch::announce_to_party(w_.social().shared_from_this(), "mc.example.net", "1.20.1");
+  screens::emote_wheel::send_party_emote(w_.social().shared_from_this(), "wave");
+  EXPECT_EQ(w_.bodies("/v1/party/launch"), (std::vector<Json>{Json{{"server", ""}, {"mcVersion", "1.21.4"}},
+                                                               Json{{"server", "mc.example.net"}, {"mcVersion", "1.20.1"}}}));
+  EXPECT_EQ(w_.bodies("/v1/party/emote"), (std::vector<Json>{Json{{"payload", {{"name", "wave"}}}}}));
 }
 
 TEST(PartyHostTexts, OfferAndOutcome) {

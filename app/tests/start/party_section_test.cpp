@@ -11,18 +11,22 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"
+#include "dori/launcher/screens/social/party/section.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/social/party.hpp"
+#include "dori/testsupport/voice_relay.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/home_cards_fixture.hpp"
 #include "start/party_world.hpp"
+#include "voice/relay_link.hpp"
 #include "zone_guard.hpp"
 
 namespace dori_launcher::screens::social::party {
@@ -145,6 +149,34 @@ TEST(PartyTexts, InviteCandidatesOrderAndLimit) {
   EXPECT_EQ(kept.front().username, "F120") << "the online ones first";
   EXPECT_EQ(kept[10].username, "F100");
   EXPECT_EQ(kept.back().username, "F113");
+}
+
+// 400 ms while someone is in voice or the own session was heard from within
+// the larger of 6 s and three keepalives (3 s here), else 1 s.
+TEST(PartyPoll, PacingFromTheVoiceState) {
+  dori::testsupport::FixtureServer server;
+  dori::testsupport::VoiceRelay relay(server, 3000);
+  const auto connection = voice::testing::join_relay(relay);
+  ASSERT_TRUE(connection);
+  auto shared = std::make_shared<voice::VoiceShared>();
+  constexpr std::int64_t now = 1'000'000;
+  EXPECT_EQ(poll_pause(true, nullptr, now), kFastPoll);
+  EXPECT_EQ(poll_pause(false, nullptr, now), kSlowPoll);
+  EXPECT_EQ(poll_pause(false, shared, now), kSlowPoll) << "no session";
+  shared->connection = connection;
+  const struct {
+    std::int64_t heard;
+    bool alive;
+    std::chrono::milliseconds pause;
+  } cases[] = {{now - 8'999, true, kFastPoll}, {now - 9'000, true, kSlowPoll}, {0, true, kSlowPoll},
+               {now, false, kSlowPoll}};
+  for (const auto& c : cases) {
+    connection->cells.last_heard_ms->store(c.heard);
+    connection->cells.alive->store(c.alive);
+    EXPECT_EQ(poll_pause(false, shared, now), c.pause) << c.heard << (c.alive ? " alive" : " ended");
+  }
+  EXPECT_EQ(kFastPoll, std::chrono::milliseconds(400));
+  EXPECT_EQ(kSlowPoll, std::chrono::milliseconds(1000));
 }
 
 // ---- The section in the page ------------------------------------------------
@@ -305,6 +337,15 @@ TEST_F(PartySection, ThePollLightsTheRingsOfTheSpeakers) {
   EXPECT_EQ(w_.party_view()->speaking, std::set<std::string>{normalized_id(kBob)});
   EXPECT_FALSE(w_.sent("/v1/voice/party").empty());
   EXPECT_EQ(w_.sent("/v1/voice/party").front().header("Authorization"), std::string("Bearer ") + ServiceWorld::kToken);
+}
+
+// Nobody in voice: the poll asks nothing, whatever the time.
+TEST_F(PartySection, ThePollAsksNothingWhileNobodyIsInVoice) {
+  w_.serve(party_record(kAnn, {with_voice(party_member(kAnn, "Ann", true, true), Json{{"connected", false}}),
+                               party_member(kSelf, "Steve")}));
+  w_.open("party");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(w_.sent("/v1/voice/party").empty());
 }
 
 // A row built while its member speaks glows at once; a set of the poll

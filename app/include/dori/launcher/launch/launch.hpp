@@ -2,12 +2,17 @@
 // The Play flow's entries that the start-up reaches (they come with the
 // launch flow).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/launcher/app/app.hpp"
+
+namespace dori_net::social {
+class Social;
+}
 
 namespace dori_launcher::launch {
 
@@ -29,6 +34,12 @@ void launch(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instan
 // before the shell is built.
 void play_selected(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
                    const std::optional<std::string>& server);
+
+// The leader's start told to the party (POST /v1/party/launch with "server",
+// empty for none, and "mcVersion"); the outcome is dropped. Blocks: the
+// launch flow runs it on a thread of its own when launching together is on.
+void announce_to_party(const std::shared_ptr<dori_net::social::Social>& social, const std::optional<std::string>& server,
+                       const std::string& mc_version);
 
 // The Play button: without a profile, the "new-profile" page; signed out,
 // the sign-in dialog; otherwise the selected target starts.
