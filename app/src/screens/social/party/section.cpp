@@ -32,7 +32,8 @@ constexpr std::int64_t kHeardFloorMs = 6000;
 // labels of the record that may hang outside the tree.
 struct Life {
   std::shared_ptr<std::atomic<bool>> alive;
-  std::shared_ptr<dori_net::social::Social> social;
+  // Weak: the social client holds the listener that holds this record.
+  std::weak_ptr<dori_net::social::Social> social;
   std::uint64_t listener = 0;
   NodeId status_line;
   NodeId voice_line;
@@ -42,7 +43,7 @@ struct Life {
 
 void end(Ui& ui, Life& life, NodeId root) {
   if (std::exchange(life.ended, true)) return;
-  if (life.social) life.social->remove_entry(life.listener);
+  if (const auto social = life.social.lock()) social->remove_entry(life.listener);
   life.alive->store(false);
   // A label placed in the section goes with it; one left outside is freed here.
   for (const NodeId label : {life.status_line, life.voice_line}) {
@@ -210,17 +211,18 @@ NodeId build(Ui& ui) {
 
   auto life = std::make_shared<Life>();
   life->alive = view->poll_alive;
-  life->social = parts::social_client();
+  const std::shared_ptr<dori_net::social::Social> social = parts::social_client();
+  life->social = social;
   life->status_line = view->status_line;
   life->voice_line = view->voice_line;
-  if (life->social) {
+  if (social) {
     life->listener = dori_net::social::next_listener_id();
     auto listener = std::make_shared<PartyListener>(ui.waker(), root, life);
-    life->social->add_party_listener(
+    social->add_party_listener(
         life->listener, [listener](const dori_net::social::PartyEvent&) { on_party_changed(listener); });
   }
 
-  PollRecord record{ui.waker(), life->alive, life->social, root, [] { return voice::current(); }};
+  PollRecord record{ui.waker(), life->alive, social, root, [] { return voice::current(); }};
   const dori::Status started = dori::thread::spawn_detached("party-voice-poll", [record] { poll_voice(record); });
   if (!started) std::fprintf(stderr, "party voice poll: %s\n", started.error().text().c_str());
 
