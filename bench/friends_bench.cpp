@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -22,6 +21,7 @@
 #include "dori/net/social/presence.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/friends_world.hpp"
 
@@ -33,19 +33,6 @@ using dori_ui::node::NodeId;
 constexpr int kSteps = 20;
 constexpr int kChanges = 100;
 constexpr int kVisits = 200;
-
-long resident_kb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> value;
-      return value;
-    }
-  }
-  return 0;
-}
 
 struct Page {
   dori_launcher::testing::FriendsWorld w;
@@ -158,7 +145,8 @@ std::string step_name(int step) {
 void visits(Page& p) {
   const auto sample = [&p] {
     std::printf("  listeners %zu, live nodes %zu, node slots %zu, resident %ld kB\n",
-                p.w.social().event_listeners().size(), p.ui().live_count(), p.ui().slot_count(), resident_kb());
+                p.w.social().event_listeners().size(), p.ui().live_count(), p.ui().slot_count(),
+                dori_bench::resident_kib());
   };
   for (int i = 0; i < 20; ++i) {
     p.w.open("home");

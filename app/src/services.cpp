@@ -6,6 +6,7 @@
 #include "dori/launcher/log.hpp"
 #include "dori/net/catalogue/lookup.hpp"
 #include "dori/net/core/net_backend.hpp"
+#include "dori/net/party/mod_sync.hpp"
 #include "dori/net/social/skin_heads.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/net/social/store.hpp"
@@ -52,6 +53,9 @@ std::shared_ptr<const dori_net::core::ServiceContext> make_service_context(const
   context->store = std::make_shared<dori_net::social::store::StoreState>(core, agent(seconds(10)));
   context->social = dori_net::social::Social::create(core, context->store, agent(seconds(10)));
   context->heads = std::make_shared<dori_net::social::skin_heads::Heads>(core, agent(seconds(10)));
+  context->mod_sync = std::make_shared<dori_net::party::mod_sync::Context>();
+  context->mod_sync->data_dir = env.data_dir;
+  context->mod_sync->agent = agent(seconds(10));
   dori_core::network::install(std::make_shared<dori_net::core::NetBackend>(core, context->store, context->heads));
   return context;
 }

@@ -27,6 +27,13 @@ ServiceWorld::ServiceWorld() {
                            "/v1/social/request", "/v1/social/report", "/v1/party/invite"}) {
     server_.route("POST", path, Reply::json(R"({"ok":true})"));
   }
+  // The party's own calls, and the voice speakers list of the party column.
+  for (const char* path : {"/v1/party/create", "/v1/party/respond", "/v1/party/transfer", "/v1/party/kick",
+                           "/v1/party/sync", "/v1/party/leave", "/v1/party/chat", "/v1/party/launch",
+                           "/v1/party/emote"}) {
+    server_.route("POST", path, Reply::json(R"({"ok":true})"));
+  }
+  server_.route("GET", "/v1/voice/party", Reply::json(R"({"speaking":[]})"));
 }
 
 void ServiceWorld::serve_at(const std::string& address) {

@@ -13,7 +13,7 @@
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/home_player/locker_watch.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
-#include "dori/launcher/screens/social/party_host.hpp"
+#include "dori/launcher/screens/social/party_host/host.hpp"
 #include "dori/launcher/screens/social_events.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"

@@ -88,9 +88,12 @@ void install_relaunchers(const AppPtr& app, Ui& ui) {
     auto worker = std::make_shared<dori_net::party::WorldWorker>();
     worker->core = net.core;
     worker->catalogue = net.catalogue;
-    worker->mod_sync = std::make_shared<dori_net::party::mod_sync::Context>();
-    worker->mod_sync->data_dir = app->env().data_dir;
-    worker->mod_sync->agent = agent;
+    worker->mod_sync = net.mod_sync;
+    if (!worker->mod_sync) {
+      worker->mod_sync = std::make_shared<dori_net::party::mod_sync::Context>();
+      worker->mod_sync->data_dir = app->env().data_dir;
+      worker->mod_sync->agent = agent;
+    }
     dori_net::party::WorldHooks hooks;
     hooks.notice = relays.show_message;
     hooks.relaunch = [relaunch = relays.relaunch](const dori_core::instance::Instance& profile) {

@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#include "dori/core/json.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/net/social/social.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/key.hpp"
 
@@ -22,6 +24,12 @@ void play(dori_ui::ui::Ui& ui, dori_ui::node::NodeId figure, std::string_view em
 void toggle(dori_ui::ui::Ui&, dori_ui::node::NodeId, Pick) { g_open.store(!g_open.load()); }
 
 bool is_open() { return g_open.load(); }
+
+void send_party_emote(std::shared_ptr<dori_net::social::Social> social, const std::string& name) {
+  if (!social) return;
+  (void)social->request("/v1/party/emote", dori_core::Json{{"payload", {{"name", name}}}});
+  social.reset();
+}
 
 void trigger(dori_ui::ui::Ui&, std::string_view) {}
 

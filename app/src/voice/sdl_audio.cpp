@@ -3,20 +3,34 @@
 
 #include <SDL.h>
 
+#include <mutex>
+
 #include "dori/launcher/voice/audio.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
 
 namespace dori_launcher::voice {
 namespace {
 
+// SDL starts and stops its audio subsystem, lists its devices and opens and
+// closes them one thread at a time: a stop beside a start or a listing
+// leaves the other with the driver torn down under it. Streams call back
+// without it.
+std::recursive_mutex& sdl_audio_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 // SDL's audio subsystem, started for as long as one of these lives (SDL
 // counts the starts).
 class AudioSubsystem {
  public:
-  AudioSubsystem() : started_(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  AudioSubsystem() {
+    const std::lock_guard lock(sdl_audio_lock());
+    started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (started_) dori_ui::ui_sounds::quiet_alsa();
   }
   ~AudioSubsystem() {
+    const std::lock_guard lock(sdl_audio_lock());
     if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   AudioSubsystem(const AudioSubsystem&) = delete;
@@ -24,7 +38,7 @@ class AudioSubsystem {
   bool started() const { return started_; }
 
  private:
-  bool started_;
+  bool started_ = false;
 };
 
 SampleFormat format_of(SDL_AudioFormat format) {
@@ -68,6 +82,7 @@ class SdlStream final : public AudioStream {
   SdlStream(std::unique_ptr<AudioSubsystem> audio, StreamData data)
       : audio_(std::move(audio)), data_(std::move(data)) {}
   ~SdlStream() override {
+    const std::lock_guard lock(sdl_audio_lock());
     if (device_ != 0) SDL_CloseAudioDevice(device_);
   }
   SdlStream(const SdlStream&) = delete;
@@ -103,6 +118,7 @@ class SdlStream final : public AudioStream {
 class SdlAudio final : public AudioBackend {
  public:
   std::optional<std::vector<AudioDevice>> devices(Direction direction) override {
+    const std::lock_guard lock(sdl_audio_lock());
     const AudioSubsystem audio;
     if (!audio.started()) return std::nullopt;
     const int capture = direction == Direction::Input ? 1 : 0;
@@ -121,6 +137,7 @@ class SdlAudio final : public AudioBackend {
   }
 
   std::optional<AudioDevice> default_device(Direction direction) override {
+    const std::lock_guard lock(sdl_audio_lock());
     const AudioSubsystem audio;
     if (!audio.started()) return std::nullopt;
     char* name = nullptr;
@@ -138,6 +155,7 @@ class SdlAudio final : public AudioBackend {
 
   std::unique_ptr<AudioStream> open(Direction direction, const AudioDevice& device, const StreamConfig& config,
                                     StreamData data) override {
+    const std::lock_guard lock(sdl_audio_lock());
     auto audio = std::make_unique<AudioSubsystem>();
     if (!audio->started() || config.format == SampleFormat::Other) return nullptr;
     auto stream = std::make_unique<SdlStream>(std::move(audio), std::move(data));

@@ -21,6 +21,7 @@
 #include "dori/testsupport/service_world.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "live/live_shell.hpp"
+#include "live/signed_in.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -66,22 +67,7 @@ TEST(LiveFriends, TheRailOpensFriendsAndTheChatSendsAndCloses) {
 
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(on_ui(wake, [](Ui&) {
-      const app::AppPtr a = app::app();
-      dori_net::auth::session::MinecraftSession account;
-      account.uuid = ServiceWorld::kPlayer;
-      account.username = "Steve";
-      a->state().borrow_mut()->account = account;
-      dori_net::social::Social& social = *a->net()->social;
-      social.context().token->set(ServiceWorld::kToken);
-      dori_net::social::State state;
-      state.me = dori_net::social::Me{ServiceWorld::kPlayer, "Steve", false};
-      dori_net::social::Friend aspen;
-      aspen.uuid = kAspen;
-      aspen.username = "Aspen";
-      aspen.online = true;
-      aspen.activity = dori_net::social::Activity{"launcher", std::nullopt};
-      state.friends.push_back(aspen);
-      social.lock_state()->state = std::move(state);
+      sign_in_to_service({online_friend(kAspen, "Aspen", dori_net::social::Activity{"launcher", std::nullopt})});
     }));
 
     // The rail's Friends item.

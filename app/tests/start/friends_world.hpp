@@ -67,11 +67,13 @@ inline dori_net::social::State crowd(int friends, int online, int requests, int 
 }
 
 // The wall clock standing at `now` (epoch milliseconds) and the BLOCKED
-// group closed, for a test's length.
+// group closed, for a test's length. Only the test's own thread moves the
+// clock: the party section's voice poll sleeps beside it in real time.
 struct FriendsTime {
   dori::testsupport::FakeClock clock;
   explicit FriendsTime(std::int64_t now) {
     clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(now)));
+    clock.drive_from_this_thread();
     screens::social::friends::blocked_expanded() = false;
   }
   ~FriendsTime() { screens::social::friends::blocked_expanded() = false; }

@@ -88,10 +88,16 @@ TEST(PartyLobbyMembers, PartyRecordSkipsTheSignedInPlayerAndMembersWithoutId) {
                                             Json{{"name", "No id"}}, Json{{"uuid", 7}},
                                             Json{{"uuid", "b"}},
                                             Json{{"uuid", "ME"}, {"online", "yes"}}})}};
-  EXPECT_EQ(lobby::party_members(party, "me", "b"),
+  EXPECT_EQ(screens::social::party::lobby_members(party["members"], "me", "b"),
             (std::vector<LobbyMember>{{"a", "Ann", true, false}, {"b", "", false, true}, {"ME", "", false, false}}));
-  EXPECT_TRUE(lobby::party_members(std::nullopt, "me", "").empty());
-  EXPECT_TRUE(lobby::party_members(Json{{"members", "none"}}, "me", "").empty());
+  EXPECT_TRUE(screens::social::party::lobby_members(Json(), "me", "").empty());
+  EXPECT_TRUE(screens::social::party::lobby_members(Json("none"), "me", "").empty());
+  // The signed-in player, an empty id, a number and a member whose name is
+  // a number and who has no "online": only the last, nameless and offline.
+  const Json mixed = Json::array({Json{{"uuid", "me"}, {"name", "Me"}, {"online", true}},
+                                  Json{{"uuid", ""}, {"name", "Blank"}}, 42, Json{{"uuid", "c"}, {"name", 5}}});
+  EXPECT_EQ(screens::social::party::lobby_members(mixed, "me", "c"),
+            (std::vector<LobbyMember>{{"c", "", false, true}}));
   EXPECT_TRUE(lobby::is_leader(party, "b"));
   EXPECT_FALSE(lobby::is_leader(party, "a"));
   EXPECT_FALSE(lobby::is_leader(Json::object(), ""));
@@ -100,7 +106,7 @@ TEST(PartyLobbyMembers, PartyRecordSkipsTheSignedInPlayerAndMembersWithoutId) {
 TEST(PartyLobbyPlan, DiffTable) {
   const auto state = [](std::vector<LobbyMember> members, std::size_t shown) {
     lobby::LobbyState s;
-    for (std::size_t i = 0; i < std::min(shown, members.size()); ++i) s.figures.emplace_back(members[i].id, NodeId{});
+    for (std::size_t i = 0; i < std::min(shown, members.size()); ++i) s.figures.emplace_back(members[i].uuid, NodeId{});
     s.members = std::move(members);
     return s;
   };
@@ -137,7 +143,7 @@ TEST(PartyLobbyPlan, DiffTable) {
     std::vector<std::pair<std::string, Arrival>> shown;
     for (std::size_t i = 0; i < plan.shown.size(); ++i) {
       EXPECT_EQ(plan.shown[i].slot, i) << c.what;
-      shown.emplace_back(plan.shown[i].member.id, plan.shown[i].arrival);
+      shown.emplace_back(plan.shown[i].member.uuid, plan.shown[i].arrival);
     }
     EXPECT_EQ(shown, c.shown) << c.what;
   }

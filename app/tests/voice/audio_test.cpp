@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -233,6 +235,28 @@ TEST(SdlAudio, TheDummyDriverPullsTheSpeakersAtTheirRate) {
   ASSERT_TRUE(stream);
   EXPECT_TRUE(eventually([&] { return pulled.load() >= 48000u; }, 10s));
   EXPECT_FALSE(stream->lost());
+}
+
+// The party page lists microphones and speakers on two workers while the
+// audio thread may open its streams: SDL's audio start and stop must not
+// run at once.
+TEST(SdlAudio, DeviceListsFromManyThreadsAtOnce) {
+  dori::testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  const auto audio = sdl_audio();
+  std::atomic<int> listed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        const Direction direction = (t + i) % 2 == 0 ? Direction::Input : Direction::Output;
+        if (audio->devices(direction)) ++listed;
+        (void)audio->default_device(direction);
+      }
+      audio->release_thread();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(listed.load(), 8 * 40);
 }
 
 }  // namespace

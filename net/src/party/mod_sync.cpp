@@ -86,6 +86,38 @@ bool has_unsafe_part(std::string_view text) {
          text.find("..") != std::string_view::npos;
 }
 
+constexpr std::size_t kMaxNameBytes = 255;
+
+// A leader's file name that can only name a jar of the mods folder itself.
+bool plain_jar_name(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxNameBytes && name != "." && name != ".." &&
+         name.find('\0') == std::string_view::npos && !has_unsafe_part(name) &&
+         dori::ascii::lower(name).ends_with(".jar");
+}
+
+// 40 hexadecimal digits once lower-cased: the only digest that names a
+// cache file.
+std::optional<std::string> sha1_digits(std::string_view text) {
+  std::string low = dori::ascii::lower(text);
+  if (low.size() != 40) return std::nullopt;
+  for (const char c : low) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  return low;
+}
+
+// A cache file whose content still has its name's digest; a changed one is
+// removed so that it is fetched again.
+bool cached_and_intact(const fs::path& cached, const std::string& sha1) {
+  std::error_code ec;
+  if (!fs::is_regular_file(cached, ec)) return false;
+  auto digest = dori_core::download::sha1_file(cached);
+  if (digest && *digest == sha1) return true;
+  log_warning("Party sync: " + cached.filename().string() + " in the party cache was changed; fetching it again");
+  fs::remove(cached, ec);
+  return false;
+}
+
 fs::path profile_dir(const fs::path& data_dir, const Instance& profile) {
   return dori_core::instance::dir(data_dir, profile.id.value_or(""));
 }
@@ -141,7 +173,8 @@ std::string leader_name(const Json& party) {
 
 bool is_own_jar(std::string_view name) {
   return dori::ascii::starts_with_ignoring_case(name, "dado-divovu-") ||
-         dori::ascii::starts_with_ignoring_case(name, "fabric-api-");
+         dori::ascii::starts_with_ignoring_case(name, "fabric-api-") ||
+         dori::ascii::starts_with_ignoring_case(name, "veru-rozoze-");
 }
 
 std::string sha1_hex(std::string_view bytes) { return dori_core::download::sha1_hex(bytes); }
@@ -307,15 +340,15 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
     const Json& entry = (*entries)[i];
     if (!entry.is_object()) continue;
     auto file = json::get_string(entry, "file");
-    auto sha1 = json::get_string(entry, "sha1");
-    if (!file || !sha1 || has_unsafe_part(*file) || file->empty() || is_own_jar(*file)) continue;
-    if (has_unsafe_part(*sha1) || sha1->empty()) {
+    auto given_sha1 = json::get_string(entry, "sha1");
+    if (!file || !given_sha1 || !plain_jar_name(*file) || is_own_jar(*file)) continue;
+    const std::optional<std::string> sha1 = sha1_digits(*given_sha1);
+    if (!sha1) {
       applied.missing.push_back(*file);
       continue;
     }
-    const fs::path cached = join_name(cache, dori::ascii::lower(*sha1) + ".jar");
-    std::error_code ec;
-    if (!fs::exists(cached, ec)) {
+    const fs::path cached = join_name(cache, *sha1 + ".jar");
+    if (!cached_and_intact(cached, *sha1)) {
       auto url = cdn_url(json::get_string(entry, "url"));
       if (!url) {
         applied.missing.push_back(*file);

@@ -289,7 +289,44 @@ TEST_F(ModSyncTest, RestoreNeverReachesOutOfTheProfile) {
   EXPECT_EQ(read_file(mods() / "new.jar"), "added while synced");
 }
 
+// The leader's list comes from another player: only a plain jar name and a
+// 40-digit SHA-1 are used, and the cache is checked before it is trusted.
+TEST_F(ModSyncTest, TheLeadersListIsCheckedBeforeItIsUsed) {
+  write_file(mods() / "Veru-Rozoze-2.jar", "own");
+  const std::string good = "good jar";
+  const std::string digest = sha1_hex(good);
+  // Poisoned cache files: one the list can fetch again, one it cannot.
+  write_file(world_.data_dir() / "cache/party-mods" / (digest + ".jar"), "poisoned");
+  const std::string lost = "lost jar";
+  write_file(world_.data_dir() / "cache/party-mods" / (sha1_hex(lost) + ".jar"), "poisoned too");
+  Json refetched = served("A.JAR", good);
+  const struct {
+    const char* file;
+    const char* sha1;
+  } refused_digests[] = {{"abc.jar", "ABC"}, {"dots.jar", "../x"}, {"long.jar", "0123456789abcdef0123456789abcdef012345678"},
+                         {"letters.jar", "g123456789abcdef0123456789abcdef01234567"}};
+  Json entries = Json::array({refetched, Json{{"file", "lost.jar"}, {"sha1", sha1_hex(lost)}}});
+  for (const auto& r : refused_digests) entries.push_back(Json{{"file", r.file}, {"sha1", r.sha1}});
+  const std::string nul_name("a\0b.jar", 7);
+  for (const std::string& skipped : {std::string("."), std::string(".."), std::string("notes.txt"), nul_name,
+                                     std::string(252, 'x') + ".jar", std::string("veru-rozoze-9.jar")}) {
+    entries.push_back(Json{{"file", skipped}, {"sha1", digest}});
+  }
+  auto applied = sync(Json{{"mods", entries}});
+  ASSERT_TRUE(applied) << applied.error().text();
+  EXPECT_EQ(applied->missing, (std::vector<std::string>{"lost.jar", "abc.jar", "dots.jar", "long.jar", "letters.jar"}));
+  EXPECT_EQ(applied->installed, 1u);
+  EXPECT_EQ(files_in(mods()), (std::vector<std::string>{"A.JAR", "Veru-Rozoze-2.jar"}));
+  EXPECT_EQ(read_file(mods() / "A.JAR"), good);
+  EXPECT_EQ(read_file(world_.data_dir() / "cache/party-mods" / (digest + ".jar")), good);
+  EXPECT_FALSE(fs::exists(world_.data_dir() / "cache/party-mods" / (sha1_hex(lost) + ".jar")));
+  EXPECT_EQ(server().count("GET", "/data/A.JAR"), 1u);
+}
+
 TEST(ModSyncNamesTest, SmallRules) {
+  EXPECT_TRUE(is_own_jar("veru-rozoze-0.3.jar"));
+  EXPECT_TRUE(is_own_jar("VERU-ROZOZE-x.jar"));
+  EXPECT_FALSE(is_own_jar("veru-rozoze.jar"));
   EXPECT_TRUE(is_own_jar("Dado-Divovu-1.21.jar"));
   EXPECT_TRUE(is_own_jar("FABRIC-API-0.1.jar"));
   EXPECT_FALSE(is_own_jar("fabric-api.jar"));

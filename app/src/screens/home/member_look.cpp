@@ -164,7 +164,7 @@ MemberLook fetch_member(const std::string& member_id, const MemberSources& sourc
 void build_other(Ui& ui, NodeId box, const LobbyMember& member, MemberLook fetched) {
   if (!ui.live(box)) return;
   if (!fetched.skin) {
-    place_figure(ui, box, member, figure::maker().member_viewer(ui, member.id, member.name, std::nullopt));
+    place_figure(ui, box, member, figure::maker().member_viewer(ui, member.uuid, member.name, std::nullopt));
     return;
   }
   figure::Look look;
@@ -175,13 +175,13 @@ void build_other(Ui& ui, NodeId box, const LobbyMember& member, MemberLook fetch
   const auto cape_id = worn(fetched.cosmetics, "capeId");
   const auto source = cape_id ? wardrobe.catalog_cape(*cape_id) : std::nullopt;
   if (!source) {
-    const auto figure = figure::maker().member_viewer(ui, member.id, member.name, look);
+    const auto figure = figure::maker().member_viewer(ui, member.uuid, member.name, look);
     if (figure && look.aura) figure::maker().attach_aura(ui, *figure, *look.aura);
     place_figure(ui, box, member, figure);
     return;
   }
   // The figure stands at once; it is dressed when the cape's picture is in.
-  const auto figure = figure::maker().member_viewer(ui, member.id, member.name, std::nullopt);
+  const auto figure = figure::maker().member_viewer(ui, member.uuid, member.name, std::nullopt);
   place_figure(ui, box, member, figure);
   if (!figure) return;
   with_cape_picture(ui, *cape_id, *source,
@@ -193,7 +193,7 @@ void build_other(Ui& ui, NodeId box, const LobbyMember& member, MemberLook fetch
 
 void start_figure_task(Ui& ui, NodeId box, const LobbyMember& member) {
   widgets::background(
-      ui, [id = member.id, sources = sources_in_use()] { return fetch_member(id, sources); },
+      ui, [id = member.uuid, sources = sources_in_use()] { return fetch_member(id, sources); },
       [box, member](Ui& u, MemberLook look) { build_other(u, box, member, std::move(look)); });
 }
 

@@ -126,7 +126,7 @@ NodeId placeholder(Ui& ui) {
 }
 
 NodeId head_fallback(Ui& ui, const LobbyMember& member) {
-  const NodeId box = ui.stack_pane({widgets::head(ui, member.id, member.name, 96)});
+  const NodeId box = ui.stack_pane({widgets::head(ui, member.uuid, member.name, 96)});
   ui.set_alignment(box, Pos::BottomCenter);
   ui.set_padding(box, {0, 0, 60, 0});
   return box;
@@ -208,7 +208,7 @@ void enter(Ui& ui, NodeId column, const LobbyMember& member, std::size_t slot) {
 // the placeholder while the figure task runs.
 void build_column(Ui& ui, NodeId holder, const LobbyMember& member, std::size_t slot, bool entrance) {
   const auto [column, box] = column_for(ui, member, slot);
-  const std::optional<NodeId> cached = cached_figure(ui, member.id);
+  const std::optional<NodeId> cached = cached_figure(ui, member.uuid);
   if (cached) {
     ui.detach(*cached);
     ui.replace_children(box, {*cached});
@@ -219,7 +219,7 @@ void build_column(Ui& ui, NodeId holder, const LobbyMember& member, std::size_t 
   if (entrance) enter(ui, column, member, slot);
   ui.set_tooltip(column, dori_ui::ui::Tooltip::make(member.online ? member.name : member.name + " (offline)"));
   if (cached) {
-    after(ui, kCachedWaveMs, [id = member.id, figure = *cached](Ui& u) { wave_once(u, id, figure); });
+    after(ui, kCachedWaveMs, [id = member.uuid, figure = *cached](Ui& u) { wave_once(u, id, figure); });
   }
   ui.replace_children(holder, {column});
 }
@@ -254,18 +254,18 @@ void fill_model(Ui& ui, NodeId root, NodeId layer, LobbyState& state, const std:
   std::vector<std::pair<std::string, NodeId>> figures;
   for (const SlotPlan& shown : next.shown) {
     const auto old = std::find_if(state.figures.begin(), state.figures.end(),
-                                  [&shown](const auto& entry) { return entry.first == shown.member.id; });
+                                  [&shown](const auto& entry) { return entry.first == shown.member.uuid; });
     const double offset = slot_offset(shown.slot, d);
     if (shown.arrival == Arrival::Keep && ui.live(old->second)) {
       glide(ui, old->second, offset);
-      figures.emplace_back(shown.member.id, old->second);
+      figures.emplace_back(shown.member.uuid, old->second);
       continue;
     }
     const bool reuse = old != state.figures.end() && ui.live(old->second);
     const NodeId holder = reuse ? old->second : new_holder(ui, layer);
     ui.set_translate_x(holder, offset);
     build_column(ui, holder, shown.member, shown.slot, !reuse);
-    figures.emplace_back(shown.member.id, holder);
+    figures.emplace_back(shown.member.uuid, holder);
   }
   state.figures = std::move(figures);
   state.members = members;
@@ -332,7 +332,7 @@ void reveal_member(Ui& ui, NodeId box, const LobbyMember& member, NodeId figure)
   ui.set_min_size(figure, 0, 0);
   auto mark = std::make_shared<FigureMark>();
   ui.set_data(figure, mark);
-  figure_table().insert_or_assign(member.id, FigureEntry{figure, std::move(mark)});
+  figure_table().insert_or_assign(member.uuid, FigureEntry{figure, std::move(mark)});
   ui.detach(figure);
   ui.replace_children(box, {figure});
   ui.set_opacity(figure, 0);
@@ -341,7 +341,7 @@ void reveal_member(Ui& ui, NodeId box, const LobbyMember& member, NodeId figure)
                {ui.fade(figure, 0, 1.0, kRevealFadeMs),
                 with_interpolator(ui, ui.translate_to(figure, {std::nullopt, 24}, {std::nullopt, 0}, kRevealRiseMs),
                                   anim::Interpolator::spline_of(0.2, 0.9, 0.2, 1.0))},
-               0, [id = member.id, figure](Ui& u) { wave_once(u, id, figure); });
+               0, [id = member.uuid, figure](Ui& u) { wave_once(u, id, figure); });
 }
 
 void place_figure(Ui& ui, NodeId box, const LobbyMember& member, std::optional<NodeId> figure) {

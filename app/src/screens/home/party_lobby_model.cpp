@@ -23,7 +23,7 @@ std::optional<std::string> text(const Json& object, const char* key) {
 }
 
 bool same_flags(const LobbyMember& a, const LobbyMember& b) {
-  return a.id == b.id && a.online == b.online && a.leader == b.leader;
+  return a.uuid == b.uuid && a.online == b.online && a.leader == b.leader;
 }
 
 }  // namespace
@@ -56,24 +56,6 @@ bool is_leader(const Json& party, std::string_view member_id) {
   return leader && *leader == member_id;
 }
 
-std::vector<LobbyMember> party_members(const std::optional<Json>& party, std::string_view self_id,
-                                       std::string_view leader_id) {
-  std::vector<LobbyMember> members;
-  if (!party || !party->is_object()) return members;
-  const auto list = party->find("members");
-  if (list == party->end() || !list->is_array()) return members;
-  for (const Json& entry : *list) {
-    if (!entry.is_object()) continue;
-    const auto id = text(entry, "uuid");
-    if (!id || *id == self_id) continue;
-    const auto online = entry.find("online");
-    members.push_back(LobbyMember{*id, text(entry, "name").value_or(""),
-                                  online != entry.end() && online->is_boolean() && online->get<bool>(),
-                                  !leader_id.empty() && *id == leader_id});
-  }
-  return members;
-}
-
 std::vector<LobbyMember> current_members() {
   if (const auto tour = dori_system::properties::get("dori.tourParty")) return tour_members(*tour);
   const app::AppPtr app = app::app();
@@ -81,8 +63,9 @@ std::vector<LobbyMember> current_members() {
   if (!social) return {};
   const std::optional<Json> party = dori_net::social::party::party_record(*social);
   if (!party || !party->is_object()) return {};
-  const std::string leader = text(*party, "leader").value_or("");
-  return party_members(party, social->self_id().value_or(""), leader);
+  const auto members = party->find("members");
+  if (members == party->end()) return {};
+  return social::party::lobby_members(*members, social->self_id().value_or(""), text(*party, "leader").value_or(""));
 }
 
 Plan plan(const LobbyState& state, const std::vector<LobbyMember>& next) {
@@ -93,14 +76,14 @@ Plan plan(const LobbyState& state, const std::vector<LobbyMember>& next) {
   const std::size_t shown = std::min(next.size(), kShown);
   const auto shown_end = next.begin() + static_cast<std::ptrdiff_t>(shown);
   for (const auto& entry : state.figures) {
-    if (std::none_of(next.begin(), shown_end, [&entry](const LobbyMember& m) { return m.id == entry.first; })) {
+    if (std::none_of(next.begin(), shown_end, [&entry](const LobbyMember& m) { return m.uuid == entry.first; })) {
       out.leavers.push_back(entry.first);
     }
   }
   for (std::size_t slot = 0; slot < shown; ++slot) {
     const LobbyMember& member = next[slot];
     const bool had_holder = std::any_of(state.figures.begin(), state.figures.end(),
-                                        [&member](const auto& entry) { return entry.first == member.id; });
+                                        [&member](const auto& entry) { return entry.first == member.uuid; });
     Arrival arrival = Arrival::Enter;
     if (had_holder) {
       const bool same = std::any_of(state.members.begin(), state.members.end(),

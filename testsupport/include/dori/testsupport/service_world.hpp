@@ -1,6 +1,6 @@
 #pragma once
 // The launcher's own service on the loopback: the /v1 routes of the social
-// client with replies shaped as the service sends them, the session
+// client and the party with replies shaped as the service sends them, the session
 // server's join and profile routes, and a data folder whose
 // config/network.json points at it. Tests replace any route.
 

@@ -2,6 +2,7 @@
 // The emote wheel over Home and the emotes of the player figure.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@
 
 namespace dori_ui::ui {
 class Ui;
+}
+
+namespace dori_net::social {
+class Social;
 }
 
 namespace dori_launcher::screens::emote_wheel {
@@ -25,6 +30,11 @@ void toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId root, Pick pick);
 bool is_open();
 // Plays the emote on the Home player and shares it with the party.
 void trigger(dori_ui::ui::Ui& ui, std::string_view emote);
+// The emote shared with the party (POST /v1/party/emote with
+// {"payload": {"name"}}); the outcome is dropped. Blocks: trigger runs it on
+// a thread of its own.
+void send_party_emote(std::shared_ptr<dori_net::social::Social> social, const std::string& name);
+
 // The window root's key-released handler: releasing B picks and closes.
 dori_ui::node::InputCallback release_handler(dori_ui::node::NodeId root);
 

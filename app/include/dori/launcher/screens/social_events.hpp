@@ -1,12 +1,31 @@
 #pragma once
-// Social notices shown in the window: the data folder and the listener on
-// the social client's state.
+// The social client's events in the window: each one (its type and, for a
+// sign-in code, the code) is handed to the social event handler on the UI
+// thread; and the action of the OG badge offer's two buttons.
+
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 
 namespace dori_launcher::screens::social_events {
 
-// Keeps the data folder and registers the listener (with the friends screens).
+// Registers the listener with the App's social client, for the process.
 void install(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
+// What answers the events ("web_code", "staff_code", "og_badge",
+// "connected", ...): the sign-in code dialogs and the badge offer come with
+// the tester program, which sets it. None: events are dropped.
+using Handler = std::function<void(dori_ui::ui::Ui&, const std::string& type, const std::optional<std::string>& code)>;
+void set_handler(Handler handler);
+// Calls the handler, if any. UI thread.
+void handle(dori_ui::ui::Ui& ui, const std::string& type, const std::optional<std::string>& code);
+
+// "Use the OG badge" (use) or "Keep the normal badge": stores "use" in
+// config/og-badge.json and closes the offer without a result.
+void choose_og_badge(dori_ui::ui::Ui& ui, const dori_ui::dialog::PopupCell& popup,
+                     const dori_ui::dialog::ResultCell& result, bool use);
 
 }  // namespace dori_launcher::screens::social_events

@@ -1,5 +1,6 @@
 #include "dori/launcher/screens/home/arcade/host.hpp"
 
+#include "dori/net/auth/skin.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 
@@ -68,5 +69,13 @@ std::string LauncherHost::player_name() {
 }
 
 bool LauncherHost::is_leader() { return leads(party_members(), self_id()); }
+
+std::optional<SkinBytes> LauncherHost::player_skin(const std::string& player_id) {
+  const std::shared_ptr<dori_net::auth::skin::SkinCache> cache = dori_net::auth::skin::lobby_skin_cache();
+  if (!cache) return std::nullopt;
+  const std::optional<dori_net::auth::skin::PlayerSkin> skin = dori_net::auth::skin::profile_skin(*cache, player_id);
+  if (!skin || !skin->png) return std::nullopt;
+  return SkinBytes{std::vector<std::uint8_t>(skin->png->begin(), skin->png->end()), skin->slim};
+}
 
 }  // namespace dori_launcher::screens::home::arcade

@@ -7,7 +7,7 @@
 #include "dori/launcher/screens/social/friends/chat.hpp"
 #include "dori/launcher/screens/social/friends/list.hpp"
 #include "dori/launcher/screens/social/friends/select.hpp"
-#include "dori/launcher/screens/social/party.hpp"
+#include "dori/launcher/screens/social/party/section.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"

@@ -24,6 +24,9 @@ class Heads;
 namespace dori_net::modrinth {
 class Lookup;
 }
+namespace dori_net::party::mod_sync {
+struct Context;
+}
 
 namespace dori_net::core {
 
@@ -82,6 +85,9 @@ struct ServiceContext {
   std::shared_ptr<social::store::StoreState> store;
   std::shared_ptr<social::skin_heads::Heads> heads;
   std::shared_ptr<const modrinth::Lookup> catalogue;
+  // The one party mod-sync context of the run: its lock serialises every
+  // switch and restore of a profile's mods.
+  std::shared_ptr<party::mod_sync::Context> mod_sync;
 };
 
 }  // namespace dori_net::core

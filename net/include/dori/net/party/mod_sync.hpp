@@ -103,7 +103,8 @@ dori::Status download_mod(const Context& context, const std::string& url, const 
 // The member's jars in the opened mods folder (".jar" and ".jar.disabled",
 // own jars left out), sorted by name.
 std::vector<std::string> list_mod_jars(int folder);
-// Starts with "dado-divovu-" or "fabric-api-", ASCII case ignored.
+// Starts with "dado-divovu-", "fabric-api-" or "veru-rozoze-", ASCII case
+// ignored.
 bool is_own_jar(std::string_view name);
 std::string sha1_hex(std::string_view bytes);
 // Whether party-sync.json is a regular file with something in it (an empty

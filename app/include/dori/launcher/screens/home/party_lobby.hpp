@@ -18,6 +18,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/social/party/members.hpp"
 #include "dori/net/http.hpp"
 #include "dori/ui/node/node_id.hpp"
 
@@ -29,14 +30,8 @@ namespace dori_launcher::screens::home::party_lobby {
 
 using dori_ui::node::NodeId;
 
-// One shown party member.
-struct LobbyMember {
-  std::string id;    // the player id exactly as the party record gives it
-  std::string name;  // empty when the record has none
-  bool online = false;
-  bool leader = false;
-  bool operator==(const LobbyMember&) const = default;
-};
+// One shown party member (its `uuid` exactly as the party record gives it).
+using LobbyMember = social::party::LobbyMember;
 
 // One per lobby, UI thread only.
 struct LobbyState {
@@ -57,9 +52,6 @@ double slot_offset(std::size_t slot, double spacing);
 // The demo party of "dori.tourParty": "name:id" entries joined by ",",
 // all online, the first one the leader; entries without ":" skipped.
 std::vector<LobbyMember> tour_members(std::string_view text);
-// The members of a party record but the signed-in player, in order.
-std::vector<LobbyMember> party_members(const std::optional<dori_core::Json>& party, std::string_view self_id,
-                                       std::string_view leader_id);
 // Whether the record names this member as its leader.
 bool is_leader(const dori_core::Json& party, std::string_view member_id);
 // The list now: the tour's, else the current party's.

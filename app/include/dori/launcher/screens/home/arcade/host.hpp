@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/launcher/screens/home/arcade/arcade.hpp"
 
 namespace dori_net::core {
 struct ServiceContext;
@@ -31,6 +32,9 @@ class Host {
   virtual std::optional<std::string> self_id() = 0;
   virtual std::string player_name() = 0;
   virtual bool is_leader() = 0;
+  // Another player's skin (the picture's bytes and its model), or none.
+  // Blocks: the arcade's threads only.
+  virtual std::optional<SkinBytes> player_skin(const std::string& player_id) = 0;
 };
 
 // The member ids and the leader of a party record (values read as text);
@@ -51,6 +55,8 @@ class LauncherHost final : public Host {
   std::optional<std::string> self_id() override;
   std::string player_name() override;
   bool is_leader() override;
+  // Through the lobby's skin cache, made on first use.
+  std::optional<SkinBytes> player_skin(const std::string& player_id) override;
 
  private:
   std::shared_ptr<const dori_net::core::ServiceContext> service_;

@@ -1,0 +1,238 @@
+#include "dori/launcher/screens/social/party/voice_card.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "../friends/parts.hpp"
+#include "dori/clock.hpp"
+#include "dori/core/settings/settings.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/social/friends/texts.hpp"
+#include "dori/launcher/screens/social/party/members.hpp"
+#include "dori/launcher/screens/social/party/mod_list.hpp"
+#include "dori/launcher/voice/audio.hpp"
+#include "dori/launcher/voice/voice.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/selected.hpp"
+#include "dori/net/party/mod_sync.hpp"
+#include "dori/net/social/party.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/net/voice/crypto.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "pieces.hpp"
+
+namespace dori_launcher::screens::social::party {
+namespace {
+
+using dori_core::Json;
+using dori_ui::ui::Ui;
+using namespace friends::parts;
+
+constexpr const char* kVoiceNote =
+    "In the launcher you hear the whole party (2D). Reports can include the last 60 seconds of party voice.";
+
+// While in voice: the new flags reach the relay at once, and a changed
+// device restarts the audio threads.
+void after_change(const std::shared_ptr<voice::VoiceShared>& shared, voice::VoiceShared& state,
+                  const voice::VoiceConfig& before, const voice::VoiceConfig& after) {
+  std::shared_ptr<dori_net::voice::connection::VoiceConnection> connection;
+  {
+    const std::lock_guard lock(state.connection_mutex);
+    connection = state.connection;
+  }
+  if (!connection) return;
+  const bool devices_changed =
+      before.input_device != after.input_device || before.output_device != after.output_device;
+  if (devices_changed && shared) voice::start_threads(shared);
+  const std::lock_guard lock(state.connection_mutex);
+  if (!state.connection) return;
+  dori_net::voice::crypto::send_state(*state.connection, voice::status(state));
+}
+
+void change_config(const std::shared_ptr<voice::VoiceShared>& shared, voice::VoiceShared& state,
+                   const std::function<void(voice::VoiceConfig&)>& change) {
+  voice::VoiceConfig before;
+  voice::VoiceConfig after;
+  {
+    const std::lock_guard lock(state.config_mutex);
+    before = state.config;
+    change(state.config);
+    after = state.config;
+  }
+  voice::save_settings(state.settings_path, after);
+  after_change(shared, state, before, after);
+}
+
+NodeId voice_toggle(Ui& ui, const std::shared_ptr<voice::VoiceShared>& shared, const char* text, bool on,
+                    VoiceSetting setting) {
+  const NodeId box = ui.check_box(text);
+  ui.set_selected(box, on);
+  on_action(ui, box, [shared, box, setting](Ui& u) { set_voice_setting(*shared, setting, widgets::is_selected(u, box)); });
+  return box;
+}
+
+NodeId device_column(Ui& ui, const std::shared_ptr<voice::VoiceShared>& shared, Device device,
+                     const std::optional<std::string>& current) {
+  const bool microphone = device == Device::Microphone;
+  const NodeId combo = ui.combo_box({kSystemDefault});
+  ui.set_pref_width(combo, 170);
+  ui.set_min_width(combo, 0);
+  ui.set_combo_value(combo, current.value_or(kSystemDefault));
+  widgets::background(
+      ui,
+      [audio = shared->audio, microphone]() {
+        std::vector<std::string> names;
+        if (!audio) return names;
+        const auto listed = audio->devices(microphone ? voice::Direction::Input : voice::Direction::Output);
+        if (!listed) return names;
+        for (const voice::AudioDevice& d : *listed) {
+          if (d.name) names.push_back(*d.name);
+        }
+        return names;
+      },
+      [combo, current](Ui& u, std::vector<std::string> names) {
+        if (!u.live(combo)) return;
+        names.insert(names.begin(), kSystemDefault);
+        u.set_items(combo, names);
+        u.set_combo_value(combo, current.value_or(kSystemDefault));
+      });
+  on_action(ui, combo, [shared, combo, device](Ui& u) {
+    const auto value = u.combo_value(combo);
+    if (value) set_device(shared, device, *value);
+  });
+  const NodeId column =
+      ui.vbox({label(ui, {"settings-row-hint"}, microphone ? "Microphone" : "Speakers"), combo}, 2);
+  ui.set_hgrow(column, kAlways);
+  return column;
+}
+
+NodeId launch_setting(Ui& ui, const char* text, bool on, bool dori_core::settings::Settings::*field) {
+  const NodeId box = ui.check_box(text);
+  ui.set_selected(box, on);
+  on_action(ui, box, [box, field](Ui& u) {
+    const bool now = widgets::is_selected(u, box);
+    const dori::Status saved = dori_core::settings::Settings::modify(
+        app::app()->env().data_dir, [&](dori_core::settings::Settings& s) { s.*field = now; });
+    if (!saved) log_info("Couldn't save the launcher settings: " + saved.error().text());
+  });
+  return box;
+}
+
+NodeId settings_card(Ui& ui, const ViewPtr& view, const Json& party, bool leader) {
+  const NodeId card = ui.vbox({label(ui, {"settings-card-title"}, leader ? "Leader tools" : "Party settings")}, 8);
+  ui.add_class(card, "settings-card");
+  const Json* sync = pieces::object(party, "sync");
+  const std::optional<Json> shared = sync ? std::optional<Json>(*sync) : std::nullopt;
+  const app::AppPtr app = app::app();
+  const dori_core::settings::Settings settings = dori_core::settings::Settings::load(app->env().data_dir);
+  std::vector<NodeId> parts;
+  if (leader) {
+    const NodeId share = ui.check_box("Everyone uses my mods");
+    ui.set_selected(share, sync != nullptr);
+    on_action(ui, share, [view, share](Ui& u) { build_sync(u, view, share); });
+    parts = {share, wrapped_label(ui, {"settings-row-hint"}, sharing_hint(shared, true)),
+             launch_setting(ui, "Launch together - when I press Play, everyone launches", settings.party_launch_together,
+                            &dori_core::settings::Settings::party_launch_together)};
+  } else {
+    parts.push_back(wrapped_label(ui, {"settings-row-hint"}, sharing_hint(shared, false)));
+    std::optional<dori_core::instance::Instance> target;
+    if (const auto selected = app->state().borrow()->selected_target) target = selected->profile;
+    if (target && dori_net::party::mod_sync::is_synced(app->env().data_dir, *target)) {
+      const NodeId restore = button(ui, "Restore my own mods", {"glass-button"});
+      on_action(ui, restore, [view, restore, profile = *target](Ui& u) { restore_mods(u, view, restore, profile); });
+      parts.push_back(restore);
+    }
+    parts.push_back(launch_setting(ui, "Launch when the leader launches", settings.party_follow_launches,
+                                   &dori_core::settings::Settings::party_follow_launches));
+  }
+  for (const NodeId part : parts) ui.insert_child(card, Ui::kEnd, part);
+  return card;
+}
+
+}  // namespace
+
+void set_voice_setting(voice::VoiceShared& shared, VoiceSetting setting, bool on) {
+  change_config(nullptr, shared, [setting, on](voice::VoiceConfig& c) {
+    switch (setting) {
+      case VoiceSetting::Enabled:
+        c.enabled = on;
+        break;
+      case VoiceSetting::Muted:
+        c.muted = on;
+        break;
+      case VoiceSetting::Deafened:
+        c.deafened = on;
+        break;
+    }
+  });
+}
+
+void set_device(const std::shared_ptr<voice::VoiceShared>& shared, Device device, const std::string& value) {
+  if (!shared) return;
+  std::optional<std::string> name;
+  if (value != kSystemDefault) name = value;
+  change_config(shared, *shared, [device, name](voice::VoiceConfig& c) {
+    (device == Device::Microphone ? c.input_device : c.output_device) = name;
+  });
+}
+
+std::string sharing_hint(const std::optional<Json>& sync, bool leader) {
+  if (!sync) {
+    return leader ? "Members get asked to switch their profile to your mods until the party ends."
+                  : "The leader isn't sharing their mods.";
+  }
+  const std::string profile = friends::player_name(pieces::text(*sync, "profile"));
+  if (!leader) return "The leader shares \"" + profile + "\" - your launcher asks before switching your mods.";
+  const Json* mods = pieces::array(*sync, "mods");
+  return "Sharing \"" + profile + "\" (" + std::to_string(mods ? mods->size() : 0) + " mods, " +
+         friends::player_name(pieces::text(*sync, "mcVersion")) + ")";
+}
+
+NodeId voice_box(Ui& ui, const ViewPtr& view, const std::shared_ptr<voice::VoiceShared>& shared) {
+  ui.detach(view->voice_line);
+  const NodeId box = ui.vbox({label(ui, {"settings-card-title"}, "Voice chat"), view->voice_line}, 6);
+  if (!shared) return box;
+  const voice::VoiceConfig config = voice::config_snapshot(*shared);
+  const NodeId toggles = ui.hbox({voice_toggle(ui, shared, "Voice chat", config.enabled, VoiceSetting::Enabled),
+                                  voice_toggle(ui, shared, "Mute microphone", config.muted, VoiceSetting::Muted),
+                                  voice_toggle(ui, shared, "Deafen", config.deafened, VoiceSetting::Deafened)},
+                                 14);
+  const NodeId devices = ui.hbox({device_column(ui, shared, Device::Speakers, config.output_device),
+                                  device_column(ui, shared, Device::Microphone, config.input_device)},
+                                 10);
+  for (const NodeId part : {toggles, devices, wrapped_label(ui, {"settings-row-hint"}, kVoiceNote)}) {
+    ui.insert_child(box, Ui::kEnd, part);
+  }
+  ui.add_class(box, "settings-row");
+  return box;
+}
+
+NodeId voice_card(Ui& ui, const ViewPtr& view, const Json& party) {
+  const std::shared_ptr<dori_net::social::Social> social = social_client();
+  const bool leader = social && dori_net::social::party::is_leader(*social);
+  const std::string self = pieces::self_id(social.get());
+
+  const NodeId root = ui.vbox({label(ui, {"settings-card-title"}, "Members"), voice_box(ui, view, voice::current())}, 8);
+  ui.set_pref_width(root, 340);
+  ui.set_min_width(root, 300);
+  for (const auto& [key, invited] : {std::pair{"members", false}, std::pair{"invited", true}}) {
+    const Json* list = pieces::array(party, key);
+    if (!list) continue;
+    for (const Json& member : *list) {
+      ui.insert_child(root, Ui::kEnd, member_row(ui, view, member, leader, self, invited));
+    }
+  }
+  ui.insert_child(root, Ui::kEnd, invite_picker(ui, view));
+  ui.insert_child(root, Ui::kEnd, settings_card(ui, view, party, leader));
+
+  const NodeId pane = ui.scroll_pane(root);
+  ui.add_class(pane, "scroll-pane");
+  ui.set_fit_to_width(pane);
+  ui.set_hbar_policy(pane);
+  ui.set_pref_width(pane, 360);
+  ui.set_min_width(pane, 320);
+  return pane;
+}
+
+}  // namespace dori_launcher::screens::social::party

@@ -1,0 +1,302 @@
+// The party host in the started shell against the loopback service: party
+// events and social state changes reach it through the social client's
+// listeners, and its prompts are pressed as a player would. The invitation
+// (shown once, answered or dismissed), "Launch together" with its countdown
+// into a recorded start, and the switch to the leader's mods with its outcome
+// and the way back. DORI_UPDATE_GOLDEN=1 writes the offer's picture anew.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dori/core/instance/paths.hpp"
+#include "dori/core/settings/settings.hpp"
+#include "dori/launcher/launch/launch.hpp"
+#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/social/party_host/host.hpp"
+#include "dori/launcher/screens/social/party_host/sync.hpp"
+#include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/net/party/mod_sync.hpp"
+#include "dori/net/social/party.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/party_world.hpp"
+#include "zone_guard.hpp"
+
+namespace dori_launcher::screens::social::party_host {
+namespace {
+
+namespace fs = std::filesystem;
+namespace mod_sync = dori_net::party::mod_sync;
+using dori_core::Json;
+using dori_core::instance::Instance;
+using testing::kSelf;
+using testing::party_member;
+using testing::party_record;
+using testing::player_id;
+
+const std::string kAnn = player_id('p', 1);
+
+// The launches the countdown or "Launch now" started.
+struct Started {
+  std::string profile;
+  std::optional<std::string> server;
+  bool operator==(const Started&) const = default;
+};
+
+class PartyHost : public ::testing::Test {
+ protected:
+  PartyHost() {
+    w_.shell.add_profile(testing::survival_profile(), {"own.jar"});
+    shell::launch_bar::update(*w_.shell.app, ui());
+    slot()->borrow_mut()->start_game = [this](dori_ui::ui::Ui&, const Instance& profile,
+                                              const std::optional<std::string>& server) {
+      started_.push_back({profile.name.value_or(""), server});
+    };
+  }
+  void TearDown() override { EXPECT_TRUE(w_.shell.world.settle()); }
+  dori_ui::ui::Ui& ui() { return w_.ui(); }
+
+  // The event as the service's poll delivers it: through the social
+  // client's party listeners, then everything settled.
+  void party_event(const std::string& kind, Json data) {
+    dori_net::social::party::apply_event(w_.social(), kind, std::move(data));
+    settle();
+  }
+  // The social client's "state" notification.
+  void state_changed() {
+    for (const auto& listener : w_.social().event_listeners()) (*listener)(dori_net::social::Event::make("state"));
+    settle();
+  }
+  void settle() {
+    w_.settle();
+    ASSERT_TRUE(w_.shell.settle_motion());
+  }
+  std::size_t dialogs() { return w_.in_layers(".dialog-pane").size(); }
+  void follow_launches(bool follow) {
+    auto settings = dori_core::settings::Settings::load(w_.shell.data_dir());
+    settings.party_follow_launches = follow;
+    ASSERT_TRUE(dori_core::settings::Settings::save(w_.shell.data_dir(), settings));
+  }
+  // Pulses (16 ms each) until the text shows; false after 20 s.
+  bool shows(const std::string& text) {
+    return w_.shell.world.pulse_until([&] { return w_.find(text).has_value(); });
+  }
+  fs::path mods() const { return dori_core::instance::mods_dir(w_.shell.data_dir(), "survival"); }
+  // A jar already in the party cache, listed as the leader shares it.
+  Json cached(const std::string& file, const std::string& bytes) {
+    dori::testsupport::write_file(w_.shell.data_dir() / "cache/party-mods" / (mod_sync::sha1_hex(bytes) + ".jar"),
+                                  bytes);
+    return Json{{"file", file}, {"sha1", mod_sync::sha1_hex(bytes)}};
+  }
+  // Ann's party sharing the mods (with Steve in it).
+  void share(Json mods, std::int64_t set_at = 5) {
+    Json party = party_record(kAnn, {party_member(kAnn, "Ann", true, true), party_member(kSelf, "Steve")});
+    party["sync"] = Json{{"profile", "Pack"}, {"mcVersion", "1.21.4"}, {"setAt", set_at}, {"mods", std::move(mods)}};
+    w_.serve(party);
+  }
+
+  testing::FriendsTime time_{1'773'154'800'000};
+  testing::ZoneGuard zone_{"UTC0"};
+  testing::PartyWorld w_;
+  std::vector<Started> started_;
+};
+
+// ---- The invitation --------------------------------------------------------
+
+TEST_F(PartyHost, AnInvitationIsShownOnceAndDeclined) {
+  const Json invite{{"from", kAnn}, {"fromName", "Ann"}, {"leaderName", "Ann"}, {"members", 2}, {"party", "p-ann"}};
+  party_event("party_invite", invite);
+  ASSERT_EQ(dialogs(), 1u);
+  EXPECT_TRUE(w_.find("Ann invited you to a party"));
+  EXPECT_TRUE(w_.find("Ann's party \u00b7 2 in it\nChat together, play with the leader's mods and launch at the same "
+                      "time."));
+
+  party_event("party_invite", invite);
+  state_changed();
+  EXPECT_EQ(dialogs(), 1u) << "the same party and sender are not asked about again";
+
+  w_.press("Decline");
+  settle();
+  EXPECT_EQ(dialogs(), 0u);
+  ASSERT_TRUE(w_.shell.world.pulse_until([&] { return !w_.sent("/v1/party/respond").empty(); }));
+  EXPECT_EQ(w_.bodies("/v1/party/respond"), (std::vector<Json>{Json{{"party", "p-ann"}, {"accept", false}}}));
+}
+
+TEST_F(PartyHost, JoiningAnswersAndDismissingSendsNothing) {
+  answer_invite("p-gone", w_.social().shared_from_this())(ui(), std::nullopt);
+  party_event("party_invite", Json{{"from", kAnn}, {"fromName", "Ann"}, {"party", "p-ann"}});
+  dori_ui::event::handle_key_event(ui(), w_.shell.handles.window, dori_ui::event::key::kEscape, true, {});
+  settle();
+  EXPECT_EQ(dialogs(), 0u);
+  ASSERT_TRUE(w_.shell.world.pulse_until([&] { return !w_.sent("/v1/party/respond").empty(); }));
+  EXPECT_EQ(w_.bodies("/v1/party/respond"), (std::vector<Json>{Json{{"party", "p-ann"}, {"accept", false}}}))
+      << "Escape declines; the dialog closed without a button sent nothing";
+
+  party_event("party_invite", Json{{"from", kAnn}, {"fromName", "Ann"}, {"party", "p-two"}, {"members", 1.5}});
+  EXPECT_TRUE(w_.find("'s party \u00b7 0 in it\nChat together, play with the leader's mods and launch at the same "
+                      "time."))
+      << "no leader's name, and a member count that is no integer";
+  w_.press("Join party");
+  settle();
+  ASSERT_TRUE(w_.shell.world.pulse_until([&] { return w_.sent("/v1/party/respond").size() == 2; }));
+  EXPECT_EQ(w_.bodies("/v1/party/respond").back(), (Json{{"party", "p-two"}, {"accept", true}}));
+}
+
+// ---- Launch together -------------------------------------------------------
+
+TEST_F(PartyHost, WithoutFollowingALaunchOnlyRefreshesTheLaunchBar) {
+  follow_launches(false);
+  const auto bar = w_.shell.app->shell_handles().launch_bar;
+  ASSERT_TRUE(bar);
+  ui().set_text(bar->name, "stale");
+  party_event("party_launch", Json{{"leaderName", "Ann"}, {"server", "mc.example.net"}});
+  EXPECT_EQ(dialogs(), 0u);
+  EXPECT_EQ(ui().text(bar->name), "Survival");
+  EXPECT_TRUE(started_.empty());
+}
+
+TEST_F(PartyHost, NotThisTimeStopsTheCountdown) {
+  party_event("party_launch", Json{{"leaderName", "Ann"}, {"server", "  mc.example.net "}});
+  ASSERT_EQ(dialogs(), 1u);
+  EXPECT_TRUE(w_.find("Ann is launching - joining mc.example.net"));
+  EXPECT_TRUE(w_.find("Launching \"Survival\" in 8s..."));
+  ASSERT_TRUE(shows("Launching \"Survival\" in 5s..."));
+  w_.press("Not this time");
+  settle();
+  w_.shell.world.pulses(8 * 63);
+  EXPECT_TRUE(started_.empty());
+  EXPECT_EQ(dialogs(), 0u);
+}
+
+TEST_F(PartyHost, TheCountdownReachingZeroStartsOnce) {
+  w_.open("friends");
+  party_event("party_launch", Json{{"server", "bad address!"}});
+  EXPECT_TRUE(w_.find("The leader is launching")) << "no joining part for a server that cannot be played";
+  ASSERT_TRUE(shows("Launching \"Survival\" in 1s..."));
+  ASSERT_TRUE(w_.shell.world.pulse_until([&] { return !started_.empty(); }));
+  settle();
+  w_.shell.world.pulses(3 * 63);
+  EXPECT_EQ(started_, (std::vector<Started>{{"Survival", std::nullopt}}));
+  EXPECT_EQ(w_.shell.app->state().borrow()->page, "home");
+  EXPECT_EQ(dialogs(), 0u);
+}
+
+TEST_F(PartyHost, LaunchNowJoinsTheLeadersServer) {
+  party_event("party_launch", Json{{"leaderName", "Ann"}, {"server", "mc.example.net:25570"}});
+  w_.press("Launch now");
+  settle();
+  EXPECT_EQ(started_, (std::vector<Started>{{"Survival", "mc.example.net:25570"}}));
+  w_.shell.world.pulses(9 * 63);
+  EXPECT_EQ(started_.size(), 1u) << "the stopped countdown starts nothing more";
+}
+
+// ---- The leader's mods -----------------------------------------------------
+
+TEST_F(PartyHost, TheOfferSwitchesToTheLeadersMods) {
+  share(Json::array({cached("a.jar", "jar a"), cached("b.jar", "jar b")}));
+  state_changed();
+  ASSERT_EQ(dialogs(), 1u);
+  EXPECT_TRUE(w_.find("Ann wants everyone on their mods"));
+  EXPECT_TRUE(w_.find("Switch \"Survival\" to Ann's 2 mods (Minecraft 1.21.4) for this party?\n\nYour own mods are "
+                      "kept safe and come back automatically when the party ends or the leader stops sharing."));
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(ui(), w_.shell.handles.window)->snapshot(), "party_sync_offer_x1"));
+
+  w_.press("Switch my mods");
+  ASSERT_TRUE(shows("Done - 2 mods installed."));
+  settle();
+  EXPECT_EQ(dialogs(), 1u) << "the dialog stays open with its outcome";
+  ASSERT_TRUE(w_.find("Close"));
+  EXPECT_FALSE(ui().node(*w_.find("Close"))->disabled);
+  EXPECT_TRUE(ui().node(*w_.find("Switch my mods"))->disabled);
+  EXPECT_TRUE(fs::exists(mods() / "a.jar") && fs::exists(mods() / "b.jar"));
+  EXPECT_FALSE(fs::exists(mods() / "own.jar"));
+  EXPECT_TRUE(mod_sync::is_synced(w_.shell.data_dir(), testing::survival_profile()));
+  w_.press("Close");
+  settle();
+  EXPECT_EQ(dialogs(), 0u);
+
+  state_changed();
+  EXPECT_EQ(dialogs(), 0u) << "the list applied is not offered again";
+
+  // The party ends: the own mods come back on their own.
+  w_.serve(std::nullopt);
+  state_changed();
+  ASSERT_TRUE(w_.shell.world.pulse_until([&] { return fs::exists(mods() / "own.jar"); }));
+  EXPECT_FALSE(fs::exists(mods() / "a.jar"));
+}
+
+TEST_F(PartyHost, MissingModsAreNamedAndKeepMineLeavesTheProfile) {
+  share(Json::array({cached("a.jar", "jar a"), Json{{"file", "x.jar"}, {"sha1", std::string(40, 'e')}}}));
+  state_changed();
+  w_.press("Switch my mods");
+  ASSERT_TRUE(shows("Installed 1 mods. Not on Modrinth (ask Ann for these): x.jar"));
+  w_.press("Close");
+  settle();
+
+  // A new list is offered, and "Keep mine" closes it with nothing changed.
+  share(Json::array(), 6);
+  state_changed();
+  EXPECT_TRUE(w_.find("Switch \"Survival\" to Ann's 0 mods (Minecraft 1.21.4) for this party?\n\nYour own mods are "
+                      "kept safe and come back automatically when the party ends or the leader stops sharing."));
+  w_.press("Keep mine");
+  settle();
+  EXPECT_EQ(dialogs(), 0u);
+  EXPECT_TRUE(fs::exists(mods() / "a.jar"));
+  state_changed();
+  EXPECT_EQ(dialogs(), 0u) << "a list declined is not offered again in this run";
+}
+
+TEST_F(PartyHost, RestoreMyOwnModsFromThePartySection) {
+  share(Json::array({cached("a.jar", "jar a")}));
+  state_changed();
+  w_.press("Switch my mods");
+  ASSERT_TRUE(shows("Done - 1 mods installed."));
+  w_.press("Close");
+  settle();
+
+  w_.open("party");
+  ASSERT_TRUE(w_.find("Restore my own mods"));
+  w_.press("Restore my own mods");
+  ASSERT_TRUE(w_.shell.world.pulse_until([&] { return w_.status_line() == "Your mods are back"; }));
+  settle();
+  EXPECT_TRUE(fs::exists(mods() / "own.jar"));
+  EXPECT_FALSE(fs::exists(mods() / "a.jar"));
+  EXPECT_FALSE(w_.find("Restore my own mods")) << "the column was rebuilt without it";
+}
+
+// A party emote, as the service gets it (the leader's start is the Play
+// pipeline's, tested with it).
+TEST_F(PartyHost, TheEmoteReachesTheService) {
+  screens::emote_wheel::send_party_emote(w_.social().shared_from_this(), "wave");
+  EXPECT_EQ(w_.bodies("/v1/party/emote"), (std::vector<Json>{Json{{"payload", {{"name", "wave"}}}}}));
+}
+
+TEST(PartyHostTexts, OfferAndOutcome) {
+  Instance profile;
+  profile.name = "Survival";
+  profile.mc_version = "1.21.4";
+  const std::string tail =
+      " for this party?\n\nYour own mods are kept safe and come back automatically when the party ends or the leader "
+      "stops sharing.";
+  EXPECT_EQ(offer_text(profile, "Ann", std::nullopt), "Switch \"Survival\" to Ann's 0 mods (Minecraft 1.21.4)" + tail);
+  EXPECT_EQ(offer_text(profile, "Ann", Json{{"mods", "two"}, {"mcVersion", 21}}),
+            "Switch \"Survival\" to Ann's 0 mods (Minecraft 1.21.4)" + tail);
+  EXPECT_EQ(offer_text(Instance{}, "Ann", Json{{"mods", Json::array({1, 2, 3})}, {"mcVersion", "1.20.1"}}),
+            "Switch \"\" to Ann's 3 mods (Minecraft 1.20.1)" + tail);
+  EXPECT_EQ(outcome_text(mod_sync::Applied{{}, 2}, "Ann"), "Done - 2 mods installed.");
+  EXPECT_EQ(outcome_text(mod_sync::Applied{{"x.jar", "y.jar"}, 1}, "Ann"),
+            "Installed 1 mods. Not on Modrinth (ask Ann for these): x.jar, y.jar");
+  EXPECT_EQ(launch_server(Json{{"server", " mc.example.net "}}), "mc.example.net");
+  EXPECT_EQ(launch_server(Json{{"server", "   "}}), std::nullopt);
+  EXPECT_EQ(launch_server(Json{{"server", "a b"}}), std::nullopt);
+  EXPECT_EQ(launch_server(Json{{"server", 7}}), std::nullopt);
+  EXPECT_EQ(launch_server(Json::array()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::social::party_host
