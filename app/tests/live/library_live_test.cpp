@@ -104,13 +104,13 @@ TEST(LiveLibrary, FilterAndInstallAModpackInTheRealWindow) {
         << "typing never filtered the grid";
 
     click_at_rest(wake, window, [](Ui& u) {
-      const auto found = u.lookup_all(content_host(), ".pack-row .run-icon");
+      const auto rows = u.lookup_all(content_host(), ".pack-row");
+      const auto found = rows.empty() ? std::vector<NodeId>{} : u.lookup_all(rows.front(), ".run-icon");
       return found.empty() ? NodeId{} : found.front();
     });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
-      const auto target = app::app()->state().borrow()->selected_target;
-      return target && target->profile.name == "Cozy Pack" &&
-             u.lookup_all(content_host(), ".profile-grid").empty();
+      return u.lookup_all(content_host(), ".profile-grid").empty() &&
+             find_text(u, app::app()->shell_handles().window_root, "Cozy Pack").has_value();
     })) << "the new profile's page never opened";
   });
   EXPECT_TRUE(fs::is_regular_file(data / "cache" / "mrpacks" / "cozy.mrpack"));

@@ -139,8 +139,9 @@ class LibraryInstallFlow : public ::testing::Test {
     ASSERT_TRUE(w_.settle_motion());
   }
   dori_ui::node::NodeId install_button() {
-    const auto found = ui().lookup_all(w_.handles.content_host, ".pack-row .run-icon");
-    EXPECT_EQ(found.size(), 1u);
+    const auto rows = ui().lookup_all(w_.handles.content_host, ".pack-row");
+    EXPECT_EQ(rows.size(), 1u);
+    const auto found = rows.empty() ? std::vector<dori_ui::node::NodeId>{} : ui().lookup_all(rows.front(), ".run-icon");
     return found.empty() ? dori_ui::node::NodeId{} : found.front();
   }
   // Pulses until the window or a layer over it shows the text.
@@ -187,8 +188,8 @@ TEST_F(LibraryInstallFlow, InstallEndsOnTheNewProfilesPage) {
   EXPECT_FALSE(fs::exists(dir.parent_path().parent_path() / "x"));
   EXPECT_TRUE(fs::is_regular_file(w_.data_dir() / "cache" / "mrpacks" / "cozy-1.0.mrpack"));
   EXPECT_EQ(server().count("GET", "/files/cozy.mrpack"), 1u);
-  EXPECT_EQ(w_.app->state().borrow()->selected_target->profile.id, profile.id) << "its page is open";
-  EXPECT_FALSE(w_.find_text(w_.handles.content_host, "Profiles")) << "the Profiles page is gone";
+  EXPECT_TRUE(ui().lookup_all(w_.handles.content_host, ".profile-grid").empty()) << "the Profiles page is gone";
+  EXPECT_TRUE(w_.find_text(w_.handles.window_root, "Cozy Pack")) << "the profile's page shows it";
 
   // A second install makes a second profile from the cached archive.
   open();

@@ -71,8 +71,8 @@ TEST(LibraryRules, OrderByLastLaunchThenCreation) {
                                              launch("e", 8000), launch("x", 7000), launch("y", 6000),
                                              launch("z", 5000)};
   EXPECT_EQ(names(order_profiles(all, launches)),
-            (std::vector<std::string>{"Recent", "Two records", "Never new", "Never old", "Tie", "Old launch"}))
-      << "equal keys keep the loaded order";
+            (std::vector<std::string>{"Recent", "Two records", "Never new", "Old launch", "Never old", "Tie"}))
+      << "a launch older than the six kept counts as none; equal keys keep the loaded order";
   EXPECT_EQ(last_launch(all[4], launches), 8000) << "the later of a profile's two records";
   EXPECT_EQ(last_launch(all[0], launches), std::nullopt);
   Instance no_id;
@@ -184,6 +184,14 @@ class Library : public ::testing::Test {
     for (const auto n : ui().lookup_all(w_.handles.content_host, selector)) out.push_back(ui().text(n));
     return out;
   }
+  // The texts of the `inner` nodes inside each `outer` node, in tree order.
+  std::vector<std::string> texts_in(const std::string& outer, const std::string& inner) {
+    std::vector<std::string> out;
+    for (const auto o : ui().lookup_all(w_.handles.content_host, outer)) {
+      for (const auto n : ui().lookup_all(o, inner)) out.push_back(ui().text(n));
+    }
+    return out;
+  }
   // The names on the cards in the grid, in grid order.
   std::vector<std::string> shown_cards() {
     std::vector<std::string> out;
@@ -225,8 +233,9 @@ TEST_F(Library, SixCardsLastPlayedFirst) {
                                       "1.21.10 \u00b7 0 mods", "1.21.1 \u00b7 2 mods", "1.9.4 \u00b7 3 mods"}));
   const std::vector<std::string> status = texts_of(".profile-card-status");
   ASSERT_EQ(status.size(), 6u);
-  EXPECT_EQ(status[0], "Played just now");
-  EXPECT_EQ(status[1], "Played 5h ago");
+  // The doctor's count replaces the age where the jars are not mods.
+  EXPECT_EQ(status[0], "3 things to fix");
+  EXPECT_EQ(status[1], "1 thing to fix");
   EXPECT_EQ(status[2], "Played 2 days ago");
   EXPECT_EQ(status[3], "Not played yet");
 
@@ -240,12 +249,17 @@ TEST_F(Library, SixCardsLastPlayedFirst) {
   EXPECT_EQ(searches[0].at("index"), "downloads");
   EXPECT_EQ(searches[0].at("limit"), "9");
   EXPECT_EQ(searches[0].at("offset"), "0");
-  EXPECT_EQ(searches[0].at("facets"), R"([["project_type:modpack"]])");
-  EXPECT_EQ(texts_of(".pack-row .run-sub"),
+  EXPECT_EQ(searches[0].at("facets").rfind(R"([["project_type:modpack"])", 0), 0u) << searches[0].at("facets");
+  EXPECT_EQ(searches[0].at("facets").find("versions:"), std::string::npos);
+  EXPECT_EQ(texts_in(".pack-row", ".run-sub"),
             (std::vector<std::string>{"48.2M downloads", "1.3M downloads", "999 downloads", "12k downloads",
                                       "1k downloads", "640 downloads"}));
-  EXPECT_EQ(texts_of(".import-row .run-sub"), (std::vector<std::string>{"2 setups found", "1 setup found"}));
-  EXPECT_EQ(texts_of(".import-row .run-name"), (std::vector<std::string>{"Prism / MultiMC", "Lunar Client"}));
+  EXPECT_EQ(texts_in(".import-row", ".run-sub"), (std::vector<std::string>{"2 setups found", "1 setup found"}));
+  EXPECT_EQ(texts_in(".import-row", ".run-name"), (std::vector<std::string>{"Prism / MultiMC", "Lunar Client"}));
+  const auto dots = ui().lookup_all(w_.handles.content_host, ".profile-card-dot");
+  ASSERT_EQ(dots.size(), 6u);
+  EXPECT_TRUE(ui().has_class(dots[0], "profile-card-dot-fix"));
+  EXPECT_FALSE(ui().has_class(dots[2], "profile-card-dot-fix"));
 
   testing::expect_description(ui().window_info(w_.handles.window), "library_six_cards_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),
@@ -290,7 +304,7 @@ TEST_F(Library, NoProfilesNothingFoundAndNoLaunchers) {
   ui().set_input_text(fields[1], "  nothing  ");
   ui().fire_action(fields[1]);
   settle();
-  EXPECT_TRUE(texts_of(".pack-row").empty());
+  EXPECT_TRUE(ui().lookup_all(w_.handles.content_host, ".pack-row").empty());
   EXPECT_TRUE(w_.find_text(w_.handles.content_host, "Nothing found."));
   EXPECT_EQ(testing::params_of(w_.world.server.requests().back().query).at("query"), "nothing");
   EXPECT_EQ(testing::params_of(w_.world.server.requests().back().query).at("index"), "relevance");

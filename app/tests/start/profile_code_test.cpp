@@ -25,6 +25,7 @@
 namespace dori_launcher::screens::profile_code {
 namespace {
 
+namespace fs = std::filesystem;
 using dori::testsupport::Reply;
 using dori_core::Json;
 using dori_ui::node::NodeId;
@@ -144,7 +145,8 @@ TEST_F(ProfileCodes, AddingBuildsTheProfileAndEndsInTheToast) {
   ASSERT_EQ(added.size(), 1u);
   const fs::path mods = dori_core::instance::mods_dir(w_.data_dir(), added[0]);
   EXPECT_EQ(dori::testsupport::read_file(mods / "sodium.jar"), jar);
-  EXPECT_FALSE(ui().live(box)) << "the dialog closed";
+  ASSERT_TRUE(w_.settle_motion());
+  EXPECT_TRUE(ui().popups().empty()) << "the dialog closed";
 }
 
 TEST_F(ProfileCodes, FailuresShowInTheDialog) {

@@ -18,6 +18,7 @@
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "screens/library/nodes.hpp"
 
 namespace dori_launcher::screens::library {
 
@@ -26,7 +27,6 @@ namespace {
 using dori_core::instance::Instance;
 using dori_ui::ui::Ui;
 
-constexpr std::uint8_t kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
 constexpr double kUnbounded = std::numeric_limits<double>::max();
 
 constexpr std::int64_t kMinute = 60'000;
@@ -36,10 +36,6 @@ constexpr std::int64_t kDay = 24 * kHour;
 dori_launcher::widgets::WorkerPool& doctor_pool() {
   static dori_launcher::widgets::WorkerPool pool("dori-doctor", kDoctorThreads);
   return pool;
-}
-
-NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
 }
 
 std::int64_t now_ms() {

@@ -11,6 +11,7 @@
 #include "dori/ui/color.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "screens/library/nodes.hpp"
 
 namespace dori_launcher::screens::library {
 
@@ -19,13 +20,8 @@ namespace {
 using dori_core::data::client_import::Source;
 using dori_ui::ui::Ui;
 
-constexpr std::uint8_t kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
 constexpr double kLogoBox = 42;
 constexpr double kLogo = 30;
-
-NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-}
 
 NodeId white_pill(Ui& ui, std::string_view text) {
   const NodeId b = ui.button(text);

@@ -16,6 +16,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "screens/library/nodes.hpp"
 
 namespace dori_launcher::screens::library {
 
@@ -24,7 +25,6 @@ namespace {
 using dori_core::modrinth::SearchHit;
 using dori_ui::ui::Ui;
 
-constexpr std::uint8_t kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
 constexpr std::uint32_t kColumns = 3;
 constexpr std::uint64_t kLimit = 9;
 constexpr double kIcon = 38;
@@ -32,10 +32,6 @@ constexpr double kIcon = 38;
 dori_launcher::widgets::WorkerPool& icon_pool() {
   static dori_launcher::widgets::WorkerPool pool("dori-icons", kIconThreads);
   return pool;
-}
-
-NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
 }
 
 void place(Ui& ui, NodeId node, std::uint32_t column, std::uint32_t row, std::uint32_t span) {

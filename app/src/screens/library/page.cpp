@@ -21,6 +21,7 @@
 #include "dori/ui/ui/menu_item.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "screens/library/nodes.hpp"
 
 namespace dori_launcher::screens::library {
 
@@ -30,20 +31,9 @@ using dori_core::instance::Instance;
 using dori_ui::ui::MenuItem;
 using dori_ui::ui::Ui;
 
-constexpr std::uint8_t kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
 constexpr double kGap = 14;
 constexpr double kColumnWidth = 270;
 constexpr std::size_t kPlaceholderCards = 4;
-
-NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-}
-
-NodeId spacer(Ui& ui) {
-  const NodeId gap = ui.region();
-  ui.set_hgrow(gap, kGrowAlways);
-  return gap;
-}
 
 MenuItem open_item(std::string text, std::function<void(Ui&)> action) {
   MenuItem item = MenuItem::make(std::move(text));
