@@ -15,6 +15,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/library/imports.hpp"
 #include "dori/launcher/screens/library/page.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/spawn.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 #include "live/live_shell.hpp"
