@@ -292,6 +292,28 @@ TEST_F(Library, TypingFiltersTheGridAndIsRemembered) {
   EXPECT_EQ(shown_cards(), std::vector<std::string>{"Old Friends"});
 }
 
+TEST_F(Library, ResizingRefillsOnlyWhenTheColumnCountChanges) {
+  six_profiles();
+  open();
+  const auto grid = ui().lookup_all(w_.handles.content_host, ".profile-grid").front();
+  const auto columns = [&] {
+    return ui().node(grid)->kind.get<dori_ui::node::GridPaneData>()->column_constraints.size();
+  };
+  const auto fifth_column = [&] { return ui().node(ui().children(grid)[4])->column_index.value_or(0); };
+  EXPECT_EQ(columns(), 4u);
+  EXPECT_EQ(fifth_column(), 0u);
+  ui().set_window_size(w_.handles.window, 1140, 790);
+  ASSERT_TRUE(w_.settle_motion());
+  ASSERT_LT(ui().node(grid)->width, 1066);
+  EXPECT_EQ(columns(), 3u);
+  EXPECT_EQ(fifth_column(), 1u) << "the fifth card moved up a row";
+  ui().node(ui().children(grid)[4])->column_index = 2;  // a refill would put it back
+  ui().set_window_size(w_.handles.window, 1120, 790);
+  ASSERT_TRUE(w_.settle_motion());
+  EXPECT_EQ(columns(), 3u);
+  EXPECT_EQ(fifth_column(), 2u) << "no refill within the same count";
+}
+
 TEST_F(Library, NoProfilesNothingFoundAndNoLaunchers) {
   open();
   EXPECT_TRUE(shown_cards().empty());
