@@ -35,10 +35,13 @@ Endpoints load(const std::filesystem::path& data_dir) {
   };
   static const Field fields[] = {
       {"microsoftLogin", &Endpoints::microsoft_login},
+      {"microsoftDeviceLogin", &Endpoints::microsoft_device_login},
       {"xboxUserAuth", &Endpoints::xbox_user_auth},
       {"xsts", &Endpoints::xsts},
       {"minecraftServices", &Endpoints::minecraft_services},
       {"sessionServer", &Endpoints::session_server},
+      {"mojangApi", &Endpoints::mojang_api},
+      {"skinTextures", &Endpoints::skin_textures},
       {"gameMetadata", &Endpoints::game_metadata},
       {"libraries", &Endpoints::libraries},
       {"assets", &Endpoints::assets},
@@ -58,6 +61,7 @@ Endpoints load(const std::filesystem::path& data_dir) {
       {"marketApi", &Endpoints::market_api},
       {"marketSite", &Endpoints::market_site},
       {"marketPictures", &Endpoints::market_pictures},
+      {"staffPanelSite", &Endpoints::staff_panel_site},
       {"microsoftClientId", &Endpoints::microsoft_client_id},
       {"partnerServerName", &Endpoints::partner_server_name},
       {"partnerServerHost", &Endpoints::partner_server_host},

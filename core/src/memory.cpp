@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "dori/clock.hpp"
+#include "dori/saturating.hpp"
 #include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
@@ -34,11 +35,7 @@ constexpr std::uintmax_t kCrashReportMaxBytes = 4'000'000;
 constexpr std::size_t kStatsMaxBytes = 1 << 20;
 
 // Outside files feed these sums, so they saturate instead of wrapping.
-int64_t add(int64_t a, int64_t b) {
-  int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? kMax : kMin;
-  return r;
-}
+int64_t add(int64_t a, int64_t b) { return dori::saturating_add(a, b); }
 
 int64_t mul(int64_t a, int64_t b) {
   int64_t r = 0;

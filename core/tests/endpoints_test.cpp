@@ -39,6 +39,17 @@ TEST(Endpoints, FileOverridesKnownKeysAndIgnoresOthers) {
   EXPECT_EQ(e.market_pictures, "https://pictures.example");
 }
 
+TEST(Endpoints, DevicePageAndStaffPanelSite) {
+  TempDir dir;
+  EXPECT_EQ(load(dir.path()).microsoft_device_login, "https://www.microsoft.com");
+  EXPECT_EQ(load(dir.path()).staff_panel_site, "staff.dori-client.net");
+  write_file(dir / "config/endpoints.json",
+             R"({"microsoftDeviceLogin": "http://127.0.0.1:9/", "staffPanelSite": "panel.example"})");
+  Endpoints e = load(dir.path());
+  EXPECT_EQ(e.microsoft_device_login, "http://127.0.0.1:9");
+  EXPECT_EQ(e.staff_panel_site, "panel.example");
+}
+
 TEST(Endpoints, BadFileGivesDefaultsWithOneWarning) {
   for (const char* text : {"[1]", "{not json", R"({"modrinthApi": 3, "libraries": "http://x"})"}) {
     TempDir dir;

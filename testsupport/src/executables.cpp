@@ -1,10 +1,14 @@
 #include "dori/testsupport/executables.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -61,37 +65,74 @@ int run_program(std::vector<std::string> args, const std::optional<fs::path>& ou
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-NobodyRun rerun_as_nobody(const std::string& filter) {
-  NobodyRun out;
-  if (::geteuid() != 0) {
-    out.skipped = "not root: the real runs above already ran as an ordinary user";
-    return out;
-  }
-  if (::access("/usr/bin/setpriv", X_OK) != 0) {
-    out.skipped = "no setpriv here (Debian util-linux)";
-    return out;
-  }
+namespace {
+
+Rerun skipped(std::string why) {
+  Rerun out;
+  out.skipped = std::move(why);
+  return out;
+}
+
+// `prefix` (a program with its arguments) running this test program, first
+// to list its tests, then with the filter.
+Rerun rerun_under(std::vector<std::string> prefix, const std::string& filter, const std::string& what) {
+  Rerun out;
   // The rerun is one whole run: a shard of ctest's must not pass its share on.
-  const std::vector<std::string> as_nobody = {"/usr/bin/env",       "-u",
-                                              "GTEST_SHARD_INDEX",  "-u",
-                                              "GTEST_TOTAL_SHARDS", "-u",
-                                              "GTEST_SHARD_STATUS_FILE",
-                                              "/usr/bin/setpriv",   "--reuid=65534",
-                                              "--regid=65534",      "--clear-groups",
-                                              fs::canonical("/proc/self/exe").string()};
+  std::vector<std::string> command = {"/usr/bin/env", "-u", "GTEST_SHARD_INDEX", "-u", "GTEST_TOTAL_SHARDS",
+                                      "-u",           "GTEST_SHARD_STATUS_FILE"};
+  command.insert(command.end(), prefix.begin(), prefix.end());
+  command.push_back(fs::canonical("/proc/self/exe").string());
   TempDir dir;
   const fs::path log = dir / "log.txt";
-  std::vector<std::string> list = as_nobody;
+  std::vector<std::string> list = command;
   list.emplace_back("--gtest_list_tests");
   if (run_program(list, log) != 0) {
-    out.skipped = "this test program cannot run as nobody: " + read_file(log);
+    out.skipped = "this test program cannot run " + what + ": " + read_file(log);
     return out;
   }
-  std::vector<std::string> args = as_nobody;
-  args.insert(args.end(), {"--gtest_filter=" + filter, "--gtest_brief=0"});
-  out.exit_code = run_program(args, log);
+  command.insert(command.end(), {"--gtest_filter=" + filter, "--gtest_brief=0"});
+  out.exit_code = run_program(command, log);
   out.output = read_file(log);
   return out;
+}
+
+}  // namespace
+
+Rerun rerun_as_nobody(const std::string& filter) {
+  if (::geteuid() != 0) return skipped("not root: the real runs above already ran as an ordinary user");
+  if (::access("/usr/bin/setpriv", X_OK) != 0) return skipped("no setpriv here (Debian util-linux)");
+  return rerun_under({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, filter, "as nobody");
+}
+
+Rerun rerun_in_own_network(const std::string& filter) {
+  if (::access("/usr/bin/unshare", X_OK) != 0) return skipped("no unshare here (Debian util-linux)");
+  if (run_program({"/usr/bin/unshare", "-rn", "/bin/true"}) != 0) {
+    return skipped("no user namespaces for this user here");
+  }
+  return rerun_under({"DORI_TEST_OWN_NETWORK=1", "/usr/bin/unshare", "-rn"}, filter, "in a network of its own");
+}
+
+int take_every_free_port() {
+  if (!std::getenv("DORI_TEST_OWN_NETWORK")) return -1;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 1) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  const std::string port = std::to_string(ntohs(at.sin_port));
+  std::ofstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  range << port << " " << port << "\n";
+  range.close();
+  if (!range) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace dori::testsupport

@@ -59,31 +59,41 @@ void show_alert(Ui& ui, dialog::AlertKind kind, std::string_view title, std::opt
   show_over_shell(ui, handle);
 }
 
-void confirm_delete_profile(Ui& ui, dori_core::instance::Instance profile) {
+void confirm(Ui& ui, std::string_view title, std::string header, std::optional<std::string> content,
+             std::function<void(Ui&)> on_ok) {
   dialog::DialogSpec spec = widgets::alert(ui, 3);
-  spec.title = "Delete Profile";
-  spec.header = "Delete \"" + profile.name.value_or("") + "\"?";
-  spec.content = "This deletes its mods, saves, and config. This can't be undone.";
+  spec.title = std::string(title);
+  spec.header = std::move(header);
+  spec.content = std::move(content);
   dialog::DialogHandle handle = dialog::build(ui, spec);
-  *handle.on_result = [profile = std::move(profile)](Ui& u, dialog::DialogResult result) {
-    if (!result || result->code != 'O' || result->label != "OK") return;
-    const AppPtr a = app();
-    // Deleting walks the folder tree: off the UI thread.
-    widgets::background(
-        u, [data_dir = a->env().data_dir, profile] { return dori_core::instance::delete_profile(data_dir, profile); },
-        [](Ui& v, dori::Status deleted) {
-          const AppPtr current = app();
-          if (!deleted) current->show_message(v, "Delete Profile", deleted.error().text());
-          current->refresh_play_data(v);
-          {
-            auto state = current->state().borrow_mut();
-            state->target_index = 0;
-            state->reselect_by_index = true;
-          }
-          current->navigate(v, "home");
-        });
+  *handle.on_result = [on_ok = std::move(on_ok)](Ui& u, dialog::DialogResult result) {
+    if (result && result->code == 'O' && result->label == "OK") on_ok(u);
   };
   show_over_shell(ui, handle);
+}
+
+void confirm_delete_profile(Ui& ui, dori_core::instance::Instance profile) {
+  const std::string header = "Delete \"" + profile.name.value_or("") + "\"?";
+  confirm(
+      ui, "Delete Profile", header, "This deletes its mods, saves, and config. This can't be undone.",
+      [profile = std::move(profile)](Ui& u) {
+        const AppPtr a = app();
+        // Deleting walks the folder tree: off the UI thread.
+        widgets::background(
+            u,
+            [data_dir = a->env().data_dir, profile] { return dori_core::instance::delete_profile(data_dir, profile); },
+            [](Ui& v, dori::Status deleted) {
+              const AppPtr current = app();
+              if (!deleted) current->show_message(v, "Delete Profile", deleted.error().text());
+              current->refresh_play_data(v);
+              {
+                auto state = current->state().borrow_mut();
+                state->target_index = 0;
+                state->reselect_by_index = true;
+              }
+              current->navigate(v, "home");
+            });
+      });
 }
 
 dialog::DialogSpec close_only_spec(std::string_view title, NodeId body) {

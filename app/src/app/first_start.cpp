@@ -13,6 +13,7 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/dates.hpp"
 #include "dori/launcher/fault.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
@@ -72,14 +73,6 @@ dori::Status make_default_profile(const StartupWork& work) {
 dori::Status write_marker(const fs::path& root) {
   if (auto st = dori_core::files::create_dirs(root / "config"); !st) return st;
   return dori_core::files::write_atomic(first_start_marker(root), dori_system::time::utc_timestamp());
-}
-
-// The local calendar date of a time in milliseconds since 1970.
-std::optional<std::tm> local_date(std::int64_t millis) {
-  const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
-  std::tm out{};
-  if (::localtime_r(&seconds, &out) == nullptr) return std::nullopt;
-  return out;
 }
 
 }  // namespace
@@ -145,8 +138,8 @@ std::optional<std::int64_t> creation_time(const fs::path& path) {
 
 bool is_anniversary(std::int64_t first_started_at, std::int64_t now) {
   if (first_started_at <= 0) return false;
-  const std::optional<std::tm> first = local_date(first_started_at);
-  const std::optional<std::tm> today = local_date(now);
+  const std::optional<std::tm> first = dates::local_time(first_started_at);
+  const std::optional<std::tm> today = dates::local_time(now);
   return first && today && today->tm_year > first->tm_year && today->tm_mon == first->tm_mon &&
          today->tm_mday == first->tm_mday;
 }

@@ -5,6 +5,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/account/profile.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
@@ -174,6 +175,10 @@ void App::navigate(Ui& ui, std::string_view name) {
   }
   if (name == "new-profile") {
     screens::instance_edit::create_new(ui);
+    return;
+  }
+  if (name == "account") {
+    screens::account::profile::show(shared_from_this(), ui);
     return;
   }
   if (name == "profile") {

@@ -69,7 +69,7 @@ NodeId badge_row(Ui& ui, std::string_view glyph, std::string_view colour, std::s
   return popover_row(ui, {widgets::tinted_badge(ui, glyph, colour, 32, 9, 16, 1.9), two_lines(ui, title, subtitle)});
 }
 
-void open_sign_in(Ui& ui) { screens::account::sign_in::build_browser(ui, kSignInLine); }
+void open_sign_in(Ui& ui) { screens::account::sign_in::open_and_start(app(), ui, kSignInLine); }
 
 // An icon and a medium-weight label.
 NodeId icon_row(Ui& ui, std::string_view glyph, std::string_view label, std::string_view label_style) {

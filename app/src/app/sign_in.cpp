@@ -63,7 +63,7 @@ flow::Restored restore_session(session::AccountStore& store) {
 void App::require_signed_in(dori_ui::ui::Ui& ui, AccountAction action) {
   const std::optional<session::MinecraftSession> current = account();
   if (!current) {
-    screens::account::sign_in::build_browser(ui, "Sign in to play.");
+    screens::account::sign_in::build_browser(shared_from_this(), ui, "Sign in to play.");
     return;
   }
   if (fresh_for_action(*current, dori::clock::now_millis())) {
@@ -86,7 +86,7 @@ void App::require_signed_in(dori_ui::ui::Ui& ui, AccountAction action) {
           if (another) {
             app->require_signed_in(u, action);
           } else {
-            screens::account::sign_in::build_browser(u, "Your sign-in expired - sign in again.");
+            screens::account::sign_in::build_browser(app, u, "Your sign-in expired - sign in again.");
           }
         }
       });

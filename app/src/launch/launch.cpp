@@ -27,7 +27,7 @@ void on_play(const app::AppPtr& app, dori_ui::ui::Ui& ui) {
     return;
   }
   if (!app->account()) {
-    screens::account::sign_in::build_browser(ui, "Sign in to play.");
+    screens::account::sign_in::build_browser(app, ui, "Sign in to play.");
     return;
   }
   play_selected(app, ui, target->profile, app->selected_server(*target));

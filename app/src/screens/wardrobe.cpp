@@ -3,9 +3,9 @@
 #include <mutex>
 #include <utility>
 
+#include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/wings/wings.hpp"
-#include "dori/core/settings/json_file.hpp"
 
 namespace dori_launcher::screens::wardrobe {
 namespace {
@@ -13,13 +13,6 @@ namespace {
 std::optional<std::string> non_empty(std::optional<std::string> id) {
   if (id && id->empty()) return std::nullopt;
   return id;
-}
-
-std::optional<std::string> id_in(const std::filesystem::path& data_dir, const std::string& file, const char* key) {
-  const dori_core::Json json = dori_core::settings::read_json_file(dori_core::settings::account_config_path(data_dir, file));
-  const auto found = json.find(key);
-  if (found == json.end() || !found->is_string()) return std::nullopt;
-  return non_empty(found->get<std::string>());
 }
 
 // Until the cosmetics data comes: ids are taken on trust, and neither
@@ -42,7 +35,7 @@ std::unique_ptr<Wardrobe> g_wardrobe;
 
 Equipped equipped(const std::filesystem::path& data_dir) {
   return {non_empty(dori_core::data::cape_library::equipped(data_dir)),
-          non_empty(dori_core::data::wings::equipped(data_dir)), id_in(data_dir, "cosmetics-aura.json", "auraId")};
+          non_empty(dori_core::data::wings::equipped(data_dir)), non_empty(dori_core::data::auras::equipped(data_dir))};
 }
 
 Wardrobe& wardrobe() {

@@ -97,7 +97,7 @@ void add_pages(std::vector<SearchEntry>& out) {
     out.push_back({p.title, p.subtitle, p.keywords, action([page](Ui& ui) {
                      const app::AppPtr app = app::app();
                      if (page == "account" && !app->account()) {
-                       screens::account::sign_in::build_browser(ui, "Sign in to see your profile.");
+                       screens::account::sign_in::build_browser(app, ui, "Sign in to see your profile.");
                      } else {
                        app->navigate(ui, page);
                      }

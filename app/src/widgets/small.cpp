@@ -65,6 +65,13 @@ void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::u
   set_action(ui, button, std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(std::move(action)));
 }
 
+void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, double bottom, double left) {
+  dori_ui::node::Node* n = ui.node(node);
+  if (!n) return;
+  n->margin = dori_ui::css::Insets{top, right, bottom, left};
+  ui.request_layout(node);
+}
+
 NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action) {
   const NodeId arrow = ui.svg_path(kBackArrow);
   ui.add_class(arrow, "back-arrow");
@@ -76,6 +83,13 @@ NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action)
   ui.set_tooltip(button, std::move(tip));
   set_action(ui, button, std::move(action));
   return button;
+}
+
+NodeId spinner(dori_ui::ui::Ui& ui, double size) {
+  const NodeId indicator = ui.progress_indicator();
+  ui.set_pref_size(indicator, size, size);
+  ui.set_max_size(indicator, size, size);
+  return indicator;
 }
 
 NodeId coin_picture(dori_ui::ui::Ui& ui, double size) {
@@ -91,11 +105,12 @@ NodeId coin_picture(dori_ui::ui::Ui& ui, double size) {
   return holder;
 }
 
-bool openable(std::string_view target) {
-  if (target.starts_with('/')) return true;
+bool web_address(std::string_view target) {
   const std::string head = dori::ascii::lower(target.substr(0, 8));
   return (head.starts_with("https://") && target.size() > 8) || (head.starts_with("http://") && target.size() > 7);
 }
+
+bool openable(std::string_view target) { return target.starts_with('/') || web_address(target); }
 
 void open_or_log(const std::string& target) {
   if (!openable(target)) {

@@ -24,6 +24,7 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "saved_account.hpp"
 #include "x_window.hpp"
 
 extern char** environ;
@@ -72,13 +73,14 @@ class Launcher {
   Launcher() {
     const std::string base = server_.base_url();
     std::string endpoints = "{";
-    for (const char* key : {"microsoftLogin", "xboxUserAuth", "xsts", "minecraftServices", "sessionServer",
-                            "gameMetadata", "libraries", "assets", "javaRuntimes", "modrinthApi", "modrinthCdn",
-                            "fabricMeta", "fabricMaven", "ornitheMeta", "ornitheVersions", "githubApi", "serviceApi",
-                            "githubSite"}) {
+    for (const char* key : {"microsoftLogin", "microsoftDeviceLogin", "xboxUserAuth", "xsts", "minecraftServices",
+                            "sessionServer", "gameMetadata", "libraries", "assets", "javaRuntimes", "modrinthApi",
+                            "modrinthCdn", "fabricMeta", "fabricMaven", "ornitheMeta", "ornitheVersions", "githubApi",
+                            "serviceApi", "githubSite"}) {
       endpoints += std::string("\"") + key + "\":\"" + base + "\",";
     }
     endpoints += "\"clientDownloads\":\"" + base + "/dl\",";
+    endpoints += "\"staffPanelSite\":\"" + base.substr(base.find("://") + 3) + "\",";
     // A connectivity probe finds a refusing loopback port, never the internet.
     endpoints += "\"connectivityProbes\":[\"127.0.0.1:1\"]}";
     dori::testsupport::write_file(home_.data_dir() / "config/endpoints.json", endpoints);
@@ -184,17 +186,7 @@ TEST(LiveLauncher, ASilentServiceHoldsTheCloseAtMostThreeSeconds) {
   Reply silent;
   silent.silent = true;
   server.route("POST", "/v1/session/end", silent);
-  {
-    dori_core::Env env;
-    env.data_dir = launcher.data();
-    dori_net::auth::session::AccountStore store(env);
-    dori_net::auth::session::MinecraftSession account;
-    account.uuid = "0123456789abcdef0123456789abcdef";
-    account.username = "Steve";
-    account.minecraft_access_token = "access";
-    account.access_token_expires_at_epoch_millis = 4'102'444'800'000;  // 2100
-    dori_net::auth::session::remember_session(store, account);
-  }
+  save_signed_in_player(launcher.data());
   launcher.start();
   // The heartbeat carries the session token: the session is open.
   ASSERT_TRUE(eventually([&] { return server.count("POST", "/v1/heartbeat") > 0; })) << launcher.output();

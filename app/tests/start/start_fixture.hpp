@@ -43,13 +43,15 @@ namespace dori_launcher::testing {
 // Every outside service answers from the fixture server (404 unless routed).
 inline dori_core::endpoints::Endpoints loopback(const std::string& base) {
   dori_core::endpoints::Endpoints e;
-  for (std::string* url : {&e.microsoft_login, &e.xbox_user_auth, &e.xsts, &e.minecraft_services, &e.session_server,
+  for (std::string* url : {&e.microsoft_login, &e.microsoft_device_login, &e.xbox_user_auth, &e.xsts,
+                           &e.minecraft_services, &e.session_server, &e.mojang_api, &e.skin_textures,
                            &e.game_metadata, &e.libraries, &e.assets, &e.java_runtimes, &e.modrinth_api,
                            &e.modrinth_cdn, &e.fabric_meta, &e.fabric_maven, &e.ornithe_meta, &e.ornithe_versions,
                            &e.github_api, &e.service_api, &e.github_site, &e.modrinth_site}) {
     *url = base;
   }
   e.client_downloads = base + "/dl";
+  e.staff_panel_site = base.substr(base.find("://") + 3);
   e.connectivity_probes = {};
   return e;
 }

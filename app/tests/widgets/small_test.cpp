@@ -91,6 +91,9 @@ TEST(OpenOrLog, OnlyWebAddressesAndAbsolutePathsAreOpenable) {
       {"https://", false},             {"", false},                  {"ftp://example.com", false},
   };
   for (const auto& c : cases) EXPECT_EQ(openable(c.target), c.ok) << c.target;
+  for (const auto& c : cases) {
+    EXPECT_EQ(web_address(c.target), c.ok && c.target[0] != '/') << c.target;
+  }
 }
 
 TEST(OpenOrLog, HandsOnlyOpenableTargetsToTheOpener) {

@@ -26,4 +26,15 @@ inline bool starts_with_ignoring_case(std::string_view text, std::string_view pr
   return text.size() >= prefix.size() && equal_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
+inline bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Whether the text is `count` hexadecimal digits of either case.
+inline bool is_hex(std::string_view text, std::size_t count) {
+  if (text.size() != count) return false;
+  for (char c : text) {
+    if (!is_hex_digit(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace dori::ascii

@@ -23,7 +23,7 @@ bool flag(const Json& og, const char* key) {
 
 }  // namespace
 
-bool og_use(const fs::path& data_dir) { return flag(settings::read_json_file(og_path(data_dir)), "use"); }
+bool og_in_use(const fs::path& data_dir) { return flag(settings::read_json_file(og_path(data_dir)), "use"); }
 
 bool og_eligible(const fs::path& data_dir) { return flag(settings::read_json_file(og_path(data_dir)), "eligible"); }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "dori/clock.hpp"
+#include "dori/saturating.hpp"
 #include "dori/core/files/files.hpp"
 #include "record_io.hpp"
 
@@ -59,12 +60,7 @@ Json playtime_json(const PlayTime& record) {
   return out;
 }
 
-template <class Int>
-Int saturating_add(Int a, Int b) {
-  Int r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::min();
-  return r;
-}
+using dori::saturating_add;
 
 }  // namespace
 

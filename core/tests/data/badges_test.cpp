@@ -17,7 +17,7 @@ class OgBadge : public ::testing::Test {
  protected:
   std::filesystem::path file() const { return dir_ / "config" / "og-badge.json"; }
   std::string flags() const {
-    return std::string(badges::og_use(dir_.path()) ? "u" : "-") + (badges::og_eligible(dir_.path()) ? "e" : "-") +
+    return std::string(badges::og_in_use(dir_.path()) ? "u" : "-") + (badges::og_eligible(dir_.path()) ? "e" : "-") +
            (badges::og_thanked(dir_.path()) ? "t" : "-");
   }
 

@@ -2,6 +2,8 @@
 // A data folder and a resource folder for the cosmetics data, and a service
 // backend whose wallet the test sets.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -10,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/data/change_signal.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/network/backend.hpp"
+#include "dori/core/settings/json_file.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace cosmetics_test {
@@ -39,6 +43,14 @@ class FakeBackend final : public dori_core::network::NoBackend {
     std::lock_guard lock(mutex_);
     return owner_;
   }
+  void skin_changed(const std::string& uuid, const std::string& png) override {
+    std::lock_guard lock(mutex_);
+    skins_changed_.emplace_back(uuid, png);
+  }
+  std::vector<std::pair<std::string, std::string>> skins_changed() const {
+    std::lock_guard lock(mutex_);
+    return skins_changed_;
+  }
 
   // The wallet arrives with these ids, in this order.
   void own(std::vector<std::string> ids) {
@@ -63,6 +75,7 @@ class FakeBackend final : public dori_core::network::NoBackend {
   std::set<std::string> owned_;
   bool wallet_known_ = false;
   bool owner_ = false;
+  std::vector<std::pair<std::string, std::string>> skins_changed_;
 };
 
 // Installs a fake backend for one scope, then none again.
@@ -99,6 +112,46 @@ struct Folders {
   void write_resource(const std::string& relative, const std::string& bytes) const {
     dori::testsupport::write_file(env.resources_dir / relative, bytes);
   }
+};
+
+// Counts the signal's notifications from now on (listeners stay for the
+// process, so each test counts with a counter of its own).
+inline std::shared_ptr<int> count_notifications(dori_core::data::ChangeSignal& signal) {
+  auto count = std::make_shared<int>(0);
+  signal.subscribe([count] { ++*count; });
+  return count;
+}
+
+// No active player: per-account files lie in config/. A player whose
+// account folder is taken by a file makes every per-account write fail.
+class Account {
+ public:
+  Account() { dori_core::data::cape_library::set_player(std::nullopt); }
+  ~Account() { dori_core::data::cape_library::set_player(std::nullopt); }
+  Account(const Account&) = delete;
+  Account& operator=(const Account&) = delete;
+
+  void break_folder(const std::filesystem::path& data_dir) const {
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    dori::testsupport::write_file(data_dir / "config" / "accounts" / id, "a file, not a folder");
+    dori_core::data::cape_library::set_player(id);
+  }
+};
+
+// One kind's per-account file in fresh folders with no player active, the
+// kind's signal counted from the start.
+class KindFile : public ::testing::Test {
+ protected:
+  KindFile(std::string name, dori_core::data::ChangeSignal& signal)
+      : name_(std::move(name)), notified_(count_notifications(signal)) {}
+  std::filesystem::path file() const { return data() / "config" / name_; }
+  std::filesystem::path seen() const { return data() / "config" / "locker-show.json"; }
+  const std::filesystem::path& data() const { return folders_.env.data_dir; }
+
+  Account account_;
+  Folders folders_;
+  std::string name_;
+  std::shared_ptr<int> notified_;
 };
 
 // {"items": [...]} of the given items.

@@ -126,7 +126,7 @@ AuthResult<MinecraftSession> sign_in_with_browser(const SignInClient& client, co
   const bool opened = opener && opener(url).ok();
   if (show_link) show_link(url, opened);
 
-  auto redirect = listener->wait_for_redirect(client, state.value(), deadline);
+  auto redirect = listener->wait_for_redirect(client, state.value(), deadline, url);
   if (!redirect) return std::move(redirect).error();
 
   const loopback::Outcome& outcome = redirect->outcome;

@@ -90,8 +90,8 @@ std::optional<std::string> read_head(int fd, const flow::SignInClient& client) {
   return bytes;
 }
 
-// The outcome of a request head, when it is the redirect this sign-in waits for.
-std::optional<Outcome> read_outcome(std::string_view head, const std::string& state) {
+// The target of a GET request head ("/?state=..."), or nothing for any other request.
+std::optional<std::string> get_target(std::string_view head) {
   const std::string text = dori::utf8::lossy(head);
   std::string_view line(text);
   line = line.substr(0, line.find('\n'));
@@ -99,7 +99,11 @@ std::optional<Outcome> read_outcome(std::string_view head, const std::string& st
   const auto space = line.find(' ');
   if (space == std::string_view::npos || line.substr(0, space) != "GET") return std::nullopt;
   std::string_view target = line.substr(space + 1);
-  target = target.substr(0, target.find(' '));
+  return std::string(target.substr(0, target.find(' ')));
+}
+
+// The outcome of a request target, when it is the redirect this sign-in waits for.
+std::optional<Outcome> read_outcome(std::string_view target, const std::string& state) {
   const auto mark = target.find('?');
   if (target.substr(0, mark) != "/" || mark == std::string_view::npos) return std::nullopt;
   const std::string_view query = target.substr(mark + 1);
@@ -115,6 +119,8 @@ std::optional<Outcome> read_outcome(std::string_view head, const std::string& st
   outcome.code = std::move(code);
   return outcome;
 }
+
+bool is_start_request(std::string_view target) { return target.substr(0, target.find('?')) == kStartPath; }
 
 }  // namespace
 
@@ -133,6 +139,18 @@ std::string url_decode(std::string_view text) {
     }
   }
   return dori::utf8::lossy(bytes);
+}
+
+std::string start_address(std::string_view authorize_url) {
+  const auto mark = authorize_url.find('?');
+  if (mark == std::string_view::npos) return "";
+  const std::string redirect = query_param(authorize_url.substr(mark + 1), "redirect_uri").value_or("");
+  constexpr std::string_view kLoopback = "http://localhost:";
+  if (!redirect.starts_with(kLoopback) || redirect.size() == kLoopback.size()) return "";
+  for (const char c : std::string_view(redirect).substr(kLoopback.size())) {
+    if (c < '0' || c > '9') return "";
+  }
+  return redirect + std::string(kStartPath);
 }
 
 std::optional<std::string> query_param(std::string_view query, std::string_view name) {
@@ -221,7 +239,7 @@ void Listener::close() {
 }
 
 flow::AuthResult<Redirect> Listener::wait_for_redirect(const flow::SignInClient& client, const std::string& state,
-                                                       std::int64_t deadline_millis) {
+                                                       std::int64_t deadline_millis, std::string_view start_page) {
   for (;;) {
     if (client.cancelled()) return flow::cancellation_error();
     if (dori::clock::now_millis() >= deadline_millis)
@@ -238,11 +256,17 @@ flow::AuthResult<Redirect> Listener::wait_for_redirect(const flow::SignInClient&
       ::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &kSendLimit, sizeof kSendLimit);
       const auto head = read_head(connection.get(), client);
       if (!head) return flow::cancellation_error();
-      if (auto outcome = read_outcome(*head, state)) {
+      const std::optional<std::string> target = get_target(*head);
+      if (auto outcome = target ? read_outcome(*target, state) : std::nullopt) {
         close();
         return Redirect{std::move(*outcome), std::move(connection)};
       }
-      if (!head->empty()) write_all(connection.get(), kNotFound);
+      if (target && !start_page.empty() && is_start_request(*target)) {
+        write_all(connection.get(), "HTTP/1.1 302 Found\r\nLocation: " + std::string(start_page) +
+                                        "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
+      } else if (!head->empty()) {
+        write_all(connection.get(), kNotFound);
+      }
     }
     if (!accepted_any) {
       if (auto cancelled = flow::wait_or_cancel(client, kAcceptPause)) return std::move(*cancelled);

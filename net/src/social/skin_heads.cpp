@@ -24,7 +24,7 @@ namespace {
 constexpr auto kFreshFor = std::chrono::hours(6);
 constexpr auto kRequestLimit = std::chrono::seconds(10);
 // A skin is a small PNG; anything larger is refused.
-constexpr std::uint64_t kMaxSkinBytes = 2u << 20;
+constexpr std::uint64_t kMaxSkinBytes = dori_core::data::skin_library::kMaxSkinBytes;
 constexpr std::uint64_t kMaxProfileBytes = 256u << 10;
 
 std::optional<dori::clock::WallTime> modified_at(const fs::path& path) {
@@ -186,58 +186,18 @@ fs::path cache_path(const fs::path& data_dir, std::string_view key) {
   return data_dir / "cache" / "heads" / (std::string(key) + ".png");
 }
 
-std::string https_url(std::string_view text) {
-  constexpr std::string_view kFrom = "http://";
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (std::size_t at = 0;;) {
-    const auto found = text.find(kFrom, at);
-    if (found == std::string_view::npos) {
-      out.append(text.substr(at));
-      return out;
-    }
-    out.append(text.substr(at, found - at)).append("https://");
-    at = found + kFrom.size();
-  }
-}
+namespace {
 
+// The texture of a profile answer with a custom skin; nothing otherwise.
 std::optional<ProfileSkin> profile_skin_texture(std::string_view body) {
   Json profile;
-  if (!dori_core::gson::parse_strict(body, profile) || !profile.is_object()) return std::nullopt;
-  auto props = profile.find("properties");
-  if (props == profile.end() || !props->is_array()) return std::nullopt;
-  const Json* textures_prop = nullptr;
-  for (const Json& prop : *props) {
-    auto name = prop.is_object() ? prop.find("name") : prop.end();
-    if (!prop.is_object() || name == prop.end() || !name->is_string()) return std::nullopt;
-    if (name->get_ref<const std::string&>() == "textures") {
-      textures_prop = &prop;
-      break;
-    }
-  }
-  if (!textures_prop) return std::nullopt;
-  auto value = textures_prop->find("value");
-  if (value == textures_prop->end() || !value->is_string()) return std::nullopt;
-  auto decoded = dori_core::files::decode_base64(value->get_ref<const std::string&>());
-  if (!decoded) return std::nullopt;
-  Json textures;
-  std::string_view text(reinterpret_cast<const char*>(decoded->data()), decoded->size());
-  if (!dori_core::gson::parse_strict(text, textures) || !textures.is_object()) return std::nullopt;
-  auto inner = textures.find("textures");
-  if (inner == textures.end() || !inner->is_object()) return std::nullopt;
-  auto skin = inner->find("SKIN");
-  if (skin == inner->end() || !skin->is_object()) return std::nullopt;
-  auto url = skin->find("url");
-  if (url == skin->end() || !url->is_string()) return std::nullopt;
-  ProfileSkin out;
-  out.url = url->get<std::string>();
-  auto metadata = skin->find("metadata");
-  if (metadata != skin->end() && metadata->is_object()) {
-    auto model = metadata->find("model");
-    out.slim = model != metadata->end() && model->is_string() && model->get_ref<const std::string&>() == "slim";
-  }
-  return out;
+  if (!dori_core::gson::parse_strict(body, profile)) return std::nullopt;
+  auto texture = dori_core::data::skin_library::profile_skin_texture(profile);
+  if (!texture || !*texture) return std::nullopt;
+  return std::move(**texture);
 }
+
+}  // namespace
 
 std::optional<ProfileSkin> ask_profile(const dori_net::http::Agent& agent, std::string_view id) {
   auto req = dori_net::http::Request::get(dori_core::endpoints::current().session_server +

@@ -24,63 +24,22 @@
 #include "dori/system/unique_fd.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/wait.hpp"
-#include "signin_fixture.hpp"
+#include "dori/testsupport/signin_fixture.hpp"
 
 namespace {
 
 namespace flow = dori_net::auth::flow;
 namespace loopback = dori_net::auth::loopback;
 using dori::testsupport::RecordedRequest;
-using signin_test::kTokenPath;
-using signin_test::Reply;
-using signin_test::Services;
+using dori::testsupport::signin::connect_to;
+using dori::testsupport::signin::http_get;
+using dori::testsupport::signin::param;
+using dori::testsupport::signin::port_of;
+using dori::testsupport::signin::kTokenPath;
+using dori::testsupport::signin::Reply;
+using dori::testsupport::signin::Services;
 
 constexpr const char* kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-
-// A connection to the listener; none when nothing listens there.
-dori_system::UniqueFd connect_to(int port, bool ipv6 = false) {
-  dori_system::UniqueFd fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  timeval limit{10, 0};
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  int rc = -1;
-  if (ipv6) {
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_port = htons(static_cast<std::uint16_t>(port));
-    address.sin6_addr = in6addr_loopback;
-    rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  } else {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  }
-  if (rc != 0) return {};
-  return fd;
-}
-
-// Sends one GET to the listener and reads the answer to its end; "" when
-// nothing listens there.
-std::string http_get(int port, const std::string& target, bool ipv6 = false) {
-  dori_system::UniqueFd fd = connect_to(port, ipv6);
-  if (!fd) return "";
-  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n";
-  ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL);
-  std::string answer;
-  char chunk[4096];
-  for (ssize_t got; (got = ::recv(fd.get(), chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(got));
-  return answer;
-}
-
-std::string param(const std::string& url, const char* name) {
-  return loopback::query_param(url.substr(url.find('?') + 1), name).value_or("");
-}
-
-int port_of(const std::string& url) {
-  const std::string redirect = param(url, "redirect_uri");
-  return std::stoi(redirect.substr(redirect.rfind(':') + 1));
-}
 
 std::string s256(const std::string& verifier) {
   std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
@@ -241,6 +200,50 @@ TEST(SignInBrowser, UnopenedLinkIsHandedToThePage) {
   EXPECT_FALSE(opened);
 }
 
+// The address that may be handed around carries no state: the listener's
+// start page sends the browser on to the authorize address.
+TEST(SignInBrowser, TheStartPageLeadsOnAndTheAccountPromptIsAsked) {
+  Services services;
+  services.serve_chain();
+  std::promise<std::string> seen;
+  serve_code_exchange(services, "the-code", seen);
+  Browser browser;
+  flow::SignInClient client = flow::new_client();
+  client.set_prompt("login");
+  std::string link;
+  auto account = flow::sign_in_with_browser(
+      client,
+      [&](const std::string& url, bool) {
+        link = url;
+        (void)fake_browser(browser, {"/sign-in?ignored=1", "/?code=the-code&state={state}"}, seen)(url);
+      },
+      [](const std::string&) { return dori::Status(dori::Error("no browser")); });
+  browser.done.wait();
+  ASSERT_TRUE(account.ok()) << account.error().message;
+  EXPECT_TRUE(link.ends_with("&prompt=login")) << link;
+  ASSERT_EQ(browser.answers.size(), 2u);
+  EXPECT_EQ(browser.answers[0], "HTTP/1.1 302 Found\r\nLocation: " + link +
+                            "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
+  const std::string address = loopback::start_address(link);
+  EXPECT_EQ(address, "http://localhost:" + std::to_string(port_of(link)) + "/sign-in");
+  EXPECT_EQ(address.find(param(link, "state")), std::string::npos);
+}
+
+TEST(SignInLoopback, StartAddressOnlyForLoopbackRedirects) {
+  const struct {
+    const char* url;
+    const char* address;
+  } cases[] = {
+      {"https://login/authorize?client_id=a&redirect_uri=http%3A%2F%2Flocalhost%3A5123&state=s",
+       "http://localhost:5123/sign-in"},
+      {"https://login/authorize?redirect_uri=http%3A%2F%2Fevil.example%3A5123&state=s", ""},
+      {"https://login/authorize?redirect_uri=http%3A%2F%2Flocalhost%3A51x&state=s", ""},
+      {"https://login/authorize?redirect_uri=http%3A%2F%2Flocalhost%3A", ""},
+      {"https://login.microsoftonline.com/", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(loopback::start_address(c.url), c.address) << c.url;
+}
+
 TEST(SignInBrowser, EndsOnCancelOrAfterFiveMinutes) {
   Services services;
   dori::testsupport::FakeClock clock;
@@ -315,7 +318,7 @@ class Trickler {
     return 0;
   }
 
-  dori_system::UniqueFd fd_;
+  dori::UniqueFd fd_;
   int listener_port_;
   std::size_t sent_ = 0;
 };

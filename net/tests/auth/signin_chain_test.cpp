@@ -7,18 +7,18 @@
 #include "dori/net/auth/flow.hpp"
 #include "dori/net/json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
-#include "signin_fixture.hpp"
+#include "dori/testsupport/signin_fixture.hpp"
 
 namespace {
 
 namespace flow = dori_net::auth::flow;
 using dori::testsupport::FakeClock;
-using signin_test::kLoginPath;
-using signin_test::kProfilePath;
-using signin_test::kXboxPath;
-using signin_test::kXstsPath;
-using signin_test::Reply;
-using signin_test::Services;
+using dori::testsupport::signin::kLoginPath;
+using dori::testsupport::signin::kProfilePath;
+using dori::testsupport::signin::kXboxPath;
+using dori::testsupport::signin::kXstsPath;
+using dori::testsupport::signin::Reply;
+using dori::testsupport::signin::Services;
 
 constexpr const char* kAllowList = "This app's client id isn't on Mojang's allow-list yet.";
 

@@ -11,16 +11,16 @@
 #include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/wait.hpp"
-#include "signin_fixture.hpp"
+#include "dori/testsupport/signin_fixture.hpp"
 
 namespace {
 
 namespace flow = dori_net::auth::flow;
 using dori::testsupport::FakeClock;
 using dori::testsupport::RecordedRequest;
-using signin_test::Arrivals;
-using signin_test::Reply;
-using signin_test::Services;
+using dori::testsupport::signin::Arrivals;
+using dori::testsupport::signin::Reply;
+using dori::testsupport::signin::Services;
 
 Reply with_retry_after(Reply reply, const char* value) {
   reply.headers.emplace_back("Retry-After", value);

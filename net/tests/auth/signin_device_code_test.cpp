@@ -7,18 +7,18 @@
 
 #include "dori/net/auth/flow.hpp"
 #include "dori/testsupport/fake_clock.hpp"
-#include "signin_fixture.hpp"
+#include "dori/testsupport/signin_fixture.hpp"
 
 namespace {
 
 namespace flow = dori_net::auth::flow;
 using dori::testsupport::FakeClock;
 using dori::testsupport::RecordedRequest;
-using signin_test::Arrivals;
-using signin_test::kDeviceCodePath;
-using signin_test::kTokenPath;
-using signin_test::Reply;
-using signin_test::Services;
+using dori::testsupport::signin::Arrivals;
+using dori::testsupport::signin::kDeviceCodePath;
+using dori::testsupport::signin::kTokenPath;
+using dori::testsupport::signin::Reply;
+using dori::testsupport::signin::Services;
 
 constexpr const char* kGrant =
     R"({"device_code":"dev-secret","user_code":"ABCD-EFGH","verification_uri":"https://microsoft.com/devicelogin",)"

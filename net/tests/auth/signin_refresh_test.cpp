@@ -7,15 +7,15 @@
 #include "dori/net/auth/flow.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/testsupport/fake_clock.hpp"
-#include "signin_fixture.hpp"
+#include "dori/testsupport/signin_fixture.hpp"
 
 namespace {
 
 namespace flow = dori_net::auth::flow;
-using signin_test::kTokenPath;
-using signin_test::kXboxPath;
-using signin_test::Reply;
-using signin_test::Services;
+using dori::testsupport::signin::kTokenPath;
+using dori::testsupport::signin::kXboxPath;
+using dori::testsupport::signin::Reply;
+using dori::testsupport::signin::Services;
 
 flow::MinecraftSession stored(std::optional<std::string> refresh_token = "old-refresh") {
   flow::MinecraftSession account;

@@ -86,7 +86,7 @@ void write_number(ui::Ui& ui, const Target& target, double v) {
     ui.request_layout(target.node);
     return;
   }
-  ui.request_paint(target.node);
+  ui.request_placement_paint(target.node);
   if (target.kind == TK::LayoutX || target.kind == TK::LayoutY) {
     if (n->parent && ui.live(*n->parent) && ui.node(*n->parent)->kind.tag() == node::KindTag::Group) {
       ui.request_layout(*n->parent);

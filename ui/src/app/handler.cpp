@@ -65,6 +65,7 @@ NativeWindow gl_native_window(present::WindowPtr window, std::shared_ptr<present
   NativeWindow native;
   native.presenter = std::make_unique<present::GlPresenter>(window.get(), std::move(context), see_through);
   native.window = std::move(window);
+  native.see_through = see_through;
   return native;
 }
 
@@ -497,7 +498,9 @@ void AppHandler::paint(NativeWindow& w) {
 void AppHandler::open_missing_windows() {
   for (std::size_t i = 0; i < ui_.windows().size(); ++i) {
     if (!ui_.windows()[i].open) continue;
-    const bool shown = std::any_of(windows_.begin(), windows_.end(), [&](const auto& e) { return e.second.index == i; });
+    const std::uint64_t serial = ui_.windows()[i].serial;
+    const bool shown = std::any_of(windows_.begin(), windows_.end(),
+                                   [&](const auto& e) { return e.second.index == i && e.second.serial == serial; });
     if (shown) continue;
     if (std::optional<std::string> error = open_window(i)) {
       open_error_ = std::move(error);
@@ -553,10 +556,12 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   }
   if (!opened) return opened.error().full();
   NativeWindow native = std::move(*opened);
+  ui_.windows()[index].see_through = native.see_through;
   if (rec.spec.icon) set_window_icon(native.window.get(), *rec.spec.icon);
   // A swap that cannot wait for the display is paced like a software present.
   if (!software_) native.paced = SDL_GL_SetSwapInterval(1) != 0;
   native.index = index;
+  native.serial = rec.serial;
   ui_.set_window_scale(index, scale_of(native));
   SDL_ShowWindow(native.window.get());
   SDL_RaiseWindow(native.window.get());
@@ -632,7 +637,8 @@ void AppHandler::sync_windows() {
   const bool resync = take_window_resync();
   for (auto it = windows_.begin(); it != windows_.end();) {
     NativeWindow& w = it->second;
-    if (w.index >= ui_.windows().size() || !ui_.windows()[w.index].open) {
+    // A closed record's window goes, also when a new record took its slot.
+    if (w.index >= ui_.windows().size() || !ui_.windows()[w.index].open || ui_.windows()[w.index].serial != w.serial) {
       it = windows_.erase(it);
       continue;
     }

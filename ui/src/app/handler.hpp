@@ -42,6 +42,7 @@ struct NativeWindow {
   std::unique_ptr<HitTarget> hit_target;
   present::WindowPtr window;
   std::size_t index = 0;
+  std::uint64_t serial = 0;  // of the window record it shows
   std::unique_ptr<present::Presenter> presenter;
   // Presents at most every 16 ms: software windows, and OpenGL windows
   // whose swap does not wait for the display.
@@ -55,6 +56,7 @@ struct NativeWindow {
   std::optional<WindowDrag> drag;  // a manual move or resize until the release
   std::uint8_t cursor = kCursorUnset;
   bool hidden = false;  // by a Hide request, until a Show request
+  bool see_through = false;  // unpainted pixels show what lies behind
 };
 
 // A length or coordinate in logical units as SDL's whole window units

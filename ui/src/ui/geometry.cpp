@@ -115,7 +115,7 @@ void Ui::set_layout_position(NodeId id, double nx, double ny) {
     add_dirty_bounds(id);  // where it was
     m = node(id);
     m->*field = v;
-    request_paint(id);
+    request_placement_paint(id);
     if (m->parent) {
       const node::Node* p = node(*m->parent);
       if (p && p->kind.tag() == node::KindTag::Group) request_layout(*m->parent);

@@ -103,7 +103,18 @@ void Ui::request_paint(NodeId id) {
   node::Node* n = node(id);
   if (!n) return;
   ++n->paint_requests;  // wraps
-  const std::optional<NodeId> top = raise_paint_versions(id);
+  mark_window_for(id, raise_paint_versions(id));
+}
+
+void Ui::request_placement_paint(NodeId id) {
+  if (perf::open()) perf::count(trace_key(*this, id, 5));
+  const node::Node* n = node(id);
+  if (!n) return;
+  const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
+  mark_window_for(id, up ? raise_paint_versions(*up) : std::optional(id));
+}
+
+void Ui::mark_window_for(NodeId id, std::optional<NodeId> top) {
   if (const std::optional<std::size_t> w = top ? window_with_top(*top) : std::nullopt) {
     windows_[*w].needs_repaint = true;
     add_dirty_bounds_in(*w, id);

@@ -4,11 +4,15 @@
 
 namespace dori_ui::ui {
 
-bool LayerCacheEntry::matches(const LayerCacheEntry& key) const {
+bool LayerCacheEntry::matches_but_placement(const LayerCacheEntry& key) const {
   return gpu == key.gpu && paint_requests == key.paint_requests && subtree_version == key.subtree_version &&
-         style == key.style && scale_x == key.scale_x && scale_y == key.scale_y && translate_x == key.translate_x &&
-         translate_y == key.translate_y && width == key.width && height == key.height &&
+         style == key.style && scale_x == key.scale_x && scale_y == key.scale_y &&
          layout_width == key.layout_width && layout_height == key.layout_height;
+}
+
+bool LayerCacheEntry::matches(const LayerCacheEntry& key) const {
+  return matches_but_placement(key) && translate_x == key.translate_x && translate_y == key.translate_y &&
+         width == key.width && height == key.height;
 }
 
 std::size_t LayerCacheEntry::bytes() const {

@@ -102,6 +102,14 @@ Rect unite(const Rect& a, const Rect& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+// The common part of two boxes; an empty box at the first's corner when
+// they do not overlap.
+Rect meet(const Rect& a, const Rect& b) {
+  const Rect m{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  return m.empty() ? Rect{a.left, a.top, a.left, a.top} : m;
+}
+
 bool warps(const css::EffectPtr& effect) {
   return effect && std::holds_alternative<css::PerspectiveTransform>(effect->value);
 }
@@ -140,6 +148,14 @@ std::optional<Extent> measure_extent(const Ui& ui, NodeId id) {
     const Rect r = ui.local_transform(c).map_rect(*e);
     box = box ? unite(*box, r) : r;
     picture = unite(picture, r);
+  }
+  // Nothing it or its children draw shows outside its clip.
+  if (n.clip && ui.live(*n.clip)) {
+    if (const std::optional<Path> outline = clip_outline(ui, *n.clip)) {
+      const Rect clip = outline->bounds().outset(kEdgeSlack, kEdgeSlack);
+      if (box) box = meet(*box, clip);
+      picture = meet(picture, clip);
+    }
   }
   return Extent{box.value_or(Rect{}), picture};
 }
@@ -334,32 +350,46 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
   if (holds == Holds::OwnBox) key.subtree_version = 0;
   key.last_used = ui.paint_frames();
 
-  dori_canvas::gfx::Image image;
+  const auto draw = [&canvas, opacity](const dori_canvas::gfx::Image& image, const Rect& to,
+                                       dori_canvas::gfx::Sampling sampling) {
+    dori_canvas::gfx::Paint paint;
+    paint.color.a = static_cast<float>(opacity);
+    canvas.save();
+    canvas.reset_matrix();
+    const Rect whole{0, 0, to.width(), to.height()};
+    canvas.draw_image_rect(image, whole, to, sampling, paint, false);
+    canvas.restore();
+  };
+  const std::pair<double, double> origin{m.x0, m.y0};
   LayerCacheEntry* entry = cache.get_mut(id);
+  const bool held_after_moving = entry && entry->moved_to == origin && entry->matches_but_placement(key);
   if (entry && entry->matches(key) && entry->image) {
-    image = entry->image;
     entry->last_used = key.last_used;
-  } else if (entry && (!entry->matches(key) || entry->live)) {
+    entry->moved_to.reset();
+    draw(entry->image, Rect::xywh(box->left, box->top, box->width, box->height), dori_canvas::gfx::Sampling::Nearest);
+    return true;
+  }
+  if (entry && entry->image && !entry->gpu && !held_after_moving && entry->matches_but_placement(key)) {
+    // Moving (an entrance sliding in): the picture follows, resampled at
+    // the new fraction of a pixel, instead of being filtered again each
+    // frame; once the place holds for a paint, it is made there afresh.
+    entry->moved_to = origin;
+    entry->last_used = key.last_used;
+    draw(entry->image, Rect::xywh(m.x0 - entry->translate_x, m.y0 - entry->translate_y, entry->width, entry->height),
+         dori_canvas::gfx::Sampling::Linear);
+    return true;
+  }
+  if (entry && !held_after_moving && (!entry->matches(key) || entry->live)) {
     key.live = entry->matches(key);
     cache.insert(id, std::move(key));
     return false;
-  } else {
-    std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, filter, holds);
-    if (!made) return false;
-    image = made->image;
-    key.live = made->live;
-    if (!made->live) key.image = std::move(made->image);
-    cache.insert(id, std::move(key));
   }
-
-  dori_canvas::gfx::Paint paint;
-  paint.color.a = static_cast<float>(opacity);
-  canvas.save();
-  canvas.reset_matrix();
-  const Rect whole{0, 0, static_cast<double>(box->width), static_cast<double>(box->height)};
-  canvas.draw_image_rect(image, whole, Rect::xywh(box->left, box->top, box->width, box->height),
-                         dori_canvas::gfx::Sampling::Nearest, paint, false);
-  canvas.restore();
+  std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, filter, holds);
+  if (!made) return false;
+  key.live = made->live;
+  if (!made->live) key.image = made->image;
+  cache.insert(id, std::move(key));
+  draw(made->image, Rect::xywh(box->left, box->top, box->width, box->height), dori_canvas::gfx::Sampling::Nearest);
   return true;
 }
 

@@ -57,7 +57,7 @@ void Ui::set_transform_field(NodeId id, double node::Node::*field, double value)
   if (!n || n->*field == value) return;
   add_dirty_bounds(id);  // where it was
   node(id)->*field = value;
-  request_paint(id);
+  request_placement_paint(id);
 }
 
 void Ui::set_translate_x(NodeId id, double x) { set_transform_field(id, &node::Node::translate_x, x); }
@@ -68,13 +68,13 @@ void Ui::set_view_order(NodeId id, double order) {
   // Bit for bit: -0 sorts before +0.
   if (!n || std::bit_cast<std::uint64_t>(n->view_order) == std::bit_cast<std::uint64_t>(order)) return;
   n->view_order = order;
-  request_paint(id);
+  request_placement_paint(id);
 }
 
 void Ui::set_opacity(NodeId id, double value) {
   if (!write_changed(node(id), &node::Node::opacity, value)) return;
   node(id)->style.edit().opacity = value;
-  request_paint(id);
+  request_placement_paint(id);
 }
 
 void Ui::set_managed(NodeId id, bool managed) {

@@ -2,6 +2,7 @@
 // want the next paint, and closing popups.
 
 #include <algorithm>
+#include <atomic>
 
 #include "dori/ui/app/window_resync.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -10,7 +11,9 @@
 namespace dori_ui::ui {
 
 std::size_t Ui::open_window(WindowSpec spec, NodeId root) {
+  static std::atomic<std::uint64_t> serials{0};
   Window w;
+  w.serial = ++serials;
   w.width = spec.width;
   w.height = spec.height;
   w.spec = std::move(spec);

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -172,6 +173,47 @@ TEST(Dummy, AResyncAppliesTheRequestedShownStateAgain) {
     ASSERT_TRUE(st.ok()) << st.error().full();
     EXPECT_EQ(shown, c.shown) << c.what;
   }
+}
+
+// A window closed and another opened in its slot in the same turn: the new
+// record gets a native window of its own, with its own title and size, and
+// the closed one's goes.
+TEST(Dummy, ARecordInAClosedRecordsSlotGetsItsOwnWindow) {
+  const DummyVideo video;
+  ui::Ui ui;
+  const std::size_t main = open_at_10_20(ui, ui.region());
+  ui::WindowSpec first_spec;
+  first_spec.title = "first";
+  first_spec.width = 300;
+  first_spec.height = 150;
+  const std::size_t first = ui.open_window(first_spec, ui.region());
+  std::vector<std::string> titles;
+  Seen second_seen;
+  std::vector<std::function<void(ui::Ui&)>> steps = {
+      [](ui::Ui&) {},
+      [&](ui::Ui& u) {
+        u.close_window(first);
+        ui::WindowSpec second_spec;
+        second_spec.title = "second";
+        second_spec.width = 120;
+        second_spec.height = 80;
+        EXPECT_EQ(u.open_window(second_spec, u.region()), first) << "the slot is taken again";
+      },
+      [&](ui::Ui& u) {
+        for (SDL_Window* w : native_windows()) {
+          titles.emplace_back(SDL_GetWindowTitle(w));
+          if (titles.back() == "second") SDL_GetWindowSize(w, &second_seen.width, &second_seen.height);
+        }
+        u.close_window(first);
+        u.close_window(main);
+      },
+  };
+  const dori::Status st = run_steps(ui, steps);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"dori-requests", "second"}));
+  EXPECT_EQ(second_seen.width, 120);
+  EXPECT_EQ(second_seen.height, 80);
 }
 
 TEST(Dummy, ClosingAWindowRaisesTheResyncRequestOnce) {

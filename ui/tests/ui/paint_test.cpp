@@ -205,7 +205,9 @@ TEST(LayerCache, ShadowNodeIsCachedWithItsMarginAndReused) {
   EXPECT_EQ(s.entry()->image.surface(), first) << "an unchanged node reuses its picture";
   s.ui.set_translate_x(s.shadowed, 0.5);
   s.paint();
-  EXPECT_NE(s.entry()->image.surface(), first) << "a fractional move makes a new one";
+  EXPECT_EQ(s.entry()->image.surface(), first) << "while it moves, the picture follows it";
+  s.paint();
+  EXPECT_NE(s.entry()->image.surface(), first) << "held still for a paint, it is made at the new place";
   EXPECT_FLOAT_EQ(s.entry()->translate_x, 30.5f - std::floor(30.5 - 24));
 }
 
@@ -454,6 +456,53 @@ TEST(LayerCache, AChildReachingOutOfAnOpaqueCardShapesItsShadowAgain) {
   for (int paint = 0; paint < 3; ++paint) {
     EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << "paint " << paint;
   }
+}
+
+TEST(LayerCache, ASlidingCardIsDrawnFromItsPictureAndMadeAgainWhereItStops) {
+  for (const CardFill fill : {CardFill::SeeThrough, CardFill::Opaque}) {
+    CardScene cached(LayerCache::kDefaultBudget, fill);
+    CardScene live(0, fill);
+    cached.frame();
+    ASSERT_TRUE(cached.kept());
+    const cairo_surface_t* picture = cached.ui.layer_cache().get(cached.card)->image.surface();
+    // An entrance: 10 lower, sliding up by whole and by part pixels.
+    for (const double y : {10.0, 7.0, 4.35, 2.6, 1.25, 0.4}) {
+      for (CardScene* s : {&cached, &live}) s->ui.set_translate_y(s->card, y);
+      const auto want = live.frame();
+      const auto got = cached.frame();
+      EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << "not filtered again at " << y;
+      if (y == std::floor(y)) {
+        EXPECT_TRUE(testing::same_pixels(got, want)) << "a whole-pixel move draws the same pixels, at " << y;
+      } else {
+        // Resampled at the part of a pixel: each edge spreads over two.
+        const auto [inside, outside] = largest_differences(got, want, live.ui.bounds_in_scene(live.card));
+        EXPECT_LE(outside, 64) << y;
+      }
+    }
+    cached.frame();
+    EXPECT_NE(cached.ui.layer_cache().get(cached.card)->image.surface(), picture);
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << "made again where it stopped";
+  }
+}
+
+TEST(LayerCache, WhatAClipCutsOffAChildDoesNotShapeTheCardsShadow) {
+  CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
+  CardScene live(0, CardFill::Opaque);
+  for (CardScene* s : {&cached, &live}) {
+    // The squares' pane clips to its box: the square moved out of the card
+    // is cut off at the pane's edge, as a scrolled list is in its viewport.
+    s->ui.set_clip(s->pair, s->ui.rectangle(40, 16));
+    s->ui.relocate(s->blue, -30, 1);
+  }
+  const auto before = live.frame();
+  EXPECT_TRUE(testing::same_pixels(cached.frame(), before));
+  ASSERT_TRUE(cached.kept());
+  const cairo_surface_t* picture = cached.ui.layer_cache().get(cached.card)->image.surface();
+  for (CardScene* s : {&cached, &live}) s->ui.relocate(s->blue, -10, 1);
+  const auto after = live.frame();
+  ASSERT_FALSE(testing::same_pixels(after, before));
+  EXPECT_TRUE(testing::same_pixels(cached.frame(), after));
+  EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << "the card's own box casts it";
 }
 
 TEST(LayerCache, SubtreesThatChangeWithTimeArePaintedLive) {

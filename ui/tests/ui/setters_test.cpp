@@ -53,6 +53,9 @@ struct SetterCase {
   Requests again;                  // after the same call once more
   std::optional<Requests> parent = {};  // on the parent, after the first call, when it matters
   std::vector<std::uint8_t> fired = {};  // events of the first call
+  // A placement change (moved, faded): the node's own drawing stays good,
+  // what holds it repaints. Counted per call: the first and the second.
+  std::pair<bool, bool> moves = {false, false};
 };
 
 constexpr Requests kNothing{};
@@ -66,7 +69,21 @@ class SetterTest : public ::testing::TestWithParam<SetterCase> {};
 TEST_P(SetterTest, AsksForExactlyTheWorkTheChangeNeeds) {
   const SetterCase& c = GetParam();
   Scene s(c.make);
-  c.set(s.ui, s.n);
+  // Whether the call raised the parent's paint version and asked for a paint.
+  const auto repaints_holder = [&s](const auto& call) {
+    Window& win = s.ui.windows()[0];
+    win.needs_repaint = false;
+    win.full_repaint = false;
+    win.dirty.reset();
+    const std::uint64_t before = s.ui.node(s.parent)->subtree_paint_version;
+    call();
+    return s.ui.node(s.parent)->subtree_paint_version != before && win.needs_repaint;
+  };
+  if (c.moves.first) {
+    EXPECT_TRUE(repaints_holder([&] { c.set(s.ui, s.n); }));
+  } else {
+    c.set(s.ui, s.n);
+  }
   EXPECT_EQ(testing::requests(s.ui, s.n), c.first);
   if (c.parent) EXPECT_EQ(testing::requests(s.ui, s.parent), *c.parent);
   EXPECT_EQ(s.events, c.fired);
@@ -75,9 +92,13 @@ TEST_P(SetterTest, AsksForExactlyTheWorkTheChangeNeeds) {
   w.full_repaint = false;
   w.dirty.reset();
   const std::uint64_t version = s.ui.node(s.parent)->subtree_paint_version;
-  c.set(s.ui, s.n);
+  if (c.moves.second) {
+    EXPECT_TRUE(repaints_holder([&] { c.set(s.ui, s.n); }));
+  } else {
+    c.set(s.ui, s.n);
+  }
   EXPECT_EQ(testing::requests(s.ui, s.n), c.again);
-  if (c.again == kNothing && !c.parent) {
+  if (c.again == kNothing && !c.parent && !c.moves.second) {
     // The same value again touches no paint version and no changed area.
     EXPECT_EQ(s.ui.node(s.parent)->subtree_paint_version, version);
     EXPECT_FALSE(w.dirty);
@@ -102,11 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"min_width", make_region, [](Ui& u, NodeId n) { u.set_min_width(n, 10); }, kLayout, kNothing},
         SetterCase{"max_height_nan", make_region, [](Ui& u, NodeId n) { u.set_max_height(n, kNaN); }, kLayout,
                    kLayout},
-        SetterCase{"translate_x", make_region, [](Ui& u, NodeId n) { u.set_translate_x(n, 5); }, kPaint, kNothing},
-        SetterCase{"translate_y", make_region, [](Ui& u, NodeId n) { u.set_translate_y(n, -3); }, kPaint, kNothing},
-        SetterCase{"translate_y_nan", make_region, [](Ui& u, NodeId n) { u.set_translate_y(n, kNaN); }, kPaint,
-                   kPaint},
-        SetterCase{"opacity", make_region, [](Ui& u, NodeId n) { u.set_opacity(n, 0.5); }, kPaint, kNothing},
+        SetterCase{"translate_x", make_region, [](Ui& u, NodeId n) { u.set_translate_x(n, 5); }, kNothing, kNothing,
+                   {}, {}, {true, false}},
+        SetterCase{"translate_y", make_region, [](Ui& u, NodeId n) { u.set_translate_y(n, -3); }, kNothing, kNothing,
+                   {}, {}, {true, false}},
+        SetterCase{"translate_y_nan", make_region, [](Ui& u, NodeId n) { u.set_translate_y(n, kNaN); }, kNothing,
+                   kNothing, {}, {}, {true, true}},
+        SetterCase{"opacity", make_region, [](Ui& u, NodeId n) { u.set_opacity(n, 0.5); }, kNothing, kNothing, {}, {},
+                   {true, false}},
         SetterCase{"managed", make_region, [](Ui& u, NodeId n) { u.set_managed(n, false); }, kNothing, kNothing,
                    kLayout},
         SetterCase{"hgrow", make_region, [](Ui& u, NodeId n) { u.set_hgrow(n, 2); }, kNothing, kNothing, kLayout},
@@ -158,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {event::kDisabledChanged}},
         SetterCase{"hide", make_region, [](Ui& u, NodeId n) { u.set_visible(n, false); }, kLayout, kNothing, kLayout,
                    {event::kVisibilityChanged}},
-        SetterCase{"relocate", make_region, [](Ui& u, NodeId n) { u.relocate(n, 3, 4); }, {false, false, 2},
-                   kNothing},
+        SetterCase{"relocate", make_region, [](Ui& u, NodeId n) { u.relocate(n, 3, 4); }, kNothing, kNothing, {}, {},
+                   {true, false}},
         SetterCase{"canvas_size", make_canvas, [](Ui& u, NodeId n) { u.set_size(n, 3, 4); }, kLayout, kNothing, {},
                    {event::kWidthChanged, event::kHeightChanged}},
         SetterCase{"size_of_a_region_does_nothing", make_region, [](Ui& u, NodeId n) { u.set_size(n, 3, 4); },

@@ -138,12 +138,11 @@ TEST(Entrance, WritesOnlyTheStartValuesNotInPlaceEachWithARepaint) {
     w.dirty.reset();
     const std::uint64_t root_version = p.ui.node(p.root)->subtree_paint_version;
     enter_from(p.ui, p.panel, c.step);
-    EXPECT_EQ(rec->paint_requests, c.paints) << c.name;
+    // Each written value repaints what holds the panel once.
+    EXPECT_EQ(p.ui.node(p.root)->subtree_paint_version - root_version, c.paints) << c.name;
+    EXPECT_EQ(rec->paint_requests, 0u) << c.name << ": the panel's own drawing stays good";
     EXPECT_EQ(composites(p.ui).size(), 1u) << c.name;
-    if (c.paints == 0) {
-      EXPECT_EQ(p.ui.node(p.root)->subtree_paint_version, root_version) << c.name;
-      EXPECT_FALSE(w.dirty) << c.name;
-    }
+    EXPECT_EQ(w.dirty.has_value(), c.paints > 0) << c.name;
   }
 }
 
@@ -151,9 +150,9 @@ TEST(Entrance, ANodeAlreadyInPlaceIsNotWrittenAgain) {
   Page p;
   p.ui.set_opacity(p.panel, 0);
   p.ui.set_translate_y(p.panel, 10);
-  p.ui.node(p.panel)->paint_requests = 0;
+  const std::uint64_t root_version = p.ui.node(p.root)->subtree_paint_version;
   enter(p.ui, p.panel);
-  EXPECT_EQ(p.ui.node(p.panel)->paint_requests, 0u);
+  EXPECT_EQ(p.ui.node(p.root)->subtree_paint_version, root_version);
   EXPECT_EQ(composites(p.ui).size(), 1u);
 }
 

@@ -5,10 +5,10 @@
 
 #include "dori/core/data/client_import/scan.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/client_import.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
-#include "dori/ui/color.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "screens/library/nodes.hpp"
@@ -30,10 +30,6 @@ NodeId white_pill(Ui& ui, std::string_view text) {
   return b;
 }
 
-NodeId plain_logo(Ui& ui, const std::string&, double size) {
-  return ui.icon("layers", dori_ui::color::Color::parse("#E4E4E8"), size * 0.7, 1.9);
-}
-
 NodeId source_row(Ui& ui, const std::string& launcher, std::size_t count) {
   const NodeId logo = ui.stack_pane({import_seam().icon(ui, launcher, kLogo)});
   ui.add_class(logo, "import-logo");
@@ -51,7 +47,9 @@ NodeId source_row(Ui& ui, const std::string& launcher, std::size_t count) {
 
 ImportSeam& import_seam() {
   static ImportSeam seam{[](const dori_core::Env& env) { return dori_core::data::client_import::scan(env); },
-                         plain_logo};
+                         [](Ui& u, const std::string& launcher, double size) {
+                           return client_import::source_icon(u, launcher, size);
+                         }};
   return seam;
 }
 

@@ -61,6 +61,15 @@ TEST(ChipText, CutsBuildLoaderAndGamePrefixKeepsFourteenCharacters) {
   for (const auto& c : cases) EXPECT_EQ(chip_text(c.number), c.want) << c.number.value_or("(none)");
 }
 
+// A server profile forbidding mods by rules of (match, value).
+ServerProfile forbidding(std::string id, std::string name, const std::vector<std::pair<std::string, std::string>>& rules) {
+  ServerProfile profile;
+  profile.id = std::move(id);
+  profile.name = std::move(name);
+  for (const auto& [match, value] : rules) profile.forbid.push_back({match, value, value});
+  return profile;
+}
+
 // Two servers naming one profile, a dismissed one, a port of its own.
 TEST(ForbiddingProfiles, OneBadgePerProfileFirstMatchingRuleDismissedNone) {
   std::vector<std::string> asked;
@@ -68,17 +77,17 @@ TEST(ForbiddingProfiles, OneBadgePerProfileFirstMatchingRuleDismissedNone) {
   source.profile_for = [&](const std::string& address) -> std::optional<ServerProfile> {
     asked.push_back(address);
     if (address == "play.example.net" || address == "alias.example.net") {
-      return ServerProfile{"strict", "Strict SMP", {{"id", "other"}, {"name", "sodium"}, {"name", "sod"}}};
+      return forbidding("strict", "Strict SMP", {{"id", "other"}, {"name", "sodium"}, {"name", "sod"}});
     }
-    if (address == "quiet.example.net:25570") return ServerProfile{"quiet", "Quiet", {{"name", "sodium"}}};
+    if (address == "quiet.example.net:25570") return forbidding("quiet", "Quiet", {{"name", "sodium"}});
     return std::nullopt;
   };
   source.warnings_hidden = [](const std::string& id) { return id == "quiet"; };
   int evaluated = 0;
-  source.names_file = [&](const ServerRule& rule, const fs::path& path, const InstalledAsset&,
+  source.names_file = [&](const ModRule& rule, const fs::path& path, const InstalledAsset&,
                           const dori_core::modinfo::QuickModIds&) {
     ++evaluated;
-    return rule.kind == "name" && path.filename().string().find(rule.value) != std::string::npos;
+    return rule.match == "name" && path.filename().string().find(rule.value) != std::string::npos;
   };
   const auto server = [](std::string host, std::int32_t port) {
     dori_core::settings::SavedServer s;
@@ -97,8 +106,6 @@ TEST(ForbiddingProfiles, OneBadgePerProfileFirstMatchingRuleDismissedNone) {
 
   EXPECT_TRUE(forbidding_profiles(servers, source, dir / "lithium.jar", {}).empty());
   EXPECT_TRUE(forbidding_profiles({}, source, dir / "sodium.jar", {}).empty());
-  // Until server profiles exist the UI thread's source knows none.
-  EXPECT_TRUE(forbidding_profiles(servers, server_rule_source(), dir / "sodium.jar", {}).empty());
 }
 
 // A temp profile "rows" with a mods and a resourcepacks folder, an App on
@@ -342,11 +349,11 @@ TEST_F(Rows, ServerRuleBadgesOnlyInTheModsTab) {
                                 R"({"name":"B","host":"alias.example.net","port":25565}])");
   server_rule_source().profile_for = [](const std::string& address) -> std::optional<ServerProfile> {
     if (address == "play.example.net" || address == "alias.example.net") {
-      return ServerProfile{"strict", "Strict SMP", {{"modrinth", "p-rule"}}};
+      return forbidding("strict", "Strict SMP", {{"modrinth", "p-rule"}});
     }
     return std::nullopt;
   };
-  server_rule_source().names_file = [](const ServerRule& rule, const fs::path&, const InstalledAsset& r,
+  server_rule_source().names_file = [](const ModRule& rule, const fs::path&, const InstalledAsset& r,
                                        const dori_core::modinfo::QuickModIds&) { return r.project_id == rule.value; };
   for (const ContentKind kind : {ContentKind::Mod, ContentKind::ResourcePack}) {
     const auto t = tab(kind, "rows-rules");
@@ -365,6 +372,31 @@ TEST_F(Rows, ServerRuleBadgesOnlyInTheModsTab) {
       }
     }
   }
+  pending_stats().clear();
+}
+
+// The UI thread's own source: the server profiles cached in the data
+// folder (fresh, so no refresh starts), the hidden warnings and the rules.
+TEST_F(Rows, TheUiThreadsSourceReadsTheServerProfiles) {
+  dori_core::data::server_profiles::detail::forget_cache_for_tests();
+  dori::testsupport::write_file(data / "config/servers.json",
+                                R"([{"name":"A","host":"Play.Strict.test","port":25565},)"
+                                R"({"name":"B","host":"quiet.test","port":25570}])");
+  dori::testsupport::write_file(
+      data / "cache/server-profiles.json",
+      R"({"profiles": [{"id": "strict", "name": "Strict SMP", "addresses": ["*.strict.test"],
+                        "forbid": [{"match": "modrinth", "value": "P-RULE"}]},
+                       {"id": "quiet", "name": "Quiet", "addresses": ["quiet.test:25570"],
+                        "forbid": [{"match": "name", "value": "x"}]}]})");
+  dori::testsupport::write_file(data / "config/server-warnings-hidden.json", R"(["quiet"])");
+  const auto t = tab(ContentKind::Mod, "rows-real-rules");
+  const fs::path file = jar(t->folder, "x.jar", R"({"id":"x"})");
+  const auto [root, unused] = asset_row(ui, t, file, file_facts(file), true, record("p-rule", "Ruled", "1", "x.jar"),
+                                        refresh, std::make_shared<PendingUpdates>(), false);
+  const auto badges = ui.lookup_all(root, ".server-rule-badge");
+  ASSERT_EQ(badges.size(), 1u);
+  EXPECT_EQ(text(badges[0]), "Not allowed on Strict SMP");
+  dori_core::data::server_profiles::detail::forget_cache_for_tests();
   pending_stats().clear();
 }
 

@@ -12,10 +12,16 @@ namespace dori_core::endpoints {
 struct Endpoints {
   // Base URLs, without a trailing slash.
   std::string microsoft_login = "https://login.microsoftonline.com";
+  // Microsoft's device sign-in page is "/link" on this host.
+  std::string microsoft_device_login = "https://www.microsoft.com";
   std::string xbox_user_auth = "https://user.auth.xboxlive.com";
   std::string xsts = "https://xsts.auth.xboxlive.com";
   std::string minecraft_services = "https://api.minecraftservices.com";
   std::string session_server = "https://sessionserver.mojang.com";
+  // Player name lookups.
+  std::string mojang_api = "https://api.mojang.com";
+  // The one origin skin textures are downloaded from.
+  std::string skin_textures = "https://textures.minecraft.net";
   std::string game_metadata = "https://piston-meta.mojang.com";
   std::string libraries = "https://libraries.minecraft.net";
   std::string assets = "https://resources.download.minecraft.net";
@@ -42,6 +48,8 @@ struct Endpoints {
   std::string market_api;
   std::string market_site;
   std::string market_pictures;
+  // The staff panel's web address (a host name), as the account page names it.
+  std::string staff_panel_site = "staff.dori-client.net";
   // The Microsoft application (client) id used for sign-in; none by default.
   std::string microsoft_client_id;
   // Reachability probes, "host" (port 443) or "host:port", tried in order.

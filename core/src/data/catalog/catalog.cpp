@@ -218,9 +218,24 @@ std::optional<double> number(const Json& object, std::string_view key) {
   if (!object.is_object()) return std::nullopt;
   auto it = object.find(key);
   if (it == object.end()) return std::nullopt;
-  if (it->is_number()) return it->get<double>();
-  if (it->is_string()) return json::parse_decimal(unicode_space::trim(it->get_ref<const std::string&>()));
+  return number_value(*it);
+}
+
+std::optional<double> number_value(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return json::parse_decimal(unicode_space::trim(value.get_ref<const std::string&>()));
   return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> text_members(const Json& object, std::string_view key) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!object.is_object()) return out;
+  auto member = object.find(key);
+  if (member == object.end() || !member->is_object()) return out;
+  for (auto it = member->begin(); it != member->end(); ++it) {
+    if (auto text = modinfo::value_to_text(*it)) out.emplace_back(it.key(), std::move(*text));
+  }
+  return out;
 }
 
 std::vector<Json> read_resource_list(const fs::path& resources, std::string_view file_name) {

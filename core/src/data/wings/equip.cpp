@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "dori/core/data/equip_file.hpp"
 #include "dori/core/data/json.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/env.hpp"
-#include "dori/core/files/files.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/settings/json_file.hpp"
 
@@ -17,10 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "cosmetics-wings.json";
+constexpr const char* kSaveFailed = "Couldn't save the wings settings";
 
-Json read_file(const fs::path& data_dir) {
-  return settings::read_json_file(settings::account_config_path(data_dir, kFileName));
-}
+Json read_file(const fs::path& data_dir) { return equip_file::read(data_dir, kFileName); }
 
 float float_or(const Json& entry, std::string_view key, float fallback) {
   const auto value = catalog::number(entry, key);
@@ -65,9 +64,9 @@ std::optional<std::string> equipped(const fs::path& data_dir) {
 
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& wing_id) {
   if (wing_id) settings::mark_locker_show(env.data_dir, "wings");
-  Json document = read_file(env.data_dir);
-  document["wingsId"] = wing_id ? Json(*wing_id) : Json(nullptr);
-  auto saved = save(env, document);
+  auto saved = equip_file::update(
+      env, kFileName, [&](Json& document) { document["wingsId"] = wing_id ? Json(*wing_id) : Json(nullptr); },
+      kSaveFailed);
   if (saved) changed().notify();
   return saved;
 }
@@ -90,26 +89,20 @@ WingLook look(const fs::path& data_dir, std::string_view wing_id) {
 }
 
 dori::Status set_look(const Env& env, std::string_view wing_id, const std::optional<WingLook>& look) {
-  Json document = read_file(env.data_dir);
-  Json per_wing = Json::object();
-  if (auto it = document.find("perWing"); it != document.end() && it->is_object()) per_wing = *it;
-  if (look && !look->is_default()) {
-    per_wing[std::string(wing_id)] = look_object(*look);
-  } else {
-    per_wing.erase(std::string(wing_id));
-  }
-  document["perWing"] = std::move(per_wing);
-  auto saved = save(env, document);
+  auto saved = equip_file::update(
+      env, kFileName,
+      [&](Json& document) {
+        std::optional<Json> entry;
+        if (look && !look->is_default()) entry = look_object(*look);
+        equip_file::set_entry(document, "perWing", wing_id, std::move(entry));
+      },
+      kSaveFailed);
   if (saved) changed().notify();
   return saved;
 }
 
 dori::Status save(const Env& env, const Json& document) {
-  const auto failed = [](const dori::Error& e) { return dori::Status(e.wrap("Couldn't save the wings settings")); };
-  if (auto made = files::ensure_data_dirs(env); !made) return failed(made.error());
-  const fs::path path = settings::account_config_path(env.data_dir, kFileName);
-  if (auto written = files::write_atomic(path, json::pretty_text(document)); !written) return failed(written.error());
-  return dori::ok();
+  return equip_file::save(env, kFileName, document, kSaveFailed);
 }
 
 }  // namespace dori_core::data::wings

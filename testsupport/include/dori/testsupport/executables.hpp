@@ -24,14 +24,26 @@ std::vector<std::string> recorded_args(const fs::path& args_file);
 // when given; its exit status, or -1.
 int run_program(std::vector<std::string> args, const std::optional<fs::path>& output = std::nullopt);
 
-// This test program run again as `nobody` with --gtest_filter=`filter`:
-// root keeps more power than an ordinary user (capabilities, the files root
-// owns), so what must hold for a user is checked as one too.
-struct NobodyRun {
-  std::optional<std::string> skipped;  // why it could not run as nobody here
+// This test program run again with --gtest_filter=`filter` in other
+// circumstances.
+struct Rerun {
+  std::optional<std::string> skipped;  // why it could not run so here
   int exit_code = -1;
   std::string output;
 };
-NobodyRun rerun_as_nobody(const std::string& filter);
+using NobodyRun = Rerun;
+
+// As `nobody`: root keeps more power than an ordinary user (capabilities,
+// the files root owns), so what must hold for a user is checked as one too.
+Rerun rerun_as_nobody(const std::string& filter);
+
+// In a user and network namespace of its own (`unshare -rn`), with
+// DORI_TEST_OWN_NETWORK set: a network the run may change, such as the
+// ports the system hands out.
+Rerun rerun_in_own_network(const std::string& filter);
+// Inside such a run: takes the one port the system may still hand out, so
+// that binding to port 0 on 127.0.0.1 fails. The descriptor holds it; -1
+// when this is no such run or the range could not be set.
+int take_every_free_port();
 
 }  // namespace dori::testsupport

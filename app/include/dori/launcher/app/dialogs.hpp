@@ -3,6 +3,7 @@
 // error dialog with its details.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ namespace dori_launcher::app {
 // A modal alert of the kind over the main window; the answer is ignored.
 void show_alert(dori_ui::ui::Ui& ui, dori_ui::dialog::AlertKind kind, std::string_view title,
                 std::optional<std::string> header, std::string_view content);
+
+// A confirmation over the main window (OK and Cancel, the information
+// tile); only OK runs `on_ok`.
+void confirm(dori_ui::ui::Ui& ui, std::string_view title, std::string header, std::optional<std::string> content,
+             std::function<void(dori_ui::ui::Ui&)> on_ok);
 
 // Asks before deleting the profile; on "OK" deletes it on a background task,
 // reports a failure, selects the first Play target and shows Home.

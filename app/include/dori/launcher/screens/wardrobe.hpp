@@ -20,7 +20,7 @@ struct Equipped {
   std::optional<std::string> cape;   // the cape library's worn cloak
   std::optional<std::string> wings;  // the worn wings
 
-  std::optional<std::string> aura;   // "auraId" of cosmetics-aura.json
+  std::optional<std::string> aura;   // the equipped aura (the tour's while a tour runs)
   bool operator==(const Equipped&) const = default;
 };
 

@@ -31,6 +31,11 @@ NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action)
 // Sets the button's action handler, replacing the one set before.
 void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action);
 void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::ui::Ui&)> action);
+// The node's layout margin inside its parent (top, right, bottom, left).
+void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, double bottom, double left);
+
+// An indeterminate progress indicator in a size x size box.
+NodeId spinner(dori_ui::ui::Ui& ui, double size);
 
 // "dori-coin.png" in a size x size box, drawn at min(2 x size, 96) pixels.
 NodeId coin_picture(dori_ui::ui::Ui& ui, double size);
@@ -41,8 +46,11 @@ bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text);
 // Copies the text and sets the label to "Copied", or "Copy failed".
 void copy_with_feedback(dori_ui::ui::Ui& ui, std::string_view text, NodeId label);
 
-// True for an http or https URL and for an absolute path: what may be
-// handed to the system opener. Text starting with "-" is never one.
+// True for an http or https URL (letter case aside) with something after
+// the scheme: a web page for the system opener.
+bool web_address(std::string_view target);
+// True for a web address and for an absolute path: what may be handed to
+// the system opener. Text starting with "-" is never one.
 bool openable(std::string_view target);
 // Opens the target with the system; a refusal or failure is an INFO line
 // "Couldn't open {target}: {reason}".

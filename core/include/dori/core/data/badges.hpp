@@ -12,7 +12,7 @@
 namespace dori_core::data::badges {
 
 // The flag "use": the player shows the OG badge instead of the normal one.
-bool og_use(const std::filesystem::path& data_dir);
+bool og_in_use(const std::filesystem::path& data_dir);
 // The flag "eligible".
 bool og_eligible(const std::filesystem::path& data_dir);
 // The flag "thanked".

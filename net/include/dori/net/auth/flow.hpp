@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dori/core/json.hpp"
 #include "dori/net/auth/session_types.hpp"
@@ -34,6 +35,9 @@ class SignInClient {
   const std::string& client_id() const { return client_id_; }
   const dori_net::http::Agent& agent() const { return agent_; }
   const std::string& prompt() const { return prompt_; }
+  // The authorize address's prompt: "select_account" offers the remembered
+  // account, "login" asks for one.
+  void set_prompt(std::string prompt) { prompt_ = std::move(prompt); }
   bool cancelled() const;
 
  private:

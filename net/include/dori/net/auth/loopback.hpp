@@ -18,6 +18,15 @@ std::optional<std::string> query_param(std::string_view query, std::string_view 
 // sequences replaced; a "%" without two hex digits stays.
 std::string url_decode(std::string_view text);
 std::string html_escape(std::string_view text);
+// The listener's start page: a GET of it is sent on to the authorize
+// address, so that the address handed around (the clipboard) carries no
+// state.
+inline constexpr std::string_view kStartPath = "/sign-in";
+// The start page of the listener an authorize address redirects to
+// ("http://localhost:{port}/sign-in"); empty when its redirect address is
+// no loopback one.
+std::string start_address(std::string_view authorize_url);
+
 // The HTML page the browser tab shows after the sign-in.
 std::string reply_page(bool success, std::string_view title, std::string_view message);
 
@@ -42,12 +51,13 @@ class Listener {
 
   int port() const { return port_; }
   // Accepts connections until one is a GET of "/" carrying `state` and a
-  // code or an error; any other request gets a 404 and waiting goes on. Each
+  // code or an error; a GET of the start page is sent on to `start_page`
+  // (when given), any other request gets a 404 and waiting goes on. Each
   // connection has a few seconds in all to send its request head. Ends with
   // the cancellation error (looked at between reads too), or the time-out
   // error once the wall clock reaches `deadline_millis`.
   flow::AuthResult<Redirect> wait_for_redirect(const flow::SignInClient& client, const std::string& state,
-                                               std::int64_t deadline_millis);
+                                               std::int64_t deadline_millis, std::string_view start_page = {});
   void close();
 
  private:

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/data/skin_library.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/http.hpp"
 
@@ -108,15 +109,11 @@ void notify(const Heads& heads, const std::string& key);
 // held before, a ready cell and the listeners as put_skin.
 void refresh(Heads& heads, std::string_view player);
 // Every "http://" as "https://".
-std::string https_url(std::string_view text);
+using dori_core::data::skin_library::https_url;
 
 // The skin texture named by a session-server profile answer (the property
-// named "textures").
-struct ProfileSkin {
-  std::string url;
-  bool slim = false;  // `metadata`.`model` is "slim"
-};
-std::optional<ProfileSkin> profile_skin_texture(std::string_view body);
+// named "textures"), read as the skin library reads it.
+using dori_core::data::skin_library::ProfileSkin;
 // Asks the session server for the profile of `id` (10 s); nothing unless the
 // answer is 200 with a skin.
 std::optional<ProfileSkin> ask_profile(const dori_net::http::Agent& agent, std::string_view id);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -33,8 +34,16 @@ struct LayerCacheEntry {
   // The picture changes with time: painted live while the key holds.
   bool live = false;
 
+  // Set while the picture is drawn moved: the device point its node's
+  // origin was last drawn at. A place that holds for a paint remakes it.
+  std::optional<std::pair<double, double>> moved_to;
+
   // Every key value equal (numbers compared exactly).
   bool matches(const LayerCacheEntry& key) const;
+  // Every key value equal but where the node's origin falls in device
+  // pixels and the whole-pixel box that follows (the same picture, placed
+  // elsewhere).
+  bool matches_but_placement(const LayerCacheEntry& key) const;
   // The bytes of its picture.
   std::size_t bytes() const;
 };

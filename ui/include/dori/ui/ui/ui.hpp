@@ -500,6 +500,10 @@ class Ui {
   void request_layout(NodeId node);
   // Marks the window that shows the node for a repaint.
   void request_paint(NodeId node);
+  // As request_paint for a node whose own drawing is unchanged but drawn
+  // elsewhere or otherwise blended (moved, faded, reordered): only what
+  // holds it is marked, so pictures of it stay good.
+  void request_placement_paint(NodeId node);
   // Records that the node's window wants another paint after `ms`.
   void repaint_after(NodeId node, double ms);
   // From a painter: the picture changes with time, so it is painted live.
@@ -899,6 +903,9 @@ class Ui {
   // Raises the subtree paint version of the node and of every node above
   // it (parent, else owner links); the top of that chain, as top_of.
   std::optional<NodeId> raise_paint_versions(NodeId node);
+  // Marks the window whose top node is `top` for a repaint of where the
+  // node draws.
+  void mark_window_for(NodeId node, std::optional<NodeId> top);
   // Adds where the node and its subtree draw, in window coordinates, to
   // its window's changed area: their boxes, what they draw around them and
   // what the effects above spread; all of the window under a warp.

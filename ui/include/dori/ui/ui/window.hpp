@@ -86,6 +86,9 @@ struct TimedRepaint {
 struct Window {
   WindowSpec spec;
   node::NodeId root;
+  // Tells apart the records that took one slot one after the other: a
+  // native window belongs to the record it was opened for.
+  std::uint64_t serial = 0;
   double width = 0;   // content size in logical units
   double height = 0;
   double scale = 1.0;  // device pixels per logical unit
@@ -100,6 +103,9 @@ struct Window {
   std::vector<TimedRepaint> timed_repaints;
   // The caret-blink phase of the last paint (500 ms steps).
   std::optional<std::int64_t> caret_phase;
+  // Whether unpainted pixels show what lies behind the window (a
+  // transparent spec on a surface with alpha); none until it opens.
+  std::optional<bool> see_through;
   bool maximized = false;
   bool minimized = false;
   bool system_focus = false;

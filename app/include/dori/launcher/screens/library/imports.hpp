@@ -21,7 +21,7 @@ namespace dori_launcher::screens::library {
 using dori_ui::node::NodeId;
 
 // Where the panel gets its sources and the launchers' logos: the scan of
-// other launchers, and a plain logo until the import page brings its own.
+// other launchers and the import's logos; tests put their own in.
 struct ImportSeam {
   std::function<std::vector<dori_core::data::client_import::Source>(const dori_core::Env&)> scan;
   std::function<NodeId(dori_ui::ui::Ui&, const std::string& launcher, double size)> icon;

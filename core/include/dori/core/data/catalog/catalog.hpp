@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dori/core/data/wings/wing.hpp"
@@ -114,6 +115,11 @@ std::optional<std::int64_t> price(const Json& object, std::string_view key);
 // price an offer takes from the catalogue.
 std::optional<std::uint32_t> positive_price(const Json& object, std::string_view key);
 std::optional<double> number(const Json& object, std::string_view key);
+// `number` of one value.
+std::optional<double> number_value(const Json& value);
+// The members of the object under `key` whose values have a text form, as
+// texts in their order; empty when there is no such object.
+std::vector<std::pair<std::string, std::string>> text_members(const Json& object, std::string_view key);
 
 // The JSON array in `{resources}/wings/{file_name}`; empty on any failure.
 std::vector<Json> read_resource_list(const std::filesystem::path& resources, std::string_view file_name);

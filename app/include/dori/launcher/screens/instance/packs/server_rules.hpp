@@ -8,24 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/data/server_profiles.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/modinfo/quick_mod_ids.hpp"
 #include "dori/core/settings/servers.hpp"
 
 namespace dori_launcher::screens::instance::packs {
 
-// One forbidden-mod rule: how it matches and what.
-struct ServerRule {
-  std::string kind;
-  std::string value;
-};
-
-// A server's profile: its rules for the mods a client may bring.
-struct ServerProfile {
-  std::string id;
-  std::string name;
-  std::vector<ServerRule> forbidden;  // in order
-};
+using dori_core::data::server_profiles::ModRule;
+using dori_core::data::server_profiles::ServerProfile;
 
 // Where the badges learn of server profiles.
 struct ServerRuleSource {
@@ -35,14 +26,13 @@ struct ServerRuleSource {
   // Whether the user dismissed the profile's warnings.
   std::function<bool(const std::string& profile_id)> warnings_hidden;
   // Whether the rule names the file.
-  std::function<bool(const ServerRule& rule, const std::filesystem::path& path,
+  std::function<bool(const ModRule& rule, const std::filesystem::path& path,
                      const dori_core::instance::InstalledAsset& record, const dori_core::modinfo::QuickModIds& ids)>
       names_file;
 };
 
-// The UI thread's source. Server profiles don't exist yet: until they do
-// it knows none, so no badge shows and the saved servers aren't read;
-// tests put their own in.
+// The UI thread's source: the server profiles of the App's data folder,
+// the warnings the user hid and the mod rule test. Tests put their own in.
 ServerRuleSource& server_rule_source();
 
 // The server's address: the host, with ":{port}" unless the port is 25565.
