@@ -19,7 +19,8 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "launch/game_server.hpp"
+#include "dori/testsupport/game_server.hpp"
+#include "dori/testsupport/quiet_listener.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {
@@ -30,13 +31,6 @@ namespace launch = dori_core::launch;
 constexpr int kLibraries = 100;
 constexpr int kAssets = 3000;
 
-class QuietListener final : public launch::Listener {
- public:
-  void phase(std::string_view) override {}
-  void progress(double) override {}
-  void bytes(std::uint64_t, std::uint64_t) override {}
-};
-
 struct Fixture {
   dori::testsupport::TempHome home;
   dori::testsupport::FixtureServer server;
@@ -45,7 +39,7 @@ struct Fixture {
   dori_core::instance::Instance profile;
   launch::GameSession session{"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "Steve", "token"};
   dori_core::settings::Settings settings;
-  QuietListener listener;
+  dori::testsupport::QuietListener listener;
   std::vector<fs::path> files;  // every file a warm preparation checks
 
   Fixture() {

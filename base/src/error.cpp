@@ -1,6 +1,8 @@
 #include "dori/result.hpp"
 
 #include <cerrno>
+#include <cstdio>
+#include <vector>
 
 namespace dori {
 
@@ -24,6 +26,32 @@ Error Error::with_cause(Error c) const {
   Error outer = *this;
   outer.cause = std::make_shared<const Error>(std::move(c));
   return outer;
+}
+
+Error Error::at_path(std::string file) const {
+  Error out = *this;
+  out.path = std::move(file);
+  return out;
+}
+
+std::string Error::debug() const {
+  std::vector<const Error*> causes;
+  for (const Error* e = cause.get(); e != nullptr; e = e->cause.get()) causes.push_back(e);
+  std::string out = message;
+  if (causes.empty()) return out;
+  out += "\n\nCaused by:";
+  for (std::size_t i = 0; i < causes.size(); ++i) {
+    out += "\n";
+    if (causes.size() == 1) {
+      out += "    ";
+    } else {
+      char number[32];
+      std::snprintf(number, sizeof number, "%5zu: ", i);
+      out += number;
+    }
+    out += causes[i]->message;
+  }
+  return out;
 }
 
 std::string Error::full() const {

@@ -38,6 +38,7 @@ Pattern::Pattern(std::string_view text, Options options) {
   PCRE2_SIZE offset = 0;
   std::uint32_t flags = options.multiline ? PCRE2_MULTILINE : 0;
   if (options.utf) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  if (options.utf && options.ucp) flags |= PCRE2_UCP;
   pcre2_code* code =
       pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), flags, &error, &offset, context.get());
   if (code == nullptr) return;

@@ -24,6 +24,9 @@ struct ThreadName {
   bool set = false;
 };
 thread_local ThreadName t_name;
+// Where the failure being reported was caught: the caller's text, for as
+// long as the report runs.
+thread_local const std::string* t_place = nullptr;
 
 std::string describe_current_exception() {
   try {
@@ -35,7 +38,8 @@ std::string describe_current_exception() {
   }
 }
 
-void report(const std::string& what) {
+void report(const std::string& what, const std::string& place) {
+  t_place = &place;
   PanicHandler handler;
   {
     std::lock_guard lock(g_handler_mutex);
@@ -48,6 +52,7 @@ void report(const std::string& what) {
       // A failing handler must not take the thread down with it.
     }
   }
+  t_place = nullptr;
 }
 
 }  // namespace
@@ -57,14 +62,26 @@ void set_panic_handler(PanicHandler handler) {
   g_handler = std::move(handler);
 }
 
+PanicHandler panic_handler() {
+  std::lock_guard lock(g_handler_mutex);
+  return g_handler;
+}
+
 bool guard(const std::function<void()>& work) {
   try {
     work();
     return true;
   } catch (...) {
-    report(describe_current_exception());
+    report(describe_current_exception(), {});
     return false;
   }
+}
+
+void report_caught(const std::string& place) { report(describe_current_exception(), place); }
+
+const std::string& panic_place() {
+  static const std::string none;
+  return t_place ? *t_place : none;
 }
 
 void set_current_name(const std::string& name) {

@@ -27,7 +27,7 @@ constexpr std::uint32_t kLearnedSeconds = 15;
 
 Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
 
-void record_failure(history::Data& data, const Inventory& inv, const GameEnd& run) {
+void record_failure(const Context& context, history::Data& data, const Inventory& inv, const GameEnd& run) {
   const std::optional<std::string>& crash_text = run.crash_report ? run.crash_report : run.game_log;
   const std::string signature =
       crash_text ? cause::signature(*crash_text) : "exit:" + std::to_string(run.exit_code);
@@ -39,7 +39,9 @@ void record_failure(history::Data& data, const Inventory& inv, const GameEnd& ru
   failure.signature = signature;
   failure.summary = cause::one_line(run.crash_report, run.game_log);
   failure.before = history::Snapshot::take(inv);
-  if (crash_text) failure.excerpt = java::take_units(*crash_text, kExcerptUnits);
+  if (crash_text) {
+    failure.excerpt = java::take_units(context.redact ? context.redact(*crash_text) : *crash_text, kExcerptUnits);
+  }
   data.last_failure = std::move(failure);
 }
 
@@ -91,7 +93,7 @@ void record_game_end(const Context& context, const dori_core::instance::Instance
   if (run.exit_code == 0 && run.run_ms < kShortestGoodRunMs) return;
   history::update(context, profile.id.value_or("null"), [&](history::Data& data) {
     if (run.exit_code != 0) {
-      record_failure(data, *inv, run);
+      record_failure(context, data, *inv, run);
     } else {
       record_good_run(context, data, *inv);
     }

@@ -71,6 +71,22 @@ TEST_F(GameEndTest, ACrashIsRememberedByItsSignatureAndExcerpt) {
   EXPECT_EQ(d.last_failure->summary, dori_doctor::cause::one_line(report, std::string("log")));
 }
 
+TEST_F(GameEndTest, TheKeptExcerptPassesTheContextsRedactor) {
+  context.redact = [](std::string_view text) {
+    std::string out(text);
+    for (std::size_t at = out.find("tok-123"); at != std::string::npos; at = out.find("tok-123")) {
+      out.replace(at, 7, "<redacted>");
+    }
+    return out;
+  };
+  end(failed(1, std::string("--accessToken tok-123 crashed")));
+  const Data d = history();
+  ASSERT_TRUE(d.last_failure && d.last_failure->excerpt);
+  EXPECT_EQ(*d.last_failure->excerpt, "--accessToken <redacted> crashed");
+  // The signature is the crash text's own: the same crash keeps its name.
+  EXPECT_EQ(d.last_failure->signature, dori_doctor::cause::signature("--accessToken tok-123 crashed"));
+}
+
 TEST_F(GameEndTest, ShortGoodRunsAndRunsTheLauncherStoppedChangeNothing) {
   end(good(29'999));
   end(GameEnd{true, 1, 60'000, {}, {}});

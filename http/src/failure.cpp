@@ -14,6 +14,8 @@ std::string_view kind_name(HttpErrorKind kind) {
     case HttpErrorKind::Reset: return "Reset";
     case HttpErrorKind::Interrupted: return "Interrupted";
     case HttpErrorKind::BadUri: return "BadUri";
+    case HttpErrorKind::TlsConfig: return "TlsConfig";
+    case HttpErrorKind::TlsLibrary: return "TlsLibrary";
     case HttpErrorKind::Other: break;
   }
   return "Other";
@@ -57,6 +59,8 @@ dori::Error HttpError::to_error() const {
       code = std::make_error_code(std::errc::connection_reset);
       break;
     case HttpErrorKind::Interrupted: mapped = dori::ErrorKind::HttpIo; break;
+    case HttpErrorKind::TlsConfig: mapped = dori::ErrorKind::HttpTlsConfig; break;
+    case HttpErrorKind::TlsLibrary: mapped = dori::ErrorKind::HttpTlsLibrary; break;
     case HttpErrorKind::BadUri:
     case HttpErrorKind::Other: break;
   }
@@ -99,6 +103,22 @@ HttpError transfer_failure(CURLcode code, long os_errno, std::string_view client
       return failure(HttpErrorKind::UnknownHost, "unresolved address", std::errc::host_unreachable);
     case CURLE_COULDNT_CONNECT:
       return failure(HttpErrorKind::Connect, "connection failed", std::errc::connection_refused);
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return failure(HttpErrorKind::TlsConfig, std::string(client_text));
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CLIENTCERT:
+      return failure(HttpErrorKind::TlsLibrary, std::string(client_text));
     default:
       break;
   }

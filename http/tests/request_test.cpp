@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "failure.hpp"
 #include "test_servers.hpp"
 #include "url.hpp"
 
@@ -273,6 +274,28 @@ TEST(Request, TransportFailuresCarryFixedTexts) {
   EXPECT_EQ(reset.error().message, "Connection reset");
   EXPECT_FALSE(reset.error().cause.has_value());
   EXPECT_EQ(reset.error().debug(), "HttpError { kind: Reset, message: \"Connection reset\", cause: None }");
+}
+
+TEST(Request, TlsFailuresAreToldApart) {
+  // A TLS hello answered by a plain HTTP server: the handshake fails in the
+  // TLS library.
+  FixtureServer plain;
+  plain.route("GET", "/x", Reply::text("x"));
+  std::string url = plain.url("/x");
+  url.replace(0, 4, "https");
+  auto failed = request(Agent{}, Request::get(url));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().kind, HttpErrorKind::TlsLibrary) << failed.error().debug();
+  EXPECT_EQ(failed.error().to_error().kind, dori::ErrorKind::HttpTlsLibrary);
+
+  // Setting-up failures (here an unreadable certificate file) are TLS
+  // configuration failures.
+  const auto config = detail::transfer_failure(CURLE_SSL_CACERT_BADFILE, 0, "error setting certificate file", "");
+  EXPECT_EQ(config.kind, HttpErrorKind::TlsConfig);
+  EXPECT_EQ(config.message, "error setting certificate file");
+  EXPECT_EQ(config.to_error().kind, dori::ErrorKind::HttpTlsConfig);
+  EXPECT_EQ(detail::transfer_failure(CURLE_PEER_FAILED_VERIFICATION, 0, "bad peer", "").kind, HttpErrorKind::TlsConfig);
+  EXPECT_EQ(detail::transfer_failure(CURLE_SSL_SHUTDOWN_FAILED, 0, "shutdown", "").kind, HttpErrorKind::TlsLibrary);
 }
 
 TEST(Agent, CopiesShareOneConnectionPoolAcrossThreads) {

@@ -99,6 +99,9 @@ struct FixtureServer::Impl {
 FixtureServer::FixtureServer(std::size_t threads) : impl_(std::make_unique<Impl>()) {
   // The server takes ownership of the queue it is handed.
   impl_->server.new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
+  // Headers and body go out as separate writes: without this, each reply
+  // waits on the client's delayed acknowledgement (about 40 ms).
+  impl_->server.set_tcp_nodelay(true);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
   for (const char* pattern : {".*"}) {
     impl_->server.Get(pattern, handler);

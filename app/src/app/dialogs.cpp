@@ -28,6 +28,12 @@ bool blank(std::string_view text) {
   return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
 }
 
+void on_press(Ui& ui, NodeId button, std::function<void(Ui&)> action) {
+  widgets::set_action(ui, button, std::make_shared<const std::function<void(Ui&)>>(std::move(action)));
+}
+
+}  // namespace
+
 void make_read_only(Ui& ui, NodeId area) {
   if (dori_ui::node::Node* n = ui.node(area)) {
     if (auto* input = n->kind.get<dori_ui::node::TextInputData>()) input->editable = false;
@@ -35,12 +41,6 @@ void make_read_only(Ui& ui, NodeId area) {
   ui.set_pseudo_class(area, "editable", false);
   ui.restyle(area);
 }
-
-void on_press(Ui& ui, NodeId button, std::function<void(Ui&)> action) {
-  widgets::set_action(ui, button, std::make_shared<const std::function<void(Ui&)>>(std::move(action)));
-}
-
-}  // namespace
 
 void show_over_shell(Ui& ui, dialog::DialogHandle& handle) {
   const shell::Shell shell = app()->shell_handles();

@@ -110,34 +110,31 @@ void start_instant_play_watch(const AppPtr& app) {
 
 // A failure while the start is being finished, or once the shell exists:
 // the launcher goes on with the shell shown and the error report open.
-void recover(const AppPtr& app, Ui& ui, const shell::Splash* splash, const std::string& message,
+void recover(const AppPtr& app, Ui& ui, const shell::Splash* splash, const std::optional<std::string>& message,
              const std::string& panic) {
-  log_info("The launcher couldn't finish starting: " + message);
+  log_info("The launcher couldn't finish starting: " + message.value_or(""));
   if (splash) remove_splash(ui, *splash);
   ui.set_opacity(app->shell_handles().root, 1);
-  screens::launcher_errors::show_report_dialog(ui, "Panic", message + "\n" + panic, true);
+  screens::launcher_errors::Report report;
+  report.details = message.value_or("") + "\n" + panic;
+  report.message = message;
+  screens::launcher_errors::show_report_dialog(ui, report, true);
 }
 
 // Runs `step`; a failure escaping it is recovered from as above. Before the
 // shell exists there is nothing to show: the failure goes on to the caller.
 template <class Step>
 void guarded_start(const AppPtr& app, Ui& ui, const SplashCell& splash, Step&& step) {
-  std::string message;
+  std::optional<std::string> message;
   std::string panic;
   try {
+    const screens::launcher_errors::StartupCapture capturing;
     step();
     return;
-  } catch (const Fault& fault) {
-    if (!app->has_shell()) throw;
-    message = fault.what();
-    panic = "panic at " + fault.where() + "\n" + fault.stack();
-  } catch (const std::exception& e) {
-    if (!app->has_shell()) throw;
-    message = e.what();
-    panic = "panic at an unknown place";
   } catch (...) {
     if (!app->has_shell()) throw;
-    panic = "panic at an unknown place";
+    message = screens::launcher_errors::failure_message();
+    panic = screens::launcher_errors::capture_startup("the start-up");
   }
   recover(app, ui, *splash ? &**splash : nullptr, message, panic);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/running_instance/viewer.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -52,29 +53,12 @@ NodeId figure(Ui& ui, std::string_view icon, std::string_view caption, std::stri
   return card;
 }
 
-NodeId empty_card(Ui& ui) {
-  const NodeId card = ui.region();
-  ui.add_class(card, "card");
-  return card;
-}
-
-class StandInView final : public GameView {
- public:
-  void tick(Ui& ui, const RunningGame& game, const PageNodes& nodes) override {
-    ui.set_text(nodes.state, state_text(game));
-    ui.toggle_class(nodes.dot, "run-dot-off", !game.is_running());
-  }
-  NodeId log_card(Ui& ui, const RunningGame&) override { return empty_card(ui); }
-  NodeId mods_list(Ui& ui, const RunningGame&) override { return empty_card(ui); }
-};
-
-// Moves "segmented-button-active" to the pressed tab and shows its content.
+// Moves "segmented-button-active" to the pressed tab and makes its page the
+// tab area's only child (the other one stays with the view).
 void switch_tab(Ui& ui, GameView& view, const RunningGame& game, const PageNodes& nodes, bool logs) {
-  const NodeId pressed = logs ? nodes.logs : nodes.mods;
-  if (ui.has_class(pressed, "segmented-button-active")) return;
   ui.toggle_class(nodes.logs, "segmented-button-active", logs);
   ui.toggle_class(nodes.mods, "segmented-button-active", !logs);
-  ui.replace_children(nodes.tabs, {logs ? view.log_card(ui, game) : view.mods_list(ui, game)});
+  ui.set_children(nodes.tabs, {logs ? view.log_card(ui, game) : view.mods_list(ui, game)});
 }
 
 // The endless 1000 ms tick; freed at the first cycle after the page is gone.
@@ -84,7 +68,12 @@ void start_ticker(Ui& ui, const std::shared_ptr<GameView>& view, const std::shar
   *index = ui.timeline({dori_ui::anim::KeyFrame{
       1000, {}, dori_ui::anim::make_action([view, game, nodes, index](Ui& u) {
         if (!u.live(nodes.page)) {
-          u.post_task([i = *index](Ui& later) { later.remove_animation(i); }, "ticker end");
+          u.post_task(
+              [i = *index, view](Ui& later) {
+                later.remove_animation(i);
+                view->release(later);
+              },
+              "ticker end");
           return;
         }
         view->tick(u, *game, nodes);
@@ -95,7 +84,7 @@ void start_ticker(Ui& ui, const std::shared_ptr<GameView>& view, const std::shar
 
 }  // namespace
 
-std::shared_ptr<GameView> stand_in_view() { return std::make_shared<StandInView>(); }
+std::shared_ptr<GameView> live_view() { return screens::running_instance::game_view(); }
 
 std::string started_text(std::int64_t epoch_ms) { return widgets::local_clock_text(epoch_ms); }
 
@@ -163,7 +152,7 @@ void show(app::App& app, Ui& ui, const std::shared_ptr<RunningGame>& game, std::
                            switch_tab(u, *view, *game, nodes, logs);
                          });
   }
-  ui.replace_children(nodes.tabs, {view->log_card(ui, *game)});
+  ui.set_children(nodes.tabs, {view->log_card(ui, *game)});
   start_ticker(ui, view, game, nodes);
   app.set_content(ui, nodes.page);
 }

@@ -34,13 +34,6 @@ double process_cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-bool xdotool(const std::vector<std::string>& args) {
-  std::vector<std::string> command = {"xdotool"};
-  command.insert(command.end(), args.begin(), args.end());
-  auto ran = dori::spawn::run(command, dori::spawn::Stderr::Merge);
-  return ran && ran->code == 0;
-}
-
 bool card_over_window(Ui& u) {
   const std::optional<dori_ui::node::NodeId> root = arcade::tile();
   const app::AppPtr a = app::app();
@@ -50,8 +43,8 @@ bool card_over_window(Ui& u) {
 // W typed into the window (the pointer over it: bare Xvfb gives keys to the
 // window under the pointer).
 void press_w(const std::string& window) {
-  ASSERT_TRUE(xdotool({"mousemove", "--window", window, "600", "400"}));
-  ASSERT_TRUE(xdotool({"key", "w"}));
+  xdotool({"mousemove", "--window", window, "600", "400"});
+  xdotool({"key", "w"});
 }
 
 using CardStep = std::function<void(const dori_ui::app::Wake&, const std::string& window, FakeArcade& arcade)>;
@@ -125,7 +118,7 @@ TEST(LiveArcade, MinimisingTheWindowClosesTheArcade) {
   WindowManager manager;
   if (!manager.running() || !manager.ready()) GTEST_SKIP() << "no openbox (scripts/install-deps installs it)";
   with_open_card([](const dori_ui::app::Wake& wake, const std::string& window, FakeArcade& made) {
-    ASSERT_TRUE(xdotool({"windowminimize", window}));
+    xdotool({"windowminimize", window});
     EXPECT_TRUE(until_on_ui(wake, [](Ui&) { return !arcade::is_active(); })) << "the arcade stays open";
     EXPECT_TRUE(on_ui(wake, [&](Ui&) { EXPECT_EQ(made.closes, 1); }));
   });

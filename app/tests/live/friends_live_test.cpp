@@ -42,13 +42,6 @@ std::vector<RecordedRequest> sent(const ServiceWorld& service, const std::string
   return out;
 }
 
-void run_xdotool(const std::vector<std::string>& args) {
-  std::vector<std::string> command{"xdotool"};
-  command.insert(command.end(), args.begin(), args.end());
-  auto ran = dori::spawn::run(command, dori::spawn::Stderr::Merge);
-  ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
-}
-
 NodeId content(Ui&) { return app::app()->shell_handles().content_host; }
 
 // The friend row of Aspen once the page shows it, at rest.
@@ -111,8 +104,8 @@ TEST(LiveFriends, TheRailOpensFriendsAndTheChatSendsAndCloses) {
              dori_ui::event::is_ancestor_or_self(u, drawer, *focus);
     })) << "no drawer with a focused message input";
 
-    run_xdotool({"type", "--delay", "40", "hi"});
-    run_xdotool({"key", "Return"});
+    xdotool({"type", "--delay", "40", "hi"});
+    xdotool({"key", "Return"});
     ASSERT_TRUE(until_on_ui(wake, [&](Ui&) { return !sent(service, "/v1/social/message").empty(); }))
         << "no message sent";
     const std::vector<RecordedRequest> messages = sent(service, "/v1/social/message");
@@ -120,7 +113,7 @@ TEST(LiveFriends, TheRailOpensFriendsAndTheChatSendsAndCloses) {
     EXPECT_EQ(dori_core::Json::parse(messages[0].body), (dori_core::Json{{"to", kAspen}, {"text", "hi"}}));
 
     // Escape closes the drawer.
-    run_xdotool({"key", "Escape"});
+    xdotool({"key", "Escape"});
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return !drawer_open(u); })) << "Escape left the drawer open";
 
     // Three clicks on Unfriend: armed, confirmed, armed again: one request.

@@ -16,7 +16,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/instance/instance.hpp"
@@ -89,6 +91,50 @@ inline void click_label(const dori_ui::app::Wake& wake, const std::string& windo
                 [&](dori_ui::ui::Ui& u) { return find_text(u, within(u), text).value_or(dori_ui::node::NodeId{}); });
 }
 
+// The first node showing the text in the window's popup layers (dialogs).
+inline std::optional<dori_ui::node::NodeId> in_layers(dori_ui::ui::Ui& ui, const std::string& text) {
+  for (const dori_ui::node::NodeId layer : ui.windows()[app::app()->shell_handles().window].layers) {
+    if (auto hit = find_text(ui, layer, text)) return hit;
+  }
+  return std::nullopt;
+}
+
+// The nodes of the window's popup layers that match the selector.
+inline std::vector<dori_ui::node::NodeId> in_layers_all(dori_ui::ui::Ui& ui, std::string_view selector) {
+  std::vector<dori_ui::node::NodeId> out;
+  for (const dori_ui::node::NodeId layer : ui.windows()[app::app()->shell_handles().window].layers) {
+    const auto found = ui.lookup_all(layer, selector);
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+// Clicks the node the finder gives once nothing in the window or its popup
+// layers moves.
+inline void click_when_still(const dori_ui::app::Wake& wake, const std::string& window,
+                             const std::function<std::optional<dori_ui::node::NodeId>(dori_ui::ui::Ui&)>& find) {
+  dori_ui::node::NodeId node;
+  ASSERT_TRUE(dori_ui::testing::until_on_ui(wake, [&](dori_ui::ui::Ui& u) {
+    if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+    for (const dori_ui::node::NodeId layer : u.windows()[app::app()->shell_handles().window].layers) {
+      if (finite_motion_under(u, layer)) return false;
+    }
+    const auto found = find(u);
+    if (!found || !u.live(*found)) return false;
+    node = *found;
+    return true;
+  }));
+  click(wake, window, node);
+}
+
+// Runs xdotool with the arguments; fails the test when it fails.
+inline void xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto ran = dori::spawn::run(argv, dori::spawn::Stderr::Merge);
+  ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
+}
+
 // A loopback port nobody listens on, and later a listener on it.
 class ProbePort {
  public:
@@ -152,7 +198,15 @@ class LiveShell {
     dori::testsupport::TempHome home;
     dori::testsupport::TempDir resources;
     dori::testsupport::FixtureServer server;
-    dori_core::Env env() const { return start_env(home, resources); }
+    // The launcher's own Java (JAVA_HOME at a start); none by default.
+    std::filesystem::path java_home;
+    std::uint32_t java_major = 0;
+    dori_core::Env env() const {
+      dori_core::Env e = start_env(home, resources);
+      e.java_home = java_home;
+      e.java_major = java_major;
+      return e;
+    }
   };
   // What a test prepares before `run`: profiles, files, catalogue replies.
   World& world() { return world_; }

@@ -35,47 +35,6 @@ using dori_ui::testing::on_ui;
 using dori_ui::testing::until_on_ui;
 using dori_ui::ui::Ui;
 
-// The first node showing the text in the window's popup layers (dialogs).
-std::optional<NodeId> in_layers(Ui& ui, const std::string& text) {
-  for (const NodeId layer : ui.windows()[app::app()->shell_handles().window].layers) {
-    if (auto hit = find_text(ui, layer, text)) return hit;
-  }
-  return std::nullopt;
-}
-
-std::vector<NodeId> in_layers_all(Ui& ui, std::string_view selector) {
-  std::vector<NodeId> out;
-  for (const NodeId layer : ui.windows()[app::app()->shell_handles().window].layers) {
-    const auto found = ui.lookup_all(layer, selector);
-    out.insert(out.end(), found.begin(), found.end());
-  }
-  return out;
-}
-
-// Clicks the node the finder gives once nothing in the window moves.
-void click_when_still(const dori_ui::app::Wake& wake, const std::string& window,
-                      const std::function<std::optional<NodeId>(Ui&)>& find) {
-  NodeId node;
-  ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-    if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
-    for (const NodeId layer : u.windows()[app::app()->shell_handles().window].layers) {
-      if (finite_motion_under(u, layer)) return false;
-    }
-    const auto found = find(u);
-    if (!found || !u.live(*found)) return false;
-    node = *found;
-    return true;
-  }));
-  click(wake, window, node);
-}
-
-void xdotool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  auto ran = dori::spawn::run(argv, dori::spawn::Stderr::Merge);
-  ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
-}
-
 std::optional<Instance> named(const fs::path& data, const std::string& name) {
   for (const Instance& p : dori_core::instance::list(data)) {
     if (p.name == name) return p;

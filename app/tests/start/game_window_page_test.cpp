@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,14 @@
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/system/game/game.hpp"
+#include "dori/core/instance/installed_assets.hpp"
+#include "dori/core/instance/paths.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
 #include "start/listed_game.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -79,14 +84,18 @@ struct RunningShell {
 };
 
 TEST(GameWindowPage, TextsRailAndPicture) {
+  dori::testsupport::FakeClock clock;
+  clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kStart + 95'000)));
   RunningShell w;
   ASSERT_TRUE(w.listed.game);
   show(*w.shell.app, w.ui(), w.listed.game);
   w.shell.world.pulses(40);
   EXPECT_TRUE(w.ui().has_class(w.page(), "run-page"));
   EXPECT_EQ(w.shell.texts_under(w.page()),
-            (std::vector<std::string>{"Survival", "Running", "Stop game", "SERVER", "mc.hypixel.net", "MINECRAFT",
-                                      "1.21.4", "STARTED", "08:05", "WARNINGS", "0", "ERRORS", "0", "Logs", "Mods"}));
+            (std::vector<std::string>{"Survival", "Running", "for 1 min 35 s", "Stop game", "SERVER", "mc.hypixel.net",
+                                      "MINECRAFT", "1.21.4", "STARTED", "08:05", "WARNINGS", "0", "ERRORS", "0",
+                                      "Logs", "Mods", "All", "Warnings", "Errors", "Follow", "Copy", "Open folder",
+                                      "Waiting for the game's first lines..."}));
   for (const nav_rail::NavItem& item : w.shell.handles.rail->items()) {
     EXPECT_FALSE(w.ui().has_class(item.button, "nav-item-active")) << item.page;
   }
@@ -102,7 +111,7 @@ TEST(GameWindowPage, APlainGameIsPlayingSingleplayer) {
   w.listed.game->server.reset();
   show(*w.shell.app, w.ui(), w.listed.game);
   const auto texts = w.shell.texts_under(w.page());
-  EXPECT_EQ(std::vector<std::string>(texts.begin() + 3, texts.begin() + 5),
+  EXPECT_EQ(std::vector<std::string>(texts.begin() + 4, texts.begin() + 6),
             (std::vector<std::string>{"PLAYING", "Singleplayer"}));
 }
 
@@ -172,6 +181,78 @@ TEST(GameWindowPage, AnEndedGameReadsClosed) {
   w.shell.world.pulses(1100 / 16);
   EXPECT_EQ(w.ui().text(w.one("run-state")), "Closed");
   EXPECT_TRUE(w.ui().has_class(w.one("run-dot"), "run-dot-off"));
+  EXPECT_TRUE(w.ui().node(w.one("run-stop"))->disabled);
+  EXPECT_EQ(w.ui().text(w.one("run-stop")), "Closed");
+}
+
+// The game's log as it streams in: the lines, their counts in the figures,
+// described and pictured.
+TEST(GameWindowPage, TheLogsTabStreamsTheGameLogAndTheFiguresCountIt) {
+  dori::testsupport::FakeClock clock;
+  clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kStart + 3'725'000)));
+  RunningShell w;
+  ASSERT_TRUE(w.listed.game);
+  dori::testsupport::write_file(
+      w.listed.game->log_path,
+      "[08:05:31] [main/INFO]: Loading Minecraft 1.21.4 with Fabric Loader 0.19.5\n"
+      "[08:05:33] [Render thread/INFO]: Backend library: LWJGL version 3.3.3\n"
+      "[08:05:34] [Render thread/WARN]: Shader sodium:terrain could not find uniform u_FogColor\n"
+      "[08:05:35] [Worker-Main-2/ERROR]: Failed to load texture minecraft:textures/entity/bee.png\n"
+      "java.io.FileNotFoundException: minecraft:textures/entity/bee.png\n"
+      "\tat net.minecraft.client.texture.ResourceTexture.load(ResourceTexture.java:38)\n"
+      "[08:05:36] [Render thread/INFO]: Sound engine started\n");
+  show(*w.shell.app, w.ui(), w.listed.game);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.ui().lookup_all(w.page(), ".log-cell").empty(); }));
+  w.shell.world.pulses(1100 / 16);
+  const auto value = [&](std::string_view cls) {
+    const auto texts = w.shell.texts_under(w.one(cls));  // the caption, then the value
+    return texts.size() == 2 ? texts[1] : std::string();
+  };
+  EXPECT_EQ(value("run-stat-warn"), "1");
+  EXPECT_EQ(value("run-stat-error"), "1");
+  EXPECT_EQ(w.ui().text(w.one("run-sub")), "for 1 h 2 min");
+  ASSERT_TRUE(w.shell.settle_motion());
+  testing::expect_description(testing::describe_subtree(w.ui(), w.one("log-card")), "running_game_log_card");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "running_game_log_x1"));
+}
+
+TEST(GameWindowPage, TheModsTabListsTheActiveModsByTitleAndKeepsItsPage) {
+  RunningShell w;
+  ASSERT_TRUE(w.listed.game);
+  const auto data = w.shell.data_dir();
+  const auto mods = dori_core::instance::mods_dir(data, "survival");
+  for (const char* file : {"sodium.jar", "iris.jar", "lithium.jar.disabled", "modmenu.jar"}) {
+    dori::testsupport::write_file(mods / file, "x");
+  }
+  for (const auto& [file, title, version] : {std::tuple{"sodium.jar", "Sodium", "0.6.0"},
+                                             std::tuple{"iris.jar", "iris", "1.8"},
+                                             std::tuple{"lithium.jar.disabled", "Lithium", "0.14"},
+                                             std::tuple{"gone.jar", "Gone", "1"}}) {
+    dori_core::instance::InstalledAsset record;
+    record.filename = file;
+    record.title = title;
+    record.version_number = version;
+    record.description = std::string("About ") + title;
+    ASSERT_TRUE(dori_core::instance::record_installed_asset(data, "survival", dori_core::instance::ContentKind::Mod,
+                                                            record));
+  }
+  show(*w.shell.app, w.ui(), w.listed.game);
+  const auto tabs = w.tabs();
+  w.ui().fire_action(tabs[1]);
+  const NodeId tab_area = w.ui().children(w.page()).back();
+  ASSERT_EQ(w.ui().children(tab_area).size(), 1u);
+  const NodeId page = w.ui().children(tab_area).front();
+  EXPECT_TRUE(w.ui().has_class(page, "run-mods"));
+  EXPECT_EQ(w.shell.texts_under(page),
+            (std::vector<std::string>{"2 mods active", "iris", "About iris", "1.8", "Sodium", "About Sodium", "0.6.0"}));
+  w.ui().fire_action(tabs[0]);
+  const NodeId logs = w.ui().children(tab_area).front();
+  EXPECT_TRUE(w.ui().has_class(logs, "log-card"));
+  w.ui().fire_action(tabs[1]);
+  EXPECT_EQ(w.ui().children(tab_area).front(), page) << "built once, kept for later clicks";
+  w.ui().fire_action(tabs[0]);
+  EXPECT_EQ(w.ui().children(tab_area).front(), logs) << "the one log card";
 }
 
 }  // namespace

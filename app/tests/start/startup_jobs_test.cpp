@@ -111,10 +111,14 @@ TEST(InstanceNotifiers, RequestsReachTheUiThreadOnceInstalled) {
   const auto lock = dori_system::single_instance::acquire(world.home.data_dir(), "");
   ASSERT_TRUE(lock.lock);
 
+  dori_net::auth::session::MinecraftSession player;
+  player.uuid = "0123456789abcdef0123456789abcdef";
+  player.username = "Steve";
+  app->state().borrow_mut()->account = player;
   ::testing::internal::CaptureStdout();
   install_instance_notifiers(app, world.ui);
   const std::string said = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(said.find("[INFO] [single-instance] asked to launch Mine\t"), std::string::npos)
+  EXPECT_NE(said.find("[INFO] --launch Mine: no profile with that id or name"), std::string::npos)
       << "this start's own request, at once: " << said;
   EXPECT_FALSE(take_pending_launch()) << "taken";
 

@@ -16,6 +16,7 @@ struct Options {
   bool multiline = false;   // ^ and $ at every line
   bool line_feed = false;   // lines end at a line feed only
   bool utf = false;         // the pattern and subjects are UTF-8 (invalid bytes never match)
+  bool ucp = false;         // \d, \w and \s take their Unicode meaning (with utf)
   bool jit = false;         // compiled to machine code: for patterns searched very often
 };
 

@@ -13,12 +13,24 @@ namespace dori::thread {
 using PanicHandler = std::function<void(const std::string& thread_name, const std::string& what)>;
 
 void set_panic_handler(PanicHandler handler);
+// The handler installed now (empty when none is).
+PanicHandler panic_handler();
 
 // Starts `work` on a new detached thread. `name` is set as the system thread
 // name (cut to 15 bytes, the Linux limit) and is what `current_name` reports.
 // An exception escaping `work` is reported to the panic handler and ends
 // only that thread. Fails when the thread cannot be created.
 Status spawn_detached(std::string name, std::function<void()> work);
+
+// Reports the exception now being handled to the panic handler; call it
+// only inside a catch block. `place` names where it was caught (an event
+// loop step or the task that was running); the handler reads it through
+// `panic_place`.
+void report_caught(const std::string& place);
+
+// Inside a panic handler: where the failure was caught; empty when it ended
+// a thread started (or a call wrapped) here.
+const std::string& panic_place();
 
 // Runs `work` on the calling thread, reporting an escaping exception to the
 // panic handler instead of letting it leave. Returns false when it threw.

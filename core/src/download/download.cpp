@@ -317,7 +317,10 @@ dori::Status download_one_at_a_time(const Env& env, const std::string& url, cons
   // Two downloads of one path (an index may name an object twice) must not
   // share the part file: the second waits and then finds the file in place.
   files::PathLock one_at_a_time(path);
-  return download_locked(env, url, path, expected, expected_size, progress);
+  dori::Status st = download_locked(env, url, path, expected, expected_size, progress);
+  // A system error of the file's own (the disk, a lock) names the file.
+  if (!st && st.error().kind == dori::ErrorKind::Io && !st.error().path) return st.error().at_path(path.string());
+  return st;
 }
 
 }  // namespace

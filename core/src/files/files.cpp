@@ -46,7 +46,7 @@ int real_renameat(int from_dir, const char* from, int to_dir, const char* to) {
 std::atomic<RenameAtFn> g_renameat{&real_renameat};
 
 // Writes all bytes to a fresh or truncated file.
-dori::Status write_file(const fs::path& path, const std::string& bytes, unsigned mode, bool sync) {
+dori::Status write_file_unnamed(const fs::path& path, const std::string& bytes, unsigned mode, bool sync) {
   // Never through a link: a file named by the launcher is written, not
   // whatever a link left in its place points at.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -76,6 +76,13 @@ dori::Status write_file(const fs::path& path, const std::string& bytes, unsigned
   }
   if (::close(fd) != 0) return last_error();
   return dori::ok();
+}
+
+// The same; a failure names the file.
+dori::Status write_file(const fs::path& path, const std::string& bytes, unsigned mode, bool sync) {
+  dori::Status st = write_file_unnamed(path, bytes, mode, sync);
+  if (!st) return st.error().at_path(path.string());
+  return st;
 }
 
 bool is_permission_denied(int err) { return err == EACCES || err == EPERM; }
@@ -219,10 +226,10 @@ dori::Status create_dirs(const fs::path& path) {
   if (path.empty()) return dori::ok();
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) return to_error(ec);
+  if (ec) return to_error(ec).at_path(path.string());
   // create_directories reports success for an existing non-folder in some
   // cases; make sure a folder stands there.
-  if (!fs::is_directory(path, ec)) return dori::Error::from_errno(ENOTDIR);
+  if (!fs::is_directory(path, ec)) return dori::Error::from_errno(ENOTDIR).at_path(path.string());
   return dori::ok();
 }
 
@@ -269,7 +276,8 @@ dori::Status write_atomic(const fs::path& path, std::string bytes) {
     else result = dori::Error::from_errno(err);
   }
   ::unlink(tmp.c_str());
-  if (result) settings::note_own_write(path, bytes);
+  if (!result) return result.error().at_path(path.string());
+  settings::note_own_write(path, bytes);
   return result;
 }
 
@@ -368,14 +376,14 @@ std::string file_name_string(const fs::path& path) {
 
 dori::Result<std::string> read_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return last_error();
+  if (fd < 0) return last_error().at_path(path.string());
   std::string out;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      auto err = last_error();
+      auto err = last_error().at_path(path.string());
       ::close(fd);
       return err;
     }
@@ -410,7 +418,10 @@ dori::Status write_through_temp(const fs::path& target, const fs::path& temp, co
   dori::Status result = write_file(temp, bytes, mode, true);
   if (result && g_rename.load()(temp.c_str(), target.c_str()) != 0) result = last_error();
   // A failed save leaves no copy behind (the settings' copy holds the AI token).
-  if (!result) ::unlink(temp.c_str());
+  if (!result) {
+    ::unlink(temp.c_str());
+    return result.error().at_path(target.string());
+  }
   return result;
 }
 

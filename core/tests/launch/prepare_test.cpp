@@ -18,7 +18,7 @@
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "game_server.hpp"
+#include "dori/testsupport/game_server.hpp"
 #include "log_capture.hpp"
 #include "real_versions.hpp"
 #include "zip_fixture.hpp"

@@ -16,7 +16,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "game_server.hpp"
+#include "dori/testsupport/game_server.hpp"
 #include "zip_fixture.hpp"
 
 namespace dori::testsupport {

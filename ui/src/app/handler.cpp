@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "app/keymap.hpp"
@@ -14,6 +15,8 @@
 #include "present/software.hpp"
 
 #include "dori/system/properties.hpp"
+#include "dori/thread.hpp"
+#include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/app/display.hpp"
 #include "dori/ui/app/exit_hook.hpp"
@@ -108,9 +111,11 @@ bool AppHandler::guarded(const char* name, F&& body) {
   try {
     body();
     return true;
-  } catch (const std::exception& ex) {
-    (void)ex;
   } catch (...) {
+    // The failure hook hears of it, named by the task that was running,
+    // else by this step.
+    const std::string task = take_interrupted_task();
+    dori::thread::report_caught(task.empty() ? std::string(name) : task);
   }
   const Instant now = dori::clock::steady_now();
   while (!failures_.empty() && now - failures_.front() >= std::chrono::seconds(5)) failures_.pop_front();

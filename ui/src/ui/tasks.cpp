@@ -2,13 +2,37 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "dori/clock.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
 
+namespace dori_ui::app {
+namespace {
+thread_local const char* t_running_task = nullptr;
+}
+
+std::string take_interrupted_task() {
+  const char* name = std::exchange(t_running_task, nullptr);
+  return name ? std::string(name) : std::string();
+}
+
+}  // namespace dori_ui::app
+
 namespace dori_ui::ui {
+namespace {
+
+// Runs the task, remembering its name until it returns: a task left by an
+// exception stays named for the failure guard.
+void run_named(app::Task& task, Ui& ui) {
+  app::t_running_task = task.name ? task.name : "";
+  task.run(ui);
+  app::t_running_task = nullptr;
+}
+
+}  // namespace
 
 app::Wake Ui::waker() const { return app::Wake(mailbox_->sender(), waker_cell_); }
 
@@ -33,11 +57,11 @@ void Ui::run_posted_tasks() {
     mailbox_->local().pop_front();
     if (!task.run) continue;
     if (!perf::open()) {
-      task.run(*this);
+      run_named(task, *this);
       continue;
     }
     const auto start = dori::clock::steady_now();
-    task.run(*this);
+    run_named(task, *this);
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - start).count();
     if (us >= 3001) perf::write_line("slow_task " + std::to_string(us) + " " + task.name);
   }

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/core/modrinth/records.hpp"
@@ -78,6 +80,9 @@ struct Context {
   std::shared_ptr<const ServiceAddress> service;
   std::shared_ptr<compat::VersionFixCache> version_cache;
   std::shared_ptr<crash_analyzer::LearnedRules> learned_rules;
+  // Takes secrets out of crash text before the history keeps or reports
+  // it; empty keeps the text as it is.
+  std::function<std::string(std::string_view)> redact;
 
   const std::filesystem::path& data_dir() const;
 };

@@ -26,7 +26,9 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // The first value of `name` (ASCII case ignored), or nothing.
 std::optional<std::string> find_header(const Headers& headers, std::string_view name);
 
-enum class HttpErrorKind { UnknownHost, Connect, Timeout, Reset, Interrupted, BadUri, Other };
+// TlsConfig: TLS could not be set up (certificates, ciphers, engine);
+// TlsLibrary: the TLS library failed in the handshake or at shutdown.
+enum class HttpErrorKind { UnknownHost, Connect, Timeout, Reset, Interrupted, BadUri, TlsConfig, TlsLibrary, Other };
 
 // The request core's one failure record.
 struct HttpError {

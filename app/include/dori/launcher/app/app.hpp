@@ -26,6 +26,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
+#include "dori/launcher/launch/start_marks.hpp"
 #include "dori/launcher/shell/shell.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/system/idle.hpp"
@@ -216,6 +217,10 @@ class App : public std::enable_shared_from_this<App> {
   BorrowCell<AppState>& state() { return state_; }
   const BorrowCell<AppState>& state() const { return state_; }
   BorrowCell<dori_system::idle::Idle>& idle() { return idle_; }
+  // The Play pipeline's marks of starts under way, by profile id.
+  BorrowCell<launch::StartMarks>& starting() { return starting_; }
+  // The server address of each profile's most recent Play (none: no server).
+  BorrowCell<std::unordered_map<std::string, std::optional<std::string>>>& last_server() { return last_server_; }
   // Tested and set by finishing start-up around the 3-hour update re-check.
   bool exchange_update_timer_installed() { return std::exchange(update_timer_installed_, true); }
 
@@ -297,6 +302,8 @@ class App : public std::enable_shared_from_this<App> {
   std::optional<HomeKeep> home_keep_;
   BorrowCell<AppState> state_;
   BorrowCell<dori_system::idle::Idle> idle_;
+  BorrowCell<launch::StartMarks> starting_;
+  BorrowCell<std::unordered_map<std::string, std::optional<std::string>>> last_server_;
 };
 
 // A new reference to the App; a Fault on any thread but the UI thread, or

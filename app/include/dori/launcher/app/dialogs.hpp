@@ -39,6 +39,9 @@ dori_ui::dialog::DialogSpec error_dialog_spec(dori_ui::ui::Ui& ui, std::string_v
                                               const std::optional<std::string>& details,
                                               const std::optional<std::filesystem::path>& folder);
 
+// Makes a text area read-only (no "editable" pseudo-class either).
+void make_read_only(dori_ui::ui::Ui& ui, NodeId area);
+
 // A dialog description of the title, the body and the one "Close" button.
 dori_ui::dialog::DialogSpec close_only_spec(std::string_view title, NodeId body);
 

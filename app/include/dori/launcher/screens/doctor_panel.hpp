@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "dori/launcher/launch/launch.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -28,5 +29,10 @@ struct ChooseOption {
 
 // Makes `option` the toggle's action handler, replacing the one before.
 void set_choose_option(dori_ui::ui::Ui& ui, ChooseOption option);
+
+// The doctor's dialog before a Play whose diagnosis holds a blocking issue
+// ("Dori Doctor"). It comes with the doctor panel; until then the start
+// passes on to the server's mod rules as if "Play anyway" was pressed.
+void before_play(dori_ui::ui::Ui& ui, launch::PlayContext context);
 
 }  // namespace dori_launcher::screens::doctor_panel

@@ -49,11 +49,12 @@ class GameView {
   virtual NodeId log_card(dori_ui::ui::Ui& ui, const dori_system::game::RunningGame& game) = 0;
   // The game's active mods.
   virtual NodeId mods_list(dori_ui::ui::Ui& ui, const dori_system::game::RunningGame& game) = 0;
+  // The page is gone: what the view kept of it goes too.
+  virtual void release(dori_ui::ui::Ui&) {}
 };
 
-// Until the viewer comes: "Running" or "Closed" from the process, and an
-// empty card for either tab.
-std::shared_ptr<GameView> stand_in_view();
+// The running game's viewer (its ticker, log card and active mods).
+std::shared_ptr<GameView> live_view();
 
 // The start time in the local time zone, "%H:%M".
 std::string started_text(std::int64_t epoch_ms);
@@ -62,8 +63,9 @@ std::string started_text(std::int64_t epoch_ms);
 std::string state_text(const dori_system::game::RunningGame& game);
 
 // Clears the rail's active item, builds the page and shows it; its ticker
-// ends with its nodes.
+// ends with its nodes. A tab shows the view's page for it as the tab area's
+// only child; the page not shown stays with the view.
 void show(app::App& app, dori_ui::ui::Ui& ui, const std::shared_ptr<dori_system::game::RunningGame>& game,
-               std::shared_ptr<GameView> view = stand_in_view());
+          std::shared_ptr<GameView> view = live_view());
 
 }  // namespace dori_launcher::shell::game_window

@@ -97,6 +97,11 @@ class Wake {
   std::shared_ptr<WakerCell> cell_;
 };
 
+// The name of the posted task whose run an exception left, taken (and
+// cleared) by the call; empty when none did. The event loop's failure guard
+// reads it to say where a failure happened. UI thread.
+std::string take_interrupted_task();
+
 // The process-wide sending end for worker code that has none of its own:
 // the application's start fills it (replacing an earlier one); empty until
 // then. Any thread.

@@ -2,7 +2,9 @@
 // A whole game version served from the loopback server: Mojang's version
 // manifest and version JSON (1.21.4), Ornithe's for the legacy 1.8.9, the
 // loader profiles, libraries, client jar, asset index and objects. The
-// endpoints point at the server while it lives.
+// endpoints point at the server while it lives; `write_endpoints` points a
+// launcher started as a child process at it too. Header only: its users
+// link the core library.
 
 #include <string>
 
@@ -24,16 +26,7 @@ class GameServer {
   static constexpr const char* kLoaderMain = "net.fabricmc.loader.impl.launch.knot.KnotClient";
 
   GameServer(FixtureServer& server, int libraries, int assets) : server_(server), saved_(dori_core::endpoints::current()) {
-    dori_core::endpoints::Endpoints e;
-    e.game_metadata = server.url("/mojang");
-    e.fabric_meta = server.url("/fabric");
-    e.fabric_maven = server.url("/fabric-maven");
-    e.ornithe_meta = server.url("/ornithe");
-    e.ornithe_versions = server.url("/ornithe-versions");
-    e.libraries = server.url("/libraries");
-    e.assets = server.url("/resources");
-    e.modrinth_api = "http://127.0.0.1:1";  // no catalogue: the performance-mod pass gives up at once
-    dori_core::endpoints::install(e);
+    dori_core::endpoints::install(endpoints());
 
     for (int i = 0; i < libraries; ++i) {
       const std::string name = "lib" + std::to_string(i);
@@ -81,6 +74,38 @@ class GameServer {
   ~GameServer() { dori_core::endpoints::install(saved_); }
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;
+
+  // The game's services on this server: what the constructor installs.
+  dori_core::endpoints::Endpoints endpoints() const {
+    dori_core::endpoints::Endpoints e = saved_;
+    e.game_metadata = server_.url("/mojang");
+    e.fabric_meta = server_.url("/fabric");
+    e.fabric_maven = server_.url("/fabric-maven");
+    e.ornithe_meta = server_.url("/ornithe");
+    e.ornithe_versions = server_.url("/ornithe-versions");
+    e.libraries = server_.url("/libraries");
+    e.assets = server_.url("/resources");
+    e.modrinth_api = "http://127.0.0.1:1";  // no catalogue: the performance-mod pass gives up at once
+    return e;
+  }
+
+  // {data}/config/endpoints.json naming this server for the game's services
+  // and `others` for every other service the launcher reaches (its own
+  // service, sign-in, the catalogue, releases), no reachability probes.
+  void write_endpoints(const std::filesystem::path& data_dir, const std::string& others) const {
+    const dori_core::endpoints::Endpoints e = endpoints();
+    dori_core::Json file = {{"gameMetadata", e.game_metadata}, {"fabricMeta", e.fabric_meta},
+                            {"fabricMaven", e.fabric_maven},   {"ornitheMeta", e.ornithe_meta},
+                            {"ornitheVersions", e.ornithe_versions}, {"libraries", e.libraries},
+                            {"assets", e.assets}};
+    for (const char* key : {"microsoftLogin", "xboxUserAuth", "xsts", "minecraftServices", "sessionServer",
+                            "javaRuntimes", "modrinthApi", "modrinthCdn", "githubApi", "serviceApi", "githubSite"}) {
+      file[key] = others;
+    }
+    file["clientDownloads"] = others + "/dl";
+    file["connectivityProbes"] = dori_core::Json::array();
+    write_file(data_dir / "config/endpoints.json", file.dump());
+  }
 
   // The catalogue is out of reach here, so a legacy profile takes its OSL jar
   // from the launcher's cache: puts one there.
