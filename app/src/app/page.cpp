@@ -9,6 +9,7 @@
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
+#include "dori/launcher/screens/library/page.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
@@ -167,10 +168,9 @@ void App::navigate(Ui& ui, std::string_view name) {
     state->direction = from && to && *from != *to ? (*from < *to ? 1 : -1) : 0;
   }
   if (name == "join-code") {
-    // The added profile's page comes with the profile screens.
     screens::profile_code::show_join(
         ui, std::make_shared<const std::function<void(Ui&, const dori_core::instance::Instance&)>>(
-                [](Ui&, const dori_core::instance::Instance&) {}));
+                [](Ui& u, const dori_core::instance::Instance& added) { screens::instance::show(app(), u, added); }));
     return;
   }
   if (name == "new-profile") {
@@ -186,8 +186,12 @@ void App::navigate(Ui& ui, std::string_view name) {
     if (const auto profile = screens::instance::profile_to_show(shared_from_this())) {
       screens::instance::show(shared_from_this(), ui, *profile);
     } else {
-      screens::stand_in::show(shared_from_this(), ui, "library");
+      screens::library::show(shared_from_this(), ui);
     }
+    return;
+  }
+  if (name == "library") {
+    screens::library::show(shared_from_this(), ui);
     return;
   }
   if (name == "friends" || name == "party") {

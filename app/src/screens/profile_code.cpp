@@ -142,20 +142,22 @@ void show_join(Ui& ui, Added on_added) {
   const NodeId body = ui.vbox({title, row, preview, status}, 12);
   body_frame(ui, body, 480);
   const JoinNodes nodes{look_up, status, preview, field};
-  on_press(ui, look_up, [nodes, on_added](Ui& u) {
+  auto dialog = std::make_shared<dori_ui::dialog::DialogHandle>(
+      dori_ui::dialog::build(ui, app::close_only_spec("Add a profile from a code", body)));
+  on_press(ui, look_up, [nodes, on_added, dialog](Ui& u) {
     u.set_disable(nodes.look_up, true);
     u.set_text(nodes.status, "Looking it up...");
     u.replace_children(nodes.preview, {});
     widgets::background(
         u, [env = app::app()->env(), typed = u.text(nodes.field)] { return lookup(env, typed); },
-        [nodes, on_added](Ui& v, dori::Result<dori_core::Json> found) {
-          show_preview(v, nodes, std::move(found), on_added);
+        [nodes, on_added, dialog](Ui& v, dori::Result<dori_core::Json> found) {
+          show_preview(v, nodes, std::move(found), on_added, dialog);
         });
   });
   on_press(ui, field, [look_up](Ui& u) {
     if (!disabled_here(u, look_up)) u.fire_action(look_up);
   });
-  show_dialog(ui, "Add a profile from a code", body);
+  app::show_over_shell(ui, *dialog);
   ui.focus(field);
 }
 

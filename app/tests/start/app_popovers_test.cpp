@@ -541,12 +541,12 @@ TEST(AppProfileCode, ShareDialogMakesACode) {
   ASSERT_TRUE(dialog);
   const NodeId make = *w.find(*dialog, "Make code");
   EXPECT_TRUE(w.find(*dialog, "Share \"Survival\""));
-  // The service is not reachable here: the failure, and the button again.
+  // No session with the service here: the failure, and the button again.
   w.ui().fire_action(make);
   EXPECT_EQ(w.ui().text(make), "Making...");
   EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().text(make) == "Make code"; }));
   EXPECT_FALSE(w.ui().node(make)->disabled);
-  EXPECT_TRUE(w.find(*dialog, "Couldn't make a code: no code"));
+  EXPECT_TRUE(w.find(*dialog, "Couldn't make a code: Not connected to the Dori server yet - try again in a moment"));
 
   // A code arriving: shown at full size without motion, copied at once.
   const auto body = w.ui().node(make)->parent;
@@ -585,7 +585,7 @@ TEST(AppProfileCode, JoinDialogLooksUpOnReturnUnlessBusy) {
   w.ui().fire_action(field);
   EXPECT_EQ(w.ui().text(status), "") << "Return while busy does nothing";
   w.ui().set_disable(look_up, false);
-  w.ui().set_input_text(field, " dori-7xk2q9 ");
+  w.ui().set_input_text(field, " dori-7xk2q ");
   w.ui().fire_action(field);
   EXPECT_EQ(w.ui().text(status), "Looking it up...");
   EXPECT_TRUE(w.ui().node(look_up)->disabled);

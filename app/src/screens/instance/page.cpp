@@ -10,6 +10,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/library/page.hpp"
 #include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
@@ -295,9 +296,14 @@ Page build(Ui& ui, const Instance& profile, app::UiAction back) {
 
 void show(const app::AppPtr& app, Ui& ui, const Instance& profile) {
   const bool from_profiles = app->state().borrow()->page == "library";
-  // The Profiles page comes later: until then Back leads Home from both.
-  const app::UiAction back = std::make_shared<const std::function<void(Ui&)>>(
-      [](Ui& u) { home::show(app::app(), u); });
+  // Back leads to the page the profile was opened from: Profiles or Home.
+  const app::UiAction back = std::make_shared<const std::function<void(Ui&)>>([from_profiles](Ui& u) {
+    if (from_profiles) {
+      library::show(app::app(), u);
+    } else {
+      home::show(app::app(), u);
+    }
+  });
   app->set_page_action(std::make_shared<const std::function<void(Ui&)>>(
       [profile](Ui& u) { show(app::app(), u, profile); }));
   app->select_profile_target(ui, profile);

@@ -16,6 +16,12 @@
 namespace dori_ui::ui {
 class Ui;
 }
+namespace dori_ui::dialog {
+struct DialogHandle;
+}
+namespace dori_ui::app {
+class Wake;
+}
 
 namespace dori_launcher::screens::profile_code {
 
@@ -39,6 +45,15 @@ struct JoinNodes {
   NodeId field;
 };
 
+// The join dialog's handle and the nodes the adding step changes.
+struct AddNodes {
+  NodeId add;
+  NodeId name;
+  NodeId progress;
+  NodeId status;
+  std::shared_ptr<dori_ui::dialog::DialogHandle> dialog;
+};
+
 // Shares the profile as a code through the service (blocking: a
 // background task's work).
 dori::Result<SharedCode> share(const dori_core::Env& env, const dori_core::instance::Instance& profile,
@@ -48,7 +63,21 @@ dori::Result<SharedCode> share(const dori_core::Env& env, const dori_core::insta
 dori::Result<dori_core::Json> lookup(const dori_core::Env& env, const std::string& typed);
 // The lookup's completion: "Look up" enabled again, then the failure in the
 // status line, or the preview of the shared profile with its add control.
-void show_preview(dori_ui::ui::Ui& ui, const JoinNodes& nodes, dori::Result<dori_core::Json> found, Added on_added);
+void show_preview(dori_ui::ui::Ui& ui, const JoinNodes& nodes, dori::Result<dori_core::Json> found, Added on_added,
+                  std::shared_ptr<dori_ui::dialog::DialogHandle> dialog = nullptr);
+// "Minecraft {}  ·  {} mods", with ", {} packs", ", {} shaders", "  ·  with
+// settings" and "  ·  by {}" when the record has them.
+std::string preview_line(const dori_core::Json& record);
+// "Add profile": the profile built from the record on a background task.
+void add_profile(dori_ui::ui::Ui& ui, const AddNodes& nodes, const dori_core::Json& record, Added on_added);
+// The adding step's progress from the worker: posted to the UI thread,
+// where the status shows the text and the bar the fraction.
+void report_progress(const dori_ui::app::Wake& wake, NodeId status, NodeId progress, const std::string& text,
+                     double fraction);
+// The adding step's completion: the dialog closed, a toast and the
+// callback; or "Couldn't add it: {}".
+void profile_added(dori_ui::ui::Ui& ui, const AddNodes& nodes, dori::Result<dori_core::instance::Instance> added,
+                   Added on_added);
 
 // The status line after a code was made: the note on left-out files, then
 // "The code works for 180 days.".

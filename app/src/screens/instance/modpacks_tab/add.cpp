@@ -35,7 +35,24 @@ constexpr std::string_view kUsualHosts[] = {"cdn.modrinth.com", "github.com", "r
                                             "gitlab.com"};
 constexpr std::size_t kHostsNamed = 4;
 
-// A catalogue version's pack file into the cache, checked; its path.
+void confirm_add(Ui& ui, const TabPtr& tab, const std::string& name, const fs::path& path,
+                 const std::vector<std::string>& doubts) {
+  dori_ui::dialog::DialogSpec spec = widgets::alert(ui, 3);
+  spec.title = "Add " + name + "?";
+  spec.header = "Add \"" + name + "\" anyway?";
+  std::string content;
+  for (const std::string& doubt : doubts) content += (content.empty() ? "" : "\n\n") + doubt;
+  spec.content = content;
+  dori_ui::dialog::DialogHandle handle = dori_ui::dialog::build(ui, spec);
+  *handle.on_result = [tab, name, path](Ui& u, dori_ui::dialog::DialogResult result) {
+    if (!result || result->code != 'O' || result->label != "OK" || !u.live(tab->host)) return;
+    add_pack(u, tab, name, path);
+  };
+  app::show_over_shell(ui, handle);
+}
+
+}  // namespace
+
 dori::Result<fs::path> fetch_pack(const dori_core::Env& env, const ProjectVersion& version) {
   const dori_core::modrinth::VersionFile* file = install::chosen_file(version);
   if (!file) return dori::Error("This modpack version has no downloadable file.");
@@ -54,24 +71,6 @@ dori::Result<fs::path> fetch_pack(const dori_core::Env& env, const ProjectVersio
   }
   return target;
 }
-
-void confirm_add(Ui& ui, const TabPtr& tab, const std::string& name, const fs::path& path,
-                 const std::vector<std::string>& doubts) {
-  dori_ui::dialog::DialogSpec spec = widgets::alert(ui, 3);
-  spec.title = "Add " + name + "?";
-  spec.header = "Add \"" + name + "\" anyway?";
-  std::string content;
-  for (const std::string& doubt : doubts) content += (content.empty() ? "" : "\n\n") + doubt;
-  spec.content = content;
-  dori_ui::dialog::DialogHandle handle = dori_ui::dialog::build(ui, spec);
-  *handle.on_result = [tab, name, path](Ui& u, dori_ui::dialog::DialogResult result) {
-    if (!result || result->code != 'O' || result->label != "OK" || !u.live(tab->host)) return;
-    add_pack(u, tab, name, path);
-  };
-  app::show_over_shell(ui, handle);
-}
-
-}  // namespace
 
 void choose_mrpack(Ui& ui, const TabPtr& tab) {
   dori_ui::filechooser::ChooserSpec spec("Choose a modpack");

@@ -121,6 +121,10 @@ using AddResult = dori::Result<Added>;
 using AddProgress = std::function<void(double)>;
 
 void choose_mrpack(dori_ui::ui::Ui& ui, const TabPtr& tab);
+// A catalogue version's pack file (the primary, else the first) fetched
+// into {data}/cache/mrpacks under its plain name, checked against its SHA-1;
+// a cached file of that size and digest is kept. Its path. Blocks.
+dori::Result<fs::path> fetch_pack(const dori_core::Env& env, const dori_core::modrinth::ProjectVersion& version);
 void mrpack_chosen(dori_ui::ui::Ui& ui, const TabPtr& tab, const std::vector<std::string>& paths);
 // The drop handler: the first path ending in ".mrpack" (any case) is added.
 void accept_dropped_mrpack(dori_ui::ui::Ui& ui, const TabPtr& tab, dori_ui::event::InputEvent& event);

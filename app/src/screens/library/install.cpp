@@ -1,0 +1,120 @@
+#include "dori/launcher/screens/library/install.hpp"
+
+#include <algorithm>
+
+#include "dori/core/download/download.hpp"
+#include "dori/core/launch/supported_versions.hpp"
+#include "dori/core/modpack/modpack.hpp"
+#include "dori/core/modrinth/modrinth.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/find_profile.hpp"
+#include "dori/launcher/profiles/loader_jars.hpp"
+#include "dori/launcher/screens/instance/modpacks_tab/modpacks_tab.hpp"
+#include "dori/launcher/screens/instance/page.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/toast.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::library {
+
+namespace {
+
+using dori_core::instance::Instance;
+using dori_core::modrinth::ProjectVersion;
+using dori_ui::ui::Ui;
+
+// The launcher's Minecraft versions, in the order that decides a pack's.
+std::vector<std::string> supported_versions() {
+  std::vector<std::string> out;
+  for (const dori_core::launch::SupportedVersion& v : dori_core::launch::SupportedVersion::all()) {
+    out.push_back(v.mc_version);
+  }
+  return out;
+}
+
+bool on_fabric(const ProjectVersion& v) {
+  return !v.loaders || std::find(v.loaders->begin(), v.loaders->end(), "fabric") != v.loaders->end();
+}
+
+}  // namespace
+
+std::optional<ChosenVersion> pick_version(const std::vector<ProjectVersion>& versions) {
+  const std::vector<std::string> supported = supported_versions();
+  for (const ProjectVersion& v : versions) {
+    if (!on_fabric(v) || !v.game_versions || v.game_versions->empty()) continue;
+    for (const std::string& minecraft : supported) {
+      if (std::find(v.game_versions->begin(), v.game_versions->end(), minecraft) != v.game_versions->end()) {
+        return ChosenVersion{v, minecraft};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+VersionChoice choose_modpack_version(const std::string& project_id) {
+  auto versions = dori_core::modrinth::project_versions(project_id, std::nullopt, "modpack", "fabric");
+  if (!versions) return versions.error().text();
+  if (std::optional<ChosenVersion> chosen = pick_version(*versions)) return std::move(*chosen);
+  return NothingSuitable{};
+}
+
+void install_modpack_profile(Ui& ui, NodeId button, const std::string& project_id, const std::string& title) {
+  ui.set_disable(button, true);
+  ui.set_graphic(button, ui.icon("check", dori_ui::color::Color::parse("#8de8ac"), 14, 2.4));
+  widgets::toast(ui, button, "info", "#5aa9ff", "Getting " + title + "...");
+  widgets::background(
+      ui, [project_id] { return choose_modpack_version(project_id); },
+      [title](Ui& u, VersionChoice choice) { modpack_version_chosen(u, title, std::move(choice)); });
+}
+
+void modpack_version_chosen(Ui& ui, const std::string& title, VersionChoice choice) {
+  const app::AppPtr app = app::app();
+  if (const std::string* failure = std::get_if<std::string>(&choice)) {
+    app->show_message(ui, "Couldn't reach Modrinth", *failure);
+    return;
+  }
+  if (std::holds_alternative<NothingSuitable>(choice)) {
+    app->show_message(ui, "Not available", title + " has no Fabric version for a Minecraft version Dori runs.");
+    return;
+  }
+  ChosenVersion& chosen = std::get<ChosenVersion>(choice);
+  auto made = Instance::create(app::data_root(), title, chosen.minecraft, dori_core::instance::Icon::builtin("diamond"));
+  if (!made) {
+    app->show_message(ui, "Couldn't install " + title, made.error().text());
+    return;
+  }
+  if (dori_core::launch::SupportedVersion::lookup(chosen.minecraft)) {
+    (void)profiles::install_mod_loader_jars(app, ui, *made);
+  }
+  widgets::toast(ui, app->shell(), "info", "#5aa9ff", "Installing " + title + "...");
+  widgets::background(
+      ui,
+      [env = app->env(), id = made->id.value_or(""), version = std::move(chosen.version)] {
+        return install_modpack_files(env, id, version);
+      },
+      [title, profile = *made](Ui& u, dori::Status result) { modpack_installed(u, title, profile, std::move(result)); });
+}
+
+dori::Status install_modpack_files(const dori_core::Env& env, const std::string& profile_id,
+                                   const ProjectVersion& version) {
+  auto archive = instance::modpacks_tab::fetch_pack(env, version);
+  if (!archive) return archive.error();
+  auto installed = dori_core::modpack::install_mrpack(env, profile_id, *archive, [](double) {});
+  dori_core::download::save_verified_files(env);
+  if (!installed) return installed.error();
+  return dori::ok();
+}
+
+void modpack_installed(Ui& ui, const std::string& title, const Instance& profile, dori::Status result) {
+  const app::AppPtr app = app::app();
+  if (!result) {
+    app->show_message(ui, "Couldn't install " + title, result.error().text());
+    return;
+  }
+  widgets::toast(ui, app->shell(), "check", "#3ddc97", title + " is ready");
+  const std::optional<Instance> stored = app::find_profile(app::data_root(), profile.id.value_or(""));
+  instance::show(app, ui, stored.value_or(profile));
+}
+
+}  // namespace dori_launcher::screens::library

@@ -1,0 +1,175 @@
+// Profile codes in the started shell with the launcher's service and the
+// catalogue on a loopback server: a code made for a profile with files the
+// catalogue doesn't know, a looked-up code previewed (described and
+// pictured; DORI_UPDATE_GOLDEN=1 writes the picture anew) and added as a new
+// profile with its progress, and the failures shown inline.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dori/core/download/detail.hpp"
+#include "dori/core/download/download.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/instance/paths.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/network/backend.hpp"
+#include "dori/launcher/screens/profile_code.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::screens::profile_code {
+namespace {
+
+namespace fs = std::filesystem;
+using dori::testsupport::Reply;
+using dori_core::Json;
+using dori_ui::node::NodeId;
+
+// A service session with a fixed token, for one test.
+class SignedInBackend final : public dori_core::network::NoBackend {
+ public:
+  std::optional<std::string> session_token() const override { return "tok-9"; }
+};
+
+class ProfileCodes : public ::testing::Test {
+ protected:
+  ProfileCodes() {
+    dori_core::download::detail::forget_verified_files_for_tests();
+    before_ = dori_core::network::backend();
+  }
+  ~ProfileCodes() override {
+    dori_core::network::install(before_);
+    dori_core::download::detail::forget_verified_files_for_tests();
+  }
+
+  dori_ui::ui::Ui& ui() { return w_.ui(); }
+  dori::testsupport::FixtureServer& server() { return w_.world.server; }
+  // The newest popup's content once one shows.
+  NodeId dialog() {
+    EXPECT_TRUE(w_.world.pulse_until([&] { return !ui().popups().empty(); }));
+    w_.world.pulses(2);
+    return ui().popups().empty() ? NodeId{} : ui().popups().back().content;
+  }
+  NodeId in(NodeId root, const std::string& text) {
+    const auto hit = w_.find_text(root, text);
+    EXPECT_TRUE(hit) << text;
+    return hit.value_or(NodeId{});
+  }
+  bool comes(const std::string& text) {
+    return w_.world.pulse_until([&] {
+      const auto all = w_.texts();
+      return std::find(all.begin(), all.end(), text) != all.end();
+    });
+  }
+  // Opens the join dialog and looks the typed code up.
+  NodeId look_up(const std::string& typed, Added added = nullptr) {
+    show_join(ui(), std::move(added));
+    const NodeId box = dialog();
+    const NodeId button = in(box, "Look up");
+    const NodeId field = ui().children(*ui().node(button)->parent).front();
+    ui().set_input_text(field, typed);
+    ui().fire_action(button);
+    EXPECT_TRUE(w_.world.pulse_until([&] { return ui().live(button) && !ui().node(button)->disabled; }));
+    EXPECT_TRUE(w_.settle_motion());
+    return box;
+  }
+
+  testing::BuiltShell w_{true};
+  dori::testsupport::ScopedEnv service_{"DORI_SERVER_URL", w_.world.server.base_url()};
+  std::shared_ptr<dori_core::network::Backend> before_;
+};
+
+TEST_F(ProfileCodes, MakingACodeNotesTheFilesLeftOut) {
+  w_.add_profile(testing::survival_profile(), {"one.jar", "two.jar", "three.jar", "dado-divovu-1.0.jar"});
+  server().route("POST", "/v1/profiles/share", Reply::json(R"({"code":"7XK2Q9"})"));
+  dori_core::network::install(std::make_shared<SignedInBackend>());
+  show_share(ui(), testing::survival_profile());
+  const NodeId box = dialog();
+  ui().fire_action(in(box, "Make code"));
+  EXPECT_TRUE(comes("3 files aren't on Modrinth, so they're not in the code. The code works for 180 days."));
+  EXPECT_TRUE(w_.find_text(box, "7XK2Q9"));
+  const auto sent = server().requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer tok-9");
+  EXPECT_EQ(Json::parse(sent[0].body)["skipped"], 3);
+}
+
+TEST_F(ProfileCodes, ALookedUpCodeIsPreviewed) {
+  Json record = {{"name", "Ann's Pack"}, {"minecraft", "1.21.1"}, {"mods", Json::array()},
+                 {"resourcepacks", Json::array()}, {"shaders", {{{"version", "s1"}}, {{"version", "s2"}}}},
+                 {"skipped", 0}, {"options", "fov:0.5\n"}, {"by", "Ann"}};
+  for (int i = 0; i < 12; ++i) record["mods"].push_back({{"version", "m" + std::to_string(i)}});
+  server().route("GET", "/v1/profiles/shared/7XK2Q9", Reply::json(record.dump()));
+  const NodeId box = look_up("DORI 7XK-2Q9");
+  EXPECT_TRUE(w_.find_text(box, "Ann's Pack"));
+  EXPECT_TRUE(w_.find_text(box, "Minecraft 1.21.1  \u00b7  12 mods, 2 shaders  \u00b7  with settings  \u00b7  by Ann"));
+  EXPECT_TRUE(w_.find_text(box, "Add profile"));
+  EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),
+                                               "join_dialog_preview_x1"));
+  EXPECT_EQ(preview_line(Json::object()), "Minecraft   \u00b7  0 mods");
+  EXPECT_EQ(preview_line(Json::parse(R"({"minecraft":"1.8.9","resourcepacks":[1],"by":7})")),
+            "Minecraft 1.8.9  \u00b7  0 mods, 1 packs  \u00b7  by ");
+}
+
+TEST_F(ProfileCodes, AddingBuildsTheProfileAndEndsInTheToast) {
+  const std::string jar = "jar of sodium";
+  server().route("GET", "/files/sodium.jar", Reply::text(jar));
+  server().route("GET", "/v2/version/v1",
+                 Reply::json(Json{{"id", "v1"},
+                                  {"project_id", "sodium"},
+                                  {"files",
+                                   {{{"url", server().url("/files/sodium.jar")},
+                                     {"filename", "sodium.jar"},
+                                     {"primary", true},
+                                     {"size", jar.size()},
+                                     {"hashes", {{"sha1", dori_core::download::sha1_hex(jar)}}}}}}}
+                                 .dump()));
+  server().route("GET", "/v1/profiles/shared/ADD001",
+                 Reply::json(R"({"name":"Ann's","minecraft":"1.21.4","mods":[{"title":"Sodium","version":"v1"},
+                                 {"title":"Gone","version":"nope"}]})"));
+  std::vector<std::string> added;
+  const NodeId box = look_up("add001", std::make_shared<const std::function<void(dori_ui::ui::Ui&,
+                                                                                 const dori_core::instance::Instance&)>>(
+                                           [&](dori_ui::ui::Ui&, const dori_core::instance::Instance& p) {
+                                             added.push_back(p.id.value_or(""));
+                                           }));
+  const NodeId add = in(box, "Add profile");
+  ui().fire_action(add);
+  EXPECT_TRUE(ui().node(add)->disabled);
+  EXPECT_TRUE(comes("\"Ann's\" added"));
+  ASSERT_EQ(added.size(), 1u);
+  const fs::path mods = dori_core::instance::mods_dir(w_.data_dir(), added[0]);
+  EXPECT_EQ(dori::testsupport::read_file(mods / "sodium.jar"), jar);
+  ASSERT_TRUE(w_.settle_motion());
+  EXPECT_TRUE(ui().popups().empty()) << "the dialog closed";
+}
+
+TEST_F(ProfileCodes, FailuresShowInTheDialog) {
+  {
+    dori::testsupport::ScopedEnv no_service("DORI_SERVER_URL", std::nullopt);
+    dori::testsupport::write_file(w_.data_dir() / "config" / "network.json", R"({"serverUrl":""})");
+    dori_core::network::install(std::make_shared<SignedInBackend>());
+    show_share(ui(), testing::survival_profile());
+    const NodeId box = dialog();
+    const NodeId make = in(box, "Make code");
+    ui().fire_action(make);
+    EXPECT_TRUE(comes("Couldn't make a code: Not connected to the Dori server yet - try again in a moment"));
+    EXPECT_FALSE(ui().node(make)->disabled) << "Make code stays usable";
+    EXPECT_EQ(ui().text(make), "Make code");
+    ui().destroy(box);
+    std::filesystem::remove(w_.data_dir() / "config" / "network.json");
+  }
+  server().route("GET", "/v1/profiles/shared/BIG001",
+                 Reply::json(Json{{"minecraft", "1.21.1"}, {"options", std::string(300 * 1024, 'o')}}.dump()));
+  const NodeId box = look_up("BIG001");
+  EXPECT_TRUE(w_.find_text(box, "That shared profile is too large"));
+  EXPECT_FALSE(w_.find_text(box, "Add profile"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::profile_code

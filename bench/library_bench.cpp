@@ -1,0 +1,190 @@
+// The Profiles page with 100 profiles in the 1240 x 790 shell: the page
+// built up to its first painted frame with every card, against a plain
+// repaint; one typed letter refilling the grid (no card rebuilt) against the
+// same; the most threads the process ran while the cards' doctor checks
+// ran; and a modpack of 200 files installed as a new profile from a
+// loopback catalogue, with its time and peak memory.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/download/detail.hpp"
+#include "dori/core/download/download.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/json.hpp"
+#include "dori/launcher/screens/library/card.hpp"
+#include "dori/launcher/screens/library/imports.hpp"
+#include "dori/launcher/screens/library/install.hpp"
+#include "dori/launcher/screens/library/page.hpp"
+#include "dori/testsupport/zip_fixture.hpp"
+#include "memory_peak.hpp"
+#include "ratio_reporter.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace library = dori_launcher::screens::library;
+using dori::testsupport::Reply;
+using dori_core::Json;
+using dori_ui::node::NodeId;
+
+constexpr int kProfiles = 100;
+constexpr int kPackFiles = 200;
+
+std::size_t threads_now() {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++n;
+  return n;
+}
+
+struct Page {
+  dori_launcher::testing::BuiltShell w;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+
+  Page() {
+    library::import_seam().scan = [](const dori_core::Env&) {
+      return std::vector<dori_core::data::client_import::Source>{};
+    };
+    for (int i = 0; i < kProfiles; ++i) {
+      dori_core::instance::Instance p;
+      p.id = "p" + std::to_string(i);
+      p.name = "Profile " + std::to_string(i);
+      p.mc_version = i % 2 ? "1.21.4" : "1.21.1";
+      p.created_at_epoch_millis = 1000 + i;
+      w.add_profile(p, {"a.jar", "b.jar"});
+    }
+    w.world.server.route("GET", "/v2/search", Reply::json(R"({"hits":[],"total_hits":0})"));
+  }
+  dori_ui::ui::Ui& ui() { return w.ui(); }
+  void paint(bool full) {
+    ui().windows()[0].full_repaint = full;
+    ui().repaint_window(0, surface->canvas());
+  }
+  std::size_t cards() { return ui().lookup_all(w.handles.content_host, ".profile-card").size(); }
+  // Opens the page and waits for its cards, sampling the thread count.
+  std::size_t open() {
+    std::size_t peak = threads_now();
+    w.app->navigate(ui(), "library");
+    w.world.pulse_until([&] {
+      peak = std::max(peak, threads_now());
+      return cards() == kProfiles;
+    });
+    return peak;
+  }
+};
+
+Page* page = nullptr;
+
+void repaint(benchmark::State& state) {
+  for (auto _ : state) page->paint(true);
+}
+
+// Navigation up to the first painted frame that holds every card.
+void first_frame(benchmark::State& state) {
+  for (auto _ : state) {
+    page->open();
+    page->ui().layout();
+    page->paint(false);
+    state.PauseTiming();
+    page->w.settle_motion();
+    state.ResumeTiming();
+  }
+}
+
+// A letter typed into the search field and the frame after it.
+void typed_letter(benchmark::State& state) {
+  const NodeId field = page->ui().lookup_all(page->w.handles.content_host, ".topbar-search-field").front();
+  int i = 0;
+  for (auto _ : state) {
+    page->ui().set_input_text(field, i++ % 2 ? "" : "9");
+    page->ui().layout();
+    page->paint(false);
+  }
+}
+
+// A pack of 200 files served by the loopback catalogue.
+struct Pack {
+  dori_core::Env env;
+  dori_core::modrinth::ProjectVersion version;
+};
+
+Pack serve_pack(Page& p) {
+  const fs::path archive = p.w.data_dir().parent_path() / "big.mrpack";
+  Json files = Json::array();
+  for (int i = 0; i < kPackFiles; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".jar";
+    const std::string body(16 * 1024, static_cast<char>('a' + i % 26));
+    p.w.world.server.route("GET", "/files/" + name, Reply::text(body));
+    files.push_back({{"path", "mods/" + name},
+                     {"hashes", {{"sha1", dori_core::download::sha1_hex(body)}}},
+                     {"downloads", {p.w.world.server.url("/files/" + name)}},
+                     {"fileSize", body.size()}});
+  }
+  dori::testsupport::write_zip(archive, {{"modrinth.index.json",
+                                          Json{{"formatVersion", 1}, {"game", "minecraft"}, {"files", files}}.dump()},
+                                         {"overrides/config/a.txt", "a"}});
+  const std::string bytes = dori::testsupport::read_file(archive);
+  p.w.world.server.route("GET", "/files/big.mrpack", Reply::text(bytes));
+  Pack pack;
+  pack.env = p.w.app->env();
+  dori_core::modrinth::VersionFile file;
+  file.url = p.w.world.server.url("/files/big.mrpack");
+  file.filename = "big.mrpack";
+  file.primary = true;
+  file.size = bytes.size();
+  file.hashes = dori_core::modrinth::FileHashes{dori_core::download::sha1_hex(bytes), std::nullopt};
+  pack.version.files = {file};
+  return pack;
+}
+
+void install_200(Page& p) {
+  const Pack pack = serve_pack(p);
+  dori_bench::reset_peak();
+  const long before = dori_bench::resident_kib();
+  const auto start = std::chrono::steady_clock::now();
+  auto made = dori_core::instance::Instance::create(pack.env.data_dir, "Big", "1.21.1", std::nullopt);
+  const dori::Status done = library::install_modpack_files(pack.env, made ? made->id.value_or("") : "", pack.version);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("modpack of %d files installed as a new profile: %.0f ms, peak %ld KiB above the %ld KiB before (%s)\n",
+              kPackFiles, ms, dori_bench::peak_kib() - before, before, done ? "ok" : done.error().text().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  {
+    Page p;
+    const std::size_t before = threads_now();
+    const std::size_t peak = p.open();
+    p.w.settle_motion();
+    p.paint(true);
+    std::printf("Profiles page: %zu cards, %zu live nodes; threads %zu before, at most %zu while the %zu doctor "
+                "workers (pool of %zu) checked the cards\n",
+                p.cards(), p.ui().live_count(), before, peak, library::doctor_threads(), library::kDoctorThreads);
+    page = &p;
+    benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("first_frame", first_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("typed_letter", typed_letter)->Unit(benchmark::kMillisecond);
+    dori_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("Profiles page with 100 cards built to its first painted frame", "repaint", "first_frame");
+    reporter.print_ratio("a typed letter refilling the grid, in one frame", "repaint", "typed_letter");
+    page = nullptr;
+    install_200(p);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
