@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../src/screens/client_import/detail.hpp"
+#include "dori/core/download/download.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/screens/client_import/mod_lookup.hpp"
@@ -135,7 +136,8 @@ class ImportPage : public ::testing::Test {
     return std::find(all.begin(), all.end(), text) != all.end();
   }
   void expect_picture(const std::string& name) {
-    testing::expect_description(ui().window_info(w_.handles.window), name + "_1240x790");
+    // The page alone: the shell's warm-up nodes come and go with the machine's pace.
+    testing::expect_description(testing::describe_subtree(ui(), w_.handles.content_host), name + "_1240x790");
     EXPECT_TRUE(dori_ui::testing::matches_golden(
         dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(), name + "_x1"));
   }
@@ -250,6 +252,38 @@ TEST_F(ImportPage, SeventyFiveModsGiveSixtyChipsAndOneLookupOfSixty) {
   for (const auto& r : server().requests()) {
     if (r.path == "/v2/version_files") EXPECT_EQ(dori_core::Json::parse(r.body)["hashes"].size(), 60u);
   }
+}
+
+TEST_F(ImportPage, ChipsMatchBySlugKeepTheirLogosOnAFailedLookupAndAnOlderDetailIsDropped) {
+  trees_.prism(false);
+  trees_.minecraft_and_labymod();
+  // Sodium is known by its file; Lithium only by its fabric.mod.json id,
+  // which is the slug of a project.
+  const std::string sodium = *dori_core::download::sha1_file(trees_.prism_game() / "mods/sodium-fabric-0.6.jar");
+  server().route("POST", "/v2/version_files",
+                 dori::testsupport::Reply::json(
+                     dori_core::Json{{sodium, {{"id", "v1"}, {"project_id", "AANobbMI"}, {"files", dori_core::Json::array()}}}}
+                         .dump()));
+  server().route("GET", "/v2/projects", dori::testsupport::Reply::json(R"js([
+    {"id":"AANobbMI","slug":"sodium","title":"Sodium (catalogue)","description":"s","downloads":1,"followers":1},
+    {"id":"gvQqBUqZ","slug":"lithium","title":"Lithium (catalogue)","description":"l","downloads":1,"followers":1}])js"));
+  open();
+  click("Prism / MultiMC");
+  EXPECT_EQ(labels_in(".import-mod-chip"), (Texts{"Lithium (catalogue)", "Sodium (catalogue)"}));
+
+  // The catalogue fails: names from the jars, the launcher's logo.
+  server().route("POST", "/v2/version_files", dori::testsupport::Reply::json("{}", 500));
+  click("Minecraft Launcher");
+  click("Prism / MultiMC");
+  EXPECT_EQ(labels_in(".import-mod-chip"), (Texts{"Lithium", "Sodium"}));
+  EXPECT_TRUE(ui().lookup_all(w_.handles.content_host, "ProgressIndicator").empty()) << "no spinner left";
+
+  // A detail opened while the one before still loads: only the last shows.
+  ui().fire_action(button_with("Minecraft Launcher"));
+  ui().fire_action(button_with("Prism / MultiMC"));
+  settle();
+  EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".import-choice").size(), 4u) << "Prism's four kinds only";
+  EXPECT_EQ(labels_in(".import-mod-chip"), (Texts{"Lithium", "Sodium"}));
 }
 
 }  // namespace

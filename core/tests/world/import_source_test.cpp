@@ -172,13 +172,18 @@ TEST_F(ImportSource, ModsCountWhatCameAndWhatHasNoBuild) {
   // A loader library by its id: not imported.
   import_test::write_jar(game() / "mods/api-bits.jar", import_test::Loader::Fabric,
                          R"({"id":"fabric-networking-api-v1"})");
-  // A taken name in the profile is never replaced.
+  // A taken name in the profile is never replaced; a mod the profile has
+  // under another name is left out without counting.
   write_file(instance::mods_dir(env_.data_dir, "imported") / "good0.jar", "mine");
+  import_test::write_jar(instance::mods_dir(env_.data_dir, "imported") / "renamed.jar", import_test::Loader::Fabric,
+                         R"({"id":"good1"})");
 
   const std::string summary = run({.mods = true});
-  EXPECT_EQ(summary, "Imported 11 mods (5 skipped - no Fabric build for 1.21.4).");
+  EXPECT_EQ(summary, "Imported 10 mods (5 skipped - no Fabric build for 1.21.4).");
   EXPECT_EQ(read_file(instance::mods_dir(env_.data_dir, "imported") / "good0.jar"), "mine");
   EXPECT_FALSE(fs::exists(instance::mods_dir(env_.data_dir, "imported") / "old0.jar"));
+  EXPECT_FALSE(fs::exists(instance::mods_dir(env_.data_dir, "imported") / "good1.jar"));
+  EXPECT_TRUE(fs::exists(instance::mods_dir(env_.data_dir, "imported") / "good2.jar"));
   EXPECT_FALSE(fs::exists(instance::mods_dir(env_.data_dir, "imported") / "Dado-Divovu-1.21.4.jar"));
   EXPECT_EQ(server.count("POST", "/v2/version_files/update"), 1u) << "one request for every hash";
   const auto bodies = server.requests();
