@@ -371,17 +371,23 @@ dori::Status copy_file_at(const fs::path& source, int dir, const std::string& na
 }
 
 dori::Status copy_beneath(const fs::path& source_root, const fs::path& relative, const fs::path& target_root) {
-  auto parts = file_parts(relative);
-  if (!parts) return outside(relative);
+  return copy_beneath(source_root, relative, target_root, relative, true);
+}
+
+dori::Status copy_beneath(const fs::path& source_root, const fs::path& relative, const fs::path& target_root,
+                          const fs::path& target_relative, bool replace) {
+  if (!file_parts(relative)) return outside(relative);
+  auto parts = file_parts(target_relative);
+  if (!parts) return outside(target_relative);
   auto in = open_file_beneath(source_root, relative, O_RDONLY);
   if (!in) return in.error();
   struct stat st{};
   if (::fstat(in->get(), &st) != 0) return dori::Error::from_errno();
-  auto dir = open_folder_beneath(target_root, fs::path(relative).parent_path(), true);
+  auto dir = open_folder_beneath(target_root, fs::path(target_relative).parent_path(), true);
   if (!dir) return dir.error();
   auto file = copy_into_new_file(in->get(), st, dir->get(), parts->back());
   if (!file) return file.error();
-  return file->commit();
+  return file->commit(replace);
 }
 
 dori::Status remove_at(int dir, const std::string& name, bool strict) {

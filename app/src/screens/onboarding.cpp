@@ -6,7 +6,7 @@
 #include "dori/core/data/client_import/scan.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
-#include "dori/launcher/screens/client_import.hpp"
+#include "dori/launcher/screens/client_import/page.hpp"
 #include "dori/launcher/screens/customize.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/fade_out.hpp"

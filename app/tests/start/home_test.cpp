@@ -280,10 +280,9 @@ TEST_F(Home, NoProfileOffersTheSwitchFromAnotherClient) {
   const auto button = find(handles().root, "Switch from another client");
   ASSERT_TRUE(button);
   EXPECT_TRUE(ui().has_class(*button, "home-chip"));
-  ::testing::internal::CaptureStdout();
   ui().fire_action(*button);
-  const std::string said = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(said.find("navigate: no page called \"client-import\""), std::string::npos) << said;
+  EXPECT_TRUE(w_.world.pulse_until([&] { return find(w_.handles.content_host, "Switch to Dori Client").has_value(); }))
+      << "the import page";
 }
 
 TEST_F(Home, SignedOutWithoutProfilesAt1240) {

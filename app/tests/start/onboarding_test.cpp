@@ -104,7 +104,8 @@ TEST(Onboarding, TheLaunchersFoundAreNamedOnTheSecondStep) {
     EXPECT_EQ(texts[2], c.subtitle);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Start fresh"), 1);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Bring my stuff over"), 1);
-    EXPECT_EQ(texts.size(), 3 + c.logos + 3) << "a name under each logo, the note and the two buttons";
+    EXPECT_EQ(texts.size(), 3 + 2 * c.logos + 3)
+        << "a letter in each logo and a name under it, the note and the two buttons";
   }
 }
 
@@ -140,15 +141,13 @@ TEST(Onboarding, BringMyStuffTwiceClosesOnceAndOpensTheImportOnce) {
   OnboardingWorld w;
   const onboarding::StatePtr state = onboarding::open(w.ui(), sources({"Lunar"}), 1);
   const NodeId bring = w.find(state, "Bring my stuff over");
-  ::testing::internal::CaptureStdout();
+  const auto pages = [&] { return w.ui().lookup_all(w.shell.handles.content_host, ".client-import-page").size(); };
   w.ui().fire_action(bring);
   w.ui().fire_action(bring);
-  const std::string said = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(state->import_chosen);
-  const std::string opened = "navigate: no page called \"client-import\"";
-  EXPECT_NE(said.find(opened), std::string::npos) << said;
-  EXPECT_EQ(said.find(opened), said.rfind(opened)) << "once: " << said;
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.overlay_gone(state); }));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.shell.app->state().borrow()->leaving_page; }));
+  EXPECT_EQ(pages(), 1u) << "the import page, opened once";
 }
 
 // The player signs in while the Sign in step shows: within 500 ms the page

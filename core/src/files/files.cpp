@@ -1,6 +1,7 @@
 #include "dori/core/files/files.hpp"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -452,6 +453,17 @@ void set_aside_if_unusable(const fs::path& path, const std::function<bool(const 
   auto dir = folder_io::open(folder);
   if (!dir) return;
   folder_io::set_aside_if_unusable(dir->get(), path.filename().string(), path.string(), usable);
+}
+
+std::optional<std::uint64_t> available_space(fs::path path) {
+  std::error_code ec;
+  while (!fs::exists(path, ec)) {
+    if (!path.has_relative_path()) return std::nullopt;
+    path = path.parent_path();
+  }
+  struct statvfs info {};
+  if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 }  // namespace dori_core::files

@@ -1,7 +1,5 @@
 #include "dori/core/launch/prepare.hpp"
 
-#include <sys/statvfs.h>
-
 #include <system_error>
 
 #include "dori/core/download/download.hpp"
@@ -40,19 +38,6 @@ std::string clean_cache_name(std::string_view name) {
     if (!keep) c = '_';
   }
   return out;
-}
-
-// The available bytes of the file system that holds `path` or its nearest
-// existing parent; nothing when no parent exists or it cannot be asked.
-std::optional<std::uint64_t> available_space(fs::path path) {
-  std::error_code ec;
-  while (!fs::exists(path, ec)) {
-    if (!path.has_relative_path()) return std::nullopt;
-    path = path.parent_path();
-  }
-  struct statvfs info {};
-  if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 dori::Status create_game_dirs(const fs::path& game_data_dir, const std::string& mc) {
@@ -241,7 +226,7 @@ dori::Result<GameCommand> prepare(const Env& env, const instance::Instance& prof
 
   if (auto st = create_game_dirs(env.game_data_dir, mc); !st) return st.error();
   if (auto st = instance::ensure_dirs(env.data_dir, id); !st) return st.error();
-  if (auto available = available_space(env.game_data_dir / "gamedata" / "assets")) {
+  if (auto available = files::available_space(env.game_data_dir / "gamedata" / "assets")) {
     if (auto st = check_disk_space(*available); !st) return st.error();
   }
 

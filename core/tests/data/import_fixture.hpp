@@ -1,10 +1,8 @@
 #pragma once
 // Fake trees of other launchers for the import tests: mod jars of each
-// loader, a home whose XDG folders the test sets, and the state of a tree to
-// show that reading it changed nothing.
+// loader and a home whose XDG folders the test sets.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -14,6 +12,7 @@
 #include "dori/core/env.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/tree_state.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 
 namespace import_test {
@@ -72,19 +71,6 @@ class ImportHome {
   dori_core::Env env_;
 };
 
-// Every path below `root` with its type, size, modification time and link
-// target, looked up without following links.
-inline std::map<std::string, std::string> tree_state(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    struct stat st{};
-    if (::lstat(it->path().c_str(), &st) != 0) continue;
-    std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-                        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    if (S_ISLNK(st.st_mode)) state += " -> " + fs::read_symlink(it->path()).string();
-    out[it->path().lexically_relative(root).string()] = state;
-  }
-  return out;
-}
+using dori::testsupport::tree_state;
 
 }  // namespace import_test

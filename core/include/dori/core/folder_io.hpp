@@ -125,6 +125,10 @@ dori::Status copy_file_at(const fs::path& source, int dir, const std::string& na
 // made, and the copy goes through a NewFile with the source's permission
 // bits.
 dori::Status copy_beneath(const fs::path& source_root, const fs::path& relative, const fs::path& target_root);
+// The same to `target_relative` below `target_root`; with `replace` off a
+// file already there stays and the copy fails with EEXIST.
+dori::Status copy_beneath(const fs::path& source_root, const fs::path& relative, const fs::path& target_root,
+                          const fs::path& target_relative, bool replace);
 // Removes `name` in `dir`: a file or link itself, or a folder with all it
 // holds, never following a link. A missing name counts as removed. With
 // `strict` the first failure ends it; without, what cannot be removed stays

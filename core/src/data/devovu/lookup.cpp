@@ -68,13 +68,6 @@ bool claim(LookupRun& run, const std::string& project) {
   return run.claimed.insert(project).second;
 }
 
-const modrinth::VersionFile* chosen_file(const modrinth::ProjectVersion& version) {
-  if (version.files.empty()) return nullptr;
-  const auto primary = std::find_if(version.files.begin(), version.files.end(),
-                                    [](const modrinth::VersionFile& f) { return f.primary; });
-  return primary != version.files.end() ? &*primary : &version.files.front();
-}
-
 // The catalogue's names become one folder and one file below the download
 // folder, and its address is fetched: only plain names, only http(s), and
 // only files that come with a SHA-1 to check them against.
@@ -105,10 +98,10 @@ Resolved resolve(const Env& env, LookupRun& run, const fs::path& jar) {
   if (project.offered && contains(project.offered->game_versions, run.mc_version)) {
     build = *project.offered;
   } else {
-    auto versions = modrinth::project_versions(*project.id, run.mc_version, "mod", "fabric");
+    auto versions = modrinth::project_versions(*project.id, run.mc_version, "mod", run.loader);
     if (!versions) return failed(jar, versions.error());
     const auto fits = std::find_if(versions->begin(), versions->end(), [&](const modrinth::ProjectVersion& v) {
-      return contains(v.game_versions, run.mc_version) && contains(v.loaders, "fabric");
+      return contains(v.game_versions, run.mc_version) && contains(v.loaders, run.loader);
     });
     if (fits == versions->end()) return NotFound{};
     build = std::move(*fits);
@@ -124,6 +117,13 @@ Resolved resolve(const Env& env, LookupRun& run, const fs::path& jar) {
 }
 
 }  // namespace
+
+const modrinth::VersionFile* chosen_file(const modrinth::ProjectVersion& version) {
+  if (version.files.empty()) return nullptr;
+  const auto primary = std::find_if(version.files.begin(), version.files.end(),
+                                    [](const modrinth::VersionFile& f) { return f.primary; });
+  return primary != version.files.end() ? &*primary : &version.files.front();
+}
 
 void resolve_worker(const Env& env, LookupRun& run) {
   const std::size_t count = run.jars.size();

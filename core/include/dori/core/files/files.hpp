@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ std::string file_name_string(const fs::path& path);
 // One plain file name that stays in its folder: not empty, not "." or "..",
 // without '/', '\' or NUL.
 bool is_plain_name(std::string_view name);
+
+// The available bytes of the file system that holds `path` or its nearest
+// existing parent; nothing when no parent exists or it cannot be asked.
+std::optional<std::uint64_t> available_space(fs::path path);
 
 // Creates a folder with its missing parents (0777 before the mask).
 dori::Status create_dirs(const fs::path& path);

@@ -54,6 +54,7 @@ struct LookupRun {
   std::vector<std::filesystem::path> jars;
   std::map<std::filesystem::path, std::optional<std::string>> fabric_ids;  // jar -> fabric.mod.json id
   std::string mc_version;
+  std::string loader = "fabric";  // "ornithe" for the legacy versions
   LookupTables tables;
   // Called from the worker threads.
   std::function<void(std::string_view text)> progress_text;
@@ -66,6 +67,10 @@ struct LookupRun {
   std::mutex results_mutex;
   std::map<std::filesystem::path, Resolved> results;
 };
+
+// The version's file to fetch: the first marked primary, else its first;
+// none without files.
+const modrinth::VersionFile* chosen_file(const modrinth::ProjectVersion& version);
 
 // Takes jars from the run until none is left and records one outcome for
 // each. Downloads go to {game data}/gamedata/libraries/modrinth/{project}/.
