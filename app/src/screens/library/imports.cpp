@@ -5,7 +5,7 @@
 
 #include "dori/core/data/client_import/scan.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/client_import.hpp"
+#include "dori/launcher/screens/client_import/page.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -32,7 +32,7 @@ NodeId white_pill(Ui& ui, std::string_view text) {
 
 NodeId source_row(Ui& ui, const std::string& launcher, std::size_t count) {
   const NodeId logo = ui.stack_pane({import_seam().icon(ui, launcher, kLogo)});
-  ui.add_class(logo, "import-logo");
+  ui.add_class(logo, "import-logo-box");
   ui.set_min_size(logo, kLogoBox, kLogoBox);
   ui.set_max_size(logo, kLogoBox, kLogoBox);
   const NodeId names = ui.vbox({label(ui, "run-name", launcher), label(ui, "run-sub", setups_text(count))}, 2);
