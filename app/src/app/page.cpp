@@ -10,6 +10,7 @@
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/servers/page.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
 #include "dori/launcher/screens/stand_in.hpp"
@@ -188,6 +189,10 @@ void App::navigate(Ui& ui, std::string_view name) {
     } else {
       screens::stand_in::show(shared_from_this(), ui, "library");
     }
+    return;
+  }
+  if (name == "servers") {
+    screens::servers::show(shared_from_this(), ui);
     return;
   }
   if (name == "friends" || name == "party") {

@@ -12,8 +12,8 @@
 namespace dori_launcher::screens::stand_in {
 namespace {
 
-constexpr std::string_view kPages[] = {"library", "locker",  "store",     "servers", "news",
-                                       "clips",   "testing", "customize", "settings"};
+constexpr std::string_view kPages[] = {"library", "locker",    "store",   "news",
+                                       "clips",   "testing",   "customize", "settings"};
 
 }  // namespace
 
