@@ -42,8 +42,10 @@ std::string flow_text(Ui& ui, NodeId node) {
 // The preview card of the open dialog, if one is open.
 std::optional<NodeId> preview(Ui& ui) {
   for (const NodeId layer : ui.windows()[app::app()->shell_handles().window].layers) {
-    const auto found = ui.lookup_all(layer, ".server-card .server-motd");
-    if (!found.empty()) return found.front();
+    for (const NodeId card : ui.lookup_all(layer, ".server-card")) {
+      const auto found = ui.lookup_all(card, ".server-motd");
+      if (!found.empty()) return found.front();
+    }
   }
   return std::nullopt;
 }

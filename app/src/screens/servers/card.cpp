@@ -236,9 +236,13 @@ std::string via_item_text(const Instance& profile) {
 }
 
 NodeId server_card(const app::AppPtr& app, Ui& ui, const SavedServer& server, const Refreshers& refreshers) {
+  return server_card(ui, server, refreshers, dori_core::instance::load_all(app->env().data_dir));
+}
+
+NodeId server_card(Ui& ui, const SavedServer& server, const Refreshers& refreshers,
+                   const std::vector<Instance>& profiles) {
   auto card = std::make_shared<CardState>();
   card->server = server;
-  const std::vector<Instance> profiles = dori_core::instance::load_all(app->env().data_dir);
   if (server.instance_id) {
     const auto it = std::find_if(profiles.begin(), profiles.end(),
                                  [&](const Instance& p) { return p.id && *p.id == *server.instance_id; });
@@ -358,6 +362,14 @@ Stats stats(Ui& ui, std::string_view value, double players_min, double ping_min)
                               stat_cell(ui, "PING", bars, ping, ping_min)},
                              6);
   return {row, players, ping, bars};
+}
+
+void players_graphic(Ui& ui, NodeId players, std::optional<NodeId> graphic) {
+  const dori_ui::node::Node* n = ui.node(players);
+  const auto* data = n ? n->kind.get<dori_ui::node::LabelData>() : nullptr;
+  const std::optional<NodeId> old = data ? data->graphic : std::nullopt;
+  ui.set_graphic(players, graphic);
+  if (old && old != graphic && ui.live(*old) && !ui.node(*old)->parent) ui.destroy(*old);
 }
 
 NodeId motd_flow(Ui& ui) {

@@ -66,7 +66,7 @@ void show_preview_idle(const PingCardNodes& nodes, Ui& ui, const std::optional<s
   ui.replace_children(nodes.motd, {line});
   ui.set_visible(nodes.motd, true);
   for (const NodeId value : {nodes.players, nodes.ping}) ui.set_text(value, "\u2013");
-  ui.set_graphic(nodes.players, std::nullopt);
+  parts::players_graphic(ui, nodes.players, std::nullopt);
   for (const char* cls : {"server-ping-good", "server-ping-ok", "server-ping-bad", "server-dim"}) {
     ui.remove_class(nodes.ping, cls);
   }

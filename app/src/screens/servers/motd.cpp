@@ -1,6 +1,9 @@
 #include "dori/launcher/screens/servers/motd.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <span>
 
 #include "dori/canvas/codec/codec.hpp"
@@ -11,6 +14,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "parts.hpp"
 
 namespace dori_launcher::screens::servers {
 namespace {
@@ -21,13 +25,31 @@ dori_ui::color::Color rgb(std::uint32_t argb) {
   return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, 1.0};
 }
 
+// The favicons shown lately by their Base64 text, newest last: a server
+// answering again with the same picture shows the same decoded picture.
+constexpr std::size_t kRememberedFavicons = 64;
+
+std::optional<dori_ui::image::Image> remembered_favicon(const std::string& base64) {
+  thread_local std::vector<std::pair<std::string, dori_ui::image::Image>> seen;
+  const auto hit = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == base64; });
+  if (hit != seen.end()) {
+    std::rotate(hit, hit + 1, seen.end());
+    return seen.back().second;
+  }
+  auto picture = favicon_picture(base64);
+  if (!picture) return std::nullopt;
+  if (seen.size() == kRememberedFavicons) seen.erase(seen.begin());
+  seen.emplace_back(base64, *picture);
+  return picture;
+}
+
 void show_failure(const PingCardNodes& nodes, Ui& ui, const std::string& text) {
   const NodeId line = ui.text_node(text);
   ui.set_fill(line, dori_ui::css::Paint{dori_ui::color::Color::parse("#AA0000")});
   ui.set_style(line, "-fx-font-family: 'Monocraft'; -fx-font-size: 13px;");
   ui.replace_children(nodes.motd, {line});
   ui.set_text(nodes.players, "Offline");
-  ui.set_graphic(nodes.players, std::nullopt);
+  parts::players_graphic(ui, nodes.players, std::nullopt);
   ui.add_class(nodes.players, "server-dim");
   ui.set_text(nodes.ping, "\u2013");
   ui.add_class(nodes.ping, "server-dim");
@@ -47,7 +69,7 @@ void show_answer(const PingCardNodes& nodes, Ui& ui, const dori_net::net::pinger
 
   const NodeId max = ui.label(dori_ui::node::kLabel, "Label", {"label", "server-stat-max"},
                               " / " + discover::group_digits(result.players_max));
-  ui.set_graphic(nodes.players, max);
+  parts::players_graphic(ui, nodes.players, max);
   ui.set_content_display(nodes.players, dori_ui::css::ContentDisplay::Right);
   ui.set_graphic_text_gap(nodes.players, 0);
   ui.set_text(nodes.players, discover::group_digits(result.players_online));
@@ -59,7 +81,7 @@ void show_answer(const PingCardNodes& nodes, Ui& ui, const dori_net::net::pinger
 
   ui.set_text(nodes.version, result.version_name);
   std::optional<dori_ui::image::Image> picture;
-  if (result.favicon) picture = favicon_picture(*result.favicon);
+  if (result.favicon) picture = remembered_favicon(*result.favicon);
   ui.set_image(nodes.icon, picture ? std::move(picture) : res::image("logo.png", 36, 36));
 }
 

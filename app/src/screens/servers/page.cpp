@@ -198,8 +198,9 @@ void show(const app::AppPtr& app, Ui& ui) {
 
   auto refreshers = std::make_shared<std::vector<std::function<void(Ui&)>>>();
   SearchIndex index;
+  const std::vector<dori_core::instance::Instance> profiles = dori_core::instance::load_all(app->env().data_dir);
   for (const SavedServer& server : servers) {
-    const NodeId card = server_card(app, ui, server, refreshers);
+    const NodeId card = server_card(ui, server, refreshers, profiles);
     ui.insert_child(list, Ui::kEnd, card);
     index.push_back({card, search_text(server)});
   }

@@ -2,6 +2,7 @@
 // Node pieces shared by the server cards, the dialog's preview card and the
 // discover section's cards.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ struct Stats {
   NodeId bars;
 };
 Stats stats(dori_ui::ui::Ui& ui, std::string_view value, double players_min, double ping_min);
+
+// Sets the players value's graphic, destroying the one it had.
+void players_graphic(dori_ui::ui::Ui& ui, NodeId players, std::optional<NodeId> graphic);
 
 // An empty "server-motd" TextFlow of unbounded width and at most 40 high.
 NodeId motd_flow(dori_ui::ui::Ui& ui);

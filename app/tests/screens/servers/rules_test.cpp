@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/servers/motd.hpp"
 #include "dori/launcher/screens/servers/page.hpp"
 #include "dori/ui/css/values.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -181,6 +182,19 @@ TEST(ServersRules, JoinButtonStates) {
   EXPECT_EQ(join_look(Instance{}, true, std::nullopt), (JoinLook{"Join", false, "Launch  straight into "}));
   EXPECT_EQ(via_text(std::nullopt), "Choose a profile");
   EXPECT_EQ(via_text(profile), "via Survival");
+}
+
+TEST(ServersRules, StatCellsWidenWithTheirValueButNotBelowTheirMinimum) {
+  dori_ui::ui::Ui ui;
+  const NodeId value = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "\u2026");
+  const NodeId cell = stat_cell(ui, "PLAYERS", ui.region(), value, 104);
+  EXPECT_EQ(ui.node(cell)->pref_width, 104);
+  ui.set_text(value, "12,345,678,901,234 / 99,999,999");
+  const double wide = ui.node(cell)->pref_width;
+  EXPECT_GT(wide, 104);
+  EXPECT_DOUBLE_EQ(wide, ui.compute_size(value, 1, 0, -1) + 22);
+  ui.set_text(value, "1");
+  EXPECT_EQ(ui.node(cell)->pref_width, 104) << "a short value never shrinks it below the minimum";
 }
 
 TEST(ServersRules, WorldNoteIsCompact) {

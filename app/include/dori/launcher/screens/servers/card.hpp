@@ -100,5 +100,8 @@ std::string via_item_text(const dori_core::instance::Instance& profile);
 // ping starts before it returns.
 NodeId server_card(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::settings::SavedServer& server,
                    const Refreshers& refreshers);
+// The same with the profile list read once for the whole page.
+NodeId server_card(dori_ui::ui::Ui& ui, const dori_core::settings::SavedServer& server, const Refreshers& refreshers,
+                   const std::vector<dori_core::instance::Instance>& profiles);
 
 }  // namespace dori_launcher::screens::servers
