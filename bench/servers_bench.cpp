@@ -1,7 +1,8 @@
-// The Servers page over 50 saved servers on 50 loopback status servers: the
-// page built until every card answered (with the worst frame while answers
-// arrive and the most threads the process had), against the same 50 pings
-// made on 16 plain threads measured in the same run; "Refresh all" pressed
+// The Servers page over 50 saved servers on 50 loopback status servers that
+// answer after 1.5 s: the page built until every card answered (with the
+// build, its first frame, the worst frame while answers arrive and the most
+// threads the process had), against the same 50 pings made on 16 plain
+// threads measured in the same run; "Refresh all" pressed
 // twice quickly, with the resident memory after each round (the shadowed
 // message-of-the-day texts fill the paint layer cache up to its budget, so
 // its size is given beside it) and the live nodes; and typing an
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
@@ -34,6 +36,9 @@ using dori_ui::node::NodeId;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kServers = 50;
+// The servers answer this long after the request, spread a little, so the
+// answers arrive after the page's first frame, over several frames.
+constexpr auto kAnswerDelay = std::chrono::milliseconds(1500);
 
 std::size_t thread_count() {
   std::size_t n = 0;
@@ -51,7 +56,8 @@ struct ServersWorld {
     for (int i = 0; i < kServers; ++i) {
       servers.push_back(std::make_unique<StatusServer>(dori::testsupport::status_reply(
           dori_launcher::testing::status_json("\u00a76Server \u00a7l" + std::to_string(i) + "\n\u00a7bfresh maps",
-                                              i * 37, 500, 0xff000000u | static_cast<std::uint32_t>(i * 5000)))));
+                                              i * 37, 500, 0xff000000u | static_cast<std::uint32_t>(i * 5000))),
+          kAnswerDelay));
       if (i > 0) list += ",";
       list += R"({"id":"s)" + std::to_string(i) + R"(","name":"Server )" + std::to_string(i) +
               R"(","host":"127.0.0.1","port":)" + std::to_string(servers.back()->port()) + "}";
@@ -104,6 +110,7 @@ void bare_pings(benchmark::State& state) {
 // Navigation to the page until all 50 cards show their answers.
 void page_until_answered(benchmark::State& state) {
   double worst_ms = 0;
+  double first_frame_ms = 0;
   double build_ms = 0;
   std::size_t most_threads = 0;
   std::size_t frames = 0;
@@ -111,11 +118,17 @@ void page_until_answered(benchmark::State& state) {
     const auto built = Clock::now();
     world->shell.app->navigate(world->ui(), "servers");
     build_ms = std::max(build_ms, std::chrono::duration<double, std::milli>(Clock::now() - built).count());
+    bool first = true;
     do {
       const auto start = Clock::now();
       world->frame();
       ++frames;
-      worst_ms = std::max(worst_ms, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (std::exchange(first, false)) {
+        first_frame_ms = std::max(first_frame_ms, ms);
+      } else {
+        worst_ms = std::max(worst_ms, ms);
+      }
       most_threads = std::max(most_threads, thread_count());
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     } while (world->waiting_values() > 0);
@@ -125,6 +138,7 @@ void page_until_answered(benchmark::State& state) {
   }
   state.counters["worst_frame_ms"] = worst_ms;
   state.counters["build_ms"] = build_ms;
+  state.counters["first_frame_ms"] = first_frame_ms;
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   state.counters["peak_threads"] = static_cast<double>(most_threads);
   state.counters["ping_threads"] = static_cast<double>(dori_launcher::screens::servers::ping_threads());

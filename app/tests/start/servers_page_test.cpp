@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dori/launcher/screens/servers/page.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -139,6 +140,18 @@ TEST_F(ServersPage, RefreshAllAndRefreshStatusPingAgain) {
   ASSERT_TRUE(all_answered());
   EXPECT_EQ(a.accepted(), 2);
   EXPECT_EQ(b.accepted(), 3);
+}
+
+TEST_F(ServersPage, CopyAddressLeavesTheDefaultPortOut) {
+  write_servers(R"([{"id":"a","name":"A","host":"play.example","port":25565},)"
+                R"({"id":"b","name":"B","host":"play.example","port":25570}])");
+  open();
+  for (const auto& [card, address] : {std::pair{0, "play.example"}, std::pair{1, "play.example:25570"}}) {
+    ui().fire_action(ui().lookup_all(cards()[card], ".icon-button")[1]);
+    w_.world.pulses(2);
+    choose("Copy address");
+    EXPECT_EQ(dori_ui::clipboard::get_text(ui().clipboard()), address);
+  }
 }
 
 TEST_F(ServersPage, ChoosingAProfileWritesItAndEnablesJoin) {
