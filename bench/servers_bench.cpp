@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("page_until_answered", page_until_answered)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10);
-    benchmark::RegisterBenchmark("refresh_twice", refresh_twice)->Unit(benchmark::kMillisecond)->Iterations(40);
+    benchmark::RegisterBenchmark("refresh_twice", refresh_twice)->Unit(benchmark::kMillisecond)->Iterations(12);
     benchmark::RegisterBenchmark("typing", typing)->Unit(benchmark::kMillisecond)->Iterations(5);
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
