@@ -90,7 +90,7 @@ void choose_profile(Ui& ui, const std::shared_ptr<CardState>& card, const Instan
 
 void join(Ui& ui, const CardState& card) {
   if (!app::app()->account()) {
-    account::sign_in::build_browser(ui, "Sign in to join servers.");
+    account::sign_in::build_browser(app::app(), ui, "Sign in to join servers.");
     return;
   }
   if (!card.chosen) return;
