@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <memory>
 #include <thread>
 #include <vector>
 #include <mutex>
@@ -61,7 +62,13 @@ struct RawServer::Impl {
   std::atomic<int> accepted{0};
   std::thread acceptor;
   std::mutex mutex;
-  std::vector<std::thread> sessions;
+  // Each session with the flag it sets when it ends; ended ones are joined
+  // as new ones come, so a long run keeps no finished threads.
+  struct Running {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Running> sessions;
   Behaviour behaviour;
   std::function<bool()> is_stopping = [this] { return stopping.load(); };
 };
@@ -87,11 +94,19 @@ RawServer::RawServer(Behaviour behaviour) : impl_(std::make_unique<Impl>()) {
       if (fd < 0) continue;
       impl->accepted++;
       std::lock_guard lock(impl->mutex);
-      impl->sessions.emplace_back([impl, fd] {
-        Session s(fd, impl->is_stopping);
-        impl->behaviour(s);
-        if (s.fd() >= 0) ::close(s.fd());
+      std::erase_if(impl->sessions, [](Impl::Running& r) {
+        if (!r.done->load()) return false;
+        r.thread.join();
+        return true;
       });
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      impl->sessions.push_back({std::thread([impl, fd, done] {
+                                  Session s(fd, impl->is_stopping);
+                                  impl->behaviour(s);
+                                  if (s.fd() >= 0) ::close(s.fd());
+                                  done->store(true);
+                                }),
+                                done});
     }
   });
 }
@@ -101,12 +116,12 @@ RawServer::~RawServer() { stop(); }
 void RawServer::stop() {
   if (impl_->stopping.exchange(true)) return;
   if (impl_->acceptor.joinable()) impl_->acceptor.join();
-  std::vector<std::thread> sessions;
+  std::vector<Impl::Running> sessions;
   {
     std::lock_guard lock(impl_->mutex);
     sessions.swap(impl_->sessions);
   }
-  for (auto& t : sessions) t.join();
+  for (auto& r : sessions) r.thread.join();
   ::close(impl_->listen_fd);
 }
 

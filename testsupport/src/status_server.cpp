@@ -1,5 +1,7 @@
 #include "dori/testsupport/status_server.hpp"
 
+#include <thread>
+
 namespace dori::testsupport {
 
 std::string varint(std::int32_t value) {
@@ -32,8 +34,8 @@ std::string read_frame(RawServer::Session& session) {
   return prefix + session.read_exact(length);
 }
 
-StatusServer::StatusServer(std::string reply)
-    : server_([this, r = std::move(reply)](RawServer::Session& s) {
+StatusServer::StatusServer(std::string reply, std::chrono::milliseconds delay)
+    : server_([this, r = std::move(reply), delay](RawServer::Session& s) {
         std::string first = read_frame(s);
         std::string second = read_frame(s);
         {
@@ -41,6 +43,7 @@ StatusServer::StatusServer(std::string reply)
           handshake_ = std::move(first);
           request_ = std::move(second);
         }
+        if (delay.count() > 0) std::this_thread::sleep_for(delay);
         s.write(r);
       }) {}
 

@@ -12,6 +12,7 @@
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
 #include "dori/launcher/screens/library/page.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/servers/page.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
 #include "dori/launcher/screens/stand_in.hpp"
@@ -197,6 +198,10 @@ void App::navigate(Ui& ui, std::string_view name) {
   }
   if (name == "library") {
     screens::library::show(shared_from_this(), ui);
+    return;
+  }
+  if (name == "servers") {
+    screens::servers::show(shared_from_this(), ui);
     return;
   }
   if (name == "friends" || name == "party") {

@@ -13,20 +13,19 @@
 #include <vector>
 
 #include "dori/core/instance/paths.hpp"
+#include "start/page_fixture.hpp"
 #include "start/profile_page_fixture.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
 
-class ProfileTabTest : public ::testing::Test {
+class ProfileTabTest : public PageTest {
  protected:
   explicit ProfileTabTest(const std::string& tab) {
     w_.add_profile(survival_profile());
     screens::instance::last_tab()["survival"] = tab;
   }
 
-  dori_ui::ui::Ui& ui() { return w_.ui(); }
-  dori::testsupport::FixtureServer& server() { return w_.world.server; }
   std::filesystem::path profile_dir() { return dori_core::instance::dir(w_.data_dir(), "survival"); }
 
   // The page on its tab, every background task ended and nothing moving.
@@ -34,42 +33,7 @@ class ProfileTabTest : public ::testing::Test {
     w_.app->navigate(ui(), "profile");
     settle();
   }
-  void settle() {
-    ASSERT_TRUE(w_.world.pulse_until([&] { return !w_.app->state().borrow()->leaving_page; }));
-    w_.world.pulses(3);
-    ASSERT_TRUE(w_.world.settle());
-    w_.world.pulses(2);
-    ASSERT_TRUE(w_.world.pulse_until([&] { return !finite_motion_under(ui(), w_.handles.window_root); }));
-    ui().layout();
-  }
-  // The texts of the page's nodes of a class, in tree order.
-  std::vector<std::string> texts_of(const std::string& selector) {
-    std::vector<std::string> out;
-    for (const dori_ui::node::NodeId n : ui().lookup_all(w_.handles.content_host, selector)) {
-      out.push_back(ui().text(n));
-    }
-    return out;
-  }
-  // Whether the window or a layer over it shows exactly the text.
-  bool shown(const std::string& text) {
-    const auto all = w_.texts();
-    return std::find(all.begin(), all.end(), text) != all.end();
-  }
-  // The page's node showing the text.
-  dori_ui::node::NodeId find(const std::string& text) {
-    const auto hit = w_.find_text(w_.handles.content_host, text);
-    EXPECT_TRUE(hit) << text;
-    return hit.value_or(dori_ui::node::NodeId{});
-  }
-  // The node showing the text in a layer over the window (a dialog's).
-  std::optional<dori_ui::node::NodeId> layer_text(const std::string& text) {
-    for (const auto layer : ui().windows()[w_.handles.window].layers) {
-      if (auto hit = w_.find_text(layer, text)) return hit;
-    }
-    return std::nullopt;
-  }
 
-  BuiltShell w_;
   screens::instance::FreshPageState fresh_;
 };
 

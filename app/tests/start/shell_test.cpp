@@ -170,7 +170,7 @@ TEST_F(ShellAt1240, RailClicksSwitchPagesAndThePillFollows) {
   EXPECT_EQ(ui().node(shell_.rail->item_for("home").value())->opacity, 0.72);
   EXPECT_TRUE(shell_.backdrop->plain_page) << "every page but Home is plain";
   ASSERT_FALSE(ui().children(shell_.content_host).empty());
-  EXPECT_TRUE(ui().has_class(ui().children(shell_.content_host).front(), "stand-in-page"));
+  EXPECT_TRUE(ui().has_class(ui().children(shell_.content_host).front(), "page")) << "the Servers page";
 
   // Five items down: the pill stretches on its way and ends under Servers.
   world_.pulses(130 / 16);

@@ -18,7 +18,59 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::size_t at, const char
   return bytes.size() >= at + n && std::memcmp(bytes.data() + at, magic, n) == 0;
 }
 
+std::uint32_t be16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) << 8 | b[at + 1];
+}
+
+std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) { return be16(b, at) << 16 | be16(b, at + 2); }
+
+std::uint32_t le16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at + 1]) << 8 | b[at];
+}
+
+// The size of the first start-of-frame segment: markers are walked by their
+// lengths up to it.
+std::optional<Size> jpeg_size(std::span<const std::uint8_t> b) {
+  std::size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (b[at] != 0xff) return std::nullopt;
+    const std::uint8_t marker = b[at + 1];
+    if (marker == 0xff) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    const std::uint32_t length = be16(b, at + 2);
+    if (length < 2) return std::nullopt;
+    const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+    if (frame) {
+      if (at + 9 > b.size()) return std::nullopt;
+      return Size{be16(b, at + 7), be16(b, at + 5)};
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<Size> declared_size(std::span<const std::uint8_t> bytes) {
+  switch (sniff(bytes)) {
+    case Format::Png:
+      if (bytes.size() < 24 || !starts_with(bytes, 12, "IHDR")) return std::nullopt;
+      return Size{be32(bytes, 16), be32(bytes, 20)};
+    case Format::Gif:
+      if (bytes.size() < 10) return std::nullopt;
+      return Size{le16(bytes, 6), le16(bytes, 8)};
+    case Format::Webp: return detail::webp_size(bytes);
+    case Format::Jpeg: return jpeg_size(bytes);
+    case Format::Unknown: break;
+  }
+  return std::nullopt;
+}
 
 Format sniff(std::span<const std::uint8_t> bytes) {
   if (starts_with(bytes, 0, "\x89PNG\r\n\x1a\n")) return Format::Png;

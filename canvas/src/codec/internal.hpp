@@ -13,6 +13,9 @@ dori::Result<Pixels> decode_jpeg(std::span<const std::uint8_t> bytes);
 dori::Result<Pixels> decode_gif(std::span<const std::uint8_t> bytes);
 dori::Result<Pixels> decode_webp(std::span<const std::uint8_t> bytes);
 
+// The canvas size of a WebP file's header.
+std::optional<Size> webp_size(std::span<const std::uint8_t> bytes);
+
 // Pixels of the given size with every word 0, or an error when the size is
 // empty or over the limits.
 dori::Result<Pixels> allocate(std::uint64_t width, std::uint64_t height, const char* format);

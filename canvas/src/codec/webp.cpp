@@ -58,4 +58,11 @@ dori::Result<Pixels> decode_webp(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+std::optional<Size> webp_size(std::span<const std::uint8_t> bytes) {
+  int width = 0;
+  int height = 0;
+  if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height) || width <= 0 || height <= 0) return std::nullopt;
+  return Size{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
 }  // namespace dori_canvas::codec::detail

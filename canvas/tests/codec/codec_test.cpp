@@ -212,6 +212,20 @@ TEST(Codec, OversizedPicturesAreRefusedBeforeDecoding) {
   EXPECT_NE(decoded.error().message.find("too large"), std::string::npos) << decoded.error().message;
 }
 
+TEST(Codec, DeclaredSizeIsReadFromTheHeaderAlone) {
+  const std::vector<std::uint32_t> px(6 * 4, 0xff336699);
+  EXPECT_EQ(declared_size(testing::encode_png(6, 4, px)), (Size{6, 4}));
+  EXPECT_EQ(declared_size(testing::encode_jpeg(6, 4, px, 90)), (Size{6, 4}));
+  EXPECT_EQ(declared_size(testing::encode_webp_lossless(6, 4, px)), (Size{6, 4}));
+  EXPECT_EQ(declared_size(testing::encode_gif(640, 480, 0, 0, 1, 1, {1}, {0, 0xffffff}, -1, false)),
+            (Size{640, 480}));
+  // A header claiming more than its data holds still tells its claim.
+  EXPECT_EQ(declared_size(png_claiming(100000, 3)), (Size{100000, 3}));
+  EXPECT_EQ(declared_size(Bytes{'n', 'o', 'p', 'e'}), std::nullopt);
+  const Bytes png = testing::encode_png(6, 4, px);
+  EXPECT_EQ(declared_size(std::span(png).first(20)), std::nullopt) << "cut inside IHDR";
+}
+
 // A GIF of 204 bytes: a 4096 x 4096 screen and eight 1 x 1 frames, each to
 // be restored to the picture before it, so that each needs a copy.
 Bytes restoring_frames_gif() {

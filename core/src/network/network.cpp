@@ -84,12 +84,13 @@ bool is_loopback_host(std::string_view host) {
 
 }  // namespace
 
-bool is_secure_address(std::string_view url) {
-  constexpr std::string_view kHttps = "https://";
-  constexpr std::string_view kHttp = "http://";
-  if (url.size() > kHttps.size() && dori::ascii::starts_with_ignoring_case(url, kHttps)) return true;
-  if (url.size() <= kHttp.size() || !dori::ascii::starts_with_ignoring_case(url, kHttp)) return false;
-  std::string_view authority = url.substr(kHttp.size());
+bool is_loopback_address(std::string_view url) {
+  std::string_view authority;
+  for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (url.size() > scheme.size() && dori::ascii::starts_with_ignoring_case(url, scheme)) {
+      authority = url.substr(scheme.size());
+    }
+  }
   authority = authority.substr(0, authority.find_first_of("/?#\\"));
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   std::string_view host = authority;
@@ -100,7 +101,15 @@ bool is_secure_address(std::string_view url) {
   } else {
     host = host.substr(0, host.find(':'));
   }
-  return is_loopback_host(host);
+  return !host.empty() && is_loopback_host(host);
+}
+
+bool is_secure_address(std::string_view url) {
+  constexpr std::string_view kHttps = "https://";
+  constexpr std::string_view kHttp = "http://";
+  if (url.size() > kHttps.size() && dori::ascii::starts_with_ignoring_case(url, kHttps)) return true;
+  if (url.size() <= kHttp.size() || !dori::ascii::starts_with_ignoring_case(url, kHttp)) return false;
+  return is_loopback_address(url);
 }
 
 std::optional<std::string> service_address(const std::filesystem::path& data_dir) {

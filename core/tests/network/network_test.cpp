@@ -95,4 +95,20 @@ TEST(ServerUrl, EnvironmentThenFileThenBuiltIn) {
   }
 }
 
+TEST(ServerUrl, LoopbackAddressesNameThisMachineOnly) {
+  using dori_core::network::is_loopback_address;
+  using dori_core::network::is_secure_address;
+  for (const char* url : {"http://127.0.0.1:8080", "https://127.9.0.1/v1", "http://LOCALHOST", "http://[::1]:1",
+                          "http://user@127.0.0.1/"}) {
+    EXPECT_TRUE(is_loopback_address(url)) << url;
+    EXPECT_TRUE(is_secure_address(url)) << url;
+  }
+  for (const char* url : {"https://dori.example", "http://10.0.0.1", "http://127.0.0.1.example", "ftp://127.0.0.1",
+                          "http://", "127.0.0.1", "http://example@", "http://[::1"}) {
+    EXPECT_FALSE(is_loopback_address(url)) << url;
+  }
+  EXPECT_TRUE(is_secure_address("https://dori.example"));
+  EXPECT_FALSE(is_secure_address("http://dori.example"));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "dori/net/net/pinger.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -142,9 +144,31 @@ dori::Status set_time_limits(int fd) {
   return dori::ok();
 }
 
+bool public_ipv4(std::uint32_t a) {
+  const auto in = [a](std::uint32_t net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
+  return !(in(0x00000000, 8) || in(0x0A000000, 8) || in(0x7F000000, 8) || in(0xA9FE0000, 16) ||
+           in(0xAC100000, 12) || in(0xC0A80000, 16) || in(0x64400000, 10));
+}
+
+// Not loopback, link-local, private (RFC 1918, shared, unique local) or
+// unspecified; IPv4-mapped IPv6 addresses are judged as IPv4.
+bool public_address(const sockaddr* address) {
+  if (address->sa_family == AF_INET) {
+    return public_ipv4(ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr));
+  }
+  if (address->sa_family != AF_INET6) return false;
+  const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+  if (IN6_IS_ADDR_V4MAPPED(&a)) {
+    return public_ipv4(static_cast<std::uint32_t>(a.s6_addr[12]) << 24 | static_cast<std::uint32_t>(a.s6_addr[13]) << 16 |
+                       static_cast<std::uint32_t>(a.s6_addr[14]) << 8 | a.s6_addr[15]);
+  }
+  return !(IN6_IS_ADDR_UNSPECIFIED(&a) || IN6_IS_ADDR_LOOPBACK(&a) || IN6_IS_ADDR_LINKLOCAL(&a) ||
+           IN6_IS_ADDR_SITELOCAL(&a) || (a.s6_addr[0] & 0xFE) == 0xFC);
+}
+
 // A TCP connection to the first IPv4 address of the host, else its first
 // address, within the time limit.
-Result<UniqueFd> connect_to(std::string_view host, std::uint16_t port) {
+Result<UniqueFd> connect_to(std::string_view host, std::uint16_t port, const PingOptions& options) {
   std::string name(host);
   if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
 
@@ -166,6 +190,10 @@ Result<UniqueFd> connect_to(std::string_view host, std::uint16_t port) {
     }
   }
   if (chosen == nullptr) return Error(ErrorKind::Io, "unresolved address");
+  if (options.public_only && !public_address(chosen->ai_addr)) {
+    return Error(ErrorKind::Io, "refused to connect to a local or private address",
+                 std::make_error_code(std::errc::permission_denied));
+  }
 
   UniqueFd sock(::socket(chosen->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, chosen->ai_protocol));
   if (!sock) return Error::from_errno();
@@ -203,7 +231,7 @@ std::int32_t low_32_bits(const dori_core::Json& players, const char* key) {
 }
 
 Result<PingResult> run(std::string_view host, std::uint16_t port,
-                       const std::function<std::optional<srv::Target>()>& find_srv) {
+                       const std::function<std::optional<srv::Target>()>& find_srv, const PingOptions& options) {
   const auto start = dori::clock::steady_now();
 
   std::string connect_host(host);
@@ -215,7 +243,7 @@ Result<PingResult> run(std::string_view host, std::uint16_t port,
     }
   }
 
-  auto sock = connect_to(connect_host, connect_port);
+  auto sock = connect_to(connect_host, connect_port, options);
   if (!sock) return sock.error();
   const int fd = sock->get();
 
@@ -265,12 +293,14 @@ Result<PingResult> read_status_reply(std::string_view text, std::uint64_t latenc
   return result;
 }
 
-Result<PingResult> ping(std::string_view host, std::uint16_t port) {
-  return run(host, port, [&] { return srv::lookup(host); });
+Result<PingResult> ping(std::string_view host, std::uint16_t port) { return ping(host, port, PingOptions{}); }
+
+Result<PingResult> ping(std::string_view host, std::uint16_t port, const PingOptions& options) {
+  return run(host, port, [&] { return srv::lookup(host); }, options);
 }
 
 Result<PingResult> ping(std::string_view host, std::uint16_t port, std::span<const srv::NameServer> name_servers) {
-  return run(host, port, [&] { return srv::lookup(host, name_servers); });
+  return run(host, port, [&] { return srv::lookup(host, name_servers); }, PingOptions{});
 }
 
 }  // namespace dori_net::net::pinger

@@ -216,4 +216,23 @@ TEST(Ping, AnExplicitPortAsksNoNameServer) {
   EXPECT_EQ(ns.queries(), 0);
 }
 
+// Addresses a remote party hands out: local and private targets are refused
+// once resolved, before any connection.
+TEST(Ping, PublicOnlyRefusesLocalAndPrivateTargetsBeforeConnecting) {
+  StatusServer server(status_reply(kFullStatus));
+  const pinger::PingOptions public_only{.public_only = true};
+  for (const char* host : {"127.0.0.1", "10.0.0.1", "169.254.1.1", "192.168.1.20", "172.16.0.1", "0.0.0.0", "[::1]",
+                           "::", "fe80::1", "fd00::1", "::ffff:127.0.0.1"}) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = pinger::ping(host, server.port(), public_only);
+    ASSERT_FALSE(result.ok()) << host;
+    EXPECT_EQ(result.error().code, std::make_error_code(std::errc::permission_denied)) << host;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << host << ": no connect wait";
+  }
+  EXPECT_EQ(server.accepted(), 0);
+  // Without the option the same server answers.
+  EXPECT_TRUE(pinger::ping("127.0.0.1", server.port()).ok());
+  EXPECT_EQ(server.accepted(), 1);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // A Minecraft server's status answer on 127.0.0.1: it reads the handshake
 // and the status request and answers with scripted bytes.
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -22,7 +23,8 @@ std::string read_frame(RawServer::Session& session);
 
 class StatusServer {
  public:
-  explicit StatusServer(std::string reply);
+  // Every connection gets `reply`, `delay` after its status request came.
+  explicit StatusServer(std::string reply, std::chrono::milliseconds delay = {});
 
   std::uint16_t port() const { return static_cast<std::uint16_t>(server_.port()); }
   int accepted() const { return server_.accepted(); }

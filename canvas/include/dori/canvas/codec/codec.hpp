@@ -22,6 +22,17 @@ enum class Format { Unknown, Png, Jpeg, Gif, Webp };
 // The format named by the first bytes.
 Format sniff(std::span<const std::uint8_t> bytes);
 
+struct Size {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+// The picture size its header declares (a GIF's logical screen, a WebP's
+// canvas, a JPEG's first frame), read without decoding; nothing when the
+// header cannot be read.
+std::optional<Size> declared_size(std::span<const std::uint8_t> bytes);
+
 struct Pixels {
   std::uint32_t width = 0;
   std::uint32_t height = 0;

@@ -22,6 +22,10 @@ bool is_retired_address(std::string_view url);
 // without ASCII case.
 bool is_secure_address(std::string_view url);
 
+// True for an http or https address whose host is this machine
+// (127.0.0.0/8, localhost, [::1]).
+bool is_loopback_address(std::string_view url);
+
 // server_url, with an address that is not secure refused: it counts as no
 // address, and the first refusal of each address is one WARN line.
 std::optional<std::string> service_address(const std::filesystem::path& data_dir);

@@ -28,9 +28,17 @@ struct PingResult {
   std::int32_t players_max = 0;
 };
 
+struct PingOptions {
+  // Refuses, before connecting, a host that resolves to a loopback,
+  // link-local, private or unspecified address: for addresses a remote
+  // party hands out.
+  bool public_only = false;
+};
+
 // Pings `host` (square brackets allowed around an IPv6 address) on `port`;
 // for the default port the SRV record of the host is asked first.
 dori::Result<PingResult> ping(std::string_view host, std::uint16_t port);
+dori::Result<PingResult> ping(std::string_view host, std::uint16_t port, const PingOptions& options);
 // The same, asking these name servers instead of those of /etc/resolv.conf.
 dori::Result<PingResult> ping(std::string_view host, std::uint16_t port,
                               std::span<const srv::NameServer> name_servers);

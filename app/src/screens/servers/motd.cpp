@@ -1,0 +1,139 @@
+#include "dori/launcher/screens/servers/motd.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <span>
+
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/discover/partner.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
+#include "parts.hpp"
+
+namespace dori_launcher::screens::servers {
+namespace {
+
+using dori_ui::ui::Ui;
+
+dori_ui::color::Color rgb(std::uint32_t argb) {
+  return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, 1.0};
+}
+
+// The favicons shown lately by their Base64 text, newest last: a server
+// answering again with the same picture shows the same decoded picture.
+constexpr std::size_t kRememberedFavicons = 64;
+
+std::optional<dori_ui::image::Image> remembered_favicon(const std::string& base64) {
+  thread_local std::vector<std::pair<std::string, dori_ui::image::Image>> seen;
+  const auto hit = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == base64; });
+  if (hit != seen.end()) {
+    std::rotate(hit, hit + 1, seen.end());
+    return seen.back().second;
+  }
+  auto picture = favicon_picture(base64);
+  if (!picture) return std::nullopt;
+  if (seen.size() == kRememberedFavicons) seen.erase(seen.begin());
+  seen.emplace_back(base64, *picture);
+  return picture;
+}
+
+void show_failure(const PingCardNodes& nodes, Ui& ui, const std::string& text) {
+  const NodeId line = ui.text_node(text);
+  ui.set_fill(line, dori_ui::css::Paint{dori_ui::color::Color::parse("#AA0000")});
+  ui.set_style(line, "-fx-font-family: 'Monocraft'; -fx-font-size: 13px;");
+  ui.replace_children(nodes.motd, {line});
+  ui.set_text(nodes.players, "Offline");
+  parts::players_graphic(ui, nodes.players, std::nullopt);
+  ui.add_class(nodes.players, "server-dim");
+  ui.set_text(nodes.ping, "\u2013");
+  ui.add_class(nodes.ping, "server-dim");
+  ui.set_opacity(nodes.icon, 0.45);
+}
+
+void show_answer(const PingCardNodes& nodes, Ui& ui, const dori_net::net::pinger::PingResult& result) {
+  std::string joined;
+  for (const auto& run : result.motd) joined += run.text;
+  if (dori::unicode_space::trim(joined).empty()) {
+    ui.replace_children(nodes.motd, {});
+    ui.set_visible(nodes.motd, false);
+  } else {
+    ui.replace_children(nodes.motd, motd_nodes(ui, result.motd));
+    ui.set_visible(nodes.motd, true);
+  }
+
+  const NodeId max = ui.label(dori_ui::node::kLabel, "Label", {"label", "server-stat-max"},
+                              " / " + discover::group_digits(result.players_max));
+  parts::players_graphic(ui, nodes.players, max);
+  ui.set_content_display(nodes.players, dori_ui::css::ContentDisplay::Right);
+  ui.set_graphic_text_gap(nodes.players, 0);
+  ui.set_text(nodes.players, discover::group_digits(result.players_online));
+
+  ui.set_text(nodes.ping, std::to_string(result.latency_ms) + " ms");
+  const LatencyLook look = latency_look(result.latency_ms);
+  ui.add_class(nodes.ping, look.cls);
+  light_bars(ui, nodes.bars, look.bars, look.colour);
+
+  ui.set_text(nodes.version, result.version_name);
+  std::optional<dori_ui::image::Image> picture;
+  if (result.favicon) picture = remembered_favicon(*result.favicon);
+  ui.set_image(nodes.icon, picture ? std::move(picture) : res::image("logo.png", 36, 36));
+}
+
+}  // namespace
+
+std::vector<NodeId> motd_nodes(Ui& ui, const std::vector<dori_net::net::motd::Run>& runs) {
+  std::vector<NodeId> out;
+  out.reserve(runs.size());
+  for (const auto& run : runs) {
+    const NodeId text = ui.text_node(run.text);
+    const std::uint32_t c = run.style.color;
+    ui.set_fill(text, dori_ui::css::Paint{rgb(c)});
+    ui.set_style(text, std::string("-fx-font-family: 'Monocraft'; -fx-font-size: 13px; -fx-font-weight: ") +
+                           (run.style.bold ? "bold" : "normal") + "; -fx-font-style: " +
+                           (run.style.italic ? "italic" : "normal") + ";");
+    const std::uint32_t shadow = ((c >> 16 & 0xFF) >> 2) << 16 | ((c >> 8 & 0xFF) >> 2) << 8 | ((c & 0xFF) >> 2);
+    ui.set_effect(text, std::make_shared<const dori_ui::css::Effect>(
+                            dori_ui::css::Effect{dori_ui::css::Shadow{rgb(shadow), 0, 0, 1.5, 1.5, false}}));
+    if (dori_ui::node::Node* n = ui.node(text)) {
+      n->style.edit().underline = run.style.underlined;
+      n->style.edit().strikethrough = run.style.strikethrough;
+      ui.restyle(text);
+      ui.request_paint(text);
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+LatencyLook latency_look(std::uint64_t latency_ms) {
+  if (latency_ms < 60) return {"server-ping-good", 4, "#7FEBBE"};
+  if (latency_ms < 120) return {"server-ping-ok", 3, "#F2B64C"};
+  return {"server-ping-bad", 2, "#FF6B6F"};
+}
+
+std::optional<dori_ui::image::Image> favicon_picture(std::string_view base64) {
+  const auto bytes = widgets::decode_base64(base64);
+  if (!bytes) return std::nullopt;
+  const auto size = dori_canvas::codec::declared_size(*bytes);
+  if (!size || size->width > kMaxFaviconSide || size->height > kMaxFaviconSide) return std::nullopt;
+  return dori_ui::image::decode(*bytes);
+}
+
+void show_ping_result(const PingCardNodes& nodes, Ui& ui, const PingOutcome& outcome,
+                      const std::optional<Generation>& generation) {
+  if (!ui.live(nodes.motd)) return;
+  if (generation && (!generation->current || *generation->current != generation->at_start)) return;
+  if (!outcome) {
+    show_failure(nodes, ui, outcome.error());
+    return;
+  }
+  show_answer(nodes, ui, outcome.value());
+}
+
+}  // namespace dori_launcher::screens::servers

@@ -1,0 +1,226 @@
+#include "dori/launcher/screens/servers/page.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <utility>
+
+#include "dori/core/server.hpp"
+#include "dori/core/unicode_case.hpp"
+#include "dori/launcher/screens/discover/section.hpp"
+#include "dori/launcher/screens/home/panels.hpp"
+#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/servers/dialogs.hpp"
+#include "dori/launcher/screens/servers/join.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/glass/glass.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/tooltip.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
+#include "parts.hpp"
+
+namespace dori_launcher::screens::servers {
+namespace {
+
+using dori_core::settings::SavedServer;
+using dori_ui::css::Pos;
+using dori_ui::ui::Ui;
+
+constexpr double kSideColumn = 300;
+constexpr double kNarrowBody = 1000;
+
+using parts::label;
+
+NodeId header(Ui& ui, NodeId search, NodeId refresh, NodeId add) {
+  const NodeId title = ui.vbox({label(ui, {"page-title"}, "Servers")}, 2);
+  const NodeId row = ui.hbox({title, instance::spacer(ui), search, refresh, add}, 10);
+  ui.set_alignment(row, Pos::CenterLeft);
+  return row;
+}
+
+NodeId empty_tile(Ui& ui, NodeId add) {
+  const NodeId tile = ui.vbox({label(ui, {"t-heading"}, "No servers yet"),
+                               label(ui, {"t-muted"},
+                                     "Add the servers you play on - you'll see who's online and can launch straight "
+                                     "into them.")},
+                              10);
+  ui.add_class(tile, "dashed-tile");
+  ui.set_alignment(tile, Pos::Center);
+  ui.set_padding(tile, {48, 48, 48, 48});
+  ui.add_event_handler(tile, dori_ui::event::EventType::Clicked,
+                       [add](Ui& u, dori_ui::event::InputEvent&) { u.activate(add); });
+  return tile;
+}
+
+NodeId servers_row(Ui& ui, std::size_t count) {
+  const NodeId row = ui.hbox({label(ui, {"panel-title"}, "Your servers"), instance::spacer(ui),
+                              label(ui, {"home-card-note"}, count_text(count))},
+                             0);
+  ui.set_alignment(row, Pos::CenterLeft);
+  ui.set_padding(row, {14, 4, 2, 4});
+  return row;
+}
+
+NodeId side_column(const app::AppPtr& app, Ui& ui) {
+  const NodeId friends = home::panels::friends(
+      ui, [](Ui& u, const std::string& address) { join_server(u, address, std::nullopt); },
+      [weak = std::weak_ptr<app::App>(app)](Ui& u) {
+        if (const app::AppPtr a = weak.lock()) a->navigate(u, "friends");
+      });
+  const NodeId note = label(ui, {"home-card-empty"},
+                            "Each server launches with the profile you pick under its name. On Home, the chips under "
+                            "Play join any saved server directly.");
+  ui.set_wrap_text(note, true);
+  const NodeId quick = ui.vbox({label(ui, {"home-card-title"}, "Quick Play"), note}, 6);
+  ui.set_padding(quick, {16, 16, 16, 16});
+  // The frame of Home's side cards, so it matches the friends card beside it.
+  ui.add_class(quick, "home-card");
+  dori_ui::glass::glass_panel(ui, quick, 22);
+  const NodeId column = ui.vbox({friends, quick}, 12);
+  ui.set_min_width(column, kSideColumn);
+  ui.set_pref_width(column, kSideColumn);
+  ui.set_max_width(column, kSideColumn);
+  return column;
+}
+
+}  // namespace
+
+std::string search_text(const SavedServer& server) {
+  return dori_core::unicode_case::lower(server.name.value_or("") + " " + server_address(server));
+}
+
+void filter_cards(Ui& ui, const SearchIndex& index, std::string_view query) {
+  const std::string q = dori_core::unicode_case::lower(dori::unicode_space::trim(query));
+  for (const SearchEntry& entry : index) {
+    ui.set_visible(entry.card, q.empty() || entry.text.find(q) != std::string::npos);
+  }
+}
+
+std::string count_text(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " saved server" : " saved servers") + " with live status";
+}
+
+bool side_column_shown(double body_width) { return body_width > kNarrowBody; }
+
+void refresh_all(Ui& ui, const Refreshers& refreshers) {
+  const auto snapshot = *refreshers;
+  for (const auto& refresh : snapshot) refresh(ui);
+}
+
+std::int32_t field_port(std::string_view text) {
+  std::string_view t = dori::unicode_space::trim(text);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  std::int32_t value = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return dori_core::server::kDefaultPort;
+  return value;
+}
+
+std::optional<FormValues> form_values(std::string_view name, std::string_view address, std::string_view port,
+                                      std::optional<std::size_t> selected,
+                                      const std::vector<dori_core::instance::Instance>& profiles) {
+  FormValues values;
+  values.host = std::string(dori::unicode_space::trim(address));
+  if (values.host.empty()) return std::nullopt;
+  const std::string_view trimmed_name = dori::unicode_space::trim(name);
+  values.name = trimmed_name.empty() ? std::string(address) : std::string(trimmed_name);
+  values.port = field_port(port);
+  if (selected && *selected > 0 && *selected <= profiles.size()) {
+    const auto& id = profiles[*selected - 1].id;
+    if (id && !id->empty()) values.instance_id = *id;
+  }
+  return values;
+}
+
+dori::Status add_server(const std::filesystem::path& data_dir, const FormValues& values) {
+  std::vector<SavedServer> list = SavedServer::load_all(data_dir);
+  auto id = dori_core::settings::random_uuid();
+  if (!id) return id.error();
+  SavedServer server;
+  server.id = std::move(*id);
+  server.name = values.name;
+  server.host = values.host;
+  server.port = values.port;
+  server.instance_id = values.instance_id;
+  dori_core::server::parse_address(server);
+  list.push_back(std::move(server));
+  return SavedServer::save_all(data_dir, list);
+}
+
+dori::Status edit_server(const std::filesystem::path& data_dir, SavedServer server, const FormValues& values) {
+  server.name = values.name;
+  server.host = values.host;
+  server.port = values.port;
+  server.instance_id = values.instance_id;
+  return SavedServer::update(data_dir, server);
+}
+
+dori::Status remove_server(const std::filesystem::path& data_dir, const std::optional<std::string>& id) {
+  std::vector<SavedServer> list = SavedServer::load_all(data_dir);
+  const std::string removed = id.value_or("");
+  std::erase_if(list, [&](const SavedServer& s) { return s.id && *s.id == removed; });
+  return SavedServer::save_all(data_dir, list);
+}
+
+void show(const app::AppPtr& app, Ui& ui) {
+  app->set_page_fn(&show);
+  shell::nav_rail::set_active(app, ui, "servers");
+
+  const std::vector<SavedServer> servers = SavedServer::load_all(app->env().data_dir);
+
+  const NodeId search = instance::search_field(ui, "Search your servers");
+  ui.add_class(search, "topbar-search-field");
+  ui.set_pref_width(search, 220);
+  const NodeId refresh = ui.button("");
+  ui.set_graphic(refresh, ui.icon("refresh", dori_ui::color::Color::parse("#E4E4E8"), 16, 1.9));
+  ui.add_class(refresh, "glass-button");
+  ui.add_class(refresh, "icon-only");
+  ui.set_tooltip(refresh, dori_ui::ui::Tooltip::make("Refresh all"));
+  const NodeId add = ui.button("Add server");
+  ui.set_graphic(add, ui.icon("plus", dori_ui::color::Color::parse("white"), 15, 2.4));
+  ui.add_class(add, "accent-pill");
+  widgets::on_action(ui, add, [](Ui& u) { add_server_dialog(u); });
+
+  const NodeId list = ui.vbox({}, 10);
+  if (servers.empty()) ui.insert_child(list, Ui::kEnd, empty_tile(ui, add));
+  ui.insert_child(list, 0, servers_row(ui, servers.size()));
+  auto actions = std::make_shared<discover::JoinRecord>();
+  actions->join_server = [](Ui& u, const std::string& address, NodeId button) { join_server(u, address, button); };
+  actions->join_world = [](Ui& u, const std::string& id, const std::string& version, NodeId button) {
+    join_world(u, id, version, button);
+  };
+  ui.insert_child(list, 0, discover::build(ui, actions));
+
+  auto refreshers = std::make_shared<std::vector<std::function<void(Ui&)>>>();
+  SearchIndex index;
+  const std::vector<dori_core::instance::Instance> profiles = dori_core::instance::load_all(app->env().data_dir);
+  for (const SavedServer& server : servers) {
+    const NodeId card = server_card(ui, server, refreshers, profiles);
+    ui.insert_child(list, Ui::kEnd, card);
+    index.push_back({card, search_text(server)});
+  }
+  ui.on(search, dori_ui::event::kTextChanged,
+        [index = std::move(index)](Ui& u, NodeId self) { filter_cards(u, index, u.text(self)); });
+  widgets::on_action(ui, refresh, [refreshers](Ui& u) { refresh_all(u, refreshers); });
+
+  const NodeId pane = instance::list_pane(ui, list);
+  ui.set_hgrow(pane, instance::kGrowAlways);
+  const NodeId column = side_column(app, ui);
+  const NodeId body = ui.hbox({pane, column}, 18);
+  ui.set_vgrow(body, instance::kGrowAlways);
+  ui.on(body, dori_ui::event::kWidthChanged, [column](Ui& u, NodeId self) {
+    const dori_ui::node::Node* n = u.node(self);
+    u.set_visible(column, side_column_shown(n ? n->width : 0));
+  });
+
+  const NodeId page = ui.vbox({header(ui, search, refresh, add), body}, 18);
+  ui.add_class(page, "page");
+  app->set_content(ui, page);
+}
+
+}  // namespace dori_launcher::screens::servers

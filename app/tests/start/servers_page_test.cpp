@@ -1,0 +1,226 @@
+// The Servers page in the started shell: saved servers pinged on loopback
+// status servers (described and pictured; DORI_UPDATE_GOLDEN=1 writes both
+// anew), the count and empty tile, search, "Refresh all", the profile
+// chooser, Join and the double click, and the More menu.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dori/launcher/screens/servers/page.hpp"
+#include "dori/ui/clipboard.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/textinput/dispatch.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/servers_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+using dori::testsupport::StatusServer;
+using dori::testsupport::status_reply;
+using dori_ui::node::NodeId;
+
+std::string two_servers(std::uint16_t gold, std::uint16_t gone) {
+  return R"([{"id":"s-gold","name":"Gold Rush","host":"127.0.0.1","port":)" + std::to_string(gold) +
+         R"(,"instanceId":"survival","note":"kept"},{"id":"s-gone","name":"Gone","host":"127.0.0.1","port":)" +
+         std::to_string(gone) + "}]";
+}
+
+class ServersPage : public ServersTest {
+ protected:
+  ServersPage() { w_.add_profile(survival_profile()); }
+};
+
+TEST_F(ServersPage, CardsShowTheirLiveStatus) {
+  StatusServer gold(status_reply(status_json("\u00a76\u00a7lGold \u00a7r\u00a7fRush\n\u00a7bfresh maps", 1234, 5000,
+                                             0xffd7262d)));
+  write_servers(two_servers(gold.port(), closed_port()));
+  open();
+  ASSERT_TRUE(all_answered());
+  EXPECT_EQ(texts_of(".server-name"), (std::vector<std::string>{"Gold Rush", "Gone"}));
+  EXPECT_EQ(texts_of(".server-version"), (std::vector<std::string>{"Paper 1.21.4", ""}));
+  EXPECT_EQ(texts_of(".server-stat-value")[0], "1,234");
+  EXPECT_EQ(texts_of(".server-stat-max"), (std::vector<std::string>{" / 5,000"}));
+  EXPECT_EQ(texts_of(".server-stat-value")[2], "Offline");
+  EXPECT_EQ(texts_of(".server-stat-value")[3], "\u2013");
+  EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".server-ping-good").size(), 1u) << "loopback answers fast";
+  EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".server-dim").size(), 2u);
+  const auto motds = ui().lookup_all(w_.handles.content_host, ".server-motd");
+  ASSERT_EQ(motds.size(), 2u);
+  EXPECT_EQ(texts_below(motds[0]), (std::vector<std::string>{"Gold ", "Rush\n", "fresh maps"}));
+  EXPECT_EQ(texts_below(motds[1]), (std::vector<std::string>{"Can't connect to server"}));
+  EXPECT_EQ(texts_of(".server-via"), (std::vector<std::string>{"via Survival", "Choose a profile"}));
+  EXPECT_EQ(texts_of(".home-card-note").front(), "2 saved servers with live status");
+  EXPECT_TRUE(shown("Nothing to discover right now.")) << "the service lists nothing";
+
+  // The latency of a loopback answer varies by a millisecond or two.
+  for (const NodeId value : ui().lookup_all(w_.handles.content_host, ".server-ping-good")) ui().set_text(value, "12 ms");
+  ui().layout();
+  expect_description(ui().window_info(w_.handles.window), "servers_page_1240x790");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),
+                                               "servers_cards_x1"));
+}
+
+TEST_F(ServersPage, NoServersShowsTheTileWhichOpensAdd) {
+  write_servers("[]");
+  open();
+  EXPECT_TRUE(cards().empty());
+  EXPECT_EQ(texts_of(".home-card-note").front(), "0 saved servers with live status");
+  const auto tiles = ui().lookup_all(w_.handles.content_host, ".dashed-tile");
+  ASSERT_EQ(tiles.size(), 1u);
+  EXPECT_EQ(texts_below(tiles[0]),
+            (std::vector<std::string>{"No servers yet", "Add the servers you play on - you'll see who's online and "
+                                                        "can launch straight into them."}));
+  dori_ui::event::InputEvent click;
+  click.type = dori_ui::event::EventType::Clicked;
+  click.button = dori_ui::event::MouseButton::Primary;
+  click.click_count = 1;
+  dori_ui::textinput::handle_input(ui(), tiles[0], click);
+  w_.world.pulses(2);
+  EXPECT_TRUE(layer_text("Add Server")) << "the tile opens the Add dialog";
+}
+
+TEST_F(ServersPage, OneServerIsCountedSingular) {
+  write_servers(R"([{"id":"a","name":"A","host":"127.0.0.1","port":)" + std::to_string(closed_port()) + "}]");
+  open();
+  EXPECT_EQ(texts_of(".home-card-note").front(), "1 saved server with live status");
+}
+
+TEST_F(ServersPage, SearchHidesCardsThatDoNotMatch) {
+  write_servers(R"([{"id":"a","name":"Alpha","host":"host","port":25565},)"
+                R"({"id":"b","name":"BETA","host":"host","port":25566}])");
+  open();
+  const NodeId field = ui().lookup_all(w_.handles.content_host, ".topbar-search-field").front();
+  const auto visible = [&] {
+    std::vector<bool> out;
+    for (const NodeId c : cards()) out.push_back(ui().node(c)->visible);
+    return out;
+  };
+  ui().set_input_text(field, ":25565");
+  EXPECT_EQ(visible(), (std::vector<bool>{false, false}));
+  ui().set_input_text(field, "host:25566");
+  EXPECT_EQ(visible(), (std::vector<bool>{false, true}));
+  ui().set_input_text(field, "beta");
+  EXPECT_EQ(visible(), (std::vector<bool>{false, true}));
+  ui().set_input_text(field, "ALPHA");
+  EXPECT_EQ(visible(), (std::vector<bool>{true, false}));
+  ui().set_input_text(field, "  ");
+  EXPECT_EQ(visible(), (std::vector<bool>{true, true}));
+}
+
+TEST_F(ServersPage, RefreshAllAndRefreshStatusPingAgain) {
+  StatusServer a(status_reply(status_json("a", 1, 10)));
+  StatusServer b(status_reply(status_json("b", 2, 10)));
+  write_servers(R"([{"id":"a","name":"A","host":"127.0.0.1","port":)" + std::to_string(a.port()) +
+                R"(},{"id":"b","name":"B","host":"127.0.0.1","port":)" + std::to_string(b.port()) + "}]");
+  open();
+  ASSERT_TRUE(all_answered());
+  EXPECT_EQ(a.accepted() + b.accepted(), 2);
+  const NodeId refresh = ui().lookup_all(w_.handles.content_host, ".icon-only").front();
+  ui().fire_action(refresh);
+  EXPECT_EQ(texts_of(".server-stat-value")[0], "\u2026") << "the pinging look comes at once";
+  ASSERT_TRUE(w_.world.settle());
+  ASSERT_TRUE(all_answered());
+  EXPECT_EQ(a.accepted(), 2);
+  EXPECT_EQ(b.accepted(), 2);
+  EXPECT_EQ(stored().size(), 2u) << "nothing is written";
+
+  // The More menu of the second card: Refresh status pings that card only.
+  ui().fire_action(ui().lookup_all(cards()[1], ".icon-button")[1]);
+  w_.world.pulses(2);
+  EXPECT_TRUE(layer_text("Copy address"));
+  EXPECT_TRUE(layer_text("Remove"));
+  choose("Refresh status");
+  ASSERT_TRUE(w_.world.settle());
+  ASSERT_TRUE(all_answered());
+  EXPECT_EQ(a.accepted(), 2);
+  EXPECT_EQ(b.accepted(), 3);
+}
+
+TEST_F(ServersPage, CopyAddressLeavesTheDefaultPortOut) {
+  write_servers(R"([{"id":"a","name":"A","host":"play.example","port":25565},)"
+                R"({"id":"b","name":"B","host":"play.example","port":25570}])");
+  open();
+  for (const auto& [card, address] : {std::pair{0, "play.example"}, std::pair{1, "play.example:25570"}}) {
+    ui().fire_action(ui().lookup_all(cards()[card], ".icon-button")[1]);
+    w_.world.pulses(2);
+    choose("Copy address");
+    EXPECT_EQ(dori_ui::clipboard::get_text(ui().clipboard()), address);
+  }
+}
+
+TEST_F(ServersPage, ChoosingAProfileWritesItAndEnablesJoin) {
+  w_.sign_in();
+  write_servers(R"([{"id":"a","name":"A","host":"127.0.0.1","port":)" + std::to_string(closed_port()) +
+                R"(,"instanceId":"nobody","extra":[1,2]}])");
+  open();
+  const NodeId join = ui().lookup_all(w_.handles.content_host, ".server-join").front();
+  EXPECT_EQ(ui().text(join), "Join");
+  EXPECT_TRUE(ui().node(join)->disabled);
+  EXPECT_EQ(texts_of(".server-via"), (std::vector<std::string>{"Choose a profile"}));
+
+  // A double click on the card with Join disabled starts nothing.
+  std::vector<std::pair<std::string, std::string>> launched;
+  screens::servers::set_launcher_for_tests(
+      [&](dori_ui::ui::Ui&, const dori_core::instance::Instance& p, const std::string& address,
+          const screens::servers::LaunchNodes& nodes) {
+        launched.emplace_back(p.id.value_or(""), address);
+        EXPECT_EQ(nodes.button, join);
+      });
+  dori_ui::event::InputEvent twice;
+  twice.type = dori_ui::event::EventType::Clicked;
+  twice.button = dori_ui::event::MouseButton::Primary;
+  twice.click_count = 2;
+  dori_ui::textinput::handle_input(ui(), cards().front(), twice);
+  EXPECT_TRUE(launched.empty());
+
+  const NodeId via = ui().lookup_all(w_.handles.content_host, ".server-via").front();
+  ui().set_menu_showing(via, true);
+  w_.world.pulses(2);
+  choose("Survival  \u00b7  1.21.4");
+  EXPECT_EQ(stored()[0]["instanceId"], "survival");
+  EXPECT_EQ(stored()[0]["extra"], dori_core::Json::parse("[1,2]")) << "other keys are kept";
+  EXPECT_EQ(texts_of(".server-via"), (std::vector<std::string>{"via Survival"}));
+  EXPECT_FALSE(ui().node(join)->disabled);
+
+  dori_ui::event::InputEvent once = twice;
+  once.click_count = 1;
+  dori_ui::textinput::handle_input(ui(), cards().front(), once);
+  EXPECT_TRUE(launched.empty()) << "a single click starts nothing";
+  dori_ui::textinput::handle_input(ui(), cards().front(), twice);
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0], (std::pair<std::string, std::string>{"survival", "127.0.0.1:" + std::to_string(
+                                                                                         stored()[0]["port"].get<int>())}));
+}
+
+TEST_F(ServersPage, SignedOutJoinReadsSignIn) {
+  write_servers(R"([{"id":"a","name":"A","host":"127.0.0.1","port":)" + std::to_string(closed_port()) +
+                R"(,"instanceId":"survival"}])");
+  open();
+  const NodeId join = ui().lookup_all(w_.handles.content_host, ".server-join").front();
+  EXPECT_EQ(ui().text(join), "Sign in");
+  EXPECT_FALSE(ui().node(join)->disabled);
+}
+
+TEST_F(ServersPage, TheSideColumnFollowsTheBodyWidth) {
+  write_servers("[]");
+  open();
+  // The page is header over body; the body is the list beside the column.
+  const NodeId page = ui().children(w_.handles.content_host).front();
+  const NodeId body = ui().children(page).at(1);
+  const NodeId column = ui().children(body).at(1);
+  EXPECT_TRUE(w_.find_text(column, "Quick Play"));
+  for (const auto& [width, shown] : {std::pair{1000.0, false}, std::pair{1001.0, true}}) {
+    ui().resize(body, width, 500);
+    ui().fire(body, dori_ui::event::kWidthChanged);
+    EXPECT_EQ(ui().node(column)->visible, shown) << width;
+  }
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing

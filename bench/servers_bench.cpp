@@ -1,0 +1,242 @@
+// The Servers page over 50 saved servers on 50 loopback status servers that
+// answer after 1.5 s: the page built until every card answered (with the
+// build, its first frame, the worst frame while answers arrive and the most
+// threads the process had), against the same 50 pings made on 16 plain
+// threads measured in the same run; "Refresh all" pressed
+// twice quickly, with the resident memory after each round (the shadowed
+// message-of-the-day texts fill the paint layer cache up to its budget, so
+// its size is given beside it) and the live nodes; and typing an
+// address into the Add dialog, counting the preview's pings per pause.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/launcher/screens/servers/card.hpp"
+#include "dori/net/net/pinger.hpp"
+#include "dori/testsupport/status_server.hpp"
+#include "memory_peak.hpp"
+#include "ratio_reporter.hpp"
+#include "start/servers_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dori::testsupport::StatusServer;
+using dori_ui::node::NodeId;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kServers = 50;
+// The servers answer this long after the request, spread a little, so the
+// answers arrive after the page's first frame, over several frames.
+constexpr auto kAnswerDelay = std::chrono::milliseconds(1500);
+
+std::size_t thread_count() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+struct ServersWorld {
+  dori_launcher::testing::BuiltShell shell;
+  std::vector<std::unique_ptr<StatusServer>> servers;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+
+  ServersWorld() {
+    std::string list = "[";
+    for (int i = 0; i < kServers; ++i) {
+      servers.push_back(std::make_unique<StatusServer>(dori::testsupport::status_reply(
+          dori_launcher::testing::status_json("\u00a76Server \u00a7l" + std::to_string(i) + "\n\u00a7bfresh maps",
+                                              i * 37, 500, 0xff000000u | static_cast<std::uint32_t>(i * 5000))),
+          kAnswerDelay));
+      if (i > 0) list += ",";
+      list += R"({"id":"s)" + std::to_string(i) + R"(","name":"Server )" + std::to_string(i) +
+              R"(","host":"127.0.0.1","port":)" + std::to_string(servers.back()->port()) + "}";
+    }
+    dori::testsupport::write_file(shell.data_dir() / "config" / "servers.json", list + "]");
+  }
+  dori_ui::ui::Ui& ui() { return shell.ui(); }
+  int accepted() const {
+    int n = 0;
+    for (const auto& s : servers) n += s->accepted();
+    return n;
+  }
+  std::size_t waiting_values() {
+    std::size_t n = 0;
+    for (const NodeId v : ui().lookup_all(shell.handles.content_host, ".server-stat-value")) {
+      if (ui().text(v) == "\u2026") ++n;
+    }
+    return n;
+  }
+  // One frame: a pulse with its layout and a painted window.
+  void frame() {
+    shell.world.pulse();
+    ui().layout();
+    ui().repaint_window(0, surface->canvas());
+  }
+};
+
+ServersWorld* world = nullptr;
+
+// The baseline: the same 50 pings on 16 threads of its own, no page.
+void bare_pings(benchmark::State& state) {
+  for (auto _ : state) {
+    std::atomic<int> next{0};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t) {
+      threads.emplace_back([&] {
+        for (int i = next++; i < kServers; i = next++) {
+          if (dori_net::net::pinger::ping("127.0.0.1", world->servers[static_cast<std::size_t>(i)]->port())) {
+            ++answered;
+          }
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    if (answered != kServers) state.SkipWithError("a ping failed");
+  }
+}
+
+// Navigation to the page until all 50 cards show their answers.
+void page_until_answered(benchmark::State& state) {
+  double worst_ms = 0;
+  double first_frame_ms = 0;
+  double build_ms = 0;
+  std::size_t most_threads = 0;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    const auto built = Clock::now();
+    world->shell.app->navigate(world->ui(), "servers");
+    build_ms = std::max(build_ms, std::chrono::duration<double, std::milli>(Clock::now() - built).count());
+    bool first = true;
+    do {
+      const auto start = Clock::now();
+      world->frame();
+      ++frames;
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (std::exchange(first, false)) {
+        first_frame_ms = std::max(first_frame_ms, ms);
+      } else {
+        worst_ms = std::max(worst_ms, ms);
+      }
+      most_threads = std::max(most_threads, thread_count());
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    } while (world->waiting_values() > 0);
+    state.PauseTiming();
+    world->shell.world.settle();
+    state.ResumeTiming();
+  }
+  state.counters["worst_frame_ms"] = worst_ms;
+  state.counters["build_ms"] = build_ms;
+  state.counters["first_frame_ms"] = first_frame_ms;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["peak_threads"] = static_cast<double>(most_threads);
+  state.counters["ping_threads"] = static_cast<double>(dori_launcher::screens::servers::ping_threads());
+}
+
+// "Refresh all" twice in one frame, until every card answered again.
+void refresh_twice(benchmark::State& state) {
+  world->shell.app->navigate(world->ui(), "servers");
+  world->shell.world.settle();
+  const NodeId refresh = world->ui().lookup_all(world->shell.handles.content_host, ".icon-only").front();
+  long first_kib = -1;
+  long last_kib = 0;
+  long half_kib = 0;
+  int round = 0;
+  std::size_t first_nodes = 0;
+  std::size_t last_nodes = 0;
+  for (auto _ : state) {
+    world->ui().fire_action(refresh);
+    world->ui().fire_action(refresh);
+    while (world->waiting_values() > 0 || !world->shell.world.settle()) world->frame();
+    world->frame();
+    state.PauseTiming();
+    last_kib = dori_bench::resident_kib();
+    last_nodes = world->ui().live_count();
+    if (++round == static_cast<int>(state.max_iterations / 2)) half_kib = last_kib;
+    if (first_kib < 0) {
+      first_kib = last_kib;
+      first_nodes = last_nodes;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["rss_growth_kib"] = static_cast<double>(last_kib - first_kib);
+  state.counters["second_half_kib"] = static_cast<double>(last_kib - half_kib);
+  state.counters["layer_cache_kib"] = static_cast<double>(world->ui().layer_cache().bytes()) / 1024;
+  state.counters["node_growth"] = static_cast<double>(last_nodes) - static_cast<double>(first_nodes);
+}
+
+// An address typed key by key into the Add dialog (two frames a key),
+// then the pause: the pings each round made.
+void typing(benchmark::State& state) {
+  world->shell.app->navigate(world->ui(), "servers");
+  world->shell.world.settle();
+  const std::string address = "127.0.0.1:" + std::to_string(world->servers.front()->port());
+  int pings = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dori_ui::ui::Ui& ui = world->ui();
+    const auto add = dori_launcher::testing::find_text(ui, world->shell.handles.content_host, "Add server");
+    ui.fire_action(*add);
+    world->shell.world.pulses(2);
+    NodeId field;
+    for (const NodeId layer : ui.windows()[world->shell.handles.window].layers) {
+      const auto fields = ui.lookup_all(layer, ".text-field");
+      if (fields.size() == 3) field = fields[1];
+    }
+    const int before = world->accepted();
+    state.ResumeTiming();
+    for (std::size_t n = 1; n <= address.size(); ++n) {
+      ui.set_input_text(field, address.substr(0, n));
+      world->frame();
+      world->frame();
+    }
+    for (int i = 0; i < 30; ++i) world->frame();
+    world->shell.world.settle();
+    state.PauseTiming();
+    pings += world->accepted() - before;
+    ++rounds;
+    for (const NodeId layer : ui.windows()[world->shell.handles.window].layers) {
+      if (const auto cancel = dori_launcher::testing::find_text(ui, layer, "Cancel")) ui.fire_action(*cancel);
+    }
+    world->shell.world.settle();
+    state.ResumeTiming();
+  }
+  state.counters["pings_per_pause"] = rounds ? static_cast<double>(pings) / rounds : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  {
+    ServersWorld w;
+    world = &w;
+    benchmark::RegisterBenchmark("bare_pings", bare_pings)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("page_until_answered", page_until_answered)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::RegisterBenchmark("refresh_twice", refresh_twice)->Unit(benchmark::kMillisecond)->Iterations(12);
+    benchmark::RegisterBenchmark("typing", typing)->Unit(benchmark::kMillisecond)->Iterations(5);
+    dori_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("50 servers, the page until all answered against 50 bare pings on 16 threads", "bare_pings",
+                         "page_until_answered");
+    reporter.print_ratio("50 servers, Refresh all twice against 50 bare pings on 16 threads", "bare_pings",
+                         "refresh_twice");
+    world = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
