@@ -21,9 +21,16 @@ Launcher& launcher_slot() {
   return slot;
 }
 
-LaunchNodes loose_nodes(Ui& ui, std::optional<dori_ui::node::NodeId> button) {
-  return {button ? *button : ui.button(""), ui.progress_bar(0),
-          ui.label(dori_ui::node::kLabel, "Label", {"label"}, "")};
+// A join without a card's nodes: the Play pipeline shows its progress on
+// the launch bar; only a test's launcher gets nodes (made for it).
+void start_loose(Ui& ui, const dori_core::instance::Instance& profile, const std::string& address,
+                 std::optional<dori_ui::node::NodeId> button) {
+  LaunchNodes nodes{};
+  if (launcher_slot()) {
+    nodes = {button ? *button : ui.button(""), ui.progress_bar(0),
+             ui.label(dori_ui::node::kLabel, "Label", {"label"}, "")};
+  }
+  start_launch(ui, profile, address, nodes);
 }
 
 std::uint64_t now_epoch_ms() {
@@ -63,7 +70,7 @@ void join_server(Ui& ui, const std::string& address, std::optional<dori_ui::node
                         "server.");
     return;
   }
-  start_launch(ui, targets.front().profile, address, loose_nodes(ui, button));
+  start_loose(ui, targets.front().profile, address, button);
 }
 
 void join_world(Ui& ui, const std::string& world, const std::string& version, dori_ui::node::NodeId button) {
@@ -88,7 +95,7 @@ void join_world(Ui& ui, const std::string& world, const std::string& version, do
     owner->show_message(ui, "Couldn't join", written.error().text());
     return;
   }
-  start_launch(ui, match->profile, "", loose_nodes(ui, button));
+  start_loose(ui, match->profile, "", button);
 }
 
 }  // namespace dori_launcher::screens::servers
