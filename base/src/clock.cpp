@@ -3,33 +3,50 @@
 #include <atomic>
 #include <thread>
 
+#include "dori/immortal.hpp"
+
 namespace dori::clock {
 namespace {
 
 class RealSource final : public Source {
  public:
-  void sleep(Duration d) override { std::this_thread::sleep_for(d); }
+  void sleep(Duration d) override { real_sleep(d); }
   SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
   WallTime wall_now() override { return std::chrono::system_clock::now(); }
 };
 
+// Threads still sleeping while the process exits keep using it.
 RealSource& real() {
-  static RealSource source;
-  return source;
+  static Immortal<RealSource> source;
+  return *source;
 }
 
 std::atomic<Source*> g_source{nullptr};
-
-Source& current() {
-  Source* s = g_source.load(std::memory_order_acquire);
-  return s != nullptr ? *s : real();
-}
+// Callers between reading the source and counting themselves on it.
+std::atomic<int> g_taking{0};
 
 }  // namespace
 
-void sleep(Duration d) { current().sleep(d); }
-SteadyTime steady_now() { return current().steady_now(); }
-WallTime wall_now() { return current().wall_now(); }
+// A call on the process clock, counted on the installed source while it runs.
+struct Calls {
+  Source* source;
+  Calls() {
+    g_taking.fetch_add(1);
+    source = g_source.load();
+    if (source != nullptr) source->calls_.fetch_add(1);
+    g_taking.fetch_sub(1);
+  }
+  ~Calls() {
+    if (source != nullptr) source->calls_.fetch_sub(1);
+  }
+  Calls(const Calls&) = delete;
+  Calls& operator=(const Calls&) = delete;
+  Source& operator*() const { return source != nullptr ? *source : real(); }
+};
+
+void sleep(Duration d) { (*Calls()).sleep(d); }
+SteadyTime steady_now() { return (*Calls()).steady_now(); }
+WallTime wall_now() { return (*Calls()).wall_now(); }
 
 std::int64_t now_millis() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall_now().time_since_epoch()).count();
@@ -41,6 +58,25 @@ std::int64_t now_nanos() {
   return ns < 0 ? 0 : static_cast<std::int64_t>(ns);
 }
 
-Source* install(Source* source) { return g_source.exchange(source, std::memory_order_acq_rel); }
+Source* install(Source* source) {
+  Source* previous = g_source.exchange(source);
+  while (g_taking.load() != 0) std::this_thread::yield();
+  return previous;
+}
+
+void Source::real_sleep(Duration d) {
+  std::unique_lock lock(closing_mutex_);
+  closing_.wait_for(lock, d, [this] { return closed_; });
+}
+
+void Source::close(Source* previous) {
+  install(previous);
+  {
+    const std::lock_guard lock(closing_mutex_);
+    closed_ = true;
+  }
+  closing_.notify_all();
+  while (calls_.load() != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
 
 }  // namespace dori::clock

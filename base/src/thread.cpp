@@ -11,11 +11,14 @@
 #include <system_error>
 #include <thread>
 
+#include "dori/immortal.hpp"
+
 namespace dori::thread {
 namespace {
 
 std::mutex g_handler_mutex;
-PanicHandler g_handler;
+// Threads failing while the process exits may still read it.
+Immortal<PanicHandler> g_handler;
 // The thread's own name, held without the heap: a thread still running at
 // exit leaves nothing allocated behind.
 struct ThreadName {
@@ -43,7 +46,7 @@ void report(const std::string& what, const std::string& place) {
   PanicHandler handler;
   {
     std::lock_guard lock(g_handler_mutex);
-    handler = g_handler;
+    handler = *g_handler;
   }
   if (handler) {
     try {
@@ -59,12 +62,12 @@ void report(const std::string& what, const std::string& place) {
 
 void set_panic_handler(PanicHandler handler) {
   std::lock_guard lock(g_handler_mutex);
-  g_handler = std::move(handler);
+  *g_handler = std::move(handler);
 }
 
 PanicHandler panic_handler() {
   std::lock_guard lock(g_handler_mutex);
-  return g_handler;
+  return *g_handler;
 }
 
 bool guard(const std::function<void()>& work) {

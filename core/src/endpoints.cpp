@@ -5,12 +5,14 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/log.hpp"
+#include "dori/immortal.hpp"
 
 namespace dori_core::endpoints {
 namespace {
 
 std::mutex g_mutex;
-Endpoints g_current;
+// Background threads may still read it while the process exits.
+dori::Immortal<Endpoints> g_current;
 
 std::string strip_trailing_slashes(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
@@ -95,12 +97,12 @@ Endpoints load(const std::filesystem::path& data_dir) {
 
 Endpoints current() {
   std::lock_guard lock(g_mutex);
-  return g_current;
+  return *g_current;
 }
 
 void install(Endpoints endpoints) {
   std::lock_guard lock(g_mutex);
-  g_current = std::move(endpoints);
+  *g_current = std::move(endpoints);
 }
 
 }  // namespace dori_core::endpoints

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
 #include "dori/testsupport/temp_home.hpp"
 
 namespace {
@@ -64,3 +69,21 @@ TEST(Endpoints, BadFileGivesDefaultsWithOneWarning) {
 }
 
 }  // namespace
+
+// A background thread still reading the addresses while the process exits
+// (static destruction under way) reads live values.
+TEST(EndpointsDeathTest, ReadableWhileTheProcessExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        install(load(std::filesystem::path("/nonexistent")));
+        std::thread([] {
+          for (;;) {
+            if (current().modrinth_api.empty()) std::abort();
+          }
+        }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "body_cap.hpp"
+#include "dori/immortal.hpp"
 #include "dori/net/http.hpp"
 #include "failure.hpp"
 #include "send.hpp"
@@ -20,7 +21,8 @@ namespace {
 constexpr const char* kDefaultUserAgent = "Java-http-client/25";
 
 std::mutex g_user_agent_mutex;
-std::optional<std::string> g_user_agent;
+// Requests on background threads may still read it while the process exits.
+dori::Immortal<std::optional<std::string>> g_user_agent;
 
 void global_init() {
   static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -136,13 +138,13 @@ Agent agent_with_timeouts(std::chrono::milliseconds connect_limit, RedirectPolic
 
 void set_user_agent(std::string value) {
   std::lock_guard lock(g_user_agent_mutex);
-  if (!g_user_agent) g_user_agent = std::move(value);
+  if (!*g_user_agent) *g_user_agent = std::move(value);
 }
 
 std::string user_agent() {
   std::lock_guard lock(g_user_agent_mutex);
-  if (!g_user_agent) g_user_agent = kDefaultUserAgent;
-  return *g_user_agent;
+  if (!*g_user_agent) *g_user_agent = kDefaultUserAgent;
+  return **g_user_agent;
 }
 
 namespace {

@@ -9,14 +9,15 @@ FakeClock::FakeClock()
       wall_(std::chrono::system_clock::now()),
       previous_(dori::clock::install(this)) {}
 
-FakeClock::~FakeClock() { dori::clock::install(previous_); }
+// Threads left behind by the test may still be inside a call.
+FakeClock::~FakeClock() { close(previous_); }
 
 void FakeClock::sleep(dori::clock::Duration d) {
   {
     std::unique_lock lock(mutex_);
     if (driver_ && *driver_ != std::this_thread::get_id()) {
       lock.unlock();
-      std::this_thread::sleep_for(d);
+      real_sleep(d);
       return;
     }
     sleeps_.emplace_back(std::this_thread::get_id(), d);

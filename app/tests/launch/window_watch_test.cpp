@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 class ScriptedClock final : public dori::clock::Source {
  public:
   ScriptedClock() : previous_(dori::clock::install(this)) {}
-  ~ScriptedClock() override { dori::clock::install(previous_); }
+  ~ScriptedClock() override { close(previous_); }
 
   void at(dori::clock::Duration when, std::function<void()> event) { events_.emplace(when, std::move(event)); }
   dori::clock::Duration elapsed() const { return now_; }

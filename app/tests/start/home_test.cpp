@@ -84,11 +84,11 @@ constexpr std::int64_t kSeventhOfMarch = 1'741'348'800'000;
 class FixedDate final : public dori::clock::Source {
  public:
   FixedDate() : previous_(dori::clock::install(this)) {}
-  ~FixedDate() override { dori::clock::install(previous_); }
+  ~FixedDate() override { close(previous_); }
   FixedDate(const FixedDate&) = delete;
   FixedDate& operator=(const FixedDate&) = delete;
 
-  void sleep(dori::clock::Duration d) override { std::this_thread::sleep_for(d); }
+  void sleep(dori::clock::Duration d) override { real_sleep(d); }
   dori::clock::SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
   dori::clock::WallTime wall_now() override {
     return dori::clock::WallTime(std::chrono::milliseconds(1'773'154'800'000));

@@ -2,8 +2,11 @@
 // The process clock, behind one seam so that tests of retry and wait rules
 // run in milliseconds: code sleeps and reads time through these functions.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace dori::clock {
 
@@ -17,6 +20,21 @@ class Source {
   virtual void sleep(Duration d) = 0;
   virtual SteadyTime steady_now() = 0;
   virtual WallTime wall_now() = 0;
+
+ protected:
+  // A sleep in real time that ends early once the source is closed.
+  void real_sleep(Duration d);
+  // For an installed source's destructor, before its members go: puts
+  // `previous` back as the process clock, ends the real sleeps on this
+  // source and returns once no thread is inside a call on it.
+  void close(Source* previous);
+
+ private:
+  friend struct Calls;
+  std::atomic<int> calls_{0};
+  std::mutex closing_mutex_;
+  std::condition_variable closing_;
+  bool closed_ = false;
 };
 
 void sleep(Duration d);
@@ -28,7 +46,8 @@ std::int64_t now_millis();
 std::int64_t now_nanos();
 
 // Replaces the process clock (nullptr restores the real one); returns the
-// previous source. Meant for tests.
+// previous source. A call that took the previous source is counted on it by
+// the time this returns. Meant for tests.
 Source* install(Source* source);
 
 }  // namespace dori::clock

@@ -8,6 +8,7 @@
 #include <shared_mutex>
 
 #include "dori/clock.hpp"
+#include "dori/immortal.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/instance/paths.hpp"
@@ -17,7 +18,8 @@ namespace dori_core::settings {
 namespace {
 
 std::shared_mutex g_account_mutex;
-std::optional<std::string> g_account;
+// Writers on background threads may still read it while the process exits.
+dori::Immortal<std::optional<std::string>> g_account;
 
 bool is_dir(const std::filesystem::path& p) {
   struct stat st{};
@@ -67,7 +69,7 @@ Json read_json_file(const std::filesystem::path& path) {
 
 std::optional<std::string> active_account() {
   std::shared_lock lock(g_account_mutex);
-  return g_account;
+  return *g_account;
 }
 
 std::filesystem::path account_config_path(const std::filesystem::path& data_dir, const std::string& file_name) {
@@ -113,7 +115,7 @@ void set_player(const std::optional<std::string>& uuid) {
     id = std::move(s);
   }
   std::unique_lock lock(dori_core::settings::g_account_mutex);
-  dori_core::settings::g_account = std::move(id);
+  *dori_core::settings::g_account = std::move(id);
 }
 
 }  // namespace dori_core::data::cape_library

@@ -41,9 +41,12 @@ class AccountSwitchTest : public SocialTest {
   }
   ~AccountSwitchTest() override {
     social().stop_presence();
-    hooks_->drop_all();
-    // A presence loop started here holds the client until it has ended.
-    EXPECT_TRUE(eventually([&] { return social_.use_count() == 1; }));
+    // A presence loop started here holds the client until it has ended, and
+    // so does each event it queued on its way out.
+    EXPECT_TRUE(eventually([&] {
+      hooks_->drop_all();
+      return social_.use_count() == 1;
+    }));
   }
 
   std::size_t friends() {
