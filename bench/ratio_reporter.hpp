@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,5 +58,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, Times> times_;
 };
+
+// One pair to compare after the run: the label, the fast and the slow name.
+struct Ratio {
+  const char* label;
+  const char* fast;
+  const char* slow;
+};
+
+// Runs the registered benchmarks, then prints the ratio of each pair.
+inline int run_and_compare(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const Ratio& r : ratios) reporter.print_ratio(r.label, r.fast, r.slow);
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace dori_bench

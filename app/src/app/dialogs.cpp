@@ -8,6 +8,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::app {
 
@@ -16,13 +17,9 @@ namespace dialog = dori_ui::dialog;
 
 namespace {
 
-constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kGrowAlways;
 
-NodeId wrapped_label(Ui& ui, std::string_view cls, std::string_view text) {
-  const NodeId l = ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-  ui.set_wrap_text(l, true);
-  return l;
-}
+using widgets::text_label;
 
 bool blank(std::string_view text) {
   return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
@@ -108,8 +105,8 @@ dialog::DialogSpec error_dialog_spec(Ui& ui, std::string_view title, std::string
                                      const std::optional<std::string>& details,
                                      const std::optional<std::filesystem::path>& folder) {
   const NodeId icon = ui.label(dori_ui::node::kLabel, "Label", {"label", "error-dialog-icon"}, "\u26A0");
-  const NodeId head = ui.hbox({icon, wrapped_label(ui, "error-dialog-title", title)}, 10);
-  const NodeId body = ui.vbox({head, wrapped_label(ui, "error-dialog-message", message)}, 12);
+  const NodeId head = ui.hbox({icon, text_label(ui, "error-dialog-title", title, true)}, 10);
+  const NodeId body = ui.vbox({head, text_label(ui, "error-dialog-message", message, true)}, 12);
   ui.set_padding(body, {4, 4, 4, 4});
   ui.set_pref_size(body, 520, 380);
   if (details && !blank(*details)) {
@@ -117,7 +114,7 @@ dialog::DialogSpec error_dialog_spec(Ui& ui, std::string_view title, std::string
     ui.add_class(area, "error-details-area");
     make_read_only(ui, area);
     ui.set_wrap_text(area, false);
-    ui.set_vgrow(area, kAlways);
+    ui.set_vgrow(area, kGrowAlways);
     ui.insert_child(body, Ui::kEnd, area);
     const NodeId copy = ui.button("Copy Details");
     on_press(ui, copy, [text = *details](Ui& u) { widgets::copy_to_clipboard(u, text); });

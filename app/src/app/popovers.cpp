@@ -28,6 +28,7 @@
 #include "dori/ui/color.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::app {
 
@@ -36,8 +37,8 @@ using dori_ui::ui::Ui;
 
 namespace {
 
-constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
-constexpr double kUnbounded = std::numeric_limits<double>::max();
+using dori_ui::layout::kGrowAlways;
+using dori_ui::layout::kUnbounded;
 constexpr std::string_view kMedium = "-fx-font-family: 'Geist Medium';";
 constexpr std::string_view kSignInLine = "Use the Microsoft account that owns Minecraft.";
 constexpr std::int64_t kReportWindowMs = 1'209'600'000;  // 14 days
@@ -116,7 +117,7 @@ NodeId account_content(Ui& ui, const AccountView& view) {
   if (!view.accounts.empty()) add(section(ui, "ACCOUNTS"));
   for (const MinecraftSession& account : view.accounts) {
     const NodeId name = text(ui, "t-strong", account.username);
-    ui.set_hgrow(name, kAlways);
+    ui.set_hgrow(name, kGrowAlways);
     ui.set_max_width(name, kUnbounded);
     const NodeId row = popover_row(ui, {widgets::head(ui, account.uuid, account.username, 24), name}, 10);
     const bool current = view.account && view.account->uuid == account.uuid;
@@ -202,7 +203,7 @@ NodeId download_row(Ui& ui, const NoticesView& view, std::optional<std::pair<Nod
   const NodeId status = text(ui, "t-muted", view.download_text);
   const NodeId lines =
       ui.vbox({text(ui, "t-strong", "Downloading Dori " + view.downloading_version.value_or("")), bar, status}, 5);
-  ui.set_hgrow(lines, kAlways);
+  ui.set_hgrow(lines, kGrowAlways);
   const NodeId row = ui.hbox({badge, lines}, 12);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   ui.set_padding(row, {8, 10, 8, 10});
@@ -347,7 +348,7 @@ NodeId play_content(Ui& ui, const std::vector<TargetRow>& rows, std::size_t sele
     const std::string subtitle = target.server ? "Server \u00b7 via " + target.profile.name.value_or("")
                                                : "Fabric " + target.profile.mc_version.value_or("");
     const NodeId lines = two_lines(ui, rows[i].title, subtitle);
-    ui.set_hgrow(lines, kAlways);
+    ui.set_hgrow(lines, kGrowAlways);
     const NodeId row = popover_row(ui, {widgets::target_icon(ui, target.profile, target.server, 34), lines});
     if (i == selected) {
       ui.insert_child(row, Ui::kEnd, icon(ui, "check", "#3DDC97", 16, 2.4));

@@ -13,6 +13,7 @@
 #include "dori/core/modinfo/quick_mod_ids.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -27,11 +28,7 @@ namespace sp = dori_core::data::server_profiles;
 namespace dialog = dori_ui::dialog;
 using dori_ui::ui::Ui;
 
-NodeId text_label(Ui& ui, std::string_view cls, std::string_view text, bool wrap = false) {
-  const NodeId n = ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-  if (wrap) ui.set_wrap_text(n, true);
-  return n;
-}
+using widgets::text_label;
 
 std::string display_name(const std::filesystem::path& file,
                          const std::optional<dori_core::instance::InstalledAsset>& record,

@@ -24,6 +24,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::doctor_panel {
 namespace {
@@ -37,13 +38,9 @@ using diagnosis::Severity;
 constexpr double kRingRadius = 22;
 constexpr double kFullSweep = -359.99;
 constexpr std::size_t kAnimatedCards = 10;
-constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kGrowAlways;
 
-NodeId text_label(Ui& ui, std::string_view cls, std::string_view text, bool wrap = false) {
-  const NodeId n = ui.label(node::kLabel, "Label", {"label", std::string(cls)}, text);
-  if (wrap) ui.set_wrap_text(n, true);
-  return n;
-}
+using widgets::text_label;
 
 NodeId button(Ui& ui, std::string_view text, std::vector<std::string> classes) {
   const NodeId b = ui.label(node::kButton, "Button", std::move(classes), text);
@@ -197,7 +194,7 @@ NodeId report_card(const DoctorPanelPtr& panel, Ui& ui, const diagnosis::Diagnos
              "what worked.",
       true);
   const NodeId texts = ui.vbox({title, detail}, 4);
-  ui.set_hgrow(texts, kAlways);
+  ui.set_hgrow(texts, kGrowAlways);
   const NodeId send = button(ui, "Send bug report", {"button", "primary-button"});
   ui.set_graphic(send, ui.icon("bug", Color::parse("white"), 14, 2.2));
   const NodeId card = ui.hbox({ui.icon("bug", Color::parse("#ffb36b"), 22, 2.2), texts, send}, 14);
@@ -244,7 +241,7 @@ NodeId issue_card(const DoctorPanelPtr& panel, Ui& ui, const diagnosis::Issue& i
   for (const diagnosis::Fix& tried : issue.tried) {
     ui.insert_child(texts, Ui::kEnd, text_label(ui, "doctor-tried", "Tried \"" + tried.label + "\" - didn't help"));
   }
-  ui.set_hgrow(texts, kAlways);
+  ui.set_hgrow(texts, kGrowAlways);
   ui.set_min_width(texts, 0);
   const NodeId card = ui.hbox({kind_icon(ui, issue.severity, 18), texts}, 12);
   ui.set_alignment(card, dori_ui::css::Pos::TopLeft);
@@ -357,7 +354,7 @@ DoctorPanelPtr headline(Ui& ui, const dori_core::instance::Instance& profile, st
   panel->headline = text_label(ui, "doctor-headline", "");
   panel->subline = text_label(ui, "doctor-subline", "", true);
   const NodeId texts = ui.vbox({panel->headline, panel->subline}, 3);
-  ui.set_hgrow(texts, kAlways);
+  ui.set_hgrow(texts, kGrowAlways);
   ui.set_alignment(texts, dori_ui::css::Pos::CenterLeft);
   panel->fix_all = button(ui, "", {"button", "primary-button", "doctor-fix-all"});
   ui.set_graphic(panel->fix_all, ui.icon("zap", Color{1, 1, 1, 1}, 14, 2.2));

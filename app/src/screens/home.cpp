@@ -34,6 +34,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::home {
 namespace {
@@ -42,8 +43,8 @@ namespace node = dori_ui::node;
 using widgets::on_action;
 using dori_ui::ui::Ui;
 
-constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
-constexpr double kLargest = std::numeric_limits<double>::max();
+using dori_ui::layout::kGrowAlways;
+using dori_ui::layout::kUnbounded;
 constexpr double kTourNudgeMs = 1100;
 constexpr std::string_view kAdventStyle =
     "-fx-font-family: 'Monocraft'; -fx-font-size: 12px; -fx-text-fill: #FFE6A0; "
@@ -104,7 +105,7 @@ struct Centre {
 
 Centre build_centre(const app::AppPtr& app, Ui& ui) {
   auto [stage, column] = player_stage(app, ui);
-  ui.set_vgrow(stage, kAlways);
+  ui.set_vgrow(stage, kGrowAlways);
   Centre centre{stage, stage, column, std::nullopt};
   if (app->account().has_value() || tour_party()) {
     centre.lobby = party_lobby::show(ui, stage);
@@ -142,23 +143,23 @@ void borrow_launch_bar(Ui& ui, const shell::launch_bar::LaunchBar& bar) {
   *bar.label_flag = true;
   for (const NodeId n : moved) ui.detach_from(bar.root, n);
   ui.set_classes(bar.switcher, {"button", "home-switcher"});
-  ui.set_max_size(bar.switcher, kLargest, kLargest);
-  ui.set_hgrow(bar.switcher, kAlways);
+  ui.set_max_size(bar.switcher, kUnbounded, kUnbounded);
+  ui.set_hgrow(bar.switcher, kGrowAlways);
   ui.set_classes(bar.mods_button, {"button", "home-mods"});
-  ui.set_max_height(bar.mods_button, kLargest);
+  ui.set_max_height(bar.mods_button, kUnbounded);
   ui.add_class(bar.caret_label, "home-play-title");
   const NodeId graphic = ui.hbox({ui.icon("play", dori_ui::color::Color::parse("#FFFFFF"), 24, 1.9), bar.caret_label}, 12);
   ui.set_alignment(graphic, dori_ui::css::Pos::Center);
   ui.set_graphic(bar.play, graphic);
   ui.set_text(bar.play, "");
   ui.set_min_width(bar.play, 0);
-  ui.set_max_width(bar.play, kLargest);
+  ui.set_max_width(bar.play, kUnbounded);
   ui.set_classes(bar.play, {"button", "home-play"});
-  ui.set_hgrow(bar.play, kAlways);
+  ui.set_hgrow(bar.play, kGrowAlways);
   ui.set_children(bar.play_row, {bar.play});
-  ui.set_max_width(bar.play_row, kLargest);
+  ui.set_max_width(bar.play_row, kUnbounded);
   ui.set_min_width(bar.play_stack, 0);
-  ui.set_max_width(bar.play_stack, kLargest);
+  ui.set_max_width(bar.play_stack, kUnbounded);
   ui.set_min_height(bar.progress_box, 76);
 }
 
@@ -462,7 +463,7 @@ void show(const app::AppPtr& app, Ui& ui) {
 
   const NodeId main_row = hbox_fill(ui, {left, scroll}, 24);
   ui.set_padding(main_row, {0, 0, 4, 0});
-  ui.set_hgrow(left, kAlways);
+  ui.set_hgrow(left, kGrowAlways);
   install_centring(ui, {root, centre, scroll, card.column});
   ui.set_children(root, {shade, main_row});
   // A kept arcade comes with the arcade card.

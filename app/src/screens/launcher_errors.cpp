@@ -82,11 +82,7 @@ std::string thread_label(const std::string& name, bool ui_thread) {
   return "background '" + name + "'";
 }
 
-NodeId text_label(Ui& ui, std::vector<std::string> classes, std::string_view text, bool wrap = false) {
-  const NodeId n = ui.label(node::kLabel, "Label", std::move(classes), text);
-  if (wrap) ui.set_wrap_text(n, true);
-  return n;
-}
+using widgets::classed_label;
 
 NodeId button(Ui& ui, std::string_view text, std::vector<std::string> classes) {
   return ui.label(node::kButton, "Button", std::move(classes), text);
@@ -230,9 +226,9 @@ void show_error_card(Ui& ui, Report report) {
   const app::AppPtr app = app::app();
   if (!app->has_shell()) return;
   const NodeId overlay = app->shell_handles().window_root;
-  const NodeId title = text_label(ui, {"label", "t-strong"}, "Something went wrong");
+  const NodeId title = classed_label(ui, {"label", "t-strong"}, "Something went wrong");
   const NodeId body =
-      text_label(ui, {"label", "t-muted"}, "The launcher hit an error. Sending a report helps us fix it.", true);
+      classed_label(ui, {"label", "t-muted"}, "The launcher hit an error. Sending a report helps us fix it.", true);
   const NodeId send = button(ui, "Send bug report", {"button", "primary-button", "button-sm"});
   const NodeId dismiss = button(ui, "Dismiss", {"button", "ghost-button", "button-sm"});
   const NodeId buttons = ui.hbox({send, dismiss}, 8);
@@ -260,9 +256,9 @@ void show_error_card(Ui& ui, Report report) {
 }
 
 void show_report_dialog(Ui& ui, const Report& report, bool start_failure) {
-  const NodeId title = text_label(ui, {"label", "t-title-sm"},
+  const NodeId title = classed_label(ui, {"label", "t-title-sm"},
                                   start_failure ? "Dori Launcher couldn't start" : "Send a bug report");
-  const NodeId intro = text_label(ui, {"label", "t-muted"},
+  const NodeId intro = classed_label(ui, {"label", "t-muted"},
                                   start_failure
                                       ? "Something broke while it was opening. Send us a report and we'll fix it."
                                       : "Tell us what you were doing - the error details are attached.",
@@ -276,7 +272,7 @@ void show_report_dialog(Ui& ui, const Report& report, bool start_failure) {
   const NodeId details = text_area(ui, report.details, 6);
   ui.set_style(details, "-fx-font-family: 'Geist Mono Medium'; -fx-font-size: 11px;");
   app::make_read_only(ui, details);
-  nodes.status = text_label(ui, {"label", "t-muted"}, "", true);
+  nodes.status = classed_label(ui, {"label", "t-muted"}, "", true);
   nodes.send = button(ui, "Send report", {"button", "primary-button"});
   const NodeId logs = button(ui, "Open logs folder", {"button", "ghost-button"});
   const NodeId close = button(ui, start_failure ? "Quit" : "Close", {"button", "ghost-button"});
@@ -284,7 +280,7 @@ void show_report_dialog(Ui& ui, const Report& report, bool start_failure) {
   ui.set_hgrow(spacer, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
   const NodeId row = ui.hbox({logs, spacer, close, nodes.send}, 8);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
-  const NodeId heading = text_label(ui, {"label"}, "Error details");
+  const NodeId heading = classed_label(ui, {"label"}, "Error details");
   const NodeId root = ui.vbox({title, intro, nodes.user_text, nodes.include_log, heading, details, nodes.status, row}, 12);
   ui.add_class(root, "launcher-report");  // the window adds "root"
 

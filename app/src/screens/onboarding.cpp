@@ -18,6 +18,7 @@
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::onboarding {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 using dori_ui::ui::Ui;
 namespace anim = dori_ui::anim;
 
-constexpr auto kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kGrowAlways;
 constexpr std::size_t kLogos = 5;
 constexpr const char* kSignInLine = "Use the Microsoft account that owns Minecraft.";
 

@@ -17,6 +17,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::profile_code {
@@ -26,7 +27,7 @@ namespace {
 using dori_core::Json;
 using dori_ui::ui::Ui;
 
-constexpr std::uint8_t kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kGrowAlways;
 
 std::size_t count_of(const Json& record, const char* key) {
   const auto it = record.find(key);

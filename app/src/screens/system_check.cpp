@@ -10,6 +10,7 @@
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/dialog/dialog.hpp"
@@ -33,9 +34,7 @@ const char* dot_colour(std::uint8_t level) {
   }
 }
 
-NodeId text_label(Ui& ui, std::string_view cls, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-}
+using widgets::text_label;
 
 // Adds every shown title to `silencedChecks` once.
 void silence(const std::vector<Finding>& findings) {

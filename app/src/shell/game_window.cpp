@@ -17,6 +17,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::shell::game_window {
 namespace {
@@ -25,7 +26,7 @@ namespace node = dori_ui::node;
 using dori_system::game::RunningGame;
 using dori_ui::ui::Ui;
 
-constexpr double kPrefSize = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 
 NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
   return ui.label(node::kLabel, "Label", {std::string(cls)}, text);
@@ -130,7 +131,7 @@ void show(app::App& app, Ui& ui, const std::shared_ptr<RunningGame>& game, std::
   ui.add_class(nodes.logs, "segmented-button-active");
   const NodeId seg = ui.hbox({nodes.logs, nodes.mods}, 4);
   ui.add_class(seg, "run-seg");
-  ui.set_max_size(seg, kPrefSize, kPrefSize);  // no wider or taller than it needs
+  ui.set_max_size(seg, kUsePref, kUsePref);  // no wider or taller than it needs
   nodes.tabs = ui.stack_pane({});
   ui.set_vgrow(nodes.tabs, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
   nodes.page = ui.vbox({head, seg, nodes.tabs}, 14);

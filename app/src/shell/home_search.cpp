@@ -1,4 +1,5 @@
 #include "dori/launcher/shell/home_search.hpp"
+#include "dori/launcher/widgets/small.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -49,9 +50,7 @@ bool open(const Ui& ui, const SearchState& s) {
                                 [&](const dori_ui::popup::Popup& p) { return p.handle == *s.popup; });
 }
 
-NodeId label(Ui& ui, std::vector<std::string> classes, std::string_view text) {
-  return ui.label(node::kLabel, "Label", std::move(classes), text);
-}
+using widgets::classed_label;
 
 // Closes the popup, empties the field without a refresh, then runs the
 // entry's action (a copy: the results may change meanwhile).
@@ -74,8 +73,8 @@ NodeId result_row(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, c
   ui.set_pref_size(holder, 32, 32);
   ui.set_max_size(holder, 32, 32);
   ui.set_overlay(holder, clip);
-  const NodeId text = ui.vbox({label(ui, {"search-row-title"}, entry.title),
-                               label(ui, {"settings-row-hint"}, entry.subtitle)},
+  const NodeId text = ui.vbox({classed_label(ui, {"search-row-title"}, entry.title),
+                               classed_label(ui, {"settings-row-hint"}, entry.subtitle)},
                               1);
   const NodeId grow = ui.region();
   ui.set_hgrow(grow, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
@@ -238,7 +237,7 @@ void refresh(Ui& ui, NodeId field) {
   if (fresh) nodes = popup_parts(ui, field);
   std::vector<NodeId> rows;
   if (n == 0) {
-    const NodeId none = label(ui, {"settings-row-hint"}, "Nothing matches \"" + typed + "\"");
+    const NodeId none = classed_label(ui, {"settings-row-hint"}, "Nothing matches \"" + typed + "\"");
     ui.set_padding(none, {6, 10, 6, 10});
     rows.push_back(none);
   }

@@ -24,6 +24,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::shell {
 namespace {
@@ -67,7 +68,7 @@ NodeId label(Ui& ui, std::vector<std::string> classes, std::string_view text = "
 }
 
 constexpr double kUsePref = -std::numeric_limits<double>::infinity();  // never narrower than preferred
-constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kGrowAlways;
 
 NodeId square(Ui& ui) {
   const NodeId n = ui.region();
@@ -187,7 +188,7 @@ LaunchBar build(Ui& ui) {
   bar.status_row = ui.hbox({bar.status_text}, 10);
   ui.set_alignment(bar.status_row, dori_ui::css::Pos::CenterLeft);
   const NodeId grow = ui.region();
-  ui.set_hgrow(grow, kAlways);
+  ui.set_hgrow(grow, kGrowAlways);
   bar.status = label(ui, {"t-muted"});
   ui.set_min_width(bar.status, kUsePref);
   bar.status_line = ui.hbox({square(ui), bar.status}, 8);

@@ -15,6 +15,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::shell {
 namespace {
@@ -24,7 +25,7 @@ using dori_ui::ui::Ui;
 using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
 
-constexpr double kFit = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 const dori_ui::color::Color kIconGrey = dori_ui::color::Color::parse("#C9C2C3");
 
 // The node's own focused state: it changes before the focus event fires,
@@ -158,7 +159,7 @@ std::shared_ptr<TopBar> build_top_bar(Ui& ui, NodeId search_field) {
   ui.set_child_alignment(bar->bell_dot, dori_ui::css::Pos::TopRight);
   margin(ui, bar->bell_dot, {8, 9, 0, 0});
   const NodeId bell_holder = ui.stack_pane({bar->bell, bar->bell_dot});
-  ui.set_max_size(bell_holder, kFit, kFit);
+  ui.set_max_size(bell_holder, kUsePref, kUsePref);
 
   const NodeId bug = icon_button(ui, "bug", "Report a problem (Ctrl+Shift+B)");
   on_action(ui, bug, [](Ui& u) { screens::bug_report::show(u); });
@@ -166,7 +167,7 @@ std::shared_ptr<TopBar> build_top_bar(Ui& ui, NodeId search_field) {
   const NodeId icons = ui.hbox({bell_holder, bug}, 2);
   ui.add_class(icons, "top-icons");
   ui.set_alignment(icons, dori_ui::css::Pos::Center);
-  ui.set_max_height(icons, kFit);
+  ui.set_max_height(icons, kUsePref);
 
   bar->bar = row(ui, {bar->left_slot, bar->search_holder, bar->home_slot, spacer, friends, coins, icons}, 8);
   ui.add_class(bar->bar, "topbar");

@@ -15,6 +15,7 @@
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::widgets {
 
@@ -80,7 +81,7 @@ NodeId name_tag(dori_ui::ui::Ui& ui, std::string_view name, std::string_view bad
   ui.set_alignment(tag, dori_ui::css::Pos::Center);
   ui.set_padding(tag, dori_ui::css::Insets{4, 12, 4, 8});
   ui.add_class(tag, "name-tag");
-  constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+  using dori_ui::layout::kUsePref;
   ui.set_max_size(tag, kUsePref, kUsePref);
   return tag;
 }

@@ -72,6 +72,16 @@ void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, doub
   ui.request_layout(node);
 }
 
+NodeId text_label(dori_ui::ui::Ui& ui, std::string_view cls, std::string_view text, bool wrap) {
+  return classed_label(ui, {"label", std::string(cls)}, text, wrap);
+}
+
+NodeId classed_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text, bool wrap) {
+  const NodeId n = ui.label(node::kLabel, "Label", std::move(classes), text);
+  if (wrap) ui.set_wrap_text(n, true);
+  return n;
+}
+
 NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action) {
   const NodeId arrow = ui.svg_path(kBackArrow);
   ui.add_class(arrow, "back-arrow");

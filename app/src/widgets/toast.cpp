@@ -10,6 +10,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui/window.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::widgets {
 namespace {
@@ -19,7 +20,7 @@ using dori_ui::ui::Ui;
 
 constexpr double kBadge = 28;
 constexpr double kRise = 16;
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 
 }  // namespace
 

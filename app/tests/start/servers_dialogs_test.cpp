@@ -21,6 +21,7 @@ using dori_ui::node::NodeId;
 
 class ServersDialogs : public ServersTest {
  protected:
+  explicit ServersDialogs(bool scripted = false) : ServersTest(scripted) {}
   // The Add dialog over the page.
   void open_add() {
     ui().fire_action(find("Add server"));
@@ -176,6 +177,21 @@ TEST_F(ServersDialogs, CancelAndABlankAddressStoreNothing) {
   ui().set_input_text(fields()[1], "   ");
   press("Add server");
   EXPECT_TRUE(stored().empty());
+}
+
+class ServersDialogsScripted : public ServersDialogs {
+ protected:
+  ServersDialogsScripted() : ServersDialogs(true) {}
+};
+
+TEST_F(ServersDialogsScripted, AddReadsTheFieldsAndStoresNothing) {
+  write_servers("[]");
+  open();
+  open_add();
+  ui().set_input_text(fields()[1], "play.example:25570");
+  press("Add server");
+  EXPECT_TRUE(stored().empty());
+  EXPECT_FALSE(layer_text("Add Server")) << "the dialog closes";
 }
 
 ssize_t no_entropy(void*, std::size_t, unsigned) {

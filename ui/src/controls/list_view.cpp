@@ -12,13 +12,14 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/scroll/arithmetic.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_ui::controls {
 
 namespace {
 
+using layout::kUnbounded;
 using node::NodeId;
-constexpr double kUnbounded = std::numeric_limits<double>::max();
 // The least height a row is counted with when bounding the cells of a view:
 // rows that measure less never make a layout build more cells than this.
 constexpr double kLeastRowHeight = 1.0;

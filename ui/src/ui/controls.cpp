@@ -5,12 +5,13 @@
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_ui::ui {
 
 namespace {
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using layout::kUsePref;
 
 }  // namespace
 

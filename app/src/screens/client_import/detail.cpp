@@ -14,6 +14,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "motion.hpp"
 
 namespace dori_launcher::screens::client_import {
@@ -40,7 +41,7 @@ constexpr KindInfo kKinds[] = {
     {"Worlds", "globe"},
 };
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 
 void scale(Ui& ui, NodeId node, double by) {
   ui.set_transform_field(node, &dori_ui::node::Node::scale_x, by);

@@ -25,6 +25,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::crash_report {
 namespace {
@@ -34,14 +35,10 @@ namespace node = dori_ui::node;
 namespace dialog = dori_ui::dialog;
 using dori_ui::ui::Ui;
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
-constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kUsePref;
+using dori_ui::layout::kGrowAlways;
 
-NodeId text_label(Ui& ui, std::string_view cls, std::string_view text, bool wrap = false) {
-  const NodeId n = ui.label(node::kLabel, "Label", {"label", std::string(cls)}, text);
-  if (wrap) ui.set_wrap_text(n, true);
-  return n;
-}
+using widgets::text_label;
 
 NodeId button(Ui& ui, std::string_view text, std::string_view cls) {
   const NodeId b = ui.label(node::kButton, "Button", {"button", std::string(cls)}, text);
@@ -157,7 +154,7 @@ StatePtr show_gathered(Ui& ui, const dori_core::instance::Instance& profile, std
       ui, "crash-cause", g.cause ? *g.cause : "Minecraft closed with error code " + std::to_string(exit_code) + ".",
       true);
   const NodeId titles = ui.vbox({title, cause}, 4);
-  ui.set_hgrow(titles, kAlways);
+  ui.set_hgrow(titles, kGrowAlways);
   const NodeId header = ui.hbox({icon, titles}, 14);
   ui.set_alignment(header, dori_ui::css::Pos::TopLeft);
 
@@ -196,7 +193,7 @@ StatePtr show_gathered(Ui& ui, const dori_core::instance::Instance& profile, std
   widgets::on_action(ui, open, [folder](Ui&) { widgets::open_or_log(folder.string()); });
   widgets::on_action(ui, repair, [](Ui& u) { update_dialog::repair(u); });
   const NodeId grow = ui.region();
-  ui.set_hgrow(grow, kAlways);
+  ui.set_hgrow(grow, kGrowAlways);
   const NodeId row = ui.hbox({copy, open, repair, grow, send}, 8);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   ui.set_min_width(row, kUsePref);

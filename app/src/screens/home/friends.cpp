@@ -18,6 +18,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::home::panels {
 namespace {
@@ -27,7 +28,7 @@ using dori_net::social::Friend;
 using dori_ui::ui::Ui;
 
 constexpr std::size_t kShown = 4;
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 
 NodeId text_label(Ui& ui, std::string_view text, std::string_view cls) {
   const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {"label"}, text);

@@ -23,6 +23,7 @@
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::home::party_chat {
 namespace {
@@ -37,7 +38,7 @@ using dori_ui::ui::Ui;
 constexpr const char* kBubbleBase =
     "-fx-text-fill: #F4F1F1; -fx-font-size: 12.5px; -fx-background-radius: 12; -fx-padding: 6 10 6 10;";
 constexpr const char* kEmptyText = "Say hi to your party.";
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 
 std::uint8_t priority(Priority p) { return static_cast<std::uint8_t>(p); }
 

@@ -28,6 +28,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::home::party_lobby {
 namespace {
@@ -36,7 +37,7 @@ namespace anim = dori_ui::anim;
 using dori_ui::css::Pos;
 using dori_ui::ui::Ui;
 
-constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kGrowAlways;
 constexpr double kOfflineOpacity = 0.55;
 
 // UI-thread tables shared by every lobby: the members' figures (a gone node
@@ -144,7 +145,7 @@ std::pair<NodeId, NodeId> column_for(Ui& ui, const LobbyMember& member, std::siz
   const NodeId box = ui.stack_pane({});
   ui.add_class(box, "lobby-figure-box");
   ui.set_min_size(box, 0, 0);
-  ui.set_vgrow(box, kAlways);
+  ui.set_vgrow(box, kGrowAlways);
   // A figure smaller than the box (the stand-in head) stands under the tags.
   ui.set_alignment(box, Pos::TopCenter);
   const NodeId column = ui.create(dori_ui::node::Kind::vbox(true), "VBox", {"lobby-member"},
@@ -283,7 +284,7 @@ NodeId show(Ui& ui, NodeId stage) {
   const NodeId root = ui.stack_pane({layer, stage});
   ui.add_class(root, "lobby");
   ui.set_min_height(root, 0);
-  ui.set_vgrow(root, kAlways);
+  ui.set_vgrow(root, kGrowAlways);
   auto state = std::make_shared<LobbyState>();
 
   ui.on(root, dori_ui::event::kWidthChanged, [layer](Ui& u, NodeId r) { spread(u, r, layer); });

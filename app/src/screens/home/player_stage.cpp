@@ -18,6 +18,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::home {
 namespace {
@@ -26,8 +27,8 @@ using dori_ui::ui::Ui;
 namespace css = dori_ui::css;
 namespace anim = dori_ui::anim;
 
-constexpr double kNoteUsePref = -std::numeric_limits<double>::infinity();
-constexpr std::uint8_t kGrowAlways = static_cast<std::uint8_t>(css::Priority::Always);
+using dori_ui::layout::kUsePref;
+using dori_ui::layout::kGrowAlways;
 constexpr double kBreathMs = 2500;
 constexpr std::string_view kMoon = "M 7.678 0.098 A 9 9 0 1 0 17.394 12.244 A 8 8 0 0 1 7.678 0.098 Z";
 constexpr std::string_view kMoonColour = "#ffe9a8";
@@ -60,7 +61,7 @@ NodeId late_night_note(Ui& ui) {
   const NodeId note = ui.hbox({moon, text}, 8);
   ui.set_alignment(note, css::Pos::CenterLeft);
   pass_mouse(ui, note);
-  ui.set_max_size(note, kNoteUsePref, kNoteUsePref);
+  ui.set_max_size(note, kUsePref, kUsePref);
   ui.set_opacity(note, 0.85);
   ui.set_child_alignment(note, css::Pos::TopLeft);
   set_stage_margin(ui, note, css::Insets{14, 0, 0, 16});

@@ -21,6 +21,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::home {
@@ -32,7 +33,7 @@ using dori_ui::ui::Ui;
 namespace css = dori_ui::css;
 
 constexpr std::size_t kMaxShown = 6;
-constexpr double kChipUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 constexpr dori_ui::color::Color kChipWhite{1, 1, 1, 1};
 
 bool has_key(const std::vector<ServerChip>& chips, const std::string& key) {
@@ -84,7 +85,7 @@ NodeId last_chip(Ui& ui, const app::AppPtr& app, MoreChip more) {
   const NodeId chip = ui.button(more_chip ? "More" : "");
   ui.set_classes(chip, {"button", "home-chip", "home-chip-add"});
   ui.set_content_display(chip, css::ContentDisplay::Right);
-  ui.set_min_width(chip, kChipUsePref);
+  ui.set_min_width(chip, kUsePref);
   ui.set_graphic(chip, ui.icon(more_chip ? "chevron-down" : "plus", kChipWhite, 14, 2.2));
   ui.set_tooltip(chip, chip_tooltip(more_chip ? "All your servers" : "Add a server", 1000));
   if (more_chip) {
@@ -162,7 +163,7 @@ NodeId server_chips(const app::AppPtr& app, Ui& ui, const app::PlayTarget& targe
       [record](Ui& u, const std::string& key) { choose_server(record, u, key); });
 
   const NodeId title = server_chip(ui, "", "Title screen", chosen, choose);
-  ui.set_min_width(title, kChipUsePref);
+  ui.set_min_width(title, kUsePref);
   ui.insert_child(row, Ui::kEnd, title);
   for (const std::string& key : list.shown) {
     ui.insert_child(row, Ui::kEnd, server_chip(ui, key, label_of(list.chips, key), chosen, choose));

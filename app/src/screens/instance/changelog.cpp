@@ -8,6 +8,7 @@
 #include "dori/core/modrinth/modrinth.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/regex.hpp"
 #include "dori/system/platform.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -42,16 +43,12 @@ std::string_view without_hashes(std::string_view line) {
   return dori::unicode_space::trim(line);
 }
 
-NodeId line_label(Ui& ui, std::string_view cls, std::string_view text) {
-  const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-  ui.set_wrap_text(label, true);
-  return label;
-}
+using widgets::text_label;
 
 NodeId version_body(Ui& ui, const std::optional<std::string>& notes) {
   const NodeId body = ui.vbox({}, 3);
   if (!notes || dori::unicode_space::is_blank(*notes)) {
-    ui.insert_child(body, UINT64_MAX, line_label(ui, "t-muted", "No notes from the author for this version."));
+    ui.insert_child(body, UINT64_MAX, text_label(ui, "t-muted", "No notes from the author for this version.", true));
     return body;
   }
   std::size_t shown = 0;
@@ -59,16 +56,16 @@ NodeId version_body(Ui& ui, const std::optional<std::string>& notes) {
     const std::string_view line = dori::unicode_space::trim(raw);
     if (line.empty() || patterns().rule.find(line)) continue;
     if (shown == kLinesPerVersion) {
-      ui.insert_child(body, UINT64_MAX, line_label(ui, "t-muted", "…"));
+      ui.insert_child(body, UINT64_MAX, text_label(ui, "t-muted", "…", true));
       break;
     }
     NodeId label;
     if (line.front() == '#') {
-      label = line_label(ui, "changelog-subheading", clean_inline(without_hashes(line)));
+      label = text_label(ui, "changelog-subheading", clean_inline(without_hashes(line)), true);
     } else if (const auto rest = list_item_text(line)) {
-      label = line_label(ui, "changelog-line", "•  " + clean_inline(*rest));
+      label = text_label(ui, "changelog-line", "•  " + clean_inline(*rest), true);
     } else {
-      label = line_label(ui, "changelog-line", clean_inline(line));
+      label = text_label(ui, "changelog-line", clean_inline(line), true);
     }
     ui.insert_child(body, UINT64_MAX, label);
     ++shown;

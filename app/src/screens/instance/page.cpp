@@ -27,6 +27,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance {
 namespace {
@@ -38,7 +39,7 @@ using dori_ui::ui::Ui;
 using Pos = dori_ui::css::Pos;
 namespace fs = std::filesystem;
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 constexpr double kPollMs = 1000;
 constexpr std::string_view kSquare = "-fx-min-width: 38; -fx-pref-width: 38; -fx-min-height: 38; -fx-pref-height: 38;";
 const dori_ui::color::Color kIconColour = dori_ui::color::Color::parse("#E4E4E8");

@@ -18,6 +18,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance_edit {
 
@@ -26,7 +27,7 @@ namespace anim = dori_ui::anim;
 
 namespace {
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 constexpr double kScrollMs = 380;
 constexpr double kInitialInset = 40;
 constexpr const char* kTileBase =

@@ -33,6 +33,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance_settings {
 
@@ -45,9 +46,9 @@ using widgets::on_action;
 
 namespace {
 
-constexpr auto kAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
-constexpr double kUnbounded = std::numeric_limits<double>::max();
+using dori_ui::layout::kGrowAlways;
+using dori_ui::layout::kUsePref;
+using dori_ui::layout::kUnbounded;
 constexpr double kSidebarWidth = 236;
 constexpr const char* kCardStyle =
     "-fx-background-color: #151317; -fx-background-radius: 18; -fx-border-color: rgba(255,255,255,0.10); "
@@ -60,9 +61,7 @@ constexpr const char* kShadowStyle =
 
 dori_ui::color::Color colour(const char* text) { return dori_ui::color::Color::parse(text); }
 
-NodeId text_label(Ui& ui, std::string_view cls, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-}
+using widgets::text_label;
 
 // Close the dialog first, then act (the next dialog opens while this one
 // leaves).
@@ -235,7 +234,7 @@ void show(Ui& ui, const Instance& given, app::UiAction on_changed) {
     ui.insert_child(sidebar, Ui::kEnd, sections.buttons[i]);
   }
   const NodeId spacer = ui.region();
-  ui.set_vgrow(spacer, kAlways);
+  ui.set_vgrow(spacer, kGrowAlways);
   ui.insert_child(sidebar, Ui::kEnd, spacer);
   const NodeId remove = nav_button(ui, "Delete profile", "trash", "#FF6B70");
   ui.add_class(remove, "ps-nav-danger");
@@ -247,7 +246,7 @@ void show(Ui& ui, const Instance& given, app::UiAction on_changed) {
   sections.title = text_label(ui, "t-title-sm", kSections[0].first);
   ui.set_padding(sections.title, {0, 0, 0, 12});
   const NodeId gap = ui.region();
-  ui.set_hgrow(gap, kAlways);
+  ui.set_hgrow(gap, kGrowAlways);
   const NodeId close_button = ui.button("");
   ui.set_graphic(close_button, ui.icon("close", colour("#E4E4E8"), 14, 2.4));
   ui.add_class(close_button, "icon-button");
@@ -265,13 +264,13 @@ void show(Ui& ui, const Instance& given, app::UiAction on_changed) {
   ui.add_class(sections.scroll, "scroll-pane");
   ui.set_fit_to_width(sections.scroll);
   ui.set_hbar_policy(sections.scroll);
-  ui.set_vgrow(sections.scroll, kAlways);
+  ui.set_vgrow(sections.scroll, kGrowAlways);
   for (std::size_t i = 0; i < sections.buttons.size(); ++i) {
     on_action(ui, sections.buttons[i], [sections, i](Ui& u) { select_section(u, sections, i); });
   }
   const NodeId content = ui.vbox({top, sections.scroll}, 14);
   ui.set_padding(content, {18, 18, 18, 18});
-  ui.set_hgrow(content, kAlways);
+  ui.set_hgrow(content, kGrowAlways);
   ui.set_min_width(content, 0);
 
   const NodeId card = ui.hbox({sidebar, content}, 0);
@@ -316,7 +315,7 @@ NodeId row(Ui& ui, NodeId section, std::string_view icon, std::string_view title
   ui.set_wrap_text(sub, true);
   const NodeId texts = ui.vbox({heading, sub}, 2);
   ui.set_min_width(texts, 0);
-  ui.set_hgrow(texts, kAlways);
+  ui.set_hgrow(texts, kGrowAlways);
   std::vector<NodeId> children{box, texts};
   children.insert(children.end(), controls.begin(), controls.end());
   const NodeId r = ui.hbox(children, 14);
@@ -342,7 +341,7 @@ NodeId tile(Ui& ui, std::string_view icon, std::string_view text) {
   ui.set_min_width(b, 0);
   ui.set_pref_width(b, 1);
   ui.set_max_width(b, kUnbounded);
-  ui.set_hgrow(b, kAlways);
+  ui.set_hgrow(b, kGrowAlways);
   return b;
 }
 

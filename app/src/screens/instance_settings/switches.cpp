@@ -23,6 +23,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance_settings {
 
@@ -35,7 +36,7 @@ namespace {
 constexpr double kSegment = 74;
 constexpr double kKnobMs = 280;
 constexpr double kOvershoot = 0.9;
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 constexpr const char* kWarning = "#ff9a9a";
 constexpr const char* kInfo = "#7dbbff";
 constexpr const char* kPillTip =

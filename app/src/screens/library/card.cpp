@@ -18,6 +18,7 @@
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "screens/library/nodes.hpp"
 
 namespace dori_launcher::screens::library {
@@ -27,7 +28,7 @@ namespace {
 using dori_core::instance::Instance;
 using dori_ui::ui::Ui;
 
-constexpr double kUnbounded = std::numeric_limits<double>::max();
+using dori_ui::layout::kUnbounded;
 
 constexpr std::int64_t kMinute = 60'000;
 constexpr std::int64_t kHour = 60 * kMinute;

@@ -7,10 +7,11 @@
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::library {
 
-inline constexpr std::uint8_t kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kGrowAlways;
 
 // A Label with the class "label" and `cls`.
 inline dori_ui::node::NodeId label(dori_ui::ui::Ui& ui, std::string_view cls, std::string_view text) {

@@ -14,6 +14,7 @@
 #include "dori/launcher/shell/game_window.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -27,9 +28,7 @@ namespace node = dori_ui::node;
 using dori_system::game::RunningGame;
 using dori_ui::ui::Ui;
 
-NodeId text_label(Ui& ui, std::string_view cls, std::string_view text) {
-  return ui.label(node::kLabel, "Label", {"label", std::string(cls)}, text);
-}
+using widgets::text_label;
 
 // The installed mods whose files are in the mods folder and not turned
 // off, by title.

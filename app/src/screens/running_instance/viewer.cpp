@@ -17,23 +17,21 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::running_instance {
 namespace {
 
 namespace node = dori_ui::node;
+using dori_ui::layout::kGrowAlways;
+using dori_ui::layout::kUsePref;
 using dori_ui::ui::Ui;
+using widgets::classed_label;
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
 constexpr double kPollMs = 700;
-constexpr auto kGrow = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
 
 bool is_error(const std::string& level) { return level == "ERROR" || level == "FATAL"; }
-
-NodeId text_label(Ui& ui, std::vector<std::string> classes, std::string_view text) {
-  return ui.label(node::kLabel, "Label", std::move(classes), text);
-}
 
 NodeId chip(Ui& ui, std::string_view text, std::uint32_t group) {
   const NodeId n = ui.label(node::kToggleButton, "ToggleButton", {"toggle-button", "log-chip"}, text);
@@ -49,26 +47,26 @@ NodeId action_button(Ui& ui, std::string_view text, std::string_view icon) {
 
 // One row of the list: time, thread, level badge and message in a cell.
 NodeId row_cell(Ui& ui, const Line& line) {
-  const NodeId time = text_label(ui, {"label", "log-time"}, line.time);
+  const NodeId time = classed_label(ui, {"label", "log-time"}, line.time);
   ui.set_min_width(time, 58);
   ui.set_pref_width(time, 58);
-  const NodeId thread = text_label(ui, {"label", "log-thread"}, line.header() ? line.thread : "");
+  const NodeId thread = classed_label(ui, {"label", "log-thread"}, line.header() ? line.thread : "");
   ui.set_min_width(thread, 104);
   ui.set_pref_width(thread, 104);
   ui.set_max_width(thread, 104);
   if (node::Node* n = ui.node(thread)) n->style.edit().text_overrun = dori_ui::text::OverrunStyle::Clip;
   std::string lower_level = dori_core::unicode_case::lower(line.level);
-  const NodeId level = text_label(ui, {"label", "log-level", "log-level-" + lower_level}, "");
+  const NodeId level = classed_label(ui, {"label", "log-level", "log-level-" + lower_level}, "");
   const bool badge = line.header() && line.level != "INFO";
   if (badge) ui.set_text(level, line.level);
   ui.set_visible(level, badge);
   ui.set_min_width(level, kUsePref);
   const char* tone = is_error(line.level) ? "log-msg-error" : line.level == "WARN" ? "log-msg-warn" : "log-msg-info";
-  const NodeId message = text_label(ui, {"label", "log-msg", tone}, line.message);
+  const NodeId message = classed_label(ui, {"label", "log-msg", tone}, line.message);
   ui.set_min_width(message, 0);
   const NodeId row = ui.hbox({time, thread, level, message}, 10);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
-  const NodeId cell = text_label(ui, {"label", "log-cell"}, "");
+  const NodeId cell = classed_label(ui, {"label", "log-cell"}, "");
   if (line.header() && is_error(line.level)) ui.add_class(cell, "log-cell-error");
   if (line.header() && line.level == "WARN") ui.add_class(cell, "log-cell-warn");
   ui.set_graphic(cell, row);
@@ -107,6 +105,7 @@ void Viewer::apply(Ui& ui, TailRead read) {
     }
   }
   if (read.lines.empty()) return;
+  const std::size_t added = read.lines.size();
   for (Line& line : read.lines) {
     if (line.header()) {
       if (line.level == "WARN") ++counts_->warnings;
@@ -115,27 +114,52 @@ void Viewer::apply(Ui& ui, TailRead read) {
     buffer_.emplace_back(next_sequence_++, std::move(line));
   }
   while (buffer_.size() > kMostLines) buffer_.pop_front();
-  refresh(ui);
+  const Filter filter = current_filter(ui);
+  if (filter != filter_) {
+    refresh(ui);
+    return;
+  }
+  // The filter is the one the shown lines passed: drop the lines that left
+  // the buffer and test only the new ones.
+  const std::uint64_t first = buffer_.front().first;
+  const auto gone = std::find_if(sequences_.begin(), sequences_.end(), [first](std::uint64_t s) { return s >= first; });
+  const auto dropped = static_cast<std::ptrdiff_t>(gone - sequences_.begin());
+  sequences_.erase(sequences_.begin(), gone);
+  keys_.erase(keys_.begin(), keys_.begin() + dropped);
+  filtered_->erase(filtered_->begin(), filtered_->begin() + dropped);
+  const auto fresh = buffer_.end() - static_cast<std::ptrdiff_t>(std::min(added, buffer_.size()));
+  for (auto it = fresh; it != buffer_.end(); ++it) keep_if_shown(filter, it->first, it->second);
+  show_filtered(ui);
+}
+
+Viewer::Filter Viewer::current_filter(Ui& ui) const {
+  return {dori_core::unicode_case::lower(dori::unicode_space::trim(ui.text(nodes.search))),
+          widgets::is_selected(ui, nodes.warnings), widgets::is_selected(ui, nodes.errors)};
+}
+
+void Viewer::keep_if_shown(const Filter& filter, std::uint64_t sequence, const Line& line) {
+  if (filter.warnings_only && line.level != "WARN" && !is_error(line.level)) return;
+  if (filter.errors_only && !is_error(line.level)) return;
+  if (!filter.query.empty() && dori_core::unicode_case::lower(line.message).find(filter.query) == std::string::npos &&
+      dori_core::unicode_case::lower(line.thread).find(filter.query) == std::string::npos) {
+    return;
+  }
+  sequences_.push_back(sequence);
+  keys_.push_back(std::make_shared<const std::string>(std::to_string(sequence)));
+  filtered_->push_back(line);
 }
 
 void Viewer::refresh(Ui& ui) {
-  const std::string query = dori_core::unicode_case::lower(dori::unicode_space::trim(ui.text(nodes.search)));
-  const bool warnings_only = widgets::is_selected(ui, nodes.warnings);
-  const bool errors_only = widgets::is_selected(ui, nodes.errors);
-  auto kept = std::make_shared<std::vector<Line>>();
-  auto keys = std::make_shared<std::vector<node::SharedText>>();
-  for (const auto& [sequence, line] : buffer_) {
-    if (warnings_only && line.level != "WARN" && !is_error(line.level)) continue;
-    if (errors_only && !is_error(line.level)) continue;
-    if (!query.empty() && dori_core::unicode_case::lower(line.message).find(query) == std::string::npos &&
-        dori_core::unicode_case::lower(line.thread).find(query) == std::string::npos) {
-      continue;
-    }
-    keys->push_back(std::make_shared<const std::string>(std::to_string(sequence)));
-    kept->push_back(line);
-  }
-  *filtered_ = std::move(*kept);
+  filter_ = current_filter(ui);
+  sequences_.clear();
+  keys_.clear();
+  filtered_->clear();
+  for (const auto& [sequence, line] : buffer_) keep_if_shown(filter_, sequence, line);
+  show_filtered(ui);
+}
 
+void Viewer::show_filtered(Ui& ui) {
+  auto keys = std::make_shared<const std::vector<node::SharedText>>(keys_);
   node::Node* list = ui.node(nodes.list);
   auto* data = list ? list->kind.get<node::ListViewData>() : nullptr;
   if (!data) return;
@@ -207,7 +231,7 @@ NodeId log_card(Ui& ui, PathSource source, std::shared_ptr<LogCounts> counts) {
   n.search = ui.text_field("", false, "text-field", "TextField");
   ui.add_class(n.search, "log-search");
   ui.set_input_prompt(n.search, "Search the log");
-  ui.set_hgrow(n.search, kGrow);
+  ui.set_hgrow(n.search, kGrowAlways);
   ui.set_max_width(n.search, 360);
   const std::uint32_t group = ui.new_toggle_group();
   n.all = chip(ui, "All", group);
@@ -217,7 +241,7 @@ NodeId log_card(Ui& ui, PathSource source, std::shared_ptr<LogCounts> counts) {
   n.follow = chip(ui, "Follow", 0);
   ui.set_selected(n.follow, true);
   const NodeId spacer = ui.region();
-  ui.set_hgrow(spacer, kGrow);
+  ui.set_hgrow(spacer, kGrowAlways);
   n.copy = action_button(ui, "Copy", "copy");
   const NodeId folder = action_button(ui, "Open folder", "folder");
   const NodeId toolbar = ui.hbox({n.search, n.all, n.warnings, n.errors, n.follow, spacer, n.copy, folder}, 8);
@@ -230,10 +254,10 @@ NodeId log_card(Ui& ui, PathSource source, std::shared_ptr<LogCounts> counts) {
   });
   ui.add_class(n.list, "log-list");
   if (auto* data = ui.node(n.list)->kind.get<node::ListViewData>()) data->cell_size = Viewer::kRowHeight;
-  n.empty = text_label(ui, {"label", "log-empty"}, "Waiting for the game's first lines...");
+  n.empty = classed_label(ui, {"label", "log-empty"}, "Waiting for the game's first lines...");
   ui.node(n.empty)->mouse_transparent = true;
   const NodeId stack = ui.stack_pane({n.list, n.empty});
-  ui.set_vgrow(stack, kGrow);
+  ui.set_vgrow(stack, kGrowAlways);
   n.card = ui.vbox({toolbar, stack}, 10);
   ui.add_class(n.card, "card");
   ui.add_class(n.card, "log-card");

@@ -25,6 +25,7 @@
 #include "dori/ui/ui/menu_item.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "parts.hpp"
 
 namespace dori_launcher::screens::servers {
@@ -35,8 +36,8 @@ using dori_core::settings::SavedServer;
 using dori_ui::css::Pos;
 using dori_ui::ui::Ui;
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
-constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
+using dori_ui::layout::kUnbounded;
 constexpr double kIconBox = 56;
 
 widgets::WorkerPool& ping_pool() {

@@ -20,6 +20,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 #include "parts.hpp"
 
@@ -32,7 +33,7 @@ using dori_ui::css::Pos;
 using dori_ui::ui::Ui;
 namespace dialog = dori_ui::dialog;
 
-constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUnbounded;
 constexpr double kPreviewIcon = 48;
 
 using parts::label;
@@ -257,8 +258,14 @@ ServerForm server_form(Ui& ui, const SavedServer* initial) {
   return form;
 }
 
+void on_smoke_dialog_result(Ui&, const FormValues& values) {
+  log_info("Scripted run: the Add dialog read " + values.host + ":" + std::to_string(values.port) +
+           " (nothing is stored)");
+}
+
 dialog::DialogHandle add_server_dialog(Ui& ui) {
-  return show_form(ui, "Add Server", server_form(ui, nullptr), "Add server", &on_add_result);
+  const FormAction act = app::app()->scripted() ? FormAction(&on_smoke_dialog_result) : FormAction(&on_add_result);
+  return show_form(ui, "Add Server", server_form(ui, nullptr), "Add server", act);
 }
 
 dialog::DialogHandle edit_server_dialog(const SavedServer& server, Ui& ui) {

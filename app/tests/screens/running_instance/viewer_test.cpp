@@ -140,6 +140,35 @@ TEST(LogViewer, TheBufferKeepsTheNewest20000AndCopySaysWhatItCopied) {
             "\tat x\n[10:00:00] [Render thread/INFO]: y\n");
 }
 
+// New lines are tested alone against the filter the shown ones passed; what
+// shows must stay what filtering the whole buffer again gives, also when
+// the buffer drops its oldest lines.
+TEST(LogViewer, LinesArrivingUnderAFilterShowWhatFilteringAgainShows) {
+  enum class Ask { Nothing, Warnings, Errors, Search };
+  for (const Ask ask : {Ask::Nothing, Ask::Warnings, Ask::Errors, Ask::Search}) {
+    Card c;
+    if (ask == Ask::Warnings) c.click(c.viewer->nodes.warnings);
+    if (ask == Ask::Errors) c.click(c.viewer->nodes.errors);
+    if (ask == Ask::Search) c.ui.set_text(c.viewer->nodes.search, "Seven");
+    int next = 0;
+    for (const int batch : {12'000, 9'000, 1, 50}) {
+      std::vector<Line> lines;
+      for (int i = 0; i < batch; ++i, ++next) {
+        const char* level = next % 3 == 0 ? "WARN" : next % 5 == 0 ? "ERROR" : "INFO";
+        lines.push_back(game(level, next % 7 == 0 ? "seven " + std::to_string(next) : std::to_string(next)));
+      }
+      c.feed(std::move(lines));
+      const auto shown = c.shown();
+      const std::vector<dori_ui::node::SharedText> keys = *c.list().items;
+      c.viewer->refresh(c.ui);
+      ASSERT_EQ(shown, c.shown()) << static_cast<int>(ask) << " after " << next;
+      ASSERT_EQ(keys.size(), c.list().items->size());
+      for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(*keys[i], *(*c.list().items)[i]);
+    }
+    EXPECT_FALSE(c.shown().empty());
+  }
+}
+
 TEST(LogViewer, FollowKeepsTheLastRowInViewUntilTheListIsScrolledUp) {
   Card c;
   std::vector<Line> lines;

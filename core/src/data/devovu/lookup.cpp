@@ -27,10 +27,6 @@ const typename Map::mapped_type* find_in(const Map& map, const typename Map::key
   return it == map.end() ? nullptr : &it->second;
 }
 
-bool contains(const std::optional<std::vector<std::string>>& list, std::string_view value) {
-  return list && std::find(list->begin(), list->end(), value) != list->end();
-}
-
 // The last component of the jar's path for messages.
 std::string jar_name(const fs::path& jar) { return dori::utf8::lossy(files::file_name_string(jar)); }
 
@@ -95,13 +91,13 @@ Resolved resolve(const Env& env, LookupRun& run, const fs::path& jar) {
   if (!claim(run, *project.id)) return Duplicate{};
 
   modrinth::ProjectVersion build;
-  if (project.offered && contains(project.offered->game_versions, run.mc_version)) {
+  if (project.offered && modrinth::lists(project.offered->game_versions, run.mc_version)) {
     build = *project.offered;
   } else {
     auto versions = modrinth::project_versions(*project.id, run.mc_version, "mod", run.loader);
     if (!versions) return failed(jar, versions.error());
     const auto fits = std::find_if(versions->begin(), versions->end(), [&](const modrinth::ProjectVersion& v) {
-      return contains(v.game_versions, run.mc_version) && contains(v.loaders, run.loader);
+      return modrinth::lists(v.game_versions, run.mc_version) && modrinth::lists(v.loaders, run.loader);
     });
     if (fits == versions->end()) return NotFound{};
     build = std::move(*fits);

@@ -39,10 +39,6 @@ std::string lower(std::string text) {
 
 std::string name_of(const fs::path& p) { return dori::utf8::lossy(files::file_name_string(p)); }
 
-bool contains(const std::optional<std::vector<std::string>>& list, std::string_view value) {
-  return list && std::find(list->begin(), list->end(), value) != list->end();
-}
-
 bool https(std::string_view url) { return lower(std::string(url.substr(0, 8))) == "https://"; }
 
 // DeVovu's pack mods that are not downloaded yet, into
@@ -107,7 +103,7 @@ dori::Result<Bulk> bulk_lookup(const std::vector<std::string>& hashes, const std
   Bulk out;
   std::vector<std::string> ids;
   for (auto& [hash, version] : *versions) {
-    if (!contains(version.loaders, loader)) continue;
+    if (!modrinth::lists(version.loaders, loader)) continue;
     ids.push_back(version.project_id);
     out.versions.emplace(hash, std::move(version));
   }
@@ -258,7 +254,7 @@ dori::Result<ModCounts> resolve_mods(const Env& env, const std::optional<fs::pat
         return f.hashes && f.hashes->sha1 && lower(*f.hashes->sha1) == h->second;
       });
       run.tables.offered[h->second] = build;
-      if (same_file && contains(build.game_versions, mc_version)) {
+      if (same_file && modrinth::lists(build.game_versions, mc_version)) {
         {
           std::lock_guard lock(run.claimed_mutex);
           run.claimed.insert(build.project_id);

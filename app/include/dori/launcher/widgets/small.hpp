@@ -24,6 +24,11 @@ namespace dori_launcher::widgets {
 using dori_ui::node::NodeId;
 using UiClosure = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
 
+// A Label of the classes "label" and `cls`; its text wraps when asked.
+NodeId text_label(dori_ui::ui::Ui& ui, std::string_view cls, std::string_view text, bool wrap = false);
+// A Label of exactly these classes; its text wraps when asked.
+NodeId classed_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text, bool wrap = false);
+
 // An arrow icon button with the tooltip "Back to {page}" ("Back" for an
 // empty name, shown after 300 ms); the action, if any, is its one action
 // handler.

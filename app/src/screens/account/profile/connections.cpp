@@ -15,6 +15,7 @@
 #include "dori/net/social/social.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::account::profile {
 namespace {
@@ -23,7 +24,7 @@ using dori_core::Json;
 using dori_ui::ui::Ui;
 namespace social = dori_net::social;
 
-constexpr double kUnbounded = std::numeric_limits<double>::max();
+using dori_ui::layout::kUnbounded;
 constexpr const char* kSignOutPath = "/v1/staffpanel/launcher-signout";
 
 // A member of an object answer that is true.

@@ -24,6 +24,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::account::profile {
 namespace {
@@ -32,14 +33,12 @@ using dori_net::auth::session::MinecraftSession;
 using dori_ui::ui::Ui;
 namespace fs = std::filesystem;
 
-constexpr auto kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
-constexpr double kUnbounded = std::numeric_limits<double>::max();
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kGrowAlways;
+using dori_ui::layout::kUnbounded;
+using dori_ui::layout::kUsePref;
 constexpr const char* kToastGreen = "#3DDC97";
 
-NodeId text(Ui& ui, std::string_view cls, std::string_view value) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, value);
-}
+using widgets::text_label;
 
 NodeId icon_button(Ui& ui, std::string_view label, std::string_view icon, std::string_view colour) {
   const NodeId button = ui.button(label);
@@ -69,7 +68,7 @@ NodeId og_group(Ui& ui, const fs::path& data_dir) {
 }
 
 NodeId grey_badge(Ui& ui, std::string_view value) {
-  const NodeId badge = text(ui, "badge", value);
+  const NodeId badge = text_label(ui, "badge", value);
   ui.add_class(badge, "badge-grey");
   return badge;
 }
@@ -98,7 +97,7 @@ NodeId hero(Ui& ui, const MinecraftSession& account, const fs::path& data_dir,
                "-fx-background-radius: 26; -fx-padding: 4;");
   ui.set_max_size(ring, kUsePref, kUsePref);
 
-  const NodeId name = text(ui, "t-display", account.username);
+  const NodeId name = text_label(ui, "t-display", account.username);
   ui.set_style(name, "-fx-font-size: 38px;");
   std::vector<NodeId> badges;
   if (dori_core::data::badges::og_eligible(data_dir)) badges.push_back(og_group(ui, data_dir));
@@ -111,7 +110,7 @@ NodeId hero(Ui& ui, const MinecraftSession& account, const fs::path& data_dir,
   if (playtime.first_recorded_epoch_millis > 0) {
     since = "  \u00b7  Dori player since " + local_date(playtime.first_recorded_epoch_millis, "%B %Y");
   }
-  const NodeId status = text(ui, "t-body", "Online" + since);
+  const NodeId status = text_label(ui, "t-body", "Online" + since);
   const NodeId dot = ui.region();
   ui.add_class(dot, "status-dot");
   ui.set_graphic(status, dot);
@@ -153,7 +152,7 @@ NodeId connections_card(Ui& ui, const MinecraftSession& account) {
   const NodeId discord = connection_row(ui, "D", "#5865F2", "Discord", "", false);
   const NodeId column = ui.children(discord).back();
   const std::vector<NodeId> parts = ui.children(column);
-  const NodeId checking = text(ui, "t-muted", "Checking...");
+  const NodeId checking = text_label(ui, "t-muted", "Checking...");
   ui.set_children(column, {parts.front(), checking});
   ui.destroy(parts.back());
   const NodeId staff = ui.vbox({}, 8);
@@ -171,7 +170,7 @@ NodeId connections_card(Ui& ui, const MinecraftSession& account) {
                  [](Ui& done) { app::app()->sign_out(done); });
   });
 
-  const NodeId card = ui.vbox({text(ui, "t-heading", "Connections"), microsoft, discord, staff, spacer, sign_out}, 14);
+  const NodeId card = ui.vbox({text_label(ui, "t-heading", "Connections"), microsoft, discord, staff, spacer, sign_out}, 14);
   ui.add_class(card, "card");
   ui.set_padding(card, {18, 18, 18, 18});
   ui.set_min_width(card, 260);
@@ -192,7 +191,7 @@ void fit_tiles(Ui& ui, NodeId pane) {
 }
 
 NodeId world_tiles(Ui& ui, const std::vector<dori_core::instance::Instance>& profiles, const fs::path& data_dir) {
-  const NodeId pane = ui.flow_pane({text(ui, "t-muted", "Reading world statistics...")}, 12, 12);
+  const NodeId pane = ui.flow_pane({text_label(ui, "t-muted", "Reading world statistics...")}, 12, 12);
   for (const std::uint8_t kind : {dori_ui::event::kWidthChanged, dori_ui::event::kChildrenChanged}) {
     ui.on(pane, kind, [](Ui& u, NodeId node) { fit_tiles(u, node); });
   }
@@ -234,7 +233,7 @@ NodeId build(Ui& ui, const MinecraftSession& account) {
   const NodeId linked = connections_card(ui, account);
   const NodeId totals = world_tiles(ui, profiles, data_dir);
   const NodeId heading =
-      ui.hbox({text(ui, "t-title-sm", "Singleplayer"), text(ui, "t-muted", "From your worlds' Minecraft statistics")}, 12);
+      ui.hbox({text_label(ui, "t-title-sm", "Singleplayer"), text_label(ui, "t-muted", "From your worlds' Minecraft statistics")}, 12);
   ui.set_alignment(heading, dori_ui::css::Pos::BaselineLeft);
 
   const NodeId page = ui.vbox({top, summary, ui.hbox({played, wearing, linked}, 14), heading, totals}, 20);

@@ -9,6 +9,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::account::profile {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using dori_ui::ui::Ui;
 namespace fs = std::filesystem;
 
-constexpr auto kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kGrowAlways;
 
 // The captions of the three slots, in order.
 struct Wearing {

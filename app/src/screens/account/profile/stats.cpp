@@ -6,24 +6,24 @@
 
 #include "dori/launcher/app/coins.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/saturating.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::account::profile {
 namespace {
 
 using dori_ui::ui::Ui;
 
-constexpr auto kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
-constexpr double kLargest = std::numeric_limits<double>::max();
+using dori_ui::layout::kGrowAlways;
+using dori_ui::layout::kUnbounded;
 constexpr std::size_t kShown = 4;
 constexpr double kFullBar = 260;
 constexpr double kShortestBar = 8;
 
-NodeId text(Ui& ui, std::string_view cls, std::string_view value) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, value);
-}
+using widgets::text_label;
 
 std::int64_t play_time(const dori_core::settings::PlayTime& playtime, const dori_core::instance::Instance& profile) {
   const auto it = playtime.millis_by_profile.find(profile.id.value_or(""));
@@ -33,14 +33,14 @@ std::int64_t play_time(const dori_core::settings::PlayTime& playtime, const dori
 }  // namespace
 
 NodeId summary_tile(Ui& ui, std::string_view caption, std::string_view value, bool gold) {
-  const NodeId top = text(ui, "t-muted", caption);
+  const NodeId top = text_label(ui, "t-muted", caption);
   ui.set_style(top, gold ? "-fx-font-size: 13px; -fx-text-fill: #c9a657;" : "-fx-font-size: 13px;");
-  const NodeId figure = text(ui, "t-title", value);
+  const NodeId figure = text_label(ui, "t-title", value);
   if (gold) ui.set_style(figure, "-fx-text-fill: -dori-gold;");
   const NodeId tile = ui.vbox({top, figure}, 10);
   ui.add_class(tile, "card");
   ui.set_padding(tile, {18, 18, 18, 18});
-  ui.set_max_width(tile, kLargest);
+  ui.set_max_width(tile, kUnbounded);
   if (gold) ui.set_style(tile, "-fx-background-color: rgba(247,192,74,0.06); -fx-border-color: rgba(247,192,74,0.22);");
   return tile;
 }
@@ -79,14 +79,14 @@ double bar_width(std::int64_t millis, std::int64_t top) {
 
 NodeId most_played_card(Ui& ui, const std::vector<dori_core::instance::Instance>& profiles,
                         const dori_core::settings::PlayTime& playtime) {
-  const NodeId card = ui.vbox({text(ui, "t-heading", "Most played")}, 12);
+  const NodeId card = ui.vbox({text_label(ui, "t-heading", "Most played")}, 12);
   ui.add_class(card, "card");
   ui.set_padding(card, {18, 18, 18, 18});
   ui.set_min_width(card, 240);
   ui.set_hgrow(card, kGrowAlways);
   const std::vector<Played> played = most_played(profiles, playtime);
   if (played.empty()) {
-    const NodeId empty = text(ui, "page-subtitle", "Play a profile and it shows up here.");
+    const NodeId empty = text_label(ui, "page-subtitle", "Play a profile and it shows up here.");
     ui.set_wrap_text(empty, true);
     ui.insert_child(card, Ui::kEnd, empty);
     return card;
@@ -95,7 +95,7 @@ NodeId most_played_card(Ui& ui, const std::vector<dori_core::instance::Instance>
     const NodeId spacer = ui.region();
     ui.set_hgrow(spacer, kGrowAlways);
     const NodeId row = ui.hbox(
-        {text(ui, "settings-row-label", entry.name), spacer, text(ui, "settings-row-hint", duration_text(entry.millis))},
+        {text_label(ui, "settings-row-label", entry.name), spacer, text_label(ui, "settings-row-hint", duration_text(entry.millis))},
         0);
     const NodeId fill = ui.region();
     ui.set_style(fill, "-fx-background-color: -dori-accent; -fx-background-radius: 3;");

@@ -12,6 +12,7 @@
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "screens/account/sign_in/parts.hpp"
 
 namespace dori_launcher::screens::account::sign_in {
@@ -19,7 +20,7 @@ namespace {
 
 using dori_ui::ui::Ui;
 
-constexpr double kUnbounded = std::numeric_limits<double>::max();
+using dori_ui::layout::kUnbounded;
 constexpr const char* kCopied = "Couldn't open your browser - the link is copied, paste it into your browser.";
 
 NodeId text(Ui& ui, std::string_view cls, std::string_view value) {

@@ -14,6 +14,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/editing.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "screens/account/sign_in/parts.hpp"
 
 namespace dori_launcher::screens::account::sign_in {
@@ -21,8 +22,8 @@ namespace {
 
 using dori_ui::ui::Ui;
 
-constexpr double kUnbounded = std::numeric_limits<double>::max();
-constexpr auto kGrowAlways = static_cast<std::uint8_t>(dori_ui::css::Priority::Always);
+using dori_ui::layout::kUnbounded;
+using dori_ui::layout::kGrowAlways;
 constexpr const char* kNoCodeYet = "\u00b7 \u00b7 \u00b7 \u00b7 \u00b7 \u00b7 \u00b7 \u00b7";
 // The scripted mode's code: four letters or digits, a hyphen, four more.
 constexpr const char* kSampleCode = "DORI-2X4K";

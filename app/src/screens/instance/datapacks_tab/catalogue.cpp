@@ -138,10 +138,10 @@ void show_results(Ui& ui, const AddPanelPtr& panel, std::uint64_t request, Searc
 
 void add_row(Ui& ui, const AddPanelPtr& panel, const SearchHit& hit) {
   const NodeId icon = packs::icon_view(ui, 38, hit.icon_url);
-  const NodeId title = text_label(ui, {"label", "t-strong"}, hit.title);
+  const NodeId title = classed_label(ui, {"label", "t-strong"}, hit.title);
   ui.set_min_width(title, 0);
   const bool has_author = !dori::unicode_space::trim(hit.author).empty();
-  const NodeId meta = text_label(ui, {"label", "mod-author"},
+  const NodeId meta = classed_label(ui, {"label", "mod-author"},
                                       (has_author ? "by " + hit.author + "  \u00b7  " : std::string()) +
                                           format_count(hit.downloads));
   ui.set_min_width(meta, 0);

@@ -16,6 +16,7 @@
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/debounce.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
@@ -35,7 +36,7 @@ AddPanelPtr make_panel(Ui& ui, const dori_core::instance::Instance& profile, con
   });
   panel->search = search_field(ui, "Add datapacks from Modrinth");
   ui.add_class(panel->search, "topbar-search-field");
-  panel->target = text_label(ui, {"label", "t-muted"}, "");
+  panel->target = classed_label(ui, {"label", "t-muted"}, "");
   ui.set_wrap_text(panel->target, true);
   panel->results = ui.vbox({}, 2);
   return panel;
@@ -89,12 +90,8 @@ void no_world_install(Ui& ui, const dori_core::modrinth::ProjectVersion&) {
                   "Datapacks are installed per world: go back, open a world and add it there.");
 }
 
-NodeId text_label(Ui& ui, std::vector<std::string> classes, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", std::move(classes), text);
-}
-
 NodeId theme_line(Ui& ui, std::string_view text) {
-  const NodeId label = text_label(ui, {"label"}, text);
+  const NodeId label = classed_label(ui, {"label"}, text);
   packs::theme_text_fill(ui, label);
   return label;
 }

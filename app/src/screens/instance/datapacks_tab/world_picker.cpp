@@ -25,10 +25,10 @@ using dori_ui::ui::Ui;
 constexpr double kCardWidth = 280;
 
 NodeId world_card(Ui& ui, const TabPtr& tab, const WorldSummary& world) {
-  const NodeId title = text_label(ui, {"label", "mod-card-title"}, world_name(world));
+  const NodeId title = classed_label(ui, {"label", "mod-card-title"}, world_name(world));
   ui.set_min_width(title, 0);
   if (dori_ui::node::Node* n = ui.node(title)) n->style.edit().text_overrun = dori_ui::text::OverrunStyle::Ellipsis;
-  const NodeId stat = text_label(ui, {"label", "mod-stat"},
+  const NodeId stat = classed_label(ui, {"label", "mod-stat"},
                                    stat_line(world, datapack_count(datapacks_dir(tab->profile, world.folder))));
   const NodeId text = ui.vbox({title, stat}, 5);
   ui.set_alignment(text, dori_ui::css::Pos::CenterLeft);
@@ -49,12 +49,12 @@ NodeId world_card(Ui& ui, const TabPtr& tab, const WorldSummary& world) {
 
 void world_picker(Ui& ui, const TabPtr& tab) {
   set_target_world(ui, tab, std::nullopt);
-  const NodeId title = text_label(ui, {"label", "panel-title"}, "Pick a world");
+  const NodeId title = classed_label(ui, {"label", "panel-title"}, "Pick a world");
   const NodeId list = ui.vbox({}, 0);
   const auto worlds = dori_core::world::importer::list_worlds(
       dori_core::instance::saves_dir(app::data_root(), tab->profile.id.value_or("")));
   if (worlds.empty()) {
-    const NodeId empty = text_label(ui, {"label", "empty-state"},
+    const NodeId empty = classed_label(ui, {"label", "empty-state"},
                                       "No worlds yet. Play this profile in singleplayer once, then add datapacks here.");
     ui.set_wrap_text(empty, true);
     ui.insert_child(list, Ui::kEnd, empty);

@@ -23,6 +23,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::datapacks_tab {
@@ -34,7 +35,7 @@ using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
 using dori_ui::ui::Ui;
 
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 
 UiAction action(std::function<void(Ui&)> fn) { return std::make_shared<const std::function<void(Ui&)>>(std::move(fn)); }
 
@@ -48,7 +49,7 @@ NodeId small_button(Ui& ui, std::string_view text, std::function<void(Ui&)> on_p
 
 NodeId header(Ui& ui, const TabPtr& tab, const WorldSummary& world, const fs::path& folder) {
   const NodeId back = widgets::back_button(ui, "worlds", action([tab](Ui& u) { world_picker(u, tab); }));
-  const NodeId title = text_label(ui, {"label", "panel-title"}, world_name(world));
+  const NodeId title = classed_label(ui, {"label", "panel-title"}, world_name(world));
   ui.set_min_width(title, 0);
   const NodeId add = small_button(ui, "Add file", [tab, folder](Ui& u) { choose_files(u, tab, folder); });
   const NodeId open = small_button(ui, "Folder", [folder](Ui& u) { open_folder(u, folder); });
@@ -58,9 +59,9 @@ NodeId header(Ui& ui, const TabPtr& tab, const WorldSummary& world, const fs::pa
 NodeId archive_row(Ui& ui, const TabPtr& tab, const fs::path& folder, const Archive& archive) {
   const DatapackAsset* record = archive.record ? &*archive.record : nullptr;
   const NodeId icon = packs::icon_view(ui, 40, record ? record->icon_url : std::nullopt);
-  const NodeId title = text_label(ui, {"label", "datapack-title"}, record && record->title ? *record->title : archive.name);
+  const NodeId title = classed_label(ui, {"label", "datapack-title"}, record && record->title ? *record->title : archive.name);
   packs::theme_text_fill(ui, title);
-  const NodeId subtitle = text_label(ui, {"label", "version-tag"},
+  const NodeId subtitle = classed_label(ui, {"label", "version-tag"},
                                      record ? "v" + record->version_number.value_or("") : "Not from Modrinth");
   packs::theme_text_fill(ui, subtitle);
   const NodeId text = ui.vbox({title, subtitle}, 2);

@@ -28,9 +28,7 @@ using dori_core::modrinth::SearchHit;
 using dori_ui::ui::Ui;
 
 
-NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-}
+using widgets::text_label;
 
 template <class F>
 packs::UiAction action(F f) {
@@ -40,10 +38,10 @@ packs::UiAction action(F f) {
 }  // namespace
 
 NodeId card(Ui& ui, const SearchHit& hit, const TabPtr& tab) {
-  const NodeId title = label(ui, "mod-card-title", hit.title);
+  const NodeId title = text_label(ui, "mod-card-title", hit.title);
   ui.set_min_width(title, 0);
   const NodeId author =
-      label(ui, "mod-author", dori::unicode_space::trim(hit.author).empty() ? std::string() : "by " + hit.author);
+      text_label(ui, "mod-author", dori::unicode_space::trim(hit.author).empty() ? std::string() : "by " + hit.author);
   const NodeId names = ui.vbox({title, author}, 3);
   ui.set_alignment(names, dori_ui::css::Pos::CenterLeft);
   ui.set_min_width(names, 0);
@@ -51,14 +49,14 @@ NodeId card(Ui& ui, const SearchHit& hit, const TabPtr& tab) {
   const NodeId header = ui.hbox({packs::icon_view(ui, 52, hit.icon_url), names}, 12);
   ui.set_alignment(header, dori_ui::css::Pos::CenterLeft);
 
-  const NodeId description = label(ui, "mod-card-text", hit.description);
+  const NodeId description = text_label(ui, "mod-card-text", hit.description);
   ui.set_wrap_text(description, true);
   ui.set_alignment(description, dori_ui::css::Pos::TopLeft);
   ui.set_min_height(description, 36);
   ui.set_pref_height(description, 36);
   ui.set_max_height(description, 36);
 
-  const NodeId downloads = label(ui, "mod-stat", format_count(hit.downloads));
+  const NodeId downloads = text_label(ui, "mod-stat", format_count(hit.downloads));
   ui.set_graphic(downloads, ui.icon("download", dori_ui::color::Color::parse("#8F8B93"), 12, 1.9));
   ui.set_graphic_text_gap(downloads, 5);
   const NodeId add = ui.button("Add");

@@ -18,6 +18,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance::packs {
 
@@ -29,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kAssetPrefSize = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 
 UiAction asset_action(std::function<void(Ui&)> run) {
   return std::make_shared<const std::function<void(Ui&)>>(std::move(run));
@@ -37,7 +38,7 @@ UiAction asset_action(std::function<void(Ui&)> run) {
 
 NodeId asset_version_chip(Ui& ui, const InstalledAsset& record) {
   const NodeId chip = ui.button(chip_text(record.version_number));
-  ui.set_min_width(chip, kAssetPrefSize);
+  ui.set_min_width(chip, kUsePref);
   auto tip = dori_ui::ui::Tooltip::make(record.version_number.value_or(""));
   tip.show_delay_ms = 1000;
   tip.hide_delay_ms = 200;
@@ -60,8 +61,8 @@ NodeId asset_update_button(Ui& ui) {
 std::vector<NodeId> asset_badges(Ui& ui, const PackTab& tab, const fs::path& path, const InstalledAsset& record) {
   std::vector<NodeId> badges;
   if (const auto builtin = builtin_badge(ui, std::nullopt, record.title.value_or(""))) {
-    ui.set_min_width(*builtin, kAssetPrefSize);
-    ui.set_max_width(*builtin, kAssetPrefSize);
+    ui.set_min_width(*builtin, kUsePref);
+    ui.set_max_width(*builtin, kUsePref);
     badges.push_back(*builtin);
   }
   if (tab.kind != ContentKind::Mod || !server_rule_source().profile_for) return badges;

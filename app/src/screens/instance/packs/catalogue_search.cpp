@@ -31,6 +31,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 #include "dori/utf8.hpp"
 
@@ -45,7 +46,7 @@ using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
 // A size limit that is the node's preferred size.
-constexpr double kSearchUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 constexpr std::uint64_t kSearchLimit = 20;
 
 // What a search's work needs, copied off the tab.
@@ -89,9 +90,7 @@ SearchReply search_catalogue(const SearchRequest& request) {
   return out;
 }
 
-NodeId search_label(Ui& ui, std::vector<std::string> classes, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", std::move(classes), text);
-}
+using widgets::classed_label;
 
 void search_ellipsis(Ui& ui, NodeId label) {
   ui.set_min_width(label, 0);
@@ -100,7 +99,7 @@ void search_ellipsis(Ui& ui, NodeId label) {
 
 // A one-line message in the results box, in the theme's text colour.
 void search_message(Ui& ui, NodeId results, std::string_view text) {
-  const NodeId label = search_label(ui, {"label"}, text);
+  const NodeId label = classed_label(ui, {"label"}, text);
   const dori_canvas::color::Color c = text_color();
   ui.set_text_fill(label, dori_ui::color::Color{c.red, c.green, c.blue, c.opacity});
   ui.insert_child(results, Ui::kEnd, label);
@@ -110,25 +109,25 @@ NodeId search_result_row(Ui& ui, const PackTabPtr& tab, const ResultHit& result)
   const SearchHit& hit = result.hit;
   const NodeId icon = icon_view(ui, 38, hit.icon_url);
 
-  const NodeId title = search_label(ui, {"label", "t-strong"}, hit.title);
+  const NodeId title = classed_label(ui, {"label", "t-strong"}, hit.title);
   search_ellipsis(ui, title);
   const NodeId title_line = ui.hbox({title}, 8);
   ui.set_min_width(title_line, 0);
   if (const auto badge = builtin_badge(ui, hit.slug, hit.title)) {
-    ui.set_min_width(*badge, kSearchUsePref);
+    ui.set_min_width(*badge, kUsePref);
     ui.insert_child(title_line, Ui::kEnd, *badge);
   }
 
   const bool has_author = !dori::unicode_space::trim(hit.author).empty();
-  const NodeId author = search_label(ui, {"label", "mod-author"}, has_author ? "by " + hit.author : "");
+  const NodeId author = classed_label(ui, {"label", "mod-author"}, has_author ? "by " + hit.author : "");
   search_ellipsis(ui, author);
-  const NodeId downloads = search_label(ui, {"label", "mod-downloads"}, format_count(hit.downloads));
-  ui.set_min_width(downloads, kSearchUsePref);
-  const NodeId dot = search_label(ui, {"label", "mod-downloads"}, "·");
+  const NodeId downloads = classed_label(ui, {"label", "mod-downloads"}, format_count(hit.downloads));
+  ui.set_min_width(downloads, kUsePref);
+  const NodeId dot = classed_label(ui, {"label", "mod-downloads"}, "·");
   const NodeId meta = ui.hbox({author, dot, downloads}, 6);
 
   ui.set_tooltip(title_line, dori_ui::ui::Tooltip::make(hit.description));
-  const NodeId description = search_label(ui, {"label", "mod-card-text"}, hit.description);
+  const NodeId description = classed_label(ui, {"label", "mod-card-text"}, hit.description);
   search_ellipsis(ui, description);
 
   const NodeId column = ui.vbox({title_line, meta, description}, 2);

@@ -26,6 +26,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::instance::packs {
@@ -37,7 +38,7 @@ using dori_core::instance::ContentKind;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-constexpr double kUsePrefSize = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 constexpr double kScrollHoldMs = 2000;
 
 UiAction ui_action(std::function<void(Ui&)> action) {
@@ -207,7 +208,7 @@ selection::SelectionPtr select_bar(Ui& ui, const PackTabPtr& tab, std::string_vi
   ui.set_alignment(bar.bar, dori_ui::css::Pos::CenterLeft);
   ui.add_class(bar.bar, "select-bar");
   ui.set_max_width(bar.bar, 640);
-  ui.set_max_height(bar.bar, kUsePrefSize);
+  ui.set_max_height(bar.bar, kUsePref);
   ui.set_visible(bar.bar, false);
 
   list_on_click(ui, bar.select_all, [state](Ui& u) { selection::select_all(state, u); });
@@ -324,14 +325,14 @@ std::pair<NodeId, ListRefresh> installed_view(Ui& ui, const PackTabPtr& tab) {
   list_on_click(ui, views.grid, [data_dir, views, refresh](Ui& u) { choose_view(u, true, data_dir, views, refresh); });
   const NodeId view_switch = ui.hbox({views.list, views.grid}, 2);
   ui.add_class(view_switch, "view-switch");
-  ui.set_max_height(view_switch, kUsePrefSize);
-  ui.set_min_width(view_switch, kUsePrefSize);
+  ui.set_max_height(view_switch, kUsePref);
+  ui.set_min_width(view_switch, kUsePref);
 
   const NodeId spacer = ui.region();
   ui.set_hgrow(spacer, kGrowAlways);
   ui.set_min_width(spacer, 0);
-  ui.set_min_width(nodes.count, kUsePrefSize);
-  ui.set_min_width(update.button, kUsePrefSize);
+  ui.set_min_width(nodes.count, kUsePref);
+  ui.set_min_width(update.button, kUsePref);
   ui.set_classes(update.button, {"button", "update-bar-button"});
   const NodeId toolbar = ui.hbox({nodes.count, spacer, update.progress, update.button, nodes.search, view_switch}, 8);
   ui.set_alignment(toolbar, dori_ui::css::Pos::CenterLeft);

@@ -22,6 +22,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::instance::packs {
@@ -32,7 +33,7 @@ using dori_ui::ui::Ui;
 using Feature = std::pair<std::string_view, std::string_view>;
 
 // A size limit that is the node's preferred size.
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 
 constexpr std::array<Feature, 47> kSlugs = {{
     {"xaeros-world-map", "World Map & Minimap"},

@@ -9,6 +9,7 @@
 #include "dori/regex.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::instance::project_detail {
@@ -193,7 +194,7 @@ NodeId render_body(Ui& ui, const std::optional<std::string>& body) {
                     ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"}, "No description provided."));
     return column;
   }
-  constexpr double kWidest = std::numeric_limits<double>::max();
+  using dori_ui::layout::kUnbounded;
   std::size_t pictures = 0;
   for (const BodyBlock& block : blocks) {
     NodeId node;
@@ -203,11 +204,11 @@ NodeId render_body(Ui& ui, const std::optional<std::string>& body) {
       case Kind::Bullet: node = wrapping_label(ui, {"md-text", "md-bullet"}, "•   " + block.text); break;
       case Kind::Quote:
         node = wrapping_label(ui, {"md-quote"}, block.text);
-        ui.set_max_width(node, kWidest);
+        ui.set_max_width(node, kUnbounded);
         break;
       case Kind::Code:
         node = wrapping_label(ui, {"md-code"}, block.text);
-        ui.set_max_width(node, kWidest);
+        ui.set_max_width(node, kUnbounded);
         break;
       case Kind::Image:
         if (++pictures > kBodyPictures) continue;

@@ -17,6 +17,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/url.hpp"
 
 namespace dori_launcher::screens::instance::project_detail {
@@ -28,18 +29,16 @@ using dori_core::modrinth::ProjectVersion;
 using dori_ui::ui::Ui;
 
 // A size limit that is the node's preferred size.
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 // A size limit without bound.
-constexpr double kWidest = std::numeric_limits<double>::max();
+using dori_ui::layout::kUnbounded;
 constexpr std::size_t kShownCategories = 4;
 
 packs::UiAction action(std::function<void(Ui&)> run) {
   return std::make_shared<const std::function<void(Ui&)>>(std::move(run));
 }
 
-NodeId text_label(Ui& ui, std::string_view style_class, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(style_class)}, text);
-}
+using widgets::text_label;
 
 // Shows the category tags that fit whole beside the counts in the text
 // column's width and hides the rest, so that none runs under the buttons.
@@ -106,8 +105,8 @@ NodeId header(Ui& ui, const Project& project, const std::vector<ProjectVersion>&
   widgets::set_action(ui, site, action([address = website_address(project.slug)](Ui&) {
                         widgets::open_or_log(address);
                       }));
-  ui.set_max_width(main, kWidest);
-  ui.set_max_width(site, kWidest);
+  ui.set_max_width(main, kUnbounded);
+  ui.set_max_width(site, kUnbounded);
   const NodeId buttons = ui.vbox({main, site}, 8);
   ui.set_alignment(buttons, dori_ui::css::Pos::TopRight);
   ui.set_min_width(buttons, kUsePref);

@@ -23,6 +23,7 @@
 #include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance::worlds_tab {
 
@@ -34,11 +35,9 @@ using dori_ui::event::InputEvent;
 using widgets::on_action;
 using dori_ui::ui::Ui;
 
-constexpr double kPreferred = -std::numeric_limits<double>::infinity();
+using dori_ui::layout::kUsePref;
 
-NodeId label(Ui& ui, std::string_view cls, std::string_view text) {
-  return ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, text);
-}
+using widgets::text_label;
 
 void ellipsis(Ui& ui, NodeId node) {
   ui.set_min_width(node, 0);
@@ -60,13 +59,13 @@ void open_folder(Ui& ui, const WorldsTabPtr& tab, const fs::path& folder) {
 }
 
 NodeId card(Ui& ui, const WorldsTabPtr& tab, const WorldSummary& world) {
-  const NodeId title = label(ui, "mod-card-title", strip_formatting(world.name));
+  const NodeId title = text_label(ui, "mod-card-title", strip_formatting(world.name));
   ellipsis(ui, title);
-  const NodeId tag = label(ui, "mod-tag", mode_tag(world));
-  ui.set_min_width(tag, kPreferred);
+  const NodeId tag = text_label(ui, "mod-tag", mode_tag(world));
+  ui.set_min_width(tag, kUsePref);
   const NodeId tags = ui.hbox({tag}, 8);
   ui.set_alignment(tags, dori_ui::css::Pos::CenterLeft);
-  const NodeId played = label(ui, "mod-stat", played_text(world.last_played));
+  const NodeId played = text_label(ui, "mod-stat", played_text(world.last_played));
   ellipsis(ui, played);
   const NodeId text = ui.vbox({title, tags, played}, 5);
   ui.set_alignment(text, dori_ui::css::Pos::CenterLeft);
@@ -79,7 +78,7 @@ NodeId card(Ui& ui, const WorldsTabPtr& tab, const WorldSummary& world) {
   on_action(ui, remove, [tab, world](Ui& u) { confirm_delete(u, tab, world); });
   const NodeId actions = ui.hbox({folder, remove}, 2);
   ui.set_alignment(actions, dori_ui::css::Pos::CenterRight);
-  ui.set_min_width(actions, kPreferred);
+  ui.set_min_width(actions, kUsePref);
 
   const NodeId root = ui.hbox({world_icon(ui, world), text, actions}, 14);
   ui.set_alignment(root, dori_ui::css::Pos::CenterLeft);
@@ -147,7 +146,7 @@ NodeId build(Ui& ui, const dori_core::instance::Instance& profile) {
   ui.set_pref_width(tab->search_field, 300);
   ui.set_min_width(tab->search_field, 140);
   ui.on(tab->search_field, dori_ui::event::kTextChanged, [tab](Ui& u, NodeId) { build_list(u, tab); });
-  tab->status_label = label(ui, "settings-row-hint", "");
+  tab->status_label = text_label(ui, "settings-row-hint", "");
   ui.set_visible(tab->status_label, false);
   ui.on(tab->status_label, dori_ui::event::kTextChanged, [](Ui& u, NodeId n) { u.set_visible(n, !u.text(n).empty()); });
   tab->list_box = ui.vbox({}, 0);
@@ -167,7 +166,7 @@ void build_list(Ui& ui, const WorldsTabPtr& tab) {
   ui.set_text(tab->count_label, count_text(tab->worlds.size()));
   const std::vector<const WorldSummary*> shown = matching(tab->worlds, ui.text(tab->search_field));
   if (shown.empty()) {
-    const NodeId empty = label(ui, "empty-state", tab->worlds.empty() ? "No worlds yet. Import one (or drop it here), or "
+    const NodeId empty = text_label(ui, "empty-state", tab->worlds.empty() ? "No worlds yet. Import one (or drop it here), or "
                                                                         "play this profile in singleplayer."
                                                                       : "Nothing with that name.");
     ui.set_wrap_text(empty, true);

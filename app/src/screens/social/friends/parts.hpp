@@ -11,6 +11,7 @@
 
 #include "dori/ui/color.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/ui/layout/area.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -25,8 +26,8 @@ using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
 // Never narrower than the preferred width.
-inline constexpr double kUsePref = -std::numeric_limits<double>::infinity();
-inline constexpr double kUnbounded = std::numeric_limits<double>::max();
+using dori_ui::layout::kUsePref;
+using dori_ui::layout::kUnbounded;
 inline constexpr std::uint8_t kAlways = 2;
 inline constexpr std::uint8_t kNever = 0;
 

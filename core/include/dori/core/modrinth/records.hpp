@@ -3,6 +3,7 @@
 // readers: missing keys take defaults, unknown keys are skipped, a repeated
 // known key or a value of the wrong kind fails the whole reply.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,11 @@ struct Dependency {
   std::optional<std::string> project_id;
   std::optional<std::string> dependency_type;
 };
+
+// Whether an optional list of the catalogue (game versions, loaders) names the value.
+inline bool lists(const std::optional<std::vector<std::string>>& list, std::string_view value) {
+  return list && std::find(list->begin(), list->end(), value) != list->end();
+}
 
 struct ProjectVersion {
   std::string id;

@@ -14,6 +14,10 @@ namespace dori_ui::layout {
 
 // The largest finite double: an unbounded maximum.
 inline constexpr double kUnbounded = std::numeric_limits<double>::max();
+// A minimum or maximum that follows the preferred size.
+inline constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+// The grow priority "always", as the grow setters take it.
+inline constexpr std::uint8_t kGrowAlways = static_cast<std::uint8_t>(css::Priority::Always);
 
 // Horizontal positions.
 inline constexpr std::uint8_t kLeft = 0;

@@ -77,9 +77,28 @@ class Viewer {
   static constexpr double kRowHeight = 20;
 
  private:
+  // What the search field and the chips ask of a line.
+  struct Filter {
+    std::string query;  // lower-cased; empty keeps every line
+    bool warnings_only = false;
+    bool errors_only = false;
+    bool operator==(const Filter&) const = default;
+  };
+  Filter current_filter(dori_ui::ui::Ui& ui) const;
+  // Appends the line to the shown ones when it passes the filter.
+  void keep_if_shown(const Filter& filter, std::uint64_t sequence, const Line& line);
+  // Hands the shown lines to the list, keeping the rows still showing
+  // their line.
+  void show_filtered(dori_ui::ui::Ui& ui);
+
   PathSource source_;
   std::shared_ptr<LogCounts> counts_;
+  // The shown lines, their buffer sequences and their list keys, and the
+  // filter they passed.
   std::shared_ptr<std::vector<Line>> filtered_ = std::make_shared<std::vector<Line>>();
+  std::vector<std::uint64_t> sequences_;
+  std::vector<std::shared_ptr<const std::string>> keys_;
+  Filter filter_;
   std::deque<std::pair<std::uint64_t, Line>> buffer_;
   std::uint64_t next_sequence_ = 0;
   app::BorrowCell<Tail> tail_;

@@ -11,6 +11,7 @@
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
+#include "dori/launcher/screens/servers/page.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/node/node_id.hpp"
 
@@ -52,8 +53,12 @@ std::string launch_with_item(const dori_core::instance::Instance& profile);
 ServerForm server_form(dori_ui::ui::Ui& ui, const dori_core::settings::SavedServer* initial);
 
 // Each shows its dialog over the main window; a confirmation stores the
-// change and rebuilds the page.
+// change and rebuilds the page. In the scripted mode the Add dialog's
+// confirmation goes to on_smoke_dialog_result instead.
 dori_ui::dialog::DialogHandle add_server_dialog(dori_ui::ui::Ui& ui);
+// The scripted mode's Add confirmation: the fields were read and parsed;
+// it logs what they gave and stores nothing.
+void on_smoke_dialog_result(dori_ui::ui::Ui& ui, const FormValues& values);
 dori_ui::dialog::DialogHandle edit_server_dialog(const dori_core::settings::SavedServer& server, dori_ui::ui::Ui& ui);
 dori_ui::dialog::DialogHandle confirm_remove(const dori_core::settings::SavedServer& server, dori_ui::ui::Ui& ui);
 

@@ -17,6 +17,7 @@
 #include "dori/core/world/importer.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/launcher/widgets/small.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -70,8 +71,7 @@ void load_add(dori_ui::ui::Ui& ui, const AddPanelPtr& panel);
 // "Pick a world first" and installs nothing.
 void no_world_install(dori_ui::ui::Ui& ui, const dori_core::modrinth::ProjectVersion& version);
 
-// A Label with the classes ("label" first) and text.
-NodeId text_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text);
+using widgets::classed_label;
 // A message Label in the theme's text colour.
 NodeId theme_line(dori_ui::ui::Ui& ui, std::string_view text);
 
