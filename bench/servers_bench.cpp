@@ -1,8 +1,8 @@
 // The Servers page over 50 saved servers on 50 loopback status servers that
 // answer after 1.5 s: the page built until every card answered (with the
-// build, its first frame, the worst frame while answers arrive and the most
-// threads the process had), against the same 50 pings made on 16 plain
-// threads measured in the same run; "Refresh all" pressed
+// build, its first frame, the worst later frame and the worst frame that
+// showed answers, and the most threads the process had), against the same
+// 50 pings made on 16 plain threads measured in the same run; "Refresh all" pressed
 // twice quickly, with the resident memory after each round (the shadowed
 // message-of-the-day texts fill the paint layer cache up to its budget, so
 // its size is given beside it) and the live nodes; and typing an
@@ -110,6 +110,7 @@ void bare_pings(benchmark::State& state) {
 // Navigation to the page until all 50 cards show their answers.
 void page_until_answered(benchmark::State& state) {
   double worst_ms = 0;
+  double worst_answer_ms = 0;  // the worst of the frames that showed answers
   double first_frame_ms = 0;
   double build_ms = 0;
   std::size_t most_threads = 0;
@@ -119,24 +120,29 @@ void page_until_answered(benchmark::State& state) {
     world->shell.app->navigate(world->ui(), "servers");
     build_ms = std::max(build_ms, std::chrono::duration<double, std::milli>(Clock::now() - built).count());
     bool first = true;
+    std::size_t waiting = world->waiting_values();
     do {
       const auto start = Clock::now();
       world->frame();
       ++frames;
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      const std::size_t still = world->waiting_values();
       if (std::exchange(first, false)) {
         first_frame_ms = std::max(first_frame_ms, ms);
       } else {
         worst_ms = std::max(worst_ms, ms);
+        if (still < waiting) worst_answer_ms = std::max(worst_answer_ms, ms);
       }
+      waiting = still;
       most_threads = std::max(most_threads, thread_count());
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    } while (world->waiting_values() > 0);
+    } while (waiting > 0);
     state.PauseTiming();
     world->shell.world.settle();
     state.ResumeTiming();
   }
   state.counters["worst_frame_ms"] = worst_ms;
+  state.counters["worst_answer_frame_ms"] = worst_answer_ms;
   state.counters["build_ms"] = build_ms;
   state.counters["first_frame_ms"] = first_frame_ms;
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);

@@ -10,7 +10,7 @@ namespace {
 
 class RealSource final : public Source {
  public:
-  void sleep(Duration d) override { real_sleep(d); }
+  Duration sleep(Duration d) override { return d; }
   SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
   WallTime wall_now() override { return std::chrono::system_clock::now(); }
 };
@@ -44,7 +44,10 @@ struct Calls {
   Source& operator*() const { return source != nullptr ? *source : real(); }
 };
 
-void sleep(Duration d) { (*Calls()).sleep(d); }
+void sleep(Duration d) {
+  const Duration rest = (*Calls()).sleep(d);
+  if (rest > Duration::zero()) std::this_thread::sleep_for(rest);
+}
 SteadyTime steady_now() { return (*Calls()).steady_now(); }
 WallTime wall_now() { return (*Calls()).wall_now(); }
 
@@ -64,19 +67,9 @@ Source* install(Source* source) {
   return previous;
 }
 
-void Source::real_sleep(Duration d) {
-  std::unique_lock lock(closing_mutex_);
-  closing_.wait_for(lock, d, [this] { return closed_; });
-}
-
 void Source::close(Source* previous) {
   install(previous);
-  {
-    const std::lock_guard lock(closing_mutex_);
-    closed_ = true;
-  }
-  closing_.notify_all();
-  while (calls_.load() != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  while (calls_.load() != 0) std::this_thread::yield();
 }
 
 }  // namespace dori::clock

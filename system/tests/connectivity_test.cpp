@@ -140,16 +140,20 @@ TEST_F(Connectivity, AReCheckThatConnectsBringsTheLauncherBackAndEndsAndALaterOf
 class GatedClock final : public dori::clock::Source {
  public:
   GatedClock() : previous_(dori::clock::install(this)) {}
-  ~GatedClock() override { dori::clock::install(previous_); }
+  ~GatedClock() override {
+    open();
+    close(previous_);
+  }
   GatedClock(const GatedClock&) = delete;
   GatedClock& operator=(const GatedClock&) = delete;
 
-  void sleep(dori::clock::Duration d) override {
+  dori::clock::Duration sleep(dori::clock::Duration d) override {
     std::unique_lock lock(mutex_);
     sleeps_.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     const std::size_t mine = sleeps_.size();
     changed_.notify_all();
     changed_.wait(lock, [&] { return open_ || ended_ >= mine; });
+    return dori::clock::Duration::zero();
   }
   dori::clock::SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
   dori::clock::WallTime wall_now() override { return std::chrono::system_clock::now(); }

@@ -12,19 +12,13 @@ FakeClock::FakeClock()
 // Threads left behind by the test may still be inside a call.
 FakeClock::~FakeClock() { close(previous_); }
 
-void FakeClock::sleep(dori::clock::Duration d) {
-  {
-    std::unique_lock lock(mutex_);
-    if (driver_ && *driver_ != std::this_thread::get_id()) {
-      lock.unlock();
-      real_sleep(d);
-      return;
-    }
-    sleeps_.emplace_back(std::this_thread::get_id(), d);
-    steady_ += d;
-    wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
-  }
-  if (yield_) std::this_thread::sleep_for(yield_time_.load());
+dori::clock::Duration FakeClock::sleep(dori::clock::Duration d) {
+  std::lock_guard lock(mutex_);
+  if (driver_ && *driver_ != std::this_thread::get_id()) return d;
+  sleeps_.emplace_back(std::this_thread::get_id(), d);
+  steady_ += d;
+  wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
+  return yield_ ? dori::clock::Duration(yield_time_.load()) : dori::clock::Duration::zero();
 }
 
 void FakeClock::drive_from_this_thread() {

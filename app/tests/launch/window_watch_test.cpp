@@ -27,13 +27,14 @@ class ScriptedClock final : public dori::clock::Source {
   void at(dori::clock::Duration when, std::function<void()> event) { events_.emplace(when, std::move(event)); }
   dori::clock::Duration elapsed() const { return now_; }
 
-  void sleep(dori::clock::Duration d) override {
+  dori::clock::Duration sleep(dori::clock::Duration d) override {
     now_ += d;
     while (!events_.empty() && events_.begin()->first <= now_) {
       auto event = std::move(events_.begin()->second);
       events_.erase(events_.begin());
       event();
     }
+    return dori::clock::Duration::zero();
   }
   dori::clock::SteadyTime steady_now() override { return dori::clock::SteadyTime(std::chrono::hours(1) + now_); }
   dori::clock::WallTime wall_now() override { return dori::clock::WallTime(std::chrono::hours(1) + now_); }

@@ -88,7 +88,7 @@ class FixedDate final : public dori::clock::Source {
   FixedDate(const FixedDate&) = delete;
   FixedDate& operator=(const FixedDate&) = delete;
 
-  void sleep(dori::clock::Duration d) override { real_sleep(d); }
+  dori::clock::Duration sleep(dori::clock::Duration d) override { return d; }
   dori::clock::SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
   dori::clock::WallTime wall_now() override {
     return dori::clock::WallTime(std::chrono::milliseconds(1'773'154'800'000));

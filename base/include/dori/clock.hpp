@@ -4,9 +4,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 namespace dori::clock {
 
@@ -17,24 +15,21 @@ using WallTime = std::chrono::system_clock::time_point;
 class Source {
  public:
   virtual ~Source() = default;
-  virtual void sleep(Duration d) = 0;
+  // A sleep of `d` on this source; the time it returns is then slept in
+  // real time, outside the source.
+  virtual Duration sleep(Duration d) = 0;
   virtual SteadyTime steady_now() = 0;
   virtual WallTime wall_now() = 0;
 
  protected:
-  // A sleep in real time that ends early once the source is closed.
-  void real_sleep(Duration d);
   // For an installed source's destructor, before its members go: puts
-  // `previous` back as the process clock, ends the real sleeps on this
-  // source and returns once no thread is inside a call on it.
+  // `previous` back as the process clock and returns once no thread is
+  // inside a call on this source.
   void close(Source* previous);
 
  private:
   friend struct Calls;
   std::atomic<int> calls_{0};
-  std::mutex closing_mutex_;
-  std::condition_variable closing_;
-  bool closed_ = false;
 };
 
 void sleep(Duration d);

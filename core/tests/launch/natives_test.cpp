@@ -351,13 +351,14 @@ class HookedClock final : public dori::clock::Source {
  public:
   explicit HookedClock(std::function<void(std::size_t)> on_sleep)
       : on_sleep_(std::move(on_sleep)), previous_(dori::clock::install(this)) {}
-  ~HookedClock() override { dori::clock::install(previous_); }
+  ~HookedClock() override { close(previous_); }
   HookedClock(const HookedClock&) = delete;
   HookedClock& operator=(const HookedClock&) = delete;
 
-  void sleep(dori::clock::Duration d) override {
-    fake_.sleep(d);
+  dori::clock::Duration sleep(dori::clock::Duration d) override {
+    const dori::clock::Duration rest = fake_.sleep(d);
     on_sleep_(fake_.sleeps_ms().size());
+    return rest;
   }
   dori::clock::SteadyTime steady_now() override { return fake_.steady_now(); }
   dori::clock::WallTime wall_now() override { return fake_.wall_now(); }

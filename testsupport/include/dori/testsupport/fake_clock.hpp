@@ -22,7 +22,7 @@ class FakeClock final : public dori::clock::Source {
   FakeClock(const FakeClock&) = delete;
   FakeClock& operator=(const FakeClock&) = delete;
 
-  void sleep(dori::clock::Duration d) override;
+  dori::clock::Duration sleep(dori::clock::Duration d) override;
   dori::clock::SteadyTime steady_now() override;
   dori::clock::WallTime wall_now() override;
 
