@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/system/connectivity.hpp"
@@ -23,6 +25,12 @@ namespace anim = dori_ui::anim;
 constexpr double kOpenMs = 340;
 constexpr double kCloseMs = 240;
 constexpr double kMinOpenHeight = 40;
+
+// The slide of the holder still running, kept on the holder: a new state
+// stops it, or the old slide's last frames would undo the new one.
+struct Slide {
+  std::optional<std::size_t> running;
+};
 
 NodeId label(Ui& ui, const char* cls, const char* text) {
   return ui.label(dori_ui::node::kLabel, "Label", {cls}, text);
@@ -86,8 +94,18 @@ void show_state(Ui& ui, NodeId banner, NodeId holder) {
   anim::KeyFrame end{offline ? kOpenMs : kCloseMs,
                      {{target, easing, anim::Target::of(anim::Target::Kind::PrefHeight, holder)}},
                      {}};
+  auto state = ui.data_of<Slide>(holder);
+  if (!state) {
+    state = std::make_shared<Slide>();
+    ui.set_data(holder, state);
+  }
+  if (state->running) ui.remove_animation(*state->running);
   const std::size_t slide = ui.timeline({std::move(end)});
-  ui.animation(slide)->set_on_finished(anim::make_action([slide](Ui& u) { u.remove_animation(slide); }));
+  state->running = slide;
+  ui.animation(slide)->set_on_finished(anim::make_action([slide, weak = std::weak_ptr<Slide>(state)](Ui& u) {
+    u.remove_animation(slide);
+    if (const auto s = weak.lock(); s && s->running == slide) s->running.reset();
+  }));
   ui.play(slide);
 }
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/clock.hpp"
@@ -466,6 +468,18 @@ TEST_F(ShellAt1240, OfflineAndBackBeforeTheFirstTaskKeepsTheBannerShut) {
   dori_system::connectivity::set_offline(true);
   dori_system::connectivity::set_offline(false);
   world_.pulses(400 / 16);
+  EXPECT_EQ(ui().node_bounds(banner_holder()).height, 0);
+}
+
+// Back online while the banner is still sliding open: the closing slide
+// wins, and the opening one's last frames do not open it again.
+TEST_F(ShellAt1240, BackOnlineWhileTheBannerOpensClosesItForGood) {
+  dori_system::connectivity::set_offline(true);
+  ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height > 0; }));
+  dori_system::connectivity::set_offline(false);
+  ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height == 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  world_.pulses(3);
   EXPECT_EQ(ui().node_bounds(banner_holder()).height, 0);
 }
 
