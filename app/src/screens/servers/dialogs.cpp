@@ -259,7 +259,8 @@ ServerForm server_form(Ui& ui, const SavedServer* initial) {
 }
 
 void on_smoke_dialog_result(Ui&, const FormValues& values) {
-  log_info("Scripted run: the Add dialog read " + values.host + ":" + std::to_string(values.port) +
+  const dori_core::settings::SavedServer server = entered_server(values);
+  log_info("Scripted run: the Add dialog read " + server.host + ":" + std::to_string(server.port) +
            " (nothing is stored)");
 }
 

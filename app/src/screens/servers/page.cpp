@@ -137,17 +137,22 @@ std::optional<FormValues> form_values(std::string_view name, std::string_view ad
   return values;
 }
 
-dori::Status add_server(const std::filesystem::path& data_dir, const FormValues& values) {
-  std::vector<SavedServer> list = SavedServer::load_all(data_dir);
-  auto id = dori_core::settings::random_uuid();
-  if (!id) return id.error();
+SavedServer entered_server(const FormValues& values) {
   SavedServer server;
-  server.id = std::move(*id);
   server.name = values.name;
   server.host = values.host;
   server.port = values.port;
   server.instance_id = values.instance_id;
   dori_core::server::parse_address(server);
+  return server;
+}
+
+dori::Status add_server(const std::filesystem::path& data_dir, const FormValues& values) {
+  std::vector<SavedServer> list = SavedServer::load_all(data_dir);
+  auto id = dori_core::settings::random_uuid();
+  if (!id) return id.error();
+  SavedServer server = entered_server(values);
+  server.id = std::move(*id);
   list.push_back(std::move(server));
   return SavedServer::save_all(data_dir, list);
 }

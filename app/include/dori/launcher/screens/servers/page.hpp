@@ -57,6 +57,8 @@ std::optional<FormValues> form_values(std::string_view name, std::string_view ad
                                       std::optional<std::size_t> selected,
                                       const std::vector<dori_core::instance::Instance>& profiles);
 
+// The server the fields describe, its address split into host and port.
+dori_core::settings::SavedServer entered_server(const FormValues& values);
 // Appends a new server with a fresh id, its address normalised.
 dori::Status add_server(const std::filesystem::path& data_dir, const FormValues& values);
 // Stores the edited server (its id and other keys kept) over its entries.
