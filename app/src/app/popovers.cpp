@@ -370,12 +370,11 @@ NodeId play_content(Ui& ui, const std::vector<TargetRow>& rows, std::size_t sele
   const NodeId scroll = ui.scroll_pane(list);
   ui.set_hbar_policy(scroll);
   ui.set_fit_to_width(scroll);
+  // As tall as the label and the rows it lists (at most nine), never past
+  // the room above the anchor: no row is cut while there is room for it.
   ui.set_max_height(scroll, limit);
   if (dori_ui::node::Node* n = ui.node(scroll)) {
-    if (auto* pane = n->kind.get<dori_ui::node::ScrollPaneData>()) {
-      pane->pref_viewport_width = -1;
-      pane->pref_viewport_height = std::min(limit, 36.0 * static_cast<double>(shown));
-    }
+    if (auto* pane = n->kind.get<dori_ui::node::ScrollPaneData>()) pane->pref_viewport_width = -1;
   }
   ui.set_style(scroll, "-fx-background-color: transparent; -fx-background: transparent;");
   const NodeId actions = ui.hbox({popover_button(ui, "Library", "library", "library"),

@@ -8,6 +8,7 @@
 
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
+#include "dori/ui/anim/release.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::app {
@@ -39,14 +40,6 @@ std::size_t delayed(Ui& ui, std::size_t record, double ms) {
 
 std::size_t scale_to(Ui& ui, NodeId node, double to, double ms, const Interpolator& curve) {
   return curved(ui, ui.scale_to(node, {}, {to, to}, ms), curve);
-}
-
-// Frees a record and, first, the records it drives.
-void free_records(Ui& ui, std::size_t record) {
-  const dori_ui::anim::Animation* a = ui.animation(record);
-  if (!a) return;
-  for (const std::size_t child : std::vector<std::size_t>(a->children)) free_records(ui, child);
-  ui.remove_animation(record);
 }
 
 }  // namespace
@@ -99,7 +92,7 @@ void play_splash_entrance(Ui& ui, shell::Splash& splash, std::function<void(Ui&)
   const std::size_t timeline = ui.animate_sequence({together, pause});
   ui.animation(timeline)->set_on_finished(
       dori_ui::anim::make_action([timeline, done = std::move(on_done)](Ui& u) {
-        free_records(u, timeline);
+        dori_ui::anim::remove_animation_tree(u, timeline);
         if (done) done(u);
       }));
   ui.play(timeline);
@@ -144,7 +137,7 @@ void play_splash_exit(Ui& ui, const shell::Splash& splash, NodeId shell_root, No
         set_scale(u, shell_root, 1);
         u.set_opacity(shell_root, 1);
         remove_splash(u, splash);
-        free_records(u, together);
+        dori_ui::anim::remove_animation_tree(u, together);
       }));
   ui.play(together);
 }

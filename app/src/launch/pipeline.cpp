@@ -130,6 +130,16 @@ void tell_party(const app::AppPtr& app, const Instance& profile, const std::opti
 
 std::string server_suffix(const std::optional<std::string>& server) { return server ? " -> " + *server : ""; }
 
+// A game of the profile still runs: a second one would write the same folder.
+// An entry whose process ended but that is not yet taken off the list (a
+// relaunch waits for that very end) does not count.
+bool game_running(const std::string& id) {
+  if (id.empty()) return false;
+  const auto games = dori_system::game::running_games();
+  return std::any_of(games.begin(), games.end(),
+                     [&](const auto& g) { return g->profile.id == id && g->is_running(); });
+}
+
 }  // namespace
 
 LaunchBar from_shell(const shell::launch_bar::LaunchBar& bar) { return {bar.play, bar.progress_value, bar.progress_sub}; }
@@ -149,17 +159,14 @@ void on_play(const app::AppPtr& app, Ui& ui) {
 
 void play_profile(Ui& ui, const Instance& profile) {
   const app::AppPtr app = app::app();
-  Instance fresh = profile;
-  if (profile.id) {
-    if (auto stored = app::find_profile(app->env().data_dir, *profile.id)) fresh = std::move(*stored);
-  }
   screens::home::show(app, ui);
   std::optional<std::string> server;
   {
     const auto last = app->last_server().borrow();
-    if (const auto it = last->find(fresh.id.value_or("")); it != last->end()) server = it->second;
+    if (const auto it = last->find(profile.id.value_or("")); it != last->end()) server = it->second;
   }
-  play_selected(app, ui, fresh, server);
+  // The checks read the profile again by id before anything starts.
+  play_selected(app, ui, profile, server);
 }
 
 void play_selected(const app::AppPtr& app, Ui& ui, const Instance& profile, const std::optional<std::string>& server,
@@ -178,6 +185,11 @@ void launch(const app::AppPtr& app, Ui& ui, const Instance& profile, const std::
   const std::string id = context.id();
   const std::string name = context.name();
 
+  if (game_running(id)) {
+    log_info("[play] " + name + ": already running - click ignored");
+    if (app->has_shell()) widgets::toast(ui, app->shell(), "info", "#5aa9ff", name + " is already running.");
+    return;
+  }
   const StartMarks::Check found = app->starting().borrow_mut()->check(id, dori::clock::steady_now());
   if (found.found == StartMarks::Found::Stale) {
     log_info("[play] " + name + ": an old start never finished (" + std::to_string(found.elapsed_seconds) +
@@ -222,9 +234,14 @@ void launch(const app::AppPtr& app, Ui& ui, const Instance& profile, const std::
       [](Ui& u, CheckResult result, PlayContext carried) { show_check_results(u, std::move(result), std::move(carried)); });
 }
 
-CheckResult run_checks(const Instance& profile, const app::Services& services, bool skip) {
+CheckResult run_checks(const Instance& asked, const app::Services& services, bool skip) {
   CheckResult result;
   const fs::path& data_dir = services.env.data_dir;
+  result.profile = asked;
+  if (asked.id) {
+    if (auto stored = app::find_profile(data_dir, *asked.id)) result.profile = std::move(*stored);
+  }
+  const Instance& profile = result.profile;
   if (!skip) {
     const auto settings = dori_core::settings::Settings::load(data_dir);
     result.findings = dori_system::system_health::unsilenced_findings(
@@ -247,6 +264,7 @@ void show_check_results(Ui& ui, CheckResult result, PlayContext context) {
   ui.set_visible(context.bar.progress, false);
   ui.set_visible(context.bar.status, false);
   context.diagnosis = std::move(result.diagnosis);
+  context.profile = std::move(result.profile);
   if (result.findings.empty()) {
     after_system_check(std::move(context), ui, true);
     return;

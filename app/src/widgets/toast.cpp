@@ -5,6 +5,7 @@
 #include "dori/ascii.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
+#include "dori/ui/anim/release.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -61,8 +62,10 @@ void toast(Ui& ui, NodeId anchor, std::string_view icon, const std::string& colo
   const std::size_t in = ui.animate_together({ui.fade(row, 0, 1, 220), rise});
   const std::size_t stay = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, 2600);
   const std::size_t whole = ui.animate_sequence({in, stay, ui.fade(row, std::nullopt, 0, 260)});
-  ui.animation(whole)->set_on_finished(dori_ui::anim::make_action([row](Ui& u) {
+  // The row and every record of its motion go when it has faded.
+  ui.animation(whole)->set_on_finished(dori_ui::anim::make_action([row, whole](Ui& u) {
     if (u.live(row)) u.destroy(row);
+    dori_ui::anim::remove_animation_tree(u, whole);
   }));
   ui.play(whole);
 }

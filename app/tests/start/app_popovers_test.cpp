@@ -468,11 +468,6 @@ TEST(AppPlayPopover, TwelveTargetsShowNineRowsAndARowSelects) {
   EXPECT_EQ(w.shell.texts_under(*panel), want);
   expect_description(w.describe(*panel), "popover_play_12_targets");
 
-  const NodeId scroll = w.ui().children(w.ui().children(*panel).front()).front();
-  const double limit = play_list_limit(w.ui().bounds_in_scene(bar.name).y);
-  EXPECT_EQ(w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->pref_viewport_height,
-            std::min(limit, 324.0));
-
   w.click(*w.find(*panel, "Profile 9"));
   EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().popups().empty(); }));
   const auto state = w.shell.app->state().borrow();
@@ -481,6 +476,42 @@ TEST(AppPlayPopover, TwelveTargetsShowNineRowsAndARowSelects) {
   ASSERT_TRUE(state->selected_target);
   EXPECT_EQ(state->selected_target->profile.name, "Profile 9");
   EXPECT_FALSE(state->play_into);
+}
+
+// The list is as tall as its label and rows: while they fit the room above
+// the launch bar every listed row lies whole inside the viewport; a longer
+// list takes all of that room and scrolls.
+TEST(AppPlayPopover, TheViewportHoldsTheRowsItHasRoomFor) {
+  for (const int count : {1, 3, 7, 9, 12}) {
+    Shell w;
+    add_profiles(w, count);
+    const auto& bar = *w.shell.handles.launch_bar;
+    const NodeId grow = w.ui().region();
+    w.ui().set_vgrow(grow, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
+    w.ui().insert_child(w.shell.handles.content_host, Ui::kEnd, w.ui().vbox({grow, bar.root}, 0));
+    w.ui().layout();
+    const double limit = play_list_limit(w.ui().bounds_in_scene(bar.name).y);
+    play_popover(w.shell.app, w.ui(), bar.name);
+    const auto panel = w.wait_popup(0);
+    ASSERT_TRUE(panel) << count;
+    const NodeId scroll = w.ui().children(w.ui().children(*panel).front()).front();
+    const auto view = w.ui().bounds_in_scene(scroll);
+    double bottom = view.y;  // where the last listed row ends
+    std::size_t whole = 0;
+    for (int i = count; i >= 1; --i) {
+      const auto title = w.find(*panel, "Profile " + std::to_string(i));
+      if (!title) continue;
+      const auto box = w.ui().bounds_in_scene(*w.ui().node(*w.ui().node(*title)->parent)->parent);
+      whole += box.y >= view.y && box.y + box.height <= view.y + view.height;
+      bottom = std::max(bottom, box.y + box.height);
+    }
+    if (bottom - view.y <= limit) {
+      EXPECT_EQ(whole, static_cast<std::size_t>(count)) << count << " rows fit: none is cut";
+    } else {
+      EXPECT_EQ(view.height, limit) << count << " rows: the list takes all its room";
+      EXPECT_GE(whole, 7u) << count;
+    }
+  }
 }
 
 TEST(AppPlayPopover, PressingTheSwitcherOpensTheTargetsAtIt) {

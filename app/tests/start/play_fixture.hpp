@@ -34,6 +34,7 @@ struct PlayShell {
   struct Seen {
     std::optional<dori_system::game::AiLaunch> ai;
     std::optional<std::string> server;
+    dori_core::instance::Instance profile;  // the profile the start was given
   };
   std::shared_ptr<std::mutex> seen_mutex = std::make_shared<std::mutex>();
   std::shared_ptr<std::vector<Seen>> seen = std::make_shared<std::vector<Seen>>();
@@ -59,7 +60,7 @@ struct PlayShell {
             dori_core::launch::Listener& listener) -> dori::Result<dori_core::launch::GameCommand> {
       listener.phase("Starting Minecraft...");
       std::lock_guard lock(*mutex);
-      seen->push_back({dori_system::game::ai_launches().find(p.id.value_or("")), options.server});
+      seen->push_back({dori_system::game::ai_launches().find(p.id.value_or("")), options.server, p});
       return command;
     };
   }

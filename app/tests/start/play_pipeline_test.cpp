@@ -160,7 +160,9 @@ TEST(PlayPipeline, AProfilesPlayTakesItsLastServerAndItsStoredRecord) {
   play_profile(w.ui(), w.profile);
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.starts() == 2; }));
   EXPECT_EQ(w.last_seen().server, "play.dori.net");
-  EXPECT_EQ(w.logged("[INFO] [play] Survival II (1.21.4) -> play.dori.net, ", true), 1u);
+  // The record is read again by id before the start: the start has the new name.
+  EXPECT_EQ(w.last_seen().profile.name, "Survival II");
+  EXPECT_EQ(w.logged("[INFO] [play] Survival II: checks done"), 1u);
   EXPECT_EQ(w.app()->state().borrow()->page, "home");
 }
 

@@ -22,6 +22,7 @@
 #include "dori/ui/textinput/dispatch.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/settings_card.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::instance_settings {
@@ -84,25 +85,10 @@ class ProfileSettings : public ::testing::Test {
     settle();
   }
   void settle() { ASSERT_TRUE(w_.settle_motion()); }
-  std::optional<NodeId> card() {
-    const auto found = ui().lookup_all(w_.handles.window_root, ".ps-sidebar");
-    if (found.empty()) return std::nullopt;
-    return ui().node(found[0])->parent;
-  }
-  // The last control of the row titled so.
-  NodeId control(const std::string& title) {
-    const auto label = w_.find_text(*card(), title);
-    EXPECT_TRUE(label) << title;
-    const NodeId row = *ui().node(*ui().node(*label)->parent)->parent;
-    return ui().children(row).back();
-  }
-  NodeId row_of(const std::string& title) { return *ui().node(*ui().node(*w_.find_text(*card(), title))->parent)->parent; }
-  void section(const std::string& name) {
-    for (const NodeId b : ui().lookup_all(*card(), ".ps-nav")) {
-      if (ui().text(b) == name) ui().fire_action(b);
-    }
-    settle();
-  }
+  std::optional<NodeId> card() { return card_.card(); }
+  NodeId control(const std::string& title) { return card_.control(title); }
+  NodeId row_of(const std::string& title) { return card_.row_of(title); }
+  void section(const std::string& name) { card_.section(name); }
   void click(NodeId target) {
     dori_ui::event::InputEvent e;
     e.type = dori_ui::event::EventType::Clicked;
@@ -118,6 +104,7 @@ class ProfileSettings : public ::testing::Test {
 
   dori_core::launch::InstalledMemoryFn previous_ = nullptr;
   BuiltShell w_;
+  testing::SettingsCard card_{w_};
 };
 
 TEST_F(ProfileSettings, AnOldDefaultPairOpensAutomaticWithTheSliderRowsOff) {

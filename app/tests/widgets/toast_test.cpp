@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/pulse.hpp"
@@ -59,6 +60,23 @@ TEST(Toast, LivesOnTheWindowRootFor3120Ms) {
   w.run_ms(200);
   EXPECT_FALSE(w.ui.live(row));
   EXPECT_EQ(w.ui.children(w.root).size(), 1u);
+}
+
+// Every later animation searches the records for a free slot: a toast
+// that has gone leaves none of its own behind.
+TEST(Toast, AFinishedToastLeavesNoAnimationRecord) {
+  Window w;
+  const auto live_records = [&] {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < w.ui.animation_count(); ++i) n += w.ui.animation(i) != nullptr;
+    return n;
+  };
+  const std::size_t before = live_records();
+  for (int i = 0; i < 50; ++i) toast(w.ui, w.page, "info", "#5aa9ff", "Toast " + std::to_string(i));
+  EXPECT_GE(live_records(), before + 50);
+  w.run_ms(3300);
+  EXPECT_EQ(w.ui.children(w.root).size(), 1u);
+  EXPECT_EQ(live_records(), before);
 }
 
 TEST(Toast, AnAnchorInNoWindowShowsNothing) {

@@ -1,5 +1,7 @@
 #include "dori/ui/anim/release.hpp"
 
+#include <vector>
+
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -13,6 +15,13 @@ Action remove_animation_action(ui::Ui& ui, std::size_t animation) {
     const auto cell = identity.lock();
     if (rec && cell && rec->run_counter == cell) u.remove_animation(animation);
   });
+}
+
+void remove_animation_tree(ui::Ui& ui, std::size_t animation) {
+  const Animation* rec = ui.animation(animation);
+  if (!rec) return;
+  for (const std::size_t child : std::vector<std::size_t>(rec->children)) remove_animation_tree(ui, child);
+  ui.remove_animation(animation);
 }
 
 Action release_snapshot_overlay(ui::Ui& ui, node::NodeId overlay, std::size_t animation) {

@@ -140,10 +140,14 @@ void add_key_handler(ui::Ui& ui, NodeId pane, const DialogHandle& handle) {
   });
 }
 
+// The first text field takes what the player types; without one the
+// default button, so the space or Enter does what the dialog offers, never
+// Cancel.
 void focus_first(ui::Ui& ui, const DialogHandle& handle) {
   ui.node(handle.pane)->focus_traversable = true;
   for (NodeId candidate : event::focus_traversal_order(ui, handle.pane)) {
-    if (candidate != handle.pane) {
+    const node::Node* n = ui.node(candidate);
+    if (n && n->kind.tag() == node::KindTag::TextInput) {
       ui.focus(candidate);
       return;
     }

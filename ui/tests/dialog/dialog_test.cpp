@@ -129,8 +129,31 @@ TEST(Dialog, TreeClassesAndPlacementThroughTheWindowDescription) {
   EXPECT_EQ(ok_box.width, cancel_box.width);
   EXPECT_GE(ok_box.width, 70);
   EXPECT_DOUBLE_EQ(ok_box.x - (cancel_box.x + cancel_box.width), 10);
-  // The keyboard starts on the first button of the bar.
-  EXPECT_EQ(d.ui.focused_node(d.window), cancel);
+  // Without a text field the keyboard starts on the default button, never
+  // on Cancel.
+  EXPECT_EQ(d.ui.focused_node(d.window), ok);
+}
+
+// What a player types goes into the dialog's first text field, even
+// behind a check box; Enter then confirms and Escape cancels.
+TEST(Dialog, TheFirstTextFieldTakesTheFocus) {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  const NodeId root = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
+  const std::size_t window = ui.open_window({}, root);
+  const NodeId check = ui.check_box("Include my settings");
+  const NodeId name = ui.text_field("", false, "text-field", "TextField");
+  const NodeId second = ui.text_field("", false, "text-field", "TextField");
+  DialogSpec spec = confirm_spec();
+  spec.custom_content = ui.vbox({check, name, second}, 8);
+  DialogHandle handle = build(ui, spec);
+  std::vector<DialogResult> results;
+  *handle.on_result = [&](ui::Ui&, DialogResult r) { results.push_back(std::move(r)); };
+  show(ui, window, handle);
+  ui.layout();
+  EXPECT_EQ(ui.focused_node(window), name);
+  event::handle_key_event(ui, window, event::key::kEnter, true, {});
+  EXPECT_EQ(results, (std::vector<DialogResult>{DialogButton{"OK", 'O'}}));
 }
 
 TEST(Dialog, ButtonOrderWithOneDefaultAndEveryCancel) {
@@ -210,6 +233,7 @@ TEST(Dialog, EnterFiresTheDefaultAndEscapeTheCancelButton) {
       asked.push_back(b.label);
       return true;
     });
+    d.ui.focus(*d.handle.button("Cancel", 'C'));
     d.key(event::key::kEnter);
     EXPECT_EQ(asked, std::vector<std::string>{"Cancel"});
     EXPECT_EQ(d.results, (std::vector<DialogResult>{DialogButton{"Cancel", 'C'}}));

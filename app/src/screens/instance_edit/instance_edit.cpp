@@ -219,6 +219,8 @@ void save_profile(Ui& ui, const Instance& held, const FormValues& values) {
   }
   apply_icon(ui, updated, values);
   profiles::install_mod_loader_jars(owner, ui, updated);
+  // The launch bar shows the saved version once the Play data are read again.
+  owner->refresh_play_data(ui);
   owner->navigate(ui, "home");
 }
 

@@ -10,11 +10,11 @@
 #include "dori/core/memory.hpp"
 #include "dori/core/mods/performance_mods.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/screens/instance_settings/parts.hpp"
-#include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -205,7 +205,8 @@ void save(Ui& ui, const PagePtr& page) {
   updated.ram_max_mb = memory.max_mb;
   updated.extra_jvm_args = arguments.empty() ? std::nullopt : std::optional(arguments);
   if (auto saved = Instance::save(data, updated); !saved) log_info("Couldn't save the profile: " + saved.error().text());
-  shell::launch_bar::update(*owner, ui);
+  // Play and the launch bar read the Play data: they follow the save.
+  owner->refresh_play_data(ui);
 }
 
 }  // namespace dori_launcher::screens::instance_settings

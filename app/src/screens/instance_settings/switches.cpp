@@ -12,7 +12,6 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/screens/instance_settings/parts.hpp"
-#include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -97,7 +96,7 @@ void set_sandbox(Ui& ui, const std::string& profile_id, NodeId box) {
   if (dori_system::game::is_running(profile_id) > 0) {
     widgets::toast(ui, box, "info", kInfo, "Applies the next time you start this profile");
   }
-  shell::launch_bar::update(*owner, ui);
+  owner->refresh_play_data(ui);
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ struct PlayContext {
 
 // The background checks' result.
 struct CheckResult {
+  // The profile as stored when the checks ran: what the player saved since
+  // the Play data were read is what starts.
+  dori_core::instance::Instance profile;
   // Warnings of the system check that are not silenced.
   std::vector<dori_system::system_health::Finding> findings;
   std::optional<dori_doctor::diagnosis::Diagnosis> diagnosis;
@@ -76,6 +79,8 @@ void launch(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instan
             const std::optional<std::string>& server, LaunchBar bar, std::optional<AiMode> ai = std::nullopt);
 // The background checks (system health, the client mod jar, the doctor);
 // `skip` leaves out the two that end in dialogs. Never fails.
+// Reads the profile again by id (the given one stands when it is gone) and
+// checks what was read.
 CheckResult run_checks(const dori_core::instance::Instance& profile, const app::Services& services, bool skip);
 // Frees the launch bar and walks through the dialogs.
 void show_check_results(dori_ui::ui::Ui& ui, CheckResult result, PlayContext context);

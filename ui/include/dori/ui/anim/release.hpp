@@ -16,6 +16,8 @@ Action release_snapshot_overlay(ui::Ui& ui, node::NodeId overlay, std::size_t an
 // Frees the animation's slot, but only while the slot still holds that
 // animation.
 Action remove_animation_action(ui::Ui& ui, std::size_t animation);
+// Frees the record and, first, every record it drives.
+void remove_animation_tree(ui::Ui& ui, std::size_t animation);
 
 }  // namespace dori_ui::anim
 
