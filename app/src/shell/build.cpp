@@ -10,6 +10,7 @@
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/shell/offline_banner.hpp"
+#include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -231,6 +232,7 @@ dori_ui::ui::WindowSpec window_spec(const std::filesystem::path& config_dir,
 }
 
 Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> fixed_size) {
+  popover::forget();
   const NodeId window_root = ui.stack_pane({});
   const NodeId root = border_pane(ui, {"root"});
   const NodeId host = content_host(ui);

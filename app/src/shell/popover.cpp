@@ -67,6 +67,8 @@ void closed(PopoverState& s, std::uint64_t popup, NodeId anchor, dori::clock::St
   if (s.open && s.open->first == popup) s.open.reset();
 }
 
+void forget() { *state().borrow_mut() = {}; }
+
 void close(Ui& ui) {
   const auto open = state().borrow()->open;
   if (open) ui.close_popup(open->first);

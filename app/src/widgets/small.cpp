@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "dori/ascii.hpp"
@@ -63,6 +64,16 @@ void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action) {
 
 void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::ui::Ui&)> action) {
   set_action(ui, button, std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(std::move(action)));
+}
+
+bool inside_button(const dori_ui::ui::Ui& ui, NodeId target, NodeId card) {
+  for (std::optional<NodeId> at = target; at && *at != card;) {
+    const dori_ui::node::Node* n = ui.node(*at);
+    if (!n) return false;
+    if (n->type_name == "Button") return true;
+    at = n->parent;
+  }
+  return false;
 }
 
 void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, double bottom, double left) {

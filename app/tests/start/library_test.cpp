@@ -21,6 +21,7 @@
 #include "start/catalogue_replies.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_launcher::screens::library {
 namespace {
@@ -264,6 +265,32 @@ TEST_F(Library, SixCardsLastPlayedFirst) {
   testing::expect_description(ui().window_info(w_.handles.window), "library_six_cards_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),
                                                "library_six_cards_x1"));
+}
+
+// A press and release on a card's button, routed as the window routes
+// them, is the button's alone: the card under it does not open its page too.
+TEST_F(Library, ACardsButtonsTakeTheirClicksAlone) {
+  six_profiles();
+  open();
+  const auto card_button = [&](const std::string& label) {
+    const auto grids = ui().lookup_all(w_.handles.content_host, ".profile-grid");
+    const auto card = ui().children(grids.front()).front();
+    const auto found = w_.find_text(card, label);
+    EXPECT_TRUE(found) << label;
+    return *found;
+  };
+  const dori_ui::testing::Pointer pointer{ui(), w_.handles.window};
+  const auto profile_pages = [&] { return ui().lookup_all(w_.handles.window_root, ".profile-header").size(); };
+  pointer.click(card_button("Manage"));
+  settle();
+  EXPECT_EQ(profile_pages(), 1u);
+
+  open();
+  // Signed out, Play goes Home and asks for the sign-in there.
+  pointer.click(card_button("Play"));
+  settle();
+  EXPECT_EQ(w_.app->state().borrow()->page, "home");
+  EXPECT_EQ(profile_pages(), 0u) << "the card did not open its page over Home";
 }
 
 TEST_F(Library, TypingFiltersTheGridAndIsRemembered) {

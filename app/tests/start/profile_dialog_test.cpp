@@ -134,6 +134,39 @@ TEST_F(ProfileDialog, TheRailSelectsTheInitialVersionOnlyAndTilesWriteTheCell) {
   EXPECT_EQ(values_[0].mc_version, "1.8.9");
 }
 
+// The rail opens on the profile's version once it has its sizes: the oldest
+// version scrolls it to its end; any other's tile is in sight.
+TEST_F(ProfileDialog, TheRailOpensOnTheProfilesVersion) {
+  const auto rail_of = [&](NodeId tile) {
+    std::optional<NodeId> at = tile;
+    while (at && !ui().node(*at)->kind.get<dori_ui::node::ScrollPaneData>()) at = ui().node(*at)->parent;
+    return *at;
+  };
+  // As in a window, what was posted meanwhile runs before the first layout.
+  const auto shown = [&](std::string_view version) {
+    Form form = build(ui(), "Edit Profile", "x", version, std::nullopt, [](dori_ui::ui::Ui&, const FormValues&) {});
+    app::show_over_shell(ui(), form.dialog);
+    ui().run_posted_tasks();
+    return form;
+  };
+  const Form oldest = shown("1.8.9");
+  settle();
+  const NodeId pane = rail_of(version_tiles_of(oldest).front());
+  EXPECT_GT(ui().node(pane)->kind.get<dori_ui::node::ScrollPaneData>()->h_value, 0.9);
+
+  const Form middle = shown("1.21.4");
+  settle();
+  std::optional<NodeId> chosen;
+  for (const NodeId tile : version_tiles_of(middle)) {
+    if (widgets::is_selected(ui(), tile)) chosen = tile;
+  }
+  ASSERT_TRUE(chosen) << "1.21.4 has a tile";
+  const auto view = ui().bounds_in_window(rail_of(*chosen));
+  const auto box = ui().bounds_in_window(*chosen);
+  EXPECT_GE(box.x, view.x);
+  EXPECT_LE(box.x + box.width, view.x + view.width);
+}
+
 TEST_F(ProfileDialog, IconTilesFallBackToDiamondAndKeepACustomKind) {
   const Form unknown = open("x", "26.3", Icon::builtin("nothing"));
   EXPECT_TRUE(widgets::is_selected(ui(), unknown.tiles->front().node));

@@ -9,6 +9,7 @@
 #include "dori/launcher/screens/home/panels.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/head.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"
@@ -94,19 +95,6 @@ NodeId friend_row(Ui& ui, const Friend& f, const std::optional<dori_core::Json>&
   return row;
 }
 
-// True when the node or one of its parents up to the card is a Button: the
-// buttons handle their own clicks (a click on a button's label or icon
-// lands on an inner node).
-bool inside_button(const Ui& ui, NodeId target, NodeId card) {
-  for (std::optional<NodeId> at = target; at && *at != card;) {
-    const dori_ui::node::Node* n = ui.node(*at);
-    if (!n) return false;
-    if (n->type_name == "Button") return true;
-    at = n->parent;
-  }
-  return false;
-}
-
 bool listed(const dori_core::Json& party, std::string_view key, std::string_view friend_id) {
   const auto list = party.find(key);
   if (list == party.end() || !list->is_array()) return false;
@@ -167,7 +155,7 @@ NodeId friends(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, 
   }
   ui.set_event_handler(box, dori_ui::event::EventType::Clicked,
                        [open = std::move(open), box](Ui& u, dori_ui::event::InputEvent& e) {
-                         if (inside_button(u, e.target, box) || !open) return;
+                         if (widgets::inside_button(u, e.target, box) || !open) return;
                          open(u);
                        });
   ui.set_style(box, "-fx-cursor: hand;");

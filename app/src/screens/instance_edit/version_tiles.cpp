@@ -212,9 +212,15 @@ NodeId version_tiles(Ui& ui, const VersionCell& cell) {
   ui.set_max_width(stack, 600);
 
   if (selected) {
-    ui.post_task([rail, tile = *selected](Ui& u) { initial_scroll(u, rail, tile); },
-                 "dori_launcher::screens::instance_edit::version_tiles::{{closure}}");
-    ui.wake();
+    // Once the rail has its first sizes: before that there is nothing to
+    // scroll by.
+    auto done = std::make_shared<bool>(false);
+    ui.on(pane, dori_ui::event::kWidthChanged, [rail, tile = *selected, done](Ui& u, NodeId) {
+      const auto* data = pane_data(u, rail->pane);
+      if (*done || !data || !(data->viewport_width > 0)) return;
+      *done = true;
+      initial_scroll(u, rail, tile);
+    });
   }
 
   const NodeId hint = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"}, kRailHint);

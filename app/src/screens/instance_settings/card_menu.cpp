@@ -76,9 +76,12 @@ void register_card_handlers(Ui& ui, const CardNodes& card, const Instance& profi
                        });
   widgets::on_action(ui, card.play, [profile](Ui& u) { play_from_card(u, profile); });
   widgets::on_action(ui, card.manage, [profile](Ui& u) { open_page(u, profile); });
-  ui.add_event_handler(card.card, dori_ui::event::EventType::Clicked, [profile](Ui& u, dori_ui::event::InputEvent& e) {
-    if (e.button == dori_ui::event::MouseButton::Primary && e.click_count == 1) open_page(u, profile);
-  });
+  ui.add_event_handler(card.card, dori_ui::event::EventType::Clicked,
+                       [profile, box = card.card](Ui& u, dori_ui::event::InputEvent& e) {
+                         if (e.button != dori_ui::event::MouseButton::Primary || e.click_count != 1) return;
+                         if (widgets::inside_button(u, e.target, box)) return;  // Play and Manage act alone
+                         open_page(u, profile);
+                       });
 }
 
 std::string fix_text(std::uint64_t count) {

@@ -44,6 +44,9 @@ Press decide(PopoverState& state, NodeId anchor, dori::clock::SteadyTime now);
 
 // Records a popover's close (its close hook).
 void closed(PopoverState& state, std::uint64_t popup, NodeId anchor, dori::clock::SteadyTime now);
+// Forgets the open popover and the last close: a new shell has neither, and
+// its nodes may take the ids of an old one's.
+void forget();
 
 // Opens the content in a popover beside the anchor; owns the content from
 // then on (destroyed when nothing opens). Returns whether it opened and the

@@ -36,6 +36,10 @@ NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action)
 // Sets the button's action handler, replacing the one set before.
 void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action);
 void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::ui::Ui&)> action);
+// True when the node or one of its parents up to `card` is a Button: a click
+// that lands on a button's label or icon is the button's alone, never also
+// the card's.
+bool inside_button(const dori_ui::ui::Ui& ui, NodeId target, NodeId card);
 // The node's layout margin inside its parent (top, right, bottom, left).
 void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, double bottom, double left);
 
