@@ -16,6 +16,7 @@
 #include "dori/launcher/dates.hpp"
 #include "dori/launcher/fault.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/profiles/loader_jars.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/system/time.hpp"
@@ -36,8 +37,7 @@ void fabric_api_job(dori_core::Env env, fs::path mods, std::string profile, dori
                     dori_ui::app::Wake wake) {
   const dori::Status st = dori_core::mods::ensure_loader_api(env, mods, row);
   if (st) return;
-  const std::string error = st.error().full();
-  log_info("Fabric API for " + profile + " didn't download: " + error);
+  const std::string error = profiles::support_mod_failure(profile, st.error());
   wake.post(dori_ui::app::Task{[profile, error](dori_ui::ui::Ui& ui) {
                                  app()->show_message(ui, "Fabric API",
                                                      "Couldn't install Fabric API into " + profile + ": " + error);

@@ -10,6 +10,7 @@
 #include "dori/core/mods/mods.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/system/connectivity.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
 
 namespace dori_launcher::profiles {
@@ -27,8 +28,16 @@ std::optional<std::string> install_jars(const dori_core::Env& env,
   }
   if (client) client = dori_system::game_jars::ensure_for_profile(env, mods_dir, row.mc_version);
   if (!client) log_info("Couldn't install the Dori jars: " + client.error().full());
-  if (auto api = dori_core::mods::ensure_loader_api(env, mods_dir, row); !api) return api.error().text();
+  if (auto api = dori_core::mods::ensure_loader_api(env, mods_dir, row); !api) {
+    return support_mod_failure(mods_dir.parent_path().filename().string(), api.error());
+  }
   return std::nullopt;
+}
+
+std::string support_mod_failure(const std::string& profile, const dori::Error& failure) {
+  log_info("Fabric API for " + profile + " didn't download: " + failure.full());
+  if (dori_system::connectivity::looks_offline(failure)) return "You're offline.";
+  return "Fabric API couldn't be downloaded.";
 }
 
 bool install_mod_loader_jars(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile) {

@@ -242,6 +242,10 @@ TEST_F(PartySection, WithoutASessionTheSignInHintShowsTheStatus) {
   w_.open("party");
   EXPECT_TRUE(w_.find("Sign in and connect to the Dori server to use parties. Can't reach the Dori server - retrying"));
   EXPECT_FALSE(w_.find("Play together"));
+  // Signed out, the status would only say so again: one sentence.
+  w_.social().lock_state()->status = "Not signed in";
+  w_.open("party");
+  EXPECT_TRUE(w_.find("Sign in and connect to the Dori server to use parties."));
 }
 
 TEST_F(PartySection, InvitationCardsJoinAndDecline) {

@@ -113,6 +113,16 @@ TEST_F(LoaderPopover, ChoosingTheDefaultRemovesThePinAnotherWritesIt) {
   EXPECT_FALSE(fs::exists(pin));
 }
 
+// No answer from the catalogue is not "no build for this version".
+TEST_F(LoaderPopover, FabricApiListSaysWhenTheCatalogueDidNotAnswer) {
+  const NodeId list = ui().vbox({}, 2);
+  const FabricApiList target{list, mods(), installed_fabric_api(mods()), "1.21.4", 0, w_.handles.content_host};
+  show_fabric_api_versions(ui(), target, std::nullopt);
+  EXPECT_EQ(w_.texts_under(list), std::vector<std::string>{"Modrinth can't be reached right now."});
+  show_fabric_api_versions(ui(), target, std::vector<ProjectVersion>{});
+  EXPECT_EQ(w_.texts_under(list), std::vector<std::string>{"No Fabric API for 1.21.4"});
+}
+
 TEST_F(LoaderPopover, FabricApiRowsMarkTheInstalledBuildAndInstallChecksTheJar) {
   write_file(mods() / "fabric-api-0.92.0+1.21.4.jar", "old");
   write_file(mods() / "fabric-api-0.80.0+1.21.4.jar", "older");

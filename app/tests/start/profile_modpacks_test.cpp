@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dori/core/endpoints.hpp"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -170,6 +172,15 @@ TEST_F(ProfileModpacks, AFailedSearchSaysSo) {
             said.end());
   EXPECT_TRUE(texts_of(".mod-card-title").empty());
   EXPECT_FALSE(visible(find("Load more")));
+}
+
+TEST_F(ProfileModpacks, WithoutAConnectionTheListSaysModrinthCantBeReached) {
+  dori_core::endpoints::Endpoints closed = dori_core::endpoints::current();
+  closed.modrinth_api = "http://127.0.0.1:1";  // nothing listens there
+  dori_core::endpoints::install(closed);
+  open();
+  EXPECT_TRUE(w_.find_text(w_.handles.content_host, "Modrinth can't be reached right now."));
+  for (const std::string& t : texts_of(".label")) EXPECT_EQ(t.find("unresolved"), std::string::npos) << t;
 }
 
 TEST_F(ProfileModpacks, AddLoadsTheVersionsForThisGameVersion) {

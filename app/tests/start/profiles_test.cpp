@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dori/core/endpoints.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -167,9 +169,25 @@ TEST_F(Profiles, OfflineTheClientJarIsOneInfoLineAndFabricApiADialog) {
   EXPECT_EQ(lines, 1u) << text;
   EXPECT_TRUE(shows("Couldn't install Fabric API for Survival"));
   const auto texts = dialog_texts();
+  // The player reads a sentence; the failure with its address is in the log.
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
-    return t.ends_with("\n\nIt will be installed automatically the next time you press Play.");
-  }));
+    return t == "Fabric API couldn't be downloaded.\n\nIt will be installed automatically the next time you press Play.";
+  })) << ::testing::PrintToString(texts);
+  for (const std::string& t : texts) EXPECT_EQ(t.find("://"), std::string::npos) << t;
+  EXPECT_NE(read_file(log).find("Fabric API for survival didn't download: "), std::string::npos);
+
+  // With nothing answering, the player is told the network is the reason.
+  ui().fire_action(*w_.find_text(w_.handles.window_root, "OK"));
+  settle();
+  dori_core::endpoints::Endpoints closed = dori_core::endpoints::current();
+  closed.fabric_maven = "http://127.0.0.1:1";
+  dori_core::endpoints::install(closed);
+  EXPECT_TRUE(install_mod_loader_jars(w_.app, ui(), testing::survival_profile()));
+  settle();
+  const auto offline = dialog_texts();
+  EXPECT_TRUE(std::any_of(offline.begin(), offline.end(), [](const std::string& t) {
+    return t == "You're offline.\n\nIt will be installed automatically the next time you press Play.";
+  })) << ::testing::PrintToString(offline);
   EXPECT_FALSE(fs::exists(folder() / "mods" / "dado-divovu-1.21.4.jar"));
 }
 

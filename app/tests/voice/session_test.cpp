@@ -206,6 +206,24 @@ TEST_F(VoiceSession, RefusedJoinsWaitAMinuteAndTheBackOffStillGrows) {
   EXPECT_EQ(stack_.status(), "Voice is resting");
 }
 
+// The service's error codes are not sentences: the status line says one.
+TEST_F(VoiceSession, AnErrorCodeFromTheServiceReadsAsASentence) {
+  const std::pair<std::string, std::string> cases[] = {{"not_found", "Voice chat isn't available right now."},
+                                                       {"forbidden", "Voice chat isn't available right now."},
+                                                       {"Not in this party", "Not in this party"}};
+  for (const auto& c : cases) {
+    VoiceStack stack(world_.data_dir(), "token-b", audio_);
+    server().route("POST", "/v1/voice/join", [&](const RecordedRequest&) {
+      stack.voice->stop = true;
+      return Reply::json(Json{{"error", c.first}}.dump(), 404);
+    });
+    stack.start(&clock_);
+    stack.wait_loop();
+    EXPECT_EQ(stack.status(), c.second) << c.first;
+  }
+  server().route("POST", "/v1/voice/join", [this](const RecordedRequest& request) { return relay_.join(request); });
+}
+
 TEST_F(VoiceSession, ASuccessfulJoinStartsTheBackOffAgain) {
   int calls = 0;
   answer_joins(5, [&](const RecordedRequest& request) {

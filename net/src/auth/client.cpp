@@ -9,6 +9,7 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/net/auth/flow.hpp"
 #include "dori/net/json.hpp"
+#include "dori/system/log.hpp"
 #include "dori/system/redact.hpp"
 #include "flow_detail.hpp"
 
@@ -199,6 +200,7 @@ std::string microsoft_url(std::string_view path) {
 
 std::optional<AuthError> require_client_id(const SignInClient& client) {
   if (!client.client_id().empty()) return std::nullopt;
+  dori_system::log::warn("Sign-in", dori_core::endpoints::kNoClientIdHelp);
   return auth_error(dori_core::endpoints::kNoClientId);
 }
 

@@ -190,7 +190,10 @@ void show_fabric_api_versions(Ui& ui, const FabricApiList& target, std::optional
   if (!ui.live(target.list)) return;
   ui.replace_children(target.list, {});
   if (!versions || versions->empty()) {
-    ui.insert_child(target.list, Ui::kEnd, text(ui, "No Fabric API for " + target.mc_version, "t-muted"));
+    // No answer is not the same as no build.
+    const std::string said =
+        versions ? "No Fabric API for " + target.mc_version : std::string("Modrinth can't be reached right now.");
+    ui.insert_child(target.list, Ui::kEnd, text(ui, said, "t-muted"));
     return;
   }
   for (std::size_t i = 0; i < std::min(versions->size(), kFabricApiRows); ++i) {

@@ -67,8 +67,10 @@ Endpoints load(const std::filesystem::path& data_dir);
 Endpoints current();
 void install(Endpoints endpoints);
 
-// The sentence sign-in fails with when no client id is configured.
-inline constexpr const char* kNoClientId =
+// The sentence a player reads when sign-in fails for want of a client id,
+// and the instruction that goes to the log instead.
+inline constexpr const char* kNoClientId = "Microsoft sign-in isn't available in this build.";
+inline constexpr const char* kNoClientIdHelp =
     "Microsoft sign-in isn't set up: add your application's client id as \"microsoftClientId\" in "
     "config/endpoints.json in the launcher's data folder.";
 

@@ -21,6 +21,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/system/connectivity.hpp"
 
 namespace dori_launcher::screens::instance::modpacks_tab {
 
@@ -149,7 +150,14 @@ void show_page(Ui& ui, const TabPtr& tab, const SearchPtr& search, std::uint64_t
   ui.set_disable(search->load_more, false);
   const bool first = shown == 0;
   if (!reply) {
-    if (first) ui.replace_children(search->results, {themed_label(ui, "Search failed: " + reply.error().text())});
+    if (first) {
+      // Without a connection the catalogue's lists all say the same; any
+      // other failure says what went wrong.
+      const std::string text = dori_system::connectivity::looks_offline(reply.error())
+                                   ? std::string("Modrinth can't be reached right now.")
+                                   : "Search failed: " + reply.error().text();
+      ui.replace_children(search->results, {themed_label(ui, text)});
+    }
     ui.set_visible(search->load_more, false);
     return;
   }

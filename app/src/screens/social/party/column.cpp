@@ -132,9 +132,12 @@ void rebuild(Ui& ui, const ViewPtr& view) {
   for (const Json& invite : invites) ui.insert_child(column, Ui::kEnd, invite_card(ui, view, invite));
   const bool session = social && (social->context().token->get().has_value() || social->flag());
   if (!session) {
+    // The connection's status follows the hint, unless it only repeats it.
+    std::string status = social ? social->status_text() : std::string();
+    if (status == "Not signed in") status.clear();
     const NodeId hint = wrapped_label(ui, {"settings-row-hint"},
-                                      "Sign in and connect to the Dori server to use parties. " +
-                                          (social ? social->status_text() : std::string()));
+                                      "Sign in and connect to the Dori server to use parties." +
+                                          (status.empty() ? std::string() : " " + status));
     ui.insert_child(column, Ui::kEnd, hint);
   } else if (!party) {
     ui.insert_child(column, Ui::kEnd, empty_state(ui, view));
