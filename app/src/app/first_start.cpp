@@ -32,21 +32,22 @@ constexpr const char* kProfileVersion = "26.2";
 
 thread_local bool t_anniversary = false;
 
-// Fabric API for the new profile; a failure is logged and shown.
-void fabric_api_job(dori_core::Env env, fs::path mods, std::string profile, dori_core::launch::SupportedVersion row,
-                    dori_ui::app::Wake wake) {
-  const dori::Status st = dori_core::mods::ensure_loader_api(env, mods, row);
-  if (st) return;
-  const std::string error = profiles::support_mod_failure(profile, st.error());
-  wake.post(dori_ui::app::Task{[profile, error](dori_ui::ui::Ui& ui) {
-                                 app()->show_message(ui, "Fabric API",
-                                                     "Couldn't install Fabric API into " + profile + ": " + error);
-                               },
-                               "dori_launcher::app::begin::{{closure}}::{{closure}}::{{closure}}"});
+// The new profile's jars: the client mod (downloaded into the cache first
+// when it has none) and Fabric API; a Fabric API failure is shown.
+void default_profile_jars(const StartupWork& work, const fs::path& mods, const std::string& profile,
+                          const dori_core::launch::SupportedVersion& row) {
+  const std::optional<std::string> failure = profiles::install_jars(work.env, work.updates, mods, row);
+  if (!failure) return;
+  work.wake.post(dori_ui::app::Task{[profile, error = *failure](dori_ui::ui::Ui& ui) {
+                                      app()->show_message(ui, "Fabric API",
+                                                          "Couldn't install Fabric API into " + profile + ": " + error);
+                                    },
+                                    "dori_launcher::app::begin::{{closure}}::{{closure}}::{{closure}}"});
 }
 
-// The default profile with its client mod jar; Fabric API follows on a
-// thread of its own.
+// The default profile. Its jars follow on a thread of their own: nothing the
+// window waits for waits on the network (Play fetches a missing client jar
+// anyway).
 dori::Status make_default_profile(const StartupWork& work) {
   const fs::path& root = work.env.data_dir;
   auto row = dori_core::launch::SupportedVersion::lookup(kProfileVersion);
@@ -55,16 +56,9 @@ dori::Status make_default_profile(const StartupWork& work) {
                                                        dori_core::instance::Icon::builtin("diamond"));
   if (!profile) return profile.error();
   const fs::path mods = dori_core::instance::mods_dir(root, *profile->id);
-  if (work.updates) {
-    if (auto fetched = dori_system::game_jars::download_client_jar(*work.updates, *row, {}, {}); !fetched) {
-      return fetched.error();
-    }
-  }
-  if (auto st = dori_system::game_jars::ensure_for_profile(work.env, mods, row->mc_version); !st) return st;
-  auto started = dori::thread::spawn_detached(
-      "", [env = work.env, mods, name = std::string(kProfileName), row = *row, wake = work.wake] {
-        fabric_api_job(env, mods, name, row, wake);
-      });
+  auto started = dori::thread::spawn_detached("", [work, mods, row = *row] {
+    default_profile_jars(work, mods, std::string(kProfileName), row);
+  });
   if (!started) fatal("failed to spawn thread");
   log_info(std::string("Created the default profile on ") + kProfileVersion);
   return dori::ok();

@@ -2,6 +2,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/online.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/connectivity.hpp"
 
@@ -14,6 +15,11 @@ constexpr std::int64_t kExpiryMarginMs = 30'000;
 
 bool session_expires_soon(const dori_net::auth::session::MinecraftSession& session, std::int64_t now_ms) {
   return now_ms >= session.access_token_expires_at_epoch_millis - kExpiryMarginMs;
+}
+
+void probe_connectivity(dori_ui::ui::Ui& ui) {
+  widgets::background(
+      ui, [] { return dori_system::connectivity::check_now(); }, [](dori_ui::ui::Ui&, bool) {});
 }
 
 void App::retry_online(dori_ui::ui::Ui& ui) {

@@ -10,6 +10,7 @@
 #include "dori/launcher/app/crash_offer.hpp"
 #include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/app/news.hpp"
+#include "dori/launcher/app/online.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/app/sign_in.hpp"
 #include "dori/launcher/app/splash.hpp"
@@ -234,6 +235,7 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   if (!app->news_feed()) cached_news(app, ui);
   refresh_news(app, ui);
   refresh_coins(app, ui);
+  if (!app->scripted()) probe_connectivity(ui);
   check_for_updates(app, ui);
   if (!app->exchange_update_timer_installed() && !app->scripted()) {
     std::weak_ptr<App> weak = app;

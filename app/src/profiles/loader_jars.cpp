@@ -16,7 +16,7 @@
 namespace dori_launcher::profiles {
 
 std::optional<std::string> install_jars(const dori_core::Env& env,
-                                        const std::shared_ptr<dori_system::update_service::UpdateService>& updates,
+                                        const std::shared_ptr<const dori_system::update_service::UpdateService>& updates,
                                         const std::filesystem::path& mods_dir,
                                         const dori_core::launch::SupportedVersion& row) {
   const dori_core::instance::ModsLock lock(mods_dir);

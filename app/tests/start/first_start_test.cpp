@@ -67,7 +67,9 @@ TEST_F(FirstStart, ANewDataFolderGetsTheDoriClientProfile) {
   EXPECT_EQ(made[0].name, "Dori Client");
   EXPECT_EQ(made[0].mc_version, "26.2");
   EXPECT_EQ(made[0].icon, dori_core::instance::Icon::builtin("diamond"));
-  EXPECT_TRUE(fs::exists(dori_core::instance::mods_dir(world_.home.data_dir(), *made[0].id) / "dado-divovu-26.2.jar"));
+  // The jars follow the report.
+  const fs::path jar = dori_core::instance::mods_dir(world_.home.data_dir(), *made[0].id) / "dado-divovu-26.2.jar";
+  EXPECT_TRUE(world_.pulse_until([&] { return fs::exists(jar); }));
   const std::string stamp = read_file(marker());
   EXPECT_EQ(stamp.size(), 24u) << stamp;
   EXPECT_EQ(stamp.back(), 'Z');
@@ -101,14 +103,16 @@ TEST_F(FirstStart, TheTourAndTheDemoSkipIt) {
   }
 }
 
-TEST_F(FirstStart, OfflineTheProfileStaysAndTheNextStartTriesAgain) {
-  EXPECT_EQ(run(), false) << "no client mod jar to be had";
+// Offline the first start is still the first: the profile and the marker
+// come at once (the welcome opens on this start), and the missing client jar
+// is Play's to fetch.
+TEST_F(FirstStart, OfflineTheProfileAndTheMarkerComeAtOnce) {
+  EXPECT_EQ(run(), true) << "no client mod jar to be had, and no wait for one";
   ASSERT_EQ(profiles().size(), 1u);
-  EXPECT_FALSE(fs::exists(marker()));
-  EXPECT_TRUE(said("[WARN] Couldn't create the default profile: ")) << said_;
-  EXPECT_EQ(run(), true);
-  EXPECT_EQ(profiles().size(), 1u) << "no second profile";
   EXPECT_TRUE(fs::exists(marker()));
+  EXPECT_FALSE(said("[WARN] Couldn't create the default profile")) << said_;
+  EXPECT_EQ(run(), false) << "the marker stands: nothing is made again";
+  EXPECT_EQ(profiles().size(), 1u) << "no second profile";
 }
 
 TEST_F(FirstStart, ThreadEndedWithoutAReport) {

@@ -75,12 +75,18 @@ TEST(PlaySaved, AProfileStartingOrRunningNeverStartsASecondGame) {
     w.shell.world.pulses(2);
   }
   ASSERT_TRUE(w.wait_started());
-  EXPECT_EQ(w.logged("[INFO] [play] Survival: already starting - click ignored"), 2u);
+  // However far the first start got by then, the others were refused.
+  const auto refused = [&] {
+    return w.logged("[INFO] [play] Survival: already starting - click ignored") +
+           w.logged("[INFO] [play] Survival: already running - click ignored");
+  };
+  EXPECT_EQ(refused(), 2u);
 
   // While it runs, a press from any road starts nothing and says why.
+  const std::size_t running_before = w.logged("[INFO] [play] Survival: already running - click ignored");
   on_play(w.app(), w.ui());
   play_profile(w.ui(), w.profile);
-  EXPECT_EQ(w.logged("[INFO] [play] Survival: already running - click ignored"), 2u);
+  EXPECT_EQ(w.logged("[INFO] [play] Survival: already running - click ignored"), running_before + 2);
   EXPECT_TRUE(w.shell.find_text(w.shell.handles.window_root, "Survival is already running."));
   w.shell.world.pulses(5);
   EXPECT_EQ(w.starts(), 1u);

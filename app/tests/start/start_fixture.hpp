@@ -52,7 +52,8 @@ inline dori_core::endpoints::Endpoints loopback(const std::string& base) {
   }
   e.client_downloads = base + "/dl";
   e.staff_panel_site = base.substr(base.find("://") + 3);
-  e.connectivity_probes = {};
+  // The fixture server takes the reachability probe too: the network is up.
+  e.connectivity_probes = {e.staff_panel_site};
   return e;
 }
 

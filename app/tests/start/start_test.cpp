@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "dori/core/endpoints.hpp"
 #include "dori/launcher/perf.hpp"
+#include "dori/system/connectivity.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/render_gate.hpp"
@@ -73,6 +75,24 @@ TEST(Start, TheSplashGivesWayToHomeAndTheShell) {
   dori_ui::app::process_wake()->post([&](Ui&) { reached = true; });
   world.ui.run_posted_tasks();
   EXPECT_TRUE(reached);
+}
+
+// Nothing answers the probes: once the window shows, the start finds out
+// and the offline banner opens.
+TEST(Start, AStartWithoutANetworkOpensTheOfflineBanner) {
+  dori_system::connectivity::set_offline(false);
+  StartWorld world;
+  dori_core::endpoints::Endpoints refusing = dori_core::endpoints::current();
+  refusing.connectivity_probes = {"127.0.0.1:1"};
+  dori_core::endpoints::install(refusing);
+  const AppPtr app = world.start();
+  ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
+  EXPECT_TRUE(world.pulse_until([] { return dori_system::connectivity::is_offline(); }));
+  const auto banner = world.ui.lookup_all(app->shell_handles().root, ".offline-banner");
+  ASSERT_EQ(banner.size(), 1u);
+  const NodeId holder = *world.ui.node(banner.front())->parent;
+  EXPECT_TRUE(world.pulse_until([&] { return world.ui.node_bounds(holder).height > 0; }));
+  dori_system::connectivity::set_offline(false);
 }
 
 TEST(Start, TheTimersOfANormalStartAndNoneOfAScriptedOne) {

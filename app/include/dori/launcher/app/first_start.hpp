@@ -64,10 +64,11 @@ struct StartupWork {
 
 // The start-up thread's body: unless the tour or demo properties are given
 // or the marker exists, makes the "Dori Client" profile (26.2, diamond
-// icon) when the folder has no profile, prepares its client mod jar, starts
-// the Fabric API download for it and writes the marker. Reports true only
-// when it wrote the marker; a failure is one warning and no marker, so the
-// next start tries again.
+// icon) when the folder has no profile, writes the marker and reports true;
+// the profile's client mod jar and Fabric API follow on a thread of their
+// own, so the report never waits on the network. A failure to make the
+// profile or the marker is one warning and no marker, so the next start
+// tries again.
 void run_startup_work(StartupReport::Sender report, StartupWork work);
 
 // The first-start time to record: the config folder's creation time when

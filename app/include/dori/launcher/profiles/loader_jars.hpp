@@ -37,7 +37,7 @@ std::string support_mod_failure(const std::string& profile, const dori::Error& f
 // "Couldn't install the Dori jars: {failure with its causes}"; the support
 // mod's failure is the answer, as `support_mod_failure` words it. Blocking.
 std::optional<std::string> install_jars(const dori_core::Env& env,
-                                        const std::shared_ptr<dori_system::update_service::UpdateService>& updates,
+                                        const std::shared_ptr<const dori_system::update_service::UpdateService>& updates,
                                         const std::filesystem::path& mods_dir,
                                         const dori_core::launch::SupportedVersion& row);
 
