@@ -65,6 +65,11 @@ std::vector<std::filesystem::path> profile_mods(const std::filesystem::path& dat
                                                 const std::filesystem::path& root, const Profile& profile,
                                                 std::vector<std::string>* missing);
 
+// The jar names raw bytes hold: each a run of 3 to 200 letters, digits and
+// "_.+-" followed by ".jar", the leftmost first and each as long as it can
+// be, in order of appearance.
+std::vector<std::string> jar_names_in(std::string_view bytes);
+
 // _meta.lastLaunchedVersion of the folder's optionsNRC.json, as text.
 std::optional<std::string> last_launched_version(const std::filesystem::path& folder);
 
