@@ -226,8 +226,12 @@ std::optional<Profile> profile_for_folder(const fs::path& pseudo) {
 }
 
 std::vector<fs::path> list_jars(const fs::path& folder) {
+  if (!ff::is_plain_dir(folder)) return {};
+  return jars_in(folder);
+}
+
+std::vector<fs::path> jars_in(const fs::path& folder) {
   std::vector<fs::path> out;
-  if (!ff::is_plain_dir(folder)) return out;
   files::DirEntries entries(folder);
   while (auto entry = entries.next()) {
     if (entry->type == fs::file_type::regular && dori::ascii::lower(entry->file_name).ends_with(".jar")) {
@@ -240,8 +244,9 @@ std::vector<fs::path> list_jars(const fs::path& folder) {
 
 std::vector<fs::path> mod_files(const fs::path& data_dir, const fs::path& mods) {
   if (is_pseudo(mods)) return folder_mods(data_dir, mods);
-  if (!ff::is_plain_dir(mods)) return {};
-  std::vector<fs::path> out = list_jars(mods);
+  // A linked mods folder is read through; a file is no mods.
+  if (!ff::is_dir(mods)) return {};
+  std::vector<fs::path> out = jars_in(mods);
   const std::vector<fs::path> dependencies = list_jars(mods / "dependencies");
   out.insert(out.end(), dependencies.begin(), dependencies.end());
   extend_unique(out, folder_mods(data_dir, mods));
