@@ -11,14 +11,7 @@
 namespace dori_launcher::voice {
 namespace {
 
-// SDL starts and stops its audio subsystem, lists its devices and opens and
-// closes them one thread at a time: a stop beside a start or a listing
-// leaves the other with the driver torn down under it. Streams call back
-// without it.
-std::recursive_mutex& sdl_audio_lock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
+using dori_ui::ui_sounds::sdl_audio_lock;
 
 // SDL's audio subsystem, started for as long as one of these lives (SDL
 // counts the starts).

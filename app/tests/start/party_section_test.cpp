@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"
 #include "dori/launcher/screens/social/party/section.hpp"
+#include "dori/launcher/voice/audio.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/social/party.hpp"
 #include "dori/testsupport/voice_relay.hpp"
@@ -380,6 +384,45 @@ TEST_F(PartySection, AMembersViewHasNoTools) {
   EXPECT_TRUE(ui().lookup_all(w_.section(), ".icon-button").empty());
   EXPECT_TRUE(w_.find("Party settings"));
   EXPECT_FALSE(w_.find("Leader tools"));
+}
+
+// A device layer that counts its listings.
+class CountedDevices final : public voice::AudioBackend {
+ public:
+  std::optional<std::vector<voice::AudioDevice>> devices(voice::Direction direction) override {
+    ++listed;
+    return std::vector<voice::AudioDevice>{{direction == voice::Direction::Input ? "Desk Mic" : "Headphones", std::nullopt}};
+  }
+  std::optional<voice::AudioDevice> default_device(voice::Direction) override { return std::nullopt; }
+  std::unique_ptr<voice::AudioStream> open(voice::Direction, const voice::AudioDevice&, const voice::StreamConfig&,
+                                           voice::StreamData) override {
+    return nullptr;
+  }
+  std::atomic<int> listed{0};
+};
+
+// The voice card lists speakers and microphones once for the page: the
+// column's rebuilds fill their combos from that listing.
+TEST_F(PartySection, DevicesAreListedOncePerPage) {
+  const std::shared_ptr<voice::VoiceShared> shared = voice::current();
+  ASSERT_TRUE(shared);
+  const auto audio = std::make_shared<CountedDevices>();
+  const std::shared_ptr<voice::AudioBackend> saved = std::exchange(shared->audio, audio);
+  w_.serve(party_record(kSelf, {party_member(kSelf, "Steve", true, true)}));
+  w_.open("party");
+  for (int i = 0; i < 3; ++i) {
+    w_.rebuild();
+    w_.settle();
+  }
+  EXPECT_EQ(audio->listed.load(), 2) << "one listing of each direction";
+  std::vector<std::vector<std::string>> items;
+  for (const NodeId combo : ui().lookup_all(w_.section(), "ComboBox")) {
+    std::vector<std::string>& names = items.emplace_back();
+    for (const auto& item : ui().node(combo)->kind.get<dori_ui::node::ComboBoxData>()->items) names.push_back(*item);
+  }
+  EXPECT_EQ(items, (std::vector<std::vector<std::string>>{{"System default", "Headphones"},
+                                                          {"System default", "Desk Mic"}}));
+  shared->audio = saved;
 }
 
 TEST_F(PartySection, ChipsInviteAndTheHintsWhenNoneCanBe) {

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/wait.hpp"
+#include "ui_sounds/output.hpp"
 #include "voice/fake_audio.hpp"
 
 namespace dori_launcher::voice {
@@ -221,42 +224,104 @@ TEST(SdlAudio, WithoutADriverThereIsNoDeviceAndNoStream) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[voice] no output device\n");
 }
 
-TEST(SdlAudio, TheDummyDriverPullsTheSpeakersAtTheirRate) {
-  dori::testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-  const auto audio = sdl_audio();
-  const auto speakers = audio->default_device(Direction::Output);
-  ASSERT_TRUE(speakers);
+// The dummy driver's default speakers at 48 kHz in stereo, playing silence
+// and counting the bytes pulled; no stream when they do not open.
+struct DummySpeakers {
+  dori::testsupport::ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+  std::shared_ptr<AudioBackend> audio = sdl_audio();
   std::atomic<std::size_t> pulled{0};
-  auto stream = audio->open(Direction::Output, *speakers, StreamConfig{48000, 2, SampleFormat::S16},
-                            [&pulled](std::uint8_t* data, std::size_t bytes) {
-                              std::fill(data, data + bytes, std::uint8_t{0});
-                              pulled += bytes;
-                            });
-  ASSERT_TRUE(stream);
-  EXPECT_TRUE(eventually([&] { return pulled.load() >= 48000u; }, 10s));
-  EXPECT_FALSE(stream->lost());
+  std::unique_ptr<AudioStream> stream = [this]() -> std::unique_ptr<AudioStream> {
+    const auto speakers = audio->default_device(Direction::Output);
+    if (!speakers) return nullptr;
+    return audio->open(Direction::Output, *speakers, StreamConfig{48000, 2, SampleFormat::S16},
+                       [this](std::uint8_t* data, std::size_t bytes) {
+                         std::fill(data, data + bytes, std::uint8_t{0});
+                         pulled += bytes;
+                       });
+  }();
+};
+
+TEST(SdlAudio, TheDummyDriverPullsTheSpeakersAtTheirRate) {
+  DummySpeakers speakers;
+  ASSERT_TRUE(speakers.stream);
+  EXPECT_TRUE(eventually([&] { return speakers.pulled.load() >= 48000u; }, 10s));
+  EXPECT_FALSE(speakers.stream->lost());
+}
+
+// Opens and drops the interface sounds' output `times` times, 1 ms apart,
+// on a thread of its own (SDL's audio starts and stops there too); `done`
+// is set after the last. How many opened.
+std::future<int> sounds_open_and_close(int times, std::atomic<bool>& done) {
+  return std::async(std::launch::async, [times, &done] {
+    int opened = 0;
+    for (int i = 0; i < times; ++i) {
+      if (dori_ui::ui_sounds::Output::open_default()) ++opened;
+      std::this_thread::sleep_for(1ms);
+    }
+    dori_ui::ui_sounds::Output::release_thread_state();
+    done = true;
+    return opened;
+  });
+}
+
+// Runs `body` with 0 to n - 1 on n threads at once, each freeing SDL's
+// state of its thread at its end, and waits for them.
+void on_threads(AudioBackend& audio, int n, const std::function<void(int)>& body) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < n; ++t) {
+    threads.emplace_back([&audio, &body, t] {
+      body(t);
+      audio.release_thread();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
 }
 
 // The party page lists microphones and speakers on two workers while the
-// audio thread may open its streams: SDL's audio start and stop must not
-// run at once.
+// audio thread may open its streams and the interface sounds open their
+// output: SDL's audio start and stop must not run at once.
 TEST(SdlAudio, DeviceListsFromManyThreadsAtOnce) {
   dori::testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   const auto audio = sdl_audio();
   std::atomic<int> listed{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < 40; ++i) {
-        const Direction direction = (t + i) % 2 == 0 ? Direction::Input : Direction::Output;
-        if (audio->devices(direction)) ++listed;
-        (void)audio->default_device(direction);
-      }
-      audio->release_thread();
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  std::atomic<bool> done{false};
+  auto sounds = sounds_open_and_close(40, done);
+  on_threads(*audio, 8, [&](int t) {
+    for (int i = 0; i < 40; ++i) {
+      const Direction direction = (t + i) % 2 == 0 ? Direction::Input : Direction::Output;
+      if (audio->devices(direction)) ++listed;
+      (void)audio->default_device(direction);
+    }
+  });
+  EXPECT_EQ(sounds.get(), 40);
   EXPECT_EQ(listed.load(), 8 * 40);
+}
+
+// Three device lists, the interface sounds opening and dropping their
+// output every millisecond and a voice speaker stream playing, all at once.
+TEST(SdlAudio, InterfaceSoundsBesideTheVoice) {
+  DummySpeakers speakers;
+  ASSERT_TRUE(speakers.stream);
+  AudioBackend* const audio = speakers.audio.get();
+  std::atomic<int> listed{0};
+  std::atomic<int> failed{0};
+  std::atomic<bool> done{false};
+  auto sounds = sounds_open_and_close(200, done);
+  // At least 200 lists on each thread, and on for as long as the sounds open.
+  on_threads(*audio, 3, [&](int t) {
+    for (int i = 0; i < 200 || !done; ++i) {
+      ++(audio->devices(t % 2 == 0 ? Direction::Output : Direction::Input) ? listed : failed);
+    }
+  });
+  // The dummy driver opens one output at a time: beside the speakers the
+  // sounds' output does not open, yet starts and stops SDL's audio each time.
+  EXPECT_EQ(sounds.get(), 0);
+  EXPECT_GE(listed.load(), 3 * 200);
+  EXPECT_EQ(failed.load(), 0);
+  // The speakers play on.
+  const std::size_t before = speakers.pulled.load();
+  EXPECT_TRUE(eventually([&] { return speakers.pulled.load() > before; }, 10s));
+  EXPECT_FALSE(speakers.stream->lost());
 }
 
 }  // namespace

@@ -64,20 +64,17 @@ dori::Result<std::string> read_whole(const fs::path& path, Unread& why) {
 }  // namespace
 
 void Row::insert(std::string name, Value value) {
-  for (auto& [have, v] : columns_) {
-    if (have == name) {
-      v = std::move(value);
-      return;
-    }
+  const auto [at, fresh] = places_.try_emplace(name, columns_.size());
+  if (fresh) {
+    columns_.emplace_back(std::move(name), std::move(value));
+  } else {
+    columns_[at->second].second = std::move(value);
   }
-  columns_.emplace_back(std::move(name), std::move(value));
 }
 
 const Value* Row::find(std::string_view name) const {
-  for (const auto& [have, v] : columns_) {
-    if (have == name) return &v;
-  }
-  return nullptr;
+  const auto at = places_.find(name);
+  return at == places_.end() ? nullptr : &columns_[at->second].second;
 }
 
 const std::string* Row::text(std::string_view name) const {
@@ -299,7 +296,11 @@ dori::Status Db::walk(std::uint32_t n, Walk& state, int depth) const {
     if (type == 13) (void)read_varint(p, cell);
     auto bytes = gather(p, cell, static_cast<std::int64_t>(size), type != 13, state);
     if (!bytes) return bytes.error();
-    state.rows->push_back(decode_record(*bytes));
+    std::vector<Value> values = decode_record(*bytes);
+    if (values.size() > kMaxColumns) {
+      return dori::Error("a record of more than " + std::to_string(kMaxColumns) + " columns");
+    }
+    state.rows->push_back(std::move(values));
   }
   if (interior) {
     const auto right = static_cast<std::uint32_t>(be_or_zero(p, h + 8, 4));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -332,6 +333,60 @@ TEST_F(SqliteDamage, PayloadSizesThatCannotBe) {
   EXPECT_EQ(outside.error().text(), "payload outside the page");
   EXPECT_EQ(db->page(0).error().text(), "page 0 outside the file");
   EXPECT_EQ(db->page(3).error().text(), "page 3 outside the file");
+}
+
+// SQLite itself keeps to 32,767 columns: a record of more is damage, and
+// one of that many reads at once.
+TEST_F(SqliteDamage, RecordsOfVeryManyColumns) {
+  const auto wide = [&](const std::string& name, std::uint64_t columns) {
+    // A blob of n bytes is a record of 1 + 3 + n bytes: its header size, the
+    // blob's type and the blob. The cell before it holds the payload's size
+    // (3 bytes) and the row id (1); the record's first 4 bytes become a
+    // header over the whole payload: a NULL column per byte after its size.
+    const std::uint64_t blob = columns - 1;
+    const std::uint64_t payload = 1 + 3 + blob;
+    {
+      SqliteDb db(path(name), false, 512);
+      db.exec("CREATE TABLE t(v BLOB); INSERT INTO t VALUES (zeroblob(" + std::to_string(blob) + "))");
+    }
+    const std::uint64_t record = first_cell(name, 2) + 4;
+    EXPECT_EQ(dori::testsupport::read_file(path(name))[record], '\x04');
+    patch_file(path(name), record,
+               std::string{static_cast<char>(0x80 | payload >> 14), static_cast<char>(0x80 | (payload >> 7 & 0x7f)),
+                           static_cast<char>(payload & 0x7f), '\0'});
+  };
+  wide("widest.db", kMaxColumns);
+  wide("too-wide.db", 100'000);
+
+  auto started = std::chrono::steady_clock::now();
+  auto db = Db::open(path("widest.db"));
+  ASSERT_TRUE(db) << db.error().text();
+  auto rows = db->scan_table("t");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  ASSERT_TRUE(rows) << rows.error().text();
+  ASSERT_EQ(rows->size(), 1u);
+  const Row& row = rows->front();
+  ASSERT_EQ(row.columns().size(), kMaxColumns);
+  EXPECT_EQ(row.columns().front().first, "v");
+  EXPECT_EQ(row.columns().back().first, "c32766");
+  ASSERT_NE(row.find("c20000"), nullptr);
+  EXPECT_EQ(*row.find("c20000"), Value(Null{}));
+
+  started = std::chrono::steady_clock::now();
+  EXPECT_EQ(rows_of(path("too-wide.db"), "t"), Lines{"scan failed: a record of more than 32767 columns"});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+}
+
+TEST(SqliteRow, ANameInsertedAgainKeepsItsPlace) {
+  Row row;
+  row.insert("a", std::int64_t{1});
+  row.insert("b", std::int64_t{2});
+  row.insert("a", std::string("three"));
+  ASSERT_EQ(row.columns().size(), 2u);
+  EXPECT_EQ(row.columns()[0], (std::pair<std::string, Value>("a", std::string("three"))));
+  EXPECT_EQ(*row.text("a"), "three");
+  EXPECT_EQ(*row.find("b"), Value(std::int64_t{2}));
+  EXPECT_EQ(row.find("c"), nullptr);
 }
 
 TEST(SqliteVarint, OneToNineBytes) {

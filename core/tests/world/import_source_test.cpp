@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "data/import_fixture.hpp"
+#include "dori/core/data/client_import/counts.hpp"
 #include "dori/core/data/client_import/options.hpp"
+#include "dori/core/data/client_import/scan.hpp"
 #include "dori/core/download/detail.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/instance/paths.hpp"
@@ -194,6 +196,45 @@ TEST_F(ImportSource, ModsCountWhatCameAndWhatHasNoBuild) {
   EXPECT_EQ(body["loaders"], Json::array({"fabric"}));
   EXPECT_EQ(body["game_versions"], Json::array({"1.21.4"}));
   EXPECT_EQ(body["hashes"].size(), 18u);
+}
+
+// Prism instances whose mods folder is a file, or a link to a folder shared
+// from elsewhere: both are offered beside their settings and servers and
+// import them; the linked folder's jars are counted and copied, and nothing
+// is written through the link.
+TEST_F(ImportSource, AModsFolderThatIsAFileOrALink) {
+  const fs::path instances = home_.path() / "data/PrismLauncher/instances";
+  for (const std::string name : {"Filed", "Linked"}) {
+    write_file(instances / name / "instance.cfg", "InstanceType=OneSix\nname=" + name + "\n");
+    write_file(instances / name / ".minecraft/options.txt", "fov:0.8\n");
+    write_file(instances / name / ".minecraft/servers.dat", "their servers");
+  }
+  write_file(instances / "Filed/.minecraft/mods", "not a folder");
+  const fs::path shared = home_.path() / "shared-mods";
+  import_test::write_jar(shared / "sodium.jar", import_test::Loader::Fabric,
+                         R"({"id":"sodium","depends":{"minecraft":">=1.21"}})");
+  fs::create_directory_symlink(shared, instances / "Linked/.minecraft/mods");
+  const auto before = import_test::tree_state(shared);
+
+  const ci::Places places{home_.path(), {{home_.path(), home_.path() / "data", home_.path() / "config"}}, {}};
+  const std::vector<ci::Source> sources = ci::scan_with(env_, places, ci::launcher_steps());
+  std::vector<std::string> offered;
+  for (const ci::Source& s : sources) {
+    offered.push_back(s.label + " | " + s.name + " | " + std::to_string(ci::count_mods(s, env_.data_dir)) + " mods");
+  }
+  EXPECT_EQ(offered, (std::vector<std::string>{"Prism / MultiMC | Filed | 0 mods", "Prism / MultiMC | Linked | 1 mods"}));
+
+  for (const ci::Source& s : sources) {
+    SCOPED_TRACE(s.name);
+    source_ = s;
+    fs::remove_all(profile());
+    EXPECT_EQ(run(all()), s.name == "Linked" ? "Imported keybinds & settings, server list, 1 mods."
+                                             : "Imported keybinds & settings, server list.");
+    EXPECT_EQ(read_file(profile() / "options.txt"), "fov:0.8\n");
+    EXPECT_EQ(read_file(profile() / "servers.dat"), "their servers");
+  }
+  EXPECT_TRUE(fs::is_regular_file(instance::mods_dir(env_.data_dir, "imported") / "sodium.jar"));
+  EXPECT_EQ(import_test::tree_state(shared), before) << "nothing written through the link";
 }
 
 TEST(SettingsMap, ReadsKeysBeforeTheFirstColon) {

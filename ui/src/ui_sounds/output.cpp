@@ -46,6 +46,11 @@ void quiet_alsa_library() {
 
 }  // namespace
 
+std::recursive_mutex& sdl_audio_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 void quiet_alsa() {
   if (const char* driver = SDL_GetCurrentAudioDriver(); driver && std::string_view(driver) == "alsa") {
     quiet_alsa_library();
@@ -54,6 +59,7 @@ void quiet_alsa() {
 
 dori::Result<std::unique_ptr<Output>> Output::open_default() {
   auto output = std::make_unique<Output>(Private{});
+  const std::lock_guard lock(sdl_audio_lock());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return dori::Error(std::string("no audio driver: ") + SDL_GetError());
   output->audio_started_ = true;
   quiet_alsa();
@@ -75,6 +81,7 @@ std::unique_ptr<Output> Output::unattached() { return std::make_unique<Output>(P
 void Output::release_thread_state() { SDL_TLSCleanup(); }
 
 Output::~Output() {
+  const std::lock_guard lock(sdl_audio_lock());
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -157,10 +157,13 @@ void add_source(Accumulator& acc, const std::string& label, const std::string& n
   // through one.
   const auto folder = [&](const fs::path& p) { return ff::is_plain_dir(p) || (acc.is_start(p) && ff::is_dir(p)); };
   const auto below = [&](const OptionalPath& p) { return p && reachable(acc, *p) ? p : std::nullopt; };
-  if (!reachable(acc, mods_dir)) return;
+  // The mods folder itself may be a link (a folder shared by installations,
+  // read through) or a file (no mods); the folders on the way may not.
+  if (!reachable(acc, mods_dir.parent_path())) return;
   const OptionalPath game = below(game_dir);
-  if (!(game && folder(*game)) && !folder(mods_dir)) return;
-  fs::path key = absolute_dir(mods_dir);
+  if (!(game && folder(*game)) && !ff::is_dir(mods_dir)) return;
+  // Installations sharing a linked mods folder are sources of their own.
+  fs::path key = absolute_dir(mods_dir.parent_path()) / mods_dir.filename();
   if (acc.holds(label, key)) return;
 
   Source source{label, name, game, mods_dir, version, loader, below(resourcepacks_dir), below(shaderpacks_dir)};

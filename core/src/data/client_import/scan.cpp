@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -168,7 +170,64 @@ std::vector<Source> scan_with(const Env& env, const Places& places, const std::v
   return sources;
 }
 
-std::vector<Source> scan(const Env& env) { return scan_with(env, search_places(), launcher_steps()); }
+namespace {
+
+// The scans running, by data folder, and how many calls joined one.
+struct RunningScans {
+  std::mutex mutex;
+  std::map<fs::path, std::shared_future<std::vector<Source>>> running;
+  std::size_t joined = 0;
+};
+
+RunningScans& running_scans() {
+  static RunningScans scans;
+  return scans;
+}
+
+}  // namespace
+
+std::vector<Source> scan_shared(const Env& env, const Places& places, const std::vector<Step>& steps) {
+  RunningScans& scans = running_scans();
+  std::promise<std::vector<Source>> mine;
+  std::shared_future<std::vector<Source>> running;
+  {
+    const std::lock_guard lock(scans.mutex);
+    const auto [at, fresh] = scans.running.try_emplace(env.data_dir);
+    if (fresh) {
+      at->second = mine.get_future().share();
+    } else {
+      running = at->second;
+      ++scans.joined;
+    }
+  }
+  if (running.valid()) return running.get();
+  const auto finish = [&](const std::vector<Source>& sources) {
+    {
+      const std::lock_guard lock(scans.mutex);
+      scans.running.erase(env.data_dir);
+    }
+    mine.set_value(sources);
+  };
+  try {
+    std::vector<Source> sources = scan_with(env, places, steps);
+    finish(sources);
+    return sources;
+  } catch (...) {
+    // The callers that waited find nothing; the fault stays on this thread.
+    finish({});
+    throw;
+  }
+}
+
+std::vector<Source> scan(const Env& env) { return scan_shared(env, search_places(), launcher_steps()); }
+
+namespace detail {
+std::size_t joined_scans() {
+  RunningScans& scans = running_scans();
+  const std::lock_guard lock(scans.mutex);
+  return scans.joined;
+}
+}  // namespace detail
 
 void add_game_dir(Accumulator& acc, const std::string& label, const std::string& name,
                   const std::optional<fs::path>& game_dir, const fs::path& mods, const std::optional<std::string>& version,

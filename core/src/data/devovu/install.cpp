@@ -1,8 +1,12 @@
 #include "dori/core/data/devovu/install.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "data/foreign_files.hpp"
@@ -16,7 +20,7 @@
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/ascii.hpp"
-#include "dori/regex.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace dori_core::data::devovu {
 
@@ -80,9 +84,60 @@ std::vector<Profile> profiles_from(const fs::path& root, const std::vector<sql::
   return out;
 }
 
-const dori::regex::Pattern& jar_name_bytes() {
-  static const dori::regex::Pattern pattern("[A-Za-z0-9_.+\\-]{3,200}\\.jar", {.jit = true});
-  return pattern;
+constexpr std::string_view kJar = ".jar";
+constexpr std::size_t kMinJarStem = 3;
+constexpr std::size_t kMaxJarStem = 200;
+
+bool jar_name_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '+' ||
+         c == '-';
+}
+
+// The jar names a database file's bytes held when its size and time were
+// these, by path.
+struct NamesSeen {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified = 0;  // nanoseconds
+  std::vector<std::string> names;
+};
+
+struct NamesCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, NamesSeen> files;
+};
+
+NamesCache& names_cache() {
+  static NamesCache cache;
+  return cache;
+}
+
+// The jar names in the regular file at `path` (a link or anything else is
+// refused), read again only when its size or time changed.
+std::vector<std::string> jar_names_in_file(const fs::path& path) {
+  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st{};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const NamesSeen now{st.st_dev, st.st_ino, st.st_size,
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, {}};
+  const auto same = [&](const NamesSeen& seen) {
+    return seen.device == now.device && seen.inode == now.inode && seen.size == now.size && seen.modified == now.modified;
+  };
+  NamesCache& cache = names_cache();
+  {
+    const std::lock_guard lock(cache.mutex);
+    if (const auto it = cache.files.find(path.string()); it != cache.files.end() && same(it->second)) {
+      return it->second.names;
+    }
+  }
+  // Below the reader's size limit.
+  auto bytes = folder_io::read_opened(std::move(fd), path.filename().string(), sql::kMaxFileBytes - 1);
+  if (!bytes) return {};
+  NamesSeen seen = now;
+  seen.names = jar_names_in(*bytes);
+  const std::lock_guard lock(cache.mutex);
+  return cache.files.insert_or_assign(path.string(), std::move(seen)).first->second.names;
 }
 
 // Cached jars that the database's raw bytes name, in order of first
@@ -93,14 +148,7 @@ std::vector<fs::path> jars_named_in_database(const fs::path& root) {
   const fs::path cache = mod_cache_of(root);
   std::unordered_set<std::string> seen;
   for (const char* file : {"app.db", "app.db-wal"}) {
-    const fs::path path = root / "meta" / file;
-    // Below the reader's size limit; a link or anything but a regular file is refused.
-    auto bytes = folder_io::read_regular(AT_FDCWD, path, sql::kMaxFileBytes - 1);
-    if (!bytes) continue;
-    const std::string_view text = *bytes;
-    for (std::size_t at = 0; auto match = jar_name_bytes().find(text, at);) {
-      at = match->end();
-      std::string name(match->group(0));
+    for (std::string& name : jar_names_in_file(root / "meta" / file)) {
       if (!seen.insert(name).second || dori::ascii::lower(name).starts_with("nrc-")) continue;
       if (ff::plain_file_in(cache, name)) out.push_back(cache / name);
     }
@@ -109,6 +157,32 @@ std::vector<fs::path> jars_named_in_database(const fs::path& root) {
 }
 
 }  // namespace
+
+std::vector<std::string> jar_names_in(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;  // where the next name may start
+  for (std::size_t jar = text.find(kJar, from); jar != std::string_view::npos; jar = text.find(kJar, jar + 1)) {
+    // The earliest start: back over name bytes, at most 200 and not into
+    // the name before.
+    const std::size_t limit = std::max(from, jar > kMaxJarStem ? jar - kMaxJarStem : 0);
+    std::size_t start = jar;
+    while (start > limit && jar_name_byte(text[start - 1])) --start;
+    if (jar - start < kMinJarStem) continue;
+    // From there the name runs to the last ".jar" that name bytes reach
+    // within 200 bytes of its start.
+    std::size_t last = jar;
+    for (std::size_t next = text.find(kJar, last + kJar.size()); next != std::string_view::npos && next - start <= kMaxJarStem;
+         next = text.find(kJar, last + kJar.size())) {
+      const std::string_view between = text.substr(last + kJar.size(), next - last - kJar.size());
+      if (!std::all_of(between.begin(), between.end(), jar_name_byte)) break;
+      last = next;
+    }
+    from = last + kJar.size();
+    out.emplace_back(text.substr(start, from - start));
+    jar = last;
+  }
+  return out;
+}
 
 void extend_unique(std::vector<fs::path>& list, const std::vector<fs::path>& more) {
   std::set<fs::path> have(list.begin(), list.end());
@@ -152,8 +226,12 @@ std::optional<Profile> profile_for_folder(const fs::path& pseudo) {
 }
 
 std::vector<fs::path> list_jars(const fs::path& folder) {
+  if (!ff::is_plain_dir(folder)) return {};
+  return jars_in(folder);
+}
+
+std::vector<fs::path> jars_in(const fs::path& folder) {
   std::vector<fs::path> out;
-  if (!ff::is_plain_dir(folder)) return out;
   files::DirEntries entries(folder);
   while (auto entry = entries.next()) {
     if (entry->type == fs::file_type::regular && dori::ascii::lower(entry->file_name).ends_with(".jar")) {
@@ -166,8 +244,9 @@ std::vector<fs::path> list_jars(const fs::path& folder) {
 
 std::vector<fs::path> mod_files(const fs::path& data_dir, const fs::path& mods) {
   if (is_pseudo(mods)) return folder_mods(data_dir, mods);
-  if (!ff::is_plain_dir(mods)) return {};
-  std::vector<fs::path> out = list_jars(mods);
+  // A linked mods folder is read through; a file is no mods.
+  if (!ff::is_dir(mods)) return {};
+  std::vector<fs::path> out = jars_in(mods);
   const std::vector<fs::path> dependencies = list_jars(mods / "dependencies");
   out.insert(out.end(), dependencies.begin(), dependencies.end());
   extend_unique(out, folder_mods(data_dir, mods));

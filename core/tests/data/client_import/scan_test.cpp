@@ -5,7 +5,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "dori/core/data/client_import/add_source.hpp"
 #include "dori/core/data/client_import/counts.hpp"
 #include "dori/unique_fd.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "log_capture.hpp"
 
 namespace dori_core::data::client_import {
@@ -219,6 +222,32 @@ TEST_F(Scan, AFolderTwoPlacesReachIsListedOnce) {
   write_file(home_.config() / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
   write_jar(home("Documents/curseforge/minecraft/Instances/Once/mods/a.jar"));
   EXPECT_EQ(listed(scan()), (Texts{"GDLauncher | Twice", "CurseForge | Once"}));
+}
+
+// The Profiles page and the import page each ask for a scan: while one
+// runs, another call takes its sources instead of scanning again.
+TEST_F(Scan, ACallWhileAScanRunsTakesItsSources) {
+  std::atomic<int> runs{0};
+  std::promise<void> gate;
+  const std::shared_future<void> opened = gate.get_future().share();
+  const std::vector<Step> steps{{"Held", true, [&](Accumulator& acc, const StepPlace&) {
+                                   ++runs;
+                                   opened.wait();
+                                   acc.add(Source{.label = "Prism / MultiMC", .name = "Held"}, home("held"));
+                                 }}};
+  const Places places = search_places();
+  auto first = std::async(std::launch::async, [&] { return scan_shared(home_.env(), places, steps); });
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return runs.load() == 1; }));
+  const std::size_t joined = detail::joined_scans();
+  auto second = std::async(std::launch::async, [&] { return scan_shared(home_.env(), places, steps); });
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return detail::joined_scans() == joined + 1; }));
+  gate.set_value();
+  EXPECT_EQ(listed(first.get()), Texts{"Prism / MultiMC | Held"});
+  EXPECT_EQ(listed(second.get()), Texts{"Prism / MultiMC | Held"});
+  EXPECT_EQ(runs.load(), 1);
+  // Once it is over, the next call scans again.
+  EXPECT_EQ(listed(scan_shared(home_.env(), places, steps)), Texts{"Prism / MultiMC | Held"});
+  EXPECT_EQ(runs.load(), 2);
 }
 
 TEST_F(Scan, AStepThatFailsIsSkippedWithOneLine) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "data/devovu/devovu_fixture.hpp"
 #include "log_capture.hpp"
 
@@ -15,6 +17,7 @@ using dori::testsupport::write_file;
 using import_test::DevovuInstall;
 using import_test::write_jar;
 using Paths = std::vector<fs::path>;
+using namespace std::string_literals;
 
 // The file names of paths, in order.
 std::vector<std::string> names(const Paths& paths) {
@@ -193,6 +196,61 @@ TEST(DevovuJars, OnlyRegularJarFilesSorted) {
   fs::create_directory_symlink(dir / "mods", dir / "linked-mods");
   EXPECT_TRUE(list_jars(dir / "linked-mods").empty());
   EXPECT_TRUE(list_jars(dir / "missing").empty());
+}
+
+TEST(DevovuJarNames, TheLongestRunBeforeEachJar) {
+  const std::string a199(199, 'a');
+  const std::string x194(194, 'x');
+  const std::string l300(300, 'l');
+  const struct {
+    std::string bytes;
+    Names names;
+  } cases[] = {
+      {"", {}},
+      {"ab.jar", {}},
+      {"abc.jar", {"abc.jar"}},
+      {"abc.JAR", {}},
+      {"loaded mod-1.0+fabric_2.jar, then b22.jar and a1.jar", {"mod-1.0+fabric_2.jar", "b22.jar"}},
+      {"\xff.jar.jar", {".jar.jar"}},
+      {"caf\xc3\xa9.jar", {}},
+      {"abc.jarde.jar abc.jar", {"abc.jarde.jar", "abc.jar"}},
+      // 200 bytes at most before ".jar": the run's last 200.
+      {l300 + ".jar", {std::string(200, 'l') + ".jar"}},
+      {"aaa.jar" + std::string(190, 'x') + ".jar", {"aaa.jar" + std::string(190, 'x') + ".jar"}},
+      {"aaa.jar" + x194 + ".jar", {"aaa.jar", x194 + ".jar"}},
+      // A name never starts inside the one before it.
+      {a199 + ".jarbc.jar", {a199 + ".jar"}},
+      {a199 + ".jarbcd.jar", {a199 + ".jar", "bcd.jar"}},
+      {"one.jar\0two.jar"s, {"one.jar", "two.jar"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(jar_names_in(c.bytes), c.names) << c.bytes.substr(0, 40);
+}
+
+// 64 MiB of letters, as a database may hold, are looked through at once;
+// the names are read again only when the file's size or time changes.
+TEST(DevovuJarNames, ADatabaseIsReadOncePerSizeAndTime) {
+  TempDir dir;
+  const fs::path root = dir / "devovu";
+  const fs::path mods = root / "profiles/P/mods";
+  fs::create_directories(mods);
+  write_file(root / "devovu_modpacks.json", "{}");
+  write_jar(root / "meta/mod_cache/tail-1.0.jar");
+  write_jar(root / "meta/mod_cache/later.jar");
+  const fs::path db = root / "meta/app.db";
+  const std::string tail = " tail-1.0.jar";
+  write_file(db, std::string((64u << 20) - tail.size(), 'a') + tail);
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(names(folder_mods(dir / "data", mods)), Names{"tail-1.0.jar"});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+
+  // Other bytes of the same size and time: the names seen before.
+  const auto modified = fs::last_write_time(db);
+  dori::testsupport::patch_file(db, (64u << 20) - tail.size(), "   later.jar ");
+  fs::last_write_time(db, modified);
+  EXPECT_EQ(names(folder_mods(dir / "data", mods)), Names{"tail-1.0.jar"});
+  fs::resize_file(db, (64u << 20) - 1);
+  EXPECT_EQ(names(folder_mods(dir / "data", mods)), Names{"later.jar"});
 }
 
 TEST(DevovuLastLaunched, TheVersionAsText) {

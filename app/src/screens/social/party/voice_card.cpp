@@ -1,5 +1,7 @@
 #include "dori/launcher/screens/social/party/voice_card.hpp"
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -72,31 +74,59 @@ NodeId voice_toggle(Ui& ui, const std::shared_ptr<voice::VoiceShared>& shared, c
   return box;
 }
 
-NodeId device_column(Ui& ui, const std::shared_ptr<voice::VoiceShared>& shared, Device device,
+// The names of the devices of one direction; none without a device layer.
+std::vector<std::string> device_names(const std::shared_ptr<voice::AudioBackend>& audio, voice::Direction direction) {
+  std::vector<std::string> names;
+  const auto listed = audio ? audio->devices(direction) : std::nullopt;
+  if (!listed) return names;
+  for (const voice::AudioDevice& d : *listed) {
+    if (d.name) names.push_back(*d.name);
+  }
+  return names;
+}
+
+// "System default" and the listed names, the current device chosen.
+void fill_combo(Ui& ui, NodeId combo, const std::vector<std::string>& listed, const std::optional<std::string>& current) {
+  if (!ui.live(combo)) return;
+  std::vector<std::string> names{kSystemDefault};
+  names.insert(names.end(), listed.begin(), listed.end());
+  ui.set_items(combo, names);
+  ui.set_combo_value(combo, current.value_or(kSystemDefault));
+}
+
+// The newest voice card's combos, once the names are listed.
+void fill_device_combos(Ui& ui, const PartyView::DeviceNames& devices, const voice::VoiceConfig& config) {
+  if (devices.speakers) fill_combo(ui, devices.speaker_combo, *devices.speakers, config.output_device);
+  if (devices.microphones) fill_combo(ui, devices.microphone_combo, *devices.microphones, config.input_device);
+}
+
+// Lists the speakers and microphones on a worker, once for the section:
+// the column's rebuilds reuse the names.
+void list_devices(Ui& ui, const ViewPtr& view, const std::shared_ptr<voice::VoiceShared>& shared) {
+  if (std::exchange(view->devices.asked, true)) return;
+  using Names = std::pair<std::vector<std::string>, std::vector<std::string>>;
+  widgets::background(
+      ui,
+      [audio = shared->audio] {
+        return Names{device_names(audio, voice::Direction::Output), device_names(audio, voice::Direction::Input)};
+      },
+      [weak = std::weak_ptr<PartyView>(view), shared](Ui& u, Names names) {
+        const ViewPtr view = weak.lock();
+        if (!view) return;
+        view->devices.speakers = std::move(names.first);
+        view->devices.microphones = std::move(names.second);
+        fill_device_combos(u, view->devices, voice::config_snapshot(*shared));
+      });
+}
+
+NodeId device_column(Ui& ui, const ViewPtr& view, const std::shared_ptr<voice::VoiceShared>& shared, Device device,
                      const std::optional<std::string>& current) {
   const bool microphone = device == Device::Microphone;
   const NodeId combo = ui.combo_box({kSystemDefault});
   ui.set_pref_width(combo, 170);
   ui.set_min_width(combo, 0);
   ui.set_combo_value(combo, current.value_or(kSystemDefault));
-  widgets::background(
-      ui,
-      [audio = shared->audio, microphone]() {
-        std::vector<std::string> names;
-        if (!audio) return names;
-        const auto listed = audio->devices(microphone ? voice::Direction::Input : voice::Direction::Output);
-        if (!listed) return names;
-        for (const voice::AudioDevice& d : *listed) {
-          if (d.name) names.push_back(*d.name);
-        }
-        return names;
-      },
-      [combo, current](Ui& u, std::vector<std::string> names) {
-        if (!u.live(combo)) return;
-        names.insert(names.begin(), kSystemDefault);
-        u.set_items(combo, names);
-        u.set_combo_value(combo, current.value_or(kSystemDefault));
-      });
+  (microphone ? view->devices.microphone_combo : view->devices.speaker_combo) = combo;
   on_action(ui, combo, [shared, combo, device](Ui& u) {
     const auto value = u.combo_value(combo);
     if (value) set_device(shared, device, *value);
@@ -198,9 +228,11 @@ NodeId voice_box(Ui& ui, const ViewPtr& view, const std::shared_ptr<voice::Voice
                                   voice_toggle(ui, shared, "Mute microphone", config.muted, VoiceSetting::Muted),
                                   voice_toggle(ui, shared, "Deafen", config.deafened, VoiceSetting::Deafened)},
                                  14);
-  const NodeId devices = ui.hbox({device_column(ui, shared, Device::Speakers, config.output_device),
-                                  device_column(ui, shared, Device::Microphone, config.input_device)},
+  const NodeId devices = ui.hbox({device_column(ui, view, shared, Device::Speakers, config.output_device),
+                                  device_column(ui, view, shared, Device::Microphone, config.input_device)},
                                  10);
+  fill_device_combos(ui, view->devices, config);
+  list_devices(ui, view, shared);
   for (const NodeId part : {toggles, devices, wrapped_label(ui, {"settings-row-hint"}, kVoiceNote)}) {
     ui.insert_child(box, Ui::kEnd, part);
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,8 @@ namespace dori_core::data::sqlite_reader {
 inline constexpr std::uint64_t kMaxFileBytes = 256ull << 20;
 // Subtrees below this depth are left out.
 inline constexpr int kMaxDepth = 40;
+// A record of more columns than SQLite allows is damage.
+inline constexpr std::size_t kMaxColumns = 32'767;
 // Overflow pages followed for one payload.
 inline constexpr std::size_t kMaxOverflowPages = 100'000;
 
@@ -40,7 +43,8 @@ struct Blob {
 using Value = std::variant<Null, std::int64_t, double, std::string, Blob>;
 
 // One row: column name to value in column order. A name inserted again keeps
-// its place and takes the new value.
+// its place and takes the new value. Names are looked up by hash, so a
+// record of very many columns costs no more than its size.
 class Row {
  public:
   void insert(std::string name, Value value);
@@ -48,10 +52,16 @@ class Row {
   // The value when it is text.
   const std::string* text(std::string_view name) const;
   const std::vector<std::pair<std::string, Value>>& columns() const { return columns_; }
-  bool operator==(const Row&) const = default;
+  bool operator==(const Row& other) const { return columns_ == other.columns_; }
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+  };
   std::vector<std::pair<std::string, Value>> columns_;
+  // Each name's place in columns_.
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> places_;
 };
 
 class Db {
@@ -73,7 +83,8 @@ class Db {
   // Page `n` (counted from 1): the log's committed copy, else the file's.
   dori::Result<std::string_view> page(std::uint32_t n) const;
   // Appends the records below page `n` at `depth` to `rows`; subtrees
-  // deeper than kMaxDepth and pages met again are left out.
+  // deeper than kMaxDepth and pages met again are left out. A record of
+  // more than kMaxColumns columns fails the walk.
   dori::Status walk(std::uint32_t n, std::vector<std::vector<Value>>& rows, int depth) const;
   // The `size` bytes of the payload that starts at `at` in `page`, its
   // overflow pages followed; a chain ending early is filled with zeros.

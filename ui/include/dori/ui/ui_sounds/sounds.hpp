@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 
 #include "dori/ui/node/node_id.hpp"
@@ -46,6 +47,13 @@ void play_launcher_start();
 // Opens the audio output ahead of the first sound: once per opening of the
 // output, while sounds are on and the sound thread runs.
 void warm_up();
+
+// SDL starts and stops its audio subsystem, lists its devices and opens and
+// closes them one thread at a time: a stop beside a start or a listing
+// leaves the other with the driver torn down under it. The interface sounds
+// and the voice chat both make these calls under this one lock of the
+// process; the streams' callbacks run without it.
+std::recursive_mutex& sdl_audio_lock();
 
 // While SDL's audio driver is ALSA, keeps ALSA's own error lines off
 // standard error (SDL's error texts still tell what failed). Call after

@@ -63,7 +63,16 @@ std::vector<Step> launcher_steps();
 // WARN line) and timed, then counts every source's content on up to four
 // threads, waiting ten seconds at most for all of them.
 std::vector<Source> scan_with(const Env& env, const Places& places, const std::vector<Step>& steps);
+// scan_with, one scan of a data folder at a time: a call while one runs
+// waits for it and takes its sources.
+std::vector<Source> scan_shared(const Env& env, const Places& places, const std::vector<Step>& steps);
+// scan_shared over search_places() with launcher_steps().
 std::vector<Source> scan(const Env& env);
+
+namespace detail {
+// How many calls took the sources of a scan already running.
+std::size_t joined_scans();
+}  // namespace detail
 
 // Adds the source of a game folder and one more for each subfolder of `mods`
 // with a game version in its name and jars in it, named "{name}  ·  {subfolder}".

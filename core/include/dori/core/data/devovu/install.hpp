@@ -42,12 +42,15 @@ std::vector<Profile> read_profiles(const std::filesystem::path& root);
 std::optional<Profile> profile_for_folder(const std::filesystem::path& pseudo);
 
 // The regular files of `folder` whose name ends in ".jar" in any case,
-// sorted by path; links are not listed.
+// sorted by path; links are not listed. A `folder` that is a link gives none.
 std::vector<std::filesystem::path> list_jars(const std::filesystem::path& folder);
+// The same with `folder` itself followed when it is a link.
+std::vector<std::filesystem::path> jars_in(const std::filesystem::path& folder);
 
 // The mod jars of any import source's mods folder: its jars, those of its
 // "dependencies" folder, then what the DeVovu installation around it adds;
-// for a pseudo folder only the latter.
+// for a pseudo folder only the latter. A mods folder that is a link (one
+// shared by installations) is read through; nothing below it is.
 std::vector<std::filesystem::path> mod_files(const std::filesystem::path& data_dir,
                                              const std::filesystem::path& mods);
 
@@ -64,6 +67,11 @@ std::vector<std::filesystem::path> folder_mods(const std::filesystem::path& data
 std::vector<std::filesystem::path> profile_mods(const std::filesystem::path& data_dir,
                                                 const std::filesystem::path& root, const Profile& profile,
                                                 std::vector<std::string>* missing);
+
+// The jar names raw bytes hold: each a run of 3 to 200 letters, digits and
+// "_.+-" followed by ".jar", the leftmost first and each as long as it can
+// be, in order of appearance.
+std::vector<std::string> jar_names_in(std::string_view bytes);
 
 // _meta.lastLaunchedVersion of the folder's optionsNRC.json, as text.
 std::optional<std::string> last_launched_version(const std::filesystem::path& folder);

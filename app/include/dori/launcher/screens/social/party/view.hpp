@@ -7,10 +7,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -41,6 +43,16 @@ struct PartyView {
   app::BorrowCell<Relayout> relayout;
   app::BorrowCell<RingMap> voice_rings;
   std::set<std::string> speaking;  // normalized ids, as the voice poll last reported them
+  // The speakers and microphones, listed once for the section: the names
+  // once listed, and the newest voice card's combos they fill.
+  struct DeviceNames {
+    bool asked = false;
+    std::optional<std::vector<std::string>> speakers;
+    std::optional<std::vector<std::string>> microphones;
+    NodeId speaker_combo;
+    NodeId microphone_combo;
+  };
+  DeviceNames devices;
   // The section's voice poll runs while this is set; the record's end
   // clears it, so the poll never outlives the section's window.
   std::shared_ptr<std::atomic<bool>> poll_alive = std::make_shared<std::atomic<bool>>(true);
