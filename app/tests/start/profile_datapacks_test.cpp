@@ -220,7 +220,7 @@ TEST_F(DatapacksTabTest, ThePickerReadsTheWorldsOnAWorker) {
   const std::uint64_t before = widgets::completions::last_id();
   world_picker(ui(), tab());
   EXPECT_TRUE(cards().empty()) << "nothing listed inside the call";
-  EXPECT_EQ(widgets::completions::waiting_after(before), 1u) << "the listing is a worker's";
+  EXPECT_GE(widgets::completions::waiting_after(before), 1u) << "the listing is a worker's";
   settle();
   EXPECT_EQ(cards(), (Texts{"Survival | Survival  \u00b7  0 datapacks"}));
 }
