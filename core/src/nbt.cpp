@@ -95,6 +95,123 @@ dori::Result<NbtTag> read_leaf(Stream& stream, std::uint8_t type) {
   }
 }
 
+// Reads past `n` bytes without keeping them.
+dori::Status skip_bytes(Stream& stream, std::uint64_t n) {
+  if (auto st = stream.expect(n); !st) return st;
+  char block[4096];
+  while (n > 0) {
+    auto got = stream.read_some(block, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, n)));
+    if (!got) return got.error();
+    if (*got == 0) return dori::Error("unexpected end of NBT");
+    n -= *got;
+  }
+  return dori::ok();
+}
+
+dori::Status skip_string(Stream& stream) {
+  auto length = read_number<std::uint16_t>(stream);
+  if (!length) return length.error();
+  return skip_bytes(stream, *length);
+}
+
+// Reads past a payload that holds no other tags.
+dori::Status skip_leaf(Stream& stream, std::uint8_t type) {
+  static constexpr std::uint8_t kWidth[] = {0, 1, 2, 4, 8, 4, 8};
+  if (type >= kByte && type <= kDouble) return skip_bytes(stream, kWidth[type]);
+  if (type == kString) return skip_string(stream);
+  const std::uint64_t element = type == kByteArray ? 1 : type == kIntArray ? 4 : type == kLongArray ? 8 : 0;
+  if (element == 0) return dori::Error("Unsupported/unknown NBT tag type " + std::to_string(type));
+  auto length = read_array_length(stream);
+  if (!length) return length.error();
+  return skip_bytes(stream, static_cast<std::uint64_t>(*length) * element);
+}
+
+// Reads past a whole payload of `type` read at `depth`, keeping only the
+// kinds and counts of the containers still open: every element it walks
+// over is at least one byte of the stream, except those of a list of End
+// elements, which are not walked.
+dori::Status skip_payload(Stream& stream, std::uint8_t type, int depth) {
+  struct Open {
+    int depth = 0;
+    bool compound = false;
+    std::uint8_t element = kEnd;  // of a list
+    std::size_t left = 0;         // elements of a list still to read
+  };
+  std::vector<Open> open;
+  const auto start = [&](std::uint8_t kind, int at) -> dori::Status {
+    if (at > kMaxDepth) return dori::Error("NBT nested too deeply");
+    if (kind == kCompound) {
+      open.push_back({at, true});
+      return dori::ok();
+    }
+    if (kind != kList) return skip_leaf(stream, kind);
+    std::uint8_t element = kEnd;
+    if (auto st = stream.read_exact(reinterpret_cast<char*>(&element), 1); !st) return st;
+    auto length = read_length(stream);
+    if (!length) return length.error();
+    if (*length > 0 && element != kEnd) open.push_back({at, false, element, static_cast<std::size_t>(*length)});
+    return dori::ok();
+  };
+  if (auto st = start(type, depth); !st) return st;
+  while (!open.empty()) {
+    Open& top = open.back();
+    const int at = top.depth + 1;
+    std::uint8_t kind = top.element;
+    if (top.compound) {
+      if (auto st = stream.read_exact(reinterpret_cast<char*>(&kind), 1); !st) return st;
+      if (kind == kEnd) {
+        open.pop_back();
+        continue;
+      }
+      if (auto st = skip_string(stream); !st) return st;
+    } else {
+      if (kind == kCompound && at <= kMaxDepth) {
+        // Empty compounds in a row, as a hostile file declares millions of.
+        auto empty = stream.skip_zeros(top.left);
+        if (!empty) return empty.error();
+        top.left -= *empty;
+      }
+      if (top.left == 0) {
+        open.pop_back();
+        continue;
+      }
+      --top.left;
+    }
+    if (auto st = start(kind, at); !st) return st;
+  }
+  return dori::ok();
+}
+
+bool is_scalar(std::uint8_t type) { return (type >= kByte && type <= kDouble) || type == kString; }
+
+// The scalar members of a compound read at `depth`, up to its End byte;
+// with `inner`, those of its compound member named `inner` go there.
+dori::Status read_scalar_members(Stream& stream, int depth, NbtCompound& into, std::string_view inner_name,
+                                 std::optional<NbtCompound>* inner) {
+  for (;;) {
+    std::uint8_t type = kEnd;
+    if (auto st = stream.read_exact(reinterpret_cast<char*>(&type), 1); !st) return st;
+    if (type == kEnd) return dori::ok();
+    auto name = read_string(stream);
+    if (!name) return name.error();
+    const bool is_inner = inner != nullptr && *name == inner_name;
+    if (is_inner) inner->reset();
+    if (is_scalar(type)) {
+      if (auto st = stream.count_tag(); !st) return st;
+      auto leaf = read_leaf(stream, type);
+      if (!leaf) return leaf.error();
+      into.insert(std::move(*name), std::move(*leaf));
+    } else if (is_inner && type == kCompound) {
+      if (depth + 1 > kMaxDepth) return dori::Error("NBT nested too deeply");
+      NbtCompound members;
+      if (auto st = read_scalar_members(stream, depth + 1, members, {}, nullptr); !st) return st;
+      *inner = std::move(members);
+    } else if (auto st = skip_payload(stream, type, depth + 1); !st) {
+      return st;
+    }
+  }
+}
+
 // Compounds and lists are read with a stack of open containers on the heap,
 // not by recursion: the depth limit holds on any thread's stack.
 class TreeReader {
@@ -420,6 +537,28 @@ dori::Status Stream::read_exact(char* out, std::size_t n) {
   return dori::ok();
 }
 
+dori::Result<std::size_t> Stream::skip_zeros(std::size_t most) {
+  std::size_t skipped = 0;
+  while (skipped < most) {
+    if (at_ == end_) {
+      if (auto st = fill(); !st) return st.error();
+      if (end_ == 0) break;
+    }
+    const char* from = buffer_ + at_;
+    const std::size_t n = std::min(end_ - at_, most - skipped);
+    std::size_t k = 0;
+    for (std::uint64_t word = 0; k + sizeof word <= n; k += sizeof word) {
+      std::memcpy(&word, from + k, sizeof word);
+      if (word != 0) break;
+    }
+    while (k < n && from[k] == 0) ++k;
+    at_ += k;
+    skipped += k;
+    if (k < n) break;
+  }
+  return skipped;
+}
+
 dori::Status Stream::count_tag() {
   if (tags_ >= limits_.tags) return dori::Error("The NBT data holds too many tags");
   ++tags_;
@@ -480,14 +619,30 @@ dori::Result<NbtCompound> read_root(Stream& stream) {
   }
 }
 
+dori::Result<RootScalars> read_root_scalars(Stream& stream, std::string_view inner) {
+  try {
+    unsigned char type = 0;
+    if (auto st = stream.read_exact(reinterpret_cast<char*>(&type), 1); !st) return st.error();
+    if (type != kCompound) return dori::Error("Expected a root TAG_Compound, got tag type " + std::to_string(type));
+    if (auto name = skip_string(stream); !name) return name.error();
+    RootScalars out;
+    if (auto st = read_scalar_members(stream, 0, out.root, inner, &out.inner); !st) return st.error();
+    return out;
+  } catch (const std::bad_alloc&) {
+    return dori::Error("Not enough memory for the NBT data");
+  }
+}
+
 dori::Result<std::unique_ptr<Source>> open_gzip_file(const std::filesystem::path& path, bool follow_links) {
   dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | (follow_links ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return dori::Error::from_errno();
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
   if (!S_ISREG(st.st_mode)) return dori::Error(path.filename().string() + " is not a regular file");
-  return std::unique_ptr<Source>(std::make_unique<GzipSource>(std::move(fd)));
+  return gzip_source(std::move(fd));
 }
+
+std::unique_ptr<Source> gzip_source(dori::UniqueFd fd) { return std::make_unique<GzipSource>(std::move(fd)); }
 
 dori::Result<NbtCompound> read_gzip_file(const std::filesystem::path& path, Limits limits) {
   auto source = open_gzip_file(path, false);

@@ -247,6 +247,58 @@ TEST(NbtReader, DeclaredLengthsBeyondTheLimitsFailBeforeTheirData) {
   EXPECT_TRUE(read(exact, {.bytes = exact.size()}));
 }
 
+dori::Result<RootScalars> scalars(std::string_view bytes, Limits limits = {}) {
+  BytesSource source(bytes);
+  Stream stream(source, limits);
+  return read_root_scalars(stream, "Data");
+}
+
+std::vector<std::string> names_of(const NbtCompound& compound) {
+  std::vector<std::string> out;
+  for (const auto& [name, tag] : compound.members()) out.push_back(name);
+  return out;
+}
+
+TEST(NbtScalars, NumbersAndStringsOfTheRootAndItsInnerCompoundOnly) {
+  NbtWriter nbt;
+  nbt.byte("b", 1).member(kByteArray, "ba").be(3, 4).raw("abc");
+  nbt.member(kIntArray, "ia").be(1, 4).be(7, 4).member(kLongArray, "la").be(1, 4).be(9, 8);
+  nbt.list("li", kCompound, 2).string("x", "no").end().end();
+  nbt.list("deep", kList, 1).raw("\x03").be(1, 4).be(5, 4);
+  nbt.list("ends", kEnd, 0x7fffffff).list("none", kInt, -4);
+  nbt.compound("Other").int_("no", 1).end();
+  nbt.compound("Data").string("LevelName", "W").double_("d", 1.5).compound("Player").int_("no", 2).end().end();
+  nbt.short_("s", 3).end();
+  auto read = scalars(nbt.bytes(), {.tags = 5});
+  ASSERT_TRUE(read) << read.error().text();
+  EXPECT_EQ(names_of(read->root), (std::vector<std::string>{"b", "s"}));
+  ASSERT_TRUE(read->inner);
+  EXPECT_EQ(names_of(*read->inner), (std::vector<std::string>{"LevelName", "d"}));
+  EXPECT_EQ(*read->inner->find("LevelName")->as_string(), "W");
+
+  // What is read past must still be whole, and the limits hold.
+  const struct {
+    const char* what;
+    std::string bytes;
+    Limits limits;
+    std::string failure;
+  } cases[] = {
+      {"a cut array in a list", NbtWriter().list("l", kIntArray, 1).be(2, 4).be(1, 4).bytes(), {}, "unexpected end of NBT"},
+      {"an unknown type in a compound", NbtWriter().compound("c").member(13, "x").bytes(), {},
+       "Unsupported/unknown NBT tag type 13"},
+      {"a negative array", NbtWriter().member(kLongArray, "a").be(0x80000000, 4).bytes(), {}, "negative array length"},
+      {"too deep", nested(512, [](NbtWriter& n) { n.byte("b", 1); }), {}, "NBT nested too deeply"},
+      {"an array beyond the bytes", NbtWriter().member(kByteArray, "a").be(1'000'000, 4).bytes(), {.bytes = 1000},
+       "The NBT data is too large"},
+      {"more scalars than the tags", NbtWriter().byte("a", 1).byte("b", 2).end().bytes(), {.tags = 1},
+       "The NBT data holds too many tags"},
+  };
+  for (const auto& c : cases) {
+    auto failed = scalars(c.bytes, c.limits);
+    EXPECT_EQ(failed ? "(read)" : failed.error().text(), c.failure) << c.what;
+  }
+}
+
 TEST(NbtTag, NumbersOfEveryKind) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {

@@ -19,7 +19,9 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modpack/world_datapacks.hpp"
 #include "dori/launcher/screens/instance/datapacks_tab/catalogue.hpp"
+#include "dori/launcher/screens/instance/datapacks_tab/world_picker.hpp"
 #include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
@@ -207,6 +209,20 @@ TEST_F(DatapacksTabTest, ThePickerListsWorldsByLastPlayWithModesAndArchiveCounts
   settle();
   EXPECT_EQ(cards().at(1), "Survival | Survival  \u00b7  3 datapacks");
   EXPECT_EQ(target_line(), "Datapacks are installed per world.");
+}
+
+// The worlds are the game's files: the picker reads none of them on the UI
+// thread, its cards come through a worker's completion.
+TEST_F(DatapacksTabTest, ThePickerReadsTheWorldsOnAWorker) {
+  world("survival", "Survival", 0, kDay);
+  open();
+  ASSERT_EQ(cards().size(), 1u);
+  const std::uint64_t before = widgets::completions::last_id();
+  world_picker(ui(), tab());
+  EXPECT_TRUE(cards().empty()) << "nothing listed inside the call";
+  EXPECT_GE(widgets::completions::waiting_after(before), 1u) << "the listing is a worker's";
+  settle();
+  EXPECT_EQ(cards(), (Texts{"Survival | Survival  \u00b7  0 datapacks"}));
 }
 
 TEST_F(DatapacksTabTest, WithoutWorldsThePickerSaysHowToGetOne) {

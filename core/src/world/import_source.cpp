@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/foreign_files.hpp"
 #include "dori/core/data/client_import/copy.hpp"
 #include "dori/core/data/client_import/counts.hpp"
 #include "dori/core/data/client_import/options.hpp"
@@ -74,15 +75,12 @@ std::string import(const Env& env, const ci::Source& source, const ci::ImportCho
     if (!source.game_dir || !plain_file(*source.game_dir / name)) return std::nullopt;
     return *source.game_dir / name;
   };
-  const auto is_dir = [](const std::optional<fs::path>& p) {
-    std::error_code ec;
-    return p && fs::is_directory(*p, ec);
-  };
   const std::optional<fs::path> options = choices.settings ? game_file("options.txt") : std::nullopt;
   const std::optional<fs::path> servers = choices.servers ? game_file("servers.dat") : std::nullopt;
   const std::size_t mod_count = choices.mods ? ci::count_mods(source, env.data_dir) : 0;
   const std::optional<fs::path> config = choices.mod_configs ? ci::source_folder(source, "config") : std::nullopt;
-  const bool configs = is_dir(config);
+  // A linked config folder is skipped, as a linked options.txt is.
+  const bool configs = config && data::foreign_files::is_plain_dir(*config);
   const std::size_t packs = choices.resource_packs ? ci::count_resource_packs(source) : 0;
   const std::size_t shaders = choices.shader_packs ? ci::count_shader_packs(source) : 0;
   const std::size_t worlds = choices.worlds ? ci::count_worlds(source) : 0;

@@ -30,21 +30,47 @@ using nbt::NbtCompound;
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 8192;
 constexpr std::size_t kUnpackChunk = 65536;
 constexpr int kNameTries = 100'000;
+// A level keeps at most this many numbers and strings; a real one has a few
+// dozen.
+constexpr std::uint64_t kMaxLevelKeys = 10'000;
 
-std::optional<NbtCompound> read_level(const fs::path& world) {
-  auto root = nbt::read_gzip_file(world / "level.dat", {.bytes = kMaxLevelBytes, .tags = nbt::kMaxTags});
-  if (!root) return std::nullopt;
-  return std::move(*root);
+// The scalar keys of a world's level: those of the root's "Data" compound
+// when it has one, else the root's. Lists, arrays and other compounds are
+// read past, so a level.dat of any shape costs no more memory than its keys.
+std::optional<NbtCompound> read_level_keys(int world) {
+  auto file = folder_io::open_file_beneath(folder_io::path_of(world), "level.dat", O_RDONLY);
+  if (!file) return std::nullopt;
+  auto source = nbt::gzip_source(std::move(*file));
+  nbt::Stream stream(*source, {.bytes = kMaxLevelBytes, .tags = kMaxLevelKeys});
+  auto read = nbt::read_root_scalars(stream, "Data");
+  if (!read) return std::nullopt;
+  if (read->inner) return std::move(*read->inner);
+  return std::move(read->root);
 }
 
-// The compound holding a level's keys: "Data" when the root has it.
-const NbtCompound& level_keys(const NbtCompound& root) {
-  const nbt::NbtTag* data = root.find("Data");
-  const NbtCompound* keys = data != nullptr ? data->as_compound() : nullptr;
-  return keys != nullptr ? *keys : root;
+std::string name_text(const fs::path& path) { return dori::utf8::lossy(files::file_name_string(path)); }
+
+// The summary of the opened world folder at `path`.
+std::optional<WorldSummary> summary_of(int world, const fs::path& path) {
+  const auto keys = read_level_keys(world);
+  if (!keys) return std::nullopt;
+  WorldSummary summary;
+  summary.folder = name_text(path);
+  const nbt::NbtTag* level_name = keys->find("LevelName");
+  const std::string* text = level_name != nullptr ? level_name->as_string() : nullptr;
+  summary.name = text != nullptr ? *text : summary.folder;
+  if (const auto icon = folder_io::stat_at(world, "icon.png", false); icon && S_ISREG(icon->st_mode)) {
+    summary.icon = path / "icon.png";
+  }
+  if (const nbt::NbtTag* tag = keys->find("LastPlayed")) summary.last_played = tag->as_long().value_or(0);
+  if (const nbt::NbtTag* tag = keys->find("hardcore")) summary.hardcore = (tag->as_long().value_or(0) & 0xff) != 0;
+  if (const nbt::NbtTag* tag = keys->find("GameType")) {
+    const std::int32_t mode = tag->as_int().value_or(0);
+    summary.game_mode = mode >= 0 && mode <= 3 ? static_cast<std::uint8_t>(mode) : 0;
+  }
+  return summary;
 }
 
 bool is_regular_no_follow(const fs::path& path) {
@@ -56,8 +82,6 @@ bool exists_following(const fs::path& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0;
 }
-
-std::string name_text(const fs::path& path) { return dori::utf8::lossy(files::file_name_string(path)); }
 
 std::string clean_world_name(const std::string& name) {
   std::string out = name;
@@ -79,26 +103,6 @@ fs::path numbered(const fs::path& saves, const std::string& name, int n) {
 dori::Status make_folder(const fs::path& path) {
   if (::mkdir(path.c_str(), 0777) != 0) return dori::Error::from_errno();
   return dori::ok();
-}
-
-dori::Status copy_regular(const fs::path& from, const fs::path& to) {
-  dori::UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!in) return dori::Error::from_errno();
-  struct stat st{};
-  if (::fstat(in.get(), &st) != 0) return dori::Error::from_errno();
-  if (!S_ISREG(st.st_mode)) return dori::ok();  // replaced by something else meanwhile
-  dori::UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!out) return dori::Error::from_errno();
-  char chunk[kCopyChunk];
-  for (;;) {
-    const ssize_t got = ::read(in.get(), chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return dori::Error::from_errno();
-    }
-    if (got == 0) return dori::ok();
-    if (auto put = dori::write_all(out.get(), chunk, static_cast<std::size_t>(got)); !put) return put;
-  }
 }
 
 // Imports of this process hold their folder's lock from its creation to its
@@ -300,39 +304,27 @@ dori::Result<std::string> import_zip(const fs::path& saves, const fs::path& sour
 }  // namespace
 
 std::optional<std::int64_t> last_played(const fs::path& world) {
-  const auto root = read_level(world);
-  if (!root) return std::nullopt;
-  const nbt::NbtTag* tag = level_keys(*root).find("LastPlayed");
+  const auto folder = folder_io::open_last_step(world, false);
+  const auto keys = folder ? read_level_keys(folder->get()) : std::nullopt;
+  const nbt::NbtTag* tag = keys ? keys->find("LastPlayed") : nullptr;
   return tag != nullptr ? tag->as_long() : std::nullopt;
 }
 
 std::optional<WorldSummary> world_summary(const fs::path& world) {
-  std::error_code ec;
-  if (!fs::is_directory(world, ec)) return std::nullopt;
-  const auto root = read_level(world);
-  if (!root) return std::nullopt;
-  const NbtCompound& keys = level_keys(*root);
-  WorldSummary summary;
-  summary.folder = name_text(world);
-  const nbt::NbtTag* level_name = keys.find("LevelName");
-  const std::string* text = level_name != nullptr ? level_name->as_string() : nullptr;
-  summary.name = text != nullptr ? *text : summary.folder;
-  if (is_regular_no_follow(world / "icon.png")) summary.icon = world / "icon.png";
-  if (const nbt::NbtTag* tag = keys.find("LastPlayed")) summary.last_played = tag->as_long().value_or(0);
-  if (const nbt::NbtTag* tag = keys.find("hardcore")) summary.hardcore = (tag->as_long().value_or(0) & 0xff) != 0;
-  if (const nbt::NbtTag* tag = keys.find("GameType")) {
-    const std::int32_t mode = tag->as_int().value_or(0);
-    summary.game_mode = mode >= 0 && mode <= 3 ? static_cast<std::uint8_t>(mode) : 0;
-  }
-  return summary;
+  const auto folder = folder_io::open_last_step(world, false);
+  if (!folder) return std::nullopt;
+  return summary_of(folder->get(), world);
 }
 
 std::vector<WorldSummary> list_worlds(const fs::path& saves) {
   std::vector<WorldSummary> worlds;
-  files::DirEntries entries(saves);
-  while (auto entry = entries.next()) {
-    if (entry->file_name.starts_with(kImportPrefix)) continue;
-    if (auto world = world_summary(entry->path())) worlds.push_back(std::move(*world));
+  const auto folder = folder_io::open_last_step(saves, false);
+  if (!folder) return worlds;
+  for (const std::string& name : folder_io::names(folder->get())) {
+    if (name.starts_with(kImportPrefix)) continue;
+    const auto world = folder_io::open_subfolder(folder->get(), name, false);
+    if (!world) continue;
+    if (auto summary = summary_of(world->get(), saves / name)) worlds.push_back(std::move(*summary));
   }
   std::stable_sort(worlds.begin(), worlds.end(),
                    [](const WorldSummary& a, const WorldSummary& b) { return a.last_played > b.last_played; });
@@ -388,22 +380,26 @@ dori::Status copy_world(const fs::path& source, const fs::path& destination) {
     const fs::path& entry = (*entries)[i];
     struct stat st{};
     if (::lstat(entry.c_str(), &st) != 0) return dori::Error::from_errno();
-    const fs::path target = destination / entry.lexically_relative(source);
+    const fs::path relative = entry.lexically_relative(source);
     if (S_ISDIR(st.st_mode)) {
-      if (::mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) return dori::Error::from_errno();
+      if (auto made = folder_io::open_folder_beneath(destination, relative, true); !made) return made.error();
     } else if (S_ISREG(st.st_mode) && entry.filename() != "session.lock") {
-      if (auto copied = copy_regular(entry, target); !copied) return copied;
+      if (auto copied = folder_io::copy_beneath(source, relative, destination); !copied) return copied;
     }
   }
   return dori::ok();
 }
 
 dori::Result<std::string> import_world(const fs::path& saves, const fs::path& source, const ImportLimits& limits) {
-  if (auto made = files::create_dirs(saves); !made) return made.error();
-  sweep_import_folders(saves);
+  // The saves folder is the game's: a link there is refused, and the import
+  // works in the folder opened, whatever is renamed or linked meanwhile.
+  auto opened = folder_io::open_last_step(saves, true);
+  if (!opened) return opened.error();
+  const fs::path folder = folder_io::path_of(opened->get());
+  sweep_import_folders(folder);
   std::error_code ec;
-  if (fs::is_directory(source, ec)) return import_folder(saves, source);
-  if (dori::ascii::lower(files::file_name_string(source)).ends_with(".zip")) return import_zip(saves, source, limits);
+  if (fs::is_directory(source, ec)) return import_folder(folder, source);
+  if (dori::ascii::lower(files::file_name_string(source)).ends_with(".zip")) return import_zip(folder, source, limits);
   return dori::Error("Pick a world folder or a .zip file");
 }
 

@@ -157,6 +157,17 @@ TEST_F(ImportSource, ServersReplaceWithABackupAndContentIsCopiedWithoutReplacing
   for (std::size_t i = 1; i < fractions_.size(); ++i) EXPECT_LE(fractions_[i - 1], fractions_[i]);
 }
 
+// A config folder that is a link names another program's folder: none of
+// it lands in the profile.
+TEST_F(ImportSource, ALinkedConfigFolderBringsNothing) {
+  write_file(home_.path() / "elsewhere/stolen.cfg", "secret");
+  fs::create_directories(game());
+  fs::create_directory_symlink(home_.path() / "elsewhere", game() / "config");
+  EXPECT_EQ(run({.mod_configs = true}), "Nothing to import");
+  EXPECT_FALSE(fs::exists(profile() / "config/stolen.cfg"));
+  EXPECT_FALSE(fs::exists(profile() / "config"));
+}
+
 TEST_F(ImportSource, ModsCountWhatCameAndWhatHasNoBuild) {
   for (int i = 0; i < 12; ++i) {
     const std::string id = "good" + std::to_string(i);

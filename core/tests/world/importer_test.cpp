@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/core/files/dir_entries.hpp"
+#include "memory_peak.hpp"
 #include "dori/testsupport/level_dat.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
@@ -79,7 +80,6 @@ TEST(WorldSummary, KeysOfEveryKind) {
     if (in_data) nbt.end();
     nbt.end();
     dori::testsupport::write_gzip(dir / folder / "level.dat", nbt.bytes());
-    return world_summary(dir / folder);
   };
   const struct {
     const char* folder;
@@ -117,8 +117,27 @@ TEST(WorldSummary, KeysOfEveryKind) {
        {"PlayedNaN", "PlayedNaN", std::nullopt, 0, false, 0}},
       {"AtTheRoot", [](NbtWriter& n) { n.string("LevelName", "Root keys").int_("GameType", 3); }, false,
        {"AtTheRoot", "Root keys", std::nullopt, 0, false, 3}},
+      {"DataReplaced", [](NbtWriter& n) { n.compound("Data").int_("GameType", 1).end().int_("Data", 0).int_("GameType", 2); },
+       false, {"DataReplaced", "DataReplaced", std::nullopt, 0, false, 2}},
+      // 31 KB of gzip: two lists of 16,000,000 empty compounds, around keys
+      // nested in lists and arrays that are no keys of the level.
+      {"HugeLists",
+       [](NbtWriter& n) {
+         n.list("a", 10, 16'000'000).raw(std::string(16'000'000, '\0'));
+         n.string("LevelName", "Kept").list("b", 10, 16'000'000).raw(std::string(16'000'000, '\0'));
+         n.list("nested", 10, 1).int_("GameType", 3).end().compound("Player").long_("LastPlayed", 9).end();
+         n.member(11, "ints").be(2, 4).be(1, 4).be(2, 4).long_("LastPlayed", 7);
+       },
+       true, {"HugeLists", "Kept", std::nullopt, 7, false, 0}},
   };
-  for (const auto& c : cases) EXPECT_EQ(level(c.folder, c.keys, c.in_data), c.expected) << c.folder;
+  for (const auto& c : cases) {
+    level(c.folder, c.keys, c.in_data);
+    dori_bench::PeakAbove peak;
+    peak.start();
+    EXPECT_EQ(world_summary(dir / c.folder), c.expected) << c.folder;
+    peak.stop();
+    EXPECT_LT(peak.kib(), 64 * 1024) << c.folder << ": read within 64 MB";
+  }
 }
 
 TEST(WorldSummary, IconAndWhatIsNoWorld) {
@@ -163,6 +182,8 @@ TEST(ListWorlds, MostRecentFirstTiesInListingOrder) {
   fs::create_directories(saves / "Empty");
   write_level(saves / (std::string(kImportPrefix) + "123"), {.last_played = 999});
   write_file(saves / "notes.txt", "x");
+  // A linked world folder names a folder elsewhere: no world of this one.
+  fs::create_directory_symlink(saves / "New", saves / "Linked");
   std::vector<std::string> ties;
   files::DirEntries entries(saves);
   while (auto entry = entries.next()) {
@@ -172,6 +193,9 @@ TEST(ListWorlds, MostRecentFirstTiesInListingOrder) {
   EXPECT_EQ(folders(list_worlds(saves)), (std::vector<std::string>{"New", ties[0], ties[1], "Old", "Never"}));
   write_file(dir / "file", "x");
   EXPECT_TRUE(list_worlds(dir / "file").empty());
+  EXPECT_EQ(world_summary(saves / "Linked"), std::nullopt);
+  fs::create_directory_symlink(saves, dir / "linked-saves");
+  EXPECT_TRUE(list_worlds(dir / "linked-saves").empty()) << "nor is a linked saves folder read";
 }
 
 TEST(FindWorldRoot, ShallowestLevelDatOutsideMacMetadata) {
@@ -268,6 +292,13 @@ TEST(CopyWorld, FoldersAndFilesWithoutLocksOrLinks) {
   EXPECT_TRUE(fs::is_directory(dir / "out" / "copy" / "empty"));
   EXPECT_EQ(dori::testsupport::read_file(dir / "out" / "copy" / "region" / "r.0.0.mca"), std::string(20000, 'r'));
   EXPECT_FALSE(copy_world(dir / "missing", dir / "out2"));
+
+  // Nothing is written through a link below the destination.
+  fs::create_directories(dir / "outside");
+  fs::create_directories(dir / "planted");
+  fs::create_directory_symlink(dir / "outside", dir / "planted" / "region");
+  EXPECT_FALSE(copy_world(source, dir / "planted"));
+  EXPECT_TRUE(fs::is_empty(dir / "outside"));
 }
 
 class ImportWorld : public ::testing::Test {
@@ -399,6 +430,19 @@ TEST_F(ImportWorld, LeftoverImportFoldersGoButRunningOnesStay) {
   write_level(path("W"), {});
   EXPECT_EQ(import(path("W")), "Imported W");
   EXPECT_EQ(names_in(saves()), (std::set<std::string>{".import-2", "W"}));
+}
+
+// A saves folder that is a link names a folder elsewhere: neither a world
+// folder nor a zip is brought there, and nothing there is swept away.
+TEST_F(ImportWorld, ALinkedSavesFolderIsRefusedAndItsTargetStaysAsItWas) {
+  write_level(path("W"), {});
+  write_zip(path("W.zip"), {{"level.dat", level()}});
+  write_file(path("elsewhere") / ".import-1" / "keep", "k");
+  fs::create_directory_symlink(path("elsewhere"), saves());
+  for (const fs::path& source : {path("W"), path("W.zip")}) {
+    EXPECT_EQ(import(source), "Failed: saves is a symbolic link, which is not followed here") << source;
+  }
+  EXPECT_EQ(files_under(path("elsewhere")), (Files{".import-1/keep"}));
 }
 
 TEST_F(ImportWorld, ParallelImportsOfOneZipTakeDistinctFolders) {

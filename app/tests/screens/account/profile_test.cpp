@@ -5,7 +5,9 @@
 #include "dori/launcher/screens/account/profile.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -100,9 +102,33 @@ TEST(WorldTotals, EveryWorldFolderOfEveryProfile) {
   write_file(a / "stray.json", stats(R"({"minecraft:deaths":100})").dump());
   write_file(b / "Hardcore/stats/x.json", stats(R"({"minecraft:deaths":1})").dump());
   fs::create_symlink(b / "Hardcore", b / "Linked");
-  EXPECT_EQ(gather_world_totals({a, home / "missing/saves", b}), (WorldTotals{0, 7, 0, 0, 0, 0, 4}))
-      << "worlds: World 1, World 2, Hardcore and the link to it";
+  EXPECT_EQ(gather_world_totals({a, home / "missing/saves", b}), (WorldTotals{0, 6, 0, 0, 0, 0, 3}))
+      << "worlds: World 1, World 2 and Hardcore; the link to it is no world";
   EXPECT_EQ(gather_world_totals({}), WorldTotals{});
+}
+
+// The game may plant anything among its statistics: what is no regular
+// file of its own world, or too large to be one, is passed over at once.
+TEST(WorldTotals, PlantedFilesAndLinkedFoldersArePassedOver) {
+  TempDir home;
+  const fs::path saves = home / "saves";
+  write_file(saves / "Good/stats/uuid.json", stats(R"({"minecraft:deaths":5})").dump());
+  write_file(home / "secret/stats/uuid.json", stats(R"({"minecraft:deaths":100})").dump());
+  fs::create_directories(saves / "Planted/stats");
+  fs::create_symlink("/dev/zero", saves / "Planted/stats/zero.json");
+  ASSERT_EQ(::mkfifo((saves / "Planted/stats/fifo.json").c_str(), 0600), 0);
+  fs::create_symlink(home / "secret/stats/uuid.json", saves / "Planted/stats/linked.json");
+  write_file(saves / "Planted/stats/huge.json", "");
+  fs::resize_file(saves / "Planted/stats/huge.json", 100'000'000);
+  fs::create_directories(saves / "LinkedStats");
+  fs::create_directory_symlink(home / "secret/stats", saves / "LinkedStats/stats");
+  fs::create_symlink(home / "secret", saves / "LinkedWorld");
+  fs::create_directory_symlink(saves, home / "linked-saves");
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(gather_world_totals({saves, home / "linked-saves"}), (WorldTotals{0, 5, 0, 0, 0, 0, 3}))
+      << "worlds: Good, Planted and LinkedStats; a linked saves folder is not read";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(WorldTiles, ColumnsFitTheWidth) {

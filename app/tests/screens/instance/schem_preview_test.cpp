@@ -8,14 +8,18 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dori/testsupport/nbt_writer.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "memory_peak.hpp"
 #include "paint/paint_fixture.hpp"
 #include "screens/instance/schematic_files.hpp"
 
@@ -374,6 +378,34 @@ TEST_F(PreviewFiles, FilesBeyondTheBoundsGiveNone) {
   // A link to a schematic is read through.
   fs::create_symlink(write("target.schem", testing::sponge_v2(small_sponge())), dir / "link.schem");
   EXPECT_TRUE(preview(dir / "link.schem"));
+}
+
+// 175 KB of gzip that the whole tree reader would hold as 180 MB of bytes
+// and 3,990,000 compounds: the preview gives none (the tab's placeholder)
+// holding no more than a preview may.
+TEST_F(PreviewFiles, AFileOfHugeArraysAndListsGivesNoneWithinItsMemory) {
+  const fs::path path = dir / "hostile.litematic";
+  {
+    std::unique_ptr<gzFile_s, decltype(&gzclose)> file(gzopen(path.c_str(), "wb9"), &gzclose);
+    ASSERT_TRUE(file);
+    const auto put = [&](const std::string& bytes) {
+      ASSERT_EQ(gzwrite(file.get(), bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+    };
+    const std::string zeros(1'000'000, '\0');
+    dori::testsupport::NbtWriter head;
+    head.compound("Metadata").member(7, "Bytes").be(180'000'000, 4);
+    put(head.bytes());
+    for (int i = 0; i < 180; ++i) put(zeros);
+    put(dori::testsupport::NbtWriter("").list("Empty", 10, 3'990'000).bytes().substr(3));
+    for (int i = 0; i < 4; ++i) put(zeros.substr(0, 997'500));
+    put(std::string(2, '\0'));
+  }
+  ASSERT_LT(fs::file_size(path), 400'000u);
+  dori_bench::PeakAbove peak;
+  peak.start();
+  EXPECT_FALSE(preview(path));
+  peak.stop();
+  EXPECT_LT(peak.kib(), 200 * 1024) << "at most 200 MB per preview";
 }
 
 // A small house: stone floor, oak walls with glass windows, a red wool roof.

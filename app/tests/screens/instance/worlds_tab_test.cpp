@@ -292,12 +292,30 @@ TEST_F(WorldsTabPage, ADropOfThreeFoldersStartsThreeImports) {
 TEST(WorldsImportWorker, ResultTexts) {
   dori::testsupport::TempDir dir;
   write_level(dir / "World", {});
-  EXPECT_EQ(import_worker(dir / "saves", dir / "World"), "Imported \"World\"");
-  EXPECT_EQ(import_worker(dir / "saves", dir / "World"), "Imported \"World (2)\"");
-  EXPECT_EQ(import_worker(dir / "saves", dir / "missing.txt"), "Import failed: Pick a world folder or a .zip file");
+  EXPECT_EQ(import_worker("p1", dir / "saves", dir / "World"), "Imported \"World\"");
+  EXPECT_EQ(import_worker("p1", dir / "saves", dir / "World"), "Imported \"World (2)\"");
+  EXPECT_EQ(import_worker("p1", dir / "saves", dir / "missing.txt"), "Import failed: Pick a world folder or a .zip file");
   fs::create_directories(dir / "Empty");
-  EXPECT_EQ(import_worker(dir / "saves", dir / "Empty"),
+  EXPECT_EQ(import_worker("p1", dir / "saves", dir / "Empty"),
             "Import failed: That folder isn't a Minecraft world (no level.dat found)");
+
+  // A linked saves folder, and the profile's game running: nothing comes in.
+  fs::create_directories(dir / "elsewhere");
+  fs::create_directories(dir / "linked");
+  fs::create_directory_symlink(dir / "elsewhere", dir / "linked" / "saves");
+  EXPECT_EQ(import_worker("p1", dir / "linked" / "saves", dir / "World"),
+            "Import failed: saves is a symbolic link, which is not followed here");
+  EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+  auto game = std::make_shared<dori_system::game::RunningGame>(
+      dir.path(), std::make_shared<dori_system::game::GameProcess>(::getpid()));
+  game->id = "import-entry";
+  game->profile.id = "p1";
+  dori_system::game::add_running_game(game);
+  const std::string running = import_worker("p1", dir / "saves", dir / "World");
+  const std::string other = import_worker("p2", dir / "saves", dir / "World");
+  dori_system::game::remove_running_game("import-entry");
+  EXPECT_EQ(running, "Import failed: the game of this profile is running");
+  EXPECT_EQ(other, "Imported \"World (3)\"") << "another profile's game is no matter";
 }
 
 // Deleting, by the dialog's answer.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dori/result.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace dori_core::nbt {
 
@@ -160,6 +161,9 @@ class Stream {
   // Exactly `n` bytes of a fixed-size field; the end of the data first
   // fails with "unexpected end of data".
   dori::Status read_exact(char* out, std::size_t n);
+  // Reads past up to `most` zero bytes in a row (the End bytes of empty
+  // compounds, say), a word at a time; gives how many there were.
+  dori::Result<std::size_t> skip_zeros(std::size_t most);
   // One more tag against the tag limit.
   dori::Status count_tag();
   // Fails now when `n` more bytes could never arrive within the byte limit,
@@ -194,6 +198,20 @@ dori::Result<std::string> read_string(Stream& stream);
 // memory than the data really there.
 dori::Result<ByteArray> read_bytes(Stream& stream, std::size_t n);
 
+// The scalar members (numbers and strings) of the root compound and of the
+// root's compound member `inner`, however much else the stream holds: lists,
+// arrays and other compounds are read past without being kept, so memory
+// grows only with the scalars kept, which alone count against the tag limit.
+// A later member of the name `inner` that is no compound leaves `inner`
+// empty, as it would replace the compound in the whole tree.
+struct RootScalars {
+  NbtCompound root;
+  std::optional<NbtCompound> inner;
+};
+dori::Result<RootScalars> read_root_scalars(Stream& stream, std::string_view inner);
+
+// The inflated bytes of the opened gzip-compressed file.
+std::unique_ptr<Source> gzip_source(dori::UniqueFd fd);
 // The inflated bytes of a gzip-compressed regular file (a FIFO or device is
 // refused without waiting; so is a link unless `follow_links`).
 dori::Result<std::unique_ptr<Source>> open_gzip_file(const std::filesystem::path& path, bool follow_links);

@@ -15,7 +15,6 @@
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
-#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -197,9 +196,7 @@ NodeId world_tiles(Ui& ui, const std::vector<dori_core::instance::Instance>& pro
   }
   std::vector<fs::path> saves;
   for (const auto& profile : profiles) saves.push_back(dori_core::instance::saves_dir(data_dir, profile.id.value_or("")));
-  widgets::background(
-      ui, [saves = std::move(saves)] { return gather_world_totals(saves); },
-      [pane](Ui& u, WorldTotals totals) { show_world_totals(u, pane, totals); });
+  read_world_totals(ui, pane, std::move(saves));
   return pane;
 }
 

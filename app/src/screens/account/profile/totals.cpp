@@ -5,11 +5,12 @@
 #include <limits>
 #include <system_error>
 
-#include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
 #include "dori/saturating.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/shared_work.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
@@ -18,12 +19,16 @@ namespace dori_launcher::screens::account::profile {
 namespace {
 
 namespace fs = std::filesystem;
+namespace folder_io = dori_core::folder_io;
 using dori_core::Json;
 using dori_ui::ui::Ui;
 
 constexpr double kGap = 12;
 constexpr double kMinTile = 150;
 constexpr std::size_t kEnteringTiles = 10;
+// A world's statistics file larger than this is not one (a player's file
+// stays far below it).
+constexpr std::size_t kMaxStatsBytes = 4u << 20;
 
 void add(std::int64_t& total, std::int64_t value) { total = dori::saturating_add(total, value); }
 
@@ -66,25 +71,43 @@ void add_statistics(WorldTotals& totals, const Json& file) {
   }
 }
 
+namespace {
+
+// The statistics files of the opened world: regular files of at most
+// kMaxStatsBytes in its own stats folder, nothing through a link.
+void add_world(WorldTotals& totals, int world) {
+  const auto stats = folder_io::open_subfolder(world, "stats", false);
+  if (!stats) return;
+  for (const std::string& name : folder_io::names(stats->get())) {
+    if (fs::path(name).extension() != ".json") continue;
+    const dori::Result<std::string> bytes = folder_io::read_regular(stats->get(), name, kMaxStatsBytes);
+    if (!bytes) continue;
+    if (const dori::Result<Json> parsed = dori_core::parse_json(*bytes)) add_statistics(totals, *parsed);
+  }
+}
+
+}  // namespace
+
 WorldTotals gather_world_totals(const std::vector<fs::path>& saves_folders) {
   WorldTotals totals;
   for (const fs::path& saves : saves_folders) {
-    std::error_code ec;
-    for (fs::directory_iterator world(saves, ec), end; !ec && world != end; world.increment(ec)) {
-      std::error_code kind;
-      if (!fs::is_directory(world->path(), kind) || kind) continue;
+    const auto folder = folder_io::open_last_step(saves, false);
+    if (!folder) continue;
+    for (const std::string& name : folder_io::names(folder->get())) {
+      const auto world = folder_io::open_subfolder(folder->get(), name, false);
+      if (!world) continue;
       add(totals.worlds, 1);
-      std::error_code listed;
-      for (fs::directory_iterator file(world->path() / "stats", listed), last; !listed && file != last;
-           file.increment(listed)) {
-        if (file->path().extension() != ".json") continue;
-        const dori::Result<std::string> bytes = dori_core::files::read_file(file->path());
-        if (!bytes) continue;
-        if (const dori::Result<Json> parsed = dori_core::parse_json(bytes.value())) add_statistics(totals, *parsed);
-      }
+      add_world(totals, world->get());
     }
   }
   return totals;
+}
+
+void read_world_totals(Ui& ui, NodeId pane, std::vector<fs::path> saves_folders) {
+  static widgets::SharedWork<WorldTotals> reader;
+  reader.run(
+      ui, [saves = std::move(saves_folders)] { return gather_world_totals(saves); },
+      [pane](Ui& u, WorldTotals totals) { show_world_totals(u, pane, totals); });
 }
 
 std::string duration_text(std::int64_t millis) {

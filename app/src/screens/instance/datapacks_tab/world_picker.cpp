@@ -2,7 +2,7 @@
 // first.
 #include "dori/launcher/screens/instance/datapacks_tab/world_picker.hpp"
 
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
@@ -10,6 +10,7 @@
 #include "dori/launcher/screens/instance/selection/selection.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -24,12 +25,18 @@ using dori_ui::ui::Ui;
 
 constexpr double kCardWidth = 280;
 
-NodeId world_card(Ui& ui, const TabPtr& tab, const WorldSummary& world) {
+// A world of the picker with the number of its datapack archives.
+struct PickedWorld {
+  WorldSummary world;
+  std::size_t datapacks = 0;
+};
+
+NodeId world_card(Ui& ui, const TabPtr& tab, const PickedWorld& picked) {
+  const WorldSummary& world = picked.world;
   const NodeId title = classed_label(ui, {"label", "mod-card-title"}, world_name(world));
   ui.set_min_width(title, 0);
   if (dori_ui::node::Node* n = ui.node(title)) n->style.edit().text_overrun = dori_ui::text::OverrunStyle::Ellipsis;
-  const NodeId stat = classed_label(ui, {"label", "mod-stat"},
-                                   stat_line(world, datapack_count(datapacks_dir(tab->profile, world.folder))));
+  const NodeId stat = classed_label(ui, {"label", "mod-stat"}, stat_line(world, picked.datapacks));
   const NodeId text = ui.vbox({title, stat}, 5);
   ui.set_alignment(text, dori_ui::css::Pos::CenterLeft);
   ui.set_min_width(text, 0);
@@ -45,32 +52,52 @@ NodeId world_card(Ui& ui, const TabPtr& tab, const WorldSummary& world) {
   return card;
 }
 
+// The worlds of the saves folder with their archive counts. Blocks: worker
+// threads only.
+std::vector<PickedWorld> read_worlds(const fs::path& saves) {
+  std::vector<PickedWorld> out;
+  for (WorldSummary& world : dori_core::world::importer::list_worlds(saves)) {
+    const std::size_t count = datapack_count(saves, world.folder);
+    out.push_back({std::move(world), count});
+  }
+  return out;
+}
+
+void show_worlds(Ui& ui, const TabPtr& tab, NodeId list, const std::vector<PickedWorld>& worlds) {
+  if (worlds.empty()) {
+    const NodeId empty = classed_label(ui, {"label", "empty-state"},
+                                      "No worlds yet. Play this profile in singleplayer once, then add datapacks here.");
+    ui.set_wrap_text(empty, true);
+    ui.insert_child(list, Ui::kEnd, empty);
+    return;
+  }
+  const NodeId grid = tile_grid(ui, list, kCardWidth);
+  ui.insert_child(list, Ui::kEnd, grid);
+  for (const PickedWorld& world : worlds) ui.insert_child(grid, Ui::kEnd, world_card(ui, tab, world));
+}
+
 }  // namespace
 
 void world_picker(Ui& ui, const TabPtr& tab) {
   set_target_world(ui, tab, std::nullopt);
   const NodeId title = classed_label(ui, {"label", "panel-title"}, "Pick a world");
   const NodeId list = ui.vbox({}, 0);
-  const auto worlds = dori_core::world::importer::list_worlds(
-      dori_core::instance::saves_dir(app::data_root(), tab->profile.id.value_or("")));
-  if (worlds.empty()) {
-    const NodeId empty = classed_label(ui, {"label", "empty-state"},
-                                      "No worlds yet. Play this profile in singleplayer once, then add datapacks here.");
-    ui.set_wrap_text(empty, true);
-    ui.insert_child(list, Ui::kEnd, empty);
-  } else {
-    const NodeId grid = tile_grid(ui, list, kCardWidth);
-    ui.insert_child(list, Ui::kEnd, grid);
-    for (const WorldSummary& world : worlds) ui.insert_child(grid, Ui::kEnd, world_card(ui, tab, world));
-  }
   ui.replace_children(tab->host, {ui.vbox({title, list_pane(ui, list)}, 12)});
+  // The worlds' level.dat files and datapacks folders are the game's: read on
+  // a worker, the cards come when they are read.
+  widgets::background(
+      ui, [saves = dori_core::instance::saves_dir(app::data_root(), tab->profile.id.value_or(""))] { return read_worlds(saves); },
+      [tab, list](Ui& u, const std::vector<PickedWorld>& worlds) {
+        if (u.live(list)) show_worlds(u, tab, list, worlds);
+      });
 }
 
-std::size_t datapack_count(const fs::path& folder) {
+std::size_t datapack_count(const fs::path& saves, const std::string& world_folder) {
+  const auto folder = dori_core::folder_io::open_folder_beneath(saves, fs::path(world_folder) / "datapacks", false);
+  if (!folder) return 0;
   std::size_t count = 0;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (dori::utf8::lossy(it->path().filename().native()).ends_with(".zip")) ++count;
+  for (const std::string& name : dori_core::folder_io::names(folder->get())) {
+    if (dori::utf8::lossy(name).ends_with(".zip")) ++count;
   }
   return count;
 }

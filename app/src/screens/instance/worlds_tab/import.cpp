@@ -4,6 +4,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/system/game/game.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/utf8.hpp"
 
@@ -13,11 +14,14 @@ void run_import(dori_ui::ui::Ui& ui, const WorldsTabPtr& tab, const std::filesys
   ui.set_text(tab->status_label,
               "Importing " + dori::utf8::lossy(dori_core::files::file_name_string(source)) + "...");
   widgets::background(
-      ui, [saves = tab->saves, source] { return import_worker(saves, source); },
+      ui, [profile = tab->profile_id, saves = tab->saves, source] { return import_worker(profile, saves, source); },
       [tab](dori_ui::ui::Ui& u, const std::string& result) { import_done(u, tab, result); });
 }
 
-std::string import_worker(const std::filesystem::path& saves, const std::filesystem::path& source) {
+std::string import_worker(const std::string& profile_id, const std::filesystem::path& saves,
+                          const std::filesystem::path& source) {
+  // The running game holds its worlds open: nothing comes in under it.
+  if (dori_system::game::is_running(profile_id) > 0) return "Import failed: the game of this profile is running";
   const dori::Result<std::string> imported = dori_core::world::importer::import_world(saves, source);
   if (!imported) return "Import failed: " + imported.error().text();
   return "Imported \"" + *imported + "\"";

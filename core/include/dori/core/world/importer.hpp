@@ -33,20 +33,24 @@ inline constexpr std::string_view kImportPrefix = ".import-";
 
 // LastPlayed (milliseconds since 1970-01-01 UTC) of the world's
 // gzip-compressed level.dat, from its "Data" compound when it has one, as any
-// numeric tag; nothing when the file is missing, unreadable or has no such
-// tag.
+// numeric tag; nothing when the folder is a link, the file is missing,
+// unreadable or has no such tag.
 std::optional<std::int64_t> last_played(const std::filesystem::path& world);
 
-// The world in that folder: nothing unless it holds a regular file level.dat
-// that is gzip-compressed NBT with a compound root. Keys come from the root's
-// "Data" compound when present, else the root: LevelName (a string),
-// GameType (any number as a 32-bit integer; outside 0 to 3 it is 0),
-// hardcore (the lowest byte of its integer value), LastPlayed.
+// The world in that folder: nothing unless it is a folder, not a link, that
+// holds a regular file level.dat of gzip-compressed NBT with a compound root.
+// Keys come from the root's "Data" compound when present, else the root:
+// LevelName (a string), GameType (any number as a 32-bit integer; outside 0
+// to 3 it is 0), hardcore (the lowest byte of its integer value),
+// LastPlayed. Only the numbers and strings of that compound are kept: lists,
+// arrays and other compounds are read past, so any level.dat within
+// kMaxLevelBytes costs no more memory than its keys.
 std::optional<WorldSummary> world_summary(const std::filesystem::path& world);
 
 // The readable worlds of a saves folder, most recently played first (ties
 // keep the listing order); folders of imports still running or left behind
-// are not worlds. Empty when the folder cannot be read.
+// are not worlds, nor are linked folders. Empty when the folder cannot be
+// read or is a link.
 std::vector<WorldSummary> list_worlds(const std::filesystem::path& saves);
 
 // The folder that holds the world's level.dat: `folder` itself when it holds
@@ -72,7 +76,8 @@ dori::Result<std::filesystem::path> take_world_dir(const std::filesystem::path& 
 
 // Copies the tree below `source` into `destination` (made with its parents):
 // folders and regular files, without session.lock files; links, FIFOs and
-// devices are left out. Stops at the first failure, leaving what it copied.
+// devices are left out, and nothing is written through a link below
+// `destination`. Stops at the first failure, leaving what it copied.
 dori::Status copy_world(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // What one zip may unpack to.
@@ -83,7 +88,9 @@ struct ImportLimits {
 
 // Brings a world into the saves folder (made when missing) from a world
 // folder or a .zip file, under a free name, without its session.lock; gives
-// the new folder's name. A zip is unpacked into a ".import-{}" folder of the
+// the new folder's name. A saves folder that is a link is refused ("saves is
+// a symbolic link, which is not followed here"); the import works in the
+// folder opened. A zip is unpacked into a ".import-{}" folder of the
 // saves folder first, which goes again whatever happens; folders of that kind
 // left by an earlier run go too. Blocking: for worker threads.
 // A zip over the limits fails with "That zip is too big to be a world".

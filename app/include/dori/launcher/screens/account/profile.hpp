@@ -53,8 +53,14 @@ struct WorldTotals {
 // Adds one statistics file (a parsed `stats/*.json`) to the totals.
 void add_statistics(WorldTotals& totals, const dori_core::Json& file);
 // Walks the saves folders: every folder in them is a world, every `json`
-// file in its `stats` folder is read. Blocks: worker threads only.
+// file in its `stats` folder is read, beneath the opened world: a linked
+// saves, world or stats folder is passed over, and so is a statistics file
+// that is a link, no regular file or larger than a few MiB. Blocks: worker
+// threads only.
 WorldTotals gather_world_totals(const std::vector<std::filesystem::path>& saves_folders);
+// Gathers the totals on a worker and shows them in `pane`: one read at a
+// time, a request while one runs gets that read's totals.
+void read_world_totals(dori_ui::ui::Ui& ui, NodeId pane, std::vector<std::filesystem::path> saves_folders);
 
 // "59m", "1h 0m", "100h": whole minutes below an hour, hours and minutes
 // below 100 hours, hours alone from then on.

@@ -52,12 +52,13 @@ inline constexpr std::uint64_t kGridSide = 96;
 inline constexpr std::uint64_t kMaxBlocks = 8'000'000;
 // Files larger than this are not opened.
 inline constexpr std::uintmax_t kMaxFileBytes = 32ull << 20;
-// What a file may inflate to, and the tags its tree may hold: far above
-// what 8,000,000 blocks need (their data is at most 40 MB), and low enough
-// that a bomb drawn beside a folder's worth of card pictures stays within
-// a few hundred megabytes.
-inline constexpr std::uint64_t kMaxInflatedBytes = 192ull << 20;
-inline constexpr std::uint64_t kMaxTags = 4'000'000;
+// What a file may inflate to, and the tags its tree may hold, in proportion
+// to what a preview draws: 8,000,000 blocks take at most 40 MB of block data
+// (five VarInt bytes each), a stored picture 4 MiB, palettes some thousand
+// tags. A tag held costs at most about 200 bytes, so a tree within both,
+// with its 8,000,000 block ids decoded (32 MB), stays below 200 MB.
+inline constexpr std::uint64_t kMaxInflatedBytes = 64ull << 20;
+inline constexpr std::uint64_t kMaxTags = 400'000;
 // Palette entries of the launcher's own format.
 inline constexpr std::int32_t kMaxPalette = 100'000;
 

@@ -79,8 +79,10 @@ void delete_world(dori_ui::ui::Ui& ui, const WorldsTabPtr& tab, const WorldSumma
 
 // Shows "Importing {}..." and imports the world on a worker.
 void run_import(dori_ui::ui::Ui& ui, const WorldsTabPtr& tab, const std::filesystem::path& source);
-// The import's work: "Imported "{}"" or "Import failed: {}".
-std::string import_worker(const std::filesystem::path& saves, const std::filesystem::path& source);
+// The import's work: "Imported "{}"" or "Import failed: {}"; refused while
+// the profile's game runs, and when the saves folder is a link.
+std::string import_worker(const std::string& profile_id, const std::filesystem::path& saves,
+                          const std::filesystem::path& source);
 // Shows the result and reads the worlds again, when the tab is still shown.
 void import_done(dori_ui::ui::Ui& ui, const WorldsTabPtr& tab, const std::string& result);
 
