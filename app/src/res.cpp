@@ -1,5 +1,6 @@
 #include "dori/launcher/res.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 #include "dori/canvas/font/font.hpp"
 #include "dori/canvas/gfx/surface.hpp"
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/ui/text/embedded_fonts.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -26,6 +27,9 @@ namespace {
 
 namespace gfx = dori_canvas::gfx;
 using dori_ui::image::Image;
+
+// A picture file read for a profile or world icon; far above any icon.
+constexpr std::size_t kMaxPictureBytes = 16u << 20;
 
 // Shortest text that reads back as the same double: 64, 64.5.
 std::string number(double v) {
@@ -103,7 +107,9 @@ std::optional<Image> decode_fitted(std::span<const std::uint8_t> bytes, double b
 }
 
 std::optional<Image> read_fitted(const std::filesystem::path& path, double box_width, double box_height) {
-  const dori::Result<std::string> text = dori_core::files::read_file(path);
+  // Pictures of profiles and worlds are the game's files: a regular file
+  // only, never through a link in its place, a FIFO never waited for.
+  const dori::Result<std::string> text = dori_core::folder_io::read_regular(AT_FDCWD, path, kMaxPictureBytes);
   if (!text) return std::nullopt;
   return decode_fitted({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, box_width, box_height);
 }

@@ -1,6 +1,7 @@
 #include "dori/launcher/res.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -181,6 +182,20 @@ TEST_F(Res, ARewrittenFileIsDecodedAgainAndAnUnreadableOneGivesNone) {
   EXPECT_FALSE(res::file(dir.path() / "bad.png", 8, 8));
   EXPECT_FALSE(res::file(dir.path() / "missing.png", 8, 8));
   EXPECT_EQ(cache_use().entries, 2u);  // the two versions of p.png
+}
+
+TEST_F(Res, ALinkAFifoOrAHugeFileInThePicturesPlaceGivesNone) {
+  dori::testsupport::TempDir dir;
+  write_png(dir.path() / "elsewhere.png", 4, 4, 0xFF0000FFu);
+  std::filesystem::create_symlink(dir.path() / "elsewhere.png", dir.path() / "linked.png");
+  EXPECT_FALSE(res::file(dir.path() / "linked.png", 8, 8)) << "a link's target is not read";
+  {
+    std::ofstream huge(dir.path() / "huge.png", std::ios::binary);
+  }
+  std::filesystem::resize_file(dir.path() / "huge.png", 1ull << 30);
+  EXPECT_FALSE(res::file(dir.path() / "huge.png", 8, 8)) << "a sparse 1 GiB file is refused before reading";
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.png").c_str(), 0600), 0);
+  EXPECT_FALSE(res::file(dir.path() / "pipe.png", 8, 8)) << "returns at once";
 }
 
 // Runs the Ui's posted tasks until `done` holds (a generous deadline).

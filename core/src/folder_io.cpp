@@ -90,6 +90,13 @@ std::string random_hex() {
   return out;
 }
 
+// A size limit as the errors name it: whole MiB or KiB, else bytes.
+std::string size_text(std::size_t bytes) {
+  if (bytes != 0 && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes != 0 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 // The names in the opened folder, "." and ".." left out.
 dori::Result<std::vector<std::string>> list(int dir) {
   dori::UniqueFd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -195,9 +202,7 @@ dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& labe
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
   if (!S_ISREG(st.st_mode)) return dori::Error(label + " is not a regular file");
-  const auto too_large = [&] {
-    return dori::Error(label + " is larger than " + std::to_string(limit >> 20) + " MiB");
-  };
+  const auto too_large = [&] { return dori::Error(label + " is larger than " + size_text(limit)); };
   if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));

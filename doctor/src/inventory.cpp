@@ -36,11 +36,13 @@ constexpr std::size_t kMostPackMeta = 1 << 20;
 
 std::string text_name(const fs::path& path) { return dori::utf8::lossy(dori_core::files::file_name_string(path)); }
 
-// The entries of a folder sorted by path; nothing when it cannot be read.
+// The entries of the game's folder sorted by path, the folder opened never
+// through a link; nothing when it cannot be opened.
 std::vector<fs::path> sorted_entries(const fs::path& folder) {
   std::vector<fs::path> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) out.push_back(it->path());
+  auto opened = dori_core::folder_io::open_last_step(folder, false);
+  if (!opened) return out;
+  for (const std::string& name : dori_core::folder_io::names(opened->get())) out.push_back(folder / name);
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -98,6 +98,14 @@ TEST_F(InventoryTest, ALinkedResourcePackFolderIsNotRead) {
   EXPECT_TRUE(take().resource_packs.empty());
 }
 
+TEST_F(InventoryTest, ALinkedShaderPackFolderIsNotListed) {
+  const fs::path outside = dir / "elsewhere";
+  write_file(outside / "secret.zip", "x");
+  fs::create_directories(profile_dir());
+  fs::create_symlink(outside, profile_dir() / "shaderpacks");
+  EXPECT_TRUE(take().shader_packs.empty());
+}
+
 TEST_F(InventoryTest, ShaderPacksWithoutDisabledAndTextFiles) {
   for (const char* name : {"b.zip", "readme.txt", "old.zip.disabled", "a"}) write(fs::path("shaderpacks") / name, "x");
   const auto inv = take();

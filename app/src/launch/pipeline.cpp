@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dori/clock.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/core/mods/client_jar.hpp"
@@ -67,12 +68,10 @@ bool ends_with_any(std::string_view name, std::initializer_list<std::string_view
 bool mods_about_to_change(const dori_core::Env& env, const fs::path& mods, const std::string& mc) {
   if (!env.dev && !dori_core::mods::find_cached_client_jar(env, mc)) return true;
   const std::string ours = dori_core::mods::client_jar_file_name(mc);
-  std::error_code ec;
-  fs::directory_iterator it(mods, ec);
-  if (ec) return true;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) return true;
-    const std::string name = it->path().filename().string();
+  // The game's folder: opened never through a link, each jar read beneath it.
+  auto folder = dori_core::folder_io::open_last_step(mods, false);
+  if (!folder) return true;
+  for (const std::string& name : dori_core::folder_io::names(folder->get())) {
     if (name.size() > 11 && name.starts_with("veru-rozoze-") &&
         ends_with_any(name, {".jar", ".jar.disabled", ".jar.mismatch"})) {
       return true;
@@ -82,10 +81,10 @@ bool mods_about_to_change(const dori_core::Env& env, const fs::path& mods, const
     auto cached = dori_core::mods::cached_client_jar(env, mc);
     if (!cached) return true;
     if (!*cached) continue;  // nothing cached counts as equal
-    auto have = dori_core::mods::read_jar(it->path());
+    auto have = dori_core::folder_io::read_regular(folder->get(), name, dori_core::mods::kMaxJarBytes);
     if (!have || *have != **cached) return true;
   }
-  return static_cast<bool>(ec);
+  return false;
 }
 
 void refresh_client_jar(const Instance& profile, const app::Services& services) {

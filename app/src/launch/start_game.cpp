@@ -72,7 +72,6 @@ dori_doctor::Context doctor_context(const StartRequest& request) {
 // its lock, through a temporary sibling.
 dori::Status copy_older_download(const std::filesystem::path& cached, const std::filesystem::path& mods,
                                  const std::string& mc) {
-  if (auto st = dori_core::files::create_dirs(mods); !st) return st;
   auto bytes = dori_core::mods::read_jar(cached);
   if (!bytes) return bytes.error();
   dori_core::instance::ModsLock lock(mods);

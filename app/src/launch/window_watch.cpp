@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -33,12 +34,20 @@ bool has_marker(const std::string& text) {
 // Reads what the file gained since `examined` (64 bytes before it on); the
 // size seen becomes the new `examined`.
 Look look(const std::filesystem::path& path, std::uint64_t& examined) {
+  // The log is in the game's folder: opened as it stands there, never
+  // through a link, a FIFO never waited for. A missing one is not there yet.
+  const auto missing = [](const dori::Error& e) {
+    return e.code == std::errc::no_such_file_or_directory ? Look::Nothing : Look::Failed;
+  };
+  auto folder = dori_core::folder_io::open_last_step(path.parent_path(), false);
+  if (!folder) return missing(folder.error());
+  auto opened = dori_core::folder_io::open_beneath(folder->get(), path.filename(), O_RDONLY | O_NONBLOCK);
+  if (!opened) return missing(opened.error());
+  const dori::UniqueFd file = std::move(*opened);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Look::Nothing;  // not there yet
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Look::Failed;
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size <= examined) return Look::Nothing;
-  const dori::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return Look::Failed;
   const std::uint64_t start = examined >= kOverlap ? examined - kOverlap : 0;
   const std::uint64_t want = std::min(size - start, kMostPerLook);
   std::string bytes(want, '\0');

@@ -4,6 +4,7 @@
 #include "dori/launcher/launch/window_watch.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -91,6 +92,27 @@ TEST(GameWindowWatch, NoMarkerIn150SecondsOrAGameThatEndsLeavesTheLauncherShown)
   gone.clock.at(2s, [&] { gone.game.record_exit(0); });
   EXPECT_FALSE(gone.run());
   EXPECT_EQ(gone.clock.elapsed(), 2'000ms);
+}
+
+TEST(GameWindowWatch, ALinkOrFifoInTheLogsPlaceEndsTheWatchAtOnce) {
+  const struct {
+    const char* name;
+    std::function<void(Watch&)> plant;
+  } cases[] = {
+      {"a link to a file with a marker",
+       [](Watch& w) {
+         append(w.dir.path() / "elsewhere.log", "[10:00:07] [Render thread/INFO]: LWJGL Version: 3.3.3\n");
+         std::filesystem::create_symlink(w.dir.path() / "elsewhere.log", w.log);
+       }},
+      {"a FIFO", [](Watch& w) { ASSERT_EQ(::mkfifo(w.log.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watch w;
+    c.plant(w);
+    EXPECT_FALSE(w.run());
+    EXPECT_EQ(w.clock.elapsed(), 0ms);
+  }
 }
 
 }  // namespace

@@ -150,6 +150,11 @@ TEST_F(LoaderPopover, FabricApiRowsMarkTheInstalledBuildAndInstallChecksTheJar) 
   EXPECT_FALSE(fs::exists(mods().parent_path() / "x.jar"));
   EXPECT_EQ(names_in(mods()), before);
 
+  // A link in the folder's place: nothing of its target counts.
+  const fs::path linked = mods().parent_path() / "linked-mods";
+  fs::create_directory_symlink(mods(), linked);
+  EXPECT_FALSE(installed_fabric_api(linked));
+
   ProjectVersion good = wrong;
   good.files = {file_of("fabric-api-0.99.0+1.21.4.jar", "new jar")};
   const auto installed = install_fabric_api(w_.app->env(), mods(), good);

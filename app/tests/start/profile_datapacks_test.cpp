@@ -256,6 +256,33 @@ TEST_F(DatapacksTabTest, AWorldListsItsArchivesByNameWithTheirRecords) {
   }
 }
 
+TEST_F(DatapacksTabTest, ALinkInTheDatapacksFolderIsNoRow) {
+  world("survival", "Survival", 0, kDay);
+  dori::testsupport::TempDir outside;
+  write_file(outside / "stolen.zip", "x");
+  const fs::path folder = datapacks("survival");
+  write_file(folder / "own.zip", "own");
+  fs::create_symlink(outside / "stolen.zip", folder / "linked.zip");
+  open();
+  open_card("Survival");
+  EXPECT_EQ(datapack_rows(), (std::vector<std::pair<std::string, std::string>>{{"own.zip", "Not from Modrinth"}}));
+}
+
+TEST_F(DatapacksTabTest, ALinkedDatapacksFolderIsRefusedWithItsTargetUntouched) {
+  world("survival", "Survival", 0, kDay);
+  dori::testsupport::TempDir outside;
+  write_file(outside / "stolen.zip", "x");
+  const fs::path folder = datapacks("survival");
+  fs::remove_all(folder);
+  fs::create_directories(folder.parent_path());
+  fs::create_directory_symlink(outside.path(), folder);
+  open();
+  open_card("Survival");
+  EXPECT_TRUE(datapack_rows().empty());
+  EXPECT_TRUE(w_.find_text(host(), "Couldn't read folder: datapacks is a symbolic link, which is not followed here"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), {}), 1);
+}
+
 TEST_F(DatapacksTabTest, AWorldWithoutItsFolderGetsOneAndSaysItIsEmpty) {
   world("survival", "Survival", 0, kDay);
   open();

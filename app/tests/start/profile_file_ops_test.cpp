@@ -189,7 +189,8 @@ TEST(ProfileFileOps, ExplanationByRunningGameThenErrorKind) {
       {false, ENOTEMPTY, "The system refused it: Directory not empty"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(file_error_explanation(c.running, std::error_code(c.error, std::generic_category())), c.text)
+    EXPECT_EQ(file_error_explanation(c.running, dori::Error::io(std::error_code(c.error, std::generic_category()))),
+              c.text)
         << c.error;
   }
 }

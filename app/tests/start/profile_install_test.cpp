@@ -2,6 +2,7 @@
 // the chosen file, records, backups, retries, refused folders and names, and
 // the required dependencies.
 #include "dori/launcher/screens/instance/install/install.hpp"
+#include "dori/launcher/screens/instance/packs/file_ops.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -444,6 +445,82 @@ TEST(ProfileInstall, AFailedInstallShowsItsAlert) {
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts[0], "Couldn't install a.jar");
   EXPECT_NE(texts[1].find("404"), std::string::npos) << texts[1];
+}
+
+TEST(ProfileInstall, ALinkedContentFolderIsNeverWorkedThrough) {
+  const fs::path profile_dir = "instances/survival";
+  const struct {
+    const char* name;
+    ContentKind kind;
+    const char* folder;
+  } kinds[] = {{"mods", ContentKind::Mod, "mods"},
+               {"resource packs", ContentKind::ResourcePack, "resourcepacks"},
+               {"shader packs", ContentKind::ShaderPack, "shaderpacks"}};
+  enum class Action { Install, Replace, Remove, SwitchOff };
+  const struct {
+    const char* name;
+    Action action;
+  } actions[] = {{"install", Action::Install},
+                 {"install replacing a file", Action::Replace},
+                 {"remove", Action::Remove},
+                 {"switch off", Action::SwitchOff}};
+  for (const auto& k : kinds) {
+    for (const auto& a : actions) {
+      SCOPED_TRACE(std::string(k.name) + ": " + a.name);
+      dori::testsupport::FakeClock clock;
+      testing::BuiltShell shell{true};
+      const dori_core::Env env = shell.world.env();
+      auto& server = shell.world.server;
+      server.route("GET", "/v2/project/P1", Reply::json(project_json("P1", "Sodium")));
+      server.route("GET", "/files/new.jar", Reply::text(kJar));
+      dori::testsupport::TempDir outside;
+      write_file(outside / "old.jar", "old");
+      const fs::path folder = dori_core::instance::content_dir(k.kind, env.data_dir, "survival");
+      fs::remove_all(folder);
+      fs::create_directories(folder.parent_path());
+      fs::create_directory_symlink(outside.path(), folder);
+      const std::string sentence = std::string(k.folder) + " is a symbolic link, which is not followed here";
+
+      ::testing::internal::CaptureStderr();
+      std::string failure;
+      if (a.action == Action::Install || a.action == Action::Replace) {
+        ProjectVersion v;
+        v.id = "V1";
+        v.project_id = "P1";
+        VersionFile f;
+        f.url = server.url("/files/new.jar");
+        f.filename = "new.jar";
+        f.hashes = dori_core::modrinth::FileHashes{dori_core::download::sha1_hex(kJar), std::nullopt};
+        f.primary = true;
+        f.size = kJar.size();
+        v.files = {f};
+        const auto replaced = a.action == Action::Replace ? std::optional<std::string>("old.jar") : std::nullopt;
+        const auto done = download_and_record(env, "survival", k.kind, folder, v, replaced, {});
+        ASSERT_FALSE(done);
+        failure = done.error().text();
+      } else {
+        const auto profile = testing::survival_profile();
+        if (a.action == Action::Remove) {
+          EXPECT_FALSE(packs::remove_file(shell.ui(), profile, folder / "old.jar"));
+        } else {
+          const auto box = shell.ui().check_box("");
+          shell.ui().set_selected(box, false);
+          packs::set_file_enabled(shell.ui(), profile, folder / "old.jar", box, nullptr);
+        }
+        shell.world.pulses(2);
+        ASSERT_FALSE(shell.ui().popups().empty());
+        const auto texts = shell.texts_under(shell.ui().popups().back().content);
+        ASSERT_GE(texts.size(), 2u);
+        failure = texts[1];
+      }
+      ::testing::internal::GetCapturedStderr();
+      EXPECT_NE(failure.find(sentence), std::string::npos) << failure;
+      EXPECT_EQ(names_in(outside.path()), (std::set<std::string>{"old.jar"})) << "the link's target unchanged";
+      EXPECT_EQ(read_file(outside / "old.jar"), "old");
+      EXPECT_FALSE(fs::exists(env.data_dir / profile_dir / "backups"));
+      EXPECT_TRUE(fs::is_symlink(folder));
+    }
+  }
 }
 
 TEST(ProfileInstall, AFailedDependencyReportsItselfThroughTheMailbox) {

@@ -1,5 +1,7 @@
 #include "dori/core/data/profile_share.hpp"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <map>
 #include <system_error>
@@ -8,8 +10,8 @@
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/env.hpp"
-#include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/instance/instance.hpp"
@@ -24,6 +26,7 @@
 #include "dori/core/unicode_case.hpp"
 #include "dori/net/http.hpp"
 #include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_core::data::profile_share {
 
@@ -83,11 +86,12 @@ std::pair<Json, std::uint32_t> entries_of(const fs::path& data_dir, const std::s
   }
   Json list = Json::array();
   std::uint32_t skipped = 0;
-  files::DirEntries entries(instance::content_dir(kind, data_dir, id));
-  while (const std::optional<files::DirEntry> entry = entries.next()) {
-    std::error_code ec;
-    if (!fs::is_regular_file(entry->path(), ec)) continue;  // follows a link; folders never count
-    std::string name = entry->file_name;
+  // The game's folder: a linked content folder lists nothing, and only its
+  // regular files count (no link, no folder).
+  auto folder = folder_io::open_last_step(instance::content_dir(kind, data_dir, id), false);
+  for (std::string name : folder ? folder_io::names(folder->get()) : std::vector<std::string>{}) {
+    const std::optional<struct stat> st = folder_io::stat_at(folder->get(), name, false);
+    if (!st || !S_ISREG(st->st_mode)) continue;
     bool enabled = true;
     constexpr std::string_view kOff = mods::kDisabledSuffix;
     if (name.size() >= kOff.size() && name.compare(name.size() - kOff.size(), kOff.size(), kOff) == 0) {
@@ -127,8 +131,9 @@ bool stays_enabled(const Json& entry) {
   return it->is_string() && unicode_case::lower(it->get<std::string>()) == "true";
 }
 
-// Fetches one entry into `folder`; the failure's sentence otherwise.
-dori::Status fetch_entry(const Env& env, const std::string& id, const Kind& kind, const fs::path& folder,
+// Fetches one entry into `folder`, opened as `dir`; the failure's sentence
+// otherwise.
+dori::Status fetch_entry(const Env& env, const std::string& id, const Kind& kind, const fs::path& folder, int dir,
                          const Json& entry) {
   const std::optional<std::string> version_id = text_of(entry, "version");
   if (!version_id) return dori::Error("no version");
@@ -147,8 +152,8 @@ dori::Status fetch_entry(const Env& env, const std::string& id, const Kind& kind
   if (!files::is_plain_name(file->filename)) return dori::Error("bad file name");
   const std::string name = file->filename;
   const std::optional<std::string> sha1 = file->hashes ? file->hashes->sha1 : std::nullopt;
-  if (dori::Status got = download::download_verified(env, file->url, folder / name, sha1,
-                                                     static_cast<std::int64_t>(file->size));
+  if (dori::Status got =
+          download::download_verified_at(env, file->url, dir, name, sha1, static_cast<std::int64_t>(file->size));
       !got) {
     return got;
   }
@@ -203,12 +208,14 @@ dori::Result<Json> make_record(const fs::path& data_dir, const Instance& profile
   }
   record["skipped"] = skipped;
   if (include_settings) {
-    const fs::path options = instance::dir(data_dir, *profile.id) / "options.txt";
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(options, ec))) {
-      auto text = files::read_file(options);
-      if (!text) return text.error();
+    // The game's file: never through a link, never a FIFO, never more than
+    // the record takes.
+    auto text = folder_io::read_beneath(instance::dir(data_dir, *profile.id), "options.txt", kMaxOptionsBytes);
+    if (text) {
+      if (!dori::utf8::valid(*text)) return dori::Error("This profile's options.txt isn't valid text");
       record["options"] = without_last_server(*text);
+    } else if (text.error().code != std::errc::no_such_file_or_directory) {
+      return text.error();
     }
   }
   return Json(std::move(record));
@@ -277,11 +284,12 @@ dori::Result<Instance> create_profile(const Env& env, const std::string& name, c
     const auto list = record.find(kind.key);
     if (list == record.end() || !list->is_array()) continue;
     const fs::path folder = instance::content_dir(kind.kind, env.data_dir, id);
-    if (dori::Status dirs = files::create_dirs(folder); !dirs) return dirs.error();
+    auto opened = folder_io::open_last_step(folder, true);
+    if (!opened) return opened.error();
     for (const Json& entry : *list) {
       std::string label = text_of(entry, "title").value_or(text_of(entry, "project").value_or(""));
       progress("Downloading " + label + "...", static_cast<double>(handled) / static_cast<double>(total));
-      if (dori::Status got = fetch_entry(env, id, kind, folder, entry); !got) {
+      if (dori::Status got = fetch_entry(env, id, kind, folder, opened->get(), entry); !got) {
         ++failed;
         log_line("INFO", "Shared profile: " + label + " failed: " + got.error().text());
       }
@@ -289,7 +297,7 @@ dori::Result<Instance> create_profile(const Env& env, const std::string& name, c
     }
   }
   if (const auto options = text_of(record, "options")) {
-    if (dori::Status wrote = files::write_creating_dirs(instance::dir(env.data_dir, id) / "options.txt", *options);
+    if (dori::Status wrote = folder_io::write_beneath(instance::dir(env.data_dir, id), "options.txt", *options);
         !wrote) {
       return wrote.error();
     }

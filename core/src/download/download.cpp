@@ -323,6 +323,19 @@ dori::Status download_one_at_a_time(const Env& env, const std::string& url, cons
   return st;
 }
 
+// `name` in the opened folder `dir`, kept out of the verified-files table.
+dori::Status download_into(const Env& env, const std::string& url, int dir, const std::string& name,
+                           const std::optional<Checksum>& expected, std::int64_t expected_size,
+                           const Progress& progress) {
+  if (!files::is_plain_name(name)) return dori::Error("no file name");
+  return download_at(env, url, dir, name, nullptr, expected, expected_size, progress);
+}
+
+std::optional<Checksum> sha1_checksum(const std::optional<std::string>& sha1) {
+  if (!sha1) return std::nullopt;
+  return Checksum{Kind::Sha1, *sha1};
+}
+
 }  // namespace
 
 http::Agent http_agent(std::uint32_t seconds) {
@@ -361,9 +374,7 @@ dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds) {
 dori::Status download_verified(const Env& env, const std::string& url, const fs::path& path,
                                const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
                                const Progress& progress) {
-  std::optional<Checksum> expected;
-  if (expected_sha1) expected = Checksum{Kind::Sha1, *expected_sha1};
-  return download_one_at_a_time(env, url, path, expected, expected_size, progress);
+  return download_one_at_a_time(env, url, path, sha1_checksum(expected_sha1), expected_size, progress);
 }
 
 dori::Status download_checked(const Env& env, const std::string& url, const fs::path& path,
@@ -373,8 +384,13 @@ dori::Status download_checked(const Env& env, const std::string& url, const fs::
 
 dori::Status download_checked_at(const Env& env, const std::string& url, int dir, const std::string& name,
                                  const Checksum& expected, std::int64_t expected_size, const Progress& progress) {
-  if (!files::is_plain_name(name)) return dori::Error("no file name");
-  return download_at(env, url, dir, name, nullptr, expected, expected_size, progress);
+  return download_into(env, url, dir, name, expected, expected_size, progress);
+}
+
+dori::Status download_verified_at(const Env& env, const std::string& url, int dir, const std::string& name,
+                                  const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
+                                  const Progress& progress) {
+  return download_into(env, url, dir, name, sha1_checksum(expected_sha1), expected_size, progress);
 }
 
 dori::Result<std::string> sha1_file(const fs::path& path) { return digest_file(path, Kind::Sha1); }

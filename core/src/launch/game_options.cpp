@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "dori/ascii.hpp"
-#include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/core/instance/paths.hpp"
@@ -82,9 +81,10 @@ dori::Status set_option_line(const fs::path& folder, const fs::path& relative, s
 }
 
 bool has_sarcio_jar(const fs::path& mods_dir) {
-  files::DirEntries entries(mods_dir);
-  while (auto entry = entries.next()) {
-    const std::string name = dori::ascii::lower(entry->file_name);
+  auto mods = folder_io::open_last_step(mods_dir, false);  // the game's folder: never through a link
+  if (!mods) return false;
+  for (const std::string& raw : folder_io::names(mods->get())) {
+    const std::string name = dori::ascii::lower(raw);
     if (name.starts_with("sarcio") && name.ends_with(".jar")) return true;
   }
   return false;

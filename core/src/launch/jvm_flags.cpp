@@ -1,7 +1,11 @@
 #include "dori/core/launch/jvm_flags.hpp"
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <system_error>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/core/memory.hpp"
 
 namespace dori_core::launch {
@@ -51,9 +55,10 @@ std::vector<std::string> jvm_flags(const memory::MemoryPlan& plan, std::uint32_t
     out.emplace_back("-XX:+UseNUMA");
   }
   if (java_major >= 21) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(mods_dir / "vivururaze-dori.jar", ec))
-      out.emplace_back("-XX:+EnableDynamicAgentLoading");
+    // The helper jar as it stands in the game's folder, never through a link.
+    auto mods = folder_io::open_last_step(mods_dir, false);
+    const auto st = mods ? folder_io::stat_at(mods->get(), "vivururaze-dori.jar", false) : std::nullopt;
+    if (st && S_ISREG(st->st_mode)) out.emplace_back("-XX:+EnableDynamicAgentLoading");
   }
   return out;
 }

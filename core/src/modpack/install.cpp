@@ -9,13 +9,13 @@
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/env.hpp"
-#include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/modpack/modpack.hpp"
+#include "dori/core/mods/mod_scan.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "zip_reader.hpp"
 
@@ -177,29 +177,37 @@ dori::Status for_each_override(zip_t* archive, std::string_view prefix,
   return dori::ok();
 }
 
-// The mod ids of the jars in the folder, whatever their names.
+// The mod ids of the jars in the game's folder, whatever their names: the
+// folder is opened never through a link, and only its regular files are read.
 std::unordered_set<std::string> present_mod_ids(const fs::path& mods) {
   std::unordered_set<std::string> ids;
-  files::DirEntries entries(mods);
-  while (auto entry = entries.next()) {
-    if (auto id = jar_mod_id(entry->path())) ids.insert(std::move(*id));
+  auto folder = folder_io::open_last_step(mods, false);
+  if (!folder) return ids;
+  for (const std::string& name : folder_io::names(folder->get())) {
+    const std::optional<dori_core::mods::ContentFile> jar = dori_core::mods::open_content_file(mods / name);
+    if (!jar) continue;
+    if (auto id = jar_mod_id(jar->path())) ids.insert(std::move(*id));
   }
   return ids;
 }
 
-bool file_exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
-// Catalogue projects of mod records whose file is still in the folder.
+// Catalogue projects of mod records whose file is still in the folder, as a
+// regular file of its own (a link the game put there counts for none).
 std::unordered_set<std::string> recorded_projects(const fs::path& data_dir, const std::string& profile_id,
                                                   const fs::path& mods) {
   std::unordered_set<std::string> projects;
+  auto folder = folder_io::open_last_step(mods, false);
+  if (!folder) return projects;
+  const auto present = [&](const std::string& name) {
+    if (!files::is_plain_name(name)) return false;
+    const std::optional<struct stat> st = folder_io::stat_at(folder->get(), name, false);
+    return st && S_ISREG(st->st_mode);
+  };
   for (const auto& asset : instance::read_installed_assets(data_dir, profile_id, instance::ContentKind::Mod)) {
     if (!asset.filename || !asset.project_id) continue;
-    const fs::path file = mods / *asset.filename;
-    if (file_exists(file) || file_exists(disabled_path(file))) projects.insert(*asset.project_id);
+    if (present(*asset.filename) || present(disabled_path(*asset.filename).native())) {
+      projects.insert(*asset.project_id);
+    }
   }
   return projects;
 }

@@ -1,5 +1,8 @@
 #include "dori/core/mods/mod_scan.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <system_error>
@@ -44,20 +47,16 @@ bool dependency_accepts(const Json& value, std::string_view version) {
   return true;
 }
 
-std::vector<modinfo::ModInfoPtr> scan_mods(const fs::path& folder) {
-  std::vector<fs::path> jars;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (is_jar_name(it->path().filename().string())) jars.push_back(it->path());
-  }
-  std::sort(jars.begin(), jars.end());
-  std::vector<modinfo::ModInfoPtr> mods;
-  for (const fs::path& jar : jars) {
-    if (auto mod = modinfo::read_fabric_mod_json(jar, jar.filename().string().ends_with(".jar"))) {
-      mods.push_back(std::move(mod));
-    }
-  }
-  return mods;
+std::filesystem::path ContentFile::path() const { return folder_io::path_of(file.get()); }
+
+std::optional<ContentFile> open_content_file(const fs::path& path) {
+  auto folder = folder_io::open_last_step(path.parent_path(), false);
+  if (!folder) return std::nullopt;
+  std::string name = path.filename().native();
+  auto file = folder_io::open_beneath(folder->get(), name, O_RDONLY | O_NONBLOCK);
+  struct stat st{};
+  if (!file || ::fstat(file->get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return ContentFile{std::move(*folder), std::move(*file), std::move(name)};
 }
 
 std::vector<modinfo::ModInfoPtr> scan_regular_mods(const fs::path& folder) {
@@ -90,7 +89,7 @@ bool breaks_version(const modinfo::ModInfo& mod, std::string_view id, std::strin
 
 bool version_suits_mods(const fs::path& folder, std::string_view id, std::string_view version) {
   std::vector<Json> depends;
-  for (const modinfo::ModInfoPtr& mod : scan_mods(folder)) {
+  for (const modinfo::ModInfoPtr& mod : scan_regular_mods(folder)) {
     if (!mod->enabled) continue;
     depends.clear();
     depends_on(*mod, id, depends);

@@ -6,7 +6,6 @@
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/env.hpp"
-#include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/mods/client_jar.hpp"
@@ -162,11 +161,13 @@ dori::Status remove_from_mods(const fs::path& mods_dir, const std::string& name)
 
 ModIdSet mod_ids(const fs::path& mods_dir, bool include_disabled) {
   ModIdSet out;
-  files::DirEntries entries(mods_dir);
-  while (auto entry = entries.next()) {
-    const std::string& name = entry->file_name;
+  // The game's folder: never read through a link, a FIFO never waited for.
+  auto mods = folder_io::open_last_step(mods_dir, false);
+  for (const std::string& name : mods ? folder_io::names(mods->get()) : std::vector<std::string>{}) {
     if (!name.ends_with(".jar") && !(include_disabled && name.ends_with(".jar.disabled"))) continue;
-    auto value = modinfo::read_fabric_mod_value(entry->path());
+    const std::optional<ContentFile> jar = open_content_file(mods_dir / name);
+    if (!jar) continue;
+    auto value = modinfo::read_fabric_mod_value(jar->path());
     if (!value || !value->is_object()) continue;
     if (auto id = value->find("id"); id != value->end() && id->is_string()) out.insert(id->get<std::string>());
     if (auto provides = value->find("provides"); provides != value->end() && provides->is_array()) {
@@ -195,7 +196,7 @@ dori::Result<std::optional<std::string>> install_performance_mods(const Env& env
   const auto list = candidates(std::move(*versions), mc, loader);
   if (list.empty()) return Installed{};
 
-  const auto folder = scan_mods(mods_dir);
+  const auto folder = scan_regular_mods(mods_dir);
   std::size_t start = 0;
   if (detail::has_dependent(folder, id, "")) {
     bool found = false;

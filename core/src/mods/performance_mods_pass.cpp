@@ -160,7 +160,7 @@ bool put_back_parked(const fs::path& mods_dir, const std::string& file_name) {
 }
 
 bool needed_by_other_mod(const fs::path& mods_dir, std::string_view mod_id, const std::string& own_file) {
-  return detail::has_dependent(scan_mods(mods_dir), mod_id, own_file);
+  return detail::has_dependent(scan_regular_mods(mods_dir), mod_id, own_file);
 }
 
 dori::Status tidy_profile_mods(const Env& env, const std::string& profile_id, const fs::path& mods_dir,

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +150,55 @@ TEST_F(ProfileShare, TheRecordListsCatalogueFilesAndCountsTheRest) {
   Instance no_id = profile_;
   no_id.id.reset();
   EXPECT_EQ(share::make_record(env_.data_dir, no_id, false).error().text(), "profile without id");
+}
+
+TEST_F(ProfileShare, TheGamesOptionsAndFoldersAreReadOnlyAsTheyStand) {
+  dori::testsupport::TempDir outside;
+  write_file(outside / "secret.txt", "private key\n");
+  write_file(outside / "mods/stolen.jar", "x");
+  const fs::path options = dori_core::instance::dir(env_.data_dir, "p1") / "options.txt";
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    const char* error;  // "" for a record without options
+  } cases[] = {
+      {"no options.txt", [] {}, ""},
+      {"a link to a file outside", [&] { fs::create_symlink(outside / "secret.txt", options); },
+       "Too many levels of symbolic links"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(options.c_str(), 0600), 0); }, "options.txt is not a regular file"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", options); }, "Too many levels of symbolic links"},
+      {"over the record's size", [&] { write_file(options, std::string(share::kMaxOptionsBytes + 1, 'o')); },
+       "options.txt is larger than 256 KiB"},
+      {"not UTF-8", [&] { write_file(options, "fov:0.5\nname:caf\xE9\n"); },
+       "This profile's options.txt isn't valid text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(options);
+    c.plant();
+    const auto made = share::make_record(env_.data_dir, profile_, true);
+    if (*c.error) {
+      ASSERT_FALSE(made);
+      EXPECT_EQ(made.error().text(), c.error);
+    } else {
+      ASSERT_TRUE(made) << made.error().text();
+      EXPECT_FALSE(made->contains("options"));
+    }
+  }
+
+  // A linked content folder lists nothing, a linked file in a real one is no entry.
+  record(ContentKind::Mod, "stolen.jar", "stolen");
+  fs::remove_all(mods());
+  fs::create_directory_symlink(outside / "mods", mods());
+  const fs::path packs = dori_core::instance::resourcepacks_dir(env_.data_dir, "p1");
+  fs::create_directories(packs);
+  fs::create_symlink(outside / "mods/stolen.jar", packs / "stolen.jar");
+  record(ContentKind::ResourcePack, "stolen.jar", "stolen");
+  const auto made = share::make_record(env_.data_dir, profile_, false);
+  ASSERT_TRUE(made) << made.error().text();
+  EXPECT_TRUE((*made)["mods"].empty());
+  EXPECT_TRUE((*made)["resourcepacks"].empty());
+  EXPECT_EQ((*made)["skipped"], 0);
 }
 
 TEST_F(ProfileShare, SharingNeedsTheServiceAndASession) {

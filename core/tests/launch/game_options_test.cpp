@@ -136,6 +136,9 @@ TEST(GameOptions, SarcioJar) {
   }
   TempDir dir;
   EXPECT_FALSE(has_sarcio_jar(dir / "missing"));
+  write_file(dir / "elsewhere" / "sarcio-1.0.jar", "x");
+  fs::create_directory_symlink(dir / "elsewhere", dir / "linked");
+  EXPECT_FALSE(has_sarcio_jar(dir / "linked")) << "a linked folder is not listed";
 }
 
 TEST(GameOptions, FirstRunVideoSettings) {

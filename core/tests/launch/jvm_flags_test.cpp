@@ -160,6 +160,14 @@ TEST(JvmFlags, DynamicAgentNeedsTheHelperJarAsARegularFile) {
   EXPECT_FALSE(has(jvm_flags(g1_plan(4096), 21, dir / "mods"), "-XX:+EnableDynamicAgentLoading"));
   fs::create_directories(dir / "mods" / "vivururaze-dori.jar");
   EXPECT_FALSE(has(jvm_flags(g1_plan(4096), 21, dir / "mods"), "-XX:+EnableDynamicAgentLoading"));
+  // Links the game put there count for nothing: in the jar's place or the folder's.
+  write_file(dir / "elsewhere" / "vivururaze-dori.jar", "jar");
+  fs::create_directories(dir / "linked");
+  fs::create_symlink(dir / "elsewhere" / "vivururaze-dori.jar", dir / "linked" / "vivururaze-dori.jar");
+  EXPECT_FALSE(has(jvm_flags(g1_plan(4096), 21, dir / "linked"), "-XX:+EnableDynamicAgentLoading"));
+  fs::create_directory_symlink(dir / "elsewhere", dir / "linked-mods");
+  EXPECT_FALSE(has(jvm_flags(g1_plan(4096), 21, dir / "linked-mods"), "-XX:+EnableDynamicAgentLoading"));
+  EXPECT_TRUE(has(jvm_flags(g1_plan(4096), 21, dir / "elsewhere"), "-XX:+EnableDynamicAgentLoading"));
 }
 
 }  // namespace

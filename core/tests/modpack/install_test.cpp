@@ -143,6 +143,19 @@ TEST_F(ModpackInstall, PassesOverCatalogueProjectsAlreadyRecorded) {
   EXPECT_EQ(profile_files(), (Files{"installed-mods.json", "mods/sodium-old.jar", "mods/y.jar"}));
 }
 
+TEST_F(ModpackInstall, ALinkTheGamePutInTheModsFolderClaimsNoModId) {
+  TempDir outside;
+  write_file(outside / "lithium.jar", jar("lithium"));
+  fs::create_directories(mods());
+  fs::create_symlink(outside / "lithium.jar", mods() / "lithium-old.jar");
+  write_pack(Json::array({served("l", "mods/lithium.jar", jar("lithium"))}));
+  auto result = install();
+  ASSERT_TRUE(result) << result.error().full();
+  EXPECT_EQ(result->skipped, 0u) << "the linked jar is not read";
+  EXPECT_EQ(result->installed, 1u);
+  EXPECT_EQ(read_file(mods() / "lithium.jar"), jar("lithium"));
+}
+
 TEST_F(ModpackInstall, DropsSecondJarsOfAModIdAlreadyPresent) {
   write_file(mods() / "fabric-api-local.jar", jar("fabric-api"));
   ASSERT_EQ(::mkfifo((mods() / "pipe.jar").c_str(), 0600), 0);  // read without waiting

@@ -103,9 +103,9 @@ TEST(ModRecords, BreaksByValueKindAndInNestedJars) {
 
 TEST(ModsFolderScan, MissingFolderAndNotAFolderGiveNothing) {
   TempDir dir;
-  EXPECT_TRUE(mods::scan_mods(dir / "missing").empty());
+  EXPECT_TRUE(mods::scan_regular_mods(dir / "missing").empty());
   write_file(dir / "file", "x");
-  EXPECT_TRUE(mods::scan_mods(dir / "file").empty());
+  EXPECT_TRUE(mods::scan_regular_mods(dir / "file").empty());
 }
 
 TEST(ModsFolderScan, JarsAndDisabledJarsInByteOrder) {
@@ -119,7 +119,7 @@ TEST(ModsFolderScan, JarsAndDisabledJarsInByteOrder) {
   write_file(dir / "c.txt", "notes");
   write_file(dir / "not-a-zip.jar", "plain text");
 
-  const auto found = mods::scan_mods(dir.path());
+  const auto found = mods::scan_regular_mods(dir.path());
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[0]->path, dir / "Z.jar");
   EXPECT_EQ(found[1]->path, dir / "a.jar");
@@ -136,15 +136,15 @@ TEST(ModsFolderScan, RegularFilesOnlyLeaveLinksUnread) {
   TempDir dir;
   fs::create_directories(dir / "outside");
   fs::create_directories(dir / "mods");
-  write_mod(dir / "outside" / "secret.jar", {{"id", "secret"}});
+  write_mod(dir / "outside" / "secret.jar", {{"id", "secret"}, {"depends", {{"fabricloader", ">=9"}}}});
   write_mod(dir / "mods" / "real.jar", {{"id", "real"}});
   fs::create_symlink(dir / "outside" / "secret.jar", dir / "mods" / "link.jar");
   fs::create_symlink(dir / "outside" / "secret.jar", dir / "mods" / "link.jar.disabled");
-  EXPECT_EQ(mods::scan_mods(dir / "mods").size(), 3u);
   ASSERT_EQ(::mkfifo((dir / "mods" / "pipe.jar").c_str(), 0600), 0);
   const auto found = mods::scan_regular_mods(dir / "mods");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]->id, "real");
+  EXPECT_TRUE(mods::version_suits_mods(dir / "mods", "fabricloader", "0.16")) << "the linked jar says nothing";
   fs::create_directory_symlink(dir / "mods", dir / "linked-mods");
   EXPECT_TRUE(mods::scan_regular_mods(dir / "linked-mods").empty()) << "a link in the folder's place";
 }

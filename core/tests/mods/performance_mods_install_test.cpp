@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "dori/core/mods/performance_mods.hpp"
 #include "performance_mods_fixture.hpp"
@@ -282,6 +283,11 @@ TEST_F(PerformanceModInstall, ModIdsReadIdsAndProvidesOfJars) {
   write_file(mods / "broken.jar", "not a zip");
   dori::testsupport::write_zip(mods / "array.jar", {{"fabric.mod.json", "[1]"}});
   dori::testsupport::write_zip(mods / "numeric.jar", {{"fabric.mod.json", R"({"id": 5, "provides": "x"})"}});
+  // The game's links and FIFOs: never read through, never waited for.
+  const fs::path secret = put_jar("secret.jar", "secret", "1");
+  fs::rename(secret, root / "secret.jar");
+  fs::create_symlink(root / "secret.jar", mods / "link.jar");
+  ASSERT_EQ(::mkfifo((mods / "pipe.jar").c_str(), 0600), 0);
   EXPECT_EQ(mods::mod_ids(mods, false), (mods::ModIdSet{"alpha", "beta", "gamma"}));
   EXPECT_EQ(mods::mod_ids(mods, true), (mods::ModIdSet{"alpha", "beta", "gamma", "delta"}));
   EXPECT_TRUE(mods::mod_ids(root / "missing", true).empty());

@@ -66,7 +66,7 @@ std::vector<Build> offered_builds(const std::vector<Build>& builds) {
 bool same_build(std::string_view a, std::string_view b) { return before_plus(a) == before_plus(b); }
 
 std::optional<std::string> installed_fabric_api(const fs::path& mods_dir) {
-  auto folder = dori_core::folder_io::open(mods_dir);
+  auto folder = dori_core::folder_io::open_last_step(mods_dir, false);  // the game's folder: never a link
   if (!folder) return std::nullopt;
   for (const std::string& raw : dori_core::folder_io::names(folder->get())) {
     const std::string name = dori::utf8::lossy(raw);

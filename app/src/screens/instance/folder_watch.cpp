@@ -2,10 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/core/settings/sip_hash.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -15,17 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::uint64_t entry_hash(const fs::directory_entry& entry) {
+std::uint64_t entry_hash(const std::string& name, const std::optional<struct stat>& st) {
   dori_core::settings::SipHasher13 h;
-  const std::string name = entry.path().filename().string();
   h.write_u64(name.size());
   h.write(name);
-  struct stat st{};
-  if (::lstat(entry.path().c_str(), &st) == 0) {
-    h.write_u64(static_cast<std::uint64_t>(st.st_size));
+  if (st) {
+    h.write_u64(static_cast<std::uint64_t>(st->st_size));
     h.write_u64(1);
-    h.write_u64(static_cast<std::uint64_t>(static_cast<std::int64_t>(st.st_mtim.tv_sec)));
-    const auto nanos = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
+    h.write_u64(static_cast<std::uint64_t>(static_cast<std::int64_t>(st->st_mtim.tv_sec)));
+    const auto nanos = static_cast<std::uint32_t>(st->st_mtim.tv_nsec);
     const unsigned char bytes[4] = {static_cast<unsigned char>(nanos), static_cast<unsigned char>(nanos >> 8),
                                     static_cast<unsigned char>(nanos >> 16), static_cast<unsigned char>(nanos >> 24)};
     h.write(bytes, sizeof bytes);
@@ -33,38 +32,40 @@ std::uint64_t entry_hash(const fs::directory_entry& entry) {
   return h.finish();
 }
 
-// Entries whose (followed) status passes the test; 0 for an unlistable folder.
-template <class Test>
-std::size_t count_entries(const fs::path& folder, Test test) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  std::size_t count = 0;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code status_error;
-    const fs::file_status status = it->status(status_error);
-    if (!status_error && test(status)) ++count;
+// Calls `each(name, status)` for the entries of the game's folder, which is
+// opened never through a link; each status is the entry's own (a link's,
+// not its target's). False for a folder that can't be opened.
+template <class Each>
+bool each_entry(const fs::path& folder, Each each) {
+  auto opened = dori_core::folder_io::open_last_step(folder, false);
+  if (!opened) return false;
+  for (const std::string& name : dori_core::folder_io::names(opened->get())) {
+    each(name, dori_core::folder_io::stat_at(opened->get(), name, false));
   }
-  return ec ? 0 : count;
+  return true;
+}
+
+// Entries of that type; 0 for a folder that can't be opened.
+std::size_t count_entries(const fs::path& folder, mode_t type) {
+  std::size_t count = 0;
+  each_entry(folder, [&](const std::string&, const std::optional<struct stat>& st) {
+    if (st && (st->st_mode & S_IFMT) == type) ++count;
+  });
+  return count;
 }
 
 }  // namespace
 
 std::uint64_t folder_stamp(const fs::path& folder) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return 0;
   std::uint64_t sum = 0;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) sum += entry_hash(*it);
-  return ec ? 0 : 1 + sum;
+  const bool listed = each_entry(
+      folder, [&](const std::string& name, const std::optional<struct stat>& st) { sum += entry_hash(name, st); });
+  return listed ? 1 + sum : 0;
 }
 
-std::size_t count_files(const fs::path& folder) {
-  return count_entries(folder, [](const fs::file_status& s) { return fs::is_regular_file(s); });
-}
+std::size_t count_files(const fs::path& folder) { return count_entries(folder, S_IFREG); }
 
-std::size_t count_dirs(const fs::path& folder) {
-  return count_entries(folder, [](const fs::file_status& s) { return fs::is_directory(s); });
-}
+std::size_t count_dirs(const fs::path& folder) { return count_entries(folder, S_IFDIR); }
 
 void set_count_text(dori_ui::ui::Ui& ui, dori_ui::node::NodeId label, std::size_t count) {
   ui.set_text(label, std::to_string(count));

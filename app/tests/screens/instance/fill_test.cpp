@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -207,11 +209,35 @@ TEST_F(Fill, AnUnreadableFolderShowsOnlyTheErrorAndKeepsTheCount) {
   std::filesystem::remove(folder());
   file("a.jar");
 
+  // The game put a link in the folder's place: nothing of its target is
+  // listed, nothing is made in it.
+  dori::testsupport::TempDir outside;
+  dori::testsupport::write_file(outside / "stolen.jar", "x");
+  std::filesystem::remove_all(folder());
+  std::filesystem::create_directory_symlink(outside.path(), folder());
+  fill(l);
+  only_error("Couldn't read folder: mods is a symbolic link, which is not followed here");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1);
+  std::filesystem::remove(folder());
+  file("a.jar");
+
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   std::filesystem::permissions(folder(), std::filesystem::perms::none);
   fill(l);
   std::filesystem::permissions(folder(), std::filesystem::perms::owner_all);
   only_error("Couldn't read folder: Permission denied");
+}
+
+TEST_F(Fill, ALinkInTheFolderIsNoEntry) {
+  dori::testsupport::TempDir outside;
+  dori::testsupport::write_file(outside / "stolen.jar", "x");
+  file("a.jar");
+  std::filesystem::create_symlink(outside / "stolen.jar", folder() / "stolen.jar");
+  std::filesystem::create_directory_symlink(outside.path(), folder() / "linked.jar");
+  List l = list();
+  fill(l);
+  EXPECT_EQ(keys(l), std::vector<std::string>{"a.jar"});
+  EXPECT_EQ(ui.text(l.count), "1 mod");
 }
 
 TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {

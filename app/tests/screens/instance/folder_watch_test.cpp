@@ -91,7 +91,7 @@ TEST(FolderStamp, ALinkIsStampedByItselfNotItsTarget) {
   EXPECT_EQ(folder_stamp(dir.path() / "mods"), before);
 }
 
-TEST(FolderCounts, CountFilesFollowingLinksAndFoldersApart) {
+TEST(FolderCounts, CountFilesAndFoldersApartNeverThroughALink) {
   TempDir dir;
   const fs::path mods = dir.path() / "mods";
   write_file(mods / "a.jar", "x");
@@ -100,8 +100,9 @@ TEST(FolderCounts, CountFilesFollowingLinksAndFoldersApart) {
   fs::create_directories(mods / "sub");
   fs::create_symlink(mods / "a.jar", mods / "link.jar");
   fs::create_symlink(mods / "gone.jar", mods / "dangling.jar");
-  EXPECT_EQ(count_files(mods), 4u) << "three files and a link to one";
-  EXPECT_EQ(count_dirs(mods), 1u);
+  fs::create_directory_symlink(mods / "sub", mods / "linked-sub");
+  EXPECT_EQ(count_files(mods), 3u) << "three files; a link to one is none";
+  EXPECT_EQ(count_dirs(mods), 1u) << "a linked folder is none";
 
   const fs::path saves = dir.path() / "saves";
   fs::create_directories(saves / "World");
@@ -112,6 +113,17 @@ TEST(FolderCounts, CountFilesFollowingLinksAndFoldersApart) {
 
   EXPECT_EQ(count_files(dir.path() / "missing"), 0u);
   EXPECT_EQ(count_dirs(dir.path() / "missing"), 0u);
+
+  // The game may put a link in a content folder's place: nothing of its
+  // target is counted or stamped.
+  const fs::path linked = dir.path() / "profile" / "mods";
+  fs::create_directories(linked.parent_path());
+  fs::create_directory_symlink(mods, linked);
+  EXPECT_EQ(count_files(linked), 0u);
+  EXPECT_EQ(count_dirs(dir.path() / "profile" / "linked-saves"), 0u);
+  fs::create_directory_symlink(saves, dir.path() / "profile" / "linked-saves");
+  EXPECT_EQ(count_dirs(dir.path() / "profile" / "linked-saves"), 0u);
+  EXPECT_EQ(folder_stamp(linked), 0u);
 }
 
 TEST(FormatCount, ShortFormOfCounts) {

@@ -1,6 +1,7 @@
 #include "dori/launcher/screens/instance/packs/lookups.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -120,6 +121,12 @@ TEST(JarDetails, TrimmedTextsWithoutPlaceholdersAndTheIconEntry) {
 
   dori::testsupport::write_file(dir / "plain.zip", "not a zip");
   EXPECT_FALSE(jar_details(dir / "plain.zip"));
+
+  // The game's folder: a link is not read through, a FIFO not waited for.
+  fs::create_symlink(full, dir / "link.jar");
+  EXPECT_FALSE(jar_details(dir / "link.jar"));
+  ASSERT_EQ(::mkfifo((dir / "fifo.jar").c_str(), 0600), 0);
+  EXPECT_FALSE(jar_details(dir / "fifo.jar"));
 }
 
 using LookupAuthor = CatalogueTest;
@@ -168,7 +175,11 @@ TEST_F(IdentifyFiles, RecordsKnownFilesUnderTheirEnabledNames) {
                            "\":" + version_json("v-x", "P2", "2.0") + "}"));
   server.route("GET", "/v2/projects", Reply::json("[" + project_json("P1", "Same") + "," + project_json("P2", "Ex") + "]"));
 
-  EXPECT_EQ(identify_files({first, twin, off, unknown, mods / "gone.jar"}, data, "p1", ContentKind::Mod),
+  // A link the game put there is never read through.
+  const auto outside = jar(home.path() / "outside", "secret.jar", R"({"id":"secret"})");
+  fs::create_symlink(outside, mods / "link.jar");
+  EXPECT_EQ(identify_files({first, twin, off, unknown, mods / "gone.jar", mods / "link.jar"}, data, "p1",
+                           ContentKind::Mod),
             Identified::Some);
   const auto asked = dori_core::Json::parse(server.requests().at(0).body);
   EXPECT_EQ(asked["algorithm"], "sha1");

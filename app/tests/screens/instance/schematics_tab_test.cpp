@@ -86,10 +86,21 @@ TEST_F(SchematicFiles, ListingNewestFirstByKindAndCase) {
   fs::create_symlink(outside("target.schem"), worldedit() / "Linked.schem");
   touch(worldedit() / "Linked.schem", 400);
   fs::create_symlink(outside("missing.schem"), worldedit() / "Dangling.schem");
-  EXPECT_EQ(listed(), (std::vector<std::string>{"WorldEdit Linked.schem", "Litematica Bridge.LITEMATIC",
-                                                "WorldEdit House.schem", "Dori Tower.verezevev",
-                                                "Litematica Same.litematic"}))
-      << "a link counts by its own time; equal times keep kind order; the own folder is not listed twice";
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Litematica Bridge.LITEMATIC", "WorldEdit House.schem",
+                                                "Dori Tower.verezevev", "Litematica Same.litematic"}))
+      << "a link is no file; equal times keep kind order; the own folder is not listed twice";
+}
+
+TEST_F(SchematicFiles, ALinkedFolderListsNothingOfItsTarget) {
+  file(outside("elsewhere") / "Stolen.schem", 100);
+  file(outside("elsewhere") / "Stolen.litematic", 100);
+  fs::create_directories(worldedit().parent_path());
+  fs::create_directory_symlink(outside("elsewhere"), worldedit());
+  fs::create_directories(profile_dir() / "config");
+  EXPECT_TRUE(listed().empty());
+  fs::create_directories(profile_dir());
+  fs::create_directory_symlink(outside("elsewhere"), litematica());
+  EXPECT_TRUE(listed().empty());
 }
 
 TEST_F(SchematicFiles, NanosecondsOrderFilesOfTheSameSecond) {

@@ -58,10 +58,11 @@ dori::Status download_and_record(const dori_core::Env& env, const fs::path& fold
   if (!dori_core::files::is_plain_name(file->filename)) {
     return dori::Error("\"" + file->filename + "\" is not a plain file name.");
   }
-  if (auto opened = dori_core::modpack::open_world_datapacks(folder, true); !opened) return opened.error();
+  auto opened = dori_core::modpack::open_world_datapacks(folder, true);
+  if (!opened) return opened.error();
   const std::optional<std::string> sha1 = file->hashes ? file->hashes->sha1 : std::nullopt;
-  if (auto got = dori_core::download::download_verified(env, file->url, folder / file->filename, sha1,
-                                                        static_cast<std::int64_t>(file->size));
+  if (auto got = dori_core::download::download_verified_at(env, file->url, opened->get(), file->filename, sha1,
+                                                           static_cast<std::int64_t>(file->size));
       !got) {
     return got;
   }

@@ -2,6 +2,8 @@
 // the actions of the view.
 #include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -95,15 +97,15 @@ void take_drops(Ui& ui, const TabPtr& tab) {
 
 dori::Result<std::vector<Archive>> list_archives(const fs::path& folder) {
   std::vector<Archive> out;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return dori::Error::io(ec);
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) return dori::Error::io(ec);
-    const fs::path& path = it->path();
-    std::error_code st;
-    if (!path.native().ends_with(".zip") || !fs::is_regular_file(path, st)) continue;
-    out.push_back({path, dori::utf8::lossy(path.filename().native()), std::nullopt});
+  // The world belongs to the game: its datapacks folder is opened never
+  // through a link, and only the regular files in it are listed.
+  auto dir = dori_core::modpack::open_world_datapacks(folder, false);
+  if (!dir) return dir.error();
+  for (const std::string& name : dori_core::folder_io::names(dir->get())) {
+    if (!name.ends_with(".zip")) continue;
+    const std::optional<struct stat> st = dori_core::folder_io::stat_at(dir->get(), name, false);
+    if (!st || !S_ISREG(st->st_mode)) continue;
+    out.push_back({folder / name, dori::utf8::lossy(name), std::nullopt});
   }
   std::sort(out.begin(), out.end(),
             [](const Archive& a, const Archive& b) { return a.path.filename().native() < b.path.filename().native(); });

@@ -46,7 +46,7 @@ std::string folder_text(const fs::path& folder) { return dori::utf8::lossy(folde
 // Moves the replaced file into backups/{folder name} of the profile, keeping
 // an older backup of that name; a file already gone moves nothing.
 dori::Status back_up(const fs::path& profile_dir, const fs::path& folder, const std::string& name) {
-  auto from = dori_core::folder_io::open(folder);
+  auto from = dori_core::folder_io::open_last_step(folder, false);
   if (!from) return from.error();
   if (!dori_core::folder_io::stat_at(from->get(), name, false)) return dori::ok();
   auto to = dori_core::folder_io::open_folder_beneath(profile_dir, fs::path("backups") / folder.filename(), true);
@@ -60,9 +60,9 @@ dori::Status back_up(const fs::path& profile_dir, const fs::path& folder, const 
 dori::Status attempt(const dori_core::Env& env, const std::string& profile_id, dori_core::instance::ContentKind kind,
                      const fs::path& folder, const ProjectVersion& version, const VersionFile& file,
                      const std::optional<std::string>& replaced, const Progress& progress) {
-  std::error_code made;
-  fs::create_directories(folder, made);
-  if (made) return dori::Error::io(made, "Couldn't create " + folder_text(folder));
+  // The game's folder: opened once, never through a link.
+  auto into = dori_core::folder_io::open_last_step(folder, true);
+  if (!into) return into.error();
   std::atomic<std::uint64_t> received{0};
   const double total = double(std::max<std::uint64_t>(file.size, 1));
   const auto counted = [&](std::uint64_t bytes) {
@@ -70,8 +70,8 @@ dori::Status attempt(const dori_core::Env& env, const std::string& profile_id, d
     if (progress) progress(std::min(1.0, double(now) / total));
   };
   const std::optional<std::string> sha1 = file.hashes ? file.hashes->sha1 : std::nullopt;
-  if (auto got = dori_core::download::download_verified(env, file.url, folder / file.filename, sha1,
-                                                        std::int64_t(file.size), counted);
+  if (auto got = dori_core::download::download_verified_at(env, file.url, into->get(), file.filename, sha1,
+                                                           std::int64_t(file.size), counted);
       !got) {
     return got;
   }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/modrinth/modrinth.hpp"
 #include "dori/core/modrinth/search.hpp"
@@ -60,12 +61,12 @@ struct SearchRequest {
   ContentKind kind = ContentKind::Mod;
 };
 
-// The names in the folder as text; none when it can't be listed.
+// The names in the game's folder as text, which is opened never through a
+// link; none when it can't be opened.
 std::vector<std::string> search_folder_names(const fs::path& folder) {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    names.push_back(dori::utf8::lossy(it->path().filename().native()));
+  if (auto opened = dori_core::folder_io::open_last_step(folder, false)) {
+    for (const std::string& name : dori_core::folder_io::names(opened->get())) names.push_back(dori::utf8::lossy(name));
   }
   return names;
 }

@@ -1,5 +1,8 @@
 #include "dori/launcher/screens/instance/packs/file_ops.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 
@@ -26,14 +29,27 @@ constexpr std::size_t kChoiceLimit = 1024 * 1024;
 
 std::string shown_name(const fs::path& path) { return dori::utf8::lossy(path.filename().native()); }
 
+// Removes the entry `path` names in its content folder, which is opened
+// never through a link: a file or link itself, or an empty folder. A missing
+// entry or folder is no failure.
+dori::Status remove_entry(const fs::path& path) {
+  auto folder = dori_core::folder_io::open_last_step(path.parent_path(), false);
+  if (!folder) return folder.error().code == std::errc::no_such_file_or_directory ? dori::ok() : folder.error();
+  const std::string name = path.filename().native();
+  int rc = ::unlinkat(folder->get(), name.c_str(), 0);
+  if (rc != 0 && errno == EISDIR) rc = ::unlinkat(folder->get(), name.c_str(), AT_REMOVEDIR);
+  if (rc != 0 && errno != ENOENT) return dori::Error::from_errno();
+  return dori::ok();
+}
+
 }  // namespace
 
-std::string file_error_explanation(bool game_running, const std::error_code& error) {
+std::string file_error_explanation(bool game_running, const dori::Error& error) {
   if (game_running) {
     return "The game is still running with this profile and has the file open - close Minecraft and try again.";
   }
-  const std::string text = error.message();
-  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+  const std::string& text = error.text();
+  if (error.code == std::errc::permission_denied || error.code == std::errc::operation_not_permitted ||
       text.find("used by another process") != std::string::npos) {
     return "Another program has the file open (often a running game or an antivirus scan) - close Minecraft and "
            "try again.";
@@ -49,17 +65,15 @@ void set_file_enabled(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& 
     // One switch of a content folder at a time.
     dori_core::files::PathLock lock(path.parent_path());
     if (auto switched = dori_core::mods::switch_file(path.parent_path(), raw, on); !switched) {
-      report_file_error(ui, profile, path, on ? "turn on" : "turn off", switched.error().code);
+      report_file_error(ui, profile, path, on ? "turn on" : "turn off", switched.error());
     }
   }
   if (refresh && *refresh) (*refresh)(ui);
 }
 
 bool remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path) {
-  std::error_code error;
-  fs::remove(path, error);  // a missing file is no error; a link goes itself
-  if (error && error != std::errc::no_such_file_or_directory) {
-    report_file_error(ui, profile, path, "remove", error);
+  if (auto removed = remove_entry(path); !removed) {
+    report_file_error(ui, profile, path, "remove", removed.error());
     return false;
   }
   forget_shader_choice(path);
@@ -67,9 +81,9 @@ bool remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profi
 }
 
 void report_file_error(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path,
-                       std::string_view verb, const std::error_code& error) {
+                       std::string_view verb, const dori::Error& error) {
   const std::string verb_text(verb);
-  log_warn("Couldn't " + verb_text + " " + dori::utf8::lossy(path.native()), error.message());
+  log_warn("Couldn't " + verb_text + " " + dori::utf8::lossy(path.native()), error.text());
   const bool running = dori_system::game::is_running(profile.id.value_or("")) > 0;
   const std::string title = "Couldn't " + verb_text + " " + shown_name(path);
   app::show_alert(ui, 2, title, title, file_error_explanation(running, error));

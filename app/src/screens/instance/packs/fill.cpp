@@ -1,6 +1,8 @@
 // The installed list's fill: the folder's files in their kept order (listed
 // on a worker), the count, the records, the search, and the entries built 24
 // at once and the rest a slice of about 8 ms per frame.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "dori/clock.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/modrinth/search.hpp"
 #include "dori/core/mods/client_jar.hpp"
@@ -208,19 +211,18 @@ struct FillListing {
 FillListing list_folder(const fs::path& folder, const std::vector<std::string>& order, const fs::path& data_dir,
                         const std::string& profile_id, dori_core::instance::ContentKind kind) {
   FillListing listing;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  fs::directory_iterator it(folder, ec);
-  if (ec) {
-    listing.error = ec.message();
+  // The game's folder: opened once and never through a link; its regular
+  // files are the rows, their facts from the status the listing took.
+  auto opened = dori_core::folder_io::open_last_step(folder, true);
+  if (!opened) {
+    listing.error = opened.error().text();
     return listing;
   }
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::error_code type_ec;
-    if (!it->is_regular_file(type_ec)) continue;
-    listing.files.push_back(fill_file(it->path()));
-    listing.files.back().facts = file_facts(it->path());
+  for (const std::string& name : dori_core::folder_io::names(opened->get())) {
+    const std::optional<struct stat> st = dori_core::folder_io::stat_at(opened->get(), name, false);
+    if (!st || !S_ISREG(st->st_mode)) continue;
+    listing.files.push_back(fill_file(folder / name));
+    listing.files.back().facts = file_facts(*st);
   }
   sort_files(listing.files, order);
   listing.stamp = folder_stamp(folder);

@@ -9,6 +9,7 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
+#include "dori/core/mods/mod_scan.hpp"
 #include "dori/core/modrinth/search.hpp"
 #include "dori/unicode_space.hpp"
 #include "dori/utf8.hpp"
@@ -51,6 +52,15 @@ AuthorCache& author_cache() {
   return cache;
 }
 
+// The jar's record, read as it stands in its folder; none for what is not a
+// regular file there.
+dori_core::modinfo::ModInfoPtr read_content_jar(const fs::path& jar,
+                                                const std::optional<dori_core::mods::ContentFile>& opened) {
+  if (!opened) return nullptr;
+  return dori_core::modinfo::read_regular_jar_at(opened->folder.get(), opened->name, jar,
+                                                 !is_switched_off_name(opened->name));
+}
+
 std::string catalogue_author(const std::string& project_id) {
   {
     std::lock_guard lock(author_cache().mutex);
@@ -82,7 +92,9 @@ Identified identify_files(const std::vector<fs::path>& paths, const fs::path& da
                           ContentKind kind) {
   std::vector<std::pair<std::string, fs::path>> files;  // digest, path: the last path of each content
   for (const fs::path& path : paths) {
-    auto digest = dori_core::download::sha1_file(path);
+    auto opened = dori_core::mods::open_content_file(path);
+    if (!opened) continue;
+    auto digest = dori_core::download::sha1_opened(std::move(opened->file));
     if (!digest) continue;
     auto same = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == *digest; });
     if (same != files.end()) {
@@ -129,10 +141,14 @@ Identified identify_files(const std::vector<fs::path>& paths, const fs::path& da
 }
 
 std::optional<JarDetails> jar_details(const fs::path& jar) {
-  const auto mod = dori_core::modinfo::read_fabric_mod_json(jar, !is_switched_off_name(jar.filename().native()));
-  if (mod->kind != dori_core::modinfo::MetadataKind::Fabric) return std::nullopt;
+  const std::optional<dori_core::mods::ContentFile> opened = dori_core::mods::open_content_file(jar);
+  const auto mod = read_content_jar(jar, opened);
+  if (!mod || mod->kind != dori_core::modinfo::MetadataKind::Fabric) return std::nullopt;
   JarDetails details{jar_text(mod->name), jar_text(mod->description), jar_text(mod->version), std::nullopt};
-  if (const auto entry = jar_text(mod->icon)) details.icon = dori_core::modinfo::read_jar_entry(jar, *entry, kIconBytes);
+  if (const auto entry = jar_text(mod->icon)) {
+    // The icon from the file opened above, whatever is renamed meanwhile.
+    details.icon = dori_core::modinfo::read_jar_entry(opened->path(), *entry, kIconBytes);
+  }
   return details;
 }
 
@@ -154,8 +170,8 @@ std::string owner_name(const std::vector<modrinth::TeamMember>& members) {
 }
 
 std::string lookup_author(const fs::path& jar, const std::optional<std::string>& project_id) {
-  const auto mod = dori_core::modinfo::read_fabric_mod_json(jar, !is_switched_off_name(jar.filename().native()));
-  std::string text = author_line(mod->authors);
+  const auto mod = read_content_jar(jar, dori_core::mods::open_content_file(jar));
+  std::string text = mod ? author_line(mod->authors) : std::string();
   if (!text.empty() || !project_id) return text;
   return catalogue_author(*project_id);
 }

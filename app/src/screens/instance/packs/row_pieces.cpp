@@ -304,7 +304,11 @@ void description_tooltip(Ui& ui, NodeId node, const std::optional<std::string>& 
 
 std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return file_facts(st);
+}
+
+FileFacts file_facts(const struct stat& st) {
   return FileFacts{static_cast<std::uintmax_t>(st.st_size),
                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000};
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "dori/core/files/dir_entries.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/unicode_case.hpp"
@@ -30,14 +29,6 @@ struct Listed {
   SchematicFile file;
   struct timespec modified{};
 };
-
-// The entry's own modification time (a link's, not its target's); the
-// epoch when it can't be read.
-struct timespec modified_time(const fs::path& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0 || st.st_mtim.tv_nsec < 0) return {};
-  return st.st_mtim;
-}
 
 bool newer(const Listed& a, const Listed& b) {
   if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
@@ -71,14 +62,20 @@ std::array<SchematicKind, 3> kinds(const dori_core::instance::Instance& profile)
 
 std::vector<SchematicFile> list_files(const dori_core::instance::Instance& profile) {
   std::vector<Listed> found;
-  for (const SchematicKind& kind : kinds(profile)) {
-    dori_core::files::DirEntries entries(kind.folder);
-    while (const auto entry = entries.next()) {
-      const fs::path path = entry->path();
-      struct stat st{};
-      if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      if (!dori_core::unicode_case::lower(entry->file_name).ends_with(kind.extension)) continue;
-      found.push_back({{path, kind.label}, modified_time(path)});
+  const fs::path profile_dir = dori_core::instance::dir(app::data_root(), profile.id.value_or(""));
+  const std::array<SchematicKind, 3> all = kinds(profile);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const SchematicKind& kind = all[i];
+    // The game's folders: opened beneath the profile never through a link;
+    // only regular files count, with their own times.
+    auto folder = dori_core::folder_io::open_folder_beneath(profile_dir, kRelative[i], false);
+    if (!folder) continue;
+    for (const std::string& name : dori_core::folder_io::names(folder->get())) {
+      if (!dori_core::unicode_case::lower(name).ends_with(kind.extension)) continue;
+      const std::optional<struct stat> st = dori_core::folder_io::stat_at(folder->get(), name, false);
+      if (!st || !S_ISREG(st->st_mode)) continue;
+      const bool dated = st->st_mtim.tv_sec >= 0 && st->st_mtim.tv_nsec >= 0;
+      found.push_back({{kind.folder / name, kind.label}, dated ? st->st_mtim : timespec{}});
     }
   }
   std::stable_sort(found.begin(), found.end(), newer);

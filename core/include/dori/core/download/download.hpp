@@ -66,6 +66,11 @@ dori::Status download_checked(const Env& env, const std::string& url, const std:
 // from the verified-files table.
 dori::Status download_checked_at(const Env& env, const std::string& url, int dir, const std::string& name,
                                  const Checksum& expected, std::int64_t expected_size, const Progress& progress = {});
+// The same with the SHA-1 the catalogue may give (none: the file is taken
+// as it comes).
+dori::Status download_verified_at(const Env& env, const std::string& url, int dir, const std::string& name,
+                                  const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
+                                  const Progress& progress = {});
 
 // The file's SHA-1 as 40 lower-case hexadecimal digits; only a regular
 // file is read.

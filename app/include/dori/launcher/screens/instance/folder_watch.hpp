@@ -14,14 +14,15 @@
 
 namespace dori_launcher::screens::instance {
 
-// The folder's fingerprint: 0 when it cannot be listed, else 1 plus the
+// The folder's fingerprint: 0 when it cannot be listed or is a link, else 1 plus the
 // wrapping sum over its entries of a SipHash-1-3 of the name, size and
 // modification time (the entry's own metadata; links not followed). Any
 // change of a name, size or time changes it; listing order does not.
 std::uint64_t folder_stamp(const std::filesystem::path& folder);
 
-// The folder's regular files (links followed; hidden and disabled files
-// count) and its sub-folders; 0 for a folder that cannot be listed.
+// The folder's regular files (hidden and disabled files count) and its
+// sub-folders, never through a link: a link is neither, and a linked
+// folder, like one that cannot be listed, counts 0.
 std::size_t count_files(const std::filesystem::path& folder);
 std::size_t count_dirs(const std::filesystem::path& folder);
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/result.hpp"
 
 namespace dori_launcher::screens::instance::packs {
 
@@ -16,16 +16,17 @@ namespace dori_launcher::screens::instance::packs {
 void set_file_enabled(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
                       const std::filesystem::path& path, dori_ui::node::NodeId check_box, const ListRefresh& refresh);
 
-// Deletes the file; true when it is gone afterwards.
+// Deletes the file (or link, or empty folder) in its content folder, never
+// through a linked folder; true when it is gone afterwards.
 bool remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const std::filesystem::path& path);
 
 // Logs the failure and explains it in a warning dialog.
 void report_file_error(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
-                       const std::filesystem::path& path, std::string_view verb, const std::error_code& error);
+                       const std::filesystem::path& path, std::string_view verb, const dori::Error& error);
 
 // The failure dialog's text: a running game of the profile first, then a
-// permission error or a file in use, else the system's own words.
-std::string file_error_explanation(bool game_running, const std::error_code& error);
+// permission error or a file in use, else the failure's own words.
+std::string file_error_explanation(bool game_running, const dori::Error& error);
 
 // Clears the profile's shader pack choice when it names the file.
 void forget_shader_choice(const std::filesystem::path& path);

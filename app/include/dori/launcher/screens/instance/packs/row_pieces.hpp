@@ -4,6 +4,8 @@
 // tooltip, size text, the stack that swaps two nodes, the theme's text
 // colour. UI thread.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,13 +33,15 @@ struct CardParts {
   std::optional<NodeId> trailing;  // last in the header
 };
 
-// What a row shows of its file itself, read with one stat off the UI
-// thread; none when it can't be read.
+// What a row shows of its file itself, read with one stat (of a link
+// itself, never its target) off the UI thread; none when it can't be read.
 struct FileFacts {
   std::uintmax_t bytes = 0;
   std::int64_t modified_ms = 0;  // modification time, ms since the epoch
 };
 std::optional<FileFacts> file_facts(const std::filesystem::path& path);
+// The same from a status the caller took.
+FileFacts file_facts(const struct stat& st);
 
 // "{path}@{modified ms}": a changed file gets a new key.
 std::string author_key(const std::filesystem::path& path, std::int64_t modified_ms);
