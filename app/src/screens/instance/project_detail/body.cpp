@@ -45,7 +45,7 @@ void replace_every(std::string& text, std::string_view what, std::string_view wi
 
 constexpr std::string_view kEllipsis = "\u2026";
 
-std::size_t characters(std::string_view text) {
+std::size_t character_count(std::string_view text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
@@ -161,7 +161,7 @@ class Parser {
     }
     paragraph_.append(line);
     paragraph_.push_back(' ');
-    paragraph_characters_ += characters(line) + 1;
+    paragraph_characters_ += character_count(line) + 1;
   }
 
   std::vector<BodyBlock> blocks_;

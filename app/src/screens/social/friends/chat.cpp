@@ -121,7 +121,7 @@ std::vector<Message> conversation_of(dori_net::social::Social& social, const std
   return copy;
 }
 
-std::string own_uuid(const dori_net::social::State& snapshot) { return snapshot.me ? snapshot.me->uuid : std::string(); }
+std::string my_uuid(const dori_net::social::State& snapshot) { return snapshot.me ? snapshot.me->uuid : std::string(); }
 
 // The messages after the one with id `after`, copied; none when that one is
 // no longer in the conversation.
@@ -241,7 +241,7 @@ bool append_messages(Ui& ui, NodeId host, const dori_net::social::State& snapsho
   if (!list || !ui.live(*list) || !newest) return false;
   const std::optional<std::vector<Message>> newer = messages_after(*social, with, *newest);
   if (!newer) return false;
-  for (const Message& m : *newer) ui.insert_child(*list, Ui::kEnd, message_row(ui, m, own_uuid(snapshot)));
+  for (const Message& m : *newer) ui.insert_child(*list, Ui::kEnd, message_row(ui, m, my_uuid(snapshot)));
   std::vector<NodeId> rows = ui.children(*list);
   for (std::size_t i = 0; i + dori_net::social::kConversationWindow < rows.size(); ++i) ui.destroy(rows[i]);
   if (!newer->empty()) view->borrow_mut()->newest = newer->back().id;
@@ -275,7 +275,7 @@ NodeId build_chat(Ui& ui, NodeId host, const dori_net::social::State& snapshot) 
   if (messages.empty()) {
     ui.insert_child(list, Ui::kEnd, themed(ui, label(ui, {"section-subtitle"}, "Say hi to " + player_name(f->username) + "!")));
   }
-  for (const Message& m : messages) ui.insert_child(list, Ui::kEnd, message_row(ui, m, own_uuid(snapshot)));
+  for (const Message& m : messages) ui.insert_child(list, Ui::kEnd, message_row(ui, m, my_uuid(snapshot)));
   if (view) {
     auto v = view->borrow_mut();
     v->messages = list;
