@@ -215,7 +215,7 @@ TEST_F(RenderBody, EachBlockBecomesItsNode) {
 }
 
 TEST_F(RenderBody, NothingToShowGivesOneMutedLine) {
-  for (const std::string& body : {"", "\n  \n"}) {
+  for (const char* body : {"", "\n  \n"}) {
     const auto got = shown(render_body(ui, parse_body(body)));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].text, "No description provided.");
