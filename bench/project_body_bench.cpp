@@ -1,7 +1,8 @@
 // A catalogue project's long description of 2,000 lines (headings,
 // paragraphs with links, badges and bold words, bullets, quotes, code
 // blocks, tables, rules and pictures from hosts that are not shown):
-// parsing it, building its column of nodes, and building and laying it out
+// parsing it (on the page's load worker), building its column of nodes from
+// the blocks (on the UI thread), and building and laying it out
 // 760 wide with the launcher's sheet, against the same text as one plain
 // wrapping label built and laid out in the same run; warm (the texts laid
 // out before, as when a page is opened again) and cold (texts never seen).
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/instance/project_detail/body.hpp"
@@ -65,6 +67,7 @@ struct World {
   Ui ui;
   NodeId root;
   std::string body = sample_body();
+  std::vector<project_detail::BodyBlock> blocks = project_detail::parse_body(body);
 
   World() {
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
@@ -104,17 +107,17 @@ void parse(benchmark::State& state) {
 
 void build(benchmark::State& state) {
   for (auto _ : state) {
-    const NodeId column = project_detail::render_body(world->ui, world->body);
+    const NodeId column = project_detail::render_body(world->ui, world->blocks);
     state.PauseTiming();
     world->ui.destroy(column);
     state.ResumeTiming();
   }
-  state.counters["nodes"] = static_cast<double>(project_detail::parse_body(world->body).size());
+  state.counters["nodes"] = static_cast<double>(world->blocks.size());
 }
 
 void build_and_layout(benchmark::State& state) {
   for (auto _ : state) {
-    world->lay_out(project_detail::render_body(world->ui, world->body));
+    world->lay_out(project_detail::render_body(world->ui, world->blocks));
     state.PauseTiming();
     world->clear();
     state.ResumeTiming();
@@ -144,9 +147,9 @@ int round_count = 0;
 void cold_build_and_layout(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string body = sample_body(++round_count);
+    const std::vector<project_detail::BodyBlock> blocks = project_detail::parse_body(sample_body(++round_count));
     state.ResumeTiming();
-    world->lay_out(project_detail::render_body(world->ui, body));
+    world->lay_out(project_detail::render_body(world->ui, blocks));
     state.PauseTiming();
     world->clear();
     state.ResumeTiming();
@@ -170,8 +173,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   World w;
   world = &w;
-  std::printf("body: %d lines, %zu bytes, %zu blocks\n", kLines, w.body.size(),
-              project_detail::parse_body(w.body).size());
+  std::printf("body: %d lines, %zu bytes, %zu blocks\n", kLines, w.body.size(), w.blocks.size());
   benchmark::RegisterBenchmark("parse_body", parse)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("render_body_build", build)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("render_body_build_and_layout", build_and_layout)->Unit(benchmark::kMillisecond);
@@ -190,7 +192,7 @@ int main(int argc, char** argv) {
                        "render_body_build_and_layout");
   reporter.print_ratio("the same with texts new to the layout cache", "cold_plain_label_build_and_layout",
                        "cold_render_body_build_and_layout");
-  reporter.print_ratio("parsing within the build", "parse_body", "render_body_build");
+  reporter.print_ratio("the worker's parsing against the UI thread's build", "parse_body", "render_body_build");
   benchmark::Shutdown();
   return 0;
 }

@@ -31,6 +31,7 @@
 #include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/window_state.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/net/core/context.hpp"
@@ -140,15 +141,40 @@ void guarded_start(const AppPtr& app, Ui& ui, const SplashCell& splash, Step&& s
   recover(app, ui, *splash ? &**splash : nullptr, message, panic);
 }
 
-void cached_news(const AppPtr& app, Ui& ui) {
+// Reads the cached news feed and counts it on a worker while the splash
+// plays; the flag is set once its completion has kept the feed (unless a
+// fresh one came first) or found none.
+std::shared_ptr<const bool> read_cached_news(const AppPtr& app, Ui& ui) {
+  auto done = std::make_shared<bool>(false);
   const auto& net = app->net();
-  if (!net || !net->core) return;
-  const dori_net::social::news::Client client{
+  if (!net || !net->core) {
+    *done = true;
+    return done;
+  }
+  dori_net::social::news::Client client{
       net->core, dori_net::http::agent_with_timeouts(kNewsAgentLimit, dori_net::http::RedirectPolicy::Normal)};
-  auto feed = dori_net::social::news::cached(client);
-  if (!feed) return;
-  keep_news(*app, read_news(std::move(*feed), app->env().data_dir));
-  shell::nav_rail::refresh_news_dot(app, ui);
+  widgets::background(
+      ui,
+      [client = std::move(client), data_dir = app->env().data_dir]() -> std::optional<ReadNews> {
+        try {
+          auto feed = dori_net::social::news::cached(client);
+          if (!feed) return std::nullopt;
+          return read_news(std::move(*feed), data_dir);
+        } catch (const std::exception& e) {
+          log_warn("The cached news couldn't be read", e.what());
+        } catch (...) {
+          log_warn("The cached news couldn't be read", "unknown failure");
+        }
+        return std::nullopt;
+      },
+      [done](Ui& u, std::optional<ReadNews> read) {
+        *done = true;
+        const AppPtr current = app::app();
+        if (!read || current->news_feed()) return;
+        keep_news(*current, std::move(*read));
+        shell::nav_rail::refresh_news_dot(current, u);
+      });
+  return done;
 }
 
 void report_questions_timers(const AppPtr& app, Ui& ui) {
@@ -206,18 +232,20 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     start_action_logging(app, ui);
     start_instant_play_watch(app);
 
-    play_splash_entrance(ui, **cell, [app, cell, report](Ui& u) { hand_off(app, u, cell, report); });
+    const std::shared_ptr<const bool> news = read_cached_news(app, ui);
+    play_splash_entrance(ui, **cell, [app, cell, report, news](Ui& u) { hand_off(app, u, cell, report, news); });
   });
 }
 
-void hand_off(const AppPtr& app, Ui& ui, SplashCell splash, std::shared_ptr<StartupReport> report) {
+void hand_off(const AppPtr& app, Ui& ui, SplashCell splash, std::shared_ptr<StartupReport> report,
+              std::shared_ptr<const bool> news_read) {
   bool first = false;
   const StartupReport::Poll polled = report->poll(first);
-  if (polled == StartupReport::Poll::Nothing) {
+  if (polled == StartupReport::Poll::Nothing || !*news_read) {
     const std::size_t pause = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kHandOffPollMs);
-    ui.animation(pause)->set_on_finished(dori_ui::anim::make_action([app, splash, report, pause](Ui& u) {
+    ui.animation(pause)->set_on_finished(dori_ui::anim::make_action([app, splash, report, news_read, pause](Ui& u) {
       u.remove_animation(pause);
-      hand_off(app, u, splash, report);
+      hand_off(app, u, splash, report, news_read);
     }));
     ui.play(pause);
     return;
@@ -230,9 +258,7 @@ void hand_off(const AppPtr& app, Ui& ui, SplashCell splash, std::shared_ptr<Star
 void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_start) {
   const shell::Shell handles = app->shell_handles();
   app->refresh_play_data(ui);
-  cached_news(app, ui);
   screens::home::show(app, ui);
-  if (!app->news_feed()) cached_news(app, ui);
   refresh_news(app, ui);
   refresh_coins(app, ui);
   if (!app->scripted()) probe_connectivity(ui);

@@ -310,6 +310,61 @@ TEST_F(FriendsFlows, AMessageForTheOpenChatRefreshesOnlyTheDrawerAndMarksItRead)
   EXPECT_NE(*view()->borrow()->body, closed_body);
 }
 
+TEST_F(FriendsFlows, TenThousandServedKeepTheNewest200AndANewMessageBuildsOneRow) {
+  const auto message = [](int id) {
+    Message m;
+    m.id = id;
+    m.from = id % 2 == 0 ? kAspen : ServiceWorld::kPlayer;
+    m.to = id % 2 == 0 ? ServiceWorld::kPlayer : kAspen;
+    m.text = "m" + std::to_string(id);
+    m.time = kNow;
+    return m;
+  };
+  Json served = Json::array();
+  for (int id = 1; id <= 10'000; ++id) {
+    const Message m = message(id);
+    served.push_back(Json{{"id", m.id}, {"from", m.from}, {"to", m.to}, {"text", *m.text}, {"time", m.time}});
+  }
+  w_.service.server().route("GET", "/v1/social/messages", Reply::json(Json{{"messages", served}}.dump()));
+  open();
+  open_chat();
+  const auto kept = [&] {
+    std::vector<std::int64_t> ids;
+    for (const Message& m : w_.social().lock_state()->conversation(kAspen)) ids.push_back(m.id);
+    return ids;
+  };
+  ASSERT_EQ(kept().size(), 200u);
+  EXPECT_EQ(kept().front(), 9'801);
+  EXPECT_EQ(kept().back(), 10'000);
+  const NodeId list = view()->borrow()->messages.value();
+  const std::vector<NodeId> rows = ui().children(list);
+  ASSERT_EQ(rows.size(), 200u);
+  EXPECT_TRUE(testing::find_text(ui(), rows.front(), "m9801"));
+
+  // A message filed as the presence loop files it: one new row, the oldest goes.
+  Message next = message(10'001);
+  w_.social().lock_state()->file_message(kAspen, next.clone());
+  Event event = Event::make("message");
+  event.message = std::move(next);
+  dori_net::social::post_event(w_.social(), std::move(event));
+  settle();
+  EXPECT_EQ(kept().size(), 200u);
+  EXPECT_EQ(kept().front(), 9'802);
+  const std::vector<NodeId> after = ui().children(list);
+  ASSERT_EQ(after.size(), 200u) << "the same list";
+  EXPECT_EQ(std::vector<NodeId>(after.begin(), after.end() - 1), std::vector<NodeId>(rows.begin() + 1, rows.end()))
+      << "the rows shown stay as they are";
+  EXPECT_FALSE(ui().live(rows.front()));
+  EXPECT_TRUE(testing::find_text(ui(), after.back(), "m10001"));
+
+  // Filed twice, it is still one message and one row.
+  w_.social().lock_state()->file_message(kAspen, message(10'001));
+  dori_net::social::post_event(w_.social(), Event::make("message"));
+  settle();
+  EXPECT_EQ(kept().size(), 200u);
+  EXPECT_EQ(ui().children(list), after);
+}
+
 TEST_F(FriendsFlows, AChatRefreshWhileARebuildIsQueuedRebuilds) {
   open();
   open_chat();

@@ -1,5 +1,6 @@
 // Home's news cover: its tree and texts, and its picture served by the
-// loopback service arriving on the picture thread.
+// loopback service arriving from a background task without holding up the
+// other pictures.
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/image.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -200,6 +203,31 @@ TEST(NewsCover, APictureArrivingAfterThePageLeftChangesNothing) {
   ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(w.shell.world.server.count("GET", "/v1/news/image/" + kPictureName), 1u);
   EXPECT_EQ(w.ui().live_count(), before) << "nothing attached anywhere, nothing kept";
+}
+
+TEST(NewsCover, AHeldCoverFetchDelaysNoLocalPicture) {
+  CoverWorld w;
+  Reply held = Reply::text(png_bytes());
+  held.silent = true;
+  w.shell.world.server.route("GET", "/v1/news/image/" + kPictureName, held);
+  const NodeId tile = w.show(Json{{"cover", kPictureName}});
+  ASSERT_TRUE(w.shell.world.wait_for(
+      [&] { return w.shell.world.server.count("GET", "/v1/news/image/" + kPictureName) == 1; }));
+
+  // A world icon of a profile, read and fitted while the cover's reply is held.
+  const std::filesystem::path icon = w.shell.data_dir() / "icon.png";
+  dori::testsupport::write_file(icon, png_bytes());
+  const NodeId view = w.ui().image_view(std::nullopt);
+  res::file_into(w.ui(), view, icon, 32, 32);
+  const auto shown = [&] {
+    const dori_ui::node::Node* n = w.ui().node(view);
+    const auto* data = n ? n->kind.get<dori_ui::node::ImageViewData>() : nullptr;
+    return data && data->image;
+  };
+  EXPECT_TRUE(w.shell.world.pulse_until(shown)) << "the icon waited for the cover";
+  EXPECT_EQ(w.ui().children(w.layer(tile)).size(), 1u) << "the cover is still without its picture";
+  w.ui().destroy(view);
+  w.ui().destroy(tile);
 }
 
 }  // namespace

@@ -95,6 +95,28 @@ TEST(Start, AStartWithoutANetworkOpensTheOfflineBanner) {
   dori_system::connectivity::set_offline(false);
 }
 
+TEST(Start, TheCachedNewsIsReadOnAWorkerBeforeHomeIsBuilt) {
+  const std::string post = R"({"id":"c1","published":true,"publishedAt":1700000000000,"title":"From the cache"})";
+  const struct {
+    const char* name;
+    std::string cache;
+    bool kept;
+  } cases[] = {
+      {"a feed", R"({"posts":[)" + post + "]}", true},
+      {"a file past 1 MiB", R"({"posts":[)" + post + R"(],"pad":")" + std::string(1 << 20, 'x') + "\"}", false},
+  };
+  for (const auto& c : cases) {
+    StartWorld world;
+    write_file(world.home.data_dir() / "cache/news.json", c.cache);
+    const AppPtr app = world.start();
+    EXPECT_FALSE(app->news_feed()) << c.name << ": not read while the window starts";
+    ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); })) << c.name;
+    EXPECT_EQ(app->news_feed().has_value(), c.kept) << c.name;
+    const NodeId home = world.ui.children(app->shell()).at(0);
+    EXPECT_EQ(world.ui.lookup_all(home, ".news-cover").size(), c.kept ? 1u : 0u) << c.name << ": the cover at once";
+  }
+}
+
 TEST(Start, TheTimersOfANormalStartAndNoneOfAScriptedOne) {
   for (const bool scripted : {false, true}) {
     StartWorld world;

@@ -189,6 +189,17 @@ FrameReader::Step FrameReader::draw(Pixels& canvas) {
   return Step::Frame;
 }
 
+FrameReader::Step FrameReader::skip() {
+  State& s = *state_;
+  int code_size = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(s.gif.get(), &code_size, &block) == GIF_ERROR) return s.fail();
+  while (block != nullptr) {
+    if (DGifGetCodeNext(s.gif.get(), &block) == GIF_ERROR) return s.fail();
+  }
+  return Step::Frame;
+}
+
 int FrameReader::frames_seen() const { return state_->frames_seen; }
 
 void clear_rect(Pixels& canvas, const GifRect& r) {

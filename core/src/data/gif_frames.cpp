@@ -48,11 +48,35 @@ std::uint32_t delay_of(int hundredths) {
   return hundredths <= 1 ? 100u : static_cast<std::uint32_t>(hundredths) * 10u;
 }
 
+std::span<const std::uint8_t> bytes_of(std::string_view gif) {
+  return std::span(reinterpret_cast<const std::uint8_t*>(gif.data()), gif.size());
+}
+
+// Whether composing every frame on the whole canvas stays within the
+// drawing layer's animation budget (frames x canvas pixels). The frames are
+// counted without decoding any, so a tiny file of many small frames on a
+// huge screen is refused before it costs any composing.
+bool within_composing_limit(std::string_view gif) {
+  if (first_frame_only) return true;
+  FrameReader counter(bytes_of(gif));
+  std::uint64_t frames = 0;
+  while (counter.advance() == Step::Frame) {
+    // The canvas is known once the first frame is (an empty screen takes its
+    // size); one frame alone is held to the memory limit.
+    if (++frames > 1 && frames * counter.canvas_pixels() > codec::kMaxAnimationPixels) return false;
+    if (counter.skip() != Step::Frame) break;  // the decoding tells what is broken
+  }
+  return true;
+}
+
 // Frames are composed on one canvas; `shape` makes each frame's picture.
 template <class Shape>
 dori::Result<std::vector<Frame>> decode_frames(std::string_view gif, Shape shape) {
-  FrameReader reader(std::span(reinterpret_cast<const std::uint8_t*>(gif.data()), gif.size()));
+  FrameReader reader(bytes_of(gif));
   if (!reader.opened()) return failure("not a GIF", reader);
+  if (!within_composing_limit(gif)) {
+    return dori::Error("broken GIF").with_cause(dori::Error("the animation is past the decoder's composing limit"));
+  }
   std::vector<Frame> frames;
   codec::Pixels canvas;
   std::optional<codec::Pixels> saved;  // the canvas before a frame that restores it

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "gif_writer.hpp"
 
 namespace {
@@ -137,6 +139,47 @@ TEST(GifFrames, AScreenPastTheMemoryLimitFailsBeforeAnyPixelIsTaken) {
   }
   const auto within = gif_frames::decode(animation(3500, 3500, {solid(0, 0, 2, 2, 1)}), 1);
   EXPECT_TRUE(within) << "49 MB";
+}
+
+TEST(GifFrames, FramesTimesTheScreenAreBoundedBeforeAnyFrameIsComposed) {
+  // 2^26 pixels: 64 frames of a 1024 x 1024 screen, 5 of 4000 x 3000.
+  const auto dots = [](int count) {
+    std::vector<gif::Frame> frames;
+    for (int i = 0; i < count; ++i) frames.push_back(solid(i % 32, 0, 1, 1, static_cast<std::uint8_t>(1 + i % 3)));
+    return frames;
+  };
+  const struct {
+    const char* name;
+    int width, height, frames;
+    bool decodes;
+  } cases[] = {
+      {"64 frames of a mebipixel", 1024, 1024, 64, true},
+      {"65 frames of a mebipixel", 1024, 1024, 65, false},
+      {"200 dots on 4000 x 3000 (4.6 KB)", 4000, 3000, 200, false},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = animation(c.width, c.height, dots(c.frames));
+    const auto started = std::chrono::steady_clock::now();
+    const auto frames = gif_frames::decode(bytes, 16);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (c.decodes) {
+      ASSERT_TRUE(frames) << c.name << ": " << frames.error().full();
+      EXPECT_EQ(frames->size(), static_cast<std::size_t>(c.frames)) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(frames) << c.name;
+    EXPECT_EQ(frames.error().message, "broken GIF") << c.name;
+    ASSERT_TRUE(frames.error().cause) << c.name;
+    EXPECT_EQ(frames.error().cause->message, "the animation is past the decoder's composing limit") << c.name;
+    EXPECT_LT(took, std::chrono::seconds(1)) << c.name;
+    EXPECT_FALSE(gif_frames::decode_for_import(bytes, 1024)) << c.name;
+  }
+  // A still picture takes one frame of the long animation.
+  gif_frames::first_frame_only = true;
+  const auto still = gif_frames::decode(animation(4000, 3000, dots(200)), 16);
+  gif_frames::first_frame_only = false;
+  ASSERT_TRUE(still) << still.error().full();
+  EXPECT_EQ(still->size(), 1u);
 }
 
 TEST(GifFrames, FirstFrameOnlyStopsAfterOneFrameOnThisThread) {

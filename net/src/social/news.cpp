@@ -1,9 +1,13 @@
 #include "dori/net/social/news.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/modrinth/request.hpp"
 #include "dori/net/json.hpp"
 #include "dori/net/social/api.hpp"
@@ -81,9 +85,31 @@ bool is_picture_name(std::string_view name) {
 
 std::optional<Json> cached(const Client& client) {
   if (sample_mode(*client.context)) return sample_feed();
-  auto bytes = dori_core::files::read_file(cache_file(*client.context));
+  auto bytes = dori_core::folder_io::read_regular(AT_FDCWD, cache_file(*client.context), kCachedFeedBytes);
   if (!bytes) return std::nullopt;
   return parse_object(*bytes);
+}
+
+std::optional<std::string> for_cache(Json feed) {
+  const auto posts = feed.is_object() ? feed.find("posts") : feed.end();
+  if (posts == feed.end() || !posts->is_array()) {
+    std::string body = http::json_body(feed);
+    if (body.size() > kCachedFeedBytes) return std::nullopt;
+    return body;
+  }
+  Json all = std::exchange(*posts, Json::array());
+  std::size_t size = http::json_body(feed).size();  // with "posts":[]
+  if (size > kCachedFeedBytes) return std::nullopt;
+  Json kept = Json::array();
+  for (Json& post : all) {
+    if (kept.size() == kCachedPosts) break;
+    const std::size_t more = http::json_body(post).size() + (kept.empty() ? 0 : 1);
+    if (size + more > kCachedFeedBytes) break;
+    size += more;
+    kept.push_back(std::move(post));
+  }
+  feed["posts"] = std::move(kept);
+  return http::json_body(feed);
 }
 
 StoreResult<Json> refresh(const Client& client) {
@@ -95,8 +121,8 @@ StoreResult<Json> refresh(const Client& client) {
   }();
   if (reply) {
     const fs::path file = cache_file(*client.context);
-    if (dori_core::files::create_dirs(file.parent_path())) {
-      static_cast<void>(dori_core::files::write_atomic(file, http::json_body(*reply)));
+    if (std::optional<std::string> copy = for_cache(*reply); copy && dori_core::files::create_dirs(file.parent_path())) {
+      static_cast<void>(dori_core::files::write_atomic(file, *copy));
     }
     return reply;
   }

@@ -234,10 +234,7 @@ class Loop {
       auto guard = social_->lock_state();
       const std::string mine = guard->state && guard->state->me ? guard->state->me->uuid : std::string();
       peer = message->from == mine ? message->to : message->from;
-      auto& conversation = guard->conversation(peer);
-      const bool known = std::any_of(conversation.begin(), conversation.end(),
-                                     [&](const Message& m) { return m.id == message->id; });
-      if (!known) conversation.push_back(message->clone());
+      guard->file_message(peer, message->clone());
     }
     Event event = Event::make("message");
     event.friend_ = social_->find_friend(peer);

@@ -78,6 +78,12 @@ std::vector<std::shared_ptr<const Listener>> copy_list(
   return out;
 }
 
+// A conversation's newest messages.
+void keep_newest(std::vector<Message>& messages) {
+  if (messages.size() <= kConversationWindow) return;
+  messages.erase(messages.begin(), messages.end() - static_cast<std::ptrdiff_t>(kConversationWindow));
+}
+
 }  // namespace
 
 void Social::add_event_listener(std::uint64_t id, EventListener listener) {
@@ -117,11 +123,25 @@ void Social::stop_presence() {
   wake_.notify_all();
 }
 
+void Shared::file_message(const std::string& player_id, Message message) {
+  std::vector<Message>& messages = conversation(player_id);
+  const bool known =
+      std::any_of(messages.begin(), messages.end(), [&](const Message& m) { return m.id == message.id; });
+  if (known) return;
+  messages.push_back(std::move(message));
+  keep_newest(messages);
+}
+
+void Shared::replace_conversation(const std::string& player_id, std::vector<Message> messages) {
+  keep_newest(messages);
+  conversations[player_id] = std::move(messages);
+}
+
 void Social::load_demo(State state, std::map<std::string, std::vector<Message>> conversations) {
   auto guard = lock_state();
   guard->fixture_mode = true;
   guard->state = std::move(state);
-  for (auto& [id, messages] : conversations) guard->conversations[id] = std::move(messages);
+  for (auto& [id, messages] : conversations) guard->replace_conversation(id, std::move(messages));
   guard->status = "Demo";
 }
 

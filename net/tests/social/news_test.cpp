@@ -34,6 +34,46 @@ TEST_F(NewsTest, RefreshKeepsACopyAndFallsBackToIt) {
   EXPECT_EQ(off.error().message, "The Dori server is turned off in the launcher settings");
 }
 
+TEST_F(NewsTest, TheCopyKeepsTheFirst200PostsWithin1MiB) {
+  const auto posts = [](int count, std::size_t summary) {
+    Json feed{{"owner", false}, {"posts", Json::array()}};
+    for (int i = 0; i < count; ++i) {
+      feed["posts"].push_back(Json{{"id", std::to_string(i)}, {"summary", std::string(summary, 'x')}});
+    }
+    return feed;
+  };
+  const struct {
+    const char* name;
+    Json feed;
+    std::size_t kept;  // posts in the copy
+  } cases[] = {
+      {"300 small posts", posts(300, 10), 200},
+      {"20 posts of 100 KB", posts(20, 100'000), 10},
+      {"200 posts", posts(200, 10), 200},
+  };
+  for (const auto& c : cases) {
+    server().route("GET", "/v1/news", Reply::json(c.feed.dump()));
+    const auto feed = news::refresh(client());
+    ASSERT_TRUE(feed) << c.name;
+    EXPECT_EQ((*feed)["posts"].size(), c.feed["posts"].size()) << c.name << ": the reply as served";
+    EXPECT_LE(read_file(cache()).size(), news::kCachedFeedBytes) << c.name;
+    const auto copy = news::cached(client());
+    ASSERT_TRUE(copy) << c.name;
+    EXPECT_EQ((*copy)["posts"].size(), c.kept) << c.name;
+    EXPECT_EQ((*copy)["posts"].back()["id"], std::to_string(c.kept - 1)) << c.name << ": the first ones";
+    EXPECT_EQ((*copy)["owner"], false) << c.name;
+  }
+
+  // A feed whose other members alone pass 1 MiB is not copied: the last copy stays.
+  const Json polls{{"posts", Json::array()}, {"polls", std::string(std::size_t{1} << 20, 'p')}};
+  server().route("GET", "/v1/news", Reply::json(polls.dump()));
+  ASSERT_TRUE(news::refresh(client()));
+  EXPECT_EQ((*news::cached(client()))["posts"].size(), 200u);
+  // A copy past 1 MiB (from before the bound) is not read.
+  write_file(cache(), polls.dump());
+  EXPECT_FALSE(news::cached(client()));
+}
+
 TEST_F(NewsTest, ReplyRulesWithoutTheStoresSignInText) {
   struct Case {
     Reply reply;

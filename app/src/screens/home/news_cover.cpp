@@ -1,5 +1,5 @@
-// Home's news cover card and its picture, which arrives from the picture
-// thread and fades in over the gradient.
+// Home's news cover card and its picture, fetched and decoded on a
+// background task of its own, which fades in over the gradient.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/screens/news.hpp"
-#include "dori/launcher/widgets/art_task.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/social/news.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/event.hpp"
@@ -71,9 +71,12 @@ void mouse_transparent(Ui& ui, NodeId n) {
   if (dori_ui::node::Node* rec = ui.node(n)) rec->mouse_transparent = true;
 }
 
-// The picture's fetch and decoding, on the picture thread.
-widgets::ArtWork fetch_picture(dori_net::social::news::Client client, std::string name) {
-  return [client = std::move(client), name = std::move(name)]() -> std::optional<dori_ui::image::Image> {
+using Picture = std::optional<dori_ui::image::Image>;
+
+// The picture's fetch (up to 30 s) and decoding, on a thread of its own so
+// that no other picture waits for it.
+auto fetch_picture(dori_net::social::news::Client client, std::string name) {
+  return [client = std::move(client), name = std::move(name)]() -> Picture {
     const std::optional<std::string> bytes = dori_net::social::news::image(client, name);
     if (!bytes) return std::nullopt;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
@@ -83,8 +86,8 @@ widgets::ArtWork fetch_picture(dori_net::social::news::Client client, std::strin
 
 // Puts the arrived picture over the gradient while the holder lives; a
 // picture view left unplaced goes with the task.
-widgets::ArtDone show_picture(NodeId holder, NodeId picture) {
-  return [holder, picture](Ui& ui, std::optional<dori_ui::image::Image> image) {
+auto show_picture(NodeId holder, NodeId picture) {
+  return [holder, picture](Ui& ui, Picture image) {
     if (!ui.live(picture)) return;
     if (!image || !ui.live(holder)) {
       ui.destroy(picture);
@@ -134,7 +137,7 @@ void start_picture(Ui& ui, NodeId layer, std::string name) {
   const auto refit = [picture](Ui& u, NodeId holder) { fit_cover(u, picture, holder); };
   ui.on(layer, dori_ui::event::kWidthChanged, refit);
   ui.on(layer, dori_ui::event::kHeightChanged, refit);
-  widgets::art_task(ui, fetch_picture(std::move(*client), std::move(name)), show_picture(layer, picture));
+  widgets::background(ui, fetch_picture(std::move(*client), std::move(name)), show_picture(layer, picture));
 }
 
 NodeId text_column(Ui& ui, const dori_core::Json& post, const std::optional<std::string>& accent) {

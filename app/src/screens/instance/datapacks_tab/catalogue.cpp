@@ -38,6 +38,7 @@ using Versions = std::optional<std::vector<ProjectVersion>>;
 // A catalogue page's data for one world.
 struct Detail {
   Project project;
+  std::vector<project_detail::BodyBlock> body;  // the description, parsed here
   std::vector<ProjectVersion> versions;
   std::vector<std::string> installed;  // version ids recorded for the world
 };
@@ -92,8 +93,10 @@ std::optional<Detail> load_detail(bool offline, const std::string& project_id, c
   if (offline) return std::nullopt;
   std::optional<Project> project = dori_core::modrinth::get_project(project_id);
   if (!project) return std::nullopt;
-  Detail detail{std::move(*project), datapack_versions(project_id, game_version).value_or(std::vector<ProjectVersion>{}),
-                {}};
+  std::vector<project_detail::BodyBlock> body =
+      project_detail::parse_body(std::exchange(project->body, std::nullopt).value_or(""));
+  Detail detail{std::move(*project), std::move(body),
+                datapack_versions(project_id, game_version).value_or(std::vector<ProjectVersion>{}), {}};
   for (const auto& record : dori_core::modpack::read_world_datapacks(folder)) {
     if (record.version_id) detail.installed.push_back(*record.version_id);
   }
@@ -196,7 +199,7 @@ void show_detail(Ui& ui, const TabPtr& tab, const std::string& project_id) {
         }
         const NodeId page = project_detail::build_page(
             u, std::make_shared<const std::function<void(Ui&)>>([tab](Ui& v) { refresh_view(v, tab); }),
-            detail->project, std::move(detail->versions), std::move(detail->installed),
+            detail->project, detail->body, std::move(detail->versions), std::move(detail->installed),
             install_into_world(tab, project_id, folder));
         u.replace_children(tab->host, {page});
       });

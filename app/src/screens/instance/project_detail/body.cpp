@@ -11,6 +11,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::project_detail {
 
@@ -40,6 +41,21 @@ void replace_every(std::string& text, std::string_view what, std::string_view wi
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
     text.replace(at, what.size(), with);
   }
+}
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+std::size_t character_count(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The first `limit` bytes or fewer, ending between two characters.
+std::string_view whole_prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
 }
 
 bool has(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
@@ -108,8 +124,7 @@ class Parser {
       flush();
       add(Kind::Quote, clean_inline(trimmed.substr(1)));
     } else {
-      paragraph_.append(trimmed);
-      paragraph_.push_back(' ');
+      join_paragraph(trimmed);
     }
   }
 
@@ -130,11 +145,29 @@ class Parser {
   void flush() {
     std::string text = clean_inline(paragraph_);
     paragraph_.clear();
+    paragraph_characters_ = 0;
+    paragraph_cut_ = false;
     if (!text.empty()) add(Kind::Paragraph, std::move(text));
+  }
+  // Adds the line to the paragraph, which ends in "…" once it is full.
+  void join_paragraph(std::string_view line) {
+    if (paragraph_cut_) return;
+    const std::size_t room = kBodyParagraph - std::min(paragraph_characters_, kBodyParagraph);
+    if (const std::optional<std::size_t> cut = dori::utf8::code_point_cut(line, room)) {
+      paragraph_.append(line.substr(0, *cut));
+      paragraph_.append(kEllipsis);
+      paragraph_cut_ = true;
+      return;
+    }
+    paragraph_.append(line);
+    paragraph_.push_back(' ');
+    paragraph_characters_ += character_count(line) + 1;
   }
 
   std::vector<BodyBlock> blocks_;
   std::string paragraph_;
+  std::size_t paragraph_characters_ = 0;
+  bool paragraph_cut_ = false;  // full: later lines of it are dropped
   std::optional<std::string> code_;
 };
 
@@ -178,17 +211,20 @@ std::vector<std::string> allowed_image_urls(std::string_view line) {
 std::vector<BodyBlock> parse_body(std::string_view body) {
   Parser parser;
   std::size_t read = 0;
-  for (const std::string_view line : changelog::lines_of(body)) {
+  for (const std::string_view line : changelog::lines_of(whole_prefix(body, kBodyBytes))) {
     if (read++ == kBodyLines || parser.full()) break;
-    parser.line(line);
+    if (line.size() <= kBodyParagraph) {
+      parser.line(line);
+    } else {
+      parser.line(dori::utf8::shorten(line, kBodyParagraph));
+    }
   }
   return std::move(parser).finish();
 }
 
-NodeId render_body(Ui& ui, const std::optional<std::string>& body) {
+NodeId render_body(Ui& ui, const std::vector<BodyBlock>& blocks) {
   const NodeId column = ui.vbox({}, 8);
   ui.set_max_width(column, kBodyWidth);
-  const std::vector<BodyBlock> blocks = parse_body(body ? std::string_view(*body) : std::string_view());
   if (blocks.empty()) {
     ui.insert_child(column, Ui::kEnd,
                     ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"}, "No description provided."));

@@ -24,10 +24,11 @@ using dori_core::modrinth::Project;
 using dori_core::modrinth::ProjectVersion;
 using dori_ui::ui::Ui;
 
-// A loaded project with its versions: the project fetched, the versions
-// fetched or empty.
+// A loaded project with its versions: the project fetched (its description
+// parsed into blocks, the text dropped), the versions fetched or empty.
 struct Loaded {
   Project project;
+  std::vector<BodyBlock> body;
   std::vector<ProjectVersion> versions;
   std::vector<std::string> installed;  // version ids
 };
@@ -39,8 +40,10 @@ std::optional<Loaded> load(bool skip, const std::string& project_id, const std::
   if (skip) return std::nullopt;
   std::optional<Project> project = dori_core::modrinth::get_project(project_id);
   if (!project) return std::nullopt;
+  std::vector<BodyBlock> body = parse_body(std::exchange(project->body, std::nullopt).value_or(""));
   auto versions = dori_core::modrinth::project_versions(project_id, game_version, project_type, "fabric");
-  return Loaded{std::move(*project), versions ? std::move(*versions) : std::vector<ProjectVersion>{}, {}};
+  return Loaded{std::move(*project), std::move(body), versions ? std::move(*versions) : std::vector<ProjectVersion>{},
+                {}};
 }
 
 void show_failure(Ui& ui, NodeId container, BackAction back) {
@@ -57,8 +60,8 @@ void land(Ui& ui, NodeId container, const BackAction& back, std::optional<Loaded
     show_failure(ui, container, back);
     return;
   }
-  const NodeId page = build_page(ui, back, loaded->project, std::move(loaded->versions), std::move(loaded->installed),
-                                 install);
+  const NodeId page = build_page(ui, back, loaded->project, loaded->body, std::move(loaded->versions),
+                                 std::move(loaded->installed), install);
   ui.replace_children(container, {page});
 }
 

@@ -165,15 +165,15 @@ void install_click(Ui& ui, NodeId button, const ProjectVersion& version, const I
   if (install) (*install)(ui, version);
 }
 
-NodeId build_page(Ui& ui, BackAction back, const Project& project, std::vector<ProjectVersion> versions,
-                  std::vector<std::string> installed, InstallAction install) {
+NodeId build_page(Ui& ui, BackAction back, const Project& project, const std::vector<BodyBlock>& body,
+                  std::vector<ProjectVersion> versions, std::vector<std::string> installed, InstallAction install) {
   const NodeId root = ui.stack_pane({});
   const NodeId back_button = widgets::back_button(ui, "", std::move(back));
   const NodeId top = header(ui, project, versions, installed, install);
 
   // Title and content of each tab, in order.
   std::vector<std::pair<std::string, NodeId>> tabs;
-  tabs.emplace_back("Description", render_body(ui, project.body));
+  tabs.emplace_back("Description", render_body(ui, body));
   if (project.gallery && !project.gallery->empty()) {
     auto gallery = std::make_shared<const std::vector<dori_core::modrinth::GalleryImage>>(*project.gallery);
     tabs.emplace_back("Gallery  " + std::to_string(gallery->size()), gallery_column(ui, gallery, root));

@@ -1,5 +1,6 @@
 #include "dori/launcher/screens/social/friends/chat.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -120,6 +121,23 @@ std::vector<Message> conversation_of(dori_net::social::Social& social, const std
   return copy;
 }
 
+std::string my_uuid(const dori_net::social::State& snapshot) { return snapshot.me ? snapshot.me->uuid : std::string(); }
+
+// The messages after the one with id `after`, copied; none when that one is
+// no longer in the conversation.
+std::optional<std::vector<Message>> messages_after(dori_net::social::Social& social, const std::string& uuid,
+                                                   std::int64_t after) {
+  const auto shared = social.lock_state();
+  const auto found = shared->conversations.find(uuid);
+  if (found == shared->conversations.end()) return std::nullopt;
+  const std::vector<Message>& all = found->second;
+  const auto last = std::find_if(all.rbegin(), all.rend(), [after](const Message& m) { return m.id == after; });
+  if (last == all.rend()) return std::nullopt;
+  std::vector<Message> newer;
+  for (auto it = last.base(); it != all.end(); ++it) newer.push_back(it->clone());
+  return newer;
+}
+
 double scroll_value(const Ui& ui, NodeId pane) {
   const dori_ui::node::Node* n = ui.node(pane);
   const auto* data = n ? n->kind.get<dori_ui::node::ScrollPaneData>() : nullptr;
@@ -206,6 +224,30 @@ NodeId message_row(Ui& ui, const Message& message, std::string_view own_uuid) {
   return row;
 }
 
+bool append_messages(Ui& ui, NodeId host, const dori_net::social::State& snapshot) {
+  const std::shared_ptr<ViewCell> view = view_of(ui, host);
+  const std::shared_ptr<dori_net::social::Social> social = social_client();
+  if (!view || !social) return false;
+  std::optional<NodeId> list;
+  std::string with;
+  std::optional<std::int64_t> newest;
+  {
+    const auto v = view->borrow();
+    if (v->selected != v->messages_with) return false;
+    list = v->messages;
+    with = v->messages_with;
+    newest = v->newest;
+  }
+  if (!list || !ui.live(*list) || !newest) return false;
+  const std::optional<std::vector<Message>> newer = messages_after(*social, with, *newest);
+  if (!newer) return false;
+  for (const Message& m : *newer) ui.insert_child(*list, Ui::kEnd, message_row(ui, m, my_uuid(snapshot)));
+  std::vector<NodeId> rows = ui.children(*list);
+  for (std::size_t i = 0; i + dori_net::social::kConversationWindow < rows.size(); ++i) ui.destroy(rows[i]);
+  if (!newer->empty()) view->borrow_mut()->newest = newer->back().id;
+  return true;
+}
+
 NodeId build_chat(Ui& ui, NodeId host, const dori_net::social::State& snapshot) {
   const std::shared_ptr<ViewCell> view = view_of(ui, host);
   const std::shared_ptr<dori_net::social::Social> social = social_client();
@@ -233,8 +275,13 @@ NodeId build_chat(Ui& ui, NodeId host, const dori_net::social::State& snapshot) 
   if (messages.empty()) {
     ui.insert_child(list, Ui::kEnd, themed(ui, label(ui, {"section-subtitle"}, "Say hi to " + player_name(f->username) + "!")));
   }
-  const std::string own = snapshot.me ? snapshot.me->uuid : std::string();
-  for (const Message& m : messages) ui.insert_child(list, Ui::kEnd, message_row(ui, m, own));
+  for (const Message& m : messages) ui.insert_child(list, Ui::kEnd, message_row(ui, m, my_uuid(snapshot)));
+  if (view) {
+    auto v = view->borrow_mut();
+    v->messages = list;
+    v->messages_with = f->uuid;
+    v->newest = messages.empty() ? std::nullopt : std::optional<std::int64_t>(messages.back().id);
+  }
 
   const NodeId input = message_input(ui, host, *f, draft);
   const NodeId send = button(ui, "Send", {"title-menu-button-primary", "button-compact"});

@@ -1,5 +1,6 @@
 #include "dori/launcher/screens/social/friends/select.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -48,14 +49,16 @@ std::optional<std::string> load_conversation(dori_net::social::Social& social, c
   }
   const auto list = reply->is_object() ? reply->find("messages") : reply->end();
   if (!reply->is_object() || list == reply->end() || !list->is_array()) return kUnexpected;
+  // Only the newest messages are kept: the older ones are not read.
+  const std::size_t from = list->size() - std::min(list->size(), dori_net::social::kConversationWindow);
   std::vector<Message> messages;
-  messages.reserve(list->size());
-  for (const dori_core::Json& element : *list) {
-    dori::Result<Message> message = Message::from_json(element);
+  messages.reserve(list->size() - from);
+  for (std::size_t i = from; i < list->size(); ++i) {
+    dori::Result<Message> message = Message::from_json((*list)[i]);
     if (!message) return message.error().text();
     messages.push_back(std::move(*message));
   }
-  social.lock_state()->conversations[uuid] = std::move(messages);
+  social.lock_state()->replace_conversation(uuid, std::move(messages));
   return std::nullopt;
 }
 
@@ -80,7 +83,10 @@ void select(Ui& ui, const std::string& uuid, NodeId host) {
     widgets::background(
         ui, [social, uuid] { return load_conversation(*social, uuid); },
         [host](Ui& u, std::optional<std::string>) {
-          if (u.live(host)) queue_chat_refresh(u, host);
+          const std::shared_ptr<ViewCell> later = view_of(u, host);
+          if (!later) return;
+          later->borrow_mut()->messages.reset();  // the history replaced what the drawer shows
+          queue_chat_refresh(u, host);
         });
   }
   const std::optional<dori_net::social::Friend> chosen = social ? social->find_friend(uuid) : std::nullopt;
@@ -142,6 +148,7 @@ void refresh_chat(Ui& ui, NodeId host) {
     queue_rebuild(ui, host);
     return;
   }
+  if (append_messages(ui, host, *snapshot)) return;
   replace_chat_column(ui, *chat_host, chat_drawer(ui, host, *snapshot));
 }
 

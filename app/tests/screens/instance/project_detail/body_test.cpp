@@ -132,6 +132,43 @@ TEST(ParseBody, ReadsTheFirst2000LinesAndKeeps400Blocks) {
   EXPECT_EQ(parse_body(then_text).back().kind, Kind::Rule);
 }
 
+TEST(ParseBody, Reads256KiBAndCutsLinesAndParagraphsAfter4000Characters) {
+  const std::string a4000(4000, 'a');
+  const std::string megabyte(1 << 20, 'a');
+  std::string twenty;  // 20 lines of 1 MB, as a hostile catalogue serves
+  for (int i = 0; i < 20; ++i) twenty += megabyte + "\n";
+  std::string short_lines;  // 1,000 lines of 9 characters
+  std::string joined;       // the first 400 of them joined with blanks
+  for (int i = 0; i < 1000; ++i) short_lines += "bbbbbbbbb\n";
+  for (int i = 0; i < 400; ++i) joined += "bbbbbbbbb ";
+  // 65 headings of 4,001 bytes, then one of two-byte characters across the
+  // 256 KiB: it keeps the 1,038 whole characters before the end.
+  std::string headings;
+  std::vector<BodyBlock> heading_blocks;
+  for (int i = 0; i < 65; ++i) {
+    headings += "# " + std::string(3998, 'h') + "\n";
+    heading_blocks.push_back(block(Kind::Heading, std::string(3998, 'h'), 1));
+  }
+  std::string umlauts;
+  for (int i = 0; i < 2000; ++i) umlauts += "\xC3\xA4";
+  headings += "# " + umlauts + "\n# Never read";
+  heading_blocks.push_back(block(Kind::Heading, umlauts.substr(0, 2 * 1038), 1));
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<BodyBlock> blocks;
+  } cases[] = {
+      {"a line of 1 MB", megabyte, {block(Kind::Paragraph, a4000 + "…")}},
+      {"twenty lines of 1 MB", twenty, {block(Kind::Paragraph, a4000 + "…")}},
+      {"4,000 characters kept whole", a4000, {block(Kind::Paragraph, a4000)}},
+      {"a heading of 1 MB", "# " + megabyte, {block(Kind::Heading, std::string(3998, 'a') + "…", 1)}},
+      {"a bullet of 1 MB", "- " + megabyte, {block(Kind::Bullet, std::string(3998, 'a') + "…")}},
+      {"short lines joined past 4,000", short_lines, {block(Kind::Paragraph, joined + "…")}},
+      {"the first 256 KiB", headings, heading_blocks},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_body(c.body), c.blocks) << c.name;
+}
+
 class RenderBody : public ::testing::Test {
  protected:
   struct Shown {
@@ -153,7 +190,7 @@ class RenderBody : public ::testing::Test {
 
 TEST_F(RenderBody, EachBlockBecomesItsNode) {
   const std::uint64_t job = widgets::completions::last_id();
-  const NodeId column = render_body(ui, std::string("## Big\n### Small\nSome *text*\n- item\n> said\n```\n  x\n```\n***"));
+  const NodeId column = render_body(ui, parse_body("## Big\n### Small\nSome *text*\n- item\n> said\n```\n  x\n```\n***"));
   const auto* node = ui.node(column);
   EXPECT_EQ(node->type_name, "VBox");
   EXPECT_FALSE(node->parent);
@@ -178,9 +215,8 @@ TEST_F(RenderBody, EachBlockBecomesItsNode) {
 }
 
 TEST_F(RenderBody, NothingToShowGivesOneMutedLine) {
-  for (const std::optional<std::string>& body :
-       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("\n  \n")}) {
-    const auto got = shown(render_body(ui, body));
+  for (const char* body : {"", "\n  \n"}) {
+    const auto got = shown(render_body(ui, parse_body(body)));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].text, "No description provided.");
     EXPECT_EQ(got[0].classes, (std::vector<std::string>{"label", "t-muted"}));
@@ -193,7 +229,7 @@ TEST_F(RenderBody, TwentyPicturesShowTheFirstFourteen) {
   // The loads go to a proxy that is not there: they fail at once, off the net.
   const dori::testsupport::ScopedEnv proxy("https_proxy", "http://127.0.0.1:1");
   const std::uint64_t job = widgets::completions::last_id();
-  const NodeId column = render_body(ui, body);
+  const NodeId column = render_body(ui, parse_body(body));
   const auto children = ui.children(column);
   ASSERT_EQ(children.size(), kBodyPictures);
   for (const NodeId n : children) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -251,6 +252,26 @@ TEST_F(ProjectPage, VersionsThatCantBeFetchedGiveAnEmptyList) {
   open();
   EXPECT_EQ(ui.text(header_button_node()), "No version");
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"Description", "Versions  0"}));
+}
+
+TEST_F(ProjectPage, TheDescriptionArrivesParsedAndCutFromTheLoad) {
+  const std::string megabyte(1 << 20, 'a');
+  serve_project({}, megabyte + "\n" + megabyte);
+  serve_versions({});
+  open();
+  const std::vector<std::string> texts = shown(root);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(4000, 'a') + "…"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), megabyte), texts.end());
+
+  // The page shows the blocks the load parsed; the project's text is not read again.
+  dori_core::modrinth::Project project;
+  project.body = "# Parsed on the UI thread";
+  const NodeId page =
+      build_page(ui, on_back(), project, {BodyBlock{BodyBlock::Kind::Paragraph, 0, "From the load"}}, {}, {}, nullptr);
+  const std::vector<std::string> given = shown(page);
+  EXPECT_NE(std::find(given.begin(), given.end(), "From the load"), given.end());
+  EXPECT_EQ(std::find(given.begin(), given.end(), "Parsed on the UI thread"), given.end());
+  ui.destroy(page);
 }
 
 TEST_F(ProjectPage, ALoadThatEndsAfterItsContainerWentShowsNothing) {

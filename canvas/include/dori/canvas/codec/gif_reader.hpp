@@ -54,6 +54,10 @@ class FrameReader {
   // frame): the frame's opaque pixels replace the canvas's. Partial: the
   // data ended inside the frame; the rows read are drawn.
   Step draw(Pixels& canvas);
+  // Passes over the frame advance() found without decoding its pixels, to
+  // count the frames before any is drawn; another step than Frame when its
+  // data ends early or is broken (error() tells).
+  Step skip();
   // Image records met so far.
   int frames_seen() const;
 

@@ -39,7 +39,11 @@ extern thread_local bool first_frame_only;
 // units at the top left, shrunk to 22 x `scale` pixels wide when the unit is
 // larger than `scale`. A GIF delay of 0 or 1 hundredth shows for 100 ms.
 // Fails with "not a GIF" (no header or screen) or "broken GIF" (a frame
-// that cannot be read, or one past the memory limit); never half a list.
+// that cannot be read, one past the memory limit, or more frames than the
+// composing limit allows: every frame is composed on the whole canvas, so
+// the frames decoded times the canvas's pixels may be at most the drawing
+// layer's animation budget, 2^26, counted before any frame is decoded);
+// never half a list.
 dori::Result<std::vector<Frame>> decode(std::string_view gif, std::uint32_t scale);
 // The same, each frame the whole canvas, shrunk to `max_width` (keeping
 // its shape) when wider; for importing a picture.

@@ -36,11 +36,20 @@ using news_api::Json;
 
 // The largest news picture taken from the service.
 inline constexpr std::uint64_t kMaxImageBytes = 16u << 20;
+// The copy in cache/news.json keeps at most this many posts and bytes.
+inline constexpr std::size_t kCachedPosts = 200;
+inline constexpr std::size_t kCachedFeedBytes = 1u << 20;
 
-// The sample feed in the tour, else cache/news.json when it holds an object.
+// The sample feed in the tour, else cache/news.json when it is a regular
+// file of at most kCachedFeedBytes holding an object.
 std::optional<Json> cached(const Client& client);
-// GET /v1/news, kept in cache/news.json; the cached feed when it fails.
+// GET /v1/news, kept in cache/news.json as `for_cache` makes it; the cached
+// feed when it fails.
 StoreResult<Json> refresh(const Client& client);
+// The feed as it is cached: its first posts, at most kCachedPosts of them
+// and no more than fit in kCachedFeedBytes with the rest of the feed, as
+// compact JSON; none when the rest alone does not fit.
+std::optional<std::string> for_cache(Json feed);
 // The picture from its cache, else from the service (kept in the cache);
 // nothing for a name that is not 32 lower-case hex digits and ".png"/".jpg".
 std::optional<std::string> image(const Client& client, std::string_view name);

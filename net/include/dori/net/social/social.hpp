@@ -32,6 +32,9 @@ using PartyListener = std::function<void(const PartyEvent&)>;
 // access token and expiry), or nothing when the refresh failed.
 using Refresher = std::function<std::optional<auth::session::MinecraftSession>(const auth::session::MinecraftSession&)>;
 
+// A conversation keeps its newest messages only, this many.
+inline constexpr std::size_t kConversationWindow = 200;
+
 // The members guarded by the social lock.
 struct Shared {
   std::string status = "Not signed in";
@@ -50,6 +53,12 @@ struct Shared {
 
   // The messages filed under a player id, created empty when absent.
   std::vector<Message>& conversation(const std::string& player_id) { return conversations[player_id]; }
+  // Files the message under the player id unless one with its id is there
+  // already; the oldest go past kConversationWindow.
+  void file_message(const std::string& player_id, Message message);
+  // The player's conversation as the service served it: its newest
+  // kConversationWindow messages.
+  void replace_conversation(const std::string& player_id, std::vector<Message> messages);
 };
 
 class Social : public std::enable_shared_from_this<Social> {

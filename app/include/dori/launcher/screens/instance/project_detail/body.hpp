@@ -28,7 +28,9 @@ struct BodyBlock {
   friend bool operator==(const BodyBlock&, const BodyBlock&) = default;
 };
 
+inline constexpr std::size_t kBodyBytes = 256 * 1024;  // read at most, whole characters
 inline constexpr std::size_t kBodyLines = 2000;    // read at most
+inline constexpr std::size_t kBodyParagraph = 4000;  // characters of a line or paragraph, then "…"
 inline constexpr std::size_t kBodyBlocks = 400;    // kept at most
 inline constexpr std::size_t kBodyPictures = 14;   // shown at most
 inline constexpr double kBodyWidth = 760;          // the column's widest
@@ -46,10 +48,12 @@ std::string clean_inline(std::string_view text);
 // The addresses of the line's markdown and HTML pictures that are on one of
 // the picture hosts, in line order.
 std::vector<std::string> allowed_image_urls(std::string_view line);
-// The body's blocks (limits applied).
+// The body's blocks, limits applied before any pattern reads the text: the
+// first 256 KiB and 2,000 lines, each line and paragraph cut after 4,000
+// characters with "…" added, 400 blocks. Worker threads parse it.
 std::vector<BodyBlock> parse_body(std::string_view body);
 // A new VBox (not attached) with one node per block, or "No description
-// provided."; pictures load on background tasks. No body counts as empty.
-dori_ui::node::NodeId render_body(dori_ui::ui::Ui& ui, const std::optional<std::string>& body);
+// provided." for none; pictures load on background tasks.
+dori_ui::node::NodeId render_body(dori_ui::ui::Ui& ui, const std::vector<BodyBlock>& blocks);
 
 }  // namespace dori_launcher::screens::instance::project_detail

@@ -17,6 +17,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modrinth/records.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/instance/project_detail/body.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -52,11 +53,12 @@ void show_with(dori_ui::ui::Ui& ui, NodeId container, const std::string& project
 
 // The page of a loaded project: a StackPane without classes that the caller
 // makes its container's only child (the picture viewer lies over it).
+// `body` the description's blocks, parsed where the project was loaded;
 // `versions` in catalogue order; `installed` the version ids installed
 // where the page installs to.
 NodeId build_page(dori_ui::ui::Ui& ui, BackAction back, const dori_core::modrinth::Project& project,
-                  std::vector<dori_core::modrinth::ProjectVersion> versions, std::vector<std::string> installed,
-                  InstallAction install);
+                  const std::vector<BodyBlock>& body, std::vector<dori_core::modrinth::ProjectVersion> versions,
+                  std::vector<std::string> installed, InstallAction install);
 
 // What an opening by `show` keeps for its completion and installs.
 struct Opening {

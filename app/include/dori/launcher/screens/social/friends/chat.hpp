@@ -19,6 +19,11 @@ namespace dori_launcher::screens::social::friends {
 NodeId chat_drawer(dori_ui::ui::Ui& ui, NodeId host, const dori_net::social::State& snapshot);
 // The chat column, or the empty card when no friend can be shown.
 NodeId build_chat(dori_ui::ui::Ui& ui, NodeId host, const dori_net::social::State& snapshot);
+// Appends a row for each message of the open chat's conversation newer than
+// its last row, keeping the newest 200 rows: a new message builds one row.
+// False when the drawer cannot be extended so (it says hi, shows another
+// friend, or the history replaced what it shows): it is to be built again.
+bool append_messages(dori_ui::ui::Ui& ui, NodeId host, const dori_net::social::State& snapshot);
 // One message of the conversation: a bubble or a waypoint card over its time.
 NodeId message_row(dori_ui::ui::Ui& ui, const dori_net::social::Message& message, std::string_view own_uuid);
 

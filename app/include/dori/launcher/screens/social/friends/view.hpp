@@ -4,6 +4,7 @@
 // goes with the root; closures keep the root's handle and look it up again.
 // UI thread only.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,6 +30,9 @@ struct View {
   std::optional<NodeId> add_field;      // of the current build
   std::optional<NodeId> chat_host;      // the row [body, drawer] while a chat shows
   std::optional<NodeId> body;           // the column [header, list] of the current build
+  std::optional<NodeId> messages;       // the open chat's list of message rows
+  std::string messages_with;            // whose conversation that list shows
+  std::optional<std::int64_t> newest;   // the id of its last row; none while it says hi
   bool chat_open = false;
   bool drawer_shown = false;       // the drawer's opening has played
   bool add_field_focused = false;  // the add-friend field had the focus at the last rebuild
