@@ -3,6 +3,8 @@
 
 #include "dori/launcher/launch/window_watch.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -91,6 +93,22 @@ TEST(GameWindowWatch, NoMarkerIn150SecondsOrAGameThatEndsLeavesTheLauncherShown)
   gone.clock.at(2s, [&] { gone.game.record_exit(0); });
   EXPECT_FALSE(gone.run());
   EXPECT_EQ(gone.clock.elapsed(), 2'000ms);
+}
+
+// The log lies in the game's folder: a FIFO there is never waited for and a
+// link never followed; either ends the watch at once.
+TEST(GameWindowWatch, AFifoOrALinkAsTheLogEndsTheWatch) {
+  Watch fifo;
+  ASSERT_EQ(::mkfifo(fifo.log.c_str(), 0600), 0);
+  EXPECT_FALSE(fifo.run());
+  EXPECT_EQ(fifo.clock.elapsed(), 0ms);
+
+  Watch link;
+  const std::filesystem::path elsewhere = link.dir.path() / "elsewhere.log";
+  append(elsewhere, "[10:00:07] [Render thread/INFO]: LWJGL Version: 3.3.3\n");
+  std::filesystem::create_symlink(elsewhere, link.log);
+  EXPECT_FALSE(link.run());
+  EXPECT_EQ(link.clock.elapsed(), 0ms);
 }
 
 }  // namespace
