@@ -91,6 +91,7 @@ std::string tail_text(std::string_view bytes) {
     out += '\n';
     rest.remove_prefix(end + 1);
   }
+  if (dori::utf8::valid(out)) return out;
   return dori::utf8::lossy(out);
 }
 
