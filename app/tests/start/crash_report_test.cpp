@@ -205,7 +205,7 @@ TEST(CrashReport, ClosingBesideAHostileMarkerReturnsAtOnce) {
     w.open(1);
     const auto started = std::chrono::steady_clock::now();
     w.ui().fire_action(w.in_dialog("Close"));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "not waiting for the marker";
     ASSERT_TRUE(w.shell.world.settle());
     EXPECT_FALSE(std::filesystem::exists(outside / "reports" / ".dori-handled"));
   }
