@@ -230,6 +230,40 @@ dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& rel
   return read_opened(std::move(*file), relative.string(), limit);
 }
 
+dori::Result<RegularFile> open_regular_beneath(int root, const fs::path& relative) {
+  auto parts = file_parts(relative);
+  if (!parts) return outside(relative);
+  RegularFile file{open_in(root, *parts, O_RDONLY | O_NONBLOCK, 0)};
+  if (!file.fd || ::fstat(file.fd.get(), &file.st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(file.st.st_mode)) return dori::Error(relative.string() + " is not a regular file");
+  return file;
+}
+
+dori::Result<RegularFile> open_regular_in_last_step(const fs::path& file) {
+  const fs::path folder = file.parent_path();
+  if (folder.empty() || !folder.has_filename() || !file.has_filename()) {
+    return dori::Error(file.string() + " names no file in a folder");
+  }
+  auto top = open(folder.has_parent_path() ? folder.parent_path() : fs::path("."));
+  if (!top) return top.error();
+  return open_regular_beneath(top->get(), folder.filename() / file.filename());
+}
+
+dori::Result<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t size) {
+  std::string out(static_cast<std::size_t>(size), '\0');
+  std::uint64_t done = 0;
+  while (done < size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, size - done));
+    const ssize_t n = ::pread(fd, out.data() + done, want, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dori::Error::from_errno();
+    if (n == 0) break;  // the file shrank meanwhile
+    done += static_cast<std::uint64_t>(n);
+  }
+  out.resize(static_cast<std::size_t>(done));
+  return out;
+}
+
 dori::Result<dori::UniqueFd> open_file_beneath(const fs::path& root, const fs::path& relative, int flags,
                                                unsigned mode) {
   auto parts = file_parts(relative);

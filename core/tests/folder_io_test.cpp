@@ -168,6 +168,32 @@ TEST_F(Beneath, FilesOpenedBelowTheFolderAreRegularFilesReachedWithoutLinks) {
   EXPECT_FALSE(fs::exists(tmp_ / "new.log"));
 }
 
+// Regular files opened for reading below an opened folder, or as the last
+// two steps of a path, and read by range.
+TEST_F(Beneath, RegularFilesAreReadByRangeWithoutFollowingLinks) {
+  auto dir = folder_io::open(root);
+  ASSERT_TRUE(dir);
+  struct Case {
+    fs::path relative;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"a/b.txt", true},           {"a/link.txt", false}, {"out/secret.txt", false}, {"inner-link/b.txt", false},
+      {"a/fifo", false},           {"a", false},          {"../secret.txt", false},  {"a/missing", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative.string());
+    EXPECT_EQ(static_cast<bool>(folder_io::open_regular_beneath(dir->get(), c.relative)), c.opens);
+    EXPECT_EQ(static_cast<bool>(folder_io::open_regular_in_last_step(root / c.relative)), c.opens);
+  }
+  auto file = folder_io::open_regular_beneath(dir->get(), "a/b.txt");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), 6u);
+  EXPECT_EQ(folder_io::read_range(file->fd.get(), 2, 3).value(), "sid");
+  EXPECT_EQ(folder_io::read_range(file->fd.get(), 4, 100).value(), "de") << "fewer where the file ends";
+  EXPECT_EQ(folder_io::read_range(file->fd.get(), 10, 5).value(), "");
+}
+
 TEST_F(Beneath, NewFilesAreRemovedUnlessCommittedAndNeverReplaceUnlessAsked) {
   dori::UniqueFd folder(::open((root / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const auto listing = [&] {

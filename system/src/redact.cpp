@@ -21,17 +21,21 @@ constexpr const char* kSecrets[] = {
     R"re(--accessToken(?:=|"?[ \t]*,[ \t]*"?|[ \t\n\x0B\x0C\r]+)\K[^\s"',\]]+)re",
     // Java properties whose name ends in token (-Ddori.aiToken, -Ddori.adminToken).
     R"re((?<![\w.-])-D[\w.-]*(?i:token)=\K[^\s"',\]]+)re",
-    // Authorization headers: a bearer token, or Xbox Live's "XBL3.0 x={user hash};{token}".
-    R"re((?i:authorization"?[ \t]*:[ \t]*"?bearer[ \t]+)\K[^\s"']+)re",
+    // Authorization headers and settings: a bearer token, or Xbox Live's
+    // "XBL3.0 x={user hash};{token}".
+    R"re((?i:authorization"?[ \t]*[:=][ \t]*"?bearer[ \t]+)\K[^\s"']+)re",
     R"re(XBL3\.0[ \t]+x=\K[^\s"']+)re",
     // JSON string members whose name ends in token, in any case, and device codes.
     R"re("(?:[^"\\]*(?i:token)|device_code)"\s*:\s*"\K(?:[^"\\]|\\.)++(?="))re",
-    // Query and form parameters: sign-in codes and names ending in token (the
-    // text is searched with a line feed in front, so a form text's first
-    // parameter counts).
-    R"re([?&\n](?i:code|device_code|code_verifier|\w*token)=\K[^&\s"'#,;]+)re",
-    // JSON Web Tokens, whole.
-    R"re((?<![\w-])eyJ[\w-]{8,}\.[\w-]{8,}\.[\w-]{8,})re",
+    // Names ending in token where a word starts, with ":" or "=" (logged
+    // settings, Python's quoted members, query parameters, the game's old
+    // "Session ID is token:{token}:{uuid}").
+    R"re((?<![\w.-])'?\w*(?i:token)'?[ \t]*[:=][ \t]*["']?\K[^\s"',;&#)\]}]+)re",
+    // Query and form parameters: sign-in codes (the text is searched with a
+    // line feed in front, so a form text's first parameter counts).
+    R"re([?&\n](?i:code|device_code|code_verifier)=\K[^&\s"'#,;]+)re",
+    // JSON Web Tokens, whole; the signature may be short or empty.
+    R"re((?<![\w-])eyJ[\w-]{8,}\.[\w-]{8,}\.[\w-]*)re",
 };
 
 std::string joined_pattern() {

@@ -53,13 +53,27 @@ TEST(Redact, SecretsGoNamesStay) {
       {"access_token=a1, next", "access_token=<redacted>, next"},
       {"the game ended with exit code=1; 3 tokens left", "the game ended with exit code=1; 3 tokens left"},
       {"?zipcode=12345&tokenCount=2", "?zipcode=12345&tokenCount=2"},
+      // Names ending in token anywhere a word starts, with ":" or "=".
+      {"accessToken: abc123\nnext", "accessToken: <redacted>\nnext"},
+      {"refresh_token: M.C5_r1", "refresh_token: <redacted>"},
+      {"Launching with accessToken=abc123 now", "Launching with accessToken=<redacted> now"},
+      {"{'accessToken': 'abc123', 'name': 'Steve'}", "{'accessToken': '<redacted>', 'name': 'Steve'}"},
+      {"authorization=Bearer tok123 next", "authorization=Bearer <redacted> next"},
+      {"(Session ID is token:0123abcdef:4567abcdef)", "(Session ID is token:<redacted>)"},
+      {"jwt eyJhbGciOiJI.eyJzdWIiOiIx.c2ln end", "jwt <redacted> end"},
+      {"unsigned eyJhbGciOiJI.eyJzdWIiOiIx. end", "unsigned <redacted> end"},
+      // Ordinary text stays.
+      {"Loading Minecraft 1.21.4 with Fabric Loader 0.16.9", "Loading Minecraft 1.21.4 with Fabric Loader 0.16.9"},
+      {"The token expired at 10:30, sign in again", "The token expired at 10:30, sign in again"},
+      {"Tokens: 3, tokenizer: ready, tokenCount=2", "Tokens: 3, tokenizer: ready, tokenCount=2"},
+      {"Invalid token:\nnext line", "Invalid token:\nnext line"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(redact(text), expected) << text;
 }
 
 TEST(Redact, LongTextsTakeLinearTime) {
   // Each text starts a secret's pattern every few characters.
-  for (const char* piece : {"eyJ", "-D", "&x", "\"x", "authorization"}) {
+  for (const char* piece : {"eyJ", "-D", "&x", "\"x", "authorization", "a token", "'token'"}) {
     std::string text;
     while (text.size() < 400'000) text += piece;
     const auto started = std::chrono::steady_clock::now();

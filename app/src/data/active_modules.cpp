@@ -1,13 +1,22 @@
 #include "dori/launcher/data/active_modules.hpp"
 
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/unicode_space.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::app {
 
+namespace {
+
+// A list of module names; far more than the client mod has.
+constexpr std::size_t kMostBytes = 64 * 1024;
+
+}  // namespace
+
 std::optional<std::vector<std::string>> read_active_modules(const std::filesystem::path& game_dir) {
-  const auto text = dori_core::files::read_file(game_dir / "config" / "dado-divovu" / "active-modules.txt");
+  // The game writes below its folder: no link followed, no FIFO waited for.
+  const auto text =
+      dori_core::folder_io::read_beneath(game_dir, "config/dado-divovu/active-modules.txt", kMostBytes);
   if (!text || !dori::utf8::valid(*text)) return std::nullopt;
   std::vector<std::string> names;
   std::string_view rest(*text);

@@ -1,20 +1,15 @@
 #include "dori/launcher/launch/window_watch.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 #include "dori/core/folder_io.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/game/game.hpp"
-#include "dori/unique_fd.hpp"
 #include "dori/utf8.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -32,35 +27,17 @@ bool has_marker(const std::string& text) {
 }
 
 // Reads what the file gained since `examined` (64 bytes before it on); the
-// size seen becomes the new `examined`.
+// size seen becomes the new `examined`. The log lies in the game's folder:
+// a link or anything but a regular file ends the watch.
 Look look(const std::filesystem::path& path, std::uint64_t& examined) {
-  // The log is in the game's folder: opened as it stands there, never
-  // through a link, a FIFO never waited for. A missing one is not there yet.
-  const auto missing = [](const dori::Error& e) {
-    return e.code == std::errc::no_such_file_or_directory ? Look::Nothing : Look::Failed;
-  };
-  auto folder = dori_core::folder_io::open_last_step(path.parent_path(), false);
-  if (!folder) return missing(folder.error());
-  auto opened = dori_core::folder_io::open_beneath(folder->get(), path.filename(), O_RDONLY | O_NONBLOCK);
-  if (!opened) return missing(opened.error());
-  const dori::UniqueFd file = std::move(*opened);
-  struct stat st {};
-  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Look::Failed;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const auto file = dori_core::folder_io::open_regular_in_last_step(path);
+  if (!file) return file.error().code == std::errc::no_such_file_or_directory ? Look::Nothing : Look::Failed;
+  const std::uint64_t size = file->size();
   if (size <= examined) return Look::Nothing;
   const std::uint64_t start = examined >= kOverlap ? examined - kOverlap : 0;
-  const std::uint64_t want = std::min(size - start, kMostPerLook);
-  std::string bytes(want, '\0');
-  std::uint64_t got = 0;
-  while (got < want) {
-    const ssize_t n = ::pread(file.get(), bytes.data() + got, want - got, static_cast<off_t>(start + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Look::Failed;
-    if (n == 0) break;
-    got += static_cast<std::uint64_t>(n);
-  }
-  bytes.resize(got);
-  if (has_marker(dori::utf8::lossy(bytes))) return Look::Marker;
+  const auto bytes = dori_core::folder_io::read_range(file->fd.get(), start, std::min(size - start, kMostPerLook));
+  if (!bytes) return Look::Failed;
+  if (has_marker(dori::utf8::lossy(*bytes))) return Look::Marker;
   examined = size;
   return Look::Nothing;
 }

@@ -1,7 +1,12 @@
 #include "dori/launcher/data/active_modules.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +16,7 @@
 namespace dori_launcher::app {
 namespace {
 
+namespace fs = std::filesystem;
 using Names = std::optional<std::vector<std::string>>;
 
 TEST(ActiveModules, TrimmedNonEmptyLinesInFileOrder) {
@@ -29,6 +35,39 @@ TEST(ActiveModules, TrimmedNonEmptyLinesInFileOrder) {
     dori::testsupport::TempDir game;
     if (c.file) dori::testsupport::write_file(game / "config/dado-divovu/active-modules.txt", *c.file);
     EXPECT_EQ(read_active_modules(game.path()), c.want) << c.name;
+  }
+}
+
+// The game writes the file: a link, a FIFO, a device or a huge file give
+// nothing, at once.
+TEST(ActiveModules, OnlyASmallRegularFileOfTheGameFolderIsRead) {
+  dori::testsupport::TempDir outside;
+  dori::testsupport::write_file(outside / "secret", "PRIVATE KEY\n");
+  fs::create_directories(outside / "dado-divovu");
+  dori::testsupport::write_file(outside / "dado-divovu/active-modules.txt", "PRIVATE KEY\n");
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& file)> plant;
+  } cases[] = {
+      {"a link", [&](const fs::path& file) { fs::create_symlink(outside / "secret", file); }},
+      {"a linked folder",
+       [&](const fs::path& file) {
+         fs::remove(file.parent_path());
+         fs::create_directory_symlink(outside / "dado-divovu", file.parent_path());
+       }},
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"/dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+      {"over 64 KiB", [](const fs::path& file) { dori::testsupport::write_file(file, std::string(65 * 1024, 'a')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dori::testsupport::TempDir game;
+    const fs::path file = game / "config/dado-divovu/active-modules.txt";
+    fs::create_directories(file.parent_path());
+    c.plant(file);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_active_modules(game.path()), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
   }
 }
 

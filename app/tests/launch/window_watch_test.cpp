@@ -3,8 +3,9 @@
 
 #include "dori/launcher/launch/window_watch.hpp"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>

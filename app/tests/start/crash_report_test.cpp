@@ -6,8 +6,13 @@
 
 #include "dori/launcher/screens/crash_report.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,6 +133,7 @@ TEST(CrashReport, AFailedSendThenCloseSendsOneAutomaticReport) {
   EXPECT_FALSE(w.reports()[0].contains("auto"));
   EXPECT_EQ(w.reports()[1]["auto"], true);
   EXPECT_EQ(keys(w.reports()[1]).back(), "auto");
+  ASSERT_TRUE(w.shell.world.settle()) << "the marker is written on a worker";
   EXPECT_EQ(dori::testsupport::read_file(w.profile_dir() / "crash-reports/.dori-handled"), "crash-1.txt\n");
 }
 
@@ -155,9 +161,54 @@ TEST(CrashReport, WithoutConsentClosingOnlyMarksTheReport) {
   w.file("crash-reports/crash-1.txt", "x");
   w.open(1);
   w.ui().fire_action(w.in_dialog("Close"));
-  w.shell.world.pulses(5);
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_TRUE(w.reports().empty());
   EXPECT_EQ(dori::testsupport::read_file(w.profile_dir() / "crash-reports/.dori-handled"), "crash-1.txt\n");
+}
+
+// The game's list of active modules is read with the crash files on the
+// worker (the report's body reads no file) and sent redacted.
+TEST(CrashReport, TheActiveModulesAreReadBeforeTheDialogAndSentRedacted) {
+  CrashShell w;
+  w.file("config/dado-divovu/active-modules.txt", "Zoom\n--accessToken abc123\n");
+  const auto state = w.open(1);
+  std::filesystem::remove(w.profile_dir() / "config/dado-divovu/active-modules.txt");
+  const dori_core::Json body = build_report(*state, w.ui());
+  EXPECT_EQ(body["modules"], dori_core::Json::array({"Zoom", "--accessToken <redacted>"}));
+  w.ui().fire_action(w.in_dialog("Close"));
+}
+
+// Closing with a FIFO or a device as the marker, or with the crash-reports
+// folder a link, returns at once and writes nothing outside the profile.
+TEST(CrashReport, ClosingBesideAHostileMarkerReturnsAtOnce) {
+  dori::testsupport::TempDir outside;
+  dori::testsupport::write_file(outside / "reports" / "crash-1.txt", "---- Minecraft Crash Report ----\n");
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path& reports)> plant;
+  } cases[] = {
+      {"a FIFO",
+       [](const std::filesystem::path& reports) { ASSERT_EQ(::mkfifo((reports / ".dori-handled").c_str(), 0600), 0); }},
+      {"/dev/zero", [](const std::filesystem::path& reports) {
+         std::filesystem::create_symlink("/dev/zero", reports / ".dori-handled");
+       }},
+      {"a linked folder", [&](const std::filesystem::path& reports) {
+         std::filesystem::remove_all(reports);
+         std::filesystem::create_directory_symlink(outside / "reports", reports);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrashShell w;
+    w.file("crash-reports/crash-1.txt", "---- Minecraft Crash Report ----\n");
+    c.plant(w.profile_dir() / "crash-reports");
+    w.open(1);
+    const auto started = std::chrono::steady_clock::now();
+    w.ui().fire_action(w.in_dialog("Close"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "not waiting for the marker";
+    ASSERT_TRUE(w.shell.world.settle());
+    EXPECT_FALSE(std::filesystem::exists(outside / "reports" / ".dori-handled"));
+  }
 }
 
 TEST(CrashReport, ThePreviewSaysWhatGetsSent) {

@@ -2,14 +2,20 @@
 // (its crash report blames the mod's mixin), the crash report opens with
 // the doctor's finding, "Fix & play" turns the jar off, closes the dialog and
 // starts the game again, which runs; "Send report" reaches the loopback
-// service redacted.
+// service redacted. Hostile games: a FIFO as their list of active modules,
+// and a sandboxed one whose output log links to a file of the player's.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/launch/launch.hpp"
+#include "dori/sandbox/backend/bwrap.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 #include "start/play_fixture.hpp"
 
@@ -51,6 +57,20 @@ struct CrashRoad {
   bool crash_dialog() {
     return w.shell.world.pulse_until([&] { return shown("Survival crashed").has_value(); });
   }
+  // "Send report" to a loopback service that takes it as #42: the body sent,
+  // none when it never came.
+  std::optional<std::string> send_report() {
+    w.shell.world.server.route("POST", "/v1/reports", Reply::json(R"({"id":"42"})"));
+    w.ui().fire_action(*shown("Send report"));
+    if (!w.shell.world.pulse_until(
+            [&] { return shown("Thanks! Your report (#42) reached the Dori team.").has_value(); })) {
+      return std::nullopt;
+    }
+    for (const auto& q : w.shell.world.server.requests()) {
+      if (q.path == "/v1/reports") return q.body;
+    }
+    return std::nullopt;
+  }
 };
 
 TEST(CrashRoad, FixAndPlayTurnsTheModOffAndTheGameRunsAgain) {
@@ -75,20 +95,90 @@ TEST(CrashRoad, FixAndPlayTurnsTheModOffAndTheGameRunsAgain) {
 
 TEST(CrashRoad, SendReportReachesTheServiceRedacted) {
   CrashRoad r;
-  r.w.shell.world.server.route("POST", "/v1/reports", Reply::json(R"({"id":"42"})"));
   on_play(r.w.app(), r.w.ui());
   ASSERT_TRUE(r.crash_dialog());
-  r.w.ui().fire_action(*r.shown("Send report"));
-  ASSERT_TRUE(r.w.shell.world.pulse_until(
-      [&] { return r.shown("Thanks! Your report (#42) reached the Dori team.").has_value(); }));
-  const auto sent = r.w.shell.world.server.requests();
-  const auto report = std::find_if(sent.begin(), sent.end(), [](const auto& q) { return q.path == "/v1/reports"; });
-  ASSERT_NE(report, sent.end());
-  const auto body = dori_core::Json::parse(report->body);
+  const auto sent = r.send_report();
+  ASSERT_TRUE(sent);
+  const auto body = dori_core::Json::parse(*sent);
   EXPECT_EQ(body["crash"].get<std::string>().find("secret-token-123"), std::string::npos);
   EXPECT_NE(body["crash"].get<std::string>().find("--accessToken <redacted>"), std::string::npos);
   EXPECT_EQ(body["system"]["Profile"], "Survival");
   r.w.ui().fire_action(*r.shown("Close"));
+}
+
+// The start thread reads the game's list of active modules as the game
+// ends: a FIFO there holds up neither the game's end nor the crash report.
+TEST(CrashRoad, AFifoAsTheActiveModulesHoldsUpNoGameEnd) {
+  CrashRoad r;
+  const std::filesystem::path list = r.dir / "config/dado-divovu/active-modules.txt";
+  r.w.game("mkdir -p '" + list.parent_path().string() + "' && mkfifo '" + list.string() + "'; exit 1");
+  on_play(r.w.app(), r.w.ui());
+  ASSERT_TRUE(r.crash_dialog());
+  r.w.ui().fire_action(*r.shown("Close"));
+}
+
+// A sandboxed game that removes its crash files and leaves its output log
+// a link to one of the player's files (the issue's private key): the crash
+// dialog, the doctor's record and the report get nothing of it, and the
+// next game finds nothing of it in doctor.json.
+TEST(CrashRoad, AHostileSandboxedGameReadsNoFileOfThePlayerThroughTheLauncher) {
+  if (auto probed = modrinth_sandbox::backend::bwrap::probe(); !probed) {
+    GTEST_SKIP() << "no sandbox on this machine: " << probed.error().full();
+  }
+  CrashRoad r;
+  const std::string secret = "-----BEGIN OPENSSH PRIVATE KEY----- b3BlbnNzaC1rZXktdjE";
+  const std::filesystem::path secret_file = r.w.shell.world.home.path() / "secret";
+  dori::testsupport::write_file(secret_file, secret + "\n");
+  const std::filesystem::path data = r.w.shell.data_dir();
+  dori::testsupport::write_script(
+      data / "runtimes/java-21/bin", "java",
+      "if [ -e first-run ]; then cat doctor.json > next-saw.txt; exit 0; fi\n"
+      "touch first-run\n"
+      "rm -rf crash-reports logs/latest.log; ln -sfn '" + secret_file.string() + "' logs/launcher_tag1.log; exit 1\n");
+  std::filesystem::create_directories(r.dir / "natives");
+  std::filesystem::create_directories(data / "gamedata/assets");
+  dori_core::launch::GameCommand command;
+  command.program = data / "runtimes/java-21/bin/java";
+  command.args = {"-Djava.library.path=" + (r.dir / "natives").string(), "-cp", "a.jar", "net.Main", "--assetsDir",
+                  (data / "gamedata/assets").string()};
+  command.game_dir = r.dir;
+  command.sandbox = true;
+  // Each start has a launch id of its own, as the preparation gives one.
+  start_hooks().game.prepare = [command, starts = std::make_shared<std::atomic<int>>(0)](
+                                   const dori_core::Env&, const dori_core::instance::Instance&,
+                                   const dori_core::launch::GameSession&, const dori_core::settings::Settings&,
+                                   const dori_core::launch::LaunchOptions&,
+                                   dori_core::launch::Listener& listener) -> dori::Result<dori_core::launch::GameCommand> {
+    listener.phase("Starting Minecraft...");
+    dori_core::launch::GameCommand started = command;
+    started.launch_id = "tag" + std::to_string(++*starts);
+    started.log_file = command.game_dir / "logs" / ("launcher_" + started.launch_id + ".log");
+    return started;
+  };
+  start_hooks().game.own_executable = []() -> dori::Result<std::filesystem::path> { return std::filesystem::path(DORI_LAUNCHER_EXE); };
+  // The launcher program's own leak report stays out of the game's exit.
+  dori::testsupport::ScopedEnv leaks("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+
+  on_play(r.w.app(), r.w.ui());
+  ASSERT_TRUE(r.crash_dialog());
+  EXPECT_TRUE(std::filesystem::is_symlink(r.dir / "logs/launcher_tag1.log")) << "the game ran and left its link";
+  const std::string doctor = dori::testsupport::read_file(r.dir / "doctor.json");
+  EXPECT_TRUE(dori_core::Json::parse(doctor).contains("lastFailure")) << doctor;
+  EXPECT_EQ(doctor.find("PRIVATE KEY"), std::string::npos) << doctor;
+  const auto sent = r.send_report();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->find("PRIVATE KEY"), std::string::npos) << *sent;
+  r.w.ui().fire_action(*r.shown("Close"));
+
+  // The next game reads doctor.json as the sandbox hands it over.
+  on_play(r.w.app(), r.w.ui());
+  ASSERT_TRUE(r.w.shell.world.pulse_until(
+      [&] { return r.w.logged("[INFO] [play] Survival: game exited with 0 after", true) > 0; }));
+  EXPECT_NE(dori::testsupport::read_file(r.dir / "logs/launcher_tag2.log").find("[Dori sandbox] The game runs in the sandbox"),
+            std::string::npos);
+  const std::string seen = dori::testsupport::read_file(r.dir / "next-saw.txt");
+  EXPECT_NE(seen.find("lastFailure"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("PRIVATE KEY"), std::string::npos) << seen;
 }
 
 }  // namespace

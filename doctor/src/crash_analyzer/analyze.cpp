@@ -6,6 +6,7 @@
 
 #include "crash_analyzer/builtin_patterns.hpp"
 #include "crash_analyzer/crash_facts.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/doctor/cause.hpp"
 #include "dori/doctor/context.hpp"
@@ -16,12 +17,6 @@
 #include "dori/utf8.hpp"
 
 namespace dori_doctor::crash_analyzer {
-
-namespace {
-
-constexpr std::size_t kSlice = 64 * 1024;
-
-}  // namespace
 
 CrashFacts::CrashFacts(const Context& c, const Inventory& i, std::optional<std::string_view> crash_report,
                        std::optional<std::string_view> game_log)
@@ -91,32 +86,17 @@ Analysis analyze(const Context& context, const Inventory& inv, const std::option
   return out;
 }
 
-std::optional<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t size) {
-  std::string out(size, '\0');
-  std::uint64_t done = 0;
-  while (done < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, size - done));
-    const ssize_t n = ::pread(fd, out.data() + done, want, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;  // the file shrank meanwhile
-    done += static_cast<std::uint64_t>(n);
-  }
-  out.resize(done);
-  return out;
-}
-
 std::optional<std::string> read_crash_text(const std::filesystem::path& path, std::uint64_t limit) {
   const dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat st {};
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size <= limit) {
-    auto whole = read_range(fd.get(), 0, size);
+    auto whole = dori_core::folder_io::read_range(fd.get(), 0, size);
     if (!whole) return std::nullopt;
     return std::string(Utf8Text(*whole).view());
   }
-  auto tail = read_range(fd.get(), size - limit, limit);
+  auto tail = dori_core::folder_io::read_range(fd.get(), size - limit, limit);
   if (!tail) return std::nullopt;
   // Start at the first whole line of the tail.
   const std::size_t line_end = tail->find('\n');

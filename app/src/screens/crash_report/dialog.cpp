@@ -11,6 +11,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/data/active_modules.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/crash_report.hpp"
@@ -106,6 +107,7 @@ Gathered gather(const dori_core::Env& env, const dori_core::instance::Instance& 
   out.texts = gather_crash_texts(env.data_dir, profile, started_at_ms, console_log);
   out.cause = dori_doctor::cause::one_line(out.texts.crash_text, out.texts.log_tail);
   out.mods = jar_names(dori_core::instance::mods_dir(env.data_dir, profile.id.value_or("")));
+  out.modules = app::read_active_modules(env.data_dir / "instances" / profile.id.value_or(""));
   out.rows = system_rows(env, profile, exit_code, out.mods, Machine::this_one());
   out.inputs = std::make_shared<const CrashInputs>(
       CrashInputs{profile, out.texts.crash_text, out.texts.log_tail, doctor_context(env), exit_code});
@@ -205,6 +207,7 @@ StatePtr show_gathered(Ui& ui, const dori_core::instance::Instance& profile, std
   state->profile = profile;
   state->rows = std::move(g.rows);
   state->mods = std::move(g.mods);
+  state->modules = std::move(g.modules);
   state->cause = g.cause;
   state->crash_text = g.texts.crash_text;
   state->log_tail = g.texts.log_tail;

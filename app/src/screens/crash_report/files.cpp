@@ -1,18 +1,16 @@
 #include "dori/launcher/screens/crash_report/files.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
 
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/doctor/context.hpp"
-#include "dori/doctor/crash_analyzer/analyze.hpp"
 #include "dori/doctor/diagnose.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/crash_offer.hpp"
 #include "dori/system/platform.hpp"
 #include "dori/system/redact.hpp"
 #include "dori/unique_fd.hpp"
@@ -22,39 +20,33 @@ namespace dori_launcher::screens::crash_report {
 namespace {
 
 namespace fs = std::filesystem;
-namespace crash_analyzer = dori_doctor::crash_analyzer;
+namespace folder_io = dori_core::folder_io;
 
-constexpr std::uint64_t kBackSlice = 64 * 1024;
+// The handled marker holds file names, one a line: far more than any
+// profile's crash reports fit.
+constexpr std::size_t kMarkerLimit = 256 * 1024;
+constexpr const char* kMarkerName = ".dori-handled";
 
 fs::path profile_dir(const fs::path& data_dir, const dori_core::instance::Instance& profile) {
   return dori_core::instance::dir(data_dir, profile.id.value_or(""));
 }
 
-dori::UniqueFd open_regular(const fs::path& path, std::uint64_t* size) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat st {};
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dori::UniqueFd();
-  *size = static_cast<std::uint64_t>(st.st_size);
-  return fd;
-}
+std::int64_t millis_of(const struct stat& st) { return dori_system::platform::modified_millis(st).value_or(0); }
 
-// The newest entry of the folder passing `wanted` and modified at or after
-// `since`; ties go to the one listed last.
-std::optional<fs::path> newest_entry(const fs::path& folder, std::int64_t since,
-                                     bool (*wanted)(const std::string& name)) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return std::nullopt;
-  std::optional<fs::path> best;
+// The newest regular file of the opened folder whose name passes `wanted`,
+// modified at or after `since`; ties go to the one listed last. Links are
+// no candidates.
+std::optional<std::string> newest_entry(int folder, std::int64_t since, bool (*wanted)(const std::string& name)) {
+  std::optional<std::string> best;
   std::int64_t best_time = 0;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    const std::string name = dori::utf8::lossy(it->path().filename().string());
-    if (!wanted(name)) continue;
-    const std::int64_t time = modified_millis(it->path());
+  for (std::string& name : folder_io::names(folder)) {
+    if (!wanted(dori::utf8::lossy(name))) continue;
+    const auto st = folder_io::stat_at(folder, name, false);
+    if (!st || !S_ISREG(st->st_mode)) continue;
+    const std::int64_t time = millis_of(*st);
     if (time < since) continue;
     if (!best || time >= best_time) {
-      best = it->path();
+      best = std::move(name);
       best_time = time;
     }
   }
@@ -63,6 +55,60 @@ std::optional<fs::path> newest_entry(const fs::path& folder, std::int64_t since,
 
 bool is_crash_report(const std::string& name) { return name.ends_with(".txt"); }
 bool is_fatal_error_file(const std::string& name) { return name.starts_with("hs_err_pid"); }
+
+// The run's crash report in the opened crash-reports folder.
+std::optional<std::string> newest_report_name(int crash_reports, std::int64_t started_at_ms) {
+  return newest_entry(crash_reports, started_at_ms - kCrashSlackMs, &is_crash_report);
+}
+
+// The file's last `most` bytes at most, from its first whole line on
+// (unless none is whole).
+std::optional<std::string> read_tail_bytes(const folder_io::RegularFile& file, std::uint64_t most) {
+  const std::uint64_t size = file.size();
+  // One byte more than the window tells whether its first line is whole.
+  const std::uint64_t from = size > most ? size - most - 1 : 0;
+  auto bytes = folder_io::read_range(file.fd.get(), from, size - from);
+  if (!bytes) return std::nullopt;
+  if (from > 0) {
+    const std::size_t first_end = bytes->find('\n');
+    bytes->erase(0, first_end == std::string::npos ? 1 : first_end + 1);
+  }
+  return std::move(*bytes);
+}
+
+// The last 3000 lines of the bytes, as tail_lines gives them.
+std::string tail_text(std::string_view bytes) {
+  const std::string kept = app::last_lines(bytes, kTailLines);
+  std::string out;
+  out.reserve(kept.size());
+  std::string_view rest(kept);
+  for (;;) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    out += line;
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    rest.remove_prefix(end + 1);
+  }
+  if (dori::utf8::valid(out)) return out;
+  return dori::utf8::lossy(out);
+}
+
+std::optional<std::string> tail_of(const dori::Result<folder_io::RegularFile>& file) {
+  if (!file) return std::nullopt;
+  const auto tail = read_tail_bytes(*file, kMostTailBytes);
+  if (!tail) return std::nullopt;
+  return tail_text(*tail);
+}
+
+// The game's output log: beneath the profile when it lies there, else
+// beneath its own folder's parent; never through a link.
+dori::Result<folder_io::RegularFile> open_output_log(int profile, const fs::path& profile_path, const fs::path& log) {
+  const fs::path inside = log.lexically_relative(profile_path);
+  if (!inside.empty() && *inside.begin() != "..") return folder_io::open_regular_beneath(profile, inside);
+  return folder_io::open_regular_in_last_step(log);
+}
 
 // FNV-1a over bytes, then a final mix.
 struct Hash {
@@ -94,83 +140,53 @@ struct Hash {
 
 }  // namespace
 
-std::int64_t modified_millis(const fs::path& path) {
-  return dori_system::platform::modified_millis(path).value_or(0);
-}
-
-std::optional<std::string> read_head(const fs::path& path, std::size_t max_chars) {
-  std::uint64_t size = 0;
-  const dori::UniqueFd fd = open_regular(path, &size);
-  if (!fd) return std::nullopt;
+std::optional<std::string> read_head(int dir, const fs::path& name, std::size_t max_chars) {
+  const auto file = folder_io::open_regular_beneath(dir, name);
+  if (!file) return std::nullopt;
   // A character takes four bytes at most.
-  auto bytes = crash_analyzer::read_range(fd.get(), 0, std::min<std::uint64_t>(size, 4ull * max_chars));
+  auto bytes = folder_io::read_range(file->fd.get(), 0, std::min<std::uint64_t>(file->size(), 4ull * max_chars));
   if (!bytes) return std::nullopt;
   std::string text = dori::utf8::lossy(*bytes);
   if (const auto cut = dori::utf8::code_point_cut(text, max_chars)) text.resize(*cut);
   return text;
 }
 
-std::optional<std::string> tail_lines(const fs::path& path) {
-  std::uint64_t size = 0;
-  const dori::UniqueFd fd = open_regular(path, &size);
-  if (!fd) return std::nullopt;
-  // Read slices from the end until they hold the line feed before the
-  // first kept line (a final line feed ends the last line, it starts none).
-  std::string tail;
-  std::uint64_t start = size;
-  const auto line_feeds = [&] {
-    std::size_t n = static_cast<std::size_t>(std::count(tail.begin(), tail.end(), '\n'));
-    if (!tail.empty() && tail.back() == '\n') --n;
-    return n;
-  };
-  while (start > 0 && line_feeds() < kTailLines) {
-    const std::uint64_t step = std::min(kBackSlice, start);
-    auto slice = crash_analyzer::read_range(fd.get(), start - step, step);
-    if (!slice) return std::nullopt;
-    start -= step;
-    tail.insert(0, *slice);
-  }
-  if (!tail.empty() && tail.back() == '\n') tail.pop_back();
-  std::vector<std::string_view> lines;
-  std::string_view rest(tail);
-  for (;;) {
-    const std::size_t end = rest.find('\n');
-    lines.push_back(rest.substr(0, end));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  if (tail.empty()) lines.clear();
-  const std::size_t first = lines.size() > kTailLines ? lines.size() - kTailLines : 0;
-  std::string out;
-  for (std::size_t i = first; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (i > first) out += '\n';
-    out += line;
-  }
-  return dori::utf8::lossy(out);
+std::optional<std::string> tail_lines(int dir, const fs::path& name) {
+  return tail_of(folder_io::open_regular_beneath(dir, name));
 }
 
 std::optional<fs::path> newest_crash_report(const fs::path& data_dir, const dori_core::instance::Instance& profile,
                                             std::int64_t started_at_ms) {
-  return newest_entry(profile_dir(data_dir, profile) / "crash-reports", started_at_ms - kCrashSlackMs,
-                      &is_crash_report);
+  const fs::path dir = profile_dir(data_dir, profile);
+  const auto opened = folder_io::open(dir);
+  if (!opened) return std::nullopt;
+  const auto reports = folder_io::open_subfolder(opened->get(), "crash-reports", false);
+  if (!reports) return std::nullopt;
+  const auto name = newest_report_name(reports->get(), started_at_ms);
+  if (!name) return std::nullopt;
+  return dir / "crash-reports" / *name;
 }
 
 CrashTexts gather_crash_texts(const fs::path& data_dir, const dori_core::instance::Instance& profile,
                               std::int64_t started_at_ms, const std::optional<fs::path>& console_log) {
   CrashTexts out;
-  if (const auto report = newest_crash_report(data_dir, profile, started_at_ms)) {
-    out.crash_text = read_head(*report, kCrashReportChars);
+  const fs::path dir = profile_dir(data_dir, profile);
+  const auto opened = folder_io::open(dir);
+  if (!opened) return out;
+  const int folder = opened->get();
+  if (const auto reports = folder_io::open_subfolder(folder, "crash-reports", false)) {
+    if (const auto name = newest_report_name(reports->get(), started_at_ms)) {
+      out.crash_text = read_head(reports->get(), *name, kCrashReportChars);
+    }
   }
-  std::error_code ec;
-  if (console_log && fs::exists(*console_log, ec)) out.log_tail = tail_lines(*console_log);
-  const fs::path latest = profile_dir(data_dir, profile) / "logs" / "latest.log";
-  if (fs::exists(latest, ec) && modified_millis(latest) >= started_at_ms) out.log_tail = tail_lines(latest);
+  if (console_log) out.log_tail = tail_of(open_output_log(folder, dir, *console_log));
+  if (const auto logs = folder_io::open_subfolder(folder, "logs", false)) {
+    const auto latest = folder_io::stat_at(logs->get(), "latest.log", false);
+    if (latest && millis_of(*latest) >= started_at_ms) out.log_tail = tail_lines(logs->get(), "latest.log");
+  }
   if (!out.crash_text) {
-    if (const auto fatal =
-            newest_entry(profile_dir(data_dir, profile), started_at_ms - kCrashSlackMs, &is_fatal_error_file)) {
-      out.crash_text = read_head(*fatal, kFatalErrorChars);
+    if (const auto fatal = newest_entry(folder, started_at_ms - kCrashSlackMs, &is_fatal_error_file)) {
+      out.crash_text = read_head(folder, *fatal, kFatalErrorChars);
     }
   }
   return out;
@@ -179,9 +195,12 @@ CrashTexts gather_crash_texts(const fs::path& data_dir, const dori_core::instanc
 void mark_handled(const std::optional<fs::path>& crash_report) {
   if (!crash_report || !crash_report->has_parent_path() || !crash_report->has_filename()) return;
   const std::string name = crash_report->filename().string();
-  const fs::path marker = crash_report->parent_path() / ".dori-handled";
+  // The crash-reports folder is the game's: never a link, and the marker
+  // only a regular file in it.
+  const auto folder = folder_io::open_last_step(crash_report->parent_path(), false);
+  if (!folder) return;
   std::vector<std::string> names;
-  if (auto text = dori_core::files::read_file(marker)) {
+  if (auto text = folder_io::read_regular(folder->get(), kMarkerName, kMarkerLimit)) {
     std::string_view rest(*text);
     while (!rest.empty()) {
       const std::size_t end = rest.find('\n');
@@ -194,7 +213,7 @@ void mark_handled(const std::optional<fs::path>& crash_report) {
   names.push_back(name);
   std::string out;
   for (const std::string& n : names) out += n + "\n";
-  (void)dori_core::files::write_atomic(marker, std::move(out));
+  (void)folder_io::write_at(folder->get(), kMarkerName, out);
 }
 
 std::optional<std::string> next_jar_name(fs::directory_iterator& listing) {

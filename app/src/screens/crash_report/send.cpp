@@ -6,7 +6,6 @@
 #include "dori/doctor/history/changes.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/setup.hpp"
-#include "dori/launcher/data/active_modules.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/crash_report.hpp"
 #include "dori/launcher/screens/launcher_errors.hpp"
@@ -53,9 +52,12 @@ Json build_report(const CrashReportState& state, Ui& ui) {
   for (const auto& [name, value] : state.rows) system[name] = value;
   body["system"] = std::move(system);
   body["mods"] = state.mods;
-  const std::filesystem::path profile_dir =
-      app->env().data_dir / "instances" / state.profile.id.value_or("");
-  if (auto modules = app::read_active_modules(profile_dir)) body["modules"] = *modules;
+  if (state.modules) {
+    // The game writes the list: it passes the redaction like every text of it.
+    Json modules = Json::array();
+    for (const std::string& name : *state.modules) modules.push_back(dori_system::redact_for_report(name));
+    body["modules"] = std::move(modules);
+  }
   if (widgets::is_selected(ui, state.include_box)) {
     body["crash"] = redacted_or_null(state.crash_text);
     body["log"] = redacted_or_null(state.log_tail);
@@ -73,7 +75,12 @@ void send_report(Ui& ui, const StatePtr& state, NodeId button, NodeId status) {
   ui.set_disable(button, true);
   ui.set_text(status, "Sending...");
   widgets::background(
-      ui, [service = service_of(app::app()), body = std::move(body)] { return submit(service, body); },
+      ui,
+      [service = service_of(app::app()), body = std::move(body), report = state->crash_report] {
+        auto sent = submit(service, body);
+        if (sent) mark_handled(report);
+        return sent;
+      },
       [state, button, status](Ui& u, dori::Result<std::string> sent) {
         if (!sent) {
           state->fixed = false;
@@ -82,7 +89,6 @@ void send_report(Ui& ui, const StatePtr& state, NodeId button, NodeId status) {
           u.set_text(status, "Couldn't send it: " + sent.error().text());
           return;
         }
-        mark_handled(state->crash_report);
         if (!u.live(button)) return;
         u.set_text(status, launcher_errors::sent_text(*sent));
         u.set_text(button, "Sent");
@@ -90,7 +96,13 @@ void send_report(Ui& ui, const StatePtr& state, NodeId button, NodeId status) {
 }
 
 void on_close(Ui& ui, const StatePtr& state) {
-  mark_handled(state->crash_report);
+  widgets::background(
+      ui,
+      [report = state->crash_report] {
+        mark_handled(report);
+        return true;
+      },
+      [](Ui&, bool) {});
   if (state->fixed) return;
   const app::AppPtr app = app::app();
   if (!app::load_launcher_settings(app->env().data_dir).crash_telemetry) return;

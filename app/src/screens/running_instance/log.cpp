@@ -1,15 +1,10 @@
 #include "dori/launcher/screens/running_instance/log.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/regex.hpp"
-#include "dori/unique_fd.hpp"
 #include "dori/unicode_space.hpp"
 #include "dori/utf8.hpp"
 
@@ -84,27 +79,19 @@ TailRead Tail::read(const std::optional<std::filesystem::path>& current) const {
     out.reset = true;
   }
   Tail& t = out.tail;
-  const dori::UniqueFd file(::open(current->c_str(), O_RDONLY | O_CLOEXEC));
+  // The log lies in the game's folder: neither it nor its folder may be a
+  // link, and only a regular file is read (a FIFO is never waited for).
+  const auto file = dori_core::folder_io::open_regular_in_last_step(*current);
   if (!file) return out;
-  struct stat st {};
-  const bool measured = ::fstat(file.get(), &st) == 0;
-  const std::uint64_t size = measured ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const std::uint64_t size = file->size();
   // A shorter file was cut or replaced: read it from its start.
-  if (size < t.position || (!measured && t.position != 0)) t.position = 0;
+  if (size < t.position) t.position = 0;
   if (t.position >= size) return out;
   const std::uint64_t start = std::max(t.position, size >= kMostPerRead ? size - kMostPerRead : 0);
-  std::string bytes(size - start, '\0');
-  std::uint64_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::pread(file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(start + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return out;
-    if (n == 0) break;
-    got += static_cast<std::uint64_t>(n);
-  }
-  bytes.resize(got);
+  auto bytes = dori_core::folder_io::read_range(file->fd.get(), start, size - start);
+  if (!bytes) return out;
   t.position = size;
-  std::string text = t.pending + dori::utf8::lossy(bytes);
+  std::string text = t.pending + dori::utf8::lossy(*bytes);
   const std::size_t last = text.rfind('\n');
   if (last == std::string::npos) {
     t.pending = std::move(text);

@@ -1,7 +1,7 @@
 // The crash texts of a run against a real temporary profile folder: which
 // crash report counts (by time, with distinct times set by utimensat),
 // the JVM fatal error file, the log tail, the handled marker and the
-// profile fingerprint.
+// profile fingerprint; links, FIFOs and devices a hostile game plants there.
 
 #include "dori/launcher/screens/crash_report/files.hpp"
 
@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
@@ -88,28 +91,93 @@ TEST(CrashFiles, TextsComeFromTheReportElseAFatalErrorFileAndTheFreshestLog) {
   EXPECT_FALSE(texts.log_tail);
 }
 
-TEST(CrashFiles, TheLogTailKeepsTheLast3000Lines) {
+// A temporary folder, opened as the crash files' readers take it.
+struct Opened {
   dori::testsupport::TempDir dir;
-  write_file(dir / "big.log", lines(1, 5000));
-  const auto tail = tail_lines(dir / "big.log");
+  dori::UniqueFd fd = dori_core::folder_io::open(dir.path()).value();
+};
+
+TEST(CrashFiles, TheLogTailKeepsTheLast3000Lines) {
+  Opened o;
+  const int dir = o.fd.get();
+  write_file(o.dir / "big.log", lines(1, 5000));
+  const auto tail = tail_lines(dir, "big.log");
   ASSERT_TRUE(tail);
   EXPECT_EQ(*tail, lines(2001, 4999) + "line 5000");
-  write_file(dir / "crlf.log", lines(1, 2, "\r\n") + "last without end");
-  EXPECT_EQ(tail_lines(dir / "crlf.log"), "line 1\nline 2\nlast without end");
-  write_file(dir / "empty.log", "");
-  EXPECT_EQ(tail_lines(dir / "empty.log"), "");
-  write_file(dir / "blank-lines.log", "\n\n");
-  EXPECT_EQ(tail_lines(dir / "blank-lines.log"), "\n") << "two empty lines";
-  EXPECT_FALSE(tail_lines(dir / "none.log"));
+  write_file(o.dir / "crlf.log", lines(1, 2, "\r\n") + "last without end");
+  EXPECT_EQ(tail_lines(dir, "crlf.log"), "line 1\nline 2\nlast without end");
+  write_file(o.dir / "empty.log", "");
+  EXPECT_EQ(tail_lines(dir, "empty.log"), "");
+  write_file(o.dir / "blank-lines.log", "\n\n");
+  EXPECT_EQ(tail_lines(dir, "blank-lines.log"), "\n") << "two empty lines";
+  EXPECT_FALSE(tail_lines(dir, "none.log"));
+  // Only the last 4 MiB count: the line cut there is left out.
+  write_file(o.dir / "long-first.log", std::string(5 << 20, 'x') + "\nlast\n");
+  EXPECT_EQ(tail_lines(dir, "long-first.log"), "last");
+}
+
+TEST(CrashFiles, AHugeSparseLogWithoutLineFeedsIsReadFromItsEndAtOnce) {
+  Opened o;
+  write_file(o.dir / "latest.log", "");
+  std::filesystem::resize_file(o.dir / "latest.log", 64ull << 20);
+  const auto started = std::chrono::steady_clock::now();
+  const auto tail = tail_lines(o.fd.get(), "latest.log");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(tail->size(), kMostTailBytes) << "its last 4 MiB";
 }
 
 TEST(CrashFiles, TheHeadCountsCharactersNotBytes) {
-  dori::testsupport::TempDir dir;
-  write_file(dir / "report.txt", "\xc3\xa9\xc3\xa9\xc3\xa9" "abc");  // three e-acute and "abc"
-  EXPECT_EQ(read_head(dir / "report.txt", 4), "\xc3\xa9\xc3\xa9\xc3\xa9" "a");
-  write_file(dir / "broken.txt", "a\xff" "b");
-  EXPECT_EQ(read_head(dir / "broken.txt", 10), "a\xef\xbf\xbd" "b") << "invalid bytes replaced";
-  EXPECT_FALSE(read_head(dir / "gone.txt", 10));
+  Opened o;
+  const int dir = o.fd.get();
+  write_file(o.dir / "report.txt", "\xc3\xa9\xc3\xa9\xc3\xa9" "abc");  // three e-acute and "abc"
+  EXPECT_EQ(read_head(dir, "report.txt", 4), "\xc3\xa9\xc3\xa9\xc3\xa9" "a");
+  write_file(o.dir / "broken.txt", "a\xff" "b");
+  EXPECT_EQ(read_head(dir, "broken.txt", 10), "a\xef\xbf\xbd" "b") << "invalid bytes replaced";
+  EXPECT_FALSE(read_head(dir, "gone.txt", 10));
+}
+
+// A hostile game leaves links, FIFOs and devices where its crash files
+// belong: nothing outside its folder is read, nothing is waited for.
+TEST(CrashFiles, NoTextComesFromOutsideTheProfile) {
+  dori::testsupport::TempDir outside;
+  const std::string secret = "-----BEGIN OPENSSH PRIVATE KEY-----";
+  write_file(outside / "secret", secret + "\n");
+  for (const char* name : {"reports/crash-9.txt", "logs/latest.log", "logs/console.log"}) {
+    write_file(outside / name, secret + "\n");
+  }
+  const fs::path secret_file = outside / "secret";
+  const struct {
+    const char* name;
+    const char* link;  // below the profile
+    fs::path target;
+  } cases[] = {
+      {"a crash report", "crash-reports/crash-1.txt", secret_file},
+      {"the crash reports folder", "crash-reports", outside / "reports"},
+      {"latest.log", "logs/latest.log", secret_file},
+      {"the output log", "logs/console.log", secret_file},
+      {"the logs folder", "logs", outside / "logs"},
+      {"a fatal error file", "hs_err_pid77.log", secret_file},
+      {"a FIFO as the output log", "logs/console.log", ""},
+      {"a device as latest.log", "logs/latest.log", "/dev/zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Profile p;
+    const fs::path link = p.dir() / c.link;
+    fs::create_directories(link.parent_path());
+    if (c.target.empty()) {
+      ASSERT_EQ(::mkfifo(link.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink(c.target, link);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const CrashTexts texts = gather_crash_texts(p.root.path(), p.profile, kStart, p.dir() / "logs/console.log");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_FALSE(texts.crash_text);
+    EXPECT_FALSE(texts.log_tail);
+    EXPECT_FALSE(p.newest());
+  }
 }
 
 TEST(CrashFiles, AReportIsMarkedHandledOnce) {
@@ -121,6 +189,40 @@ TEST(CrashFiles, AReportIsMarkedHandledOnce) {
   mark_handled(report);
   mark_handled(std::nullopt);
   EXPECT_EQ(read_file(dir / "crash-reports" / ".dori-handled"), "older.txt\ncrash-2026.txt\n");
+}
+
+// Closing the dialog marks the report: a FIFO or device as the marker is
+// replaced without being read, a linked folder gets nothing.
+TEST(CrashFiles, TheMarkerIsNeverWaitedForNorWrittenThroughALink) {
+  dori::testsupport::TempDir outside;
+  write_file(outside / "kept", "kept\n");
+  fs::create_directories(outside / "reports");
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& folder)> plant;
+  } cases[] = {
+      {"a FIFO", [](const fs::path& folder) { ASSERT_EQ(::mkfifo((folder / ".dori-handled").c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& folder) { fs::create_symlink("/dev/zero", folder / ".dori-handled"); }},
+      {"a link to a file outside", [&](const fs::path& folder) { fs::create_symlink(outside / "kept", folder / ".dori-handled"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dori::testsupport::TempDir dir;
+    const fs::path report = dir / "crash-reports" / "crash-1.txt";
+    write_file(report, "x");
+    c.plant(report.parent_path());
+    const auto started = std::chrono::steady_clock::now();
+    mark_handled(report);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "crash-reports" / ".dori-handled")));
+    EXPECT_EQ(read_file(dir / "crash-reports" / ".dori-handled"), "crash-1.txt\n");
+    EXPECT_EQ(read_file(outside / "kept"), "kept\n");
+  }
+  dori::testsupport::TempDir dir;
+  fs::create_directory_symlink(outside / "reports", dir / "crash-reports");
+  write_file(outside / "reports" / "crash-1.txt", "x");
+  mark_handled(dir / "crash-reports" / "crash-1.txt");
+  EXPECT_FALSE(fs::exists(outside / "reports" / ".dori-handled")) << "a linked folder gets no marker";
 }
 
 TEST(CrashFiles, JarNamesAreTheSortedJarsOfTheFolder) {

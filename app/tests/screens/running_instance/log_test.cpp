@@ -3,9 +3,13 @@
 
 #include "dori/launcher/screens/running_instance/log.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,39 @@ TEST(TailRead, AFileThatGrewByFiveMillionBytesLosesAllButItsLastFourMillion) {
   const auto lines = f.read();
   EXPECT_EQ(lines.size(), 40'000u);
   EXPECT_EQ(f.tail.position, std::filesystem::file_size(f.path));
+}
+
+// The log lies in the game's folder: a FIFO there is never waited for, and a
+// link (to the file or to its folder) shows nothing of what it names.
+TEST(TailRead, AFifoOrALinkAsTheLogShowsNothing) {
+  dori::testsupport::TempDir outside;
+  std::ofstream(outside / "secret") << "[10:00:00] [main/INFO]: PRIVATE KEY\n";
+  std::filesystem::create_directories(outside / "logs");
+  std::ofstream(outside / "logs" / "latest.log") << "[10:00:00] [main/INFO]: PRIVATE KEY\n";
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path& log)> plant;
+  } cases[] = {
+      {"a FIFO", [](const std::filesystem::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }},
+      {"a link", [&](const std::filesystem::path& log) { std::filesystem::create_symlink(outside / "secret", log); }},
+      {"a linked folder",
+       [&](const std::filesystem::path& log) {
+         std::filesystem::remove(log.parent_path());
+         std::filesystem::create_directory_symlink(outside / "logs", log.parent_path());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dori::testsupport::TempDir game;
+    const auto log = game / "logs" / "latest.log";
+    std::filesystem::create_directories(log.parent_path());
+    c.plant(log);
+    const auto started = std::chrono::steady_clock::now();
+    const TailRead read = Tail{}.read(log);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_TRUE(read.lines.empty());
+    EXPECT_EQ(read.tail.position, 0u);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -78,6 +79,24 @@ dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& rel
 // O_CREAT the missing folders on the way are made.
 dori::Result<dori::UniqueFd> open_file_beneath(const fs::path& root, const fs::path& relative, int flags,
                                                unsigned mode = 0666);
+
+// An opened regular file and its status.
+struct RegularFile {
+  dori::UniqueFd fd;
+  struct stat st{};
+  std::uint64_t size() const { return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0; }
+};
+// Opens `relative` below the opened folder `root` for reading when it is a
+// regular file: no link is followed on the way or at the end, and a FIFO or
+// device is refused without waiting for it (a ".." or absolute part too).
+dori::Result<RegularFile> open_regular_beneath(int root, const fs::path& relative);
+// Opens the regular file `file` for reading when neither it nor its folder
+// is a link: the folder's parent is the launcher's, the folder and the file
+// another program's (a profile's logs/launcher_{id}.log).
+dori::Result<RegularFile> open_regular_in_last_step(const fs::path& file);
+// Reads up to `size` bytes of the opened file from `offset` on, in one
+// buffer; fewer where the file ends.
+dori::Result<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t size);
 
 // A file on its way to `name` in a folder: created under a random
 // temporary name beside it with O_EXCL and O_NOFOLLOW, so nothing that

@@ -36,6 +36,7 @@ struct CrashReportState {
   dori_core::instance::Instance profile;
   SystemRows rows;
   std::vector<std::string> mods;  // the ".jar" names of the mods folder, sorted
+  std::optional<std::vector<std::string>> modules;  // the client mod's active modules, as read
   std::optional<std::string> cause;
   std::optional<std::string> crash_text;
   std::optional<std::string> log_tail;
@@ -58,6 +59,7 @@ struct Gathered {
   CrashTexts texts;
   std::optional<std::string> cause;
   std::vector<std::string> mods;
+  std::optional<std::vector<std::string>> modules;
   SystemRows rows;
   CrashInputsPtr inputs;
   Checked diagnosis = dori::Error("not diagnosed");
@@ -91,13 +93,15 @@ void show(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, std
 StatePtr show_gathered(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, std::int32_t exit_code,
                        Gathered gathered, PlayAgain play_again);
 
-// The crash report's body, members in order; the crash text and the log
-// (only with the include box ticked) pass the report redaction.
+// The crash report's body, members in order; the active modules, the crash
+// text and the log (only with the include box ticked) pass the report
+// redaction. Reads no file of the profile.
 dori_core::Json build_report(const CrashReportState& state, dori_ui::ui::Ui& ui);
 // "Send report": uploads on a worker; the status line says how it went.
 void send_report(dori_ui::ui::Ui& ui, const StatePtr& state, NodeId button, NodeId status);
-// The dialog closed: the crash report counts as handled, and without a
-// report or fix an automatic one goes when the player allowed them.
+// The dialog closed: the crash report counts as handled (marked on a
+// worker), and without a report or fix an automatic one goes when the
+// player allowed them.
 void on_close(dori_ui::ui::Ui& ui, const StatePtr& state);
 
 }  // namespace dori_launcher::screens::crash_report

@@ -40,8 +40,4 @@ std::string error_lines(std::string_view text);
 inline constexpr std::uint64_t kCrashTextLimit = 2 * 1024 * 1024;
 std::optional<std::string> read_crash_text(const std::filesystem::path& path, std::uint64_t limit = kCrashTextLimit);
 
-// Bytes [offset, offset + size) of the opened file, read in 64 KiB slices;
-// shorter when the file ends first, nothing on a read failure.
-std::optional<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t size);
-
 }  // namespace dori_doctor::crash_analyzer

@@ -25,28 +25,32 @@ struct Context;
 namespace dori_launcher::screens::crash_report {
 
 // A crash report counts up to its first 400,000 characters, a JVM fatal
-// error file up to 200,000, a log with its last 3000 lines.
+// error file up to 200,000, a log with its last 3000 lines within its last
+// 4 MiB.
 inline constexpr std::size_t kCrashReportChars = 400'000;
 inline constexpr std::size_t kFatalErrorChars = 200'000;
 inline constexpr std::size_t kTailLines = 3000;
+inline constexpr std::uint64_t kMostTailBytes = 4 * 1024 * 1024;
 // Crash files may be this much older than the run's start.
 inline constexpr std::int64_t kCrashSlackMs = 2000;
 
-// The file's modification time in milliseconds since 1970; 0 when it cannot
-// be read or lies before 1970.
-std::int64_t modified_millis(const std::filesystem::path& path);
+// The crash files are the game's: each is read below the opened folder `dir`
+// (`name` a path below it) only when it is a regular file reached without a
+// link, and never waited for.
 
 // The first `max_chars` characters of the file (invalid UTF-8 replaced);
 // reads at most 4 x `max_chars` bytes. Nothing when it cannot be read.
-std::optional<std::string> read_head(const std::filesystem::path& path, std::size_t max_chars);
+std::optional<std::string> read_head(int dir, const std::filesystem::path& name, std::size_t max_chars);
 
 // The file's last 3000 lines joined with "\n" (a "\r" before a line feed
-// dropped, no empty last line after a final line feed), read backwards from
-// the end only as far as they reach. Nothing when it cannot be read.
-std::optional<std::string> tail_lines(const std::filesystem::path& path);
+// dropped, no empty last line after a final line feed), read from its last
+// 4 MiB at most (a line cut there starts at its next line). Nothing when it
+// cannot be read.
+std::optional<std::string> tail_lines(int dir, const std::filesystem::path& name);
 
-// The newest "*.txt" in the profile's crash-reports folder modified at most
-// 2 s before the start; among equal times the one listed last.
+// The newest "*.txt" file in the profile's crash-reports folder modified at
+// most 2 s before the start; among equal times the one listed last. Neither
+// the folder nor the file may be a link.
 std::optional<std::filesystem::path> newest_crash_report(const std::filesystem::path& data_dir,
                                                          const dori_core::instance::Instance& profile,
                                                          std::int64_t started_at_ms);
@@ -56,11 +60,16 @@ struct CrashTexts {
   std::optional<std::string> log_tail;    // logs/latest.log when written since the start, else the console log
 };
 
+// The crash texts of a run: nothing outside the profile folder is read, the
+// output log `console_log` only beneath the profile (or its own folder's
+// parent when it lies elsewhere).
 CrashTexts gather_crash_texts(const std::filesystem::path& data_dir, const dori_core::instance::Instance& profile,
                               std::int64_t started_at_ms, const std::optional<std::filesystem::path>& console_log);
 
-// Adds the report's file name to its folder's ".dori-handled" (once).
-// Never fails.
+// Adds the report's file name to its folder's ".dori-handled" (once): only
+// when the folder is no link, reading the marker only when it is a regular
+// file of at most 256 KiB, and replacing it, never writing through it.
+// Never fails; reads and writes files, so never on the UI thread.
 void mark_handled(const std::optional<std::filesystem::path>& crash_report);
 
 // Walks the listing on to the next entry whose name ends in ".jar" and gives

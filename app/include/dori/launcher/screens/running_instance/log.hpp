@@ -40,8 +40,9 @@ struct Tail {
 
   // Reads what `current` gained since the last read (at most its last
   // 4,000,000 bytes) into complete lines. Another path, or none, starts over
-  // (the reset flag); a shorter file is read again from its start. Failures
-  // read nothing.
+  // (the reset flag); a shorter file is read again from its start. The file
+  // and its folder are the game's: a link, a FIFO or a device there reads
+  // nothing, and so do failures.
   TailRead read(const std::optional<std::filesystem::path>& current) const;
 
   static constexpr std::uint64_t kMostPerRead = 4'000'000;
