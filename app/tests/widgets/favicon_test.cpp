@@ -149,8 +149,9 @@ TEST(LoadFavicon, RowsAskingMeanwhileShareThePingInFlight) {
   ui.remove(views[3]);
   settle(ui, before);
   EXPECT_EQ(server.accepted(), 1);
-  for (int i = 0; i < 10; ++i) {
-    if (i != 3) EXPECT_TRUE(shows_favicon(ui, views[static_cast<std::size_t>(i)])) << i;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (i == 3) continue;
+    EXPECT_TRUE(shows_favicon(ui, views[i])) << i;
   }
 }
 

@@ -1,6 +1,5 @@
 #include "dori/launcher/screens/servers/motd.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>

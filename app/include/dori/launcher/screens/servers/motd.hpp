@@ -11,7 +11,6 @@
 
 #include "dori/launcher/screens/servers/card.hpp"
 #include "dori/net/net/motd.hpp"
-#include "dori/ui/image.hpp"
 
 namespace dori_launcher::screens::servers {
 
