@@ -33,15 +33,23 @@ struct Decoded {
 
   std::optional<Image> find(const std::string& digest) {
     const std::lock_guard lock(mutex);
-    const auto hit = std::find_if(pictures.begin(), pictures.end(), [&](const auto& e) { return e.first == digest; });
+    const auto hit = at(digest);
     if (hit == pictures.end()) return std::nullopt;
     std::rotate(hit, hit + 1, pictures.end());
     return pictures.back().second;
   }
+  // Once per digest, when two threads decoded the same picture at once.
   void add(std::string digest, const Image& picture) {
     const std::lock_guard lock(mutex);
+    if (at(digest) != pictures.end()) return;
     if (pictures.size() == kRememberedPictures) pictures.erase(pictures.begin());
     pictures.emplace_back(std::move(digest), picture);
+  }
+
+ private:
+  // Under the mutex.
+  std::vector<std::pair<std::string, Image>>::iterator at(const std::string& digest) {
+    return std::find_if(pictures.begin(), pictures.end(), [&](const auto& e) { return e.first == digest; });
   }
 };
 

@@ -143,13 +143,21 @@ TEST(ServerPing, BigFaviconsAreRefusedAndSmallOnesComeDecoded) {
   for (int i = 0; i < 55; ++i) cards.push_back({card_nodes(ui), i < 50});
   std::size_t filled = 0;
   std::chrono::nanoseconds slowest{};  // of the UI thread's processor time
+  std::vector<std::string> failures;
+  // Time enough for a loaded machine: the time limit is not what is tested.
+  const dori_net::net::pinger::PingOptions patient{.time_limit = 120s};
   for (const Card& card : cards) {
-    ping_address(ui, "127.0.0.1", card.big ? big.port() : small.port(), [&, nodes = card.nodes](Ui& u, PingOutcome o) {
-      slowest = std::max(slowest, dori::testsupport::thread_time_of([&] { show_ping_result(nodes, u, o); }));
-      ++filled;
-    });
+    ping_address(
+        ui, "127.0.0.1", card.big ? big.port() : small.port(),
+        [&, nodes = card.nodes](Ui& u, PingOutcome o) {
+          if (!o) failures.push_back(o.error());
+          slowest = std::max(slowest, dori::testsupport::thread_time_of([&] { show_ping_result(nodes, u, o); }));
+          ++filled;
+        },
+        patient);
   }
-  ASSERT_TRUE(pump(ui, [&] { return filled == cards.size(); }, 120s)) << filled;
+  ASSERT_TRUE(pump(ui, [&] { return filled == cards.size(); }, 180s)) << filled;
+  ASSERT_EQ(failures, std::vector<std::string>{});
   EXPECT_LT(slowest, 16ms);
   for (const Card& card : cards) {
     const auto& picture = shown(ui, card.nodes.icon);
