@@ -55,6 +55,17 @@ void RawServer::Session::stay_silent() {
   while (!stopping_()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+void RawServer::Session::trickle(const std::string& bytes, std::chrono::milliseconds every) {
+  for (const char byte : bytes) {
+    if (::send(fd_, &byte, 1, MSG_NOSIGNAL) != 1) return;
+    const auto next = std::chrono::steady_clock::now() + every;
+    while (std::chrono::steady_clock::now() < next) {
+      if (stopping_()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+}
+
 struct RawServer::Impl {
   int listen_fd = -1;
   int port = 0;

@@ -25,14 +25,21 @@ using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
 constexpr double kRowHeight = 46;
+// The popup is as high as this many rows at the most.
+constexpr std::size_t kRowsInView = 9;
 constexpr double kMinPopupWidth = 280;
 constexpr double kGap = 4;
 
 // One per field, UI thread only. Never held across a call into the Ui, an
 // action or the index source: they may come back here.
+using RowIcon = decltype(SearchEntry::icon);
+
 struct SearchState {
   std::optional<std::uint64_t> popup;
   std::vector<SearchEntry> results;
+  // Each row's icon holder with the icon still to build there: a row gets
+  // its icon (a server's favicon is a ping) once it is scrolled into view.
+  std::vector<std::pair<NodeId, RowIcon>> icons;
   std::size_t selected = 0;
   std::optional<std::pair<NodeId, NodeId>> nodes;  // scroll pane, list
   bool clearing = false;                          // the text change of a choice
@@ -64,15 +71,41 @@ void choose(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, SearchE
   if (entry.action) (*entry.action)(ui);
 }
 
-NodeId result_row(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, const SearchEntry& entry,
-                  bool highlighted) {
+// An empty 32 x 32 holder with rounded corners for a row's icon.
+NodeId icon_holder(Ui& ui) {
   const NodeId clip = ui.rectangle(32, 32);
   ui.set_arc_size(clip, 10, 10);
-  const NodeId holder = ui.stack_pane(entry.icon ? std::vector<NodeId>{(*entry.icon)(ui)} : std::vector<NodeId>{});
+  const NodeId holder = ui.stack_pane({});
   ui.set_min_size(holder, 32, 32);
   ui.set_pref_size(holder, 32, 32);
   ui.set_max_size(holder, 32, 32);
   ui.set_overlay(holder, clip);
+  return holder;
+}
+
+// Builds the icons still missing in the rows the popup's scroll position
+// shows, with a row to spare on either side.
+void icons_in_view(Ui& ui, SearchState& s) {
+  const std::size_t n = s.icons.size();
+  std::size_t first = 0;
+  if (n > kRowsInView && s.nodes) {
+    const node::Node* pane = ui.node(s.nodes->first);
+    const auto* data = pane ? pane->kind.get<node::ScrollPaneData>() : nullptr;
+    const double span = data ? data->v_max - data->v_min : 0;
+    const double at = span > 0 ? std::clamp((data->v_value - data->v_min) / span, 0.0, 1.0) : 0;
+    first = static_cast<std::size_t>(at * static_cast<double>(n - kRowsInView));
+  }
+  std::vector<std::pair<NodeId, RowIcon>> due;
+  for (std::size_t i = first == 0 ? 0 : first - 1; i < std::min(n, first + kRowsInView + 1); ++i) {
+    if (s.icons[i].second) due.emplace_back(s.icons[i].first, std::exchange(s.icons[i].second, nullptr));
+  }
+  for (const auto& [holder, icon] : due) {
+    if (ui.live(holder)) ui.insert_child(holder, Ui::kEnd, (*icon)(ui));
+  }
+}
+
+NodeId result_row(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, const SearchEntry& entry,
+                  bool highlighted, NodeId holder) {
   const NodeId text = ui.vbox({classed_label(ui, {"search-row-title"}, entry.title),
                                classed_label(ui, {"settings-row-hint"}, entry.subtitle)},
                               1);
@@ -102,6 +135,9 @@ std::pair<NodeId, NodeId> popup_parts(Ui& ui, NodeId field) {
   ui.set_event_handler(scroll, EventType::KeyPressed, [field](Ui& u, InputEvent& e) {
     if (!u.live(field)) return;
     e.consumed = dori_ui::textinput::handle_input(u, field, e).consumed;
+  });
+  ui.on(scroll, dori_ui::event::kVScrollChanged, [field](Ui& u, NodeId) {
+    if (const std::shared_ptr<Search> search = search_of(u, field)) icons_in_view(u, search->state);
   });
   return {scroll, list};
 }
@@ -186,7 +222,7 @@ double scroll_position(std::size_t selected, std::size_t n) {
 }
 
 double popup_height(std::size_t n) {
-  return n == 0 ? 58 : static_cast<double>(std::min<std::size_t>(n, 9)) * kRowHeight + 12;
+  return n == 0 ? 58 : static_cast<double>(std::min(n, kRowsInView)) * kRowHeight + 12;
 }
 
 std::vector<SearchEntry> store_items() { return {}; }
@@ -242,10 +278,20 @@ void refresh(Ui& ui, NodeId field) {
     rows.push_back(none);
   }
   const std::vector<SearchEntry> shown = search->state.results;
-  for (std::size_t i = 0; i < shown.size(); ++i) rows.push_back(result_row(ui, field, search, shown[i], i == highlighted));
+  std::vector<std::pair<NodeId, RowIcon>> icons;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const NodeId holder = icon_holder(ui);
+    icons.emplace_back(holder, shown[i].icon);
+    rows.push_back(result_row(ui, field, search, shown[i], i == highlighted, holder));
+  }
   ui.replace_children(nodes->second, rows);
   size_popup(ui, field, nodes->first, n);
-  if (fresh && !show(ui, field, search, *nodes)) ui.destroy(nodes->first);
+  if (fresh && !show(ui, field, search, *nodes)) {
+    ui.destroy(nodes->first);
+    return;
+  }
+  search->state.icons = std::move(icons);
+  icons_in_view(ui, search->state);
 }
 
 std::optional<std::pair<NodeId, NodeId>> popup_nodes(const Ui& ui, NodeId field) {

@@ -143,13 +143,15 @@ TEST(HomeSearchIndex, AMissingServersFileIsAnEmptyListAndStaysMissing) {
 }
 
 // A window 1000 x 700 with the search field at its top left, searching a
-// fixed index of `n` entries "Entry 0".."Entry n-1" whose actions are counted.
+// fixed index of `n` entries "Entry 0".."Entry n-1" whose actions and built
+// icons are counted.
 struct SearchDesk {
   Ui ui;
   NodeId field;
   std::size_t window = 0;
   std::vector<std::string> chosen;
   int index_calls = 0;
+  int icons_built = 0;
 
   explicit SearchDesk(std::size_t n, double field_width = 250) {
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
@@ -158,7 +160,10 @@ struct SearchDesk {
       const std::string title = "Entry " + std::to_string(i);
       index.push_back({title, i % 2 ? "Odd" : "Even", "word", std::make_shared<const std::function<void(Ui&)>>(
                                                                  [this, title](Ui&) { chosen.push_back(title); }),
-                       nullptr});
+                       std::make_shared<const std::function<NodeId(Ui&)>>([this](Ui& u) {
+                         ++icons_built;
+                         return u.region();
+                       })});
     }
     field = create(ui, [this, index](Ui&, NodeId) {
       ++index_calls;
@@ -209,6 +214,40 @@ TEST(HomeSearchField, FocusOpensEveryEntryWithTheFirstHighlighted) {
   const auto& popup = desk.ui.popups().back();
   EXPECT_EQ(popup.x, field.x);
   EXPECT_EQ(popup.y, field.y + field.height + 4);
+}
+
+// A row's icon may be a server's favicon, which is a ping: rows get theirs
+// once the popup shows them.
+TEST(HomeSearchField, RowsGetTheirIconsOnceScrolledIntoView) {
+  SearchDesk desk(30);
+  desk.focus();
+  ASSERT_EQ(desk.rows().size(), 30u);
+  const auto with_icon = [&] {
+    std::vector<std::size_t> out;
+    const std::vector<NodeId> rows = desk.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!desk.ui.children(desk.ui.children(rows[i]).front()).empty()) out.push_back(i);
+    }
+    return out;
+  };
+  const auto range = [](std::size_t from, std::size_t to) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = from; i < to; ++i) out.push_back(i);
+    return out;
+  };
+  EXPECT_EQ(with_icon(), range(0, 10)) << "the nine rows in view and one more";
+  EXPECT_EQ(desk.icons_built, 10);
+
+  desk.ui.set_vvalue(popup_nodes(desk.ui, desk.field)->first, 1.0);
+  std::vector<std::size_t> want = range(0, 10);
+  for (const std::size_t i : range(20, 30)) want.push_back(i);
+  EXPECT_EQ(with_icon(), want) << "scrolled to the end";
+  EXPECT_EQ(desk.icons_built, 20);
+
+  desk.type("Odd");  // new rows: only those in view get icons
+  EXPECT_EQ(desk.rows().size(), 15u);
+  EXPECT_EQ(desk.icons_built, 20 + static_cast<int>(with_icon().size()));
+  EXPECT_LE(with_icon().size(), 11u);
 }
 
 TEST(HomeSearchField, UpAndDownWrapAndScroll) {

@@ -10,6 +10,8 @@
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/shell/home_search.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/testsupport/raw_server.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "start/start_fixture.hpp"
@@ -104,6 +106,37 @@ TEST_F(SearchInShell, EnterOpensThePageOrSelectsThePlayTarget) {
     ui().focus(shell_.top_bar->bell);  // the user leaves the field
     world_.pulses(2);
   }
+}
+
+// Every keystroke rebuilds the rows and their favicons: 100 saved servers
+// on a loopback port that accepts and never answers, ten refreshes of the
+// popup, and the pings in flight are shared instead of started again.
+TEST_F(SearchInShell, TenRefreshesOverAHundredServersStartAtMostAHundredPings) {
+  dori::testsupport::RawServer silent([](dori::testsupport::RawServer::Session& s) { s.stay_silent(); });
+  std::string list = "[";
+  for (int i = 0; i < 100; ++i) {
+    list += std::string(i > 0 ? "," : "") + R"({"id":"s)" + std::to_string(i) + R"(","name":"Server )" +
+            std::to_string(i) + R"(","host":"127.0.0.1","port":)" + std::to_string(silent.port()) + "}";
+  }
+  dori::testsupport::write_file(world_.home.data_dir() / "config/servers.json", list + "]");
+  app_->set_play_data(app::read_play_data(app_->env()));
+
+  const std::uint64_t first = widgets::completions::last_id();
+  dori_ui::event::Modifiers ctrl;
+  ctrl.command = true;
+  press(key::letter('k'), ctrl);  // the first refresh
+  dori_ui::event::handle_key_event(ui(), shell_.window, key::letter('k'), false, {});
+  ASSERT_TRUE(world_.pulse_until([&] { return rows() >= 100; })) << rows();
+  for (const char* typed : {"s", "e", "r", "v", "e", "r"}) dori_ui::event::handle_typed_text(ui(), shell_.window, typed);
+  for (int i = 0; i < 3; ++i) press(key::kDown);
+  EXPECT_GE(rows(), 100u);
+  // Each ping is a background task until its server answers, which this
+  // one never does.
+  EXPECT_LE(widgets::completions::waiting_after(first), 100u);
+  ASSERT_TRUE(world_.pulse_until([&] { return silent.accepted() >= 1; }));
+  world_.pulses(10);
+  EXPECT_LE(silent.accepted(), 100);
+  EXPECT_EQ(silent.accepted(), 1) << "the servers share one address: one ping in flight for all their rows";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "dori/launcher/ui_hooks.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/favicon.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
@@ -135,11 +136,12 @@ struct StartWorld {
   explicit StartWorld(bool first_start = false) {
     dori_core::endpoints::install(loopback(server.base_url()));
     // Online, the render gate as a new process has it, no held animations,
-    // no Home figure and no remembered skin, whatever an earlier test of the
-    // process left behind.
+    // no Home figure, no remembered skin and no remembered favicon, whatever
+    // an earlier test of the process left behind.
     dori_system::connectivity::set_offline(false);
     dori_ui::render_gate::gate() = {};
     widgets::forget_held();
+    widgets::forget_favicons();
     *screens::home_player::player().borrow_mut() = {};
     screens::cosmetic_ui::cache() = {};
     app::detail::forget_app();

@@ -8,6 +8,7 @@
 
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/testsupport/status_server.hpp"
 #include "dori/testsupport/wait.hpp"
@@ -21,6 +22,7 @@ using dori::testsupport::RawServer;
 using dori::testsupport::status_reply;
 using dori::testsupport::StatusServer;
 using dori_ui::ui::Ui;
+using namespace std::chrono_literals;
 
 constexpr std::uint32_t kFaviconColour = 0xFF3366CCu;
 
@@ -93,8 +95,10 @@ TEST(LoadFavicon, TheServersPictureReplacesTheLogoElseTheLogoStays) {
       {"not a picture", status_with_favicon("data:image/png;base64," + base64("just text")), false},
       {"not a status reply", "\x05junk!", false},
   };
+  dori::testsupport::FakeClock clock;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    forget_favicons();
     StatusServer server(c.reply);
     Ui ui;
     const auto view = ui.image_view(std::nullopt);
@@ -105,17 +109,54 @@ TEST(LoadFavicon, TheServersPictureReplacesTheLogoElseTheLogoStays) {
     EXPECT_EQ(shows_favicon(ui, view), c.favicon);
     EXPECT_EQ(shows_logo(ui, view), !c.favicon);
 
-    // A remembered picture shows at once without a ping; a failure is
-    // remembered by nothing, so the next load pings again.
+    // A remembered picture shows at once without a ping; a missing one
+    // keeps the logo for a minute without a ping, then the key is pinged
+    // again.
     const auto again = ui.image_view(std::nullopt);
     load_favicon(ui, again, "127.0.0.1", server.port());
     EXPECT_EQ(shows_favicon(ui, again), c.favicon);
+    EXPECT_EQ(shows_logo(ui, again), !c.favicon);
     settle(ui, before);
-    EXPECT_EQ(server.accepted(), c.favicon ? 1 : 2);
+    EXPECT_EQ(server.accepted(), 1);
+    clock.advance(59s);
+    load_favicon(ui, ui.image_view(std::nullopt), "127.0.0.1", server.port());
+    settle(ui, before);
+    EXPECT_EQ(server.accepted(), 1) << "within the minute";
+    clock.advance(2s);
+    const auto later = ui.image_view(std::nullopt);
+    load_favicon(ui, later, "127.0.0.1", server.port());
+    settle(ui, before);
+    EXPECT_EQ(server.accepted(), c.favicon ? 1 : 2) << "after the minute";
+    EXPECT_EQ(shows_favicon(ui, later), c.favicon);
+  }
+}
+
+// The Home search rebuilds its rows at every keystroke: every row asking
+// while the key's ping is in flight waits for that ping, and each row still
+// there gets the picture.
+TEST(LoadFavicon, RowsAskingMeanwhileShareThePingInFlight) {
+  forget_favicons();
+  StatusServer server(status_with_favicon(base64(favicon_png())), std::chrono::milliseconds(300));
+  Ui ui;
+  const std::size_t before = completions::waiting();
+  std::vector<dori_ui::node::NodeId> views;
+  for (int i = 0; i < 10; ++i) {
+    views.push_back(ui.image_view(std::nullopt));
+    load_favicon(ui, views.back(), "127.0.0.1", server.port());
+    EXPECT_TRUE(shows_logo(ui, views.back()));
+  }
+  EXPECT_EQ(completions::waiting(), before + 1) << "one ping for the ten";
+  ui.remove(views[3]);
+  settle(ui, before);
+  EXPECT_EQ(server.accepted(), 1);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (i == 3) continue;
+    EXPECT_TRUE(shows_favicon(ui, views[i])) << i;
   }
 }
 
 TEST(LoadFavicon, ASilentOrClosedServerLeavesTheLogoAndBlocksNothing) {
+  forget_favicons();
   Ui ui;
   RawServer silent([](RawServer::Session& s) { s.stay_silent(); });
   const auto view = ui.image_view(std::nullopt);
@@ -141,6 +182,7 @@ TEST(LoadFavicon, ASilentOrClosedServerLeavesTheLogoAndBlocksNothing) {
 }
 
 TEST(LoadFavicon, APictureArrivingForAGoneNodeIsStillRemembered) {
+  forget_favicons();
   StatusServer server(status_with_favicon(base64(favicon_png())));
   Ui ui;
   const auto view = ui.image_view(std::nullopt);

@@ -1,13 +1,12 @@
 #include "dori/net/net/pinger.hpp"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -28,7 +27,6 @@ using dori::ErrorKind;
 using dori::Result;
 using dori_system::UniqueFd;
 
-constexpr auto kSocketTimeLimit = std::chrono::seconds(4);
 constexpr int kMaxVarIntBytes = 5;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -64,11 +62,26 @@ std::string handshake(std::string_view host, std::uint16_t port) {
   return frame(body);
 }
 
-// Reads from a socket with a small buffer; every read waits at most the
-// socket's receive time limit.
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Waits until the socket is ready for `events` (POLLIN or POLLOUT), at most
+// until the deadline; a deadline passed fails with ETIMEDOUT.
+dori::Status wait_ready(int fd, short events, Deadline deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return Error::from_errno(ETIMEDOUT);
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+    if (ready > 0) return dori::ok();
+    if (ready < 0 && errno != EINTR) return Error::from_errno();
+  }
+}
+
+// Reads from a non-blocking socket with a small buffer; every read waits at
+// most until the ping's deadline.
 class SocketReader {
  public:
-  explicit SocketReader(int fd) : fd_(fd) {}
+  SocketReader(int fd, Deadline deadline) : fd_(fd), deadline_(deadline) {}
 
   Result<std::uint8_t> byte() {
     if (pos_ == buf_.size()) {
@@ -107,39 +120,42 @@ class SocketReader {
     buf_.resize(kReadChunk);
     pos_ = 0;
     for (;;) {
+      if (auto ready = wait_ready(fd_, POLLIN, deadline_); !ready) {
+        buf_.clear();
+        return ready.error();
+      }
       const ssize_t got = ::recv(fd_, buf_.data(), buf_.size(), 0);
       if (got > 0) {
         buf_.resize(static_cast<std::size_t>(got));
         return dori::ok();
       }
-      buf_.clear();
-      if (got == 0) return Error(ErrorKind::Io, "unexpected end of file");
-      if (errno != EINTR) return Error::from_errno();
+      if (got == 0) {
+        buf_.clear();
+        return Error(ErrorKind::Io, "unexpected end of file");
+      }
+      if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        buf_.clear();
+        return Error::from_errno();
+      }
     }
   }
 
   int fd_;
+  Deadline deadline_;
   std::string buf_;
   std::size_t pos_ = 0;
 };
 
-dori::Status write_all(int fd, std::string_view bytes) {
+dori::Status write_all(int fd, std::string_view bytes, Deadline deadline) {
   while (!bytes.empty()) {
     const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      return Error::from_errno();
+    if (sent >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+      continue;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return dori::ok();
-}
-
-dori::Status set_time_limits(int fd) {
-  timeval limit{};
-  limit.tv_sec = kSocketTimeLimit.count();
-  for (int option : {SO_RCVTIMEO, SO_SNDTIMEO}) {
-    if (::setsockopt(fd, SOL_SOCKET, option, &limit, sizeof limit) != 0) return Error::from_errno();
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return Error::from_errno();
+    if (auto ready = wait_ready(fd, POLLOUT, deadline); !ready) return ready.error();
   }
   return dori::ok();
 }
@@ -166,9 +182,10 @@ bool public_address(const sockaddr* address) {
            IN6_IS_ADDR_SITELOCAL(&a) || (a.s6_addr[0] & 0xFE) == 0xFC);
 }
 
-// A TCP connection to the first IPv4 address of the host, else its first
-// address, within the time limit.
-Result<UniqueFd> connect_to(std::string_view host, std::uint16_t port, const PingOptions& options) {
+// A non-blocking TCP connection to the first IPv4 address of the host, else
+// its first address, made before the deadline.
+Result<UniqueFd> connect_to(std::string_view host, std::uint16_t port, const PingOptions& options,
+                            Deadline deadline) {
   std::string name(host);
   if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
 
@@ -199,26 +216,12 @@ Result<UniqueFd> connect_to(std::string_view host, std::uint16_t port, const Pin
   if (!sock) return Error::from_errno();
   if (::connect(sock.get(), chosen->ai_addr, chosen->ai_addrlen) != 0) {
     if (errno != EINPROGRESS) return Error::from_errno();
-    const auto deadline = std::chrono::steady_clock::now() + kSocketTimeLimit;
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return Error::from_errno(ETIMEDOUT);
-      pollfd p{sock.get(), POLLOUT, 0};
-      const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) return Error::from_errno();
-      if (ready == 0) return Error::from_errno(ETIMEDOUT);
-      int err = 0;
-      socklen_t len = sizeof err;
-      if (::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return Error::from_errno();
-      if (err != 0) return Error::from_errno(err);
-      break;
-    }
+    if (auto ready = wait_ready(sock.get(), POLLOUT, deadline); !ready) return ready.error();
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return Error::from_errno();
+    if (err != 0) return Error::from_errno(err);
   }
-  const int flags = ::fcntl(sock.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(sock.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Error::from_errno();
-  if (auto limited = set_time_limits(sock.get()); !limited) return limited.error();
   return sock;
 }
 
@@ -243,14 +246,17 @@ Result<PingResult> run(std::string_view host, std::uint16_t port,
     }
   }
 
-  auto sock = connect_to(connect_host, connect_port, options);
+  // One deadline for the whole exchange: a server that trickles its answer
+  // cannot hold the ping longer than one that stays silent.
+  const Deadline deadline = std::chrono::steady_clock::now() + options.time_limit;
+  auto sock = connect_to(connect_host, connect_port, options, deadline);
   if (!sock) return sock.error();
   const int fd = sock->get();
 
-  if (auto sent = write_all(fd, handshake(host, connect_port)); !sent) return sent.error();
-  if (auto sent = write_all(fd, frame(std::string(1, '\0'))); !sent) return sent.error();
+  if (auto sent = write_all(fd, handshake(host, connect_port), deadline); !sent) return sent.error();
+  if (auto sent = write_all(fd, frame(std::string(1, '\0')), deadline); !sent) return sent.error();
 
-  SocketReader reader(fd);
+  SocketReader reader(fd, deadline);
   if (auto length = reader.varint(); !length) return length.error();
   const auto packet_id = reader.varint();
   if (!packet_id) return packet_id.error();

@@ -166,15 +166,33 @@ TEST(Ping, AResetConnectionFails) {
   EXPECT_EQ(result.error().kind, dori::ErrorKind::Io);
 }
 
-TEST(Ping, ASilentServerTimesOutAfterFourSeconds) {
-  RawServer server([](RawServer::Session& s) { s.stay_silent(); });
-  const auto started = std::chrono::steady_clock::now();
-  const auto result = pinger::ping("127.0.0.1", static_cast<std::uint16_t>(server.port()));
-  const auto waited = std::chrono::steady_clock::now() - started;
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().code, std::error_code(EAGAIN, std::generic_category()));
-  EXPECT_GE(waited, std::chrono::milliseconds(3900));
-  EXPECT_LT(waited, std::chrono::milliseconds(6000));
+// One limit holds from the connection to the answer's last byte: a server
+// that sends a byte now and then is cut off like one that stays silent.
+TEST(Ping, ASilentOrTricklingServerTimesOutAtTheTimeLimit) {
+  const std::string long_answer = status_reply(R"({"description":")" + std::string(4000, 'x') + R"("})");
+  const struct {
+    const char* name;
+    RawServer::Behaviour behaviour;
+  } cases[] = {
+      {"silent", [](RawServer::Session& s) { s.stay_silent(); }},
+      {"trickling",
+       [&long_answer](RawServer::Session& s) {
+         read_frame(s);
+         read_frame(s);
+         s.trickle(long_answer, std::chrono::milliseconds(50));
+       }},
+  };
+  const pinger::PingOptions limited{.time_limit = std::chrono::milliseconds(600)};
+  for (const auto& c : cases) {
+    RawServer server(c.behaviour);
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = pinger::ping("127.0.0.1", static_cast<std::uint16_t>(server.port()), limited);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().code, std::error_code(ETIMEDOUT, std::generic_category())) << c.name;
+    EXPECT_GE(waited, std::chrono::milliseconds(600)) << c.name;
+    EXPECT_LT(waited, std::chrono::milliseconds(3600)) << c.name;
+  }
 }
 
 TEST(Ping, AClosedPortIsRefused) {

@@ -157,7 +157,7 @@ dori_net::net::pinger::PingOptions partner_ping_options() {
 }
 
 void ping_locally(Ui& ui, const std::string& address,
-                  std::function<void(Ui&, std::optional<dori_net::net::pinger::PingResult>)> done) {
+                  std::function<void(Ui&, std::optional<widgets::ServerStatus>)> done) {
   HostPort target = split_address(address);
   servers::ping_address(
       ui, std::move(target.host), target.port,
@@ -221,17 +221,14 @@ NodeId partner_card(Ui& ui, const Json& partner, NodeId join) {
     ui.set_text(status, playable ? "Checking\u2026" : "Offline");
     if (playable) {
       ping_locally(ui, address,
-                   [square, status, box, service_icon](Ui& u, std::optional<dori_net::net::pinger::PingResult> r) {
+                   [square, status, box, service_icon](Ui& u, std::optional<widgets::ServerStatus> r) {
                      if (!u.live(status)) return;
                      if (!r) {
                        u.set_text(status, "Offline");
                        return;
                      }
-                     show_playing(u, square, status, r->players_online);
-                     if (service_icon || !r->favicon) return;
-                     if (auto picture = servers::favicon_picture(*r->favicon); picture && u.live(box)) {
-                       show_icon(u, box, *picture, false);
-                     }
+                     show_playing(u, square, status, r->reply.players_online);
+                     if (!service_icon && r->favicon && u.live(box)) show_icon(u, box, *r->favicon, false);
                    });
     }
   }

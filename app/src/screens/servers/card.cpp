@@ -134,9 +134,9 @@ void ping_address(Ui& ui, std::string host, std::uint16_t port, PingDone done,
   widgets::pooled(
       ui, ping_pool(),
       [host = std::move(host), port, options]() -> PingOutcome {
-        auto reply = dori_net::net::pinger::ping(host, port, options);
-        if (!reply) return ping_error_text(reply.error());
-        return std::move(reply).value();
+        auto status = widgets::server_status(host, port, options);
+        if (!status) return ping_error_text(status.error());
+        return std::move(status).value();
       },
       [done = std::move(done)](Ui& u, PingOutcome outcome) { done(u, std::move(outcome)); });
 }

@@ -1,15 +1,12 @@
 #include "dori/launcher/screens/servers/motd.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <span>
 
-#include "dori/canvas/codec/codec.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/discover/partner.hpp"
-#include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -25,24 +22,6 @@ dori_ui::color::Color rgb(std::uint32_t argb) {
   return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, 1.0};
 }
 
-// The favicons shown lately by their Base64 text, newest last: a server
-// answering again with the same picture shows the same decoded picture.
-constexpr std::size_t kRememberedFavicons = 64;
-
-std::optional<dori_ui::image::Image> remembered_favicon(const std::string& base64) {
-  thread_local std::vector<std::pair<std::string, dori_ui::image::Image>> seen;
-  const auto hit = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == base64; });
-  if (hit != seen.end()) {
-    std::rotate(hit, hit + 1, seen.end());
-    return seen.back().second;
-  }
-  auto picture = favicon_picture(base64);
-  if (!picture) return std::nullopt;
-  if (seen.size() == kRememberedFavicons) seen.erase(seen.begin());
-  seen.emplace_back(base64, *picture);
-  return picture;
-}
-
 void show_failure(const PingCardNodes& nodes, Ui& ui, const std::string& text) {
   const NodeId line = ui.text_node(text);
   ui.set_fill(line, dori_ui::css::Paint{dori_ui::color::Color::parse("#AA0000")});
@@ -56,7 +35,8 @@ void show_failure(const PingCardNodes& nodes, Ui& ui, const std::string& text) {
   ui.set_opacity(nodes.icon, 0.45);
 }
 
-void show_answer(const PingCardNodes& nodes, Ui& ui, const dori_net::net::pinger::PingResult& result) {
+void show_answer(const PingCardNodes& nodes, Ui& ui, const widgets::ServerStatus& status) {
+  const dori_net::net::pinger::PingResult& result = status.reply;
   std::string joined;
   for (const auto& run : result.motd) joined += run.text;
   if (dori::unicode_space::trim(joined).empty()) {
@@ -80,9 +60,7 @@ void show_answer(const PingCardNodes& nodes, Ui& ui, const dori_net::net::pinger
   light_bars(ui, nodes.bars, look.bars, look.colour);
 
   ui.set_text(nodes.version, result.version_name);
-  std::optional<dori_ui::image::Image> picture;
-  if (result.favicon) picture = remembered_favicon(*result.favicon);
-  ui.set_image(nodes.icon, picture ? std::move(picture) : res::image("logo.png", 36, 36));
+  ui.set_image(nodes.icon, status.favicon ? status.favicon : res::image("logo.png", 36, 36));
 }
 
 }  // namespace
@@ -115,14 +93,6 @@ LatencyLook latency_look(std::uint64_t latency_ms) {
   if (latency_ms < 60) return {"server-ping-good", 4, "#7FEBBE"};
   if (latency_ms < 120) return {"server-ping-ok", 3, "#F2B64C"};
   return {"server-ping-bad", 2, "#FF6B6F"};
-}
-
-std::optional<dori_ui::image::Image> favicon_picture(std::string_view base64) {
-  const auto bytes = widgets::decode_base64(base64);
-  if (!bytes) return std::nullopt;
-  const auto size = dori_canvas::codec::declared_size(*bytes);
-  if (!size || size->width > kMaxFaviconSide || size->height > kMaxFaviconSide) return std::nullopt;
-  return dori_ui::image::decode(*bytes);
 }
 
 void show_ping_result(const PingCardNodes& nodes, Ui& ui, const PingOutcome& outcome,

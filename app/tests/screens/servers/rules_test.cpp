@@ -15,6 +15,7 @@
 #include "dori/launcher/screens/servers/join.hpp"
 #include "dori/launcher/screens/servers/motd.hpp"
 #include "dori/launcher/screens/servers/page.hpp"
+#include "dori/launcher/widgets/favicon.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -244,7 +245,8 @@ std::string png_base64(std::uint32_t width, std::uint32_t height) {
   return dori_core::files::encode_base64(*png);
 }
 
-TEST(ServersRules, FaviconsAreDecodedUpTo512) {
+TEST(ServersRules, FaviconsAreDecodedUpTo512AndOneMebibyteOfText) {
+  using widgets::favicon_picture;
   const auto small = favicon_picture(png_base64(64, 64));
   ASSERT_TRUE(small);
   EXPECT_EQ(small->width(), 64);
@@ -255,6 +257,13 @@ TEST(ServersRules, FaviconsAreDecodedUpTo512) {
   EXPECT_FALSE(favicon_picture(png_base64(1, 600)));
   EXPECT_FALSE(favicon_picture("not*base64"));
   EXPECT_FALSE(favicon_picture(dori_core::files::encode_base64(std::vector<std::uint8_t>{'h', 'i'})));
+
+  // The text's length counts, line breaks and all.
+  std::string padded = png_base64(16, 16);
+  padded.append(widgets::kMaxFaviconText - padded.size(), '\n');
+  EXPECT_TRUE(favicon_picture(padded)) << "exactly 1 MiB";
+  padded += '\n';
+  EXPECT_FALSE(favicon_picture(padded)) << "one byte more";
 }
 
 }  // namespace

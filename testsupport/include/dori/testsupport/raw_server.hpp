@@ -2,6 +2,7 @@
 // A bare TCP server on 127.0.0.1 for behaviour an HTTP fixture cannot show:
 // connections reset at once, peers that never answer, scripted bytes.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ class RawServer {
     void reset();
     // Waits until the server stops, answering nothing.
     void stay_silent();
+    // Sends the bytes one at a time, `every` apart, until all are out, the
+    // peer is gone or the server stops.
+    void trickle(const std::string& bytes, std::chrono::milliseconds every);
 
    private:
     int fd_;

@@ -2,6 +2,7 @@
 // The server list ping: the status part of the Minecraft: Java Edition
 // protocol over TCP, after an SRV lookup for the default port.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +19,9 @@ namespace dori_net::net::pinger {
 inline constexpr std::uint16_t kDefaultPort = 25565;
 // The longest status reply text accepted.
 inline constexpr std::int32_t kMaxReplyBytes = 8 * 1024 * 1024;
+// How long one ping may take from the start of its connection to the last
+// byte of the answer.
+inline constexpr std::chrono::milliseconds kTimeLimit{10'000};
 
 struct PingResult {
   std::vector<motd::Run> motd;
@@ -33,6 +37,9 @@ struct PingOptions {
   // link-local, private or unspecified address: for addresses a remote
   // party hands out.
   bool public_only = false;
+  // Connecting, sending and every read share this limit; when it passes the
+  // ping fails with ETIMEDOUT.
+  std::chrono::milliseconds time_limit = kTimeLimit;
 };
 
 // Pings `host` (square brackets allowed around an IPv6 address) on `port`;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dori/core/json.hpp"
+#include "dori/launcher/widgets/favicon.hpp"
 #include "dori/net/net/pinger.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -58,9 +59,10 @@ HostPort split_address(std::string_view address);
 // local networks, unless the service itself runs here.
 dori_net::net::pinger::PingOptions partner_ping_options();
 
-// Pings the address on a ping thread; `done` gets the result or none.
+// Pings the address on a ping thread; `done` gets the answer, its favicon
+// decoded, or none.
 void ping_locally(dori_ui::ui::Ui& ui, const std::string& address,
-                  std::function<void(dori_ui::ui::Ui&, std::optional<dori_net::net::pinger::PingResult>)> done);
+                  std::function<void(dori_ui::ui::Ui&, std::optional<widgets::ServerStatus>)> done);
 // The picture, 48 x 48 with rounded corners, as the box's only child.
 void show_icon(dori_ui::ui::Ui& ui, NodeId box, const dori_ui::image::Image& picture, bool smooth);
 

@@ -17,6 +17,7 @@
 #include "dori/core/settings/servers.hpp"
 #include "dori/expected.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/widgets/favicon.hpp"
 #include "dori/net/net/pinger.hpp"
 #include "dori/result.hpp"
 #include "dori/ui/color.hpp"
@@ -43,8 +44,9 @@ struct PingCardNodes {
   NodeId icon;     // ImageView
 };
 
-// A ping's answer, or the short failure text shown for it.
-using PingOutcome = dori::Expected<dori_net::net::pinger::PingResult, std::string>;
+// A ping's answer with its favicon decoded, or the short failure text shown
+// for it.
+using PingOutcome = dori::Expected<widgets::ServerStatus, std::string>;
 using PingDone = std::function<void(dori_ui::ui::Ui&, PingOutcome)>;
 
 // Pings run on at most this many threads at once; the others wait in the
@@ -57,7 +59,8 @@ inline constexpr std::string_view kDimBar = "rgba(244,239,238,0.2)";
 // out)" or "Can't connect to server".
 std::string ping_error_text(const dori::Error& failure);
 
-// Pings on a ping thread and hands the outcome to `done` on the UI thread.
+// Pings on a ping thread, decodes the favicon there and hands the outcome to
+// `done` on the UI thread.
 void ping_address(dori_ui::ui::Ui& ui, std::string host, std::uint16_t port, PingDone done,
                   dori_net::net::pinger::PingOptions options = {});
 // How many ping threads have been started.

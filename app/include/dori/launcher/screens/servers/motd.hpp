@@ -11,12 +11,8 @@
 
 #include "dori/launcher/screens/servers/card.hpp"
 #include "dori/net/net/motd.hpp"
-#include "dori/ui/image.hpp"
 
 namespace dori_launcher::screens::servers {
-
-// Favicons declaring a larger side are not decoded.
-inline constexpr std::uint32_t kMaxFaviconSide = 512;
 
 // One Text node per run, in run order.
 std::vector<NodeId> motd_nodes(dori_ui::ui::Ui& ui, const std::vector<dori_net::net::motd::Run>& runs);
@@ -28,10 +24,6 @@ struct LatencyLook {
   std::string_view colour;
 };
 LatencyLook latency_look(std::uint64_t latency_ms);
-
-// The favicon's picture: Base64 (CR and LF skipped, cut at the first "=")
-// of a picture whose header declares at most 512 x 512; none otherwise.
-std::optional<dori_ui::image::Image> favicon_picture(std::string_view base64);
 
 // A preview's generation and the value it had when its ping started: a
 // result whose generation moved on is dropped.
