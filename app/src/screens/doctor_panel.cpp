@@ -8,8 +8,6 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/doctor.hpp"
-#include "dori/doctor/fix_runner/plan.hpp"
-#include "dori/doctor/inventory.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
@@ -248,6 +246,7 @@ NodeId issue_card(const DoctorPanelPtr& panel, Ui& ui, const diagnosis::Issue& i
   ui.add_class(card, "doctor-card");
   ui.add_class(card, card_class(issue.severity));
   if (options) {
+    panel->chosen.emplace_back(issue, choice);
     const NodeId fix = button(ui, "Fix", {"button", "doctor-fix"});
     ui.insert_child(panel->mode == kProfilePage ? card : *options, Ui::kEnd, fix);
     widgets::on_action(ui, fix, [panel, issue, choice, card](Ui& u) {
@@ -436,6 +435,7 @@ void ring_view(const DoctorPanelPtr& panel, Ui& ui, diagnosis::Diagnosis d) {
   const bool changed = cards_changed(before, d);
   std::vector<NodeId> cards;
   if (d.unfixable) cards.push_back(report_card(panel, ui, d));
+  panel->chosen.clear();
   for (const diagnosis::Issue& issue : d.issues) cards.push_back(issue_card(panel, ui, issue));
   for (const NodeId old : ui.children(panel->cards)) ui.destroy(old);
   ui.set_children(panel->cards, cards);
@@ -498,19 +498,11 @@ void DoctorPanel::run(const DoctorPanelPtr& panel, Ui& ui, std::vector<Plan> pla
 
 void fix_all(const DoctorPanelPtr& panel, Ui& ui) {
   if (!panel->current || panel->busy) return;
-  const diagnosis::Diagnosis d = *panel->current;
-  const dori_doctor::Context context = crash_report::doctor_context(app::app()->env());
-  auto inventory = dori_doctor::inventory(*context.env, panel->profile);
-  if (!inventory) {
-    toast_at_root(ui, panel, "#ff9a9a", "Fixing failed: " + inventory.error().text());
-    return;
+  // What each card shows chosen is what runs, and what the history records.
+  std::vector<Plan> plans;
+  for (const auto& [issue, choice] : panel->chosen) {
+    if (is_fixable(issue)) plans.push_back(Plan{issue, issue.fixes[std::min(*choice, issue.fixes.size() - 1)]});
   }
-  std::vector<diagnosis::Issue> problems;
-  for (const diagnosis::Issue& issue : d.issues) {
-    if (is_fixable(issue)) problems.push_back(issue);
-  }
-  const dori_doctor::fix_runner::Plan plan = dori_doctor::fix_runner::run(context, *inventory, problems, {});
-  std::vector<Plan> plans = dori_doctor::doctor::jobs_for(plan, problems);
   if (plans.empty()) return;
   std::vector<NodeId> working;
   for (const NodeId card : ui.children(panel->cards)) {

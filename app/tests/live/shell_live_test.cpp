@@ -195,11 +195,8 @@ TEST(LiveShell, OfflineBannerOpensRetriesForFourSecondsAndClosesOnceTheProbePort
     }));
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { EXPECT_TRUE(u.live(banner) && u.live(retry)) << "no banner"; }));
     auto holder_height = [&](Ui& u) { return u.node_bounds(u.node(banner)->parent.value_or(banner)).height; };
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { EXPECT_EQ(holder_height(u), 0) << "closed while online"; }));
 
-    // The start-up's own road offline is the silent sign-in, not built yet:
-    // the probe it leads to runs here, against the closed port.
-    ASSERT_FALSE(dori_system::connectivity::check_now());
+    // Once the window shows, the start probes the closed port by itself.
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       return std::abs(holder_height(u) - std::max(u.compute_size(banner, 1, 1, -1), 40.0)) < 0.5;
     })) << "the banner never opened";

@@ -88,6 +88,12 @@ TEST(CrashRoad, FixAndPlayTurnsTheModOffAndTheGameRunsAgain) {
   ASSERT_TRUE(r.w.shell.world.pulse_until([&] { return r.w.starts() == 2; })) << "played again";
   EXPECT_FALSE(r.pane()) << "the crash dialog closed";
   EXPECT_FALSE(std::filesystem::exists(r.dir / "mods/fancy.jar"));
+  EXPECT_TRUE(std::filesystem::exists(r.dir / "mods/fancy.jar.disabled")) << "the option chosen on the card ran";
+  // The history names the fix that ran, with its own key and label.
+  const std::string history = dori::testsupport::read_file(r.dir / "doctor.json");
+  EXPECT_NE(history.find("disable:fancy.jar"), std::string::npos) << history;
+  EXPECT_NE(history.find("Turn Fancy off"), std::string::npos) << history;
+  EXPECT_EQ(history.find("update:fancy"), std::string::npos) << history;
   ASSERT_TRUE(r.w.shell.world.pulse_until(
       [&] { return r.w.logged("[INFO] [play] Survival: game exited with 0 after", true) > 0; }))
       << "the second run runs";

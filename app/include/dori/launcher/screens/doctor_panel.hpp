@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dori/core/instance/instance.hpp"
@@ -50,6 +51,9 @@ using Plan = dori_doctor::doctor::Job;
 struct DoctorPanel;
 using DoctorPanelPtr = std::shared_ptr<DoctorPanel>;
 
+// A card's chosen option, as its position among the issue's fix options.
+using ChoiceCell = std::shared_ptr<std::size_t>;
+
 struct DoctorPanel {
   dori_core::instance::Instance profile;
   crash_report::RecheckAction recheck;
@@ -62,6 +66,8 @@ struct DoctorPanel {
   NodeId fix_all;
   NodeId actions;
   std::optional<diagnosis::Diagnosis> current;
+  // The shown cards' problems with the option chosen on each.
+  std::vector<std::pair<diagnosis::Issue, ChoiceCell>> chosen;
   std::optional<std::size_t> spin;
   std::uint8_t mode = kProfilePage;
   bool busy = false;  // a fix run is under way
@@ -83,11 +89,8 @@ DoctorPanelPtr headline(dori_ui::ui::Ui& ui, const dori_core::instance::Instance
 // Shows the diagnosis: ring, texts, fix-all button and cards.
 void ring_view(const DoctorPanelPtr& panel, dori_ui::ui::Ui& ui, diagnosis::Diagnosis diagnosis);
 
-// The action of "Fix all": plans every fixable problem and runs them.
+// The action of "Fix all": runs the option chosen on each fixable card.
 void fix_all(const DoctorPanelPtr& panel, dori_ui::ui::Ui& ui);
-
-// A card's chosen option, as its position among the issue's fix options.
-using ChoiceCell = std::shared_ptr<std::size_t>;
 
 // The action of one option toggle: selects the toggle (its group's other
 // options are deselected) and records its position in the card's cell.
