@@ -1,6 +1,7 @@
 // Writes the fuzz targets' binary seeds: mod jars, profile archives,
-// pictures, name-server replies and SQLite databases. The text seeds are
-// written by hand.
+// pictures, name-server replies, SQLite databases, level.dat files,
+// schematics, other launchers' homes, voice datagrams, server favicons and
+// cosmetics files. The text seeds are written by hand.
 //   dori_fuzz_seed_writer <repo>/fuzz/seeds
 
 #include <cstdint>
@@ -11,8 +12,11 @@
 
 #include "codec_fixtures.hpp"
 #include "dori/net/net/srv.hpp"
+#include "dori/testsupport/nbt_writer.hpp"
 #include "dori/testsupport/sqlite_db.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/voice_wire.hpp"
+#include "gif_writer.hpp"
 #include "net/fake_name_server.hpp"
 #include "fuzz_support.hpp"
 
@@ -113,14 +117,17 @@ void database_seed(const fs::path& file, const dori::testsupport::SqliteDb& db) 
   dori_fuzz::put_file(file, dori::testsupport::big_endian(bytes.size(), 4) + bytes + wal);
 }
 
+// The tables of the DeVovu Client's meta/app.db that the import reads.
+constexpr const char* kDevovuTables =
+    "CREATE TABLE profiles(id TEXT PRIMARY KEY, path TEXT, name TEXT, game_version TEXT, loader TEXT,"
+    " selected_devovu_pack_id TEXT);"
+    "CREATE TABLE profile_disabled_devovu_mods(profile_id TEXT, pack_id TEXT, game_version TEXT, mod_id);"
+    "CREATE TABLE profile_mods(id INTEGER PRIMARY KEY, profile_id TEXT, file_name TEXT, enabled INTEGER,"
+    " file_name_override TEXT);";
+
 void sqlite_databases(const fs::path& dir) {
   const dori::testsupport::TempDir scratch;
-  const char* tables =
-      "CREATE TABLE profiles(id TEXT PRIMARY KEY, path TEXT, name TEXT, game_version TEXT, loader TEXT,"
-      " selected_devovu_pack_id TEXT);"
-      "CREATE TABLE profile_disabled_devovu_mods(profile_id TEXT, pack_id TEXT, game_version TEXT, mod_id);"
-      "CREATE TABLE profile_mods(id INTEGER PRIMARY KEY, profile_id TEXT, file_name TEXT, enabled INTEGER,"
-      " file_name_override TEXT);";
+  const char* tables = kDevovuTables;
   {
     dori::testsupport::SqliteDb db(scratch / "plain.db", false, 512);
     db.exec(tables);
@@ -158,6 +165,190 @@ void sqlite_databases(const fs::path& dir) {
   }
 }
 
+using dori::testsupport::NbtWriter;
+enum : std::uint8_t { kEnd, kByte, kShort, kInt, kLong, kFloat, kDouble, kBytes, kString, kList, kCompound, kInts, kLongs };
+
+// A compound of the three numbers x, y and z.
+NbtWriter& xyz(NbtWriter& nbt, std::string_view name, std::int32_t x, std::int32_t y, std::int32_t z) {
+  return nbt.compound(name).int_("x", x).int_("y", y).int_("z", z).end();
+}
+
+// A level of every key the summary reads, and one of wrong kinds in the
+// root; the 31 KB level.dat whose two lists of 16,000,000 empty compounds
+// took 2.5 GB to read.
+void level_files(const fs::path& dir) {
+  NbtWriter level;
+  level.compound("Data").string("LevelName", "Fuzz World").int_("GameType", 1).byte("hardcore", 1);
+  level.long_("LastPlayed", 1700000000000).compound("Version").string("Name", "1.21.1").end();
+  level.compound("DataPacks").list("Enabled", kString, 2).text("vanilla").text("file/pack.zip").end();
+  level.member(kBytes, "Bytes").be(3, 4).raw("abc").member(kInts, "Ints").be(1, 4).be(7, 4);
+  level.member(kLongs, "Longs").be(1, 4).be(9, 8).list("Ends", kEnd, 5).end().end();
+  dori_fuzz::put_file(dir / "level.nbt", level.bytes());
+  dori_fuzz::put_file(dir / "level.dat", dori_fuzz::as_gzip(level.bytes()));
+
+  NbtWriter root_keys;
+  root_keys.int_("LevelName", 5).double_("GameType", 7.0).short_("hardcore", 0x0100);
+  root_keys.string("LastPlayed", "yesterday").compound("Data").end().end();
+  dori_fuzz::put_file(dir / "root_keys.nbt", root_keys.bytes());
+
+  NbtWriter lists;
+  for (const char* name : {"a", "b"}) lists.list(name, kCompound, 16'000'000).raw(std::string(16'000'000, '\0'));
+  lists.end();
+  dori_fuzz::put_file(dir / "two_lists_of_16m_compounds.dat", dori_fuzz::as_gzip(lists.bytes(), 9));
+}
+
+// A Litematica region of a small palette, one with a stored picture, Sponge
+// schematics of both versions, one of the launcher's own, and the shape of
+// the 175 KB Litematica file that took 649 MB (a huge byte array and
+// millions of empty compounds) at a tenth of its size.
+void schematics(const fs::path& dir) {
+  NbtWriter litematic;
+  xyz(litematic.int_("Version", 6).compound("Metadata").string("Name", "Hut"), "EnclosingSize", 2, 2, 2).end();
+  xyz(xyz(litematic.compound("Regions").compound("Hut"), "Position", 0, 0, 0), "Size", 2, -2, 2);
+  litematic.list("BlockStatePalette", kCompound, 3).string("Name", "minecraft:air").end();
+  litematic.string("Name", "minecraft:stone").end();
+  litematic.string("Name", "minecraft:red_wool").compound("Properties").string("facing", "north").end().end();
+  litematic.member(kLongs, "BlockStates").be(1, 4).be(0x9249249249249249, 8).end().end().end();
+  dori_fuzz::put_file(dir / "hut.litematic.nbt", litematic.bytes());
+
+  NbtWriter stored;
+  stored.compound("Metadata").member(kInts, "PreviewImageData").be(4, 4);
+  for (std::uint32_t argb : {0xFF3A7BD5u, 0x80FF0000u, 0u, 0xFFFFFFFFu}) stored.be(argb, 4);
+  stored.end().end();
+  dori_fuzz::put_file(dir / "stored_picture.litematic.nbt", stored.bytes());
+
+  NbtWriter sponge2;
+  sponge2.int_("Version", 2).short_("Width", 2).short_("Height", 1).short_("Length", 2).compound("Palette");
+  sponge2.int_("minecraft:air", 0).int_("minecraft:oak_planks", 1).int_("minecraft:glass", 200).end();
+  sponge2.member(kBytes, "BlockData").be(5, 4).raw(std::string("\x01\x00\xC8\x01\x01", 5)).end();
+  dori_fuzz::put_file(dir / "sponge2.schem.nbt", sponge2.bytes());
+
+  NbtWriter sponge3;
+  sponge3.compound("Schematic").int_("Version", 3).short_("Width", 1).short_("Height", 2).short_("Length", 1);
+  sponge3.compound("Blocks").compound("Palette").int_("minecraft:stone", 0).int_("minecraft:water[level=0]", 1).end();
+  sponge3.member(kBytes, "Data").be(2, 4).raw(std::string("\x00\x01", 2)).end().end().end();
+  dori_fuzz::put_file(dir / "sponge3.schem.nbt", sponge3.bytes());
+
+  // Name, a count, a text, eight bytes, the size, the palette and the
+  // indices: big-endian fields.
+  const auto be = [](std::uint64_t value, int width) { return dori::testsupport::big_endian(value, width); };
+  dori_fuzz::put_file(dir / "own.verezevev.bin", be(3, 2) + "Hut" + be(1, 4) + be(4, 4) + "note" + be(0, 8) + be(2, 4) +
+                                                     be(1, 4) + be(1, 4) + be(2, 4) + be(15, 4) + "minecraft:stone" +
+                                                     be(13, 4) + "minecraft:air" + be(0, 4) + be(1, 4));
+
+  NbtWriter bomb;
+  bomb.member(kBytes, "Filler").be(18'000'000, 4).raw(std::string(18'000'000, '\0'));
+  xyz(bomb.compound("Regions").compound("R"), "Size", 1, 1, 1).list("BlockStatePalette", kCompound, 399'000);
+  bomb.raw(std::string(399'000, '\0')).member(kLongs, "BlockStates").be(1, 4).be(0, 8).end().end().end();
+  dori_fuzz::put_file(dir / "bomb_shape.litematic", dori_fuzz::as_gzip(bomb.bytes(), 9));
+}
+
+// Status replies with favicons: a 16 x 16 PNG, one over the side limit, a
+// PNG followed by 48 KiB of other bytes (the shape of the 5 MiB favicons
+// that cost 193 ms each on the UI thread), and one without a data prefix.
+void server_favicons(const fs::path& dir) {
+  namespace wire = dori::testsupport::voice_wire;
+  const auto reply = [](const Bytes& png, bool prefix) {
+    return std::string(R"({"version":{"name":"1.21.1","protocol":767},"players":{"max":20,"online":3},)") +
+           R"("description":"A server","favicon":")" + (prefix ? "data:image/png;base64," : "") +
+           wire::base64(png) + "\"}";
+  };
+  const Bytes icon = testing::encode_png(16, 16, pattern(16, 16));
+  dori_fuzz::put_file(dir / "icon.json", reply(icon, true));
+  dori_fuzz::put_file(dir / "too_wide.json", reply(testing::encode_png(600, 1, pattern(600, 1)), true));
+  Bytes trailing = icon;
+  trailing.resize(icon.size() + (48 << 10), 0x5A);
+  dori_fuzz::put_file(dir / "png_then_48k.json", reply(trailing, true));
+  dori_fuzz::put_file(dir / "no_prefix.json", reply(testing::encode_png(2, 2, pattern(2, 2), testing::PngKind::Palette), false));
+}
+
+// Another launcher's home: the files' texts in the target's order, with a
+// DeVovu Client database the real library wrote.
+void other_launchers(const fs::path& dir) {
+  const dori::testsupport::TempDir scratch;
+  std::string app_db;
+  {
+    dori::testsupport::SqliteDb db(scratch / "app.db", false, 512);
+    db.exec(kDevovuTables);
+    db.exec("INSERT INTO profiles VALUES ('main', 'Main', 'Main', '1.21.4', 'fabric', 'devovu-prod'),"
+            " ('bare', 'Bare', NULL, NULL, NULL, NULL);"
+            "INSERT INTO profile_disabled_devovu_mods VALUES ('main', 'devovu-prod', '1.21.4', 'iris');"
+            "INSERT INTO profile_mods(profile_id, file_name, enabled) VALUES ('main', 'extra.jar', 1)");
+  }
+  app_db = dori::testsupport::read_file(scratch / "app.db");
+  const std::string options = "version:3955\nfov:0.5\nlang:en_us\n:nokey\nnovalue\nkey_key.jump:key.keyboard.space\n";
+  const std::vector<std::string> files = {
+      "[General]\nname=Fabric Pack\nInstanceType=OneSix\niconKey=default\n",
+      R"({"components":[{"uid":"net.minecraft","version":"1.21.1"},{"uid":"net.fabricmc.fabric-loader","version":"0.16.0"},7,{"uid":true}],"formatVersion":1})",
+      R"({"name":"Fabulous","game_version":"1.21.1","loader":"Fabric","metadata":{"game_version":"1.20.4","loader":"quilt"}})",
+      R"({"name":"Pack","gameVersion":"1.20.1","baseModLoader":{"name":"forge-47.2.0"}})",
+      R"({"profiles":{"a":{"name":"Fabric","type":"custom","lastVersionId":"fabric-loader-0.16.0-1.21.1","gameDir":"/tmp/x"}}})",
+      options,
+      R"({"packs":{"devovu-prod":{"name":"Prod","mods":{"sodium":{"compatibility":{"1.21.4":{"fabric":{"file":"sodium-fabric-0.6.0.jar"}}}},"iris":{}}}}})",
+      app_db};
+  const auto seed = [&](const std::string& layout) {
+    std::string out;
+    for (const std::string& file : files) out += file + std::string(dori_fuzz::kPartEnd);
+    return out + layout;
+  };
+  dori_fuzz::put_file(dir / "home.bin", seed(""));
+  dori_fuzz::put_file(dir / "mods_a_file.bin", seed("f"));
+  dori_fuzz::put_file(dir / "mods_a_link.bin", seed("l"));
+}
+
+// Records of datagrams from the relay (see the target): timing replies,
+// member audio of two members with a lost frame and a talk spurt's end,
+// a counter again, one far behind, a spoilt tag, a bare datagram and the
+// end of the session with control characters in its reason.
+void voice_datagrams(const fs::path& dir) {
+  const auto record = [](std::uint8_t control, std::uint8_t type, std::uint64_t counter, const Bytes& payload) {
+    using dori::testsupport::big_endian;
+    return big_endian(control, 1) + big_endian(type, 1) + big_endian(counter, 8) + big_endian(payload.size(), 2) +
+           std::string(payload.begin(), payload.end());
+  };
+  const auto audio = [](std::uint8_t member, std::uint32_t frame, std::uint8_t flags) {
+    Bytes out(16, member);
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(frame >> (8 * i)));
+    out.push_back(flags);
+    // A CELT frame of 20 ms, mono, and a few bytes of it.
+    for (std::uint8_t b : {0xF8, 0xFF, 0xFE, 0x10, 0x42}) out.push_back(b);
+    return out;
+  };
+  Bytes timing(16, 0);
+  timing.push_back(3);
+  std::string session = record(0, 130, 1, timing) + record(0, 129, 2, audio(0xA1, 1, 0)) +
+                        record(0, 129, 3, audio(0xA1, 2, 0)) + record(0, 129, 4, audio(0xA1, 5, 0)) +
+                        record(0, 129, 5, audio(0xB2, 9, 1)) + record(0, 129, 5, audio(0xB2, 10, 0)) +
+                        record(0, 129, 300, audio(0xB2, 11, 0)) + record(0, 129, 100, audio(0xB2, 12, 0)) +
+                        record(1, 129, 301, audio(0xC3, 1, 0)) + record(2, 0, 0, Bytes(40, 0x51)) +
+                        record(0, 130, 302, {}) + record(0, 7, 303, {1, 2, 3});
+  std::string reason = "Kicked\x01 by the\x7F host\xC2\x85 \xC3\xA9";
+  dori_fuzz::put_file(dir / "session.bin", session + record(0, 131, 304, Bytes(reason.begin(), reason.end())));
+  dori_fuzz::put_file(dir / "removed.bin", record(0, 131, 1, {}));
+  std::string many;
+  for (std::uint8_t member = 0; member < 20; ++member) many += record(0, 129, member + 1u, audio(member, 1, 0));
+  dori_fuzz::put_file(dir / "twenty_members.bin", many);
+}
+
+// A cape bundle, its frames alone, and the 4.6 KB GIF (a 4000 x 3000 screen,
+// 200 frames of one pixel) that took 150 s.
+void cosmetics_files(const fs::path& dir) {
+  namespace gif = dori_tools::gif;
+  const auto frame = [](int left, int top, int width, int height, std::uint8_t index) {
+    return gif::solid(left, top, width, height, index, 5);
+  };
+  const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  const std::string frames = gif::write(gif::Animation{64, 32, palette, {frame(0, 0, 64, 32, 1), frame(4, 2, 8, 8, 2)}});
+  dori_fuzz::put_file(dir / "frames.gif", frames);
+  dori_fuzz::put_file(dir / "bundle.rozedodi",
+                      dori_fuzz::zip_bytes({{"meta.json", R"({"id":"0123abcd","name":"Night","sourceItemId":"cape_night"})"},
+                                            {"physics.json", R"({"stiffness":0.5,"segments":9})"},
+                                            {"frames.gif", frames, true}}));
+  std::vector<gif::Frame> dots;
+  for (int i = 0; i < 200; ++i) dots.push_back(frame(i, i, 1, 1, static_cast<std::uint8_t>(1 + i % 3)));
+  dori_fuzz::put_file(dir / "screen_4000x3000_200_dots.gif", gif::write(gif::Animation{4000, 3000, palette, dots}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,5 +362,11 @@ int main(int argc, char** argv) {
   pictures(seeds / "image");
   name_server_replies(seeds / "srv_reply");
   sqlite_databases(seeds / "sqlite_reader");
+  level_files(seeds / "world_level_dat");
+  schematics(seeds / "schematic_preview");
+  server_favicons(seeds / "status_favicon");
+  other_launchers(seeds / "other_launchers");
+  voice_datagrams(seeds / "voice_datagram");
+  cosmetics_files(seeds / "cosmetics_files");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,33 @@ void put_file(const fs::path& path, std::string_view bytes) {
   const timespec times[2] = {{next_time, 0}, {next_time, 0}};
   ++next_time;
   if (::futimens(fd, times) != 0 || ::close(fd) != 0) fail("cannot finish " + path.string());
+}
+
+std::string as_gzip(std::string_view bytes, int level) {
+  if (bytes.starts_with("\x1F\x8B")) return std::string(bytes);
+  z_stream stream{};
+  // Window bits 15 + 16: a gzip wrapper.
+  if (deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) fail("cannot start gzip");
+  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) fail("cannot gzip");
+  return out;
+}
+
+std::vector<std::string_view> parts(std::string_view text, std::size_t count) {
+  std::vector<std::string_view> out;
+  while (out.size() < count) {
+    const std::size_t end = text.find(kPartEnd);
+    out.push_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + kPartEnd.size());
+  }
+  return out;
 }
 
 std::string zip_bytes(const std::vector<ZipEntry>& entries) {

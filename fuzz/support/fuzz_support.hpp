@@ -35,6 +35,17 @@ struct ZipEntry {
   bool deflate = false;  // else stored as they are
 };
 
+// The bytes as they are when they start as gzip does, else gzip-compressed
+// at `level`: a target of a gzip reader takes both its files and the plain
+// stream, which the fuzzer can change in a meaningful way.
+std::string as_gzip(std::string_view bytes, int level = 1);
+
+// A seed of several files: their texts one after the other, each ended by
+// a line of its own kPartEnd (the last one need not be). Gives exactly
+// `count` texts, the missing ones empty; what follows the last is dropped.
+inline constexpr std::string_view kPartEnd = "\n--8<--\n";
+std::vector<std::string_view> parts(std::string_view text, std::size_t count);
+
 // A ZIP archive of these entries, all with one fixed time stamp, so the same
 // entries always give the same bytes.
 std::string zip_bytes(const std::vector<ZipEntry>& entries);

@@ -20,6 +20,20 @@ struct Frame {
   bool interlaced = false;
 };
 
+// A frame of one colour index; 0 is its transparent index.
+inline Frame solid(int left, int top, int width, int height, std::uint8_t index, int delay_cs = 10, int disposal = 1) {
+  Frame f;
+  f.left = left;
+  f.top = top;
+  f.width = width;
+  f.height = height;
+  f.indices.assign(static_cast<std::size_t>(width) * height, index);
+  f.delay_cs = delay_cs;
+  f.disposal = disposal;
+  f.transparent = 0;
+  return f;
+}
+
 struct Animation {
   int screen_width = 0, screen_height = 0;
   std::vector<std::uint32_t> palette;  // 0xRRGGBB, at most 256

@@ -15,18 +15,7 @@ using gif_frames::RgbaImage;
 // Palette: 0 transparent black, 1 red, 2 green, 3 blue.
 const std::vector<std::uint32_t> kPalette = {0x000000, 0xff0000, 0x00ff00, 0x0000ff};
 
-gif::Frame solid(int left, int top, int width, int height, std::uint8_t index, int delay_cs = 10, int disposal = 1) {
-  gif::Frame f;
-  f.left = left;
-  f.top = top;
-  f.width = width;
-  f.height = height;
-  f.indices.assign(static_cast<std::size_t>(width) * height, index);
-  f.delay_cs = delay_cs;
-  f.disposal = disposal;
-  f.transparent = 0;
-  return f;
-}
+using gif::solid;
 
 std::string animation(int width, int height, std::vector<gif::Frame> frames) {
   return gif::write(gif::Animation{width, height, kPalette, std::move(frames)});
