@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file = dori_fuzz::as_gzip(input);
   if (!input.starts_with("\x1F\x8B")) {
     nbt::BytesSource source(input);
-    nbt::Stream stream(source, {.bytes = importer::kMaxLevelBytes, .tags = nbt::kMaxTags});
-    (void)nbt::read_root(stream);
+    // As the summaries read it: only the scalars of the root and of Data.
+    nbt::Stream stream(source, {.bytes = importer::kMaxLevelBytes, .tags = 10'000});
+    (void)nbt::read_root_scalars(stream, "Data");
   }
 
   dori_fuzz::put_file(saves / "World" / "level.dat", file);
