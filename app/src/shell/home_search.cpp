@@ -59,15 +59,21 @@ bool open(const Ui& ui, const SearchState& s) {
 
 using widgets::classed_label;
 
-// Closes the popup, empties the field without a refresh, then runs the
-// entry's action (a copy: the results may change meanwhile).
-void choose(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, SearchEntry entry) {
+// Closes the popup and empties the field without a refresh: the next page
+// opens the search afresh.
+void dismiss(Ui& ui, NodeId field, const std::shared_ptr<Search>& search) {
   if (const std::optional<std::uint64_t> popup = search->state.popup; popup && open(ui, search->state)) {
     ui.close_popup(*popup);
   }
   search->state.clearing = true;
   ui.set_text(field, "");
   search->state.clearing = false;
+}
+
+// Dismisses the search, then runs the entry's action (a copy: the results
+// may change meanwhile).
+void choose(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, SearchEntry entry) {
+  dismiss(ui, field, search);
   if (entry.action) (*entry.action)(ui);
 }
 
@@ -189,8 +195,8 @@ void on_key(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, InputEv
     if (const auto nodes = search->state.nodes) ui.set_vvalue(nodes->first, position);
   } else if (k == key::kEnter) {
     if (s.selected < n) choose(ui, field, search, s.results[s.selected]);
-  } else if (open(ui, s)) {
-    ui.close_popup(*s.popup);
+  } else {
+    dismiss(ui, field, search);  // Escape
   }
 }
 

@@ -108,6 +108,17 @@ TEST_F(SearchInShell, EnterOpensThePageOrSelectsThePlayTarget) {
   }
 }
 
+// Escape closes the search and empties it: the next page finds no old text.
+TEST_F(SearchInShell, EscapeClosesAndEmptiesTheField) {
+  open_search();
+  dori_ui::event::handle_typed_text(ui(), shell_.window, "hub");
+  ASSERT_TRUE(world_.pulse_until([&] { return rows() > 0; }));
+  press(key::kEscape);
+  world_.pulses(2);
+  EXPECT_EQ(ui().text(field()), "");
+  EXPECT_EQ(rows(), 0u);
+}
+
 // Every keystroke rebuilds the rows and their favicons: 100 saved servers
 // on a loopback port that accepts and never answers, ten refreshes of the
 // popup, and the pings in flight are shared instead of started again.
