@@ -38,11 +38,11 @@ NodeId text(Ui& ui, std::string_view cls, std::string_view value, bool wrap = fa
 
 const char* caption(Step step) { return step == Step::SignIn ? "Sign in" : "Bring your stuff"; }
 
-NodeId step_row(Ui& ui, std::size_t index, std::size_t current, Step step) {
+NodeId step_row(Ui& ui, std::size_t index, std::size_t current, Step step, bool skipped) {
   const NodeId dot = ui.stack_pane({});
   ui.set_min_size(dot, 22, 22);
   ui.set_max_size(dot, 22, 22);
-  if (index < current) {
+  if (index < current && !skipped) {
     ui.insert_child(dot, Ui::kEnd, ui.icon("check", {1, 1, 1, 1}, 12, 2.4));
     ui.set_style(dot, "-fx-background-color: -dori-accent; -fx-background-radius: 11;");
   } else {
@@ -66,7 +66,9 @@ bool last_step(const State& state) { return state.current + 1 >= state.steps.siz
 NodeId sign_in_page(Ui& ui, const StatePtr& state) {
   NodeId body;
   NodeId action;
-  if (const std::optional<std::string> name = signed_in_name()) {
+  const std::optional<std::string> name = signed_in_name();
+  state->shown_signed_in = name.has_value();
+  if (name) {
     body = ui.hbox({ui.icon("check", dori_ui::color::Color::parse("#3DDC97"), 18, 2.4),
                     text(ui, "t-strong", "Signed in as " + *name)},
                    12);
@@ -87,7 +89,10 @@ NodeId sign_in_page(Ui& ui, const StatePtr& state) {
                          true),
                     sign_in},
                    16);
-    action = ghost_button(ui, "Skip for now", [state](Ui& u) { step_next(u, state); });
+    action = ghost_button(ui, "Skip for now", [state](Ui& u) {
+      state->sign_in_skipped = true;
+      step_next(u, state);
+    });
   }
   return step_page(ui, "WELCOME TO DORI", "Sign in", "Your Microsoft account, the same one the Minecraft Launcher uses.",
                    body, footer(ui, back_button(ui, state), action));
@@ -116,6 +121,22 @@ NodeId bring_page(Ui& ui, const StatePtr& state) {
 // Stops the watcher in the cell, once.
 void stop_watch(Ui& ui, const std::shared_ptr<std::optional<std::size_t>>& cell) {
   if (const std::optional<std::size_t> index = std::exchange(*cell, std::nullopt)) ui.remove_animation(*index);
+}
+
+void watch_account(Ui& ui, const StatePtr& state) {
+  // Every 500 ms while the card is open: a sign-in or sign-out from
+  // anywhere (the saved account restored at start too) turns the page.
+  auto cell = std::make_shared<std::optional<std::size_t>>();
+  const std::size_t watcher = ui.timeline({anim::KeyFrame{500, {}, anim::make_action([state, cell](Ui& u) {
+                                             if (state->closing || !state->overlay || !u.live(*state->overlay)) {
+                                               stop_watch(u, cell);
+                                             } else if (signed_in_name().has_value() != state->shown_signed_in) {
+                                               show(u, state, false);
+                                             }
+                                           })}});
+  ui.animation(watcher)->set_cycle_count(-1);
+  *cell = watcher;
+  ui.play(watcher);
 }
 
 }  // namespace
@@ -164,6 +185,7 @@ StatePtr open(Ui& ui, std::vector<dori_core::data::client_import::Source> source
   ui.insert_child(state->overlay_host, Ui::kEnd, scrim);
   state->overlay = scrim;
   show(ui, state, false);
+  watch_account(ui, state);
   if (widgets::reduced_motion()) return state;
   ui.set_opacity(scrim, 0);
   ui.set_transform_field(card, &dori_ui::node::Node::scale_x, 0.95);
@@ -177,7 +199,10 @@ StatePtr open(Ui& ui, std::vector<dori_core::data::client_import::Source> source
 
 void show(Ui& ui, const StatePtr& state, bool animate) {
   std::vector<NodeId> rows;
-  for (std::size_t i = 0; i < state->steps.size(); ++i) rows.push_back(step_row(ui, i, state->current, state->steps[i]));
+  for (std::size_t i = 0; i < state->steps.size(); ++i) {
+    const bool skipped = state->steps[i] == Step::SignIn && state->sign_in_skipped && !signed_in_name();
+    rows.push_back(step_row(ui, i, state->current, state->steps[i], skipped));
+  }
   ui.replace_children(state->step_list, rows);
   const NodeId page = state->steps[state->current] == Step::SignIn ? sign_in_page(ui, state) : bring_page(ui, state);
   ui.replace_children(state->page_host, {page});
@@ -221,21 +246,8 @@ void start_fresh(Ui& ui, const StatePtr& state) {
   close(ui, state);
 }
 
-void open_sign_in(Ui& ui, const StatePtr& state) {
-  account::sign_in::open_and_start(app::app(), ui, kSignInLine);
-  auto cell = std::make_shared<std::optional<std::size_t>>();
-  const std::size_t watcher = ui.timeline({anim::KeyFrame{500, {}, anim::make_action([state, cell](Ui& u) {
-                                             if (state->closing) {
-                                               stop_watch(u, cell);
-                                             } else if (signed_in_name()) {
-                                               stop_watch(u, cell);
-                                               show(u, state, false);
-                                             }
-                                           })}});
-  ui.animation(watcher)->set_cycle_count(-1);
-  *cell = watcher;
-  ui.play(watcher);
-}
+void open_sign_in(Ui& ui, const StatePtr&) { account::sign_in::open_and_start(app::app(), ui, kSignInLine); }
+
 
 NodeId step_page(Ui& ui, std::string_view kicker, std::string_view title, std::string_view subtitle, NodeId body,
                  NodeId footer_node) {

@@ -119,18 +119,25 @@ TEST(Onboarding, StepsBackAndForthAndTheirMarks) {
   EXPECT_EQ(state->current, 1u);
   EXPECT_FALSE(state->closing);
 
-  // The first dot: a check on the accent, a muted caption; the second: its
-  // number with an accent border and a strong caption.
-  const std::vector<NodeId> rows = w.ui().children(state->step_list);
+  // The first dot, skipped: its number, no tick, a muted caption; the
+  // second: its number with an accent border and a strong caption.
+  std::vector<NodeId> rows = w.ui().children(state->step_list);
   ASSERT_EQ(rows.size(), 2u);
-  const NodeId first_dot = w.ui().children(rows[0]).front();
-  EXPECT_TRUE(w.ui().has_class(w.ui().children(first_dot).front(), "vicon"));
-  EXPECT_EQ(*w.ui().node(first_dot)->inline_style, "-fx-background-color: -dori-accent; -fx-background-radius: 11;");
+  NodeId first_dot = w.ui().children(rows[0]).front();
+  EXPECT_EQ(w.ui().text(w.ui().children(first_dot).front()), "1") << "nobody signed in: no tick";
   EXPECT_TRUE(w.ui().has_class(w.ui().children(rows[0]).back(), "t-muted"));
   const NodeId second_dot = w.ui().children(rows[1]).front();
   EXPECT_EQ(w.ui().text(w.ui().children(second_dot).front()), "2");
   EXPECT_NE(w.ui().node(second_dot)->inline_style->find("-fx-border-color: -dori-accent;"), std::string::npos);
   EXPECT_TRUE(w.ui().has_class(w.ui().children(rows[1]).back(), "t-strong"));
+
+  // Signed in meanwhile: the step is done, a check on the accent.
+  w.sign_in("Steve");
+  w.shell.world.pulses(32);
+  rows = w.ui().children(state->step_list);
+  first_dot = w.ui().children(rows[0]).front();
+  EXPECT_TRUE(w.ui().has_class(w.ui().children(first_dot).front(), "vicon"));
+  EXPECT_EQ(*w.ui().node(first_dot)->inline_style, "-fx-background-color: -dori-accent; -fx-background-radius: 11;");
 
   w.ui().fire_action(w.ui().lookup_all(state->page_host, ".icon-button").front());
   EXPECT_EQ(state->current, 0u);
@@ -173,6 +180,17 @@ TEST(Onboarding, TheSignInWatcherTurnsThePage) {
   EXPECT_EQ(w.ui().node(w.ui().children(state->page_host).front())->opacity, 1) << "no transition";
   w.ui().request_window_close(*sign_in_window);
   ASSERT_TRUE(w.shell.world.settle());
+}
+
+// The saved account is restored after the card opened: the Sign in page
+// follows, without a click.
+TEST(Onboarding, TheAccountRestoredWhileItShowsTurnsThePage) {
+  OnboardingWorld w;
+  const onboarding::StatePtr state = onboarding::open(w.ui(), {}, 0);
+  EXPECT_EQ(w.page_texts(state)[3].rfind("You need a Minecraft account", 0), 0u);
+  w.sign_in("Steve");
+  w.shell.world.pulses(32);  // 512 ms
+  EXPECT_EQ(w.page_texts(state)[3], "Signed in as Steve");
 }
 
 TEST(Onboarding, TheCardEntersUnlessMotionIsReduced) {

@@ -28,6 +28,11 @@ struct State {
   NodeId step_list;
   NodeId page_host;
   std::size_t current = 0;
+  // The Sign in step was left by "Skip for now": it gets no tick.
+  bool sign_in_skipped = false;
+  // Whether the Sign in page shows its signed-in form; a change of the
+  // account while the card is open builds it again.
+  bool shown_signed_in = false;
   std::optional<NodeId> overlay;  // the scrim holding the card
   bool import_chosen = false;
   bool closing = false;
