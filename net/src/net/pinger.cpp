@@ -15,6 +15,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
+#include "dori/guards.hpp"
 #include "dori/net/json.hpp"
 #include "dori/system/unique_fd.hpp"
 #include "dori/utf8.hpp"
@@ -232,6 +233,7 @@ std::int32_t low_32_bits(const dori_core::Json& players, const char* key) {
 
 Result<PingResult> run(std::string_view host, std::uint16_t port,
                        const std::function<std::optional<srv::Target>()>& find_srv, const PingOptions& options) {
+  dori::thread::note_blocking("pinger::ping", host);
   const auto start = dori::clock::steady_now();
 
   std::string connect_host(host);
@@ -243,6 +245,10 @@ Result<PingResult> run(std::string_view host, std::uint16_t port,
     }
   }
 
+  // A public-only ping refuses this machine itself.
+  if (!options.public_only && !dori::guards::admit_host("server ping", connect_host)) {
+    return Error(ErrorKind::Io, "refused to leave this machine");
+  }
   auto sock = connect_to(connect_host, connect_port, options);
   if (!sock) return sock.error();
   const int fd = sock->get();
