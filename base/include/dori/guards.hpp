@@ -13,9 +13,15 @@
 
 namespace dori::thread {
 
+class UiThreadMark;
+
 // The calling thread runs the interface while the mark lives: the event
 // loop's run, and headless runs of posted tasks, events and frame pulses.
 // Marks nest.
+[[nodiscard]] UiThreadMark mark_ui_thread();
+// True while the calling thread is marked.
+bool on_ui_thread();
+
 class UiThreadMark {
  public:
   ~UiThreadMark();
@@ -27,10 +33,6 @@ class UiThreadMark {
   UiThreadMark();
   bool was_;
 };
-
-[[nodiscard]] UiThreadMark mark_ui_thread();
-// True while the calling thread is marked.
-bool on_ui_thread();
 
 // Quiets note_blocking on this thread while it lives: only for the small
 // records of the launcher's own config/ folder that a page reads as it is

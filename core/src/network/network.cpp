@@ -46,6 +46,7 @@ std::optional<std::string> from_environment() {
 std::optional<std::string> server_url(const std::filesystem::path& data_dir) {
   if (auto env = from_environment()) return env;
 
+  const dori::thread::AllowBlocking small_config_record;
   auto bytes = files::read_file(data_dir / "config" / "network.json");
   Json file;
   if (!bytes || !gson::parse_strict(*bytes, file) || !file.is_object()) return default_url();

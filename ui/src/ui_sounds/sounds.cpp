@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "dori/core/settings/interface_prefs.hpp"
-#include "dori/guards.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -45,7 +44,6 @@ bool enabled() {
   EnabledCache& cache = enabled_cache();
   const dori::clock::SteadyTime now = dori::clock::steady_now();
   if (cache.read_at && now - *cache.read_at < std::chrono::milliseconds(1000)) return cache.value;
-  const dori::thread::AllowBlocking small_config_record;  // config/interface.json, once a second at most
   cache.value = !cache.folder || dori_core::settings::InterfacePrefs::load(*cache.folder).sounds;
   cache.read_at = now;
   return cache.value;
