@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { (void)dori_core::folder_io::read_beneath(g_folder, "config/record.json", 1024); },
                      "folder_io::open_file_beneath"},
         BlockingCase{"http_request",
-                     [] { (void)dori_net::http::request(dori_net::http::Agent{}, dori_net::http::Request::get(g_url)); },
+                     [] {
+                       (void)dori_net::http::request(dori_net::http::Agent{}, dori_net::http::Request::get(g_url));
+                     },
                      "http::request"},
         BlockingCase{"ping", [] { (void)dori_net::net::pinger::ping("127.0.0.1", 1); }, "pinger::ping"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });

@@ -50,6 +50,7 @@ TEST(Endpoints, TheTestsWriterPutsEveryServiceOnLoopback) {
   EXPECT_EQ(e.client_downloads, "http://127.0.0.1:4567/dl");
   EXPECT_EQ(e.staff_panel_site, "127.0.0.1:4567");
   EXPECT_EQ(e.connectivity_probes, std::vector<std::string>{"127.0.0.1:1"});
+  EXPECT_EQ(e.partner_server_host, "127.0.0.1") << "a host alone, pinged at the default port";
   EXPECT_EQ(e.microsoft_client_id, "id-1");
 }
 

@@ -32,8 +32,8 @@ constexpr std::string_view kKnownFinds[] = {
     // Reads on the UI thread not moved yet: profile records read as pages
     // are built, the game's process tree when it is stopped.
     "instance.json", "installed-mods.json", "dori-modpacks.json", "applied-modpack.json", "party-sync.json",
-    "fabric-loader.txt", "options.txt", "dori-performance-mods.json", "dori-vulkan-state.properties",
-    "memory-stats.json", "cache/server-profiles.json", "files::read_file /proc/",
+    "fabric-loader.txt", "options.txt", "graphics-api.txt", "dori-performance-mods.json",
+    "dori-vulkan-state.properties", "memory-stats.json", "cache/server-profiles.json", "files::read_file /proc/",
     // Made-up hosts of test data that pages ping or fetch pictures from.
     "server ping to \"", "name server query to \"", "HTTP request to \"cdn.modrinth.com\"",
     "HTTP request to \"cdn.example\"",

@@ -19,7 +19,8 @@ void write_loopback_endpoints(const std::filesystem::path& data_dir, const std::
   file["clientDownloads"] = base + "/dl";
   const auto scheme_end = base.find("://");
   file["staffPanelSite"] = scheme_end == std::string::npos ? base : base.substr(scheme_end + 3);
-  file["partnerServerHost"] = kRefusingAddress;
+  // A host alone: the partner server is pinged at the default port.
+  file["partnerServerHost"] = "127.0.0.1";
   file["connectivityProbes"] = nlohmann::json::array({kRefusingAddress});
   for (const auto& [key, value] : overrides) file[key] = value;
   write_file(data_dir / "config/endpoints.json", file.dump());
