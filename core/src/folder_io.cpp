@@ -20,6 +20,7 @@
 #include "dori/core/files/detail.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/log.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::folder_io {
 namespace {
@@ -219,6 +220,7 @@ dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& labe
 }
 
 dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit) {
+  dori::thread::note_blocking("folder_io::read_regular", name.native());
   // O_NONBLOCK so that a FIFO cannot hold the open; O_NOFOLLOW refuses a link.
   return read_opened(dori::UniqueFd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)),
                      name.filename().string(), limit);
@@ -266,6 +268,7 @@ dori::Result<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t
 
 dori::Result<dori::UniqueFd> open_file_beneath(const fs::path& root, const fs::path& relative, int flags,
                                                unsigned mode) {
+  dori::thread::note_blocking("folder_io::open_file_beneath", relative.native());
   auto parts = file_parts(relative);
   if (!parts) return outside(relative);
   // O_NONBLOCK until the file is known to be a regular file: opening a FIFO

@@ -16,6 +16,7 @@
 #include "dori/core/gson.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/trusted_files.hpp"
+#include "dori/guards.hpp"
 #include "dori/result.hpp"
 
 namespace dori_core::record_io {
@@ -144,6 +145,9 @@ std::optional<T> parse_record(std::string_view bytes, Read&& read) {
 // The record stored at `path`, or nothing when the file is missing or unusable.
 template <class T, class Read>
 std::optional<T> load_record(const std::filesystem::path& path, Read&& read) {
+  // These small records of the launcher's own config folder are read where
+  // a page needs them, the UI thread too.
+  const dori::thread::AllowBlocking small_config_record;
   auto bytes = files::read_file(path);
   if (!bytes) return std::nullopt;
   return parse_record<T>(*bytes, read);
@@ -153,6 +157,7 @@ std::optional<T> load_record(const std::filesystem::path& path, Read&& read) {
 // record's own reader cannot use is moved aside first, never lost silently.
 template <class T, class Read>
 dori::Status save_record(const std::filesystem::path& path, const Json& value, unsigned mode, Read&& read) {
+  const dori::thread::AllowBlocking small_config_record;  // the file is read to be set aside
   files::PathLock lock(path);
   files::set_aside_if_unusable(path, [&](const std::string& bytes) { return parse_record<T>(bytes, read).has_value(); });
   return gson::write_json_file(path, value, mode);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "dori/guards.hpp"
+#include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace {
@@ -24,6 +26,32 @@ TEST(Endpoints, DefaultsWithoutFileAndNoClientId) {
   EXPECT_EQ(e.connectivity_probes.size(), 3u);
   EXPECT_TRUE(e.market_api.empty() && e.market_site.empty() && e.market_pictures.empty())
       << "the market is asked only once its addresses are set";
+}
+
+// The host a member names: a URL's, or the member itself ("host[:port]").
+std::string_view host_of(std::string_view address) {
+  if (const auto scheme = address.find("://"); scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+  return dori::guards::authority_host(address.substr(0, address.find('/')));
+}
+
+TEST(Endpoints, TheTestsWriterPutsEveryServiceOnLoopback) {
+  TempDir dir;
+  dori::testsupport::write_loopback_endpoints(dir.path(), "http://127.0.0.1:4567", {{"microsoftClientId", "id-1"}});
+  const Endpoints e = load(dir.path());
+  for (const std::string* address :
+       {&e.microsoft_login, &e.microsoft_device_login, &e.xbox_user_auth, &e.xsts, &e.minecraft_services,
+        &e.session_server, &e.mojang_api, &e.skin_textures, &e.game_metadata, &e.libraries, &e.assets,
+        &e.java_runtimes, &e.modrinth_api, &e.modrinth_cdn, &e.modrinth_site, &e.fabric_meta, &e.fabric_maven,
+        &e.ornithe_meta, &e.ornithe_versions, &e.github_api, &e.service_api, &e.github_site, &e.client_downloads,
+        &e.market_api, &e.market_site, &e.market_pictures, &e.staff_panel_site, &e.partner_server_host}) {
+    EXPECT_TRUE(dori::guards::is_loopback_host(host_of(*address))) << *address;
+  }
+  EXPECT_EQ(e.modrinth_api, "http://127.0.0.1:4567");
+  EXPECT_EQ(e.client_downloads, "http://127.0.0.1:4567/dl");
+  EXPECT_EQ(e.staff_panel_site, "127.0.0.1:4567");
+  EXPECT_EQ(e.connectivity_probes, std::vector<std::string>{"127.0.0.1:1"});
+  EXPECT_EQ(e.partner_server_host, "127.0.0.1") << "a host alone, pinged at the default port";
+  EXPECT_EQ(e.microsoft_client_id, "id-1");
 }
 
 TEST(Endpoints, FileOverridesKnownKeysAndIgnoresOthers) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "body_cap.hpp"
+#include "dori/guards.hpp"
 #include "dori/immortal.hpp"
 #include "dori/net/http.hpp"
 #include "failure.hpp"
@@ -372,6 +373,9 @@ Outcome send_with_resend(Agent::State& agent, const Request& req, const NextHop&
                          const std::stop_token& stop) {
   if (!detail::acceptable_url(req.url)) return fail(bad_uri("Illegal character or scheme in URI: " + req.url));
   auto origin = detail::origin(req.url);
+  if (!dori::guards::admit_host("HTTP request", dori::guards::authority_host(origin.substr(origin.find("://") + 3)))) {
+    return fail(HttpError{HttpErrorKind::Other, "refused to leave this machine: " + req.url, std::nullopt});
+  }
   bool known = agent.answered(origin);
   Outcome out = send_once(agent, req, next_hop, sink, stop);
   if (out.error && !out.answered && known && req.method == "GET" && !stop.stop_requested() &&
@@ -410,6 +414,7 @@ HttpResult<Response> detail::send(const Agent& agent, Request req, const BodySin
 }
 
 HttpResult<Response> request(const Agent& agent, Request req) {
+  dori::thread::note_blocking("http::request", req.url);
   detail::BodyCap cap(req.body_limit);
   std::string body;
   auto result = detail::send(agent, std::move(req), [&](const Response& head, std::string_view block) {
@@ -423,6 +428,7 @@ HttpResult<Response> request(const Agent& agent, Request req) {
 }
 
 HttpResult<Response> request_to(const Agent& agent, Request req, const BodySink& sink) {
+  dori::thread::note_blocking("http::request_to", req.url);
   return detail::send(agent, std::move(req), sink);
 }
 

@@ -14,6 +14,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/endpoints.hpp"
+#include "dori/guards.hpp"
 #include "dori/regex.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/unique_fd.hpp"
@@ -62,6 +63,8 @@ Probe parse_probe(const std::string& text) {
 
 // A TCP connection to the first resolved address only, within the time limit.
 bool reachable(const Probe& probe) {
+  dori::thread::note_blocking("connectivity check", probe.host);
+  if (!dori::guards::admit_host("connectivity probe", probe.host)) return false;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -110,6 +111,16 @@ TEST_F(Connectivity, TwoChangesToOfflineLogOnceStartOneReCheckAndRunTheCallbacks
   EXPECT_TRUE(connectivity::is_offline());
 
   for (long long ms : clock_.sleeps_ms()) EXPECT_EQ(ms, 15000);
+}
+
+// In the test tree a probe never leaves this machine: one of another host
+// fails the running test, naming the host, and counts as unreachable.
+bool g_online = false;
+
+TEST_F(Connectivity, AProbeOfAnotherHostFailsTheTestAndIsSkipped) {
+  use_probes({"example.invalid:443", accepting()});
+  EXPECT_NONFATAL_FAILURE(g_online = connectivity::check_now(), "\"example.invalid\" refused");
+  EXPECT_TRUE(g_online);
 }
 
 TEST_F(Connectivity, AReCheckThatConnectsBringsTheLauncherBackAndEndsAndALaterOfflineStartsANewOne) {

@@ -12,6 +12,7 @@
 #include "dori/core/mods/client_jar.hpp"
 #include "dori/core/server.hpp"
 #include "dori/core/unicode_space.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -30,6 +31,7 @@ bool same_target(const PlayTarget& a, const PlayTarget& b) {
 // config/servers.json as saved; a missing file is an empty list and is not
 // created.
 std::vector<SavedServer> read_saved_servers(const fs::path& data_root) {
+  const dori::thread::AllowBlocking small_config_record;
   const auto bytes = dori_core::files::read_file(dori_core::settings::servers_path(data_root));
   if (!bytes) return {};
   auto servers = SavedServer::parse_all(*bytes);

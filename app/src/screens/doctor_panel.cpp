@@ -530,9 +530,18 @@ std::size_t start_poll(Ui& ui, const DoctorPanelPtr& panel) {
   };
   const auto poll = std::make_shared<Poll>();
   const std::filesystem::path data_dir = app::app()->env().data_dir;
-  poll->last = crash_report::profile_fingerprint(data_dir, panel->profile);
+  // A profile's fingerprint, taken on a worker.
+  const auto fingerprint_of = [data_dir](auto profile) {
+    return [data_dir, profile = std::move(profile)] { return crash_report::profile_fingerprint(data_dir, profile); };
+  };
+  // The first one too: the poll waits for it.
+  poll->taking = true;
+  widgets::background(ui, fingerprint_of(panel->profile), [poll](Ui&, std::uint64_t first) {
+    poll->last = first;
+    poll->taking = false;
+  });
   const std::weak_ptr<DoctorPanel> weak = panel;
-  const auto step = action_of([poll, weak, data_dir](Ui& u) {
+  const auto step = action_of([poll, weak, fingerprint_of](Ui& u) {
     const DoctorPanelPtr held = weak.lock();
     if (!held || !u.live(held->root)) {
       u.stop_animation(poll->timeline);  // the page is gone
@@ -541,7 +550,7 @@ std::size_t start_poll(Ui& ui, const DoctorPanelPtr& panel) {
     if (poll->taking) return;
     poll->taking = true;
     widgets::background(
-        u, [data_dir, profile = held->profile] { return crash_report::profile_fingerprint(data_dir, profile); },
+        u, fingerprint_of(held->profile),
         [poll, weak](Ui& v, std::uint64_t now) {
           poll->taking = false;
           const DoctorPanelPtr p = weak.lock();

@@ -8,6 +8,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/strict_json.hpp"
 #include "dori/core/unicode_case.hpp"
+#include "dori/guards.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_core::strict_json {
@@ -64,6 +65,7 @@ std::filesystem::path voice_config_path(const std::filesystem::path& data_dir) {
 }
 
 VoiceConfig load_voice_config(const std::filesystem::path& data_dir) {
+  const dori::thread::AllowBlocking small_config_record;
   const dori::Result<std::string> text = dori_core::files::read_file(voice_config_path(data_dir));
   return text ? parse_voice_config(text.value()) : VoiceConfig{};
 }
@@ -94,6 +96,7 @@ std::string voice_config_text(const VoiceConfig& config, std::string_view existi
 }
 
 void save_settings(const std::filesystem::path& settings_path, const VoiceConfig& config) {
+  const dori::thread::AllowBlocking small_config_record;
   const dori::Result<std::string> existing = dori_core::files::read_file(settings_path);
   const std::string text = voice_config_text(config, existing ? std::string_view(existing.value()) : "");
   (void)dori_core::files::create_dirs(settings_path.parent_path());

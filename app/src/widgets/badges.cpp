@@ -8,6 +8,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/net/core/context.hpp"
@@ -56,6 +57,7 @@ NodeId badge(dori_ui::ui::Ui& ui, std::string_view name, double height) {
 
 std::optional<bool> config_flag(const std::filesystem::path& data_dir, const std::string& file_name,
                                 std::string_view key) {
+  const dori::thread::AllowBlocking small_config_record;
   const auto text = dori_core::files::read_file(dori_core::settings::account_config_path(data_dir, file_name));
   if (!text) return std::nullopt;
   const auto json = dori_core::parse_json(*text);

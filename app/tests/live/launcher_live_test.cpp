@@ -19,9 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "dori/guards.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/spawn.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "saved_account.hpp"
@@ -71,25 +73,17 @@ std::vector<std::string> marks(const fs::path& perf, const std::vector<std::stri
 class Launcher {
  public:
   Launcher() {
-    const std::string base = server_.base_url();
-    std::string endpoints = "{";
-    for (const char* key : {"microsoftLogin", "microsoftDeviceLogin", "xboxUserAuth", "xsts", "minecraftServices",
-                            "sessionServer", "gameMetadata", "libraries", "assets", "javaRuntimes", "modrinthApi",
-                            "modrinthCdn", "fabricMeta", "fabricMaven", "ornitheMeta", "ornitheVersions", "githubApi",
-                            "serviceApi", "githubSite"}) {
-      endpoints += std::string("\"") + key + "\":\"" + base + "\",";
-    }
-    endpoints += "\"clientDownloads\":\"" + base + "/dl\",";
-    endpoints += "\"staffPanelSite\":\"" + base.substr(base.find("://") + 3) + "\",";
-    // A connectivity probe finds a refusing loopback port, never the internet.
-    endpoints += "\"connectivityProbes\":[\"127.0.0.1:1\"]}";
-    dori::testsupport::write_file(home_.data_dir() / "config/endpoints.json", endpoints);
+    dori::testsupport::write_loopback_endpoints(home_.data_dir(), server_.base_url());
   }
+  // The launcher of the test tree reports each guard failure (a host that
+  // is not this machine) on its output: the test fails on it.
   ~Launcher() {
     if (pid_ > 0 && !ended_) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
+    const std::string printed = output();
+    EXPECT_EQ(printed.find(dori::guards::kFailureLine), std::string::npos) << printed;
   }
   Launcher(const Launcher&) = delete;
   Launcher& operator=(const Launcher&) = delete;

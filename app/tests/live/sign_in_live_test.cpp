@@ -24,6 +24,7 @@
 #include "dori/net/auth/session.hpp"
 #include "dori/spawn.hpp"
 #include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/signin_fixture.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -48,15 +49,7 @@ constexpr const char* kSignInTitle = "Sign in with Microsoft";
 // hosts among them, on the fixture server, and the fake application id;
 // the start reads it into the endpoints record.
 void point_endpoints_at(const fs::path& data, const std::string& base) {
-  std::string file = "{";
-  for (const char* key : {"microsoftLogin", "microsoftDeviceLogin", "xboxUserAuth", "xsts", "minecraftServices",
-                          "sessionServer", "gameMetadata", "libraries", "assets", "javaRuntimes", "modrinthApi",
-                          "modrinthCdn", "fabricMeta", "fabricMaven", "githubApi", "serviceApi", "githubSite"}) {
-    file += std::string("\"") + key + "\":\"" + base + "\",";
-  }
-  file += "\"staffPanelSite\":\"" + base.substr(base.find("://") + 3) + "\",";
-  file += "\"microsoftClientId\":\"" + std::string(signin::kClientId) + "\"}";
-  dori::testsupport::write_file(data / "config/endpoints.json", file);
+  dori::testsupport::write_loopback_endpoints(data, base, {{"microsoftClientId", signin::kClientId}});
   dori_core::endpoints::install(dori_core::endpoints::load(data));
 }
 

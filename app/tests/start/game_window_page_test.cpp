@@ -245,6 +245,8 @@ TEST(GameWindowPage, TheModsTabListsTheActiveModsByTitleAndKeepsItsPage) {
   show(*w.shell.app, w.ui(), w.listed.game);
   const auto tabs = w.tabs();
   w.ui().fire_action(tabs[1]);
+  // The folder and the records are read on a worker.
+  ASSERT_TRUE(w.shell.world.settle());
   const NodeId tab_area = w.ui().children(w.page()).back();
   ASSERT_EQ(w.ui().children(tab_area).size(), 1u);
   const NodeId page = w.ui().children(tab_area).front();

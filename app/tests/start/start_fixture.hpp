@@ -31,6 +31,7 @@
 #include "dori/system/connectivity.hpp"
 #include "dori/system/update_service/update_service.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -41,20 +42,16 @@
 
 namespace dori_launcher::testing {
 
-// Every outside service answers from the fixture server (404 unless routed).
+// Every outside service answers from the fixture server (404 unless routed),
+// as the tests' endpoints file has it, the reachability probe too; no market
+// (a test that shows it sets its addresses).
 inline dori_core::endpoints::Endpoints loopback(const std::string& base) {
-  dori_core::endpoints::Endpoints e;
-  for (std::string* url : {&e.microsoft_login, &e.microsoft_device_login, &e.xbox_user_auth, &e.xsts,
-                           &e.minecraft_services, &e.session_server, &e.mojang_api, &e.skin_textures,
-                           &e.game_metadata, &e.libraries, &e.assets, &e.java_runtimes, &e.modrinth_api,
-                           &e.modrinth_cdn, &e.fabric_meta, &e.fabric_maven, &e.ornithe_meta, &e.ornithe_versions,
-                           &e.github_api, &e.service_api, &e.github_site, &e.modrinth_site}) {
-    *url = base;
-  }
-  e.client_downloads = base + "/dl";
-  e.staff_panel_site = base.substr(base.find("://") + 3);
+  const dori::testsupport::TempDir dir;
+  dori::testsupport::write_loopback_endpoints(dir.path(), base);
+  dori_core::endpoints::Endpoints e = dori_core::endpoints::load(dir.path());
   // The fixture server takes the reachability probe too: the network is up.
   e.connectivity_probes = {e.staff_panel_site};
+  e.market_api = e.market_site = e.market_pictures = "";
   return e;
 }
 

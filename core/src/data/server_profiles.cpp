@@ -16,6 +16,7 @@
 #include "dori/core/network/network.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/core/unicode_space.hpp"
+#include "dori/guards.hpp"
 #include "dori/net/http.hpp"
 #include "dori/thread.hpp"
 #include "dori/utf8.hpp"
@@ -241,6 +242,7 @@ bool evaluate(const ModRule& rule, const fs::path& jar, const std::optional<inst
 }
 
 bool hidden_warnings(const fs::path& data_dir, std::string_view profile_id) {
+  const dori::thread::AllowBlocking small_config_record;
   auto bytes = files::read_file(hidden_file(data_dir));
   if (!bytes) return false;
   const auto list = modinfo::parse_json_lenient(*bytes);
@@ -251,6 +253,7 @@ bool hidden_warnings(const fs::path& data_dir, std::string_view profile_id) {
 
 void hide_warning(const fs::path& data_dir, std::string_view profile_id) {
   const fs::path file = hidden_file(data_dir);
+  const dori::thread::AllowBlocking small_config_record;
   files::PathLock lock(file);
   Json list = Json::array();
   if (auto bytes = files::read_file(file)) {

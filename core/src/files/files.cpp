@@ -27,6 +27,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/settings/file_state.hpp"
+#include "dori/guards.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_core::files {
@@ -376,6 +377,7 @@ std::string file_name_string(const fs::path& path) {
 }
 
 dori::Result<std::string> read_file(const fs::path& path) {
+  dori::thread::note_blocking("files::read_file", path.native());
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return last_error().at_path(path.string());
   std::string out;

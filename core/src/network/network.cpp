@@ -12,6 +12,7 @@
 #include "dori/core/gson.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/unicode_space.hpp"
+#include "dori/guards.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_core::network {
@@ -45,6 +46,7 @@ std::optional<std::string> from_environment() {
 std::optional<std::string> server_url(const std::filesystem::path& data_dir) {
   if (auto env = from_environment()) return env;
 
+  const dori::thread::AllowBlocking small_config_record;
   auto bytes = files::read_file(data_dir / "config" / "network.json");
   Json file;
   if (!bytes || !gson::parse_strict(*bytes, file) || !file.is_object()) return default_url();
@@ -61,29 +63,6 @@ std::optional<std::string> server_url(const std::filesystem::path& data_dir) {
 
 bool is_retired_address(std::string_view url) { return url == kLegacyHttpUrl || url == kLegacyHttpsUrl; }
 
-namespace {
-
-bool is_loopback_host(std::string_view host) {
-  if (dori::ascii::equal_ignoring_case(host, "localhost") || host == "[::1]") return true;
-  // 127.a.b.c, each part 0 to 255 in decimal.
-  int parts = 0;
-  while (!host.empty()) {
-    const auto dot = host.find('.');
-    const std::string_view part = host.substr(0, dot);
-    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    int value = 0;
-    for (char c : part) value = value * 10 + (c - '0');
-    if (value > 255 || (parts == 0 && value != 127)) return false;
-    ++parts;
-    if (dot == std::string_view::npos) break;
-    host.remove_prefix(dot + 1);
-    if (host.empty()) return false;
-  }
-  return parts == 4;
-}
-
-}  // namespace
-
 bool is_loopback_address(std::string_view url) {
   std::string_view authority;
   for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
@@ -91,17 +70,8 @@ bool is_loopback_address(std::string_view url) {
       authority = url.substr(scheme.size());
     }
   }
-  authority = authority.substr(0, authority.find_first_of("/?#\\"));
-  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  std::string_view host = authority;
-  if (host.starts_with("[")) {
-    const auto close = host.find(']');
-    if (close == std::string_view::npos) return false;
-    host = host.substr(0, close + 1);
-  } else {
-    host = host.substr(0, host.find(':'));
-  }
-  return !host.empty() && is_loopback_host(host);
+  const std::string_view host = dori::guards::authority_host(authority.substr(0, authority.find_first_of("/?#\\")));
+  return !host.empty() && dori::guards::is_loopback_host(host);
 }
 
 bool is_secure_address(std::string_view url) {

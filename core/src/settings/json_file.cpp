@@ -13,6 +13,7 @@
 #include "dori/core/gson.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/file_state.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::settings {
 namespace {
@@ -41,6 +42,9 @@ std::string trim_whitespace(const std::string& s) {
 }  // namespace
 
 Json read_json_file(const std::filesystem::path& path) {
+  // Small records of the launcher's own config folder, read where a page
+  // needs them, the UI thread too.
+  const dori::thread::AllowBlocking small_config_record;
   auto& reg = registry();
   FileStamp last_stamp;
   for (int attempt = 1;; ++attempt) {

@@ -10,6 +10,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
+#include "dori/guards.hpp"
 #include "record_io.hpp"
 
 namespace dori_core::theme {
@@ -223,6 +224,7 @@ std::vector<LauncherTheme> builtin_themes() {
 
 std::vector<LauncherTheme> load_custom_themes(const Env& env) {
   (void)files::ensure_data_dirs(env);
+  const dori::thread::AllowBlocking small_config_record;
   auto bytes = files::read_file(custom_themes_path(env));
   if (!bytes) return {};
   auto themes = read_themes(*bytes);
@@ -253,6 +255,7 @@ dori::Status delete_custom_theme(const Env& env, std::string_view name) {
 }
 
 std::optional<Persisted> load_theme_choice(const Env& env) {
+  const dori::thread::AllowBlocking small_config_record;
   auto text = files::read_file(choice_path(env));
   if (!text) return std::nullopt;
   return read_persisted(*text);

@@ -44,9 +44,12 @@ inline Reply too_many(std::string reset_header = "X-Ratelimit-Reset", std::strin
 
 class CatalogueTest : public ::testing::Test {
  protected:
+  // The catalogue on the fixture server, and the service too: a page
+  // opened from a result asks it.
   CatalogueTest() {
     auto e = saved_;
     e.modrinth_api = server.base_url();
+    e.service_api = server.base_url();
     dori_core::endpoints::install(e);
   }
   ~CatalogueTest() override { dori_core::endpoints::install(saved_); }

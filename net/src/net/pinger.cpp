@@ -14,6 +14,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
+#include "dori/guards.hpp"
 #include "dori/net/json.hpp"
 #include "dori/system/unique_fd.hpp"
 #include "dori/utf8.hpp"
@@ -235,6 +236,7 @@ std::int32_t low_32_bits(const dori_core::Json& players, const char* key) {
 
 Result<PingResult> run(std::string_view host, std::uint16_t port,
                        const std::function<std::optional<srv::Target>()>& find_srv, const PingOptions& options) {
+  dori::thread::note_blocking("pinger::ping", host);
   const auto start = dori::clock::steady_now();
 
   std::string connect_host(host);
@@ -246,6 +248,10 @@ Result<PingResult> run(std::string_view host, std::uint16_t port,
     }
   }
 
+  // A public-only ping refuses this machine itself.
+  if (!options.public_only && !dori::guards::admit_host("server ping", connect_host)) {
+    return Error(ErrorKind::Io, "refused to leave this machine");
+  }
   // One deadline for the whole exchange: a server that trickles its answer
   // cannot hold the ping longer than one that stays silent.
   const Deadline deadline = std::chrono::steady_clock::now() + options.time_limit;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "dori/clock.hpp"
+#include "dori/guards.hpp"
 #include "dori/system/unique_fd.hpp"
 #include "dori/utf8.hpp"
 
@@ -95,6 +96,7 @@ std::optional<std::uint16_t> query_id() {
 // socket failure, a time-out, a short reply or a reply with another id.
 std::optional<std::vector<std::uint8_t>> ask(const NameServer& server, const std::vector<std::uint8_t>& query,
                                              std::uint16_t id) {
+  if (!dori::guards::admit_host("name server query", server.address)) return std::nullopt;
   addrinfo hints{};
   hints.ai_socktype = SOCK_DGRAM;
   hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
@@ -200,6 +202,9 @@ std::optional<Target> parse_reply(std::span<const std::uint8_t> reply) {
 }
 
 std::optional<Target> lookup(std::string_view host, std::span<const NameServer> servers) {
+  dori::thread::note_blocking("srv::lookup", host);
+  // An address names no service record.
+  if (is_ip_literal(std::string(host))) return std::nullopt;
   auto query = build_query(host, 0);
   if (!query) return std::nullopt;
   for (const NameServer& server : servers) {

@@ -1,5 +1,6 @@
 #include "dori/net/net/pinger.hpp"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -251,6 +252,16 @@ TEST(Ping, PublicOnlyRefusesLocalAndPrivateTargetsBeforeConnecting) {
   // Without the option the same server answers.
   EXPECT_TRUE(pinger::ping("127.0.0.1", server.port()).ok());
   EXPECT_EQ(server.accepted(), 1);
+}
+
+// In the test tree a ping never leaves this machine: one to another host
+// fails the running test, naming the host, and is refused.
+std::optional<decltype(pinger::ping(std::string_view(), 0))> g_ping;
+
+TEST(Ping, AnotherHostFailsTheTestAndIsRefused) {
+  EXPECT_NONFATAL_FAILURE(g_ping.emplace(pinger::ping("example.invalid", 25566)), "\"example.invalid\" refused");
+  ASSERT_TRUE(g_ping);
+  EXPECT_FALSE(g_ping->ok());
 }
 
 }  // namespace

@@ -61,9 +61,13 @@ class SocialTest : public ::testing::Test {
     core_->env.data_dir = world_.data_dir();
     core_->hooks = hooks_;
   }
+  // A detached check the test started may outlive it: it finds the service
+  // on a refusing loopback port, never the public one.
   ~SocialTest() override {
     hooks_->drop_all();
-    dori_core::endpoints::install(saved_endpoints_);
+    auto after = saved_endpoints_;
+    after.service_api = "http://127.0.0.1:1";
+    dori_core::endpoints::install(after);
   }
 
   dori::testsupport::FixtureServer& server() { return world_.server(); }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "dori/clock.hpp"
+#include "dori/guards.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/step.hpp"
@@ -183,6 +184,7 @@ std::string paint_requests_line(std::vector<std::pair<std::string, std::uint32_t
 }
 
 bool pulse(ui::Ui& ui, bool fixed_step) {
+  const auto on_ui = dori::thread::mark_ui_thread();
   ui.run_posted_tasks();
   std::vector<QueuedAction> actions = step_animations(ui, fixed_step);
   if (perf::open() && ui.anim_clock().pulses % 300 == 0) write_state_lines(ui);

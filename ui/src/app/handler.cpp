@@ -14,6 +14,7 @@
 #include "present/direct_rendering.hpp"
 #include "present/software.hpp"
 
+#include "dori/guards.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/mailbox.hpp"
@@ -416,13 +417,12 @@ void AppHandler::full_turn(Instant now) {
       for (ui::Window& rec : ui_.windows()) rec.needs_repaint = true;
     }
     if (smoke_->report_due(now)) {
-      std::optional<SmokeWindow> first;
       if (!windows_.empty()) {
         const NativeWindow& w = windows_.begin()->second;
         const auto [pw, ph] = w.presenter->output_size();
-        first = SmokeWindow{pw, ph, scale_of(w)};
+        smoke_window_ = SmokeWindow{pw, ph, scale_of(w)};
       }
-      smoke_->write_report(first);
+      smoke_ended_ = true;
       exit_ = true;
       return;
     }
@@ -678,29 +678,35 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
   dori::Status result = dori::ok();
   {
     AppHandler handler(ui);
-    const Gates gates = decide_gates(dori_system::properties::get, perf::open(), startup.data_dir);
-    if (gates.refusal) {
-      // The loop shuts down on its first turn.
-      std::fprintf(stderr, "%s\n", gates.refusal->c_str());
-      ui.request_quit();
-      ui.wake();
-    } else if (gates.smoke) {
-      std::error_code ignored;
-      std::filesystem::create_directories(*gates.smoke, ignored);
-    }
-    if (startup.show_notice) arm_graphics_notice(ui, startup.show_notice);
-    if (!gates.refusal) {
-      if (startup.setup) {
-        perf::mark("setup_called");
-        startup.setup(ui);
-        perf::mark("created");
-        if (startup.tours) startup.tours(ui, gates);
+    {
+      // The thread runs the interface from the setup to the loop's end.
+      const auto ui_thread = dori::thread::mark_ui_thread();
+      const Gates gates = decide_gates(dori_system::properties::get, perf::open(), startup.data_dir);
+      if (gates.refusal) {
+        // The loop shuts down on its first turn.
+        std::fprintf(stderr, "%s\n", gates.refusal->c_str());
+        ui.request_quit();
+        ui.wake();
+      } else if (gates.smoke) {
+        std::error_code ignored;
+        std::filesystem::create_directories(*gates.smoke, ignored);
       }
-      if (gates.auto_launch && startup.auto_launch) startup.auto_launch(ui, *gates.auto_launch);
-      if (startup.begin) startup.begin(ui);
+      if (startup.show_notice) arm_graphics_notice(ui, startup.show_notice);
+      if (!gates.refusal) {
+        if (startup.setup) {
+          perf::mark("setup_called");
+          startup.setup(ui);
+          perf::mark("created");
+          if (startup.tours) startup.tours(ui, gates);
+        }
+        if (gates.auto_launch && startup.auto_launch) startup.auto_launch(ui, *gates.auto_launch);
+        if (startup.begin) startup.begin(ui);
+      }
+      if (const char* folder = std::getenv("DORI_UI_SMOKE")) handler.start_smoke(folder);
+      result = handler.run();
     }
-    if (const char* folder = std::getenv("DORI_UI_SMOKE")) handler.start_smoke(folder);
-    result = handler.run();
+    // Written once the loop is over: the report reads a file.
+    handler.write_smoke_report();
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return result;

@@ -74,6 +74,11 @@ class AppHandler {
   dori::Status run();
   // A window smoke run into this folder, timed from now.
   void start_smoke(std::filesystem::path folder) { smoke_.emplace(std::move(folder), dori::clock::steady_now()); }
+  // Once the loop is over: the ended smoke run's report, with the first
+  // window as it was at the end.
+  void write_smoke_report() const {
+    if (smoke_ && smoke_ended_) smoke_->write_report(smoke_window_);
+  }
 
  private:
   // Runs a callback inside the failure guard; false when the failure was
@@ -130,6 +135,8 @@ class AppHandler {
   bool input_method_ = false;  // SDL's text input, on for a focused text input
   std::optional<InputArea> input_area_;
   std::optional<SmokeRun> smoke_;
+  bool smoke_ended_ = false;
+  std::optional<SmokeWindow> smoke_window_;
 };
 
 }  // namespace dori_ui::app

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dori/clock.hpp"
+#include "dori/guards.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -175,6 +176,7 @@ void deliver_direct(ui::Ui& ui, NodeId id, InputEvent& e) {
   const dori_canvas::gfx::Point local = ui.scene_to_local(id, e.scene_x, e.scene_y);
   e.x = local.x;
   e.y = local.y;
+  const auto on_ui = dori::thread::mark_ui_thread();
   for (const auto& call : calls) (*call)(ui, e);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "dori/guards.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "textinput/builtin.hpp"
@@ -29,6 +30,7 @@ void run_handlers(ui::Ui& ui, NodeId id, event::InputEvent& e, bool filters) {
   const dori_canvas::gfx::Point local = ui.scene_to_local(id, e.scene_x, e.scene_y);
   e.x = local.x;
   e.y = local.y;
+  const auto on_ui = dori::thread::mark_ui_thread();
   for (const auto& call : calls) {
     (*call)(ui, e);
     if (e.consumed) return;

@@ -2,6 +2,7 @@
 
 #include "dori/ui/ui/ui.hpp"
 
+#include "dori/guards.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/routing.hpp"
 
@@ -49,6 +50,7 @@ void Ui::fire(NodeId id, std::uint8_t kind) {
   for (const node::Handler& h : n->handlers) {
     if (h.kind == kind) calls.push_back(h.callback);
   }
+  const auto on_ui = dori::thread::mark_ui_thread();
   for (auto& call : calls) {
     (*call)(*this, id);
     call.reset();
@@ -84,6 +86,7 @@ void Ui::fire_with(std::size_t window, std::uint8_t kind) {
   for (const WindowHandler& h : windows_[window].handlers) {
     if (h.kind == kind) calls.push_back(h.callback);
   }
+  const auto on_ui = dori::thread::mark_ui_thread();
   for (const auto& call : calls) (*call)(*this, window);
 }
 

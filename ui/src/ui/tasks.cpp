@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dori/clock.hpp"
+#include "dori/guards.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -27,6 +28,7 @@ namespace {
 // Runs the task, remembering its name until it returns: a task left by an
 // exception stays named for the failure guard.
 void run_named(app::Task& task, Ui& ui) {
+  const auto on_ui = dori::thread::mark_ui_thread();
   app::t_running_task = task.name ? task.name : "";
   task.run(ui);
   app::t_running_task = nullptr;

@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/running_instance/viewer.hpp"
 #include "dori/launcher/shell/game_window.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/game/game.hpp"
@@ -49,8 +50,8 @@ std::vector<dori_core::instance::InstalledAsset> active_mods(const std::filesyst
   return kept;
 }
 
-NodeId mods_page(Ui& ui, const std::filesystem::path& data_dir, const RunningGame& game) {
-  const auto mods = active_mods(data_dir, game.profile.id.value_or(""));
+// The tab's heading and one row per mod.
+std::vector<NodeId> mods_rows(Ui& ui, const std::vector<dori_core::instance::InstalledAsset>& mods) {
   std::vector<NodeId> rows{text_label(ui, "run-mods-head", mods_heading(mods.size()))};
   if (mods.empty()) rows.push_back(text_label(ui, "log-empty", "No mods from the browser are active in this profile."));
   for (const auto& mod : mods) {
@@ -63,10 +64,21 @@ NodeId mods_page(Ui& ui, const std::filesystem::path& data_dir, const RunningGam
     ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
     rows.push_back(row);
   }
-  const NodeId box = ui.vbox(rows, 6);
+  return rows;
+}
+
+// The tab's page: the mods folder and the install records are read on a
+// worker, the rows come when they are in.
+NodeId mods_page(Ui& ui, const std::filesystem::path& data_dir, const RunningGame& game) {
+  const NodeId box = ui.vbox({}, 6);
   ui.set_padding(box, {2, 2, 2, 2});
   const NodeId pane = ui.scroll_pane(box);
   for (const char* cls : {"card", "log-card", "run-mods"}) ui.add_class(pane, cls);
+  widgets::background(
+      ui, [data_dir, profile_id = game.profile.id.value_or("")] { return active_mods(data_dir, profile_id); },
+      [box](Ui& u, const std::vector<dori_core::instance::InstalledAsset>& mods) {
+        if (u.live(box)) u.replace_children(box, mods_rows(u, mods));
+      });
   return pane;
 }
 

@@ -12,6 +12,7 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/core/json.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 
@@ -95,20 +96,18 @@ class GameServer {
 
   // {data}/config/endpoints.json naming this server for the game's services
   // and `others` for every other service the launcher reaches (its own
-  // service, sign-in, the catalogue, releases), no reachability probes.
+  // service, sign-in, the catalogue, releases), the one reachability probe
+  // refused on loopback.
   void write_endpoints(const std::filesystem::path& data_dir, const std::string& others) const {
     const dori_core::endpoints::Endpoints e = endpoints();
-    dori_core::Json file = {{"gameMetadata", e.game_metadata}, {"fabricMeta", e.fabric_meta},
-                            {"fabricMaven", e.fabric_maven},   {"ornitheMeta", e.ornithe_meta},
-                            {"ornitheVersions", e.ornithe_versions}, {"libraries", e.libraries},
-                            {"assets", e.assets}};
-    for (const char* key : {"microsoftLogin", "xboxUserAuth", "xsts", "minecraftServices", "sessionServer",
-                            "javaRuntimes", "modrinthApi", "modrinthCdn", "githubApi", "serviceApi", "githubSite"}) {
-      file[key] = others;
-    }
-    file["clientDownloads"] = others + "/dl";
-    file["connectivityProbes"] = dori_core::Json::array();
-    write_file(data_dir / "config/endpoints.json", file.dump());
+    write_loopback_endpoints(data_dir, others,
+                             {{"gameMetadata", e.game_metadata},
+                              {"fabricMeta", e.fabric_meta},
+                              {"fabricMaven", e.fabric_maven},
+                              {"ornitheMeta", e.ornithe_meta},
+                              {"ornitheVersions", e.ornithe_versions},
+                              {"libraries", e.libraries},
+                              {"assets", e.assets}});
   }
 
   // The catalogue is out of reach here, so a legacy profile takes its OSL jar
