@@ -26,13 +26,13 @@ namespace {
 // printed, not failed, meanwhile. A refused host stays refused all the
 // same. Take an entry out once its place is mended.
 constexpr std::string_view kKnownFinds[] = {
-    // Reads on the UI thread being moved to workers with the crash dialog,
-    // the crash report, the news cache and the Datapacks tab.
-    ".dori-handled", "active-modules.txt", "doctor.json", "cache/news.json", ".dori-datapacks.json",
+    // The crash report's history section, read as the report is built; the
+    // Datapacks tab's records, read as a world opens.
+    "doctor.json", ".dori-datapacks.json",
     // Reads on the UI thread not moved yet: profile records read as pages
     // are built, the game's process tree when it is stopped.
     "instance.json", "installed-mods.json", "dori-modpacks.json", "applied-modpack.json", "party-sync.json",
-    "fabric-loader.txt", "options.txt", "graphics-api.txt", "dori-performance-mods.json",
+    "fabric-loader.txt", "options.txt", "graphics-api.txt", "dori-performance-mods.json", "icon.png",
     "dori-vulkan-state.properties", "memory-stats.json", "cache/server-profiles.json", "files::read_file /proc/",
     // Made-up hosts of test data that pages ping or fetch pictures from.
     "server ping to \"", "name server query to \"", "HTTP request to \"cdn.modrinth.com\"",

@@ -219,8 +219,9 @@ TEST_F(Rows, RecordedRowHoldsIconTextVersionUpdateRemoveAndSwitchInOrder) {
   EXPECT_EQ(ui.classes(parts[4]), (std::vector<std::string>{"button", "icon-button", "icon-button-flat", "row-remove"}));
   EXPECT_EQ(*tip(parts[4])->text, "Remove");
   EXPECT_EQ(ui.node(parts[5])->type_name, "CheckBox");
-  // No project: nothing asked of the catalogue, no statistics wanted.
-  EXPECT_TRUE(server.requests().empty());
+  // No project: nothing asked of the catalogue, no statistics wanted (the
+  // service's own refreshes may share the loopback server meanwhile).
+  for (const auto& request : server.requests()) EXPECT_FALSE(request.path.starts_with("/v2/")) << request.path;
 }
 
 TEST_F(Rows, RecordedCardHasChipLeftButtonsRightAndStatisticsFromTheCacheOrPending) {
