@@ -49,7 +49,7 @@ TEST(VersionDetail, CompatibilityLoadersAndAge) {
     std::string text;
   } compat[] = {
       {std::nullopt, ""},
-      {Games{{}}, ""},
+      {Games{std::vector<std::string>{}}, ""},
       {Games{{"1.20"}}, "1.20"},
       {Games{{"1.20", "1.20.1", "1.20.2"}}, "1.20, 1.20.1, 1.20.2"},
       {Games{{"1.19", "1.19.1", "1.19.2", "1.19.3"}}, "1.19 - 1.19.3"},
