@@ -1,6 +1,5 @@
 #include "dori/core/data/devovu/install.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -116,9 +115,9 @@ NamesCache& names_cache() {
 // The jar names in the regular file at `path` (a link or anything else is
 // refused), read again only when its size or time changed.
 std::vector<std::string> jar_names_in_file(const fs::path& path) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat st{};
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  auto file = folder_io::open_regular_in_last_step(path);
+  if (!file) return {};
+  const struct stat& st = file->st;
   const NamesSeen now{st.st_dev, st.st_ino, st.st_size,
                       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, {}};
   const auto same = [&](const NamesSeen& seen) {
@@ -132,7 +131,7 @@ std::vector<std::string> jar_names_in_file(const fs::path& path) {
     }
   }
   // Below the reader's size limit.
-  auto bytes = folder_io::read_opened(std::move(fd), path.filename().string(), sql::kMaxFileBytes - 1);
+  auto bytes = folder_io::read_opened(std::move(file->fd), path.filename().string(), sql::kMaxFileBytes - 1);
   if (!bytes) return {};
   NamesSeen seen = now;
   seen.names = jar_names_in(*bytes);
