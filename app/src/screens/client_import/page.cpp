@@ -31,7 +31,7 @@ const std::array<Launcher, 14> LAUNCHERS{{
     {"Lunar Client", "lunar", "L", "#6c74ff"},
     {"OneClient", "oneclient", "O", "#1a6bff"},
     {"Dawn Client", "dawn", "D", "#ff8a1f"},
-    {"DeVovu Client", "devovu", "N", "#ef4a52"},
+    {"DeVovu Client", "devovu", "D", "#ef4a52"},
     {"Modrinth App", "modrinth", "M", "#1bd96a"},
     {"Prism / MultiMC", "prism", "P", "#b07cff"},
     {"CurseForge", "curseforge", "C", "#f16436"},
