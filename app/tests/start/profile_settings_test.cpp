@@ -118,6 +118,16 @@ TEST_F(ProfileSettings, AnOldDefaultPairOpensAutomaticWithTheSliderRowsOff) {
   EXPECT_TRUE(ui().node(row_of("Minimum"))->disabled);
   EXPECT_TRUE(ui().node(row_of("Maximum"))->disabled);
   EXPECT_TRUE(w_.find_text(*card(), "This PC has 16.0 GB"));
+  // The rows that take no input look it, once: the row dimmed, not its slider again.
+  const auto shown_opacity = [&](NodeId n) { return ui().node(n)->computed->opacity.value_or(1.0); };
+  for (const char* title : {"Minimum", "Maximum"}) {
+    EXPECT_DOUBLE_EQ(shown_opacity(row_of(title)), 0.45) << title;
+    const auto sliders = ui().lookup_all(row_of(title), ".slider");
+    ASSERT_EQ(sliders.size(), 1u) << title;
+    EXPECT_DOUBLE_EQ(shown_opacity(sliders[0]), 1.0) << title;
+  }
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(), "profile_settings_memory_automatic_x1"));
 }
 
 TEST_F(ProfileSettings, LowMemoryWritesAtOnceAndArgumentsOnClose) {
