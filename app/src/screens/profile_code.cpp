@@ -6,6 +6,7 @@
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/splash.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
@@ -120,7 +121,7 @@ void show_share(Ui& ui, dori_core::instance::Instance profile) {
     const bool include_settings = u.node(nodes.include) && (u.node(nodes.include)->state & dori_ui::node::kSelected);
     widgets::background(
         u, [env = owner->env(), profile, include_settings] { return share(env, profile, include_settings); },
-        [nodes, animate = !owner->scripted()](Ui& v, dori::Result<SharedCode> shared) {
+        [nodes, animate = !widgets::reduced_motion()](Ui& v, dori::Result<SharedCode> shared) {
           share_done(v, nodes, std::move(shared), animate);
         });
   });

@@ -99,6 +99,27 @@ TEST_F(ProfileCodes, MakingACodeNotesTheFilesLeftOut) {
   EXPECT_EQ(Json::parse(sent[0].body)["skipped"], 3);
 }
 
+TEST_F(ProfileCodes, TheCodePopsInOnlyWhenMotionIsNotReduced) {
+  // The scripted shell reduces motion unless dori.motion says "true".
+  for (const auto& [motion, pops] : {std::pair{"", false}, std::pair{"true", true}}) {
+    SCOPED_TRACE(motion);
+    dori::testsupport::ScopedEnv property{"DORI_MOTION", motion};
+    server().route("POST", "/v1/profiles/share", Reply::json(R"({"code":"7XK2Q9"})"));
+    dori_core::network::install(std::make_shared<SignedInBackend>());
+    show_share(ui(), testing::survival_profile());
+    const NodeId box = dialog();
+    ui().fire_action(in(box, "Make code"));
+    ASSERT_TRUE(w_.world.pulse_until([&] { return w_.find_text(box, "7XK2Q9").has_value(); }));
+    const NodeId code = *w_.find_text(box, "7XK2Q9");
+    if (pops) {
+      EXPECT_LT(ui().node(code)->scale_x, 1.0) << "starts small and grows";
+    } else {
+      EXPECT_DOUBLE_EQ(ui().node(code)->scale_x, 1.0);
+      EXPECT_DOUBLE_EQ(ui().node(code)->scale_y, 1.0);
+    }
+  }
+}
+
 TEST_F(ProfileCodes, ALookedUpCodeIsPreviewed) {
   Json record = {{"name", "Ann's Pack"}, {"minecraft", "1.21.1"}, {"mods", Json::array()},
                  {"resourcepacks", Json::array()}, {"shaders", {{{"version", "s1"}}, {{"version", "s2"}}}},
