@@ -175,7 +175,7 @@ std::optional<Image> file(const std::filesystem::path& path, double box_width, d
 }
 
 void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path, double box_width,
-               double box_height) {
+               double box_height, std::string_view fallback) {
   std::string key = file_key(path, box_width, box_height);
   if (std::optional<Image> hit = lookup(key)) {
     ui.set_image(view, std::move(hit));
@@ -183,10 +183,11 @@ void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::files
   }
   widgets::art_task(
       ui, [path, box_width, box_height] { return read_fitted(path, box_width, box_height); },
-      [view, key = std::move(key)](dori_ui::ui::Ui& u, std::optional<Image> picture) {
-        if (!picture) return;
-        if (!cached(key)) insert(key, *picture);
-        if (u.live(view)) u.set_image(view, std::move(picture));
+      [view, key = std::move(key), box_width, box_height, fallback = std::string(fallback)](
+          dori_ui::ui::Ui& u, std::optional<Image> picture) {
+        if (picture && !cached(key)) insert(key, *picture);
+        if (!picture && !fallback.empty()) picture = image(fallback, box_width, box_height);
+        if (picture && u.live(view)) u.set_image(view, std::move(picture));
       });
 }
 

@@ -87,6 +87,19 @@ TEST_F(ProfileWorlds, TheTabWithItsWorldCards) {
       dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(), "profile_worlds_x1"));
 }
 
+TEST_F(ProfileWorlds, AnIconThatGivesNoPictureShowsTheLogo) {
+  write_level(saves() / "empty-icon", {.name = "Empty icon"});
+  dori::testsupport::write_file(saves() / "empty-icon" / "icon.png", "");
+  open();  // waits for every card's picture
+  const std::vector<NodeId> views = ui().lookup_all(w_.handles.content_host, "ImageView");
+  ASSERT_EQ(views.size(), 1u);
+  const auto* shown = ui().node(views[0])->kind.get<dori_ui::node::ImageViewData>();
+  const auto logo = res::image("logo.png", 64, 64);
+  ASSERT_TRUE(shown && shown->image && logo);
+  EXPECT_EQ(shown->image->width(), logo->width());
+  EXPECT_EQ(shown->image->height(), logo->height());
+}
+
 TEST_F(ProfileWorlds, DeleteAsksFirstAndOnlyOkDeletes) {
   add_worlds();
   open();

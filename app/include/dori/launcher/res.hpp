@@ -39,9 +39,10 @@ std::optional<dori_ui::image::Image> image(std::string_view name, double box_wid
 std::optional<dori_ui::image::Image> file(const std::filesystem::path& path, double box_width, double box_height);
 // Shows the file's picture fitted to the box in an ImageView: at once when
 // it is cached, else once the picture thread has decoded it (the picture
-// then enters the cache even when the node is gone).
+// then enters the cache even when the node is gone). When the file gives no
+// picture the view shows the named asset picture instead, if one is named.
 void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path, double box_width,
-               double box_height);
+               double box_height, std::string_view fallback = {});
 
 // The cache keys: "res:{name}@{w}x{h}" and "file:{path}#{mtime}@{w}x{h}",
 // numbers in their shortest form (64, 64.5); the time is "none" when it

@@ -56,7 +56,7 @@ NodeId world_icon(dori_ui::ui::Ui& ui, const WorldSummary& world) {
   ui.set_fit_height(view, kIconSize);
   ui.set_preserve_ratio(view, true);
   if (world.icon) {
-    res::file_into(ui, view, *world.icon, kIconSize, kIconSize);
+    res::file_into(ui, view, *world.icon, kIconSize, kIconSize, "logo.png");
   } else {
     ui.set_image(view, res::image("logo.png", kIconSize, kIconSize));
   }
