@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dori/launcher/screens/instance/datapacks_tab/install.hpp"
+#include "dori/launcher/screens/instance/datapacks_tab/world_picker.hpp"
+#include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
 #include "dori/launcher/screens/instance/datapacks_tab/zip_files.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
@@ -89,6 +91,16 @@ TEST_F(CopyArchives, EachFileUnderItsNameWithoutReplacingOneThere) {
   EXPECT_EQ(read_file(folder() / "a.zip"), "old a");
   EXPECT_EQ(read_file(folder() / "b.zip"), "b");
   EXPECT_EQ(names(), (std::vector<std::string>{"a.zip", "b.zip"})) << "no temporary file is left";
+}
+
+TEST_F(CopyArchives, ArchivesInAnyCaseAreListedAndCounted) {
+  for (const char* name : {"A.ZIP", "b.zip", "c.Zip", "notes.txt", "zip"}) write_file(folder() / name, "x");
+  const auto listed = list_archives(folder());
+  ASSERT_TRUE(listed);
+  std::vector<std::string> shown;
+  for (const Archive& a : *listed) shown.push_back(a.name);
+  EXPECT_EQ(shown, (std::vector<std::string>{"A.ZIP", "b.zip", "c.Zip"}));
+  EXPECT_EQ(datapack_count(tmp_ / "profile" / "saves", "World"), 3u) << "the picker counts what the view lists";
 }
 
 TEST_F(CopyArchives, TheFolderIsMadeAndALinkedWorldIsNotFollowed) {

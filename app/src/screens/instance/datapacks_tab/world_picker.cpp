@@ -6,6 +6,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
+#include "dori/launcher/screens/instance/datapacks_tab/zip_files.hpp"
 #include "dori/launcher/screens/instance/fit_tiles.hpp"
 #include "dori/launcher/screens/instance/selection/selection.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
@@ -15,7 +16,6 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::datapacks_tab {
 namespace {
@@ -97,7 +97,7 @@ std::size_t datapack_count(const fs::path& saves, const std::string& world_folde
   if (!folder) return 0;
   std::size_t count = 0;
   for (const std::string& name : dori_core::folder_io::names(folder->get())) {
-    if (dori::utf8::lossy(name).ends_with(".zip")) ++count;
+    if (is_zip_name(name)) ++count;
   }
   return count;
 }

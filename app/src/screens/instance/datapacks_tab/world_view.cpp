@@ -102,7 +102,7 @@ dori::Result<std::vector<Archive>> list_archives(const fs::path& folder) {
   auto dir = dori_core::modpack::open_world_datapacks(folder, false);
   if (!dir) return dir.error();
   for (const std::string& name : dori_core::folder_io::names(dir->get())) {
-    if (!name.ends_with(".zip")) continue;
+    if (!is_zip_name(name)) continue;
     const std::optional<struct stat> st = dori_core::folder_io::stat_at(dir->get(), name, false);
     if (!st || !S_ISREG(st->st_mode)) continue;
     out.push_back({folder / name, dori::utf8::lossy(name), std::nullopt});

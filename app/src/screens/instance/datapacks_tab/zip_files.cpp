@@ -1,8 +1,10 @@
 #include "dori/launcher/screens/instance/datapacks_tab/zip_files.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include "dori/core/folder_io.hpp"
 #include "dori/core/modpack/world_datapacks.hpp"
-#include "dori/core/unicode_case.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::datapacks_tab {
@@ -30,10 +32,18 @@ dori_ui::filechooser::ChooserSpec zip_chooser() {
   return spec;
 }
 
+bool is_zip_name(std::string_view name) {
+  constexpr std::string_view kSuffix = ".zip";
+  if (name.size() < kSuffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - kSuffix.size());
+  return std::equal(tail.begin(), tail.end(), kSuffix.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 std::vector<fs::path> dropped_archives(const std::vector<fs::path>& paths) {
   std::vector<fs::path> out;
   for (const fs::path& path : paths) {
-    if (dori_core::unicode_case::lower(dori::utf8::lossy(path.native())).ends_with(".zip")) out.push_back(path);
+    if (is_zip_name(path.native())) out.push_back(path);
   }
   return out;
 }

@@ -22,8 +22,8 @@ struct Archive {
   std::optional<dori_core::modpack::DatapackAsset> record;
 };
 
-// The folder's regular files (links followed) whose names end with ".zip"
-// exactly, by the bytes of their names, each with the last record of its
+// The folder's regular files (never through a link) whose names are zip names in
+// any case, by the bytes of their names, each with the last record of its
 // file name. The listing's failure.
 dori::Result<std::vector<Archive>> list_archives(const std::filesystem::path& folder);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/ui/filechooser/chooser.hpp"
@@ -19,7 +20,10 @@ struct AddFailure {
 // "Choose datapack .zip files to add", filtered to zip files.
 dori_ui::filechooser::ChooserSpec zip_chooser();
 
-// The dropped paths whose lower-cased text ends with ".zip", in drop order.
+// Whether a file name ends with ".zip" in any case ("Pack.ZIP" does).
+bool is_zip_name(std::string_view name);
+
+// The dropped paths whose names are zip names, in drop order.
 std::vector<std::filesystem::path> dropped_archives(const std::vector<std::filesystem::path>& paths);
 
 // Copies each file under its own name into the datapacks folder (made when
