@@ -62,8 +62,21 @@ TEST_F(ServersPage, CardsShowTheirLiveStatus) {
   for (const NodeId value : ui().lookup_all(w_.handles.content_host, ".server-ping-good")) ui().set_text(value, "12 ms");
   ui().layout();
   expect_description(ui().window_info(w_.handles.window), "servers_page_1240x790");
-  EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),
-                                               "servers_cards_x1"));
+  const auto picture = dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "servers_cards_x1"));
+
+  // The failure line reads on its card: its colour against the card's own
+  // painted colour beside the short line.
+  const auto failure = ui().lookup_all(motds[1], ".server-failure");
+  ASSERT_EQ(failure.size(), 1u);
+  const auto* fill = std::get_if<dori_ui::color::Color>(&*ui().node(failure[0])->computed->fill);
+  ASSERT_TRUE(fill);
+  const auto byte = [](double c) { return static_cast<std::uint32_t>(std::lround(c * 255)); };
+  const std::uint32_t text = 0xFF000000u | byte(fill->red) << 16 | byte(fill->green) << 8 | byte(fill->blue);
+  const dori_ui::ui::Bounds box = ui().bounds_in_window(motds[1]);
+  const std::uint32_t card =
+      dori_ui::testing::pixel(picture, static_cast<int>(box.x + box.width - 4), static_cast<int>(box.y + 2));
+  EXPECT_GE(dori_ui::testing::contrast_ratio(text, card), 4.5);
 }
 
 TEST_F(ServersPage, NoServersShowsTheTileWhichOpensAdd) {

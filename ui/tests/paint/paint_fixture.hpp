@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,21 @@ inline int green(std::uint32_t argb) { return channel(argb, 8); }
 inline int blue(std::uint32_t argb) { return channel(argb, 0); }
 
 // Every channel of every pixel within `tolerance`.
+// The contrast ratio of two opaque colours, from 1 (same) to 21 (black on
+// white), by their relative luminance as text-legibility guidelines use it.
+inline double contrast_ratio(std::uint32_t a, std::uint32_t b) {
+  const auto luminance = [](std::uint32_t argb) {
+    const auto linear = [](int c) {
+      const double v = c / 255.0;
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(red(argb)) + 0.7152 * linear(green(argb)) + 0.0722 * linear(blue(argb));
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 inline ::testing::AssertionResult same_pixels(const dori_canvas::gfx::Image& a, const dori_canvas::gfx::Image& b,
                                               int tolerance = 0) {
   if (a.width() != b.width() || a.height() != b.height()) return ::testing::AssertionFailure() << "sizes differ";

@@ -24,7 +24,7 @@ dori_ui::color::Color rgb(std::uint32_t argb) {
 
 void show_failure(const PingCardNodes& nodes, Ui& ui, const std::string& text) {
   const NodeId line = ui.text_node(text);
-  ui.set_fill(line, dori_ui::css::Paint{dori_ui::color::Color::parse("#AA0000")});
+  ui.add_class(line, "server-failure");
   ui.set_style(line, "-fx-font-family: 'Monocraft'; -fx-font-size: 13px;");
   ui.replace_children(nodes.motd, {line});
   ui.set_text(nodes.players, "Offline");
