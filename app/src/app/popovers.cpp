@@ -40,7 +40,6 @@ namespace {
 using dori_ui::layout::kGrowAlways;
 using dori_ui::layout::kUnbounded;
 constexpr std::string_view kMedium = "-fx-font-family: 'Geist Medium';";
-constexpr std::string_view kSignInLine = "Use the Microsoft account that owns Minecraft.";
 constexpr std::int64_t kReportWindowMs = 1'209'600'000;  // 14 days
 
 NodeId text(Ui& ui, std::string_view cls, std::string_view value) {
@@ -70,7 +69,7 @@ NodeId badge_row(Ui& ui, std::string_view glyph, std::string_view colour, std::s
   return popover_row(ui, {widgets::tinted_badge(ui, glyph, colour, 32, 9, 16, 1.9), two_lines(ui, title, subtitle)});
 }
 
-void open_sign_in(Ui& ui) { screens::account::sign_in::open_and_start(app(), ui, kSignInLine); }
+void open_sign_in(Ui& ui) { screens::account::sign_in::open_and_start(app(), ui); }
 
 // An icon and a medium-weight label.
 NodeId icon_row(Ui& ui, std::string_view glyph, std::string_view label, std::string_view label_style) {

@@ -28,7 +28,6 @@ namespace anim = dori_ui::anim;
 
 using dori_ui::layout::kGrowAlways;
 constexpr std::size_t kLogos = 5;
-constexpr const char* kSignInLine = "Use the Microsoft account that owns Minecraft.";
 
 NodeId text(Ui& ui, std::string_view cls, std::string_view value, bool wrap = false) {
   const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, value);
@@ -246,7 +245,7 @@ void start_fresh(Ui& ui, const StatePtr& state) {
   close(ui, state);
 }
 
-void open_sign_in(Ui& ui, const StatePtr&) { account::sign_in::open_and_start(app::app(), ui, kSignInLine); }
+void open_sign_in(Ui& ui, const StatePtr&) { account::sign_in::open_and_start(app::app(), ui); }
 
 
 NodeId step_page(Ui& ui, std::string_view kicker, std::string_view title, std::string_view subtitle, NodeId body,

@@ -316,5 +316,22 @@ TEST(SignInBrowser, WithoutALoopbackListenerTheCodeFormOpens) {
   ASSERT_TRUE(w.world().settle());
 }
 
+TEST(SignInBrowser, FriendsSignInStartsAtOnceWithTheOwnerLine) {
+  SignInWorld w;
+  w.app()->state().borrow_mut()->account.reset();
+  w.app()->navigate(w.ui(), "friends");
+  ASSERT_TRUE(w.world().settle());
+  const auto sign_in_button = find_text(w.ui(), w.shell.handles.content_host, "Sign In");
+  ASSERT_TRUE(sign_in_button);
+  w.ui().fire_action(*sign_in_button);
+  const std::vector<std::size_t> windows = w.sign_in_windows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_TRUE(w.wait_opened(1)) << "the browser is asked without a second press";
+  ASSERT_TRUE(w.world().pulse_until([&] { return w.text_of(windows[0], "signin-heading") == "Finish signing in in your browser"; }));
+  EXPECT_EQ(w.opened().size(), 1u);
+  w.ui().request_window_close(windows[0]);
+  ASSERT_TRUE(w.world().settle());
+}
+
 }  // namespace
 }  // namespace dori_launcher::testing

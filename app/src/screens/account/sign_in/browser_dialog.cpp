@@ -163,7 +163,7 @@ void copy_link_fallback(const BrowserDialog& dialog, Ui& ui) {
 }
 
 std::size_t demo_browser(const app::AppPtr& app, Ui& ui, bool waiting) {
-  const BrowserDialog dialog = build_browser(app, ui, "Use the Microsoft account that owns Minecraft.");
+  const BrowserDialog dialog = build_browser(app, ui, kOwnsMinecraftLine);
   if (!waiting) return dialog.window;
   show_opening(dialog, ui);
   ui.after_delay(300, [dialog](Ui& u) {

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/social/friends/actions.hpp"
 #include "dori/launcher/screens/social/friends/chat.hpp"
 #include "dori/launcher/screens/social/friends/list.hpp"
@@ -223,7 +224,7 @@ void render(Ui& ui, NodeId host) {
     only_child(ui, host,
                empty_card(ui, "Sign in to use Friends",
                           "Friends, messages and \"join friend\" use your Minecraft account.",
-                          CardButton{"Sign In", [](Ui& u) { app::app()->require_signed_in(u, nullptr); }}));
+                          CardButton{"Sign In", [](Ui& u) { account::sign_in::open_and_start(app::app(), u); }}));
     return;
   }
   const std::optional<dori_net::social::State> snapshot = social ? social->snapshot() : std::nullopt;

@@ -92,9 +92,12 @@ std::size_t demo_browser(const app::AppPtr& app, dori_ui::ui::Ui& ui, bool waiti
 void start(const BrowserDialog& dialog, dori_ui::ui::Ui& ui, bool account_switch);
 // Opens the device-code form and starts its flow.
 void begin_device_code(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+// The form's line for a sign-in the player asked for.
+inline constexpr std::string_view kOwnsMinecraftLine = "Use the Microsoft account that owns Minecraft.";
+
 // Builds and opens the browser form and starts an attempt at once: the
 // callers that sign in straight away.
-void open_and_start(const app::AppPtr& app, dori_ui::ui::Ui& ui, std::string_view subtitle);
+void open_and_start(const app::AppPtr& app, dori_ui::ui::Ui& ui, std::string_view subtitle = kOwnsMinecraftLine);
 
 // ---- The device-code form ------------------------------------------------
 
