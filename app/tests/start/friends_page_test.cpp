@@ -165,6 +165,19 @@ TEST_F(FriendsPage, RequestsPanelCountsAndRows) {
   w_.set_state(s);
   w_.open();
   EXPECT_EQ(group_titles(), (std::vector<std::string>{"REQUESTS", "ONLINE", "OFFLINE", "BLOCKED"}));
+  // The dot before each title: green only for ONLINE.
+  std::vector<std::optional<dori_ui::color::Color>> dots;
+  for (const NodeId header : ui().lookup_all(w_.host(), ".friend-group-header")) {
+    const NodeId dot = ui().children(header).front();
+    const auto& layers = ui().node(dot)->computed->backgrounds;
+    const auto* colour = layers.empty() ? nullptr : std::get_if<dori_ui::color::Color>(&layers.front().paint);
+    dots.push_back(colour ? std::optional(*colour) : std::nullopt);
+  }
+  ASSERT_EQ(dots.size(), 4u);
+  EXPECT_NE(dots[0], dots[1]) << "REQUESTS";
+  EXPECT_NE(dots[2], dots[1]) << "OFFLINE";
+  EXPECT_NE(dots[3], dots[1]) << "BLOCKED";
+  EXPECT_EQ(dots[2], dots[3]) << "OFFLINE and BLOCKED share the off colour";
   const NodeId panel = *ui().node(*w_.find("REQUESTS"))->parent;
   EXPECT_EQ(texts(ui(), ui().lookup_all(panel, ".friend-group-count")), std::vector<std::string>{"2  \u00b7  1 sent"});
   EXPECT_TRUE(w_.find("Wants to be friends  \u00b7  5m ago"));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/launcher/screens/home/panels.hpp"
+#include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
@@ -126,26 +127,20 @@ TEST_F(HomePanels, RowIconButtonsSizeTheStopIconSmaller) {
 
 // ---- Friends ----------------------------------------------------------------
 
-TEST(FriendPresence, TextsByActivity) {
+TEST(FriendPresence, JoinAddressOfAServerActivity) {
   const struct {
     std::optional<Activity> activity;
-    const char* text;
     std::optional<std::string> join;
   } cases[] = {
-      {std::nullopt, "Online", std::nullopt},
-      {Activity{std::nullopt, std::nullopt}, "Online", std::nullopt},
-      {Activity{"afk", "x"}, "Online", std::nullopt},
-      {Activity{"menu", std::nullopt}, "In the menus", std::nullopt},
-      {Activity{"server", " play.example.net "}, "Playing on  play.example.net ", " play.example.net "},
-      {Activity{"server", "   "}, "Playing on a server", std::nullopt},
-      {Activity{"server", std::nullopt}, "Playing on a server", std::nullopt},
-      {Activity{"Server", "mc.example"}, "Online", std::nullopt},
-      {Activity{"launcher", std::nullopt}, "In the launcher", std::nullopt},
-      {Activity{"singleplayer", std::nullopt}, "Playing singleplayer", std::nullopt},
+      {std::nullopt, std::nullopt},
+      {Activity{"menu", std::nullopt}, std::nullopt},
+      {Activity{"server", " play.example.net "}, " play.example.net "},
+      {Activity{"server", "   "}, std::nullopt},
+      {Activity{"server", std::nullopt}, std::nullopt},
+      {Activity{"Server", "mc.example"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(presence_text(c.activity), c.text);
-    EXPECT_EQ(join_address(c.activity), c.join) << c.text;
+    EXPECT_EQ(join_address(c.activity), c.join) << (c.activity ? c.activity->kind.value_or("-") : "none");
   }
 }
 
@@ -197,6 +192,22 @@ TEST_F(HomePanels, FirstFourOnlineFriendsOfSixInSnapshotOrder) {
   for (const NodeId row : rows) names.push_back(texts(ui(), with_class(ui(), row, "run-name")).at(0));
   EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Cy", "Di", "Fay"}));
   EXPECT_EQ(texts(ui(), with_class(ui(), rows[0], "run-sub")), (std::vector<std::string>{"Online"}));
+}
+
+TEST_F(HomePanels, EachFriendReadsAsOnTheFriendList) {
+  State state;
+  state.friends = {make_friend("1", "Ann", true, Activity{"menu", std::nullopt}),
+                   make_friend("2", "Bo", true, Activity{std::nullopt, std::nullopt}),
+                   make_friend("3", "Cy", true, Activity{"server", "mc.example.org"}),
+                   make_friend("4", "Di", true, Activity{"realm", "Maple"})};
+  set_state(state);
+  const std::vector<NodeId> rows = with_class(ui(), friends_card(), "friend-mini");
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(texts(ui(), with_class(ui(), rows[i], "run-sub")),
+              (std::vector<std::string>{social::friends::presence_text(state.friends[i])}))
+        << state.friends[i].username;
+  }
 }
 
 TEST_F(HomePanels, JoinAndInviteButtonsFollowActivityAndParty) {

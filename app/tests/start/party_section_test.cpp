@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"
 #include "dori/launcher/screens/social/party/section.hpp"
 #include "dori/launcher/voice/audio.hpp"
@@ -37,6 +38,7 @@ namespace dori_launcher::screens::social::party {
 namespace {
 
 using dori_core::Json;
+using dori_net::social::Activity;
 using dori_net::social::Friend;
 using testing::kSelf;
 using testing::make_friend;
@@ -57,27 +59,38 @@ const std::string kCyd = player_id('p', 3);
 
 // ---- Texts and colours -----------------------------------------------------
 
-TEST(PartyTexts, MemberStatusLines) {
+TEST(PartyTexts, AMemberReadsAsOnTheFriendList) {
+  // One player in each state, as a party member and as a friend: the same
+  // line and the same dot colour.
   const struct {
     Json member;
-    bool invited;
+    dori_net::social::Friend as_listed;
     const char* text;
   } cases[] = {
-      {Json{{"online", true}}, true, "Invited"},
-      {Json{{"online", false}, {"activity", "server"}}, false, "Offline"},
-      {Json{{"online", "yes"}}, false, "Offline"},
-      {Json{{"online", true}}, false, "Online"},
-      {Json{{"online", true}, {"activity", 4}}, false, "Online"},
-      {Json{{"online", true}, {"activity", "menu"}}, false, "In the menus"},
-      {Json{{"online", true}, {"activity", "launcher"}}, false, "In the launcher"},
-      {Json{{"online", true}, {"activity", "singleplayer"}, {"detail", "Island"}}, false, "In singleplayer"},
-      {Json{{"online", true}, {"activity", "server"}, {"detail", "mc.example.net"}}, false, "Playing on mc.example.net"},
-      {Json{{"online", true}, {"activity", "server"}, {"detail", ""}}, false, "Playing on "},
-      {Json{{"online", true}, {"activity", "server"}}, false, "Playing online"},
-      {Json{{"online", true}, {"activity", "realm"}, {"detail", "Maple Realm"}}, false, "Maple Realm"},
-      {Json{{"online", true}, {"activity", "realm"}}, false, "Online"},
+      {Json{{"online", false}, {"activity", "server"}}, {.online = false, .activity = Activity{"server", {}}}, "Offline"},
+      {Json{{"online", false}, {"lastSeen", 1}}, {.online = false, .last_seen = 1}, nullptr},
+      {Json{{"online", "yes"}}, {}, "Offline"},
+      {Json{{"online", true}}, {.online = true}, "Online"},
+      {Json{{"online", true}, {"activity", 4}}, {.online = true}, "Online"},
+      {Json{{"online", true}, {"activity", "menu"}}, {.online = true, .activity = Activity{"menu", {}}}, "In the menus"},
+      {Json{{"online", true}, {"activity", "launcher"}}, {.online = true, .activity = Activity{"launcher", {}}},
+       "In the launcher"},
+      {Json{{"online", true}, {"activity", "singleplayer"}, {"detail", "Island"}},
+       {.online = true, .activity = Activity{"singleplayer", "Island"}}, "Singleplayer - Island"},
+      {Json{{"online", true}, {"activity", "server"}, {"detail", "mc.example.net"}},
+       {.online = true, .activity = Activity{"server", "mc.example.net"}}, "Playing on mc.example.net"},
+      {Json{{"online", true}, {"activity", "server"}}, {.online = true, .activity = Activity{"server", {}}},
+       "Playing multiplayer"},
+      {Json{{"online", true}, {"activity", "realm"}, {"detail", "Maple Realm"}},
+       {.online = true, .activity = Activity{"realm", "Maple Realm"}}, "On Realm Maple Realm"},
   };
-  for (const auto& c : cases) EXPECT_EQ(member_status(c.member, c.invited), c.text) << c.member.dump();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member.dump());
+    EXPECT_EQ(member_status(c.member, false), friends::presence_text(c.as_listed));
+    if (c.text) EXPECT_EQ(member_status(c.member, false), c.text);
+    EXPECT_EQ(friends::status_colour(as_friend(c.member)), friends::status_colour(c.as_listed));
+  }
+  EXPECT_EQ(member_status(Json{{"online", true}}, true), "Invited");
 }
 
 TEST(PartyTexts, RingColoursFromTheVoiceState) {

@@ -61,6 +61,8 @@ std::string presence_text(const dori_net::social::Friend& f) {
     if (kind == "launcher") return "In the launcher";
     return "In the menus";
   }
+  // Online without a word of what they do: never "Offline" under ONLINE.
+  if (f.online) return "Online";
   if (f.last_seen > 0) return "Offline - last seen " + time_ago(f.last_seen);
   return "Offline";
 }

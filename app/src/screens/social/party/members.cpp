@@ -35,10 +35,11 @@ void ellipsis(Ui& ui, NodeId label) {
   if (dori_ui::node::Node* n = ui.node(label)) n->style.edit().text_overrun = dori_ui::text::OverrunStyle::Ellipsis;
 }
 
-// The green or grey dot at the bottom right of a head.
-NodeId online_dot(Ui& ui, bool online) {
+// The presence dot at the bottom right of a head, in the friend list's
+// status colour.
+NodeId online_dot(Ui& ui, const Friend& f) {
   const NodeId dot = ui.circle(5);
-  ui.set_fill(dot, dori_ui::css::Paint{dori_ui::color::Color::parse(online ? "#3ecf6e" : "#7a7a80")});
+  ui.set_fill(dot, dori_ui::css::Paint{dori_ui::color::Color::parse(friends::status_colour(f))});
   ui.set_stroke(dot, dori_ui::css::Paint{dori_ui::color::Color::parse("#14141a")});
   if (dori_ui::node::Node* n = ui.node(dot)) n->style.edit().stroke_width = 2;
   ui.set_child_alignment(dot, Pos::BottomRight);
@@ -90,26 +91,25 @@ void add_leader_tools(Ui& ui, NodeId row, const ViewPtr& view, const std::string
   ui.insert_child(row, Ui::kEnd, remove);
 }
 
-std::string detail_line(const Json& member, std::string_view without) {
-  const std::optional<std::string> detail = pieces::string_value(member, "detail");
-  return detail ? friends::message_text(*detail) : std::string(without);
-}
-
 }  // namespace
+
+Friend as_friend(const Json& member) {
+  Friend f;
+  f.uuid = pieces::text(member, "uuid");
+  f.username = pieces::text(member, "name");
+  f.online = pieces::flag(member, "online");
+  if (const std::optional<std::string> kind = pieces::string_value(member, "activity")) {
+    f.activity = dori_net::social::Activity{kind, pieces::string_value(member, "detail")};
+  }
+  if (const Json* seen = pieces::member(member, "lastSeen"); seen && seen->is_number_integer()) {
+    f.last_seen = seen->get<std::int64_t>();
+  }
+  return f;
+}
 
 std::string member_status(const Json& member, bool invited) {
   if (invited) return "Invited";
-  if (!pieces::flag(member, "online")) return "Offline";
-  const std::optional<std::string> activity = pieces::string_value(member, "activity");
-  if (!activity) return "Online";
-  if (*activity == "menu") return "In the menus";
-  if (*activity == "launcher") return "In the launcher";
-  if (*activity == "singleplayer") return "In singleplayer";
-  if (*activity == "server") {
-    const std::optional<std::string> detail = pieces::string_value(member, "detail");
-    return detail ? "Playing on " + friends::message_text(*detail) : std::string("Playing online");
-  }
-  return detail_line(member, "Online");
+  return friends::presence_text(as_friend(member));
 }
 
 std::optional<std::string> ring_colour(const Json& member) {
@@ -125,7 +125,6 @@ NodeId member_row(Ui& ui, const ViewPtr& view, const Json& member, bool am_leade
                   bool invited) {
   const std::string uuid = pieces::text(member, "uuid");
   const std::string name = friends::player_name(pieces::text(member, "name"));
-  const bool online = pieces::flag(member, "online");
   const bool own = uuid == self_id;
 
   const NodeId title = label(ui, {"settings-row-label"}, own ? name + " (you)" : name);
@@ -147,7 +146,7 @@ NodeId member_row(Ui& ui, const ViewPtr& view, const Json& member, bool am_leade
     view->voice_rings.borrow_mut()->insert_or_assign(id, VoiceRing{r, *colour});
     ui.insert_child(stack, Ui::kEnd, r);
   }
-  if (!invited) ui.insert_child(stack, Ui::kEnd, online_dot(ui, online));
+  if (!invited) ui.insert_child(stack, Ui::kEnd, online_dot(ui, as_friend(member)));
   if (pieces::flag(member, "leader")) {
     const NodeId crown = icon(ui, "crown", "#FFC53D", 13, 1.9);
     ui.set_child_alignment(crown, Pos::TopLeft);
@@ -192,7 +191,7 @@ std::vector<Friend> invite_candidates(const std::optional<dori_net::social::Stat
 NodeId invite_chip(Ui& ui, const ViewPtr& view, const Friend& f) {
   const std::string name = friends::player_name(f.username);
   const NodeId stack = ui.stack_pane({widgets::head(ui, f.uuid, name, kHead)});
-  ui.insert_child(stack, Ui::kEnd, online_dot(ui, f.online));
+  ui.insert_child(stack, Ui::kEnd, online_dot(ui, f));
   // The dot sits on the head, not at the edge of the chip.
   ui.set_max_width(stack, kHead);
   const NodeId name_label = label(ui, {}, name);

@@ -59,7 +59,7 @@ TEST(FriendsTexts, PresenceLines) {
       {"launcher", make_friend(true, Activity{"launcher", "x"}), "In the launcher"},
       {"capital Realm", make_friend(true, Activity{"Realm", "Maple"}), "In the menus"},
       {"no kind", make_friend(true, Activity{std::nullopt, "x"}), "In the menus"},
-      {"online without activity", make_friend(true, std::nullopt), "Offline"},
+      {"online without activity", make_friend(true, std::nullopt), "Online"},
       {"offline with activity", make_friend(false, Activity{"server", "a.net"}), "Offline"},
       {"last seen an hour ago", make_friend(false, std::nullopt, kNow - 3'600'000), "Offline - last seen 1h ago"},
       {"last seen unknown", make_friend(false, std::nullopt, -5), "Offline"},

@@ -16,8 +16,11 @@
 
 namespace dori_launcher::screens::social::party {
 
-// The status line of a row: "Invited", "Offline", "Online", "In the menus",
-// "Playing on {}" and the others.
+// A member as a friend record: its uuid, name, online flag, "activity" kind
+// with its "detail", and "lastSeen", so that it reads as on the friend list.
+dori_net::social::Friend as_friend(const dori_core::Json& member);
+
+// The status line of a row: "Invited", else the friend list's presence text.
 std::string member_status(const dori_core::Json& member, bool invited);
 
 // The ring colour of a "voiceState": none unless connected; "#FF6B6F" muted
