@@ -553,6 +553,45 @@ TEST_F(Rows, UnrecordedCardsTagThemselvesAndFillInFromTheJar) {
   EXPECT_EQ(text(ui.lookup_all(cards[0], ".mod-card-title").at(0)), "dado-divovu-1.2.jar  (Dori Client)");
 }
 
+TEST_F(Rows, AnUnrecordedJarReadsTheSameInTheListAndTheGrid) {
+  const auto png = dori_ui::image::Image::from_rgba(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0xC0))->encode_png();
+  ASSERT_TRUE(png);
+  const auto t = tab(ContentKind::Mod, "rows-both-views");
+  const fs::path file = jar(t->folder, "iris-fabric-1.8.1.jar",
+                            R"({"id":"iris","name":"Iris","version":"1.8.1","icon":"icon.png"})",
+                            {{"icon.png", std::string(png->begin(), png->end())}});
+  struct Shown {
+    std::string title;
+    int icon_width = 0;
+    bool version_shown = false;
+  };
+  const auto entry = [&](bool grid) {
+    RowPlace place{ui.vbox({}, 0), grid, ui.flow_pane({}, 0, 0), nullptr};
+    unknown_row(ui, t, place, file, file_facts(file), false, refresh);
+    const NodeId root = ui.children(grid ? place.grid_box : place.list).at(0);
+    const NodeId view = ui.lookup_all(root, "ImageView").at(0);
+    const auto picture = [&] { return ui.node(view)->kind.get<dori_ui::node::ImageViewData>()->image; };
+    pump_until(ui, [&] { return picture() && picture()->width() == 4; });
+    Shown shown;
+    shown.title = text(ui.lookup_all(root, ".label").at(0));
+    shown.icon_width = picture() ? picture()->width() : 0;
+    shown.version_shown = any_with_text(root, "v1.8.1") || [&] {
+      for (const NodeId l : ui.lookup_all(root, ".version-tag")) {
+        if (text(l).starts_with("v1.8.1  \u00b7  ")) return true;
+      }
+      return false;
+    }();
+    return shown;
+  };
+  for (const bool grid : {false, true}) {
+    SCOPED_TRACE(grid ? "grid" : "list");
+    const Shown shown = entry(grid);
+    EXPECT_EQ(shown.title, "Iris");
+    EXPECT_EQ(shown.icon_width, 4) << "the jar's icon";
+    EXPECT_TRUE(shown.version_shown);
+  }
+}
+
 TEST_F(Rows, RemovingAnUnrecordedFileRefreshesWhateverHappened) {
   const auto t = tab(ContentKind::ResourcePack, "rows-unknown-remove");
   const fs::path file = jar(t->folder, "pack.zip", R"({"id":"p"})");

@@ -1,7 +1,9 @@
 // The entry of a file without a record: its name, size and "not on
-// Modrinth"; cards read the jar's own name, description, version and icon.
+// Modrinth"; rows and cards read the jar's own name, description, version
+// and icon.
 // The launcher's own jars in the Mods tab are managed: no remove, no
 // switch, no selection.
+#include <functional>
 #include <span>
 #include <tuple>
 
@@ -54,8 +56,11 @@ NodeId unknown_fixed_slot(Ui& ui, const std::vector<NodeId>& children, double wi
   return slot;
 }
 
-// Fills a card in from its jar once read; a gone card takes nothing.
-void unknown_fill_card(Ui& ui, NodeId root, NodeId title, NodeId version, NodeId icon, const fs::path& path) {
+// Fills an entry in from its jar once read: the jar's own name, its
+// description as a tooltip, its icon and its version (handed to the form
+// that shows it). A gone entry takes nothing.
+void unknown_fill(Ui& ui, NodeId root, NodeId title, NodeId icon, const fs::path& path,
+                  std::function<void(Ui&, const std::string&)> show_version) {
   widgets::pooled(
       ui,
       [path]() -> std::optional<UnknownDetails> {
@@ -63,14 +68,11 @@ void unknown_fill_card(Ui& ui, NodeId root, NodeId title, NodeId version, NodeId
         if (!details) return std::nullopt;
         return unknown_read_details(std::move(*details));
       },
-      [root, title, version, icon](Ui& u, std::optional<UnknownDetails> read) {
+      [root, title, icon, show_version = std::move(show_version)](Ui& u, std::optional<UnknownDetails> read) {
         if (!read || !u.live(root)) return;
         if (read->details.name) u.set_text(title, *read->details.name);
         description_tooltip(u, root, read->details.description);
-        if (read->details.version) {
-          u.set_text(version, "v" + *read->details.version);
-          u.set_visible(version, true);
-        }
+        if (read->details.version) show_version(u, *read->details.version);
         const auto view = u.children(icon);
         if (read->picture && !view.empty()) u.set_image(view.front(), std::move(read->picture));
       });
@@ -120,7 +122,10 @@ void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs:
     parts.right = {managed ? *badge : *remove};
     parts.trailing = check;
     std::tie(root, second) = card(ui, parts);
-    unknown_fill_card(ui, root, title, version, icon, path);
+    unknown_fill(ui, root, title, icon, path, [version](Ui& u, const std::string& v) {
+      u.set_text(version, "v" + v);
+      u.set_visible(version, true);
+    });
   } else {
     const NodeId tag = ui.label(dori_ui::node::kLabel, "Label", {"label", "version-tag"},
                                 managed ? size : size + "  \u00b7  not on Modrinth");
@@ -140,6 +145,9 @@ void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs:
     root = second = ui.hbox(row_nodes, 10);
     ui.add_class(root, "mod-row");
     ui.set_alignment(root, dori_ui::css::Pos::CenterLeft);
+    // The row names the file as its card does.
+    unknown_fill(ui, root, title, icon, path,
+                 [tag](Ui& u, const std::string& v) { u.set_text(tag, "v" + v + "  \u00b7  " + u.text(tag)); });
   }
   ui.set_opacity(root, disabled ? 0.5 : 1.0);
   place_entry(ui, place, root, second, path, !managed, nullptr);
