@@ -276,6 +276,24 @@ TEST_F(FriendsFlows, TenSocialChangesInOneFrameRenderOnce) {
   EXPECT_FALSE(view()->borrow()->rebuild_queued);
 }
 
+// A social change builds the list again where the player left it.
+TEST_F(FriendsFlows, ASocialChangeKeepsTheListsScrollValue) {
+  open(testing::crowd(200, 60, 0, 0, kNow));
+  const auto pane = [&] {
+    const std::vector<NodeId> panes = ui().lookup_all(host(), "ScrollPane");
+    EXPECT_EQ(panes.size(), 1u);
+    return panes.at(0);
+  };
+  const NodeId before = pane();
+  ui().set_vvalue(before, 0.8);
+  ui().layout();
+  dori_net::social::post_event(w_.social(), Event::make("presence"));
+  settle();
+  const NodeId after = pane();
+  EXPECT_NE(after, before) << "the list was built again";
+  EXPECT_EQ(ui().node(after)->kind.get<dori_ui::node::ScrollPaneData>()->v_value, 0.8);
+}
+
 TEST_F(FriendsFlows, AMessageForTheOpenChatRefreshesOnlyTheDrawerAndMarksItRead) {
   open();
   open_chat();

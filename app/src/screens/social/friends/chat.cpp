@@ -138,12 +138,6 @@ std::optional<std::vector<Message>> messages_after(dori_net::social::Social& soc
   return newer;
 }
 
-double scroll_value(const Ui& ui, NodeId pane) {
-  const dori_ui::node::Node* n = ui.node(pane);
-  const auto* data = n ? n->kind.get<dori_ui::node::ScrollPaneData>() : nullptr;
-  return data ? data->v_value : 0;
-}
-
 // The pane at the bottom, kept there while the list or the pane changes
 // size, until the user scrolls up.
 NodeId message_scroll(Ui& ui, NodeId list) {

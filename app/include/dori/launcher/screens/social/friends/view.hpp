@@ -33,6 +33,7 @@ struct View {
   std::optional<NodeId> messages;       // the open chat's list of message rows
   std::string messages_with;            // whose conversation that list shows
   std::optional<std::int64_t> newest;   // the id of its last row; none while it says hi
+  double list_scroll = 0;               // the friend list's vertical scroll value, kept across rebuilds
   bool chat_open = false;
   bool drawer_shown = false;       // the drawer's opening has played
   bool add_field_focused = false;  // the add-friend field had the focus at the last rebuild
