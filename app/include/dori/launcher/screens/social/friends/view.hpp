@@ -27,6 +27,7 @@ struct View {
   std::string notice;      // the line under the requests panel; empty: none
   std::optional<std::string> selected;  // the selected friend's uuid
   std::set<std::string> loaded;         // conversations asked for while the page lives
+  std::set<std::string> load_failed;    // conversations whose last load failed
   std::optional<NodeId> add_field;      // of the current build
   std::optional<NodeId> chat_host;      // the row [body, drawer] while a chat shows
   std::optional<NodeId> body;           // the column [header, list] of the current build
