@@ -547,6 +547,16 @@ TEST_F(PartySection, APartyEventKeepsTheTypedTextItsCaretAndTheFocus) {
   w_.rebuild();
   EXPECT_NE(ui().focused_node(w_.shell.handles.window), std::optional<NodeId>(field()));
   EXPECT_EQ(ui().text(field()), "half typed message");
+
+  // A party that ends takes the focus with its field: the next party's field
+  // doesn't take it from wherever the player went meanwhile.
+  const Json party = party_record(kAnn, {party_member(kAnn, "Ann", true, true), party_member(kSelf, "Steve")});
+  ui().focus(field());
+  w_.serve(std::nullopt);
+  w_.rebuild();
+  w_.serve(party);
+  w_.rebuild();
+  EXPECT_NE(ui().focused_node(w_.shell.handles.window), std::optional<NodeId>(field()));
 }
 
 TEST_F(PartySection, LeavingKeepsItsLineThroughTheRebuild) {

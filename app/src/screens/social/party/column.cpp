@@ -167,7 +167,12 @@ void rebuild(Ui& ui, const ViewPtr& view) {
   ui.insert_child(column, Ui::kEnd, view->status_line);
   ui.set_vgrow(column, kAlways);
   ui.replace_children(view->root, {top, column});
-  if (view->chat_draft.focused && ui.live(view->chat_field)) ui.focus(view->chat_field);
+  // Without a chat field there is no focus to keep for a later one.
+  if (!ui.live(view->chat_field)) {
+    view->chat_draft.focused = false;
+  } else if (view->chat_draft.focused) {
+    ui.focus(view->chat_field);
+  }
 }
 
 NodeId invite_card(Ui& ui, const ViewPtr& view, const Json& invite) {
