@@ -36,7 +36,7 @@ std::optional<std::string> install_jars(const dori_core::Env& env,
 
 std::string support_mod_failure(const std::string& profile, const dori::Error& failure) {
   log_info("Fabric API for " + profile + " didn't download: " + failure.full());
-  if (dori_system::connectivity::looks_offline(failure)) return "You're offline.";
+  if (dori_system::connectivity::looks_offline(failure)) return dori_system::connectivity::kOfflineText;
   return "Fabric API couldn't be downloaded.";
 }
 

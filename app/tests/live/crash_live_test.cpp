@@ -1,9 +1,10 @@
 // A crash in the real window on an X server (run under Xvfb), driven with
 // xdotool: Play starts a game that crashes while mods/fancy.jar is on (its
 // crash report blames the mod's mixin); "Minecraft crashed" opens with the
-// doctor's finding; "Turn Fancy off" and "Fix & play" turn the jar off,
-// close the dialog and start the game again, which runs. "Send report"
-// reaches the loopback service redacted.
+// doctor's finding; "Turn Fancy off" and "Fix & play" turn the jar off
+// (though the loopback catalogue offers a newer Fancy), close the dialog and
+// start the game again, which runs. "Send report" reaches the loopback
+// service redacted.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "dori/core/download/download.hpp"
 #include "dori/core/instance/paths.hpp"
+#include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/launch/start_game.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
@@ -86,6 +91,36 @@ struct CrashingGame {
   }
 };
 
+// The loopback catalogue knows the profile's fancy.jar and offers Fancy 2.0
+// for 1.21.4, so "Update Fancy" would fetch /files/fancy-2.0.jar.
+void offer_newer_fancy(dori::testsupport::FixtureServer& server, const fs::path& installed) {
+  using dori_core::Json;
+  const std::string jar = dori::testsupport::zip_bytes(
+      {{"fabric.mod.json", R"({"schemaVersion": 1, "id": "fancy", "version": "2.0", "name": "Fancy"})"}});
+  const Json release{{"id", "fancy-2"},
+                     {"project_id", "FANCY"},
+                     {"version_number", "2.0"},
+                     {"version_type", "release"},
+                     {"date_published", "2026-01-01T00:00:00Z"},
+                     {"game_versions", Json::array({"1.21.4"})},
+                     {"loaders", Json::array({"fabric"})},
+                     {"files", Json::array({Json{{"url", server.url("/files/fancy-2.0.jar")},
+                                                 {"filename", "fancy-2.0.jar"},
+                                                 {"primary", true},
+                                                 {"size", jar.size()},
+                                                 {"hashes", {{"sha1", dori_core::download::sha1_hex(jar)}}}}})}};
+  const std::string sha1 = *dori_core::download::sha1_file(installed);
+  server.route("GET", "/v2/version_file/" + sha1,
+               Reply::json(Json{{"id", "fancy-1"}, {"project_id", "FANCY"}, {"version_number", "1.0"},
+                                {"game_versions", Json::array({"1.21.4"})}, {"loaders", Json::array({"fabric"})},
+                                {"files", Json::array()}}
+                               .dump()));
+  server.route("GET", "/v2/project/FANCY",
+               Reply::json(Json{{"id", "FANCY"}, {"slug", "fancy"}, {"title", "Fancy"}, {"project_type", "mod"}}.dump()));
+  server.route("GET", "/v2/project/FANCY/version", Reply::json(Json::array({release}).dump()));
+  server.route("GET", "/files/fancy-2.0.jar", Reply::text(jar));
+}
+
 // Play on the launch bar, up to the crash dialog.
 void play_into_the_crash(const dori_ui::app::Wake& wake, const std::string& window) {
   ASSERT_TRUE(on_ui(wake, [](Ui& u) {
@@ -109,6 +144,7 @@ TEST(LiveCrash, FixAndPlayTurnsTheModOffAndTheGameRunsAgain) {
   ASSERT_TRUE(probe.open());
   LiveShell shell(probe.address());
   CrashingGame game(shell);
+  offer_newer_fancy(shell.world().server, game.dir / "mods/fancy.jar");
 
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     play_into_the_crash(wake, window);
@@ -121,6 +157,18 @@ TEST(LiveCrash, FixAndPlayTurnsTheModOffAndTheGameRunsAgain) {
     ASSERT_TRUE(until_on_ui(wake, [&](Ui&) { return game.started() == 2; }, std::chrono::seconds(60)))
         << "the game was not started again";
     EXPECT_FALSE(fs::exists(game.dir / "mods/fancy.jar"));
+    // The option chosen on the card ran, not the update the catalogue offers.
+    EXPECT_TRUE(fs::exists(game.dir / "mods/fancy.jar.disabled"));
+    EXPECT_FALSE(fs::exists(game.dir / "mods/fancy-2.0.jar"));
+    EXPECT_EQ(shell.world().server.count("GET", "/files/fancy-2.0.jar"), 0u);
+    // The history records the fix that ran, with its own key and label.
+    const dori_core::Json history = dori_core::Json::parse(dori::testsupport::read_file(game.dir / "doctor.json"));
+    std::vector<std::pair<std::string, std::string>> fixes;
+    for (const dori_core::Json& attempt : history.at("attempts")) {
+      fixes.emplace_back(attempt.value("fixKey", ""), attempt.value("label", ""));
+    }
+    EXPECT_EQ(fixes, (std::vector<std::pair<std::string, std::string>>{{"disable:fancy.jar", "Turn Fancy off"}}))
+        << history.dump();
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { EXPECT_FALSE(in_layers(u, "Live crashed")) << "the dialog closed"; }));
     // The second run runs and ends on its own.
     ASSERT_TRUE(until_on_ui(wake, [](Ui&) { return dori_system::game::running_games().empty(); },

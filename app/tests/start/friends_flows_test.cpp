@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/select.hpp"
 #include "dori/net/social/presence.hpp"
+#include "dori/testsupport/player_text.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"
@@ -276,6 +277,24 @@ TEST_F(FriendsFlows, TenSocialChangesInOneFrameRenderOnce) {
   EXPECT_FALSE(view()->borrow()->rebuild_queued);
 }
 
+// A social change builds the list again where the player left it.
+TEST_F(FriendsFlows, ASocialChangeKeepsTheListsScrollValue) {
+  open(testing::crowd(200, 60, 0, 0, kNow));
+  const auto pane = [&] {
+    const std::vector<NodeId> panes = ui().lookup_all(host(), "ScrollPane");
+    EXPECT_EQ(panes.size(), 1u);
+    return panes.at(0);
+  };
+  const NodeId before = pane();
+  ui().set_vvalue(before, 0.8);
+  ui().layout();
+  dori_net::social::post_event(w_.social(), Event::make("presence"));
+  settle();
+  const NodeId after = pane();
+  EXPECT_NE(after, before) << "the list was built again";
+  EXPECT_EQ(ui().node(after)->kind.get<dori_ui::node::ScrollPaneData>()->v_value, 0.8);
+}
+
 TEST_F(FriendsFlows, AMessageForTheOpenChatRefreshesOnlyTheDrawerAndMarksItRead) {
   open();
   open_chat();
@@ -481,6 +500,44 @@ TEST_F(FriendsFlows, SelectingLoadsOnceAndMarksReadOnlyWithUnreadMessages) {
   settle();
   EXPECT_EQ(count("/v1/social/read"), 2u) << "a uuid not in the list is marked read too";
   EXPECT_TRUE(ui().lookup_all(host(), ".chat-drawer").empty()) << "no drawer for someone not listed";
+}
+
+// A conversation the service didn't give says so in the drawer and loads
+// again at the next selection; an empty one says hi.
+TEST_F(FriendsFlows, AConversationThatFailedToLoadSaysSo) {
+  open();
+  const std::string failed = "Your messages with Aspen couldn't be loaded. Open the chat again to retry.";
+  const struct {
+    const char* what;
+    Reply reply;
+    std::string shown;
+  } cases[] = {
+      {"an error code", Reply::json(R"({"error":"internal_error"})", 500), failed},
+      {"no list", Reply::json(R"({"messages":"none"})"), failed},
+      {"an empty list", Reply::json(R"({"messages":[]})"), "Say hi to Aspen!"},
+  };
+  std::size_t asked = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w_.service.server().route("GET", "/v1/social/messages", c.reply);
+    open_chat();
+    EXPECT_EQ(count("/v1/social/messages"), ++asked) << "asked again after a failure";
+    const std::vector<NodeId> drawers = ui().lookup_all(host(), ".chat-drawer");
+    ASSERT_EQ(drawers.size(), 1u);
+    EXPECT_TRUE(testing::find_text(ui(), drawers[0], c.shown));
+    for (const std::string& t : w_.shell.texts_under(drawers[0])) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+  }
+}
+
+// Once the open chat is marked read, the row's badge and the held count go.
+TEST_F(FriendsFlows, TheReadChatLosesItsUnreadBadge) {
+  open();
+  ASSERT_EQ(ui().lookup_all(row_named("Aspen"), ".unread-badge").size(), 1u);
+  open_chat();
+  ASSERT_TRUE(w_.shell.world.pulse_until([&] { return count("/v1/social/read") == 1; }));
+  settle();
+  EXPECT_TRUE(ui().lookup_all(row_named("Aspen"), ".unread-badge").empty());
+  EXPECT_EQ(w_.social().find_friend(kAspen)->unread, 0);
 }
 
 TEST_F(FriendsFlows, SwitchingFriendsSwapsTheDrawerInPlace) {

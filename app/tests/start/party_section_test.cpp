@@ -24,9 +24,11 @@
 #include "dori/launcher/voice/audio.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/social/party.hpp"
+#include "dori/net/social/presence.hpp"
 #include "dori/testsupport/voice_relay.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
+#include "dori/ui/textinput/editing.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/home_cards_fixture.hpp"
@@ -500,6 +502,74 @@ TEST_F(PartySection, ChatRowsAndSending) {
   ui().set_input_text(fields[0], "again");
   w_.press(fields[0]);
   EXPECT_EQ(w_.status_line(), "Slow down");
+}
+
+// The social client's presence loop against the loopback service, for the
+// test's length.
+class PresenceLoop {
+ public:
+  explicit PresenceLoop(std::shared_ptr<dori_net::social::Social> social) : social_(std::move(social)) {
+    std::uint64_t generation = 0;
+    {
+      auto guard = social_->lock_state();
+      guard->connected = true;
+      generation = guard->generation;
+    }
+    loop_ = std::thread([social = social_, generation] { dori_net::social::presence_loop(social, generation); });
+  }
+  ~PresenceLoop() {
+    social_->stop_presence();
+    loop_.join();
+  }
+  PresenceLoop(const PresenceLoop&) = delete;
+  PresenceLoop& operator=(const PresenceLoop&) = delete;
+
+ private:
+  std::shared_ptr<dori_net::social::Social> social_;
+  std::thread loop_;
+};
+
+// What the player is typing is theirs: a party event from the service
+// rebuilds the column, and the chat field keeps its text, selection and focus.
+TEST_F(PartySection, APartyEventKeepsTheTypedTextItsCaretAndTheFocus) {
+  w_.serve(party_record(kAnn, {party_member(kAnn, "Ann", true, true), party_member(kSelf, "Steve")}));
+  w_.open("party");
+  const auto field = [&] { return ui().lookup_all(w_.section(), "TextField").at(0); };
+  const NodeId typed = field();
+  ui().focus(typed);
+  ui().set_input_text(typed, "half typed message");
+  dori_ui::textinput::set_selection(ui(), typed, 5, 10);
+
+  const Json chat{{"kind", "chat"}, {"from", kAnn}, {"name", "Ann"}, {"text", "on my way"}, {"time", kNow}};
+  w_.service.poll_sequence({ServiceWorld::poll_reply(6, Json::array({Json{{"type", "party_chat"}, {"data", chat}}}).dump()),
+                            ServiceWorld::poll_reply(6, "[]", std::chrono::milliseconds(200))});
+  {
+    const PresenceLoop loop(w_.shell.app->net()->social);
+    ASSERT_TRUE(w_.shell.world.pulse_until([&] { return w_.find("on my way").has_value(); })) << "no party_chat event";
+  }
+  w_.settle();
+  const NodeId now = field();
+  EXPECT_NE(now, typed) << "the column was built again";
+  EXPECT_EQ(ui().text(now), "half typed message");
+  const auto* input = ui().node(now)->kind.get<dori_ui::node::TextInputData>();
+  EXPECT_EQ(std::make_pair(input->anchor, input->caret), std::make_pair(std::uint64_t{5}, std::uint64_t{10}));
+  EXPECT_EQ(ui().focused_node(w_.shell.handles.window), std::optional<NodeId>(now));
+
+  // Unfocused, a rebuild leaves the focus where the player put it.
+  ui().focus(*w_.find("Send"));
+  w_.rebuild();
+  EXPECT_NE(ui().focused_node(w_.shell.handles.window), std::optional<NodeId>(field()));
+  EXPECT_EQ(ui().text(field()), "half typed message");
+
+  // A party that ends takes the focus with its field: the next party's field
+  // doesn't take it from wherever the player went meanwhile.
+  const Json party = party_record(kAnn, {party_member(kAnn, "Ann", true, true), party_member(kSelf, "Steve")});
+  ui().focus(field());
+  w_.serve(std::nullopt);
+  w_.rebuild();
+  w_.serve(party);
+  w_.rebuild();
+  EXPECT_NE(ui().focused_node(w_.shell.handles.window), std::optional<NodeId>(field()));
 }
 
 TEST_F(PartySection, LeavingKeepsItsLineThroughTheRebuild) {

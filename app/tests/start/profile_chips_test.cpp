@@ -14,6 +14,7 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/launch/loader.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/testsupport/player_text.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -119,6 +120,7 @@ TEST_F(LoaderPopover, FabricApiListSaysWhenTheCatalogueDidNotAnswer) {
   const FabricApiList target{list, mods(), installed_fabric_api(mods()), "1.21.4", 0, w_.handles.content_host};
   show_fabric_api_versions(ui(), target, std::nullopt);
   EXPECT_EQ(w_.texts_under(list), std::vector<std::string>{"Modrinth can't be reached right now."});
+  for (const std::string& t : w_.texts_under(list)) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
   show_fabric_api_versions(ui(), target, std::vector<ProjectVersion>{});
   EXPECT_EQ(w_.texts_under(list), std::vector<std::string>{"No Fabric API for 1.21.4"});
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/testsupport/player_text.hpp"
 
 #include <filesystem>
 #include <map>
@@ -179,8 +180,8 @@ TEST_F(ProfileModpacks, WithoutAConnectionTheListSaysModrinthCantBeReached) {
   closed.modrinth_api = "http://127.0.0.1:1";  // nothing listens there
   dori_core::endpoints::install(closed);
   open();
-  EXPECT_TRUE(w_.find_text(w_.handles.content_host, "Modrinth can't be reached right now."));
-  for (const std::string& t : texts_of(".label")) EXPECT_EQ(t.find("unresolved"), std::string::npos) << t;
+  EXPECT_TRUE(w_.find_text(w_.handles.content_host, "Search failed: Modrinth can't be reached right now."));
+  for (const std::string& t : texts_of(".label")) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
 }
 
 TEST_F(ProfileModpacks, AddLoadsTheVersionsForThisGameVersion) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/testsupport/player_text.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -173,7 +174,7 @@ TEST_F(Profiles, OfflineTheClientJarIsOneInfoLineAndFabricApiADialog) {
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
     return t == "Fabric API couldn't be downloaded.\n\nIt will be installed automatically the next time you press Play.";
   })) << ::testing::PrintToString(texts);
-  for (const std::string& t : texts) EXPECT_EQ(t.find("://"), std::string::npos) << t;
+  for (const std::string& t : texts) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
   EXPECT_NE(read_file(log).find("Fabric API for survival didn't download: "), std::string::npos);
 
   // With nothing answering, the player is told the network is the reason.
@@ -188,6 +189,7 @@ TEST_F(Profiles, OfflineTheClientJarIsOneInfoLineAndFabricApiADialog) {
   EXPECT_TRUE(std::any_of(offline.begin(), offline.end(), [](const std::string& t) {
     return t == "You're offline.\n\nIt will be installed automatically the next time you press Play.";
   })) << ::testing::PrintToString(offline);
+  for (const std::string& t : offline) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
   EXPECT_FALSE(fs::exists(folder() / "mods" / "dado-divovu-1.21.4.jar"));
 }
 

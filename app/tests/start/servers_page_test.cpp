@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "dori/launcher/screens/servers/page.hpp"
+#include "dori/system/connectivity.hpp"
+#include "dori/testsupport/player_text.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -77,6 +79,30 @@ TEST_F(ServersPage, CardsShowTheirLiveStatus) {
   const std::uint32_t card =
       dori_ui::testing::pixel(picture, static_cast<int>(box.x + box.width - 4), static_cast<int>(box.y + 2));
   EXPECT_GE(dori_ui::testing::contrast_ratio(text, card), 4.5);
+}
+
+// A saved server that doesn't answer: the card says why in a sentence, and
+// offline it says so instead of blaming the address.
+TEST_F(ServersPage, AFailedPingReadsAsASentence) {
+  const struct {
+    bool offline;
+    const char* text;
+  } cases[] = {{false, "Can't connect to server"}, {true, "You're offline."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    dori_system::connectivity::set_offline(c.offline);
+    write_servers(R"([{"id":"s-gone","name":"Gone","host":"127.0.0.1","port":)" + std::to_string(closed_port()) + "}]");
+    w_.app->navigate(ui(), "home");
+    open();
+    ASSERT_TRUE(all_answered());
+    const auto motds = ui().lookup_all(w_.handles.content_host, ".server-motd");
+    ASSERT_EQ(motds.size(), 1u);
+    EXPECT_EQ(texts_below(motds[0]), (std::vector<std::string>{c.text}));
+    for (const std::string& t : texts_below(w_.handles.content_host)) {
+      EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+    }
+  }
+  dori_system::connectivity::set_offline(false);
 }
 
 TEST_F(ServersPage, NoServersShowsTheTileWhichOpensAdd) {

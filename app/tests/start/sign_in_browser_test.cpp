@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <variant>
 
 #include "dori/unique_fd.hpp"
 
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/testsupport/player_text.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -193,6 +195,34 @@ TEST(SignInBrowser, AFailureClosesTheFormAndSaysWhy) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
   }
   EXPECT_FALSE(w.app()->account());
+}
+
+// A build without a client id signs in on neither road: the player reads
+// a sentence, and the instruction for the build's maker goes to the log.
+TEST(SignInBrowser, WithoutAClientIdNeitherRoadNamesTheConfigFile) {
+  const struct {
+    const char* road;
+    std::function<void(SignInWorld&)> begin;
+  } roads[] = {
+      {"browser",
+       [](SignInWorld& w) { sign_in::start(sign_in::build_browser(w.app(), w.ui(), "Sign in to play."), w.ui(), false); }},
+      {"device code", [](SignInWorld& w) { sign_in::begin_device_code(w.app(), w.ui()); }},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    SignInWorld w;
+    dori_core::endpoints::Endpoints endpoints = dori_core::endpoints::current();
+    endpoints.microsoft_client_id.clear();
+    dori_core::endpoints::install(endpoints);
+    r.begin(w);
+    const std::string sentence = "Microsoft sign-in isn't available in this build.";
+    ASSERT_TRUE(w.world().pulse_until([&] {
+      const std::vector<std::string> texts = w.shell.texts();
+      return std::find(texts.begin(), texts.end(), sentence) != texts.end();
+    })) << ::testing::PrintToString(w.shell.texts());
+    for (const std::string& t : w.shell.texts()) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+    EXPECT_FALSE(w.app()->account());
+  }
 }
 
 // With the browser out of reach the link goes to the clipboard: the

@@ -11,6 +11,7 @@
 #include "dori/launcher/voice/capture.hpp"
 #include "dori/net/voice/crypto.hpp"
 #include "dori/system/game/game.hpp"
+#include "dori/testsupport/player_text.hpp"
 #include "dori/testsupport/service_world.hpp"
 #include "dori/testsupport/voice_relay.hpp"
 #include "voice/fake_audio.hpp"
@@ -220,6 +221,7 @@ TEST_F(VoiceSession, AnErrorCodeFromTheServiceReadsAsASentence) {
     stack.start(&clock_);
     stack.wait_loop();
     EXPECT_EQ(stack.status(), c.second) << c.first;
+    EXPECT_FALSE(dori::testsupport::internal_word(stack.status())) << stack.status();
   }
   server().route("POST", "/v1/voice/join", [this](const RecordedRequest& request) { return relay_.join(request); });
 }

@@ -123,9 +123,17 @@ std::string import(const Env& env, const ci::Source& source, const ci::ImportCho
                                                [&step](double f) { ci::step_progress(&step, f); });
       if (!counts) return counts.error();
       std::string entry = std::to_string(counts->imported) + " mods";
+      std::vector<std::string> left;
       if (counts->skipped > 0) {
-        entry += " (" + std::to_string(counts->skipped) + " skipped - no Fabric build for " + mc_version + ")";
+        left.push_back(std::to_string(counts->skipped) + " skipped - no Fabric build for " + mc_version);
       }
+      if (counts->clashed > 0) {
+        left.push_back(std::to_string(counts->clashed) + " skipped - " +
+                       (counts->clashed == 1 ? "a file of that name is already in the profile"
+                                             : "files of those names are already in the profile"));
+      }
+      for (std::size_t i = 0; i < left.size(); ++i) entry += (i == 0 ? " (" : "; ") + left[i];
+      if (!left.empty()) entry += ")";
       imported.push_back(std::move(entry));
       shared.add(3);
     }

@@ -15,6 +15,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/testsupport/level_dat.hpp"
+#include "dori/testsupport/player_text.hpp"
 #include "log_capture.hpp"
 #include "modrinth/fixture.hpp"
 
@@ -192,7 +193,9 @@ TEST_F(ImportSource, ModsCountWhatCameAndWhatHasNoBuild) {
                          R"({"id":"good1"})");
 
   const std::string summary = run({.mods = true});
-  EXPECT_EQ(summary, "Imported 10 mods (5 skipped - no Fabric build for 1.21.4).");
+  EXPECT_EQ(summary,
+            "Imported 10 mods (4 skipped - no Fabric build for 1.21.4; 1 skipped - a file of that name is already in "
+            "the profile).");
   EXPECT_EQ(read_file(instance::mods_dir(env_.data_dir, "imported") / "good0.jar"), "mine");
   EXPECT_FALSE(fs::exists(instance::mods_dir(env_.data_dir, "imported") / "old0.jar"));
   EXPECT_FALSE(fs::exists(instance::mods_dir(env_.data_dir, "imported") / "good1.jar"));
@@ -207,6 +210,34 @@ TEST_F(ImportSource, ModsCountWhatCameAndWhatHasNoBuild) {
   EXPECT_EQ(body["loaders"], Json::array({"fabric"}));
   EXPECT_EQ(body["game_versions"], Json::array({"1.21.4"}));
   EXPECT_EQ(body["hashes"].size(), 18u);
+}
+
+// Jars whose names the profile holds already are not copied over its own
+// files, and the summary says so rather than blaming the game version.
+TEST_F(ImportSource, AClashOfNamesIsSaidInTheSummary) {
+  const struct {
+    int clashes;
+    const char* summary;
+  } cases[] = {
+      {1, "Imported 1 mods (1 skipped - a file of that name is already in the profile)."},
+      {2, "Imported 0 mods (2 skipped - files of those names are already in the profile)."},
+  };
+  const fs::path mods = instance::mods_dir(env_.data_dir, "imported");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clashes);
+    fs::remove_all(game() / "mods");
+    fs::remove_all(profile());
+    for (int i = 0; i < 2; ++i) {
+      const std::string id = "mod" + std::to_string(i);
+      import_test::write_jar(game() / "mods" / (id + ".jar"), import_test::Loader::Fabric,
+                             R"({"id":")" + id + R"(","depends":{"minecraft":">=1.21"}})");
+      if (i < c.clashes) write_file(mods / (id + ".jar"), "mine");
+    }
+    const std::string summary = run({.mods = true});
+    EXPECT_EQ(summary, c.summary);
+    EXPECT_FALSE(dori::testsupport::internal_word(summary)) << summary;
+    EXPECT_EQ(read_file(mods / "mod0.jar"), "mine");
+  }
 }
 
 // Prism instances whose mods folder is a file, or a link to a folder shared

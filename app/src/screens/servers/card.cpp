@@ -18,6 +18,7 @@
 #include "dori/launcher/widgets/favicon.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/system/connectivity.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -117,9 +118,13 @@ std::vector<dori_ui::ui::MenuItem> more_menu(const SavedServer& server, const st
 }  // namespace
 
 std::string ping_error_text(const dori::Error& failure) {
+  namespace connectivity = dori_system::connectivity;
+  // Offline, every address fails to resolve: that is not a wrong address.
+  if (connectivity::is_offline()) return connectivity::kOfflineText;
   const std::string text = dori::ascii::lower(failure.full());
   for (const char* word : {"lookup", "unresolved", "resolve", "name or service"}) {
-    if (text.find(word) != std::string::npos) return "Unknown host - check the address";
+    if (text.find(word) == std::string::npos) continue;
+    return connectivity::looks_offline(failure) ? connectivity::kOfflineText : "Unknown host - check the address";
   }
   const std::error_code code = failure.code;
   const bool os_error = code.category() == std::generic_category() || code.category() == std::system_category();

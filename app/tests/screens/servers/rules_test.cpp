@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/servers/motd.hpp"
 #include "dori/launcher/screens/servers/page.hpp"
 #include "dori/launcher/widgets/favicon.hpp"
+#include "dori/system/connectivity.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -138,13 +139,13 @@ TEST(ServersRules, PreviewAddressRule) {
   }
 }
 
-TEST(ServersRules, PingFailuresBecomeThreeTexts) {
+TEST(ServersRules, PingFailuresBecomeTheirTexts) {
   struct Case {
     dori::Error failure;
     const char* text;
   } cases[] = {
       {dori::Error(dori::ErrorKind::Io, "failed to lookup address information: Name or service not known"),
-       "Unknown host - check the address"},
+       "You're offline."},
       {dori::Error(dori::ErrorKind::Io, "Name or service not known"), "Unknown host - check the address"},
       {dori::Error(dori::ErrorKind::Io, "could not resolve host"), "Unknown host - check the address"},
       {dori::Error(dori::ErrorKind::Io, "unresolved address"), "Unknown host - check the address"},
@@ -154,6 +155,10 @@ TEST(ServersRules, PingFailuresBecomeThreeTexts) {
       {dori::Error(dori::ErrorKind::Io, "Bad status answer"), "Can't connect to server"},
   };
   for (const Case& c : cases) EXPECT_EQ(ping_error_text(c.failure), c.text) << c.failure.full();
+  // Offline, no failure is the address's or the server's.
+  dori_system::connectivity::set_offline(true);
+  for (const Case& c : cases) EXPECT_EQ(ping_error_text(c.failure), "You're offline.") << c.failure.full();
+  dori_system::connectivity::set_offline(false);
 }
 
 TEST(ServersRules, LatencyLooks) {

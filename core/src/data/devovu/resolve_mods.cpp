@@ -208,25 +208,24 @@ dori::Result<ModCounts> resolve_mods(const Env& env, const std::optional<fs::pat
   run.loader = loader;
   run.progress_text = status;
   run.progress_fraction = progress;
+  // Copies the jar in; one that is not is counted, a clash of names apart.
   const auto copy_in = [&](const fs::path& from, const std::string& shown) {
     const std::string name = files::file_name_string(from);
     dori::Status done = room ? folder_io::copy_file_at(from, target->get(), name, false)
                              : dori::Status(dori::Error(std::string(client_import::kNoRoom)));
     if (!done) {
-      const std::string why = done.error().code == std::errc::file_exists ? "a file of that name is already there"
-                                                                          : done.error().text();
-      log_info("Import: couldn't copy " + shown + ": " + why);
+      const bool clash = done.error().code == std::errc::file_exists;
+      log_info("Import: couldn't copy " + shown + ": " +
+               (clash ? std::string("a file of that name is already there") : done.error().text()));
+      ++(clash ? counts.clashed : counts.skipped);
       return false;
     }
     return true;
   };
   const auto copy_jar = [&](const fs::path& jar, const std::optional<std::string>& id) {
-    if (copy_in(jar, name_of(jar))) {
-      if (id) present.insert(*id);
-      ++counts.imported;
-    } else {
-      ++counts.skipped;
-    }
+    if (!copy_in(jar, name_of(jar))) return;
+    if (id) present.insert(*id);
+    ++counts.imported;
   };
 
   for (const fs::path& jar : jars) {
@@ -288,8 +287,6 @@ dori::Result<ModCounts> resolve_mods(const Env& env, const std::optional<fs::pat
         if (copy_in(got->path, name_of(jar))) {
           if (fetched) present.insert(*fetched);
           ++counts.imported;
-        } else {
-          ++counts.skipped;
         }
         continue;
       }

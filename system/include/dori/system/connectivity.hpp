@@ -26,6 +26,9 @@ void on_change(std::function<void()> callback);
 // The re-check thread's body: while offline, waits 15 s and probes again.
 void recheck_loop();
 
+// What a player reads where a failure is the network being down.
+inline constexpr const char* kOfflineText = "You're offline.";
+
 // True when the failure or one of its causes (32 in all at most) shows that
 // the network is down.
 bool looks_offline(const dori::Error& failure);

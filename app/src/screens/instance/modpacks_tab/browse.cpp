@@ -151,11 +151,11 @@ void show_page(Ui& ui, const TabPtr& tab, const SearchPtr& search, std::uint64_t
   const bool first = shown == 0;
   if (!reply) {
     if (first) {
-      // Without a connection the catalogue's lists all say the same; any
-      // other failure says what went wrong.
-      const std::string text = dori_system::connectivity::looks_offline(reply.error())
-                                   ? std::string("Modrinth can't be reached right now.")
-                                   : "Search failed: " + reply.error().text();
+      // Without a connection the reason is the catalogue's lists' sentence;
+      // any other failure says what went wrong.
+      const std::string text = "Search failed: " + (dori_system::connectivity::looks_offline(reply.error())
+                                                        ? std::string("Modrinth can't be reached right now.")
+                                                        : reply.error().text());
       ui.replace_children(search->results, {themed_label(ui, text)});
     }
     ui.set_visible(search->load_more, false);

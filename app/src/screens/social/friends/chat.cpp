@@ -138,12 +138,6 @@ std::optional<std::vector<Message>> messages_after(dori_net::social::Social& soc
   return newer;
 }
 
-double scroll_value(const Ui& ui, NodeId pane) {
-  const dori_ui::node::Node* n = ui.node(pane);
-  const auto* data = n ? n->kind.get<dori_ui::node::ScrollPaneData>() : nullptr;
-  return data ? data->v_value : 0;
-}
-
 // The pane at the bottom, kept there while the list or the pane changes
 // size, until the user scrolls up.
 NodeId message_scroll(Ui& ui, NodeId list) {
@@ -254,11 +248,13 @@ NodeId build_chat(Ui& ui, NodeId host, const dori_net::social::State& snapshot) 
   std::optional<std::string> selected;
   std::string draft;
   bool keep_focus = false;
+  bool load_failed = false;
   if (view) {
     const auto v = view->borrow();
     selected = v->selected;
     draft = v->chat_draft;
     keep_focus = v->add_field_focused;
+    load_failed = selected && v->load_failed.count(*selected) > 0;
   }
   const std::optional<Friend> f = selected && social ? social->find_friend(*selected) : std::nullopt;
   if (!f) {
@@ -273,7 +269,12 @@ NodeId build_chat(Ui& ui, NodeId host, const dori_net::social::State& snapshot) 
   ui.set_padding(list, {6, 4, 6, 4});
   const std::vector<Message> messages = conversation_of(*social, f->uuid);
   if (messages.empty()) {
-    ui.insert_child(list, Ui::kEnd, themed(ui, label(ui, {"section-subtitle"}, "Say hi to " + player_name(f->username) + "!")));
+    const std::string name = player_name(f->username);
+    const NodeId line =
+        load_failed ? wrapped_label(ui, {"section-subtitle"},
+                                    "Your messages with " + name + " couldn't be loaded. Open the chat again to retry.")
+                    : label(ui, {"section-subtitle"}, "Say hi to " + name + "!");
+    ui.insert_child(list, Ui::kEnd, themed(ui, line));
   }
   for (const Message& m : messages) ui.insert_child(list, Ui::kEnd, message_row(ui, m, my_uuid(snapshot)));
   if (view) {

@@ -247,11 +247,13 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   std::string notice;
   bool error = false;
   std::optional<std::string> selected;
+  double scrolled = 0;
   if (const std::shared_ptr<ViewCell> view = view_of(ui, root)) {
     const auto v = view->borrow();
     notice = v->notice;
     error = v->notice_is_error;
     selected = v->selected;
+    scrolled = v->list_scroll;
   }
   const NodeId column = ui.vbox({}, 12);
   ui.set_max_width(column, kUnbounded);
@@ -281,6 +283,11 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   ui.set_fit_to_width(scroll);
   ui.set_hbar_policy(scroll);
   ui.set_vgrow(scroll, kAlways);
+  // A rebuild shows the list where the player left it.
+  ui.set_vvalue(scroll, scrolled);
+  ui.on(scroll, dori_ui::event::kVScrollChanged, [root](Ui& u, NodeId self) {
+    if (const std::shared_ptr<ViewCell> view = view_of(u, root)) view->borrow_mut()->list_scroll = scroll_value(u, self);
+  });
   ui.insert_child(column, Ui::kEnd, scroll);
   return column;
 }

@@ -12,7 +12,6 @@
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
-#include "dori/thread.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -339,9 +338,7 @@ void on_social_event(Ui& ui, NodeId host, const std::string& kind, const Message
   }
   const bool message = kind == "message";
   if (message && pair && selected && (*selected == pair->first || *selected == pair->second)) {
-    if (const auto social = social_client()) {
-      (void)dori::thread::spawn_detached("", [social, uuid = *selected] { (void)mark_read(*social, uuid); });
-    }
+    read_conversation(ui, host, *selected);
   }
   shell::nav_rail::refresh_friends_badge(app::app(), ui);
   if (message && chat_shown) {

@@ -71,6 +71,12 @@ void top_margin(Ui& ui, NodeId node, double top) {
   ui.request_layout(node);
 }
 
+double scroll_value(const Ui& ui, NodeId pane) {
+  const dori_ui::node::Node* n = ui.node(pane);
+  const auto* data = n ? n->kind.get<dori_ui::node::ScrollPaneData>() : nullptr;
+  return data ? data->v_value : 0;
+}
+
 void focus_at_end_later(Ui& ui, NodeId input, const char* task_name) {
   ui.post_task(
       [input](Ui& u) {

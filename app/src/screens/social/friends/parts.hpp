@@ -50,6 +50,9 @@ void hand_cursor(Ui& ui, NodeId node);
 // The gap after the node inside its box (top only).
 void top_margin(Ui& ui, NodeId node, double top);
 
+// The scroll pane's vertical value; 0 for any other node.
+double scroll_value(const Ui& ui, NodeId pane);
+
 // After the current event: the input gets the focus with the caret after
 // its text, if it still exists.
 void focus_at_end_later(Ui& ui, NodeId input, const char* task_name);

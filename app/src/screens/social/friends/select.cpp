@@ -32,6 +32,24 @@ bool can_swap(const Ui& ui, const std::optional<NodeId>& chat_host) {
   return chat_host && ui.window_of(*chat_host) && ui.children(*chat_host).size() >= 2;
 }
 
+// The friend's messages are read: the held count goes to nothing, and so
+// does the badge of the friend's row and the rail's dot.
+void clear_unread(Ui& ui, NodeId host, const std::string& uuid) {
+  if (const std::shared_ptr<dori_net::social::Social> social = parts::social_client()) {
+    auto shared = social->lock_state();
+    if (shared->state) {
+      for (dori_net::social::Friend& f : shared->state->friends) {
+        if (f.uuid == uuid) f.unread = 0;
+      }
+    }
+  }
+  for (const NodeId row : ui.lookup_all(host, ".friend-row")) {
+    if (row_friend(ui, row) != uuid) continue;
+    for (const NodeId badge : ui.lookup_all(row, ".unread-badge")) ui.destroy(badge);
+  }
+  shell::nav_rail::refresh_friends_badge(app::app(), ui);
+}
+
 }  // namespace
 
 std::optional<std::string> load_conversation(dori_net::social::Social& social, const std::string& uuid) {
@@ -66,6 +84,17 @@ std::optional<std::string> mark_read(dori_net::social::Social& social, const std
   return social.request("/v1/social/read", dori_core::Json{{"uuid", uuid}});
 }
 
+void read_conversation(Ui& ui, NodeId host, const std::string& uuid) {
+  const std::shared_ptr<dori_net::social::Social> social = parts::social_client();
+  if (!social) return;
+  widgets::background(
+      ui, [social, uuid] { return mark_read(*social, uuid); },
+      [host, uuid](Ui& u, const std::optional<std::string>& failure) {
+        if (failure) return;
+        clear_unread(u, host, uuid);
+      });
+}
+
 void select(Ui& ui, const std::string& uuid, NodeId host) {
   const std::shared_ptr<ViewCell> view = view_of(ui, host);
   if (!view) return;
@@ -82,19 +111,25 @@ void select(Ui& ui, const std::string& uuid, NodeId host) {
   if (social && first_time) {
     widgets::background(
         ui, [social, uuid] { return load_conversation(*social, uuid); },
-        [host](Ui& u, std::optional<std::string>) {
+        [host, uuid](Ui& u, const std::optional<std::string>& failure) {
           const std::shared_ptr<ViewCell> later = view_of(u, host);
           if (!later) return;
-          later->borrow_mut()->messages.reset();  // the history replaced what the drawer shows
+          {
+            auto v = later->borrow_mut();
+            v->messages.reset();  // the history replaced what the drawer shows
+            // A failed load is said in the drawer and tried again at the next selection.
+            if (failure) {
+              v->loaded.erase(uuid);
+              v->load_failed.insert(uuid);
+            } else {
+              v->load_failed.erase(uuid);
+            }
+          }
           queue_chat_refresh(u, host);
         });
   }
   const std::optional<dori_net::social::Friend> chosen = social ? social->find_friend(uuid) : std::nullopt;
-  if (social && !(chosen && chosen->unread <= 0)) {
-    widgets::background(
-        ui, [social, uuid] { return mark_read(*social, uuid); },
-        [](Ui& u, std::optional<std::string>) { shell::nav_rail::refresh_friends_badge(app::app(), u); });
-  }
+  if (social && !(chosen && chosen->unread <= 0)) read_conversation(ui, host, uuid);
 
   const std::optional<dori_net::social::State> snapshot = social ? social->snapshot() : std::nullopt;
   std::optional<NodeId> body;

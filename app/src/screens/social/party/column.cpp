@@ -17,6 +17,9 @@
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/ui/css/values.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/textinput/editing.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
 #include "pieces.hpp"
@@ -91,6 +94,21 @@ Relayout layout_callback(NodeId root, NodeId stack, NodeId voice, NodeId chat) {
   });
 }
 
+// The old column's chat field as the player left it, into the record; off
+// screen the last decision on the focus stands.
+void keep_chat_draft(const Ui& ui, PartyView& view) {
+  const NodeId field = std::exchange(view.chat_field, NodeId{});
+  const dori_ui::node::Node* n = ui.node(field);
+  const auto* input = n ? n->kind.get<dori_ui::node::TextInputData>() : nullptr;
+  if (!input) return;
+  view.chat_draft.text = input->text;
+  view.chat_draft.anchor = input->anchor;
+  view.chat_draft.caret = input->caret;
+  if (const std::optional<std::size_t> window = ui.window_of(field)) {
+    view.chat_draft.focused = ui.focused_node(*window) == field;
+  }
+}
+
 }  // namespace
 
 std::string party_title(const Json& party) {
@@ -121,6 +139,7 @@ void rebuild(Ui& ui, const ViewPtr& view) {
   const std::shared_ptr<dori_net::social::Social> social = social_client();
   const std::optional<Json> party = social ? dori_net::social::party::party_record(*social) : std::nullopt;
   const std::vector<Json> invites = social ? dori_net::social::party::invites(*social) : std::vector<Json>{};
+  keep_chat_draft(ui, *view);
   *view->relayout.borrow_mut() = nullptr;
   view->voice_rings.borrow_mut()->clear();
   // The voice line is placed again by the voice card, or kept out of the old
@@ -148,6 +167,12 @@ void rebuild(Ui& ui, const ViewPtr& view) {
   ui.insert_child(column, Ui::kEnd, view->status_line);
   ui.set_vgrow(column, kAlways);
   ui.replace_children(view->root, {top, column});
+  // Without a chat field there is no focus to keep for a later one.
+  if (!ui.live(view->chat_field)) {
+    view->chat_draft.focused = false;
+  } else if (view->chat_draft.focused) {
+    ui.focus(view->chat_field);
+  }
 }
 
 NodeId invite_card(Ui& ui, const ViewPtr& view, const Json& invite) {
@@ -233,7 +258,9 @@ NodeId chat_column(Ui& ui, const ViewPtr& view, const Json& party) {
                "dori_launcher::screens::social::party::chat_column::{{closure}}");
   ui.wake();
 
-  const NodeId field = ui.text_field("", false, "text-field", "TextField");
+  const NodeId field = ui.text_field(view->chat_draft.text, false, "text-field", "TextField");
+  dori_ui::textinput::set_selection(ui, field, view->chat_draft.anchor, view->chat_draft.caret);
+  view->chat_field = field;
   ui.set_input_prompt(field, "Message your party...");
   ui.set_hgrow(field, kAlways);
   const NodeId send = button(ui, "Send", {"primary-button"});

@@ -55,8 +55,10 @@ inline constexpr std::size_t kPingWorkers = 16;
 // The dim colour of an unlit ping bar.
 inline constexpr std::string_view kDimBar = "rgba(244,239,238,0.2)";
 
-// "Unknown host - check the address", "No answer from the server (timed
-// out)" or "Can't connect to server".
+// "You're offline." while the offline flag is set or for a resolver failure
+// that shows the network is down, else "Unknown host - check the address"
+// for a resolver failure, "No answer from the server (timed out)" or "Can't
+// connect to server".
 std::string ping_error_text(const dori::Error& failure);
 
 // Pings on a ping thread, decodes the favicon there and hands the outcome to

@@ -23,6 +23,7 @@ namespace dori_core::data::devovu {
 struct ModCounts {
   std::size_t imported = 0;
   std::size_t skipped = 0;  // without a build for the version, or not copied
+  std::size_t clashed = 0;  // not copied: a file of that name is in the profile already
   bool operator==(const ModCounts&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// Selecting a friend: the conversation loaded once per page, marked read,
+// Selecting a friend: the conversation loaded once per page (again after a
+// failed load), marked read,
 // the row highlighted and the drawer swapped in place; the chat refresh.
 
 #include <optional>
@@ -15,6 +16,10 @@ namespace dori_launcher::screens::social::friends {
 
 // The row click and message button of a friend.
 void select(dori_ui::ui::Ui& ui, const std::string& uuid, NodeId host);
+
+// Marks the friend's conversation read on a worker; once the service took
+// it, the friend's unread count, the row's badge and the rail's dot go.
+void read_conversation(dori_ui::ui::Ui& ui, NodeId host, const std::string& uuid);
 
 // The queued chat refresh: the drawer built again in place, or a rebuild
 // when the page cannot take it.

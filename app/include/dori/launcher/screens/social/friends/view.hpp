@@ -27,12 +27,14 @@ struct View {
   std::string notice;      // the line under the requests panel; empty: none
   std::optional<std::string> selected;  // the selected friend's uuid
   std::set<std::string> loaded;         // conversations asked for while the page lives
+  std::set<std::string> load_failed;    // conversations whose last load failed
   std::optional<NodeId> add_field;      // of the current build
   std::optional<NodeId> chat_host;      // the row [body, drawer] while a chat shows
   std::optional<NodeId> body;           // the column [header, list] of the current build
   std::optional<NodeId> messages;       // the open chat's list of message rows
   std::string messages_with;            // whose conversation that list shows
   std::optional<std::int64_t> newest;   // the id of its last row; none while it says hi
+  double list_scroll = 0;               // the friend list's vertical scroll value, kept across rebuilds
   bool chat_open = false;
   bool drawer_shown = false;       // the drawer's opening has played
   bool add_field_focused = false;  // the add-friend field had the focus at the last rebuild

@@ -3,7 +3,8 @@
 // the top row with the party's size and "Leave party", the pending
 // invitations, then the sign-in hint, the empty state that starts a party,
 // or the party's voice card beside (or above) the party chat; the status
-// line closes it.
+// line closes it. The chat field's text, selection and focus survive the
+// rebuild (the record's draft).
 
 #include <cstdint>
 #include <string>

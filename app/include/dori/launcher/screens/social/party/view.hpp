@@ -5,6 +5,7 @@
 // record itself) and look it up again. UI thread only.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +54,16 @@ struct PartyView {
     NodeId microphone_combo;
   };
   DeviceNames devices;
+  // The party chat's field as the player left it, kept across the rebuilds
+  // of the column: the typed text, its selection and whether it had the focus.
+  struct ChatDraft {
+    std::string text;
+    std::uint64_t anchor = 0;
+    std::uint64_t caret = 0;
+    bool focused = false;
+  };
+  ChatDraft chat_draft;
+  NodeId chat_field;  // the current column's chat field; none outside a party
   // The section's voice poll runs while this is set; the record's end
   // clears it, so the poll never outlives the section's window.
   std::shared_ptr<std::atomic<bool>> poll_alive = std::make_shared<std::atomic<bool>>(true);
