@@ -188,7 +188,7 @@ TEST_F(DatapacksTabTest, ThePickerListsWorldsByLastPlayWithModesAndArchiveCounts
   world("survival", "Survival", 0, 3 * kDay);
   write_file(datapacks("survival") / "a.zip", "a");
   write_file(datapacks("survival") / "b.zip", "b");
-  write_file(datapacks("survival") / "c.ZIP", "c");  // upper case is not counted
+  write_file(datapacks("survival") / "c.ZIP", "c");  // any case counts
   write_file(datapacks("survival") / "notes.txt", "n");
   world("gold", "\u00a76Gold \u00a7lRush\u00a7", 1, 5 * kDay, true);
   fs::create_directories(datapacks("gold") / "folder.zip");  // a folder counts too
@@ -197,7 +197,7 @@ TEST_F(DatapacksTabTest, ThePickerListsWorldsByLastPlayWithModesAndArchiveCounts
   fs::create_directories(saves() / "not-a-world");
   open();
   EXPECT_EQ(ui().text(ui().lookup_all(host(), ".panel-title").at(0)), "Pick a world");
-  EXPECT_EQ(cards(), (Texts{"Gold Rush | Creative (Hardcore)  \u00b7  1 datapack", "Survival | Survival  \u00b7  2 datapacks",
+  EXPECT_EQ(cards(), (Texts{"Gold Rush | Creative (Hardcore)  \u00b7  1 datapack", "Survival | Survival  \u00b7  3 datapacks",
                             "Odd Mode | Survival  \u00b7  0 datapacks", "Adventure Map | Adventure  \u00b7  0 datapacks"}));
   EXPECT_EQ(target_line(), "Datapacks are installed per world.");
   EXPECT_TRUE(ui().has_property(body_, "dori.ownGlass"));
@@ -207,7 +207,7 @@ TEST_F(DatapacksTabTest, ThePickerListsWorldsByLastPlayWithModesAndArchiveCounts
   write_file(datapacks("survival") / "c.zip", "c");
   ui().fire_action(ui().lookup_all(host(), ".back-icon-button").at(0));
   settle();
-  EXPECT_EQ(cards().at(1), "Survival | Survival  \u00b7  3 datapacks");
+  EXPECT_EQ(cards().at(1), "Survival | Survival  \u00b7  4 datapacks");
   EXPECT_EQ(target_line(), "Datapacks are installed per world.");
 }
 
@@ -248,7 +248,8 @@ TEST_F(DatapacksTabTest, AWorldListsItsArchivesByNameWithTheirRecords) {
                                  {"A.zip", "Not from Modrinth"},
                                  {"Terralith", "v2.5"},   // the later of two records
                                  {"Bee pack", "v"},       // no version number
-                                 {"plain.zip", "Not from Modrinth"}}));
+                                 {"plain.zip", "Not from Modrinth"},
+                                 {"x.ZIP", "Not from Modrinth"}}));
   // Only a row whose record names a project opens a page.
   const std::vector<NodeId> rows = ui().lookup_all(host(), ".mod-row");
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -354,7 +355,7 @@ TEST_F(DatapacksTabTest, DroppedArchivesAreCopiedAndNeverReplaceOneThere) {
   dori_ui::event::drop_files(ui(), w_.handles.window, {desktop.path() / "c.zip"});
   settle();
   EXPECT_TRUE(fs::exists(folder / "c.zip"));
-  EXPECT_EQ(datapack_rows().size(), 2u) << "the world's view is shown again (B.ZIP is not listed)";
+  EXPECT_EQ(datapack_rows().size(), 3u) << "the world's view is shown again, B.ZIP listed too";
 
   // Only other files: nothing copied, no rebuild.
   const NodeId shown = ui().children(host()).at(0);
