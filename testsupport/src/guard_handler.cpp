@@ -26,17 +26,12 @@ namespace {
 // printed, not failed, meanwhile. A refused host stays refused all the
 // same. Take an entry out once its place is mended.
 constexpr std::string_view kKnownFinds[] = {
-    // The crash report's history section, read as the report is built; the
-    // Datapacks tab's records, read as a world opens.
-    "doctor.json", ".dori-datapacks.json",
-    // Reads on the UI thread not moved yet: profile records read as pages
-    // are built, the game's process tree when it is stopped.
-    "instance.json", "installed-mods.json", "dori-modpacks.json", "applied-modpack.json", "party-sync.json",
-    "fabric-loader.txt", "options.txt", "graphics-api.txt", "dori-performance-mods.json", "icon.png",
-    "dori-vulkan-state.properties", "memory-stats.json", "cache/server-profiles.json", "files::read_file /proc/",
-    // Made-up hosts of test data that pages ping or fetch pictures from.
-    "server ping to \"", "name server query to \"", "HTTP request to \"cdn.modrinth.com\"",
-    "HTTP request to \"cdn.example\"",
+    // Made-up hosts of test data that pages ping (the servers of Home's and
+    // the Servers page's pictures and descriptions).
+    "server ping to \"", "name server query to \"",
+    // A project description's pictures come only from the catalogue's
+    // picture host, which no fixture stands in for yet.
+    "HTTP request to \"cdn.modrinth.com\"",
 };
 
 bool known(std::string_view message) {

@@ -13,6 +13,7 @@
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -114,15 +115,23 @@ void launch_by_name(const app::AppPtr& app, dori_ui::ui::Ui& ui, const std::stri
     });
     return;
   }
-  const auto found = find_by_text(dori_core::instance::load_all(app->env().data_dir), profile_text);
-  if (!found || !app->account()) {
-    log_info("--launch " + profile_text + ": " + (found ? "not signed in" : "no profile with that id or name"));
-    return;
-  }
-  log_info("--launch: starting " + found->name.value_or(""));
-  std::optional<AiMode> ai;
-  if (mode != 2) ai = AiMode{port, mode == 1};
-  play_selected(app, ui, *found, std::nullopt, ai);
+  // The profiles' records are read on a worker.
+  widgets::background(
+      ui,
+      [data = app->env().data_dir, profile_text] {
+        return find_by_text(dori_core::instance::load_all(data), profile_text);
+      },
+      [profile_text, port, mode](dori_ui::ui::Ui& u, const std::optional<dori_core::instance::Instance>& found) {
+        const app::AppPtr current = app::app();
+        if (!found || !current->account()) {
+          log_info("--launch " + profile_text + ": " + (found ? "not signed in" : "no profile with that id or name"));
+          return;
+        }
+        log_info("--launch: starting " + found->name.value_or(""));
+        std::optional<AiMode> ai;
+        if (mode != 2) ai = AiMode{port, mode == 1};
+        play_selected(current, u, *found, std::nullopt, ai);
+      });
 }
 
 }  // namespace dori_launcher::launch

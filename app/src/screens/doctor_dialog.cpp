@@ -13,6 +13,7 @@
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/doctor_panel.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -35,6 +36,19 @@ struct Cells {
   std::weak_ptr<std::optional<dialog::ResultCallback>> result;
   std::weak_ptr<DoctorPanel> panel;
 };
+
+// The dialog's answer for the start it holds, if any: on to the mod rules,
+// or cancelled.
+void go_on_or_cancel(Ui& ui, bool go_on, std::optional<launch::PlayContext> carried) {
+  if (!carried) return;
+  const app::AppPtr app = app::app();
+  if (go_on) {
+    launch::check_mod_rules(app, ui, std::move(*carried));
+    return;
+  }
+  log_info("[play] " + carried->name() + ": Doctor dialog cancelled");
+  launch::cancel_start(app, *carried);
+}
 
 }  // namespace
 
@@ -59,9 +73,15 @@ void before_play(Ui& ui, dori_core::instance::Instance profile, std::optional<di
     if (popup && result) dialog::Dialog::close(popup, result, u, std::nullopt);
   };
   hooks.report = [profile](Ui& u, const std::optional<diagnosis::Diagnosis>& d) {
-    const dori_core::Json section =
-        dori_doctor::history::report_section(crash_report::doctor_context(app::app()->env()), profile, d);
-    bug_report::show(u, "Doctor couldn't fix: " + profile.name.value_or(""), section);
+    // The history is a file: read on a worker, the report dialog comes then.
+    widgets::background(
+        u,
+        [context = crash_report::doctor_context(app::app()->env()), profile, d] {
+          return dori_doctor::history::report_section(context, profile, d);
+        },
+        [title = "Doctor couldn't fix: " + profile.name.value_or("")](Ui& v, const dori_core::Json& section) {
+          bug_report::show(v, title, section);
+        });
   };
   const DoctorPanelPtr panel = headline(ui, profile, kBeforePlay, std::move(shown),
                                         crash_report::recheck_action(profile), std::move(hooks));
@@ -83,20 +103,21 @@ void before_play(Ui& ui, dori_core::instance::Instance profile, std::optional<di
   auto slot = std::make_shared<std::optional<launch::PlayContext>>(std::move(context));
   *handle.on_result = [slot, cells, panel, profile](Ui& u, dialog::DialogResult result) {
     const bool go_on = cells->resolved || result == dialog::DialogButton{"Play anyway", 'U'};
-    if (go_on && blocking(panel->current)) {
-      dori_doctor::history::note_played_anyway(crash_report::doctor_context(app::app()->env()), profile,
-                                               panel->current->issues);
-    }
-    if (!*slot) return;
-    launch::PlayContext carried = std::move(**slot);
-    slot->reset();
-    const app::AppPtr app = app::app();
-    if (go_on) {
-      launch::check_mod_rules(app, u, std::move(carried));
+    std::optional<std::vector<diagnosis::Issue>> played_anyway;
+    if (go_on && blocking(panel->current)) played_anyway = panel->current->issues;
+    std::optional<launch::PlayContext> carried = std::exchange(*slot, std::nullopt);
+    if (!played_anyway) {
+      go_on_or_cancel(u, go_on, std::move(carried));
       return;
     }
-    log_info("[play] " + carried.name() + ": Doctor dialog cancelled");
-    launch::cancel_start(app, carried);
+    // The history is a file: noted on a worker, the start goes on after it.
+    widgets::background(
+        u,
+        [context = crash_report::doctor_context(app::app()->env()), profile, issues = std::move(*played_anyway)] {
+          dori_doctor::history::note_played_anyway(context, profile, issues);
+          return true;
+        },
+        [go_on, carried = std::move(carried)](Ui& v, bool) mutable { go_on_or_cancel(v, go_on, std::move(carried)); });
   };
   app::show_over_shell(ui, handle);
 }

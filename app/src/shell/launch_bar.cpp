@@ -383,7 +383,7 @@ void update(app::App& app, Ui& ui) {
     auto stop = std::make_shared<const std::function<void(Ui&)>>([game](Ui&) { game->stop(); });
     const NodeId over = app.shell_handles().root;
     auto kill = std::make_shared<const std::function<void(Ui&)>>([game, over](Ui& u) {
-      game->kill_tree();
+      dori_system::game::kill_tree_detached(game);
       widgets::toast(u, over, "info", "#ff5c5c", game->profile.name.value_or("") + " killed");
     });
     show_run_state(bar, ui, true, game->started_at, std::move(stop), std::move(kill), game->close_requested.load());

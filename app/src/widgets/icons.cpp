@@ -106,7 +106,12 @@ NodeId profile_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& pr
     const auto path = dori_core::instance::icon_path(app::app()->env().data_dir, *profile.id);
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
-      const NodeId view = ui.image_view(res::file(path, size, size));
+      // The picture is read and decoded off the UI thread; a cached one shows at once.
+      const NodeId view = ui.image_view(std::nullopt);
+      ui.set_fit_width(view, size);
+      ui.set_fit_height(view, size);
+      ui.set_preserve_ratio(view, true);
+      res::file_into(ui, view, path, size, size);
       const NodeId pane = ui.stack_pane({view});
       ui.set_pref_size(pane, size, size);
       ui.add_class(pane, "instance-icon-custom");

@@ -48,6 +48,7 @@
 #include "dori/testsupport/quiet_listener.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "live/live_shell.hpp"
@@ -205,12 +206,16 @@ class LivePlay : public ::testing::Test {
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return tile(u) && widgets::is_selected(u, *tile(u)); }))
         << "the 1.21.4 tile was not chosen";
     click_when_still(wake, window, [](Ui& u) { return in_layers(u, "Create profile"); });
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+    // The profiles' files are read here, never on the UI thread.
+    ASSERT_TRUE(dori::testsupport::eventually([&] {
       for (const auto& p : dori_core::instance::list(data_)) {
         if (p.name == "Live") profile_ = p;
       }
+      return profile_.id.has_value();
+    })) << "the new profile was never made";
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       const auto target = app::app()->sync_play_target();
-      return profile_.id && target && target->profile.id == profile_.id && !in_layers(u, "Create profile");
+      return target && target->profile.id == profile_.id && !in_layers(u, "Create profile");
     })) << "the new profile never became Home's Play target";
     EXPECT_EQ(profile_.mc_version, "1.21.4");
   }

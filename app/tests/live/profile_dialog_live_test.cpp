@@ -23,6 +23,7 @@
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {
@@ -79,11 +80,15 @@ TEST(LiveProfileDialog, CreateTuneExportAndImportInTheRealWindow) {
       return icons.size() > 2 ? std::optional(icons[2]) : std::nullopt;
     });
     click_when_still(wake, window, [](Ui& u) { return in_layers(u, "Create profile"); });
+    // The profiles' files are read here, never on the UI thread.
     std::optional<Instance> made;
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+    ASSERT_TRUE(dori::testsupport::eventually([&] {
       made = named(data, "Live Pack");
+      return made.has_value();
+    })) << "the new profile was never made";
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       const auto target = app::app()->sync_play_target();
-      return made && target && target->profile.id == made->id && app::app()->state().borrow()->page == "home" &&
+      return target && target->profile.id == made->id && app::app()->state().borrow()->page == "home" &&
              !in_layers(u, "Create profile");
     })) << "the new profile never became Home's Play target";
     EXPECT_EQ(made->mc_version, "26.2");
@@ -124,12 +129,13 @@ TEST(LiveProfileDialog, CreateTuneExportAndImportInTheRealWindow) {
     }));
     if (opengl_on) {
       click_when_still(wake, window, segment("Vulkan"));
-      ASSERT_TRUE(until_on_ui(wake, [&](Ui&) {
-        return dori_core::launch::read_renderer_choice(data, id, "26.2") == "vulkan";
-      })) << "Vulkan was not written";
+      ASSERT_TRUE(dori::testsupport::eventually(
+          [&] { return dori_core::launch::read_renderer_choice(data, id, "26.2") == "vulkan"; }))
+          << "Vulkan was not written";
     }
     click_when_still(wake, window, segment("OpenGL"));
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui&) { return dori_core::launch::read_renderer_choice(data, id, "26.2") == "opengl"; }))
+    ASSERT_TRUE(dori::testsupport::eventually(
+        [&] { return dori_core::launch::read_renderer_choice(data, id, "26.2") == "opengl"; }))
         << "OpenGL was not written";
     click_when_still(wake, window, [&](Ui& u) -> std::optional<NodeId> {
       const auto label = find_text(u, root, "Sandbox");
@@ -137,7 +143,7 @@ TEST(LiveProfileDialog, CreateTuneExportAndImportInTheRealWindow) {
       const auto row = u.node(*u.node(*label)->parent)->parent;
       return u.children(*row).back();
     });
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui&) {
+    ASSERT_TRUE(dori::testsupport::eventually([&] {
       const auto p = named(data, "Live Pack");
       return p && dori_core::instance::sandbox_enabled(p->extra);
     })) << "the sandbox tick was not written";
@@ -153,14 +159,16 @@ TEST(LiveProfileDialog, CreateTuneExportAndImportInTheRealWindow) {
 
     // Export through the stand-in zenity, then import it back.
     dori::testsupport::write_file(data / "instances" / id / "mods" / "live.jar", "jar");
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { profiles::export_profile(u, *named(data, "Live Pack")); }));
+    const std::optional<Instance> pack = named(data, "Live Pack");
+    ASSERT_TRUE(pack);
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { profiles::export_profile(u, *pack); }));
     ASSERT_TRUE(until_on_ui(wake, [&](Ui&) { return fs::exists(archive); })) << "no archive";
     const std::string asked = dori::testsupport::read_file(zenity_args);
     EXPECT_NE(asked.find("--save"), std::string::npos) << asked;
     EXPECT_NE(asked.find("*.ZIP"), std::string::npos) << asked;
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { profiles::import(u); }));
     click_when_still(wake, window, [](Ui& u) { return in_layers(u, "OK"); });
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui&) {
+    ASSERT_TRUE(dori::testsupport::eventually([&] {
       std::size_t packs = 0;
       for (const Instance& p : dori_core::instance::list(data)) {
         if (p.name == "exported" && p.id != id) ++packs;

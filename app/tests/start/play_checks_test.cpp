@@ -148,9 +148,10 @@ TEST(DoriDoctor, PlayAnywayRemembersTheBlockingIssuesInOrder) {
   ctx.diagnosis = two_blocking();
   doctor_panel::before_play(c.ui(), std::move(ctx));
   c.press("Play anyway");
+  // Noted on a worker before the start goes on.
+  ASSERT_TRUE(c.w.wait_logged("[INFO] [play] Survival: checks done"));
   const auto history = dori_doctor::history::load(crash_report::doctor_context(c.w.app()->env()), "survival");
   EXPECT_EQ(history.played_anyway, (std::vector<std::string>{"outdated:sodium", "dep-missing:iris:sodium"}));
-  ASSERT_TRUE(c.w.wait_logged("[INFO] [play] Survival: checks done"));
   ASSERT_TRUE(c.w.wait_started());
 }
 
@@ -312,6 +313,7 @@ TEST(ScriptedDialogs, TheyAnswerLikeTheRealOnesWithoutAStart) {
   doctor_panel::open_scripted_dialog(c.ui(), "doctor");
   ASSERT_TRUE(c.shown("1 problem found"));
   c.press("Play anyway");
+  ASSERT_TRUE(c.w.shell.settle_motion()) << "the history is noted on a worker";
   const auto history = dori_doctor::history::load(crash_report::doctor_context(c.w.app()->env()), "demo");
   EXPECT_EQ(history.played_anyway, (std::vector<std::string>{"outdated:sodium"}));
 

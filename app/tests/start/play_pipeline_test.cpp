@@ -320,8 +320,8 @@ TEST(LaunchRequests, OptionsMakeAnAiLaunchWithItsPortAndWindow) {
       s.ai_hidden = c.ai_hidden;
     }));
     launch_from_ai(w.ui(), c.request);
-    EXPECT_EQ(w.logged("[INFO] --launch: starting Survival"), 1u);
     ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.starts() == 1; }));
+    EXPECT_EQ(w.logged("[INFO] --launch: starting Survival"), 1u);
     const auto ai = w.last_seen().ai;
     EXPECT_EQ(ai.has_value(), c.port.has_value());
     if (ai && c.port) {
@@ -341,7 +341,7 @@ TEST(LaunchRequests, RefusalsAndTheWaitForASignIn) {
   launch_from_ai(w.ui(), "\t--visible");
   EXPECT_EQ(w.logged("[INFO] --launch : no profile with that id or name"), 1u) << "an empty text names no profile";
   launch_from_ai(w.ui(), "Hardcore");
-  EXPECT_EQ(w.logged("[INFO] --launch Hardcore: no profile with that id or name"), 1u);
+  ASSERT_TRUE(w.wait_logged("[INFO] --launch Hardcore: no profile with that id or name")) << "read on a worker";
 
   // An id wins over a name: "beta" is one profile's name and another's id.
   dori_core::instance::Instance named;
@@ -355,7 +355,7 @@ TEST(LaunchRequests, RefusalsAndTheWaitForASignIn) {
   w.shell.add_profile(named);
   w.shell.add_profile(with_id);
   launch_from_ai(w.ui(), "BETA");
-  EXPECT_EQ(w.logged("[INFO] --launch: starting Gamma"), 1u);
+  ASSERT_TRUE(w.wait_logged("[INFO] --launch: starting Gamma"));
 
   // Signed out: retried every 500 ms until a sign-in, 120 times at most.
   w.sign_out();

@@ -471,7 +471,7 @@ class DatapackInstall : public DatapacksTabTest {
   void project(const std::string& id, const std::string& title) {
     server().route("GET", "/v2/project/" + id,
                    Reply::json(R"({"id":")" + id + R"(","slug":")" + id + R"(","title":")" + title +
-                               R"(","description":")" + title + R"( for worlds","icon_url":"https://cdn.example/)" + id +
+                               R"(","description":")" + title + R"( for worlds","icon_url":"http://127.0.0.1:1/)" + id +
                                R"(.png","downloads":1234,"followers":999})"));
   }
   // A version of `project` with one file served at /files/{file}; `sha1`
@@ -525,7 +525,7 @@ TEST_F(DatapackInstall, AddPutsTheNewestVersionAndItsRequiredDependencyIntoTheWo
             "    \"filename\": \"terralith-2.zip\",\n"
             "    \"title\": \"Terralith\",\n"
             "    \"description\": \"Terralith for worlds\",\n"
-            "    \"iconUrl\": \"https://cdn.example/P1.png\",\n"
+            "    \"iconUrl\": \"http://127.0.0.1:1/P1.png\",\n"
             "    \"versionNumber\": \"V-new\"\n"
             "  },\n"
             "  {\n"
@@ -534,7 +534,7 @@ TEST_F(DatapackInstall, AddPutsTheNewestVersionAndItsRequiredDependencyIntoTheWo
             "    \"filename\": \"lib.zip\",\n"
             "    \"title\": \"Lib\",\n"
             "    \"description\": \"Lib for worlds\",\n"
-            "    \"iconUrl\": \"https://cdn.example/LIB.png\",\n"
+            "    \"iconUrl\": \"http://127.0.0.1:1/LIB.png\",\n"
             "    \"versionNumber\": \"L1\"\n"
             "  }\n"
             "]");

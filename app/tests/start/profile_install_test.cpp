@@ -42,7 +42,7 @@ using testing::names_in;
 
 std::string project_json(const std::string& id, const std::string& title) {
   return R"({"id":")" + id + R"(","slug":")" + id + R"(","title":")" + title +
-         R"(","description":"Fast","icon_url":"https://cdn.example/i.png","downloads":5,"followers":1})";
+         R"(","description":"Fast","icon_url":"http://127.0.0.1:1/i.png","downloads":5,"followers":1})";
 }
 
 // The catalogue with one project "P1" and its files, a profile "survival".
@@ -128,7 +128,7 @@ TEST(ProfileInstall, InstallsTheChosenFileAndRecordsIt) {
     EXPECT_EQ(assets[0].filename, "sodium.jar");
     EXPECT_EQ(assets[0].title, "Sodium");
     EXPECT_EQ(assets[0].description, "Fast");
-    EXPECT_EQ(assets[0].icon_url, "https://cdn.example/i.png");
+    EXPECT_EQ(assets[0].icon_url, "http://127.0.0.1:1/i.png");
     EXPECT_EQ(assets[0].version_number, "0.5.8");
     EXPECT_EQ(assets[0].project_type, "mod");
   }

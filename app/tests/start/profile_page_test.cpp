@@ -253,6 +253,7 @@ TEST_F(ProfilePage, SettingsOpenTheSettingsDialogOverThePage) {
   const std::vector<NodeId> buttons = ui().children(bar[0]);
   ASSERT_EQ(buttons.size(), 5u) << "pill, spacer, folder, settings, Play";
   ui().fire_action(buttons[3]);
+  ASSERT_TRUE(w_.world.settle()) << "the profile's records are read on a worker first";
   settle();
   const std::vector<NodeId> sidebar = ui().lookup_all(w_.handles.window_root, ".ps-sidebar");
   ASSERT_EQ(sidebar.size(), 1u) << "the settings dialog is open";

@@ -138,6 +138,7 @@ TEST_F(ProfileSettings, LowMemoryWritesAtOnceAndArgumentsOnClose) {
   section("Memory & Java");
   EXPECT_TRUE(widgets::is_selected(ui(), control("Reserve memory up front")));
   ui().activate(control("Low memory mode"));
+  settle();
   EXPECT_EQ(stored().extra.value("lowMemory", false), true) << "written before the dialog closes";
   EXPECT_TRUE(ui().node(row_of("Reserve memory up front"))->disabled);
   EXPECT_FALSE(stored().extra.contains("reserveMemory")) << "on: the key goes";
@@ -153,6 +154,7 @@ TEST_F(ProfileSettings, LowMemoryWritesAtOnceAndArgumentsOnClose) {
   section("Memory & Java");
   ui().set_input_text(control("Java arguments"), "   ");
   ui().activate(control("Automatic memory"));
+  settle();
   const Instance fixed = stored();
   EXPECT_FALSE(fixed.extra_jvm_args) << "blank arguments are dropped";
   ASSERT_TRUE(fixed.ram_max_mb) << "a fixed choice";
@@ -180,6 +182,7 @@ TEST_F(ProfileSettings, SandboxTickSurvivesTheNameAndIconSave) {
   open(p);
   section("Game");
   ui().activate(control("Sandbox"));
+  settle();
   EXPECT_EQ(stored().extra.value("sandbox", false), true);
   section("General");
   click(row_of("Name and icon"));
@@ -198,6 +201,7 @@ TEST_F(ProfileSettings, SandboxTickSurvivesTheNameAndIconSave) {
   open(stored());
   section("Game");
   ui().activate(control("Sandbox"));
+  settle();
   EXPECT_FALSE(stored().extra.contains("sandbox")) << "off removes the key";
 }
 

@@ -117,9 +117,11 @@ TEST(InstanceNotifiers, RequestsReachTheUiThreadOnceInstalled) {
   app->state().borrow_mut()->account = player;
   ::testing::internal::CaptureStdout();
   install_instance_notifiers(app, world.ui);
+  const bool read = world.settle();
   const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(read) << "the profiles are read on a worker";
   EXPECT_NE(said.find("[INFO] --launch Mine: no profile with that id or name"), std::string::npos)
-      << "this start's own request, at once: " << said;
+      << "this start's own request, once the profiles are read: " << said;
   EXPECT_FALSE(take_pending_launch()) << "taken";
 
   EXPECT_TRUE(dori_system::single_instance::acquire(world.home.data_dir(), "").delivered);

@@ -166,6 +166,28 @@ bool address_matches(std::string_view pattern, std::string_view address) {
   return pattern_matches(unicode_case::lower(pattern), host_of(full), full);
 }
 
+namespace {
+
+// Reads the cached list into memory unless it is there; the cache is locked.
+void read_cache_locked(Cache& c, const fs::path& data_dir) {
+  if (c.list) return;
+  const fs::path file = cache_file(data_dir);
+  std::vector<ServerProfile> read;
+  if (auto bytes = files::read_file(file)) {
+    if (auto parsed = parse(*bytes)) read = std::move(*parsed);
+  }
+  c.list = snapshot_of(std::move(read));
+  c.last_refresh = modified_millis(file).value_or(0);
+}
+
+}  // namespace
+
+void read_cache(const fs::path& data_dir) {
+  Cache& c = cache();
+  std::lock_guard lock(c.mutex);
+  read_cache_locked(c, data_dir);
+}
+
 std::optional<ServerProfile> load(const Env& env, std::string_view address) {
   const std::string_view trimmed = unicode_space::trim(address);
   if (trimmed.empty()) return std::nullopt;
@@ -174,15 +196,7 @@ std::optional<ServerProfile> load(const Env& env, std::string_view address) {
   {
     Cache& c = cache();
     std::lock_guard lock(c.mutex);
-    if (!c.list) {
-      const fs::path file = cache_file(env.data_dir);
-      std::vector<ServerProfile> read;
-      if (auto bytes = files::read_file(file)) {
-        if (auto parsed = parse(*bytes)) read = std::move(*parsed);
-      }
-      c.list = snapshot_of(std::move(read));
-      c.last_refresh = modified_millis(file).value_or(0);
-    }
+    read_cache_locked(c, env.data_dir);
     const std::int64_t now = dori::clock::now_millis();
     if (now - c.last_refresh > kRefreshMillis) {
       c.last_refresh = now;

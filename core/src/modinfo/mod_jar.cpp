@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/utf8.hpp"
 #include "mod_jar.hpp"
@@ -290,12 +291,25 @@ ModInfo read_nested_jar(const std::filesystem::path& outer, bool enabled, std::s
   return read_nested(outer, enabled, bytes, depth, budget);
 }
 
-std::optional<Json> read_fabric_mod_value(const std::filesystem::path& path) {
-  auto archive = zip_reader::open_file(path);
+namespace {
+
+std::optional<Json> fabric_mod_value(const dori::Result<zip_reader::Archive>& archive) {
   if (!archive) return std::nullopt;
   const auto text = jar::read_utf8_entry(archive->get(), "fabric.mod.json");
   if (!text) return std::nullopt;
   return parse_json_lenient(*text);
+}
+
+}  // namespace
+
+std::optional<Json> read_fabric_mod_value(const std::filesystem::path& path) {
+  return fabric_mod_value(zip_reader::open_file(path));
+}
+
+std::optional<Json> read_fabric_mod_value_in_last_step(const std::filesystem::path& jar) {
+  auto file = folder_io::open_regular_in_last_step(jar);
+  if (!file) return std::nullopt;
+  return fabric_mod_value(zip_reader::open_opened(std::move(file->fd), jar.filename().string()));
 }
 
 std::optional<std::string> read_jar_entry(const std::filesystem::path& path, std::string_view entry,

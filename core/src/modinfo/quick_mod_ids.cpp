@@ -43,7 +43,7 @@ std::optional<std::string> member_text(const Json& object, const char* key) {
 }
 
 QuickModIds read_ids(const std::filesystem::path& jar) {
-  const std::optional<Json> value = read_fabric_mod_value(jar);
+  const std::optional<Json> value = read_fabric_mod_value_in_last_step(jar);
   if (!value || !value->is_object()) return {};
   QuickModIds ids;
   ids.id = member_text(*value, "id");

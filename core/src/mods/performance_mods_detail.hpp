@@ -17,6 +17,9 @@ namespace dori_core::mods::detail {
 // <mods>/<name> when the name is one plain file name; names read from the
 // state file never reach outside the mods folder.
 std::optional<fs::path> mod_path(const fs::path& mods_dir, const std::string& name);
+// Whether `name` is a regular file in the mods folder: neither the folder
+// nor the file is a link followed, a FIFO or device is no jar.
+bool is_jar_in(const fs::path& mods_dir, const std::string& name);
 
 // The version a jar's fabric.mod.json gives, when it gives one.
 std::optional<std::string> jar_version(const fs::path& jar);

@@ -52,10 +52,8 @@ std::optional<RecordedJar> apply_switched_mod(const Env& env, const SwitchedMod&
   bool changed = false;
   if (recorded.file) {
     const bool same = recorded.game_version == mc;
-    const auto path = mod_path(mods_dir, *recorded.file);
-    std::error_code ec;
     if (on && same) {
-      if (path && fs::exists(*path, ec)) return std::nullopt;
+      if (is_jar_in(mods_dir, *recorded.file)) return std::nullopt;
     } else {
       remove_mod_file(mods_dir, *recorded.file);
       log_info("Removed " + *recorded.file +

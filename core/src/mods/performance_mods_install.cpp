@@ -99,6 +99,14 @@ std::optional<fs::path> mod_path(const fs::path& mods_dir, const std::string& na
   return mods_dir / name;
 }
 
+bool is_jar_in(const fs::path& mods_dir, const std::string& name) {
+  if (!instance::is_valid_id(name)) return false;
+  auto folder = folder_io::open_last_step(mods_dir, false);
+  if (!folder) return false;
+  const auto st = folder_io::stat_at(folder->get(), name, false);
+  return st && S_ISREG(st->st_mode);
+}
+
 }  // namespace detail
 
 std::optional<modrinth::VersionFile> jar_file(const std::vector<modrinth::VersionFile>& files) {

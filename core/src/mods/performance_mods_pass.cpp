@@ -24,10 +24,8 @@ constexpr const char* kRetiredSlugs[] = {"modmenu", "placeholder-api"};
 std::optional<fs::path> installed_jar(const State& state, const fs::path& mods_dir, std::string_view slug) {
   const std::string* file = state.installed.find(slug);
   if (file == nullptr) return std::nullopt;
-  auto path = detail::mod_path(mods_dir, *file);
-  std::error_code ec;
-  if (!path || !fs::exists(*path, ec)) return std::nullopt;
-  return path;
+  if (!detail::is_jar_in(mods_dir, *file)) return std::nullopt;
+  return detail::mod_path(mods_dir, *file);
 }
 
 dori::Status delete_jar(const fs::path& mods_dir, const fs::path& path) {

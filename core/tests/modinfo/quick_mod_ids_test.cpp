@@ -61,9 +61,16 @@ TEST(QuickModIds, FilesWithoutUsableMetadata) {
   dori::testsupport::write_file(temp / "plain.jar", "not an archive");
   fs::create_directories(temp / "dir.jar");
   ASSERT_EQ(mkfifo((temp / "fifo.jar").c_str(), 0600), 0);
-  for (const char* name : {"forge.jar", "nested.jar", "folder.jar", "plain.jar", "dir.jar", "fifo.jar", "missing.jar"}) {
+  // A link to a jar elsewhere, and a jar in a linked folder: never followed.
+  fs::create_directories(temp / "elsewhere");
+  write_fabric_jar(temp / "elsewhere" / "good.jar", R"({"id":"good"})");
+  fs::create_symlink(temp / "elsewhere" / "good.jar", temp / "link.jar");
+  fs::create_directory_symlink(temp / "elsewhere", temp / "linked");
+  for (const char* name : {"forge.jar", "nested.jar", "folder.jar", "plain.jar", "dir.jar", "fifo.jar", "missing.jar",
+                           "link.jar", "linked/good.jar"}) {
     EXPECT_EQ(quick_mod_ids(temp / name), QuickModIds{}) << name;
   }
+  EXPECT_EQ(quick_mod_ids(temp / "elsewhere" / "good.jar"), (QuickModIds{"good", none}));
 }
 
 TEST(QuickModIds, FirstAnswerStaysForTheProcess) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "dori/core/mods/performance_mods.hpp"
 #include "performance_mods_fixture.hpp"
@@ -103,6 +104,24 @@ TEST_F(ExperimentalMods, AMissingJarForTheCurrentVersionIsLookedForAgain) {
   const auto result = apply({"gone.jar", "1.21.4"});
   ASSERT_TRUE(result);
   EXPECT_EQ(*result, (RecordedJar{file_name("c2me-fabric", 0), "1.21.4"}));
+}
+
+// A link or FIFO the game put in the recorded jar's place is no jar: a
+// build is looked for again, and what the link names stays as it was.
+TEST_F(ExperimentalMods, ALinkOrFifoInTheRecordedPlaceIsNoJar) {
+  switch_c2me("true");
+  publish("c2me-fabric", "c2me", {{.version = "0.3.0"}});
+  fs::create_directories(mods);
+  write_file(env.data_dir / "outside.jar", "keep");
+  fs::create_symlink(env.data_dir / "outside.jar", mods / "linked.jar");
+  ASSERT_EQ(::mkfifo((mods / "fifo.jar").c_str(), 0600), 0);
+  for (const char* name : {"linked.jar", "fifo.jar"}) {
+    const auto result = apply({name, "1.21.4"});
+    ASSERT_TRUE(result) << name;
+    EXPECT_EQ(*result, (RecordedJar{file_name("c2me-fabric", 0), "1.21.4"})) << name;
+    fs::remove(mods / file_name("c2me-fabric", 0));  // the next case finds no build in the folder
+  }
+  EXPECT_EQ(dori::testsupport::read_file(env.data_dir / "outside.jar"), "keep");
 }
 
 TEST_F(ExperimentalMods, FailuresAreLoggedAndTheRecordKept) {

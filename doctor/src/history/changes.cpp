@@ -122,7 +122,10 @@ void note_played_anyway(const Context& context, const dori_core::instance::Insta
 
 Json report_section(const Context& context, const dori_core::instance::Instance& profile,
                       const std::optional<diagnosis::Diagnosis>& diagnosis) {
-  const Data data = load(context, profile.id.value_or("null"));
+  return report_section(load(context, profile.id.value_or("null")), diagnosis);
+}
+
+Json report_section(const Data& data, const std::optional<diagnosis::Diagnosis>& diagnosis) {
   Json out = Json::object();
   if (diagnosis) {
     out["signature"] = diagnosis->signature ? Json(*diagnosis->signature) : Json();

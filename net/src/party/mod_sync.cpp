@@ -419,7 +419,20 @@ void note_invite(Tracker& tracker, const Json& invite, std::vector<Action>& acti
   if (tracker.announced.insert(key).second) actions.emplace_back(std::in_place_type<Invite>, Invite{invite});
 }
 
+ProfileFacts read_profile_facts(const fs::path& data_dir, const std::optional<Instance>& selected) {
+  ProfileFacts facts;
+  for (auto& profile : dori_core::instance::load_all(data_dir)) {
+    if (is_synced(data_dir, profile)) facts.synced.push_back(std::move(profile));
+  }
+  if (selected) facts.selected_set_at = applied_set_at(data_dir, *selected);
+  return facts;
+}
+
 void apply(Tracker& tracker, const std::optional<Instance>& selected, std::vector<Action>& actions) {
+  apply(tracker, selected, read_profile_facts(tracker.data_dir, selected), actions);
+}
+
+void apply(Tracker& tracker, const std::optional<Instance>& selected, ProfileFacts facts, std::vector<Action>& actions) {
   social::Social& social = *tracker.social;
   if (!social.context().token->get()) return;
   const auto party = social::party::party_record(social);
@@ -427,10 +440,7 @@ void apply(Tracker& tracker, const std::optional<Instance>& selected, std::vecto
   if (party && party->is_object() && party->contains("sync") && (*party)["sync"].is_object()) list = (*party)["sync"];
   const bool leads = social::party::is_leader(social);
 
-  std::vector<Instance> synced;
-  for (auto& profile : dori_core::instance::load_all(tracker.data_dir)) {
-    if (is_synced(tracker.data_dir, profile)) synced.push_back(std::move(profile));
-  }
+  std::vector<Instance>& synced = facts.synced;
   if (!synced.empty() && (!list || leads)) {
     const std::string reason = party ? "The leader stopped sharing their mods" : "You left the party";
     for (auto& profile : synced) {
@@ -441,7 +451,7 @@ void apply(Tracker& tracker, const std::optional<Instance>& selected, std::vecto
 
   if (!selected || leads || !party || !list) return;
   const std::int64_t shared = json::get_i64(*list, "setAt").value_or(0);
-  if (shared == applied_set_at(tracker.data_dir, *selected)) return;
+  if (shared == facts.selected_set_at) return;
   if (!tracker.offered.insert(shared).second) return;
   actions.emplace_back(std::in_place_type<Offer>, Offer{*selected, *list, leader_name(*party)});
 }

@@ -170,6 +170,13 @@ void RunningGame::kill_tree() {
   process->kill();
 }
 
+void kill_tree_detached(const std::shared_ptr<RunningGame>& game) {
+  auto started = dori::thread::spawn_detached("", [game] { game->kill_tree(); });
+  if (started) return;
+  dori_system::log::warn("Couldn't start the force stop off the interface", started.error());
+  game->kill_tree();
+}
+
 bool RunningGame::request_close() {
   close_requested.store(true);
   // The running game may have put links in its folder: none is followed.

@@ -112,6 +112,7 @@ Gathered gather(const dori_core::Env& env, const dori_core::instance::Instance& 
   out.inputs = std::make_shared<const CrashInputs>(
       CrashInputs{profile, out.texts.crash_text, out.texts.log_tail, doctor_context(env), exit_code});
   out.diagnosis = crash_diagnosis(*out.inputs);
+  out.history = dori_doctor::history::load(out.inputs->doctor, profile.id.value_or("null"));
   return out;
 }
 
@@ -212,6 +213,7 @@ StatePtr show_gathered(Ui& ui, const dori_core::instance::Instance& profile, std
   state->crash_text = g.texts.crash_text;
   state->log_tail = g.texts.log_tail;
   state->crash_report = g.crash_report;
+  state->history = std::move(g.history);
   state->description_area = description;
   state->include_box = include;
   state->exit_code = exit_code;

@@ -120,14 +120,13 @@ struct Hash {
     }
   }
   void number(std::int64_t v) { bytes(std::string_view(reinterpret_cast<const char*>(&v), sizeof v)); }
-  void time_of(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+  void time_of(const std::optional<struct stat>& st) {
+    if (!st) {
       bytes("\x01missing");
       return;
     }
-    number(st.st_mtim.tv_sec);
-    number(st.st_mtim.tv_nsec);
+    number(st->st_mtim.tv_sec);
+    number(st->st_mtim.tv_nsec);
   }
   std::uint64_t done() const {
     std::uint64_t x = h;
@@ -216,25 +215,15 @@ void mark_handled(const std::optional<fs::path>& crash_report) {
   (void)folder_io::write_at(folder->get(), kMarkerName, out);
 }
 
-std::optional<std::string> next_jar_name(fs::directory_iterator& listing) {
-  std::error_code ec;
-  for (const fs::directory_iterator end; listing != end; listing.increment(ec)) {
-    if (ec) return std::nullopt;
-    std::string name = dori::utf8::lossy(listing->path().filename().string());
-    if (!name.ends_with(".jar")) continue;
-    listing.increment(ec);
-    if (ec) listing = fs::directory_iterator();
-    return name;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> jar_names(const fs::path& folder) {
   std::vector<std::string> out;
-  std::error_code ec;
-  fs::directory_iterator listing(folder, ec);
-  if (ec) return out;
-  while (auto name = next_jar_name(listing)) out.push_back(std::move(*name));
+  // The game's folder: never listed through a link.
+  const auto opened = folder_io::open_last_step(folder, false);
+  if (!opened) return out;
+  for (const std::string& entry : folder_io::names(opened->get())) {
+    std::string name = dori::utf8::lossy(entry);
+    if (name.ends_with(".jar")) out.push_back(std::move(name));
+  }
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -261,21 +250,21 @@ RecheckAction recheck_action(const dori_core::instance::Instance& profile) {
 std::uint64_t profile_fingerprint(const fs::path& data_dir, const dori_core::instance::Instance& profile) {
   const std::string id = profile.id.value_or("");
   Hash hash;
+  // The game's folders and files: no link followed, their own times taken.
   for (const fs::path& folder : {dori_core::instance::mods_dir(data_dir, id),
                                  dori_core::instance::resourcepacks_dir(data_dir, id),
                                  dori_core::instance::shaderpacks_dir(data_dir, id)}) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) continue;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-      if (ec) break;
-      hash.bytes(it->path().filename().string());
-      hash.bytes(std::string_view("\0", 1));
-      hash.time_of(it->path());
+    if (const auto opened = folder_io::open_last_step(folder, false)) {
+      for (const std::string& name : folder_io::names(opened->get())) {
+        hash.bytes(name);
+        hash.bytes(std::string_view("\0", 1));
+        hash.time_of(folder_io::stat_at(opened->get(), name, false));
+      }
     }
     hash.bytes("\x02");
   }
-  hash.time_of(dori_core::instance::dir(data_dir, id) / "options.txt");
+  const auto profile_dir = folder_io::open(dori_core::instance::dir(data_dir, id));
+  hash.time_of(profile_dir ? folder_io::stat_at(profile_dir->get(), "options.txt", false) : std::nullopt);
   return hash.done();
 }
 

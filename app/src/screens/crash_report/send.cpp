@@ -40,7 +40,6 @@ dori::Result<std::string> submit(const std::shared_ptr<dori_system::Service>& se
 }  // namespace
 
 Json build_report(const CrashReportState& state, Ui& ui) {
-  const app::AppPtr app = app::app();
   Json body = Json::object();
   body["kind"] = "crash";
   body["source"] = "launcher";
@@ -63,8 +62,7 @@ Json build_report(const CrashReportState& state, Ui& ui) {
     body["log"] = redacted_or_null(state.log_tail);
   }
   if (state.doctor_panel) {
-    body["doctor"] = dori_doctor::history::report_section(doctor_context(app->env()), state.profile,
-                                                          state.doctor_panel->current);
+    body["doctor"] = dori_doctor::history::report_section(state.history, state.doctor_panel->current);
   }
   return body;
 }

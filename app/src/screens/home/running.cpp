@@ -51,12 +51,12 @@ void on_action(Ui& ui, NodeId button, std::function<void(Ui&)> action) {
 }
 
 // First click asks the game to close; any later one, while it runs, ends it.
-void stop_twice(Ui& ui, RunningGame& game, NodeId button) {
-  if (game.stop_started) {
-    game.kill_tree();
+void stop_twice(Ui& ui, const std::shared_ptr<RunningGame>& game, NodeId button) {
+  if (game->stop_started) {
+    dori_system::game::kill_tree_detached(game);
     return;
   }
-  game.stop();
+  game->stop();
   ui.set_tooltip(button, dori_ui::ui::Tooltip::make("Still running? Click again to end it right away"));
 }
 
@@ -83,7 +83,7 @@ NodeId game_row(Ui& ui, const RunningPanel& panel, const std::shared_ptr<Running
   on_action(ui, relaunch, [action = panel.relaunch, game](Ui& u) {
     if (action) action(u, game);
   });
-  on_action(ui, stop, [game, stop](Ui& u) { stop_twice(u, *game, stop); });
+  on_action(ui, stop, [game, stop](Ui& u) { stop_twice(u, game, stop); });
   ui.set_event_handler(row, EventType::Clicked, [action = panel.show_window, game](Ui& u, InputEvent&) {
     if (action) action(u, game);
   });

@@ -52,6 +52,12 @@ void on_row_click(Ui& ui, NodeId row, std::function<void(Ui&)> action) {
 
 std::string_view before_plus(std::string_view v) { return v.substr(0, v.find('+')); }
 
+// The loader build a profile pins, with the builds offered for its version.
+struct PinnedAndBuilds {
+  std::string current;
+  std::optional<std::vector<Build>> builds;
+};
+
 }  // namespace
 
 std::vector<Build> offered_builds(const std::vector<Build>& builds) {
@@ -137,19 +143,19 @@ void open_loader_popover(const ClickContext& context, Ui& ui) {
       [api_target](Ui& u, std::optional<std::vector<ProjectVersion>> versions) {
         show_fabric_api_versions(u, api_target, std::move(versions));
       });
-  const std::string current = dori_core::mods::pinned_fabric_loader(data, id, support.loader_version);
-  const LoaderList loader_target{loaders, id, current, support.loader_version, popup, context.chip_label,
-                                 context.toast_host};
+  // The profile's pinned build is read with the list, on the worker.
+  LoaderList loader_target{loaders, id, "", support.loader_version, popup, context.chip_label, context.toast_host};
   widgets::background(
       ui,
-      [fetch, mc]() -> std::optional<std::vector<Build>> {
-        if (!fetch) return std::nullopt;
-        auto builds = dori_core::meta::loader_builds(mc);
-        if (!builds) return std::nullopt;
-        return std::move(*builds);
+      [fetch, mc, data, id, fallback = support.loader_version] {
+        PinnedAndBuilds out{dori_core::mods::pinned_fabric_loader(data, id, fallback), std::nullopt};
+        if (!fetch) return out;
+        if (auto builds = dori_core::meta::loader_builds(mc)) out.builds = std::move(*builds);
+        return out;
       },
-      [loader_target](Ui& u, std::optional<std::vector<Build>> builds) {
-        show_loader_builds(u, loader_target, std::move(builds));
+      [loader_target](Ui& u, PinnedAndBuilds got) mutable {
+        loader_target.current = std::move(got.current);
+        show_loader_builds(u, loader_target, std::move(got.builds));
       });
 }
 

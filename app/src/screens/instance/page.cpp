@@ -9,6 +9,7 @@
 
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/library/page.hpp"
 #include "dori/launcher/screens/instance/folder_watch.hpp"
@@ -325,7 +326,9 @@ void open_on_doctor(const app::AppPtr& app, Ui& ui, const Instance& profile) {
 }
 
 std::optional<Instance> profile_to_show(const app::AppPtr& app) {
-  const std::vector<Instance> profiles = dori_core::instance::list(app::data_root());
+  // The profiles as the Play data last read them, on a worker.
+  const std::shared_ptr<const app::PlayData> data = app->play_data();
+  const std::vector<Instance>& profiles = data->profiles;
   if (const std::optional<app::PlayTarget> target = app->sync_play_target()) {
     const auto stored = std::find_if(profiles.begin(), profiles.end(),
                                      [&](const Instance& p) { return p.id == target->profile.id; });

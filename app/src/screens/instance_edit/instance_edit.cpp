@@ -191,37 +191,54 @@ void create_profile(Ui& ui, const FormValues& values) {
   }
   apply_icon(ui, *made, values);
   profiles::install_mod_loader_jars(owner, ui, *made);
-  app::PlayData data = app::read_play_data(owner->env());
-  const auto found = std::find_if(data.targets.begin(), data.targets.end(),
-                                  [&](const app::PlayTarget& t) { return t.profile.id == made->id; });
-  const std::size_t index = found == data.targets.end() ? 0 : static_cast<std::size_t>(found - data.targets.begin());
-  owner->set_play_data(std::move(data));
-  {
-    auto state = owner->state().borrow_mut();
-    state->target_index = index;
-    state->play_into.reset();
-    state->reselect_by_index = true;
-  }
-  home::show(owner, ui);
+  // The Play data are the profiles' files: read on a worker, Home shows the
+  // new profile chosen once they are.
+  widgets::background(
+      ui, [env = owner->env()] { return app::read_play_data(env); },
+      [id = made->id](Ui& u, app::PlayData data) {
+        const app::AppPtr current = app::app();
+        const auto found = std::find_if(data.targets.begin(), data.targets.end(),
+                                        [&](const app::PlayTarget& t) { return t.profile.id == id; });
+        const std::size_t index =
+            found == data.targets.end() ? 0 : static_cast<std::size_t>(found - data.targets.begin());
+        current->set_play_data(std::move(data));
+        {
+          auto state = current->state().borrow_mut();
+          state->target_index = index;
+          state->play_into.reset();
+          state->reselect_by_index = true;
+        }
+        home::show(current, u);
+      });
 }
 
 void save_profile(Ui& ui, const Instance& held, const FormValues& values) {
-  const app::AppPtr owner = app::app();
-  const fs::path root = owner->env().data_dir;
-  // The record as stored now: what changed meanwhile (the sandbox switch,
-  // memory) stays; only the three values of this dialog are replaced.
-  Instance updated = held.id ? app::find_profile(root, *held.id).value_or(held) : held;
-  updated.name = values.name.empty() ? held.name.value_or("") : values.name;
-  updated.mc_version = values.mc_version;
-  updated.icon = values.icon;
-  if (auto saved = Instance::save(root, updated); !saved) {
-    owner->show_message(ui, "Couldn't save the profile", saved.error().text());
-  }
-  apply_icon(ui, updated, values);
-  profiles::install_mod_loader_jars(owner, ui, updated);
-  // The launch bar shows the saved version once the Play data are read again.
-  owner->refresh_play_data(ui);
-  owner->navigate(ui, "home");
+  struct Saved {
+    Instance updated;
+    std::optional<std::string> failure;
+  };
+  // The record as stored now, read and written on a worker: what changed
+  // meanwhile (the sandbox switch, memory) stays; only the three values of
+  // this dialog are replaced.
+  widgets::background(
+      ui,
+      [root = app::app()->env().data_dir, held, values] {
+        Saved out{held.id ? app::find_profile(root, *held.id).value_or(held) : held, std::nullopt};
+        out.updated.name = values.name.empty() ? held.name.value_or("") : values.name;
+        out.updated.mc_version = values.mc_version;
+        out.updated.icon = values.icon;
+        if (auto saved = Instance::save(root, out.updated); !saved) out.failure = saved.error().text();
+        return out;
+      },
+      [values](Ui& u, const Saved& saved) {
+        const app::AppPtr owner = app::app();
+        if (saved.failure) owner->show_message(u, "Couldn't save the profile", *saved.failure);
+        apply_icon(u, saved.updated, values);
+        profiles::install_mod_loader_jars(owner, u, saved.updated);
+        // The launch bar shows the saved version once the Play data are read again.
+        owner->refresh_play_data(u);
+        owner->navigate(u, "home");
+      });
 }
 
 std::optional<std::string> write_icon(const fs::path& data_root, const std::string& profile_id, const Icon& icon) {

@@ -7,11 +7,10 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/instance/paths.hpp"
-#include "dori/core/launch/loader.hpp"
 #include "dori/core/launch/supported_versions.hpp"
-#include "dori/core/mods/performance_mods.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/find_profile.hpp"
+#include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/profiles/archive.hpp"
 #include "dori/launcher/profiles/duplicate.hpp"
 #include "dori/launcher/screens/instance/chips.hpp"
@@ -20,6 +19,7 @@
 #include "dori/launcher/screens/instance_settings/parts.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/version_migration.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -82,11 +82,10 @@ NodeId opening_row(Ui& ui, NodeId section, std::string_view icon, std::string_vi
   return r;
 }
 
-NodeId loader_chip(Ui& ui, const Instance& profile, NodeId toast_host) {
+NodeId loader_chip(Ui& ui, const Records& records, NodeId toast_host) {
+  const Instance& profile = records.profile;
   auto support = dori_core::launch::SupportedVersion::lookup(profile.mc_version.value_or(""));
-  const std::string value = support ? dori_core::mods::pinned_fabric_loader(app::data_root(), profile.id.value_or(""),
-                                                                            support->loader_version)
-                                    : std::string();
+  const std::string& value = records.loader;
   const NodeId kind = text_label(ui, "chip-kind", "FABRIC");
   const NodeId shown = text_label(ui, "chip-value", value);
   const NodeId caret = ui.icon("chevron-down", colour("#FFFFFF"), 12, 2.4);
@@ -105,14 +104,15 @@ NodeId loader_chip(Ui& ui, const Instance& profile, NodeId toast_host) {
   return chip;
 }
 
-void general_section(Ui& ui, NodeId section, const Instance& profile, const CloserPtr& closer,
+void general_section(Ui& ui, NodeId section, const Records& records, const CloserPtr& closer,
                      const app::UiAction& on_changed, NodeId host) {
+  const Instance& profile = records.profile;
   opening_row(ui, section, "edit", "Name and icon", profile.name.value_or(""),
               row_action(closer, [profile](Ui& u) { instance_edit::edit(u, profile); }));
   opening_row(ui, section, "layers", "Minecraft version", profile.mc_version.value_or(""),
               row_action(closer, [profile, on_changed, host](Ui& u) { open_version_change(u, profile, on_changed, host); }));
   row(ui, section, "package", "Fabric Loader", "The loader and Fabric API this profile uses",
-      {loader_chip(ui, profile, host)});
+      {loader_chip(ui, records, host)});
   opening_row(ui, section, "pulse", "Doctor", "Check this profile and fix problems",
               row_action(closer, [profile](Ui& u) { instance::open_on_doctor(app::app(), u, profile); }));
   const NodeId overline = text_label(ui, "t-overline", "FILES AND SHARING");
@@ -134,13 +134,13 @@ void general_section(Ui& ui, NodeId section, const Instance& profile, const Clos
   ui.insert_child(section, Ui::kEnd, tiles);
 }
 
-void game_section(Ui& ui, NodeId section, const PagePtr& page) {
-  graphics_row(ui, section, page->profile);
+void game_section(Ui& ui, NodeId section, const PagePtr& page, const Records& records) {
+  graphics_row(ui, section, records);
   row(ui, section, "zap", "Performance mods",
       "Sodium, Lithium, FerriteCore, EntityCulling, ImmediatelyFast, ModernFix, Wavey Capes", {page->performance});
   row(ui, section, "eye", "Distant Horizons", "Terrain far past your render distance. Uses more RAM and CPU.",
       {page->distant_horizons});
-  sandbox_row(ui, section, page->profile);
+  sandbox_row(ui, section, records);
 }
 
 struct Sections {
@@ -187,19 +187,21 @@ void play_entrance(Ui& ui, NodeId backdrop, NodeId card) {
 
 std::optional<Instance> reload_profile(std::string_view id) { return app::find_profile(app::data_root(), id); }
 
-void show(Ui& ui, const Instance& given, app::UiAction on_changed) {
+namespace {
+
+// The dialog over the window's content, from the records read.
+void open_card(Ui& ui, const Records& records, const app::UiAction& on_changed) {
   const app::AppPtr owner = app::app();
-  const Instance profile = reload_profile(given.id.value_or("")).value_or(given);
+  const Instance& profile = records.profile;
   const NodeId host = owner->shell_handles().window_root;
 
   auto page = std::make_shared<Page>();
   page->profile = profile;
-  const NodeId memory = memory_section(ui, page);
-  const auto mods = dori_core::mods::PerformanceMods::load(owner->env().data_dir, profile.id.value_or(""));
+  const NodeId memory = memory_section(ui, page, records);
   page->performance = ui.check_box("");
   page->distant_horizons = ui.check_box("");
-  ui.set_selected(page->performance, mods.enabled);
-  ui.set_selected(page->distant_horizons, mods.distant_horizons);
+  ui.set_selected(page->performance, records.performance);
+  ui.set_selected(page->distant_horizons, records.distant_horizons);
   for (const NodeId box : {page->automatic, page->reserve, page->low_memory, page->performance, page->distant_horizons}) {
     on_action(ui, box, [page](Ui& u) { on_check(u, page); });
   }
@@ -211,9 +213,9 @@ void show(Ui& ui, const Instance& given, app::UiAction on_changed) {
   closer->backdrop = backdrop;
 
   const NodeId general = ui.vbox({}, 4);
-  general_section(ui, general, profile, closer, on_changed, host);
+  general_section(ui, general, records, closer, on_changed, host);
   const NodeId game = ui.vbox({}, 4);
-  game_section(ui, game, page);
+  game_section(ui, game, page, records);
 
   // Sidebar.
   const NodeId name = text_label(ui, "ps-name", profile.name.value_or(""));
@@ -299,6 +301,21 @@ void show(Ui& ui, const Instance& given, app::UiAction on_changed) {
   ui.insert_child(host, Ui::kEnd, backdrop);
   ui.focus(close_button);
   if (!owner->scripted()) play_entrance(ui, backdrop, framed);
+}
+
+}  // namespace
+
+void show(Ui& ui, const Instance& given, app::UiAction on_changed) {
+  const app::AppPtr owner = app::app();
+  // The profile's files are read on a worker; the dialog opens with them.
+  widgets::background(
+      ui,
+      [env = owner->env(), given, settings = app::load_launcher_settings(owner->env().data_dir)] {
+        return read_records(env, given, settings);
+      },
+      [on_changed = std::move(on_changed)](Ui& u, const Records& records) {
+        if (app::app()->has_shell()) open_card(u, records, on_changed);
+      });
 }
 
 void show_from_library(Ui& ui, const Instance& profile) {

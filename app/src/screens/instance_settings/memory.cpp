@@ -6,12 +6,10 @@
 #include <limits>
 #include <utility>
 
-#include "dori/core/launch/game_command.hpp"
 #include "dori/core/memory.hpp"
 #include "dori/core/mods/performance_mods.hpp"
-#include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/screens/instance_settings/parts.hpp"
@@ -102,16 +100,11 @@ std::pair<NodeId, NodeId> memory_slider(Ui& ui, const std::shared_ptr<bool>& cha
   return {slider, label};
 }
 
-NodeId memory_section(Ui& ui, const PagePtr& page) {
+NodeId memory_section(Ui& ui, const PagePtr& page, const Records& records) {
   const Instance& profile = page->profile;
-  const auto data = app::app()->env().data_dir;
-  const std::int64_t machine = dori_core::launch::installed_memory_mb();
-  const dori_core::settings::Settings settings = app::load_launcher_settings(data);
+  const std::int64_t machine = records.machine_mb;
   const bool automatic = is_automatic(profile);
-  Instance unplanned = profile;
-  unplanned.ram_min_mb.reset();
-  unplanned.ram_max_mb.reset();
-  const dori_core::memory::MemoryPlan auto_plan = dori_core::memory::plan(data, &unplanned, settings, machine, -1);
+  const dori_core::memory::MemoryPlan& auto_plan = records.auto_plan;
   const double max_start = automatic || !profile.ram_max_mb ? double(auto_plan.heap_mb) : double(*profile.ram_max_mb);
   const double min_start = profile.ram_min_mb ? double(*profile.ram_min_mb) : max_start;
 
@@ -137,10 +130,7 @@ NodeId memory_section(Ui& ui, const PagePtr& page) {
   const bool reserve_off = profile.extra.is_object() && reserve_value != profile.extra.end() &&
                            reserve_value->is_boolean() && !reserve_value->get<bool>();
   page->reserve = check(ui, !reserve_off);
-  dori_core::memory::MemoryPlan profile_plan =
-      automatic ? auto_plan : dori_core::memory::plan(data, &profile, settings, machine, -1);
-  dori_core::memory::reserve_status(profile_plan, machine, dori_core::instance::with_reserve_memory(profile, std::nullopt),
-                                    {});
+  const dori_core::memory::MemoryPlan& profile_plan = records.profile_plan;
   page->reserve_row = row(ui, section, "sparkles", "Reserve memory up front",
                           "Fewer short stutters on PCs with 12 GB or more", {page->reserve});
   row_tooltip(ui, page->reserve_row,
@@ -173,40 +163,67 @@ void on_check(Ui& ui, const PagePtr& page) {
   save(ui, page);
 }
 
-void save(Ui& ui, const PagePtr& page) {
-  if (!std::exchange(*page->changed, false)) return;
-  const app::AppPtr owner = app::app();
-  const auto data = owner->env().data_dir;
-  const std::string id = page->profile.id.value_or("");
-  std::optional<Instance> stored = reload_profile(id);
+namespace {
+
+// What a save writes, taken from the page's controls.
+struct Saved {
+  std::string id;
+  std::string name;
+  bool performance = false;
+  bool distant_horizons = false;
+  bool reserve = false;
+  bool low_memory = false;
+  StoredMemory memory;
+  std::string arguments;
+};
+
+// Blocks: the save's worker.
+dori::Status write_saved(const std::filesystem::path& data, const Saved& saved) {
+  std::optional<Instance> stored = app::find_profile(data, saved.id);
   if (!stored) {
-    log_info("Couldn't save the profile: \"" + page->profile.name.value_or("") + "\" is no longer on disk");
-    return;
+    log_info("Couldn't save the profile: \"" + saved.name + "\" is no longer on disk");
+    return dori::Error("no longer on disk");
   }
-  const bool performance = widgets::is_selected(ui, page->performance);
-  const bool distant = widgets::is_selected(ui, page->distant_horizons);
-  auto mods = dori_core::mods::PerformanceMods::load(data, id);
-  if (mods.enabled != performance || mods.distant_horizons != distant) {
-    mods.enabled = performance;
-    mods.distant_horizons = distant;
-    dori_core::mods::PerformanceMods::save(data, id, mods);
+  auto mods = dori_core::mods::PerformanceMods::load(data, saved.id);
+  if (mods.enabled != saved.performance || mods.distant_horizons != saved.distant_horizons) {
+    mods.enabled = saved.performance;
+    mods.distant_horizons = saved.distant_horizons;
+    dori_core::mods::PerformanceMods::save(data, saved.id, mods);
   }
-  const std::string arguments(dori::unicode_space::trim(ui.text(page->java_arguments)));
-  Instance updated = dori_core::instance::with_reserve_memory(
-      *stored, widgets::is_selected(ui, page->reserve) ? std::nullopt : std::optional<bool>(false));
-  if (widgets::is_selected(ui, page->low_memory)) {
+  Instance updated =
+      dori_core::instance::with_reserve_memory(*stored, saved.reserve ? std::nullopt : std::optional<bool>(false));
+  if (saved.low_memory) {
     updated.extra["lowMemory"] = true;
   } else {
     dori_core::instance::remove_extra(updated.extra, "lowMemory");
   }
-  const StoredMemory memory = stored_memory(widgets::is_selected(ui, page->automatic), slider_value(ui, page->minimum),
-                                            slider_value(ui, page->maximum));
-  updated.ram_min_mb = memory.min_mb;
-  updated.ram_max_mb = memory.max_mb;
-  updated.extra_jvm_args = arguments.empty() ? std::nullopt : std::optional(arguments);
-  if (auto saved = Instance::save(data, updated); !saved) log_info("Couldn't save the profile: " + saved.error().text());
-  // Play and the launch bar read the Play data: they follow the save.
-  owner->refresh_play_data(ui);
+  updated.ram_min_mb = saved.memory.min_mb;
+  updated.ram_max_mb = saved.memory.max_mb;
+  updated.extra_jvm_args = saved.arguments.empty() ? std::nullopt : std::optional(saved.arguments);
+  if (auto written = Instance::save(data, updated); !written) log_info("Couldn't save the profile: " + written.error().text());
+  return dori::ok();
+}
+
+}  // namespace
+
+void save(Ui& ui, const PagePtr& page) {
+  if (!std::exchange(*page->changed, false)) return;
+  Saved saved;
+  saved.id = page->profile.id.value_or("");
+  saved.name = page->profile.name.value_or("");
+  saved.performance = widgets::is_selected(ui, page->performance);
+  saved.distant_horizons = widgets::is_selected(ui, page->distant_horizons);
+  saved.reserve = widgets::is_selected(ui, page->reserve);
+  saved.low_memory = widgets::is_selected(ui, page->low_memory);
+  saved.memory = stored_memory(widgets::is_selected(ui, page->automatic), slider_value(ui, page->minimum),
+                               slider_value(ui, page->maximum));
+  saved.arguments = std::string(dori::unicode_space::trim(ui.text(page->java_arguments)));
+  save_in_order(
+      ui, [data = app::app()->env().data_dir, saved = std::move(saved)] { return write_saved(data, saved); },
+      // Play and the launch bar read the Play data: they follow the save.
+      [](Ui& u, const dori::Status& written) {
+        if (written) app::app()->refresh_play_data(u);
+      });
 }
 
 }  // namespace dori_launcher::screens::instance_settings

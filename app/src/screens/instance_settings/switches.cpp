@@ -1,5 +1,5 @@
-// The Game section's two switches that write at once: the graphics API
-// (Vulkan or OpenGL) and the sandbox.
+// The Game section's two switches that write as they change, on the save
+// thread: the graphics API (Vulkan or OpenGL) and the sandbox.
 
 #include <cmath>
 #include <limits>
@@ -8,8 +8,8 @@
 
 #include "dori/core/launch/renderer.hpp"
 #include "dori/core/launch/supported_versions.hpp"
-#include "dori/core/mods/vulkan_mod.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/screens/instance_settings/parts.hpp"
 #include "dori/launcher/widgets/selected.hpp"
@@ -55,15 +55,7 @@ struct Switch {
   NodeId gl;
 };
 
-void choose_renderer(const std::shared_ptr<const Switch>& s, Ui& ui, bool opengl) {
-  if (*s->opengl == opengl) return;
-  const bool running = dori_system::game::is_running(s->profile_id) > 0;
-  const app::AppPtr owner = app::app();
-  if (auto set = dori_core::launch::set_renderer(owner->env().data_dir, s->profile_id, opengl ? "opengl" : "vulkan");
-      !set) {
-    widgets::toast(ui, s->knob, "warning", kWarning, "Couldn't save: " + set.error().text());
-    return;
-  }
+void slide_to(const std::shared_ptr<const Switch>& s, Ui& ui, bool opengl) {
   *s->opengl = opengl;
   const std::size_t slide = ui.translate_to(s->knob, {}, {opengl ? kSegment : 0.0, std::nullopt}, kKnobMs);
   ui.animation(slide)->set_interpolator(anim::Interpolator::custom_of(knob_ease));
@@ -72,31 +64,62 @@ void choose_renderer(const std::shared_ptr<const Switch>& s, Ui& ui, bool opengl
   ui.remove_class(s->vulkan, "gapi-on");
   ui.remove_class(s->gl, "gapi-on");
   ui.add_class(opengl ? s->gl : s->vulkan, "gapi-on");
-  if (running) {
-    widgets::toast(ui, s->knob, "info", kInfo,
-                   std::string("Switches to ") + (opengl ? "OpenGL" : "Vulkan") + " the next time you start this profile");
-  }
 }
 
+// The knob slides at once and the choice is written on the save thread; a
+// failed write slides it back.
+void choose_renderer(const std::shared_ptr<const Switch>& s, Ui& ui, bool opengl) {
+  if (*s->opengl == opengl) return;
+  slide_to(s, ui, opengl);
+  save_in_order(
+      ui,
+      [data = app::app()->env().data_dir, id = s->profile_id, opengl] {
+        return dori_core::launch::set_renderer(data, id, opengl ? "opengl" : "vulkan");
+      },
+      [s, opengl](Ui& u, const dori::Status& set) {
+        if (!u.live(s->knob)) return;
+        if (!set) {
+          slide_to(s, u, !opengl);
+          widgets::toast(u, s->knob, "warning", kWarning, "Couldn't save: " + set.error().text());
+          return;
+        }
+        if (dori_system::game::is_running(s->profile_id) > 0) {
+          widgets::toast(u, s->knob, "info", kInfo,
+                         std::string("Switches to ") + (opengl ? "OpenGL" : "Vulkan") +
+                             " the next time you start this profile");
+        }
+      });
+}
+
+// The record is read again and written on the save thread; a failure puts
+// the box back.
 void set_sandbox(Ui& ui, const std::string& profile_id, NodeId box) {
   const bool on = widgets::is_selected(ui, box);
-  const auto fail = [&](const std::string& text) {
-    ui.set_selected(box, !on);
-    widgets::toast(ui, box, "warning", kWarning, "Couldn't save: " + text);
-  };
-  std::optional<Instance> stored = reload_profile(profile_id);
-  if (!stored) return fail("profile not found");
-  if (on) {
-    stored->extra["sandbox"] = true;
-  } else {
-    dori_core::instance::remove_extra(stored->extra, "sandbox");
-  }
-  const app::AppPtr owner = app::app();
-  if (auto saved = Instance::save(owner->env().data_dir, *stored); !saved) return fail(saved.error().text());
-  if (dori_system::game::is_running(profile_id) > 0) {
-    widgets::toast(ui, box, "info", kInfo, "Applies the next time you start this profile");
-  }
-  owner->refresh_play_data(ui);
+  save_in_order(
+      ui,
+      [data = app::app()->env().data_dir, profile_id, on]() -> dori::Status {
+        std::optional<Instance> stored = app::find_profile(data, profile_id);
+        if (!stored) return dori::Error("profile not found");
+        if (on) {
+          stored->extra["sandbox"] = true;
+        } else {
+          dori_core::instance::remove_extra(stored->extra, "sandbox");
+        }
+        return Instance::save(data, *stored);
+      },
+      [profile_id, box, on](Ui& u, const dori::Status& saved) {
+        if (!saved) {
+          if (u.live(box)) {
+            u.set_selected(box, !on);
+            widgets::toast(u, box, "warning", kWarning, "Couldn't save: " + saved.error().text());
+          }
+          return;
+        }
+        if (dori_system::game::is_running(profile_id) > 0 && u.live(box)) {
+          widgets::toast(u, box, "info", kInfo, "Applies the next time you start this profile");
+        }
+        app::app()->refresh_play_data(u);
+      });
 }
 
 }  // namespace
@@ -106,17 +129,17 @@ double knob_ease(double t) {
   return 1 + (kOvershoot + 1) * u * u * u + kOvershoot * u * u;
 }
 
-NodeId graphics_row(Ui& ui, NodeId section, const Instance& profile) {
-  const app::AppPtr owner = app::app();
+NodeId graphics_row(Ui& ui, NodeId section, const Records& records) {
+  const Instance& profile = records.profile;
   const std::string version = profile.mc_version.value_or("");
-  const bool patched = dori_core::mods::vulkan_mod_patch(owner->env(), version);
+  const bool patched = records.vulkan_patch;
   const bool possible = dori_core::launch::is_version_26_2_or_later(version) || patched;
   NodeId control;
   if (possible) {
     const std::string id = profile.id.value_or("");
     auto state = std::make_shared<Switch>();
     state->profile_id = id;
-    state->opengl = std::make_shared<bool>(dori_core::launch::chosen_renderer(owner->env(), id, version) == "opengl");
+    state->opengl = std::make_shared<bool>(records.opengl);
     state->knob = ui.region();
     ui.add_class(state->knob, "gapi-knob");
     ui.set_min_size(state->knob, kSegment, 24);
@@ -157,11 +180,10 @@ NodeId graphics_row(Ui& ui, NodeId section, const Instance& profile) {
              {control});
 }
 
-NodeId sandbox_row(Ui& ui, NodeId section, const Instance& profile) {
-  const std::string id = profile.id.value_or("");
-  const std::optional<Instance> stored = reload_profile(id);
+NodeId sandbox_row(Ui& ui, NodeId section, const Records& records) {
+  const std::string id = records.profile.id.value_or("");
   const NodeId box = ui.check_box("");
-  ui.set_selected(box, stored && dori_core::instance::sandbox_enabled(stored->extra));
+  ui.set_selected(box, records.sandbox);
   ui.set_tooltip(box, dori_ui::ui::Tooltip::make(kSandboxTip));
   widgets::on_action(ui, box, [id, box](Ui& u) { set_sandbox(u, id, box); });
   ui.set_max_height(box, kUsePref);

@@ -1,6 +1,7 @@
 #include "dori/launcher/screens/library/install.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/launch/supported_versions.hpp"
@@ -90,10 +91,14 @@ void modpack_version_chosen(Ui& ui, const std::string& title, VersionChoice choi
   widgets::toast(ui, app->shell(), "info", "#5aa9ff", "Installing " + title + "...");
   widgets::background(
       ui,
-      [env = app->env(), id = made->id.value_or(""), version = std::move(chosen.version)] {
-        return install_modpack_files(env, id, version);
+      [env = app->env(), id = made->id.value_or(""), version = std::move(chosen.version), profile = *made] {
+        dori::Status result = install_modpack_files(env, id, version);
+        // The profile as the install left it, read here too.
+        return std::make_pair(std::move(result), app::find_profile(env.data_dir, id).value_or(profile));
       },
-      [title, profile = *made](Ui& u, dori::Status result) { modpack_installed(u, title, profile, std::move(result)); });
+      [title](Ui& u, std::pair<dori::Status, Instance> done) {
+        modpack_installed(u, title, done.second, std::move(done.first));
+      });
 }
 
 dori::Status install_modpack_files(const dori_core::Env& env, const std::string& profile_id,
@@ -113,8 +118,7 @@ void modpack_installed(Ui& ui, const std::string& title, const Instance& profile
     return;
   }
   widgets::toast(ui, app->shell(), "check", "#3ddc97", title + " is ready");
-  const std::optional<Instance> stored = app::find_profile(app::data_root(), profile.id.value_or(""));
-  instance::show(app, ui, stored.value_or(profile));
+  instance::show(app, ui, profile);
 }
 
 }  // namespace dori_launcher::screens::library

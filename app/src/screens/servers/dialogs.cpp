@@ -222,7 +222,7 @@ std::string launch_with_item(const Instance& profile) {
 
 ServerForm server_form(Ui& ui, const SavedServer* initial) {
   ServerForm form;
-  form.profiles = dori_core::instance::load_all(app::app()->env().data_dir);
+  form.profiles = app::app()->play_data()->profiles;  // as the Play data read them on a worker
   std::vector<std::string> items{"None - just save the address"};
   std::size_t selected = 0;
   for (std::size_t i = 0; i < form.profiles.size(); ++i) {

@@ -203,7 +203,8 @@ void show(const app::AppPtr& app, Ui& ui) {
 
   auto refreshers = std::make_shared<std::vector<std::function<void(Ui&)>>>();
   SearchIndex index;
-  const std::vector<dori_core::instance::Instance> profiles = dori_core::instance::load_all(app->env().data_dir);
+  // The profiles as the Play data read them on a worker.
+  const std::vector<dori_core::instance::Instance> profiles = app->play_data()->profiles;
   for (const SavedServer& server : servers) {
     const NodeId card = server_card(ui, server, refreshers, profiles);
     ui.insert_child(list, Ui::kEnd, card);

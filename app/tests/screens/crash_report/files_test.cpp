@@ -234,6 +234,23 @@ TEST(CrashFiles, JarNamesAreTheSortedJarsOfTheFolder) {
   EXPECT_TRUE(jar_names(dir / "missing").empty());
 }
 
+// The game's folders are the game's: a link among them is never followed.
+TEST(CrashFiles, NamesAndFingerprintNeverFollowALink) {
+  Profile p;
+  p.file("mods/a.jar", "x", kStart);
+  write_file(p.root / "elsewhere" / "stolen.jar", "x");
+  set_time(p.root / "elsewhere" / "stolen.jar", kStart);
+  fs::create_directory_symlink(p.root / "elsewhere", p.dir() / "resourcepacks");
+  fs::create_symlink(p.root / "elsewhere" / "stolen.jar", p.dir() / "mods" / "link.jar");
+  fs::create_symlink(p.root / "elsewhere" / "stolen.jar", p.dir() / "options.txt");
+  EXPECT_TRUE(jar_names(p.dir() / "resourcepacks").empty());
+  EXPECT_EQ(jar_names(p.dir() / "mods"), (std::vector<std::string>{"a.jar", "link.jar"}));
+  const std::uint64_t first = profile_fingerprint(p.root.path(), p.profile);
+  write_file(p.root / "elsewhere" / "more.zip", "x");
+  set_time(p.root / "elsewhere" / "stolen.jar", kStart + 5000);
+  EXPECT_EQ(profile_fingerprint(p.root.path(), p.profile), first) << "what the links name is no part of it";
+}
+
 TEST(CrashFiles, TheFingerprintChangesWithPacksAndOptionsOnly) {
   Profile p;
   p.file("mods/a.jar", "x", kStart);

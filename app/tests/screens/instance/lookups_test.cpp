@@ -157,7 +157,7 @@ using IdentifyFiles = CatalogueTest;
 
 std::string project_json(const std::string& id, const std::string& title) {
   return R"({"id":")" + id + R"(","slug":")" + id + R"(","title":")" + title +
-         R"(","description":"About )" + title + R"(","icon_url":"https://cdn.example/)" + id + R"(.png"})";
+         R"(","description":"About )" + title + R"(","icon_url":"http://127.0.0.1:1/)" + id + R"(.png"})";
 }
 
 TEST_F(IdentifyFiles, RecordsKnownFilesUnderTheirEnabledNames) {
@@ -194,7 +194,7 @@ TEST_F(IdentifyFiles, RecordsKnownFilesUnderTheirEnabledNames) {
   EXPECT_EQ(same.version_id, "v-same");
   EXPECT_EQ(same.title, "Same");
   EXPECT_EQ(same.description, "About Same");
-  EXPECT_EQ(same.icon_url, "https://cdn.example/P1.png");
+  EXPECT_EQ(same.icon_url, "http://127.0.0.1:1/P1.png");
   EXPECT_EQ(same.version_number, "1.0");
   EXPECT_EQ(same.project_type, "mod");
   EXPECT_EQ(ex.filename, "x.jar");

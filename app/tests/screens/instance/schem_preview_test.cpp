@@ -7,6 +7,7 @@
 #include "dori/launcher/screens/instance/schem_preview/schem_preview.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -259,6 +260,24 @@ TEST_F(PreviewFiles, SpongeVersionsTwoAndThreeDrawTheSame) {
   EXPECT_TRUE(preview(write("other.nbt", testing::sponge_v2(small_sponge())))) << "any other name reads as Sponge";
 }
 
+// The files are a game's: a link on the way or at the end, a FIFO or a
+// device gives the placeholder, at once.
+TEST_F(PreviewFiles, LinksAndSpecialFilesGiveNone) {
+  const fs::path good = write("elsewhere/good.schem", testing::sponge_v2(small_sponge()));
+  ASSERT_TRUE(preview(good));
+  fs::create_directories(dir / "profile" / "schematics");
+  fs::create_symlink(good, dir / "profile" / "schematics" / "link.schem");
+  fs::create_directory_symlink(dir / "elsewhere", dir / "profile" / "linked");
+  fs::create_symlink("/dev/zero", dir / "profile" / "schematics" / "zero.schem");
+  ASSERT_EQ(::mkfifo((dir / "profile" / "schematics" / "fifo.schem").c_str(), 0600), 0);
+  for (const char* relative : {"schematics/link.schem", "linked/good.schem", "schematics/zero.schem",
+                               "schematics/fifo.schem", "../elsewhere/good.schem"}) {
+    EXPECT_FALSE(preview(dir / "profile", relative)) << relative;
+  }
+  EXPECT_FALSE(preview(dir / "profile" / "schematics" / "link.schem"));
+  EXPECT_FALSE(preview(dir / "profile" / "schematics" / "fifo.schem"));
+}
+
 TEST_F(PreviewFiles, SpongeRules) {
   Sponge fewer = small_sponge();
   fewer.ids.pop_back();
@@ -375,9 +394,6 @@ TEST_F(PreviewFiles, FilesBeyondTheBoundsGiveNone) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(preview(bomb));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  // A link to a schematic is read through.
-  fs::create_symlink(write("target.schem", testing::sponge_v2(small_sponge())), dir / "link.schem");
-  EXPECT_TRUE(preview(dir / "link.schem"));
 }
 
 // 175 KB of gzip that the whole tree reader would hold as 180 MB of bytes

@@ -356,5 +356,29 @@ TEST_F(WorldsDelete, OnlyOkDeletesAndNeverWhileTheGameRuns) {
   EXPECT_EQ(ui.text(find(".pack-count")), "0 worlds") << "read again after the delete";
 }
 
+// The game swapped its saves folder, or a world in it, for a link to a
+// folder of the player's: nothing there is removed.
+TEST_F(WorldsDelete, ALinkIsRemovedItselfNeverWhatItNames) {
+  write_level(saves() / "w", {});
+  write_level(saves() / "v", {});
+  open();
+  const WorldsTabPtr t = state();
+  const WorldSummary world = dori_core::world::importer::world_summary(saves() / "w").value();
+  const WorldSummary linked_world = dori_core::world::importer::world_summary(saves() / "v").value();
+  const fs::path elsewhere = outside("elsewhere");
+  fs::rename(saves(), elsewhere);
+  fs::create_directory_symlink(elsewhere, saves());
+  answer(t, world, dori_ui::dialog::DialogButton{"OK", 'O'});
+  EXPECT_TRUE(fs::exists(elsewhere / "w" / "level.dat"));
+  EXPECT_TRUE(status().starts_with("Couldn't delete it")) << status();
+
+  fs::remove(saves());
+  fs::create_directories(saves());
+  fs::create_directory_symlink(elsewhere / "v", saves() / "v");
+  answer(t, linked_world, dori_ui::dialog::DialogButton{"OK", 'O'});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(saves() / "v"))) << "the link itself goes";
+  EXPECT_TRUE(fs::exists(elsewhere / "v" / "level.dat"));
+}
+
 }  // namespace
 }  // namespace dori_launcher::screens::instance::worlds_tab

@@ -17,6 +17,7 @@
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/json.hpp"
+#include "dori/doctor/history/history.hpp"
 #include "dori/launcher/screens/crash_report/advice.hpp"
 #include "dori/launcher/screens/crash_report/files.hpp"
 #include "dori/launcher/screens/doctor_panel.hpp"
@@ -42,6 +43,7 @@ struct CrashReportState {
   std::optional<std::string> log_tail;
   std::optional<std::filesystem::path> crash_report;
   doctor_panel::DoctorPanelPtr doctor_panel;  // none without a diagnosis
+  dori_doctor::history::Data history;        // the profile's doctor history, as gathered
   NodeId description_area;
   NodeId include_box;
   std::int32_t exit_code = 0;
@@ -63,10 +65,11 @@ struct Gathered {
   SystemRows rows;
   CrashInputsPtr inputs;
   Checked diagnosis = dori::Error("not diagnosed");
+  dori_doctor::history::Data history;
 };
 
-// Reads the run's crash files, the mods and the system and diagnoses the
-// crash. Any thread.
+// Reads the run's crash files, the mods, the system and the doctor history
+// and diagnoses the crash. Any thread.
 Gathered gather(const dori_core::Env& env, const dori_core::instance::Instance& profile, std::int32_t exit_code,
                 std::int64_t started_at_ms, const std::optional<std::filesystem::path>& console_log);
 

@@ -11,7 +11,8 @@
 namespace dori_launcher::screens::instance_settings {
 
 // Opens the dialog for the profile as stored (the given copy when it is no
-// longer on disk) over the window's content. `on_changed` goes only to the
+// longer on disk) over the window's content, once a worker has read the
+// profile's records. `on_changed` goes only to the
 // version change card.
 void show(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, app::UiAction on_changed);
 // The same from a profile card of the Profiles page: a version change

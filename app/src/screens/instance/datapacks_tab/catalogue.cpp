@@ -49,13 +49,6 @@ Versions datapack_versions(const std::string& project_id, const std::string& gam
   return std::move(*versions);
 }
 
-bool recorded(const fs::path& folder, const std::string& project_id) {
-  for (const auto& record : dori_core::modpack::read_world_datapacks(folder)) {
-    if (record.project_id == project_id) return true;
-  }
-  return false;
-}
-
 // The Add button: the newest version for the profile's game version into
 // the target world, then "Added" and the panel's after-install action; back
 // to "Add" when no version fits or the install failed.
@@ -121,6 +114,14 @@ project_detail::InstallAction install_into_world(const TabPtr& tab, const std::s
 
 }  // namespace
 
+std::set<std::string> recorded_projects(const fs::path& folder) {
+  std::set<std::string> out;
+  for (auto& record : dori_core::modpack::read_world_datapacks(folder)) {
+    if (record.project_id) out.insert(std::move(*record.project_id));
+  }
+  return out;
+}
+
 SearchReply search_datapacks(const std::string& query, const std::string& game_version, bool offline) {
   if (offline) return std::nullopt;
   auto found = dori_core::modrinth::search(query, "datapack", std::optional<std::string>(game_version),
@@ -129,17 +130,17 @@ SearchReply search_datapacks(const std::string& query, const std::string& game_v
   return std::move(found->hits);
 }
 
-void show_results(Ui& ui, const AddPanelPtr& panel, std::uint64_t request, SearchReply reply) {
+void show_results(Ui& ui, const AddPanelPtr& panel, std::uint64_t request, Found found) {
   if (request != panel->request || !ui.live(panel->results)) return;
   ui.replace_children(panel->results, {});
-  if (!reply) {
+  if (!found.hits) {
     ui.insert_child(panel->results, Ui::kEnd, theme_line(ui, "Modrinth can't be reached right now."));
     return;
   }
-  for (const SearchHit& hit : *reply) add_row(ui, panel, hit);
+  for (const SearchHit& hit : *found.hits) add_row(ui, panel, hit, found.recorded.contains(hit.project_id));
 }
 
-void add_row(Ui& ui, const AddPanelPtr& panel, const SearchHit& hit) {
+void add_row(Ui& ui, const AddPanelPtr& panel, const SearchHit& hit, bool recorded) {
   const NodeId icon = packs::icon_view(ui, 38, hit.icon_url);
   const NodeId title = classed_label(ui, {"label", "t-strong"}, hit.title);
   ui.set_min_width(title, 0);
@@ -159,7 +160,7 @@ void add_row(Ui& ui, const AddPanelPtr& panel, const SearchHit& hit) {
   std::optional<fs::path> folder;
   if (panel->target_world) {
     folder = datapacks_dir(panel->profile, panel->target_world->folder);
-    if (recorded(*folder, hit.project_id)) ui.set_text(button, "Added");
+    if (recorded) ui.set_text(button, "Added");
   }
   ui.set_disable(button, !folder || ui.text(button) == "Added");
   wire_add(ui, panel, hit, folder, button, progress);
@@ -175,6 +176,7 @@ void add_row(Ui& ui, const AddPanelPtr& panel, const SearchHit& hit) {
 }
 
 void show_detail(Ui& ui, const TabPtr& tab, const std::string& project_id) {
+  ++tab->host_generation;
   const std::string game = tab->profile.mc_version.value_or("");
   if (!tab->chosen_world) {
     project_detail::show_with(

@@ -76,13 +76,17 @@ void set_target_world(Ui& ui, const TabPtr& tab, const std::optional<WorldSummar
 void load_add(Ui& ui, const AddPanelPtr& panel) {
   const std::uint64_t request = ++panel->request;
   ui.replace_children(panel->results, {skeleton::list(ui, 4)});
+  std::optional<std::filesystem::path> folder;
+  if (panel->target_world) folder = datapacks_dir(panel->profile, panel->target_world->folder);
   widgets::background(
       ui,
       [query = std::string(dori::unicode_space::trim(ui.text(panel->search))),
-       game = panel->profile.mc_version.value_or(""), offline = project_detail::offline()] {
-        return search_datapacks(query, game, offline);
+       game = panel->profile.mc_version.value_or(""), offline = project_detail::offline(), folder] {
+        Found found{search_datapacks(query, game, offline), {}};
+        if (folder) found.recorded = recorded_projects(*folder);
+        return found;
       },
-      [panel, request](Ui& u, SearchReply reply) { show_results(u, panel, request, std::move(reply)); });
+      [panel, request](Ui& u, Found found) { show_results(u, panel, request, std::move(found)); });
 }
 
 void no_world_install(Ui& ui, const dori_core::modrinth::ProjectVersion&) {

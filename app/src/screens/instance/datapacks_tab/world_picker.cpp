@@ -79,6 +79,7 @@ void show_worlds(Ui& ui, const TabPtr& tab, NodeId list, const std::vector<Picke
 }  // namespace
 
 void world_picker(Ui& ui, const TabPtr& tab) {
+  ++tab->host_generation;
   set_target_world(ui, tab, std::nullopt);
   const NodeId title = classed_label(ui, {"label", "panel-title"}, "Pick a world");
   const NodeId list = ui.vbox({}, 0);

@@ -93,6 +93,23 @@ void take_drops(Ui& ui, const TabPtr& tab) {
   });
 }
 
+void show_view(Ui& ui, const TabPtr& tab, const WorldSummary& world, const fs::path& folder,
+               const dori::Result<std::vector<Archive>>& archives) {
+  set_target_world(ui, tab, world);
+  const NodeId top = header(ui, tab, world, folder);
+  const NodeId list = ui.vbox({}, 8);
+  ui.add_class(list, "mod-list");  // rows as the installed lists show theirs
+  if (!archives) {
+    ui.insert_child(list, Ui::kEnd, theme_line(ui, "Couldn't read folder: " + archives.error().text()));
+  } else if (archives->empty()) {
+    ui.insert_child(list, Ui::kEnd, theme_line(ui, "No datapacks in this world yet - add one from the right."));
+  } else {
+    for (const Archive& archive : *archives) ui.insert_child(list, Ui::kEnd, archive_row(ui, tab, folder, archive));
+  }
+  take_drops(ui, tab);
+  shell::scroll_keeper::keep(ui, tab->host, ui.vbox({top, list_pane(ui, list)}, 10));
+}
+
 }  // namespace
 
 dori::Result<std::vector<Archive>> list_archives(const fs::path& folder) {
@@ -122,22 +139,21 @@ dori::Result<std::vector<Archive>> list_archives(const fs::path& folder) {
 void manage_view(Ui& ui, const TabPtr& tab) {
   if (!tab->chosen_world) return;
   const WorldSummary world = *tab->chosen_world;
-  set_target_world(ui, tab, world);
   const fs::path folder = datapacks_dir(tab->profile, world.folder);
-  const NodeId top = header(ui, tab, world, folder);
-  const NodeId list = ui.vbox({}, 8);
-  ui.add_class(list, "mod-list");  // rows as the installed lists show theirs
-  (void)dori_core::modpack::open_world_datapacks(folder, true);  // a failure shows in the listing
-  const auto archives = list_archives(folder);
-  if (!archives) {
-    ui.insert_child(list, Ui::kEnd, theme_line(ui, "Couldn't read folder: " + archives.error().text()));
-  } else if (archives->empty()) {
-    ui.insert_child(list, Ui::kEnd, theme_line(ui, "No datapacks in this world yet - add one from the right."));
-  } else {
-    for (const Archive& archive : *archives) ui.insert_child(list, Ui::kEnd, archive_row(ui, tab, folder, archive));
-  }
-  take_drops(ui, tab);
-  shell::scroll_keeper::keep(ui, tab->host, ui.vbox({top, list_pane(ui, list)}, 10));
+  // The world's folder and records are the game's: read on a worker, the
+  // view comes when they are read, unless another view took the host
+  // meanwhile.
+  const std::uint64_t asked = ++tab->host_generation;
+  widgets::background(
+      ui,
+      [folder] {
+        (void)dori_core::modpack::open_world_datapacks(folder, true);  // a failure shows in the listing
+        return list_archives(folder);
+      },
+      [tab, world, folder, asked](Ui& u, dori::Result<std::vector<Archive>> archives) {
+        if (!u.live(tab->host) || tab->host_generation != asked) return;
+        show_view(u, tab, world, folder, archives);
+      });
 }
 
 void open_world(Ui& ui, const TabPtr& tab, const WorldSummary& world) {
@@ -178,11 +194,16 @@ void open_folder(Ui& ui, const fs::path& folder) {
 }
 
 void remove_datapack(Ui& ui, const TabPtr& tab, const fs::path& folder, const fs::path& file) {
-  if (auto dir = dori_core::modpack::open_world_datapacks(folder, false)) {
-    (void)dori_core::folder_io::remove_at(dir->get(), file.filename().native());
-  }
-  (void)dori_core::modpack::forget_world_datapack(folder, dori::utf8::lossy(file.filename().native()));
-  manage_view(ui, tab);
+  widgets::background(
+      ui,
+      [folder, file] {
+        if (auto dir = dori_core::modpack::open_world_datapacks(folder, false)) {
+          (void)dori_core::folder_io::remove_at(dir->get(), file.filename().native());
+        }
+        (void)dori_core::modpack::forget_world_datapack(folder, dori::utf8::lossy(file.filename().native()));
+        return true;
+      },
+      [tab](Ui& u, bool) { manage_view(u, tab); });
 }
 
 }  // namespace dori_launcher::screens::instance::datapacks_tab

@@ -72,7 +72,10 @@ NodeId build(Ui& ui, const dori_core::instance::Instance& profile, NodeId overla
 }
 
 std::vector<std::string> profile_modpacks(const dori_core::instance::Instance& profile) {
-  const fs::path dir = dori_core::instance::dir(app::data_root(), profile.id.value_or(""));
+  return profile_modpacks(dori_core::instance::dir(app::data_root(), profile.id.value_or("")));
+}
+
+std::vector<std::string> profile_modpacks(const fs::path& dir) {
   std::vector<std::string> names = dori_core::modpack::added_modpacks(dir);
   if (const auto title = dori_core::modpack::applied_title(dir);
       title && std::find(names.begin(), names.end(), *title) == names.end()) {
@@ -97,9 +100,13 @@ void browse_view(Ui& ui, const TabPtr& tab) {
   const NodeId root = ui.vbox({row, pane}, 10);
   ui.add_class(root, "modpacks-tab");
   ui.set_vgrow(root, kGrowAlways);
-  if (const std::vector<std::string> names = profile_modpacks(tab->profile); !names.empty()) {
-    ui.insert_child(root, 0, modpacks_line(ui, names));
-  }
+  // The profile's records: read on a worker, the line comes above the rest.
+  widgets::background(
+      ui,
+      [dir = dori_core::instance::dir(app::data_root(), tab->profile.id.value_or(""))] { return profile_modpacks(dir); },
+      [root](Ui& u, const std::vector<std::string>& names) {
+        if (u.live(root) && !names.empty()) u.insert_child(root, 0, modpacks_line(u, names));
+      });
 
   widgets::after_typing_pause(ui, search->search, 220,
                               std::make_shared<const std::function<void(Ui&)>>(

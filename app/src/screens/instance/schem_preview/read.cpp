@@ -1,6 +1,7 @@
 // Reading the three schematic formats into a preview grid: Litematica
 // regions (or their stored picture), Sponge schematics of versions 2 and 3,
 // and the launcher's own format.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/screens/instance/schem_preview/schem_preview.hpp"
 #include "dori/utf8.hpp"
@@ -116,10 +118,8 @@ class Fields {
 
 constexpr std::size_t kMaxText = 65'536;
 
-std::optional<Image> verezevev_preview(const std::filesystem::path& path) {
-  auto source = nbt::open_gzip_file(path, true);
-  if (!source) return std::nullopt;
-  nbt::Stream stream(**source, kReadLimits);
+std::optional<Image> verezevev_preview(nbt::Source& source) {
+  nbt::Stream stream(source, kReadLimits);
   Fields in(stream);
   const auto first = in.u16();
   if (!first || !in.skip(*first)) return std::nullopt;
@@ -312,23 +312,32 @@ std::optional<Image> sponge_preview(const dori_core::nbt::NbtCompound& root) {
   return draw(grid_from_sponge(w, h, l, palette_map(*palette), ids));
 }
 
-std::optional<Image> preview(const std::filesystem::path& path) {
+std::optional<Image> preview(const std::filesystem::path& root, const std::filesystem::path& relative) {
+  if (!relative.has_filename()) return std::nullopt;
+  // The game's file: opened beneath the folder, no link followed, a FIFO or
+  // device refused without waiting.
+  auto fd = dori_core::folder_io::open_file_beneath(root, relative, O_RDONLY);
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) return std::nullopt;
-  if (!path.has_filename()) return std::nullopt;
-  const std::string name = dori_core::unicode_case::lower(path.filename().string());
-  if (name.ends_with(".verezevev")) return verezevev_preview(path);
-  auto root = [&]() -> std::optional<nbt::NbtCompound> {
-    auto source = nbt::open_gzip_file(path, true);
-    if (!source) return std::nullopt;
-    nbt::Stream stream(**source, kReadLimits);
+  if (!fd || ::fstat(fd->get(), &st) != 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+    return std::nullopt;
+  }
+  const std::unique_ptr<nbt::Source> source = nbt::gzip_source(std::move(*fd));
+  const std::string name = dori_core::unicode_case::lower(relative.filename().string());
+  if (name.ends_with(".verezevev")) return verezevev_preview(*source);
+  auto root_tag = [&]() -> std::optional<nbt::NbtCompound> {
+    nbt::Stream stream(*source, kReadLimits);
     auto read = nbt::read_root(stream);
     if (!read) return std::nullopt;
     return std::move(*read);
   }();
-  if (!root) return std::nullopt;
-  if (name.ends_with(".litematic")) return litematic_preview(embedded_picture(*root), *root);
-  return sponge_preview(*root);
+  if (!root_tag) return std::nullopt;
+  if (name.ends_with(".litematic")) return litematic_preview(embedded_picture(*root_tag), *root_tag);
+  return sponge_preview(*root_tag);
+}
+
+std::optional<Image> preview(const std::filesystem::path& path) {
+  if (!path.has_filename()) return std::nullopt;
+  return preview(path.parent_path(), path.filename());
 }
 
 }  // namespace dori_launcher::screens::instance::schem_preview

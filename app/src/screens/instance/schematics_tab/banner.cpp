@@ -66,6 +66,21 @@ void look_up(Ui& ui, const TabPtr& tab, NodeId banner, NodeId button) {
       });
 }
 
+void add_banner(Ui& ui, const TabPtr& tab) {
+  const NodeId text = ui.label(dori_ui::node::kLabel, "Label", {"label", "mod-card-text"},
+                               "Litematica isn't in this profile yet, so the game can't place these .litematic files.");
+  ui.set_wrap_text(text, true);
+  ui.set_hgrow(text, kGrowAlways);
+  ui.set_max_width(text, std::numeric_limits<double>::max());
+  const NodeId button = small_button(ui, "Add Litematica");
+  const NodeId banner = ui.hbox({text, button}, 10);
+  ui.add_class(banner, "mod-card");
+  ui.set_style(banner, "-fx-padding: 8 10 8 12;");
+  ui.set_alignment(banner, dori_ui::css::Pos::CenterLeft);
+  widgets::on_action(ui, button, [tab, banner, button](Ui& u) { look_up(u, tab, banner, button); });
+  ui.insert_child(tab->notice_row, Ui::kEnd, banner);
+}
+
 }  // namespace
 
 bool needs_banner(const std::vector<SchematicFile>& files, const std::vector<dori_core::instance::InstalledAsset>& mods) {
@@ -80,22 +95,18 @@ bool needs_banner(const std::vector<SchematicFile>& files, const std::vector<dor
 
 void litematica_banner(Ui& ui, const TabPtr& tab, const std::vector<SchematicFile>& files) {
   const bool any = std::any_of(files.begin(), files.end(), [](const SchematicFile& f) { return f.label == "Litematica"; });
-  if (!any || !needs_banner(files, dori_core::instance::read_installed_assets(app::data_root(), tab->profile.id.value_or(""),
-                                                                              dori_core::instance::ContentKind::Mod))) {
-    return;
-  }
-  const NodeId text = ui.label(dori_ui::node::kLabel, "Label", {"label", "mod-card-text"},
-                               "Litematica isn't in this profile yet, so the game can't place these .litematic files.");
-  ui.set_wrap_text(text, true);
-  ui.set_hgrow(text, kGrowAlways);
-  ui.set_max_width(text, std::numeric_limits<double>::max());
-  const NodeId button = small_button(ui, "Add Litematica");
-  const NodeId banner = ui.hbox({text, button}, 10);
-  ui.add_class(banner, "mod-card");
-  ui.set_style(banner, "-fx-padding: 8 10 8 12;");
-  ui.set_alignment(banner, dori_ui::css::Pos::CenterLeft);
-  widgets::on_action(ui, button, [tab, banner, button](Ui& u) { look_up(u, tab, banner, button); });
-  ui.insert_child(tab->notice_row, Ui::kEnd, banner);
+  if (!any) return;
+  // The profile's mod records: read on a worker, the banner comes unless the
+  // tab was refreshed meanwhile.
+  widgets::background(
+      ui,
+      [data_root = app::data_root(), id = tab->profile.id.value_or(""), files] {
+        return needs_banner(files,
+                            dori_core::instance::read_installed_assets(data_root, id, dori_core::instance::ContentKind::Mod));
+      },
+      [tab, asked = tab->generation](Ui& u, bool needed) {
+        if (needed && tab->generation == asked && u.live(tab->notice_row)) add_banner(u, tab);
+      });
 }
 
 }  // namespace dori_launcher::screens::instance::schematics_tab

@@ -47,8 +47,8 @@ double largest_scale(const Ui& ui) {
 }
 
 // The file's preview, shrunk to the card's box when it is larger.
-Picture card_picture(const fs::path& path, double scale) {
-  Picture drawn = schem_preview::preview(path);
+Picture card_picture(const fs::path& root, const fs::path& relative, double scale) {
+  Picture drawn = schem_preview::preview(root, relative);
   const double width = kPictureFitWidth * scale;
   const double height = kPictureFitHeight * scale;
   if (drawn && (drawn->width() > width || drawn->height() > height)) drawn = res::fit_image(*drawn, width, height);
@@ -62,9 +62,9 @@ widgets::WorkerPool& workers() {
 
 }  // namespace
 
-void draw_into(Ui& ui, NodeId picture, const fs::path& path, std::int64_t modified_ms) {
+void draw_into(Ui& ui, NodeId picture, const fs::path& root, const fs::path& relative, std::int64_t modified_ms) {
   Cache& c = cache();
-  auto key = std::make_pair(path, modified_ms);
+  auto key = std::make_pair(root / relative, modified_ms);
   if (const auto found = c.entries.find(key); found != c.entries.end()) {
     ++c.counts.hits;
     if (found->second.drawn) {
@@ -78,10 +78,10 @@ void draw_into(Ui& ui, NodeId picture, const fs::path& path, std::int64_t modifi
   c.entries[key].waiting.push_back(picture);
   widgets::pooled(
       ui, workers(),
-      [path, scale = largest_scale(ui)]() -> Picture {
+      [root, relative, scale = largest_scale(ui)]() -> Picture {
         // A file too much for memory has no preview, like any other it can't give.
         try {
-          return card_picture(path, scale);
+          return card_picture(root, relative, scale);
         } catch (const std::bad_alloc&) {
           return std::nullopt;
         }

@@ -7,6 +7,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
+#include "dori/core/instance/paths.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
@@ -67,12 +68,13 @@ void show_own(Ui& ui, const TabPtr& tab) {
     return;
   }
   const NodeId grid = results_grid(ui, tab);
+  const fs::path profile_dir = dori_core::instance::dir(app::data_root(), tab->profile.id.value_or(""));
   for (const SchematicFile& file : shown) {
     const std::string title = title_of(file.path);
     const auto [size, modified] = size_and_time(file.path);
     const Card c = card(ui, title, file.label + "  \u00b7  " + size_text(size), delete_button(ui, tab, file.path, title));
     ui.insert_child(grid, Ui::kEnd, c.root);
-    draw_into(ui, c.picture, file.path, modified);
+    draw_into(ui, c.picture, profile_dir, file.path.lexically_relative(profile_dir), modified);
   }
 }
 

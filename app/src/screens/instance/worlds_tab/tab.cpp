@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
@@ -208,10 +209,15 @@ void delete_world(Ui& ui, const WorldsTabPtr& tab, const WorldSummary& world,
   if (!result || result->code != 'O' || result->label != "OK") return;
   widgets::background(
       ui,
-      [folder = tab->saves / world.folder, profile = tab->profile_id]() -> std::string {
+      [saves = tab->saves, name = world.folder, profile = tab->profile_id]() -> std::string {
         // The running game holds the world open: nothing is removed under it.
         if (dori_system::game::is_running(profile) > 0) return "the game of this profile is running";
-        const dori::Status removed = dori_core::files::remove_tree(folder, true);
+        // The saves folder is the game's: opened never through a link, and
+        // the world removed in it without following one.
+        if (!dori_core::files::is_plain_name(name)) return "\"" + name + "\" is not a plain file name.";
+        auto opened = dori_core::folder_io::open_last_step(saves, false);
+        if (!opened) return opened.error().text();
+        const dori::Status removed = dori_core::folder_io::remove_at(opened->get(), name, true);
         return removed ? std::string() : removed.error().text();
       },
       [tab, name = world.name](Ui& u, const std::string& failure) {

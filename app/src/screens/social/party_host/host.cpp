@@ -12,6 +12,7 @@
 #include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/screens/social/party_host/sync.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "poster.hpp"
 #include "dori/net/core/context.hpp"
@@ -48,10 +49,26 @@ std::optional<Instance> selected_profile() {
   return target->profile;
 }
 
-// The sync step on the host's sets, while the host is borrowed.
-void sync_step(HostCell& cell, const std::optional<Instance>& selected, std::vector<mod_sync::Action>& actions) {
-  auto host = cell.borrow_mut();
-  if (host->tracker.social) mod_sync::apply(host->tracker, selected, actions);
+// The sync step: the profiles' records read on a worker, then applied on the
+// host's sets (borrowed meanwhile) and `actions` run, with a launch bar
+// refresh last when asked.
+void sync_and_run(Ui& ui, const std::optional<Instance>& selected, std::vector<mod_sync::Action> actions,
+                  bool refresh) {
+  const std::shared_ptr<HostCell> cell = slot();
+  if (!cell) return;
+  const std::filesystem::path data_dir = cell->borrow()->tracker.data_dir;
+  widgets::background(
+      ui, [data_dir, selected] { return mod_sync::read_profile_facts(data_dir, selected); },
+      [selected, actions = std::move(actions), refresh](Ui& u, mod_sync::ProfileFacts facts) mutable {
+        const std::shared_ptr<HostCell> held = slot();
+        if (!held) return;
+        {
+          auto host = held->borrow_mut();
+          if (host->tracker.social) mod_sync::apply(host->tracker, selected, std::move(facts), actions);
+        }
+        if (refresh) actions.emplace_back(std::in_place_type<mod_sync::Refresh>);
+        run(u, std::move(actions));
+      });
 }
 
 void show_invite(Ui& ui, const HostState& host, const Json& invite) {
@@ -121,11 +138,16 @@ void launch_together(Ui& ui, const HostState& host, const mod_sync::Launch& laun
   *handle.on_result = [countdown, launch, start = host.start_game](Ui& u, dialog::DialogResult pressed) {
     stop_countdown(u, *countdown);
     if (!pressed || *pressed != kLaunchNow) return;
-    const app::AppPtr owner = app::app();
-    Instance profile = launch.profile;
-    if (auto stored = app::find_profile(owner->env().data_dir, profile.id.value_or(""))) profile = std::move(*stored);
-    owner->navigate(u, "home");
-    if (start) start(u, profile, launch.server);
+    // The profile as stored now: read on a worker, the start goes on after it.
+    widgets::background(
+        u,
+        [data = app::app()->env().data_dir, profile = launch.profile] {
+          return app::find_profile(data, profile.id.value_or("")).value_or(profile);
+        },
+        [server = launch.server, start](Ui& v, const Instance& profile) {
+          app::app()->navigate(v, "home");
+          if (start) start(v, profile, server);
+        });
   };
   app::show_over_shell(ui, handle);
   ui.play(countdown->animation);
@@ -165,13 +187,7 @@ void install(const app::AppPtr& app, Ui& ui) {
   });
 }
 
-void on_state(Ui& ui) {
-  const std::shared_ptr<HostCell> cell = slot();
-  if (!cell) return;
-  std::vector<mod_sync::Action> actions;
-  sync_step(*cell, selected_profile(), actions);
-  run(ui, std::move(actions));
-}
+void on_state(Ui& ui) { sync_and_run(ui, selected_profile(), {}, false); }
 
 std::optional<std::string> launch_server(const Json& data) {
   const std::optional<std::string> server = pieces::string_value(data, "server");
@@ -197,9 +213,7 @@ void on_party_event(Ui& ui, const std::string& type, const Json& data) {
                                             launch_server(data)});
     }
   }
-  sync_step(*cell, selected, actions);
-  actions.emplace_back(std::in_place_type<mod_sync::Refresh>);
-  run(ui, std::move(actions));
+  sync_and_run(ui, selected, std::move(actions), true);
 }
 
 void run(Ui& ui, std::vector<mod_sync::Action> actions) {

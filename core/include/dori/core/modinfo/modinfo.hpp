@@ -76,6 +76,9 @@ ModInfo read_nested_jar(const std::filesystem::path& outer, bool enabled, std::s
 // The whole fabric.mod.json of a jar; nothing when the file, the archive,
 // the entry or its UTF-8 cannot be read, or it does not parse.
 std::optional<Json> read_fabric_mod_value(const std::filesystem::path& path);
+// The same for a jar of a game's folder (mods/x.jar): nothing when the jar
+// or its folder is a link, or the jar no regular file.
+std::optional<Json> read_fabric_mod_value_in_last_step(const std::filesystem::path& jar);
 // The bytes of the jar's entry named exactly `entry`; nothing when the jar
 // or the entry can't be read or the entry holds more than `limit` bytes.
 std::optional<std::string> read_jar_entry(const std::filesystem::path& path, std::string_view entry,

@@ -16,7 +16,8 @@ struct QuickModIds {
 };
 
 // Never fails: a jar that cannot be read, or has no usable fabric.mod.json,
-// gives none for both. Each path is read once; later calls answer from the
+// gives none for both; so does a link, a jar in a linked folder or a file
+// that is not regular (the jars are a game's). Each path is read once; later calls answer from the
 // cache even when the file has changed since. Safe on any thread; the cache
 // lock is not held while a jar is read.
 QuickModIds quick_mod_ids(const std::filesystem::path& jar);

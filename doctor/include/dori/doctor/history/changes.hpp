@@ -43,5 +43,7 @@ void note_played_anyway(const Context& context, const dori_core::instance::Insta
 // findings (when given), the last 20 attempts and the last learned fix.
 dori_core::Json report_section(const Context& context, const dori_core::instance::Instance& profile,
                                  const std::optional<diagnosis::Diagnosis>& diagnosis);
+// The same over a history read before (on a worker, for a page).
+dori_core::Json report_section(const Data& data, const std::optional<diagnosis::Diagnosis>& diagnosis);
 
 }  // namespace dori_doctor::history

@@ -83,7 +83,19 @@ using Action = std::variant<Invite, Offer, Restore, Launch, Refresh>;
 
 using Progress = std::function<void(const std::string&)>;
 
-// What the UI must do after the social state changed (UI thread).
+// What apply reads of the profiles' files: the profiles playing a shared
+// list and the selected profile's applied "setAt" (0 when none). Blocks:
+// worker threads.
+struct ProfileFacts {
+  std::vector<Instance> synced;
+  std::int64_t selected_set_at = 0;
+};
+ProfileFacts read_profile_facts(const std::filesystem::path& data_dir, const std::optional<Instance>& selected);
+
+// What the UI must do after the social state changed, over the facts read
+// before (UI thread: reads no file).
+void apply(Tracker& tracker, const std::optional<Instance>& selected, ProfileFacts facts, std::vector<Action>& actions);
+// The same reading the facts first (tests, workers).
 void apply(Tracker& tracker, const std::optional<Instance>& selected, std::vector<Action>& actions);
 // Invite, once per party and sender in this run.
 void note_invite(Tracker& tracker, const Json& invite, std::vector<Action>& actions);

@@ -110,6 +110,11 @@ struct RunningGame {
                             dori::clock::Duration timeout);
 };
 
+// kill_tree on a thread of its own: the process table and the profile's
+// files are read there, never on the caller's (the interface's) thread.
+// Without a thread it runs here.
+void kill_tree_detached(const std::shared_ptr<RunningGame>& game);
+
 // The listed games, in start order.
 std::vector<std::shared_ptr<RunningGame>> running_games();
 // The number of listed games of that profile id (entries without id never count).

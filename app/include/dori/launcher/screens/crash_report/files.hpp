@@ -72,11 +72,8 @@ CrashTexts gather_crash_texts(const std::filesystem::path& data_dir, const dori_
 // Never fails; reads and writes files, so never on the UI thread.
 void mark_handled(const std::optional<std::filesystem::path>& crash_report);
 
-// Walks the listing on to the next entry whose name ends in ".jar" and gives
-// that name; entries that fail are skipped; nothing at the end.
-std::optional<std::string> next_jar_name(std::filesystem::directory_iterator& listing);
 // Every ".jar" name of the folder in byte order; empty when it cannot be
-// listed.
+// listed or is a link (the folder is the game's).
 std::vector<std::string> jar_names(const std::filesystem::path& folder);
 
 // Diagnoses one profile anew on each call; shared across threads.
@@ -93,7 +90,8 @@ dori_doctor::Context doctor_context(const dori_core::Env& env);
 RecheckAction recheck_action(const dori_core::instance::Instance& profile);
 
 // A 64-bit fingerprint of the names and times of the profile's mods,
-// resource packs and shader packs and of its options.txt time.
+// resource packs and shader packs and of its options.txt time; no link is
+// followed (a link's own time counts).
 std::uint64_t profile_fingerprint(const std::filesystem::path& data_dir, const dori_core::instance::Instance& profile);
 
 }  // namespace dori_launcher::screens::crash_report

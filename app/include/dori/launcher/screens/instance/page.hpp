@@ -38,8 +38,8 @@ void show(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance
 // Shows the page on its Doctor tab (the settings page's "Doctor" row).
 void open_on_doctor(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile);
 
-// The profile "profile" navigation shows: the current Play target's,
-// re-read from disk when it still can be, else the first profile; none
+// The profile "profile" navigation shows: the current Play target's, as the
+// Play data last read it (on a worker), else the first profile; none
 // without profiles.
 std::optional<dori_core::instance::Instance> profile_to_show(const app::AppPtr& app);
 

@@ -73,8 +73,8 @@ void edit(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile);
 // The create step: the new profile with its icon and loader jars, made the
 // Play target, then Home.
 void create_profile(dori_ui::ui::Ui& ui, const FormValues& values);
-// The save step: the stored record (read again by id) with the new name,
-// version and icon; its icon and loader jars; then Home.
+// The save step: the stored record (read again by id, on a worker) with the
+// new name, version and icon; its icon and loader jars; then Home.
 void save_profile(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& held, const FormValues& values);
 
 // Brings the profile's icon.png in line with the icon: a custom picture's

@@ -13,12 +13,40 @@
 #include <vector>
 
 #include "dori/core/instance/instance.hpp"
+#include "dori/core/memory.hpp"
+#include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/result.hpp"
 
 namespace dori_launcher::screens::instance_settings {
 
 using dori_ui::node::NodeId;
 using Action = std::function<void(dori_ui::ui::Ui&)>;
+
+// ---- The profile's records ------------------------------------------------
+
+// What the dialog shows of the profile's files, read on a worker before it
+// is built, so that building reads none.
+struct Records {
+  dori_core::instance::Instance profile;  // as stored; the given one when it is gone
+  bool sandbox = false;                   // the stored record's sandbox switch
+  bool performance = false;
+  bool distant_horizons = false;
+  std::string loader;  // the pinned Fabric Loader; empty for an unsupported version
+  std::int64_t machine_mb = 0;
+  dori_core::memory::MemoryPlan auto_plan;     // with the memory fields left out
+  dori_core::memory::MemoryPlan profile_plan;  // the profile's own, with its reserve status
+  bool vulkan_patch = false;                   // Vulkan through the client mod's patch
+  bool opengl = false;                         // the renderer chosen now
+};
+// Blocks: worker threads.
+Records read_records(const dori_core::Env& env, const dori_core::instance::Instance& given,
+                     const dori_core::settings::Settings& settings);
+
+// The dialog's writes, one after another in the order asked, off the UI
+// thread; `done` runs on the UI thread with the result.
+void save_in_order(dori_ui::ui::Ui& ui, std::function<dori::Status()> work,
+                   std::function<void(dori_ui::ui::Ui&, dori::Status)> done);
 
 // ---- Rows and tiles ------------------------------------------------------
 
@@ -87,19 +115,20 @@ using PagePtr = std::shared_ptr<Page>;
 std::pair<NodeId, NodeId> memory_slider(dori_ui::ui::Ui& ui, const std::shared_ptr<bool>& changed, double maximum,
                                         double value, double minimum);
 // Builds the "Memory & Java" section for the page's profile.
-NodeId memory_section(dori_ui::ui::Ui& ui, const PagePtr& page);
+NodeId memory_section(dori_ui::ui::Ui& ui, const PagePtr& page, const Records& records);
 // After a check box changed: the rows follow, then everything pending is
 // saved.
 void on_check(dori_ui::ui::Ui& ui, const PagePtr& page);
 // Writes what changed since the last save to the stored profile (read again
-// by id, so changes made elsewhere stay) and its performance-mods state.
-// A profile gone from disk is not made again: one INFO line.
+// by id, so changes made elsewhere stay) and its performance-mods state, in
+// order on a worker. A profile gone from disk is not made again: one INFO
+// line.
 void save(dori_ui::ui::Ui& ui, const PagePtr& page);
 
 // ---- Game: the graphics API switch and the sandbox switch ----------------
 
-NodeId graphics_row(dori_ui::ui::Ui& ui, NodeId section, const dori_core::instance::Instance& profile);
-NodeId sandbox_row(dori_ui::ui::Ui& ui, NodeId section, const dori_core::instance::Instance& profile);
+NodeId graphics_row(dori_ui::ui::Ui& ui, NodeId section, const Records& records);
+NodeId sandbox_row(dori_ui::ui::Ui& ui, NodeId section, const Records& records);
 // The overshooting ease-out the knob slides with (strength 0.9).
 double knob_ease(double t);
 

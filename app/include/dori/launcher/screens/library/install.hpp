@@ -50,7 +50,8 @@ void modpack_version_chosen(dori_ui::ui::Ui& ui, const std::string& title, Versi
 // files and override folders installed into the profile.
 dori::Status install_modpack_files(const dori_core::Env& env, const std::string& profile_id,
                                    const dori_core::modrinth::ProjectVersion& version);
-// The install's completion: "{} is ready" and the profile's page, or a message.
+// The install's completion: "{} is ready" and the page of the profile (as
+// stored after the install, read on the install's worker), or a message.
 void modpack_installed(dori_ui::ui::Ui& ui, const std::string& title, const dori_core::instance::Instance& profile,
                        dori::Status result);
 

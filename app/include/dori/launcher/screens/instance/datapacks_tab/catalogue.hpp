@@ -4,7 +4,9 @@
 // unless said otherwise.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,22 @@ using SearchReply = std::optional<std::vector<dori_core::modrinth::SearchHit>>;
 // none at once when offline.
 SearchReply search_datapacks(const std::string& query, const std::string& game_version, bool offline);
 
+// Worker thread: the project ids recorded in a world's datapacks folder.
+std::set<std::string> recorded_projects(const std::filesystem::path& folder);
+
+// A search's hits with the project ids recorded for the target world, read
+// on the same worker.
+struct Found {
+  SearchReply hits;
+  std::set<std::string> recorded;
+};
+
 // A search's completion: dropped unless `request` is still the newest and
 // the list still stands.
-void show_results(dori_ui::ui::Ui& ui, const AddPanelPtr& panel, std::uint64_t request, SearchReply reply);
+void show_results(dori_ui::ui::Ui& ui, const AddPanelPtr& panel, std::uint64_t request, Found found);
 
-// One result row, appended to the panel's results.
-void add_row(dori_ui::ui::Ui& ui, const AddPanelPtr& panel, const dori_core::modrinth::SearchHit& hit);
+// One result row, appended to the panel's results; "Added" when `recorded`.
+void add_row(dori_ui::ui::Ui& ui, const AddPanelPtr& panel, const dori_core::modrinth::SearchHit& hit, bool recorded);
 
 // The project's catalogue page in the tab's host: with the world opened
 // last, its installed versions and installs into it; before any world,

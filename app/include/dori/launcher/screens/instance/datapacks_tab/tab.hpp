@@ -52,6 +52,9 @@ struct DatapacksTab {
   NodeId host;                               // the left column's StackPane
   std::optional<WorldSummary> chosen_world;  // the world opened last
   AddPanelPtr add_panel;
+  // Raised by each view put into the host: a world's view read on a worker
+  // for an older one is dropped.
+  std::uint64_t host_generation = 0;
 };
 using TabPtr = std::shared_ptr<DatapacksTab>;
 

@@ -2,7 +2,7 @@
 // The datapacks of the world chosen in the Datapacks tab: the archives of
 // its datapacks folder named from its record list, with adding, removing,
 // opening the folder and the way back to the world picker. Rebuilt whole on
-// every change. UI thread.
+// every change. UI thread; the world's folder is read on workers.
 
 #include <filesystem>
 #include <optional>
@@ -27,7 +27,8 @@ struct Archive {
 // file name. The listing's failure.
 dori::Result<std::vector<Archive>> list_archives(const std::filesystem::path& folder);
 
-// Builds the chosen world's view into the tab's host; nothing without one.
+// Reads the chosen world's folder on a worker, then builds its view into the
+// tab's host; nothing without one.
 void manage_view(dori_ui::ui::Ui& ui, const TabPtr& tab);
 // Makes the world the chosen one and shows its datapacks.
 void open_world(dori_ui::ui::Ui& ui, const TabPtr& tab, const WorldSummary& world);
@@ -43,8 +44,8 @@ void add_files(dori_ui::ui::Ui& ui, const TabPtr& tab, const std::filesystem::pa
 void choose_files(dori_ui::ui::Ui& ui, const TabPtr& tab, const std::filesystem::path& folder);
 // Makes the folder and opens it with the system; "Couldn't open folder" on failure.
 void open_folder(dori_ui::ui::Ui& ui, const std::filesystem::path& folder);
-// Deletes the archive at `file` in the folder and forgets its records
-// (failures stay silent), then rebuilds the view.
+// Deletes the archive at `file` in the folder and forgets its records on a
+// worker (failures stay silent), then rebuilds the view.
 void remove_datapack(dori_ui::ui::Ui& ui, const TabPtr& tab, const std::filesystem::path& folder,
                      const std::filesystem::path& file);
 

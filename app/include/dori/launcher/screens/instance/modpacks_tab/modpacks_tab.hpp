@@ -91,6 +91,8 @@ NodeId no_results_label(dori_ui::ui::Ui& ui);
 // The profile's modpacks: dori-modpacks.json's names, the applied pack's
 // title first when they lack it.
 std::vector<std::string> profile_modpacks(const dori_core::instance::Instance& profile);
+// The same for the profile's folder. Blocks: worker threads.
+std::vector<std::string> profile_modpacks(const std::filesystem::path& profile_dir);
 
 // ---- Cards ---------------------------------------------------------------
 

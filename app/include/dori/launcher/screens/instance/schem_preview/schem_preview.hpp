@@ -110,8 +110,11 @@ std::optional<dori_ui::image::Image> litematic_preview(std::optional<dori_ui::im
 // A Sponge (WorldEdit) schematic's root drawn.
 std::optional<dori_ui::image::Image> sponge_preview(const dori_core::nbt::NbtCompound& root);
 
-// The picture of a schematic file by its name's ending; none for whatever
-// can't be read within the bounds above.
+// The picture of the schematic file `relative` below `root` (a profile's) by
+// its name's ending; none for whatever can't be read within the bounds
+// above, and for a link on the way or at the end, a FIFO or a device.
+std::optional<dori_ui::image::Image> preview(const std::filesystem::path& root, const std::filesystem::path& relative);
+// The same for a file in a folder of the caller's.
 std::optional<dori_ui::image::Image> preview(const std::filesystem::path& path);
 
 }  // namespace dori_launcher::screens::instance::schem_preview

@@ -114,7 +114,9 @@ void delete_confirmed(dori_ui::ui::Ui& ui, const fs::path& path, const TabPtr& t
 // again. The picture is kept at the size a card shows it (at the largest
 // window scale), not at the renderer's 480 x 300: a folder of hundreds of
 // files costs tens of megabytes, not hundreds.
-void draw_into(dori_ui::ui::Ui& ui, NodeId picture, const fs::path& path, std::int64_t modified_ms);
+// The file is `relative` below the profile folder `root`, opened beneath it.
+void draw_into(dori_ui::ui::Ui& ui, NodeId picture, const fs::path& root, const fs::path& relative,
+               std::int64_t modified_ms);
 
 // How often draw_into found its key already drawn or being drawn, and how
 // many renderings it started, in this run.
@@ -134,7 +136,9 @@ inline constexpr std::string_view kLitematicaProject = "bEpr0Arc";
 // Litematica's project.
 bool needs_banner(const std::vector<SchematicFile>& files,
                   const std::vector<dori_core::instance::InstalledAsset>& mods);
-// Appends the banner to the notice row when the profile needs it.
+// Appends the banner to the notice row when the profile needs it (its mod
+// records read on a worker, the banner dropped when the tab was refreshed
+// meanwhile).
 void litematica_banner(dori_ui::ui::Ui& ui, const TabPtr& tab, const std::vector<SchematicFile>& files);
 
 // ---- Cards ---------------------------------------------------------------
