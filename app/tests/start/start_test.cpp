@@ -8,7 +8,10 @@
 #include <algorithm>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/settings/servers.hpp"
 #include "dori/launcher/perf.hpp"
+#include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/testsupport/raw_server.hpp"
@@ -163,6 +166,39 @@ TEST(Start, AnOfflineFirstStartShowsTheOnboarding) {
   ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
   const NodeId window_root = app->shell_handles().window_root;
   EXPECT_TRUE(world.pulse_until([&] { return testing::find_text(world.ui, window_root, "WELCOME TO DORI").has_value(); }));
+}
+
+// Home is built while the start still reads the Play data: once they come,
+// the first Home shows the profile's chips, and its Running card names the
+// profile while it starts.
+TEST(Start, TheFirstPlayDataFillTheFirstHome) {
+  StartWorld world;
+  dori_core::instance::Instance profile;
+  profile.id = "survival";
+  profile.name = "Survival";
+  profile.mc_version = "1.21.4";
+  ASSERT_TRUE(dori_core::instance::Instance::save(world.home.data_dir(), profile));
+  std::vector<dori_core::settings::SavedServer> servers(10);
+  for (int i = 0; i < 10; ++i) {
+    servers[i].name = "Server " + std::to_string(i);
+    servers[i].host = "127.0.0.1";
+    servers[i].port = 1 + i;
+  }
+  ASSERT_TRUE(dori_core::settings::SavedServer::save_all(world.home.data_dir(), servers));
+  const AppPtr app = world.start();
+  ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
+  const NodeId home = world.ui.children(app->shell()).at(0);
+  EXPECT_TRUE(world.pulse_until([&] { return !world.ui.lookup_all(home, ".home-chip-icon-only").empty(); }));
+  EXPECT_TRUE(testing::find_text(world.ui, home, "Title screen"));
+  EXPECT_FALSE(testing::find_text(world.ui, home, "Switch from another client"));
+  EXPECT_EQ(world.ui.children(app->shell()).at(0), home) << "the first Home still";
+
+  world.ui.set_visible(app->shell_handles().launch_bar->progress_box, true);
+  const auto cards = world.ui.lookup_all(home, ".home-card");
+  ASSERT_FALSE(cards.empty());
+  const NodeId running = cards.front();
+  EXPECT_TRUE(testing::find_text(world.ui, running, "Starting"));
+  EXPECT_TRUE(testing::find_text(world.ui, running, "Survival"));
 }
 
 TEST(Start, TheCachedNewsIsReadOnAWorkerBeforeHomeIsBuilt) {
