@@ -28,12 +28,12 @@ using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 namespace key = dori_ui::event::key;
 
-struct Form {
+struct OpenForm {
   SignInWorld w;
   std::size_t window = 0;  // the one the form takes keys in
   std::size_t servers_before = 0;
 
-  Form() : w(false) {}
+  OpenForm() : w(false) {}
   Ui& ui() { return w.ui(); }
   std::size_t main() const { return w.shell.handles.window; }
   void press(dori_ui::event::Key k, dori_ui::event::Modifiers m = {}) {
@@ -85,23 +85,23 @@ screens::onboarding::StatePtr& onboarding_card() {
   return card;
 }
 
-struct Case {
+struct FormCase {
   const char* name;
-  std::function<void(Form&)> open;    // opens the form, sets `window`
+  std::function<void(OpenForm&)> open;    // opens the form, sets `window`
   const char* focus_owner;            // on open
   const char* typed;                  // into the focused field; none for a form without one
-  std::function<bool(Form&)> entered;  // Enter's result
-  std::function<bool(Form&)> escaped;  // Escape's result
+  std::function<bool(OpenForm&)> entered;  // Enter's result
+  std::function<bool(OpenForm&)> escaped;  // Escape's result
 };
 
-const Case kCases[] = {
-    {"New Profile", [](Form& f) { screens::instance_edit::create_new(f.ui()); }, "a text field", "My World",
-     [](Form& f) {
+const FormCase kFormCases[] = {
+    {"New Profile", [](OpenForm& f) { screens::instance_edit::create_new(f.ui()); }, "a text field", "My World",
+     [](OpenForm& f) {
        return f.w.world().pulse_until([&] { return f.profile_names() == std::vector<std::string>{"My World"}; });
      },
-     [](Form& f) { return f.no_dialog() && f.profile_names().empty(); }},
+     [](OpenForm& f) { return f.no_dialog() && f.profile_names().empty(); }},
     {"Edit Profile",
-     [](Form& f) {
+     [](OpenForm& f) {
        f.w.shell.add_profile(survival_profile());
        screens::instance_edit::edit(f.ui(), survival_profile());
        // Everything chosen: typing replaces the name.
@@ -109,55 +109,55 @@ const Case kCases[] = {
        f.ui().modifiers() = {};  // Ctrl let go
      },
      "a text field", "My World",
-     [](Form& f) {
+     [](OpenForm& f) {
        return f.w.world().pulse_until([&] {
          return app::find_profile(f.w.shell.data_dir(), "survival").value().name == "My World";
        });
      },
-     [](Form& f) {
+     [](OpenForm& f) {
        return f.no_dialog() && app::find_profile(f.w.shell.data_dir(), "survival").value().name == "Survival";
      }},
     {"Add Server",
-     [](Form& f) {
+     [](OpenForm& f) {
        f.servers_before = f.servers().size();
        const auto handle = screens::servers::add_server_dialog(f.ui());
        // The address is there; the name is typed.
        f.ui().set_input_text(f.ui().lookup_all(handle.pane, ".text-field").at(1), "play.example.net");
      },
      "a text field", "My World",
-     [](Form& f) {
+     [](OpenForm& f) {
        return f.w.world().pulse_until([&] {
          const auto saved = f.servers();
          return saved.size() == f.servers_before + 1 && saved.back().name == "My World" &&
                 saved.back().host == "play.example.net";
        });
      },
-     [](Form& f) { return f.no_dialog() && f.servers().size() == f.servers_before; }},
-    {"Add a profile from a code", [](Form& f) { screens::profile_code::show_join(f.ui(), nullptr); }, "a text field",
+     [](OpenForm& f) { return f.no_dialog() && f.servers().size() == f.servers_before; }},
+    {"Add a profile from a code", [](OpenForm& f) { screens::profile_code::show_join(f.ui(), nullptr); }, "a text field",
      "DORI-7XK2Q9",
      // The look-up starts, and the dialog stays for its answer.
-     [](Form& f) { return f.shows("Looking it up...") && !f.ui().windows()[f.main()].layers.empty(); },
-     [](Form& f) { return f.no_dialog(); }},
+     [](OpenForm& f) { return f.shows("Looking it up...") && !f.ui().windows()[f.main()].layers.empty(); },
+     [](OpenForm& f) { return f.no_dialog(); }},
     {"Sign-in window",
-     [](Form& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
-     "Sign in with Microsoft", nullptr, [](Form& f) { return f.shows("Finish signing in in your browser"); },
-     [](Form& f) { return !f.ui().windows()[f.window].open; }},
-    {"Onboarding", [](Form& f) { onboarding_card() = screens::onboarding::open(f.ui(), {}, 0); },
+     [](OpenForm& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
+     "Sign in with Microsoft", nullptr, [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
+     [](OpenForm& f) { return !f.ui().windows()[f.window].open; }},
+    {"Onboarding", [](OpenForm& f) { onboarding_card() = screens::onboarding::open(f.ui(), {}, 0); },
      "Sign in with Microsoft", nullptr,
      // The sign-in window opens.
-     [](Form& f) { return f.shows("Finish signing in in your browser"); },
+     [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
      // "Skip for now": the one step is passed and the card goes.
-     [](Form& f) {
+     [](OpenForm& f) {
        const NodeId card = *onboarding_card()->overlay;
        return onboarding_card()->sign_in_skipped && f.w.world().pulse_until([&] { return !f.ui().live(card); });
      }},
 };
 
 TEST(FormKeys, FocusOnOpenTypedTextEnterAndEscape) {
-  for (const Case& c : kCases) {
+  for (const FormCase& c : kFormCases) {
     for (const bool enter : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (enter ? ", Enter" : ", Escape"));
-      Form f;
+      OpenForm f;
       f.window = f.main();
       c.open(f);
       EXPECT_EQ(f.focus_owner(), c.focus_owner);
