@@ -183,7 +183,9 @@ int run(int argc, char** argv) {
   const dori_core::Env env = make_env(install, gate_tour.has_value());
   const fs::path data_dir = dori_core::files::data_dir(env);
   if (auto st = dori_core::files::ensure_data_dirs(env); !st) {
-    std::fprintf(stderr, "Couldn't create the data folder %s: %s\n", data_dir.c_str(), st.error().full().c_str());
+    // Started from a desktop menu nobody reads standard error: the alert
+    // falls back to it without a display.
+    show_native_alert("Couldn't create the data folder " + data_dir.string() + ": " + st.error().full());
     return 1;
   }
   dori_core::endpoints::install(dori_core::endpoints::load(data_dir));

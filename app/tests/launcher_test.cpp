@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <optional>
+
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "launcher_process.hpp"
@@ -67,31 +69,56 @@ TEST(Launcher, PreviousLogIsKept) {
   EXPECT_EQ(read_or_empty(logs / "launcher.log.1"), "old run\n");
 }
 
-TEST(Launcher, AWindowThatCannotOpenIsExplainedAndEndsWith1) {
+// A fake `zenity` first on PATH recording its arguments, one a line, and a
+// display nobody serves: the native alert's text ends up in `told()`.
+struct AlertCatcher {
   TempHome home;
-  const fs::path args = home.path() / "zenity-args.txt";
-  const fs::path bin = home.path() / "bin";
-  dori::testsupport::write_script(bin, "zenity", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                                     args.string() + "'");
-  const char* path = std::getenv("PATH");
-  dori::testsupport::ScopedEnv on_path("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
-  // A display nobody serves.
-  dori::testsupport::ScopedEnv display("DISPLAY", ":4711");
-  dori::testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-  pid_t pid = start({});
-  ASSERT_GT(pid, 0);
-  const int status = wait_status(pid, 60);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  fs::path args = home.path() / "zenity-args.txt";
+  fs::path bin = home.path() / "bin";
+  std::optional<dori::testsupport::ScopedEnv> on_path;
+  dori::testsupport::ScopedEnv display{"DISPLAY", ":4711"};
+  dori::testsupport::ScopedEnv wayland{"WAYLAND_DISPLAY", std::nullopt};
+
+  AlertCatcher() {
+    dori::testsupport::write_script(bin, "zenity", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                                       args.string() + "'");
+    const char* path = std::getenv("PATH");
+    on_path.emplace("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+  }
+  // The launcher's exit code, or -1 when it did not exit by itself.
+  int run() {
+    const pid_t pid = start({});
+    if (pid <= 0) return -1;
+    const int status = wait_status(pid, 60);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   // The alert's text reaches zenity whole (SDL's own message box may ask it first).
-  const std::string told = read_or_empty(args);
+  std::string told() const { return read_or_empty(args); }
+};
+
+TEST(Launcher, AWindowThatCannotOpenIsExplainedAndEndsWith1) {
+  AlertCatcher alert;
+  EXPECT_EQ(alert.run(), 1);
+  const std::string told = alert.told();
   EXPECT_NE(told.find("Dori Client could not open its window.\n\nno video: "), std::string::npos) << told;
   EXPECT_NE(told.find("\n\nDori Client tried OpenGL 3.3, the graphics driver's default OpenGL and OpenGL ES"),
             std::string::npos)
       << told;
   EXPECT_NE(told.find("Dori Client Launcher"), std::string::npos) << "the title";
-  EXPECT_NE(read_or_empty(home.data_dir() / "logs/launcher.log").find("[INFO] The window could not open: no video: "),
+  EXPECT_NE(read_or_empty(alert.home.data_dir() / "logs/launcher.log").find("[INFO] The window could not open: no video: "),
             std::string::npos);
+}
+
+// A desktop start whose data folder cannot be made says so in the alert.
+TEST(Launcher, ADataFolderThatCannotBeCreatedIsExplainedAndEndsWith1) {
+  AlertCatcher alert;
+  dori::testsupport::write_file(alert.home.data_dir() / "config", "a file where the folder belongs");
+  EXPECT_EQ(alert.run(), 1);
+  const std::string told = alert.told();
+  EXPECT_NE(told.find("Couldn't create the data folder " + alert.home.data_dir().string() + ": "),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("Dori Client Launcher"), std::string::npos) << "the title";
 }
 
 }  // namespace

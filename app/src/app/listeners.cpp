@@ -10,6 +10,7 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/coins.hpp"
 #include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/home_player/locker_watch.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
@@ -70,7 +71,10 @@ void on_cosmetics_change(const AppPtr& app, dori_ui::ui::Ui& ui) { screens::home
 
 void on_heads_change(const AppPtr& app, dori_ui::ui::Ui& ui) { app->refresh_account_button(ui); }
 
-void on_social_change(const AppPtr& app, dori_ui::ui::Ui& ui) { shell::nav_rail::refresh_friends_badge(app, ui); }
+void on_social_change(const AppPtr& app, dori_ui::ui::Ui& ui) {
+  shell::nav_rail::refresh_friends_badge(app, ui);
+  screens::home::fill_late_parts(app, ui);
+}
 
 // Reads the voice settings, puts the voice state in (once per process) and
 // starts "dori-voice".

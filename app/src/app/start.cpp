@@ -215,6 +215,7 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     install_glass_refresh(ui, handles.window_root, dori_ui::glass::refresh_glass);
     install_search_shortcut(ui, handles.window);
     install_window_frame(ui, handles.window, handles.window_root, handles.top_bar->bar);
+    install_splash_title_bar(ui, handles.window, splash.root, handles.top_bar->bar);
     track_window_geometry(ui, handles.window);
     perf::mark("splash_built");
 

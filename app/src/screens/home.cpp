@@ -26,6 +26,8 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -166,6 +168,7 @@ void borrow_launch_bar(Ui& ui, const shell::launch_bar::LaunchBar& bar) {
 struct PlayCard {
   NodeId column;  // the play card over the footer
   NodeId footer;
+  NodeId chips_column;  // holds the chips row
 };
 
 PlayCard play_card(const app::App& app, Ui& ui, const shell::launch_bar::LaunchBar& bar, NodeId chips) {
@@ -204,7 +207,7 @@ PlayCard play_card(const app::App& app, Ui& ui, const shell::launch_bar::LaunchB
   const NodeId column = vbox_fill(ui, {play_card, footer}, 10);
   ui.set_alignment(column, dori_ui::css::Pos::TopCenter);
   ui.set_translate_y(column, -22);
-  return {column, footer};
+  return {column, footer, chips_column};
 }
 
 // The Running card: its rows follow the running-game list and the launch
@@ -243,8 +246,57 @@ NodeId running_card(const app::AppPtr& app, Ui& ui, const std::optional<app::Pla
   return card;
 }
 
-NodeId fill_right_column(const app::AppPtr& app, Ui& ui, const std::optional<app::PlayTarget>& target,
-                         const shell::launch_bar::LaunchBar& bar) {
+NodeId friends_card(Ui& ui) {
+  return panels::friends(
+      ui, [](Ui& u, const std::string& address) { app::app()->play_selected_into(u, address); },
+      [](Ui& u) { app::app()->navigate(u, "friends"); });
+}
+
+// The chips below the Play button, or the switch from another client
+// without a profile.
+NodeId chips_for(const app::AppPtr& app, Ui& ui, const std::optional<app::PlayTarget>& target) {
+  return target ? server_chips(app, ui, *target) : switch_row(ui);
+}
+
+bool has_social_state(const app::App& app) {
+  const auto& net = app.net();
+  return net && net->social && net->social->snapshot().has_value();
+}
+
+// The parts of a Home built before the App's first Play data or the first
+// social state, rebuilt once those come (kept on the page root).
+struct LateParts {
+  NodeId chips_column;
+  NodeId running;
+  NodeId friends;
+  bool play_data = false;  // built with the App's Play data
+  bool social = false;     // built with a social state
+};
+
+// Puts `fresh` where `old` stands among its parent's children and destroys
+// `old`; `fresh` is returned.
+NodeId swap_in(Ui& ui, NodeId old, NodeId fresh) {
+  const node::Node* n = ui.node(old);
+  if (!n || !n->parent) {
+    ui.destroy(fresh);
+    return old;
+  }
+  const NodeId parent = *n->parent;
+  const std::vector<NodeId> siblings = ui.children(parent);
+  const auto at = static_cast<std::uint64_t>(std::find(siblings.begin(), siblings.end(), old) - siblings.begin());
+  ui.destroy(old);
+  ui.insert_child(parent, at, fresh);
+  return fresh;
+}
+
+struct RightColumn {
+  NodeId column;
+  NodeId running;
+  NodeId friends;
+};
+
+RightColumn fill_right_column(const app::AppPtr& app, Ui& ui, const std::optional<app::PlayTarget>& target,
+                              const shell::launch_bar::LaunchBar& bar) {
   const NodeId right = vbox_fill(ui, {}, 12);
   ui.set_min_width(right, 300);
   ui.set_pref_width(right, 300);
@@ -257,12 +309,11 @@ NodeId fill_right_column(const app::AppPtr& app, Ui& ui, const std::optional<app
       ui.insert_child(right, Ui::kEnd, cover);
     }
   }
-  ui.insert_child(right, Ui::kEnd, running_card(app, ui, target, bar));
-  ui.insert_child(right, Ui::kEnd,
-                  panels::friends(
-                      ui, [](Ui& u, const std::string& address) { app::app()->play_selected_into(u, address); },
-                      [](Ui& u) { app::app()->navigate(u, "friends"); }));
-  return right;
+  const NodeId running = running_card(app, ui, target, bar);
+  const NodeId friends = friends_card(ui);
+  ui.insert_child(right, Ui::kEnd, running);
+  ui.insert_child(right, Ui::kEnd, friends);
+  return {right, running, friends};
 }
 
 bool chat_wanted(bool signed_in) { return signed_in || tour_party(); }
@@ -430,7 +481,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   const Centre built = build_centre(app, ui);
   const NodeId centre = built.node;
   const NodeId stage_column = built.stage_column;
-  const NodeId chips = target ? server_chips(app, ui, *target) : switch_row(ui);
+  const NodeId chips = chips_for(app, ui, target);
   if (!app->has_shell()) {
     for (const NodeId n : {root, shade, top_row, centre, chips}) ui.destroy(n);
     return;
@@ -446,7 +497,11 @@ void show(const app::AppPtr& app, Ui& ui) {
 
   const NodeId left = vbox_fill(ui, {top_row, centre, card.column});
   ui.set_min_width(left, 0);
-  const NodeId right = fill_right_column(app, ui, target, bar);
+  const RightColumn right_column = fill_right_column(app, ui, target, bar);
+  const NodeId right = right_column.column;
+  ui.set_data(root, std::make_shared<LateParts>(LateParts{card.chips_column, right_column.running, right_column.friends,
+                                                          app->state().borrow()->play_data != nullptr,
+                                                          has_social_state(*app)}));
   std::optional<std::pair<NodeId, NodeId>> chat;
   if (chat_wanted(signed_in)) chat = party_chat::create(ui, right);
 
@@ -476,6 +531,28 @@ void show(const app::AppPtr& app, Ui& ui) {
   app->set_content(ui, root);
   shell::launch_bar::update(*app, ui);
   nudge_tour(ui, root);
+}
+
+void fill_late_parts(const app::AppPtr& app, Ui& ui) {
+  std::optional<app::HomeHandles> handles;
+  bool play_data = false;
+  {
+    auto state = app->state().borrow();
+    if (state->page == "home") handles = state->home;
+    play_data = state->play_data != nullptr;
+  }
+  const std::shared_ptr<LateParts> parts = handles ? ui.data_of<LateParts>(handles->root) : nullptr;
+  if (!parts || !app->has_shell()) return;
+  if (!parts->play_data && play_data) {
+    parts->play_data = true;
+    const std::optional<app::PlayTarget> target = app->sync_play_target();
+    ui.replace_children(parts->chips_column, {chips_for(app, ui, target)});
+    parts->running = swap_in(ui, parts->running, running_card(app, ui, target, *app->shell_handles().launch_bar));
+  }
+  if (!parts->social && has_social_state(*app)) {
+    parts->social = true;
+    parts->friends = swap_in(ui, parts->friends, friends_card(ui));
+  }
 }
 
 bool refresh_in_place(const app::AppPtr& app, Ui& ui, bool light) {

@@ -76,11 +76,14 @@ NodeId sign_in_page(Ui& ui, const StatePtr& state) {
     ui.set_padding(body, {14, 16, 14, 16});
     action = primary_button(ui, last_step(*state) ? "Start playing" : "Continue",
                             [state](Ui& u) { step_next(u, state); });
+    // The step's only way on: Escape takes it too.
+    dori_ui::dialog::mark_cancel(ui, action);
   } else {
     const NodeId sign_in = ui.button("Sign in with Microsoft");
     ui.add_class(sign_in, "primary-button");
     ui.add_class(sign_in, "button-lg");
     ui.set_graphic(sign_in, ui.icon("user", {1, 1, 1, 1}, 15, 1.9));
+    dori_ui::dialog::mark_default(ui, sign_in);
     widgets::on_action(ui, sign_in, [state](Ui& u) { open_sign_in(u, state); });
     body = ui.vbox({text(ui, "t-body",
                          "You need a Minecraft account to play. Signing in also turns on friends, cosmetics and Dori "
@@ -183,6 +186,7 @@ StatePtr open(Ui& ui, std::vector<dori_core::data::client_import::Source> source
   ui.set_padding(scrim, {24, 24, 24, 24});
   ui.insert_child(state->overlay_host, Ui::kEnd, scrim);
   state->overlay = scrim;
+  dori_ui::dialog::install_form_keys(ui, scrim);
   show(ui, state, false);
   watch_account(ui, state);
   if (widgets::reduced_motion()) return state;
@@ -205,6 +209,7 @@ void show(Ui& ui, const StatePtr& state, bool animate) {
   ui.replace_children(state->step_list, rows);
   const NodeId page = state->steps[state->current] == Step::SignIn ? sign_in_page(ui, state) : bring_page(ui, state);
   ui.replace_children(state->page_host, {page});
+  dori_ui::dialog::focus_first(ui, page);
   if (!animate) return;
   ui.set_opacity(page, 0);
   ui.set_translate_x(page, 18);
@@ -280,6 +285,8 @@ NodeId back_button(Ui& ui, const StatePtr& state) {
 NodeId ghost_button(Ui& ui, std::string_view label, Action action) {
   const NodeId button = ui.button(label);
   ui.add_class(button, "ghost-button");
+  // "Skip for now", "Start fresh": the page's way out, Escape's.
+  dori_ui::dialog::mark_cancel(ui, button);
   widgets::on_action(ui, button, std::move(action));
   return button;
 }

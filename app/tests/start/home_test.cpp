@@ -22,6 +22,7 @@
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/party.hpp"
+#include "dori/net/social/presence.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/testsupport/service_world.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -273,6 +274,31 @@ TEST_F(Home, FirstPageTakesTheBarsPartsAndTheSecondMovesTheSameOnes) {
   w_.app->navigate(ui(), "store");
   EXPECT_TRUE(w_.world.pulse_until([&] { return !ui().live(second); }));
   for (const NodeId part : {b.switcher, b.mods_button, b.play_stack}) EXPECT_TRUE(ui().live(part));
+}
+
+// Home built before the first social state: once that comes, its Friends
+// card lists the friends online, on the same page.
+TEST_F(Home, TheFirstSocialStateFillsTheFriendsCard) {
+  w_.sign_in();
+  show_home();
+  const NodeId root = handles().root;
+  EXPECT_TRUE(find(root, "Sign in to see your friends."));
+  service_.server().route("GET", "/v1/social/state", dori::testsupport::Reply::json(social_state().dump()));
+  dori::testsupport::write_file(config() / "network.json", R"({"serverUrl": ")" + service_.base_url() + "\"}");
+  dori_net::social::Social& social = *w_.app->net()->social;
+  social.context().token->set(ServiceWorld::kToken);
+  std::uint64_t generation = 0;
+  {
+    auto state = social.lock_state();
+    state->connected = true;
+    generation = state->generation;
+  }
+  ASSERT_TRUE(dori_net::social::fetch_state(social, generation));
+  dori_net::social::post_event(social, dori_net::social::Event::make("state"));
+  EXPECT_TRUE(w_.world.pulse_until([&] { return find(root, "Maple").has_value(); }));
+  EXPECT_EQ(handles().root, root) << "the same page";
+  EXPECT_FALSE(find(root, "Sign in to see your friends."));
+  EXPECT_EQ(ui().lookup_all(root, ".home-card").size(), 2u) << "one Running card and one Friends card";
 }
 
 TEST_F(Home, NoProfileOffersTheSwitchFromAnotherClient) {

@@ -17,6 +17,8 @@
 #include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/ui/event/keyboard.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/profile_page_fixture.hpp"
@@ -79,6 +81,43 @@ class ProfilePage : public ::testing::Test {
   BuiltShell w_;
   FreshPageState fresh_;
 };
+
+// Tab rings the tab it reaches without moving a tab; a click rings none.
+TEST_F(ProfilePage, TheFocusRingMovesNoTabAndAClickDrawsNone) {
+  add_survival({});
+  open();
+  const std::vector<NodeId> tabs = ui().lookup_all(w_.handles.content_host, ".snav");
+  ASSERT_GE(tabs.size(), 3u);
+  const auto xs = [&] {
+    ui().layout();
+    std::vector<double> out;
+    for (const NodeId t : tabs) out.push_back(ui().bounds_in_window(t).x);
+    return out;
+  };
+  const auto ringed = [&](NodeId t) {
+    ui().layout();
+    const dori_ui::node::Node* n = ui().node(t);
+    return (n->state & dori_ui::node::kFocusVisible) != 0 && n->computed->effect != nullptr;
+  };
+  const std::vector<double> before = xs();
+  const std::size_t window = w_.handles.window;
+  for (int i = 0; i < 200 && ui().focused_node(window) != tabs[1]; ++i) {
+    dori_ui::event::handle_key_event(ui(), window, dori_ui::event::key::kTab, true, {});
+  }
+  ASSERT_EQ(ui().focused_node(window), tabs[1]);
+  EXPECT_TRUE(ringed(tabs[1]));
+  EXPECT_EQ(xs(), before) << "the ring moves no tab";
+
+  const dori_ui::ui::Bounds b = ui().bounds_in_window(tabs[2]);
+  dori_ui::event::handle_pointer_moved(ui(), window, std::make_pair(b.x + b.width / 2, b.y + b.height / 2));
+  dori_ui::event::handle_pointer_button(ui(), window, dori_ui::event::MouseButton::Primary, true, {});
+  dori_ui::event::handle_pointer_button(ui(), window, dori_ui::event::MouseButton::Primary, false, {});
+  settle();
+  ASSERT_EQ(ui().focused_node(window), tabs[2]);
+  EXPECT_FALSE(ringed(tabs[2]));
+  EXPECT_FALSE(ringed(tabs[1]));
+  EXPECT_EQ(xs(), before);
+}
 
 TEST_F(ProfilePage, TabsCountFilesOfTheContentFoldersAndWorldsOfSaves) {
   add_survival({"a.jar", "b.jar.disabled", ".hidden"});

@@ -19,6 +19,7 @@
 #include "dori/launcher/screens/instance_settings/parts.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -159,6 +160,29 @@ TEST_F(ProfileSettings, LowMemoryWritesAtOnceAndArgumentsOnClose) {
   EXPECT_FALSE(fixed.extra_jvm_args) << "blank arguments are dropped";
   ASSERT_TRUE(fixed.ram_max_mb) << "a fixed choice";
   EXPECT_GE(*fixed.ram_max_mb, *fixed.ram_min_mb);
+}
+
+// Over Home, typing in the Java arguments field while a row's tooltip
+// shows: Escape still closes the card, and what was typed is saved.
+TEST_F(ProfileSettings, EscapeInTheArgumentsFieldOverHomeClosesTheCard) {
+  Instance p = testing::survival_profile();
+  w_.add_profile(p);
+  w_.app->navigate(ui(), "home");
+  settle();
+  open(p);
+  section("Memory & Java");
+  const NodeId field = control("Java arguments");
+  ui().focus(field);
+  ASSERT_EQ(ui().focused_node(w_.handles.window), field);
+  ui().set_input_text(field, "-Dfoo=bar");
+  // The pointer rests on the row above, and its tooltip opens.
+  ui().layout();
+  const auto b = ui().bounds_in_window(row_of("Low memory mode"));
+  dori_ui::event::handle_pointer_moved(ui(), w_.handles.window, std::make_pair(b.x + 40, b.y + b.height / 2));
+  ASSERT_TRUE(w_.world.pulse_until([&] { return ui().pointer().shown_tooltip.has_value(); }));
+  escape();
+  EXPECT_FALSE(card()) << "Escape closed it";
+  EXPECT_EQ(stored().extra_jvm_args, "-Dfoo=bar");
 }
 
 TEST_F(ProfileSettings, ClosingTwiceSavesOnceAndAProfileGoneIsNotMadeAgain) {

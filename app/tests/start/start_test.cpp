@@ -8,10 +8,15 @@
 #include <algorithm>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/settings/servers.hpp"
 #include "dori/launcher/perf.hpp"
+#include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/app_update/install.hpp"
+#include "dori/testsupport/raw_server.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "start/start_fixture.hpp"
 
@@ -93,6 +98,107 @@ TEST(Start, AStartWithoutANetworkOpensTheOfflineBanner) {
   const NodeId holder = *world.ui.node(banner.front())->parent;
   EXPECT_TRUE(world.pulse_until([&] { return world.ui.node_bounds(holder).height > 0; }));
   dori_system::connectivity::set_offline(false);
+}
+
+// A first start whose every service takes the connection and never answers:
+// nothing the window waits for waits on them. A click on the close button
+// while the splash still covers the shell closes the window, and Home comes
+// within 3 s.
+TEST(Start, ASilentServiceHoldsNeitherTheWindowNorHome) {
+  dori::testsupport::RawServer silent([](dori::testsupport::RawServer::Session& s) { s.stay_silent(); });
+  for (const bool click_close : {true, false}) {
+    SCOPED_TRACE(click_close);
+    StartWorld world(true);
+    world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+    res::register_fonts();
+    dori_core::endpoints::install(testing::loopback("http://127.0.0.1:" + std::to_string(silent.port())));
+    const auto started = std::chrono::steady_clock::now();
+    const AppPtr app = world.start();
+    const shell::Shell shell = app->shell_handles();
+    const NodeId splash = world.ui.children(shell.window_root).back();
+    ASSERT_TRUE(world.ui.has_class(splash, "splash"));
+    if (click_close) {
+      world.ui.layout();
+      // Where the top bar's close button is, behind the splash.
+      const NodeId close = world.ui.children(world.ui.children(shell.top_bar->bar).back()).back();
+      const dori_ui::ui::Bounds b = world.ui.bounds_in_window(close);
+      ASSERT_GT(b.width, 0);
+      // The splash shows its own, in the same place.
+      const std::vector<NodeId> shown = world.ui.lookup_all(splash, ".window-button-close");
+      ASSERT_EQ(shown.size(), 1u);
+      const dori_ui::ui::Bounds s = world.ui.bounds_in_window(shown.front());
+      EXPECT_NEAR(s.x, b.x, 0.5);
+      EXPECT_NEAR(s.y, b.y, 0.5);
+      const auto move = [&](double x, double y) {
+        dori_ui::event::handle_pointer_moved(world.ui, shell.window, std::make_pair(x, y));
+      };
+      const auto button = [&](bool down) {
+        dori_ui::event::handle_pointer_button(world.ui, shell.window, dori_ui::event::MouseButton::Primary, down, {});
+      };
+      // A drag across the top moves the window.
+      move(600, b.y + b.height / 2);
+      button(true);
+      move(640, b.y + b.height / 2);
+      button(false);
+      const auto& requests = world.ui.windows()[shell.window].requests;
+      EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const dori_ui::ui::WindowRequest& r) {
+        return std::holds_alternative<dori_ui::ui::request::DragWindow>(r);
+      }));
+      move(b.x + b.width / 2, b.y + b.height / 2);
+      button(true);
+      button(false);
+      EXPECT_TRUE(world.ui.live(splash)) << "still on the splash";
+      EXPECT_FALSE(world.ui.windows()[shell.window].open);
+      EXPECT_TRUE(world.ui.quit_requested());
+      continue;
+    }
+    ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_TRUE(first_run());
+  }
+}
+
+// Offline the first start is the first still: the welcome opens on it.
+TEST(Start, AnOfflineFirstStartShowsTheOnboarding) {
+  StartWorld world(true);
+  dori_core::endpoints::install(testing::loopback("http://127.0.0.1:1"));
+  const AppPtr app = world.start();
+  ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
+  const NodeId window_root = app->shell_handles().window_root;
+  EXPECT_TRUE(world.pulse_until([&] { return testing::find_text(world.ui, window_root, "WELCOME TO DORI").has_value(); }));
+}
+
+// Home is built while the start still reads the Play data: once they come,
+// the first Home shows the profile's chips, and its Running card names the
+// profile while it starts.
+TEST(Start, TheFirstPlayDataFillTheFirstHome) {
+  StartWorld world;
+  dori_core::instance::Instance profile;
+  profile.id = "survival";
+  profile.name = "Survival";
+  profile.mc_version = "1.21.4";
+  ASSERT_TRUE(dori_core::instance::Instance::save(world.home.data_dir(), profile));
+  std::vector<dori_core::settings::SavedServer> servers(10);
+  for (int i = 0; i < 10; ++i) {
+    servers[i].name = "Server " + std::to_string(i);
+    servers[i].host = "127.0.0.1";
+    servers[i].port = 1 + i;
+  }
+  ASSERT_TRUE(dori_core::settings::SavedServer::save_all(world.home.data_dir(), servers));
+  const AppPtr app = world.start();
+  ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
+  const NodeId home = world.ui.children(app->shell()).at(0);
+  EXPECT_TRUE(world.pulse_until([&] { return !world.ui.lookup_all(home, ".home-chip-icon-only").empty(); }));
+  EXPECT_TRUE(testing::find_text(world.ui, home, "Title screen"));
+  EXPECT_FALSE(testing::find_text(world.ui, home, "Switch from another client"));
+  EXPECT_EQ(world.ui.children(app->shell()).at(0), home) << "the first Home still";
+
+  world.ui.set_visible(app->shell_handles().launch_bar->progress_box, true);
+  const auto cards = world.ui.lookup_all(home, ".home-card");
+  ASSERT_FALSE(cards.empty());
+  const NodeId running = cards.front();
+  EXPECT_TRUE(testing::find_text(world.ui, running, "Starting"));
+  EXPECT_TRUE(testing::find_text(world.ui, running, "Survival"));
 }
 
 TEST(Start, TheCachedNewsIsReadOnAWorkerBeforeHomeIsBuilt) {

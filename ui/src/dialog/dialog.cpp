@@ -11,6 +11,8 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/focus.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -140,19 +142,34 @@ void add_key_handler(ui::Ui& ui, NodeId pane, const DialogHandle& handle) {
   });
 }
 
+// The first text field under `root` in Tab order.
+std::optional<NodeId> first_text_field(ui::Ui& ui, NodeId root) {
+  for (NodeId candidate : event::focus_traversal_order(ui, root)) {
+    const node::Node* n = ui.node(candidate);
+    if (n && n->kind.tag() == node::KindTag::TextInput) return candidate;
+  }
+  return std::nullopt;
+}
+
+// The first button of the subtree, in tree order, with the flag set that
+// shows (it and its parents down from `at` visible) and takes presses.
+std::optional<NodeId> first_flagged(const ui::Ui& ui, NodeId at, bool node::LabelData::*flag) {
+  const node::Node* n = ui.node(at);
+  if (!n || !n->visible) return std::nullopt;
+  const auto* label = n->kind.get<node::LabelData>();
+  if (label && label->*flag && !event::disabled_in_chain(ui, at)) return at;
+  for (const NodeId child : n->children) {
+    if (const std::optional<NodeId> hit = first_flagged(ui, child, flag)) return hit;
+  }
+  return std::nullopt;
+}
+
 // The first text field takes what the player types; without one the
 // default button, so the space or Enter does what the dialog offers, never
 // Cancel.
 void focus_first(ui::Ui& ui, const DialogHandle& handle) {
   ui.node(handle.pane)->focus_traversable = true;
-  for (NodeId candidate : event::focus_traversal_order(ui, handle.pane)) {
-    const node::Node* n = ui.node(candidate);
-    if (n && n->kind.tag() == node::KindTag::TextInput) {
-      ui.focus(candidate);
-      return;
-    }
-  }
-  ui.focus(handle.first_button(is_default_code).value_or(handle.pane));
+  ui.focus(first_text_field(ui, handle.pane).value_or(handle.first_button(is_default_code).value_or(handle.pane)));
 }
 
 }  // namespace
@@ -174,6 +191,32 @@ std::optional<NodeId> DialogHandle::first_button(bool (*test)(char)) const {
 void mark_default(ui::Ui& ui, NodeId button) { mark_flag(ui, button, &node::LabelData::is_default, "default"); }
 
 void mark_cancel(ui::Ui& ui, NodeId button) { mark_flag(ui, button, &node::LabelData::cancel, "cancel"); }
+
+void focus_first(ui::Ui& ui, NodeId root) {
+  const std::optional<NodeId> field = first_text_field(ui, root);
+  ui.focus(field ? *field : first_flagged(ui, root, &node::LabelData::is_default).value_or(root));
+}
+
+void install_form_keys(ui::Ui& ui, NodeId root) {
+  ui.add_event_handler(root, EventType::KeyPressed, [root](ui::Ui& u, InputEvent& e) {
+    if (e.key == event::key::kTab && !e.modifiers.alt) {
+      event::move_focus_within(u, e.window, root, e.modifiers.shift);
+      e.consumed = true;
+      return;
+    }
+    const bool enter = e.key == event::key::kEnter;
+    if (!enter && e.key != event::key::kEscape) return;
+    // A focused button answered Enter itself.
+    const node::Node* target = u.node(e.target);
+    const auto* label = target ? target->kind.get<node::LabelData>() : nullptr;
+    if (enter && label && label->flavour != node::kLabel) return;
+    const auto flag = enter ? &node::LabelData::is_default : &node::LabelData::cancel;
+    if (const std::optional<NodeId> button = first_flagged(u, root, flag)) {
+      u.fire_action(*button);
+      e.consumed = true;
+    }
+  });
+}
 
 void Dialog::close(const PopupCell& popup, const ResultCell& on_result, ui::Ui& ui, DialogResult result) {
   if (const std::optional<std::uint64_t> open = std::exchange(*popup, std::nullopt)) ui.close_popup(*open);

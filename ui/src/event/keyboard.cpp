@@ -1,5 +1,6 @@
 #include "dori/ui/event/keyboard.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "dori/ui/event/focus.hpp"
@@ -15,6 +16,17 @@ using node::NodeId;
 
 NodeId focus_or_root(const ui::Ui& ui, std::size_t window) {
   return ui.focused_node(window).value_or(ui.windows()[window].root);
+}
+
+// The window's top layer that takes keys, if any: one that lets the pointer
+// through (a tooltip) takes no keys either.
+std::optional<NodeId> key_layer(const ui::Ui& ui, std::size_t window) {
+  const std::vector<NodeId>& layers = ui.windows()[window].layers;
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    const node::Node* n = ui.node(*it);
+    if (n && !n->mouse_transparent) return *it;
+  }
+  return std::nullopt;
 }
 
 // Closes the last opened popup of the window that hides on Escape.
@@ -41,25 +53,15 @@ void run_shortcuts(ui::Ui& ui, std::size_t window, Key key, Modifiers held) {
 }
 
 void move_focus(ui::Ui& ui, std::size_t window, bool backwards) {
-  const ui::Window& w = ui.windows()[window];
-  const std::vector<NodeId> order = focus_traversal_order(ui, w.layers.empty() ? w.root : w.layers.back());
-  if (order.empty()) return;
-  const std::size_t n = order.size();
-  std::size_t next = backwards ? n - 1 : 0;
-  if (const std::optional<NodeId> focused = ui.focused_node(window)) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (order[i] == *focused) next = backwards ? (i + n - 1) % n : (i + 1) % n;
-    }
-  }
-  ui.focus(order[next]);
+  move_focus_within(ui, window, key_layer(ui, window).value_or(ui.windows()[window].root), backwards);
 }
 
 }  // namespace
 
 NodeId key_target(const ui::Ui& ui, std::size_t window) {
-  const ui::Window& w = ui.windows()[window];
   const NodeId target = focus_or_root(ui, window);
-  if (!w.layers.empty() && !is_ancestor_or_self(ui, w.layers.back(), target)) return w.layers.back();
+  const std::optional<NodeId> layer = key_layer(ui, window);
+  if (layer && !is_ancestor_or_self(ui, *layer, target)) return *layer;
   return target;
 }
 
@@ -78,6 +80,24 @@ void handle_key_event(ui::Ui& ui, std::size_t window, Key key, bool pressed, Mod
     run_shortcuts(ui, window, key, modifiers);
   } else {
     move_focus(ui, window, modifiers.shift);
+  }
+}
+
+void move_focus_within(ui::Ui& ui, std::size_t window, NodeId root, bool backwards) {
+  const std::vector<NodeId> order = focus_traversal_order(ui, root);
+  if (order.empty()) return;
+  const std::size_t count = order.size();
+  std::size_t next = backwards ? count - 1 : 0;
+  if (const std::optional<NodeId> focused = ui.focused_node(window)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (order[i] == *focused) next = backwards ? (i + count - 1) % count : (i + 1) % count;
+    }
+  }
+  ui.focus(order[next]);
+  // Moved by the keyboard: the node shows its focus ring.
+  if (node::Node* n = ui.node(order[next]); n && ui.focused_node(window) == order[next]) {
+    n->state |= node::kFocusVisible;
+    ui.restyle(order[next]);
   }
 }
 

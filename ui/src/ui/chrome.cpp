@@ -145,6 +145,8 @@ void install_window_buttons(Ui& ui, std::size_t window, NodeId minimize, NodeId 
   ui.windows()[window].handlers.push_back(
       {event::kWindowMaximizedChanged,
        std::make_shared<const std::function<void(Ui&, std::size_t)>>([maximize, glyph_holder](Ui& u, std::size_t w) {
+         // Buttons that are gone (the splash's) get no new glyph.
+         if (!u.live(glyph_holder)) return;
          const bool restore = maximized(u, w);
          u.replace_children(glyph_holder, {restore ? u.restore_glyph() : u.maximize_glyph()});
          u.set_tooltip_text(maximize, restore ? "Restore" : "Maximize");

@@ -27,9 +27,13 @@ void Ui::set_focused_bit(NodeId id, bool on) {
 void Ui::focus(NodeId id) {
   const std::optional<std::size_t> w = window_of(id);
   if (!w) return;
+  // Focus given by a click or by code shows no ring: only Tab marks its
+  // node :focus-visible (event::move_focus), until the focus moves on.
+  if (node::Node* n = node(id); n && switch_bit(*n, node::kFocusVisible, false)) restyle(id);
   const std::optional<NodeId> old = windows_[*w].focused;
   if (old == id) return;
   if (old && live(*old)) {
+    if (node::Node* o = node(*old); o && switch_bit(*o, node::kFocusVisible, false)) restyle(*old);
     set_focused_bit(*old, false);
     fire(*old, event::kFocusChanged);
     set_contains_focus(*old, false);

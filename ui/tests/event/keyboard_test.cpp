@@ -48,7 +48,7 @@ struct Keyboard {
     }
   }
   // A popup holding one focusable field; returns its content.
-  NodeId open_popup(bool close_on_escape, NodeId* inner = nullptr) {
+  NodeId open_popup(bool close_on_escape, NodeId* inner = nullptr, bool takes_keys = true) {
     const NodeId item = field();
     const NodeId content = ui.create({}, "Pane", {}, {item});
     popup::Popup p;
@@ -57,6 +57,7 @@ struct Keyboard {
     p.content = content;
     p.options.close_on_escape = close_on_escape;
     ui.popups().push_back(p);
+    ui.node(content)->mouse_transparent = !takes_keys;
     ui.windows()[window].layers.push_back(content);
     if (inner) *inner = item;
     return content;
@@ -81,6 +82,29 @@ TEST(KeyRouting, KeysGoToTheOpenPopupButTypedTextStaysWithTheFocusedField) {
   handle_key_event(k.ui, k.window, key::kDown, false, kNone);
   handle_typed_text(k.ui, k.window, "x");
   EXPECT_EQ(k.log, (std::vector<std::string>{"menu:down59", "menu:up59", "a:typedx", "root:typedx"}));
+}
+
+// A tooltip over the window takes no keys: they stay with the focused
+// field, or with the popup below the tooltip; Tab does not move into it.
+TEST(KeyRouting, ATooltipTakesNoKeys) {
+  Keyboard k;
+  k.listen(k.a, "a");
+  k.ui.focus(k.a);
+  NodeId tip_item;
+  const NodeId tip = k.open_popup(false, &tip_item, false);
+  k.listen(tip, "tip");
+  k.press(key::kEscape);
+  k.press(key::kTab);
+  EXPECT_EQ(k.focused(), k.b) << "Tab walks the window, not the tooltip";
+  EXPECT_EQ(k.log, (std::vector<std::string>{"a:down" + std::to_string(key::kEscape), "a:down" + std::to_string(key::kTab)}));
+
+  Keyboard over_menu;
+  NodeId item;
+  const NodeId menu = over_menu.open_popup(false, &item);
+  over_menu.listen(menu, "menu");
+  over_menu.open_popup(false, nullptr, false);
+  over_menu.press(key::kDown);
+  EXPECT_EQ(over_menu.log, std::vector<std::string>{"menu:down" + std::to_string(key::kDown)});
 }
 
 TEST(KeyRouting, WithoutAFocusOrWithAStaleOneTheRootGetsKeysAndText) {
@@ -165,6 +189,23 @@ TEST(TabFocus, MovesForwardAndBackWithWrapAndStartsAtTheEnds) {
     k.press(key::kTab, c.held);
     EXPECT_EQ(k.focused(), fields[c.expected]) << c.start << " shift " << c.held.shift;
   }
+}
+
+// Tab shows where the focus went (:focus-visible); focus given by a click or
+// by code shows no ring, and the node left behind loses its ring.
+TEST(TabFocus, TabShowsTheRingAndOtherFocusDoesNot) {
+  Keyboard k;
+  const auto ring = [&k](NodeId n) { return (k.ui.node(n)->state & node::kFocusVisible) != 0; };
+  k.press(key::kTab);
+  ASSERT_EQ(k.focused(), k.a);
+  EXPECT_TRUE(ring(k.a));
+  k.press(key::kTab);
+  EXPECT_FALSE(ring(k.a));
+  EXPECT_TRUE(ring(k.b));
+  k.ui.focus(k.b);
+  EXPECT_FALSE(ring(k.b)) << "a click on the focused node";
+  k.ui.focus(k.c);
+  EXPECT_FALSE(ring(k.c));
 }
 
 TEST(TabFocus, StaysInsideTheLastOpenPopupAndDoesNothingWithoutFocusableNodes) {

@@ -1,6 +1,6 @@
 #pragma once
-// The one message the launcher shows without its own window: why the window
-// could not open.
+// The messages the launcher shows without its own window: why the window
+// could not open, why the data folder could not be made.
 
 #include <string_view>
 

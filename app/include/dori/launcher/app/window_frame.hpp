@@ -31,4 +31,10 @@ struct WindowFrame {
 WindowFrame install_window_frame(dori_ui::ui::Ui& ui, std::size_t window, dori_ui::node::NodeId window_root,
                                  dori_ui::node::NodeId topbar);
 
+// The splash's own title strip, appended to `splash_root`: while the splash
+// covers the shell it moves the window as `topbar` does, and its window
+// buttons (no separator) sit where the top bar's are and do what they do.
+WindowFrame install_splash_title_bar(dori_ui::ui::Ui& ui, std::size_t window, dori_ui::node::NodeId splash_root,
+                                     dori_ui::node::NodeId topbar);
+
 }  // namespace dori_launcher::app

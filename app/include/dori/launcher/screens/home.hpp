@@ -56,6 +56,11 @@ std::optional<std::size_t> tour_nudge();
 // False when Home is not in a window (the caller builds the page again).
 bool refresh_in_place(const app::AppPtr& app, dori_ui::ui::Ui& ui, bool light);
 
+// Once the App's first Play data or the first social state came while Home
+// shows a page built before them: its chips and Running card, or its
+// Friends card, are built again. Anything else does nothing.
+void fill_late_parts(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
 // Closes Home's arcade when one runs (it comes with the arcade card).
 void leave_arcade(dori_ui::ui::Ui& ui);
 

@@ -44,7 +44,10 @@ using Action = std::function<void(dori_ui::ui::Ui&)>;
 // opens the onboarding at its first step.
 void offer(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 // Lays the card over the main window at the step (the last one when past
-// the end): Sign in, then Bring your stuff when there are sources.
+// the end): Sign in, then Bring your stuff when there are sources. Each
+// page opens with the focus on its main button; Enter presses that, Escape
+// the page's way out ("Skip for now", "Start fresh"), and Tab stays on the
+// card.
 StatePtr open(dori_ui::ui::Ui& ui, std::vector<dori_core::data::client_import::Source> sources, std::size_t first_step);
 // The step list and the current step's page built again; the page enters
 // with a fade and slide when `animate` is set.

@@ -56,6 +56,11 @@ std::string shareable(const std::string& link) {
   return link.find("state=") == std::string::npos ? link : std::string();
 }
 
+// The focus to the form's shown main button, else to the form.
+void focus_shown(const BrowserDialog& dialog, Ui& ui) {
+  if (dialog.window < ui.windows().size()) dori_ui::dialog::focus_first(ui, ui.windows()[dialog.window].root);
+}
+
 }  // namespace
 
 void show_opening(const BrowserDialog& dialog, Ui& ui) {
@@ -65,6 +70,8 @@ void show_opening(const BrowserDialog& dialog, Ui& ui) {
   ui.set_visible(dialog.button_box, false);
   ui.set_visible(dialog.status_row, true);
   ui.set_visible(dialog.open_again, true);
+  // The hidden button keeps no focus: Enter would start again.
+  focus_shown(dialog, ui);
 }
 
 void show_start(const BrowserDialog& dialog, Ui& ui, std::string_view subtitle) {
@@ -73,6 +80,7 @@ void show_start(const BrowserDialog& dialog, Ui& ui, std::string_view subtitle) 
   ui.set_visible(dialog.button_box, true);
   ui.set_visible(dialog.status_row, false);
   ui.set_visible(dialog.open_again, false);
+  focus_shown(dialog, ui);
 }
 
 BrowserDialog build_browser(const app::AppPtr& app, Ui& ui, std::string_view subtitle) {
@@ -105,6 +113,7 @@ BrowserDialog build_browser(const app::AppPtr& app, Ui& ui, std::string_view sub
 
   const NodeId cancel = ui.button("Cancel");
   ui.add_class(cancel, "ghost-button");
+  dori_ui::dialog::mark_cancel(ui, cancel);
   ui.set_max_width(cancel, kUnbounded);
 
   dialog.open_again = switch_button(ui, "Open the page again");

@@ -101,6 +101,7 @@ DeviceCodeDialog build(const app::AppPtr& app, Ui& ui) {
                            true);
 
   const NodeId cancel = button(ui, "ghost-button", "Cancel");
+  dori_ui::dialog::mark_cancel(ui, cancel);
   dialog.open_button = button(ui, "primary-button", "Open login page");
   dori_ui::dialog::mark_default(ui, dialog.open_button);
   ui.set_disable(dialog.open_button, true);

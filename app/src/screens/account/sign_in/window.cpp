@@ -11,6 +11,7 @@
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "screens/account/sign_in/parts.hpp"
@@ -120,6 +121,9 @@ std::size_t open_dialog_window(const app::AppPtr& app, Ui& ui, NodeId root) {
   spec.transparent = true;
   spec.resizable = false;
   const std::size_t window = ui.open_window(std::move(spec), root);
+  // Enter presses the form's main button, Escape its Cancel.
+  dori_ui::dialog::install_form_keys(ui, root);
+  dori_ui::dialog::focus_first(ui, root);
   keep_height(ui, window, root, height);
   enter(ui, root);
   return window;

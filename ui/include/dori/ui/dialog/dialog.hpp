@@ -86,6 +86,14 @@ struct Dialog {
 void mark_default(ui::Ui& ui, NodeId button);
 // Sets the cancel flag and the "cancel" pseudo-class of a button.
 void mark_cancel(ui::Ui& ui, NodeId button);
+// For a form that is no dialog (a card over the window, a small window of
+// its own): the focus to its first text field in Tab order, else to its
+// first shown default button, else to `root`.
+void focus_first(ui::Ui& ui, NodeId root);
+// The form's keys, as a dialog has them: Enter presses its first shown
+// default button (a focused button answers Enter itself), Escape its first
+// shown cancel button, and Tab keeps the focus among the nodes under `root`.
+void install_form_keys(ui::Ui& ui, NodeId root);
 // Grows the row's buttons to the widest preferred width, 70 at least.
 void equalize_buttons(ui::Ui& ui, NodeId row);
 

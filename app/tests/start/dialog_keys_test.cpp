@@ -1,0 +1,176 @@
+// The keys of the forms a player fills in, as the keyboard delivers them:
+// who has the focus when a form opens, where typed text goes, what Enter
+// and Escape do; and the focus ring of Tab on a page's tabs.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/settings/servers.hpp"
+#include "dori/launcher/app/find_profile.hpp"
+#include "dori/launcher/screens/account/sign_in.hpp"
+#include "dori/launcher/screens/instance_edit/instance_edit.hpp"
+#include "dori/launcher/screens/onboarding.hpp"
+#include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/servers/dialogs.hpp"
+#include "dori/ui/event/keyboard.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "start/sign_in_world.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+namespace key = dori_ui::event::key;
+
+struct OpenForm {
+  SignInWorld w;
+  std::size_t window = 0;  // the one the form takes keys in
+  std::size_t servers_before = 0;
+
+  OpenForm() : w(false) {}
+  Ui& ui() { return w.ui(); }
+  std::size_t main() const { return w.shell.handles.window; }
+  void press(dori_ui::event::Key k, dori_ui::event::Modifiers m = {}) {
+    dori_ui::event::handle_key_event(ui(), window, k, true, m);
+    dori_ui::event::handle_key_event(ui(), window, k, false, m);
+  }
+  // The focus owner as the player reads it: a text field, or a button's text.
+  std::string focus_owner() {
+    const std::optional<NodeId> focused = ui().focused_node(window);
+    if (!focused) return "nothing";
+    const dori_ui::node::Node* n = ui().node(*focused);
+    if (n && n->kind.tag() == dori_ui::node::KindTag::TextInput) return "a text field";
+    return ui().text(*focused);
+  }
+  std::string focused_text() {
+    const std::optional<NodeId> focused = ui().focused_node(window);
+    return focused ? ui().text(*focused) : "";
+  }
+  // The main window shows no dialog any more.
+  bool no_dialog() {
+    return w.world().pulse_until([&] { return ui().windows()[main()].layers.empty(); });
+  }
+  bool shows(const std::string& text) {
+    return w.world().pulse_until([&] {
+      for (std::size_t i = 0; i < ui().windows().size(); ++i) {
+        const dori_ui::ui::Window& win = ui().windows()[i];
+        if (!win.open) continue;
+        if (find_text(ui(), win.root, text)) return true;
+        for (const NodeId layer : win.layers) {
+          if (find_text(ui(), layer, text)) return true;
+        }
+      }
+      return false;
+    });
+  }
+  std::vector<dori_core::settings::SavedServer> servers() {
+    return dori_core::settings::SavedServer::load_all(w.shell.data_dir());
+  }
+  std::vector<std::string> profile_names() {
+    std::vector<std::string> out;
+    for (const auto& p : dori_core::instance::list(w.shell.data_dir())) out.push_back(p.name.value_or(""));
+    return out;
+  }
+};
+
+// A card of the onboarding over the main window, kept for the checks.
+screens::onboarding::StatePtr& onboarding_card() {
+  static screens::onboarding::StatePtr card;
+  return card;
+}
+
+struct FormCase {
+  const char* name;
+  std::function<void(OpenForm&)> open;    // opens the form, sets `window`
+  const char* focus_owner;            // on open
+  const char* typed;                  // into the focused field; none for a form without one
+  std::function<bool(OpenForm&)> entered;  // Enter's result
+  std::function<bool(OpenForm&)> escaped;  // Escape's result
+};
+
+const FormCase kFormCases[] = {
+    {"New Profile", [](OpenForm& f) { screens::instance_edit::create_new(f.ui()); }, "a text field", "My World",
+     [](OpenForm& f) {
+       return f.w.world().pulse_until([&] { return f.profile_names() == std::vector<std::string>{"My World"}; });
+     },
+     [](OpenForm& f) { return f.no_dialog() && f.profile_names().empty(); }},
+    {"Edit Profile",
+     [](OpenForm& f) {
+       f.w.shell.add_profile(survival_profile());
+       screens::instance_edit::edit(f.ui(), survival_profile());
+       // Everything chosen: typing replaces the name.
+       f.press(key::kA, {false, true, false, false});
+       f.ui().modifiers() = {};  // Ctrl let go
+     },
+     "a text field", "My World",
+     [](OpenForm& f) {
+       return f.w.world().pulse_until([&] {
+         return app::find_profile(f.w.shell.data_dir(), "survival").value().name == "My World";
+       });
+     },
+     [](OpenForm& f) {
+       return f.no_dialog() && app::find_profile(f.w.shell.data_dir(), "survival").value().name == "Survival";
+     }},
+    {"Add Server",
+     [](OpenForm& f) {
+       f.servers_before = f.servers().size();
+       const auto handle = screens::servers::add_server_dialog(f.ui());
+       // The address is there; the name is typed.
+       f.ui().set_input_text(f.ui().lookup_all(handle.pane, ".text-field").at(1), "play.example.net");
+     },
+     "a text field", "My World",
+     [](OpenForm& f) {
+       return f.w.world().pulse_until([&] {
+         const auto saved = f.servers();
+         return saved.size() == f.servers_before + 1 && saved.back().name == "My World" &&
+                saved.back().host == "play.example.net";
+       });
+     },
+     [](OpenForm& f) { return f.no_dialog() && f.servers().size() == f.servers_before; }},
+    {"Add a profile from a code", [](OpenForm& f) { screens::profile_code::show_join(f.ui(), nullptr); }, "a text field",
+     "DORI-7XK2Q9",
+     // The look-up starts, and the dialog stays for its answer.
+     [](OpenForm& f) { return f.shows("Looking it up...") && !f.ui().windows()[f.main()].layers.empty(); },
+     [](OpenForm& f) { return f.no_dialog(); }},
+    {"Sign-in window",
+     [](OpenForm& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
+     "Sign in with Microsoft", nullptr, [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
+     [](OpenForm& f) { return !f.ui().windows()[f.window].open; }},
+    {"Onboarding", [](OpenForm& f) { onboarding_card() = screens::onboarding::open(f.ui(), {}, 0); },
+     "Sign in with Microsoft", nullptr,
+     // The sign-in window opens.
+     [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
+     // "Skip for now": the one step is passed and the card goes.
+     [](OpenForm& f) {
+       const NodeId card = *onboarding_card()->overlay;
+       return onboarding_card()->sign_in_skipped && f.w.world().pulse_until([&] { return !f.ui().live(card); });
+     }},
+};
+
+TEST(FormKeys, FocusOnOpenTypedTextEnterAndEscape) {
+  for (const FormCase& c : kFormCases) {
+    for (const bool enter : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (enter ? ", Enter" : ", Escape"));
+      OpenForm f;
+      f.window = f.main();
+      c.open(f);
+      EXPECT_EQ(f.focus_owner(), c.focus_owner);
+      if (c.typed) {
+        dori_ui::event::handle_typed_text(f.ui(), f.window, c.typed);
+        EXPECT_EQ(f.focused_text(), c.typed);
+      }
+      f.press(enter ? key::kEnter : key::kEscape);
+      EXPECT_TRUE(enter ? c.entered(f) : c.escaped(f));
+      onboarding_card().reset();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
