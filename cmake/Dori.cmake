@@ -16,15 +16,15 @@ set(DORI_PCH_HEADERS
 set(DORI_TEST_PCH_HEADERS ${DORI_PCH_HEADERS} <thread> <gtest/gtest.h> <gmock/gmock.h>)
 
 # Every tree compiles its sources in unity batches (scripts/build turns
-# CMAKE_UNITY_BUILD on): a batch parses the headers and emits the inline code
-# they share once instead of once per source, which is most of a source's
-# cost. A batch holds this many sources; a one-line change recompiles its
-# whole batch, so the launcher's own sources, the ones changed most, have
-# smaller ones (app/CMakeLists.txt). A source that cannot share a batch (a
-# macro of a system header, an option of its own) is kept out alone with
-# SKIP_UNITY_BUILD_INCLUSION.
-set(DORI_UNITY_BATCH 8)
-set(DORI_TEST_UNITY_BATCH 8)
+# CMAKE_UNITY_BUILD on), the tests too: a batch parses the headers and emits
+# the inline code its sources share once instead of once per source, which
+# is most of a source's cost. A one-line change recompiles its whole batch:
+# eight sources keep that, and the relinks after it, within about 15 s on
+# two cores. A source that cannot share a batch (a macro of a system header,
+# an option of its own, names another source of its batch defines) is kept
+# out alone with SKIP_UNITY_BUILD_INCLUSION; otherwise a clashing helper of an
+# anonymous namespace is renamed.
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 
 # A unity build parses those headers once per batch already; there the
 # precompiled header would cost more than it saves.
@@ -41,7 +41,6 @@ endfunction()
 function(dori_component)
   cmake_parse_arguments(C "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${C_NAME} STATIC ${C_SOURCES})
-  set_target_properties(${C_NAME} PROPERTIES UNITY_BUILD_BATCH_SIZE ${DORI_UNITY_BATCH})
   target_include_directories(${C_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_options(${C_NAME} PRIVATE ${DORI_WARNINGS})
@@ -66,8 +65,6 @@ function(dori_tests)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  # GoogleTest registers the tests of a batch as it does those of single sources.
-  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD_BATCH_SIZE ${DORI_TEST_UNITY_BATCH})
   # Tests reach the component's private headers and their own fixtures by
   # paths from these roots.
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
