@@ -197,6 +197,7 @@ class LiveShell {
     res::register_fonts();
   }
   ~LiveShell() {
+    stop_presence(app_);
     app_.reset();
     app::detail::forget_app();
     dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
