@@ -15,6 +15,17 @@ set(DORI_PCH_HEADERS
   <nlohmann/json.hpp>)
 set(DORI_TEST_PCH_HEADERS ${DORI_PCH_HEADERS} <thread> <gtest/gtest.h> <gmock/gmock.h>)
 
+# Every tree compiles its sources in unity batches (scripts/build turns
+# CMAKE_UNITY_BUILD on), the tests too: a batch parses the headers and emits
+# the inline code its sources share once instead of once per source, which
+# is most of a source's cost. A one-line change recompiles its whole batch:
+# eight sources keep that, and the relinks after it, within about 15 s on
+# two cores. A source that cannot share a batch (a macro of a system header,
+# an option of its own, names another source of its batch defines) is kept
+# out alone with SKIP_UNITY_BUILD_INCLUSION; otherwise a clashing helper of an
+# anonymous namespace is renamed.
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+
 # A unity build parses those headers once per batch already; there the
 # precompiled header would cost more than it saves.
 function(dori_precompile target)

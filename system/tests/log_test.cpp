@@ -26,7 +26,7 @@ using dori_system::testing::ScopedEnv;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> log_lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -100,7 +100,7 @@ TEST_F(SystemLogTest, EmbeddedLineEndGivesTwoFileLinesOnlyFirstStamped) {
   ::testing::internal::CaptureStdout();
   dori_system::log::info("first\nsecond");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[INFO] first\nsecond\n");
-  const auto lines = lines_of(file());
+  const auto lines = log_lines_of(file());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(std::regex_match(lines[0], std::regex(kStamp + R"(\[INFO\] first)"))) << lines[0];
   EXPECT_EQ(lines[1], "second");
@@ -112,7 +112,7 @@ TEST_F(SystemLogTest, FileDeletedWhileRunningIsCreatedAgain) {
   std::filesystem::remove(log_path());
   dori_system::log::info("two");
   ::testing::internal::GetCapturedStdout();
-  const auto lines = lines_of(file());
+  const auto lines = log_lines_of(file());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr("] [INFO] two"));
 }
@@ -140,7 +140,7 @@ TEST_F(SystemLogTest, LinesOfConcurrentWritersNeverInterleave) {
   for (auto& th : threads) th.join();
   ::testing::internal::GetCapturedStdout();
 
-  const auto lines = lines_of(file());
+  const auto lines = log_lines_of(file());
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
   const std::regex shape(kStamp + R"(\[INFO\] w(\d) (\d+) x{300} end)");
   std::vector<int> next(kThreads, 0);
@@ -206,7 +206,7 @@ class PanicHookTest : public SystemLogTest {
 
   // The logged report: the thread line, the description, then stack frames.
   void expect_report(const std::string& thread_name, const std::string& message) {
-    const auto lines = lines_of(file());
+    const auto lines = log_lines_of(file());
     ASSERT_GE(lines.size(), 4u) << file();
     EXPECT_THAT(lines[0], ::testing::EndsWith("] Uncaught exception on thread " + thread_name + ":"));
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(kStamp + "panicked at <unknown location>:"))) << lines[1];

@@ -1,12 +1,14 @@
 #include "dori/testsupport/fixture_server.hpp"
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -53,6 +55,32 @@ class LoopbackServer : public httplib::Server {
  public:
   bool widen_backlog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
 };
+
+// A connection its client keeps open holds the library's worker in its
+// keep-alive wait (5 s) after the server stops. Shutting down the server's
+// end of each connection to the port ends them at once; the worker still
+// closes the descriptor.
+void end_connections(int port) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    sockaddr_in local{};
+    sockaddr_in peer{};
+    socklen_t local_len = sizeof local;
+    socklen_t peer_len = sizeof peer;
+    // The listening socket has no peer; a client's end has another local port.
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_len) != 0 || local.sin_family != AF_INET ||
+        ntohs(local.sin_port) != port || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) {
+      continue;
+    }
+    ::shutdown(fd, SHUT_RDWR);
+  }
+}
 
 }  // namespace
 
@@ -127,6 +155,7 @@ void FixtureServer::stop() {
   }
   impl_->stopping_cv.notify_all();
   impl_->server.stop();
+  end_connections(port_);
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 

@@ -59,6 +59,19 @@ TEST(FixtureServer, SilentRouteNeverAnswersUntilStopped) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 }
 
+// A client that keeps its connection open past the test (a pooled HTTP
+// handle) does not hold the server's stop for the keep-alive wait.
+TEST(FixtureServer, StopsAtOnceWhileAClientKeepsItsConnectionOpen) {
+  FixtureServer server;
+  server.route("GET", "/a", Reply::text("a"));
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_keep_alive(true);
+  ASSERT_TRUE(client.Get("/a"));
+  const auto start = std::chrono::steady_clock::now();
+  server.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 // Replies held back by a delay or a handler occupy one server thread each:
 // a server sized for the load answers all of them at once.
 TEST(FixtureServer, ServesAsManyRequestsAtOnceAsItHasThreads) {

@@ -13,9 +13,9 @@ namespace {
 
 using node::NodeId;
 
-const css::Font kGeist = css::Font::make("Geist", 13.0);
+const css::Font kFlowGeist = css::Font::make("Geist", 13.0);
 
-double advance(std::string_view text) { return text::layout_text(kGeist, text, true, 0, 0)->lines[0].advance; }
+double advance(std::string_view text) { return text::layout_text(kFlowGeist, text, true, 0, 0)->lines[0].advance; }
 
 struct Flow {
   Ui ui;
@@ -23,7 +23,7 @@ struct Flow {
 
   NodeId text(std::string_view t) {
     const NodeId n = ui.text_node(t);
-    ui.set_font(n, kGeist);
+    ui.set_font(n, kFlowGeist);
     ui.insert_child(flow, Ui::kEnd, n);
     return n;
   }

@@ -26,7 +26,7 @@ using dori_ui::node::KindTag;
 using dori_ui::ui::Ui;
 using std::chrono::milliseconds;
 
-using Desk = testing::ShellDesk;
+using testing::ShellDesk;
 
 TEST(TextFocus, ATextInputFocusedWithin400MsOfAPressOrTabIsTheUsers) {
   struct Case {
@@ -43,7 +43,7 @@ TEST(TextFocus, ATextInputFocusedWithin400MsOfAPressOrTabIsTheUsers) {
       {"nothing before", false, false, 0, true, false}, {"not a text input", true, false, 10, false, false},
   };
   for (const Case& c : cases) {
-    Desk d;
+    ShellDesk d;
     if (c.click) d.click_beside();
     if (c.tab) d.tab();
     d.clock.advance(milliseconds(c.ms));
@@ -86,7 +86,7 @@ TEST(ArcadeKeys, AMovementKeyOnHomeOpensTheArcadeUnlessSomethingElseWantsIt) {
       {"Home not built", key::letter('w'), {}, press, NoHome, false},
   };
   for (const Case& c : cases) {
-    Desk d;
+    ShellDesk d;
     if (c.setting == ProgramFocus || c.setting == ProgramFocusWithText) d.ui.focus(d.field);
     if (c.setting == ProgramFocusWithText) d.ui.set_text(d.field, "Steve");
     if (c.setting == UserFocus) {
@@ -116,14 +116,14 @@ TEST(ArcadeKeys, AMovementKeyOnHomeOpensTheArcadeUnlessSomethingElseWantsIt) {
 }
 
 TEST(ArcadeKeys, NoArcadeYetLeavesTheKeyAlone) {
-  Desk d;
+  ShellDesk d;
   screens::home::arcade::set_factory(nullptr);
   EXPECT_FALSE(d.taken(key::letter('w')));
   EXPECT_FALSE(screens::home::arcade::current());
 }
 
 TEST(ArcadeKeys, AnOpenArcadeGetsEveryKeyWithItsPhaseAndCtrlButNotWhileTheUserTypes) {
-  Desk d;
+  ShellDesk d;
   ASSERT_TRUE(d.taken(key::letter('w')));
   testing::FakeArcade& arcade = *d.arcades.made;
   EXPECT_TRUE(d.taken(key::letter('w'), {}, ev::EventType::KeyReleased));

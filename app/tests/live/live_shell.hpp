@@ -29,6 +29,7 @@
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/instance/page.hpp"
 #include "dori/spawn.hpp"
 #include "dori/unique_fd.hpp"
 #include "dori/ui/app/run.hpp"
@@ -196,6 +197,7 @@ class LiveShell {
     res::register_fonts();
   }
   ~LiveShell() {
+    stop_presence(app_);
     app_.reset();
     app::detail::forget_app();
     dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
@@ -228,6 +230,9 @@ class LiveShell {
     dori_ui::app::Startup startup;
     startup.data_dir = world_.home.data_dir();
     startup.setup = [this](dori_ui::ui::Ui& u) {
+      // A profile page opens on Mods, whatever tab an earlier test of this
+      // process left its profile on.
+      screens::instance::last_tab().clear();
       app::StartRecord record;
       record.env = world_.env();
       record.net = make_service_context(record.env, std::make_shared<UiHooks>(u.waker()), {});

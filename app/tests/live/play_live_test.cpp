@@ -291,7 +291,7 @@ class LivePlay : public ::testing::Test {
 };
 
 
-double ms_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double play_ms_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 // The shown log messages (the list shows the rows in view) that hold `part`.
 // The texts of the open dialogs (a check that stopped a start says why).
@@ -378,7 +378,7 @@ TEST_F(LivePlay, PlayMinimizesStreamsTheLogStopsAndACrashReachesTheDoctor) {
     click_play(wake, window);
     const auto started = wait_logged("[play] Live: game process ", 2);
     ASSERT_TRUE(started) << "dialogs shown: " << ::testing::PrintToString(dialog_texts(wake));
-    const double play_ms = ms_between(clicked_, *started);
+    const double play_ms = play_ms_between(clicked_, *started);
     const Spread warm_starting = frames(wake);
     time_frames(wake, false);
     const auto game = running();
@@ -402,7 +402,7 @@ TEST_F(LivePlay, PlayMinimizesStreamsTheLogStopsAndACrashReachesTheDoctor) {
     const auto streaming = Clock::now();
     // The measurement's own span, not a wait for something to happen.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const double stream_s = ms_between(streaming, Clock::now()) / 1000;
+    const double stream_s = play_ms_between(streaming, Clock::now()) / 1000;
     const std::uintmax_t streamed = fs::file_size(log_path) - before;
     const Spread stream_frames = frames(wake);
     time_frames(wake, false);
@@ -443,7 +443,7 @@ TEST_F(LivePlay, PlayMinimizesStreamsTheLogStopsAndACrashReachesTheDoctor) {
     const auto prepared_at = Clock::now();
     const auto command = dori_core::launch::prepare(env, profile_, {"0123456789abcdef0123456789abcdef", "Steve", "token"},
                                                     dori_core::settings::Settings::load(data_), {}, quiet);
-    const double prepare_ms = ms_between(prepared_at, Clock::now());
+    const double prepare_ms = play_ms_between(prepared_at, Clock::now());
     ASSERT_TRUE(command) << command.error().full();
 
     std::printf("Play click to \"game process started\", warm: %.0f ms; launch::prepare alone: %.0f ms; ratio %.2fx\n",

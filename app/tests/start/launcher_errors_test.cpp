@@ -36,6 +36,9 @@ struct ErrorsShell {
                                   R"({"serverUrl": ")" + shell.world.server.base_url() + "\"}");
     dori_ui::app::set_process_wake(shell.ui().waker());
     detail::reset();
+    // A start earlier in this process left the launcher's own hook
+    // installed; chained to it, every failure would be handled twice.
+    dori::thread::set_panic_handler({});
     install();
   }
   ~ErrorsShell() {

@@ -119,6 +119,12 @@ inline void rewind_endless(dori_ui::ui::Ui& ui) {
   }
 }
 
+// An App's social presence loop ends with the test that started it: left
+// running, it would go on asking (and sleeping on the clock of) later tests.
+inline void stop_presence(const app::AppPtr& app) {
+  if (app && app->net() && app->net()->social) app->net()->social->stop_presence();
+}
+
 struct StartWorld {
   dori::testsupport::TempHome home;
   dori::testsupport::TempDir resources;
@@ -150,12 +156,9 @@ struct StartWorld {
     if (!first_start) dori::testsupport::write_file(app::first_start_marker(home.data_dir()), "2025-01-01T00:00:00.000Z");
   }
   // Threads started by the start that outlive the test find every service
-  // refusing them: never the real ones. The social client's presence loop
-  // ends with the test: it would sleep on a later test's clock.
+  // refusing them: never the real ones.
   ~StartWorld() {
-    if (const app::AppPtr app = app::detail::installed_app(); app && app->net() && app->net()->social) {
-      app->net()->social->stop_presence();
-    }
+    stop_presence(app::detail::installed_app());
     app::detail::forget_app();
     dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
   }

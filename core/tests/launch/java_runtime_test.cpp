@@ -31,7 +31,7 @@ using dori_core::download::sha1_hex;
 
 constexpr const char* kDelta = "java-runtime-delta";
 
-class RecordingListener final : public Listener {
+class RecordingJavaListener final : public Listener {
  public:
   void phase(std::string_view text) override {
     std::lock_guard lock(mutex_);
@@ -130,7 +130,7 @@ class JavaRuntimeTest : public dori::testsupport::GameFilesTest {
     return n;
   }
 
-  RecordingListener listener_;
+  RecordingJavaListener listener_;
 };
 
 TEST_F(JavaRuntimeTest, InstallsOnceAndThenUsesTheCompleteRuntimeOffline) {

@@ -16,6 +16,7 @@
 #include "dori/core/launch/listener.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "game_files_fixture.hpp"
 #include "launch/game_files.hpp"
 #include "progress_threads.hpp"
 
@@ -24,15 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 namespace launch = dori_core::launch;
 using dori::testsupport::FixtureServer;
+using dori::testsupport::kAbcSha1;
+using dori::testsupport::kXyzSha1;
 using dori::testsupport::ProgressThreads;
 using dori::testsupport::read_file;
 using dori::testsupport::Reply;
 using dori::testsupport::TempDir;
 using dori::testsupport::write_file;
 using dori_core::Json;
-
-constexpr const char* kAbcSha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";  // "abc"
-constexpr const char* kXyzSha1 = "66b27417d37e024c46526c2f6d358a754fc552f3";  // "xyz"
 
 class RecordingListener : public launch::Listener {
  public:

@@ -8,14 +8,14 @@ namespace ns = dori_core::shared::name_style;
 using ns::Effect;
 using ns::NameStyle;
 
-constexpr const char* kDefaultText = "1|wave|10|bg|ff2d3c,ff7a7e,ffd1d3|1|ctn";
+constexpr const char* kDefaultStyleText = "1|wave|10|bg|ff2d3c,ff7a7e,ffd1d3|1|ctn";
 
 TEST(NameStyleText, TheDefaultStyleBothWays) {
-  const auto parsed = ns::parse(kDefaultText);
+  const auto parsed = ns::parse(kDefaultStyleText);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(*parsed, ns::default_style());
-  EXPECT_EQ(ns::to_text(ns::default_style()), kDefaultText);
-  EXPECT_EQ(ns::to_text(*ns::parse("1|wave|10|bg|FF2D3C,Ff7A7e,FFD1D3|1|ctn")), kDefaultText) << "hex written lower";
+  EXPECT_EQ(ns::to_text(ns::default_style()), kDefaultStyleText);
+  EXPECT_EQ(ns::to_text(*ns::parse("1|wave|10|bg|FF2D3C,Ff7A7e,FFD1D3|1|ctn")), kDefaultStyleText) << "hex written lower";
 }
 
 TEST(NameStyleText, TextsOutsideTheFormGiveNone) {
@@ -111,7 +111,7 @@ TEST(NameStylePresets, TwentySevenInOrder) {
     const char* name;
     const char* text;
   } cases[] = {
-      {0, "Dori", kDefaultText},
+      {0, "Dori", kDefaultStyleText},
       {2, "Aurora", "1|aurora|6|g|3ddc97,2dd4bf,5aa9ff,b46cff|10|ctn"},
       {6, "Ocean", "1|wave|7||0b6cff,2dd4bf,9bf6ff|0|ctn"},
       {8, "Sakura", "1|sparkle|8|i|ffb7c5,ff7aa2,ffffff|8|ctn"},

@@ -13,13 +13,13 @@ namespace {
 
 using testing::TextInput;
 
-double advance(std::string_view text) {
+double scroll_advance(std::string_view text) {
   return text::layout_text(css::Font::make("Geist", 13.0), text, true, 0, 0)->width;
 }
 
 TEST(TextInputScroll, SingleLineFollowsTheCaret) {
   const std::string text = "Play Play Play";
-  const double width = advance(text) - 10;  // the text overflows by 10 px
+  const double width = scroll_advance(text) - 10;  // the text overflows by 10 px
   TextInput field(text, false, false, width);
   set_caret(field.ui, field.input, text.size(), false);
   EXPECT_NEAR(field.data_of().scroll_x, 10.0, 1e-9);  // the caret on the right edge

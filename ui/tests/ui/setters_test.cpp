@@ -17,13 +17,13 @@ using testing::Requests;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A node under a parent, in a window; every change event it gets is kept.
-struct Scene {
+struct SetterScene {
   Ui ui;
   NodeId parent = ui.region();
   NodeId n;
   std::vector<std::uint8_t> events;
 
-  explicit Scene(NodeId (*make)(Ui&)) : n(make(ui)) {
+  explicit SetterScene(NodeId (*make)(Ui&)) : n(make(ui)) {
     ui.insert_child(parent, Ui::kEnd, n);
     testing::place(ui, n, 5, 5, 10, 10);
     testing::add_window(ui, parent);
@@ -68,7 +68,7 @@ class SetterTest : public ::testing::TestWithParam<SetterCase> {};
 
 TEST_P(SetterTest, AsksForExactlyTheWorkTheChangeNeeds) {
   const SetterCase& c = GetParam();
-  Scene s(c.make);
+  SetterScene s(c.make);
   // Whether the call raised the parent's paint version and asked for a paint.
   const auto repaints_holder = [&s](const auto& call) {
     Window& win = s.ui.windows()[0];
@@ -105,7 +105,7 @@ TEST_P(SetterTest, AsksForExactlyTheWorkTheChangeNeeds) {
   }
 
   // A removed node's handle changes nothing.
-  Scene gone(c.make);
+  SetterScene gone(c.make);
   gone.ui.remove(gone.n);
   c.set(gone.ui, gone.n);
   EXPECT_EQ(testing::requests(gone.ui, gone.parent), Requests{});

@@ -186,7 +186,7 @@ TEST_F(CapeBundle, AnAnimationIsCustomExactlyWithoutASourceItem) {
   EXPECT_EQ(cape_library::read_bundle(custom->path)->source_item_id, "");
 }
 
-struct ReadCase {
+struct BundleCase {
   const char* name;
   std::vector<ZipMember> members;
   bool accepted;
@@ -196,7 +196,7 @@ struct ReadCase {
 TEST_F(CapeBundle, TheReaderAcceptsOnlyWholeBundles) {
   CapePhysicsPresetData eight;
   eight.segments = 8;
-  const ReadCase cases[] = {
+  const BundleCase cases[] = {
       {"an empty meta object", {{"meta.json", "{}"}}, true},
       {"meta as an array", {{"meta.json", R"(["id-1", "Name", null, false])"}}, true},
       {"meta as a too long array", {{"meta.json", R"(["id-1", "Name", null, false, 1])"}}, false},
@@ -215,7 +215,7 @@ TEST_F(CapeBundle, TheReaderAcceptsOnlyWholeBundles) {
       {"an animation with a source", {{"frames.gif", "GIF"}, {"meta.json", R"({"sourceItemId": ""})"}}, true},
       {"a meta.json past 1 MiB", {{"meta.json", "{\"name\": \"" + std::string(1 << 20, 'n') + "\"}"}}, false},
   };
-  for (const ReadCase& c : cases) {
+  for (const BundleCase& c : cases) {
     const fs::path path = hand_made(c.members);
     const auto read = cape_library::read_bundle(path);
     EXPECT_EQ(read.has_value(), c.accepted) << c.name;

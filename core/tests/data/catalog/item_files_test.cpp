@@ -25,7 +25,7 @@ using dori::testsupport::write_file;
 
 constexpr std::int64_t kStamp = 1'700'000'000;  // seconds since the epoch
 
-std::string id_of(const std::string& bytes) { return dori_core::download::sha256_hex(bytes); }
+std::string file_id_of(const std::string& bytes) { return dori_core::download::sha256_hex(bytes); }
 
 std::string assets(const std::string& id) { return "/v1/assets/file/" + id; }
 std::string cosmetics(const std::string& id) { return "/v1/cosmetics/file/" + id; }
@@ -66,7 +66,7 @@ class ItemFiles : public ::testing::Test {
 };
 
 TEST_F(ItemFiles, AnIdThatIsNoContentIdSendsNothing) {
-  const std::string id = id_of("x");
+  const std::string id = file_id_of("x");
   std::string upper = id;
   upper[upper.find_first_of("abcdef")] = 'A';
   for (const std::string& bad : {upper, id.substr(0, 63), id + "0", std::string("../") + id.substr(3), std::string()}) {
@@ -79,7 +79,7 @@ TEST_F(ItemFiles, AnIdThatIsNoContentIdSendsNothing) {
 
 TEST_F(ItemFiles, TheSecondAddressAnswersWhenTheFirstSays404) {
   const std::string bytes = "wing mesh";
-  const std::string id = id_of(bytes);
+  const std::string id = file_id_of(bytes);
   server_.route("GET", assets(id), Reply::text("gone", 404));
   server_.route("GET", cosmetics(id), Reply::text(bytes));
   backend_->set_token("tok-1");
@@ -98,7 +98,7 @@ TEST_F(ItemFiles, TheSecondAddressAnswersWhenTheFirstSays404) {
 }
 
 TEST_F(ItemFiles, AWrongDigestStoresNothing) {
-  const std::string id = id_of("the real bytes");
+  const std::string id = file_id_of("the real bytes");
   server_.route("GET", assets(id), Reply::text("other bytes"));
   EXPECT_EQ(fetch(id, true), std::nullopt);
   EXPECT_FALSE(fs::exists(main_file(id)));
@@ -112,7 +112,7 @@ TEST_F(ItemFiles, AWrongDigestStoresNothing) {
 }
 
 TEST_F(ItemFiles, AProvisionalPictureIsKeptAndReusedForFiveMinutes) {
-  const std::string id = id_of("final picture");
+  const std::string id = file_id_of("final picture");
   server_.route("GET", assets(id), preview_reply(kPng));
   EXPECT_EQ(fetch(id, false), std::nullopt) << "stored, but not handed to a caller that wants a verified file";
   EXPECT_EQ(read_file(preview_file(id)), kPng);
@@ -145,12 +145,12 @@ TEST_F(ItemFiles, AProvisionalFileMustBeASmallPicture) {
       {"a picture over 8 MiB", kPng + std::string(catalog::kProvisionalLimit, 'p')},
   };
   for (const auto& c : cases) {
-    const std::string id = id_of(c.name);
+    const std::string id = file_id_of(c.name);
     server_.route("GET", assets(id), preview_reply(c.body));
     EXPECT_EQ(fetch(id, true), std::nullopt) << c.name;
     EXPECT_FALSE(fs::exists(preview_file(id))) << c.name;
   }
-  const std::string gif_id = id_of("gif");
+  const std::string gif_id = file_id_of("gif");
   server_.route("GET", assets(gif_id), preview_reply("GIF89a animation"));
   EXPECT_EQ(fetch(gif_id, true), preview_file(gif_id));
 }
@@ -158,19 +158,19 @@ TEST_F(ItemFiles, AProvisionalFileMustBeASmallPicture) {
 TEST_F(ItemFiles, WithoutTheServiceTheSlotGetsThePlaceholder) {
   ScopedEnv no_url("DORI_SERVER_URL", std::nullopt);
   write_file(folders_.env.data_dir / "config/network.json", R"({"serverUrl": ""})");
-  const std::string picture = catalog::file_or_placeholder(folders_.env.data_dir, id_of("missing"));
+  const std::string picture = catalog::file_or_placeholder(folders_.env.data_dir, file_id_of("missing"));
   EXPECT_EQ(picture.size(), 70u);
   EXPECT_EQ(picture, catalog::PLACEHOLDER_PNG);
   // An old provisional file is not handed out without a failed request.
-  old_preview(id_of("missing"), kPng, 900);
-  EXPECT_EQ(fetch(id_of("missing"), true), std::nullopt);
+  old_preview(file_id_of("missing"), kPng, 900);
+  EXPECT_EQ(fetch(file_id_of("missing"), true), std::nullopt);
   EXPECT_TRUE(server_.requests().empty());
 }
 
 TEST_F(ItemFiles, AnAddressThatIsNotSecureGetsNoToken) {
   ScopedEnv insecure("DORI_SERVER_URL", "http://example.invalid");
   backend_->set_token("secret");
-  EXPECT_EQ(fetch(id_of("x"), true), std::nullopt);
+  EXPECT_EQ(fetch(file_id_of("x"), true), std::nullopt);
   EXPECT_TRUE(server_.requests().empty());
 }
 

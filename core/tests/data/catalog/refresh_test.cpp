@@ -22,14 +22,14 @@ using dori::testsupport::write_file;
 
 constexpr const char* kPath = "/v1/cosmetics/catalog";
 
-std::string id_of(const std::string& bytes) { return dori_core::download::sha256_hex(bytes); }
+std::string catalog_id_of(const std::string& bytes) { return dori_core::download::sha256_hex(bytes); }
 
 class CatalogRefresh : public ::testing::Test {
  protected:
   CatalogRefresh() {
     folders_.write_resource("wings/wings.json", R"([{"id": "aurora", "name": "Aurora"}])");
     for (const char* bytes : {"card", "gif-only", "storm-mesh", "aurora-mesh"}) {
-      server_.route("GET", "/v1/assets/file/" + id_of(bytes), Reply::text(bytes));
+      server_.route("GET", "/v1/assets/file/" + catalog_id_of(bytes), Reply::text(bytes));
     }
   }
 
@@ -37,13 +37,13 @@ class CatalogRefresh : public ::testing::Test {
   // catalogue wing "storm" has a mesh; "aurora" replaces a shipped model.
   std::string document() const {
     return R"({"items": [
-        {"id": "cape_one", "type": "cape", "files": {"card": ")" + id_of("card") + R"(", "gif": ")" + id_of("unused") + R"("}},
-        {"id": "cape_two", "type": "cape", "files": {"gif": ")" + id_of("gif-only") + R"("}},
-        {"id": "wings_storm", "type": "wings", "files": {"mesh": ")" + id_of("storm-mesh") + R"("}},
-        {"id": "wings_aurora", "type": "wings", "files": {"mesh": ")" + id_of("aurora-mesh") + R"("}}],
+        {"id": "cape_one", "type": "cape", "files": {"card": ")" + catalog_id_of("card") + R"(", "gif": ")" + catalog_id_of("unused") + R"("}},
+        {"id": "cape_two", "type": "cape", "files": {"gif": ")" + catalog_id_of("gif-only") + R"("}},
+        {"id": "wings_storm", "type": "wings", "files": {"mesh": ")" + catalog_id_of("storm-mesh") + R"("}},
+        {"id": "wings_aurora", "type": "wings", "files": {"mesh": ")" + catalog_id_of("aurora-mesh") + R"("}}],
       "featured": "cape_one"})";
   }
-  fs::path stored(const std::string& bytes) const { return folders_.env.data_dir / "cache/cosmetics/files" / id_of(bytes); }
+  fs::path stored(const std::string& bytes) const { return folders_.env.data_dir / "cache/cosmetics/files" / catalog_id_of(bytes); }
   std::size_t file_requests() const { return server_.requests().size() - server_.count("GET", kPath); }
 
   FixtureServer server_;
@@ -70,7 +70,7 @@ TEST_F(CatalogRefresh, ANewCatalogueIsStoredInstalledAndItsCardsFetched) {
   EXPECT_TRUE(fs::exists(stored("gif-only")));
   EXPECT_TRUE(fs::exists(stored("storm-mesh")));
   EXPECT_FALSE(fs::exists(stored("aurora-mesh"))) << "a wing that replaces a shipped model";
-  EXPECT_EQ(server_.count("GET", "/v1/assets/file/" + id_of("unused")), 0u) << "the card comes before the animation";
+  EXPECT_EQ(server_.count("GET", "/v1/assets/file/" + catalog_id_of("unused")), 0u) << "the card comes before the animation";
 }
 
 TEST_F(CatalogRefresh, TheSameDocumentAnswersFalseButStillPrefetches) {
