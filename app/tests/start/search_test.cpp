@@ -52,7 +52,7 @@ class SearchInShell : public ::testing::Test {
   }
   std::size_t rows() {
     const auto nodes = home_search::popup_nodes(ui(), field());
-    return nodes ? ui().children(nodes->second).size() : 0;
+    return nodes ? home_search::result_count(ui(), field()) : 0;
   }
   // Ctrl+K, then the rows once the data read off the UI thread has come.
   void open_search() {
