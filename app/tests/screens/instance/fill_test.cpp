@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/launcher/screens/instance/fit_tiles.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -263,6 +266,42 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {
     EXPECT_EQ(ui.children(l.list).size(), static_cast<std::size_t>(c.files));
     EXPECT_TRUE(completed(l));
   }
+}
+
+// A clock on which every reading comes 3 ms after the one before, as if
+// everything between two readings took that long.
+class SlowClock final : public dori::clock::Source {
+ public:
+  SlowClock() : previous_(dori::clock::install(this)) {}
+  ~SlowClock() override { close(previous_); }
+  SlowClock(const SlowClock&) = delete;
+  SlowClock& operator=(const SlowClock&) = delete;
+  dori::clock::Duration sleep(dori::clock::Duration d) override { return d; }
+  dori::clock::SteadyTime steady_now() override {
+    return dori::clock::SteadyTime(std::chrono::milliseconds(3 * ++readings_));
+  }
+  dori::clock::WallTime wall_now() override { return std::chrono::system_clock::now(); }
+
+ private:
+  std::atomic<long long> readings_{0};
+  dori::clock::Source* previous_;
+};
+
+// The entries built when the listing is back are a slice of time too: with
+// entries that take 3 ms each, the first frame builds a few, not 24.
+TEST_F(Fill, TheFirstEntriesAreASliceOfTimeToo) {
+  files("mod-", 40);
+  List l = list();
+  std::size_t first = 0;
+  {
+    const SlowClock slow;
+    fill(l);
+    first = ui.children(l.list).size();
+  }
+  EXPECT_GE(first, 1u);
+  EXPECT_LE(first, 3u) << "8 ms of 3 ms entries";
+  for (int i = 0; i < 40 && ui.children(l.list).size() < 40; ++i) frame();
+  EXPECT_EQ(ui.children(l.list).size(), 40u) << "the rest over the next frames";
 }
 
 TEST_F(Fill, ANewFillOfAListEndsItsOlderSlices) {

@@ -1,6 +1,6 @@
 // The installed list's fill: the folder's files in their kept order (listed
-// on a worker), the count, the records, the search, and the entries built 24
-// at once and the rest a slice of about 8 ms per frame.
+// on a worker), the count, the records, the search, and the entries built a
+// slice of about 8 ms (24 at most) per frame, the first one at once.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -117,26 +117,24 @@ void post_fill_step(Ui& ui, FillQueue queue, NodeId list, std::uint64_t generati
 
 // One frame's slice: entries until one ends 8 ms or more after the start,
 // and no more than a first screen's worth: the frame lays out and paints
-// them after the slice.
-void fill_step(Ui& ui, const FillQueue& queue, NodeId list, std::uint64_t generation) {
-  if (!ui.live(list) || fill_generation(ui, list) != generation) return;
+// them after the slice. The rest waits for the next frame.
+void fill_slice(Ui& ui, const FillQueue& queue, NodeId list, std::uint64_t generation) {
   const dori::clock::SteadyTime start = dori::clock::steady_now();
-  for (std::size_t built = 0; !queue->empty(); ++built) {
-    if (built == kFirstRows) {
-      post_fill_step(ui, queue, list, generation);
-      return;
-    }
+  for (std::size_t built = 0; !queue->empty() && built < kFirstRows; ++built) {
     FillBuilder next = std::move(queue->front());
     queue->pop_front();
     next(ui);
     const dori::clock::SteadyTime now = dori::clock::steady_now();
-    const auto elapsed = now < start ? std::chrono::milliseconds(0)
-                                     : std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
-    if (elapsed >= kFillSlice && !queue->empty()) {
-      post_fill_step(ui, queue, list, generation);
-      return;
-    }
+    if (now >= start && now - start >= kFillSlice) break;
   }
+  if (queue->empty()) return;
+  post_fill_step(ui, queue, list, generation);
+  ui.wake();
+}
+
+void fill_step(Ui& ui, const FillQueue& queue, NodeId list, std::uint64_t generation) {
+  if (!ui.live(list) || fill_generation(ui, list) != generation) return;
+  fill_slice(ui, queue, list, generation);
 }
 
 void post_fill_step(Ui& ui, FillQueue queue, NodeId list, std::uint64_t generation) {
@@ -233,8 +231,8 @@ FillListing list_folder(const fs::path& folder, const std::vector<std::string>& 
   return listing;
 }
 
-// The rows of a listing: the count, the entries (24 now, the rest in
-// slices) and the identification of unrecorded files.
+// The rows of a listing: the count, the entries (a slice now, the rest in
+// slices over the next frames) and the identification of unrecorded files.
 void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh, const std::string& search,
                 const PendingUpdatesPtr& pending, NodeId count_label, const selection::SelectionPtr& selection,
                 std::uint64_t generation, FillListing listing) {
@@ -301,15 +299,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
   }
   builders.push_back([selection](Ui& u) { complete_fill(u, selection); });
 
-  for (std::size_t i = 0; i < kFirstRows && !builders.empty(); ++i) {
-    FillBuilder next = std::move(builders.front());
-    builders.pop_front();
-    next(ui);
-  }
-  if (!builders.empty()) {
-    post_fill_step(ui, std::make_shared<std::deque<FillBuilder>>(std::move(builders)), list, generation);
-    ui.wake();
-  }
+  fill_slice(ui, std::make_shared<std::deque<FillBuilder>>(std::move(builders)), list, generation);
   hand_to_identification(ui, tab, unknown, data_dir);
 }
 
