@@ -4,8 +4,9 @@
 // against a datagram's round trip through the relay; the processor time of
 // A's send thread and of B's receive thread per second of speech against
 // bare Opus encoding and decoding of that second (the encoder at the
-// settings the launcher sets and nothing else); the allocations of the send
-// path per frame; every voice thread of a launcher in voice while nobody
+// settings the launcher sets and nothing else); the send path over that
+// second on one thread against the same bare encoding, with its
+// allocations per frame; every voice thread of a launcher in voice while nobody
 // speaks, with the launcher's 1 s receive time-out, per second against a
 // bare thread woken as often as the two audio devices wake theirs; the idle
 // control loop's processor time over 60 s against a bare loop of the same
@@ -325,13 +326,14 @@ void BM_OpusDecodeOneSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_OpusDecodeOneSecond)->Unit(benchmark::kMillisecond);
 
-// The send path of 500 frames of speech, one frame at a time as the send
-// thread takes it (two device buffers into the capture queue, the frame
-// out, gated, encoded, sealed and sent to a loopback socket): allocations
-// per frame once warm.
-void BM_SendPathAllocationsPerFrame(benchmark::State& state) {
+// One second of speech (50 frames) through the send path as the send thread
+// takes it: two device buffers into the capture queue, the frame out,
+// gated, encoded, sealed and sent to a loopback socket; against bare
+// encoding of the same second, the difference is the path's own work. Also
+// counts its allocations per frame once warm.
+void BM_SendPathOneSecond(benchmark::State& state) {
   namespace voice = dori_launcher::voice;
-  dori::testsupport::LoopbackUdp sink(std::chrono::milliseconds(10));
+  const dori::testsupport::LoopbackUdp sink(std::chrono::milliseconds(10));
   auto sealer = dori_net::voice::crypto::SendCipher::create(dori_net::voice::crypto::Key{7}, 1);
   auto socket = dori_net::voice::connection::connect_udp("127.0.0.1", sink.port(), std::chrono::milliseconds(50));
   if (!sealer || !socket) {
@@ -348,9 +350,14 @@ void BM_SendPathAllocationsPerFrame(benchmark::State& state) {
   std::array<float, voice::kFrameSamples> frame{};
   std::vector<float> buffer(voice::kFrameSamples / 2);
   long t = 0;
+  // The same signal as the bare encoding's.
   const auto one_frame = [&] {
     for (int half = 0; half < 2; ++half) {
-      for (float& x : buffer) x = 0.3F * static_cast<float>(std::sin(2 * std::numbers::pi * 220 * static_cast<double>(t++) / 48000));
+      for (float& x : buffer) {
+        x = 0.3F * static_cast<float>(std::sin(2 * std::numbers::pi * 220 * static_cast<double>(t) / 48000) +
+                                      0.3 * std::sin(2 * std::numbers::pi * 1250 * static_cast<double>(t) / 48000));
+        ++t;
+      }
       voice::capture_callback<float>(capture, std::span<const float>(buffer));
     }
     {
@@ -359,21 +366,25 @@ void BM_SendPathAllocationsPerFrame(benchmark::State& state) {
     }
     send.prepare(frame, voice::gate_config(*shared));
     voice::send_frame(send, *encoder, frame, &connection);
-    while (sink.receive()) {
-    }
   };
   for (int i = 0; i < 50; ++i) one_frame();  // warm
   std::uint64_t allocations = 0;
   std::uint64_t frames = 0;
   for (auto _ : state) {
     const std::uint64_t before = dori_bench::allocations();
-    for (int i = 0; i < 500; ++i) one_frame();
+    for (int i = 0; i < 50; ++i) one_frame();
     allocations += dori_bench::allocations() - before;
-    frames += 500;
+    frames += 50;
+    // The sink's datagrams are read outside the measured work.
+    state.PauseTiming();
+    while (sink.receive()) {
+    }
+    state.ResumeTiming();
   }
   state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["packets"] = static_cast<double>(send.frame_counter);
 }
-BENCHMARK(BM_SendPathAllocationsPerFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SendPathOneSecond)->Unit(benchmark::kMillisecond);
 
 // Ten seconds in voice with the gate closed and nobody speaking, the
 // launcher's 1 s receive time-out: processor time per second of every
@@ -457,6 +468,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("Mouth to ear", "BM_RelayRoundTrip", "BM_VoiceMouthToEar");
   reporter.print_ratio("Send thread per second of speech", "BM_OpusEncodeOneSecond", "BM_VoiceSendThreadPerSecond");
+  reporter.print_ratio("Send path per second of speech", "BM_OpusEncodeOneSecond", "BM_SendPathOneSecond");
+  if (const double path = reporter.seconds("BM_SendPathOneSecond"), bare = reporter.seconds("BM_OpusEncodeOneSecond");
+      path > 0 && bare > 0) {
+    std::printf("Send path's own work beside the encoder: %.3f %% of a core\n", (path - bare) * 100);
+  }
   reporter.print_ratio("Receive thread per second of speech", "BM_OpusDecodeOneSecond",
                        "BM_VoiceReceivedStreamPerSecond");
   reporter.print_ratio("Silent in voice, every voice thread per second", "BM_BareDeviceWakeupsPerSecond",
