@@ -79,6 +79,18 @@ TEST_F(SearchInShell, CtrlKShowsTheRestyledFieldAndThePopup) {
   EXPECT_EQ(ui().node(field())->min_width, 160);
 }
 
+// The popup's list is as high as all its results, mostly outside the
+// popup: with no effect on it, a caret blink in the field repaints no
+// filtered layer the list's height.
+TEST_F(SearchInShell, ThePopupsListDrawsThroughNoEffect) {
+  open_search();
+  const auto nodes = home_search::popup_nodes(ui(), field());
+  ASSERT_TRUE(nodes);
+  ui().layout();
+  EXPECT_FALSE(ui().node(nodes->second)->computed->effect);
+  EXPECT_FALSE(ui().node(nodes->first)->computed->effect);
+}
+
 TEST_F(SearchInShell, EnterOpensThePageOrSelectsThePlayTarget) {
   const struct {
     const char* typed;
