@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "dori/clock.hpp"
 #include "dori/launcher/screens/instance/fit_tiles.hpp"
+#include "dori/testsupport/stepping_clock.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -268,25 +267,6 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {
   }
 }
 
-// A clock on which every reading comes 3 ms after the one before, as if
-// everything between two readings took that long.
-class SlowClock final : public dori::clock::Source {
- public:
-  SlowClock() : previous_(dori::clock::install(this)) {}
-  ~SlowClock() override { close(previous_); }
-  SlowClock(const SlowClock&) = delete;
-  SlowClock& operator=(const SlowClock&) = delete;
-  dori::clock::Duration sleep(dori::clock::Duration d) override { return d; }
-  dori::clock::SteadyTime steady_now() override {
-    return dori::clock::SteadyTime(std::chrono::milliseconds(3 * ++readings_));
-  }
-  dori::clock::WallTime wall_now() override { return std::chrono::system_clock::now(); }
-
- private:
-  std::atomic<long long> readings_{0};
-  dori::clock::Source* previous_;
-};
-
 // The entries built when the listing is back are a slice of time too: with
 // entries that take 3 ms each, the first frame builds a few, not 24.
 TEST_F(Fill, TheFirstEntriesAreASliceOfTimeToo) {
@@ -294,7 +274,7 @@ TEST_F(Fill, TheFirstEntriesAreASliceOfTimeToo) {
   List l = list();
   std::size_t first = 0;
   {
-    const SlowClock slow;
+    const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(3));
     fill(l);
     first = ui.children(l.list).size();
   }

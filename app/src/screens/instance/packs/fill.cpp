@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "dori/clock.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/modrinth/search.hpp"
@@ -30,6 +29,7 @@
 #include "dori/launcher/screens/instance/packs/row_pieces.hpp"
 #include "dori/launcher/screens/instance/packs/rows.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/slices.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -49,8 +49,7 @@ constexpr std::chrono::milliseconds kFillSlice{8};
 constexpr double kMinTileWidth = 286;
 
 // One entry's build step, or the fill's completion; run once.
-using FillBuilder = std::function<void(Ui&)>;
-using FillQueue = std::shared_ptr<std::deque<FillBuilder>>;
+using FillBuilder = widgets::SliceStep;
 
 // The fill a list shows now, kept on the list node itself.
 struct ListFill {
@@ -113,33 +112,18 @@ NodeId fill_label(Ui& ui, NodeId list, const std::string& text) {
   return label;
 }
 
-void post_fill_step(Ui& ui, FillQueue queue, NodeId list, std::uint64_t generation);
-
-// One frame's slice: entries until one ends 8 ms or more after the start,
-// and no more than a first screen's worth: the frame lays out and paints
-// them after the slice. The rest waits for the next frame.
-void fill_slice(Ui& ui, const FillQueue& queue, NodeId list, std::uint64_t generation) {
-  const dori::clock::SteadyTime start = dori::clock::steady_now();
-  for (std::size_t built = 0; !queue->empty() && built < kFirstRows; ++built) {
-    FillBuilder next = std::move(queue->front());
-    queue->pop_front();
-    next(ui);
-    const dori::clock::SteadyTime now = dori::clock::steady_now();
-    if (now >= start && now - start >= kFillSlice) break;
-  }
-  if (queue->empty()) return;
-  post_fill_step(ui, queue, list, generation);
-  ui.wake();
-}
-
-void fill_step(Ui& ui, const FillQueue& queue, NodeId list, std::uint64_t generation) {
-  if (!ui.live(list) || fill_generation(ui, list) != generation) return;
-  fill_slice(ui, queue, list, generation);
-}
-
-void post_fill_step(Ui& ui, FillQueue queue, NodeId list, std::uint64_t generation) {
-  ui.post_task([queue = std::move(queue), list, generation](Ui& u) { fill_step(u, queue, list, generation); },
-               "add_rows_in_batches::step");
+// The entries in slices of about 8 ms of building, and no more than a
+// first screen's worth a frame: the frame lays out and paints them after
+// the slice. The first slice runs now; a newer fill of the list drops the
+// rest.
+void fill_in_slices(Ui& ui, std::deque<FillBuilder> builders, NodeId list, std::uint64_t generation) {
+  auto slices = std::make_shared<widgets::Slices>();
+  slices->steps = std::move(builders);
+  slices->slice = kFillSlice;
+  slices->most = kFirstRows;
+  slices->current = [list, generation](Ui& u) { return u.live(list) && fill_generation(u, list) == generation; };
+  slices->name = "add_rows_in_batches::step";
+  widgets::run_in_slices(ui, std::move(slices));
 }
 
 // After the last entry: the selection keeps only keys still shown, and the
@@ -299,7 +283,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
   }
   builders.push_back([selection](Ui& u) { complete_fill(u, selection); });
 
-  fill_slice(ui, std::make_shared<std::deque<FillBuilder>>(std::move(builders)), list, generation);
+  fill_in_slices(ui, std::move(builders), list, generation);
   hand_to_identification(ui, tab, unknown, data_dir);
 }
 
