@@ -389,7 +389,9 @@ BENCHMARK(BM_SendPathOneSecond)->Unit(benchmark::kMillisecond);
 // Ten seconds in voice with the gate closed and nobody speaking, the
 // launcher's 1 s receive time-out: processor time per second of every
 // voice thread of A (send, microphone and speaker callbacks, receive, audio
-// and control loops).
+// and control loops); the device threads' share (their callbacks and their
+// own wake-ups, which the bare wake-up case measures alone) and the
+// launcher's own threads' apart.
 void BM_VoiceSilentPerSecond(benchmark::State& state) {
   for (auto _ : state) {
     TwoStacks stacks([](std::span<float> buffer, Clock::time_point) { std::fill(buffer.begin(), buffer.end(), 0.0F); },
@@ -401,12 +403,16 @@ void BM_VoiceSilentPerSecond(benchmark::State& state) {
     std::this_thread::sleep_for(10s);
     const double seconds = std::chrono::duration<double>(Clock::now() - wall0).count();
     double total = 0;
+    double devices = 0;  // the paced microphone's and speakers' threads, callbacks and wake-ups
     for (const auto& [name, tids] : stacks.a_voice) {
       const double ns_per_s = static_cast<double>(cpu_of(tids) - start[name]) / seconds;
       state.counters[name + "_core_pct"] = ns_per_s / 1e7;
       total += ns_per_s;
+      if (name.starts_with("paced-")) devices += ns_per_s;
     }
     state.counters["core_pct"] = total / 1e7;
+    state.counters["device_threads_core_pct"] = devices / 1e7;
+    state.counters["launcher_threads_core_pct"] = (total - devices) / 1e7;
     state.SetIterationTime(total / 1e9);
   }
 }
