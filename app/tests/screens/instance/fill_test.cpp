@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dori/launcher/screens/instance/fit_tiles.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/stepping_clock.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -255,6 +256,8 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {
     files("fabric-api-", c.files);
     List l = list();
     pick_gone(l);
+    // The time stands still: only the count bounds a frame's entries.
+    const dori::testsupport::FakeClock still;
     fill(l);
     // The Fabric API jars are managed: shown, never picked.
     EXPECT_EQ(ui.children(l.list).size(), c.at_once);
@@ -279,7 +282,7 @@ TEST_F(Fill, TheFirstEntriesAreASliceOfTimeToo) {
     first = ui.children(l.list).size();
   }
   EXPECT_GE(first, 1u);
-  EXPECT_LE(first, 3u) << "8 ms of 3 ms entries";
+  EXPECT_LE(first, 2u) << "4 ms of 3 ms entries";
   for (int i = 0; i < 40 && ui.children(l.list).size() < 40; ++i) frame();
   EXPECT_EQ(ui.children(l.list).size(), 40u) << "the rest over the next frames";
 }

@@ -1,6 +1,6 @@
 // The installed list's fill: the folder's files in their kept order (listed
 // on a worker), the count, the records, the search, and the entries built a
-// slice of about 8 ms (24 at most) per frame, the first one at once.
+// slice of about 4 ms (24 at most) per frame, the first one at once.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -45,7 +45,9 @@ using dori_core::instance::InstalledAsset;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-constexpr std::chrono::milliseconds kFillSlice{8};
+// Laying a new row out and painting it costs the frame about as much again
+// as building it: a slice of 4 ms of building leaves room for both.
+constexpr std::chrono::milliseconds kFillSlice{4};
 constexpr double kMinTileWidth = 286;
 
 // One entry's build step, or the fill's completion; run once.
@@ -112,7 +114,7 @@ NodeId fill_label(Ui& ui, NodeId list, const std::string& text) {
   return label;
 }
 
-// The entries in slices of about 8 ms of building, and no more than a
+// The entries in slices of about 4 ms of building, and no more than a
 // first screen's worth a frame: the frame lays out and paints them after
 // the slice. The first slice runs now; a newer fill of the list drops the
 // rest.
