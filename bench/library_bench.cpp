@@ -1,9 +1,10 @@
 // The Profiles page with 100 profiles in the 1240 x 790 shell: the page
 // built up to its first painted frame with every card, against a plain
 // repaint; one typed letter refilling the grid (no card rebuilt) against the
-// same; the most threads the process ran while the cards' doctor checks
-// ran; and a modpack of 200 files installed as a new profile from a
-// loopback catalogue, with its time and peak memory.
+// same; the slowest frame while arriving, against the same; the most threads
+// the process ran while the cards' doctor checks ran; and a modpack of 200
+// files installed as a new profile from a loopback catalogue, with its time
+// and peak memory.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@
 #include "dori/launcher/screens/library/install.hpp"
 #include "dori/launcher/screens/library/page.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
@@ -97,6 +99,32 @@ void first_frame(benchmark::State& state) {
     page->open();
     page->ui().layout();
     page->paint(false);
+    state.PauseTiming();
+    page->w.settle_motion();
+    state.ResumeTiming();
+  }
+}
+
+// Arriving on the page frame by frame (the pulse with its tasks, the
+// layout, the repaint of what changed) until every card is in; its time is
+// the slowest of those frames.
+void arriving_worst_frame(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    double worst = 0;
+    const auto give_up = Clock::now() + std::chrono::seconds(20);
+    auto start = Clock::now();
+    page->w.app->navigate(page->ui(), "library");
+    do {
+      dori_ui::anim::pulse(page->ui(), true);
+      page->ui().layout();
+      page->paint(false);
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      start = Clock::now();
+    } while (page->cards() < kProfiles && Clock::now() < give_up);
+    state.SetIterationTime(worst / 1000.0);
+    state.counters["worst_frame_ms"] = std::max(state.counters["worst_frame_ms"].value, worst);
     state.PauseTiming();
     page->w.settle_motion();
     state.ResumeTiming();
@@ -178,10 +206,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("first_frame", first_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("typed_letter", typed_letter)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("arriving_worst_frame", arriving_worst_frame)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Profiles page with 100 cards built to its first painted frame", "repaint", "first_frame");
     reporter.print_ratio("a typed letter refilling the grid, in one frame", "repaint", "typed_letter");
+    reporter.print_ratio("arriving on the page, its slowest frame", "repaint", "arriving_worst_frame");
     page = nullptr;
     install_200(p);
   }

@@ -1,13 +1,17 @@
-// One keystroke in the top bar's search over 200 profiles and 100 saved
-// servers (filtering the index, building every matching row anew, laying
-// the window out) against a plain full repaint of the same 1240 x 790
-// window with the popup open, measured in the same run.
+// The top bar's search over 200 profiles and 100 saved servers, each case
+// one frame as the loop makes it (tasks, layout, the repaint of what
+// changed): a keystroke (filtering the index, building the rows shown,
+// laying out, painting), opening the popup, and one caret blink with the
+// popup open; against a plain full repaint of the same 1240 x 790 window
+// with the popup open, measured in the same run.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -67,16 +71,28 @@ struct Window {
     w.root = root;
     w.width = kWidth;
     w.height = kHeight;
+    w.system_focus = true;
     ui.windows().push_back(std::move(w));
     ui.layout();
+    ui.focus(field);
+    ui.run_posted_tasks();
     ui.set_text(field, "pr");
-    ui.layout();
+    frame();
     full_repaint();
   }
 
   void full_repaint() {
     ui.windows()[0].full_repaint = true;
     ui.repaint_window(0, surface->canvas());
+  }
+
+  // One frame: the posted tasks, the layout and the repaint of what
+  // changed; gives the repainted pixels.
+  double frame() {
+    ui.run_posted_tasks();
+    ui.layout();
+    const auto area = ui.repaint_window(0, surface->canvas());
+    return area ? area->width() * area->height() : 0;
   }
 };
 
@@ -87,10 +103,38 @@ void keystroke(benchmark::State& state) {
   for (auto _ : state) {
     longer = !longer;
     window->ui.set_text(window->field, longer ? "pro" : "pr");
-    window->ui.layout();
+    window->frame();
   }
 }
 BENCHMARK(keystroke)->Unit(benchmark::kMillisecond);
+
+// Down from a closed popup opens it with every entry again.
+void open_popup(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    window->ui.close_popup(window->ui.popups().back().handle);
+    window->frame();
+    state.ResumeTiming();
+    search::refresh(window->ui, window->field);
+    window->frame();
+  }
+}
+BENCHMARK(open_popup)->Unit(benchmark::kMillisecond);
+
+// The caret's next turn with the popup open and nothing else changing:
+// the frame that shows it, and the pixels it repaints.
+void caret_blink(benchmark::State& state) {
+  double area = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window->frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(520));
+    state.ResumeTiming();
+    area = window->frame();
+  }
+  state.counters["repainted_px"] = area;
+}
+BENCHMARK(caret_blink)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void repaint(benchmark::State& state) {
   for (auto _ : state) window->full_repaint();
@@ -107,11 +151,13 @@ int main(int argc, char** argv) {
   w.build();
   window = &w;
   const auto nodes = search::popup_nodes(w.ui, w.field);
-  std::printf("search: %zu rows for \"pr\" at %.0fx%.0f\n", nodes ? w.ui.children(nodes->second).size() : 0, kWidth,
-              kHeight);
+  std::printf("search: %zu results for \"pr\", %zu rows built, at %.0fx%.0f\n", search::result_count(w.ui, w.field),
+              nodes ? w.ui.children(nodes->second).size() : 0, kWidth, kHeight);
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("search keystroke", "repaint", "keystroke");
+  reporter.print_ratio("opening the search", "repaint", "open_popup");
+  reporter.print_ratio("a caret blink with the popup open", "repaint", "caret_blink");
   benchmark::Shutdown();
   dori_launcher::app::detail::forget_app();
   return 0;

@@ -3,8 +3,14 @@
 // click (into A's microphone callback until B's speaker callback plays it)
 // against a datagram's round trip through the relay; the processor time of
 // A's send thread and of B's receive thread per second of speech against
-// bare Opus encoding and decoding of that second; the idle control loop's
-// processor time over 60 s against a bare loop of the same sleeps.
+// bare Opus encoding and decoding of that second (the encoder at the
+// settings the launcher sets and nothing else); the send path over that
+// second on one thread against the same bare encoding, with its
+// allocations per frame; every voice thread of a launcher in voice while nobody
+// speaks, with the launcher's 1 s receive time-out, per second against a
+// bare thread woken as often as the two audio devices wake theirs; the idle
+// control loop's processor time over 60 s against a bare loop of the same
+// sleeps.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -18,9 +24,12 @@
 #include <numbers>
 #include <set>
 
+#include "allocations.hpp"
+#include "dori/launcher/voice/capture.hpp"
 #include "dori/net/voice/connection.hpp"
 #include "dori/net/voice/crypto.hpp"
 #include "dori/testsupport/service_world.hpp"
+#include "dori/testsupport/thread_time.hpp"
 #include "dori/testsupport/voice_relay.hpp"
 #include "ratio_reporter.hpp"
 #include "voice/paced_audio.hpp"
@@ -76,6 +85,14 @@ bool wait_for(Condition condition, std::chrono::seconds limit) {
   return true;
 }
 
+// The processor time of `work` on a thread of its own.
+template <class Work>
+std::chrono::nanoseconds processor_time_on_a_thread(Work work) {
+  std::chrono::nanoseconds ns{};
+  std::thread([&] { ns = dori::testsupport::thread_time_of(work); }).join();
+  return ns;
+}
+
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return -1;
   std::sort(values.begin(), values.end());
@@ -85,20 +102,32 @@ double percentile(std::vector<double> values, double p) {
 
 // Two stacks in a party of two; B joins first, so the threads that appear
 // after A's join are A's.
+// With `receive_timeout`, both stacks wait that long on their sockets (the
+// launcher's own 1 s instead of the test stacks' 20 ms); A's speakers play
+// into nothing.
 struct TwoStacks {
-  TwoStacks(PacedAudio::Source a_source, PacedAudio::Sink b_sink)
-      : a(world.data_dir(), "token-a", std::make_shared<PacedAudio>(std::move(a_source), nullptr)),
+  TwoStacks(PacedAudio::Source a_source, PacedAudio::Sink b_sink,
+            std::optional<std::chrono::milliseconds> receive_timeout = std::nullopt)
+      : a(world.data_dir(), "token-a",
+          std::make_shared<PacedAudio>(std::move(a_source), [](std::span<const float>, Clock::time_point) {})),
         b(world.data_dir(), "token-b", std::make_shared<PacedAudio>(nullptr, std::move(b_sink))) {
+    if (receive_timeout) a.voice->receive_timeout = b.voice->receive_timeout = *receive_timeout;
     b.start();
     wait_for([&] { return b.status().starts_with("In voice"); }, 20s);
     b_net = threads_named("dori-voice-net");
     b_speakers = threads_named("paced-speakers");
+    std::set<int> before;
+    for (const auto& [tid, entry] : thread_times()) before.insert(tid);
     const auto before_send = threads_named("dori-voice-send");
     a.start();
     wait_for([&] { return a.status().starts_with("In voice · 1 other"); }, 20s);
     wait_for([&] { return threads_named("dori-voice-send").size() > before_send.size(); }, 20s);
     for (int tid : threads_named("dori-voice-send"))
       if (before_send.count(tid) == 0) a_send.insert(tid);
+    for (const auto& [tid, entry] : thread_times()) {
+      const bool voice = entry.first.starts_with("dori-voice") || entry.first.starts_with("paced-");
+      if (voice && before.count(tid) == 0) a_voice[entry.first].insert(tid);
+    }
   }
   ~TwoStacks() {
     a.stop();
@@ -110,6 +139,7 @@ struct TwoStacks {
   VoiceStack a;
   VoiceStack b;
   std::set<int> a_send;
+  std::map<std::string, std::set<int>> a_voice;  // A's voice threads by name
   std::set<int> b_net;
   std::set<int> b_speakers;
 };
@@ -296,6 +326,113 @@ void BM_OpusDecodeOneSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_OpusDecodeOneSecond)->Unit(benchmark::kMillisecond);
 
+// One second of speech (50 frames) through the send path as the send thread
+// takes it: two device buffers into the capture queue, the frame out,
+// gated, encoded, sealed and sent to a loopback socket; against bare
+// encoding of the same second, the difference is the path's own work. Also
+// counts its allocations per frame once warm.
+void BM_SendPathOneSecond(benchmark::State& state) {
+  namespace voice = dori_launcher::voice;
+  const dori::testsupport::LoopbackUdp sink(std::chrono::milliseconds(10));
+  auto sealer = dori_net::voice::crypto::SendCipher::create(dori_net::voice::crypto::Key{7}, 1);
+  auto socket = dori_net::voice::connection::connect_udp("127.0.0.1", sink.port(), std::chrono::milliseconds(50));
+  if (!sealer || !socket) {
+    state.SkipWithError("no loopback socket");
+    return;
+  }
+  dori_net::voice::connection::VoiceConnection connection(std::move(*sealer), 2000,
+                                                          dori_net::voice::connection::LinkCells{},
+                                                          std::move(*socket));
+  auto shared = std::make_shared<voice::VoiceShared>();
+  voice::CaptureState capture(shared, 0, 48000, 1);
+  std::optional<voice::Encoder> encoder = voice::Encoder::create();
+  voice::SendState send;
+  std::array<float, voice::kFrameSamples> frame{};
+  std::vector<float> buffer(voice::kFrameSamples / 2);
+  long t = 0;
+  // The same signal as the bare encoding's.
+  const auto one_frame = [&] {
+    for (int half = 0; half < 2; ++half) {
+      for (float& x : buffer) {
+        x = 0.3F * static_cast<float>(std::sin(2 * std::numbers::pi * 220 * static_cast<double>(t) / 48000) +
+                                      0.3 * std::sin(2 * std::numbers::pi * 1250 * static_cast<double>(t) / 48000));
+        ++t;
+      }
+      voice::capture_callback<float>(capture, std::span<const float>(buffer));
+    }
+    {
+      const std::lock_guard lock(shared->capture_mutex);
+      shared->capture.pop(frame);
+    }
+    send.prepare(frame, voice::gate_config(*shared));
+    voice::send_frame(send, *encoder, frame, &connection);
+  };
+  for (int i = 0; i < 50; ++i) one_frame();  // warm
+  std::uint64_t allocations = 0;
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = dori_bench::allocations();
+    for (int i = 0; i < 50; ++i) one_frame();
+    allocations += dori_bench::allocations() - before;
+    frames += 50;
+    // The sink's datagrams are read outside the measured work.
+    state.PauseTiming();
+    while (sink.receive()) {
+    }
+    state.ResumeTiming();
+  }
+  state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["packets"] = static_cast<double>(send.frame_counter);
+}
+BENCHMARK(BM_SendPathOneSecond)->Unit(benchmark::kMillisecond);
+
+// Ten seconds in voice with the gate closed and nobody speaking, the
+// launcher's 1 s receive time-out: processor time per second of every
+// voice thread of A (send, microphone and speaker callbacks, receive, audio
+// and control loops); the device threads' share (their callbacks and their
+// own wake-ups, which the bare wake-up case measures alone) and the
+// launcher's own threads' apart.
+void BM_VoiceSilentPerSecond(benchmark::State& state) {
+  for (auto _ : state) {
+    TwoStacks stacks([](std::span<float> buffer, Clock::time_point) { std::fill(buffer.begin(), buffer.end(), 0.0F); },
+                     [](std::span<const float>, Clock::time_point) {}, 1000ms);
+    std::this_thread::sleep_for(1s);
+    std::map<std::string, std::int64_t> start;
+    for (const auto& [name, tids] : stacks.a_voice) start[name] = cpu_of(tids);
+    const auto wall0 = Clock::now();
+    std::this_thread::sleep_for(10s);
+    const double seconds = std::chrono::duration<double>(Clock::now() - wall0).count();
+    double total = 0;
+    double devices = 0;  // the paced microphone's and speakers' threads, callbacks and wake-ups
+    for (const auto& [name, tids] : stacks.a_voice) {
+      const double ns_per_s = static_cast<double>(cpu_of(tids) - start[name]) / seconds;
+      state.counters[name + "_core_pct"] = ns_per_s / 1e7;
+      total += ns_per_s;
+      if (name.starts_with("paced-")) devices += ns_per_s;
+    }
+    state.counters["core_pct"] = total / 1e7;
+    state.counters["device_threads_core_pct"] = devices / 1e7;
+    state.counters["launcher_threads_core_pct"] = (total - devices) / 1e7;
+    state.SetIterationTime(total / 1e9);
+  }
+}
+BENCHMARK(BM_VoiceSilentPerSecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A bare thread woken every 5 ms for a second, as often as the paced
+// microphone and speakers (10 ms buffers) wake theirs together, doing
+// nothing else.
+void BM_BareDeviceWakeupsPerSecond(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto ns = processor_time_on_a_thread([] {
+      auto due = Clock::now();
+      for (int i = 0; i < 200; ++i) std::this_thread::sleep_until(due += 5ms);
+    });
+    state.SetIterationTime(static_cast<double>(ns.count()) / 1e9);
+    state.counters["core_pct"] = static_cast<double>(ns.count()) / 1e7;
+  }
+}
+BENCHMARK(BM_BareDeviceWakeupsPerSecond)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The control loop with nothing to do (alone in the party) for 60 s.
 void BM_VoiceIdleLoop60s(benchmark::State& state) {
   dori::testsupport::ServiceWorld world;
@@ -321,17 +458,10 @@ BENCHMARK(BM_VoiceIdleLoop60s)->Iterations(1)->UseManualTime()->Unit(benchmark::
 // 300 sleeps of 200 ms and nothing else.
 void BM_BareSleepLoop60s(benchmark::State& state) {
   for (auto _ : state) {
-    std::int64_t ns = 0;
-    std::thread loop([&ns] {
-      timespec start{};
-      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    const auto ns = processor_time_on_a_thread([] {
       for (int i = 0; i < 300; ++i) std::this_thread::sleep_for(200ms);
-      timespec end{};
-      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-      ns = (end.tv_sec - start.tv_sec) * 1'000'000'000LL + (end.tv_nsec - start.tv_nsec);
     });
-    loop.join();
-    state.SetIterationTime(static_cast<double>(ns) / 1e9);
+    state.SetIterationTime(static_cast<double>(ns.count()) / 1e9);
   }
 }
 BENCHMARK(BM_BareSleepLoop60s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -344,8 +474,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("Mouth to ear", "BM_RelayRoundTrip", "BM_VoiceMouthToEar");
   reporter.print_ratio("Send thread per second of speech", "BM_OpusEncodeOneSecond", "BM_VoiceSendThreadPerSecond");
+  reporter.print_ratio("Send path per second of speech", "BM_OpusEncodeOneSecond", "BM_SendPathOneSecond");
+  if (const double path = reporter.seconds("BM_SendPathOneSecond"), bare = reporter.seconds("BM_OpusEncodeOneSecond");
+      path > 0 && bare > 0) {
+    std::printf("Send path's own work beside the encoder: %.3f %% of a core\n", (path - bare) * 100);
+  }
   reporter.print_ratio("Receive thread per second of speech", "BM_OpusDecodeOneSecond",
                        "BM_VoiceReceivedStreamPerSecond");
+  reporter.print_ratio("Silent in voice, every voice thread per second", "BM_BareDeviceWakeupsPerSecond",
+                       "BM_VoiceSilentPerSecond");
   reporter.print_ratio("Idle control loop over 60 s", "BM_BareSleepLoop60s", "BM_VoiceIdleLoop60s");
   benchmark::Shutdown();
   return 0;

@@ -24,7 +24,10 @@ using dori_ui::event::InputEvent;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
+// A row's pitch: its height and the gap below it.
 constexpr double kRowHeight = 46;
+constexpr double kRowGap = 2;
+constexpr double kListPadding = 6;
 // The popup is as high as this many rows at the most.
 constexpr std::size_t kRowsInView = 9;
 constexpr double kMinPopupWidth = 280;
@@ -32,17 +35,17 @@ constexpr double kGap = 4;
 
 // One per field, UI thread only. Never held across a call into the Ui, an
 // action or the index source: they may come back here.
-using RowIcon = decltype(SearchEntry::icon);
-
 struct SearchState {
   std::optional<std::uint64_t> popup;
   std::vector<SearchEntry> results;
-  // Each row's icon holder with the icon still to build there: a row gets
-  // its icon (a server's favicon is a ping) once it is scrolled into view.
-  std::vector<std::pair<NodeId, RowIcon>> icons;
   std::size_t selected = 0;
   std::optional<std::pair<NodeId, NodeId>> nodes;  // scroll pane, list
-  bool clearing = false;                          // the text change of a choice
+  // The rows built now: results [from, from + rows.size()), the rows the
+  // scroll position shows and one to spare on either side. The list's
+  // padding stands in for the others, so a long list builds a screenful.
+  std::size_t from = 0;
+  std::vector<NodeId> rows;
+  bool clearing = false;  // the text change of a choice
 };
 
 struct Search {
@@ -89,29 +92,12 @@ NodeId icon_holder(Ui& ui) {
   return holder;
 }
 
-// Builds the icons still missing in the rows the popup's scroll position
-// shows, with a row to spare on either side.
-void icons_in_view(Ui& ui, SearchState& s) {
-  const std::size_t n = s.icons.size();
-  std::size_t first = 0;
-  if (n > kRowsInView && s.nodes) {
-    const node::Node* pane = ui.node(s.nodes->first);
-    const auto* data = pane ? pane->kind.get<node::ScrollPaneData>() : nullptr;
-    const double span = data ? data->v_max - data->v_min : 0;
-    const double at = span > 0 ? std::clamp((data->v_value - data->v_min) / span, 0.0, 1.0) : 0;
-    first = static_cast<std::size_t>(at * static_cast<double>(n - kRowsInView));
-  }
-  std::vector<std::pair<NodeId, RowIcon>> due;
-  for (std::size_t i = first == 0 ? 0 : first - 1; i < std::min(n, first + kRowsInView + 1); ++i) {
-    if (s.icons[i].second) due.emplace_back(s.icons[i].first, std::exchange(s.icons[i].second, nullptr));
-  }
-  for (const auto& [holder, icon] : due) {
-    if (ui.live(holder)) ui.insert_child(holder, Ui::kEnd, (*icon)(ui));
-  }
-}
-
+// A result's row, its icon built with it (a server's favicon is a ping:
+// only rows in view are built).
 NodeId result_row(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, const SearchEntry& entry,
-                  bool highlighted, NodeId holder) {
+                  bool highlighted) {
+  const NodeId holder = icon_holder(ui);
+  if (entry.icon) ui.insert_child(holder, Ui::kEnd, (*entry.icon)(ui));
   const NodeId text = ui.vbox({classed_label(ui, {"search-row-title"}, entry.title),
                                classed_label(ui, {"settings-row-hint"}, entry.subtitle)},
                               1);
@@ -122,6 +108,10 @@ NodeId result_row(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, c
   if (highlighted) ui.add_class(row, "search-row-selected");
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   ui.set_padding(row, {6, 10, 6, 8});
+  // Every row one pitch high, so the padding stands in for rows not built.
+  ui.set_min_height(row, kRowHeight - kRowGap);
+  ui.set_pref_height(row, kRowHeight - kRowGap);
+  ui.set_max_height(row, kRowHeight - kRowGap);
   ui.set_event_handler(row, EventType::Clicked,
                        [field, weak = std::weak_ptr(search), entry](Ui& u, InputEvent&) {
                          if (const auto s = weak.lock()) choose(u, field, s, entry);
@@ -129,12 +119,69 @@ NodeId result_row(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, c
   return row;
 }
 
+// The list's height with all n rows.
+double list_height(std::size_t n) {
+  return n == 0 ? 0 : static_cast<double>(n) * kRowHeight - kRowGap + 2 * kListPadding;
+}
+
+// The results [from, to) the popup shows at its scroll position, with a
+// row to spare on either side.
+std::pair<std::size_t, std::size_t> rows_in_view(const Ui& ui, const SearchState& s) {
+  const std::size_t n = s.results.size();
+  if (n == 0) return {0, 0};
+  double offset = 0;
+  if (s.nodes) {
+    const node::Node* pane = ui.node(s.nodes->first);
+    const auto* data = pane ? pane->kind.get<node::ScrollPaneData>() : nullptr;
+    const double span = data ? data->v_max - data->v_min : 0;
+    const double at = span > 0 ? std::clamp((data->v_value - data->v_min) / span, 0.0, 1.0) : 0;
+    offset = at * std::max(0.0, list_height(n) - popup_height(n));
+  }
+  const auto row_at = [n](double y) {
+    return std::min(n - 1, static_cast<std::size_t>(std::max(0.0, y - kListPadding) / kRowHeight));
+  };
+  const std::size_t first = row_at(offset);
+  const std::size_t last = row_at(offset + popup_height(n));
+  return {first == 0 ? 0 : first - 1, std::min(n, last + 2)};
+}
+
+// Builds the rows the scroll position shows; rows still in view are kept
+// unless `rebuild` (the results or the highlight changed).
+void build_rows(Ui& ui, NodeId field, const std::shared_ptr<Search>& search, bool rebuild) {
+  SearchState& s = search->state;
+  if (!s.nodes) return;
+  const auto [from, to] = rows_in_view(ui, s);
+  if (!rebuild && from == s.from && to == s.from + s.rows.size()) return;
+  std::vector<NodeId> rows;
+  std::vector<SearchEntry> shown(s.results.begin() + static_cast<std::ptrdiff_t>(from),
+                                 s.results.begin() + static_cast<std::ptrdiff_t>(to));
+  const std::size_t highlighted = s.selected;
+  const std::size_t kept_from = s.from;
+  const std::vector<NodeId> kept = rebuild ? std::vector<NodeId>{} : s.rows;
+  for (std::size_t i = from; i < to; ++i) {
+    const bool keep = i >= kept_from && i < kept_from + kept.size();
+    rows.push_back(keep ? kept[i - kept_from] : result_row(ui, field, search, shown[i - from], i == highlighted));
+  }
+  const NodeId list = s.nodes->second;
+  const std::size_t n = s.results.size();
+  if (n == 0) {
+    const std::string typed(dori_core::unicode_space::trim(ui.text(field)));
+    const NodeId none = classed_label(ui, {"settings-row-hint"}, "Nothing matches \"" + typed + "\"");
+    ui.set_padding(none, {6, 10, 6, 10});
+    rows.push_back(none);
+  }
+  s.from = from;
+  s.rows = n == 0 ? std::vector<NodeId>{} : rows;
+  ui.set_padding(list, {kListPadding + kRowHeight * static_cast<double>(from), kListPadding,
+                        kListPadding + kRowHeight * static_cast<double>(n - to), kListPadding});
+  ui.replace_children(list, rows);
+}
+
 // The popup's nodes: a scroll pane around the list. Keys aimed at the
 // popup go on to the field, which keeps the focus.
 std::pair<NodeId, NodeId> popup_parts(Ui& ui, NodeId field) {
-  const NodeId list = ui.vbox({}, 2);
+  const NodeId list = ui.vbox({}, kRowGap);
   ui.add_class(list, "search-results");
-  ui.set_padding(list, {6, 6, 6, 6});
   const NodeId scroll = ui.scroll_pane(list);
   ui.add_class(scroll, "root");
   ui.add_class(scroll, "search-popup");
@@ -143,7 +190,7 @@ std::pair<NodeId, NodeId> popup_parts(Ui& ui, NodeId field) {
     e.consumed = dori_ui::textinput::handle_input(u, field, e).consumed;
   });
   ui.on(scroll, dori_ui::event::kVScrollChanged, [field](Ui& u, NodeId) {
-    if (const std::shared_ptr<Search> search = search_of(u, field)) icons_in_view(u, search->state);
+    if (const std::shared_ptr<Search> search = search_of(u, field)) build_rows(u, field, search, false);
   });
   return {scroll, list};
 }
@@ -263,8 +310,7 @@ NodeId create(Ui& ui, IndexSource source) {
 void refresh(Ui& ui, NodeId field) {
   const std::shared_ptr<Search> search = search_of(ui, field);
   if (!search) return;
-  const std::string typed(dori_core::unicode_space::trim(ui.text(field)));
-  std::vector<SearchEntry> results = filter(search->source(ui, field), typed);
+  std::vector<SearchEntry> results = filter(search->source(ui, field), ui.text(field));
   const std::size_t n = results.size();
   std::optional<std::pair<NodeId, NodeId>> nodes;
   std::size_t highlighted = 0;
@@ -276,34 +322,28 @@ void refresh(Ui& ui, NodeId field) {
     if (open(ui, s) && s.nodes) nodes = s.nodes;
   }
   const bool fresh = !nodes;
-  if (fresh) nodes = popup_parts(ui, field);
-  std::vector<NodeId> rows;
-  if (n == 0) {
-    const NodeId none = classed_label(ui, {"settings-row-hint"}, "Nothing matches \"" + typed + "\"");
-    ui.set_padding(none, {6, 10, 6, 10});
-    rows.push_back(none);
+  if (fresh) {
+    nodes = popup_parts(ui, field);
+    search->state.nodes = nodes;
+    search->state.rows.clear();
   }
-  const std::vector<SearchEntry> shown = search->state.results;
-  std::vector<std::pair<NodeId, RowIcon>> icons;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const NodeId holder = icon_holder(ui);
-    icons.emplace_back(holder, shown[i].icon);
-    rows.push_back(result_row(ui, field, search, shown[i], i == highlighted, holder));
-  }
-  ui.replace_children(nodes->second, rows);
+  build_rows(ui, field, search, true);
   size_popup(ui, field, nodes->first, n);
   if (fresh && !show(ui, field, search, *nodes)) {
+    search->state.nodes.reset();
     ui.destroy(nodes->first);
-    return;
   }
-  search->state.icons = std::move(icons);
-  icons_in_view(ui, search->state);
 }
 
 std::optional<std::pair<NodeId, NodeId>> popup_nodes(const Ui& ui, NodeId field) {
   const std::shared_ptr<Search> search = search_of(ui, field);
   if (!search || !open(ui, search->state)) return std::nullopt;
   return search->state.nodes;
+}
+
+std::size_t result_count(const Ui& ui, NodeId field) {
+  const std::shared_ptr<Search> search = search_of(ui, field);
+  return search && open(ui, search->state) ? search->state.results.size() : 0;
 }
 
 std::size_t selected(const Ui& ui, NodeId field) {

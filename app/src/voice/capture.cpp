@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 
-#include "dori/clock.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/voice/connection.hpp"
 #include "dori/net/voice/crypto.hpp"
@@ -18,11 +17,12 @@ namespace dori_launcher::voice {
 namespace {
 
 constexpr double kRate = 48000.0;
-constexpr std::size_t kWindowFrames = 100;
 constexpr float kStartLevel = -60.0F;
 constexpr std::uint32_t kHangFrames = 15;
 constexpr std::size_t kFadeSamples = 240;
-constexpr auto kPoll = std::chrono::milliseconds(5);
+// How long the send thread waits for a frame before it looks at the
+// session again (the end of a session wakes it at once).
+constexpr auto kFrameWait = std::chrono::milliseconds(200);
 
 // The Audio EQ Cookbook's 90 Hz Butterworth high-pass at 48 kHz (Q = 1/sqrt 2).
 constexpr float kB0 = 0.991704166F;
@@ -81,11 +81,13 @@ void capture_callback(CaptureState& state, std::span<const Sample> samples) {
     state.previous = x;
   }
 
-  const std::lock_guard lock(shared.capture_mutex);
-  shared.capture.insert(shared.capture.end(), state.resampled.begin(), state.resampled.end());
-  if (shared.capture.size() > kCaptureBound) {
-    shared.capture.erase(shared.capture.begin(), shared.capture.end() - static_cast<std::ptrdiff_t>(kCaptureKept));
+  bool frame_waits = false;
+  {
+    const std::lock_guard lock(shared.capture_mutex);
+    shared.capture.push(state.resampled, kCaptureBound, kCaptureKept);
+    frame_waits = shared.capture.size() >= kFrameSamples;
   }
+  if (frame_waits) shared.capture_ready.notify_one();
 }
 
 template void capture_callback<float>(CaptureState&, std::span<const float>);
@@ -100,11 +102,11 @@ float HighPass::process(float x) {
   return y;
 }
 
-LevelWindow::LevelWindow() : levels_(kWindowFrames, kStartLevel) {}
+LevelWindow::LevelWindow() { levels_.fill(kStartLevel); }
 
 float LevelWindow::push(float level_db) {
-  levels_.pop_front();
-  levels_.push_back(level_db);
+  levels_[oldest_] = level_db;
+  oldest_ = (oldest_ + 1) % levels_.size();
   float floor = std::numeric_limits<float>::infinity();
   for (const float level : levels_) {
     if (!std::isnan(level)) floor = std::min(floor, level);
@@ -119,7 +121,7 @@ float frame_level(std::span<const float> frame) {
   return 10.0F * std::log10(mean);
 }
 
-void SendState::prepare(std::span<float, kFrameSamples> frame, const VoiceConfig& config) {
+void SendState::prepare(std::span<float, kFrameSamples> frame, const GateConfig& config) {
   for (float& x : frame) {
     float y = config.high_pass ? filter.process(x) : x;
     y *= config.input_volume;
@@ -197,28 +199,23 @@ void send_thread(const std::shared_ptr<VoiceShared>& shared, std::uint64_t gener
   if (!encoder) return;
   SendState state;
   std::array<float, kFrameSamples> frame{};
-  while (!shared->stop.load()) {
-    bool have_frame = false;
+  const auto over = [&] { return shared->stop.load() || shared->generation.load() != generation; };
+  while (!over()) {
     {
-      const std::lock_guard lock(shared->capture_mutex);
-      if (shared->capture.size() >= kFrameSamples) {
-        std::copy_n(shared->capture.begin(), kFrameSamples, frame.begin());
-        shared->capture.erase(shared->capture.begin(), shared->capture.begin() + kFrameSamples);
-        have_frame = true;
+      // Asleep until the capture callback has a whole frame.
+      std::unique_lock lock(shared->capture_mutex);
+      if (!shared->capture_ready.wait_for(lock, kFrameWait, [&] { return over() || shared->capture.pop(frame); })) {
+        continue;
       }
     }
-    if (have_frame) {
-      state.prepare(frame, config_snapshot(*shared));
-      std::shared_ptr<dori_net::voice::connection::VoiceConnection> connection;
-      {
-        const std::lock_guard lock(shared->connection_mutex);
-        connection = shared->connection;
-      }
-      send_frame(state, *encoder, frame, connection.get());
-    } else {
-      dori::clock::sleep(kPoll);
+    if (over()) break;
+    state.prepare(frame, gate_config(*shared));
+    std::shared_ptr<dori_net::voice::connection::VoiceConnection> connection;
+    {
+      const std::lock_guard lock(shared->connection_mutex);
+      connection = shared->connection;
     }
-    if (shared->generation.load() != generation) break;
+    send_frame(state, *encoder, frame, connection.get());
   }
 }
 

@@ -288,6 +288,7 @@ void leave(const std::shared_ptr<VoiceShared>& shared, bool tell_service) {
     const std::lock_guard lock(shared->capture_mutex);
     shared->capture.clear();
   }
+  shared->capture_ready.notify_all();  // the send thread of the ended generation returns
   if (ended) {
     if (ended->cells.alive->load()) crypto::seal_and_send(*ended, crypto::kLeave, {});
     ended->cells.alive->store(false);

@@ -98,6 +98,14 @@ void speaker_callback(SpeakerState& state, std::span<Sample> out) {
   const std::size_t frames = out.size() / channels;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(frames * channels), out.end(), silence<Sample>());
   const std::lock_guard lock(shared.members.mutex);
+  // Nobody playing and nothing left to play: the buffer is silence.
+  const bool quiet = state.pending.empty() && state.previous == 0.0F && state.next == 0.0F &&
+                     std::none_of(shared.members.members.begin(), shared.members.members.end(),
+                                  [](const auto& member) { return member.second.playing; });
+  if (quiet) {
+    std::fill(out.begin(), out.end(), silence<Sample>());
+    return;
+  }
   std::size_t k = 0;
   while (true) {
     while (state.phase < 1.0 && k < frames) {

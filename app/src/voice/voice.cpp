@@ -1,12 +1,42 @@
 #include "dori/launcher/voice/voice.hpp"
 
+#include <algorithm>
+
 namespace dori_launcher::voice {
 namespace {
 
 std::mutex g_slot_mutex;
 std::shared_ptr<VoiceShared> g_slot;
 
+// Room for a second of samples and a device buffer beside it.
+constexpr std::size_t kQueueRoom = 64 * 1024;
+
 }  // namespace
+
+SampleQueue::SampleQueue() { samples_.reserve(kQueueRoom); }
+
+void SampleQueue::push(std::span<const float> samples, std::size_t bound, std::size_t kept) {
+  // The taken front makes room before the storage would grow.
+  if (head_ > 0 && samples_.size() + samples.size() > samples_.capacity()) {
+    samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+  }
+  samples_.insert(samples_.end(), samples.begin(), samples.end());
+  if (size() > bound) head_ = samples_.size() - std::min(kept, samples_.size());
+}
+
+bool SampleQueue::pop(std::span<float> out) {
+  if (size() < out.size()) return false;
+  std::copy_n(begin(), out.size(), out.begin());
+  head_ += out.size();
+  if (head_ == samples_.size()) clear();
+  return true;
+}
+
+void SampleQueue::clear() {
+  samples_.clear();
+  head_ = 0;
+}
 
 std::shared_ptr<VoiceShared> current() {
   const std::lock_guard lock(g_slot_mutex);
@@ -32,6 +62,12 @@ std::uint8_t status(VoiceShared& shared) {
 VoiceConfig config_snapshot(VoiceShared& shared) {
   const std::lock_guard lock(shared.config_mutex);
   return shared.config;
+}
+
+GateConfig gate_config(VoiceShared& shared) {
+  const std::lock_guard lock(shared.config_mutex);
+  const VoiceConfig& c = shared.config;
+  return {c.muted, c.deafened, c.input_volume, c.auto_sensitivity, c.threshold, c.high_pass};
 }
 
 void set_status(VoiceShared& shared, std::string text) {

@@ -187,9 +187,23 @@ struct SearchDesk {
   }
   bool open() const { return popup_nodes(ui, field).has_value(); }
   std::vector<NodeId> rows() const { return open() ? ui.children(popup_nodes(ui, field)->second) : std::vector<NodeId>{}; }
-  std::vector<bool> highlighted() const {
-    std::vector<bool> out;
-    for (const NodeId r : rows()) out.push_back(ui.has_class(r, "search-row-selected"));
+  // The entries the built rows show ("Entry 7" is 7), in list order.
+  std::vector<std::size_t> built() const {
+    std::vector<std::size_t> out;
+    for (const NodeId r : rows()) {
+      const NodeId title = ui.children(ui.children(r).at(1)).at(0);
+      out.push_back(std::stoul(ui.text(title).substr(6)));
+    }
+    return out;
+  }
+  // The entries whose built rows are highlighted.
+  std::vector<std::size_t> highlighted() const {
+    std::vector<std::size_t> out;
+    const std::vector<NodeId> r = rows();
+    const std::vector<std::size_t> entries = built();
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      if (ui.has_class(r[i], "search-row-selected")) out.push_back(entries[i]);
+    }
     return out;
   }
   const dori_ui::node::ScrollPaneData& pane() const {
@@ -204,10 +218,8 @@ TEST(HomeSearchField, FocusOpensEveryEntryWithTheFirstHighlighted) {
   EXPECT_FALSE(desk.open()) << "the refresh runs after the focus event, not inside it";
   desk.ui.run_posted_tasks();
   ASSERT_TRUE(desk.open());
-  EXPECT_EQ(desk.rows().size(), 12u);
-  std::vector<bool> first(12, false);
-  first[0] = true;
-  EXPECT_EQ(desk.highlighted(), first);
+  EXPECT_EQ(result_count(desk.ui, desk.field), 12u);
+  EXPECT_EQ(desk.highlighted(), std::vector<std::size_t>{0});
   EXPECT_EQ(desk.pane().pref_viewport_height, 426);
   EXPECT_EQ(desk.pane().pref_viewport_width, 280) << "a field 200 wide gets a popup 280 wide";
   const auto field = desk.ui.bounds_in_window(desk.field);
@@ -216,38 +228,43 @@ TEST(HomeSearchField, FocusOpensEveryEntryWithTheFirstHighlighted) {
   EXPECT_EQ(popup.y, field.y + field.height + 4);
 }
 
-// A row's icon may be a server's favicon, which is a ping: rows get theirs
-// once the popup shows them.
-TEST(HomeSearchField, RowsGetTheirIconsOnceScrolledIntoView) {
-  SearchDesk desk(30);
-  desk.focus();
-  ASSERT_EQ(desk.rows().size(), 30u);
-  const auto with_icon = [&] {
-    std::vector<std::size_t> out;
-    const std::vector<NodeId> rows = desk.rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (!desk.ui.children(desk.ui.children(rows[i]).front()).empty()) out.push_back(i);
-    }
-    return out;
-  };
-  const auto range = [](std::size_t from, std::size_t to) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = from; i < to; ++i) out.push_back(i);
-    return out;
-  };
-  EXPECT_EQ(with_icon(), range(0, 10)) << "the nine rows in view and one more";
-  EXPECT_EQ(desk.icons_built, 10);
+std::vector<std::size_t> range(std::size_t from, std::size_t to) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = from; i < to; ++i) out.push_back(i);
+  return out;
+}
 
-  desk.ui.set_vvalue(popup_nodes(desk.ui, desk.field)->first, 1.0);
-  std::vector<std::size_t> want = range(0, 10);
-  for (const std::size_t i : range(20, 30)) want.push_back(i);
-  EXPECT_EQ(with_icon(), want) << "scrolled to the end";
-  EXPECT_EQ(desk.icons_built, 20);
+// The popup builds only the rows its scroll position shows, with one to
+// spare on either side, each with its icon (a server's favicon is a ping);
+// scrolling builds the rows coming into view and keeps the others.
+TEST(HomeSearchField, OnlyTheRowsInViewAreBuiltWithTheirIcons) {
+  for (const std::size_t n : {30u, 300u}) {
+    SCOPED_TRACE(n);
+    SearchDesk desk(n);
+    desk.focus();
+    ASSERT_EQ(result_count(desk.ui, desk.field), n);
+    EXPECT_EQ(desk.built(), range(0, 11)) << "nine rows in view, the top of the tenth and one more";
+    EXPECT_EQ(desk.icons_built, 11);
+    for (const NodeId row : desk.rows()) EXPECT_FALSE(desk.ui.children(desk.ui.children(row).front()).empty());
 
-  desk.type("Odd");  // new rows: only those in view get icons
-  EXPECT_EQ(desk.rows().size(), 15u);
-  EXPECT_EQ(desk.icons_built, 20 + static_cast<int>(with_icon().size()));
-  EXPECT_LE(with_icon().size(), 11u);
+    // Three rows down: rows 2..13 are built, of them 11..13 anew.
+    const double below = static_cast<double>(n) * 46 + 10 - 426;
+    desk.ui.set_vvalue(popup_nodes(desk.ui, desk.field)->first, 144 / below);
+    EXPECT_EQ(desk.built(), range(2, 14));
+    EXPECT_EQ(desk.icons_built, 14);
+
+    desk.ui.set_vvalue(popup_nodes(desk.ui, desk.field)->first, 1.0);
+    EXPECT_EQ(desk.built(), range(n - 11, n)) << "scrolled to the end";
+    EXPECT_EQ(desk.icons_built, 25);
+    desk.ui.layout();
+    const auto& list = *desk.ui.node(popup_nodes(desk.ui, desk.field)->second);
+    EXPECT_DOUBLE_EQ(list.height, below + 426) << "the list is as high as with every row";
+
+    desk.type("Odd");  // new results: only those in view are built
+    EXPECT_EQ(result_count(desk.ui, desk.field), n / 2);
+    EXPECT_LE(desk.rows().size(), 12u);
+    EXPECT_EQ(desk.icons_built, 25 + static_cast<int>(desk.rows().size()));
+  }
 }
 
 TEST(HomeSearchField, UpAndDownWrapAndScroll) {
@@ -268,9 +285,7 @@ TEST(HomeSearchField, UpAndDownWrapAndScroll) {
     desk.focus();
     for (const auto k : c.keys) desk.key(k);
     EXPECT_EQ(selected(desk.ui, desk.field), c.selected) << c.n;
-    std::vector<bool> want(c.n, false);
-    want[c.selected] = true;
-    EXPECT_EQ(desk.highlighted(), want) << c.n;
+    EXPECT_EQ(desk.highlighted(), std::vector<std::size_t>{c.selected}) << c.n;
     EXPECT_DOUBLE_EQ(desk.pane().v_value, c.vvalue) << c.n;
     EXPECT_EQ(desk.ui.text(desk.field), "") << "the keys never reach the field's editing";
   }

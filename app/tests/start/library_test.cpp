@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/library/imports.hpp"
 #include "dori/launcher/screens/library/modpacks.hpp"
 #include "dori/launcher/screens/library/page.hpp"
+#include "dori/testsupport/stepping_clock.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/catalogue_replies.hpp"
 #include "start/describe_fixture.hpp"
@@ -269,6 +270,23 @@ TEST_F(Library, SixCardsLastPlayedFirst) {
 
 // A press and release on a card's button, routed as the window routes
 // them, is the button's alone: the card under it does not open its page too.
+// Arriving builds the cards in slices of time over frames: with cards that
+// take 3 ms each, the first frame holds a few, the next frames the rest.
+TEST_F(Library, ArrivingBuildsTheCardsInSlicesOfTime) {
+  six_profiles();
+  w_.app->navigate(ui(), "library");
+  std::size_t first = 0;
+  {
+    const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(3));
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !shown_cards().empty() && !shown_cards().front().empty(); }));
+    first = shown_cards().size();
+  }
+  EXPECT_GE(first, 1u);
+  EXPECT_LE(first, 3u) << "8 ms of 3 ms cards";
+  settle();
+  EXPECT_EQ(shown_cards().size(), 6u);
+}
+
 TEST_F(Library, ACardsButtonsTakeTheirClicksAlone) {
   six_profiles();
   open();

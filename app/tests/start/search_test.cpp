@@ -52,7 +52,7 @@ class SearchInShell : public ::testing::Test {
   }
   std::size_t rows() {
     const auto nodes = home_search::popup_nodes(ui(), field());
-    return nodes ? ui().children(nodes->second).size() : 0;
+    return nodes ? home_search::result_count(ui(), field()) : 0;
   }
   // Ctrl+K, then the rows once the data read off the UI thread has come.
   void open_search() {
@@ -77,6 +77,18 @@ TEST_F(SearchInShell, CtrlKShowsTheRestyledFieldAndThePopup) {
   EXPECT_TRUE(ui().has_class(field(), "text-field"));
   EXPECT_EQ(ui().node(field())->pref_width, 360);
   EXPECT_EQ(ui().node(field())->min_width, 160);
+}
+
+// The popup's list is as high as all its results, mostly outside the
+// popup: with no effect on it, a caret blink in the field repaints no
+// filtered layer the list's height.
+TEST_F(SearchInShell, ThePopupsListDrawsThroughNoEffect) {
+  open_search();
+  const auto nodes = home_search::popup_nodes(ui(), field());
+  ASSERT_TRUE(nodes);
+  ui().layout();
+  EXPECT_FALSE(ui().node(nodes->second)->computed->effect);
+  EXPECT_FALSE(ui().node(nodes->first)->computed->effect);
 }
 
 TEST_F(SearchInShell, EnterOpensThePageOrSelectsThePlayTarget) {

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/voice/connection.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/voice_relay.hpp"
+#include "dori/testsupport/wait.hpp"
 
 namespace dori_launcher::voice {
 namespace {
@@ -79,7 +82,9 @@ TEST(CaptureCallback, Resamples44100StereoSeamlesslyAcrossBuffers) {
 
 TEST(CaptureCallback, KeepsTheNewestHalfSecondWhenTheQueuePassesOneSecond) {
   auto shared = std::make_shared<VoiceShared>();
-  for (int i = 0; i < 47001; ++i) shared->capture.push_back(static_cast<float>(i));
+  std::vector<float> first(47001);
+  for (int i = 0; i < 47001; ++i) first[static_cast<std::size_t>(i)] = static_cast<float>(i);
+  shared->capture.push(first, kCaptureBound, kCaptureKept);
   CaptureState state(shared, 0, 48000, 1);
   std::vector<float> buffer(1000, -0.5F);
   capture_callback<float>(state, buffer);
@@ -90,9 +95,53 @@ TEST(CaptureCallback, KeepsTheNewestHalfSecondWhenTheQueuePassesOneSecond) {
   EXPECT_EQ(out.back(), -0.5F);
 
   // A full queue that stays at 48,000 is left alone.
-  shared->capture.assign(47000, 0.0F);
+  shared->capture.clear();
+  shared->capture.push(std::vector<float>(47000, 0.0F), kCaptureBound, kCaptureKept);
   capture_callback<float>(state, buffer);
   EXPECT_EQ(queue_of(*shared).size(), 48000u);
+}
+
+// The queue hands out frames in the order the buffers came, whatever their
+// sizes, and keeps its storage across them.
+TEST(SampleQueue, FramesInOrderAcrossBuffersOfAnySize) {
+  SampleQueue queue;
+  std::vector<float> taken;
+  float next = 0;
+  std::array<float, 7> out{};
+  for (const std::size_t size : {3u, 1u, 10u, 0u, 6u, 100u, 2u, 5000u}) {
+    std::vector<float> buffer(size);
+    for (float& x : buffer) x = next++;
+    queue.push(buffer, kCaptureBound, kCaptureKept);
+    while (queue.pop(out)) taken.insert(taken.end(), out.begin(), out.end());
+  }
+  ASSERT_EQ(taken.size() + queue.size(), static_cast<std::size_t>(next));
+  for (std::size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], static_cast<float>(i));
+  EXPECT_FALSE(queue.pop(out)) << "fewer than a frame wait";
+  EXPECT_EQ(queue.size(), static_cast<std::size_t>(next) % 7);
+}
+
+// The send thread sleeps until the capture callback has a whole frame: it
+// takes the frames as they come and never polls the clock meanwhile; the
+// end of the session wakes it.
+TEST(SendThread, WaitsForFramesWithoutPolling) {
+  dori::testsupport::FakeClock clock;
+  auto shared = std::make_shared<VoiceShared>();
+  CaptureState capture(shared, 1, 48000, 1);
+  shared->generation = 1;
+  std::thread sender([shared] { send_thread(shared, 1); });
+  const std::thread::id sender_id = sender.get_id();
+  const std::vector<float> buffer(kFrameSamples / 2, 0.0F);
+  for (int i = 0; i < 5; ++i) {
+    capture_callback<float>(capture, buffer);
+    capture_callback<float>(capture, buffer);
+    EXPECT_TRUE(dori::testsupport::eventually([&] {
+      const std::lock_guard lock(shared->capture_mutex);
+      return shared->capture.size() == 0;
+    })) << i;
+  }
+  leave(shared, false);
+  sender.join();
+  EXPECT_TRUE(clock.sleeps_ms(sender_id).empty()) << clock.sleeps_ms(sender_id).size() << " sleeps";
 }
 
 TEST(CaptureCallback, DoesNothingForAnOldGenerationOrAfterStop) {
@@ -127,16 +176,16 @@ TEST(HighPass, MatchesTheSinglePrecisionFilterSampleBySample) {
   EXPECT_NEAR(std::fabs(y), 0.5F, 1e-3F);
 }
 
-VoiceConfig manual(float threshold) {
-  VoiceConfig config;
+GateConfig manual(float threshold) {
+  GateConfig config;
   config.auto_sensitivity = false;
   config.threshold = threshold;
   config.high_pass = false;
   return config;
 }
 
-VoiceConfig automatic() {
-  VoiceConfig config;
+GateConfig automatic() {
+  GateConfig config;
   config.high_pass = false;
   return config;
 }
@@ -235,7 +284,7 @@ TEST(NoiseGate, ATalkSpurtFadesInOver240Samples) {
   EXPECT_EQ(frame[959], 0.5F);
 
   // Gain first, then the clamp to [-1, 1].
-  VoiceConfig loud = manual(-40);
+  GateConfig loud = manual(-40);
   loud.input_volume = 3.0F;
   SendState gained;
   gained.was_open = true;
@@ -251,9 +300,9 @@ TEST(NoiseGate, ATalkSpurtFadesInOver240Samples) {
 }
 
 TEST(NoiseGate, TheFilterKeepsItsStateWhileSwitchedOff) {
-  VoiceConfig on = manual(-40);
+  GateConfig on = manual(-40);
   on.high_pass = true;
-  VoiceConfig off = manual(-40);
+  GateConfig off = manual(-40);
   SendState state;
   HighPass reference;
   Frame frame;
@@ -306,7 +355,7 @@ TEST(SendFrame, ATalkSpurtEnds15FramesAfterItsLastLoudFrame) {
   SendState state;
   auto encoder = Encoder::create();
   ASSERT_TRUE(encoder);
-  const auto step = [&](Frame frame, const VoiceConfig& config) {
+  const auto step = [&](Frame frame, const GateConfig& config) {
     state.prepare(frame, config);
     send_frame(state, *encoder, frame, sink.connection.get());
   };
@@ -319,7 +368,7 @@ TEST(SendFrame, ATalkSpurtEnds15FramesAfterItsLastLoudFrame) {
   EXPECT_EQ(state.frame_counter, 16u);
 
   // Muting mid-spurt: the next frame closes the spurt, then nothing.
-  VoiceConfig muted = manual(-40);
+  GateConfig muted = manual(-40);
   muted.muted = true;
   step(at_db(-20), manual(-40));
   step(at_db(-20), manual(-40));

@@ -159,12 +159,20 @@ std::optional<SendCipher> SendCipher::create(const Key& key, std::uint64_t sessi
 }
 
 std::optional<std::vector<std::uint8_t>> SendCipher::seal(std::uint8_t type, std::span<const std::uint8_t> payload) {
+  std::vector<std::uint8_t> packet;
+  if (!seal_into(type, payload, packet)) return std::nullopt;
+  return packet;
+}
+
+bool SendCipher::seal_into(std::uint8_t type, std::span<const std::uint8_t> payload,
+                           std::vector<std::uint8_t>& packet) {
+  packet.clear();
   if (counter_ == UINT64_MAX || payload.size() > static_cast<std::size_t>(INT_MAX) - kHeaderSize - kTagSize) {
-    return std::nullopt;
+    return false;
   }
   const std::uint64_t counter = ++counter_;
 
-  std::vector<std::uint8_t> packet(kHeaderSize + payload.size() + kTagSize);
+  packet.resize(kHeaderSize + payload.size() + kTagSize);
   packet[0] = kMagic;
   packet[1] = kVersion;
   packet[2] = type;
@@ -175,20 +183,24 @@ std::optional<std::vector<std::uint8_t>> SendCipher::seal(std::uint8_t type, std
 
   EVP_CIPHER_CTX* ctx = ctx_.get();
   int len = 0;
+  const auto failed = [&packet] {
+    packet.clear();
+    return false;
+  };
   if (EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, iv.data()) != 1 ||
       EVP_EncryptUpdate(ctx, nullptr, &len, packet.data(), static_cast<int>(kHeaderSize)) != 1) {
-    return std::nullopt;
+    return failed();
   }
   if (!payload.empty() && EVP_EncryptUpdate(ctx, &packet[kHeaderSize], &len, payload.data(),
                                             static_cast<int>(payload.size())) != 1) {
-    return std::nullopt;
+    return failed();
   }
   std::uint8_t* tag = &packet[kHeaderSize + payload.size()];
   if (EVP_EncryptFinal_ex(ctx, tag, &len) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) != 1) {
-    return std::nullopt;
+    return failed();
   }
-  return packet;
+  return true;
 }
 
 std::optional<RecvCipher> RecvCipher::create(const Key& key) {
@@ -254,19 +266,21 @@ std::optional<Opened> RecvCipher::open(std::span<const std::uint8_t> datagram) {
 
 void seal_and_send(connection::VoiceConnection& connection, std::uint8_t type, std::span<const std::uint8_t> payload) {
   if (!connection.cells.alive->load()) return;
-  std::optional<std::vector<std::uint8_t>> packet;
+  thread_local std::vector<std::uint8_t> packet;
+  bool sealed = false;
   {
     const std::lock_guard lock(connection.sealer_mutex);
-    packet = connection.sealer.seal(type, payload);
+    sealed = connection.sealer.seal_into(type, payload, packet);
   }
-  if (!packet) return;
+  if (!sealed) return;
   // A lost datagram shows as missing timing replies, not here.
-  (void)::send(connection.socket.get(), packet->data(), packet->size(), 0);
+  (void)::send(connection.socket.get(), packet.data(), packet.size(), 0);
 }
 
 void send_audio(connection::VoiceConnection& connection, std::uint32_t frame, std::uint8_t flags,
                 std::span<const std::uint8_t> opus) {
-  std::vector<std::uint8_t> payload(5 + opus.size());
+  thread_local std::vector<std::uint8_t> payload;
+  payload.resize(5 + opus.size());
   put_u32(payload.data(), frame);
   payload[4] = flags;
   std::copy(opus.begin(), opus.end(), payload.begin() + 5);

@@ -13,6 +13,7 @@
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/slices.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -34,6 +35,9 @@ using dori_ui::ui::Ui;
 constexpr double kGap = 14;
 constexpr double kColumnWidth = 270;
 constexpr std::size_t kPlaceholderCards = 4;
+// Cards built in one frame at the most: three rows of four, a first
+// screen's worth; the frame lays them out and paints them after.
+constexpr std::size_t kCardsPerFrame = 12;
 
 MenuItem open_item(std::string text, std::function<void(Ui&)> action) {
   MenuItem item = MenuItem::make(std::move(text));
@@ -71,11 +75,25 @@ NodeId header(Ui& ui, const GridPtr& state) {
   return row;
 }
 
+// The cards in slices of about 8 ms (12 cards at most) a frame, each slice
+// placed in the grid at once: a hundred profiles never hold one frame.
 void cards_read(Ui& ui, const GridPtr& state, Shelf shelf) {
   if (!ui.live(state->grid)) return;  // the page was left
   ui.replace_children(state->grid, {});
-  state->cards = profile_card(ui, shelf.profiles, shelf.launches, shelf.mods);
-  fill_profile_grid(*state, ui);
+  state->cards.clear();
+  auto read = std::make_shared<const Shelf>(std::move(shelf));
+  auto slices = std::make_shared<widgets::Slices>();
+  for (std::size_t i = 0; i < read->profiles.size(); ++i) {
+    slices->steps.push_back([state, read, i](Ui& u) {
+      std::vector<CardEntry> card = profile_card(u, {read->profiles[i]}, read->launches, read->mods);
+      state->cards.insert(state->cards.end(), card.begin(), card.end());
+    });
+  }
+  slices->most = kCardsPerFrame;
+  slices->current = [state](Ui& u) { return u.live(state->grid); };
+  slices->after = [state](Ui& u) { fill_profile_grid(*state, u); };
+  slices->name = "dori_launcher::library::cards";
+  widgets::run_in_slices(ui, std::move(slices));
 }
 
 }  // namespace
@@ -141,14 +159,28 @@ void fill_profile_grid(const GridState& state, Ui& ui) {
     dori_ui::node::Node* n = ui.node(entry.card);
     if (!n) continue;
     const auto at = static_cast<std::uint32_t>(shown.size());
-    n->column_index = at % static_cast<std::uint32_t>(columns);
-    n->row_index = at / static_cast<std::uint32_t>(columns);
-    n->column_span = 1;
-    n->row_span = 1;
-    ui.request_layout(entry.card);
+    const std::uint32_t column = at % static_cast<std::uint32_t>(columns);
+    const std::uint32_t row = at / static_cast<std::uint32_t>(columns);
+    // A card that keeps its cell keeps its layout.
+    if (n->column_index != column || n->row_index != row || n->column_span != 1 || n->row_span != 1) {
+      n->column_index = column;
+      n->row_index = row;
+      n->column_span = 1;
+      n->row_span = 1;
+      ui.request_layout(entry.card);
+    }
     shown.push_back(entry.card);
   }
-  ui.set_children(state.grid, shown);
+  // Cards added after the ones shown join them; the others keep their place.
+  const std::vector<NodeId> current = ui.children(state.grid);
+  const bool appended = shown.size() >= current.size() && std::equal(current.begin(), current.end(), shown.begin()) &&
+                        std::all_of(shown.begin() + static_cast<std::ptrdiff_t>(current.size()), shown.end(),
+                                    [&ui](NodeId card) { return !ui.node(card)->parent; });
+  if (appended) {
+    for (std::size_t i = current.size(); i < shown.size(); ++i) ui.insert_child(state.grid, Ui::kEnd, shown[i]);
+  } else {
+    ui.set_children(state.grid, shown);
+  }
   ui.set_children(state.shelf, hidden);
   ui.request_layout(state.grid);
 }

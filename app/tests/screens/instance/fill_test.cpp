@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "dori/launcher/screens/instance/fit_tiles.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/stepping_clock.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -253,6 +256,8 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {
     files("fabric-api-", c.files);
     List l = list();
     pick_gone(l);
+    // The time stands still: only the count bounds a frame's entries.
+    const dori::testsupport::FakeClock still;
     fill(l);
     // The Fabric API jars are managed: shown, never picked.
     EXPECT_EQ(ui.children(l.list).size(), c.at_once);
@@ -263,6 +268,23 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {
     EXPECT_EQ(ui.children(l.list).size(), static_cast<std::size_t>(c.files));
     EXPECT_TRUE(completed(l));
   }
+}
+
+// The entries built when the listing is back are a slice of time too: with
+// entries that take 3 ms each, the first frame builds a few, not 24.
+TEST_F(Fill, TheFirstEntriesAreASliceOfTimeToo) {
+  files("mod-", 40);
+  List l = list();
+  std::size_t first = 0;
+  {
+    const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(3));
+    fill(l);
+    first = ui.children(l.list).size();
+  }
+  EXPECT_GE(first, 1u);
+  EXPECT_LE(first, 2u) << "4 ms of 3 ms entries";
+  for (int i = 0; i < 40 && ui.children(l.list).size() < 40; ++i) frame();
+  EXPECT_EQ(ui.children(l.list).size(), 40u) << "the rest over the next frames";
 }
 
 TEST_F(Fill, ANewFillOfAListEndsItsOlderSlices) {

@@ -86,9 +86,13 @@ dori_ui::node::NodeId create(dori_ui::ui::Ui& ui, IndexSource source);
 // the popup under the field, opening it when none is open.
 void refresh(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field);
 
-// The popup's scroll pane and list while it is open.
+// The popup's scroll pane and list while it is open; the list holds the
+// rows in view and one to spare on either side.
 std::optional<std::pair<dori_ui::node::NodeId, dori_ui::node::NodeId>> popup_nodes(const dori_ui::ui::Ui& ui,
                                                                                    dori_ui::node::NodeId field);
+// How many results the open popup holds (it builds only the rows in view);
+// 0 while it is closed.
+std::size_t result_count(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId field);
 // The highlighted result's position.
 std::size_t selected(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId field);
 

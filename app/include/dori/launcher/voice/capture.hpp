@@ -6,13 +6,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "dori/launcher/voice/config.hpp"
+#include "dori/launcher/voice/voice.hpp"
 
 struct OpusEncoder;
 
@@ -55,7 +54,7 @@ struct HighPass {
   float process(float x);
 };
 
-// The levels of the last 100 frames (2 s), oldest first.
+// The levels of the last 100 frames (2 s), in a ring.
 class LevelWindow {
  public:
   LevelWindow();
@@ -63,7 +62,8 @@ class LevelWindow {
   float push(float level_db);
 
  private:
-  std::deque<float> levels_;
+  std::array<float, 100> levels_;
+  std::size_t oldest_ = 0;
 };
 
 // Mean square of a frame in dB, at least -90.
@@ -80,7 +80,7 @@ struct SendState {
 
   // Filters, amplifies and clamps the frame in place, measures it, moves the
   // gate and fades a talk spurt in.
-  void prepare(std::span<float, kFrameSamples> frame, const VoiceConfig& config);
+  void prepare(std::span<float, kFrameSamples> frame, const GateConfig& config);
   // With a connection: whether the prepared frame is sent, and its end flag.
   bool sends() const { return was_open || open; }
   std::uint8_t end_flag() const { return open ? 0 : 1; }

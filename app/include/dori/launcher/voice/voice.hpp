@@ -6,13 +6,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/launcher/voice/config.hpp"
 #include "dori/net/voice/connection.hpp"
@@ -25,6 +27,26 @@ namespace dori_launcher::voice {
 
 class AudioBackend;
 
+// 48 kHz mono samples from the microphone to the send thread, oldest first,
+// in storage kept between frames: no allocation per buffer or frame once
+// it holds its usual amount.
+class SampleQueue {
+ public:
+  SampleQueue();
+  // Appends the samples; past `bound` samples only the newest `kept` stay.
+  void push(std::span<const float> samples, std::size_t bound, std::size_t kept);
+  // Takes the oldest out.size() samples; false, taking none, when fewer wait.
+  bool pop(std::span<float> out);
+  void clear();
+  std::size_t size() const { return samples_.size() - head_; }
+  std::vector<float>::const_iterator begin() const { return samples_.begin() + static_cast<std::ptrdiff_t>(head_); }
+  std::vector<float>::const_iterator end() const { return samples_.end(); }
+
+ private:
+  std::vector<float> samples_;
+  std::size_t head_ = 0;  // samples taken from the front
+};
+
 struct VoiceShared {
   std::filesystem::path settings_path;  // config/launcher-voice.json
   std::shared_ptr<dori_net::social::Social> social;
@@ -33,7 +55,9 @@ struct VoiceShared {
   std::mutex connection_mutex;
   std::shared_ptr<dori_net::voice::connection::VoiceConnection> connection;  // under connection_mutex
   std::mutex capture_mutex;
-  std::deque<float> capture;  // 48 kHz mono microphone samples, under capture_mutex
+  SampleQueue capture;  // 48 kHz mono microphone samples, under capture_mutex
+  // Wakes the send thread when a whole frame waits and when the session ends.
+  std::condition_variable capture_ready;
   dori_net::voice::connection::MemberTable members;
   std::atomic<std::uint64_t> generation{0};
   std::mutex status_mutex;
@@ -60,6 +84,16 @@ bool install(std::shared_ptr<VoiceShared> state);
 // The voice flags byte: bit 0 muted, bit 1 deafened, bit 2 no microphone.
 std::uint8_t status(VoiceShared& shared);
 VoiceConfig config_snapshot(VoiceShared& shared);
+// The settings the send thread's gate reads, copied without allocating.
+struct GateConfig {
+  bool muted = false;
+  bool deafened = false;
+  float input_volume = 1.0F;
+  bool auto_sensitivity = true;
+  float threshold = -45.0F;  // decibels
+  bool high_pass = true;
+};
+GateConfig gate_config(VoiceShared& shared);
 void set_status(VoiceShared& shared, std::string text);
 void set_status_text(VoiceShared& shared, std::string_view text);
 // A copy of the voice status line.

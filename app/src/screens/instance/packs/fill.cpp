@@ -1,6 +1,6 @@
 // The installed list's fill: the folder's files in their kept order (listed
-// on a worker), the count, the records, the search, and the entries built 24
-// at once and the rest a slice of about 8 ms per frame.
+// on a worker), the count, the records, the search, and the entries built a
+// slice of about 4 ms (24 at most) per frame, the first one at once.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "dori/clock.hpp"
 #include "dori/core/data/server_profiles.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/installed_assets.hpp"
@@ -31,6 +30,7 @@
 #include "dori/launcher/screens/instance/packs/row_pieces.hpp"
 #include "dori/launcher/screens/instance/packs/rows.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/slices.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -46,12 +46,13 @@ using dori_core::instance::InstalledAsset;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-constexpr std::chrono::milliseconds kFillSlice{8};
+// Laying a new row out and painting it costs the frame about as much again
+// as building it: a slice of 4 ms of building leaves room for both.
+constexpr std::chrono::milliseconds kFillSlice{4};
 constexpr double kMinTileWidth = 286;
 
 // One entry's build step, or the fill's completion; run once.
-using FillBuilder = std::function<void(Ui&)>;
-using FillQueue = std::shared_ptr<std::deque<FillBuilder>>;
+using FillBuilder = widgets::SliceStep;
 
 // The fill a list shows now, kept on the list node itself.
 struct ListFill {
@@ -114,35 +115,18 @@ NodeId fill_label(Ui& ui, NodeId list, const std::string& text) {
   return label;
 }
 
-void post_fill_step(Ui& ui, FillQueue queue, NodeId list, std::uint64_t generation);
-
-// One frame's slice: entries until one ends 8 ms or more after the start,
-// and no more than a first screen's worth: the frame lays out and paints
-// them after the slice.
-void fill_step(Ui& ui, const FillQueue& queue, NodeId list, std::uint64_t generation) {
-  if (!ui.live(list) || fill_generation(ui, list) != generation) return;
-  const dori::clock::SteadyTime start = dori::clock::steady_now();
-  for (std::size_t built = 0; !queue->empty(); ++built) {
-    if (built == kFirstRows) {
-      post_fill_step(ui, queue, list, generation);
-      return;
-    }
-    FillBuilder next = std::move(queue->front());
-    queue->pop_front();
-    next(ui);
-    const dori::clock::SteadyTime now = dori::clock::steady_now();
-    const auto elapsed = now < start ? std::chrono::milliseconds(0)
-                                     : std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
-    if (elapsed >= kFillSlice && !queue->empty()) {
-      post_fill_step(ui, queue, list, generation);
-      return;
-    }
-  }
-}
-
-void post_fill_step(Ui& ui, FillQueue queue, NodeId list, std::uint64_t generation) {
-  ui.post_task([queue = std::move(queue), list, generation](Ui& u) { fill_step(u, queue, list, generation); },
-               "add_rows_in_batches::step");
+// The entries in slices of about 4 ms of building, and no more than a
+// first screen's worth a frame: the frame lays out and paints them after
+// the slice. The first slice runs now; a newer fill of the list drops the
+// rest.
+void fill_in_slices(Ui& ui, std::deque<FillBuilder> builders, NodeId list, std::uint64_t generation) {
+  auto slices = std::make_shared<widgets::Slices>();
+  slices->steps = std::move(builders);
+  slices->slice = kFillSlice;
+  slices->most = kFirstRows;
+  slices->current = [list, generation](Ui& u) { return u.live(list) && fill_generation(u, list) == generation; };
+  slices->name = "add_rows_in_batches::step";
+  widgets::run_in_slices(ui, std::move(slices));
 }
 
 // After the last entry: the selection keeps only keys still shown, and the
@@ -236,8 +220,8 @@ FillListing list_folder(const fs::path& folder, const std::vector<std::string>& 
   return listing;
 }
 
-// The rows of a listing: the count, the entries (24 now, the rest in
-// slices) and the identification of unrecorded files.
+// The rows of a listing: the count, the entries (a slice now, the rest in
+// slices over the next frames) and the identification of unrecorded files.
 void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh, const std::string& search,
                 const PendingUpdatesPtr& pending, NodeId count_label, const selection::SelectionPtr& selection,
                 std::uint64_t generation, FillListing listing) {
@@ -304,15 +288,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
   }
   builders.push_back([selection](Ui& u) { complete_fill(u, selection); });
 
-  for (std::size_t i = 0; i < kFirstRows && !builders.empty(); ++i) {
-    FillBuilder next = std::move(builders.front());
-    builders.pop_front();
-    next(ui);
-  }
-  if (!builders.empty()) {
-    post_fill_step(ui, std::make_shared<std::deque<FillBuilder>>(std::move(builders)), list, generation);
-    ui.wake();
-  }
+  fill_in_slices(ui, std::move(builders), list, generation);
   hand_to_identification(ui, tab, unknown, data_dir);
 }
 

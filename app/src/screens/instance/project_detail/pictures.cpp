@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/instance/fit_tiles.hpp"
 #include "dori/launcher/screens/instance/packs/icon_view.hpp"
 #include "dori/launcher/screens/instance/project_detail/body.hpp"
@@ -71,13 +72,34 @@ void close_viewer(Ui& ui, NodeId backdrop) {
 
 // Fetches the picture into the view on a background task; the result
 // (none clears the view) is set while `current()` holds.
-template <class Current>
-void fetch_into(Ui& ui, NodeId view, const std::string& address, Current current) {
+template <class Fetch, class Current>
+void fetch_into(Ui& ui, NodeId view, Fetch fetch, Current current) {
   widgets::background(
-      ui, [address] { return fetch_picture(address); },
+      ui, std::move(fetch),
       [view, current = std::move(current)](Ui& u, Picture picture) {
         if (current() && u.live(view)) u.set_image(view, std::move(picture));
       });
+}
+
+// A tile's picture box.
+constexpr double kTilePictureWidth = 272;
+constexpr double kTilePictureHeight = 156;
+
+// The picture shrunk on the worker to the box in device pixels, when it is
+// a still picture larger than that: the frame that shows it only copies
+// pixels.
+Picture fetch_fitted(const std::string& address, double width, double height) {
+  Picture picture = fetch_picture(address);
+  if (!picture || picture->frames().size() != 1 || (picture->width() <= width && picture->height() <= height)) {
+    return picture;
+  }
+  return res::fit_image(*picture, width, height);
+}
+
+// The scale of the window the node is in; 1 outside a window.
+double scale_of_window(const Ui& ui, NodeId node) {
+  const std::optional<std::size_t> window = ui.window_of(node);
+  return window ? ui.windows()[*window].scale : 1.0;
 }
 
 NodeId compact_button(Ui& ui, std::string_view text) {
@@ -104,7 +126,7 @@ NodeId picture_node(Ui& ui, const std::string& address) {
 }
 
 void load_into(Ui& ui, NodeId view, const std::string& address) {
-  fetch_into(ui, view, address, [] { return true; });
+  fetch_into(ui, view, [address] { return fetch_picture(address); }, [] { return true; });
 }
 
 NodeId gallery_column(Ui& ui, const Gallery& gallery, NodeId root) {
@@ -114,10 +136,14 @@ NodeId gallery_column(Ui& ui, const Gallery& gallery, NodeId root) {
   open_viewers(ui, root);
   for (std::size_t i = 0; i < gallery->size(); ++i) {
     const NodeId view = ui.image_view(std::nullopt);
-    ui.set_fit_width(view, 272);
-    ui.set_fit_height(view, 156);
+    ui.set_fit_width(view, kTilePictureWidth);
+    ui.set_fit_height(view, kTilePictureHeight);
     ui.set_preserve_ratio(view, true);
-    load_into(ui, view, (*gallery)[i].url);
+    const double scale = scale_of_window(ui, root);
+    fetch_into(
+        ui, view,
+        [address = (*gallery)[i].url, scale] { return fetch_fitted(address, kTilePictureWidth * scale, kTilePictureHeight * scale); },
+        [] { return true; });
     const NodeId tile = ui.stack_pane({view});
     ui.set_min_height(tile, 164);
     ui.add_class(tile, "schem-picture");
@@ -189,7 +215,7 @@ void show_picture(Ui& ui, const Viewer& viewer) {
   const std::size_t i = std::min(*viewer.index, count - 1);
   const GalleryImage& picture = (*viewer.gallery)[i];
   ui.set_image(viewer.image, std::nullopt);
-  fetch_into(ui, viewer.image, picture.url,
+  fetch_into(ui, viewer.image, [address = picture.url] { return fetch_picture(address); },
              [shown = viewer.shown, step = ++*viewer.shown] { return *shown == step; });
   ui.set_text(viewer.caption, caption_text(picture));
   ui.set_text(viewer.counter, std::to_string(i + 1) + " / " + std::to_string(count));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "project_fixture.hpp"
 
@@ -156,6 +157,42 @@ TEST_F(Pictures, TilesLoadTheirPicturesAndOpenTheViewer) {
   click(tiles[1]);
   ASSERT_EQ(viewers().size(), 1u);
   EXPECT_EQ(viewer_texts(viewers()[0]), (std::vector<std::string>{"<", "two", "2 / 3", ">", "✕"}));
+}
+
+// A large picture comes to its tile shrunk on the worker to the tile's box
+// in device pixels; one that fits stays as it is.
+TEST_F(Pictures, TilePicturesArriveFittedToTheTile) {
+  const auto served = [this](const std::string& name, std::uint32_t width, std::uint32_t height) {
+    const auto picture = dori_ui::image::Image::from_argb(width, height, std::vector<std::uint32_t>(width * height, 0xff3366ccU));
+    const auto bytes = picture->encode_png();
+    project_test::Reply reply = png;
+    reply.body = std::string(bytes->begin(), bytes->end());
+    server.route("GET", "/g/" + name + ".png", reply);
+  };
+  served("wide", 1600, 900);
+  served("small", 100, 50);
+  const struct {
+    double scale;
+    const char* name;
+    double width, height;
+  } cases[] = {{1, "wide", 272, 153}, {2, "wide", 544, 306}, {1, "small", 100, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.windows()[window].scale = c.scale;
+    auto list = std::make_shared<std::vector<GalleryImage>>();
+    list->push_back(GalleryImage{});
+    list->back().url = server.url(std::string("/g/") + c.name + ".png");
+    const auto job = widgets::completions::last_id();
+    const NodeId column = gallery_column(ui, list, root);
+    ui.insert_child(root, Ui::kEnd, column);
+    drain(job);
+    const NodeId image = ui.lookup_all(column, "ImageView").at(0);
+    ASSERT_TRUE(view(image).image);
+    EXPECT_EQ(view(image).image->width(), c.width);
+    EXPECT_EQ(view(image).image->height(), c.height);
+    ui.destroy(column);
+  }
+  ui.windows()[window].scale = 1;
 }
 
 TEST_F(Pictures, TheViewerStepsRoundTheEnds) {

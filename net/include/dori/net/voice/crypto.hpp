@@ -86,6 +86,9 @@ class SendCipher {
   // The whole datagram: header, ciphertext and tag. Nothing once the counter
   // is used up or when the cipher library fails.
   std::optional<std::vector<std::uint8_t>> seal(std::uint8_t type, std::span<const std::uint8_t> payload);
+  // The same into `packet`, whose storage is kept: no allocation once it
+  // has held a packet this long. False, `packet` empty, when nothing is sealed.
+  bool seal_into(std::uint8_t type, std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& packet);
 
  private:
   SendCipher(evp_cipher_ctx_st* ctx, std::uint64_t session) : ctx_(ctx), session_(session) {}
@@ -129,8 +132,9 @@ inline constexpr std::uint8_t kTiming = 130;
 inline constexpr std::uint8_t kEndOfSession = 131;
 
 // Seals one packet under the connection's sealing lock and sends it after
-// the lock is released. Nothing happens once the connection is no longer
-// alive; a failed send is dropped.
+// the lock is released, in storage the calling thread keeps: no allocation
+// per packet. Nothing happens once the connection is no longer alive; a
+// failed send is dropped.
 void seal_and_send(connection::VoiceConnection& connection, std::uint8_t type, std::span<const std::uint8_t> payload);
 // An audio packet: the frame number (big-endian), the flags byte, the Opus bytes.
 void send_audio(connection::VoiceConnection& connection, std::uint32_t frame, std::uint8_t flags,

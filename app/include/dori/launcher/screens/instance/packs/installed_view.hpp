@@ -23,14 +23,15 @@ std::pair<dori_ui::node::NodeId, ListRefresh> installed_view(dori_ui::ui::Ui& ui
 // Whether the stored list/grid choice is the grid ("grid" in config/pack-view).
 bool grid_view_chosen(const std::filesystem::path& data_dir);
 
-// Rebuilds the list's entries from the folder, listed on a worker: when the
-// listing is back, 24 at once, the rest in slices of about 8 ms (24 at most)
-// over the next frames. A newer fill of the list drops an older one's.
+// Rebuilds the list's entries from the folder, listed on a worker: slices
+// of about 4 ms of building (24 entries at most), the first when the
+// listing is back, the others over the next frames. A newer fill of the
+// list drops an older one's.
 void add_rows_in_batches(dori_ui::ui::Ui& ui, const PackTabPtr& tab, dori_ui::node::NodeId list,
                          const ListRefresh& refresh, const std::string& search, const PendingUpdatesPtr& pending,
                          dori_ui::node::NodeId count_label, const selection::SelectionPtr& selection);
 
-// Entries built by a fill before the rest wait for later frames.
+// The most entries a fill builds in one frame.
 inline constexpr std::size_t kFirstRows = 24;
 
 // The fill a list shows now: a newer fill of the same list ends the pending

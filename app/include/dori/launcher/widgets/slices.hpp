@@ -1,0 +1,34 @@
+#pragma once
+// Work of many small steps on the UI thread, split over frames by time: each
+// frame runs steps until one ends a slice of time after the first began,
+// then lays out and paints what they built.
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::widgets {
+
+using SliceStep = std::function<void(dori_ui::ui::Ui&)>;
+
+struct Slices {
+  std::deque<SliceStep> steps;
+  std::chrono::milliseconds slice{8};
+  std::size_t most = 0;  // steps in one slice at the most; 0 for no limit
+  // Whether the rest still matters (the page is still shown); once false
+  // the rest is dropped. None: always.
+  std::function<bool(dori_ui::ui::Ui&)> current;
+  // After each slice (the steps' nodes placed together, say).
+  std::function<void(dori_ui::ui::Ui&)> after;
+  const char* name = "dori_launcher::widgets::slices";
+};
+
+// Runs the first slice now (at least one step) and posts the others, one
+// per frame, until no step is left.
+void run_in_slices(dori_ui::ui::Ui& ui, std::shared_ptr<Slices> slices);
+
+}  // namespace dori_launcher::widgets
