@@ -163,22 +163,25 @@ void check_mod_rules(const app::AppPtr& app, Ui& ui, PlayContext context) {
   }
   const ModRuleSource source = mod_rule_source();
   const std::filesystem::path data_dir = app->env().data_dir;
-  std::optional<sp::ServerProfile> server = source.load ? source.load(app->env(), *context.server) : std::nullopt;
-  if (!server || sp::hidden_warnings(data_dir, server->id)) {
-    checks_done(app, ui, std::move(context));
-    return;
-  }
-  // Every mod jar is opened: on a worker.
+  // The server's rules come from the cache or the service and every mod jar
+  // is opened: all of it on a worker.
   const std::string id = context.id();
+  const std::string address = *context.server;
+  using Found = std::optional<std::pair<sp::ServerProfile, ModRuleFindings>>;
   detail::carry_on_worker(
       ui, std::move(context),
-      [data_dir, id, server = *server, source] { return find_mod_rule_hits(data_dir, id, server, source); },
-      [server = *server](Ui& u, ModRuleFindings findings, PlayContext carried) {
-        if (findings.hits.empty() && findings.missing.empty()) {
+      [env = app->env(), data_dir, id, address, source]() -> Found {
+        std::optional<sp::ServerProfile> server = source.load ? source.load(env, address) : std::nullopt;
+        if (!server || sp::hidden_warnings(data_dir, server->id)) return std::nullopt;
+        ModRuleFindings findings = find_mod_rule_hits(data_dir, id, *server, source);
+        return std::pair{std::move(*server), std::move(findings)};
+      },
+      [](Ui& u, Found found, PlayContext carried) {
+        if (!found || (found->second.hits.empty() && found->second.missing.empty())) {
           checks_done(app::app(), u, std::move(carried));
           return;
         }
-        show_mod_rules(u, server, std::move(findings), std::move(carried));
+        show_mod_rules(u, found->first, std::move(found->second), std::move(carried));
       });
 }
 
