@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "dori/ascii.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/core/mods/client_jar.hpp"
@@ -122,14 +122,9 @@ std::string server_display_name(const std::vector<SavedServer>& servers, std::st
 }
 
 std::size_t profile_mod_count(const fs::path& data_root, const std::string& id) {
-  std::error_code ec;
-  std::size_t count = 0;
-  for (fs::directory_iterator it(dori_core::instance::mods_dir(data_root, id), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.ends_with(".jar") && !dori_core::mods::is_launcher_jar_name(name)) ++count;
-  }
-  return count;
+  // The game's folder: opened never through a link.
+  auto mods = dori_core::folder_io::open_last_step(dori_core::instance::mods_dir(data_root, id), false);
+  return mods ? dori_core::mods::player_mod_count(mods->get()) : 0;
 }
 
 std::shared_ptr<const PlayData> App::play_data() const {

@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/profile_page_fixture.hpp"
@@ -275,6 +276,55 @@ TEST_F(ProfilePage, ThePageOnItsModsTab) {
   testing::expect_description(ui().window_info(w_.handles.window), "profile_page_mods_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(), "profile_page_mods_x1"));
+}
+
+// Each row has its on/off box; its pick box shows only under the pointer
+// and, on every row, while something is picked.
+TEST_F(ProfilePage, ARowsPickBoxShowsUnderThePointerAndWhileSomethingIsPicked) {
+  add_survival({"a.jar", "b.jar"});
+  open();
+  const std::vector<NodeId> rows = ui().lookup_all(w_.handles.content_host, ".mod-row");
+  ASSERT_EQ(rows.size(), 2u);
+  const auto box_of = [&](NodeId row) { return ui().lookup_all(row, ".select-check").at(0); };
+  const auto shown = [&](NodeId row) {
+    ui().layout();
+    return ui().node(box_of(row))->computed->opacity.value_or(1.0) > 0.5;
+  };
+  const auto point_at = [&](std::optional<NodeId> node) {
+    ui().layout();
+    std::pair<double, double> at{1, 1};  // the window's corner: no row
+    if (node) {
+      const auto b = ui().bounds_in_scene(*node);
+      at = {b.x + b.width / 2, b.y + b.height / 2};
+    }
+    dori_ui::event::handle_pointer_moved(ui(), w_.handles.window, at);
+  };
+  const struct {
+    const char* state;
+    std::optional<std::size_t> pointer;  // the row under it
+    bool pick_first;
+    bool want[2];
+  } cases[] = {
+      {"at rest", std::nullopt, false, {false, false}},
+      {"pointer on the first row", 0, false, {true, false}},
+      {"pointer on the second row", 1, false, {false, true}},
+      {"one picked, pointer away", std::nullopt, true, {true, true}},
+      {"picked again: none", std::nullopt, true, {false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    if (c.pick_first) {  // a click on the first row's box, where the pointer shows it
+      point_at(box_of(rows[0]));
+      for (const bool down : {true, false}) {
+        dori_ui::event::handle_pointer_button(ui(), w_.handles.window, dori_ui::event::MouseButton::Primary, down, {});
+      }
+    }
+    point_at(c.pointer ? std::optional<NodeId>(rows[*c.pointer]) : std::nullopt);
+    EXPECT_EQ(shown(rows[0]), c.want[0]);
+    EXPECT_EQ(shown(rows[1]), c.want[1]);
+    // The on/off box is always there.
+    EXPECT_EQ(ui().lookup_all(rows[c.pointer.value_or(0)], ".check-box").size(), 2u);
+  }
 }
 
 }  // namespace

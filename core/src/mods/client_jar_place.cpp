@@ -48,6 +48,15 @@ std::vector<std::string> client_jar_names(int folder) {
   return names;
 }
 
+std::size_t player_mod_count(int folder) {
+  std::size_t count = 0;
+  for (const std::string& name : folder_io::names(folder)) {
+    const std::optional<struct stat> st = folder_io::stat_at(folder, name, false);
+    if (st && S_ISREG(st->st_mode) && is_player_mod_name(name)) ++count;
+  }
+  return count;
+}
+
 dori::Status place_client_jar(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row) {
   // The game may have put links in its mods folder: the folder is opened
   // once and nothing in it is followed.
