@@ -6,7 +6,6 @@
 
 #include "dori/ascii.hpp"
 #include "dori/core/files/files.hpp"
-#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/core/mods/client_jar.hpp"
@@ -122,9 +121,7 @@ std::string server_display_name(const std::vector<SavedServer>& servers, std::st
 }
 
 std::size_t profile_mod_count(const fs::path& data_root, const std::string& id) {
-  // The game's folder: opened never through a link.
-  auto mods = dori_core::folder_io::open_last_step(dori_core::instance::mods_dir(data_root, id), false);
-  return mods ? dori_core::mods::player_mod_count(mods->get()) : 0;
+  return dori_core::mods::player_mod_count(dori_core::instance::mods_dir(data_root, id));
 }
 
 std::shared_ptr<const PlayData> App::play_data() const {

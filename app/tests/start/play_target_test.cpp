@@ -153,9 +153,9 @@ TEST(PlayTargets, ServerNamesAndModCounts) {
   }
   std::filesystem::create_directories(mods / "folder.jar");
   std::filesystem::create_symlink(mods / "a.jar", mods / "link.jar");
-  // What the Mods tab lists and counts: the player's files, switched-off
-  // ones too; not the launcher's jars, folders or links.
-  EXPECT_EQ(profile_mod_count(data.path(), "p"), 5u);
+  // What the Mods tab counts: the player's jars, switched-off ones too; not
+  // the launcher's jars, other files, folders or links.
+  EXPECT_EQ(profile_mod_count(data.path(), "p"), 3u);
   const auto elsewhere = data.path() / "elsewhere";
   std::filesystem::create_directories(elsewhere);
   std::filesystem::rename(mods, elsewhere / "mods");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
@@ -82,7 +83,9 @@ class ProfilePage : public ::testing::Test {
 };
 
 TEST_F(ProfilePage, TabsCountFilesOfTheContentFoldersAndWorldsOfSaves) {
-  add_survival({"a.jar", "b.jar.disabled", ".hidden"});
+  // The Mods tab counts the player's mods (jars, on or off): the tab, its
+  // list and Home leave the launcher's own jars and other files out alike.
+  add_survival({"a.jar", "b.jar.disabled", ".hidden", "fabric-api-0.92.jar", "dado-divovu-1.21.1.jar.disabled"});
   fs::create_directories(profile_dir() / "saves" / "World 1");
   fs::create_directories(profile_dir() / "saves" / "World 2");
   dori::testsupport::write_file(profile_dir() / "saves" / "notes.txt", "x");
@@ -92,10 +95,12 @@ TEST_F(ProfilePage, TabsCountFilesOfTheContentFoldersAndWorldsOfSaves) {
     const char* tab;
     std::optional<std::string> count;
   } cases[] = {
-      {"Mods", "3"},           {"Resource packs", "0"},     {"Shaders", "0"},       {"Worlds", "2"},
+      {"Mods", "2"},           {"Resource packs", "0"},     {"Shaders", "0"},       {"Worlds", "2"},
       {"Datapacks", std::nullopt}, {"Schematics", std::nullopt}, {"Modpacks", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(count_of(c.tab), c.count) << c.tab;
+  EXPECT_TRUE(find(w_.handles.content_host, "2 mods")) << "the list's count";
+  EXPECT_EQ(app::profile_mod_count(w_.data_dir(), "survival"), 2u) << "Home's";
 }
 
 TEST_F(ProfilePage, TheWatchRecountsAChangedFolderAndReloadsItsShownListOnce) {

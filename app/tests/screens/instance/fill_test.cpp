@@ -127,12 +127,13 @@ TEST_F(Fill, CountTextForEachKindAndTheEmptyState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     std::filesystem::remove_all(folder(c.kind));  // a missing folder is made
-    // Packs' names never make them the launcher's own.
+    // Mods are jars; packs' names never make them the launcher's own.
     const std::string prefix = c.kind == ContentKind::Mod ? "mod-" : "fabric-api-";
+    const std::string ext = c.kind == ContentKind::Mod ? ".jar" : ".zip";
     List l = list(c.kind);
     for (int i = 0; i < c.files; ++i) {
-      file(prefix + std::to_string(i) + ".zip", c.kind);
-      l.tab->identifying->insert(prefix + std::to_string(i) + ".zip");  // handed over before
+      file(prefix + std::to_string(i) + ext, c.kind);
+      l.tab->identifying->insert(prefix + std::to_string(i) + ext);  // handed over before
     }
     fill(l, "no match at all");
     EXPECT_EQ(ui.text(l.count), c.count);
@@ -414,8 +415,8 @@ TEST_F(Fill, TheCompletionFetchesWaitingStatisticsInOneRequest) {
 
 // One folder seen in the list, in the grid, by the catalogue beside them
 // and on Home: each file has one name, icon and verdict, the folder one
-// count (the player's files, switched-off ones too, the launcher's own jars
-// not).
+// count (the player's jars, switched-off ones too; not the launcher's own
+// jars nor other files).
 TEST_F(Fill, EveryFileReadsTheSameInTheListTheGridTheCatalogueAndOnHome) {
   const auto png = dori_ui::image::Image::from_rgba(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0xC0))->encode_png();
   ASSERT_TRUE(png);
@@ -451,7 +452,7 @@ TEST_F(Fill, EveryFileReadsTheSameInTheListTheGridTheCatalogueAndOnHome) {
     List l = list();
     l.tab = t;
     fill(l);
-    EXPECT_EQ(ui.text(l.count), "4 mods") << "sodium, iris, off and the notes; not the Fabric API";
+    EXPECT_EQ(ui.text(l.count), "3 mods") << "sodium, iris and off; not the Fabric API nor the notes";
     const NodeId box = grid ? ui.children(l.list).at(0) : l.list;
     std::map<std::string, Seen> out;
     for (const NodeId entry : ui.children(box)) {
@@ -484,7 +485,7 @@ TEST_F(Fill, EveryFileReadsTheSameInTheListTheGridTheCatalogueAndOnHome) {
       {"Sodium", false, false},    // recorded: its record's title
       {"Iris", true, false},       // the jar's own name and icon, held by the catalogue by name
       {"off.jar", false, true},    // switched off, unknown
-      {"notes.txt", false, true},  // listed, so counted
+      {"notes.txt", false, true},  // listed, not counted
   };
   for (const auto& w : want) {
     SCOPED_TRACE(w.title);
@@ -495,7 +496,7 @@ TEST_F(Fill, EveryFileReadsTheSameInTheListTheGridTheCatalogueAndOnHome) {
       EXPECT_EQ(found->second.off_catalogue, w.off_catalogue);
     }
   }
-  EXPECT_EQ(app::profile_mod_count(data(), "p1"), 4u) << "Home counts as the tab does";
+  EXPECT_EQ(app::profile_mod_count(data(), "p1"), 3u) << "Home counts as the tab does";
 }
 
 TEST_F(Fill, TheGridViewPutsTheEntriesIntoAFittedFlowPane) {

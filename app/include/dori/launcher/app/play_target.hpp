@@ -67,7 +67,7 @@ std::string server_display_name(const std::vector<dori_core::settings::SavedServ
                                 std::string_view address);
 
 // The profile's mods as its Mods tab counts them (`player_mod_count`):
-// switched-off ones too, the launcher's own jars not; 0 for a folder that
-// cannot be read. Reads files.
+// ".jar" files, switched-off ones too, the launcher's own jars not; 0 for a
+// folder that cannot be read. Reads files.
 std::size_t profile_mod_count(const std::filesystem::path& data_root, const std::string& id);
 }  // namespace dori_launcher::app

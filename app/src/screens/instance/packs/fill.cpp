@@ -255,8 +255,8 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
 
   const fs::path& folder = tab->folder;
   const std::string_view kind = content_kind_name(tab->kind);
-  // The player's files: in the Mods tab the launcher's own jars are not
-  // counted, as on Home.
+  // In the Mods tab the player's mods, as on Home: jars, switched on or
+  // off, not the launcher's own.
   const auto counted = tab->kind == dori_core::instance::ContentKind::Mod
                            ? static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const FillFile& f) {
                                return dori_core::mods::is_player_mod_name(f.name);
