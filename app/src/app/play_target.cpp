@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "dori/ascii.hpp"
@@ -123,14 +122,7 @@ std::string server_display_name(const std::vector<SavedServer>& servers, std::st
 }
 
 std::size_t profile_mod_count(const fs::path& data_root, const std::string& id) {
-  std::error_code ec;
-  std::size_t count = 0;
-  for (fs::directory_iterator it(dori_core::instance::mods_dir(data_root, id), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.ends_with(".jar") && !dori_core::mods::is_launcher_jar_name(name)) ++count;
-  }
-  return count;
+  return dori_core::mods::player_mod_count(dori_core::instance::mods_dir(data_root, id));
 }
 
 std::shared_ptr<const PlayData> App::play_data() const {

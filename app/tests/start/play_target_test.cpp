@@ -147,11 +147,20 @@ TEST(PlayTargets, ServerNamesAndModCounts) {
   dori::testsupport::TempDir data;
   EXPECT_EQ(profile_mod_count(data.path(), "p"), 0u) << "no folder";
   const auto mods = dori_core::instance::mods_dir(data.path(), "p");
-  for (const char* name : {"a.jar", "b.jar", "dado-divovu-client.jar", "fabric-api-0.1.jar", "C.JAR", "notes.txt",
-                           "x.jar.disabled"}) {
+  for (const char* name : {"a.jar", "b.jar", "dado-divovu-client.jar", "fabric-api-0.1.jar", "fabric-api-0.2.jar.disabled",
+                           "C.JAR", "notes.txt", "x.jar.disabled"}) {
     dori::testsupport::write_file(mods / name, "x");
   }
-  EXPECT_EQ(profile_mod_count(data.path(), "p"), 2u);
+  std::filesystem::create_directories(mods / "folder.jar");
+  std::filesystem::create_symlink(mods / "a.jar", mods / "link.jar");
+  // What the Mods tab counts: the player's jars, switched-off ones too; not
+  // the launcher's jars, other files, folders or links.
+  EXPECT_EQ(profile_mod_count(data.path(), "p"), 3u);
+  const auto elsewhere = data.path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::rename(mods, elsewhere / "mods");
+  std::filesystem::create_directory_symlink(elsewhere / "mods", mods);
+  EXPECT_EQ(profile_mod_count(data.path(), "p"), 0u) << "a linked mods folder is not followed";
 }
 
 // The shell over a profile with two mods, three saved servers and a start

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
@@ -120,7 +121,9 @@ TEST_F(ProfilePage, TheFocusRingMovesNoTabAndAClickDrawsNone) {
 }
 
 TEST_F(ProfilePage, TabsCountFilesOfTheContentFoldersAndWorldsOfSaves) {
-  add_survival({"a.jar", "b.jar.disabled", ".hidden"});
+  // The Mods tab counts the player's mods (jars, on or off): the tab, its
+  // list and Home leave the launcher's own jars and other files out alike.
+  add_survival({"a.jar", "b.jar.disabled", ".hidden", "fabric-api-0.92.jar", "dado-divovu-1.21.1.jar.disabled"});
   fs::create_directories(profile_dir() / "saves" / "World 1");
   fs::create_directories(profile_dir() / "saves" / "World 2");
   dori::testsupport::write_file(profile_dir() / "saves" / "notes.txt", "x");
@@ -130,10 +133,12 @@ TEST_F(ProfilePage, TabsCountFilesOfTheContentFoldersAndWorldsOfSaves) {
     const char* tab;
     std::optional<std::string> count;
   } cases[] = {
-      {"Mods", "3"},           {"Resource packs", "0"},     {"Shaders", "0"},       {"Worlds", "2"},
+      {"Mods", "2"},           {"Resource packs", "0"},     {"Shaders", "0"},       {"Worlds", "2"},
       {"Datapacks", std::nullopt}, {"Schematics", std::nullopt}, {"Modpacks", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(count_of(c.tab), c.count) << c.tab;
+  EXPECT_TRUE(find(w_.handles.content_host, "2 mods")) << "the list's count";
+  EXPECT_EQ(app::profile_mod_count(w_.data_dir(), "survival"), 2u) << "Home's";
 }
 
 TEST_F(ProfilePage, TheWatchRecountsAChangedFolderAndReloadsItsShownListOnce) {
@@ -315,6 +320,55 @@ TEST_F(ProfilePage, ThePageOnItsModsTab) {
   testing::expect_description(ui().window_info(w_.handles.window), "profile_page_mods_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(), "profile_page_mods_x1"));
+}
+
+// Each row has its on/off box; its pick box shows only under the pointer
+// and, on every row, while something is picked.
+TEST_F(ProfilePage, ARowsPickBoxShowsUnderThePointerAndWhileSomethingIsPicked) {
+  add_survival({"a.jar", "b.jar"});
+  open();
+  const std::vector<NodeId> rows = ui().lookup_all(w_.handles.content_host, ".mod-row");
+  ASSERT_EQ(rows.size(), 2u);
+  const auto box_of = [&](NodeId row) { return ui().lookup_all(row, ".select-check").at(0); };
+  const auto shown = [&](NodeId row) {
+    ui().layout();
+    return ui().node(box_of(row))->computed->opacity.value_or(1.0) > 0.5;
+  };
+  const auto point_at = [&](std::optional<NodeId> node) {
+    ui().layout();
+    std::pair<double, double> at{1, 1};  // the window's corner: no row
+    if (node) {
+      const auto b = ui().bounds_in_scene(*node);
+      at = {b.x + b.width / 2, b.y + b.height / 2};
+    }
+    dori_ui::event::handle_pointer_moved(ui(), w_.handles.window, at);
+  };
+  const struct {
+    const char* state;
+    std::optional<std::size_t> pointer;  // the row under it
+    bool pick_first;
+    bool want[2];
+  } cases[] = {
+      {"at rest", std::nullopt, false, {false, false}},
+      {"pointer on the first row", 0, false, {true, false}},
+      {"pointer on the second row", 1, false, {false, true}},
+      {"one picked, pointer away", std::nullopt, true, {true, true}},
+      {"picked again: none", std::nullopt, true, {false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    if (c.pick_first) {  // a click on the first row's box, where the pointer shows it
+      point_at(box_of(rows[0]));
+      for (const bool down : {true, false}) {
+        dori_ui::event::handle_pointer_button(ui(), w_.handles.window, dori_ui::event::MouseButton::Primary, down, {});
+      }
+    }
+    point_at(c.pointer ? std::optional<NodeId>(rows[*c.pointer]) : std::nullopt);
+    EXPECT_EQ(shown(rows[0]), c.want[0]);
+    EXPECT_EQ(shown(rows[1]), c.want[1]);
+    // The on/off box is always there.
+    EXPECT_EQ(ui().lookup_all(rows[c.pointer.value_or(0)], ".check-box").size(), 2u);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/mods/client_jar.hpp"
+#include "dori/core/mods/file_switch.hpp"
 #include "dori/core/mods/mods.hpp"
 #include "dori/utf8.hpp"
 
@@ -46,6 +47,23 @@ std::vector<std::string> client_jar_names(int folder) {
                 [](const std::string& name) { return !name.starts_with("dado-divovu-") || !name.ends_with(".jar"); });
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool is_player_mod_name(std::string_view name) {
+  if (name.ends_with(kDisabledSuffix)) name.remove_suffix(kDisabledSuffix.size());
+  return name.ends_with(".jar") && !is_launcher_jar_name(name);
+}
+
+std::size_t player_mod_count(const fs::path& mods_dir) {
+  auto opened = folder_io::open_last_step(mods_dir, false);
+  if (!opened) return 0;
+  const int folder = opened->get();
+  std::size_t count = 0;
+  for (const std::string& name : folder_io::names(folder)) {
+    const std::optional<struct stat> st = folder_io::stat_at(folder, name, false);
+    if (st && S_ISREG(st->st_mode) && is_player_mod_name(name)) ++count;
+  }
+  return count;
 }
 
 dori::Status place_client_jar(const Env& env, const fs::path& mods_dir, const launch::SupportedVersion& row) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dori/core/folder_io.hpp"
+#include "dori/core/mods/client_jar.hpp"
 #include "dori/core/settings/sip_hash.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -76,13 +77,17 @@ std::map<fs::path, packs::UiAction>& folder_counters() {
   return counters;
 }
 
-packs::UiAction count_refresher(fs::path folder, dori_ui::node::NodeId label) {
-  return std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(
-      [folder = std::move(folder), label](dori_ui::ui::Ui& ui) {
-        widgets::background(
-            ui, [folder] { return count_files(folder); },
-            [label](dori_ui::ui::Ui& u, std::size_t count) { set_count_text(u, label, count); });
-      });
+std::size_t count_watched(const FolderWatch& entry) {
+  if (!entry.files) return count_dirs(entry.folder);
+  return entry.mods ? dori_core::mods::player_mod_count(entry.folder) : count_files(entry.folder);
+}
+
+packs::UiAction count_refresher(FolderWatch entry) {
+  return std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>([entry = std::move(entry)](dori_ui::ui::Ui& ui) {
+    widgets::background(
+        ui, [entry] { return count_watched(entry); },
+        [label = entry.label](dori_ui::ui::Ui& u, std::size_t count) { set_count_text(u, label, count); });
+  });
 }
 
 std::vector<FolderScan> scan_folders(const std::vector<FolderWatch>& watch) {
@@ -93,7 +98,7 @@ std::vector<FolderScan> scan_folders(const std::vector<FolderWatch>& watch) {
       scans.push_back({stamp, 0});  // unchanged: not counted
       continue;
     }
-    scans.push_back({stamp, entry.files ? count_files(entry.folder) : count_dirs(entry.folder)});
+    scans.push_back({stamp, count_watched(entry)});
   }
   return scans;
 }

@@ -131,11 +131,12 @@ struct CountedTab {
   std::string_view tab;
   fs::path folder;
   bool files = true;
+  bool mods = false;  // the player's mods only, as Home counts them
 };
 
 std::vector<CountedTab> tab_folders(const fs::path& root, const std::string& id) {
   namespace paths = dori_core::instance;
-  return {{"Mods", paths::mods_dir(root, id), true},
+  return {{"Mods", paths::mods_dir(root, id), true, true},
           {"Resource packs", paths::resourcepacks_dir(root, id), true},
           {"Shaders", paths::shaderpacks_dir(root, id), true},
           {"Worlds", paths::saves_dir(root, id), false}};
@@ -250,19 +251,20 @@ Page build(Ui& ui, const Instance& profile, app::UiAction back) {
     const auto counted = std::find_if(counted_tabs.begin(), counted_tabs.end(),
                                       [&](const CountedTab& c) { return c.tab == name; });
     if (counted != counted_tabs.end()) {
-      const std::size_t n = counted->files ? count_files(counted->folder) : count_dirs(counted->folder);
-      count = ui.label(dori_ui::node::kLabel, "Label", {"label", "snav-count"}, std::to_string(n));
+      count = ui.label(dori_ui::node::kLabel, "Label", {"label", "snav-count"}, "");
+      const FolderWatch entry{counted->folder, *count, counted->files, 0, counted->mods};
+      ui.set_text(*count, std::to_string(count_watched(entry)));
       ui.set_graphic(button, *count);
       ui.set_content_display(button, dori_ui::css::ContentDisplay::Right);
       ui.set_graphic_text_gap(button, 7);
-      watch.push_back(FolderWatch{counted->folder, *count, counted->files, 0});
+      watch.push_back(entry);
     }
     tabs->tabs.push_back(Tab{std::string(name), button, count});
     buttons.push_back(button);
   }
   ui.set_children(pill, buttons);
   for (FolderWatch& entry : watch) {
-    if (entry.files) folder_counters()[entry.folder] = count_refresher(entry.folder, entry.label);
+    if (entry.files) folder_counters()[entry.folder] = count_refresher(entry);
     entry.stamp = folder_stamp(entry.folder);
   }
   start_folder_poll(ui, bar, watch, cache);

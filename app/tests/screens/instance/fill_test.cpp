@@ -8,14 +8,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/screens/instance/fit_tiles.hpp"
+#include "dori/launcher/screens/instance/packs/add_panel.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/stepping_clock.hpp"
+#include "dori/ui/image.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -126,8 +130,14 @@ TEST_F(Fill, CountTextForEachKindAndTheEmptyState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     std::filesystem::remove_all(folder(c.kind));  // a missing folder is made
-    for (int i = 0; i < c.files; ++i) file("fabric-api-" + std::to_string(i) + ".zip", c.kind);
+    // Mods are jars; packs' names never make them the launcher's own.
+    const std::string prefix = c.kind == ContentKind::Mod ? "mod-" : "fabric-api-";
+    const std::string ext = c.kind == ContentKind::Mod ? ".jar" : ".zip";
     List l = list(c.kind);
+    for (int i = 0; i < c.files; ++i) {
+      file(prefix + std::to_string(i) + ext, c.kind);
+      l.tab->identifying->insert(prefix + std::to_string(i) + ext);  // handed over before
+    }
     fill(l, "no match at all");
     EXPECT_EQ(ui.text(l.count), c.count);
     EXPECT_TRUE(std::filesystem::is_directory(folder(c.kind)));
@@ -423,6 +433,92 @@ TEST_F(Fill, TheCompletionFetchesWaitingStatisticsInOneRequest) {
   fill(l);  // nothing waits: no request
   frame();
   EXPECT_EQ(server.count("GET", "/v2/projects"), 1u);
+}
+
+// One folder seen in the list, in the grid, by the catalogue beside them
+// and on Home: each file has one name, icon and verdict, the folder one
+// count (the player's jars, switched-off ones too; not the launcher's own
+// jars nor other files).
+TEST_F(Fill, EveryFileReadsTheSameInTheListTheGridTheCatalogueAndOnHome) {
+  const auto png = dori_ui::image::Image::from_rgba(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0xC0))->encode_png();
+  ASSERT_TRUE(png);
+  file("sodium.jar");
+  record("sodium.jar", "Sodium");
+  packs_test::jar(folder(), "iris-fabric-1.8.1.jar", R"({"id":"iris","name":"Iris","version":"1.8.1","icon":"i.png"})",
+                  {{"i.png", std::string(png->begin(), png->end())}});
+  file("off.jar.disabled");
+  file("fabric-api-0.92.jar");
+  file("notes.txt");
+
+  // The catalogue holds the unrecorded Iris jar by its name: "Installed".
+  const PackTabPtr t = tab();
+  dori_core::modrinth::SearchHit iris;
+  iris.project_id = "P-iris";
+  iris.slug = "iris";
+  iris.title = "Iris Shaders";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder())) names.push_back(entry.path().filename().string());
+  auto search = std::make_shared<CatalogueSearch>(CatalogueSearch{1, t, nullptr, ui.vbox({}, 0)});
+  show_results(ui, search, std::vector<ResultHit>{{iris, true, hit_file_names(iris, ContentKind::Mod, names)}}, 1);
+  const std::vector<NodeId> buttons = ui.lookup_all(search->results, "Button");
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(ui.text(buttons[0]), "Installed");
+
+  struct Seen {
+    std::string title;
+    bool jar_icon = false;  // else the fallback logo
+    bool off_catalogue = false;
+  };
+  const auto seen = [&](bool grid) {
+    dori::testsupport::write_file(data() / "config" / "pack-view", grid ? "grid" : "list");
+    List l = list();
+    l.tab = t;
+    fill(l);
+    EXPECT_EQ(ui.text(l.count), "3 mods") << "sodium, iris and off; not the Fabric API nor the notes";
+    const NodeId box = grid ? ui.children(l.list).at(0) : l.list;
+    std::map<std::string, Seen> out;
+    for (const NodeId entry : ui.children(box)) {
+      const NodeId view = ui.lookup_all(ui.lookup_all(entry, ".instance-icon-custom").at(0), "ImageView").at(0);
+      const auto picture = [&] { return ui.node(view)->kind.get<dori_ui::node::ImageViewData>()->image; };
+      if (shows(entry, "iris-fabric-1.8.1.jar") || shows(entry, "Iris")) {
+        packs_test::pump_until(ui, [&] { return picture() && picture()->width() == 4 && shows(entry, "Iris"); });
+      }
+      Seen s;
+      for (const char* title : {"Sodium", "Iris", "off.jar", "notes.txt"}) {
+        if (shows(entry, title)) s.title = title;
+      }
+      s.jar_icon = picture() && picture()->width() == 4;
+      for (const NodeId l : ui.lookup_all(entry, "Label")) {
+        const std::string text = ui.text(l);
+        s.off_catalogue = s.off_catalogue || (ui.node(l)->visible && (text == "Not on Modrinth" ||
+                                                                       text.ends_with("not on Modrinth")));
+      }
+      if (!s.title.empty()) out[s.title] = s;
+    }
+    return out;
+  };
+  const auto list_view = seen(false);
+  const auto grid_view = seen(true);
+  const struct {
+    const char* title;
+    bool jar_icon;
+    bool off_catalogue;
+  } want[] = {
+      {"Sodium", false, false},    // recorded: its record's title
+      {"Iris", true, false},       // the jar's own name and icon, held by the catalogue by name
+      {"off.jar", false, true},    // switched off, unknown
+      {"notes.txt", false, true},  // listed, not counted
+  };
+  for (const auto& w : want) {
+    SCOPED_TRACE(w.title);
+    for (const auto* view : {&list_view, &grid_view}) {
+      const auto found = view->find(w.title);
+      ASSERT_NE(found, view->end());
+      EXPECT_EQ(found->second.jar_icon, w.jar_icon);
+      EXPECT_EQ(found->second.off_catalogue, w.off_catalogue);
+    }
+  }
+  EXPECT_EQ(app::profile_mod_count(data(), "p1"), 3u) << "Home counts as the tab does";
 }
 
 TEST_F(Fill, TheGridViewPutsTheEntriesIntoAFittedFlowPane) {

@@ -66,8 +66,8 @@ std::string server_for_target(const std::filesystem::path& data_dir, std::string
 std::string server_display_name(const std::vector<dori_core::settings::SavedServer>& servers,
                                 std::string_view address);
 
-// The profile's mod files: names ending in ".jar" that do not start with
-// "dado-divovu-" or "fabric-api-"; 0 for a folder that cannot be read.
-// Reads files.
+// The profile's mods as its Mods tab counts them (`player_mod_count`):
+// ".jar" files, switched-off ones too, the launcher's own jars not; 0 for a
+// folder that cannot be read. Reads files.
 std::size_t profile_mod_count(const std::filesystem::path& data_root, const std::string& id);
 }  // namespace dori_launcher::app

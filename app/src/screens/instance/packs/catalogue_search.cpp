@@ -1,5 +1,6 @@
 // The add panel's catalogue search: the request on a background task, the
 // result rows with Installed or Add, and installing from a row.
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -71,6 +72,12 @@ std::vector<std::string> search_folder_names(const fs::path& folder) {
   return names;
 }
 
+bool hit_recorded(const SearchHit& hit, const std::vector<dori_core::instance::InstalledAsset>& records) {
+  return std::any_of(records.begin(), records.end(), [&](const dori_core::instance::InstalledAsset& record) {
+    return record.project_id && *record.project_id == hit.project_id;
+  });
+}
+
 // Worker thread: the catalogue's hits, each with its installed mark.
 SearchReply search_catalogue(const SearchRequest& request) {
   const bool blank = dori::unicode_space::trim(request.query).empty();
@@ -85,8 +92,10 @@ SearchReply search_catalogue(const SearchRequest& request) {
   std::vector<ResultHit> out;
   out.reserve(found->hits.size());
   for (SearchHit& hit : found->hits) {
-    const bool installed = hit_installed(hit, request.kind, records, names);
-    out.push_back(ResultHit{std::move(hit), installed});
+    const bool recorded = hit_recorded(hit, records);
+    std::vector<std::string> named = recorded ? std::vector<std::string>{} : hit_file_names(hit, request.kind, names);
+    const bool installed = recorded || !named.empty();
+    out.push_back(ResultHit{std::move(hit), installed, std::move(named)});
   }
   return out;
 }
@@ -203,16 +212,19 @@ void versions_loaded(Ui& ui, const PackTabPtr& tab, const SearchHit& hit, NodeId
 
 bool hit_installed(const SearchHit& hit, ContentKind kind, const std::vector<dori_core::instance::InstalledAsset>& records,
                    const std::vector<std::string>& folder_names) {
-  for (const auto& record : records) {
-    if (record.project_id && *record.project_id == hit.project_id) return true;
-  }
-  if (kind != ContentKind::Mod || hit.slug.empty()) return false;
+  return hit_recorded(hit, records) || !hit_file_names(hit, kind, folder_names).empty();
+}
+
+std::vector<std::string> hit_file_names(const SearchHit& hit, ContentKind kind,
+                                        const std::vector<std::string>& folder_names) {
+  std::vector<std::string> named;
+  if (kind != ContentKind::Mod || hit.slug.empty()) return named;
   const std::string slug = dori_core::unicode_case::lower(hit.slug);
   for (const std::string& name : folder_names) {
     const std::string lower = dori_core::unicode_case::lower(name);
-    if (lower.ends_with(".jar") && lower.starts_with(slug)) return true;
+    if (lower.ends_with(".jar") && lower.starts_with(slug)) named.push_back(name);
   }
-  return false;
+  return named;
 }
 
 void run_search(Ui& ui, const CatalogueSearchPtr& search, const std::string& query) {
@@ -242,7 +254,14 @@ void show_results(Ui& ui, const CatalogueSearchPtr& search, SearchReply reply, s
     search_message(ui, search->results, "Nothing found.");
     return;
   }
+  // A file a hit holds by its name is that project's, not "not on
+  // Modrinth": its row and card say so from now on.
+  bool claimed = false;
+  for (const ResultHit& result : *reply) {
+    for (const std::string& name : result.named) claimed = search->tab->claimed->insert(name).second || claimed;
+  }
   for (const ResultHit& result : *reply) ui.insert_child(search->results, Ui::kEnd, search_result_row(ui, search->tab, result));
+  if (claimed) refresh_tab_list(ui, search->tab);
 }
 
 void wire_install(Ui& ui, const PackTabPtr& tab, const SearchHit& hit, NodeId button, NodeId progress) {

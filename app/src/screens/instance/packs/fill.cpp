@@ -242,7 +242,14 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
 
   const fs::path& folder = tab->folder;
   const std::string_view kind = content_kind_name(tab->kind);
-  ui.set_text(count_label, std::to_string(files.size()) + " " + selection::noun(kind, files.size()));
+  // In the Mods tab the player's mods, as on Home: jars, switched on or
+  // off, not the launcher's own.
+  const auto counted = tab->kind == dori_core::instance::ContentKind::Mod
+                           ? static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const FillFile& f) {
+                               return dori_core::mods::is_player_mod_name(f.name);
+                             }))
+                           : files.size();
+  ui.set_text(count_label, std::to_string(counted) + " " + selection::noun(kind, counted));
   folder_stamps()[folder].stamp = listing.stamp;
   if (const auto counter = folder_counters().find(folder); counter != folder_counters().end()) {
     if (const UiAction recount = counter->second) (*recount)(ui);

@@ -1,6 +1,6 @@
 // The entry of a file without a record: its name, size and "not on
-// Modrinth"; rows and cards read the jar's own name, description, version
-// and icon.
+// Modrinth" (unless a catalogue hit holds it by name); rows and cards read
+// the jar's own name, description, version and icon.
 // The launcher's own jars in the Mods tab are managed: no remove, no
 // switch, no selection.
 #include <functional>
@@ -17,6 +17,7 @@
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::packs {
 
@@ -87,6 +88,9 @@ void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs:
   const bool fabric_api = name.starts_with(dori_core::mods::kFabricApiJarPrefix);
   const bool managed = (client || fabric_api) && tab->kind == ContentKind::Mod;
   const std::string title_text = name + (client ? "  (Dori Client)" : fabric_api ? "  (Fabric API - required)" : "");
+  // "Not on Modrinth" unless the catalogue holds the file as one of its
+  // projects by name (and says "Installed" beside it).
+  const bool off_catalogue = !managed && !tab->claimed->contains(dori::utf8::lossy(path.filename().native()));
 
   const NodeId icon = icon_view(ui, place.grid ? 42 : 40, std::nullopt);
   const NodeId title = row_title(ui, title_text);
@@ -113,6 +117,10 @@ void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs:
     const NodeId version = ui.label(dori_ui::node::kLabel, "Label", {"label", "mod-stat"}, "");
     ui.set_visible(version, false);
     const NodeId tag = fitted_label(ui, "mod-tag", managed ? "Part of Dori" : "Not on Modrinth");
+    if (!managed && !off_catalogue) {
+      ui.set_visible(tag, false);
+      ui.set_managed(tag, false);
+    }
     CardParts parts;
     parts.icon = icon;
     parts.title = title;
@@ -128,7 +136,7 @@ void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs:
     });
   } else {
     const NodeId tag = ui.label(dori_ui::node::kLabel, "Label", {"label", "version-tag"},
-                                managed ? size : size + "  \u00b7  not on Modrinth");
+                                off_catalogue ? size + "  \u00b7  not on Modrinth" : size);
     theme_text_fill(ui, tag);
     std::vector<NodeId> info_nodes{tag};
     if (tab->kind == ContentKind::Mod) info_nodes.push_back(author_label(ui, path, facts, std::nullopt));

@@ -29,6 +29,9 @@ using dori_ui::event::InputEvent;
 using dori_ui::ui::Ui;
 
 constexpr std::string_view kSelectedClass = "mod-row-selected";
+// On every selectable entry while something is picked: its check box shows
+// (else only under the pointer).
+constexpr std::string_view kPickingClass = "mod-row-picking";
 constexpr std::string_view kToastTint = "#3DDC97";
 
 bool picked(const SelectionState& state, const std::string& key) {
@@ -171,6 +174,7 @@ void add_list_check(const SelectionPtr& state, Ui& ui, NodeId row, const std::fi
   hand_cursor(ui, row);
   click_rule(state, ui, row, key, true, action);
   ui.toggle_class(row, kSelectedClass, picked(*state, key));
+  ui.toggle_class(row, kPickingClass, !state->selected.empty());
 }
 
 void add_card_check(const SelectionPtr& state, Ui& ui, NodeId card, NodeId holder, const std::filesystem::path& path,
@@ -181,6 +185,7 @@ void add_card_check(const SelectionPtr& state, Ui& ui, NodeId card, NodeId holde
     state->rows.push_back({key, card, box});
     ui.insert_child(holder, UINT64_MAX, box);
     ui.toggle_class(card, kSelectedClass, picked(*state, key));
+    ui.toggle_class(card, kPickingClass, !state->selected.empty());
   }
   if (selectable || action) {
     hand_cursor(ui, card);
@@ -232,6 +237,7 @@ void refresh_bar(const SelectionPtr& state, Ui& ui) {
     animate_bar(state, ui, state->bar_shown);
   }
   for (const NodeId button : {state->bar.enable, state->bar.disable, state->bar.remove}) ui.set_disable(button, n == 0);
+  for (const SelectableRow& row : state->rows) ui.toggle_class(row.row, kPickingClass, n > 0);
 }
 
 void select_all(const SelectionPtr& state, Ui& ui) {

@@ -33,6 +33,15 @@ inline bool is_launcher_jar_name(std::string_view name) {
   return name.starts_with(kClientJarPrefix) || name.starts_with(kFabricApiJarPrefix);
 }
 
+// Whether a file of a mods folder is one of the player's mods: a ".jar",
+// switched on or off ("x.jar.disabled"), other than the launcher's two jars.
+bool is_player_mod_name(std::string_view name);
+
+// The player's mods in a profile's mods folder, opened never through a
+// link: its regular files (links are none) with a mod's name; 0 for a
+// folder that cannot be opened. What Home and the Mods tab count.
+std::size_t player_mod_count(const fs::path& mods_dir);
+
 // "dado-divovu-{mc}.jar", the client jar's name in a mods folder.
 std::string client_jar_file_name(std::string_view mc_version);
 

@@ -30,13 +30,18 @@ std::size_t count_dirs(const std::filesystem::path& folder);
 void set_count_text(dori_ui::ui::Ui& ui, dori_ui::node::NodeId label, std::size_t count);
 
 // One watched folder: its tab's count label, whether files (else
-// sub-folders) are counted, and the stamp seen last.
+// sub-folders) are counted, and the stamp seen last; the mods folder's
+// files are counted as Home counts them (`player_mod_count`).
 struct FolderWatch {
   std::filesystem::path folder;
   dori_ui::node::NodeId label;
   bool files = true;
   std::uint64_t stamp = 0;
+  bool mods = false;
 };
+
+// The watched folder's count. Reads the folder.
+std::size_t count_watched(const FolderWatch& entry);
 
 // Content folder -> the count refresher of the page built last for it
 // (FOLDER_COUNTERS); UI thread only.
@@ -44,7 +49,7 @@ std::map<std::filesystem::path, packs::UiAction>& folder_counters();
 
 // A refresher writing the folder's file count, counted on a worker, into the
 // label.
-packs::UiAction count_refresher(std::filesystem::path folder, dori_ui::node::NodeId label);
+packs::UiAction count_refresher(FolderWatch entry);
 
 // What a poll step reads of one watched folder, off the UI thread: its
 // stamp, and its count when the stamp is not the one seen last.

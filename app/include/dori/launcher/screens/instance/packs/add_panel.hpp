@@ -43,6 +43,8 @@ using CatalogueSearchPtr = std::shared_ptr<CatalogueSearch>;
 struct ResultHit {
   dori_core::modrinth::SearchHit hit;
   bool installed = false;
+  // The folder's files that make it installed by their names alone.
+  std::vector<std::string> named;
 };
 // None when the catalogue couldn't be asked.
 using SearchReply = std::optional<std::vector<ResultHit>>;
@@ -53,6 +55,11 @@ using SearchReply = std::optional<std::vector<ResultHit>>;
 bool hit_installed(const dori_core::modrinth::SearchHit& hit, dori_core::instance::ContentKind kind,
                    const std::vector<dori_core::instance::InstalledAsset>& records,
                    const std::vector<std::string>& folder_names);
+// The folder's files that hold a hit by name: for mods each ".jar" whose
+// lower-cased name begins with its (non-empty) lower-cased slug.
+std::vector<std::string> hit_file_names(const dori_core::modrinth::SearchHit& hit,
+                                        dori_core::instance::ContentKind kind,
+                                        const std::vector<std::string>& folder_names);
 
 // Starts one catalogue search (skeleton rows until it answers).
 void run_search(dori_ui::ui::Ui& ui, const CatalogueSearchPtr& search, const std::string& query);

@@ -39,6 +39,8 @@ struct PackTab {
   dori_ui::node::NodeId body_host;  // the content section's StackPane
   // File names already handed to identification.
   std::shared_ptr<std::set<std::string>> identifying = std::make_shared<std::set<std::string>>();
+  // File names a shown catalogue hit counts as installed by name alone.
+  std::shared_ptr<std::set<std::string>> claimed = std::make_shared<std::set<std::string>>();
   // The installed list once built: its root and refresh function.
   std::shared_ptr<std::optional<std::pair<dori_ui::node::NodeId, ListRefresh>>> list =
       std::make_shared<std::optional<std::pair<dori_ui::node::NodeId, ListRefresh>>>();
