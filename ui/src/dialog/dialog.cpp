@@ -23,7 +23,6 @@ namespace {
 using event::EventType;
 using event::InputEvent;
 
-constexpr double kContentWidth = 360.0;
 constexpr double kButtonSpacing = 10.0;
 constexpr double kEntranceScale = 0.96;
 constexpr double kFadeMs = 180.0;
@@ -301,6 +300,17 @@ void show(ui::Ui& ui, std::size_t window, DialogHandle& handle) {
   const double ww = known ? ui.windows()[window].width : 0;
   const double wh = known ? ui.windows()[window].height : 0;
   const double w = centred_extent(ui.compute_size(pane, 0, 0, -1), ui.compute_size(pane, 1, 0, -1), ww);
+  if (known) {
+    // The pane keeps to the window; a content text taller than that scrolls.
+    ui.set_max_height(pane, wh);
+    const node::Node* p = ui.node(pane);
+    const auto* custom = p ? p->kind.custom() : nullptr;
+    auto* layout = custom ? dynamic_cast<PaneLayout*>(custom->get()) : nullptr;
+    if (layout && ui.compute_size(pane, 1, 1, w) > wh) {
+      layout->scroll_content(ui, pane);
+      ui.apply_css(pane);
+    }
+  }
   const double h = centred_extent(ui.compute_size(pane, 0, 1, w), ui.compute_size(pane, 1, 1, w), wh);
   ui.move_popup(id, std::round((ww - w) / 2), std::round((wh - h) / 2));
 

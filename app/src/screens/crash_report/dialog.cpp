@@ -41,6 +41,9 @@ using dori_ui::layout::kGrowAlways;
 
 using widgets::text_label;
 
+// One line of the header's cause, in its 12 px monospaced font.
+constexpr double kCauseLineHeight = 17;
+
 NodeId button(Ui& ui, std::string_view text, std::string_view cls) {
   const NodeId b = ui.label(node::kButton, "Button", {"button", std::string(cls)}, text);
   ui.node(b)->focus_traversable = true;
@@ -155,6 +158,8 @@ StatePtr show_gathered(Ui& ui, const dori_core::instance::Instance& profile, std
   const NodeId cause = text_label(
       ui, "crash-cause", g.cause ? *g.cause : "Minecraft closed with error code " + std::to_string(exit_code) + ".",
       true);
+  // Two lines at most: the findings below give the cause whole.
+  ui.set_max_height(cause, 2 * kCauseLineHeight);
   const NodeId titles = ui.vbox({title, cause}, 4);
   ui.set_hgrow(titles, kGrowAlways);
   const NodeId header = ui.hbox({icon, titles}, 14);
@@ -240,10 +245,13 @@ StatePtr show_gathered(Ui& ui, const dori_core::instance::Instance& profile, std
     };
     const doctor_panel::DoctorPanelPtr panel = doctor_panel::headline(
         ui, profile, doctor_panel::kCrashReport, std::move(*g.diagnosis), crash_recheck(g.inputs), std::move(hooks));
+    // The findings take the height the window leaves before they scroll;
+    // the rest keeps its own.
+    for (const NodeId part : ui.children(content)) ui.set_min_height(part, kUsePref);
     const NodeId scroll = ui.scroll_pane(panel->root);
     ui.add_class(scroll, "scroll-pane");
-    ui.set_max_height(scroll, 300);
     ui.set_min_height(scroll, 180);
+    ui.set_vgrow(scroll, kGrowAlways);
     ui.set_fit_to_width(scroll);
     ui.insert_child(content, 1, scroll);
     ui.detach(panel->fix_all);
