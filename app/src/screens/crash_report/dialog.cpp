@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -23,6 +24,7 @@
 #include "dori/system/game/instant_play.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/dialog/dialog.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -253,6 +255,15 @@ StatePtr show_gathered(Ui& ui, const dori_core::instance::Instance& profile, std
     ui.set_min_height(scroll, 180);
     ui.set_vgrow(scroll, kGrowAlways);
     ui.set_fit_to_width(scroll);
+    // The findings ask the height of their text wrapped at the width they
+    // got, so the dialog grows to show them whole while the window has room.
+    ui.on(panel->root, dori_ui::event::kWidthChanged, [scroll](Ui& u, NodeId root) {
+      const dori_ui::node::Node* n = u.node(root);
+      if (!n || n->width <= 0) return;
+      const dori_ui::css::Insets in = u.insets(scroll);
+      const double wanted = std::ceil(u.compute_size(root, 1, 1, n->width) + in.top + in.bottom);
+      if (u.node(scroll)->pref_height != wanted) u.set_pref_height(scroll, wanted);
+    });
     ui.insert_child(content, 1, scroll);
     ui.detach(panel->fix_all);
     ui.set_min_width(panel->fix_all, kUsePref);
