@@ -51,7 +51,8 @@ void on_window_activity(const AppPtr& app, Ui& ui, std::uint8_t kind) {
   {
     auto tracker = app->idle().borrow_mut();
     if (tracker->delay) {
-      if (kind == dori_ui::event::kWindowFocusChanged) tracker->delay = minimized ? kMinimizedDelay : kAwayDelay;
+      // Minimising starts the short deadline even when the focus went first.
+      tracker->delay = minimized ? kMinimizedDelay : kAwayDelay;
       const bool present = !minimized && (focused || !game_running);
       if (present) {
         tracker->deadline.reset();

@@ -123,7 +123,9 @@ void set_page_header(dori_ui::ui::Ui& ui, std::optional<NodeId> header) {
   const NodeId slot = handles.top_bar->left_slot;
   ui.replace_children(slot, header ? std::vector{*header} : std::vector<NodeId>{});
   ui.set_visible(slot, header.has_value());
-  ui.set_style(handles.top_bar->bar, header ? "-fx-padding: 12 32 0 32;" : "");
+  // The right end keeps the padding of every other page: the cluster there
+  // never moves.
+  ui.set_style(handles.top_bar->bar, header ? "-fx-padding: 12 12 0 32;" : "");
 }
 
 namespace detail {

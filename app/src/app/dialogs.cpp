@@ -3,12 +3,14 @@
 #include <utility>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/files/text.hpp"
 #include "dori/launcher/widgets/alert.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/layout/area.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::app {
 
@@ -20,6 +22,10 @@ namespace {
 using dori_ui::layout::kGrowAlways;
 
 using widgets::text_label;
+
+// The most of a launch error's details the dialog shows.
+constexpr double kDetailsMaxHeight = 260;
+constexpr std::size_t kDetailsShownCharacters = 4000;
 
 bool blank(std::string_view text) {
   return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
@@ -108,13 +114,15 @@ dialog::DialogSpec error_dialog_spec(Ui& ui, std::string_view title, std::string
   const NodeId head = ui.hbox({icon, text_label(ui, "error-dialog-title", title, true)}, 10);
   const NodeId body = ui.vbox({head, text_label(ui, "error-dialog-message", message, true)}, 12);
   ui.set_padding(body, {4, 4, 4, 4});
-  ui.set_pref_size(body, 520, 380);
-  if (details && !blank(*details)) {
-    const NodeId area = ui.text_field(*details, true, "text-area", "TextArea");
-    ui.add_class(area, "error-details-area");
-    make_read_only(ui, area);
-    ui.set_wrap_text(area, false);
-    ui.set_vgrow(area, kGrowAlways);
+  ui.set_pref_width(body, 520);
+  // Details that only say the message again are left out.
+  if (details && !blank(*details) &&
+      dori_core::files::trim_java(*details) != dori_core::files::trim_java(message)) {
+    // Wrapped from their first character and as tall as their text; a long
+    // log ends in "..." (Copy Details gives it whole).
+    const NodeId area =
+        text_label(ui, "error-details-area", dori::utf8::shorten(*details, kDetailsShownCharacters), true);
+    ui.set_max_size(area, dori_ui::layout::kUnbounded, kDetailsMaxHeight);
     ui.insert_child(body, Ui::kEnd, area);
     const NodeId copy = ui.button("Copy Details");
     on_press(ui, copy, [text = *details](Ui& u) { widgets::copy_to_clipboard(u, text); });

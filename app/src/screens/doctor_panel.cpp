@@ -184,7 +184,7 @@ bool cards_changed(const std::optional<diagnosis::Diagnosis>& before, const diag
 NodeId report_card(const DoctorPanelPtr& panel, Ui& ui, const diagnosis::Diagnosis& d) {
   const bool ours = std::any_of(d.issues.begin(), d.issues.end(),
                                 [](const diagnosis::Issue& i) { return i.id == "culprit-dori"; });
-  const NodeId title = text_label(ui, "doctor-card-title", "We can't fix this one automatically");
+  const NodeId title = text_label(ui, "doctor-card-title", "We can't fix this one automatically", true);
   const NodeId detail = text_label(
       ui, "doctor-card-detail",
       ours ? "It's a bug in Dori Client. Send the report - it has everything we need to fix it."
@@ -193,8 +193,10 @@ NodeId report_card(const DoctorPanelPtr& panel, Ui& ui, const diagnosis::Diagnos
       true);
   const NodeId texts = ui.vbox({title, detail}, 4);
   ui.set_hgrow(texts, kGrowAlways);
+  ui.set_min_width(texts, 0);
   const NodeId send = button(ui, "Send bug report", {"button", "primary-button"});
   ui.set_graphic(send, ui.icon("bug", Color::parse("white"), 14, 2.2));
+  ui.set_min_width(send, dori_ui::layout::kUsePref);
   const NodeId card = ui.hbox({ui.icon("bug", Color::parse("#ffb36b"), 22, 2.2), texts, send}, 14);
   ui.set_alignment(card, dori_ui::css::Pos::CenterLeft);
   ui.add_class(card, "doctor-card");

@@ -16,6 +16,7 @@
 #include "dori/ui/app/window_resync.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -81,6 +82,13 @@ void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, doub
   if (!n) return;
   n->margin = dori_ui::css::Insets{top, right, bottom, left};
   ui.request_layout(node);
+}
+
+void clip_to_bounds(dori_ui::ui::Ui& ui, NodeId node) {
+  const NodeId clip = ui.rectangle(0, 0);
+  ui.set_clip(node, clip);
+  ui.bind_size_to(node, dori_ui::event::kWidthChanged, clip);
+  ui.bind_size_to(node, dori_ui::event::kHeightChanged, clip);
 }
 
 NodeId text_label(dori_ui::ui::Ui& ui, std::string_view cls, std::string_view text, bool wrap) {

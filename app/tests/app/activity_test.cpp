@@ -237,6 +237,22 @@ TEST(WindowActivity, MinimisingReleasesThePageAfterFourSecondsAndRestoringBrings
   EXPECT_EQ(d.page_builds, 1) << "restored once";
 }
 
+// A window that lost its focus before it was minimised releases its page
+// four seconds after the minimise, not after the 45 s of an unfocused one.
+TEST(WindowActivity, MinimisingAfterTheFocusWentStartsTheFourSecondDeadline) {
+  Desk d;
+  d.window_event(ev::kWindowFocusChanged, false, false);
+  EXPECT_FALSE(d.tracker().deadline);
+  d.clock.advance(seconds(10));
+  d.window_event(ev::kWindowMinimizedChanged, false, true);
+  ASSERT_TRUE(d.tracker().deadline);
+  EXPECT_EQ(*d.tracker().deadline - dori::clock::steady_now(), seconds(4));
+  ::testing::internal::CaptureStdout();
+  d.wait(seconds(4));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), kIdleLine);
+  EXPECT_EQ(d.pages(), 0u);
+}
+
 TEST(WindowActivity, LosingFocusWithNoGameRunningKeepsThePage) {
   Desk d;
   d.window_event(ev::kWindowFocusChanged, false, false);

@@ -352,6 +352,9 @@ long rss_kb(pid_t pid) {
   return 0;
 }
 
+// Minimising starts a 4-second deadline, also when the window lost its
+// focus to another program first: the page goes within 3.5 to 10 s and
+// comes back when the window is restored.
 TEST(LiveLauncher, AMinimisedLauncherReleasesItsPageAndRestoringBuildsItAgain) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   WindowManager manager;
@@ -361,22 +364,40 @@ TEST(LiveLauncher, AMinimisedLauncherReleasesItsPageAndRestoringBuildsItAgain) {
   ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
   const std::string title = std::string("^") + kTitle + "$";
   ASSERT_TRUE(eventually([&] { return x_input({"search", "--onlyvisible", "--name", title, "windowactivate", "--sync"}); }));
-  const std::size_t shown = marks(launcher.perf(), {"page home"}).size();
+  const auto releases = [&] {
+    const std::string out = launcher.output();
+    std::size_t n = 0;
+    for (std::size_t at = out.find("Launcher idle - page released"); at != std::string::npos;
+         at = out.find("Launcher idle - page released", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  ClientWindow other("Other program", ::getpid());
+  ASSERT_TRUE(other.open());
+  for (const bool focus_lost_first : {false, true}) {
+    SCOPED_TRACE(focus_lost_first ? "the focus went to another program first" : "minimised while focused");
+    const std::size_t shown = marks(launcher.perf(), {"page home"}).size();
+    const std::size_t released = releases();
+    if (focus_lost_first) {
+      other.activate();
+      ASSERT_TRUE(eventually([&] { return active_window_title() == "Other program"; }));
+    }
+    const long rss_before = rss_kb(launcher.pid());
+    const auto minimised = std::chrono::steady_clock::now();
+    ASSERT_TRUE(x_input({"search", "--name", title, "windowminimize", "--sync"}));
+    ASSERT_TRUE(eventually([&] { return releases() == released + 1; })) << launcher.output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - minimised).count();
+    std::printf("minimised to the idle release: %.1f s; resident memory %ld kB before, %ld kB after\n", seconds,
+                rss_before, rss_kb(launcher.pid()));
+    EXPECT_GT(seconds, 3.5);
+    EXPECT_LT(seconds, 10) << "the 4-second deadline, not the 45 s of an unfocused window";
+    EXPECT_EQ(marks(launcher.perf(), {"page home"}).size(), shown) << "released, not rebuilt";
 
-  const long rss_before = rss_kb(launcher.pid());
-  const auto minimised = std::chrono::steady_clock::now();
-  ASSERT_TRUE(x_input({"search", "--onlyvisible", "--name", title, "windowminimize", "--sync"}));
-  ASSERT_TRUE(eventually([&] { return launcher.output().find("Launcher idle - page released") != std::string::npos; }))
-      << launcher.output();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - minimised).count();
-  std::printf("minimised to the idle release: %.1f s; resident memory %ld kB before, %ld kB after\n", seconds,
-              rss_before, rss_kb(launcher.pid()));
-  EXPECT_GT(seconds, 3.5);
-  EXPECT_EQ(marks(launcher.perf(), {"page home"}).size(), shown) << "released, not rebuilt";
-
-  ASSERT_TRUE(x_input({"search", "--name", title, "windowactivate", "--sync"}));
-  EXPECT_TRUE(eventually([&] { return marks(launcher.perf(), {"page home"}).size() == shown + 1; }))
-      << launcher.output();
+    ASSERT_TRUE(x_input({"search", "--name", title, "windowactivate", "--sync"}));
+    EXPECT_TRUE(eventually([&] { return marks(launcher.perf(), {"page home"}).size() == shown + 1; }))
+        << launcher.output();
+  }
   ASSERT_TRUE(ask_window_to_close(kTitle));
   EXPECT_TRUE(launcher.ended());
 }

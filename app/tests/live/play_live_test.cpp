@@ -50,6 +50,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
+#include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "live/live_shell.hpp"
 #include "x_window.hpp"
@@ -257,11 +258,23 @@ class LivePlay : public ::testing::Test {
     return out;
   }
 
-  // Clicks Play on Home once nothing moves; `clicked` is when.
+  // Clicks Play on Home once nothing moves; `clicked` is when the press
+  // reached the button (the click's tool returns later, after a warm start
+  // may have ended).
   void click_play(const dori_ui::app::Wake& wake, const std::string& window) {
-    ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "home"); }));
+    const auto pressed = std::make_shared<std::optional<Clock::time_point>>();
+    ASSERT_TRUE(on_ui(wake, [pressed](Ui& u) {
+      app::app()->navigate(u, "home");
+      u.add_event_handler(
+          app::app()->shell_handles().launch_bar->play, dori_ui::event::EventType::Pressed,
+          [pressed](Ui&, dori_ui::event::InputEvent&) {
+            if (!*pressed) *pressed = Clock::now();
+          },
+          true);
+    }));
     click_at_rest(wake, window, [](Ui&) { return app::app()->shell_handles().launch_bar->play; });
-    clicked_ = Clock::now();
+    ASSERT_TRUE(until_on_ui(wake, [pressed](Ui&) { return pressed->has_value(); })) << "the press never arrived";
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) { clicked_ = **pressed; }));
   }
   // The running game of the profile, once listed.
   std::shared_ptr<dori_system::game::RunningGame> running() const {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/app/popovers.hpp"
+#include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
@@ -24,6 +26,7 @@
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/clipboard.hpp"
+#include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -132,6 +135,106 @@ TEST(AppAlerts, ShowAlertWithAndWithoutHeader) {
   EXPECT_EQ(w.shell.texts_under(*dialog), (std::vector<std::string>{"no such folder", "OK"}));
 }
 
+// Every line of a message inside its dialog and the dialog inside the
+// window, at the smallest and two larger window sizes: the dialog grows
+// with the wrapped text up to the window's height, then its text scrolls.
+TEST(AppAlerts, WrappedMessagesStayWholeInsideTheDialog) {
+  std::string sentences;
+  while (sentences.size() < 400) sentences += "The pack could not be read because a file in it is damaged. ";
+  const std::string word(120, 'W');
+  const struct {
+    std::string title;
+    std::string text;
+  } messages[] = {
+      {"Couldn't install Fabric API for Fancy World",
+       "Fabric API couldn't be downloaded.\n\nIt will be installed automatically the next time you press Play."},
+      {"Not available", "Fancy World has no Fabric version for a Minecraft version Dori runs."},
+      {"Four hundred characters", sentences},
+      {"One long word", word},
+      {"Longer than the window", std::string(sentences + "\n\n") + sentences + "\n\n" + sentences + "\n\n" +
+                                     sentences + "\n\n" + sentences + "\n\n" + sentences + "\n\n" + sentences},
+  };
+  const std::pair<double, double> sizes[] = {{1240, 790}, {1280, 720}, {1600, 1000}};
+  for (const auto& [width, height] : sizes) {
+    for (const auto& m : messages) {
+      SCOPED_TRACE(m.title + " at " + std::to_string(static_cast<int>(width)));
+      Shell w;
+      w.ui().set_window_size(w.window(), width, height);
+      w.ui().layout();
+      show_alert(w.ui(), 1, m.title, m.title, m.text);
+      const auto pane = w.wait_popup(0);
+      ASSERT_TRUE(pane);
+      w.ui().layout();
+      const auto box = w.ui().bounds_in_window(*pane);
+      EXPECT_GE(box.y, 0);
+      EXPECT_LE(box.y + box.height, height) << "inside the window";
+      const auto within = [&](NodeId node, const char* what) {
+        const auto b = w.ui().bounds_in_window(node);
+        EXPECT_GE(b.x, box.x) << what;
+        EXPECT_LE(b.x + b.width, box.x + box.width + 0.5) << what;
+      };
+      const auto header = w.find(*pane, m.title);
+      ASSERT_TRUE(header);
+      within(*header, "the header");
+      const auto content = w.find(*pane, m.text);
+      ASSERT_TRUE(content);
+      within(*content, "the text");
+      for (const NodeId label : {*header, *content}) {
+        const auto placed = w.ui().data_of<dori_ui::controls::LabelledLayout>(label);
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(placed->display_text, w.ui().text(label)) << "no line cut";
+        EXPECT_FALSE(placed->clipped);
+      }
+      const auto ok = w.find(*pane, "OK");
+      ASSERT_TRUE(ok);
+      const auto b = w.ui().bounds_in_window(*ok);
+      EXPECT_LE(b.y + b.height, box.y + box.height) << "OK stays in the dialog";
+      const auto text_box = w.ui().bounds_in_window(*content);
+      if (text_box.y + text_box.height > box.y + box.height) {
+        EXPECT_EQ(m.title, "Longer than the window") << "only a text taller than the window scrolls";
+        std::optional<NodeId> up = w.ui().node(*content)->parent;
+        while (up && w.ui().node(*up)->kind.tag() != dori_ui::node::KindTag::ScrollPane) up = w.ui().node(*up)->parent;
+        ASSERT_TRUE(up) << "the text scrolls";
+        EXPECT_LE(w.ui().bounds_in_window(*up).y + w.ui().bounds_in_window(*up).height, b.y + 0.5);
+      } else {
+        EXPECT_LE(text_box.y + text_box.height, b.y + 0.5) << "the text ends above the buttons";
+      }
+    }
+  }
+}
+
+// A header wraps at the dialog's content width: a 500-character one keeps
+// the dialog inside the smallest window. A world's name is cut at 64
+// characters, so a 60 KB one lays out at once.
+TEST(AppAlerts, LongHeadersWrapAndAWorldsNameIsCut) {
+  Shell w;
+  confirm(w.ui(), "Delete", "Delete \"" + std::string(500, 'n') + "\"?", std::nullopt, [](Ui&) {});
+  auto pane = w.wait_popup(0);
+  ASSERT_TRUE(pane);
+  w.ui().layout();
+  auto box = w.ui().bounds_in_window(*pane);
+  EXPECT_GE(box.x, 0);
+  EXPECT_LE(box.x + box.width, 1240);
+  EXPECT_LE(box.y + box.height, 790);
+  const auto ok = w.find(*pane, "OK");
+  ASSERT_TRUE(ok);
+  EXPECT_LE(w.ui().bounds_in_window(*ok).x + w.ui().bounds_in_window(*ok).width, box.x + box.width);
+  w.click(*ok);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().popups().empty(); }));
+
+  screens::instance::worlds_tab::WorldSummary world;
+  world.name = std::string(60 * 1024, 'W');
+  const auto started = std::chrono::steady_clock::now();
+  screens::instance::worlds_tab::confirm_delete(w.ui(), nullptr, world);
+  pane = w.wait_popup(0);
+  ASSERT_TRUE(pane);
+  w.ui().layout();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_TRUE(w.find(*pane, "Delete \"" + std::string(64, 'W') + "\u2026\"?"));
+  box = w.ui().bounds_in_window(*pane);
+  EXPECT_LE(box.x + box.width, 1240);
+}
+
 TEST(AppAlerts, DeleteProfileAnswers) {
   const struct {
     const char* name;
@@ -215,6 +318,7 @@ TEST(AppErrorDialog, DetailsDecideTheAreaAndButtons) {
       {"blank", std::string(" \n\t \r\n"), true, {}},
       {"no folder", std::string("  line one\nline two\n"), false, {"Copy Details"}},
       {"folder", std::string("trace"), true, {"Copy Details", "Open Folder"}},
+      {"the message again", std::string(" It stopped.\n"), true, {}},
   };
   for (const auto& c : cases) {
     Shell w;
@@ -228,14 +332,46 @@ TEST(AppErrorDialog, DetailsDecideTheAreaAndButtons) {
     ASSERT_EQ(children.size(), c.buttons.empty() ? 2u : 4u) << c.name;
     EXPECT_EQ(w.shell.texts_under(children[0]), (std::vector<std::string>{"\u26A0", "Couldn't start the game"}));
     if (c.buttons.empty()) continue;
-    const dori_ui::node::Node* area = w.ui().node(children[2]);
-    EXPECT_EQ(area->type_name, "TextArea") << c.name;
+    EXPECT_TRUE(w.ui().has_class(children[2], "error-details-area")) << c.name;
     EXPECT_EQ(w.ui().text(children[2]), *c.details) << "untrimmed, " << c.name;
-    EXPECT_FALSE(area->kind.get<dori_ui::node::TextInputData>()->editable) << c.name;
     EXPECT_EQ(w.shell.texts_under(children[3]), c.buttons) << c.name;
     w.ui().fire_action(w.ui().children(children[3])[0]);
     EXPECT_EQ(dori_ui::clipboard::get_text(w.ui().clipboard()), *c.details) << "copied untrimmed, " << c.name;
     w.ui().destroy(body);
+  }
+}
+
+// "Couldn't launch": the details wrap from their first character at the
+// box's left, the box is as tall as its text, and details that repeat the
+// message are not shown.
+TEST(AppErrorDialog, LaunchErrorDetailsWrapFromTheirStartAndFitTheirText) {
+  const std::string message = "Dori couldn't find a Fabric loader for Minecraft 1.21.4.";
+  const std::string details =
+      "for Minecraft 1.21.4 - the loader list answered with no version that runs on this Minecraft version, "
+      "so the game cannot start with its mods";
+  const struct {
+    std::string details;
+    bool shown;
+  } cases[] = {{details, true}, {message, false}};
+  for (const auto& c : cases) {
+    Shell w;
+    show_error_dialog(w.ui(), "Couldn't launch Survival", message, c.details, std::nullopt);
+    const auto dialog = w.wait_popup(0);
+    ASSERT_TRUE(dialog);
+    w.ui().layout();
+    const auto found = w.shell.texts_under(*dialog);
+    EXPECT_EQ(std::count(found.begin(), found.end(), message), 1) << "the message once";
+    const auto text = w.find(*dialog, c.details == message ? std::string("\x01") : c.details);
+    EXPECT_EQ(text.has_value(), c.shown);
+    if (!text) continue;
+    const auto placed = w.ui().data_of<dori_ui::controls::LabelledLayout>(*text);
+    ASSERT_TRUE(placed && placed->text_layout);
+    EXPECT_EQ(placed->display_text, c.details) << "wrapped, nothing cut";
+    EXPECT_GE(placed->text_layout->lines.size(), 2u);
+    const auto box = w.ui().bounds_in_window(*text);
+    EXPECT_NEAR(w.ui().local_to_window(*text).map({placed->text_x, 0}).x, box.x + 10, 1)
+        << "the first character at the box's left, inside its padding";
+    EXPECT_NEAR(box.height, placed->text_height + 16, 2) << "the box as tall as its text";
   }
 }
 

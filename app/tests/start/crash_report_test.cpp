@@ -18,6 +18,7 @@
 
 #include "dori/core/settings/settings.hpp"
 #include "dori/ui/clipboard.hpp"
+#include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/crash_dialog_fixture.hpp"
@@ -81,6 +82,49 @@ TEST(CrashReport, ASuddenExitShowsTheDoctorsFixBeforeSendReport) {
   EXPECT_EQ(w.played.front().id, "survival");
   EXPECT_TRUE(state->fixed);
   EXPECT_TRUE(w.reports().empty()) << "a fix counts as handled: nothing sent on its own";
+}
+
+// A crash the doctor cannot fix, with a long cause and two cards: the cause
+// wraps to two lines (the findings give it whole), the buttons keep their
+// words and the findings take the dialog's free height, so the first card
+// shows whole.
+TEST(CrashReport, ALongCauseAndTwoCardsShowWhole) {
+  CrashShell w;
+  w.file("crash-reports/crash-1.txt",
+         "---- Minecraft Crash Report ----\nDescription: Rendering the overlay of the main menu screen\n\n"
+         "java.lang.IllegalStateException: The render pipeline could not create its framebuffer for the main "
+         "window because the graphics driver refused the format\n");
+  w.profile.ram_max_mb = 7900;  // more than the fixed 8 GiB machine can give: a second card
+  w.shell.add_profile(w.profile);
+  (void)w.open(1);
+  ASSERT_TRUE(w.pane());
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "crash_dialog_long_cause_x1"));
+
+  const auto whole = [&](NodeId label) {
+    const auto placed = w.ui().data_of<dori_ui::controls::LabelledLayout>(label);
+    return placed && placed->display_text == w.ui().text(label) && !placed->clipped;
+  };
+  for (const char* button : {"Send bug report", "Send report", "Copy details", "Open folder", "Repair Dori"}) {
+    EXPECT_TRUE(whole(w.in_dialog(button))) << button;
+  }
+  const auto causes = w.ui().lookup_all(*w.pane(), ".crash-cause");
+  ASSERT_EQ(causes.size(), 1u);
+  const auto cause = w.ui().data_of<dori_ui::controls::LabelledLayout>(causes[0]);
+  ASSERT_TRUE(cause && cause->text_layout);
+  EXPECT_EQ(cause->text_layout->lines.size(), 2u) << "the cause wraps to two lines: " << cause->display_text;
+  EXPECT_TRUE(cause->display_text.starts_with("Rendering the overlay of the main menu screen: java.lang."));
+  const auto cards = w.ui().lookup_all(*w.pane(), ".doctor-card");
+  ASSERT_GE(cards.size(), 2u);
+  const auto scrolls = w.ui().lookup_all(*w.pane(), ".scroll-pane");
+  ASSERT_FALSE(scrolls.empty());
+  const auto viewport = w.ui().bounds_in_window(scrolls.front());
+  const auto first = w.ui().bounds_in_window(cards[0]);
+  EXPECT_GE(first.y, viewport.y);
+  EXPECT_LE(first.y + first.height, viewport.y + viewport.height + 0.5) << "the first card whole";
+  const auto pane = w.ui().bounds_in_window(*w.pane());
+  EXPECT_LE(pane.y + pane.height, 790) << "the dialog inside the window";
 }
 
 TEST(CrashReport, TheReportKeepsItsOrderAsksBeforeTheCrashAndRedacts) {

@@ -28,6 +28,24 @@ inline nlohmann::ordered_json without_breathing(nlohmann::ordered_json info) {
   return info;
 }
 
+// The description without what the layout made of hidden nodes' texts
+// ("tx", "ty", "tw", "th", "shown" under a node that is not visible): a
+// hidden label is laid out again only when it shows, so those values say
+// how many passes ran, not what the player sees.
+inline nlohmann::ordered_json without_hidden_text(nlohmann::ordered_json info) {
+  std::vector<std::string> hidden;
+  for (auto& node : info) {
+    const std::string path = node["p"].get<std::string>();
+    const bool under = std::any_of(hidden.begin(), hidden.end(), [&](const std::string& h) {
+      return path == h || (path.size() > h.size() && path.starts_with(h) && path[h.size()] == '/');
+    });
+    if (!under && node.contains("v") && !node["v"].get<bool>()) hidden.push_back(path);
+    if (!under && (hidden.empty() || hidden.back() != path)) continue;
+    for (const char* key : {"tx", "ty", "tw", "th", "shown"}) node.erase(key);
+  }
+  return info;
+}
+
 // The description against the golden file of that name in the fixtures;
 // DORI_UPDATE_GOLDEN=1 writes it anew.
 inline void expect_description(const nlohmann::ordered_json& info, const std::string& name) {

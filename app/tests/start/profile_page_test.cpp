@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dori/launcher/app/play_target.hpp"
+#include "dori/launcher/app/window_frame.hpp"
 #include "dori/launcher/screens/instance/folder_watch.hpp"
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
@@ -304,6 +305,27 @@ TEST_F(ProfilePage, SettingsOpenTheSettingsDialogOverThePage) {
   EXPECT_TRUE(w_.find_text(sidebar[0], "Survival"));
   EXPECT_EQ(w_.app->state().borrow()->page, "library");
   EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".profile-bar").size(), 1u) << "the page stays below it";
+}
+
+// The coins, bell, bug and window buttons stay in one place on every page,
+// so the close button never moves under the pointer.
+TEST_F(ProfilePage, TheTopRightClusterStaysInPlaceOnEveryPage) {
+  add_survival({});
+  const app::WindowFrame frame =
+      app::install_window_frame(ui(), w_.handles.window, w_.handles.window_root, w_.handles.top_bar->bar);
+  const NodeId icons = ui().lookup_all(w_.handles.top_bar->bar, ".top-icons").front();
+  std::optional<std::pair<double, double>> first;
+  for (const char* page : {"home", "library", "profile", "servers"}) {
+    SCOPED_TRACE(page);
+    w_.app->navigate(ui(), page);
+    settle();
+    if (std::string_view(page) == "profile") {
+      EXPECT_FALSE(ui().lookup_all(w_.handles.window_root, ".profile-header").empty()) << "the profile page shows";
+    }
+    const std::pair<double, double> at{ui().bounds_in_window(icons).x, ui().bounds_in_window(frame.close).x};
+    if (!first) first = at;
+    EXPECT_EQ(at, *first) << "the cluster and the close button where they are on Home";
+  }
 }
 
 TEST_F(ProfilePage, WithoutProfilesNavigationShowsTheProfilesPage) {

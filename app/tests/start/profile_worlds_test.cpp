@@ -66,6 +66,8 @@ class ProfileWorlds : public testing::ProfileTabTest {
       return true;
     }));
     ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
+    // The rail's icons glide to their new colours through a setter: waited for too.
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::any_finite_motion(ui()); }));
     ui().layout();
   }
   testing::ZoneGuard zone_{"UTC0"};

@@ -105,6 +105,60 @@ TEST_F(ServersPage, AFailedPingReadsAsASentence) {
   dori_system::connectivity::set_offline(false);
 }
 
+
+// In a narrow window the card's boxes keep apart: the name ends in "…",
+// the profile chooser keeps its words and nothing runs over the stats.
+TEST_F(ServersPage, NarrowCardsKeepTheirBoxesApart) {
+  StatusServer gold(status_reply(status_json("A server", 3, 10)));
+  write_servers(R"([{"id":"s-long","name":"A Very Long Server Name For A Narrow Card Of The Servers Page",)"
+                R"("host":"127.0.0.1","port":)" + std::to_string(gold.port()) + "}]");
+  open();
+  ASSERT_TRUE(all_answered());
+  for (const double width : {1240.0, 820.0}) {
+    SCOPED_TRACE(width);
+    ui().set_window_size(w_.handles.window, width, 790);
+    ASSERT_TRUE(w_.settle_motion());
+    const auto card = ui().lookup_all(w_.handles.content_host, ".server-card");
+    ASSERT_EQ(card.size(), 1u);
+    std::vector<NodeId> boxes;
+    for (const char* selector : {".server-name", ".server-version", ".server-via", ".server-join"}) {
+      const auto found = ui().lookup_all(card[0], selector);
+      ASSERT_EQ(found.size(), 1u) << selector;
+      boxes.push_back(found[0]);
+    }
+    for (const NodeId cell : ui().lookup_all(card[0], ".server-stat")) boxes.push_back(cell);
+    ASSERT_EQ(boxes.size(), 6u) << "PLAYERS and PING";
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const auto a = ui().bounds_in_window(boxes[i]);
+        const auto b = ui().bounds_in_window(boxes[j]);
+        const bool apart = a.x + a.width <= b.x + 0.5 || b.x + b.width <= a.x + 0.5 || a.y + a.height <= b.y + 0.5 ||
+                           b.y + b.height <= a.y + 0.5;
+        EXPECT_TRUE(apart) << ui().text(boxes[i]) << " and " << ui().text(boxes[j]) << " overlap";
+      }
+    }
+    EXPECT_GE(ui().bounds_in_window(boxes[2]).width, ui().compute_size(boxes[2], 1, 0, -1) - 0.5)
+        << "the chooser keeps its words";
+  }
+}
+
+// Thirty bold lines of 300 "W" stay inside the message's box: the cards and
+// the page below show no part of them.
+TEST_F(ServersPage, ALongMessageOfTheDayIsClippedToItsBox) {
+  std::string motd;
+  for (int i = 0; i < 30; ++i) motd += "\u00a7l" + std::string(300, 'W') + "\n";
+  StatusServer gold(status_reply(status_json(motd, 3, 10)));
+  write_servers(two_servers(gold.port(), closed_port()));
+  open();
+  ASSERT_TRUE(all_answered());
+  const auto motds = ui().lookup_all(w_.handles.content_host, ".server-motd");
+  ASSERT_EQ(motds.size(), 2u);
+  EXPECT_LE(ui().bounds_in_window(motds[0]).height, 40);
+  for (const NodeId value : ui().lookup_all(w_.handles.content_host, ".server-ping-good")) ui().set_text(value, "12 ms");
+  ui().layout();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),
+                                               "servers_long_motd_x1"));
+}
 TEST_F(ServersPage, NoServersShowsTheTileWhichOpensAdd) {
   write_servers("[]");
   open();

@@ -456,7 +456,7 @@ TEST_F(ShellAt1240, BackButtonSlotFollowsThePage) {
   app::set_page_header(ui(), back);
   EXPECT_EQ(ui().children(bar.left_slot), std::vector<NodeId>{back});
   EXPECT_TRUE(visible(ui(), bar.left_slot));
-  EXPECT_EQ(style_of(ui(), bar.bar), "-fx-padding: 12 32 0 32;");
+  EXPECT_EQ(style_of(ui(), bar.bar), "-fx-padding: 12 12 0 32;");
 
   app_->set_content(ui(), ui().region());
   EXPECT_TRUE(ui().children(bar.left_slot).empty()) << "a page without a back button";

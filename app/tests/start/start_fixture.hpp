@@ -78,6 +78,19 @@ inline std::optional<dori_ui::node::NodeId> find_text(const dori_ui::ui::Ui& ui,
   return std::nullopt;
 }
 
+// Whether any finite animation runs, whatever it drives (also the colour
+// glides of the rail's icons, which drive a setter and no node).
+inline bool any_finite_motion(dori_ui::ui::Ui& ui) {
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const dori_ui::anim::Animation* a = ui.animation(i);
+    if (!a || a->cycle_count < 0 || a->state != dori_ui::anim::State::Running) continue;
+    const dori_ui::anim::Animation* parent = a->parent ? ui.animation(*a->parent) : nullptr;
+    if (parent && parent->cycle_count < 0) continue;
+    return true;
+  }
+  return false;
+}
+
 // True while a running animation that ends (an entrance, a fade, the
 // staggered cards of a page, waiting out its delay or not) writes to a node
 // of the subtree; endless ones (a breathing shadow) do not count.

@@ -126,7 +126,19 @@ void keep_on_usable_area(ui::Window& window, const std::vector<DisplayRect>& usa
     p.x = a.x + (a.width - std::fmax(p.width, p.min_width)) / 2;
     p.y = a.y + (a.height - std::fmax(p.height, p.min_height)) / 2;
   }
+  const double asked_width = p.width;
+  const double asked_height = p.height;
   p = clamp_to_usable_area(p, usable_areas);
+  // The window system opens a window at least in its minimum size: that is
+  // the size placed, and a size other than the one asked is centred on its
+  // area (a small screen, a panel) instead of touching an edge.
+  p.width = std::fmax(p.width, p.min_width);
+  p.height = std::fmax(p.height, p.min_height);
+  if (p.width != asked_width || p.height != asked_height) {
+    const DisplayRect a = display_for_rect(usable_areas, p.x, p.y, std::fmax(p.width, 1.0), std::fmax(p.height, 1.0));
+    p.x = a.x + (a.width - p.width) / 2;
+    p.y = a.y + (a.height - p.height) / 2;
+  }
   window.x = p.x;
   window.y = p.y;
   window.spec.width = window.width = p.width;

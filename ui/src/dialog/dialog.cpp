@@ -25,8 +25,8 @@ namespace {
 using event::EventType;
 using event::InputEvent;
 
-constexpr double kContentWidth = 360.0;
 constexpr double kButtonSpacing = 10.0;
+constexpr double kWindowMargin = 16.0;  // kept free above and below a pane as tall as the window
 constexpr double kEntranceScale = 0.96;
 constexpr double kFadeMs = 180.0;
 constexpr double kScaleMs = 220.0;
@@ -344,8 +344,27 @@ void show(ui::Ui& ui, std::size_t window, DialogHandle& handle) {
   const double ww = known ? ui.windows()[window].width : 0;
   const double wh = known ? ui.windows()[window].height : 0;
   const double w = centred_extent(ui.compute_size(pane, 0, 0, -1), ui.compute_size(pane, 1, 0, -1), ww);
-  const double h = centred_extent(ui.compute_size(pane, 0, 1, w), ui.compute_size(pane, 1, 1, w), wh);
-  ui.move_popup(id, std::round((ww - w) / 2), std::round((wh - h) / 2));
+  if (known) {
+    // The pane keeps inside the window; a content text taller than that scrolls.
+    ui.set_max_height(pane, std::max(wh - 2 * kWindowMargin, 0.0));
+    const node::Node* p = ui.node(pane);
+    const auto* custom = p ? p->kind.custom() : nullptr;
+    auto* layout = custom ? dynamic_cast<PaneLayout*>(custom->get()) : nullptr;
+    if (layout && ui.compute_size(pane, 1, 1, w) > wh - 2 * kWindowMargin) {
+      layout->scroll_content(ui, pane);
+      ui.apply_css(pane);
+    }
+  }
+  const auto centre = [&] {
+    const double h = centred_extent(ui.compute_size(pane, 0, 1, w), ui.compute_size(pane, 1, 1, w),
+                                    known ? ui.compute_size(pane, 2, 1, w) : wh);
+    ui.move_popup(id, std::round((ww - w) / 2), std::round((wh - h) / 2));
+  };
+  centre();
+  // Content that measures itself at the width it got (wrapped findings)
+  // asks its height in the first layout: centred again for that height.
+  ui.layout();
+  centre();
 
   const popup::Popup* shown = ui.find_popup(id);
   play_entrance(ui, pane, shown ? shown->scrim : std::nullopt);

@@ -17,8 +17,6 @@ constexpr int kWidth = 0;
 constexpr int kHeight = 1;
 constexpr double kMinButtonWidth = 70.0;
 
-// The larger value; a NaN on either side gives the other.
-
 }  // namespace
 
 void equalize_buttons(ui::Ui& ui, NodeId row) {
@@ -65,22 +63,46 @@ void ButtonBarLayout::layout_children(ui::Ui& ui, NodeId node) {
 // ---- Dialog pane ------------------------------------------------------------
 
 double PaneLayout::width_of(ui::Ui& ui, NodeId node, int which) {
-  const double header = header_ ? ui.compute_size(header_panel_, which, kWidth, -1) + 10 : 0;
   const double graphic = graphic_ ? ui.compute_size(*graphic_, which, kWidth, -1) : 0;
   const double body = std::fmax(ui.compute_size(content_, which, kWidth, -1),
                                      ui.compute_size(button_bar_, which, kWidth, -1));
+  // A long header wraps at the content's width instead of widening the pane.
+  const double header =
+      header_ ? std::fmin(ui.compute_size(header_panel_, which, kWidth, -1), std::fmax(body, kContentWidth)) + 10 : 0;
   const css::Insets in = ui.insets(node);
   return ui.snap_to_pixels(node, std::fmax(header, body) + graphic + in.left + in.right);
 }
 
 double PaneLayout::height_of(ui::Ui& ui, NodeId node, int which, double width) {
-  const double header = header_ ? ui.compute_size(header_panel_, which, kHeight, width) : 0;
-  const double bar = ui.compute_size(button_bar_, which, kHeight, width);
-  const double graphic_width = graphic_ ? ui.compute_size(*graphic_, kPreferred, kWidth, -1) : 0;
-  const double graphic_height = graphic_ ? ui.compute_size(*graphic_, which, kHeight, width) : 0;
-  const double content = ui.compute_size(content_, which, kHeight, width == -1 ? -1 : width - graphic_width);
   const css::Insets in = ui.insets(node);
+  // Wrapped texts are measured at the width they are laid out at.
+  const double inner = width == -1 ? -1 : std::fmax(0.0, width - in.left - in.right);
+  const double header = header_ ? ui.compute_size(header_panel_, which, kHeight, inner) : 0;
+  const double bar = ui.compute_size(button_bar_, which, kHeight, inner);
+  const double graphic_width = graphic_ ? ui.compute_size(*graphic_, kPreferred, kWidth, -1) : 0;
+  const double graphic_height = graphic_ ? ui.compute_size(*graphic_, which, kHeight, -1) : 0;
+  const double content =
+      ui.compute_size(content_, which, kHeight, inner == -1 ? -1 : std::fmax(0.0, inner - graphic_width));
   return ui.snap_to_pixels(node, std::fmax(graphic_height, content) + header + bar + in.top + in.bottom);
+}
+
+void PaneLayout::scroll_content(ui::Ui& ui, NodeId pane) {
+  const node::Node* p = ui.node(pane);
+  const node::Node* c = ui.node(content_);
+  // Only the content text: a custom content makes its own room.
+  if (!p || !c || c->parent != pane || c->kind.tag() != node::KindTag::Label) return;
+  const std::vector<NodeId> children = ui.children(pane);
+  const auto at = std::find(children.begin(), children.end(), content_);
+  const std::size_t index = static_cast<std::size_t>(at - children.begin());
+  ui.detach(content_);
+  const NodeId scroll = ui.scroll_pane(content_);
+  ui.add_class(scroll, "edge-to-edge");
+  if (auto* data = ui.node(scroll)->kind.get<node::ScrollPaneData>()) {
+    data->fit_to_width = true;
+    data->h_policy = 2;
+  }
+  ui.insert_child(pane, index, scroll);
+  content_ = scroll;
 }
 
 std::optional<double> PaneLayout::min_width(ui::Ui& ui, NodeId node, double /*height*/) {
@@ -115,9 +137,9 @@ void PaneLayout::layout_children(ui::Ui& ui, NodeId node) {
   const double height = n->height;
   const css::Insets in = ui.insets(node);
   const double inner_width = width - in.left - in.right;
-  const double bar_height = ui.compute_size(button_bar_, kPreferred, kHeight, width);
+  const double bar_height = ui.compute_size(button_bar_, kPreferred, kHeight, inner_width);
   if (header_) {
-    const double header_height = ui.compute_size(header_panel_, kPreferred, kHeight, width);
+    const double header_height = ui.compute_size(header_panel_, kPreferred, kHeight, inner_width);
     const double content_height = height - in.top - in.bottom - bar_height - header_height;
     ui.resize(header_panel_, inner_width, header_height);
     ui.relocate(header_panel_, in.left, in.top);

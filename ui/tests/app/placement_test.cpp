@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -124,12 +125,44 @@ TEST(UsableArea, TheRecordIsPlacedAndACentredWindowCentredOnTheFirstArea) {
   keep_on_usable_area(placed, areas, false);
   EXPECT_EQ((std::vector<double>{placed.x, placed.y, placed.width, placed.spec.width, placed.height, placed.spec.height,
                                  *placed.spec.min_width, *placed.spec.min_height}),
-            (std::vector<double>{40, 27, 1200, 1200, 773, 773, 1240, 773}));
+            (std::vector<double>{20, 27, 1240, 1240, 773, 773, 1240, 773}))
+      << "opened in its minimum size, centred on its area";
 
   ui::Window nowhere;
   nowhere.width = 5000;
   keep_on_usable_area(nowhere, {}, true);
   EXPECT_EQ((std::vector<double>{nowhere.x, nowhere.y, nowhere.width}), (std::vector<double>{0, 0, 5000}));
+}
+
+// A first start on a small screen: the default size is below the minimum,
+// so the window opens in its minimum (within the usable area) centred on it.
+TEST(UsableArea, ASmallScreensWindowFitsItsUsableAreaAndIsCentred) {
+  const struct {
+    const char* name;
+    DisplayRect display;
+    DisplayRect usable;
+    std::vector<double> expected;  // x, y, width, height
+  } cases[] = {
+      {"1280 x 720", {0, 0, 1280, 720}, {0, 0, 1280, 720}, {20, 0, 1240, 720}},
+      {"1280 x 800", {0, 0, 1280, 800}, {0, 0, 1280, 800}, {20, 5, 1240, 790}},
+      {"a panel above", {0, 0, 1280, 720}, {0, 32, 1280, 688}, {20, 32, 1240, 688}},
+  };
+  for (const auto& c : cases) {
+    Config config;
+    const Placement restored = restore_window_placement(config.dir.path(), {c.display});
+    ui::Window w;
+    w.x = restored.x;
+    w.y = restored.y;
+    w.width = w.spec.width = restored.width;
+    w.height = w.spec.height = restored.height;
+    w.spec.min_width = restored.min_width;
+    w.spec.min_height = restored.min_height;
+    keep_on_usable_area(w, {c.usable}, false);
+    EXPECT_EQ((std::vector<double>{w.x, w.y, w.width, w.height}), c.expected) << c.name;
+    EXPECT_GE(w.x, c.usable.x) << c.name;
+    EXPECT_LE(w.x + std::fmax(w.width, *w.spec.min_width), c.usable.x + c.usable.width) << c.name;
+    EXPECT_LE(w.y + std::fmax(w.height, *w.spec.min_height), c.usable.y + c.usable.height) << c.name;
+  }
 }
 
 ui::Window window_at(double x, double y, double width, double height, bool maximized, bool minimized) {

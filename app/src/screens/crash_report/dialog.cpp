@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -23,6 +24,7 @@
 #include "dori/system/game/instant_play.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/dialog/dialog.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -40,6 +42,9 @@ using dori_ui::layout::kUsePref;
 using dori_ui::layout::kGrowAlways;
 
 using widgets::text_label;
+
+// One line of the header's cause, in its 12 px monospaced font.
+constexpr double kCauseLineHeight = 17;
 
 NodeId button(Ui& ui, std::string_view text, std::string_view cls) {
   const NodeId b = ui.label(node::kButton, "Button", {"button", std::string(cls)}, text);
@@ -156,6 +161,8 @@ StatePtr show_gathered(Ui& ui, const dori_core::instance::Instance& profile, std
   const NodeId cause = text_label(
       ui, "crash-cause", g.cause ? *g.cause : "Minecraft closed with error code " + std::to_string(exit_code) + ".",
       true);
+  // Two lines at most: the findings below give the cause whole.
+  ui.set_max_height(cause, 2 * kCauseLineHeight);
   const NodeId titles = ui.vbox({title, cause}, 4);
   ui.set_hgrow(titles, kGrowAlways);
   const NodeId header = ui.hbox({icon, titles}, 14);
@@ -242,11 +249,23 @@ StatePtr show_gathered(Ui& ui, const dori_core::instance::Instance& profile, std
     };
     const doctor_panel::DoctorPanelPtr panel = doctor_panel::headline(
         ui, profile, doctor_panel::kCrashReport, std::move(*g.diagnosis), crash_recheck(g.inputs), std::move(hooks));
+    // The findings take the height the window leaves before they scroll;
+    // the rest keeps its own.
+    for (const NodeId part : ui.children(content)) ui.set_min_height(part, kUsePref);
     const NodeId scroll = ui.scroll_pane(panel->root);
     ui.add_class(scroll, "scroll-pane");
-    ui.set_max_height(scroll, 300);
     ui.set_min_height(scroll, 180);
+    ui.set_vgrow(scroll, kGrowAlways);
     ui.set_fit_to_width(scroll);
+    // The findings ask the height of their text wrapped at the width they
+    // got, so the dialog grows to show them whole while the window has room.
+    ui.on(panel->root, dori_ui::event::kWidthChanged, [scroll](Ui& u, NodeId root) {
+      const dori_ui::node::Node* n = u.node(root);
+      if (!n || n->width <= 0) return;
+      const dori_ui::css::Insets in = u.insets(scroll);
+      const double wanted = std::ceil(u.compute_size(root, 1, 1, n->width) + in.top + in.bottom);
+      if (u.node(scroll)->pref_height != wanted) u.set_pref_height(scroll, wanted);
+    });
     ui.insert_child(content, 1, scroll);
     ui.detach(panel->fix_all);
     ui.set_min_width(panel->fix_all, kUsePref);

@@ -282,7 +282,10 @@ NodeId server_card(Ui& ui, const SavedServer& server, const Refreshers& refreshe
   ui.replace_children(motd, {pinging_text(ui)});
   const NodeId info = ui.vbox({name_row, motd}, 7);
   ui.set_hgrow(info, instance::kGrowAlways);
-  ui.set_min_width(info, 160);
+  // Narrow, the name gives way first (ending in "…") and the chooser keeps
+  // its words: the row never runs over the stats beside it.
+  ui.set_min_width(name, 0);
+  ui.set_min_width(motd, 0);
 
   // 7-8: players and ping.
   const parts::Stats stats = parts::stats(ui, "\u2026", 104, 84);
@@ -383,6 +386,9 @@ NodeId motd_flow(Ui& ui) {
       ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::TextFlow), "TextFlow", {"server-motd"});
   ui.set_max_width(motd, kUnbounded);
   ui.set_max_height(motd, 40);
+  ui.set_min_height(motd, 0);
+  // A long message stays in its two lines' box, never over the cards below.
+  widgets::clip_to_bounds(ui, motd);
   return motd;
 }
 

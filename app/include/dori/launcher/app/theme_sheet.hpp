@@ -27,9 +27,10 @@ namespace dori_launcher::app {
 // The name of the corner sheet among the Ui's named sheets.
 inline constexpr std::string_view kCornersSheet = "dori-corners.css";
 
-// The variables text: the theme's own variables, then the eight panel
-// colours from the backdrop (a picture counts as #1A181D, else its plain
-// red, green and blue from 0 to 1) and the glass darkness.
+// The variables text: the theme's own variables, then the panel colours
+// from the backdrop (a picture counts as #1A181D, else its plain red, green
+// and blue from 0 to 1) and the glass darkness. The surfaces and the
+// popovers' tint are opaque: their tint over the theme's background.
 std::string theme_variables(const dori_core::theme::LauncherTheme& theme, double glass_darkness,
                             bool backdrop_picture, const std::array<double, 3>& backdrop_plain);
 

@@ -95,7 +95,7 @@ struct Shell {
   std::shared_ptr<const launch_bar::LaunchBar> launch_bar;
 };
 
-// The main window's specification: "Dori Client Launcher" (identifier
+// The main window: "Dori Client Launcher" (identifier
 // "dado-divovu-launcher") at 1500 x 940, at least 1240 x 790, borderless,
 // with the logo as icon and its place kept in `config_dir`; in tester mode
 // (dori.dev) "Dori Client Tester", "dado-divovu-tester" and the dev logo.

@@ -42,6 +42,8 @@ void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::u
 bool inside_button(const dori_ui::ui::Ui& ui, NodeId target, NodeId card);
 // The node's layout margin inside its parent (top, right, bottom, left).
 void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, double bottom, double left);
+// Clips the node's painting to its own bounds as they change.
+void clip_to_bounds(dori_ui::ui::Ui& ui, NodeId node);
 
 // An indeterminate progress indicator in a size x size box.
 NodeId spinner(dori_ui::ui::Ui& ui, double size);

@@ -25,6 +25,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/layout/area.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::worlds_tab {
 
@@ -39,6 +40,9 @@ using dori_ui::ui::Ui;
 using dori_ui::layout::kUsePref;
 
 using widgets::text_label;
+
+// The characters of a world's name the delete dialog's header shows.
+constexpr std::size_t kHeaderNameCharacters = 64;
 
 void ellipsis(Ui& ui, NodeId node) {
   ui.set_min_width(node, 0);
@@ -197,7 +201,8 @@ void reload(Ui& ui, const WorldsTabPtr& tab) {
 void confirm_delete(Ui& ui, const WorldsTabPtr& tab, const WorldSummary& world) {
   dori_ui::dialog::DialogSpec spec = widgets::alert(ui, 3);
   spec.title = "Delete world?";
-  spec.header = "Delete \"" + world.name + "\"?";
+  // A level.dat names its world freely: the header keeps to 64 characters.
+  spec.header = "Delete \"" + dori::utf8::shorten(world.name, kHeaderNameCharacters) + "\"?";
   spec.content = "The world is deleted from this profile for good. This can't be undone.";
   dori_ui::dialog::DialogHandle handle = dori_ui::dialog::build(ui, spec);
   *handle.on_result = [tab, world](Ui& u, dori_ui::dialog::DialogResult result) { delete_world(u, tab, world, result); };

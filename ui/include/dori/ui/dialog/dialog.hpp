@@ -23,6 +23,9 @@ namespace dori_ui::dialog {
 
 using node::NodeId;
 
+// The width the content text wraps at, and a header beside narrower content.
+inline constexpr double kContentWidth = 360.0;
+
 // 0 none, 1 information, 2 warning, 3 confirmation, 4 and above error.
 using AlertKind = std::uint8_t;
 
@@ -73,7 +76,8 @@ struct DialogHandle {
 
 // Builds the pane; nothing is shown yet.
 DialogHandle build(ui::Ui& ui, const DialogSpec& spec);
-// Opens the dialog centred over the window, with its entrance animation.
+// Opens the dialog centred over the window, with its entrance animation;
+// the pane is at most the window's height.
 void show(ui::Ui& ui, std::size_t window, DialogHandle& handle);
 
 struct Dialog {
@@ -110,6 +114,9 @@ class PaneLayout final : public node::Custom {
   std::optional<double> min_height(ui::Ui& ui, NodeId node, double width) override;
   std::optional<double> pref_width(ui::Ui& ui, NodeId node, double height) override;
   std::optional<double> pref_height(ui::Ui& ui, NodeId node, double width) override;
+  // Puts the content text in a vertical scroll pane in its place, for a
+  // pane taller than its window; a custom content stays as it is.
+  void scroll_content(ui::Ui& ui, NodeId pane);
 
  private:
   double width_of(ui::Ui& ui, NodeId node, int which);
