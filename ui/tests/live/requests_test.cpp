@@ -523,11 +523,13 @@ TEST(Dummy, WindowsOpenInsideTheUsableArea) {
   const ShellDisplay screen{{{0, 0, 1280, 800}, 1}, true, {}};
   const ShellDisplay panel{{{0, 0, 1280, 800}, 1}, true, {0, 27, 1280, 773}};
   const Placement by_default{40, 30, 1200, 740, 1240, 790};
+  // A window that ends with another size than it asked for is centred on
+  // the usable area.
   const Case cases[] = {
-      {"the default placement", screen, by_default, {40, 10, 1240, 790, 1240, 790}},
-      {"under a panel", panel, by_default, {40, 27, 1240, 773, 1240, 773}},
+      {"the default placement", screen, by_default, {20, 5, 1240, 790, 1240, 790}},
+      {"under a panel", panel, by_default, {20, 27, 1240, 773, 1240, 773}},
       {"a centred 600 x 1000 window", panel, std::nullopt, {340, 27, 600, 773, 0, 0}},
-      {"at 2x", {{{0, 0, 2560, 1600}, 2}, true, {0, 54, 2560, 1546}}, by_default, {40, 27, 1240, 773, 1240, 773}},
+      {"at 2x", {{{0, 0, 2560, 1600}, 2}, true, {0, 54, 2560, 1546}}, by_default, {20, 27, 1240, 773, 1240, 773}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
