@@ -207,10 +207,15 @@ class Home : public ::testing::Test {
                                                                               {"title", "The spring drop is live, with twelve new capes"},
                                                                               {"publishedAt", kSeventhOfMarch}}})}},
                                            w_.data_dir()));
-    service_.server().route("GET", "/v1/social/state", dori::testsupport::Reply::json(social_state().dump()));
     service_.server().route("GET", "/v1/party/state", dori::testsupport::Reply::json(party_state().dump()));
-    dori::testsupport::write_file(config() / "network.json", R"({"serverUrl": ")" + service_.base_url() + "\"}");
     w_.sign_in();
+    fetch_social_state();
+  }
+
+  // The service world's friends fetched once, as the presence loop does.
+  void fetch_social_state() {
+    service_.server().route("GET", "/v1/social/state", dori::testsupport::Reply::json(social_state().dump()));
+    dori::testsupport::write_file(config() / "network.json", R"({"serverUrl": ")" + service_.base_url() + "\"}");
     dori_net::social::Social& social = *w_.app->net()->social;
     social.context().token->set(ServiceWorld::kToken);
     std::uint64_t generation = 0;
@@ -283,18 +288,8 @@ TEST_F(Home, TheFirstSocialStateFillsTheFriendsCard) {
   show_home();
   const NodeId root = handles().root;
   EXPECT_TRUE(find(root, "Sign in to see your friends."));
-  service_.server().route("GET", "/v1/social/state", dori::testsupport::Reply::json(social_state().dump()));
-  dori::testsupport::write_file(config() / "network.json", R"({"serverUrl": ")" + service_.base_url() + "\"}");
-  dori_net::social::Social& social = *w_.app->net()->social;
-  social.context().token->set(ServiceWorld::kToken);
-  std::uint64_t generation = 0;
-  {
-    auto state = social.lock_state();
-    state->connected = true;
-    generation = state->generation;
-  }
-  ASSERT_TRUE(dori_net::social::fetch_state(social, generation));
-  dori_net::social::post_event(social, dori_net::social::Event::make("state"));
+  fetch_social_state();
+  dori_net::social::post_event(*w_.app->net()->social, dori_net::social::Event::make("state"));
   EXPECT_TRUE(w_.world.pulse_until([&] { return find(root, "Maple").has_value(); }));
   EXPECT_EQ(handles().root, root) << "the same page";
   EXPECT_FALSE(find(root, "Sign in to see your friends."));
