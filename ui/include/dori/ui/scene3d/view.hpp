@@ -53,8 +53,8 @@ class SubScene {
     SubScene& sub_;
   };
 
-  SubScene(node::NodeId host, node::NodeId canvas, SubSceneState state)
-      : host(host), canvas(canvas), state_(std::move(state)) {}
+  SubScene(node::NodeId host_node, node::NodeId canvas_node, SubSceneState state)
+      : host(host_node), canvas(canvas_node), state_(std::move(state)) {}
 
   // Makes the host and its canvas; the canvas follows the host's size, and
   // any size or attachment change of the host asks for a new frame. The
