@@ -16,6 +16,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::anim {
@@ -61,6 +62,12 @@ double until_next_action(const Animation& a) {
 }
 
 bool timer_running(const FrameTimer& t) { return t.slot != kTimerFree && t.active; }
+
+// Whether the running timer asks for pulses: paced 3-D loops only while the
+// gate is open and their node was on screen.
+bool timer_wakes(const FrameTimer& t, bool gate_open) {
+  return timer_running(t) && (t.slot != kTimerGated || (gate_open && !t.idle));
+}
 
 // Calls the active timers as they are now: timers registered, stopped or
 // freed by a handler take effect from the next pulse.
@@ -139,9 +146,9 @@ std::optional<double> pulse_wait_ms(const ui::Ui& ui) {
   }
   const bool gate_open = gate.effective;
   for (const FrameTimer& t : ui.frame_timers()) {
-    if (!timer_running(t)) continue;
+    if (!timer_wakes(t, gate_open)) continue;
     if (!gate_open) {
-      if (t.slot != kTimerGated) lower(scheduled, 200.0);
+      lower(scheduled, 200.0);
     } else if (!t.pace) {
       lower(frame, 16.0);
     } else if (*t.pace >= 30.0) {
@@ -190,9 +197,13 @@ bool pulse(ui::Ui& ui, bool fixed_step) {
   if (perf::open() && ui.anim_clock().pulses % 300 == 0) write_state_lines(ui);
   run_frame_timers(ui);
   run_actions(ui, std::move(actions));
-  const bool running = busy(ui) || std::any_of(ui.frame_timers().begin(), ui.frame_timers().end(), timer_running);
+  const bool gate_open = render_gate::gate().effective;
+  const bool running = busy(ui) || std::any_of(ui.frame_timers().begin(), ui.frame_timers().end(),
+                                               [gate_open](const FrameTimer& t) { return timer_wakes(t, gate_open); });
   open_due_tooltip(ui);
   ui.layout();
+  // Frames use the sizes just laid out.
+  scene3d::view::render_pending(ui);
   if (ui.local_task_count() > 0) {
     ui.pulse_wake_delay() = std::chrono::milliseconds(0);
     return true;

@@ -33,6 +33,7 @@
 #include "dori/ui/event/file_drag.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/perf.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
 
@@ -385,6 +386,7 @@ void AppHandler::about_to_wait() {
 void AppHandler::light_turn(Instant now) {
   ui_.run_posted_tasks();
   ui_.layout();
+  scene3d::view::render_pending(ui_);
   open_missing_windows();
   sync_windows();
   if (exit_) return;
@@ -678,6 +680,8 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
   dori::Status result = dori::ok();
   {
     AppHandler handler(ui);
+    // From here on the pulse renders the 3-D frames asked for.
+    scene3d::view::set_defer_to_pulse(true);
     {
       // The thread runs the interface from the setup to the loop's end.
       const auto ui_thread = dori::thread::mark_ui_thread();

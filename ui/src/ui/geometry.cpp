@@ -2,6 +2,7 @@
 // setters that place and size nodes.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "dori/ui/event/event_kind.hpp"
@@ -72,15 +73,24 @@ Matrix Ui::local_transform(NodeId id) const {
 }
 
 Matrix Ui::local_to_window(NodeId id) const {
-  std::vector<NodeId> chain;
-  for (std::optional<NodeId> at = id; at;) {
+  // The chain up from the node, on the stack for trees of usual depth: the
+  // on-screen test of every animated viewer asks each frame.
+  constexpr std::size_t kNear = 64;
+  std::array<NodeId, kNear> near;
+  std::vector<NodeId> far;
+  std::size_t count = 0;
+  for (std::optional<NodeId> at = id; at; ++count) {
     const node::Node* n = node(*at);
     if (!n) break;
-    chain.push_back(*at);
+    if (count < kNear) {
+      near[count] = *at;
+    } else {
+      far.push_back(*at);
+    }
     at = n->parent ? n->parent : n->owner;
   }
   Matrix m;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = m * local_transform(*it);
+  for (std::size_t i = count; i-- > 0;) m = m * local_transform(i < kNear ? near[i] : far[i - kNear]);
   return m;
 }
 

@@ -58,7 +58,9 @@ TEST(FrameTimers, WakeDelayByPaceAndRenderGate) {
     EXPECT_FALSE(pulse(ui, false));  // registered inactive
     EXPECT_EQ(ui.pulse_wake_delay(), std::nullopt);
     ui.start_timer(t);
-    EXPECT_TRUE(pulse(ui, false));
+    // A pulse still running wakes the loop 16 ms later even without a wake
+    // delay: a timer that plans no pulse must not run it on.
+    EXPECT_EQ(pulse(ui, false), c.wake.has_value());
     EXPECT_EQ(ui.pulse_wake_delay(), c.wake) << c.pace.value_or(0) << " slot " << int(c.slot) << " " << c.gate_open;
   }
 }

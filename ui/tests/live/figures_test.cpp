@@ -1,8 +1,9 @@
 // The live window's figures (not part of the CTest runs; started under
 // xvfb-run by hand on a non-sanitized build): idle CPU over 10 s and the
 // resident memory of a window holding the 2,000-node page, the time from
-// an injected click to the frame on screen, and the frame rate and CPU
-// while one animation runs.
+// an injected click to the frame on screen, the frame rate and CPU while
+// one animation runs, and the pulses and CPU of 20 paced 3-D viewers
+// scrolled out of view for 10 s.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/perf.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "live/endless_slide.hpp"
 #include "live/on_ui.hpp"
 #include "live/x_screen.hpp"
@@ -32,6 +34,7 @@ namespace dori_ui::app {
 namespace {
 
 using namespace std::chrono_literals;
+using node::NodeId;
 
 // User plus system CPU time of the process in seconds.
 double cpu_seconds() {
@@ -190,6 +193,51 @@ TEST(Figures, FramesPerSecondAndCpuWhileOneAnimationRuns) {
   measure.join();
   std::printf("%s: one animation on the 2,000-node page: %.1f frames/s, %.1f pulses/s, CPU %.1f%% of a core\n", mode(),
               fps, pulses, cpu);
+}
+
+// A ScrollPane of 400 x 300 whose 20 paced cube viewers lie below a
+// 1,000-unit region, out of view; the gate stays open all along.
+TEST(Figures, PulsesAndCpuOfPacedViewersScrolledOutOfView) {
+  ui::Ui ui;
+  std::vector<NodeId> rows{ui.region()};
+  ui.set_pref_size(rows.front(), 400, 1000);
+  std::atomic<int> frames = 0;
+  for (int i = 0; i < 20; ++i) {
+    scene3d::Scene3D scene;
+    const scene3d::SceneNodeId root = scene.add_node(scene3d::Group{});
+    scene.attach(root, scene.add_node(scene3d::MeshView{0, scene.add_mesh(scene3d::box_mesh(1, 1, 1)),
+                                                        scene.add_material({})}));
+    const auto sub = scene3d::view::SubScene::create(ui, std::move(scene), root, root);
+    ui.set_pref_size(sub->host, 100, 50);
+    rows.push_back(sub->host);
+    scene3d::view::while_shown_paced(ui, sub->host, nullptr, [sub, &frames](ui::Ui& u, std::uint64_t) {
+      ++frames;
+      scene3d::view::SubScene::invalidate(sub, u);
+    });
+  }
+  ui::WindowSpec spec;
+  spec.title = "dori-figures";
+  spec.width = 400;
+  spec.height = 300;
+  ui.open_window(spec, ui.scroll_pane(ui.vbox(rows, 0)));
+  double cpu = 0;
+  std::uint64_t pulses = 0;
+  std::thread measure([&, wake = ui.waker()] {
+    testing::first_frame_painted(wake);
+    std::this_thread::sleep_for(1s);  // the first frames settle
+    std::uint64_t start = 0;
+    testing::on_ui(wake, [&start](ui::Ui& u) { start = u.anim_clock().pulses; });
+    const double cpu_start = cpu_seconds();
+    std::this_thread::sleep_for(10s);
+    cpu = (cpu_seconds() - cpu_start) / 10.0 * 100.0;
+    testing::on_ui(wake, [&pulses, start](ui::Ui& u) { pulses = u.anim_clock().pulses - start - 1; });
+    wake.post([](ui::Ui& u) { u.close_window(0); });
+  });
+  ASSERT_TRUE(run(ui).ok());
+  measure.join();
+  std::printf("20 paced viewers out of view for 10 s: %llu pulses besides the measuring one, %.3f%% of a core, "
+              "%d frames\n",
+              static_cast<unsigned long long>(pulses), cpu, frames.load());
 }
 
 }  // namespace

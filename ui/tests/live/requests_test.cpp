@@ -26,6 +26,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "live/open_at.hpp"
 #include "live/x_screen.hpp"
 
 namespace dori_ui::app {
@@ -60,14 +61,7 @@ struct Seen {
 
 // Opens a 200 x 100 window at (10, 20) showing the node.
 std::size_t open_at_10_20(ui::Ui& ui, node::NodeId root) {
-  ui::WindowSpec spec;
-  spec.title = "dori-requests";
-  spec.width = 200;
-  spec.height = 100;
-  const std::size_t index = ui.open_window(spec, root);
-  ui.windows()[index].x = 10;
-  ui.windows()[index].y = 20;
-  return index;
+  return testing::open_window_at(ui, root, "dori-requests", 200, 100, 10, 20);
 }
 
 // Opens the window, queues the requests on the first turn, reads the

@@ -7,6 +7,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ui_fixture.hpp"
+#include "ui_motion/live_animations.hpp"
 
 namespace dori_ui::ui_motion {
 namespace {
@@ -44,11 +45,7 @@ std::vector<Composite> composites(const ui::Ui& ui) {
   return out;
 }
 
-std::size_t live_animations(const ui::Ui& ui) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < ui.animation_count(); ++i) count += ui.animation(i) != nullptr;
-  return count;
-}
+using testing::live_animations;
 
 struct Page {
   dori::testsupport::FakeClock clock;

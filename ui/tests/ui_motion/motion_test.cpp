@@ -7,17 +7,14 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "ui_fixture.hpp"
+#include "ui_motion/live_animations.hpp"
 
 namespace dori_ui::ui_motion {
 namespace {
 
 using node::NodeId;
 
-std::size_t live_animations(const ui::Ui& ui) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < ui.animation_count(); ++i) count += ui.animation(i) != nullptr;
-  return count;
-}
+using testing::live_animations;
 
 TEST(MotionTarget, TheNearestButtonLikeOrMarkedNodeUnlessStoppedOrDisabled) {
   ui::Ui ui;

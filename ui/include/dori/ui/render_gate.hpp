@@ -12,6 +12,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -58,5 +59,11 @@ void tick(ui::Ui& ui);
 bool scrolled_recently();
 void add_listener(Listener listener);
 void manage_on_screen(const std::vector<std::size_t>& animations);
+
+// Whether the user can see the node now: the gate is open, the node sits in
+// an open window and reaches into it, it and its ancestors are visible and
+// more than 0.01 opaque, and it overlaps the viewport of every ScrollPane
+// above it. What animated viewers ask before each frame.
+bool node_on_screen(const ui::Ui& ui, node::NodeId node);
 
 }  // namespace dori_ui::render_gate

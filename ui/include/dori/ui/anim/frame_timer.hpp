@@ -25,6 +25,9 @@ struct FrameTimer {
   std::shared_ptr<const double> pace;
   bool active = false;
   std::uint8_t slot = kTimerOrdinary;
+  // A paced loop whose node was off screen at its last call: it keeps no
+  // pulse coming (whatever brings the node back on screen brings a pulse).
+  bool idle = false;
 };
 
 // Runs the payload once, in the second pulse after the call: after one

@@ -1,66 +1,123 @@
 #pragma once
 // A 3-D viewport in the node tree: a StackPane host that takes part in
-// layout and the Canvas inside it that shows the rendered frames.
+// layout and the Canvas inside it that shows the rendered frames; the
+// frame requests that collapse into one frame a pulse; and the paced loop
+// of animated viewers, which runs only while their node is on screen.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "dori/clock.hpp"
 #include "dori/ui/node/node_id.hpp"
-#include "dori/ui/scene3d/mesh.hpp"
+#include "dori/ui/scene3d/scene.hpp"
 
 namespace dori_ui::ui {
 class Ui;
 }
 
-namespace dori_ui::scene3d {
+namespace dori_ui::scene3d::view {
 
-using SceneNodeId = std::uint32_t;
-
-// The scene a viewport owns and renders.
-struct Scene3D {
-  std::vector<TriangleMesh> meshes;
+// What a SubScene keeps behind its borrow marker.
+struct SubSceneState {
+  Scene3D scene;
+  std::optional<dori::clock::SteadyTime> last_render_start;  // the last frame's start
+  // Milliseconds between paced frames; a viewer's paced loop may share it.
+  std::shared_ptr<double> interval = std::make_shared<double>(16.0);
+  std::array<double, 4> fill{};  // background: red, green, blue, alpha
+  SceneNodeId root = 0;          // the top node drawn
+  SceneNodeId camera = 0;        // the camera the frames are seen through
+  bool pending = false;          // a frame is asked for and not started
+  bool in_flight = false;        // a frame is being rendered off the UI thread
+  bool again = false;            // asked for again while one was in flight
 };
 
-namespace view {
+struct ViewerState;
 
 class SubScene {
  public:
+  // Exclusive access to the state while it lives; taking it twice, or
+  // asking for a frame meanwhile, throws.
+  class Borrow {
+   public:
+    explicit Borrow(SubScene& sub);
+    ~Borrow();
+    Borrow(const Borrow&) = delete;
+    Borrow& operator=(const Borrow&) = delete;
+    SubSceneState* operator->() const { return &sub_.state_; }
+    SubSceneState& operator*() const { return sub_.state_; }
+
+   private:
+    SubScene& sub_;
+  };
+
+  SubScene(node::NodeId host_node, node::NodeId canvas_node, SubSceneState state)
+      : host(host_node), canvas(canvas_node), state_(std::move(state)) {}
+
   // Makes the host and its canvas; the canvas follows the host's size, and
   // any size or attachment change of the host asks for a new frame. The
-  // host keeps the SubScene as its typed data.
-  static std::shared_ptr<SubScene> create(ui::Ui& ui, Scene3D scene, SceneNodeId root);
+  // host keeps the SubScene as its typed data. The first frame is asked
+  // for at once.
+  static std::shared_ptr<SubScene> create(ui::Ui& ui, Scene3D scene, SceneNodeId root, SceneNodeId camera);
 
-  // Asks for one new frame, however often it is called before that frame.
-  static void invalidate(const std::shared_ptr<SubScene>& scene, ui::Ui& ui);
+  // Asks for one new frame, however often it is called before that frame:
+  // inside the event loop the next pulse renders it, before the loop exists
+  // a posted task does.
+  static void invalidate(const std::shared_ptr<SubScene>& sub, ui::Ui& ui);
   // Renders the frame asked for.
   void render_now(ui::Ui& ui);
 
-  Scene3D scene;
-  std::optional<dori::clock::SteadyTime> last_render_start;
-  std::shared_ptr<double> interval = std::make_shared<double>(16.0);  // milliseconds between paced frames
-  std::array<double, 4> fill{};                                       // background: red, green, blue, alpha
-  node::NodeId host;
-  node::NodeId canvas;
-  SceneNodeId root = 0;
-  bool pending = false;    // a frame is asked for and not started
-  bool in_flight = false;  // a frame is being rendered
+  Borrow borrow() { return Borrow(*this); }
+
+  // The drag state of a turntable viewer: the yaw starts at the angle, the
+  // last pointer x at 0. Changes nothing in the scene.
+  static ViewerState set_camera(std::shared_ptr<SubScene> sub, SceneNodeId model_root, SceneNodeId turntable,
+                                SceneNodeId camera, TransformId turn, double start_angle);
+
+  const node::NodeId host;
+  const node::NodeId canvas;
+
+ private:
+  SubSceneState state_;
+  bool borrowed_ = false;
 };
 
-// What a paced viewer keeps between its frames.
+// What a turntable viewer's input handlers share.
 struct ViewerState {
-  ViewerState(std::shared_ptr<SubScene> scene, double initial, node::NodeId first, node::NodeId second)
-      : sub_scene(std::move(scene)), value(std::make_shared<double>(initial)), first_node(first), second_node(second) {}
-
   std::shared_ptr<SubScene> sub_scene;
-  std::shared_ptr<double> value;
-  std::shared_ptr<double> elapsed = std::make_shared<double>(0.0);
-  node::NodeId first_node;
-  node::NodeId second_node;
+  std::shared_ptr<double> yaw;     // degrees
+  std::shared_ptr<double> last_x;  // the pointer's x at the last drag step
+  SceneNodeId model_root = 0;
+  SceneNodeId turntable = 0;
+  SceneNodeId camera = 0;
+  TransformId turn = 0;  // the turntable's rotation entry
 };
 
-}  // namespace view
-}  // namespace dori_ui::scene3d
+// Renders every SubScene invalidated since the last call, each once a
+// pass; frames asked for during a pass are rendered by the next, and what
+// is asked for during the fourth waits for the next call. The frame pulse
+// calls it after its layout pass, the event loop before a redraw. Returns
+// how many frames were rendered.
+std::size_t render_pending(ui::Ui& ui);
+// The same with another way to render a SubScene than render_now.
+using Render = std::function<void(SubScene&, ui::Ui&)>;
+std::size_t render_pending_with(ui::Ui& ui, const Render& render);
+
+// Switched on by the window run once its event loop exists: from then on
+// invalidations wait for the next pulse. This thread's switch.
+void set_defer_to_pulse(bool on);
+bool defer_to_pulse();
+
+// Called with the Ui and the nanoseconds since the first frame pulse.
+using FrameFunction = std::function<void(ui::Ui&, std::uint64_t)>;
+
+// Runs the frame function on every frame pulse while the node is in a
+// window and on screen, paced by the interval cell (none: 16 ms); the
+// slot is freed at the first pulse after the node is gone. Returns the
+// slot's index.
+std::size_t while_shown_paced(ui::Ui& ui, node::NodeId node, std::shared_ptr<const double> interval,
+                              FrameFunction frame, const char* name = "dori_ui::scene3d::view::while_shown_paced");
+
+}  // namespace dori_ui::scene3d::view

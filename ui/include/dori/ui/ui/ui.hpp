@@ -193,6 +193,11 @@ class Ui {
   // A 0 x 0 drawing context and a new parentless "Canvas" node of class
   // "canvas" with the given size.
   CanvasHandle canvas(double width, double height);
+  // Puts a rendered picture into a Canvas node (dropping the one before)
+  // and repaints it; a stale node or one of another kind drops the
+  // picture. The trace counts "image <w>x<h> " and the style classes of the
+  // node, its parent and grandparent, each joined with "." and ended by "/".
+  void set_canvas_image(NodeId canvas, std::optional<image::Image> picture);
   // Sets or clears a node's clip node (its overlay slot).
   void set_clip(NodeId node, std::optional<NodeId> clip);
   void set_overlay(NodeId anchor, std::optional<NodeId> overlay) { set_clip(anchor, overlay); }

@@ -1,0 +1,154 @@
+#include "dori/ui/scene3d/scene.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace dori_ui::scene3d {
+
+namespace {
+
+[[noreturn]] void outside(const char* arena, std::uint32_t index, std::size_t size) {
+  throw std::out_of_range(std::string(arena) + " " + std::to_string(index) + " is outside its arena of " +
+                          std::to_string(size));
+}
+
+template <class T>
+void check(const std::vector<T>& arena, std::uint32_t index, const char* name) {
+  if (index >= arena.size()) outside(name, index, arena.size());
+}
+
+bool listed(const std::vector<std::uint32_t>& list, std::uint32_t index) {
+  return std::find(list.begin(), list.end(), index) != list.end();
+}
+
+// Puts the entry into the slot freed last, else appends it; its index.
+template <class T>
+std::uint32_t put(std::vector<T>& arena, std::vector<std::uint32_t>& free, T entry) {
+  if (free.empty()) {
+    arena.push_back(std::move(entry));
+    return static_cast<std::uint32_t>(arena.size() - 1);
+  }
+  const std::uint32_t reused = free.back();
+  free.pop_back();
+  arena[reused] = std::move(entry);
+  return reused;
+}
+
+// The frame cache taken for one change of its slots.
+class CacheBorrow {
+ public:
+  explicit CacheBorrow(Scene3D::FrameCache& cache) : cache_(cache) {
+    if (cache_.borrowed) throw std::logic_error("the frame cache of a scene was taken twice");
+    cache_.borrowed = true;
+  }
+  ~CacheBorrow() { cache_.borrowed = false; }
+  CacheBorrow(const CacheBorrow&) = delete;
+  CacheBorrow& operator=(const CacheBorrow&) = delete;
+
+ private:
+  Scene3D::FrameCache& cache_;
+};
+
+}  // namespace
+
+SceneNode& Scene3D::node(SceneNodeId id) {
+  check(nodes, id, "scene node");
+  return nodes[id];
+}
+
+const SceneNode& Scene3D::node(SceneNodeId id) const {
+  check(nodes, id, "scene node");
+  return nodes[id];
+}
+
+const Mesh& Scene3D::mesh(MeshId id) const {
+  check(meshes, id, "mesh");
+  return meshes[id];
+}
+
+const NodeTransform& Scene3D::transform(TransformId id) const {
+  check(transforms, id, "transform");
+  return transforms[id];
+}
+
+MeshId Scene3D::add_mesh(Mesh mesh) {
+  // A reused slot's cache entry was emptied when it was freed.
+  const bool grows = free_meshes.empty();
+  const MeshId id = put(meshes, free_meshes, std::move(mesh));
+  if (grows) {
+    const CacheBorrow borrow(frame_cache);
+    frame_cache.slots.emplace_back();
+  }
+  return id;
+}
+
+MaterialId Scene3D::add_material(PhongMaterial material) {
+  return put(materials, free_materials, std::make_shared<const PhongMaterial>(std::move(material)));
+}
+
+SceneNodeId Scene3D::add_node(NodeKind kind) {
+  SceneNode fresh;
+  fresh.kind = std::move(kind);
+  return put(nodes, free_nodes, std::move(fresh));
+}
+
+void Scene3D::attach(SceneNodeId parent, SceneNodeId child) {
+  check(nodes, child, "scene node");
+  check(nodes, parent, "scene node");
+  // A node under itself would make every walk of the tree endless.
+  for (std::optional<SceneNodeId> up = parent; up; up = nodes[*up].parent) {
+    if (*up == child) {
+      throw std::out_of_range("scene node " + std::to_string(child) + " cannot go below itself or its descendant " +
+                              std::to_string(parent));
+    }
+  }
+  if (const std::optional<SceneNodeId> old = nodes[child].parent) std::erase(node(*old).children, child);
+  nodes[child].parent = parent;
+  nodes[parent].children.push_back(child);
+}
+
+void Scene3D::remove_node(SceneNodeId id) {
+  SceneNode& n = node(id);
+  if (n.parent) {
+    std::erase(node(*n.parent).children, id);
+    n.parent.reset();
+  }
+  if (const auto* view = std::get_if<MeshView>(&n.kind)) {
+    const MeshView released = *view;
+    release_mesh(released.mesh);
+    release_material(released.material);
+  }
+  nodes[id].kind = Group{};
+  nodes[id].transforms.clear();
+  free_nodes.push_back(id);
+}
+
+void Scene3D::release_mesh(MeshId id) {
+  if (listed(free_meshes, id)) return;
+  check(meshes, id, "mesh");
+  meshes[id] = Mesh{};
+  {
+    const CacheBorrow borrow(frame_cache);
+    check(frame_cache.slots, id, "frame cache slot");
+    frame_cache.slots[id].reset();
+  }
+  free_meshes.push_back(id);
+}
+
+void Scene3D::release_material(MaterialId id) {
+  if (listed(free_materials, id)) return;
+  check(materials, id, "material");
+  materials[id] = std::make_shared<const PhongMaterial>();
+  free_materials.push_back(id);
+}
+
+TransformId Scene3D::add_transform(SceneNodeId id, NodeTransform transform) {
+  SceneNode& n = node(id);
+  transforms.push_back(transform);
+  const auto added = static_cast<TransformId>(transforms.size() - 1);
+  n.transforms.push_back(added);
+  return added;
+}
+
+}  // namespace dori_ui::scene3d
