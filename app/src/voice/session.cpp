@@ -225,16 +225,19 @@ void run(const std::shared_ptr<VoiceShared>& shared) {
         }
         const std::int64_t heard = cells.last_heard_ms->load();
         const auto window = std::max<std::int64_t>(kLivenessFloor, 3 * static_cast<std::int64_t>(current->keepalive_ms));
+        // An end from the relay may come between the checks above and these
+        // lines: then nothing is shown or done here, and the next turn takes
+        // the ended session's way with the relay's reason on the line.
         if (heard < 1) {
-          if (now - connected_at > kUnheardLimit) {
-            set_status(*shared, "Can't reach the voice server (UDP " + std::to_string(relay_port) + " blocked?)");
+          if (now - connected_at > kUnheardLimit &&
+              set_status_while(*shared, "Can't reach the voice server (UDP " + std::to_string(relay_port) + " blocked?)",
+                               *cells.alive)) {
             leave(shared, true);
             retry_at = now + kAfterUnreachable;
           }
-        } else if (cells.alive->load() && dori::clock::now_millis() - heard < window) {
-          set_status(*shared, in_voice_line(*shared, cells));
-        } else {
-          set_status(*shared, "Voice connection lost - reconnecting");
+        } else if (dori::clock::now_millis() - heard < window) {
+          set_status_while(*shared, in_voice_line(*shared, cells), *cells.alive);
+        } else if (set_status_while(*shared, "Voice connection lost - reconnecting", *cells.alive)) {
           leave(shared, false);
           retry_at = now + std::chrono::seconds(backoff);
         }

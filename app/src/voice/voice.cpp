@@ -75,6 +75,13 @@ void set_status(VoiceShared& shared, std::string text) {
   shared.status = std::move(text);
 }
 
+bool set_status_while(VoiceShared& shared, std::string text, const std::atomic<bool>& alive) {
+  const std::lock_guard lock(shared.status_mutex);
+  if (!alive.load()) return false;
+  shared.status = std::move(text);
+  return true;
+}
+
 void set_status_text(VoiceShared& shared, std::string_view text) { set_status(shared, std::string(text)); }
 
 std::string status_text(VoiceShared& shared) {

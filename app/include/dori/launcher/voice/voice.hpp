@@ -96,6 +96,10 @@ struct GateConfig {
 GateConfig gate_config(VoiceShared& shared);
 void set_status(VoiceShared& shared, std::string text);
 void set_status_text(VoiceShared& shared, std::string_view text);
+// Sets the line only while `alive` holds, deciding under the status lock: the
+// receive thread clears `alive` before it shows why the relay ended the
+// session, so that reason is never overwritten by the loop's own line.
+bool set_status_while(VoiceShared& shared, std::string text, const std::atomic<bool>& alive);
 // A copy of the voice status line.
 std::string status_text(VoiceShared& shared);
 
