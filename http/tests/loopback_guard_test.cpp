@@ -23,6 +23,10 @@ TEST(LoopbackGuard, ARequestToAnotherHostFailsTheTestAndIsRefused) {
   ASSERT_TRUE(g_result);
   ASSERT_FALSE(g_result->ok());
   EXPECT_NE(g_result->error().message.find("refused to leave this machine"), std::string::npos);
+  // The catalogue's picture host is no exception.
+  EXPECT_NONFATAL_FAILURE(g_result.emplace(request(Agent{}, Request::get("https://cdn.modrinth.com/data/x.png"))),
+                          "HTTP request to \"cdn.modrinth.com\" refused");
+  EXPECT_FALSE(g_result->ok());
 }
 
 TEST(LoopbackGuard, ARedirectToAnotherHostIsRefusedToo) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string_view>
 
 #include "dori/guards.hpp"
@@ -22,32 +21,7 @@
 
 namespace {
 
-// Guard failures known and not yet mended, each a text of its report:
-// printed, not failed, meanwhile. A refused host stays refused all the
-// same. Take an entry out once its place is mended.
-constexpr std::string_view kKnownFinds[] = {
-    // Made-up hosts of test data that pages ping (the servers of Home's and
-    // the Servers page's pictures and descriptions).
-    "server ping to \"", "name server query to \"",
-    // A project description's pictures come only from the catalogue's
-    // picture host, which no fixture stands in for yet.
-    "HTTP request to \"cdn.modrinth.com\"",
-};
-
-bool known(std::string_view message) {
-  // The reserved names the guards' own tests ask for always fail.
-  if (message.find(".invalid\"") != std::string_view::npos) return false;
-  for (const std::string_view find : kKnownFinds) {
-    if (message.find(find) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
 void fail_running_test(std::string_view message) {
-  if (known(message)) {
-    std::fprintf(stderr, "Known guard find, not failed: %.*s\n", static_cast<int>(message.size()), message.data());
-    return;
-  }
   ADD_FAILURE() << message;
 #ifdef DORI_GUARD_STACKS
   __sanitizer_print_stack_trace();

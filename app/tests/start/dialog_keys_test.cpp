@@ -122,14 +122,14 @@ const FormCase kFormCases[] = {
        f.servers_before = f.servers().size();
        const auto handle = screens::servers::add_server_dialog(f.ui());
        // The address is there; the name is typed.
-       f.ui().set_input_text(f.ui().lookup_all(handle.pane, ".text-field").at(1), "play.example.net");
+       f.ui().set_input_text(f.ui().lookup_all(handle.pane, ".text-field").at(1), "play.localhost");
      },
      "a text field", "My World",
      [](OpenForm& f) {
        return f.w.world().pulse_until([&] {
          const auto saved = f.servers();
          return saved.size() == f.servers_before + 1 && saved.back().name == "My World" &&
-                saved.back().host == "play.example.net";
+                saved.back().host == "play.localhost";
        });
      },
      [](OpenForm& f) { return f.no_dialog() && f.servers().size() == f.servers_before; }},

@@ -194,12 +194,17 @@ class Home : public ::testing::Test {
     w_.add_profile(testing::game_profile("Creative", "1.20.1"));
     dori_core::settings::QuickLaunch recent;
     recent.instance_id = "survival";
-    recent.server_address = "play.maple.net";
+    recent.server_address = "play.maple.localhost";
     recent.last_launched_epoch_millis = kSeventhOfMarch;
     ASSERT_TRUE(dori_core::settings::QuickLaunch::save(w_.data_dir(), {recent}));
-    w_.save_servers({{"Maple SMP", "play.maple.net", 25565}, {"Hub", "s1.net", 25565}, {"Skyblock", "s2.net", 25565},
-                     {"", "s3.net", 25566}, {"Parkour", "s4.net", 25565}, {"Creative Plots", "s5.net", 25565},
-                     {"Minigames", "s6.net", 25565}, {"Anarchy", "s7.net", 25565}});
+    w_.save_servers({{"Maple SMP", "play.maple.localhost", 25565},
+                     {"Hub", "s1.localhost", 25565},
+                     {"Skyblock", "s2.localhost", 25565},
+                     {"", "s3.localhost", 25566},
+                     {"Parkour", "s4.localhost", 25565},
+                     {"Creative Plots", "s5.localhost", 25565},
+                     {"Minigames", "s6.localhost", 25565},
+                     {"Anarchy", "s7.localhost", 25565}});
     app::keep_news(*w_.app, app::read_news(Json{{"posts", Json::array({Json{{"id", "spring"},
                                                                               {"published", true},
                                                                               {"accent", "#3A7BD5"},
@@ -347,18 +352,18 @@ TEST_F(Home, AChipClickOnThePageMovesTheChosenMarkToIt) {
     for (const NodeId chip : ui().lookup_all(handles().root, ".home-chip-on")) out.push_back(key_of(chip));
     return out;
   };
-  ASSERT_EQ(chosen(), std::vector<std::string>{"play.maple.net"});
+  ASSERT_EQ(chosen(), std::vector<std::string>{"play.maple.localhost"});
   std::optional<NodeId> skyblock;
   for (const NodeId chip : ui().lookup_all(handles().root, ".home-chip")) {
-    if (key_of(chip) == "s2.net") skyblock = chip;
+    if (key_of(chip) == "s2.localhost") skyblock = chip;
   }
   ASSERT_TRUE(skyblock);
   ui().layout();
   const auto b = ui().bounds_in_scene(*skyblock);
   dori_ui::testing::Pointer{ui(), w_.handles.window}.click_at(b.x + b.width / 2, b.y + b.height / 2);
   w_.world.pulses(2);
-  EXPECT_EQ(w_.app->state().borrow()->play_into, std::optional<std::string>("s2.net"));
-  EXPECT_EQ(chosen(), std::vector<std::string>{"s2.net"});
+  EXPECT_EQ(w_.app->state().borrow()->play_into, std::optional<std::string>("s2.localhost"));
+  EXPECT_EQ(chosen(), std::vector<std::string>{"s2.localhost"});
 }
 
 // The members' looks come from stand-ins that find no skin: each stands

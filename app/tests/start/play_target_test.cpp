@@ -173,8 +173,8 @@ struct ReadOnce {
     const NodeId page = ui().vbox({bar.root}, 0);
     ui().insert_child(shell.handles.content_host, dori_ui::ui::Ui::kEnd, page);
     shell.add_profile(testing::survival_profile(), {"a.jar", "b.jar"});
-    shell.save_servers({{"Hypixel", "mc.hypixel.net", 25565}, {"Home server", "home.example.org", 25566}});
-    EXPECT_TRUE(QuickLaunch::save(shell.data_dir(), {record("survival", "home.example.org:25566")}));
+    shell.save_servers({{"Hypixel", "mc.hypixel.localhost", 25565}, {"Home server", "home.localhost", 25566}});
+    EXPECT_TRUE(QuickLaunch::save(shell.data_dir(), {record("survival", "home.localhost:25566")}));
     shell.sign_in();
     shell.read_play_data();
   }
@@ -216,7 +216,7 @@ TEST(PlayTargetsInShell, TheBarThePopoverAndTheIconsReadNoFile) {
                      dori_core::instance::mods_dir(data, "survival")});
     bar = w.bar_texts();
     rows = w.popover_texts();
-    widgets::target_icon(w.ui(), testing::survival_profile(), "home.example.org:25566", 32);
+    widgets::target_icon(w.ui(), testing::survival_profile(), "home.localhost:25566", 32);
     widgets::target_icon(w.ui(), testing::survival_profile(), std::nullopt, 32);
     EXPECT_EQ(watch.opened(), std::vector<std::string>{});
     w.shell.app->state().borrow_mut()->play_data_loading = false;
@@ -224,7 +224,7 @@ TEST(PlayTargetsInShell, TheBarThePopoverAndTheIconsReadNoFile) {
   EXPECT_NE(std::find(bar.begin(), bar.end(), "into Home server"), bar.end());
   EXPECT_NE(std::find(bar.begin(), bar.end(), "2 mods"), bar.end());
   EXPECT_EQ(rows, (std::vector<std::string>{"PLAY SURVIVAL INTO", "Title screen", "No server, just the game",
-                                            "Hypixel", "mc.hypixel.net", "Home server", "home.example.org:25566"}));
+                                            "Hypixel", "mc.hypixel.localhost", "Home server", "home.localhost:25566"}));
 
   // Every file the Play data comes from is gone: what shows stays.
   fs::remove_all(w.shell.data_dir() / "config");

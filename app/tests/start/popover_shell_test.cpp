@@ -26,9 +26,9 @@ struct PlayIntoShell {
 
   explicit PlayIntoShell(bool scripted) : shell(scripted), bar(*shell.handles.launch_bar) {
     shell.add_profile(testing::survival_profile());
-    shell.save_servers({{"Hypixel", "mc.hypixel.net", 25565},
-                        {"Home server", "home.example.org", 25566},
-                        {"", "play.example.com", 25565}});
+    shell.save_servers({{"Hypixel", "mc.hypixel.localhost", 25565},
+                        {"Home server", "home.localhost", 25566},
+                        {"", "play.localhost", 25565}});
     shell.sign_in();
 
     const NodeId grow = ui().region();
@@ -59,8 +59,8 @@ TEST(PopoverInShell, PlayIntoRowsPlaceStyleAndPicture) {
   ASSERT_TRUE(panel);
   EXPECT_EQ(w.shell.texts_under(*panel),
             (std::vector<std::string>{"PLAY SURVIVAL INTO", "Title screen", "No server, just the game", "Hypixel",
-                                      "mc.hypixel.net", "Home server", "home.example.org:25566",
-                                      "play.example.com"}));
+                                      "mc.hypixel.localhost", "Home server", "home.localhost:25566",
+                                      "play.localhost"}));
   const auto caret = w.ui().bounds_in_scene(w.bar.caret);
   const auto box = w.ui().bounds_in_scene(*panel);
   EXPECT_EQ(box.width, 320);

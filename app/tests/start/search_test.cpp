@@ -34,10 +34,10 @@ class SearchInShell : public ::testing::Test {
     profile.mc_version = "1.21.4";
     EXPECT_TRUE(dori_core::instance::Instance::save(data, profile));
     dori::testsupport::write_file(data / "config/quick_launch.json",
-                                  R"([{"instanceId":"p1","serverAddress":"PLAY.example.net"}])");
+                                  R"([{"instanceId":"p1","serverAddress":"PLAY.localhost"}])");
     dori::testsupport::write_file(data / "config/servers.json",
-                                  R"([{"id":"a","name":"Hub","host":"play.example.net","port":25565},
-                                      {"id":"b","name":"Other","host":"other.example.net","port":25565}])");
+                                  R"([{"id":"a","name":"Hub","host":"play.localhost","port":25565},
+                                      {"id":"b","name":"Other","host":"other.localhost","port":25565}])");
     app_ = world_.build_shell();
     app_->set_play_data(app::read_play_data(app_->env()));
     shell_ = app_->shell_handles();
@@ -112,7 +112,7 @@ TEST_F(SearchInShell, EnterOpensThePageOrSelectsThePlayTarget) {
     EXPECT_EQ(page(), c.page) << c.typed;
     const auto target = app_->state().borrow()->selected_target;
     ASSERT_TRUE(target) << c.typed;
-    EXPECT_EQ(target->server, c.selects ? std::optional<std::string>("PLAY.example.net") : std::nullopt) << c.typed;
+    EXPECT_EQ(target->server, c.selects ? std::optional<std::string>("PLAY.localhost") : std::nullopt) << c.typed;
     EXPECT_EQ(ui().text(field()), "") << c.typed;
     EXPECT_EQ(rows(), 0u) << c.typed;
     ui().focus(shell_.top_bar->bell);  // the user leaves the field

@@ -20,7 +20,7 @@ using dori_ui::ui::Ui;
 using testing::BuiltShell;
 using testing::ServerEntry;
 
-// The shell with a profile, `count` saved servers ("Server N", sN.net) and
+// The shell with a profile, `count` saved servers ("Server N", sN.localhost) and
 // the chips in the content host.
 struct Chips {
   BuiltShell shell{true};
@@ -31,7 +31,7 @@ struct Chips {
     std::vector<std::string> names, hosts;
     for (int i = 1; i <= count; ++i) {
       names.push_back("Server " + std::to_string(i));
-      hosts.push_back("s" + std::to_string(i) + ".net");
+      hosts.push_back("s" + std::to_string(i) + ".localhost");
     }
     std::vector<ServerEntry> entries;
     for (int i = 0; i < count; ++i) entries.push_back({names[i].c_str(), hosts[i].c_str(), 25565});
@@ -75,8 +75,8 @@ struct Chips {
 
 TEST(ServerChipsInShell, EightSavedShowSixAndMoreListsAllEight) {
   Chips c(8);
-  EXPECT_EQ(c.chip_names(), (std::vector<std::string>{"Title screen", "s1.net", "s2.net", "s3.net", "s4.net",
-                                                      "s5.net", "s6.net", "More"}));
+  EXPECT_EQ(c.chip_names(), (std::vector<std::string>{"Title screen", "s1.localhost", "s2.localhost", "s3.localhost",
+                                                      "s4.localhost", "s5.localhost", "s6.localhost", "More"}));
   EXPECT_EQ(c.chosen_chips(), (std::vector<std::string>{"Title screen"}));
   const NodeId more = c.chips().back();
   EXPECT_EQ(c.ui().node(more)->classes.size(), 3u);
@@ -90,7 +90,7 @@ TEST(ServerChipsInShell, EightSavedShowSixAndMoreListsAllEight) {
   std::vector<std::string> want{"LAUNCH INTO"};
   for (int i = 1; i <= 8; ++i) {
     want.push_back("Server " + std::to_string(i));
-    want.push_back("s" + std::to_string(i) + ".net");
+    want.push_back("s" + std::to_string(i) + ".localhost");
   }
   want.push_back("Manage servers");
   EXPECT_EQ(texts, want);
@@ -101,8 +101,8 @@ TEST(ServerChipsInShell, AChipClickChoosesItsServer) {
   dori_ui::testing::Pointer pointer{c.ui(), c.shell.handles.window};
   pointer.click(c.chips()[3]);  // s3.net
   c.shell.world.pulses(2);
-  EXPECT_EQ(c.shell.app->state().borrow()->play_into, std::optional<std::string>("s3.net"));
-  EXPECT_EQ(c.chosen_chips(), (std::vector<std::string>{"s3.net"}));
+  EXPECT_EQ(c.shell.app->state().borrow()->play_into, std::optional<std::string>("s3.localhost"));
+  EXPECT_EQ(c.chosen_chips(), (std::vector<std::string>{"s3.localhost"}));
   EXPECT_EQ(c.ui().children(c.wrapper).size(), 1u) << "the row is rebuilt in place";
 
   c.ui().fire_action(c.chips().front());
@@ -139,8 +139,8 @@ TEST(ServerChipsInShell, PopoverSearchAndEnterChooseTheFirstVisibleRow) {
   c.ui().fire_action(field);
   c.shell.world.pulses(2);
   EXPECT_FALSE(c.panel());
-  EXPECT_EQ(c.shell.app->state().borrow()->play_into, std::optional<std::string>("s8.net"));
-  EXPECT_EQ(c.chip_names().at(1), "s8.net") << "the chosen seventh-or-later server takes the first chip";
+  EXPECT_EQ(c.shell.app->state().borrow()->play_into, std::optional<std::string>("s8.localhost"));
+  EXPECT_EQ(c.chip_names().at(1), "s8.localhost") << "the chosen seventh-or-later server takes the first chip";
   EXPECT_EQ(c.chip_names().back(), "More");
 }
 

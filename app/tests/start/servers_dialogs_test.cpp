@@ -148,11 +148,11 @@ TEST_F(ServersDialogs, AddReadsThePortFromTheAddressAndDropsSchemeAndPath) {
     const char* port;
     const char* host;
     int stored_port;
-  } cases[] = {{"play.example:25570", "25565", "play.example", 25570},
-               {"play.example:25570", "25566", "play.example", 25566},
-               {"play.example:abc", "25567", "play.example", 25567},
-               {"https://play.example/path", "", "play.example", 25565},
-               {"play.example", "0", "play.example", 25565}};
+  } cases[] = {{"play.localhost:25570", "25565", "play.localhost", 25570},
+               {"play.localhost:25570", "25566", "play.localhost", 25566},
+               {"play.localhost:abc", "25567", "play.localhost", 25567},
+               {"https://play.localhost/path", "", "play.localhost", 25565},
+               {"play.localhost", "0", "play.localhost", 25565}};
   std::size_t expected = 0;
   for (const Case& c : cases) {
     open_add();
@@ -171,7 +171,7 @@ TEST_F(ServersDialogs, CancelAndABlankAddressStoreNothing) {
   write_servers("[]");
   open();
   open_add();
-  ui().set_input_text(fields()[1], "play.example");
+  ui().set_input_text(fields()[1], "play.localhost");
   press("Cancel");
   open_add();
   ui().set_input_text(fields()[1], "   ");
@@ -188,7 +188,7 @@ TEST_F(ServersDialogsScripted, AddReadsTheFieldsAndStoresNothing) {
   write_servers("[]");
   open();
   open_add();
-  ui().set_input_text(fields()[1], "play.example:25570");
+  ui().set_input_text(fields()[1], "play.localhost:25570");
   press("Add server");
   EXPECT_TRUE(stored().empty());
   EXPECT_FALSE(layer_text("Add Server")) << "the dialog closes";
@@ -203,7 +203,7 @@ TEST_F(ServersDialogs, NoRandomBytesAddsNothing) {
   write_servers("[]");
   open();
   open_add();
-  ui().set_input_text(fields()[1], "play.example");
+  ui().set_input_text(fields()[1], "play.localhost");
   const auto previous = dori_core::settings::detail::set_entropy_for_tests(&no_entropy);
   press("Add server");
   dori_core::settings::detail::set_entropy_for_tests(previous);
@@ -212,34 +212,34 @@ TEST_F(ServersDialogs, NoRandomBytesAddsNothing) {
 
 TEST_F(ServersDialogs, EditKeepsIdAndOtherKeys) {
   w_.add_profile(survival_profile());
-  write_servers(R"([{"id":"e1","name":"Old","host":"old.example","port":0,"instanceId":"survival","x":{"y":1}},)"
-                R"({"name":"No id","host":"n.example","port":25565}])");
+  write_servers(R"([{"id":"e1","name":"Old","host":"old.localhost","port":0,"instanceId":"survival","x":{"y":1}},)"
+                R"({"name":"No id","host":"n.localhost","port":25565}])");
   open();
   ui().fire_action(ui().lookup_all(cards()[0], ".icon-button")[0]);
   w_.world.pulses(2);
   ASSERT_TRUE(layer_text("Edit Server"));
   EXPECT_EQ(ui().text(fields()[0]), "Old");
-  EXPECT_EQ(ui().text(fields()[1]), "old.example");
+  EXPECT_EQ(ui().text(fields()[1]), "old.localhost");
   EXPECT_EQ(ui().text(fields()[2]), "25565") << "a port below 1 shows the default";
   EXPECT_EQ(*ui().combo_value(*in_layer("ComboBox")), "Survival  (Minecraft 1.21.4)");
-  ui().set_input_text(fields()[1], "new.example:25570");
+  ui().set_input_text(fields()[1], "new.localhost:25570");
   press("Save");
   const auto list = stored();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].dump(),
-            R"({"id":"e1","name":"Old","host":"new.example","port":25570,"instanceId":"survival","x":{"y":1}})");
+            R"({"id":"e1","name":"Old","host":"new.localhost","port":25570,"instanceId":"survival","x":{"y":1}})");
   EXPECT_EQ(list[1]["name"], "No id");
 }
 
 TEST_F(ServersDialogs, EditingAServerGoneFromTheFileStoresNothing) {
-  write_servers(R"([{"id":"e1","name":"Old","host":"old.example","port":25565}])");
+  write_servers(R"([{"id":"e1","name":"Old","host":"old.localhost","port":25565}])");
   open();
   ui().fire_action(ui().lookup_all(cards()[0], ".icon-button")[0]);
   w_.world.pulses(2);
-  write_servers(R"([{"id":"other","name":"Other","host":"o.example","port":25565}])");
+  write_servers(R"([{"id":"other","name":"Other","host":"o.localhost","port":25565}])");
   ui().set_input_text(fields()[0], "Renamed");
   press("Save");
-  EXPECT_EQ(stored().dump(), R"([{"id":"other","name":"Other","host":"o.example","port":25565}])");
+  EXPECT_EQ(stored().dump(), R"([{"id":"other","name":"Other","host":"o.localhost","port":25565}])");
   EXPECT_EQ(texts_of(".server-name"), (std::vector<std::string>{"Other"}));
 }
 
@@ -253,8 +253,9 @@ TEST_F(ServersDialogs, AnEmptyHostOffersAddServer) {
 }
 
 TEST_F(ServersDialogs, RemoveAsksThenDropsEveryEntryWithTheId) {
-  write_servers(R"([{"id":"r","host":"a.example","port":25565},{"id":"k","name":"Keep","host":"b.example","port":25565},)"
-                R"({"id":"r","name":"Twin","host":"c.example","port":25565},{"host":"d.example","port":25565}])");
+  write_servers(R"([{"id":"r","host":"a.localhost","port":25565},)"
+                R"({"id":"k","name":"Keep","host":"b.localhost","port":25565},)"
+                R"({"id":"r","name":"Twin","host":"c.localhost","port":25565},{"host":"d.localhost","port":25565}])");
   open();
   const auto remove_first = [&] {
     ui().fire_action(ui().lookup_all(cards()[0], ".icon-button")[1]);

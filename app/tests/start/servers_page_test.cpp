@@ -185,8 +185,8 @@ TEST_F(ServersPage, OneServerIsCountedSingular) {
 }
 
 TEST_F(ServersPage, SearchHidesCardsThatDoNotMatch) {
-  write_servers(R"([{"id":"a","name":"Alpha","host":"host","port":25565},)"
-                R"({"id":"b","name":"BETA","host":"host","port":25566}])");
+  write_servers(R"([{"id":"a","name":"Alpha","host":"localhost","port":25565},)"
+                R"({"id":"b","name":"BETA","host":"localhost","port":25566}])");
   open();
   const NodeId field = ui().lookup_all(w_.handles.content_host, ".topbar-search-field").front();
   const auto visible = [&] {
@@ -196,7 +196,7 @@ TEST_F(ServersPage, SearchHidesCardsThatDoNotMatch) {
   };
   ui().set_input_text(field, ":25565");
   EXPECT_EQ(visible(), (std::vector<bool>{false, false}));
-  ui().set_input_text(field, "host:25566");
+  ui().set_input_text(field, "localhost:25566");
   EXPECT_EQ(visible(), (std::vector<bool>{false, true}));
   ui().set_input_text(field, "beta");
   EXPECT_EQ(visible(), (std::vector<bool>{false, true}));
@@ -236,10 +236,10 @@ TEST_F(ServersPage, RefreshAllAndRefreshStatusPingAgain) {
 }
 
 TEST_F(ServersPage, CopyAddressLeavesTheDefaultPortOut) {
-  write_servers(R"([{"id":"a","name":"A","host":"play.example","port":25565},)"
-                R"({"id":"b","name":"B","host":"play.example","port":25570}])");
+  write_servers(R"([{"id":"a","name":"A","host":"play.localhost","port":25565},)"
+                R"({"id":"b","name":"B","host":"play.localhost","port":25570}])");
   open();
-  for (const auto& [card, address] : {std::pair{0, "play.example"}, std::pair{1, "play.example:25570"}}) {
+  for (const auto& [card, address] : {std::pair{0, "play.localhost"}, std::pair{1, "play.localhost:25570"}}) {
     ui().fire_action(ui().lookup_all(cards()[card], ".icon-button")[1]);
     w_.world.pulses(2);
     choose("Copy address");

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "dori/ascii.hpp"
 #include "dori/clock.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/guards.hpp"
@@ -234,14 +235,27 @@ std::int32_t low_32_bits(const dori_core::Json& players, const char* key) {
   return value ? static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*value))) : 0;
 }
 
+// "localhost" or a name ending in ".localhost", in any letter case.
+bool localhost_name(std::string_view host) {
+  constexpr std::string_view kName = "localhost";
+  if (host.size() > kName.size() && host[host.size() - kName.size() - 1] != '.') return false;
+  return host.size() >= kName.size() &&
+         dori::ascii::equal_ignoring_case(host.substr(host.size() - kName.size()), kName);
+}
+
 Result<PingResult> run(std::string_view host, std::uint16_t port,
                        const std::function<std::optional<srv::Target>()>& find_srv, const PingOptions& options) {
   dori::thread::note_blocking("pinger::ping", host);
   const auto start = dori::clock::steady_now();
+  // An empty host names no machine: no name server is asked about it.
+  if (host.empty()) return Error(ErrorKind::Io, ::gai_strerror(EAI_NONAME));
 
-  std::string connect_host(host);
+  // Names under "localhost" are this machine by definition: they have no
+  // service record and are not handed to the name servers.
+  const bool this_machine = localhost_name(host);
+  std::string connect_host(this_machine ? "localhost" : host);
   std::uint16_t connect_port = port;
-  if (port == kDefaultPort) {
+  if (port == kDefaultPort && !this_machine) {
     if (auto target = find_srv()) {
       connect_host = std::move(target->host);
       connect_port = target->port;

@@ -235,6 +235,32 @@ TEST(Ping, AnExplicitPortAsksNoNameServer) {
   EXPECT_EQ(ns.queries(), 0);
 }
 
+// Names under "localhost" are this machine: no name server hears of them,
+// not even at the default port, and the ping reaches the loopback server.
+// Nor is one asked about an empty host.
+TEST(Ping, LocalhostNamesAndNoNameAskNoNameServer) {
+  StatusServer server(status_reply(kFullStatus));
+  FakeNameServer ns([&server](const Bytes& query) -> std::optional<Bytes> {
+    return dori_net::testing::srv_answer(query, "127.0.0.1", server.port());
+  });
+  const std::vector<dori_net::net::srv::NameServer> servers{ns.address()};
+  for (const char* host : {"localhost", "hub.localhost", "PLAY.Maple.LocalHost"}) {
+    const auto result = pinger::ping(host, server.port(), servers);
+    ASSERT_TRUE(result.ok()) << host << ": " << result.error().full();
+    EXPECT_EQ(server.received().first, handshake(host, server.port())) << host;
+    // At the default port the record that would lead to the server is never asked for.
+    (void)pinger::ping(host, pinger::kDefaultPort, servers);
+  }
+  EXPECT_EQ(ns.queries(), 0);
+  EXPECT_EQ(server.accepted(), 3);
+  // An empty host names no machine: it fails without a question.
+  EXPECT_FALSE(pinger::ping("", pinger::kDefaultPort, servers).ok());
+  EXPECT_EQ(ns.queries(), 0);
+  // Names that only look alike are asked for.
+  EXPECT_TRUE(pinger::ping("notlocalhost.localhost.example.test", pinger::kDefaultPort, servers).ok());
+  EXPECT_EQ(ns.queries(), 1);
+}
+
 // Addresses a remote party hands out: local and private targets are refused
 // once resolved, before any connection.
 TEST(Ping, PublicOnlyRefusesLocalAndPrivateTargetsBeforeConnecting) {
@@ -261,6 +287,10 @@ std::optional<decltype(pinger::ping(std::string_view(), 0))> g_ping;
 TEST(Ping, AnotherHostFailsTheTestAndIsRefused) {
   EXPECT_NONFATAL_FAILURE(g_ping.emplace(pinger::ping("example.invalid", 25566)), "\"example.invalid\" refused");
   ASSERT_TRUE(g_ping);
+  EXPECT_FALSE(g_ping->ok());
+  // A made-up server of a page's test data is no exception.
+  EXPECT_NONFATAL_FAILURE(g_ping.emplace(pinger::ping("play.maple.net", 25566)),
+                          "server ping to \"play.maple.net\" refused");
   EXPECT_FALSE(g_ping->ok());
 }
 

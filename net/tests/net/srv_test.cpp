@@ -1,5 +1,6 @@
 #include "dori/net/net/srv.hpp"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -213,6 +214,16 @@ TEST(Lookup, ABadNameAsksNoOne) {
   EXPECT_EQ(srv::lookup("a..b", servers), std::nullopt);
   EXPECT_EQ(srv::lookup("mc.example.org", {}), std::nullopt);
   EXPECT_EQ(ns.queries(), 0);
+}
+
+// In the test tree a question never leaves this machine: one to a name
+// server elsewhere fails the running test, naming it, and is not sent.
+std::optional<Target> g_found;
+
+TEST(Lookup, ANameServerElsewhereFailsTheTestAndIsNotAsked) {
+  EXPECT_NONFATAL_FAILURE(g_found = srv::lookup("play.maple.net", (std::vector<NameServer>{{"192.0.2.1", 53}})),
+                          "name server query to \"192.0.2.1\" refused");
+  EXPECT_EQ(g_found, std::nullopt);
 }
 
 }  // namespace

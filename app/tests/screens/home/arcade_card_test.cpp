@@ -167,18 +167,20 @@ TEST(ArcadeCard, TheFirstOpeningReadsArcadeJsonOffTheUiThreadOnce) {
   for (const auto& c : cases) {
     Card d(false);
     if (c.file) dori::testsupport::write_file(d.data.path() / "arcade.json", *c.file);
+    // Completions an earlier test left parked are not this card's.
+    const std::uint64_t job = widgets::completions::last_id();
     FakeArcade& a = d.open();
     EXPECT_EQ(a.requests, 0) << c.name << ": read on a worker, not in the key handler";
     EXPECT_TRUE(dori::testsupport::eventually([&] {
       dori_ui::anim::pulse(d.ui, true);
-      return widgets::completions::waiting() == 0;
+      return widgets::completions::waiting_after(job) == 0;
     })) << c.name;
     EXPECT_EQ(a.requests, c.requests) << c.name;
     EXPECT_EQ(a.volumes, c.volumes) << c.name;
     EXPECT_EQ(a.game_selected, c.game) << c.name;
     close(d.ui);
     ASSERT_TRUE(d.taken(key::letter('w'))) << c.name;
-    EXPECT_EQ(widgets::completions::waiting(), 0u) << c.name << ": read once per arcade";
+    EXPECT_EQ(widgets::completions::waiting_after(job), 0u) << c.name << ": read once per arcade";
   }
 }
 

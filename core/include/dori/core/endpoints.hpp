@@ -27,7 +27,8 @@ struct Endpoints {
   std::string assets = "https://resources.download.minecraft.net";
   std::string java_runtimes = "https://piston-meta.mojang.com";
   std::string modrinth_api = "https://api.modrinth.com";
-  // The catalogue's file host: the one origin party and fix downloads come from.
+  // The catalogue's file host: the one origin party and fix downloads come
+  // from, and one of the hosts a project description's pictures are shown from.
   std::string modrinth_cdn = "https://cdn.modrinth.com";
   // The catalogue's public website, where a project's page is opened.
   std::string modrinth_site = "https://modrinth.com";

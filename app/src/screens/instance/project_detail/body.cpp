@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "dori/core/endpoints.hpp"
 #include "dori/launcher/screens/instance/changelog.hpp"
 #include "dori/launcher/screens/instance/project_detail/pictures.hpp"
 #include "dori/regex.hpp"
@@ -64,11 +65,16 @@ bool only_of(std::string_view text, std::string_view allowed) {
   return text.find_first_not_of(allowed) == std::string_view::npos;
 }
 
-bool allowed_host(std::string_view address) {
+// `catalogue_files` is the catalogue's file host as the endpoints name it
+// ("https://cdn.modrinth.com"): scheme and host must match it exactly.
+bool allowed_host(std::string_view address, std::string_view catalogue_files) {
+  const std::size_t scheme_end = address.find("://");
+  if (scheme_end == std::string_view::npos) return false;
+  const std::string_view origin = address.substr(0, address.find_first_of("/?#", scheme_end + 3));
+  if (origin == catalogue_files) return true;
   constexpr std::string_view kScheme = "https://";
-  if (!address.starts_with(kScheme)) return false;
-  const std::string_view rest = address.substr(kScheme.size());
-  const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  if (!origin.starts_with(kScheme)) return false;
+  const std::string_view host = origin.substr(kScheme.size());
   return std::find(kPictureHosts.begin(), kPictureHosts.end(), host) != kPictureHosts.end();
 }
 
@@ -199,10 +205,11 @@ std::string clean_inline(std::string_view text) {
 std::vector<std::string> allowed_image_urls(std::string_view line) {
   std::vector<std::string> out;
   if (line.find_first_of("!<") == std::string_view::npos) return out;
+  const std::string catalogue_files = dori_core::endpoints::current().modrinth_cdn;
   std::size_t from = 0;
   while (const auto match = patterns().image.find(line, from)) {
     const std::string_view address = match->matched(1) ? match->group(1) : match->group(2);
-    if (allowed_host(address)) out.emplace_back(address);
+    if (allowed_host(address, catalogue_files)) out.emplace_back(address);
     from = match->end();  // the pattern never matches the empty text
   }
   return out;

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/endpoints.hpp"
+#include "dori/launcher/res.hpp"
 #include "dori/launcher/widgets/background.hpp"
-#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/fixture_server.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -47,6 +49,22 @@ TEST(CleanInline, StripsMarkupInOrderAndDecodesTwoEntities) {
   for (const auto& c : cases) EXPECT_EQ(clean_inline(c.in), c.out) << c.in;
 }
 
+// The catalogue's file host is the endpoints' one while the test lives.
+class CatalogueFiles {
+ public:
+  explicit CatalogueFiles(std::string base) {
+    auto endpoints = saved_;
+    endpoints.modrinth_cdn = std::move(base);
+    dori_core::endpoints::install(std::move(endpoints));
+  }
+  ~CatalogueFiles() { dori_core::endpoints::install(saved_); }
+  CatalogueFiles(const CatalogueFiles&) = delete;
+  CatalogueFiles& operator=(const CatalogueFiles&) = delete;
+
+ private:
+  dori_core::endpoints::Endpoints saved_ = dori_core::endpoints::current();
+};
+
 TEST(AllowedImageUrls, OnlyHttpsOnTheExactHostsInLineOrder) {
   const struct {
     std::string line;
@@ -71,6 +89,26 @@ TEST(AllowedImageUrls, OnlyHttpsOnTheExactHostsInLineOrder) {
       {"![a](images/x.png) ![b](data:image/png;base64,AAAA)", {}},
       {"<IMG SRC=\"https://cdn.modrinth.com/x.png\">", {}},     // the element's name is matched as written
       {"[link](https://cdn.modrinth.com/x.png)", {}},           // a link, no picture
+  };
+  for (const auto& c : cases) EXPECT_EQ(allowed_image_urls(c.line), c.urls) << c.line;
+}
+
+// The catalogue's file host comes from the endpoints, scheme and port
+// included; the default one is then no longer taken.
+TEST(AllowedImageUrls, TheCataloguesFileHostIsTheConfiguredOne) {
+  const CatalogueFiles catalogue("http://127.0.0.1:8080");
+  const struct {
+    std::string line;
+    std::vector<std::string> urls;
+  } cases[] = {
+      {"![a](http://127.0.0.1:8080/data/x.png)", {"http://127.0.0.1:8080/data/x.png"}},
+      {"<img src=\"http://127.0.0.1:8080?x\">", {"http://127.0.0.1:8080?x"}},
+      {"![a](http://127.0.0.1:8081/x.png)", {}},    // another port
+      {"![a](https://127.0.0.1:8080/x.png)", {}},   // another scheme
+      {"![a](http://127.0.0.1:80800/x.png)", {}},   // a longer port
+      {"![a](http://me@127.0.0.1:8080/x.png)", {}},  // a user part
+      {"![a](https://cdn.modrinth.com/x.png)", {}},
+      {"![a](https://i.imgur.com/x.png)", {"https://i.imgur.com/x.png"}},
   };
   for (const auto& c : cases) EXPECT_EQ(allowed_image_urls(c.line), c.urls) << c.line;
 }
@@ -223,11 +261,21 @@ TEST_F(RenderBody, NothingToShowGivesOneMutedLine) {
   }
 }
 
+// The catalogue's file host is a loopback fixture serving the even-numbered
+// pictures: those show, the missing ones stay empty.
 TEST_F(RenderBody, TwentyPicturesShowTheFirstFourteen) {
+  dori::testsupport::FixtureServer files;
+  const auto logo = *res::asset_bytes("logo.png");
+  dori::testsupport::Reply png = dori::testsupport::Reply::text(std::string(logo.begin(), logo.end()));
+  png.content_type = "image/png";
+  png.headers = {{"Connection", "close"}};
+  const CatalogueFiles catalogue(files.base_url());
   std::string body;
-  for (int i = 0; i < 20; ++i) body += "![p](https://cdn.modrinth.com/" + std::to_string(i) + ".png)\n";
-  // The loads go to a proxy that is not there: they fail at once, off the net.
-  const dori::testsupport::ScopedEnv proxy("https_proxy", "http://127.0.0.1:1");
+  for (int i = 0; i < 20; ++i) {
+    const std::string path = "/data/" + std::to_string(i) + ".png";
+    if (i % 2 == 0) files.route("GET", path, png);
+    body += "![p](" + files.url(path) + ")\n";
+  }
   const std::uint64_t job = widgets::completions::last_id();
   const NodeId column = render_body(ui, parse_body(body));
   const auto children = ui.children(column);
@@ -240,7 +288,10 @@ TEST_F(RenderBody, TwentyPicturesShowTheFirstFourteen) {
   }
   EXPECT_EQ(widgets::completions::last_id() - job, kBodyPictures) << "one load per shown picture";
   ASSERT_TRUE(test_ui::settle(ui, [&] { return widgets::completions::waiting_after(job) == 0; }));
-  for (const NodeId n : children) EXPECT_FALSE(ui.node(n)->kind.get<dori_ui::node::ImageViewData>()->image);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    EXPECT_EQ(ui.node(children[i])->kind.get<dori_ui::node::ImageViewData>()->image.has_value(), i % 2 == 0) << i;
+  }
+  EXPECT_EQ(files.requests().size(), kBodyPictures);
 }
 
 }  // namespace

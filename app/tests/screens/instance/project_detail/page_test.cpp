@@ -274,6 +274,29 @@ TEST_F(ProjectPage, TheDescriptionArrivesParsedAndCutFromTheLoad) {
   ui.destroy(page);
 }
 
+// The catalogue's file host, as the endpoints name it, is this loopback
+// catalogue: the description's picture from it shows, one from another
+// port of this machine is left out unasked.
+TEST_F(ProjectPage, TheDescriptionShowsPicturesFromTheCataloguesFileHost) {
+  auto endpoints = dori_core::endpoints::current();
+  endpoints.modrinth_cdn = server.base_url();
+  dori_core::endpoints::install(endpoints);
+  server.route("GET", "/data/P1/shot.png", png);
+  serve_project({}, "Look:\n![shot](" + server.url("/data/P1/shot.png") + ")\n![elsewhere](http://127.0.0.1:1/x.png)");
+  serve_versions({});
+  open();
+  const NodeId description = ui.children(ui.node(ui.lookup_all(root, ".scroll-pane").at(0))
+                                             ->kind.get<dori_ui::node::ScrollPaneData>()
+                                             ->content.value())
+                                 .at(0);
+  const auto views = ui.lookup_all(description, "ImageView");
+  ASSERT_EQ(views.size(), 1u);
+  const auto& picture = ui.node(views[0])->kind.get<dori_ui::node::ImageViewData>()->image;
+  ASSERT_TRUE(picture) << "the picture is shown";
+  EXPECT_GT(picture->width(), 0);
+  EXPECT_EQ(server.count("GET", "/data/P1/shot.png"), 1u);
+}
+
 TEST_F(ProjectPage, ALoadThatEndsAfterItsContainerWentShowsNothing) {
   serve_project();
   serve_versions({});

@@ -43,7 +43,9 @@ struct PingOptions {
 };
 
 // Pings `host` (square brackets allowed around an IPv6 address) on `port`;
-// for the default port the SRV record of the host is asked first.
+// for the default port the SRV record of the host is asked first. A name
+// under "localhost" ("localhost", "hub.localhost") is this machine: no
+// record is asked for and the connection goes to its loopback address.
 dori::Result<PingResult> ping(std::string_view host, std::uint16_t port);
 dori::Result<PingResult> ping(std::string_view host, std::uint16_t port, const PingOptions& options);
 // The same, asking these name servers instead of those of /etc/resolv.conf.

@@ -35,12 +35,13 @@ inline constexpr std::size_t kBodyBlocks = 400;    // kept at most
 inline constexpr std::size_t kBodyPictures = 14;   // shown at most
 inline constexpr double kBodyWidth = 760;          // the column's widest
 
-// The hosts pictures are shown from (over https only, exact names): the
-// catalogue's file host, GitHub's main, raw-content, image-proxy and
+// Pictures are shown from the catalogue's file host (the endpoints'
+// `modrinth_cdn`: its scheme and host exactly) and from these hosts over
+// https only, exact names: GitHub's main, raw-content, image-proxy and
 // user-images hosts, and Imgur's picture host.
-inline constexpr std::array<std::string_view, 6> kPictureHosts = {
-    "cdn.modrinth.com",           "github.com", "raw.githubusercontent.com", "camo.githubusercontent.com",
-    "user-images.githubusercontent.com", "i.imgur.com"};
+inline constexpr std::array<std::string_view, 5> kPictureHosts = {
+    "github.com", "raw.githubusercontent.com", "camo.githubusercontent.com", "user-images.githubusercontent.com",
+    "i.imgur.com"};
 
 // The text without badges, pictures, link targets, HTML tags, "**", "__"
 // and backticks, "&nbsp;" and "&amp;" decoded, trimmed.
