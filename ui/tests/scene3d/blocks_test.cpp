@@ -149,7 +149,7 @@ TEST(CapeBlocks, PartyHatStripes) {
 
 // Pictures compared exactly against their goldens, both unpremultiplied as
 // the PNG holds them (premultiplying the golden again would round).
-::testing::AssertionResult golden(const std::optional<image::Image>& picture, const std::string& name) {
+::testing::AssertionResult matches_exactly(const std::optional<image::Image>& picture, const std::string& name) {
   if (!picture) return ::testing::AssertionFailure() << "no picture";
   const char* update = std::getenv("DORI_UPDATE_GOLDEN");
   if (update != nullptr && std::strcmp(update, "1") == 0) {
@@ -187,7 +187,7 @@ TEST(SceneGoldens, CapePicture) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width(), 100);
   EXPECT_EQ(picture->to_argb()[0], 0u) << "a transparent background";
-  EXPECT_TRUE(golden(picture, "scene3d_cape_100x80"));
+  EXPECT_TRUE(matches_exactly(picture, "scene3d_cape_100x80"));
 }
 
 TEST(SceneGoldens, LitTexturedCubeAndPartyHat) {
@@ -214,7 +214,7 @@ TEST(SceneGoldens, LitTexturedCubeAndPartyHat) {
   const SceneNodeId camera = scene.add_node(Camera{40, 0.1, 100});
   scene.node(camera).translate = {0, 0, -12};
   scene.attach(root, camera);
-  EXPECT_TRUE(golden(picture_of(scene, root, camera, 48, 48), "scene3d_cube_48x48"));
+  EXPECT_TRUE(matches_exactly(picture_of(scene, root, camera, 48, 48), "scene3d_cube_48x48"));
 
   Scene3D party;
   const SceneNodeId top = party.add_node(Group{});
@@ -223,7 +223,7 @@ TEST(SceneGoldens, LitTexturedCubeAndPartyHat) {
   const SceneNodeId eye = party.add_node(Camera{30, 0.1, 100});
   party.node(eye).translate = {0, 0, -24};
   party.attach(top, eye);
-  EXPECT_TRUE(golden(picture_of(party, top, eye, 48, 48), "scene3d_party_hat_48x48"));
+  EXPECT_TRUE(matches_exactly(picture_of(party, top, eye, 48, 48), "scene3d_party_hat_48x48"));
 }
 
 }  // namespace

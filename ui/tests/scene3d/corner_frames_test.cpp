@@ -86,7 +86,7 @@ TEST(CornerFrames, FramesAreOrthonormal) {
 }
 
 // Two coplanar triangles of a square whose frames agree along the diagonal.
-Mesh square(std::int32_t second_tex) {
+Mesh two_triangle_square(std::int32_t second_tex) {
   Mesh mesh;
   mesh.points = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
   mesh.tex_coords = {0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 1};
@@ -97,8 +97,8 @@ Mesh square(std::int32_t second_tex) {
 TEST(CornerFrames, CornersWeldOnlyWithTheSameTextureIndex) {
   // Equal frames either way; the welded corner takes its representative's
   // frame, which the weld of equal frames leaves as it was.
-  const CornerFrames same = build_corner_frames(square(0));
-  const CornerFrames other = build_corner_frames(square(4));
+  const CornerFrames same = build_corner_frames(two_triangle_square(0));
+  const CornerFrames other = build_corner_frames(two_triangle_square(4));
   for (const CornerFrames* frames : {&same, &other}) {
     for (const CornerFrame& f : frames->corners) {
       expect_near3(f.tangent, {1, 0, 0}, "tangent along u");
@@ -108,7 +108,7 @@ TEST(CornerFrames, CornersWeldOnlyWithTheSameTextureIndex) {
   }
   // A slanted second triangle shows the weld: with one texture index the
   // shared corner averages both frames, with two it keeps its own.
-  Mesh bent = square(0);
+  Mesh bent = two_triangle_square(0);
   bent.points[11] = 0.05f;       // point 3 lifted a little
   bent.smoothing_groups = {0, 0};  // flat normals: only the weld joins them
   Mesh bent_other = bent;

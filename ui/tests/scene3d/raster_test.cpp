@@ -11,14 +11,14 @@
 namespace dori_ui::scene3d::raster {
 namespace {
 
-constexpr std::uint64_t kSize = 16;
+constexpr std::uint64_t kFrameSize = 16;
 
 // A 16 x 16 frame lit by a white ambient alone: materials show their
 // diffuse colour. Near 1, far 100.
 PreparedFrame unlit_frame(std::uint64_t samples = 1, std::uint32_t fill = 0) {
   PreparedFrame frame;
-  frame.pixel_width = kSize;
-  frame.pixel_height = kSize;
+  frame.pixel_width = kFrameSize;
+  frame.pixel_height = kFrameSize;
   frame.samples = samples;
   frame.near = 1;
   frame.depth_scale = 100.0 / 99.0;
@@ -77,7 +77,7 @@ TEST(Rasteriser, ASharedEdgeIsCoveredOnce) {
 TEST(Rasteriser, ZeroAreaDrawsNothingAndBothWindingsMatch) {
   PreparedFrame flat = unlit_frame();
   add_triangle(flat, add_material(flat, colour(1, 0, 0)), {0, 0}, {8, 8}, {16, 16});
-  EXPECT_EQ(draw(std::move(flat)), std::vector<std::uint32_t>(kSize * kSize, 0));
+  EXPECT_EQ(draw(std::move(flat)), std::vector<std::uint32_t>(kFrameSize * kFrameSize, 0));
 
   PreparedFrame one = unlit_frame(4);
   PreparedFrame other = unlit_frame(4);
@@ -85,7 +85,7 @@ TEST(Rasteriser, ZeroAreaDrawsNothingAndBothWindingsMatch) {
   add_triangle(other, add_material(other, colour(0, 1, 0)), {1.3, 2.7}, {6.6, 15.3}, {14.2, 5.1});
   const std::vector<std::uint32_t> a = draw(std::move(one));
   EXPECT_EQ(a, draw(std::move(other)));
-  EXPECT_NE(a, std::vector<std::uint32_t>(kSize * kSize, 0));
+  EXPECT_NE(a, std::vector<std::uint32_t>(kFrameSize * kFrameSize, 0));
 }
 
 TEST(Rasteriser, DepthDecidesAndEqualDepthLetsTheLaterWin) {
@@ -99,7 +99,7 @@ TEST(Rasteriser, DepthDecidesAndEqualDepthLetsTheLaterWin) {
   add_triangle(frame, blue, {16, 16}, {16, 0}, {0, 16}, 200);  // beyond far: dropped
   const std::vector<std::uint32_t> pixels = draw(std::move(frame));
   EXPECT_EQ(pixels[0], 0xFF00FF00u);
-  EXPECT_EQ(pixels[kSize * kSize - 1], 0u);
+  EXPECT_EQ(pixels[kFrameSize * kFrameSize - 1], 0u);
 }
 
 TEST(Rasteriser, HalfCoveredPixelOfFourSamplesResolvesToHalfRed) {
@@ -130,7 +130,7 @@ TEST(Rasteriser, HalfOpacityBlendsAndStillWritesDepth) {
   add_triangle(frame, add_material(frame, colour(0, 1, 0)), {0, 0}, {16, 0}, {0, 16}, 20);
   const std::vector<std::uint32_t> pixels = draw(std::move(frame));
   EXPECT_EQ(pixels[0], 0xFF800080u);
-  EXPECT_EQ(pixels[kSize * kSize - 1], 0xFF0000FFu) << "the fill";
+  EXPECT_EQ(pixels[kFrameSize * kFrameSize - 1], 0xFF0000FFu) << "the fill";
 }
 
 TEST(Rasteriser, SelfIlluminationAloneShowsTheMapsColour) {
@@ -155,7 +155,7 @@ TEST(Rasteriser, LightsShadeByTheNormalComponent) {
   for (FrameVertex& v : frame.triangles[1].vertices) v.lights[0] = {std::sqrt(3.0), 0, 1};
   const std::vector<std::uint32_t> pixels = draw(std::move(frame));
   EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
-  EXPECT_EQ(pixels[kSize * kSize - 1], 0xFF808080u);
+  EXPECT_EQ(pixels[kFrameSize * kFrameSize - 1], 0xFF808080u);
 }
 
 TEST(Rasteriser, ABandNoTriangleReachesIsFilledDirectly) {
@@ -163,15 +163,15 @@ TEST(Rasteriser, ABandNoTriangleReachesIsFilledDirectly) {
   // Within the band's one row of margin (rows 8 ... 15, margin from 7),
   // but outside its rows.
   add_triangle(frame, add_material(frame, colour(1, 0, 0)), {0, 0}, {16, 0}, {0, 7.5});
-  std::vector<std::uint32_t> samples(8 * kSize * 4, 0x12345678);
-  std::vector<std::uint32_t> depth(8 * kSize * 4, 7);
-  std::vector<std::uint32_t> output(8 * kSize, 1);
+  std::vector<std::uint32_t> samples(8 * kFrameSize * 4, 0x12345678);
+  std::vector<std::uint32_t> depth(8 * kFrameSize * 4, 7);
+  std::vector<std::uint32_t> output(8 * kFrameSize, 1);
   RasterShared shared;
   shared.frame = &frame;
   shared.fill_argb = rgba_to_argb(frame.fill);
   shared.bands.push_back({samples, depth, 8, output});
   rasterize(shared);
-  EXPECT_EQ(output, std::vector<std::uint32_t>(8 * kSize, 0xFF0000FF));
+  EXPECT_EQ(output, std::vector<std::uint32_t>(8 * kFrameSize, 0xFF0000FF));
   EXPECT_EQ(samples[0], 0xFFFF0000u) << "the margin triangle cleared and drew the band";
   EXPECT_EQ(depth[0], kFarDepth);
   frame.triangles[0].max_y = 6.5f;  // now beyond the margin
@@ -179,7 +179,7 @@ TEST(Rasteriser, ABandNoTriangleReachesIsFilledDirectly) {
   shared.bands.push_back({samples, depth, 8, output});
   rasterize(shared);
   EXPECT_EQ(samples[0], 0x12345678u) << "neither cleared nor drawn";
-  EXPECT_EQ(output, std::vector<std::uint32_t>(8 * kSize, 0xFF0000FF));
+  EXPECT_EQ(output, std::vector<std::uint32_t>(8 * kFrameSize, 0xFF0000FF));
 }
 
 }  // namespace
