@@ -215,5 +215,23 @@ TEST(RenderWorker, TraceLinesOfPreparationAndRaster) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST(ViewerHandle, OnlyALiveNodeOfTheSameGenerationGivesItsHandle) {
+  struct Handle {
+    int id = 0;
+  };
+  Laid t;
+  const NodeId first = t.ui.region();
+  t.ui.set_data(first, std::make_shared<Handle>(Handle{7}));
+  ASSERT_TRUE(viewer_handle_of<Handle>(t.ui, first));
+  EXPECT_EQ(viewer_handle_of<Handle>(t.ui, first)->id, 7);
+  EXPECT_FALSE(viewer_handle_of<int>(t.ui, first)) << "a node without one";
+  t.ui.destroy(first);
+  EXPECT_FALSE(viewer_handle_of<Handle>(t.ui, first)) << "a removed node";
+  const NodeId reused = t.ui.region();
+  t.ui.set_data(reused, std::make_shared<Handle>(Handle{8}));
+  EXPECT_FALSE(viewer_handle_of<Handle>(t.ui, first)) << "another generation of the slot";
+  EXPECT_EQ(viewer_handle_of<Handle>(t.ui, reused)->id, 8);
+}
+
 }  // namespace
 }  // namespace dori_ui::scene3d::view
