@@ -107,6 +107,13 @@ bool send_render_job(RenderJob&& job) {
   return true;
 }
 
+void refuse_render_jobs_for_tests() {
+  JobQueue& q = queue();
+  const std::lock_guard<std::mutex> hold(q.lock);
+  q.started = true;
+  q.receiving = false;
+}
+
 std::optional<image::Image> raster_picture(PreparedFrame frame, bool on_worker) {
   const dori::clock::SteadyTime t0 = dori::clock::steady_now();
   const CpuPixels pixels = render_cpu(std::move(frame));

@@ -93,6 +93,24 @@ TEST(RenderWorker, HeadlessRunsRenderInPlaceWithoutAWorker) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST(RenderWorker, WithoutAWorkerFramesRenderInPlaceWithOneWarning) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A fresh process: the worker stays refused for the rest of the run.
+  EXPECT_EXIT(
+      {
+        const Switches worker(true);
+        refuse_render_jobs_for_tests();
+        Viewer v(16, 16);
+        const bool first = v.picture() && !v.in_flight();
+        const image::Image shown = *v.picture();
+        SubScene::invalidate(v.sub, v.t.ui);
+        v.t.ui.run_posted_tasks();
+        const bool second = v.picture() && !(*v.picture() == shown) && !v.in_flight();
+        std::exit(first && second ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^\\[ui\\] WARN 3-D render worker unavailable; rendering in place\n$");
+}
+
 TEST(RenderWorker, SmallHostsAndTheRenderedPicture) {
   const Switches in_place(false);
   Viewer v(16, 16);

@@ -29,6 +29,8 @@ void reset_render_in_place_for_tests();
 // Hands the job to the worker, starting it with the first job; false, with
 // the job left as it was, when the worker could not be started.
 bool send_render_job(RenderJob&& job);
+// From now on the worker takes no job, as when it could not be started.
+void refuse_render_jobs_for_tests();
 
 // Rasters the frame and makes its picture, writing the trace line of the
 // raster time on the worker.
