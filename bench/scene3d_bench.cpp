@@ -2,10 +2,12 @@
 // invalidated SubScenes against a plain pulse of the same page, and the
 // on-screen test a paced viewer makes each frame, for a viewer in a plain
 // page against one inside a ScrollPane (allocations counted per test).
-// Frames are the headless stub here: what is measured is the bookkeeping.
+// Frames are empty (the camera is a group) and rendered in place as in a
+// headless run: what is measured is the bookkeeping.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -87,6 +89,7 @@ BENCHMARK(BM_OnScreenInAScrollPane);
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("DORI_UI_HEADLESS", "", 1);
   return dori_bench::run_and_compare(argc, argv,
                                      {{"50 invalidated viewers", "BM_PlainPulse", "BM_PulseRendering50SubScenes"},
                                       {"On-screen test", "BM_OnScreenInAPage", "BM_OnScreenInAScrollPane"}});

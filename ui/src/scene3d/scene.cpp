@@ -1,5 +1,7 @@
 #include "dori/ui/scene3d/scene.hpp"
 
+#include "dori/ui/scene3d/corner_frames.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -83,8 +85,29 @@ MeshId Scene3D::add_mesh(Mesh mesh) {
   return id;
 }
 
+Mesh& Scene3D::mesh_mut(MeshId id) {
+  check(meshes, id, "mesh");
+  {
+    const CacheBorrow borrow(frame_cache);
+    check(frame_cache.slots, id, "frame cache slot");
+    frame_cache.slots[id].reset();
+  }
+  return meshes[id];
+}
+
+PhongMaterial& Scene3D::material_mut(MaterialId id) {
+  check(materials, id, "material");
+  std::shared_ptr<const PhongMaterial>& slot = materials[id];
+  // Nothing holds weak references to materials: sole ownership means no
+  // frame or other scene sees the change. Every material is made mutable
+  // (add_material), so the cast changes no const object.
+  if (slot.use_count() != 1) slot = std::make_shared<PhongMaterial>(*slot);
+  return const_cast<PhongMaterial&>(*slot);
+}
+
 MaterialId Scene3D::add_material(PhongMaterial material) {
-  return put(materials, free_materials, std::make_shared<const PhongMaterial>(std::move(material)));
+  return put(materials, free_materials,
+             std::shared_ptr<const PhongMaterial>(std::make_shared<PhongMaterial>(std::move(material))));
 }
 
 SceneNodeId Scene3D::add_node(NodeKind kind) {
@@ -139,7 +162,7 @@ void Scene3D::release_mesh(MeshId id) {
 void Scene3D::release_material(MaterialId id) {
   if (listed(free_materials, id)) return;
   check(materials, id, "material");
-  materials[id] = std::make_shared<const PhongMaterial>();
+  materials[id] = std::make_shared<PhongMaterial>();
   free_materials.push_back(id);
 }
 
@@ -150,5 +173,18 @@ TransformId Scene3D::add_transform(SceneNodeId id, NodeTransform transform) {
   n.transforms.push_back(added);
   return added;
 }
+
+namespace mesh {
+
+std::shared_ptr<const CornerFrames> corner_frames(Scene3D& scene, MeshId id) {
+  check(scene.meshes, id, "mesh");
+  const CacheBorrow borrow(scene.frame_cache);
+  check(scene.frame_cache.slots, id, "frame cache slot");
+  std::shared_ptr<const CornerFrames>& slot = scene.frame_cache.slots[id];
+  if (!slot) slot = std::make_shared<const CornerFrames>(build_corner_frames(scene.meshes[id]));
+  return slot;
+}
+
+}  // namespace mesh
 
 }  // namespace dori_ui::scene3d

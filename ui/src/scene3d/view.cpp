@@ -1,9 +1,15 @@
 #include "dori/ui/scene3d/view.hpp"
 
+#include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/perf.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::scene3d::view {
@@ -21,6 +27,22 @@ struct Invalidated {
 Invalidated& invalidated() {
   thread_local Invalidated state;
   return state;
+}
+
+// The host's size: a Canvas's picture size, else its layout size.
+std::pair<double, double> host_size(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n) return {0, 0};
+  const auto* own = n->kind.get<node::CanvasData>();
+  return own ? std::pair{own->width, own->height} : std::pair{n->width, n->height};
+}
+
+constexpr double kThrottledInterval = 20;  // ms
+constexpr auto kThrottleGap = std::chrono::milliseconds(28);
+
+void warn_worker_unavailable() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::fputs("[ui] WARN 3-D render worker unavailable; rendering in place\n", stderr); });
 }
 
 }  // namespace
@@ -44,13 +66,7 @@ std::shared_ptr<SubScene> SubScene::create(ui::Ui& ui, Scene3D scene, SceneNodeI
   state.camera = camera;
   auto sub = std::make_shared<SubScene>(host, canvas, std::move(state));
   const auto follow_size = [sub](ui::Ui& u, NodeId id) {
-    double width = 0;
-    double height = 0;
-    if (const node::Node* n = u.node(id)) {
-      const auto* own = n->kind.get<node::CanvasData>();
-      width = own ? own->width : n->width;
-      height = own ? own->height : n->height;
-    }
+    const auto [width, height] = host_size(u, id);
     u.set_size(sub->canvas, width, height);
     invalidate(sub, u);
   };
@@ -75,10 +91,53 @@ void SubScene::invalidate(const std::shared_ptr<SubScene>& sub, ui::Ui& ui) {
   ui.post_task([sub](ui::Ui& u) { sub->render_now(u); }, "dori_ui::scene3d::view::SubScene::invalidate");
 }
 
-void SubScene::render_now(ui::Ui&) {
+void SubScene::render_now(ui::Ui& ui) {
   if (borrowed_) throw std::logic_error("a frame was rendered while the SubScene's state was taken");
   state_.pending = false;
-  state_.last_render_start = dori::clock::steady_now();
+  if (!ui.live(canvas) || !ui.live(host)) return;
+  const auto [width, height] = host_size(ui, host);
+  if (!(width >= 1) || !(height >= 1)) return;
+  const double scale = ui.window_scale(host);
+  PreparedFrame frame;
+  bool on_worker = false;
+  {
+    const Borrow state = borrow();
+    const dori::clock::SteadyTime now = dori::clock::steady_now();
+    if (*state->interval > kThrottledInterval && state->last_render_start &&
+        now - *state->last_render_start < kThrottleGap) {
+      return;  // the next paced frame asks again
+    }
+    if (state->in_flight) {
+      state->again = true;
+      return;
+    }
+    on_worker = !render_in_place();
+    state->in_flight = on_worker;
+    state->last_render_start = now;
+    ViewParams params;
+    params.width = width;
+    params.height = height;
+    params.scale = scale;
+    params.fill = state->fill;
+    params.camera = state->camera;
+    params.antialias = true;
+    frame = mesh::prepare_frame(state->scene, state->root, params);
+    if (perf::open()) {
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - now).count();
+      perf::mark("prepare3d " + std::to_string(us) + " " + std::to_string(frame.pixel_width) + "x" +
+                 std::to_string(frame.pixel_height));
+    }
+  }
+  if (on_worker) {
+    RenderJob job{ui.waker(), std::move(frame), host, canvas};
+    if (send_render_job(std::move(job))) return;
+    // A missing worker must not freeze the viewer: this frame is drawn here.
+    warn_worker_unavailable();
+    frame = std::move(job.frame);
+    const Borrow state = borrow();
+    state->in_flight = false;
+  }
+  ui.set_canvas_image(canvas, raster_picture(std::move(frame), false));
 }
 
 ViewerState SubScene::set_camera(std::shared_ptr<SubScene> sub, SceneNodeId model_root, SceneNodeId turntable,

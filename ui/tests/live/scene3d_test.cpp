@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -41,6 +44,15 @@ std::shared_ptr<SubScene> cube_viewer(ui::Ui& ui) {
   std::shared_ptr<SubScene> sub = SubScene::create(ui, std::move(scene), root, camera);
   ui.set_pref_size(sub->host, 100, 50);
   return sub;
+}
+
+// Runs the window until the X side closes it, then checks what it saw.
+void run_with_x_side(ui::Ui& ui, std::thread& x_side, const std::vector<std::string>& failures) {
+  const dori::Status st = run(ui);
+  x_side.join();
+  render_gate::gate() = render_gate::Gate{};
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
 TEST(LiveWindow, APacedViewerRunsOnlyWhileItCanBeSeenAndKeepsItsSlot) {
@@ -115,11 +127,7 @@ TEST(LiveWindow, APacedViewerRunsOnlyWhileItCanBeSeenAndKeepsItsSlot) {
     expect(frames == minimised, "no frame while minimised");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  const dori::Status st = run(ui);
-  x_side.join();
-  render_gate::gate() = render_gate::Gate{};
-  ASSERT_TRUE(st.ok()) << st.error().full();
-  EXPECT_EQ(failures, std::vector<std::string>{});
+  run_with_x_side(ui, x_side, failures);
 }
 
 // The trace counts each picture put into a Canvas under the Canvas and its
@@ -139,6 +147,75 @@ TEST(Trace, ACanvasPictureIsCountedUnderItsNodeAndTwoAncestors) {
   std::sort(images.begin(), images.end());
   EXPECT_EQ(images, (std::vector<std::pair<std::string, std::uint32_t>>{{"image 0x0 /stage/", 1},
                                                                           {"image 300x200 canvas//stage/", 1}}));
+}
+
+// A cube turning in a live window: its pictures come from the render
+// worker, change from frame to frame, and trace both halves of each frame.
+TEST(Trace, ATurningCubeInALiveWindowShowsNewPicturesAndTracesItsFrames) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!std::getenv("DORI_PERF") || !perf::open()) GTEST_SKIP() << "run with DORI_PERF (ui-live-trace)";
+  const testing::SoftwarePresenting software;
+  render_gate::gate() = render_gate::Gate{};
+  ui::Ui ui;
+  scene3d::Scene3D scene;
+  const scene3d::SceneNodeId root = scene.add_node(scene3d::Group{});
+  const scene3d::SceneNodeId cube =
+      scene.add_node(scene3d::MeshView{0, scene.add_mesh(scene3d::box_mesh(1, 1, 1)), scene.add_material({})});
+  scene.node(cube).translate = {0, 0, 4};
+  scene.node(cube).rotation_axis = {0, 1, 0};
+  scene.attach(root, cube);
+  scene.attach(root, scene.add_node(scene3d::AmbientLight{0.3, 0.3, 0.3}));
+  const scene3d::SceneNodeId light = scene.add_node(scene3d::PointLight{0.8, 0.8, 0.8, 1000, 1, 0, 0});
+  scene.node(light).translate = {-3, -3, 0};
+  scene.attach(root, light);
+  const scene3d::SceneNodeId camera = scene.add_node(scene3d::Camera{});
+  scene.attach(root, camera);
+  const std::shared_ptr<SubScene> sub = SubScene::create(ui, std::move(scene), root, camera);
+  const std::size_t window = testing::open_window_at(ui, sub->host, "dori-cube", 160, 120, 100, 100);
+  render_gate::install(ui, window);
+  std::atomic<int> frames = 0;
+  scene3d::view::while_shown_paced(ui, sub->host, nullptr, [&frames, sub, cube](ui::Ui& u, std::uint64_t) {
+    ++frames;
+    sub->borrow()->scene.node(cube).rotate += 7;
+    SubScene::invalidate(sub, u);
+  });
+
+  std::vector<std::string> failures;  // the X side's thread only
+  std::thread x_side([&, wake = ui.waker()] {
+    const auto expect = [&failures](bool holds, const char* what) {
+      if (!holds) failures.emplace_back(what);
+    };
+    // The screen over the viewer, every fourth pixel.
+    const auto screenshot = [] {
+      testing::ScreenReader reader;
+      std::vector<unsigned long> pixels;
+      for (int y = 0; y < 120; y += 4) {
+        for (int x = 0; x < 160; x += 4) pixels.push_back(reader.pixel(100 + x, 100 + y).value_or(0));
+      }
+      return pixels;
+    };
+    expect(testing::first_frame_painted(wake), "a first frame");
+    testing::xdotool({"search", "--name", "^dori-cube$", "windowfocus"});
+    expect(testing::until_on_ui(wake, [&frames](ui::Ui&) { return frames >= 3; }), "paced frames");
+    const std::vector<unsigned long> first = screenshot();
+    const int at_first = frames;
+    expect(testing::until_on_ui(wake, [&frames, at_first](ui::Ui&) { return frames >= at_first + 5; }),
+           "more frames");
+    expect(testing::until_on_ui(wake, [](ui::Ui&) { return true; }), "a paint after them");
+    const std::vector<unsigned long> second = screenshot();
+    expect(first != second, "the turning cube changes the screen");
+    const auto background = second.front();
+    const auto lit = std::count_if(second.begin(), second.end(), [background](unsigned long p) { return p != background; });
+    expect(lit > 10, "the cube is drawn");
+    wake.post([](ui::Ui& u) { u.close_window(0); });
+  });
+  run_with_x_side(ui, x_side, failures);
+  std::ifstream in(std::getenv("DORI_PERF"));
+  std::stringstream trace;
+  trace << in.rdbuf();
+  EXPECT_NE(trace.str().find(" prepare3d "), std::string::npos);
+  EXPECT_NE(trace.str().find(" 160x120\n"), std::string::npos);
+  EXPECT_NE(trace.str().find(" \traster3d "), std::string::npos);
 }
 
 }  // namespace

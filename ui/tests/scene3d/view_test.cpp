@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/properties.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "layout/layout_fixture.hpp"
 
@@ -26,8 +28,19 @@ Scene3D cube_scene() {
   return scene;
 }
 
+// Frames rastered in place, as in a headless run, for this scope.
+struct InPlace {
+  dori::testsupport::ScopedEnv headless{"DORI_UI_HEADLESS", std::string()};
+  dori::testsupport::ScopedEnv async{"DORI_3D_ASYNC", std::nullopt};
+  InPlace() { reset_render_in_place_for_tests(); }
+  ~InPlace() { reset_render_in_place_for_tests(); }
+  InPlace(const InPlace&) = delete;
+  InPlace& operator=(const InPlace&) = delete;
+};
+
 // A SubScene whose host fills a pane shown in a window of the size.
 struct Hosted {
+  InPlace in_place;
   Laid t;
   std::shared_ptr<SubScene> sub = SubScene::create(t.ui, cube_scene(), 0, 2);
   NodeId pane = t.ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {}, {sub->host});
@@ -68,8 +81,8 @@ TEST(SubScene, HostCanvasAndInitialState) {
     EXPECT_TRUE(state->pending) << "asks for its first frame at once";
   }
   EXPECT_EQ(h.t.ui.local_task_count(), 1u) << "before the loop exists, as a posted task";
-  EXPECT_TRUE(h.rendered());
-  EXPECT_FALSE(h.pending());
+  EXPECT_FALSE(h.rendered()) << "a host without a size has nothing to show";
+  EXPECT_FALSE(h.pending()) << "the request was served";
 }
 
 TEST(SubScene, TheCanvasFollowsTheHostAndManyChangesAskForOneFrame) {
@@ -149,16 +162,19 @@ struct InTheLoop : Hosted {
 
 TEST(RenderPending, TenInvalidationsInOneCallbackMakeOneFrame) {
   InTheLoop h;
+  h.t.show(h.pane, 16, 16);  // a host with a size to render
+  render_pending(h.t.ui);
   for (int i = 0; i < 10; ++i) SubScene::invalidate(h.sub, h.t.ui);
   EXPECT_EQ(h.t.ui.local_task_count(), 0u) << "no task: the pulse renders it";
   EXPECT_EQ(render_pending(h.t.ui), 1u);
   EXPECT_FALSE(h.pending());
   EXPECT_EQ(render_pending(h.t.ui), 0u);
 
+  const auto before = h.sub->borrow()->last_render_start;
   SubScene::invalidate(h.sub, h.t.ui);
   anim::pulse(h.t.ui, true);
   EXPECT_FALSE(h.pending()) << "rendered by the pulse";
-  EXPECT_TRUE(h.sub->borrow()->last_render_start);
+  EXPECT_NE(h.sub->borrow()->last_render_start, before);
 }
 
 TEST(RenderPending, AHostResizedTo300By200GivesItsCanvasThatSizeAndOneFrame) {

@@ -82,7 +82,7 @@ struct Rgba {
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-// Shared once it is in a scene; never changed in place.
+// Shared once it is in a scene; changed only through Scene3D::material_mut.
 struct PhongMaterial {
   std::optional<Rgba> specular;  // none: no highlight
   Rgba diffuse{1, 1, 1, 1};
@@ -147,6 +147,13 @@ struct Scene3D {
   SceneNode& node(SceneNodeId id);
   const SceneNode& node(SceneNodeId id) const;
   const Mesh& mesh(MeshId id) const;
+  // The mesh for change in place; its cached tangent frames are dropped so
+  // that the next frame builds them again.
+  Mesh& mesh_mut(MeshId id);
+  // The material for change: in place while the scene is its only owner,
+  // else a copy that the slot then holds (frames already prepared and other
+  // scenes keep the old values). Leaves the cached frames alone.
+  PhongMaterial& material_mut(MaterialId id);
   const NodeTransform& transform(TransformId id) const;
 
   // The node's bounds in its own coordinates: a mesh view's mesh, a group's

@@ -95,6 +95,13 @@ struct ViewerState {
   TransformId turn = 0;  // the turntable's rotation entry
 };
 
+// The player-viewer handle kept on the node as its typed data; none when the
+// node is gone (or the id is of another generation) or holds none.
+template <class Handle, class U = ui::Ui>
+std::shared_ptr<Handle> viewer_handle_of(const U& ui, node::NodeId node) {
+  return ui.template data_of<Handle>(node);
+}
+
 // Renders every SubScene invalidated since the last call, each once a
 // pass; frames asked for during a pass are rendered by the next, and what
 // is asked for during the fourth waits for the next call. The frame pulse

@@ -1,0 +1,59 @@
+#pragma once
+// The CPU path of the 3-D renderer: a prepared frame drawn by the software
+// rasteriser over short-lived band threads, and the picture made of the
+// pixels.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "dori/ui/image.hpp"
+#include "dori/ui/scene3d/frame.hpp"
+
+namespace dori_ui::scene3d {
+
+struct CpuPixels {
+  std::vector<std::uint32_t> pixels;  // premultiplied ARGB, rows from the top
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+};
+
+// The bands and threads of one frame.
+struct BandPlan {
+  std::size_t threads = 1;
+  std::uint64_t rows_per_band = 8;
+  std::size_t bands = 1;
+};
+
+// Threads for a frame of the height: min(hardware threads, limit,
+// max(1, height / 16)); bands of height / (6 threads) rows, at least 8.
+BandPlan plan_bands(std::uint64_t height, std::size_t hardware_threads, std::size_t limit);
+// The processors this process may run on; 2 when the system cannot tell.
+std::size_t hardware_threads();
+
+// Draws the frame, which it releases before returning. The sample and
+// depth buffers stay with the calling thread for its next frame.
+CpuPixels render_cpu(PreparedFrame frame);
+// Frees the calling thread's kept buffers.
+void release_render_buffers();
+// The capacity of the calling thread's kept sample buffer, in entries.
+std::size_t kept_buffer_capacity();
+
+// A one-frame picture of the premultiplied ARGB pixels (fewer pixels than
+// the size leaves the rest transparent); none when no picture can be made.
+std::optional<image::Image> frame_to_image(std::uint64_t width, std::uint64_t height,
+                                           std::span<const std::uint32_t> pixels);
+
+namespace view {
+// The band thread limit: the unsigned decimal of DORI_3D_THREADS with an
+// optional "+", 6 when it is absent or not a number. Read once per run.
+std::size_t render_threads();
+// The limit the text gives.
+std::size_t parse_render_threads(const char* text);
+// Forgets the value read, so that a test can read the variable again.
+void reset_render_threads_for_tests();
+}  // namespace view
+
+}  // namespace dori_ui::scene3d

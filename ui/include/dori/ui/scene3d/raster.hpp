@@ -1,0 +1,42 @@
+#pragma once
+// The software rasteriser: draws a prepared frame's triangles band by band
+// into premultiplied samples with a depth test, shades each covered pixel
+// once and resolves the samples into ARGB pixels. Any number of threads
+// draw the bands of one frame at once.
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "dori/ui/scene3d/frame.hpp"
+
+namespace dori_ui::scene3d::raster {
+
+inline constexpr std::uint32_t kFarDepth = 0xFFFFFF;
+
+// Whole rows of the frame; the slices of different bands never overlap.
+struct Band {
+  std::span<std::uint32_t> samples;  // 4 per pixel, bytes R, G, B, A from the low byte up
+  std::span<std::uint32_t> depth;    // 4 per pixel
+  std::uint64_t first_row = 0;
+  std::span<std::uint32_t> output;  // 1 per pixel, ARGB
+};
+
+// What the threads drawing one frame share.
+struct RasterShared {
+  std::mutex lock;
+  std::vector<Band> bands;  // taken from the end
+  const PreparedFrame* frame = nullptr;
+  std::uint32_t fill_argb = 0;
+};
+
+// The frame's fill bytes R, G, B, A as an ARGB value.
+std::uint32_t rgba_to_argb(std::uint32_t rgba);
+
+// Draws bands until none is left.
+void rasterize(RasterShared& shared);
+// The body of a spawned band thread.
+void run_worker(RasterShared* shared);
+
+}  // namespace dori_ui::scene3d::raster

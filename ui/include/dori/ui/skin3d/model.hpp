@@ -1,0 +1,50 @@
+#pragma once
+// Player-model pieces the 3-D scenes share: the textured box of skin and
+// cape sheets, the nearest-neighbour enlargement of a picture, and the cape
+// texture made of one frame.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "dori/ui/scene3d/mesh.hpp"
+
+namespace dori_ui::scene3d::texture {
+class Texture;
+}
+
+namespace dori_ui::skin3d {
+
+// One picture as R, G, B, A bytes (straight alpha), rows from the top.
+struct RgbaFrame {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::span<const std::uint8_t> pixels;
+};
+
+// The frame as a texture, enlarged by the whole factor width_limit / width
+// (a width of 0 counts as 1), at least 1.
+std::shared_ptr<const scene3d::texture::Texture> cape_texture(RgbaFrame frame, std::uint32_t width_limit);
+
+namespace model {
+
+// A box w wide (x centred on 0), h tall (y from 0 to h) and d deep (z
+// centred on 0) whose six faces (top, bottom mirrored, right, front, left,
+// back) take the usual box unwrap at (u, v) of a texture of the size, in
+// texels; four points and two triangles per face.
+scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double tex_w, double tex_h);
+
+struct Enlarged {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// Each pixel becomes a factor x factor block; a factor of 1 or below gives
+// a copy.
+Enlarged upscale_nearest(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
+                         std::uint32_t factor);
+
+}  // namespace model
+}  // namespace dori_ui::skin3d

@@ -1,0 +1,163 @@
+#include "dori/ui/scene3d/cpu.hpp"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include "dori/canvas/gfx/image.hpp"
+#include "dori/ui/scene3d/raster.hpp"
+
+namespace dori_ui::scene3d {
+
+namespace {
+
+constexpr std::size_t kDefaultThreadLimit = 6;
+
+struct KeptBuffers {
+  std::vector<std::uint32_t> samples;
+  std::vector<std::uint32_t> depth;
+};
+
+KeptBuffers& kept() {
+  thread_local KeptBuffers buffers;
+  return buffers;
+}
+
+// 0: not read yet; else the limit plus one.
+std::atomic<std::size_t> read_limit{0};
+
+}  // namespace
+
+namespace view {
+
+std::size_t parse_render_threads(const char* text) {
+  if (!text) return kDefaultThreadLimit;
+  std::string_view digits(text);
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty()) return kDefaultThreadLimit;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return kDefaultThreadLimit;
+  return static_cast<std::size_t>(value);
+}
+
+std::size_t render_threads() {
+  std::size_t stored = read_limit.load();
+  if (stored == 0) {
+    const std::size_t limit = parse_render_threads(std::getenv("DORI_3D_THREADS"));
+    stored = std::min<std::size_t>(limit, std::numeric_limits<std::size_t>::max() - 1) + 1;
+    read_limit.store(stored);
+  }
+  return stored - 1;
+}
+
+void reset_render_threads_for_tests() { read_limit.store(0); }
+
+}  // namespace view
+
+std::size_t hardware_threads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 2;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<std::size_t>(count) : 2;
+}
+
+BandPlan plan_bands(std::uint64_t height, std::size_t hardware, std::size_t limit) {
+  BandPlan plan;
+  const std::size_t threads =
+      std::min({hardware, limit, static_cast<std::size_t>(std::max<std::uint64_t>(1, height / 16))});
+  // A limit of 0 leaves the calling thread alone, as 1 does.
+  plan.threads = std::max<std::size_t>(1, threads);
+  plan.rows_per_band = height / (6 * plan.threads);
+  if (plan.rows_per_band < 9) plan.rows_per_band = 8;
+  plan.bands = static_cast<std::size_t>(std::max<std::uint64_t>(1, (height + plan.rows_per_band - 1) / plan.rows_per_band));
+  return plan;
+}
+
+CpuPixels render_cpu(PreparedFrame frame) {
+  CpuPixels out;
+  out.width = frame.pixel_width;
+  out.height = frame.pixel_height;
+  const std::size_t count = out.width * out.height;
+  out.pixels.assign(count, 0);
+  if (frame.triangles.empty() && frame.samples == 0) return out;
+
+  KeptBuffers buffers = std::move(kept());
+  buffers.samples.resize(count * 4);
+  buffers.depth.resize(count * 4);
+  const BandPlan plan = plan_bands(out.height, hardware_threads(), view::render_threads());
+
+  raster::RasterShared shared;
+  shared.frame = &frame;
+  shared.fill_argb = raster::rgba_to_argb(frame.fill);
+  const std::size_t row = out.width;
+  for (std::size_t i = 0; i < plan.bands; ++i) {
+    const std::uint64_t first = i * plan.rows_per_band;
+    const std::uint64_t rows = std::min<std::uint64_t>(plan.rows_per_band, out.height - first);
+    raster::Band band;
+    band.samples = std::span(buffers.samples).subspan(first * row * 4, rows * row * 4);
+    band.depth = std::span(buffers.depth).subspan(first * row * 4, rows * row * 4);
+    band.first_row = first;
+    band.output = std::span(out.pixels).subspan(first * row, rows * row);
+    shared.bands.push_back(band);
+  }
+
+  std::exception_ptr failure;
+  {
+    std::vector<std::jthread> workers;
+    std::vector<std::exception_ptr> failures(plan.threads);
+    for (std::size_t t = 1; t < plan.threads; ++t) {
+      workers.emplace_back([&shared, &failures, t] {
+        try {
+          raster::run_worker(&shared);
+        } catch (...) {
+          failures[t] = std::current_exception();
+        }
+      });
+    }
+    try {
+      raster::rasterize(shared);
+    } catch (...) {
+      failures[0] = std::current_exception();
+    }
+    workers.clear();  // joins
+    for (const std::exception_ptr& f : failures) {
+      if (f && !failure) failure = f;
+    }
+  }
+  kept() = std::move(buffers);
+  frame = PreparedFrame{};
+  if (failure) std::rethrow_exception(failure);
+  return out;
+}
+
+void release_render_buffers() { kept() = KeptBuffers{}; }
+
+std::size_t kept_buffer_capacity() { return kept().samples.capacity(); }
+
+std::optional<image::Image> frame_to_image(std::uint64_t width, std::uint64_t height,
+                                           std::span<const std::uint32_t> pixels) {
+  if (width == 0 || height == 0 || width > 1u << 20 || height > 1u << 20) return std::nullopt;
+  dori_canvas::gfx::Image raster =
+      dori_canvas::gfx::Image::create(static_cast<int>(width), static_cast<int>(height));
+  if (!raster) return std::nullopt;
+  const auto stride = static_cast<std::size_t>(raster.stride()) / 4;
+  std::uint32_t* to = raster.pixels();
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::size_t from = y * width;
+    if (from >= pixels.size()) break;
+    const std::size_t n = std::min<std::size_t>(width, pixels.size() - from);
+    std::copy_n(pixels.data() + from, n, to + y * stride);
+  }
+  raster.mark_dirty();
+  return image::Image::from_raster(std::move(raster));
+}
+
+}  // namespace dori_ui::scene3d

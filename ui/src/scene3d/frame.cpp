@@ -1,0 +1,219 @@
+#include "dori/ui/scene3d/frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dori/ui/scene3d/corner_frames.hpp"
+#include "dori/ui/scene3d/vec.hpp"
+
+namespace dori_ui::scene3d {
+
+namespace {
+
+Vec3 linear(const Affine& m, const Vec3& v) {
+  return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[4] * v[0] + m[5] * v[1] + m[6] * v[2],
+          m[8] * v[0] + m[9] * v[1] + m[10] * v[2]};
+}
+
+Affine inverse(const Affine& c) {
+  const double a = c[0], b = c[1], d = c[2];
+  const double e = c[4], f = c[5], g = c[6];
+  const double h = c[8], i = c[9], j = c[10];
+  const double det = a * (f * j - g * i) - b * (e * j - g * h) + d * (e * i - f * h);
+  const double k = std::abs(det) < 1e-300 ? 0.0 : 1.0 / det;
+  Affine v{(f * j - g * i) * k, (d * i - b * j) * k, (b * g - d * f) * k, 0,
+           (g * h - e * j) * k, (a * j - d * h) * k, (d * e - a * g) * k, 0,
+           (e * i - f * h) * k, (b * h - a * i) * k, (a * f - b * e) * k, 0};
+  const Vec3 t = linear(v, {c[3], c[7], c[11]});
+  v[3] = -t[0];
+  v[7] = -t[1];
+  v[11] = -t[2];
+  return v;
+}
+
+// A corner in view space while its triangle is clipped.
+struct ViewVertex {
+  Vec3 view{};
+  FrameVertex out;
+};
+
+ViewVertex lerp(const ViewVertex& a, const ViewVertex& b, double s, double near) {
+  const auto mix = [s](double p, double q) { return p + s * (q - p); };
+  ViewVertex r;
+  r.view = {mix(a.view[0], b.view[0]), mix(a.view[1], b.view[1]), near};
+  r.out.u = mix(a.out.u, b.out.u);
+  r.out.v = mix(a.out.v, b.out.v);
+  r.out.eye = a.out.eye + (b.out.eye - a.out.eye) * s;
+  for (std::size_t k = 0; k < kFrameLights; ++k) r.out.lights[k] = a.out.lights[k] + (b.out.lights[k] - a.out.lights[k]) * s;
+  return r;
+}
+
+bool drawable_vertex(const FrameVertex& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.inv_z) && std::abs(v.x) <= kLargestPixel &&
+         std::abs(v.y) <= kLargestPixel;
+}
+
+bool kept_by_culling(std::uint8_t mode, const std::array<FrameVertex, 3>& v) {
+  const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x);
+  if (mode == 0) return !(area > 0);
+  if (mode == 1) return area > 0;
+  return true;
+}
+
+FrameTriangle with_y_range(const std::array<FrameVertex, 3>& v, std::uint32_t material) {
+  FrameTriangle t{v, material, 0, 0};
+  bool any = false;
+  for (const FrameVertex& vertex : v) {
+    if (std::isnan(vertex.y)) continue;
+    const auto y = static_cast<float>(vertex.y);
+    t.min_y = any ? std::min(t.min_y, y) : y;
+    t.max_y = any ? std::max(t.max_y, y) : y;
+    any = true;
+  }
+  return t;
+}
+
+struct Projection {
+  double focal = 0;
+  double centre_x = 0;
+  double centre_y = 0;
+  double near = 0;
+};
+
+// Clips the triangle at the near plane, projects and culls what is left.
+void emit(const std::array<ViewVertex, 3>& corners, const Projection& proj, std::uint8_t cull,
+          std::uint32_t material, std::vector<FrameTriangle>& out) {
+  std::array<ViewVertex, 4> kept;
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const ViewVertex& a = corners[k];
+    const ViewVertex& b = corners[(k + 1) % 3];
+    const bool a_in = proj.near <= a.view[2];
+    const bool b_in = proj.near <= b.view[2];
+    if (a_in) kept[count++] = a;
+    if (a_in != b_in) kept[count++] = lerp(a, b, (proj.near - a.view[2]) / (b.view[2] - a.view[2]), proj.near);
+  }
+  if (count < 3) return;
+  for (std::size_t k = 0; k < count; ++k) {
+    ViewVertex& w = kept[k];
+    w.out.x = w.view[0] * proj.focal / w.view[2] + proj.centre_x;
+    w.out.y = w.view[1] * proj.focal / w.view[2] + proj.centre_y;
+    w.out.inv_z = 1 / w.view[2];
+  }
+  const auto add = [&](std::size_t a, std::size_t b, std::size_t c) {
+    const std::array<FrameVertex, 3> tri{kept[a].out, kept[b].out, kept[c].out};
+    if (!drawable_vertex(tri[0]) || !drawable_vertex(tri[1]) || !drawable_vertex(tri[2])) return;
+    if (kept_by_culling(cull, tri)) out.push_back(with_y_range(tri, material));
+  };
+  add(0, 1, 2);
+  if (count == 4) add(0, 2, 3);
+}
+
+}  // namespace
+
+std::uint64_t pixel_size(double units, double scale) {
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(1, saturate_i64(std::round(units * scale))));
+}
+
+std::uint32_t pack_fill(const std::array<double, 4>& rgba) {
+  const auto byte = [](double value) {
+    return static_cast<std::uint32_t>(std::clamp(std::trunc(value * 255 + 0.5), 0.0, 255.0));
+  };
+  const double a = rgba[3];
+  return byte(rgba[0] * a) | byte(rgba[1] * a) << 8 | byte(rgba[2] * a) << 16 | byte(a) << 24;
+}
+
+void collect_drawables(const Scene3D& scene, SceneNodeId id, const Affine& parent_world, Vec3& ambient,
+                       std::vector<FrameLight>& lights, std::vector<Drawable>& drawables) {
+  const SceneNode& n = scene.node(id);
+  if (!n.visible) return;
+  const Affine world = multiply(parent_world, scene.local_transform(id));
+  if (const auto* view = std::get_if<MeshView>(&n.kind)) {
+    drawables.push_back({*view, world});
+  } else if (const auto* amb = std::get_if<AmbientLight>(&n.kind)) {
+    if (n.light_on) ambient = ambient + Vec3{amb->red, amb->green, amb->blue};
+  } else if (const auto* point = std::get_if<PointLight>(&n.kind)) {
+    if (n.light_on) {
+      lights.push_back({{world[3], world[7], world[11]},
+                        {point->red, point->green, point->blue},
+                        point->constant,
+                        point->linear,
+                        point->quadratic,
+                        point->range});
+    }
+  }
+  for (SceneNodeId child : n.children) collect_drawables(scene, child, world, ambient, lights, drawables);
+}
+
+namespace mesh {
+
+PreparedFrame prepare_frame(Scene3D& scene, SceneNodeId root, const ViewParams& params) {
+  PreparedFrame frame;
+  frame.pixel_width = pixel_size(params.width, params.scale);
+  frame.pixel_height = pixel_size(params.height, params.scale);
+  const auto* camera = std::get_if<Camera>(&scene.node(params.camera).kind);
+  if (!camera) {
+    frame.samples = 0;
+    return frame;
+  }
+  const Affine cam_world = scene.world_transform(params.camera);
+  const Affine view = inverse(cam_world);
+  const Vec3 eye_position{cam_world[3], cam_world[7], cam_world[11]};
+  const double t = std::tan(camera->field_of_view * 0.017453292519943295 * 0.5);
+  Projection proj;
+  proj.focal = (static_cast<double>(frame.pixel_height) * 0.5) / t;
+  proj.centre_x = static_cast<double>(frame.pixel_width) * 0.5;
+  proj.centre_y = static_cast<double>(frame.pixel_height) * 0.5;
+  proj.near = camera->near;
+
+  const std::optional<SceneNodeId> parent = scene.node(root).parent;
+  const Affine start = parent ? scene.world_transform(*parent) : kIdentity;
+  std::vector<Drawable> drawables;
+  collect_drawables(scene, root, start, frame.ambient, frame.lights, drawables);
+  if (frame.lights.size() > kFrameLights) frame.lights.resize(kFrameLights);
+
+  for (const Drawable& d : drawables) {
+    const auto slot = static_cast<std::uint32_t>(frame.materials.size());
+    frame.materials.push_back(scene.materials.at(d.view.material));
+    const std::shared_ptr<const CornerFrames> frames = corner_frames(scene, d.view.mesh);
+    const Mesh& m = scene.mesh(d.view.mesh);
+    const Affine composite = multiply(view, d.world);
+    const std::size_t triangles = m.faces.size() / 6;
+    for (std::size_t i = 0; i < triangles; ++i) {
+      if (frames->corners[i * 3].present == 0) continue;
+      std::array<ViewVertex, 3> corners;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const auto p_index = static_cast<std::size_t>(m.faces[i * 6 + k * 2]);
+        const std::int32_t t_index = m.faces[i * 6 + k * 2 + 1];
+        const Vec3 p{m.points[p_index * 3], m.points[p_index * 3 + 1], m.points[p_index * 3 + 2]};
+        const Vec3 q = transform_point(d.world, p);
+        const CornerFrame& cf = frames->corners[i * 3 + k];
+        const Vec3 tangent = linear(d.world, {cf.tangent[0], cf.tangent[1], cf.tangent[2]});
+        const Vec3 bitangent = linear(d.world, {cf.bitangent[0], cf.bitangent[1], cf.bitangent[2]});
+        const Vec3 normal = linear(d.world, {cf.normal[0], cf.normal[1], cf.normal[2]});
+        const auto in_frame = [&](const Vec3& v) { return Vec3{dot(v, tangent), dot(v, bitangent), dot(v, normal)}; };
+        ViewVertex& c = corners[k];
+        c.view = transform_point(composite, p);
+        c.out.eye = in_frame(eye_position - q);
+        for (std::size_t l = 0; l < frame.lights.size(); ++l) c.out.lights[l] = in_frame(frame.lights[l].position - q);
+        const std::size_t ti = t_index < 0 ? 0 : static_cast<std::size_t>(t_index);
+        if (2 * ti + 2 <= m.tex_coords.size()) {
+          c.out.u = m.tex_coords[2 * ti];
+          c.out.v = m.tex_coords[2 * ti + 1];
+        }
+      }
+      emit(corners, proj, d.view.cull_face, slot, frame.triangles);
+    }
+  }
+
+  for (double& c : frame.ambient) c = std::min(c, 1.0);
+  frame.samples = params.antialias ? 4 : 1;
+  frame.near = camera->near;
+  frame.depth_scale = camera->far / (camera->far - camera->near);
+  frame.fill = pack_fill(params.fill);
+  return frame;
+}
+
+}  // namespace mesh
+
+}  // namespace dori_ui::scene3d

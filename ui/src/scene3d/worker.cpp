@@ -1,0 +1,125 @@
+#include "dori/ui/scene3d/worker.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "dori/immortal.hpp"
+#include "dori/thread.hpp"
+#include "dori/ui/perf.hpp"
+#include "dori/ui/scene3d/cpu.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::scene3d::view {
+
+namespace {
+
+// 0: not read yet; 1: false; 2: true.
+std::atomic<int> in_place_switch{0};
+
+struct JobQueue {
+  std::mutex lock;
+  std::condition_variable ready;
+  std::deque<RenderJob> jobs;
+  bool started = false;
+  bool receiving = false;  // the worker runs and takes jobs
+};
+
+JobQueue& queue() {
+  static dori::Immortal<JobQueue> q;
+  return *q;
+}
+
+std::int64_t micros_since(dori::clock::SteadyTime t0) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - t0).count();
+}
+
+// Delivers a worker's picture on the UI thread; a viewer closed meanwhile
+// drops it.
+struct RenderCompletion {
+  std::optional<image::Image> picture;
+  node::NodeId host;
+  node::NodeId canvas;
+
+  void operator()(ui::Ui& ui) {
+    if (!ui.live(host)) return;
+    const std::shared_ptr<SubScene> sub = ui.data_of<SubScene>(host);
+    if (!sub) return;
+    ui.set_canvas_image(canvas, std::move(picture));
+    bool again = false;
+    {
+      const SubScene::Borrow state = sub->borrow();
+      again = state->again;
+      state->in_flight = false;
+      state->again = false;
+    }
+    if (again) SubScene::invalidate(sub, ui);
+  }
+};
+
+void render_worker() {
+  JobQueue& q = queue();
+  for (;;) {
+    std::unique_lock<std::mutex> hold(q.lock);
+    if (!q.ready.wait_for(hold, std::chrono::seconds(3), [&] { return !q.jobs.empty(); })) {
+      hold.unlock();
+      release_render_buffers();  // idle: give the large buffers back
+      continue;
+    }
+    RenderJob job = std::move(q.jobs.front());
+    q.jobs.pop_front();
+    hold.unlock();
+    std::optional<image::Image> picture = raster_picture(std::move(job.frame), true);
+    job.wake.post(RenderCompletion{std::move(picture), job.host, job.canvas});
+  }
+}
+
+}  // namespace
+
+bool render_in_place() {
+  int value = in_place_switch.load();
+  if (value == 0) {
+    const bool in_place = std::getenv("DORI_UI_HEADLESS") != nullptr && std::getenv("DORI_3D_ASYNC") == nullptr;
+    value = in_place ? 2 : 1;
+    in_place_switch.store(value);
+  }
+  return value == 2;
+}
+
+void reset_render_in_place_for_tests() { in_place_switch.store(0); }
+
+bool send_render_job(RenderJob&& job) {
+  JobQueue& q = queue();
+  std::unique_lock<std::mutex> hold(q.lock);
+  if (!q.started) {
+    q.started = true;
+    q.receiving = dori::thread::spawn_detached("dori-3d", render_worker).ok();
+  }
+  if (!q.receiving) return false;
+  q.jobs.push_back(std::move(job));
+  hold.unlock();
+  q.ready.notify_one();
+  return true;
+}
+
+void refuse_render_jobs_for_tests() {
+  JobQueue& q = queue();
+  const std::lock_guard<std::mutex> hold(q.lock);
+  q.started = true;
+  q.receiving = false;
+}
+
+std::optional<image::Image> raster_picture(PreparedFrame frame, bool on_worker) {
+  const dori::clock::SteadyTime t0 = dori::clock::steady_now();
+  const CpuPixels pixels = render_cpu(std::move(frame));
+  std::optional<image::Image> picture = frame_to_image(pixels.width, pixels.height, pixels.pixels);
+  if (on_worker && perf::open()) perf::mark("\traster3d " + std::to_string(micros_since(t0)));
+  return picture;
+}
+
+}  // namespace dori_ui::scene3d::view

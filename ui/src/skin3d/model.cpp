@@ -1,0 +1,88 @@
+#include "dori/ui/skin3d/model.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "dori/ui/scene3d/texture.hpp"
+
+namespace dori_ui::skin3d {
+
+namespace model {
+
+namespace {
+
+struct FaceLayout {
+  std::array<int, 4> corners;  // A, B, C, D
+  // The texture rectangle from the origin (u, v): each corner's offset as
+  // multiples of (h, w, d); u offsets never count h.
+  std::array<double, 3> u0, v0, u1, v1;
+};
+
+constexpr FaceLayout kFaces[] = {
+    {{5, 4, 0, 1}, {0, 0, 1}, {0, 0, 0}, {0, 1, 1}, {0, 0, 1}},  // top: (u+d, v) - (u+d+w, v+d)
+    {{2, 3, 7, 6}, {0, 1, 1}, {0, 0, 1}, {0, 2, 1}, {0, 0, 0}},  // bottom, read upward
+    {{0, 4, 7, 3}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {1, 0, 1}},  // right side
+    {{1, 0, 3, 2}, {0, 0, 1}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1}},  // front
+    {{5, 1, 2, 6}, {0, 1, 1}, {0, 0, 1}, {0, 1, 2}, {1, 0, 1}},  // left side
+    {{4, 5, 6, 7}, {0, 1, 2}, {0, 0, 1}, {0, 2, 2}, {1, 0, 1}},  // back
+};
+
+}  // namespace
+
+scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double tex_w, double tex_h) {
+  const std::array<scene3d::Vec3, 8> corner{{{-w / 2, 0, -d / 2},
+                                              {w / 2, 0, -d / 2},
+                                              {w / 2, h, -d / 2},
+                                              {-w / 2, h, -d / 2},
+                                              {-w / 2, 0, d / 2},
+                                              {w / 2, 0, d / 2},
+                                              {w / 2, h, d / 2},
+                                              {-w / 2, h, d / 2}}};
+  const auto at_u = [&](const std::array<double, 3>& k) { return u + k[1] * w + k[2] * d; };
+  const auto at_v = [&](const std::array<double, 3>& k) { return v + k[0] * h + k[1] * w + k[2] * d; };
+  scene3d::Mesh mesh;
+  for (const FaceLayout& face : kFaces) {
+    const auto base = static_cast<std::int32_t>(mesh.points.size() / 3);
+    for (int c : face.corners) {
+      for (double x : corner[static_cast<std::size_t>(c)]) mesh.points.push_back(static_cast<float>(x));
+    }
+    const double u0 = at_u(face.u0), v0 = at_v(face.v0), u1 = at_u(face.u1), v1 = at_v(face.v1);
+    for (const auto& [tu, tv] : {std::pair{u1, v0}, std::pair{u0, v0}, std::pair{u0, v1}, std::pair{u1, v1}}) {
+      mesh.tex_coords.push_back(static_cast<float>(tu / tex_w));
+      mesh.tex_coords.push_back(static_cast<float>(tv / tex_h));
+    }
+    for (std::int32_t k : {0, 1, 2, 0, 2, 3}) mesh.faces.insert(mesh.faces.end(), {base + k, base + k});
+  }
+  return mesh;
+}
+
+Enlarged upscale_nearest(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
+                         std::uint32_t factor) {
+  if (factor <= 1) return {width, height, std::vector<std::uint32_t>(pixels.begin(), pixels.end())};
+  Enlarged out{width * factor, height * factor, {}};
+  const std::size_t row = std::size_t{out.width};
+  out.pixels.resize(row * out.height);
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint32_t* first = out.pixels.data() + y * factor * row;
+    for (std::size_t x = 0; x < width; ++x) std::fill_n(first + x * factor, factor, pixels[y * width + x]);
+    for (std::size_t k = 1; k < factor; ++k) std::copy_n(first, row, first + k * row);
+  }
+  return out;
+}
+
+}  // namespace model
+
+std::shared_ptr<const scene3d::texture::Texture> cape_texture(RgbaFrame frame, std::uint32_t width_limit) {
+  const std::size_t count = std::size_t{frame.width} * frame.height;
+  if (frame.pixels.size() / 4 < count) return scene3d::texture::from_image(0, 0, {});
+  std::vector<std::uint32_t> argb(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* p = frame.pixels.data() + 4 * i;
+    argb[i] = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+  }
+  const std::uint32_t factor = std::max<std::uint32_t>(1, width_limit / std::max<std::uint32_t>(frame.width, 1));
+  const model::Enlarged big = model::upscale_nearest(argb, frame.width, frame.height, factor);
+  return scene3d::texture::from_image(big.width, big.height, big.pixels);
+}
+
+}  // namespace dori_ui::skin3d

@@ -1,0 +1,186 @@
+#include "dori/ui/scene3d/raster.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "dori/ui/scene3d/cpu.hpp"
+#include "dori/ui/scene3d/texture.hpp"
+
+namespace dori_ui::scene3d::raster {
+namespace {
+
+constexpr std::uint64_t kFrameSize = 16;
+
+// A 16 x 16 frame lit by a white ambient alone: materials show their
+// diffuse colour. Near 1, far 100.
+PreparedFrame unlit_frame(std::uint64_t samples = 1, std::uint32_t fill = 0) {
+  PreparedFrame frame;
+  frame.pixel_width = kFrameSize;
+  frame.pixel_height = kFrameSize;
+  frame.samples = samples;
+  frame.near = 1;
+  frame.depth_scale = 100.0 / 99.0;
+  frame.ambient = {1, 1, 1};
+  frame.fill = fill;
+  return frame;
+}
+
+std::uint32_t add_material(PreparedFrame& frame, PhongMaterial material) {
+  frame.materials.push_back(std::make_shared<const PhongMaterial>(std::move(material)));
+  return static_cast<std::uint32_t>(frame.materials.size() - 1);
+}
+
+PhongMaterial colour(double r, double g, double b, double opacity = 1) {
+  PhongMaterial m;
+  m.diffuse = {r, g, b, 1};
+  m.opacity = opacity;
+  return m;
+}
+
+struct P {
+  double x, y;
+};
+
+void add_triangle(PreparedFrame& frame, std::uint32_t material, P a, P b, P c, double z = 10) {
+  FrameTriangle t;
+  const P corners[] = {a, b, c};
+  for (std::size_t k = 0; k < 3; ++k) {
+    t.vertices[k].x = corners[k].x;
+    t.vertices[k].y = corners[k].y;
+    t.vertices[k].inv_z = 1 / z;
+    t.vertices[k].eye = {0, 0, 1};
+  }
+  t.material = material;
+  t.min_y = static_cast<float>(std::min({a.y, b.y, c.y}));
+  t.max_y = static_cast<float>(std::max({a.y, b.y, c.y}));
+  frame.triangles.push_back(t);
+}
+
+std::vector<std::uint32_t> draw(PreparedFrame frame) { return render_cpu(std::move(frame)).pixels; }
+
+TEST(Rasteriser, ASharedEdgeIsCoveredOnce) {
+  for (std::uint64_t samples : {1u, 4u}) {
+    PreparedFrame frame = unlit_frame(samples);
+    // Half-opaque: a sample drawn twice would come out darker than 128.
+    const std::uint32_t red = add_material(frame, colour(1, 0, 0, 0.5));
+    add_triangle(frame, red, {0, 0}, {16, 0}, {16, 16});
+    add_triangle(frame, red, {0, 0}, {16, 16}, {0, 16});
+    const std::vector<std::uint32_t> pixels = draw(std::move(frame));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      ASSERT_EQ(pixels[i], 0x80800000u) << samples << " samples, pixel " << i;
+    }
+  }
+}
+
+TEST(Rasteriser, ZeroAreaDrawsNothingAndBothWindingsMatch) {
+  PreparedFrame flat = unlit_frame();
+  add_triangle(flat, add_material(flat, colour(1, 0, 0)), {0, 0}, {8, 8}, {16, 16});
+  EXPECT_EQ(draw(std::move(flat)), std::vector<std::uint32_t>(kFrameSize * kFrameSize, 0));
+
+  PreparedFrame one = unlit_frame(4);
+  PreparedFrame other = unlit_frame(4);
+  add_triangle(one, add_material(one, colour(0, 1, 0)), {1.3, 2.7}, {14.2, 5.1}, {6.6, 15.3});
+  add_triangle(other, add_material(other, colour(0, 1, 0)), {1.3, 2.7}, {6.6, 15.3}, {14.2, 5.1});
+  const std::vector<std::uint32_t> a = draw(std::move(one));
+  EXPECT_EQ(a, draw(std::move(other)));
+  EXPECT_NE(a, std::vector<std::uint32_t>(kFrameSize * kFrameSize, 0));
+}
+
+TEST(Rasteriser, DepthDecidesAndEqualDepthLetsTheLaterWin) {
+  PreparedFrame frame = unlit_frame();
+  const std::uint32_t red = add_material(frame, colour(1, 0, 0));
+  const std::uint32_t green = add_material(frame, colour(0, 1, 0));
+  const std::uint32_t blue = add_material(frame, colour(0, 0, 1));
+  add_triangle(frame, red, {0, 0}, {16, 0}, {0, 16});
+  add_triangle(frame, green, {0, 0}, {16, 0}, {0, 16});        // equal depth: drawn over red
+  add_triangle(frame, blue, {0, 0}, {16, 0}, {0, 16}, 20);     // farther: hidden
+  add_triangle(frame, blue, {16, 16}, {16, 0}, {0, 16}, 200);  // beyond far: dropped
+  const std::vector<std::uint32_t> pixels = draw(std::move(frame));
+  EXPECT_EQ(pixels[0], 0xFF00FF00u);
+  EXPECT_EQ(pixels[kFrameSize * kFrameSize - 1], 0u);
+}
+
+TEST(Rasteriser, HalfCoveredPixelOfFourSamplesResolvesToHalfRed) {
+  PreparedFrame frame = unlit_frame(4);
+  // The right edge at x = 0.5 covers the samples at 96/256 and 32/256.
+  add_triangle(frame, add_material(frame, colour(1, 0, 0)), {-20, -20}, {0.5, -20}, {0.5, 40});
+  const std::vector<std::uint32_t> pixels = draw(std::move(frame));
+  EXPECT_EQ(pixels[0], 0x80800000u);
+  EXPECT_EQ(pixels[1], 0u);
+}
+
+TEST(Rasteriser, TransparentTexelsWriteNeitherColourNorDepth) {
+  PreparedFrame frame = unlit_frame();
+  const std::uint32_t clear[] = {0x00FFFFFF};
+  PhongMaterial glass = colour(1, 1, 1);
+  glass.diffuse_map = texture::from_image(1, 1, clear);
+  add_triangle(frame, add_material(frame, colour(0, 1, 0)), {0, 0}, {16, 0}, {0, 16}, 30);
+  add_triangle(frame, add_material(frame, glass), {0, 0}, {16, 0}, {0, 16}, 10);
+  // Behind the clear triangle, in front of the green one: seen only when
+  // the clear one left the depth alone.
+  add_triangle(frame, add_material(frame, colour(0, 0, 1)), {0, 0}, {16, 0}, {0, 16}, 20);
+  EXPECT_EQ(draw(std::move(frame))[0], 0xFF0000FFu);
+}
+
+TEST(Rasteriser, HalfOpacityBlendsAndStillWritesDepth) {
+  PreparedFrame frame = unlit_frame(1, 0xFFFF0000);  // opaque blue fill
+  add_triangle(frame, add_material(frame, colour(1, 0, 0, 0.5)), {0, 0}, {16, 0}, {0, 16}, 10);
+  add_triangle(frame, add_material(frame, colour(0, 1, 0)), {0, 0}, {16, 0}, {0, 16}, 20);
+  const std::vector<std::uint32_t> pixels = draw(std::move(frame));
+  EXPECT_EQ(pixels[0], 0xFF800080u);
+  EXPECT_EQ(pixels[kFrameSize * kFrameSize - 1], 0xFF0000FFu) << "the fill";
+}
+
+TEST(Rasteriser, SelfIlluminationAloneShowsTheMapsColour) {
+  PreparedFrame frame = unlit_frame();
+  frame.ambient = {0, 0, 0};
+  const std::uint32_t glow[] = {0xFF336699};
+  PhongMaterial dark = colour(0, 0, 0);
+  dark.self_illumination_map = texture::from_image(1, 1, glow);
+  add_triangle(frame, add_material(frame, dark), {0, 0}, {16, 0}, {0, 16});
+  EXPECT_EQ(draw(std::move(frame))[0], 0xFF336699u);
+}
+
+TEST(Rasteriser, LightsShadeByTheNormalComponent) {
+  PreparedFrame frame = unlit_frame();
+  frame.ambient = {0, 0, 0};
+  frame.lights.push_back({{0, 0, 0}, {1, 1, 1}, 1, 0, 0, 100});
+  const std::uint32_t white = add_material(frame, colour(1, 1, 1));
+  add_triangle(frame, white, {0, 0}, {16, 0}, {0, 16});
+  // Straight on at half the light's reach, and at 60 degrees off the normal.
+  for (FrameVertex& v : frame.triangles[0].vertices) v.lights[0] = {0, 0, 5};
+  add_triangle(frame, white, {16, 16}, {16, 0}, {0, 16});
+  for (FrameVertex& v : frame.triangles[1].vertices) v.lights[0] = {std::sqrt(3.0), 0, 1};
+  const std::vector<std::uint32_t> pixels = draw(std::move(frame));
+  EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+  EXPECT_EQ(pixels[kFrameSize * kFrameSize - 1], 0xFF808080u);
+}
+
+TEST(Rasteriser, ABandNoTriangleReachesIsFilledDirectly) {
+  PreparedFrame frame = unlit_frame(1, 0xFFFF0000);
+  // Within the band's one row of margin (rows 8 ... 15, margin from 7),
+  // but outside its rows.
+  add_triangle(frame, add_material(frame, colour(1, 0, 0)), {0, 0}, {16, 0}, {0, 7.5});
+  std::vector<std::uint32_t> samples(8 * kFrameSize * 4, 0x12345678);
+  std::vector<std::uint32_t> depth(8 * kFrameSize * 4, 7);
+  std::vector<std::uint32_t> output(8 * kFrameSize, 1);
+  RasterShared shared;
+  shared.frame = &frame;
+  shared.fill_argb = rgba_to_argb(frame.fill);
+  shared.bands.push_back({samples, depth, 8, output});
+  rasterize(shared);
+  EXPECT_EQ(output, std::vector<std::uint32_t>(8 * kFrameSize, 0xFF0000FF));
+  EXPECT_EQ(samples[0], 0xFFFF0000u) << "the margin triangle cleared and drew the band";
+  EXPECT_EQ(depth[0], kFarDepth);
+  frame.triangles[0].max_y = 6.5f;  // now beyond the margin
+  std::fill(samples.begin(), samples.end(), 0x12345678);
+  shared.bands.push_back({samples, depth, 8, output});
+  rasterize(shared);
+  EXPECT_EQ(samples[0], 0x12345678u) << "neither cleared nor drawn";
+  EXPECT_EQ(output, std::vector<std::uint32_t>(8 * kFrameSize, 0xFF0000FF));
+}
+
+}  // namespace
+}  // namespace dori_ui::scene3d::raster

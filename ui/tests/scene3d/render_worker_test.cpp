@@ -1,0 +1,255 @@
+#include "dori/ui/scene3d/worker.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
+#include "layout/layout_fixture.hpp"
+
+namespace dori_ui::scene3d::view {
+namespace {
+
+using dori::testsupport::ScopedEnv;
+using node::NodeId;
+using testing::Laid;
+
+// A cube in front of the camera: something to see on every frame.
+Scene3D front_cube_scene() {
+  Scene3D scene;
+  const SceneNodeId root = scene.add_node(Group{});
+  const SceneNodeId cube = scene.add_node(MeshView{0, scene.add_mesh(box_mesh(1, 1, 1)), scene.add_material({})});
+  scene.node(cube).translate = {0, 0, 4};
+  scene.attach(root, cube);
+  scene.attach(root, scene.add_node(AmbientLight{1, 1, 1}));
+  scene.attach(root, scene.add_node(Camera{}));
+  return scene;
+}
+
+// The render switches of a run: DORI_UI_HEADLESS present, DORI_3D_ASYNC
+// as given.
+struct Switches {
+  ScopedEnv headless{"DORI_UI_HEADLESS", std::string()};
+  ScopedEnv async;
+  explicit Switches(bool on_worker) : async("DORI_3D_ASYNC", on_worker ? std::optional<std::string>("1") : std::nullopt) {
+    reset_render_in_place_for_tests();
+  }
+  ~Switches() { reset_render_in_place_for_tests(); }
+  Switches(const Switches&) = delete;
+  Switches& operator=(const Switches&) = delete;
+};
+
+struct Viewer {
+  Laid t;
+  std::shared_ptr<SubScene> sub = SubScene::create(t.ui, front_cube_scene(), 0, 3);
+  NodeId pane = t.ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {}, {sub->host});
+
+  Viewer(double width, double height) {
+    t.show(pane, width, height);
+    t.ui.run_posted_tasks();
+  }
+  const std::optional<image::Image>& picture() const {
+    return t.ui.node(sub->canvas)->kind.get<node::CanvasData>()->image;
+  }
+  bool in_flight() { return sub->borrow()->in_flight; }
+  // Runs posted tasks until the frame in flight is delivered.
+  bool delivered() {
+    return dori::testsupport::eventually([&] {
+      t.ui.run_posted_tasks();
+      return !in_flight();
+    });
+  }
+};
+
+bool render_thread_running() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "dori-3d") return true;
+  }
+  return false;
+}
+
+TEST(RenderWorker, HeadlessRunsRenderInPlaceWithoutAWorker) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A fresh process, so that no earlier test has started the worker.
+  EXPECT_EXIT(
+      {
+        const Switches in_place(false);
+        Viewer v(16, 16);
+        const bool ok = v.picture() && v.picture()->width() == 16 && !v.in_flight() && !render_thread_running();
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RenderWorker, WithoutAWorkerFramesRenderInPlaceWithOneWarning) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A fresh process: the worker stays refused for the rest of the run.
+  EXPECT_EXIT(
+      {
+        const Switches worker(true);
+        refuse_render_jobs_for_tests();
+        Viewer v(16, 16);
+        const bool first = v.picture() && !v.in_flight();
+        const image::Image shown = *v.picture();
+        SubScene::invalidate(v.sub, v.t.ui);
+        v.t.ui.run_posted_tasks();
+        const bool second = v.picture() && !(*v.picture() == shown) && !v.in_flight();
+        std::exit(first && second ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^\\[ui\\] WARN 3-D render worker unavailable; rendering in place\n$");
+}
+
+TEST(RenderWorker, SmallHostsAndTheRenderedPicture) {
+  const Switches in_place(false);
+  Viewer v(16, 16);
+  ASSERT_TRUE(v.picture());
+  const image::Image first = *v.picture();
+  const auto started = v.sub->borrow()->last_render_start;
+  // The layout size as a pass would leave it.
+  const auto resize = [&](double width, double height) {
+    v.t.ui.node(v.sub->host)->width = width;
+    v.t.ui.node(v.sub->host)->height = height;
+    SubScene::invalidate(v.sub, v.t.ui);
+    v.t.ui.run_posted_tasks();
+  };
+  resize(0.5, 10);
+  EXPECT_EQ(*v.picture(), first) << "0.5 wide renders nothing";
+  EXPECT_EQ(v.sub->borrow()->last_render_start, started);
+  resize(1, 1);
+  ASSERT_NE(*v.picture(), first);
+  EXPECT_EQ(v.picture()->width(), 1);
+  v.t.ui.set_window_scale(0, 2);
+  resize(1, 1);
+  EXPECT_EQ(v.picture()->width(), 2) << "pixels follow the window's scale";
+}
+
+TEST(RenderWorker, AsyncRunsRenderOnTheWorker) {
+  const Switches worker(true);
+  Viewer v(16, 16);
+  EXPECT_TRUE(v.in_flight()) << "sent to the worker";
+  EXPECT_FALSE(v.picture());
+  ASSERT_TRUE(v.delivered());
+  ASSERT_TRUE(v.picture());
+  EXPECT_EQ(v.picture()->height(), 16);
+  EXPECT_TRUE(render_thread_running());
+  // The cube is drawn: the middle differs from the transparent corner.
+  const std::vector<std::uint32_t> pixels = v.picture()->to_argb();
+  EXPECT_EQ(pixels[0], 0u);
+  EXPECT_EQ(pixels[8 * 16 + 8], 0xFFFFFFFFu);
+}
+
+TEST(RenderWorker, RequestsDuringAFrameGiveExactlyOneMore) {
+  const Switches worker(true);
+  set_defer_to_pulse(true);
+  Viewer v(16, 16);
+  SubScene::invalidate(v.sub, v.t.ui);
+  EXPECT_EQ(render_pending(v.t.ui), 1u);
+  ASSERT_TRUE(v.in_flight());
+  const auto first = v.sub->borrow()->last_render_start;
+  for (int i = 0; i < 5; ++i) {
+    SubScene::invalidate(v.sub, v.t.ui);
+    render_pending(v.t.ui);
+  }
+  EXPECT_EQ(v.sub->borrow()->last_render_start, first) << "no frame while one is in flight";
+  EXPECT_TRUE(v.sub->borrow()->again);
+  ASSERT_TRUE(v.delivered());
+  EXPECT_EQ(render_pending(v.t.ui), 1u) << "the one more frame";
+  ASSERT_TRUE(v.in_flight());
+  ASSERT_TRUE(v.delivered());
+  EXPECT_EQ(render_pending(v.t.ui), 0u) << "and no other";
+  set_defer_to_pulse(false);
+}
+
+TEST(RenderWorker, SlowViewersRenderAtMostOnceIn28Ms) {
+  const Switches in_place(false);
+  dori::testsupport::FakeClock clock;
+  Viewer v(16, 16);
+  *v.sub->borrow()->interval = 33;
+  const auto started = v.sub->borrow()->last_render_start;
+  ASSERT_TRUE(started);
+  clock.advance(std::chrono::milliseconds(20));
+  SubScene::invalidate(v.sub, v.t.ui);
+  v.t.ui.run_posted_tasks();
+  EXPECT_EQ(v.sub->borrow()->last_render_start, started) << "20 ms after the last start: skipped";
+  clock.advance(std::chrono::milliseconds(8));
+  SubScene::invalidate(v.sub, v.t.ui);
+  v.t.ui.run_posted_tasks();
+  EXPECT_NE(v.sub->borrow()->last_render_start, started) << "28 ms after it";
+  *v.sub->borrow()->interval = 16;
+  clock.advance(std::chrono::milliseconds(1));
+  const auto last = v.sub->borrow()->last_render_start;
+  SubScene::invalidate(v.sub, v.t.ui);
+  v.t.ui.run_posted_tasks();
+  EXPECT_NE(v.sub->borrow()->last_render_start, last) << "fast viewers are not throttled";
+}
+
+TEST(RenderWorker, AViewerClosedMidFrameDropsItsPicture) {
+  const Switches worker(true);
+  Viewer v(16, 16);
+  ASSERT_TRUE(v.in_flight());
+  const NodeId canvas = v.sub->canvas;
+  v.t.ui.destroy(v.sub->host);
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    v.t.ui.stage_posted_tasks();
+    return v.t.ui.local_task_count() > 0;
+  }));
+  v.t.ui.run_posted_tasks();
+  EXPECT_FALSE(v.t.ui.live(canvas));
+  EXPECT_TRUE(v.sub->borrow()->in_flight) << "the completion left the closed viewer alone";
+}
+
+TEST(RenderWorker, TraceLinesOfPreparationAndRaster) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A fresh process: the trace file is chosen once per run.
+  EXPECT_EXIT(
+      {
+        const dori::testsupport::TempHome home;
+        const std::filesystem::path trace = home.path() / "perf.log";
+        const ScopedEnv perf("DORI_PERF", trace.string());
+        const Switches worker(true);
+        Viewer v(600, 400);
+        if (!v.delivered()) std::exit(2);
+        std::ifstream in(trace);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        const bool prepared = std::regex_search(all, std::regex(R"((^|\n)\d+\.\d{3} prepare3d \d+ 600x400\n)"));
+        const bool rastered = std::regex_search(all, std::regex(R"((^|\n)\d+\.\d{3} \traster3d \d+\n)"));
+        std::fputs(all.c_str(), stderr);
+        std::exit(prepared && rastered ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ViewerHandle, OnlyALiveNodeOfTheSameGenerationGivesItsHandle) {
+  struct Handle {
+    int id = 0;
+  };
+  Laid t;
+  const NodeId first = t.ui.region();
+  t.ui.set_data(first, std::make_shared<Handle>(Handle{7}));
+  ASSERT_TRUE(viewer_handle_of<Handle>(t.ui, first));
+  EXPECT_EQ(viewer_handle_of<Handle>(t.ui, first)->id, 7);
+  EXPECT_FALSE(viewer_handle_of<int>(t.ui, first)) << "a node without one";
+  t.ui.destroy(first);
+  EXPECT_FALSE(viewer_handle_of<Handle>(t.ui, first)) << "a removed node";
+  const NodeId reused = t.ui.region();
+  t.ui.set_data(reused, std::make_shared<Handle>(Handle{8}));
+  EXPECT_FALSE(viewer_handle_of<Handle>(t.ui, first)) << "another generation of the slot";
+  EXPECT_EQ(viewer_handle_of<Handle>(t.ui, reused)->id, 8);
+}
+
+}  // namespace
+}  // namespace dori_ui::scene3d::view
