@@ -92,6 +92,23 @@ bool hits_itself(const ui::Ui& ui, NodeId id, const node::Node& n, Point p) {
   }
 }
 
+// A window button under the point, where it shows: its chain visible and
+// taking the pointer up to the window's root.
+std::optional<NodeId> title_button_at(const ui::Ui& ui, std::size_t window, double x, double y) {
+  const ui::Window& w = ui.windows()[window];
+  for (auto it = w.title_buttons.rbegin(); it != w.title_buttons.rend(); ++it) {
+    std::optional<NodeId> at = *it;
+    while (at && ui.live(*at) && ui.node(*at)->visible && !ui.node(*at)->mouse_transparent && *at != w.root) {
+      at = ui.node(*at)->parent;
+    }
+    if (at != w.root) continue;
+    const NodeId parent = *ui.node(*it)->parent;
+    const Point p = ui.scene_to_local(parent, x, y);
+    if (std::optional<NodeId> hit = hit_test_node(ui, *it, p.x, p.y)) return hit;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, double y) {
@@ -117,11 +134,15 @@ std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, doubl
 std::optional<NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y) {
   if (window >= ui.windows().size()) return std::nullopt;
   // The popups' scrims and contents, topmost first.
+  std::optional<NodeId> hit;
   const std::vector<NodeId>& layers = ui.windows()[window].layers;
-  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-    if (std::optional<NodeId> hit = hit_test_node(ui, *it, x, y)) return hit;
+  for (auto it = layers.rbegin(); it != layers.rend() && !hit; ++it) hit = hit_test_node(ui, *it, x, y);
+  if (!hit) hit = hit_test_node(ui, ui.windows()[window].root, x, y);
+  // A modal scrim holds the page beneath, not the window's own buttons.
+  if (hit && ui.has_class(*hit, "modal-scrim")) {
+    if (std::optional<NodeId> button = title_button_at(ui, window, x, y)) return button;
   }
-  return hit_test_node(ui, ui.windows()[window].root, x, y);
+  return hit;
 }
 
 }  // namespace dori_ui::event
