@@ -207,13 +207,17 @@ TEST(Start, TheWindowButtonsAnswerAboveTheWelcomeCardAndADialog) {
     world.pulses(3);
     EXPECT_TRUE(home_shown(world.ui, app)) << "the rail took the click";
 
+    // Above the scrim: drawn there, and the pointer over one lights it.
+    EXPECT_EQ(dori_ui::event::title_buttons_over_scrims(world.ui, shell.window), buttons);
+    const auto [cx, cy] = centre(buttons[2]);
+    pointer.move(cx, cy);
+    EXPECT_NE(world.ui.node(buttons[2])->state & dori_ui::node::kHover, 0u) << "the close button under the pointer";
     const auto [mx, my] = centre(buttons[0]);
     pointer.click_at(mx, my);
     const auto& requests = world.ui.windows()[shell.window].requests;
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const dori_ui::ui::WindowRequest& r) {
       return std::holds_alternative<dori_ui::ui::request::Minimize>(r);
     }));
-    const auto [cx, cy] = centre(buttons[2]);
     pointer.click_at(cx, cy);
     EXPECT_FALSE(world.ui.windows()[shell.window].open);
   }

@@ -212,6 +212,10 @@ TEST(WindowButtons, TheyAnswerAboveAModalScrimOnlyWhereTheyShow) {
     const std::optional<NodeId> at_button = event::hit_test(t.ui, t.window, 715, 20);
     ASSERT_TRUE(at_button) << c.name;
     EXPECT_EQ(event::is_ancestor_or_self(t.ui, t.button, *at_button), c.button_answers) << c.name;
+    // What answers above the scrim is painted above it.
+    EXPECT_EQ(event::title_buttons_over_scrims(t.ui, t.window),
+              c.button_answers ? std::vector<NodeId>{t.button} : std::vector<NodeId>{})
+        << c.name;
     EXPECT_EQ(event::hit_test(t.ui, t.window, 115, 20), cover) << c.name << ": the page beneath takes nothing";
     EXPECT_EQ(event::hit_test(t.ui, t.window, 5, 300), cover) << c.name;
   }
