@@ -116,7 +116,7 @@ std::optional<NodeId> title_button_at(const ui::Ui& ui, std::size_t window, doub
 }
 
 // The front-most node of the layers, then of the root.
-std::optional<NodeId> covering(const ui::Ui& ui, std::size_t window, double x, double y) {
+std::optional<NodeId> front_hit(const ui::Ui& ui, std::size_t window, double x, double y) {
   std::optional<NodeId> hit;
   const std::vector<NodeId>& layers = ui.windows()[window].layers;
   for (auto it = layers.rbegin(); it != layers.rend() && !hit; ++it) hit = hit_test_node(ui, *it, x, y);
@@ -152,7 +152,7 @@ std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, doubl
 
 std::optional<NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y) {
   if (window >= ui.windows().size()) return std::nullopt;
-  const std::optional<NodeId> hit = covering(ui, window, x, y);
+  const std::optional<NodeId> hit = front_hit(ui, window, x, y);
   // A modal scrim holds the page beneath, not the window's own buttons.
   if (hit && ui.has_class(*hit, "modal-scrim")) {
     if (std::optional<NodeId> button = title_button_at(ui, window, x, y)) return button;
@@ -174,7 +174,7 @@ std::vector<NodeId> title_buttons_over_scrims(const ui::Ui& ui, std::size_t wind
   for (const NodeId button : w.title_buttons) {
     if (!shown_button(ui, w, button)) continue;
     const ui::Bounds b = ui.bounds_in_window(button);
-    const std::optional<NodeId> under = covering(ui, window, b.x + b.width / 2, b.y + b.height / 2);
+    const std::optional<NodeId> under = front_hit(ui, window, b.x + b.width / 2, b.y + b.height / 2);
     if (under && ui.has_class(*under, "modal-scrim")) out.push_back(button);
   }
   return out;
