@@ -121,9 +121,14 @@ bool is_network_failure(const dori::Error& e) {
       break;
   }
   const std::string& text = e.text();
-  return text.rfind("Network error talking to", 0) == 0 || text.find("Connection reset") != std::string::npos ||
-         text.find("Network is unreachable") != std::string::npos ||
-         text.find("failed to lookup address information") != std::string::npos;
+  if (text.rfind("Network error talking to", 0) == 0) return true;
+  // The resolver's words when no name server can be reached (EAI_AGAIN and
+  // the resolver library's TRY_AGAIN), besides the socket's own.
+  for (const char* words : {"Connection reset", "Network is unreachable", "failed to lookup address information",
+                            "Temporary failure in name resolution", "Host name lookup failure"}) {
+    if (text.find(words) != std::string::npos) return true;
+  }
+  return false;
 }
 
 bool is_rejected_refresh(const dori::Error& e) {

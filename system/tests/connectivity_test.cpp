@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -395,6 +396,12 @@ TEST(ConnectivityClassify, NetworkFailuresAreRecognisedByKindCodeAndText) {
       {Error("read failed: Connection reset by peer"), true},
       {Error("send: Network is unreachable (os error 101)"), true},
       {Error("dns error: failed to lookup address information"), true},
+      {Error(ErrorKind::Io, ::gai_strerror(EAI_AGAIN)), true},
+      {Error(ErrorKind::Io, "Temporary failure in name resolution"), true},
+      {Error("Couldn't ping the server").with_cause(Error(ErrorKind::Io, "Temporary failure in name resolution")), true},
+      {Error(ErrorKind::Io, "Host name lookup failure"), true},
+      {Error(ErrorKind::Io, "Name or service not known"), false},
+      {Error(ErrorKind::Io, "No address associated with hostname"), false},
       {Error("Couldn't save the launcher settings"), false},
   };
   for (const Case& c : cases) EXPECT_EQ(connectivity::looks_offline(c.failure), c.offline) << c.failure.full();

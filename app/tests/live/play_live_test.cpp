@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,8 @@
 #include "dori/launcher/shell/game_window.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/launch/start_game.hpp"
+#include "dori/launcher/screens/social/friends/list.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/repeat.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/sandbox/backend/bwrap.hpp"
@@ -45,14 +48,18 @@
 #include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/game_server.hpp"
+#include "dori/testsupport/player_text.hpp"
 #include "dori/testsupport/quiet_listener.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/service_world.hpp"
+#include "dori/testsupport/signin_fixture.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "live/live_shell.hpp"
+#include "live/sign_in_window.hpp"
 #include "x_window.hpp"
 
 namespace dori_launcher::testing {
@@ -495,6 +502,172 @@ TEST_F(LivePlay, ASandboxedPlayRunsTheGameAndComesBack) {
     ASSERT_TRUE(minimized(wake, false)) << "the launcher did not come back";
     EXPECT_NE(read_or_empty(game->log_path).find("[Dori sandbox] The game runs in the sandbox"), std::string::npos)
         << read_or_empty(game->log_path);
+  });
+}
+
+// The texts a player reads in the open windows and their dialogs: shown
+// nodes only, a field's typed text left out.
+std::vector<std::string> shown_texts(Ui& u) {
+  std::vector<std::string> out;
+  std::function<void(NodeId)> walk = [&](NodeId id) {
+    const dori_ui::node::Node* n = u.node(id);
+    if (!n || !n->visible || n->opacity <= 0) return;
+    if (n->type_name == "TextField" || n->type_name == "TextArea") return;
+    if (const std::string t = u.text(id); !t.empty() && !n->internal) out.push_back(t);
+    for (const NodeId child : n->children) walk(child);
+  };
+  for (const dori_ui::ui::Window& w : u.windows()) {
+    if (!w.open) continue;
+    walk(w.root);
+    for (const NodeId layer : w.layers) walk(layer);
+  }
+  return out;
+}
+
+// The friend online in the signed-in walk.
+constexpr const char* kWalkFriend = "pppppppppppppppppppppppppppppp01";
+
+// Nothing in the window or its dialogs moves and its last change is painted.
+bool at_rest(Ui& u) {
+  const std::size_t window = app::app()->shell_handles().window;
+  if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+  for (const NodeId layer : u.windows()[window].layers) {
+    if (finite_motion_under(u, layer)) return false;
+  }
+  return !u.windows()[window].needs_repaint;
+}
+
+// Once the window is at rest: no shown text holds an internal word, and a
+// picture of the whole screen goes to {DORI_WALK_SHOTS}/{name}.png when that
+// folder is given (for a person to look at, never compared).
+void snap(const dori_ui::app::Wake& wake, const std::string& name) {
+  ASSERT_TRUE(until_on_ui(wake, at_rest)) << name;
+  std::vector<std::string> texts;
+  ASSERT_TRUE(on_ui(wake, [&](Ui& u) { texts = shown_texts(u); }));
+  for (const std::string& t : texts) EXPECT_FALSE(dori::testsupport::internal_word(t)) << name << ": " << t;
+  const char* folder = std::getenv("DORI_WALK_SHOTS");
+  if (!folder) return;
+  const std::string out = std::string(folder) + "/" + name + ".png";
+  auto ran = dori::spawn::run({"sh", "-c", "xwd -root -silent | /usr/bin/convert-im6.q16 xwd:- \"$0\"", out},
+                              dori::spawn::Stderr::Merge);
+  EXPECT_TRUE(ran && ran->code == 0) << name << ": " << (ran ? ran->bytes : ran.error().full());
+}
+
+// The node showing the text in the main window or its dialogs.
+std::optional<NodeId> in_window_or_dialog(Ui& u, const std::string& text) {
+  if (auto hit = find_text(u, app::app()->shell_handles().window_root, text)) return hit;
+  return in_layers(u, text);
+}
+
+// The road of a signed-in player in the real window, against the loopback
+// sign-in chain (Microsoft's device code, Xbox, Minecraft services), the
+// launcher's own service with two friends and the game server: Home signed
+// out; Play opens the sign-in window and the code signs in; Home names the
+// friend online; Play starts the stand-in game and the bar shows it running,
+// then Play again after it ends; the Friends page, a chat and a message; the
+// account page's Sign out returns to a signed-out Home. With DORI_WALK_SHOTS
+// naming a folder, each step leaves a picture of the screen there.
+TEST_F(LivePlay, TheSignedInRoad) {
+  namespace signin = dori::testsupport::signin;
+  using dori::testsupport::Reply;
+  using dori::testsupport::ServiceWorld;
+  LiveShell::World& world = shell_->world();
+  signin::serve_chain(world.server);
+  serve_device_code(world.server);
+  world.server.route("POST", "/session/minecraft/join", Reply::text("", 204));
+  dori_core::endpoints::Endpoints endpoints = dori_core::endpoints::current();
+  endpoints.microsoft_client_id = signin::kClientId;
+  dori_core::endpoints::install(endpoints);
+  ServiceWorld service;
+  service.server().route(
+      "GET", "/v1/social/state",
+      Reply::json(std::string(R"({"me":{"uuid":"0123abcd","username":"Steve","invisible":false},"friends":[)") +
+                  R"({"uuid":")" + kWalkFriend + R"(","username":"Aspen","online":true,"activity":{"kind":"launcher"}},)" +
+                  R"({"uuid":"pppppppppppppppppppppppppppppp02","username":"Rowan","online":false,"lastSeen":0}],)" +
+                  R"("incoming":[],"outgoing":[],"blocked":[],"seq":5})"));
+  // The service hands a sent message back through the long poll, as it does.
+  const auto sent = std::make_shared<std::atomic<bool>>(false);
+  service.server().route("POST", "/v1/social/message", [sent](const dori::testsupport::RecordedRequest&) {
+    sent->store(true);
+    return Reply::json(R"({"ok":true})");
+  });
+  service.server().route("GET", "/v1/social/poll", [sent](const dori::testsupport::RecordedRequest&) {
+    if (!sent->exchange(false)) return ServiceWorld::poll_reply(5, "[]");
+    return ServiceWorld::poll_reply(
+        6, std::string(R"([{"type":"message","data":{"fromName":"Steve","message":{"id":1,"from":"0123abcd","to":")") +
+               kWalkFriend + R"(","text":"hi","time":1700000000000}}}])");
+  });
+  dori::testsupport::write_file(data_ / "config/network.json", R"({"serverUrl": ")" + service.base_url() + "\"}");
+  profile_ = save_live_profile(data_);
+  set_minimize(false);
+
+  shell_->run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    const EndGames end{profile_dir()};
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return play_text(u) == "SIGN IN"; }));
+    snap(wake, "01-home-signed-out");
+
+    click_play(wake, window);
+    const std::optional<std::string> form = sign_in_window();
+    ASSERT_TRUE(form) << "Play opened no sign-in window";
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return u.live(in_sign_in(u, "Sign in to play.")); }));
+    snap(wake, "02-sign-in");
+    click_in_sign_in(wake, *form, [](Ui& u) { return in_sign_in(u, "Trouble? Use a code instead"); });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return u.live(in_sign_in(u, "ABCD-EFGH")); })) << "the code never showed";
+    snap(wake, "03-sign-in-code");
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return !open_sign_in(u) && app::app()->account().has_value(); }))
+        << "the approval did not sign in";
+
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      return play_text(u) == "PLAY" && find_text(u, content_host(), "Aspen").has_value();
+    })) << "Home never listed the friend online";
+    snap(wake, "04-home-signed-in");
+
+    click_play(wake, window);
+    ASSERT_TRUE(wait_logged("[play] Live: game process ")) << ::testing::PrintToString(dialog_texts(wake));
+    ASSERT_TRUE(running());
+    snap(wake, "05-playing");
+    tell_game("exit", "0");
+    ASSERT_TRUE(wait_logged("[play] Live: game exited with 0 after"));
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return play_text(u) == "PLAY"; }));
+    snap(wake, "06-after-the-game");
+
+    NodeId item;
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) { item = *app::app()->shell_handles().rail->item_for("friends"); }));
+    click(wake, window, item);
+    const auto aspen_row = [&](Ui& u) {
+      for (const NodeId row : u.lookup_all(content_host(), ".friend-row")) {
+        if (screens::social::friends::row_friend(u, row) == std::string(kWalkFriend)) return row;
+      }
+      return NodeId{};
+    };
+    click_at_rest(wake, window, aspen_row);
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return !u.lookup_all(content_host(), ".chat-drawer").empty(); }));
+    snap(wake, "07-friends-chat");
+    xdotool({"type", "--delay", "40", "hi"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      const auto drawers = u.lookup_all(content_host(), ".chat-drawer");
+      return !drawers.empty() && find_text(u, drawers.front(), "hi").has_value();
+    })) << "the sent message never showed in the chat";
+    EXPECT_EQ(service.server().count("POST", "/v1/social/message"), 1u);
+    snap(wake, "08-chat-sent");
+
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "account"); }));
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return in_window_or_dialog(u, "Sign out").has_value(); }));
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+      for (const NodeId pane : u.lookup_all(content_host(), ".scroll-pane")) u.set_vvalue(pane, 1.0);
+    }));
+    snap(wake, "09-account");
+    click_when_still(wake, window, [](Ui& u) { return in_window_or_dialog(u, "Sign out"); });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return in_window_or_dialog(u, "Sign out of Steve?").has_value(); }));
+    snap(wake, "10-sign-out-confirm");
+    click_when_still(wake, window, [](Ui& u) { return in_layers(u, "OK"); });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui&) {
+      const app::AppPtr a = app::app();
+      return !a->account() && a->state().borrow()->page == "home";
+    })) << "not Home after the sign-out";
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return play_text(u) == "SIGN IN"; }));
+    snap(wake, "11-signed-out");
   });
 }
 

@@ -30,6 +30,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "live/live_shell.hpp"
 #include "live/saved_account.hpp"
+#include "live/sign_in_window.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -43,65 +44,12 @@ using dori_ui::testing::until_on_ui;
 using dori_ui::ui::Ui;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kSignInTitle = "Sign in with Microsoft";
-
 // The launcher's endpoints file with every service, the two Microsoft
 // hosts among them, on the fixture server, and the fake application id;
 // the start reads it into the endpoints record.
 void point_endpoints_at(const fs::path& data, const std::string& base) {
   dori::testsupport::write_loopback_endpoints(data, base, {{"microsoftClientId", signin::kClientId}});
   dori_core::endpoints::install(dori_core::endpoints::load(data));
-}
-
-// The X window of the open sign-in window once it is mapped; a new one
-// when `other_than` names the one before.
-std::optional<std::string> sign_in_window(const std::string& other_than = "") {
-  const auto end = Clock::now() + std::chrono::seconds(60);
-  while (Clock::now() < end) {
-    auto found = dori::spawn::run({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kSignInTitle + "$"},
-                                  dori::spawn::Stderr::Discard);
-    if (found && found->code == 0) {
-      std::string ids = found->bytes;
-      for (std::size_t at = 0; at < ids.size();) {
-        const std::size_t end_of_line = ids.find('\n', at);
-        const std::string id = ids.substr(at, end_of_line - at);
-        if (!id.empty() && id != other_than) return id;
-        if (end_of_line == std::string::npos) break;
-        at = end_of_line + 1;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return std::nullopt;
-}
-
-// The open window whose title is the sign-in window's, on the UI thread.
-std::optional<std::size_t> open_sign_in(Ui& ui) {
-  for (std::size_t i = 0; i < ui.windows().size(); ++i) {
-    if (ui.windows()[i].open && ui.windows()[i].spec.title == kSignInTitle) return i;
-  }
-  return std::nullopt;
-}
-
-// The node of the open sign-in window showing the text.
-NodeId in_sign_in(Ui& ui, const std::string& text) {
-  const std::optional<std::size_t> window = open_sign_in(ui);
-  if (!window) return NodeId{};
-  return find_text(ui, ui.windows()[*window].root, text).value_or(NodeId{});
-}
-
-// Clicks the node of the sign-in window once its window and the node are
-// there and nothing in it moves any more.
-void click_in_sign_in(const dori_ui::app::Wake& wake, const std::string& x_window,
-                      const std::function<NodeId(Ui&)>& find) {
-  NodeId node;
-  ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-    const std::optional<std::size_t> window = open_sign_in(u);
-    if (!window || finite_motion_under(u, u.windows()[*window].root)) return false;
-    node = find(u);
-    return u.live(node);
-  }));
-  click(wake, x_window, node);
 }
 
 void click_play(const dori_ui::app::Wake& wake, const std::string& main_window) {
@@ -119,8 +67,6 @@ std::vector<std::string> stored_accounts(const fs::path& data) {
   return out;
 }
 
-// What the launch bar's Play button reads (on the button, or beside its
-// caret), upper-cased; empty until the bar showed its target.
 // Waits until account.json holds exactly these accounts (it is written off
 // the UI thread); false after 60 s.
 bool until_stored(const fs::path& data, const std::vector<std::string>& uuids) {
@@ -130,14 +76,6 @@ bool until_stored(const fs::path& data, const std::vector<std::string>& uuids) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
-}
-
-std::string play_text(Ui& ui) {
-  const auto& bar = *app::app()->shell_handles().launch_bar;
-  std::string text = ui.text(bar.play);
-  if (text.empty()) text = ui.text(bar.caret_label);
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 struct SignInLive {
@@ -173,12 +111,7 @@ TEST(LiveSignIn, PlayOpensTheSignInWindowAndTheCodeSignsIn) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   SignInLive live;
   auto& server = live.shell->world().server;
-  server.route("POST", signin::kDeviceCodePath,
-               Reply::json(R"({"device_code":"dev-secret","user_code":"ABCD-EFGH","verification_uri":")" +
-                           server.url("/link") + R"(","expires_in":900,"interval":1})"));
-  server.sequence("POST", signin::kTokenPath,
-                  {Reply::json(R"({"error":"authorization_pending"})", 400),
-                   Reply::json(R"({"access_token":"ms-token","refresh_token":"ms-refresh"})")});
+  serve_device_code(server);
 
   live.shell->run([&](const dori_ui::app::Wake& wake, const std::string& main_window) {
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return play_text(u) == "SIGN IN"; }));

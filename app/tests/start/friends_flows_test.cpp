@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -538,6 +540,91 @@ TEST_F(FriendsFlows, TheReadChatLosesItsUnreadBadge) {
   settle();
   EXPECT_TRUE(ui().lookup_all(row_named("Aspen"), ".unread-badge").empty());
   EXPECT_EQ(w_.social().find_friend(kAspen)->unread, 0);
+}
+
+// Replies held until the test lets them go; let go for good at the end, so
+// no server thread outlives the test waiting.
+struct HeldReplies {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = true;
+
+  void wait() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return !held; });
+  }
+  void set_held(bool on) {
+    const std::lock_guard lock(mutex);
+    held = on;
+    changed.notify_all();
+  }
+};
+
+// A message arriving in the open chat leaves no badge on its friend's row,
+// whichever reaches the launcher first: the state the service sent with the
+// message counted, or the reply to the chat's read.
+TEST_F(FriendsFlows, AMessageInTheOpenChatLeavesNoBadgeWhicheverReplyComesFirst) {
+  open();
+  open_chat();
+  ASSERT_EQ(w_.social().find_friend(kAspen)->unread, 0);
+  const auto held = std::make_shared<HeldReplies>();
+  struct LetGo {
+    std::shared_ptr<HeldReplies> replies;
+    ~LetGo() { replies->set_held(false); }
+  } let_go{held};
+  w_.service.server().route("POST", "/v1/social/read", [held](const testing::RecordedRequest&) {
+    held->wait();
+    return Reply::json(R"({"ok":true})");
+  });
+  const auto badges = [&] { return ui().lookup_all(row_named("Aspen"), ".unread-badge").size(); };
+  // What the service's state says once it counted the message: one unread.
+  const auto counted_state_arrives = [&] {
+    const NodeId body = *view()->borrow()->body;
+    {
+      auto shared = w_.social().lock_state();
+      for (dori_net::social::Friend& f : shared->state->friends) {
+        if (f.uuid == kAspen) f.unread = 1;
+      }
+    }
+    dori_net::social::post_event(w_.social(), Event::make("state"));
+    ASSERT_TRUE(w_.shell.world.pulse_until([&] { return *view()->borrow()->body != body; })) << "the list built again";
+  };
+
+  for (const bool state_first : {true, false}) {
+    SCOPED_TRACE(state_first ? "the counted state first" : "the read's reply first");
+    held->set_held(true);
+    const std::size_t reads = count("/v1/social/read");
+    Message m;
+    m.from = kAspen;
+    m.to = ServiceWorld::kPlayer;
+    m.text = state_first ? "first" : "second";
+    m.time = kNow;
+    w_.social().lock_state()->conversation(kAspen).push_back(m.clone());
+    Event event = Event::make("message");
+    event.message = std::move(m);
+    dori_net::social::post_event(w_.social(), std::move(event));
+    ASSERT_TRUE(w_.shell.world.pulse_until([&] { return count("/v1/social/read") == reads + 1; }));
+    if (state_first) {
+      counted_state_arrives();
+      EXPECT_EQ(badges(), 0u) << "the open chat's row while its read is on the way";
+      held->set_held(false);
+      settle();
+    } else {
+      held->set_held(false);
+      settle();
+      held->set_held(true);
+      counted_state_arrives();
+      EXPECT_EQ(badges(), 0u);
+      // The service is told again: its count must go too.
+      ASSERT_TRUE(w_.shell.world.pulse_until([&] { return count("/v1/social/read") == reads + 2; }));
+      EXPECT_EQ(body_of(w_.sent("/v1/social/read").back()), (Json{{"uuid", kAspen}}));
+      held->set_held(false);
+      settle();
+    }
+    EXPECT_EQ(badges(), 0u);
+    EXPECT_EQ(w_.social().find_friend(kAspen)->unread, 0);
+    EXPECT_TRUE(testing::find_text(ui(), host(), state_first ? "first" : "second"));
+  }
 }
 
 TEST_F(FriendsFlows, SwitchingFriendsSwapsTheDrawerInPlace) {

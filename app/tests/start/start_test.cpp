@@ -10,6 +10,7 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
+#include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/system/connectivity.hpp"
@@ -19,6 +20,7 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "start/start_fixture.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_launcher::app {
 namespace {
@@ -166,6 +168,59 @@ TEST(Start, AnOfflineFirstStartShowsTheOnboarding) {
   ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
   const NodeId window_root = app->shell_handles().window_root;
   EXPECT_TRUE(world.pulse_until([&] { return testing::find_text(world.ui, window_root, "WELCOME TO DORI").has_value(); }));
+}
+
+// While the welcome card or a dialog holds the page, the window's own
+// buttons still answer: minimise, then close. The page beneath takes no click.
+TEST(Start, TheWindowButtonsAnswerAboveTheWelcomeCardAndADialog) {
+  for (const bool dialog : {false, true}) {
+    SCOPED_TRACE(dialog ? "a dialog" : "the welcome card");
+    StartWorld world(!dialog);
+    world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+    res::register_fonts();
+    dori_core::endpoints::install(testing::loopback("http://127.0.0.1:1"));
+    const AppPtr app = world.start();
+    ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
+    const shell::Shell shell = app->shell_handles();
+    if (dialog) {
+      show_alert(world.ui, 1, "Saved", std::nullopt, "Your profile was saved.");
+    } else {
+      ASSERT_TRUE(world.pulse_until(
+          [&] { return testing::find_text(world.ui, shell.window_root, "WELCOME TO DORI").has_value(); }));
+    }
+    world.ui.layout();
+    const std::vector<NodeId> buttons = world.ui.children(world.ui.children(shell.top_bar->bar).back());
+    ASSERT_EQ(buttons.size(), 3u) << "minimise, maximise, close";
+    const dori_ui::testing::Pointer pointer{world.ui, shell.window};
+    const auto centre = [&](NodeId n) {
+      const dori_ui::ui::Bounds b = world.ui.bounds_in_window(n);
+      return std::make_pair(b.x + b.width / 2, b.y + b.height / 2);
+    };
+
+    const std::vector<NodeId> rail = world.ui.lookup_all(shell.root, ".nav-item");
+    ASSERT_GT(rail.size(), 1u);
+    const auto [rx, ry] = centre(rail[1]);
+    const std::optional<NodeId> beneath = dori_ui::event::hit_test(world.ui, shell.window, rx, ry);
+    ASSERT_TRUE(beneath);
+    EXPECT_TRUE(world.ui.has_class(*beneath, "modal-scrim"));
+    pointer.click_at(rx, ry);
+    world.pulses(3);
+    EXPECT_TRUE(home_shown(world.ui, app)) << "the rail took the click";
+
+    // Above the scrim: drawn there, and the pointer over one lights it.
+    EXPECT_EQ(dori_ui::event::title_buttons_over_scrims(world.ui, shell.window), buttons);
+    const auto [cx, cy] = centre(buttons[2]);
+    pointer.move(cx, cy);
+    EXPECT_NE(world.ui.node(buttons[2])->state & dori_ui::node::kHover, 0u) << "the close button under the pointer";
+    const auto [mx, my] = centre(buttons[0]);
+    pointer.click_at(mx, my);
+    const auto& requests = world.ui.windows()[shell.window].requests;
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const dori_ui::ui::WindowRequest& r) {
+      return std::holds_alternative<dori_ui::ui::request::Minimize>(r);
+    }));
+    pointer.click_at(cx, cy);
+    EXPECT_FALSE(world.ui.windows()[shell.window].open);
+  }
 }
 
 // Home is built while the start still reads the Play data: once they come,

@@ -1,6 +1,8 @@
 // Which node lies under a point of a window.
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/paint/background.hpp"
@@ -92,6 +94,40 @@ bool hits_itself(const ui::Ui& ui, NodeId id, const node::Node& n, Point p) {
   }
 }
 
+// The window button shows: its chain visible and taking the pointer up to
+// the window's root.
+bool shown_button(const ui::Ui& ui, const ui::Window& w, NodeId button) {
+  std::optional<NodeId> at = button;
+  while (at && ui.live(*at) && ui.node(*at)->visible && !ui.node(*at)->mouse_transparent && *at != w.root) {
+    at = ui.node(*at)->parent;
+  }
+  return at == w.root && button != w.root;
+}
+
+// A window button under the point, where it shows.
+std::optional<NodeId> title_button_at(const ui::Ui& ui, std::size_t window, double x, double y) {
+  const ui::Window& w = ui.windows()[window];
+  for (auto it = w.title_buttons.rbegin(); it != w.title_buttons.rend(); ++it) {
+    if (!shown_button(ui, w, *it)) continue;
+    const Point p = ui.scene_to_local(*ui.node(*it)->parent, x, y);
+    if (std::optional<NodeId> hit = hit_test_node(ui, *it, p.x, p.y)) return hit;
+  }
+  return std::nullopt;
+}
+
+// The front-most node of the layers, then of the root.
+std::optional<NodeId> front_hit(const ui::Ui& ui, std::size_t window, double x, double y) {
+  std::optional<NodeId> hit;
+  const std::vector<NodeId>& layers = ui.windows()[window].layers;
+  for (auto it = layers.rbegin(); it != layers.rend() && !hit; ++it) hit = hit_test_node(ui, *it, x, y);
+  return hit ? hit : hit_test_node(ui, ui.windows()[window].root, x, y);
+}
+
+bool modal_scrim(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  return n && n->visible && ui.has_class(id, "modal-scrim");
+}
+
 }  // namespace
 
 std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, double y) {
@@ -116,12 +152,32 @@ std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, doubl
 
 std::optional<NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y) {
   if (window >= ui.windows().size()) return std::nullopt;
-  // The popups' scrims and contents, topmost first.
-  const std::vector<NodeId>& layers = ui.windows()[window].layers;
-  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-    if (std::optional<NodeId> hit = hit_test_node(ui, *it, x, y)) return hit;
+  const std::optional<NodeId> hit = front_hit(ui, window, x, y);
+  // A modal scrim holds the page beneath, not the window's own buttons.
+  if (hit && ui.has_class(*hit, "modal-scrim")) {
+    if (std::optional<NodeId> button = title_button_at(ui, window, x, y)) return button;
   }
-  return hit_test_node(ui, ui.windows()[window].root, x, y);
+  return hit;
+}
+
+std::vector<NodeId> title_buttons_over_scrims(const ui::Ui& ui, std::size_t window) {
+  std::vector<NodeId> out;
+  if (window >= ui.windows().size()) return out;
+  const ui::Window& w = ui.windows()[window];
+  // Modal scrims are layers or children of the root: without one, nothing
+  // is asked of the tree.
+  const std::vector<NodeId> tops = ui.children(w.root);
+  const auto scrim = [&](NodeId id) { return modal_scrim(ui, id); };
+  if (std::none_of(w.layers.begin(), w.layers.end(), scrim) && std::none_of(tops.begin(), tops.end(), scrim)) {
+    return out;
+  }
+  for (const NodeId button : w.title_buttons) {
+    if (!shown_button(ui, w, button)) continue;
+    const ui::Bounds b = ui.bounds_in_window(button);
+    const std::optional<NodeId> under = front_hit(ui, window, b.x + b.width / 2, b.y + b.height / 2);
+    if (under && ui.has_class(*under, "modal-scrim")) out.push_back(button);
+  }
+  return out;
 }
 
 }  // namespace dori_ui::event

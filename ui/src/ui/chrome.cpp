@@ -142,6 +142,9 @@ void install_window_buttons(Ui& ui, std::size_t window, NodeId minimize, NodeId 
   ui.set_event_handler(maximize, EventType::Action, [window](Ui& u, InputEvent&) { toggle_maximized(u, window); });
   ui.set_event_handler(close, EventType::Action, [window](Ui& u, InputEvent&) { u.request_window_close(window); });
   if (window >= ui.windows().size()) return;
+  std::vector<NodeId>& buttons = ui.windows()[window].title_buttons;
+  std::erase_if(buttons, [&](NodeId id) { return !ui.live(id); });
+  buttons.insert(buttons.end(), {minimize, maximize, close});
   ui.windows()[window].handlers.push_back(
       {event::kWindowMaximizedChanged,
        std::make_shared<const std::function<void(Ui&, std::size_t)>>([maximize, glyph_holder](Ui& u, std::size_t w) {

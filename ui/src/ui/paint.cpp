@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/paint/background.hpp"
 #include "dori/ui/paint/content.hpp"
 #include "dori/ui/paint/conversions.hpp"
@@ -545,6 +546,13 @@ void Ui::paint_window(std::size_t index, Canvas& canvas) {
   ++paint_frames_;
   paint_node(canvas, root);
   for (NodeId layer : layers) paint_node(canvas, layer);
+  // The window's own buttons answer above a modal scrim, and show so.
+  for (const NodeId button : event::title_buttons_over_scrims(*this, index)) {
+    canvas.save();
+    canvas.concat(local_to_window(*node(button)->parent));
+    paint_node(canvas, button);
+    canvas.restore();
+  }
   if (paint_frames_ % kSweepEvery == 0) layer_cache_.sweep(paint_frames_);
 }
 

@@ -183,6 +183,44 @@ TEST(WindowButtons, ActionsPostRequestsAndTheGlyphFollowsMaximized) {
   EXPECT_FALSE(t.ui.windows()[t.window].open);
 }
 
+// A modal scrim over the window holds everything but the window buttons
+// that show; any other cover keeps what lies under it.
+TEST(WindowButtons, TheyAnswerAboveAModalScrimOnlyWhereTheyShow) {
+  struct Case {
+    const char* name;
+    const char* cover_class;
+    bool bar_shown;
+    bool button_answers;
+  };
+  const Case cases[] = {
+      {"a modal scrim", "modal-scrim", true, true},
+      {"a modal scrim over a hidden bar", "modal-scrim", false, false},
+      {"another cover", "cover", true, false},
+  };
+  for (const Case& c : cases) {
+    Chrome t;
+    // Minimise and close are not in the window: they never answer.
+    const NodeId minimize = t.ui.window_button(t.ui.maximize_glyph(), "Minimize", false);
+    const NodeId close = t.ui.window_button(t.ui.maximize_glyph(), "Close", true);
+    install_window_buttons(t.ui, t.window, minimize, t.button, t.glyph_holder, close);
+    t.ui.node(t.button)->pick_on_bounds = 1;
+    const NodeId cover = t.ui.create({}, "Pane", {c.cover_class}, {});
+    t.ui.node(cover)->pick_on_bounds = 1;
+    t.ui.insert_child(t.root, Ui::kEnd, cover);
+    t.place(cover, 0, 0, 800, 600);
+    t.ui.set_visible(t.bar, c.bar_shown);
+    const std::optional<NodeId> at_button = event::hit_test(t.ui, t.window, 715, 20);
+    ASSERT_TRUE(at_button) << c.name;
+    EXPECT_EQ(event::is_ancestor_or_self(t.ui, t.button, *at_button), c.button_answers) << c.name;
+    // What answers above the scrim is painted above it.
+    EXPECT_EQ(event::title_buttons_over_scrims(t.ui, t.window),
+              c.button_answers ? std::vector<NodeId>{t.button} : std::vector<NodeId>{})
+        << c.name;
+    EXPECT_EQ(event::hit_test(t.ui, t.window, 115, 20), cover) << c.name << ": the page beneath takes nothing";
+    EXPECT_EQ(event::hit_test(t.ui, t.window, 5, 300), cover) << c.name;
+  }
+}
+
 TEST(WindowButtons, ChangingTheTextOfAShownTooltipHidesIt) {
   Chrome t;
   const NodeId tip = t.ui.label(node::kLabel, "Label", {"tooltip"}, "Maximize");

@@ -122,7 +122,7 @@ std::string ping_error_text(const dori::Error& failure) {
   // Offline, every address fails to resolve: that is not a wrong address.
   if (connectivity::is_offline()) return connectivity::kOfflineText;
   const std::string text = dori::ascii::lower(failure.full());
-  for (const char* word : {"lookup", "unresolved", "resolve", "name or service"}) {
+  for (const char* word : {"lookup", "unresolved", "resolve", "resolution", "name or service"}) {
     if (text.find(word) == std::string::npos) continue;
     return connectivity::looks_offline(failure) ? connectivity::kOfflineText : "Unknown host - check the address";
   }

@@ -146,6 +146,8 @@ TEST(ServersRules, PingFailuresBecomeTheirTexts) {
   } cases[] = {
       {dori::Error(dori::ErrorKind::Io, "failed to lookup address information: Name or service not known"),
        "You're offline."},
+      {dori::Error(dori::ErrorKind::Io, "Temporary failure in name resolution"), "You're offline."},
+      {dori::Error(dori::ErrorKind::Io, "Host name lookup failure"), "You're offline."},
       {dori::Error(dori::ErrorKind::Io, "Name or service not known"), "Unknown host - check the address"},
       {dori::Error(dori::ErrorKind::Io, "could not resolve host"), "Unknown host - check the address"},
       {dori::Error(dori::ErrorKind::Io, "unresolved address"), "Unknown host - check the address"},

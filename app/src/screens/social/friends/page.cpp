@@ -340,6 +340,7 @@ void on_social_event(Ui& ui, NodeId host, const std::string& kind, const Message
   if (message && pair && selected && (*selected == pair->first || *selected == pair->second)) {
     read_conversation(ui, host, *selected);
   }
+  keep_open_chat_read(ui, host);
   shell::nav_rail::refresh_friends_badge(app::app(), ui);
   if (message && chat_shown) {
     queue_chat_refresh(ui, host);

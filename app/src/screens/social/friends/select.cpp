@@ -95,6 +95,22 @@ void read_conversation(Ui& ui, NodeId host, const std::string& uuid) {
       });
 }
 
+void keep_open_chat_read(Ui& ui, NodeId host) {
+  const std::shared_ptr<ViewCell> view = view_of(ui, host);
+  const std::shared_ptr<dori_net::social::Social> social = parts::social_client();
+  if (!view || !social) return;
+  std::string uuid;
+  {
+    const auto v = view->borrow();
+    if (!v->chat_open || !v->selected) return;
+    uuid = *v->selected;
+  }
+  const std::optional<dori_net::social::Friend> shown = social->find_friend(uuid);
+  if (!shown || shown->unread <= 0) return;
+  clear_unread(ui, host, uuid);
+  read_conversation(ui, host, uuid);
+}
+
 void select(Ui& ui, const std::string& uuid, NodeId host) {
   const std::shared_ptr<ViewCell> view = view_of(ui, host);
   if (!view) return;

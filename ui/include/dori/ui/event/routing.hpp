@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/keyboard.hpp"
@@ -32,6 +33,9 @@ std::optional<node::NodeId> hit_test_node(const ui::Ui& ui, node::NodeId node, d
 // The front-most node at a scene point: the window's layers (popup scrims and
 // contents), topmost first, then the root.
 std::optional<node::NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y);
+// The window's title-bar buttons that show and lie under a modal scrim: they
+// take the pointer there and are painted above it.
+std::vector<node::NodeId> title_buttons_over_scrims(const ui::Ui& ui, std::size_t window);
 
 // A pointer move to a scene position; none: the pointer left the window.
 void handle_pointer_moved(ui::Ui& ui, std::size_t window, std::optional<std::pair<double, double>> position);

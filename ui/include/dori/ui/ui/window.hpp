@@ -93,6 +93,9 @@ struct Window {
   double height = 0;
   double scale = 1.0;  // device pixels per logical unit
   std::vector<node::NodeId> layers;  // popup scrims and contents above the root, bottom to top
+  // The title bar's window buttons: they take the pointer where a modal
+  // scrim would, so the window can be closed while a dialog shows.
+  std::vector<node::NodeId> title_buttons;
   std::vector<WindowRequest> requests;
   std::vector<WindowHandler> handlers;
   std::shared_ptr<const std::function<bool(Ui&, std::size_t)>> close_handler;

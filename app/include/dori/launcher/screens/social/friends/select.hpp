@@ -21,6 +21,11 @@ void select(dori_ui::ui::Ui& ui, const std::string& uuid, NodeId host);
 // it, the friend's unread count, the row's badge and the rail's dot go.
 void read_conversation(dori_ui::ui::Ui& ui, NodeId host, const std::string& uuid);
 
+// The open chat shows every message of its friend: a count of unread ones
+// in the social state (a state the service sent before it recorded the
+// chat's read) goes at once, and the read is sent again.
+void keep_open_chat_read(dori_ui::ui::Ui& ui, NodeId host);
+
 // The queued chat refresh: the drawer built again in place, or a rebuild
 // when the page cannot take it.
 void refresh_chat(dori_ui::ui::Ui& ui, NodeId host);
