@@ -316,6 +316,13 @@ TEST_F(FriendsPage, TheOpenChatWithAWaypoint) {
   EXPECT_TRUE(w_.find("14:45")) << "the waypoint's time";
   w_.hover(ui().children(ui().children(w_.page()).at(1)).at(0));  // the Party title: no row under the pointer
   ui().layout();
+  // Beside the open chat every request row still shows its age.
+  const NodeId requests = *ui().node(*ui().node(*w_.find("REQUESTS"))->parent)->parent;
+  const std::vector<NodeId> subtitles = ui().lookup_all(requests, ".t-muted");
+  ASSERT_EQ(subtitles.size(), 3u);
+  for (const NodeId subtitle : subtitles) {
+    EXPECT_TRUE(testing::shown_text(ui(), subtitle).ends_with(" ago")) << testing::shown_text(ui(), subtitle);
+  }
   testing::expect_description(ui().window_info(w_.shell.handles.window), "friends_page_chat_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(ui(), w_.shell.handles.window)->snapshot(), "friends_page_chat_x1"));
