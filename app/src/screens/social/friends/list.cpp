@@ -110,6 +110,8 @@ NodeId avatar(Ui& ui, const Friend& f) {
   ui.set_fill(square, dori_ui::css::Paint{dori_ui::color::Color::parse(status_colour(f))});
   const NodeId stack = ui.stack_pane({widgets::head(ui, f.uuid, f.username, 34), square});
   ui.set_child_alignment(square, Pos::BottomRight);
+  // The square stays on the head in a row made tall by wrapped lines.
+  ui.set_max_height(stack, kUsePref);
   return stack;
 }
 
