@@ -13,6 +13,7 @@
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/render_gate.hpp"
@@ -191,8 +192,11 @@ bool pulse(ui::Ui& ui, bool fixed_step) {
   run_frame_timers(ui);
   run_actions(ui, std::move(actions));
   const bool running = busy(ui) || std::any_of(ui.frame_timers().begin(), ui.frame_timers().end(), timer_running);
+  // Before the delay's tooltip opens and once this pass has placed its node.
+  event::drop_tooltip_left_behind(ui);
   open_due_tooltip(ui);
   ui.layout();
+  event::drop_tooltip_left_behind(ui);
   if (ui.local_task_count() > 0) {
     ui.pulse_wake_delay() = std::chrono::milliseconds(0);
     return true;
