@@ -31,12 +31,13 @@ using dori_ui::testing::on_ui;
 using dori_ui::testing::until_on_ui;
 using dori_ui::ui::Ui;
 
-// The names on the cards in the grid, in order.
+// The names on the cards shown in the grid, in order.
 std::vector<std::string> shown_cards(Ui& ui) {
   std::vector<std::string> out;
   const auto grids = ui.lookup_all(content_host(), ".profile-grid");
   if (grids.empty()) return out;
   for (const NodeId card : ui.children(grids.front())) {
+    if (!ui.node(card)->visible) continue;  // left out by the query
     const auto name = ui.lookup_all(card, ".profile-card-name");
     if (!name.empty()) out.push_back(ui.text(name.front()));
   }

@@ -66,4 +66,16 @@ inline nlohmann::ordered_json describe_subtree(dori_ui::ui::Ui& ui, dori_ui::nod
   return nlohmann::ordered_json(records);
 }
 
+// What a label shows of its text as laid out: its lines, an overrun cut
+// short; its text when it was not laid out.
+inline std::string shown_text(dori_ui::ui::Ui& ui, dori_ui::node::NodeId label) {
+  std::vector<nlohmann::ordered_json> records;
+  std::vector<dori_ui::node::NodeId> nodes;
+  ui.describe_node(label, "p", records, nodes);
+  if (records.empty()) return {};
+  const nlohmann::ordered_json& record = records.front();
+  const char* key = record.contains("shown") ? "shown" : "text";
+  return record.contains(key) ? record[key].get<std::string>() : std::string();
+}
+
 }  // namespace dori_launcher::testing

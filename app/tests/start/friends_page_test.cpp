@@ -240,6 +240,38 @@ TEST_F(FriendsPage, FriendRowsTellPresenceBadgesAndButtons) {
   EXPECT_EQ(tooltip_of(ui(), join), "Launch your last profile straight into play.maple.net");
 }
 
+// One friend's long server address squeezes neither the chat drawer nor the
+// friend's own lines: the drawer keeps 320 px and opens on a click on any
+// friend; the lines wrap or end in an ellipsis inside the friend list.
+TEST_F(FriendsPage, ALongPresenceLineLeavesTheChatDrawerItsWidth) {
+  for (const std::size_t letters : {10u, 120u, 250u}) {
+    SCOPED_TRACE(letters);
+    State s = busy_state();
+    s.friends[0].activity = Activity{"server", "play." + std::string(letters, 'a') + ".net"};
+    w_.set_state(s);
+    w_.open();
+    for (const auto& [uuid, name] : {std::pair{kRowan, "Rowan"}, std::pair{kAspen, "Aspen"}}) {
+      w_.click(ui().children(row_of(uuid)).front());
+      w_.settle();
+      const std::vector<NodeId> drawers = ui().lookup_all(w_.host(), ".chat-drawer");
+      ASSERT_EQ(drawers.size(), 1u) << name;
+      const dori_ui::ui::Bounds drawer = ui().bounds_in_window(drawers.front());
+      EXPECT_GE(drawer.width, 320) << name;
+      EXPECT_TRUE(w_.shell.find_text(drawers.front(), name));
+      for (const NodeId label : ui().lookup_all(drawers.front(), ".label")) {
+        const dori_ui::ui::Bounds b = ui().bounds_in_window(label);
+        EXPECT_LE(b.x + b.width, drawer.x + drawer.width) << ui().text(label);
+      }
+    }
+    const NodeId list = ui().lookup_all(w_.host(), ".scroll-pane").front();
+    const dori_ui::ui::Bounds column = ui().bounds_in_window(list);
+    for (const NodeId label : ui().lookup_all(row_of(kAspen), ".label")) {
+      const dori_ui::ui::Bounds b = ui().bounds_in_window(label);
+      EXPECT_LE(b.x + b.width, column.x + column.width) << ui().text(label);
+    }
+  }
+}
+
 TEST_F(FriendsPage, NoFriendsAndNoOneBlocked) {
   State s;
   s.me = dori_net::social::Me{ServiceWorld::kPlayer, "Steve", false};
@@ -316,6 +348,13 @@ TEST_F(FriendsPage, TheOpenChatWithAWaypoint) {
   EXPECT_TRUE(w_.find("14:45")) << "the waypoint's time";
   w_.hover(ui().children(ui().children(w_.page()).at(1)).at(0));  // the Party title: no row under the pointer
   ui().layout();
+  // Beside the open chat every request row still shows its age.
+  const NodeId requests = *ui().node(*ui().node(*w_.find("REQUESTS"))->parent)->parent;
+  const std::vector<NodeId> subtitles = ui().lookup_all(requests, ".t-muted");
+  ASSERT_EQ(subtitles.size(), 3u);
+  for (const NodeId subtitle : subtitles) {
+    EXPECT_TRUE(testing::shown_text(ui(), subtitle).ends_with(" ago")) << testing::shown_text(ui(), subtitle);
+  }
   testing::expect_description(ui().window_info(w_.shell.handles.window), "friends_page_chat_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(ui(), w_.shell.handles.window)->snapshot(), "friends_page_chat_x1"));

@@ -47,6 +47,18 @@ struct RecordingView final : GameView {
   NodeId mods_list(Ui& ui, const RunningGame&) override { return ui.label(dori_ui::node::kLabel, "Label", {}, "3 mods active"); }
 };
 
+// The wall clock standing `since_start` after the game's start for a test's
+// length. Only the test's own thread moves it: threads sleeping beside the
+// test (the connectivity re-check, a poll an earlier test left behind) pass
+// their pauses in real time instead of adding them to the page's "for ...".
+struct StandingClock {
+  dori::testsupport::FakeClock clock;
+  explicit StandingClock(std::chrono::milliseconds since_start) {
+    clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kStart) + since_start));
+    clock.drive_from_this_thread();
+  }
+};
+
 // The endlessly repeating animations alive now.
 std::size_t endless_animations(const Ui& ui) {
   std::size_t count = 0;
@@ -84,8 +96,7 @@ struct RunningShell {
 };
 
 TEST(GameWindowPage, TextsRailAndPicture) {
-  dori::testsupport::FakeClock clock;
-  clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kStart + 95'000)));
+  const StandingClock clock(std::chrono::milliseconds(95'000));
   RunningShell w;
   ASSERT_TRUE(w.listed.game);
   show(*w.shell.app, w.ui(), w.listed.game);
@@ -188,8 +199,7 @@ TEST(GameWindowPage, AnEndedGameReadsClosed) {
 // The game's log as it streams in: the lines, their counts in the figures,
 // described and pictured.
 TEST(GameWindowPage, TheLogsTabStreamsTheGameLogAndTheFiguresCountIt) {
-  dori::testsupport::FakeClock clock;
-  clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kStart + 3'725'000)));
+  const StandingClock clock(std::chrono::milliseconds(3'725'000));
   RunningShell w;
   ASSERT_TRUE(w.listed.game);
   // The card first waits for the game's first lines, which then come in.

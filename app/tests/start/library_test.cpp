@@ -194,12 +194,13 @@ class Library : public ::testing::Test {
     }
     return out;
   }
-  // The names on the cards in the grid, in grid order.
+  // The names on the cards shown in the grid, in grid order.
   std::vector<std::string> shown_cards() {
     std::vector<std::string> out;
     const auto grids = ui().lookup_all(w_.handles.content_host, ".profile-grid");
     if (grids.empty()) return out;
     for (const auto card : ui().children(grids.front())) {
+      if (!ui().node(card)->visible) continue;
       const auto found = ui().lookup_all(card, ".profile-card-name");
       out.push_back(found.empty() ? std::string() : ui().text(found.front()));
     }
@@ -315,6 +316,8 @@ TEST_F(Library, TypingFiltersTheGridAndIsRemembered) {
   six_profiles();
   open();
   const auto cards_before = ui().lookup_all(w_.handles.content_host, ".profile-card");
+  const dori_ui::node::NodeId grid = ui().lookup_all(w_.handles.content_host, ".profile-grid").front();
+  const std::vector<dori_ui::node::NodeId> in_grid = ui().children(grid);
   ui().set_input_text(search_field(), "SKY");
   EXPECT_EQ(shown_cards(), std::vector<std::string>{"Skyblock Island"}) << "capitals find the name";
   ui().set_input_text(search_field(), "1.21");
@@ -329,6 +332,7 @@ TEST_F(Library, TypingFiltersTheGridAndIsRemembered) {
   for (const auto card : ui().lookup_all(w_.handles.content_host, ".profile-card")) {
     EXPECT_NE(std::find(cards_before.begin(), cards_before.end(), card), cards_before.end()) << "no card rebuilt";
   }
+  EXPECT_EQ(ui().children(grid), in_grid) << "the cards left out stay in the grid, hidden: none moved out and back";
 
   w_.app->navigate(ui(), "home");
   settle();

@@ -608,8 +608,9 @@ TEST_F(PartySection, NarrowStacksTheCardsAndWideSetsThemSideBySide) {
     const dori_ui::node::Node* v = ui().node(voice);
     return std::make_tuple(ui().node(box)->type_name, v->min_width, v->pref_width, v->max_height);
   };
-  EXPECT_EQ(arrangement(700), std::make_tuple(std::string("VBox"), 0.0, -1.0, 300.0));
-  const auto wide = std::make_tuple(std::string("HBox"), 320.0, 360.0, std::numeric_limits<double>::max());
+  // The stack sizes the voice card itself (card_stack.hpp).
+  EXPECT_EQ(arrangement(700), std::make_tuple(std::string("CardStack"), 0.0, -1.0, -1.0));
+  const auto wide = std::make_tuple(std::string("HBox"), 320.0, 360.0, -1.0);
   EXPECT_EQ(arrangement(760), wide);
   const NodeId before = ui().children(ui().children(ui().children(section).at(1)).at(0)).at(0);
   ui().set_min_width(section, 900);
@@ -617,6 +618,47 @@ TEST_F(PartySection, NarrowStacksTheCardsAndWideSetsThemSideBySide) {
   ui().layout();
   EXPECT_EQ(ui().children(ui().children(ui().children(section).at(1)).at(0)).at(0), before)
       << "the same width class changes nothing";
+}
+
+// A party of eight on the Friends page: the members box takes the column's
+// free height, and at rest every member row shows whole or not at all.
+TEST_F(PartySection, AtRestEveryMemberRowShowsWholeOrNotAtAll) {
+  std::vector<Json> members{party_member(kSelf, "Steve", true, true)};
+  for (int i = 1; i < 8; ++i) members.push_back(party_member(player_id('m', i), "Member " + std::to_string(i), i % 2));
+  const Json chat = Json::array({Json{{"kind", "system"}, {"text", "Steve started the party"}, {"time", kNow}}});
+  w_.serve(party_record(kSelf, members, chat));
+  w_.open("party");
+  const auto pane_around = [&](NodeId node) {
+    while (ui().live(node) && ui().node(node)->type_name != "ScrollPane") node = *ui().node(node)->parent;
+    return node;
+  };
+  // A pane's viewport, top and bottom in the window.
+  const auto port = [&](NodeId pane) {
+    const dori_ui::ui::Bounds b = ui().viewport_bounds(pane);
+    const double top = ui().bounds_in_window(pane).y + b.y;
+    return std::pair{top, top + b.height};
+  };
+  for (const auto& [width, height, least_whole] : {std::tuple{1240.0, 790.0, 4}, std::tuple{1280.0, 720.0, 2}}) {
+    SCOPED_TRACE(::testing::Message() << width << "x" << height);
+    ui().set_window_size(w_.shell.handles.window, width, height);
+    w_.settle();
+    const std::vector<NodeId> rows = ui().lookup_all(w_.section(), ".party-member");
+    ASSERT_EQ(rows.size(), 8u);
+    const auto [top, bottom] = port(pane_around(rows.front()));
+    int whole = 0;
+    for (const NodeId row : rows) {
+      const dori_ui::ui::Bounds b = ui().bounds_in_window(row);
+      const bool inside = b.y >= top && b.y + b.height <= bottom;
+      EXPECT_TRUE(inside || b.y >= bottom) << w_.shell.texts_under(row).at(1) << " cut: " << b.y << " to "
+                                           << b.y + b.height << " in " << top << " to " << bottom;
+      whole += inside;
+    }
+    EXPECT_GE(whole, least_whole);
+    // The chat card ends where the column does, above the status line.
+    const NodeId chat_card = *ui().node(*w_.find("Party chat"))->parent;
+    const dori_ui::ui::Bounds card = ui().bounds_in_window(chat_card);
+    EXPECT_GE(card.y + card.height, port(pane_around(w_.section())).second - 40);
+  }
 }
 
 TEST_F(PartySection, TheSectionEndsWhenItsPageGoes) {

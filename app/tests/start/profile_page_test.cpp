@@ -20,7 +20,11 @@
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/ui/event/keyboard.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/event/key.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "dori/ui/popup.hpp"
+#include "app/key_press.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/profile_page_fixture.hpp"
@@ -305,6 +309,60 @@ TEST_F(ProfilePage, SettingsOpenTheSettingsDialogOverThePage) {
   EXPECT_TRUE(w_.find_text(sidebar[0], "Survival"));
   EXPECT_EQ(w_.app->state().borrow()->page, "library");
   EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".profile-bar").size(), 1u) << "the page stays below it";
+}
+
+// A tooltip goes with its moment: the "Profile settings" one once its
+// button opened the settings dialog over it, the maximise button's once
+// maximising moved the button from under the resting pointer.
+TEST_F(ProfilePage, TooltipsCloseWhenAModalOpensOrTheirButtonMoves) {
+  add_survival({});
+  const app::WindowFrame frame =
+      app::install_window_frame(ui(), w_.handles.window, w_.handles.window_root, w_.handles.top_bar->bar);
+  open();
+  dori::testsupport::FakeClock clock;
+  clock.drive_from_this_thread();
+  const std::size_t window = w_.handles.window;
+  const auto shown_tip = [&]() -> std::optional<std::string> {
+    const auto& shown = ui().pointer().shown_tooltip;
+    const dori_ui::popup::Popup* p = shown ? ui().find_popup(shown->first) : nullptr;
+    return p ? std::optional(ui().text(p->content)) : std::nullopt;
+  };
+  // Rests on the node until its tooltip shows, then clicks it.
+  const auto hover_and_click = [&](NodeId node) {
+    ui().layout();
+    const dori_ui::ui::Bounds b = ui().bounds_in_window(node);
+    dori_ui::event::handle_pointer_moved(ui(), window, std::pair{b.x + b.width / 2, b.y + b.height / 2});
+    clock.advance(std::chrono::seconds(1));
+    w_.world.pulse();
+    EXPECT_TRUE(shown_tip());
+    dori_ui::event::handle_pointer_button(ui(), window, dori_ui::event::MouseButton::Primary, true, {});
+    dori_ui::event::handle_pointer_button(ui(), window, dori_ui::event::MouseButton::Primary, false, {});
+  };
+  // Past every show delay, the pointer still resting.
+  const auto later = [&] {
+    for (int i = 0; i < 3; ++i) {
+      clock.advance(std::chrono::seconds(1));
+      w_.world.pulse();
+    }
+  };
+
+  const NodeId settings = ui().children(ui().lookup_all(w_.handles.content_host, ".profile-bar").at(0)).at(3);
+  hover_and_click(settings);
+  ASSERT_TRUE(w_.world.settle());
+  settle();
+  ASSERT_EQ(ui().lookup_all(w_.handles.window_root, ".ps-sidebar").size(), 1u) << "the settings dialog is open";
+  later();
+  EXPECT_EQ(shown_tip(), std::nullopt) << "over the dialog's scrim";
+  testing::key_taken(ui(), dori_ui::event::key::kEscape);
+  settle();
+
+  hover_and_click(frame.maximize);
+  ASSERT_FALSE(ui().windows()[window].requests.empty()) << "maximising asked for";
+  // The window manager's answer: a larger window, maximised.
+  ui().set_window_size(window, 1600, 1000);
+  ui().set_window_maximized(window, true);
+  later();
+  EXPECT_EQ(shown_tip(), std::nullopt) << "the button moved from under the pointer";
 }
 
 // The coins, bell, bug and window buttons stay in one place on every page,

@@ -342,7 +342,9 @@ TEST_F(ProfileSchematics, MarketPostsOpenTheirPageInTheBrowser) {
   ASSERT_EQ(gets.size(), 2u);
   ui().fire_action(gets[1]);
   ui().fire_action(gets[0]);
-  ASSERT_TRUE(dori::testsupport::eventually([&] { return fs::exists(args); }));
+  // The stand-in makes its file before it writes the line into it.
+  ASSERT_TRUE(dori::testsupport::eventually(
+      [&] { return fs::exists(args) && !dori::testsupport::recorded_args(args).empty(); }));
   EXPECT_EQ(dori::testsupport::recorded_args(args), std::vector<std::string>{server().url("/site/post/castle-1")})
       << "a slug with a blank opens nothing";
   EXPECT_EQ(server().count("GET", "/pictures/t/castle.png"), 1u);

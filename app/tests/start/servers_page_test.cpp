@@ -63,6 +63,10 @@ TEST_F(ServersPage, CardsShowTheirLiveStatus) {
   // The latency of a loopback answer varies by a millisecond or two.
   for (const NodeId value : ui().lookup_all(w_.handles.content_host, ".server-ping-good")) ui().set_text(value, "12 ms");
   ui().layout();
+  // The version tag gives way before the name does.
+  const auto names = ui().lookup_all(w_.handles.content_host, ".server-name");
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(shown_text(ui(), names[0]), "Gold Rush");
   expect_description(ui().window_info(w_.handles.window), "servers_page_1240x790");
   const auto picture = dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot();
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "servers_cards_x1"));

@@ -13,6 +13,7 @@
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/render_gate.hpp"
@@ -200,8 +201,11 @@ bool pulse(ui::Ui& ui, bool fixed_step) {
   const bool gate_open = render_gate::gate().effective;
   const bool running = busy(ui) || std::any_of(ui.frame_timers().begin(), ui.frame_timers().end(),
                                                [gate_open](const FrameTimer& t) { return timer_wakes(t, gate_open); });
+  // Before the delay's tooltip opens and once this pass has placed its node.
+  event::drop_tooltip_left_behind(ui);
   open_due_tooltip(ui);
   ui.layout();
+  event::drop_tooltip_left_behind(ui);
   // Frames use the sizes just laid out.
   scene3d::view::render_pending(ui);
   if (ui.local_task_count() > 0) {

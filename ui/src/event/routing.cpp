@@ -225,6 +225,21 @@ void update_hover(ui::Ui& ui, std::size_t window, std::optional<NodeId> hit, dou
   }
 }
 
+void drop_tooltip_left_behind(ui::Ui& ui) {
+  ui::PointerState& ps = ui.pointer();
+  const std::optional<NodeId> owner = ps.shown_tooltip  ? std::optional(ps.shown_tooltip->second)
+                                      : ps.hover_since ? ps.tooltip_candidate
+                                                       : std::nullopt;
+  if (!owner) return;
+  const auto at = ps.positions.find(ps.tooltip_window);
+  if (at != ps.positions.end() &&
+      tooltip_owner(ui, hit_test(ui, ps.tooltip_window, at->second.first, at->second.second)) == owner) {
+    return;
+  }
+  ps.hover_since.reset();
+  close_shown_tooltip(ui);
+}
+
 void cancel_press(ui::Ui& ui) {
   ui::PointerState& ps = ui.pointer();
   if (const std::optional<NodeId> pressed = std::exchange(ps.pressed, std::nullopt)) {

@@ -182,6 +182,46 @@ TEST(Tooltip, APressLeavingOrAnotherNodeHidesIt) {
   }
 }
 
+// The pointer rests where the button was, or on a modal's scrim over it:
+// the tooltip closes if shown and never opens if waiting; hovering the
+// button where it is now shows it again.
+TEST(Tooltip, ItsNodeMovingAwayOrAModalOverItClosesIt) {
+  enum class Then { Moved, Covered };
+  for (const Then then : {Then::Moved, Then::Covered}) {
+    for (const bool shown : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (then == Then::Moved ? "moved" : "covered") << (shown ? ", shown" : ""));
+      Hovered h;
+      h.move(30, 20);
+      if (shown) {
+        h.clock.advance(1s);
+        pulse(h.ui, false);
+        ASSERT_TRUE(h.shown_label());
+      }
+      if (then == Then::Moved) {
+        h.ui.relocate(h.button, 10, 200);
+      } else {
+        popup::PopupOptions modal;
+        modal.scrim_classes = std::vector<std::string>{"modal-scrim"};
+        const NodeId dialog = h.ui.region();
+        h.ui.set_pref_size(dialog, 50, 50);
+        h.ui.show_popup(h.window, dialog, modal, 300, 200);
+      }
+      pulse(h.ui, false);
+      EXPECT_EQ(h.shown_label(), std::nullopt);
+      h.clock.advance(2s);
+      pulse(h.ui, false);
+      EXPECT_EQ(h.ui.pointer().shown_tooltip, std::nullopt);
+      EXPECT_EQ(h.ui.popups().size(), then == Then::Covered ? 1u : 0u) << "only the modal's";
+      if (then == Then::Moved) {
+        h.move(30, 210);
+        h.clock.advance(1s);
+        pulse(h.ui, false);
+        EXPECT_TRUE(h.shown_label()) << "hovered where it is now";
+      }
+    }
+  }
+}
+
 TEST(Tooltip, HoveringLowersTheWakeDeadlineToTheShowDelay) {
   Hovered h;
   (void)h.ui.take_wake_deadline();

@@ -37,7 +37,10 @@ constexpr double kColumnWidth = 270;
 constexpr std::size_t kPlaceholderCards = 4;
 // Cards built in one frame at the most: three rows of four, a first
 // screen's worth; the frame lays them out and paints them after.
-constexpr std::size_t kCardsPerFrame = 12;
+constexpr std::size_t kCardsPerFrame = 6;
+// Laying the new cards out and painting them costs the frame about as much
+// again as building them.
+constexpr std::chrono::milliseconds kCardSlice{4};
 
 MenuItem open_item(std::string text, std::function<void(Ui&)> action) {
   MenuItem item = MenuItem::make(std::move(text));
@@ -75,7 +78,7 @@ NodeId header(Ui& ui, const GridPtr& state) {
   return row;
 }
 
-// The cards in slices of about 8 ms (12 cards at most) a frame, each slice
+// The cards in slices of about 4 ms (6 cards at most) a frame, each slice
 // placed in the grid at once: a hundred profiles never hold one frame.
 void cards_read(Ui& ui, const GridPtr& state, Shelf shelf) {
   if (!ui.live(state->grid)) return;  // the page was left
@@ -90,6 +93,7 @@ void cards_read(Ui& ui, const GridPtr& state, Shelf shelf) {
     });
   }
   slices->most = kCardsPerFrame;
+  slices->slice = kCardSlice;
   slices->current = [state](Ui& u) { return u.live(state->grid); };
   slices->after = [state](Ui& u) { fill_profile_grid(*state, u); };
   slices->name = "dori_launcher::library::cards";
@@ -149,18 +153,21 @@ void fill_profile_grid(const GridState& state, Ui& ui) {
         c.fill = 1;
         return c;
       }());
-  std::vector<NodeId> shown;
-  std::vector<NodeId> hidden;
+  // The cards the query leaves out stay in the grid, hidden and out of its
+  // layout: a letter typed moves and restyles no card.
+  std::uint32_t at = 0;
   for (const CardEntry& entry : state.cards) {
-    if (!query.empty() && entry.key.find(query) == std::string::npos) {
-      hidden.push_back(entry.card);
-      continue;
-    }
     dori_ui::node::Node* n = ui.node(entry.card);
     if (!n) continue;
-    const auto at = static_cast<std::uint32_t>(shown.size());
+    const bool matches = query.empty() || entry.key.find(query) != std::string::npos;
+    if (n->visible != matches || n->managed != matches) {
+      ui.set_visible(entry.card, matches);
+      ui.set_managed(entry.card, matches);
+    }
+    if (!matches) continue;
     const std::uint32_t column = at % static_cast<std::uint32_t>(columns);
     const std::uint32_t row = at / static_cast<std::uint32_t>(columns);
+    ++at;
     // A card that keeps its cell keeps its layout.
     if (n->column_index != column || n->row_index != row || n->column_span != 1 || n->row_span != 1) {
       n->column_index = column;
@@ -169,19 +176,23 @@ void fill_profile_grid(const GridState& state, Ui& ui) {
       n->row_span = 1;
       ui.request_layout(entry.card);
     }
-    shown.push_back(entry.card);
   }
-  // Cards added after the ones shown join them; the others keep their place.
+  // Cards added after the ones in the grid join them; the others keep
+  // their place.
   const std::vector<NodeId> current = ui.children(state.grid);
-  const bool appended = shown.size() >= current.size() && std::equal(current.begin(), current.end(), shown.begin()) &&
-                        std::all_of(shown.begin() + static_cast<std::ptrdiff_t>(current.size()), shown.end(),
-                                    [&ui](NodeId card) { return !ui.node(card)->parent; });
+  const bool appended = current.size() <= state.cards.size() &&
+                        std::equal(current.begin(), current.end(), state.cards.begin(),
+                                   [](NodeId card, const CardEntry& entry) { return card == entry.card; });
   if (appended) {
-    for (std::size_t i = current.size(); i < shown.size(); ++i) ui.insert_child(state.grid, Ui::kEnd, shown[i]);
+    for (std::size_t i = current.size(); i < state.cards.size(); ++i) {
+      ui.insert_child(state.grid, Ui::kEnd, state.cards[i].card);
+    }
   } else {
-    ui.set_children(state.grid, shown);
+    std::vector<NodeId> cards;
+    cards.reserve(state.cards.size());
+    for (const CardEntry& entry : state.cards) cards.push_back(entry.card);
+    ui.set_children(state.grid, cards);
   }
-  ui.set_children(state.shelf, hidden);
   ui.request_layout(state.grid);
 }
 
@@ -214,9 +225,6 @@ void show(const app::AppPtr& app, Ui& ui) {
     s->columns = columns;
     if (!s->cards.empty()) fill_profile_grid(*s, u);
   });
-  state->shelf = ui.stack_pane({});
-  ui.set_visible(state->shelf, false);
-  ui.set_managed(state->shelf, false);
 
   const NodeId packs = panel(ui, "Start from a modpack", "MODRINTH");
   ui.insert_child(packs, Ui::kEnd, modpacks(ui));
@@ -228,7 +236,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   ui.set_max_width(setups, 400);
   const NodeId bottom = ui.hbox({packs, setups}, kGap);
 
-  const NodeId page = ui.vbox({header(ui, state), state->grid, bottom, state->shelf}, 18);
+  const NodeId page = ui.vbox({header(ui, state), state->grid, bottom}, 18);
   ui.add_class(page, "page");
   ui.set_padding(page, {0, 4, 12, 0});
   const NodeId scroll = ui.scroll_pane(page);

@@ -274,8 +274,19 @@ NodeId server_card(Ui& ui, const SavedServer& server, const Refreshers& refreshe
   ui.add_class(card->via, "server-via");
   ui.set_min_width(card->via, kUsePref);
   refresh_via_label(ui, *card);
-  const NodeId name_row = ui.hbox({name, version, card->via}, 10);
+  constexpr double kGap = 10;
+  const NodeId name_row = ui.hbox({name, version, card->via}, kGap);
   ui.set_alignment(name_row, Pos::CenterLeft);
+  // Short of room the version tag gives way first: it takes only what the
+  // name and the chooser leave.
+  ui.on(name_row, dori_ui::event::kWidthChanged, [name, version, via = card->via](Ui& u, NodeId row) {
+    const dori_ui::node::Node* n = u.node(row);
+    if (!n) return;
+    // In whole pixels, so that the name's snapped width holds all of it.
+    const double taken = std::ceil(u.compute_size(name, 1, 0, -1)) + std::ceil(u.compute_size(via, 1, 0, -1));
+    const double room = std::max(0.0, std::floor(n->width - taken - 2 * kGap));
+    if (u.node(version)->max_width != room) u.set_max_width(version, room);
+  });
 
   // 6: message of the day under it.
   const NodeId motd = parts::motd_flow(ui);

@@ -36,6 +36,8 @@ using namespace parts;
 namespace anim = dori_ui::anim;
 
 constexpr double kDrawerWidth = 400;
+// The least width of the open drawer beside a friend list that asks for more.
+constexpr double kDrawerMinWidth = 320;
 constexpr double kOpenMs = 300;
 constexpr double kCloseMs = 240;
 constexpr double kBubbleWidth = 420;
@@ -49,9 +51,18 @@ NodeId themed(Ui& ui, NodeId label) {
 }
 
 // Width and opacity of the drawer from where they stand to the targets.
+// While it moves the drawer is as wide as the motion stands; opened, it
+// keeps kDrawerMinWidth.
 void animate_drawer(Ui& ui, NodeId drawer, double width, double opacity, double ms, std::function<void(Ui&)> done) {
   const dori_ui::node::Node* n = ui.node(drawer);
   if (!n) return;
+  ui.set_min_width(drawer, kUsePref);
+  if (width > 0) {
+    done = [drawer, then = std::move(done)](Ui& u) {
+      u.set_min_width(drawer, kDrawerMinWidth);
+      if (then) then(u);
+    };
+  }
   using Target = anim::Target;
   const auto value = [&](double v, anim::Interpolator easing, Target::Kind kind) {
     return anim::KeyValue{v, std::move(easing), Target::of(kind, drawer)};
@@ -304,7 +315,7 @@ NodeId chat_drawer(Ui& ui, NodeId host, const dori_net::social::State& snapshot)
   ui.set_alignment(close_row, Pos::CenterRight);
   const NodeId drawer = ui.vbox({close_row, column}, 4);
   ui.add_class(drawer, "chat-drawer");
-  ui.set_min_width(drawer, 0);
+  ui.set_min_width(drawer, kDrawerMinWidth);
   ui.set_pref_width(drawer, kDrawerWidth);
   ui.set_max_width(drawer, kDrawerWidth);
 

@@ -110,6 +110,8 @@ NodeId avatar(Ui& ui, const Friend& f) {
   ui.set_fill(square, dori_ui::css::Paint{dori_ui::color::Color::parse(status_colour(f))});
   const NodeId stack = ui.stack_pane({widgets::head(ui, f.uuid, f.username, 34), square});
   ui.set_child_alignment(square, Pos::BottomRight);
+  // The square stays on the head in a row made tall by wrapped lines.
+  ui.set_max_height(stack, kUsePref);
   return stack;
 }
 
@@ -138,7 +140,8 @@ NodeId group_header(Ui& ui, const std::vector<std::string>& dot_classes, std::st
 NodeId request_row(Ui& ui, const FriendRequest& request, std::string_view subtitle,
                    const std::vector<NodeId>& buttons) {
   const NodeId name = label(ui, {"t-strong"}, player_name(request.username));
-  const NodeId sub = label(ui, {"t-muted"}, subtitle);
+  // Wraps beside the buttons, so the request's age stays in sight.
+  const NodeId sub = wrapped_label(ui, {"t-muted"}, subtitle);
   ui.set_style(sub, "-fx-font-size: 12px;");
   const NodeId text = ui.vbox({name, sub}, 2);
   ui.set_hgrow(text, kAlways);
@@ -257,10 +260,18 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   }
   const NodeId column = ui.vbox({}, 12);
   ui.set_max_width(column, kUnbounded);
+  // The panel and the notice keep their height, their texts wrapped; only
+  // the list below gives way.
   if (!snapshot.incoming.empty() || !snapshot.outgoing.empty()) {
-    ui.insert_child(column, Ui::kEnd, requests_panel(ui, root, snapshot));
+    const NodeId panel = requests_panel(ui, root, snapshot);
+    ui.set_min_height(panel, kUsePref);
+    ui.insert_child(column, Ui::kEnd, panel);
   }
-  if (!notice.empty()) ui.insert_child(column, Ui::kEnd, notice_label(ui, notice, error));
+  if (!notice.empty()) {
+    const NodeId line = notice_label(ui, notice, error);
+    ui.set_min_height(line, kUsePref);
+    ui.insert_child(column, Ui::kEnd, line);
+  }
 
   const NodeId box = ui.vbox({}, 2);
   if (snapshot.friends.empty()) {

@@ -71,7 +71,9 @@ void remove_listener_when_detached(Ui& ui, NodeId root, std::uint64_t id) {
 
 NodeId party_column(Ui& ui) {
   const NodeId pane = ui.scroll_pane(party::build(ui));
+  // The section takes the column's height while its parts fit in it.
   ui.set_fit_to_width(pane);
+  ui.set_fit_to_height(pane);
   ui.set_hbar_policy(pane);
   ui.set_vgrow(pane, kAlways);
   ui.set_min_width(pane, 320);

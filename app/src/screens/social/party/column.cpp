@@ -22,6 +22,7 @@
 #include "dori/ui/textinput/editing.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "card_stack.hpp"
 #include "pieces.hpp"
 
 namespace dori_launcher::screens::social::party {
@@ -38,7 +39,6 @@ constexpr const char* kInviteCardStyle =
 constexpr const char* kEmptyText =
     "Start a party and invite friends: chat from the launcher, play with the leader's mods and launch together. "
     "In game, ping spots for your party (Party Ping module) and share waypoints from the world map.";
-constexpr double kNarrowCardHeight = 300;
 
 NodeId spacer(Ui& ui) {
   const NodeId r = ui.region();
@@ -65,7 +65,8 @@ NodeId top_row(Ui& ui, const ViewPtr& view, const std::optional<Json>& party) {
 }
 
 // The arrangement of the two cards for the root's width: stacked below
-// kSideBySideWidth, side by side otherwise (and before the first layout).
+// kSideBySideWidth (card_stack), side by side otherwise (and before the
+// first layout).
 Relayout layout_callback(NodeId root, NodeId stack, NodeId voice, NodeId chat) {
   auto narrow_shown = std::make_shared<bool>(false);
   return std::make_shared<const std::function<void(Ui&)>>([root, stack, voice, chat, narrow_shown](Ui& ui) {
@@ -80,13 +81,10 @@ Relayout layout_callback(NodeId root, NodeId stack, NodeId voice, NodeId chat) {
     if (now_narrow) {
       ui.set_min_width(voice, 0);
       ui.set_pref_width(voice, -1);
-      ui.set_max_height(voice, kNarrowCardHeight);
-      box = ui.vbox({voice, chat}, 12);
-      ui.set_vgrow(chat, kAlways);
+      box = card_stack(ui, voice, chat);
     } else {
       ui.set_min_width(voice, 320);
       ui.set_pref_width(voice, 360);
-      ui.set_max_height(voice, kUnbounded);
       box = ui.hbox({voice, chat}, 16);
       ui.set_hgrow(chat, kAlways);
     }

@@ -46,6 +46,10 @@ void handle_scroll(ui::Ui& ui, std::size_t window, Modifiers modifiers, bool pre
 // Brings the hover chain, hover bits, entered/exited events and the tooltip
 // candidate up to date for a hit.
 void update_hover(ui::Ui& ui, std::size_t window, std::optional<node::NodeId> hit, double x, double y);
+// Closes the shown tooltip, and forgets the one waiting for its delay, once
+// its node is no longer where the pointer rests: a modal's scrim covers it,
+// or it moved away. Hovering it again arms it anew.
+void drop_tooltip_left_behind(ui::Ui& ui);
 // Forgets the pressed node (its pressed bits cleared) and the drag: a
 // system or manual window drag took the button's release.
 void cancel_press(ui::Ui& ui);

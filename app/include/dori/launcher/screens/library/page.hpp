@@ -22,12 +22,11 @@ namespace dori_launcher::screens::library {
 // The query typed last; it outlives the page for the life of the process.
 std::string& last_query();
 
-// The cards, the grid they go in, the column count (0 until the grid
-// reports a width) and the hidden holder of the cards the filter leaves out.
+// The cards, the grid they go in and the column count (0 until the grid
+// reports a width).
 struct GridState {
   std::vector<CardEntry> cards;
   NodeId grid;
-  NodeId shelf;
   int columns = 0;
 };
 using GridPtr = std::shared_ptr<GridState>;
@@ -48,8 +47,8 @@ struct Shelf {
 };
 Shelf read_shelf(const std::filesystem::path& data_dir);
 
-// Puts the cards whose key holds the trimmed, lower-cased query into the
-// grid in order, row by row; the others wait in the shelf.
+// Shows the cards whose key holds the trimmed, lower-cased query in the
+// grid in order, row by row; the others stay in it hidden.
 void fill_profile_grid(const GridState& state, dori_ui::ui::Ui& ui);
 
 // A glass panel: a header row with the title and the note; the caller
