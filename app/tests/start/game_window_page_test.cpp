@@ -86,6 +86,8 @@ struct RunningShell {
 TEST(GameWindowPage, TextsRailAndPicture) {
   dori::testsupport::FakeClock clock;
   clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kStart + 95'000)));
+  // Threads left by earlier tests sleep in real time: the page's time is this test's own.
+  clock.drive_from_this_thread();
   RunningShell w;
   ASSERT_TRUE(w.listed.game);
   show(*w.shell.app, w.ui(), w.listed.game);
@@ -190,6 +192,8 @@ TEST(GameWindowPage, AnEndedGameReadsClosed) {
 TEST(GameWindowPage, TheLogsTabStreamsTheGameLogAndTheFiguresCountIt) {
   dori::testsupport::FakeClock clock;
   clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kStart + 3'725'000)));
+  // Threads left by earlier tests sleep in real time: the page's time is this test's own.
+  clock.drive_from_this_thread();
   RunningShell w;
   ASSERT_TRUE(w.listed.game);
   // The card first waits for the game's first lines, which then come in.
