@@ -25,6 +25,11 @@ set(DORI_TEST_PCH_HEADERS ${DORI_PCH_HEADERS} <thread> <gtest/gtest.h> <gmock/gm
 # out alone with SKIP_UNITY_BUILD_INCLUSION; otherwise a clashing helper of an
 # anonymous namespace is renamed.
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+# A test source shares more of its batch's cost than a library source does
+# (GoogleTest, the fixtures, the toolkit's and the application's headers, and
+# the sanitized inline code they bring): the tests are joined in batches of
+# 16. A changed test recompiles its batch and relinks only its own binary.
+set(DORI_TEST_BATCH_SIZE 16)
 
 # A unity build parses those headers once per batch already; there the
 # precompiled header would cost more than it saves.
@@ -65,6 +70,7 @@ function(dori_tests)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD_BATCH_SIZE ${DORI_TEST_BATCH_SIZE})
   # Tests reach the component's private headers and their own fixtures by
   # paths from these roots.
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)

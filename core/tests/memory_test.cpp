@@ -102,13 +102,13 @@ struct PlanCase {
 };
 
 long g_processors = 8;
-long fake_processors() { return g_processors; }
+long chosen_processors() { return g_processors; }
 
 class MemoryPlanTest : public testing::Test {
  protected:
   void SetUp() override {
     clock_.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kNowMs)));
-    previous_ = set_processor_count_source(&fake_processors);
+    previous_ = set_processor_count_source(&chosen_processors);
   }
   void TearDown() override { set_processor_count_source(previous_); }
 

@@ -17,6 +17,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "start/catalogue_replies.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::instance::packs {
@@ -26,15 +27,8 @@ namespace fs = std::filesystem;
 using dori::testsupport::read_file;
 using dori::testsupport::write_file;
 using testing::BuiltShell;
+using testing::names_in;
 using testing::survival_profile;
-
-// The names in a folder (none when it is missing).
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) out.insert(entry.path().filename().string());
-  return out;
-}
 
 struct Profile {
   BuiltShell shell{true};

@@ -161,12 +161,13 @@ TEST_F(Profiles, OfflineTheClientJarIsOneInfoLineAndFabricApiADialog) {
   EXPECT_TRUE(install_mod_loader_jars(w_.app, ui(), testing::survival_profile()));
   settle();
   dori_system::log::set_log_path({});
+  // A thread of an earlier test may end while this one logs; it finds every
+  // service refusing it, so this install's own line is the one with the
+  // loopback's answer.
+  const std::string own = "[INFO] Couldn't install the Dori jars: GitHub answered 404";
   std::size_t lines = 0;
   const std::string text = read_file(log);
-  for (std::size_t at = text.find("[INFO] Couldn't install the Dori jars: "); at != std::string::npos;
-       at = text.find("[INFO] Couldn't install the Dori jars: ", at + 1)) {
-    ++lines;
-  }
+  for (std::size_t at = text.find(own); at != std::string::npos; at = text.find(own, at + 1)) ++lines;
   EXPECT_EQ(lines, 1u) << text;
   EXPECT_TRUE(shows("Couldn't install Fabric API for Survival"));
   const auto texts = dialog_texts();

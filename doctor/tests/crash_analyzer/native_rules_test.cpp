@@ -15,12 +15,12 @@ using doctor_test::labels_of;
 using dori_doctor::Action;
 using dori_doctor::diagnosis::Issue;
 
-const std::string kFatal =
+const std::string kWindowsFatal =
     "#\n# A fatal error has been detected by the Java Runtime Environment:\n#\n"
     "#  EXCEPTION_ACCESS_VIOLATION (0xc0000005) at pc=0x00007ffb, pid=4242, tid=4243\n#\n";
 
 std::string fatal_frame(const std::string& frame, const std::string& more = "") {
-  return kFatal + "# Problematic frame:\n# " + frame + "\n#\n" + more;
+  return kWindowsFatal + "# Problematic frame:\n# " + frame + "\n#\n" + more;
 }
 
 using NativeRulesTest = AnalyzeTest;
@@ -372,7 +372,7 @@ TEST_F(NativeRulesTest, OutOfMemory) {
   EXPECT_EQ(a.issues[0].title, "Minecraft ran out of memory with ZGC");
   EXPECT_EQ(a.issues[0].fixes[0].label, "Use the G1 garbage collector");
   EXPECT_EQ(a.issues[0].fixes[0].actions, (std::vector<Action>{action::UseG1{}}));
-  EXPECT_EQ(ids(kFatal + "# Native memory allocation (mmap) failed to map\nUsing the Z Garbage Collector\n"),
+  EXPECT_EQ(ids(kWindowsFatal + "# Native memory allocation (mmap) failed to map\nUsing the Z Garbage Collector\n"),
             (Ids{"oom-zgc"}));
 }
 

@@ -45,7 +45,7 @@ using dori_system::testing::ScopedEnv;
 using dori_system::testing::slurp;
 using dori_system::testing::wait_until;
 
-class Phases : public launch::Listener {
+class StartPhases : public launch::Listener {
  public:
   void phase(std::string_view text) override { phases.emplace_back(text); }
   void progress(double) override {}
@@ -103,7 +103,7 @@ class GameStart : public ::testing::Test {
   game::StartHooks hooks_;
   std::optional<launch::LaunchOptions> options_;
   std::optional<dori::Error> prepare_error_;
-  Phases listener_;
+  StartPhases listener_;
   std::vector<std::shared_ptr<game::GameProcess>> started_;
 };
 
@@ -275,7 +275,7 @@ TEST_F(GameStart, ExtraArgumentsComeFromThePropertiesSplitAtBars) {
 
 TEST_F(GameStart, StepTimerLogsEachStepWithItsDuration) {
   dori::testsupport::FakeClock clock;
-  Phases inner;
+  StartPhases inner;
   ::testing::internal::CaptureStdout();
   {
     game::StepTimer timer(inner);

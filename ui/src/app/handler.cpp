@@ -56,6 +56,19 @@ event::MouseButton button_of(Uint8 b) {
   }
 }
 
+// Waits for an event, until the flow's instant at the latest. SDL counts a
+// timeout in whole milliseconds from a truncated start and may give up
+// nearly 1 ms early; then the wait goes on, so a turn paced for an instant
+// never comes before it (and a frame is not turned twice).
+bool wait_for_event(SDL_Event& e, const ControlFlow& flow) {
+  for (;;) {
+    const int timeout = wait_timeout_ms(flow, dori::clock::steady_now());
+    if (timeout < 0) return SDL_WaitEvent(&e) == 1;
+    if (SDL_WaitEventTimeout(&e, timeout) == 1) return true;
+    if (timeout == 0 || dori::clock::steady_now() >= *flow.until) return false;
+  }
+}
+
 Uint32 window_flags(const ui::WindowSpec& spec) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -136,9 +149,7 @@ dori::Status AppHandler::run() {
   guarded("resumed", [&] { open_missing_windows(); });
   while (!exit_) {
     SDL_Event e;
-    const int timeout = wait_timeout_ms(flow_, dori::clock::steady_now());
-    const bool got = timeout < 0 ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, timeout) == 1;
-    if (got) {
+    if (wait_for_event(e, flow_)) {
       do {
         handle(e);
       } while (!exit_ && SDL_PollEvent(&e) == 1);

@@ -340,7 +340,10 @@ TEST(Dummy, SoftwarePresentingRunsOnTheDummyDriver) {
 }
 
 // A running animation whose frames change no pixel (its node is out of
-// sight) still steps at the frame rate, never in a busy loop.
+// sight) still steps at the frame rate, never in a busy loop: a paced frame
+// 16 ms after the last present and the turn right after its paint, about
+// 120 pulses a second. A wait that ended before its instant (SDL's timeout
+// can come up to 1 ms early) turned a third time.
 TEST(Dummy, AnAnimationOutOfSightPacesTheLoop) {
   const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
   Page page;
@@ -370,7 +373,7 @@ TEST(Dummy, AnAnimationOutOfSightPacesTheLoop) {
   closer.join();
   ASSERT_TRUE(st.ok()) << st.error().full();
   EXPECT_GE(took.count(), 1.0);
-  EXPECT_LE(static_cast<double>(pulses), 130.0 * took.count()) << "about 60 pulses a second";
+  EXPECT_LE(static_cast<double>(pulses), 130.0 * took.count()) << "at most two pulses a frame";
 }
 
 // An endless timeline whose only action comes every 20 s.

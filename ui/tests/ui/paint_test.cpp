@@ -431,8 +431,11 @@ TEST(LayerCache, ATintedCardKeepsItsShadowLookingAsTheWholeCardCastIt) {
   // darker shadow: seen through the tint, and where they come close to its
   // edges, a little in the shadow around it; at most about 3% of a channel.
   const auto compare = [&] {
-    const auto [inside, outside] =
-        largest_differences(cached.frame(), live.frame(), live.ui.bounds_in_scene(live.card));
+    // The card's box is read once both frames are laid out: arguments are
+    // evaluated in no fixed order (GCC reads the last one first).
+    const auto got = cached.frame();
+    const auto want = live.frame();
+    const auto [inside, outside] = largest_differences(got, want, live.ui.bounds_in_scene(live.card));
     EXPECT_LE(inside, 8);
     EXPECT_LE(outside, 4);
   };
