@@ -15,6 +15,7 @@
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "layout/layout_fixture.hpp"
+#include "scene3d/scene_fixture.hpp"
 
 namespace dori_ui::scene3d::view {
 namespace {
@@ -23,34 +24,9 @@ using dori::testsupport::ScopedEnv;
 using node::NodeId;
 using testing::Laid;
 
-// A cube in front of the camera: something to see on every frame.
-Scene3D front_cube_scene() {
-  Scene3D scene;
-  const SceneNodeId root = scene.add_node(Group{});
-  const SceneNodeId cube = scene.add_node(MeshView{0, scene.add_mesh(box_mesh(1, 1, 1)), scene.add_material({})});
-  scene.node(cube).translate = {0, 0, 4};
-  scene.attach(root, cube);
-  scene.attach(root, scene.add_node(AmbientLight{1, 1, 1}));
-  scene.attach(root, scene.add_node(Camera{}));
-  return scene;
-}
-
-// The render switches of a run: DORI_UI_HEADLESS present, DORI_3D_ASYNC
-// as given.
-struct Switches {
-  ScopedEnv headless{"DORI_UI_HEADLESS", std::string()};
-  ScopedEnv async;
-  explicit Switches(bool on_worker) : async("DORI_3D_ASYNC", on_worker ? std::optional<std::string>("1") : std::nullopt) {
-    reset_render_in_place_for_tests();
-  }
-  ~Switches() { reset_render_in_place_for_tests(); }
-  Switches(const Switches&) = delete;
-  Switches& operator=(const Switches&) = delete;
-};
-
 struct Viewer {
   Laid t;
-  std::shared_ptr<SubScene> sub = SubScene::create(t.ui, front_cube_scene(), 0, 3);
+  std::shared_ptr<SubScene> sub = SubScene::create(t.ui, testing::cube_scene(4, true), 0, 3);
   NodeId pane = t.ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {}, {sub->host});
 
   Viewer(double width, double height) {
@@ -85,7 +61,7 @@ TEST(RenderWorker, HeadlessRunsRenderInPlaceWithoutAWorker) {
   // A fresh process, so that no earlier test has started the worker.
   EXPECT_EXIT(
       {
-        const Switches in_place(false);
+        const testing::RenderSwitches in_place(false);
         Viewer v(16, 16);
         const bool ok = v.picture() && v.picture()->width() == 16 && !v.in_flight() && !render_thread_running();
         std::exit(ok ? 0 : 1);
@@ -98,7 +74,7 @@ TEST(RenderWorker, WithoutAWorkerFramesRenderInPlaceWithOneWarning) {
   // A fresh process: the worker stays refused for the rest of the run.
   EXPECT_EXIT(
       {
-        const Switches worker(true);
+        const testing::RenderSwitches worker(true);
         refuse_render_jobs_for_tests();
         Viewer v(16, 16);
         const bool first = v.picture() && !v.in_flight();
@@ -112,7 +88,7 @@ TEST(RenderWorker, WithoutAWorkerFramesRenderInPlaceWithOneWarning) {
 }
 
 TEST(RenderWorker, SmallHostsAndTheRenderedPicture) {
-  const Switches in_place(false);
+  const testing::RenderSwitches in_place(false);
   Viewer v(16, 16);
   ASSERT_TRUE(v.picture());
   const image::Image first = *v.picture();
@@ -136,7 +112,7 @@ TEST(RenderWorker, SmallHostsAndTheRenderedPicture) {
 }
 
 TEST(RenderWorker, AsyncRunsRenderOnTheWorker) {
-  const Switches worker(true);
+  const testing::RenderSwitches worker(true);
   Viewer v(16, 16);
   EXPECT_TRUE(v.in_flight()) << "sent to the worker";
   EXPECT_FALSE(v.picture());
@@ -151,7 +127,7 @@ TEST(RenderWorker, AsyncRunsRenderOnTheWorker) {
 }
 
 TEST(RenderWorker, RequestsDuringAFrameGiveExactlyOneMore) {
-  const Switches worker(true);
+  const testing::RenderSwitches worker(true);
   set_defer_to_pulse(true);
   Viewer v(16, 16);
   SubScene::invalidate(v.sub, v.t.ui);
@@ -173,7 +149,7 @@ TEST(RenderWorker, RequestsDuringAFrameGiveExactlyOneMore) {
 }
 
 TEST(RenderWorker, SlowViewersRenderAtMostOnceIn28Ms) {
-  const Switches in_place(false);
+  const testing::RenderSwitches in_place(false);
   dori::testsupport::FakeClock clock;
   Viewer v(16, 16);
   *v.sub->borrow()->interval = 33;
@@ -196,7 +172,7 @@ TEST(RenderWorker, SlowViewersRenderAtMostOnceIn28Ms) {
 }
 
 TEST(RenderWorker, AViewerClosedMidFrameDropsItsPicture) {
-  const Switches worker(true);
+  const testing::RenderSwitches worker(true);
   Viewer v(16, 16);
   ASSERT_TRUE(v.in_flight());
   const NodeId canvas = v.sub->canvas;
@@ -218,7 +194,7 @@ TEST(RenderWorker, TraceLinesOfPreparationAndRaster) {
         const dori::testsupport::TempHome home;
         const std::filesystem::path trace = home.path() / "perf.log";
         const ScopedEnv perf("DORI_PERF", trace.string());
-        const Switches worker(true);
+        const testing::RenderSwitches worker(true);
         Viewer v(600, 400);
         if (!v.delivered()) std::exit(2);
         std::ifstream in(trace);

@@ -11,6 +11,7 @@
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "layout/layout_fixture.hpp"
+#include "scene3d/scene_fixture.hpp"
 
 namespace dori_ui::scene3d::view {
 namespace {
@@ -18,31 +19,11 @@ namespace {
 using node::NodeId;
 using testing::Laid;
 
-// A scene of one cube under a root group, seen through a camera.
-Scene3D cube_scene() {
-  Scene3D scene;
-  const SceneNodeId root = scene.add_node(Group{});
-  const SceneNodeId cube = scene.add_node(MeshView{0, scene.add_mesh(box_mesh(1, 1, 1)), scene.add_material({})});
-  scene.attach(root, cube);
-  scene.attach(root, scene.add_node(Camera{}));
-  return scene;
-}
-
-// Frames rastered in place, as in a headless run, for this scope.
-struct InPlace {
-  dori::testsupport::ScopedEnv headless{"DORI_UI_HEADLESS", std::string()};
-  dori::testsupport::ScopedEnv async{"DORI_3D_ASYNC", std::nullopt};
-  InPlace() { reset_render_in_place_for_tests(); }
-  ~InPlace() { reset_render_in_place_for_tests(); }
-  InPlace(const InPlace&) = delete;
-  InPlace& operator=(const InPlace&) = delete;
-};
-
 // A SubScene whose host fills a pane shown in a window of the size.
 struct Hosted {
-  InPlace in_place;
+  testing::RenderSwitches in_place{false};
   Laid t;
-  std::shared_ptr<SubScene> sub = SubScene::create(t.ui, cube_scene(), 0, 2);
+  std::shared_ptr<SubScene> sub = SubScene::create(t.ui, testing::cube_scene(), 0, 2);
   NodeId pane = t.ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {}, {sub->host});
 
   std::pair<double, double> canvas_size() const {
@@ -132,7 +113,7 @@ TEST(SubScene, ItsStateIsTakenByOneAtATimeAndNeverWhileAFrameIsAskedFor) {
 
 TEST(ViewerState, TheDragStateStartsAtTheAngle) {
   Laid t;
-  std::shared_ptr<SubScene> sub = SubScene::create(t.ui, cube_scene(), 0, 2);
+  std::shared_ptr<SubScene> sub = SubScene::create(t.ui, testing::cube_scene(), 0, 2);
   const SubScene* raw = sub.get();
   const ViewerState state = SubScene::set_camera(std::move(sub), 0, 1, 2, 7, 2.5);
   EXPECT_EQ(state.sub_scene.get(), raw);
