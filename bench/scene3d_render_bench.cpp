@@ -3,7 +3,8 @@
 // rastering it (the worker's) and against a plain repaint of a window of
 // that size; 1 against 6 band threads; what starting and joining the band
 // threads costs; the first frame of a mesh (tangent frames built) against
-// a cached one; and the resident memory once the worker has been idle.
+// a cached one; rows' spans against every pixel of the bounds; and the
+// resident memory once the worker has been idle.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
+#include "dori/ui/scene3d/raster.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
@@ -131,6 +133,14 @@ void BM_Raster1Thread1(benchmark::State& state) { raster(state, "1", 1); }
 BENCHMARK(BM_Raster1Thread1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_Raster1Thread2(benchmark::State& state) { raster(state, "1", 2); }
 BENCHMARK(BM_Raster1Thread2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// One thread visiting every pixel of each triangle's bounds: the baseline
+// of the rows' spans above.
+void BM_Raster1ThreadWholeBounds1(benchmark::State& state) {
+  scene3d::raster::visit_whole_bounds_for_tests(true);
+  raster(state, "1", 1);
+  scene3d::raster::visit_whole_bounds_for_tests(false);
+}
+BENCHMARK(BM_Raster1ThreadWholeBounds1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Five band threads started and joined with nothing to do.
 void BM_BandThreadStarts(benchmark::State& state) {
@@ -211,5 +221,6 @@ int main(int argc, char** argv) {
        {"6 vs 1 band threads, scale 1", "BM_Raster6Threads1", "BM_Raster1Thread1"},
        {"6 vs 1 band threads, scale 2", "BM_Raster6Threads2", "BM_Raster1Thread2"},
        {"thread starts vs a frame", "BM_BandThreadStarts", "BM_Raster6Threads1"},
-       {"cached vs first frame", "BM_Prepare1", "BM_FirstFramePrepare"}});
+       {"cached vs first frame", "BM_Prepare1", "BM_FirstFramePrepare"},
+       {"rows' spans vs whole bounds, 1 thread", "BM_Raster1Thread1", "BM_Raster1ThreadWholeBounds1"}});
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -11,6 +12,8 @@
 namespace dori_ui::scene3d::raster {
 
 namespace {
+
+std::atomic<bool> g_visit_whole_bounds{false};
 
 struct SamplePos {
   std::int64_t x, y;
@@ -40,6 +43,43 @@ struct Edges {
     return dx[k] * (py - ay[k]) - dy[k] * (px - ax[k]);
   }
 };
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {  // b > 0
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The columns of row `py` where some sample position can lie inside all
+// three edges (the bias included): empty when first > last. Pixels outside
+// it can hold no covered sample, so visiting only these columns gives what
+// testing every pixel of the bounds gives.
+struct Span {
+  std::int64_t first, last;
+};
+Span row_span(const Edges& e, std::span<const SamplePos> positions, std::int64_t py, std::int64_t left,
+              std::int64_t right) {
+  Span span{left, right};
+  for (std::size_t k = 0; k < 3 && span.first <= span.last; ++k) {
+    // Inside edge k: step * px >= r, with step = -dy * 256 and
+    // r = bias - dx * (sy - ay) + dy * (ox - ax) for the sample (ox, oy).
+    const std::int64_t step = -e.dy[k] * 256;
+    std::int64_t lowest = step < 0 ? left : right + 1;  // the union of the samples' columns
+    std::int64_t highest = step > 0 ? right : left - 1;
+    for (const SamplePos& at : positions) {
+      const std::int64_t r = e.bias[k] - e.dx[k] * (py * 256 + at.y - e.ay[k]) + e.dy[k] * (at.x - e.ax[k]);
+      if (step > 0) {
+        lowest = std::min(lowest, -floor_div(-r, step));  // px >= ceil(r / step)
+      } else if (step < 0) {
+        highest = std::max(highest, floor_div(-r, -step));  // px <= floor(-r / -step)
+      } else if (r <= 0) {
+        lowest = left;  // a horizontal edge this sample is inside of: every column
+        highest = right;
+      }
+    }
+    span.first = std::max(span.first, lowest);
+    span.last = std::min(span.last, highest);
+  }
+  return span;
+}
 
 struct Interpolated {
   double u = 0, v = 0;
@@ -171,7 +211,9 @@ void draw_triangle(const PreparedFrame& frame, const FrameTriangle& tri, const B
       frame.samples == 1 ? std::span<const SamplePos>(kOneSample) : std::span<const SamplePos>(kFourSamples);
   const double inv_area = 1.0 / static_cast<double>(e.area);
   for (std::int64_t py = top; py <= bottom; ++py) {
-    for (std::int64_t px = left; px <= right; ++px) {
+    const Span span = g_visit_whole_bounds.load(std::memory_order_relaxed) ? Span{left, right}
+                                                                           : row_span(e, positions, py, left, right);
+    for (std::int64_t px = span.first; px <= span.last; ++px) {
       std::array<std::uint32_t, 4> depth{};
       std::array<bool, 4> pass{};
       bool any = false;
@@ -273,5 +315,7 @@ void rasterize(RasterShared& shared) {
 }
 
 void run_worker(RasterShared* shared) { rasterize(*shared); }
+
+void visit_whole_bounds_for_tests(bool on) { g_visit_whole_bounds.store(on); }
 
 }  // namespace dori_ui::scene3d::raster

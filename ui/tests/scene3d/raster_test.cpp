@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/texture.hpp"
@@ -156,6 +157,29 @@ TEST(Rasteriser, LightsShadeByTheNormalComponent) {
   const std::vector<std::uint32_t> pixels = draw(std::move(frame));
   EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
   EXPECT_EQ(pixels[kFrameSize * kFrameSize - 1], 0xFF808080u);
+}
+
+// Each row visits only the columns its edges leave: thin slivers, both
+// windings, edges through sample positions and triangles reaching past the
+// frame, with one and four samples, draw what visiting every pixel of the
+// bounds draws.
+TEST(Rasteriser, RowSpansDrawWhatTheWholeBoundsDraw) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> quarter(-16, 16 * 4 + 16);  // quarter pixels, some outside
+  const auto at = [&] { return quarter(random) / 4.0 + (random() % 3 == 0 ? 0.375 : 0.0); };
+  for (const std::uint64_t samples : {1u, 4u}) {
+    PreparedFrame frame = unlit_frame(samples);
+    const std::uint32_t red = add_material(frame, colour(1, 0, 0, 0.5));
+    for (int i = 0; i < 300; ++i) add_triangle(frame, red, {at(), at()}, {at(), at()}, {at(), at()}, 2 + i % 50);
+    add_triangle(frame, red, {0.5, 0}, {15.5, 16}, {0.5, 0.125});  // a sliver
+    add_triangle(frame, red, {2, 3}, {2, 3}, {9, 12});              // no area
+    const std::vector<std::uint32_t> spans = draw(frame);
+    visit_whole_bounds_for_tests(true);
+    const std::vector<std::uint32_t> whole = draw(frame);
+    visit_whole_bounds_for_tests(false);
+    EXPECT_EQ(spans, whole) << samples << " samples";
+    EXPECT_GT(std::count_if(spans.begin(), spans.end(), [](std::uint32_t p) { return p != 0; }), 200);
+  }
 }
 
 TEST(Rasteriser, ABandNoTriangleReachesIsFilledDirectly) {

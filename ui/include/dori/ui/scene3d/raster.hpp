@@ -36,6 +36,9 @@ std::uint32_t rgba_to_argb(std::uint32_t rgba);
 
 // Draws bands until none is left.
 void rasterize(RasterShared& shared);
+
+// Tests compare the rows' spans with visiting every pixel of the bounds.
+void visit_whole_bounds_for_tests(bool on);
 // The body of a spawned band thread.
 void run_worker(RasterShared* shared);
 
