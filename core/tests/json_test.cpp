@@ -35,7 +35,9 @@ TEST(ParseJson, NestingUpTo128LevelsIsRead) {
     SCOPED_TRACE(c.text.substr(0, 12) + "... " + std::to_string(c.text.size()));
     auto parsed = parse_json(c.text);
     EXPECT_EQ(parsed.ok(), c.readable);
-    if (!c.readable) EXPECT_EQ(parsed.error().full(), "JSON nested deeper than 128 levels");
+    if (!c.readable) {
+      EXPECT_EQ(parsed.error().full(), "JSON nested deeper than 128 levels");
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -23,6 +24,9 @@ struct ZipMember {
   std::uint32_t dos = 0;   // MS-DOS attributes stored instead, when not 0
 };
 
+// 2024-01-01 00:00 UTC.
+inline constexpr time_t kMemberTime = 1704067200;
+
 inline void write_zip(const std::filesystem::path& path, const std::vector<ZipMember>& members) {
   int code = 0;
   std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code),
@@ -40,6 +44,9 @@ inline void write_zip(const std::filesystem::path& path, const std::vector<ZipMe
     }
     ASSERT_GE(index, 0) << m.name << ": " << zip_strerror(zip.get());
     const auto at = static_cast<zip_uint64_t>(index);
+    // A fixed time, not the clock's: the same members give the same bytes,
+    // whenever they are written (hashes of two builds of one jar agree).
+    ASSERT_EQ(zip_file_set_mtime(zip.get(), at, kMemberTime, 0), 0);
     if (m.store) {
       ASSERT_EQ(zip_set_file_compression(zip.get(), at, ZIP_CM_STORE, 0), 0);
     }
