@@ -1,7 +1,8 @@
 // Home's arcade card in the real window with a stand-in arcade installed
 // before the launcher starts: W opens the card over the window; with a
 // window manager, minimising the window closes it; a closed card leaves
-// the window idle (no frame callback, no painting, no CPU).
+// the window idle (no frame callback, no painting, no CPU) once the window
+// has seen no input for a while.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "live/live_shell.hpp"
 #include "live/x_window.hpp"
 #include "screens/home/fake_arcade.hpp"
@@ -83,6 +85,14 @@ TEST(LiveArcade, WOpensTheCardOverTheWindowAndAClosedCardIsIdle) {
       return !made.state.ticking;
     };
     ASSERT_TRUE(until_on_ui(wake, idle)) << "the frame callback stays on";
+    // Home's own endless animations (the breathing under the figure) pause
+    // once the window has seen no input for 30 s: the last input is moved
+    // back by that much instead of waiting it out.
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+      dori_ui::render_gate::gate().last_activity = dori::clock::steady_now() - std::chrono::seconds(31);
+      dori_ui::render_gate::tick(u);
+      EXPECT_FALSE(dori_ui::render_gate::gate().effective);
+    }));
     std::uint64_t painted = 0;
     const auto frames_painted = [&] { EXPECT_TRUE(on_ui(wake, [&](Ui& u) { painted = u.paint_frames(); })); };
     // Settled: 2 s with no painted frame.
