@@ -279,11 +279,14 @@ void BM_VoiceReceivedStreamPerSecond(benchmark::State& state) {
 BENCHMARK(BM_VoiceReceivedStreamPerSecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same second of speech with bare libopus on this thread.
-std::vector<std::vector<std::uint8_t>> encode_second(OpusEncoder* encoder) {
+// One second of the signal in 50 frames; with `due`, each frame waits for
+// its 20 ms turn first.
+std::vector<std::vector<std::uint8_t>> encode_second(OpusEncoder* encoder, Clock::time_point* due = nullptr) {
   std::vector<std::vector<std::uint8_t>> packets;
   std::array<opus_int16, 960> pcm{};
   long t = 0;
   for (int f = 0; f < 50; ++f) {
+    if (due) std::this_thread::sleep_until(*due += 20ms);
     for (auto& s : pcm) {
       s = static_cast<opus_int16>(9830 * (std::sin(2 * std::numbers::pi * 220 * static_cast<double>(t) / 48000) +
                                           0.3 * std::sin(2 * std::numbers::pi * 1250 * static_cast<double>(t) / 48000)));
@@ -310,6 +313,26 @@ void BM_OpusEncodeOneSecond(benchmark::State& state) {
   opus_encoder_destroy(encoder);
 }
 BENCHMARK(BM_OpusEncodeOneSecond)->Unit(benchmark::kMillisecond);
+
+// Bare encoding paced as the live send thread is: one 20 ms frame every
+// 20 ms on its own thread for ten seconds, so the encoder runs with the
+// caches a sleeping thread wakes to. Processor time per second.
+void BM_OpusEncodePacedPerSecond(benchmark::State& state) {
+  for (auto _ : state) {
+    OpusEncoder* encoder = voice_encoder();
+    const auto ns = processor_time_on_a_thread([encoder] {
+      Clock::time_point due = Clock::now();
+      for (int s = 0; s < 10; ++s) {
+        const auto packets = encode_second(encoder, &due);
+        benchmark::DoNotOptimize(packets);
+      }
+    });
+    opus_encoder_destroy(encoder);
+    state.SetIterationTime(static_cast<double>(ns.count()) / 10 / 1e9);
+    state.counters["core_pct"] = static_cast<double>(ns.count()) / 10 / 1e7;
+  }
+}
+BENCHMARK(BM_OpusEncodePacedPerSecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpusDecodeOneSecond(benchmark::State& state) {
   OpusEncoder* encoder = voice_encoder();
@@ -474,6 +497,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("Mouth to ear", "BM_RelayRoundTrip", "BM_VoiceMouthToEar");
   reporter.print_ratio("Send thread per second of speech", "BM_OpusEncodeOneSecond", "BM_VoiceSendThreadPerSecond");
+  reporter.print_ratio("Send thread against bare encoding paced as it is", "BM_OpusEncodePacedPerSecond",
+                       "BM_VoiceSendThreadPerSecond");
   reporter.print_ratio("Send path per second of speech", "BM_OpusEncodeOneSecond", "BM_SendPathOneSecond");
   if (const double path = reporter.seconds("BM_SendPathOneSecond"), bare = reporter.seconds("BM_OpusEncodeOneSecond");
       path > 0 && bare > 0) {
