@@ -12,7 +12,9 @@ namespace {
 // Mask weights up to this leave a pixel alone.
 constexpr std::uint32_t kUnmasked = 5;
 
-std::uint8_t to_byte(float c) { return static_cast<std::uint8_t>(std::clamp(std::floor(c * 255.0f + 0.5f), 0.0f, 255.0f)); }
+// floor(c x 255 + 0.5) within 0 ... 255 (truncation is the floor there,
+// and much cheaper).
+std::uint8_t to_byte(float c) { return static_cast<std::uint8_t>(std::clamp(c * 255.0f + 0.5f, 0.0f, 255.0f)); }
 
 float luminance(std::uint32_t p) {
   return 0.3f * static_cast<float>((p >> 16) & 0xFF) + 0.59f * static_cast<float>((p >> 8) & 0xFF) +
@@ -27,7 +29,7 @@ std::optional<float> reference(std::span<const std::uint32_t> texture, const std
   for (std::size_t i = 0; i < texture.size(); ++i) {
     if (weights[i] <= kUnmasked) continue;
     const double m = weights[i] / 255.0;
-    bins[static_cast<std::size_t>(std::min(std::floor(luminance(texture[i])), 255.0f))] += m;
+    bins[std::min<std::size_t>(static_cast<std::size_t>(luminance(texture[i])), 255)] += m;  // never negative
     total += m;
   }
   if (!(total > 0)) return std::nullopt;
@@ -73,12 +75,17 @@ void tint(std::span<std::uint32_t> texture, std::uint32_t width, std::uint32_t h
   const std::optional<Rgb> color = color_of(value);
   const std::size_t count = std::min<std::size_t>(texture.size(), std::size_t{width} * height);
   if (!color || count == 0) return;
+  // The mask stretched over the texture: each column's and row's source
+  // worked out once.
+  std::vector<std::uint64_t> columns(width);
+  for (std::uint32_t x = 0; x < width; ++x) columns[x] = std::uint64_t{x} * mask.width / width;
   std::vector<std::uint8_t> weights(count, 0);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t mx = std::uint64_t{i % width} * mask.width / width;
-    const std::uint64_t my = std::uint64_t{i / width} * mask.height / height;
-    const std::uint64_t at = my * mask.width + mx;
-    if (at < mask.argb.size()) weights[i] = static_cast<std::uint8_t>(mask.argb[at] >> 16);
+  for (std::size_t i = 0; i < count; i += width) {
+    const std::uint64_t row = std::uint64_t{i / width} * mask.height / height * mask.width;
+    for (std::size_t x = 0; x < width && i + x < count; ++x) {
+      const std::uint64_t at = row + columns[x];
+      if (at < mask.argb.size()) weights[i + x] = static_cast<std::uint8_t>(mask.argb[at] >> 16);
+    }
   }
   const std::optional<float> ref = reference(texture.first(count), weights);
   if (!ref) return;

@@ -62,8 +62,9 @@ TEST(SkinSheet, AHalfHeightSkinGainsMirroredLeftLimbs) {
     EXPECT_TRUE(all_in(*sheet, 0, 48, 16, 64, clear)) << s;
     EXPECT_TRUE(all_in(*sheet, 48, 48, 64, 64, clear)) << s;
     // The corner cells no row fills are opaque black.
-    EXPECT_TRUE(all_in(*sheet, 16, 48, 20, 52, [](std::uint32_t p) { return p == 0xFF000000u; })) << s;
-    EXPECT_TRUE(all_in(*sheet, 44, 48, 48, 52, [](std::uint32_t p) { return p == 0xFF000000u; })) << s;
+    for (std::uint32_t x : {16u, 28u, 32u, 44u}) {
+      EXPECT_TRUE(all_in(*sheet, x, 48, x + 4, 52, [](std::uint32_t p) { return p == 0xFF000000u; })) << s << ": " << x;
+    }
   }
 }
 

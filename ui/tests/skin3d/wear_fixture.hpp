@@ -4,10 +4,14 @@
 // loopback server hands out under their hash names, with the items the
 // player owns.
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
