@@ -74,7 +74,7 @@ void tint(std::span<std::uint32_t> texture, std::uint32_t width, std::uint32_t h
           std::uint32_t value) {
   const std::optional<Rgb> color = color_of(value);
   const std::size_t count = std::min<std::size_t>(texture.size(), std::size_t{width} * height);
-  if (!color || count == 0) return;
+  if (!color || count == 0 || mask.width == 0 || mask.height == 0) return;  // no mask pixel weighs anything
   // The mask stretched over the texture: each column's and row's source
   // worked out once.
   std::vector<std::uint64_t> columns(width);
