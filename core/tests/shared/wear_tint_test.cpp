@@ -125,6 +125,9 @@ TEST(WearTint, MaskPixelsPastTheEndOfItsDataWeighNothing) {
   std::vector<std::uint32_t> untouched(16, grey);
   wt::tint(untouched, 4, 4, {{}, 2, 2}, 1);
   EXPECT_EQ(untouched, std::vector<std::uint32_t>(16, grey));
+  // Data but no size: nothing either.
+  wt::tint(untouched, 4, 4, {mask, 0, 0}, 1);
+  EXPECT_EQ(untouched, std::vector<std::uint32_t>(16, grey));
 }
 
 }  // namespace
