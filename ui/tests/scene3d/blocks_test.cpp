@@ -11,7 +11,7 @@
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/scene3d/texture.hpp"
-#include "paint/paint_fixture.hpp"
+#include "scene3d/exact_golden.hpp"
 
 namespace dori_ui::scene3d {
 namespace {
@@ -147,47 +147,13 @@ TEST(CapeBlocks, PartyHatStripes) {
   EXPECT_EQ(scene.mesh(ball.mesh).faces.size(), 32u * 64 * 2 * 6);
 }
 
-// Pictures compared exactly against their goldens, both unpremultiplied as
-// the PNG holds them (premultiplying the golden again would round).
-::testing::AssertionResult matches_exactly(const std::optional<image::Image>& picture, const std::string& name) {
-  if (!picture) return ::testing::AssertionFailure() << "no picture";
-  const char* update = std::getenv("DORI_UPDATE_GOLDEN");
-  if (update != nullptr && std::strcmp(update, "1") == 0) {
-    return dori_ui::testing::matches_golden(picture->frames()[0].image, name, 0);
-  }
-  std::ifstream in(std::string(DORI_UI_GOLDEN_DIR) + "/" + name + ".png", std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const auto expected = dori_canvas::codec::decode(bytes);
-  if (!expected) return ::testing::AssertionFailure() << name << ": " << expected.error().message;
-  const std::vector<std::uint32_t> got = picture->to_argb();
-  if (expected->width != static_cast<std::uint32_t>(picture->width()) || got.size() != expected->argb.size()) {
-    return ::testing::AssertionFailure() << name << ": size differs from the golden image";
-  }
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    if (got[i] != expected->argb[i]) {
-      return ::testing::AssertionFailure() << name << " differs at (" << i % expected->width << ", "
-                                           << i / expected->width << ")";
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-std::optional<image::Image> picture_of(Scene3D& scene, SceneNodeId root, SceneNodeId camera, double w, double h) {
-  ViewParams params;
-  params.width = w;
-  params.height = h;
-  params.camera = camera;
-  params.antialias = true;
-  return render_scene_picture(scene, root, params);
-}
-
 TEST(SceneGoldens, CapePicture) {
   const std::vector<std::uint8_t> sheet = cape_sheet();
   const std::optional<image::Image> picture = render_cape_picture({64, 32, sheet}, 100, 80);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width(), 100);
   EXPECT_EQ(picture->to_argb()[0], 0u) << "a transparent background";
-  EXPECT_TRUE(matches_exactly(picture, "scene3d_cape_100x80"));
+  EXPECT_TRUE(testing::matches_exactly(picture, "scene3d_cape_100x80"));
 }
 
 TEST(SceneGoldens, LitTexturedCubeAndPartyHat) {
@@ -214,7 +180,7 @@ TEST(SceneGoldens, LitTexturedCubeAndPartyHat) {
   const SceneNodeId camera = scene.add_node(Camera{40, 0.1, 100});
   scene.node(camera).translate = {0, 0, -12};
   scene.attach(root, camera);
-  EXPECT_TRUE(matches_exactly(picture_of(scene, root, camera, 48, 48), "scene3d_cube_48x48"));
+  EXPECT_TRUE(testing::matches_exactly(testing::picture_of(scene, root, camera, 48, 48), "scene3d_cube_48x48"));
 
   Scene3D party;
   const SceneNodeId top = party.add_node(Group{});
@@ -223,7 +189,7 @@ TEST(SceneGoldens, LitTexturedCubeAndPartyHat) {
   const SceneNodeId eye = party.add_node(Camera{30, 0.1, 100});
   party.node(eye).translate = {0, 0, -24};
   party.attach(top, eye);
-  EXPECT_TRUE(matches_exactly(picture_of(party, top, eye, 48, 48), "scene3d_party_hat_48x48"));
+  EXPECT_TRUE(testing::matches_exactly(testing::picture_of(party, top, eye, 48, 48), "scene3d_party_hat_48x48"));
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+#pragma once
+// What the worn-item tests and figures share: wear mesh files written from
+// meshes, pictures as PNG bytes, and a data folder whose catalogue files a
+// loopback server hands out under their hash names, with the items the
+// player owns.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dori/core/data/wear.hpp"
+#include "dori/core/download/download.hpp"
+#include "dori/core/env.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/network/backend.hpp"
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/image.hpp"
+#include "dori/ui/scene3d/mesh.hpp"
+
+namespace dori_ui::testing {
+
+inline void put_be32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+// A wear mesh file of the points, texture coordinates (one pair per point)
+// and indices; `vertex_count` and `index_count` may claim other counts.
+inline std::string mesh_file(const std::vector<float>& points, const std::vector<float>& uv,
+                             const std::vector<std::uint32_t>& indices,
+                             std::optional<std::uint32_t> vertex_count = std::nullopt,
+                             std::optional<std::uint32_t> index_count = std::nullopt) {
+  std::string out(8, '\0');
+  const auto vertices = static_cast<std::uint32_t>(points.size() / 3);
+  put_be32(out, vertex_count.value_or(vertices));
+  for (std::size_t i = 0; i < vertices; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) put_be32(out, std::bit_cast<std::uint32_t>(points[3 * i + k]));
+    out.append(12, '\x7f');  // not read
+    for (std::size_t k = 0; k < 2; ++k) put_be32(out, std::bit_cast<std::uint32_t>(uv[2 * i + k]));
+  }
+  put_be32(out, index_count.value_or(static_cast<std::uint32_t>(indices.size())));
+  for (std::uint32_t index : indices) put_be32(out, index);
+  return out;
+}
+
+// The file of a mesh whose faces pair each point with its own texture
+// coordinates (as box meshes do).
+inline std::string mesh_file(const scene3d::Mesh& mesh) {
+  std::vector<std::uint32_t> indices;
+  for (std::size_t i = 0; i < mesh.faces.size(); i += 2) indices.push_back(static_cast<std::uint32_t>(mesh.faces[i]));
+  return mesh_file(mesh.points, mesh.tex_coords, indices);
+}
+
+inline std::string png_of(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& argb) {
+  const auto png = image::Image::from_argb(width, height, argb)->encode_png();
+  return std::string(png->begin(), png->end());
+}
+
+inline std::span<const std::uint8_t> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The service backend: owns the ids it is given.
+class OwningBackend final : public dori_core::network::NoBackend {
+ public:
+  bool is_owned(const std::string& id) const override {
+    std::lock_guard lock(mutex_);
+    return owned_.count(id) != 0;
+  }
+  void own(std::set<std::string> ids) {
+    std::lock_guard lock(mutex_);
+    owned_ = std::move(ids);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<std::string> owned_;
+};
+
+// A fresh data folder, its service on loopback and a backend for this
+// scope; no try-on entries at the start or the end.
+class WearWorld {
+ public:
+  WearWorld() : context_(std::make_shared<dori_core::Env>()) {
+    context_->data_dir = data_.path() / "data";
+    dori_core::network::install(backend_);
+    dori_core::data::wear::clear_try_on();
+  }
+  ~WearWorld() {
+    dori_core::data::wear::clear_try_on();
+    dori_core::network::install(nullptr);
+  }
+  WearWorld(const WearWorld&) = delete;
+  WearWorld& operator=(const WearWorld&) = delete;
+
+  // Serves the bytes under their hash name; returns the file id.
+  std::string serve(const std::string& bytes) {
+    const std::string id = dori_core::download::sha256_hex(bytes);
+    server_.route("GET", "/v1/assets/file/" + id, dori::testsupport::Reply::text(bytes));
+    return id;
+  }
+  // The catalogue of "wear" items, each {"id": "wear_" + key, ...}; written
+  // before the first build in this folder.
+  void catalog(const std::vector<dori_core::Json>& items) const {
+    dori::testsupport::write_file(context_->data_dir / "cache" / "cosmetics" / "launcher-catalog.json",
+                                  dori_core::Json{{"items", items}}.dump());
+  }
+  void settings(const dori_core::data::wear::WearSettings& settings) const {
+    ASSERT_TRUE(dori_core::data::wear::save_settings(context_->data_dir, settings));
+  }
+  void own(std::set<std::string> keys) const {
+    std::set<std::string> ids;
+    for (const std::string& key : keys) ids.insert("wear_" + key);
+    backend_->own(std::move(ids));
+  }
+
+  const dori_core::Env& context() const { return *context_; }
+  std::shared_ptr<const dori_core::Env> shared_context() const { return context_; }
+  dori::testsupport::FixtureServer& server() { return server_; }
+
+ private:
+  dori::testsupport::FixtureServer server_;
+  dori::testsupport::ScopedEnv url_{"DORI_SERVER_URL", server_.base_url()};
+  dori::testsupport::TempDir data_;
+  std::shared_ptr<dori_core::Env> context_;
+  std::shared_ptr<OwningBackend> backend_ = std::make_shared<OwningBackend>();
+};
+
+// A catalogue wear item.
+inline dori_core::Json wear_item(const std::string& key, const std::string& slot, dori_core::Json files,
+                                 dori_core::Json model = dori_core::Json::object()) {
+  dori_core::Json item{{"id", "wear_" + key}, {"type", "wear"}, {"slot", slot}, {"files", std::move(files)}};
+  if (!model.empty()) item["model"] = std::move(model);
+  return item;
+}
+
+}  // namespace dori_ui::testing
