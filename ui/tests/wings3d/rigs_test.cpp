@@ -55,8 +55,9 @@ TEST(RigBuild, TwoArmsMakeTwoBranchesFromBaseToTip) {
   EXPECT_EQ(rig->vertex_t.back(), 1.0f) << "the right tip";
   for (std::size_t v = 0; v < m.positions.size() / 3; ++v) {
     const float x = m.positions[3 * v];
-    if (x <= -2) EXPECT_EQ(branch_at(*rig, v), left) << x;
-    if (x >= 2) EXPECT_EQ(branch_at(*rig, v), right) << x;
+    if (x <= -2 || x >= 2) {
+      EXPECT_EQ(branch_at(*rig, v), x < 0 ? left : right) << x;
+    }
   }
   // Along an arm t grows toward the tip.
   for (std::size_t v = 2; v < 20; v += 2) EXPECT_GT(rig->vertex_t[v - 2], rig->vertex_t[v]) << v;
@@ -86,9 +87,11 @@ TEST(RigBuild, VerticesWeldOnATenThousandthGrid) {
     // The left arm's last row (vertices 20, 21) and the right arm's first (22, 23).
     for (const std::size_t v : {20u, 21u}) {
       EXPECT_EQ(branch_at(*rig, v) == branch_at(*rig, v + 2), c.welded) << c.seam[0] << " vertex " << v;
-      if (c.welded) EXPECT_EQ(rig->vertex_t[v], rig->vertex_t[v + 2]);
+      if (c.welded) {
+        EXPECT_EQ(rig->vertex_t[v], rig->vertex_t[v + 2]) << "welded vertices share their t";
+      }
     }
-    if (c.welded) EXPECT_EQ(rig->branch_count, 2u) << "one island across the seam";
+    EXPECT_EQ(rig->branch_count, 2u);
   }
 }
 
