@@ -74,13 +74,17 @@ TEST(WingMesh, EmptyPartsAndWhatTheReaderSkips) {
 }
 
 TEST(WingMesh, PositionsAreMovedToThePivotScaledAndTurnedOver) {
-  MeshPart p;
-  p.pivot = {1, 1, 1};
-  p.vertices = {{1, 1, 1, 0.25f, 0.75f}, {2, 3, 4, 1.5f, -2.0f}};
-  const auto parts = parse(vmesh({p}), 2.0f);
+  MeshPart at_origin;
+  at_origin.vertices = {{1, 2, 3, 0.25f, 0.75f}};
+  MeshPart moved;
+  moved.pivot = {1, 1, 1};
+  moved.vertices = {{1, 1, 1}, {2, 3, 4, 1.5f, -2.0f}};
+  const auto parts = parse(vmesh({at_origin, moved}), 2.0f);
   ASSERT_TRUE(parts);
-  EXPECT_EQ((*parts)[0].positions, (std::vector<float>{0, -0.0f, -0.0f, 2, -4, -6}));
-  EXPECT_EQ((*parts)[0].uvs, (std::vector<float>{0.25f, 0.75f, 1.5f, -2.0f}));
+  EXPECT_EQ((*parts)[0].positions, (std::vector<float>{2, -4, -6}));
+  EXPECT_EQ((*parts)[0].uvs, (std::vector<float>{0.25f, 0.75f}));
+  EXPECT_EQ((*parts)[1].positions, (std::vector<float>{0, -0.0f, -0.0f, 2, -4, -6}));
+  EXPECT_EQ((*parts)[1].uvs, (std::vector<float>{0, 0, 1.5f, -2.0f}));
 }
 
 TEST(WingMesh, WeightsAlongTheSpanAndTheSide) {
@@ -138,6 +142,11 @@ TEST_F(WingModels, AModelHoldsItsPartsAndTexture) {
   EXPECT_EQ(model->texture->levels().front().width, 4u);
   EXPECT_EQ(w3::load_wings(folders_.env, "a"), model) << "the cached model";
   EXPECT_EQ(w3::load_wings(folders_.env, "unknown"), nullptr);
+
+  folders_.write_wing("d", {});
+  const auto without_parts = w3::load_wings(folders_.env, "d");
+  ASSERT_TRUE(without_parts) << "no parts, but a texture";
+  EXPECT_TRUE(without_parts->parts.empty());
 }
 
 TEST_F(WingModels, AThirdWingEmptiesTheCacheToOne) {
