@@ -320,36 +320,16 @@ std::vector<double> joint_means(const Welded& welded, const std::vector<std::int
   return sums;
 }
 
-}  // namespace
-
-std::optional<Rig> build(std::span<const float> positions, std::span<const std::uint32_t> indices,
-                         std::uint8_t style) {
-  const std::size_t n = positions.size() / 3;
-  const Welded welded = weld(positions, n);
-  const std::size_t w = welded.points.size();
-  if (w == 0) return std::nullopt;
-  const Neighbours next = neighbours(welded, indices, n);
-  const std::vector<double> d = distances(welded, next);
-  double longest = 0.0;
-  for (const double x : d) {
-    if (x != kFar && !std::isnan(x)) longest = std::max(longest, x);
-  }
-  if (!(longest > 0.0)) return std::nullopt;
-
-  Sweep s = sweep(d, next);
-  std::vector<char> significant(w, 0);
-  for (std::uint32_t v = 0; v < w; ++v) {
-    significant[v] = s.comp[v] == v && s.birth[v] - s.death[v] > kSignificance * longest;
-  }
-
-  // Where each branch begins: where it joins its parent, or for a parent
-  // its farthest junction with a significant child.
+// Where each branch begins: where it joins its parent, or for a parent its
+// farthest junction with a significant child.
+std::vector<double> branch_bases(Sweep& s, const std::vector<double>& d, const std::vector<char>& significant,
+                                 FirstSignificant& first_significant) {
+  const std::size_t w = d.size();
   std::vector<double> base(w, 0.0);
   for (std::uint32_t x = 0; x < w; ++x) {
     double& b = base[s.root(x)];
     b = b == 0.0 ? d[x] : std::fmin(b, d[x]);
   }
-  FirstSignificant first_significant(s, significant);
   for (std::uint32_t v = 0; v < w; ++v) {
     if (!significant[v]) continue;
     base[v] = std::fmax(base[v], s.death[v]);
@@ -358,33 +338,13 @@ std::optional<Rig> build(std::span<const float> positions, std::span<const std::
       base[parent] = std::fmax(base[parent], s.death[v]);
     }
   }
+  return base;
+}
 
-  std::vector<std::int32_t> number(w, -1);
-  std::int32_t branches = 0;
-  for (std::uint32_t v = 0; v < w; ++v) {
-    if (significant[v]) number[v] = branches++;
-  }
-  if (branches < 2) return std::nullopt;
-
-  std::vector<std::int32_t> branch(w, -1);
-  std::vector<float> t(w, 0.0f);
-  for (std::uint32_t x = 0; x < w; ++x) {
-    if (s.comp[x] == kNone) continue;
-    const std::uint32_t c = first_significant(s.comp[x]);
-    if (c == kNone || !(d[x] >= base[c])) continue;
-    branch[x] = number[c];
-    t[x] = static_cast<float>(std::fmin((d[x] - base[c]) / std::fmax(s.birth[c] - base[c], 1e-6), 1.0));
-  }
-
-  const auto count = static_cast<std::size_t>(branches);
-  const std::vector<double> means = joint_means(welded, branch, t, count);
-  float x_sum = 0.0f;
-  for (const Point& p : welded.points) x_sum += p[0];
-  const bool left = x_sum < 0.0f;
-
-  Rig rig;
-  rig.joints.reserve(means.size());
-  for (const double m : means) rig.joints.push_back(static_cast<float>(m));
+// Each branch's direction and the axis across it from its first and last
+// joints; returns the branches' angles in the x-y plane, mirrored for a
+// part on the left.
+std::vector<double> add_directions(Rig& rig, std::size_t count, bool left) {
   std::vector<double> angle(count);
   for (std::size_t b = 0; b < count; ++b) {
     const float* first = rig.joints.data() + b * kJoints * 3;
@@ -408,32 +368,91 @@ std::optional<Rig> build(std::span<const float> positions, std::span<const std::
     }
     angle[b] = std::atan2(static_cast<double>(dy), static_cast<double>(left ? -dx : dx));
   }
+  return angle;
+}
 
-  // Rank: the branches of a smaller angle, or of an equal one and a lower
-  // number, over B - 1; an angle that is not a number ranks first and
-  // counts for no other.
+// Rank: the branches of a smaller angle, or of an equal one and a lower
+// number, over B - 1; an angle that is not a number ranks first and counts
+// for no other.
+std::vector<float> ranks(const std::vector<double>& angle) {
   std::vector<std::size_t> by_angle;
-  for (std::size_t b = 0; b < count; ++b) {
+  for (std::size_t b = 0; b < angle.size(); ++b) {
     if (!std::isnan(angle[b])) by_angle.push_back(b);
   }
   std::stable_sort(by_angle.begin(), by_angle.end(), [&](std::size_t a, std::size_t b) { return angle[a] < angle[b]; });
-  rig.branch_rank.assign(count, 0.0f);
+  std::vector<float> rank(angle.size(), 0.0f);
   for (std::size_t place = 0; place < by_angle.size(); ++place) {
-    rig.branch_rank[by_angle[place]] = static_cast<float>(place) / static_cast<float>(count - 1);
+    rank[by_angle[place]] = static_cast<float>(place) / static_cast<float>(angle.size() - 1);
   }
+  return rank;
+}
 
-  rig.vertex_branch.reserve(n);
-  rig.vertex_t.reserve(n);
-  for (const std::uint32_t v : welded.of) {
-    rig.vertex_branch.push_back(branch[v]);
-    rig.vertex_t.push_back(t[v]);
-  }
+// The frame motion's constants of branch i: scales 0.75, 1, 1.25 in turn,
+// phases and amplitudes spread by the golden ratio.
+void add_constants(Rig& rig, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto k = static_cast<double>(i);
     rig.branch_scale.push_back(static_cast<float>(i % 3 + 3) * 0.25f);
     rig.branch_phase.push_back(static_cast<float>(frac(k * 0.6180339887) * 2.0 * std::numbers::pi));
     rig.branch_amp.push_back(static_cast<float>(frac(k * 0.3819660113)) * 0.4f + 0.8f);
   }
+}
+
+}  // namespace
+
+std::optional<Rig> build(std::span<const float> positions, std::span<const std::uint32_t> indices,
+                         std::uint8_t style) {
+  const std::size_t n = positions.size() / 3;
+  const Welded welded = weld(positions, n);
+  const std::size_t w = welded.points.size();
+  if (w == 0) return std::nullopt;
+  const Neighbours next = neighbours(welded, indices, n);
+  const std::vector<double> d = distances(welded, next);
+  double longest = 0.0;
+  for (const double x : d) {
+    if (x != kFar && !std::isnan(x)) longest = std::max(longest, x);
+  }
+  if (!(longest > 0.0)) return std::nullopt;
+
+  Sweep s = sweep(d, next);
+  std::vector<char> significant(w, 0);
+  for (std::uint32_t v = 0; v < w; ++v) {
+    significant[v] = s.comp[v] == v && s.birth[v] - s.death[v] > kSignificance * longest;
+  }
+  FirstSignificant first_significant(s, significant);
+  const std::vector<double> base = branch_bases(s, d, significant, first_significant);
+
+  std::vector<std::int32_t> number(w, -1);
+  std::int32_t branches = 0;
+  for (std::uint32_t v = 0; v < w; ++v) {
+    if (significant[v]) number[v] = branches++;
+  }
+  if (branches < 2) return std::nullopt;
+
+  // Each vertex goes to the first significant component it merged into.
+  std::vector<std::int32_t> branch(w, -1);
+  std::vector<float> t(w, 0.0f);
+  for (std::uint32_t x = 0; x < w; ++x) {
+    if (s.comp[x] == kNone) continue;
+    const std::uint32_t c = first_significant(s.comp[x]);
+    if (c == kNone || !(d[x] >= base[c])) continue;
+    branch[x] = number[c];
+    t[x] = static_cast<float>(std::fmin((d[x] - base[c]) / std::fmax(s.birth[c] - base[c], 1e-6), 1.0));
+  }
+
+  const auto count = static_cast<std::size_t>(branches);
+  float x_sum = 0.0f;
+  for (const Point& p : welded.points) x_sum += p[0];
+  Rig rig;
+  for (const double m : joint_means(welded, branch, t, count)) rig.joints.push_back(static_cast<float>(m));
+  rig.branch_rank = ranks(add_directions(rig, count, x_sum < 0.0f));
+  rig.vertex_branch.reserve(n);
+  rig.vertex_t.reserve(n);
+  for (const std::uint32_t v : welded.of) {
+    rig.vertex_branch.push_back(branch[v]);
+    rig.vertex_t.push_back(t[v]);
+  }
+  add_constants(rig, count);
   rig.branch_count = static_cast<std::uint32_t>(count);
   rig.rig_style = style;
   return rig;
