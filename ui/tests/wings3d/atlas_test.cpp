@@ -48,7 +48,7 @@ TEST_F(ParticleAtlas, AMissingPictureStaysEmpty) {
   EXPECT_EQ(w3::load_atlas(broken.env)->width, 0u);
 }
 
-// The largest alpha in the square of `side` pixels at (x, y).
+// The largest alpha in the w x h pixels at (x, y).
 std::uint32_t most_alpha(const w3::Atlas& atlas, std::uint64_t x, std::uint64_t y, std::uint64_t w, std::uint64_t h) {
   std::uint32_t most = 0;
   for (std::uint64_t row = y; row < y + h; ++row) {
