@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec_fixtures.hpp"
+#include "dori/canvas/codec/gif_writer.hpp"
 #include "dori/net/net/srv.hpp"
 #include "dori/testsupport/nbt_writer.hpp"
 #include "dori/testsupport/sqlite_db.hpp"
