@@ -239,7 +239,9 @@ TEST(TextureJob, AStillTextureIsNormalizedToAtMost2048) {
     const RgbaImage out = still(make_texture(TextureJob{source, {}, true}));
     EXPECT_EQ(out.width, c.out_w);
     EXPECT_EQ(out.height, c.out_h);
-    if (c.w == c.out_w) EXPECT_EQ(out, source->first.to_rgba()) << "unchanged";
+    if (c.w == c.out_w) {
+      EXPECT_EQ(out, source->first.to_rgba()) << "unchanged";
+    }
   }
 }
 

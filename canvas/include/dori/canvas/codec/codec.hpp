@@ -1,7 +1,7 @@
 #pragma once
 // Decoding PNG, JPEG, GIF (first frame) and WebP (still) pictures, and
-// encoding PNG and animated GIF. Colour values are taken as stored: no gamma or
-// colour-profile transform.
+// encoding PNG and animated GIF. Colour values are taken as stored: no
+// gamma or colour-profile transform.
 
 #include <cstdint>
 #include <memory>
