@@ -1,7 +1,7 @@
 // The cloak painter and its texture job. The classification's sampling
 // (the outer face's opaque share and the three free areas) of a 64 x 32
-// texture against a 4096 x 2048 one: the cost is per sample, so the two
-// should be within 2x. Painting at scale 8 (the import dialog's preview,
+// texture against a 4096 x 2048 one: the cost is per sample (`samples`
+// says how many), so the two should be within 2x a sample. Painting at scale 8 (the import dialog's preview,
 // meant to take under 50 ms) against scale 32 (the job's largest). The job
 // for a 300-frame GIF 1024 pixels wide (reread, inspected, merged to 128
 // frames and encoded anew) against encoding one of its frames, with the
@@ -44,12 +44,17 @@ Picture picture(std::uint32_t w, std::uint32_t h, std::uint32_t shift = 0) {
 void sample(benchmark::State& state, std::uint32_t width) {
   const Picture texture = picture(width, width / 2);
   const double k = width / 64.0;
+  std::size_t samples = cape_art::sample_region(texture, cape_art::kOuterFace, k).size();
+  for (const auto& region : {cape_art::kRightStrip, cape_art::kLowerLeft, cape_art::kLowerMiddle}) {
+    samples += cape_art::sample_region(texture, region, k).size();
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(cape_art::opaque_fraction(texture, k));
     for (const auto& region : {cape_art::kRightStrip, cape_art::kLowerLeft, cape_art::kLowerMiddle}) {
       benchmark::DoNotOptimize(cape_art::sample_region(texture, region, k));
     }
   }
+  state.counters["samples"] = static_cast<double>(samples);
 }
 void BM_Classify64(benchmark::State& state) { sample(state, 64); }
 void BM_Classify4096(benchmark::State& state) { sample(state, 4096); }
@@ -59,6 +64,8 @@ BENCHMARK(BM_Classify4096);
 void opaque_share(benchmark::State& state, std::uint32_t width) {
   const Picture texture = picture(width, width / 2);
   for (auto _ : state) benchmark::DoNotOptimize(cape_art::opaque_fraction(texture, width / 64.0));
+  state.counters["samples"] =
+      static_cast<double>(cape_art::sample_region(texture, cape_art::kOuterFace, width / 64.0).size());
 }
 void BM_OpaqueFraction64(benchmark::State& state) { opaque_share(state, 64); }
 void BM_OpaqueFraction4096(benchmark::State& state) { opaque_share(state, 4096); }
@@ -134,6 +141,7 @@ void BM_Job300Frames1024(benchmark::State& state) {
     bytes = gif->gif.size();
   }
   state.counters["peak_kb"] = peak.kib();
+  state.counters["process_peak_kb"] = static_cast<double>(dori_bench::peak_kib());
   state.counters["gif_kb"] = static_cast<double>(bytes / 1024);
 }
 BENCHMARK(BM_Job300Frames1024)->Iterations(2)->Unit(benchmark::kMillisecond);
