@@ -22,7 +22,7 @@
 #include "dori/core/files/dir_entries.hpp"
 #include "dori/core/json.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "gif_writer.hpp"
+#include "dori/canvas/codec/gif_writer.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 
@@ -86,9 +86,9 @@ struct World {
       if (!made) std::abort();
     }
     // 60 frames of a 1024 x 512 texture, each a moving band over a colour field.
-    dori_tools::gif::Animation a{1024, 512, {0x000000, 0x202020, 0xff4040, 0x40ff40, 0x4040ff}, {}};
+    dori_canvas::codec::gif::Animation a{1024, 512, {0x000000, 0x202020, 0xff4040, 0x40ff40, 0x4040ff}, {}};
     for (int f = 0; f < 60; ++f) {
-      dori_tools::gif::Frame frame;
+      dori_canvas::codec::gif::Frame frame;
       frame.width = 1024;
       frame.height = 512;
       frame.delay_cs = 5;
@@ -100,7 +100,9 @@ struct World {
               static_cast<std::uint8_t>(((x + y + f * 16) / 64) % 4 + 1);
       a.frames.push_back(std::move(frame));
     }
-    cape_gif = dori_tools::gif::write(a);
+    const auto written = dori_canvas::codec::gif::write(a);
+    if (!written) std::abort();
+    cape_gif.assign(written->begin(), written->end());
   }
 };
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "codec_fixtures.hpp"
+#include "dori/canvas/codec/gif_writer.hpp"
 #include "dori/net/net/srv.hpp"
 #include "dori/testsupport/nbt_writer.hpp"
 #include "dori/testsupport/sqlite_db.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/voice_wire.hpp"
-#include "gif_writer.hpp"
 #include "net/fake_name_server.hpp"
 #include "fuzz_support.hpp"
 
@@ -333,12 +333,16 @@ void voice_datagrams(const fs::path& dir) {
 // A cape bundle, its frames alone, and the 4.6 KB GIF (a 4000 x 3000 screen,
 // 200 frames of one pixel) that took 150 s.
 void cosmetics_files(const fs::path& dir) {
-  namespace gif = dori_tools::gif;
+  namespace gif = dori_canvas::codec::gif;
+  const auto write = [](const gif::Animation& animation) {
+    const auto bytes = gif::write(animation);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+  };
   const auto frame = [](int left, int top, int width, int height, std::uint8_t index) {
     return gif::solid(left, top, width, height, index, 5);
   };
   const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-  const std::string frames = gif::write(gif::Animation{64, 32, palette, {frame(0, 0, 64, 32, 1), frame(4, 2, 8, 8, 2)}});
+  const std::string frames = write(gif::Animation{64, 32, palette, {frame(0, 0, 64, 32, 1), frame(4, 2, 8, 8, 2)}});
   dori_fuzz::put_file(dir / "frames.gif", frames);
   dori_fuzz::put_file(dir / "bundle.rozedodi",
                       dori_fuzz::zip_bytes({{"meta.json", R"({"id":"0123abcd","name":"Night","sourceItemId":"cape_night"})"},
@@ -346,7 +350,7 @@ void cosmetics_files(const fs::path& dir) {
                                             {"frames.gif", frames, true}}));
   std::vector<gif::Frame> dots;
   for (int i = 0; i < 200; ++i) dots.push_back(frame(i, i, 1, 1, static_cast<std::uint8_t>(1 + i % 3)));
-  dori_fuzz::put_file(dir / "screen_4000x3000_200_dots.gif", gif::write(gif::Animation{4000, 3000, palette, dots}));
+  dori_fuzz::put_file(dir / "screen_4000x3000_200_dots.gif", write(gif::Animation{4000, 3000, palette, dots}));
 }
 
 }  // namespace

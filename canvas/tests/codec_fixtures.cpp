@@ -1,6 +1,5 @@
 #include "codec_fixtures.hpp"
 
-#include <gif_lib.h>
 #include <png.h>
 #include <webp/encode.h>
 
@@ -17,10 +16,12 @@
 #include <memory>
 
 #include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/codec/gif_writer.hpp"
 
 namespace dori_canvas::testing {
 
 namespace fs = std::filesystem;
+namespace gif = dori_canvas::codec::gif;
 
 namespace {
 
@@ -158,43 +159,16 @@ Bytes encode_webp_lossless(std::uint32_t width, std::uint32_t height, const std:
 Bytes encode_gif(int screen_width, int screen_height, int left, int top, int width, int height,
                  const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette,
                  int transparent, bool interlaced) {
-  Bytes out;
-  auto sink = [](GifFileType* gif, const GifByteType* data, int length) {
-    auto* bytes = static_cast<Bytes*>(gif->UserData);
-    bytes->insert(bytes->end(), data, data + length);
-    return length;
-  };
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, sink, &error);
-  if (gif == nullptr) return {};
-  int bits = 1;
-  while ((1 << bits) < static_cast<int>(palette.size())) ++bits;
-  std::vector<GifColorType> colours(static_cast<std::size_t>(1) << bits, GifColorType{0, 0, 0});
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    colours[i] = GifColorType{byte(palette[i], 16), byte(palette[i], 8), byte(palette[i], 0)};
-  }
-  ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
-  EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, screen_width, screen_height, bits, 0, map);
-  if (transparent >= 0) {
-    GraphicsControlBlock control{};
-    control.TransparentColor = transparent;
-    GifByteType block[4];
-    const std::size_t length = EGifGCBToExtension(&control, block);
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block);
-  }
-  EGifPutImageDesc(gif, left, top, width, height, interlaced, nullptr);
-  constexpr int kStart[] = {0, 4, 2, 1};
-  constexpr int kStep[] = {8, 8, 4, 2};
-  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
-    for (int y = interlaced ? kStart[pass] : 0; y < height; y += interlaced ? kStep[pass] : 1) {
-      std::vector<GifPixelType> line(indices.begin() + y * width, indices.begin() + (y + 1) * width);
-      EGifPutLine(gif, line.data(), width);
-    }
-  }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
-  return out;
+  gif::Frame frame;
+  frame.left = left;
+  frame.top = top;
+  frame.width = width;
+  frame.height = height;
+  frame.indices = indices;
+  frame.transparent = transparent;
+  frame.interlaced = interlaced;
+  auto out = gif::write(gif::Animation{screen_width, screen_height, palette, {std::move(frame)}, false});
+  return out ? std::move(*out) : Bytes();
 }
 
 ::testing::AssertionResult matches_golden(const gfx::Image& image, const std::string& name, int tolerance) {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "../common/gif_writer.hpp"
 #include "../common/incbin.hpp"
+#include "dori/canvas/codec/gif_writer.hpp"
 
 namespace {
 
-namespace gif = dori_tools::gif;
+namespace gif = dori_canvas::codec::gif;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 32;
@@ -218,8 +218,9 @@ int main(int argc, char** argv) {
                {"cape_red_lightning", storm_strike()},
                {"cape_symbols", rune_weave()}};
   for (const auto& cape : capes) {
-    const std::string bytes = gif::write(cape.animation);
-    if (bytes.empty() || !dori_tools::write_file(folder / (std::string(cape.id) + ".gif"), bytes)) {
+    const auto bytes = gif::write(cape.animation);
+    if (!bytes || !dori_tools::write_file(folder / (std::string(cape.id) + ".gif"),
+                                          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
       std::cerr << "dori_capes: could not write " << cape.id << "\n";
       return 1;
     }

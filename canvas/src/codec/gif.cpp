@@ -281,4 +281,33 @@ dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes
   return out;
 }
 
+dori::Result<GifInfo> gif_info(std::span<const std::uint8_t> bytes, std::uint64_t memory_limit) {
+  using Step = detail::FrameReader::Step;
+  detail::FrameReader reader(bytes);
+  if (!reader.opened()) return reader.error() ? *reader.error() : dori::Error("bad GIF picture");
+  const auto screen = declared_size(bytes);
+  if (!screen) return dori::Error("bad GIF picture: no logical screen");
+  auto reader_error = [&] { return reader.error() ? *reader.error() : dori::Error("bad GIF picture"); };
+  GifInfo info{*screen, 0};
+  Pixels canvas;
+  for (;;) {
+    const Step found = reader.advance();
+    if (found == Step::End) {
+      if (reader.error()) return *reader.error();
+      break;
+    }
+    if (found != Step::Frame) return reader_error();
+    const detail::GifRect rect = reader.frame_rect();
+    const auto frame_bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(rect.width, 0)) *
+                             static_cast<std::uint64_t>(std::max<std::int64_t>(rect.height, 0)) * 4;
+    if (reader.canvas_pixels() * 4 > memory_limit || frame_bytes > memory_limit) {
+      return dori::Error("GIF frame is past the decoder's memory limit");
+    }
+    if (reader.draw(canvas) != Step::Frame) return reader_error();
+    ++info.frames;
+  }
+  if (info.frames == 0) return dori::Error("bad GIF picture: no frame");
+  return info;
+}
+
 }  // namespace dori_canvas::codec

@@ -4,12 +4,12 @@
 
 #include <chrono>
 
-#include "gif_writer.hpp"
+#include "dori/canvas/codec/gif_writer.hpp"
 
 namespace {
 
 namespace gif_frames = dori_core::data::gif_frames;
-namespace gif = dori_tools::gif;
+namespace gif = dori_canvas::codec::gif;
 using gif_frames::RgbaImage;
 
 // Palette: 0 transparent black, 1 red, 2 green, 3 blue.
@@ -18,7 +18,8 @@ const std::vector<std::uint32_t> kPalette = {0x000000, 0xff0000, 0x00ff00, 0x000
 using gif::solid;
 
 std::string animation(int width, int height, std::vector<gif::Frame> frames) {
-  return gif::write(gif::Animation{width, height, kPalette, std::move(frames)});
+  const auto bytes = gif::write(gif::Animation{width, height, kPalette, std::move(frames)});
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 // The RGBA of one pixel as 0xRRGGBBAA.

@@ -1,9 +1,10 @@
 #pragma once
 // Decoding PNG, JPEG, GIF (first frame) and WebP (still) pictures, and
-// encoding PNG. Colour values are taken as stored: no gamma or
-// colour-profile transform.
+// encoding PNG and animated GIF. Colour values are taken as stored: no
+// gamma or colour-profile transform.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -62,6 +63,47 @@ struct Animation {
   int frame_count = 0;  // image records met, the decoded ones and the failed one
 };
 dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes);
+
+// What reading a GIF's frames may take: one frame's rectangle, and the
+// canvas the frames are drawn on, at 4 bytes a pixel.
+inline constexpr std::uint64_t kGifMemoryLimit = 50'000'000;
+struct GifInfo {
+  Size screen;  // the logical screen as the header gives it
+  std::uint32_t frames = 0;
+};
+// The logical screen and the number of frames, every frame decoded (onto
+// one canvas, not composed) so that a file whose pixel data is broken is
+// refused; a frame or a canvas past `memory_limit` bytes is refused before
+// its memory is taken.
+dori::Result<GifInfo> gif_info(std::span<const std::uint8_t> bytes, std::uint64_t memory_limit = kGifMemoryLimit);
+
+// An animated GIF that repeats for ever, one frame after the other: each
+// frame is width * height 0xAARRGGBB words whose alpha is not read (every
+// frame is opaque, no transparent index is written), reduced to at most 256
+// colours of its own by median cut, shown for `delay_cs` hundredths of a
+// second. Frames are written as they are added.
+class GifEncoder {
+ public:
+  GifEncoder(std::uint32_t width, std::uint32_t height);
+  ~GifEncoder();
+  GifEncoder(const GifEncoder&) = delete;
+  GifEncoder& operator=(const GifEncoder&) = delete;
+  // A frame of another size than the encoder's is refused.
+  dori::Status add(std::uint32_t width, std::uint32_t height, std::span<const std::uint32_t> argb,
+                   std::uint32_t delay_cs);
+  dori::Result<std::vector<std::uint8_t>> finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+struct GifFrame {
+  std::span<const std::uint32_t> argb;
+  std::uint32_t delay_cs = 0;
+};
+// The same for frames at hand, all width x height.
+dori::Result<std::vector<std::uint8_t>> encode_gif(std::uint32_t width, std::uint32_t height,
+                                                  std::span<const GifFrame> frames);
 
 // A PNG file of width * height 0xAARRGGBB words (straight alpha): 8-bit
 // RGBA, every row filter tried, zlib level 6, no text chunks.
