@@ -1,5 +1,6 @@
 #include "dori/testsupport/fake_clock.hpp"
 
+#include <ctime>
 #include <thread>
 
 namespace dori::testsupport {
@@ -64,6 +65,26 @@ std::vector<long long> FakeClock::sleeps_ms(std::thread::id by) const {
     }
   }
   return out;
+}
+
+WallClockFrom::WallClockFrom(dori::clock::WallTime start) : start_(start), previous_(dori::clock::install(this)) {}
+
+WallClockFrom::~WallClockFrom() { close(previous_); }
+
+dori::clock::WallTime WallClockFrom::wall_now() {
+  return start_ + std::chrono::duration_cast<dori::clock::WallTime::duration>(std::chrono::steady_clock::now() -
+                                                                            installed_);
+}
+
+dori::clock::WallTime local_noon_today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_hour = 12;
+  local.tm_min = 0;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }
 
 }  // namespace dori::testsupport

@@ -58,4 +58,28 @@ class FakeClock final : public dori::clock::Source {
   std::optional<std::thread::id> driver_;
 };
 
+// The real clock whose calendar time starts at a chosen instant and then
+// moves with the real time: for descriptions and pictures that must not
+// depend on the hour they are taken at (Home's late-night note). Sleeps and
+// the steady time are the real ones.
+class WallClockFrom final : public dori::clock::Source {
+ public:
+  explicit WallClockFrom(dori::clock::WallTime start);
+  ~WallClockFrom() override;
+  WallClockFrom(const WallClockFrom&) = delete;
+  WallClockFrom& operator=(const WallClockFrom&) = delete;
+
+  dori::clock::Duration sleep(dori::clock::Duration d) override { return d; }
+  dori::clock::SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
+  dori::clock::WallTime wall_now() override;
+
+ private:
+  dori::clock::WallTime start_;
+  dori::clock::SteadyTime installed_ = std::chrono::steady_clock::now();
+  dori::clock::Source* previous_;
+};
+
+// Noon of the current local day: a start for `WallClockFrom`.
+dori::clock::WallTime local_noon_today();
+
 }  // namespace dori::testsupport
