@@ -197,3 +197,28 @@ TEST(NamePreview, AFreedNodeLeavesNoTimer) {
 
 }  // namespace
 }  // namespace dori_launcher::screens::locker::name_preview
+
+namespace dori_launcher::screens::locker::effects {
+namespace {
+
+// With only the launcher's fonts known to the system the icons and the
+// glitch glyphs still come from a face that has them.
+TEST(NameGlyphs, EveryIconAndGlitchGlyphHasAFaceThatDrawsIt) {
+  testing::NameScene fonts;  // registers the name-style fonts
+  std::vector<std::string> glyphs;
+  for (std::int32_t icon = 1; icon <= 20; ++icon) glyphs.emplace_back(icon_glyph(icon));
+  for (const char c : glitch_glyphs()) glyphs.emplace_back(1, c);
+  for (std::int32_t font = 0; font <= 8; ++font) {
+    for (const std::string& glyph : glyphs) {
+      const dori_canvas::font::Font face{std::string(font_family(font)), 20, true};
+      const std::vector<dori_canvas::font::Run> runs = face.runs(glyph);
+      ASSERT_EQ(runs.size(), 1u);
+      char32_t c = static_cast<unsigned char>(glyph[0]);
+      if (glyph.size() == 3) c = ((c & 0x0F) << 12) | ((glyph[1] & 0x3F) << 6) | (glyph[2] & 0x3F);
+      EXPECT_NE(runs[0].font.typeface.glyph(c), 0) << glyph << " in font " << font;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::locker::effects
