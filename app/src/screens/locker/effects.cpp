@@ -350,13 +350,20 @@ void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
   const FrameValues frame = frame_values(style, seconds_since(p.start), p.characters.size());
   // A letter's layer holds its box with room for the glow or the shadow.
   const double reach = 0.6 * fs;
+  // Each character is measured in the font of its run.
+  const std::vector<dori_canvas::font::Run> runs = ctx.state.font.runs(p.drawn);
+  std::size_t run = 0;
+  gfx::FilterPtr glow;
+  std::uint32_t glow_of = 0;
   double x = 2;
   for (std::size_t i = 0; i < p.characters.size(); ++i) {
     const std::uint32_t colour = letter_color(style, frame, i);
     const std::string_view real = p.characters[i];
+    const auto at = static_cast<std::size_t>(real.data() - p.drawn.data());
+    while (run + 1 < runs.size() && runs[run].offset + runs[run].length <= at) ++run;
     const std::optional<std::size_t> swap = glitch_glyph(style, frame, i);
     const std::string_view glyph = swap ? glitch_glyphs().substr(*swap, 1) : real;
-    const double advance = ctx.state.font.measure(real) + bold_shift;
+    const double advance = runs[run].font.measure(real) + bold_shift;
     const double wide = swap ? std::max(advance, ctx.state.font.measure(glyph)) : advance;
     ctx.state.fill = web_color(colour);
     auto draw = [&](double at) {
@@ -365,9 +372,13 @@ void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
       Context::fill_text(canvas, ctx.state, glyph, at, baseline);
       canvas.restore();
     };
+    // Letters of one colour in a row share their glow.
+    if (style.glow && (!glow || colour != glow_of)) {
+      glow = gfx::ImageFilter::drop_shadow(rgba(glow_color(colour), 230.0 / 255.0), 0.16 * fs, 0, 0, 0);
+      glow_of = colour;
+    }
     gfx::LayerPaint layer;
-    layer.filter = style.glow ? gfx::ImageFilter::drop_shadow(rgba(glow_color(colour), 230.0 / 255.0), 0.16 * fs, 0, 0, 0)
-                              : shadow;
+    layer.filter = style.glow ? glow : shadow;
     canvas.save_layer(layer, gfx::Rect{x - reach, -reach, x + wide + 0.5 * fs + reach, p.height + reach});
     draw(x);
     canvas.restore();
