@@ -97,7 +97,9 @@ void BM_57PreviewsPaintThenRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_57PreviewsPaintThenRepaint)->Unit(benchmark::kMicrosecond);
 
-// One frame of a preview 240 wide at size 18 in a window at scale 1.
+// One frame of a preview 240 wide at size 18 in a window at scale 1, the
+// "Dori" preset (bold, glow, an icon) with the effect of the argument; the
+// per-effect table is read against its solid row (argument 0).
 void frame(benchmark::State& state, const std::string& text) {
   dori_ui::ui::Ui ui;
   dori_launcher::res::register_fonts();
@@ -162,7 +164,5 @@ int main(int argc, char** argv) {
   return dori_bench::run_and_compare(
       argc, argv,
       {{"57 previews painting", "BM_PlainRepaint", "BM_57PreviewsPaintThenRepaint"},
-       {"fire against solid", "BM_Frame16Letters/0", "BM_Frame16Letters/8"},
-       {"16 letters against 1", "BM_Frame1Letter/0", "BM_Frame16Letters/0"},
        {"gate closed against open", "BM_PulseGateOpen", "BM_PulseGateClosed"}});
 }

@@ -359,8 +359,8 @@ void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
   for (std::size_t i = 0; i < p.characters.size(); ++i) {
     const std::uint32_t colour = letter_color(style, frame, i);
     const std::string_view real = p.characters[i];
-    const auto at = static_cast<std::size_t>(real.data() - p.drawn.data());
-    while (run + 1 < runs.size() && runs[run].offset + runs[run].length <= at) ++run;
+    const auto offset = static_cast<std::size_t>(real.data() - p.drawn.data());
+    while (run + 1 < runs.size() && runs[run].offset + runs[run].length <= offset) ++run;
     const std::optional<std::size_t> swap = glitch_glyph(style, frame, i);
     const std::string_view glyph = swap ? glitch_glyphs().substr(*swap, 1) : real;
     const double advance = runs[run].font.measure(real) + bold_shift;
