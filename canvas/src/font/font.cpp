@@ -138,7 +138,13 @@ void for_each_char(std::string_view text, F&& f) {
 std::optional<Typeface> fallback_for(char32_t c) {
   auto& fonts = thread_fonts();
   auto [it, fresh] = fonts.fallbacks.try_emplace(c);
-  if (fresh) it->second = match_character(c, Style{});
+  if (fresh) {
+    it->second = match_character(c, Style{});
+    // Where the system knows no font with it, the face the launcher ships.
+    if (!it->second) {
+      if (auto face = default_face(false); face && face->glyph(c) != 0) it->second = face;
+    }
+  }
   return it->second;
 }
 
