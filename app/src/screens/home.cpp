@@ -164,10 +164,12 @@ void borrow_launch_bar(Ui& ui, const shell::launch_bar::LaunchBar& bar) {
   ui.set_min_width(bar.play_stack, 0);
   ui.set_max_width(bar.play_stack, kUnbounded);
   ui.set_min_height(bar.progress_box, 76);
-  // While the game runs, the big button is the run box: uptime, Stop, Relaunch.
+  // While the game runs, the big button is the run box: the running time
+  // takes the middle, where Play was pressed, and Stop and Relaunch the end.
   ui.detach_from(bar.root, bar.run_box);
   ui.insert_child(bar.play_stack, 1, bar.run_box);
-  ui.set_min_height(bar.run_box, 76);
+  ui.set_max_width(bar.uptime, kUnbounded);
+  ui.set_hgrow(bar.uptime, kGrowAlways);
 }
 
 struct PlayCard {
