@@ -62,8 +62,8 @@ std::optional<figure::Skin> tour_skin() {
   return figure::Skin{std::move(png), dori_system::properties::get("dori.tourSlim") == "true"};
 }
 
-// The account's own skin, else the default one: Home never shows a name
-// tag over an empty stage.
+// The account's own skin, else the default one: a signed-in player always
+// has a figure under the name tag.
 figure::Skin own_or_default(std::optional<figure::Skin> fetched) {
   return fetched ? std::move(*fetched) : figure::default_skin();
 }
