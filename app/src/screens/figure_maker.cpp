@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/image/skin.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -42,6 +44,16 @@ std::mutex g_mutex;
 std::unique_ptr<FigureMaker> g_maker;
 
 }  // namespace
+
+Skin default_skin() {
+  static const Skin skin = [] {
+    const dori_canvas::image::Image painted = dori_canvas::image::builtin_skin();
+    auto png = dori_canvas::codec::encode_png(painted.width(), painted.height(), painted.pixels());
+    return Skin{std::make_shared<const std::vector<std::uint8_t>>(png ? std::move(*png) : std::vector<std::uint8_t>{}),
+                false};
+  }();
+  return skin;
+}
 
 FigureMaker& maker() {
   std::lock_guard lock(g_mutex);

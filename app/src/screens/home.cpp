@@ -134,8 +134,9 @@ NodeId switch_row(Ui& ui) {
   return row;
 }
 
-// Moves the switcher, the mods button and the Play stack out of the launch
-// bar (first Home page) or out of the previous Home page's card.
+// Moves the switcher, the mods button and the Play stack (with the run box
+// put into it) out of the launch bar (first Home page) or out of the
+// previous Home page's card.
 void borrow_launch_bar(Ui& ui, const shell::launch_bar::LaunchBar& bar) {
   const NodeId moved[] = {bar.switcher, bar.mods_button, bar.play_stack};
   if (*bar.label_flag) {
@@ -163,6 +164,12 @@ void borrow_launch_bar(Ui& ui, const shell::launch_bar::LaunchBar& bar) {
   ui.set_min_width(bar.play_stack, 0);
   ui.set_max_width(bar.play_stack, kUnbounded);
   ui.set_min_height(bar.progress_box, 76);
+  // While the game runs, the big button is the run box: the running time
+  // takes the middle, where Play was pressed, and Stop and Relaunch the end.
+  ui.detach_from(bar.root, bar.run_box);
+  ui.insert_child(bar.play_stack, 1, bar.run_box);
+  ui.set_max_width(bar.uptime, kUnbounded);
+  ui.set_hgrow(bar.uptime, kGrowAlways);
 }
 
 struct PlayCard {

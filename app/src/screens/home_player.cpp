@@ -62,6 +62,12 @@ std::optional<figure::Skin> tour_skin() {
   return figure::Skin{std::move(png), dori_system::properties::get("dori.tourSlim") == "true"};
 }
 
+// The account's own skin, else the default one: a signed-in player always
+// has a figure under the name tag.
+figure::Skin own_or_default(std::optional<figure::Skin> fetched) {
+  return fetched ? std::move(*fetched) : figure::default_skin();
+}
+
 bool in_window(const Ui& ui, NodeId node) { return ui.live(node) && ui.window_of(node).has_value(); }
 
 // The figure of that look, dressed; none when the skin cannot make one.
@@ -172,7 +178,7 @@ void attach(Ui& ui, std::optional<NodeId> name_tag, NodeId holder, NodeId stage)
     return;
   }
   cosmetic_ui::fetch_skin(ui, *account, [context](Ui& u, std::optional<figure::Skin> fetched) {
-    show_skin(u, context, std::move(fetched));
+    show_skin(u, context, own_or_default(std::move(fetched)));
   });
 }
 
@@ -267,7 +273,7 @@ void account_changed(Ui& ui) {
   if (!account) return;
   cosmetic_ui::clear_card_cache();
   cosmetic_ui::fetch_skin(ui, *account, [id = account->uuid](Ui& u, std::optional<figure::Skin> fetched) {
-    skin_fetched(id, u, std::move(fetched));
+    skin_fetched(id, u, own_or_default(std::move(fetched)));
   });
 }
 

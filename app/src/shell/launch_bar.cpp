@@ -46,15 +46,6 @@ void show_if_text(dori_ui::ui::Ui& ui, NodeId source, const std::vector<NodeId>&
   ui.on(source, dori_ui::event::kTextChanged, decide);
 }
 
-void show_one_of(dori_ui::ui::Ui& ui, NodeId source, NodeId first, NodeId second) {
-  ui.on(source, dori_ui::event::kVisibilityChanged, [first, second](dori_ui::ui::Ui& u, NodeId src) {
-    const dori_ui::node::Node* n = u.node(src);
-    if (!n) return;
-    show(u, first, n->visible);
-    show(u, second, !n->visible);
-  });
-}
-
 }  // namespace dori_launcher::shell
 
 namespace dori_launcher::shell::launch_bar {
@@ -109,6 +100,21 @@ std::shared_ptr<dori_system::game::RunningGame> running_game_of(const std::optio
     if (g->profile.id == profile_id) return g;
   }
   return nullptr;
+}
+
+// The Play stack shows one thing: the launch progress while a start runs,
+// else, while the game runs, the run box when Home has put it there, else
+// the Play row. The run box beside the stack shows whenever the game runs.
+void show_play_stack(const LaunchBar& bar, Ui& ui) {
+  const node::Node* value = ui.node(bar.progress_value);
+  const node::Node* run_box = ui.node(bar.run_box);
+  if (!value || !run_box) return;
+  const bool starting = value->visible;
+  const bool running = bar.run->borrow()->running;
+  const bool in_stack = run_box->parent == bar.play_stack;
+  show(ui, bar.progress_box, starting);
+  show(ui, bar.run_box, running && !(in_stack && starting));
+  show(ui, bar.play_row, !starting && !(in_stack && running));
 }
 
 void on_relaunch(Ui& ui) {
@@ -257,7 +263,6 @@ LaunchBar build(Ui& ui) {
   bar.play_stack = ui.stack_pane({bar.play_row, bar.progress_box});
   ui.set_min_width(bar.play_stack, 192);
   widgets::follow_progress(ui, bar.progress_box, bar.progress_value, bar.progress_fill);
-  show_one_of(ui, bar.progress_value, bar.progress_box, bar.play_row);
   show(ui, bar.progress_box, false);
 
   bar.caret_label = label(ui, {"play-caption"});
@@ -277,6 +282,7 @@ LaunchBar build(Ui& ui) {
   on_action(bar.caret, [caret = bar.caret](Ui& u) { popover::play_into(*app::app(), u, caret); });
   on_action(bar.stop, [bar](Ui& u) { on_stop(bar, u); });
   on_action(bar.relaunch, [](Ui& u) { on_relaunch(u); });
+  ui.on(bar.progress_value, dori_ui::event::kVisibilityChanged, [bar](Ui& u, NodeId) { show_play_stack(bar, u); });
   return bar;
 }
 
@@ -303,6 +309,7 @@ void show_run_state(const LaunchBar& bar, Ui& ui, bool running, std::int64_t sta
     run->stop = std::move(stop);
     run->kill = std::move(kill);
     run->kill_offered = false;
+    run->running = running;
     old_ticker = std::exchange(run->ticker, std::nullopt);
   }
   if (old_ticker) ui.remove_animation(*old_ticker);
@@ -312,7 +319,7 @@ void show_run_state(const LaunchBar& bar, Ui& ui, bool running, std::int64_t sta
   enable(ui, bar.stop);
   enable(ui, bar.relaunch);
   ui.set_text(bar.relaunch, "Relaunch");
-  show(ui, bar.run_box, running);
+  show_play_stack(bar, ui);
   if (!running) return;
   tick_uptime(start_ms, bar.uptime, ui);
   const NodeId label = bar.uptime;

@@ -39,6 +39,7 @@
 #include "dori/launcher/shell/game_window.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/launch/start_game.hpp"
+#include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/social/friends/list.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/repeat.hpp"
@@ -563,8 +564,9 @@ std::optional<NodeId> in_window_or_dialog(Ui& u, const std::string& text) {
 // sign-in chain (Microsoft's device code, Xbox, Minecraft services), the
 // launcher's own service with two friends and the game server: Home signed
 // out; Play opens the sign-in window and the code signs in; Home names the
-// friend online; Play starts the stand-in game and the bar shows it running,
-// then Play again after it ends; the Friends page, a chat and a message; the
+// friend online and the player in the default skin; Play starts the
+// stand-in game and Home's big button is the run box, then Play again after
+// it ends; the Friends page, a chat and a message; the
 // account page's Sign out returns to a signed-out Home. With DORI_WALK_SHOTS
 // naming a folder, each step leaves a picture of the screen there.
 TEST_F(LivePlay, TheSignedInRoad) {
@@ -620,15 +622,31 @@ TEST_F(LivePlay, TheSignedInRoad) {
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       return play_text(u) == "PLAY" && find_text(u, content_host(), "Aspen").has_value();
     })) << "Home never listed the friend online";
+    // The loopback services serve no skin: the player wears the default one.
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return screens::home_player::is_showing(u).has_value(); }))
+        << "Home shows a name tag without a figure";
     snap(wake, "04-home-signed-in");
 
+    // Home's big button: "play", or the "run box" while the game runs.
+    const auto big_button = [](Ui& u) -> std::string {
+      const auto& bar = *app::app()->shell_handles().launch_bar;
+      const auto shown = [&u](NodeId n) {
+        const dori_ui::node::Node* node = u.node(n);
+        return node && node->visible && node->managed;
+      };
+      const bool on_home = find_text(u, content_host(), u.text(bar.uptime)).has_value();
+      if (shown(bar.run_box) && !shown(bar.play_row) && on_home) return "run box";
+      if (shown(bar.play_row) && !shown(bar.run_box)) return "play";
+      return "";
+    };
     click_play(wake, window);
     ASSERT_TRUE(wait_logged("[play] Live: game process ")) << ::testing::PrintToString(dialog_texts(wake));
     ASSERT_TRUE(running());
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return big_button(u) == "run box"; })) << "Home's button never showed the game";
     snap(wake, "05-playing");
     tell_game("exit", "0");
     ASSERT_TRUE(wait_logged("[play] Live: game exited with 0 after"));
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return play_text(u) == "PLAY"; }));
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return play_text(u) == "PLAY" && big_button(u) == "play"; }));
     snap(wake, "06-after-the-game");
 
     NodeId item;

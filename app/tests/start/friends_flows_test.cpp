@@ -297,6 +297,21 @@ TEST_F(FriendsFlows, ASocialChangeKeepsTheListsScrollValue) {
   EXPECT_EQ(ui().node(after)->kind.get<dori_ui::node::ScrollPaneData>()->v_value, 0.8);
 }
 
+// The list built again under a still pointer: the row now under it is
+// hovered and shows its Party button without the pointer moving.
+TEST_F(FriendsFlows, ARowRebuiltUnderAStillPointerKeepsItsPartyButton) {
+  open();
+  const NodeId before = row_named("Rowan");
+  w_.hover(before);
+  ASSERT_TRUE(ui().node(in(before, "Party"))->visible);
+  dori_net::social::post_event(w_.social(), Event::make("presence"));
+  settle();
+  const NodeId after = row_named("Rowan");
+  ASSERT_NE(after, before) << "the list was built again";
+  EXPECT_TRUE(ui().node(in(after, "Party"))->visible);
+  EXPECT_FALSE(ui().node(in(row_named("Aspen"), "Party"))->visible) << "only the row under the pointer";
+}
+
 TEST_F(FriendsFlows, AMessageForTheOpenChatRefreshesOnlyTheDrawerAndMarksItRead) {
   open();
   open_chat();

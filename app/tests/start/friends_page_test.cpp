@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "dori/launcher/screens/social/friends/list.hpp"
 #include "dori/launcher/screens/social/friends/select.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/style/style.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -220,7 +223,29 @@ TEST_F(FriendsPage, FriendRowsTellPresenceBadgesAndButtons) {
 
   const NodeId idle = row_of(player_id('w', 2));
   EXPECT_TRUE(ui().has_class(idle, "friend-row")) << "online without activity: under ONLINE";
-  EXPECT_FALSE(ui().lookup_all(idle, ".t-muted").empty());
+  // The presence line has the colour of the avatar's square.
+  const auto paint = [](const std::optional<dori_ui::css::Paint>& p) {
+    const auto* c = p ? std::get_if<dori_ui::color::Color>(&*p) : nullptr;
+    return c ? *c : dori_ui::color::Color{};
+  };
+  const struct {
+    std::string uuid;
+    const char* line;
+    const char* colour;
+  } tones[] = {{kAspen, "Playing on play.maple.net", "#43d17a"},
+               {kRowan, "In the launcher", "#f2c14e"},
+               {kHazel, "Singleplayer - Island", "#43d17a"},
+               {kElm, "Offline - last seen 3h ago", "#7a7a80"},
+               {player_id('w', 2), "Online", "#7a7a80"}};
+  for (const auto& t : tones) {
+    const NodeId row = row_of(t.uuid);
+    const NodeId square = ui().children(ui().children(row).front()).back();
+    const auto line = testing::find_text(ui(), row, t.line);
+    ASSERT_TRUE(line) << t.line;
+    const auto want = dori_ui::color::Color::parse(t.colour);
+    EXPECT_EQ(paint(ui().node(square)->computed->fill), want) << t.line;
+    EXPECT_EQ(paint(ui().node(*line)->computed->text_fill), want) << t.line;
+  }
   const auto opacity = [&](NodeId row, const char* name) {
     return ui().node(*testing::find_text(ui(), row, name))->opacity;
   };

@@ -237,13 +237,32 @@ TEST_F(HomePlayerTest, FirstBuildWaits700MsAndAReturnReusesTheFigure) {
   EXPECT_EQ(ui().node(ui().children(ui().node(*holder())->parent.value()).front())->opacity, 1);
 }
 
-TEST_F(HomePlayerTest, IsShowingNothingWithoutASkin) {
+// A player without a skin of their own (none served, none cached) wears
+// the default skin: on the first Home, and after a switch on Home from a
+// player with a skin.
+TEST_F(HomePlayerTest, WithoutASkinThePlayerWearsTheDefaultSkin) {
+  const figure::Skin fallback = figure::default_skin();
+  ASSERT_TRUE(fallback.png);
+  ASSERT_GT(fallback.png->size(), 8u);
+  EXPECT_EQ(std::string(fallback.png->begin(), fallback.png->begin() + 4), "\x89PNG");
+  EXPECT_FALSE(fallback.slim);
+
   sign_in(kPlayer, "");
-  show_home();
-  ASSERT_TRUE(world_.settle());
-  world_.pulses(60);
-  EXPECT_FALSE(is_showing(ui()));
-  EXPECT_TRUE(made_->idle.empty());
+  first_figure();
+  ASSERT_EQ(made_->idle_looks.size(), 1u);
+  EXPECT_EQ(*made_->idle_looks[0].skin.png, *fallback.png);
+  EXPECT_FALSE(cosmetic_ui::remembered_skin(kPlayer)) << "only a fetched skin is remembered";
+
+  const std::string with_skin = "44444444444444444444444444444444";
+  const std::string without = "55555555555555555555555555555555";
+  sign_in(with_skin, "skin-bytes");
+  app::refresh_for_account(app_, ui(), true);
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2 && is_showing(ui()) == made_->idle[1]; }));
+  EXPECT_EQ(bytes_of(made_->idle_looks[1].skin), "skin-bytes");
+  sign_in(without, "");
+  app::refresh_for_account(app_, ui(), true);
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 3 && is_showing(ui()) == made_->idle[2]; }));
+  EXPECT_EQ(*made_->idle_looks[2].skin.png, *fallback.png);
 }
 
 TEST_F(HomePlayerTest, AChangedLookCrossFadesIn320MsAndFreesTheOldFigure) {

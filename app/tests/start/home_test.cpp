@@ -30,6 +30,7 @@
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/home_cards_fixture.hpp"
+#include "start/listed_game.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 #include "zone_guard.hpp"
@@ -284,6 +285,36 @@ TEST_F(Home, FirstPageTakesTheBarsPartsAndTheSecondMovesTheSameOnes) {
   w_.app->navigate(ui(), "store");
   EXPECT_TRUE(w_.world.pulse_until([&] { return !ui().live(second); }));
   for (const NodeId part : {b.switcher, b.mods_button, b.play_stack}) EXPECT_TRUE(ui().live(part));
+}
+
+// While the selected profile's game runs, the big button is the launch
+// bar's run box (uptime, Stop, Relaunch) in the play card, on this page and
+// the next; once the game has ended it is Play again.
+TEST_F(Home, WhileTheProfilesGameRunsTheBigButtonIsTheRunBox) {
+  w_.add_profile(testing::survival_profile());
+  w_.sign_in();
+  show_home();
+  const auto& b = bar();
+  const auto shown = [&](NodeId n) { return ui().node(n)->visible && ui().node(n)->managed; };
+  EXPECT_TRUE(shown(b.play_row));
+  EXPECT_FALSE(shown(b.run_box));
+  {
+    testing::ListedGame game(w_.world.home.path(), testing::survival_profile());
+    ASSERT_TRUE(game.game);
+    ASSERT_TRUE(w_.world.pulse_until([&] { return shown(b.run_box); }));
+    for (int page = 0; page < 2; ++page) {
+      EXPECT_TRUE(inside(b.run_box, handles().root)) << page;
+      EXPECT_TRUE(shown(b.run_box)) << page;
+      EXPECT_FALSE(shown(b.play_row)) << page;
+      EXPECT_EQ(ui().text(b.uptime).rfind("Running  00:0", 0), 0u) << ui().text(b.uptime);
+      EXPECT_EQ(ui().text(b.stop), "Stop");
+      EXPECT_EQ(ui().text(b.relaunch), "Relaunch");
+      show_home();
+    }
+  }
+  ASSERT_TRUE(w_.world.pulse_until([&] { return shown(b.play_row); }));
+  EXPECT_FALSE(shown(b.run_box));
+  EXPECT_EQ(ui().text(b.caret_label), "Play");
 }
 
 // Home built before the first social state: once that comes, its Friends

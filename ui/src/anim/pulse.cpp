@@ -205,6 +205,7 @@ bool pulse(ui::Ui& ui, bool fixed_step) {
   event::drop_tooltip_left_behind(ui);
   open_due_tooltip(ui);
   ui.layout();
+  event::rehover_at_rest(ui);
   event::drop_tooltip_left_behind(ui);
   // Frames use the sizes just laid out.
   scene3d::view::render_pending(ui);

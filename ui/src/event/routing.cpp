@@ -180,11 +180,22 @@ void deliver_direct(ui::Ui& ui, NodeId id, InputEvent& e) {
   for (const auto& call : calls) (*call)(ui, e);
 }
 
-void update_hover(ui::Ui& ui, std::size_t window, std::optional<NodeId> hit, double x, double y) {
-  ui::PointerState& ps = ui.pointer();
+namespace {
+
+// The hit and its ancestors, root first.
+std::vector<NodeId> hover_chain(const ui::Ui& ui, std::optional<NodeId> hit) {
   std::vector<NodeId> chain;
   for (std::optional<NodeId> at = hit; at && ui.live(*at); at = ui.node(*at)->parent) chain.push_back(*at);
   std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+}  // namespace
+
+void update_hover(ui::Ui& ui, std::size_t window, std::optional<NodeId> hit, double x, double y) {
+  ui::PointerState& ps = ui.pointer();
+  ps.hover_window = window;
+  std::vector<NodeId> chain = hover_chain(ui, hit);
   std::vector<NodeId> old = std::exchange(ps.under_pointer, {});
   std::size_t common = 0;
   while (common < old.size() && common < chain.size() && old[common] == chain[common]) ++common;
@@ -223,6 +234,17 @@ void update_hover(ui::Ui& ui, std::size_t window, std::optional<NodeId> hit, dou
     const auto delay = std::chrono::milliseconds(ui.node(*candidate)->tooltip->show_delay_ms);
     ui.lower_wake_deadline(now + delay);
   }
+}
+
+void rehover_at_rest(ui::Ui& ui) {
+  const ui::PointerState& ps = ui.pointer();
+  const std::size_t window = ps.hover_window;
+  const auto at = ps.positions.find(window);
+  if (at == ps.positions.end() || window >= ui.windows().size()) return;
+  const auto [x, y] = at->second;
+  const std::optional<NodeId> hit = hit_test(ui, window, x, y);
+  if (hover_chain(ui, hit) == ps.under_pointer) return;
+  update_hover(ui, window, hit, x, y);
 }
 
 void drop_tooltip_left_behind(ui::Ui& ui) {

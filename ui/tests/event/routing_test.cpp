@@ -361,6 +361,67 @@ TEST(Routing, TheReleaseEndsThePressAndHoversWhatItHit) {
   }
 }
 
+// The tree changes under a pointer resting on the button: the hover follows
+// the node now under it, as a move there would, and only then.
+TEST(Routing, HoverFollowsTheTreeChangingUnderAPointerAtRest) {
+  struct Case {
+    const char* name;
+    // Changes the tree; returns the node that ends up under the pointer.
+    std::function<std::optional<NodeId>(Routed&)> change;
+    std::vector<std::string> log;  // the button's entered and exited
+  };
+  const auto rebuilt = [](Routed& r) -> std::optional<NodeId> {
+    r.ui.destroy(r.button);
+    const NodeId again = r.ui.button("OK");
+    r.ui.insert_child(r.root, 0, again);
+    r.place(again, 10, 10, 80, 30);
+    return again;
+  };
+  const Case cases[] = {
+      {"unchanged", [](Routed& r) -> std::optional<NodeId> { return r.button; }, {"entered"}},
+      {"rebuilt in its place", rebuilt, {"entered"}},
+      {"covered",
+       [](Routed& r) -> std::optional<NodeId> {
+         const NodeId cover = r.ui.region();
+         r.ui.insert_child(r.root, ui::Ui::kEnd, cover);
+         r.place(cover, 0, 0, 100, 50);
+         return cover;
+       },
+       {"entered", "exited"}},
+      {"moved away",
+       [](Routed& r) -> std::optional<NodeId> {
+         r.place(r.button, 100, 60, 80, 30);
+         return r.root;
+       },
+       {"entered", "exited"}},
+      {"hidden",
+       [](Routed& r) -> std::optional<NodeId> {
+         r.ui.set_visible(r.button, false);
+         return r.root;
+       },
+       {"entered", "exited"}},
+      {"the pointer outside the window",
+       [rebuilt](Routed& r) -> std::optional<NodeId> {
+         handle_pointer_moved(r.ui, r.window, std::nullopt);
+         rebuilt(r);
+         return std::nullopt;
+       },
+       {"entered", "exited"}},
+  };
+  for (const Case& c : cases) {
+    Routed r;
+    r.move(20, 20);
+    const std::optional<NodeId> under = c.change(r);
+    rehover_at_rest(r.ui);
+    rehover_at_rest(r.ui);  // a second pass finds nothing new
+    EXPECT_EQ(r.log, c.log) << c.name;
+    const std::vector<NodeId>& chain = r.ui.pointer().under_pointer;
+    EXPECT_EQ(chain.empty() ? std::nullopt : std::optional(chain.back()), under) << c.name;
+    if (under) EXPECT_TRUE(r.ui.node(*under)->state & node::kHover) << c.name;
+    if (r.ui.live(r.button) && under != r.button) EXPECT_FALSE(r.ui.node(r.button)->state & node::kHover) << c.name;
+  }
+}
+
 TEST(Routing, DisabledButtonIsEnteredWithoutHoverAndIgnoresPresses) {
   Routed r;
   r.ui.node(r.button)->disabled = true;

@@ -28,6 +28,10 @@ struct Skin {
   bool slim = false;
 };
 
+// The built-in default skin (classic arms) as PNG bytes, made once: what a
+// player without a skin of their own wears.
+Skin default_skin();
+
 // Everything a figure wears. Ids are the cosmetics' own ids.
 struct Look {
   Skin skin;

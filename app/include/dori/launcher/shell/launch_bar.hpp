@@ -30,10 +30,6 @@ namespace dori_launcher::shell {
 // Shows `node` (and lets it take space) exactly while the source's text is
 // not empty: decided now and again on every change of that text.
 void show_if_text(dori_ui::ui::Ui& ui, dori_ui::node::NodeId source, const std::vector<dori_ui::node::NodeId>& nodes);
-// On every visibility change of `source`: `first` takes its visibility,
-// `second` the opposite one.
-void show_one_of(dori_ui::ui::Ui& ui, dori_ui::node::NodeId source, dori_ui::node::NodeId first,
-                 dori_ui::node::NodeId second);
 
 }  // namespace dori_launcher::shell
 
@@ -47,11 +43,13 @@ struct RunState {
   RunAction stop;
   RunAction kill;
   bool kill_offered = false;
+  bool running = false;  // the target's game runs
   std::optional<std::size_t> ticker;
 };
 
 // The bar's nodes. Home moves the switcher, the mods button and the Play
-// stack into its play card.
+// stack into its play card, and the run box into the Play stack, where it
+// takes the Play row's place while the game runs.
 struct LaunchBar {
   NodeId root;  // the bar itself: switcher, hairline, status row, grow, status line, run box, mods, Play stack
   NodeId switcher;     // the profile switcher: icon holder, name and sub label
@@ -69,7 +67,7 @@ struct LaunchBar {
   NodeId relaunch;
   NodeId mods_button;
   NodeId mods;         // the mods label inside the mods button
-  NodeId play_stack;   // the Play row over the progress box
+  NodeId play_stack;   // the Play row over the progress box (on Home the run box too)
   NodeId play_row;     // the Play button and the caret
   NodeId play;
   NodeId caret;

@@ -176,8 +176,9 @@ NodeId friend_row(Ui& ui, NodeId root, const Friend& f, const std::optional<std:
                   const std::optional<dori_core::Json>& party) {
   const NodeId name = wrapped_label(ui, {"t-strong"}, player_name(f.username));
   ui.set_opacity(name, f.online ? 1.0 : 0.7);
-  const NodeId presence = wrapped_label(ui, {f.activity ? "t-green" : "t-muted"}, presence_text(f));
-  ui.set_style(presence, "-fx-font-size: 12px;");
+  // The line has the colour of the avatar's square: in a game, around, away.
+  const NodeId presence = wrapped_label(ui, {}, presence_text(f));
+  ui.set_style(presence, "-fx-font-size: 12px; -fx-text-fill: " + std::string(status_colour(f)) + ";");
   const NodeId text = ui.vbox({name, presence}, 1);
   ui.set_hgrow(text, kAlways);
 

@@ -46,6 +46,11 @@ void handle_scroll(ui::Ui& ui, std::size_t window, Modifiers modifiers, bool pre
 // Brings the hover chain, hover bits, entered/exited events and the tooltip
 // candidate up to date for a hit.
 void update_hover(ui::Ui& ui, std::size_t window, std::optional<node::NodeId> hit, double x, double y);
+// The tree changed under a pointer at rest (nodes rebuilt, moved, shown or
+// hidden): the hover chain follows the node now at the pointer's position,
+// as a move there would; nothing when it is the same chain or the pointer
+// is outside the window.
+void rehover_at_rest(ui::Ui& ui);
 // Closes the shown tooltip, and forgets the one waiting for its delay, once
 // its node is no longer where the pointer rests: a modal's scrim covers it,
 // or it moved away. Hovering it again arms it anew.

@@ -115,6 +115,7 @@ struct Bounds {
 // keeps it, removing a node clears the node out of it.
 struct PointerState {
   std::vector<NodeId> under_pointer;  // the hover chain, root first
+  std::size_t hover_window = 0;       // the window of that chain
   std::optional<NodeId> pressed;
   bool press_held = false;  // from a press on a node to its release, also when the node was removed
   std::optional<NodeId> target;

@@ -33,7 +33,8 @@ std::string time_ago(std::int64_t epoch_ms);
 std::string presence_text(const dori_net::social::Friend& f);
 
 // "#43d17a" online in a game (Realm, server, singleplayer), "#f2c14e"
-// online elsewhere, "#7a7a80" offline or without an activity.
+// online elsewhere, "#7a7a80" offline or without an activity: a friend
+// row's square and its presence line, the chat's dot, a member's dot.
 std::string_view status_colour(const dori_net::social::Friend& f);
 
 // The incoming count, with "  ·  {} sent" for outgoing requests.
