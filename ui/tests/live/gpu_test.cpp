@@ -229,7 +229,9 @@ TEST(LiveGpu, FramebuffersOnlyGrowAndTheCachesGoThreeSecondsAfterTheLastGpuFrame
   // entries until the caches go, then the next frame uploads its own again.
   EXPECT_EQ(textures, (std::vector<std::size_t>{1, 2, 3, 1}));
   ASSERT_TRUE(after_idle);
-  EXPECT_GE(idle, 3s);
+  // Timed from the test's side, after the last picture arrived: the
+  // loop's 3 s count from that paint's start.
+  EXPECT_GE(idle, 2900ms) << "not before 3 s";
 }
 
 TEST(LiveGpu, AShaderThatDoesNotCompileSendsThisAndLaterFramesToTheCpu) {
