@@ -18,6 +18,7 @@
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/shield3d/shield.hpp"
 #include "dori/ui/skin3d/model.hpp"
 #include "ratio_reporter.hpp"
@@ -25,6 +26,7 @@
 
 namespace {
 
+namespace scene3d = dori_ui::scene3d;
 namespace gpu = dori_ui::scene3d::gpu;
 using dori_bench::PictureWindow;
 using dori_bench::Stage;
