@@ -39,8 +39,14 @@ Extent extent_of(const scene3d::Mesh& mesh) {
   for (std::size_t i = 0; i < n; ++i) {
     const double x = mesh.points[i * 3];
     const double y = mesh.points[i * 3 + 1];
-    if (!std::isnan(x)) e.min_x = std::min(e.min_x, x), e.max_x = std::max(e.max_x, x);
-    if (!std::isnan(y)) e.min_y = std::min(e.min_y, y), e.max_y = std::max(e.max_y, y);
+    if (!std::isnan(x)) {
+      e.min_x = std::min(e.min_x, x);
+      e.max_x = std::max(e.max_x, x);
+    }
+    if (!std::isnan(y)) {
+      e.min_y = std::min(e.min_y, y);
+      e.max_y = std::max(e.max_y, y);
+    }
   }
   return e;
 }
