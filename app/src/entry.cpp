@@ -18,6 +18,7 @@
 #include "dori/launcher/app/auto_launch.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/app/start.hpp"
+#include "dori/launcher/app/start_timers.hpp"
 #include "dori/launcher/exit.hpp"
 #include "dori/launcher/fault.hpp"
 #include "dori/launcher/folders.hpp"
@@ -132,7 +133,7 @@ int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord 
 
   dori_ui::app::Startup startup;
   startup.data_dir = dori_core::files::data_dir(env);
-  startup.show_notice = [](dori_ui::ui::Ui&, const std::string& notice) { log_info(notice); };
+  startup.show_notice = app::compatibility_notice;
   auto made = std::make_shared<app::AppPtr>();
   startup.setup = [made, record = std::move(record)](dori_ui::ui::Ui& u) mutable {
     or_fatal([&] { *made = app::setup(u, std::move(record), false); });
@@ -142,6 +143,7 @@ int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord 
   startup.tours = [](dori_ui::ui::Ui& u, const dori_ui::app::Gates& gates) {
     if (gates.perf_tour) perf::start(u, *gates.perf_tour);
     if (gates.lag_tour) perf::start_lag_tour(u, *gates.lag_tour);
+    if (gates.tour_popover_ms) app::arm_tour_popover(u, *gates.tour_popover_ms);
   };
   const dori::Status ran = dori_ui::app::run(ui, startup);
   perf::mark("loop_ended");

@@ -5,7 +5,9 @@
 #include <typeindex>
 
 #include "dori/core/theme/theme.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/setup.hpp"
+#include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/node/custom.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -39,6 +41,18 @@ void Backdrop::show(dori_ui::ui::Ui& ui, std::string name, std::optional<std::fi
   custom_dim = dim;
   animate = animated;
   ++shows;
+  loaded_picture.reset();
+  if (custom_picture) {
+    dori_ui::glass::backdrop::start_load_picture(
+        ui.waker(), *custom_picture,
+        [](dori_ui::ui::Ui&, const std::filesystem::path& path, const std::optional<dori_ui::image::Image>& read) {
+          const app::AppPtr app = app::detail::installed_app();
+          if (!app || !app->has_shell()) return;
+          const std::shared_ptr<Backdrop> backdrop = app->shell_handles().backdrop;
+          // A later show of another picture keeps its own.
+          if (backdrop && backdrop->custom_picture == path) backdrop->loaded_picture = read;
+        });
+  }
   // A hook may add another: run the ones there were.
   const std::vector<Hook> hooks = change_hooks;
   for (const Hook& hook : hooks) (*hook)(ui);

@@ -289,6 +289,39 @@ TEST_F(HomePlayerTest, AChangedLookCrossFadesIn320MsAndFreesTheOldFigure) {
   EXPECT_EQ(made_->idle.size(), 2u);
 }
 
+// Two refreshes within the 320 ms cross-fade: each fade's end removes the
+// figure its own refresh replaced, never the one still fading in.
+TEST_F(HomePlayerTest, TwoRefreshesWithinTheCrossFadeEachRemoveTheirOwnOldFigure) {
+  sign_in(kPlayer, "skin-bytes");
+  const NodeId old = first_figure();
+  // The workers' results run without a frame pulse: no fade time passes
+  // while a figure is built.
+  const auto built = [&](std::size_t n) {
+    return world_.wait_for([&] {
+      ui().stage_posted_tasks();
+      ui().run_posted_tasks();
+      return made_->idle.size() == n;
+    });
+  };
+  write_config(data(), "cosmetics-wings.json", R"({"wingsId":"dragon"})");
+  refresh(ui());
+  ASSERT_TRUE(built(2));
+  const NodeId first = made_->idle[1];
+  world_.pulses(10);  // 160 ms into the first fade
+  write_config(data(), "cosmetics-wings.json", R"({"wingsId":"angel"})");
+  refresh(ui());
+  ASSERT_TRUE(built(3));
+  const NodeId second = made_->idle[2];
+  EXPECT_EQ(ui().children(*holder()), (std::vector<NodeId>{old, first, second}));
+  world_.pulses(12);  // the first fade has ended, the second is halfway
+  EXPECT_FALSE(ui().live(old));
+  EXPECT_TRUE(ui().live(first)) << "the second refresh's old figure waits for its own fade";
+  world_.pulses(10);
+  EXPECT_FALSE(ui().live(first));
+  EXPECT_EQ(ui().children(*holder()), std::vector<NodeId>{second});
+  EXPECT_EQ(ui().node(second)->opacity, 1);
+}
+
 // Wings equipped while Home was away: the kept figure shows at once (no
 // file read on the way), then the new look cross-fades in.
 TEST_F(HomePlayerTest, ALookChangedWhileAwayFollowsTheKeptFigure) {

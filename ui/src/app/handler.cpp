@@ -33,6 +33,7 @@
 #include "dori/ui/event/file_drag.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/perf.hpp"
+#include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
@@ -118,6 +119,8 @@ AppHandler::AppHandler(ui::Ui& ui) : ui_(ui) {
 
 AppHandler::~AppHandler() {
   ui_.set_wake_callback(nullptr);
+  // The OpenGL context goes with the handler.
+  scene3d::gpu::forget_context();
   for (auto& [id, w] : windows_) SDL_HideWindow(w.window.get());
 }
 
@@ -419,7 +422,10 @@ void AppHandler::full_turn(Instant now) {
   const bool tracing = perf::open();
   const auto pulse_start = tracing ? dori::clock::steady_now() : Instant{};
   const bool busy = anim::pulse(ui_, false);
-  if (take_render_purge()) purge_render_caches(ui_);
+  if (take_render_purge()) {
+    purge_render_caches(ui_);
+    gpu_purge_ = true;
+  }
   if (tracing) {
     if (const std::optional<std::string> line = slow_pulse_line(dori::clock::steady_now() - pulse_start)) {
       perf::write_line(*line);
@@ -485,6 +491,10 @@ void AppHandler::paint(NativeWindow& w) {
   std::optional<dori_canvas::gfx::Rect> band;
   if (w.presenter->full_pending() && !had) rec.full_repaint = true;  // a new surface
   const bool tracing = perf::open();
+  // The 3-D frames queued for the GPU are drawn first: their pictures are
+  // painted in this paint.
+  const bool gl_window = gl_ && !software_ && gl_->make_current(w.window.get());
+  if (gl_window) scene3d::gpu::draw_subscene(ui_);
   std::optional<std::chrono::microseconds> painting;
   if ((rec.open && rec.needs_repaint) || rec.full_repaint) {
     ui_.forget_window_repaint(w.index);
@@ -503,6 +513,9 @@ void AppHandler::paint(NativeWindow& w) {
     w.presenter->present_frame(band);
     // The buffer swap is timed; a software present is not.
     if (tracing && !software_) swapping = whole_us(dori::clock::steady_now() - start);
+  }
+  if (gl_window && std::exchange(gpu_purge_, false) && gl_->make_current(w.window.get())) {
+    scene3d::gpu::release_caches();
   }
   if (painting) {
     perf::write_line("frame " + std::to_string(painting->count()) + " " + std::to_string(swapping.count()));
@@ -630,6 +643,7 @@ dori::Result<NativeWindow> AppHandler::open_first_window(const present::MakeWind
     announce_graphics_notice(gl_fallback_notice(found->attempt->name, found->format->name, failures));
   }
   gl_ = found->context;
+  scene3d::gpu::load_entry_points();
   return gl_native_window(std::move(found->window), gl_, options.see_through && gl_->see_through());
 }
 

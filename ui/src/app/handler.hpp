@@ -130,6 +130,7 @@ class AppHandler {
   bool events_pending_ = true;
   std::shared_ptr<present::GlContext> gl_;  // once the first window has OpenGL
   bool software_ = false;                   // never cleared once set
+  bool gpu_purge_ = false;                  // the GPU caches go after the next paint
   bool exit_ = false;
   Cursors cursors_;
   bool input_method_ = false;  // SDL's text input, on for a focused text input

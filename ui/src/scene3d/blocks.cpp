@@ -129,7 +129,7 @@ std::uint32_t cape_picture_texture_size(double width, double height) {
   return std::isnan(size) ? 256 : static_cast<std::uint32_t>(size);
 }
 
-std::optional<image::Image> render_cape_picture(skin3d::RgbaFrame picture, double width, double height) {
+PreparedFrame cape_picture_frame(skin3d::RgbaFrame picture, double width, double height) {
   Scene3D scene;
   const CapeParts cape = add_cape(scene, picture, cape_picture_texture_size(width, height));
   scene.transforms.at(cape.tilt) = NodeTransform::rotation(0, {0, 0, 0}, {1, 0, 0});
@@ -148,7 +148,12 @@ std::optional<image::Image> render_cape_picture(skin3d::RgbaFrame picture, doubl
   params.height = height;
   params.camera = camera;
   params.antialias = true;
-  return render_scene_picture(scene, root, params);
+  return mesh::prepare_frame(scene, root, params);
+}
+
+std::optional<image::Image> render_cape_picture(skin3d::RgbaFrame picture, double width, double height) {
+  const CpuPixels pixels = render_cpu(cape_picture_frame(picture, width, height));
+  return frame_to_image(pixels.width, pixels.height, pixels.pixels);
 }
 
 std::optional<image::Image> render_scene_picture(Scene3D& scene, SceneNodeId root, const ViewParams& view) {

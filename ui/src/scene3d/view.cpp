@@ -9,6 +9,7 @@
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/perf.hpp"
+#include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -100,6 +101,7 @@ void SubScene::render_now(ui::Ui& ui) {
   const double scale = ui.window_scale(host);
   PreparedFrame frame;
   bool on_worker = false;
+  bool on_gpu = false;
   {
     const Borrow state = borrow();
     const dori::clock::SteadyTime now = dori::clock::steady_now();
@@ -111,7 +113,9 @@ void SubScene::render_now(ui::Ui& ui) {
       state->again = true;
       return;
     }
-    on_worker = !render_in_place();
+    const bool in_place = render_in_place();
+    on_gpu = !in_place && gpu::takes_jobs();
+    on_worker = !in_place && !on_gpu;
     state->in_flight = on_worker;
     state->last_render_start = now;
     ViewParams params;
@@ -127,6 +131,12 @@ void SubScene::render_now(ui::Ui& ui) {
       perf::mark("prepare3d " + std::to_string(us) + " " + std::to_string(frame.pixel_width) + "x" +
                  std::to_string(frame.pixel_height));
     }
+  }
+  if (on_gpu) {
+    // The window's next paint draws it.
+    gpu::queue_job(canvas, std::move(frame));
+    ui.request_paint(canvas);
+    return;
   }
   if (on_worker) {
     RenderJob job{ui.waker(), std::move(frame), host, canvas};

@@ -12,32 +12,12 @@
 #include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "scene3d/exact_golden.hpp"
+#include "scene3d/golden_scenes.hpp"
 
 namespace dori_ui::scene3d {
 namespace {
 
-std::vector<std::uint8_t> rgba_of(const std::vector<std::uint32_t>& argb) {
-  std::vector<std::uint8_t> out;
-  for (std::uint32_t p : argb) {
-    out.insert(out.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                           static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
-  }
-  return out;
-}
-
-// A 64 x 32 cape sheet: the cape's 22 x 17 corner in bands of colour, its
-// front face (1, 1) to (11, 17) with a light square, the rest clear.
-std::vector<std::uint8_t> cape_sheet() {
-  std::vector<std::uint32_t> argb(64 * 32, 0);
-  for (std::uint32_t y = 0; y < 17; ++y) {
-    for (std::uint32_t x = 0; x < 22; ++x) {
-      std::uint32_t c = (y / 4) % 2 ? 0xFF2A4FA0 : 0xFFC03040;
-      if (x >= 1 && x < 11 && y >= 1) c = (x >= 4 && x < 8 && y >= 5 && y < 9) ? 0xFFF0E0B0 : 0xFF3A8050;
-      argb[y * 64 + x] = c;
-    }
-  }
-  return rgba_of(argb);
-}
+using testing::cape_sheet;
 
 TEST(CapeBlocks, LayoutsAndTextureSizes) {
   const std::tuple<std::uint32_t, std::uint32_t, double, double> layouts[] = {
@@ -157,39 +137,12 @@ TEST(SceneGoldens, CapePicture) {
 }
 
 TEST(SceneGoldens, LitTexturedCubeAndPartyHat) {
-  Scene3D scene;
-  const SceneNodeId root = scene.add_node(Group{});
-  // A 64 x 64 sheet of 2-texel checks: each 4 x 4 face shows 2 x 2 of them.
-  std::vector<std::uint32_t> checks(64 * 64);
-  for (std::size_t i = 0; i < checks.size(); ++i) checks[i] = ((i / 64 / 2 + i % 64 / 2) % 2) ? 0xFFE0A020 : 0xFF2040C0;
-  PhongMaterial material;
-  material.diffuse_map = texture::from_image(64, 64, checks);
-  material.specular = Rgba{1, 1, 1, 1};
-  const MaterialId skin = scene.add_material(material);
-  const SceneNodeId cube = add_box_part(scene, root, skin, {0, 0, 4, 4, 4, 0, -2, 0});
-  scene.node(cube).rotate = 35;
-  scene.node(cube).rotation_axis = {1, 1, 0.3};
-  scene.attach(root, scene.add_node(AmbientLight{0.25, 0.25, 0.25}));
-  const auto light = [&](double r, const Vec3& at) {
-    const SceneNodeId l = scene.add_node(PointLight{r, r, r, 1000, 1, 0, 0});
-    scene.node(l).translate = at;
-    scene.attach(root, l);
-  };
-  light(0.8, {-20, -20, -20});
-  light(0.4, {20, -8, -20});
-  const SceneNodeId camera = scene.add_node(Camera{40, 0.1, 100});
-  scene.node(camera).translate = {0, 0, -12};
-  scene.attach(root, camera);
-  EXPECT_TRUE(testing::matches_exactly(testing::picture_of(scene, root, camera, 48, 48), "scene3d_cube_48x48"));
-
-  Scene3D party;
-  const SceneNodeId top = party.add_node(Group{});
-  party.attach(top, add_party_hat(party, 4));
-  add_viewer_lights(party, top);
-  const SceneNodeId eye = party.add_node(Camera{30, 0.1, 100});
-  party.node(eye).translate = {0, 0, -24};
-  party.attach(top, eye);
-  EXPECT_TRUE(testing::matches_exactly(testing::picture_of(party, top, eye, 48, 48), "scene3d_party_hat_48x48"));
+  using testing::matches_exactly;
+  using testing::picture_of;
+  testing::GoldenScene cube = testing::lit_textured_cube();
+  EXPECT_TRUE(matches_exactly(picture_of(cube.scene, cube.root, cube.camera, 48, 48), "scene3d_cube_48x48"));
+  testing::GoldenScene party = testing::party_hat();
+  EXPECT_TRUE(matches_exactly(picture_of(party.scene, party.root, party.camera, 48, 48), "scene3d_party_hat_48x48"));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace key = dori_ui::event::key;
 using dori_ui::ui::Ui;
 using testing::FakeArcade;
 
-constexpr std::uint64_t kMs = 1'000'000;
+using testing::kMs;
 
 struct Card : testing::ShellDesk {
   using ShellDesk::ShellDesk;

@@ -15,7 +15,7 @@ namespace {
 namespace key = dori_ui::event::key;
 using testing::FakeArcade;
 
-constexpr std::uint64_t kMs = 1'000'000;
+using testing::kMs;
 
 TEST(ArcadeKey, MapsTheLauncherKeysToTheArcades) {
   struct Case {

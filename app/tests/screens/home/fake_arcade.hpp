@@ -3,6 +3,7 @@
 // answers as the games would (every key used while open, F toggles the
 // card's size, its own exit saves and queues the collapse and the close).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,9 @@
 namespace dori_launcher::testing {
 
 namespace arcade = screens::home::arcade;
+
+// Nanoseconds in a millisecond, for the frame times the tests give.
+inline constexpr std::uint64_t kMs = 1'000'000;
 
 struct FakeArcade : arcade::Arcade {
   struct Pointer {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -278,6 +280,22 @@ TEST(SpawnEntrance, NothingIsLeftAfter2400Ms) {
     EXPECT_EQ(e.records(), records) << "every record of the entrance is freed";
     EXPECT_EQ(e.n(e.figure).opacity, 1);
   }
+}
+
+// The clean-up takes the glow, the ring and the sparks' pane one by one: one
+// already gone leaves the others to it.
+TEST(SpawnEntrance, AGlowRemovedEarlyLeavesTheRingAndSparksToTheCleanUp) {
+  Entrance e(400);
+  const std::vector<NodeId> before = e.ui.children(e.stage);
+  e.play();
+  const std::vector<NodeId> added = e.ui.children(e.stage);
+  ASSERT_EQ(added.size(), before.size() + 3);
+  const NodeId glow = added[0];
+  ASSERT_NE(std::find(e.n(glow).classes.begin(), e.n(glow).classes.end(), "spawn-glow"), e.n(glow).classes.end());
+  e.run_for(500);
+  e.ui.destroy(glow);
+  e.run_for(1910);
+  EXPECT_EQ(e.ui.children(e.stage), before);
 }
 
 TEST(SpawnEntrance, LeavingHomeMidwayLeavesTheCleanUpNothingToDo) {

@@ -23,7 +23,7 @@ using dori_ui::ui::Ui;
 using dori_ui::layout::kUnbounded;
 constexpr const char* kCopied = "Couldn't open your browser - the link is copied, paste it into your browser.";
 
-NodeId text(Ui& ui, std::string_view cls, std::string_view value) {
+NodeId wrapped_text(Ui& ui, std::string_view cls, std::string_view value) {
   const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {"label", std::string(cls)}, value);
   ui.set_wrap_text(label, true);
   return label;
@@ -91,8 +91,8 @@ BrowserDialog build_browser(const app::AppPtr& app, Ui& ui, std::string_view sub
   dialog.attempt = std::make_shared<std::uint32_t>(0);
   dialog.closed = std::make_shared<bool>(false);
 
-  dialog.heading = text(ui, "signin-heading", "Sign in with Microsoft");
-  dialog.sub = text(ui, "signin-sub", subtitle);
+  dialog.heading = wrapped_text(ui, "signin-heading", "Sign in with Microsoft");
+  dialog.sub = wrapped_text(ui, "signin-sub", subtitle);
   widgets::set_margin(ui, dialog.sub, -12, 0, 0, 0);
 
   const NodeId primary = ui.button("Sign in with Microsoft");
@@ -105,7 +105,7 @@ BrowserDialog build_browser(const app::AppPtr& app, Ui& ui, std::string_view sub
   ui.set_alignment(dialog.button_box, dori_ui::css::Pos::Center);
 
   const NodeId spinner = widgets::spinner(ui, 16);
-  dialog.status = text(ui, "signin-status", "Opening your browser...");
+  dialog.status = wrapped_text(ui, "signin-status", "Opening your browser...");
   dialog.status_row = centred_row(ui, {spinner, dialog.status}, 8);
   ui.set_min_width(dialog.status_row, 0);
   ui.set_min_height(dialog.status_row, 46);

@@ -46,6 +46,8 @@ std::vector<std::uint32_t> party_hat_stripes();
 // The cape hanging straight, turned to show its back at a slant, on a
 // transparent background. Any thread.
 std::optional<image::Image> render_cape_picture(skin3d::RgbaFrame picture, double width, double height);
+// The frame render_cape_picture draws.
+PreparedFrame cape_picture_frame(skin3d::RgbaFrame picture, double width, double height);
 // A still picture of the subtree seen as the view says, drawn on the
 // calling thread.
 std::optional<image::Image> render_scene_picture(Scene3D& scene, SceneNodeId root, const ViewParams& view);

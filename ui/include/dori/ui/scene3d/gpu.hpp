@@ -1,0 +1,89 @@
+#pragma once
+// The OpenGL path of the 3-D renderer: frames queued during the pulse are
+// drawn during the window's next paint, on the UI thread with the window's
+// context current, into a multisampled framebuffer that is resolved and read
+// back into a picture, delivered as a CPU picture would be. Any failure
+// sends this and every later frame of the run to the CPU with a one-line
+// reason on standard error. Everything here is per thread (the UI thread).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "dori/ui/node/node_id.hpp"
+#include "dori/ui/scene3d/frame.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::scene3d::gpu {
+
+enum class State : std::uint8_t {
+  NotLoaded,  // no entry points: frames go to the CPU
+  Loaded,     // the entry points are known; the first job builds the program
+  Ready,      // program, buffers and caches exist
+  Off,        // failed for the rest of the run: frames go to the CPU
+};
+
+// Finds an OpenGL entry point by name; null when there is none.
+using Lookup = void* (*)(const char* name);
+
+// Called each time a new OpenGL context is current for a window: unless
+// the GPU path would not help (DORI_3D_CPU, the safe graphics mode of
+// `dori.no3d`, a software rasteriser without DORI_3D_GL_SOFTWARE=1), looks
+// the entry points up and the state becomes Loaded, dropping an earlier
+// renderer without GL calls. A missing name turns the path Off. Without a
+// lookup, SDL's is used.
+void load_entry_points(Lookup lookup = nullptr);
+// The context is gone (the window run ended): back to NotLoaded, every
+// cache dropped without GL calls, the job list emptied.
+void forget_context();
+State state();
+// Loaded or Ready: the frame preparation queues frames here.
+bool takes_jobs();
+
+// Queues the frame for the canvas, replacing an earlier job of the canvas.
+void queue_job(node::NodeId canvas, PreparedFrame frame);
+std::size_t queued_jobs();
+
+// Draws every queued job with the context current (before the window's
+// nodes are painted) and leaves the GL state the presenter expects. With no
+// job, frees the caches once 3 s have passed since the last GPU frame.
+void draw_subscene(ui::Ui& ui);
+// Frees every GPU cache; the context must be current.
+void release_caches();
+// What the caches hold, for tests and figures.
+struct Held {
+  std::size_t canvas_buffers = 0;  // resolve renderbuffers, one per canvas
+  std::size_t framebuffers = 0;    // multisampled sets, one per sample count
+  std::size_t textures = 0;
+  std::size_t vertex_floats = 0;  // capacity of the vertex scratch
+  std::size_t programs_built = 0;  // since the context was loaded
+};
+Held held();
+// The largest framebuffer set's size, (0, 0) without one.
+std::pair<std::uint64_t, std::uint64_t> framebuffer_size();
+
+// True when DORI_3D_CPU is present with any value but "0"; read once.
+bool cpu_forced();
+bool cpu_forced_by(const char* value);
+// Why a GL_VERSION text cannot run the shader ("no GL version", "GL {}: 3.0
+// needed"); none when it can.
+std::optional<std::string> version_failure(const char* version);
+bool es_context(const char* version);
+// An error or status code as the messages write it: 1282 is "0x502".
+std::string hex_code(unsigned code);
+// A light's range as the shader takes it: at most the largest 32-bit float,
+// which also stands for an infinite or not-a-number range.
+float shader_range(double range);
+// Samples for a frame asking for `asked` on a context allowing `most`.
+int sample_count(std::uint64_t asked, int most);
+
+// Tests: the fragment stage fails to compile from now on (or not).
+void break_shader_for_tests(bool broken);
+// Tests: reads DORI_3D_CPU again and forgets the reasons already written.
+void reset_for_tests();
+
+}  // namespace dori_ui::scene3d::gpu

@@ -1,0 +1,31 @@
+#include "dori/ui/effects/kill.hpp"
+
+#include <array>
+
+#include "dori/ascii.hpp"
+
+namespace dori_ui::effects::kill {
+
+namespace {
+
+constexpr std::array<std::string_view, kKinds> kNames = {
+    "SHATTER", "ORBITAL", "BLACKHOLE", "PHOENIX", "REAPER",  "GLITCH",     "SUPERNOVA", "FROSTBITE",  "METEOR", "TORNADO",
+    "GRAVE",   "THUNDER", "SHADOW",    "KATANA",  "JACKPOT", "VOXELBREAK", "LINECLEAR", "CUBEROCKET", "GG",     "VORTEX"};
+
+}  // namespace
+
+void kind_name(Kind kind, std::string& out) {
+  if (kind < kKinds) out += kNames[kind];
+}
+
+std::optional<Kind> kind_from_id(std::string_view id) {
+  std::string name;
+  for (Kind k = 0; k < kKinds; ++k) {
+    name.clear();
+    kind_name(k, name);
+    if (dori::ascii::lower(name) == id) return k;
+  }
+  return std::nullopt;
+}
+
+}  // namespace dori_ui::effects::kill

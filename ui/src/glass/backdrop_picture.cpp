@@ -1,0 +1,40 @@
+#include <system_error>
+
+#include "dori/core/files/files.hpp"
+#include "dori/thread.hpp"
+#include "dori/ui/glass/backdrop.hpp"
+
+namespace dori_ui::glass::backdrop {
+
+namespace {
+
+// Wallpapers are large photographs; anything beyond this is not read.
+constexpr std::uintmax_t kLargestPicture = 128u << 20;
+
+std::optional<image::Image> read_picture(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kLargestPicture) return std::nullopt;
+  const dori::Result<std::string> bytes = dori_core::files::read_file(path);
+  if (!bytes) return std::nullopt;
+  return image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+}
+
+}  // namespace
+
+void load_picture(const app::Wake& wake, const std::filesystem::path& path, PictureCallback apply) {
+  std::optional<image::Image> picture = read_picture(path);
+  wake.post(app::Task{[apply = std::move(apply), path, picture = std::move(picture)](ui::Ui& ui) {
+                        apply(ui, path, picture);
+                      },
+                      "dori_ui::glass::backdrop::Backdrop::show::picture"});
+}
+
+bool start_load_picture(app::Wake wake, std::filesystem::path path, PictureCallback apply) {
+  return static_cast<bool>(dori::thread::spawn_detached("dori-backdrop", [wake = std::move(wake), path = std::move(path),
+                                                        apply = std::move(apply)]() mutable {
+           load_picture(wake, path, std::move(apply));
+         }));
+}
+
+}  // namespace dori_ui::glass::backdrop

@@ -1,0 +1,555 @@
+#include "dori/ui/scene3d/gpu.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dori/canvas/gfx/image.hpp"
+#include "dori/system/properties.hpp"
+#include "dori/ui/app/graphics.hpp"
+#include "dori/ui/perf.hpp"
+#include "dori/ui/scene3d/cpu.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "scene3d/gpu_gl.hpp"
+
+namespace dori_ui::scene3d::gpu {
+
+namespace {
+
+using dori::clock::SteadyTime;
+using node::NodeId;
+
+constexpr auto kKeep = std::chrono::seconds(3);
+
+struct Job {
+  NodeId canvas;
+  PreparedFrame frame;
+};
+
+// A canvas's single-sample resolve target.
+struct CanvasBuffer {
+  GLuint colour = 0;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  SteadyTime drawn{};
+};
+
+struct GpuState {
+  State state = State::NotLoaded;
+  GlTable gl;
+  std::optional<Renderer> renderer;  // Ready only
+  std::vector<Job> jobs;
+  std::unordered_map<NodeId, CanvasBuffer> canvases;
+  std::optional<SteadyTime> last_gpu_frame;
+  std::size_t programs_built = 0;
+};
+
+GpuState& gpu() {
+  thread_local GpuState s;
+  return s;
+}
+
+std::atomic<int> forced_switch{0};  // 0 not read, 1 false, 2 true
+std::atomic<bool> broken_shader{false};
+
+std::mutex& said_lock() {
+  static std::mutex m;
+  return m;
+}
+std::set<std::string>& said() {
+  static std::set<std::string> s;
+  return s;
+}
+
+// "[ui] 3D on the CPU: {}", once per reason in a run.
+void say_cpu(const std::string& reason) {
+  {
+    const std::lock_guard hold(said_lock());
+    if (!said().insert(reason).second) return;
+  }
+  std::fprintf(stderr, "[ui] 3D on the CPU: %s\n", reason.c_str());
+}
+
+void* sdl_lookup(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+// The reason the GPU would not help here, none when it would.
+std::optional<std::string> no_help_reason(const GlTable& gl) {
+  const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+  const std::string_view name = renderer ? renderer : "";
+  if (!app::software_rasteriser(name)) return std::nullopt;
+  const char* allowed = std::getenv("DORI_3D_GL_SOFTWARE");
+  if (allowed != nullptr && std::string_view(allowed) == "1") return std::nullopt;
+  return "the OpenGL renderer " + std::string(name) + " draws on the CPU";
+}
+
+std::uint64_t micros_since(SteadyTime t0) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - t0).count());
+}
+
+// The state GlPresenter::show draws in: default framebuffer, unit 0, no
+// depth test or blending, plain unpacking, no program or vertex array.
+void restore_presenter_state(const GlTable& gl) {
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, 0);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, 0);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_BLEND);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  gl.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  gl.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  gl.UseProgram(0);
+  gl.BindVertexArray(0);
+}
+
+void delete_set(const GlTable& gl, FramebufferSet& set) {
+  gl.DeleteFramebuffers(1, &set.framebuffer);
+  gl.DeleteRenderbuffers(1, &set.colour);
+  gl.DeleteRenderbuffers(1, &set.depth);
+}
+
+GLuint texture_id(const GlTable& gl, Renderer& r, const std::shared_ptr<const texture::Texture>& t) {
+  if (!t) return r.default_texture;
+  const auto it = r.textures.find(t.get());
+  if (it != r.textures.end()) {
+    if (it->second.texture.lock() == t) return it->second.name;
+    // A freed texture's address, taken again.
+    gl.DeleteTextures(1, &it->second.name);
+    r.textures.erase(it);
+  }
+  const GLuint name = upload_levels(gl, t->levels());
+  r.textures.emplace(t.get(), CachedTexture{t, name});
+  return name;
+}
+
+using Failure = std::string;
+
+// The canvas's resolve renderbuffer in the frame's size.
+std::optional<Failure> canvas_buffer(const GlTable& gl, CanvasBuffer& buffer, std::uint64_t w, std::uint64_t h) {
+  if (buffer.colour != 0 && buffer.width == w && buffer.height == h) return std::nullopt;
+  if (buffer.colour != 0) gl.DeleteRenderbuffers(1, &buffer.colour);
+  buffer = {};
+  while (gl.GetError() != GL_NO_ERROR) {
+  }
+  GLuint colour = 0;
+  gl.GenRenderbuffers(1, &colour);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, colour);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+  if (colour == 0 || gl.GetError() != GL_NO_ERROR) {
+    if (colour != 0) gl.DeleteRenderbuffers(1, &colour);
+    return "no texture for the 3D frame";
+  }
+  buffer = {colour, w, h, {}};
+  return std::nullopt;
+}
+
+// The multisampled target for s samples, at least w x h; only grown.
+dori::Result<FramebufferSet*> framebuffer(const GlTable& gl, Renderer& r, int s, std::uint64_t w, std::uint64_t h) {
+  FramebufferSet* old = nullptr;
+  if (const auto it = r.framebuffers.find(s); it != r.framebuffers.end()) {
+    if (it->second.width >= w && it->second.height >= h) return &it->second;
+    old = &it->second;
+  }
+  FramebufferSet set;
+  set.width = old ? std::max(old->width, w) : w;
+  set.height = old ? std::max(old->height, h) : h;
+  if (old) {
+    delete_set(gl, *old);
+    r.framebuffers.erase(s);
+  }
+  const auto storage = [&](GLuint buffer, GLenum format) {
+    gl.BindRenderbuffer(GL_RENDERBUFFER, buffer);
+    const auto width = static_cast<GLsizei>(set.width);
+    const auto height = static_cast<GLsizei>(set.height);
+    if (s >= 2) {
+      gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, width, height);
+    } else {
+      gl.RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    }
+  };
+  gl.GenRenderbuffers(1, &set.colour);
+  gl.GenRenderbuffers(1, &set.depth);
+  storage(set.colour, GL_RGBA8);
+  storage(set.depth, GL_DEPTH_COMPONENT24);
+  gl.GenFramebuffers(1, &set.framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, set.framebuffer);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, set.colour);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, set.depth);
+  const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    delete_set(gl, set);
+    return dori::Error("3D framebuffer incomplete (" + hex_code(status) + ")");
+  }
+  return &r.framebuffers.emplace(s, set).first->second;
+}
+
+void append_vertices(std::vector<float>& out, const PreparedFrame& frame) {
+  out.clear();
+  out.reserve(frame.triangles.size() * 3 * 17);
+  for (const FrameTriangle& tri : frame.triangles) {
+    for (const FrameVertex& v : tri.vertices) {
+      const auto f = [&out](double x) { out.push_back(static_cast<float>(x)); };
+      f(v.x);
+      f(v.y);
+      f(1.0 / v.inv_z);
+      f(v.u);
+      f(v.v);
+      for (int k = 0; k < 3; ++k) f(v.eye[static_cast<std::size_t>(k)]);
+      for (const Vec3& l : v.lights) {
+        for (int k = 0; k < 3; ++k) f(l[static_cast<std::size_t>(k)]);
+      }
+    }
+  }
+}
+
+// Draws the frame into a picture; the failure's message otherwise.
+dori::Result<image::Image> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const PreparedFrame& frame) {
+  const GlTable& gl = g.gl;
+  const std::uint64_t w = frame.pixel_width;
+  const std::uint64_t h = frame.pixel_height;
+  const auto gw = static_cast<GLsizei>(w);
+  const auto gh = static_cast<GLsizei>(h);
+  if (std::optional<Failure> failed = canvas_buffer(gl, buffer, w, h)) return dori::Error(std::move(*failed));
+  const int s = sample_count(frame.samples, r.max_samples);
+  dori::Result<FramebufferSet*> target = framebuffer(gl, r, s, w, h);
+  if (!target) return target.error();
+  append_vertices(r.scratch, frame);
+  std::vector<std::pair<GLuint, GLuint>> maps;  // diffuse, glow per material slot
+  maps.reserve(frame.materials.size());
+  for (const auto& m : frame.materials) {
+    maps.emplace_back(texture_id(gl, r, m->diffuse_map), texture_id(gl, r, m->self_illumination_map));
+  }
+
+  gl.BindFramebuffer(GL_FRAMEBUFFER, (*target)->framebuffer);
+  gl.Viewport(0, 0, gw, gh);
+  for (GLenum cap : {GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_DITHER, GL_SAMPLE_ALPHA_TO_COVERAGE,
+                     GL_POLYGON_OFFSET_FILL}) {
+    gl.Disable(cap);
+  }
+  if (!r.es) {
+    gl.Disable(GL_FRAMEBUFFER_SRGB);
+    gl.Enable(GL_MULTISAMPLE);
+  }
+  while (gl.GetError() != GL_NO_ERROR) {
+  }
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.DepthMask(GL_TRUE);
+  const GLfloat fill[4] = {static_cast<float>(frame.fill & 0xFF) / 255.0f,
+                           static_cast<float>((frame.fill >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>((frame.fill >> 16) & 0xFF) / 255.0f,
+                           static_cast<float>((frame.fill >> 24) & 0xFF) / 255.0f};
+  const GLfloat far_depth = 1.0f;
+  gl.ClearBufferfv(GL_COLOR, 0, fill);
+  gl.ClearBufferfv(GL_DEPTH, 0, &far_depth);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_BLEND);
+  gl.BlendEquation(GL_FUNC_ADD);
+  gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  const auto& u = r.uniforms;
+  gl.UseProgram(r.program);
+  gl.Uniform2f(u[kSize], static_cast<float>(w), static_cast<float>(h));
+  gl.Uniform1f(u[kNear], static_cast<float>(frame.near));
+  gl.Uniform1f(u[kZs], static_cast<float>(frame.depth_scale));
+  gl.Uniform1i(u[kMap], 0);
+  gl.Uniform1i(u[kIllum], 1);
+  gl.Uniform3f(u[kAmbient], static_cast<float>(frame.ambient[0]), static_cast<float>(frame.ambient[1]),
+               static_cast<float>(frame.ambient[2]));
+  const std::size_t lights = std::min(frame.lights.size(), kFrameLights);
+  gl.Uniform1i(u[kLights], static_cast<GLint>(lights));
+  std::array<float, 9> colours{};
+  std::array<float, 9> attenuation{};
+  std::array<float, 3> ranges{};
+  for (std::size_t i = 0; i < lights; ++i) {
+    const FrameLight& l = frame.lights[i];
+    for (std::size_t k = 0; k < 3; ++k) colours[i * 3 + k] = static_cast<float>(l.colour[k]);
+    attenuation[i * 3] = static_cast<float>(l.constant);
+    attenuation[i * 3 + 1] = static_cast<float>(l.linear);
+    attenuation[i * 3 + 2] = static_cast<float>(l.quadratic);
+    ranges[i] = shader_range(l.range);
+  }
+  gl.Uniform3fv(u[kLightColour], 3, colours.data());
+  gl.Uniform3fv(u[kLightAttenuation], 3, attenuation.data());
+  gl.Uniform1fv(u[kLightRange], 3, ranges.data());
+
+  gl.BindVertexArray(r.vertex_array);
+  gl.BindBuffer(GL_ARRAY_BUFFER, r.vertices);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.scratch.size() * sizeof(float)), r.scratch.data(),
+                GL_STREAM_DRAW);
+  for (std::size_t first = 0; first < frame.triangles.size();) {
+    const std::uint32_t slot = frame.triangles[first].material;
+    std::size_t end = first + 1;
+    while (end < frame.triangles.size() && frame.triangles[end].material == slot) ++end;
+    if (slot < frame.materials.size()) {
+      const PhongMaterial& m = *frame.materials[slot];
+      gl.Uniform4f(u[kDiffuse], static_cast<float>(m.diffuse.red), static_cast<float>(m.diffuse.green),
+                   static_cast<float>(m.diffuse.blue), static_cast<float>(m.diffuse.alpha));
+      gl.Uniform1i(u[kHasMap], m.diffuse_map ? 1 : 0);
+      gl.Uniform1i(u[kHasIllum], m.self_illumination_map ? 1 : 0);
+      gl.Uniform1i(u[kHasSpec], m.specular ? 1 : 0);
+      const Rgba spec = m.specular.value_or(Rgba{0, 0, 0, 0});
+      gl.Uniform3f(u[kSpec], static_cast<float>(spec.red), static_cast<float>(spec.green),
+                   static_cast<float>(spec.blue));
+      gl.Uniform1f(u[kPower], static_cast<float>(m.specular_power));
+      gl.Uniform1f(u[kOpacity], static_cast<float>(m.opacity));
+      gl.ActiveTexture(GL_TEXTURE1);
+      gl.BindTexture(GL_TEXTURE_2D, maps[slot].second);
+      gl.ActiveTexture(GL_TEXTURE0);
+      gl.BindTexture(GL_TEXTURE_2D, maps[slot].first);
+      gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(3 * first), static_cast<GLsizei>(3 * (end - first)));
+    }
+    first = end;
+  }
+  gl.BindVertexArray(0);
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  gl.UseProgram(0);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_BLEND);
+
+  // Resolve into the canvas's buffer, then read it back.
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, r.resolve);
+  gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer.colour);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, (*target)->framebuffer);
+  gl.BlitFramebuffer(0, 0, gw, gh, 0, 0, gw, gh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  dori_canvas::gfx::Image raster = dori_canvas::gfx::Image::create(gw, gh);
+  const bool packed = raster && raster.stride() == gw * 4;
+  if (packed) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, r.resolve);
+    gl.ReadPixels(0, 0, gw, gh, GL_RGBA, GL_UNSIGNED_BYTE, raster.pixels());
+  }
+  gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (const GLenum error = gl.GetError(); error != GL_NO_ERROR) {
+    return dori::Error("GL error " + hex_code(error) + " while drawing 3D");
+  }
+  if (!packed) return dori::Error("no texture for the 3D frame");
+  // GL's bytes are R, G, B, A; the picture's words are ARGB (B, G, R, A).
+  std::uint32_t* px = raster.pixels();
+  for (std::size_t i = 0, n = static_cast<std::size_t>(w * h); i < n; ++i) {
+    const std::uint32_t p = px[i];
+    px[i] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+  }
+  raster.mark_dirty();
+  return image::Image::from_raster(std::move(raster));
+}
+
+void drop_renderer(GpuState& g) {
+  g.renderer.reset();
+  g.canvases.clear();
+}
+
+void release(GpuState& g) {
+  if (g.renderer) {
+    const GlTable& gl = g.gl;
+    Renderer& r = *g.renderer;
+    for (auto& [id, buffer] : g.canvases) gl.DeleteRenderbuffers(1, &buffer.colour);
+    for (auto& [s, set] : r.framebuffers) delete_set(gl, set);
+    for (auto& [key, t] : r.textures) gl.DeleteTextures(1, &t.name);
+    r.framebuffers.clear();
+    r.textures.clear();
+    std::vector<float>().swap(r.scratch);
+    gl.BindBuffer(GL_ARRAY_BUFFER, r.vertices);
+    gl.BufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+    restore_presenter_state(gl);
+  }
+  g.canvases.clear();
+}
+
+}  // namespace
+
+bool cpu_forced_by(const char* value) { return value != nullptr && std::string_view(value) != "0"; }
+
+bool cpu_forced() {
+  int v = forced_switch.load();
+  if (v == 0) {
+    v = cpu_forced_by(std::getenv("DORI_3D_CPU")) ? 2 : 1;
+    forced_switch.store(v);
+  }
+  return v == 2;
+}
+
+std::string hex_code(unsigned code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", code);
+  return text;
+}
+
+float shader_range(double range) {
+  constexpr double kMost = std::numeric_limits<float>::max();
+  if (std::isnan(range) || range >= kMost) return std::numeric_limits<float>::max();
+  return static_cast<float>(range);
+}
+
+int sample_count(std::uint64_t asked, int most) {
+  if (asked < 2) return 1;
+  if (most < 2) return 1;
+  return std::min(most, 4);
+}
+
+void load_entry_points(Lookup lookup) {
+  GpuState& g = gpu();
+  if (cpu_forced()) {
+    say_cpu("DORI_3D_CPU is set");
+    return;
+  }
+  // The safe graphics mode after a native crash: no GL entry point at all.
+  if (dori_system::properties::get("dori.no3d") == "true") {
+    say_cpu("safe graphics mode (dori.no3d)");
+    return;
+  }
+  if (lookup == nullptr) lookup = sdl_lookup;
+  drop_renderer(g);
+  g.jobs.clear();
+  GlTable table;
+  const char* missing = nullptr;
+#define DORI_GPU_LOAD(member, type, name)                     \
+  if (!missing) {                                             \
+    table.member = reinterpret_cast<type>(lookup(name));      \
+    if (!table.member) missing = name;                        \
+  }
+  DORI_GPU_ENTRY_POINTS(DORI_GPU_LOAD)
+#undef DORI_GPU_LOAD
+  if (missing) {
+    say_cpu(std::string(missing) + " missing");
+    g.state = State::Off;
+    return;
+  }
+  if (std::optional<std::string> reason = no_help_reason(table)) {
+    say_cpu(*reason);
+    g.state = State::NotLoaded;
+    return;
+  }
+  g.gl = table;
+  g.state = State::Loaded;
+  g.programs_built = 0;
+}
+
+void forget_context() {
+  GpuState& g = gpu();
+  drop_renderer(g);
+  g.jobs.clear();
+  g.last_gpu_frame.reset();
+  g.state = State::NotLoaded;
+}
+
+State state() { return gpu().state; }
+
+bool takes_jobs() { return gpu().state == State::Loaded || gpu().state == State::Ready; }
+
+void queue_job(NodeId canvas, PreparedFrame frame) {
+  std::vector<Job>& jobs = gpu().jobs;
+  std::erase_if(jobs, [canvas](const Job& j) { return j.canvas == canvas; });
+  jobs.push_back({canvas, std::move(frame)});
+}
+
+std::size_t queued_jobs() { return gpu().jobs.size(); }
+
+void draw_subscene(ui::Ui& ui) {
+  GpuState& g = gpu();
+  std::vector<Job> jobs = std::exchange(g.jobs, {});
+  const SteadyTime t0 = dori::clock::steady_now();
+  if (jobs.empty()) {
+    if (g.last_gpu_frame && t0 - *g.last_gpu_frame > kKeep) {
+      g.last_gpu_frame.reset();
+      release_caches();
+    }
+    return;
+  }
+  g.last_gpu_frame = t0;
+  bool touched = false;  // a frame was drawn: the GL state changed
+  for (Job& job : jobs) {
+    if (!ui.live(job.canvas)) continue;
+    const SteadyTime start = dori::clock::steady_now();
+    dori::Result<image::Image> picture = dori::Error("the GPU path is off");
+    if (g.state == State::Loaded) {
+      dori::Result<Renderer> built = build_program(g.gl, broken_shader.load());
+      if (built) {
+        g.renderer = std::move(*built);
+        g.state = State::Ready;
+        ++g.programs_built;
+      } else {
+        picture = built.error();
+      }
+    }
+    if (g.state == State::Ready) {
+      touched = true;
+      picture = draw_frame(g, *g.renderer, g.canvases[job.canvas], job.frame);
+    }
+    if (picture) {
+      g.canvases[job.canvas].drawn = t0;
+      if (perf::open()) {
+        perf::mark("gpu3d " + std::to_string(micros_since(start)) + " " + std::to_string(job.frame.pixel_width) +
+                   "x" + std::to_string(job.frame.pixel_height));
+      }
+      ui.set_canvas_image(job.canvas, std::move(*picture));
+      continue;
+    }
+    std::fprintf(stderr, "[ui] 3D on the CPU from now on: %s\n", picture.error().message.c_str());
+    g.state = State::Off;
+    drop_renderer(g);
+    const CpuPixels pixels = render_cpu(std::move(job.frame));
+    ui.set_canvas_image(job.canvas, frame_to_image(pixels.width, pixels.height, pixels.pixels));
+  }
+  const SteadyTime now = dori::clock::steady_now();
+  for (auto it = g.canvases.begin(); it != g.canvases.end();) {
+    if (ui.live(it->first) && now - it->second.drawn < kKeep) {
+      ++it;
+      continue;
+    }
+    if (g.renderer) g.gl.DeleteRenderbuffers(1, &it->second.colour);
+    it = g.canvases.erase(it);
+  }
+  if (touched) restore_presenter_state(g.gl);
+}
+
+void release_caches() { release(gpu()); }
+
+Held held() {
+  const GpuState& g = gpu();
+  Held h;
+  h.canvas_buffers = g.canvases.size();
+  h.programs_built = g.programs_built;
+  if (g.renderer) {
+    h.framebuffers = g.renderer->framebuffers.size();
+    h.textures = g.renderer->textures.size();
+    h.vertex_floats = g.renderer->scratch.capacity();
+  }
+  return h;
+}
+
+std::pair<std::uint64_t, std::uint64_t> framebuffer_size() {
+  const GpuState& g = gpu();
+  std::pair<std::uint64_t, std::uint64_t> size{0, 0};
+  if (!g.renderer) return size;
+  for (const auto& [s, set] : g.renderer->framebuffers) size = std::max(size, std::pair{set.width, set.height});
+  return size;
+}
+
+void break_shader_for_tests(bool broken) { broken_shader.store(broken); }
+
+void reset_for_tests() {
+  forced_switch.store(0);
+  const std::lock_guard hold(said_lock());
+  said().clear();
+}
+
+}  // namespace dori_ui::scene3d::gpu

@@ -1,0 +1,133 @@
+#pragma once
+// What the OpenGL path's two halves share: the entry-point table (looked up
+// by name at run time, never linked) and the renderer of the Ready state.
+
+#include <SDL_opengl.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dori/result.hpp"
+#include "dori/ui/scene3d/texture.hpp"
+
+namespace dori_ui::scene3d::gpu {
+
+// The entry points, in the order they are looked up.
+#define DORI_GPU_ENTRY_POINTS(X)                                                  \
+  X(GetString, decltype(&::glGetString), "glGetString")                          \
+  X(GetIntegerv, decltype(&::glGetIntegerv), "glGetIntegerv")                    \
+  X(CreateShader, PFNGLCREATESHADERPROC, "glCreateShader")                       \
+  X(ShaderSource, PFNGLSHADERSOURCEPROC, "glShaderSource")                       \
+  X(CompileShader, PFNGLCOMPILESHADERPROC, "glCompileShader")                    \
+  X(GetShaderiv, PFNGLGETSHADERIVPROC, "glGetShaderiv")                          \
+  X(GetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC, "glGetShaderInfoLog")           \
+  X(DeleteShader, PFNGLDELETESHADERPROC, "glDeleteShader")                       \
+  X(CreateProgram, PFNGLCREATEPROGRAMPROC, "glCreateProgram")                    \
+  X(AttachShader, PFNGLATTACHSHADERPROC, "glAttachShader")                       \
+  X(BindAttribLocation, PFNGLBINDATTRIBLOCATIONPROC, "glBindAttribLocation")     \
+  X(LinkProgram, PFNGLLINKPROGRAMPROC, "glLinkProgram")                          \
+  X(GetProgramiv, PFNGLGETPROGRAMIVPROC, "glGetProgramiv")                       \
+  X(GetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC, "glGetProgramInfoLog")        \
+  X(UseProgram, PFNGLUSEPROGRAMPROC, "glUseProgram")                             \
+  X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC, "glGetUniformLocation")     \
+  X(Uniform1i, PFNGLUNIFORM1IPROC, "glUniform1i")                                \
+  X(Uniform1f, PFNGLUNIFORM1FPROC, "glUniform1f")                                \
+  X(Uniform2f, PFNGLUNIFORM2FPROC, "glUniform2f")                                \
+  X(Uniform3f, PFNGLUNIFORM3FPROC, "glUniform3f")                                \
+  X(Uniform4f, PFNGLUNIFORM4FPROC, "glUniform4f")                                \
+  X(Uniform3fv, PFNGLUNIFORM3FVPROC, "glUniform3fv")                             \
+  X(Uniform1fv, PFNGLUNIFORM1FVPROC, "glUniform1fv")                             \
+  X(GenVertexArrays, PFNGLGENVERTEXARRAYSPROC, "glGenVertexArrays")              \
+  X(BindVertexArray, PFNGLBINDVERTEXARRAYPROC, "glBindVertexArray")              \
+  X(DeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC, "glDeleteVertexArrays")     \
+  X(GenBuffers, PFNGLGENBUFFERSPROC, "glGenBuffers")                             \
+  X(BindBuffer, PFNGLBINDBUFFERPROC, "glBindBuffer")                             \
+  X(BufferData, PFNGLBUFFERDATAPROC, "glBufferData")                             \
+  X(DeleteBuffers, PFNGLDELETEBUFFERSPROC, "glDeleteBuffers")                    \
+  X(VertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC, "glVertexAttribPointer")  \
+  X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC, "glEnableVertexAttribArray") \
+  X(VertexAttribDivisor, PFNGLVERTEXATTRIBDIVISORPROC, "glVertexAttribDivisor")  \
+  X(GenFramebuffers, PFNGLGENFRAMEBUFFERSPROC, "glGenFramebuffers")              \
+  X(BindFramebuffer, PFNGLBINDFRAMEBUFFERPROC, "glBindFramebuffer")              \
+  X(FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC, "glFramebufferRenderbuffer") \
+  X(FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC, "glFramebufferTexture2D") \
+  X(CheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC, "glCheckFramebufferStatus") \
+  X(DeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC, "glDeleteFramebuffers")     \
+  X(GenRenderbuffers, PFNGLGENRENDERBUFFERSPROC, "glGenRenderbuffers")           \
+  X(BindRenderbuffer, PFNGLBINDRENDERBUFFERPROC, "glBindRenderbuffer")           \
+  X(RenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC, "glRenderbufferStorage")  \
+  X(RenderbufferStorageMultisample, PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, "glRenderbufferStorageMultisample") \
+  X(DeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC, "glDeleteRenderbuffers")  \
+  X(GenTextures, decltype(&::glGenTextures), "glGenTextures")                    \
+  X(BindTexture, decltype(&::glBindTexture), "glBindTexture")                    \
+  X(TexImage2D, decltype(&::glTexImage2D), "glTexImage2D")                       \
+  X(TexParameteri, decltype(&::glTexParameteri), "glTexParameteri")              \
+  X(ActiveTexture, PFNGLACTIVETEXTUREPROC, "glActiveTexture")                    \
+  X(DeleteTextures, decltype(&::glDeleteTextures), "glDeleteTextures")           \
+  X(PixelStorei, decltype(&::glPixelStorei), "glPixelStorei")                    \
+  X(Viewport, decltype(&::glViewport), "glViewport")                             \
+  X(Enable, decltype(&::glEnable), "glEnable")                                   \
+  X(Disable, decltype(&::glDisable), "glDisable")                                \
+  X(DepthFunc, decltype(&::glDepthFunc), "glDepthFunc")                          \
+  X(DepthMask, decltype(&::glDepthMask), "glDepthMask")                          \
+  X(ColorMask, decltype(&::glColorMask), "glColorMask")                          \
+  X(BlendFunc, decltype(&::glBlendFunc), "glBlendFunc")                          \
+  X(BlendEquation, PFNGLBLENDEQUATIONPROC, "glBlendEquation")                    \
+  X(ClearBufferfv, PFNGLCLEARBUFFERFVPROC, "glClearBufferfv")                    \
+  X(DrawArrays, decltype(&::glDrawArrays), "glDrawArrays")                       \
+  X(BlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC, "glBlitFramebuffer")              \
+  X(GetError, decltype(&::glGetError), "glGetError")                             \
+  X(ReadPixels, decltype(&::glReadPixels), "glReadPixels")
+
+struct GlTable {
+#define DORI_GPU_MEMBER(member, type, name) type member = nullptr;
+  DORI_GPU_ENTRY_POINTS(DORI_GPU_MEMBER)
+#undef DORI_GPU_MEMBER
+};
+
+// The uniforms, in the order they are looked up.
+enum Uniform : std::size_t {
+  kSize, kNear, kZs, kDiffuse, kHasMap, kHasSpec, kHasIllum, kMap, kIllum, kSpec, kPower, kOpacity,
+  kAmbient, kLights, kLightColour, kLightAttenuation, kLightRange, kUniforms
+};
+
+// A multisampled drawing target, only ever grown.
+struct FramebufferSet {
+  GLuint framebuffer = 0;
+  GLuint colour = 0;  // RGBA8
+  GLuint depth = 0;   // DEPTH_COMPONENT24
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+};
+
+struct CachedTexture {
+  std::weak_ptr<const texture::Texture> texture;
+  GLuint name = 0;
+};
+
+// The renderer of the Ready state; its GL objects belong to the context.
+struct Renderer {
+  GLuint program = 0;
+  std::array<GLint, kUniforms> uniforms{};
+  GLuint vertex_array = 0;
+  GLuint vertices = 0;
+  GLuint resolve = 0;  // the framebuffer the resolve copies into
+  GLuint default_texture = 0;
+  GLint max_samples = 1;
+  bool es = false;
+  std::map<int, FramebufferSet> framebuffers;  // by sample count
+  std::map<const texture::Texture*, CachedTexture> textures;
+  std::vector<float> scratch;
+};
+
+// Builds the program and the renderer's objects (the first GPU job);
+// the failure's message otherwise. `broken` makes the fragment stage fail.
+dori::Result<Renderer> build_program(const GlTable& gl, bool broken);
+// Uploads the levels into a new 2-D texture, bound on the active unit.
+GLuint upload_levels(const GlTable& gl, const std::vector<texture::Level>& levels);
+
+}  // namespace dori_ui::scene3d::gpu

@@ -1,0 +1,275 @@
+// The OpenGL path of the 3-D renderer in a live window: Xvfb offers Mesa's
+// llvmpipe, on which the path runs only with DORI_3D_GL_SOFTWARE=1 (and the
+// window presents through OpenGL only with DORI_SOFTWARE=0).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/app/mailbox.hpp"
+#include "dori/ui/app/run.hpp"
+#include "dori/ui/scene3d/cpu.hpp"
+#include "dori/ui/scene3d/gpu.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "live/on_ui.hpp"
+#include "live/open_at.hpp"
+#include "live/x_screen.hpp"
+#include "scene3d/golden_scenes.hpp"
+
+namespace dori_ui::app {
+namespace {
+
+using namespace std::chrono_literals;
+using node::NodeId;
+namespace gpu = scene3d::gpu;
+
+// A GL window of a red page with a blue square and three canvases; the X
+// side's steps run while it is open. What the run wrote to standard error.
+struct GpuWindow {
+  dori::testsupport::ScopedEnv software{"DORI_SOFTWARE", "0"};
+  dori::testsupport::ScopedEnv no_tiers{"DORI_UI_GL_TIERS", std::nullopt};
+  dori::testsupport::ScopedEnv gl_software;
+  ui::Ui ui;
+  std::vector<NodeId> canvases;
+  NodeId square = ui.region();
+  NodeId root;
+
+  explicit GpuWindow(bool allow_llvmpipe)
+      : gl_software("DORI_3D_GL_SOFTWARE", allow_llvmpipe ? std::optional<std::string>("1") : std::nullopt) {
+    for (int i = 0; i < 3; ++i) {
+      node::CanvasData picture;
+      picture.width = 100;
+      picture.width = 100;
+      picture.height = 80;
+      canvases.push_back(ui.create(node::Kind(std::move(picture)), "Canvas", {}));
+    }
+    std::vector<NodeId> children = canvases;
+    children.push_back(square);
+    root = ui.create({}, "Pane", {"root"}, children);
+    ui.add_stylesheet("gpu", ".root { -fx-background-color: #ff0000; } .square { -fx-background-color: #0000ff; }");
+    ui.add_class(square, "square");
+    ui.set_pref_size(square, 40, 40);
+    for (std::size_t i = 0; i < canvases.size(); ++i) ui.relocate(canvases[i], 100.0 * static_cast<double>(i), 0);
+    ui.relocate(square, 300, 0);
+    testing::open_window_at(ui, root, "dori-gpu", 420, 120, 100, 100);
+  }
+
+  std::string run_with(const std::function<void(const Wake&)>& steps) {
+    std::thread x_side([&, wake = ui.waker()] {
+      steps(wake);
+      wake.post([](ui::Ui& u) { u.close_window(0); });
+    });
+    ::testing::internal::CaptureStderr();
+    const dori::Status st = run(ui);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    x_side.join();
+    EXPECT_TRUE(st.ok()) << st.error().full();
+    return printed;
+  }
+};
+
+std::uint64_t version_of(const ui::Ui& ui, NodeId canvas) {
+  return ui.node(canvas)->kind.get<node::CanvasData>()->version;
+}
+
+// Queues the frames for the canvases on the UI thread and waits until each
+// canvas shows a new picture; the pictures, empty when they did not come.
+std::vector<image::Image> draw_on_gpu(const Wake& wake, const std::vector<NodeId>& canvases,
+                                      const std::function<std::vector<scene3d::PreparedFrame>()>& frames) {
+  std::vector<std::uint64_t> before;
+  testing::on_ui(wake, [&](ui::Ui& u) {
+    std::vector<scene3d::PreparedFrame> list = frames();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      before.push_back(version_of(u, canvases[i]));
+      gpu::queue_job(canvases[i], std::move(list[i]));
+      u.request_paint(canvases[i]);
+    }
+  });
+  std::vector<image::Image> pictures;
+  testing::until_on_ui(wake, [&](ui::Ui& u) {
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      if (version_of(u, canvases[i]) == before[i]) return false;
+    }
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      pictures.push_back(*u.node(canvases[i])->kind.get<node::CanvasData>()->image);
+    }
+    return true;
+  });
+  return pictures;
+}
+
+// Within 3 per channel on 99 % of the pixels and 8 on every pixel that
+// both pictures cover whole. Where a sample lies exactly on the seam of two
+// faces the two rasterisers may give it to different faces (OpenGL's
+// top-left rule counts rows the other way), so an edge pixel may differ
+// more.
+::testing::AssertionResult close_to(const image::Image& gpu_picture, const image::Image& cpu_picture) {
+  const std::vector<std::uint32_t> a = gpu_picture.to_argb();
+  const std::vector<std::uint32_t> b = cpu_picture.to_argb();
+  if (a.size() != b.size() || a.empty()) return ::testing::AssertionFailure() << "sizes differ";
+  std::size_t near = 0;
+  std::size_t far_edges = 0;
+  int worst_whole = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      most = std::max(most, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)));
+    }
+    if (most <= 3) ++near;
+    if ((a[i] >> 24) == 0xFF && (b[i] >> 24) == 0xFF) {
+      worst_whole = std::max(worst_whole, most);
+    } else if (most > 8) {
+      ++far_edges;
+    }
+  }
+  if (near * 100 >= a.size() * 99 && worst_whole <= 8 && far_edges * 500 <= a.size()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << near << " of " << a.size() << " pixels within 3, whole pixels off by "
+                                       << worst_whole << " at most, " << far_edges << " edge pixels off by more than 8";
+}
+
+std::optional<image::Image> cpu_picture(scene3d::PreparedFrame frame) {
+  const scene3d::CpuPixels pixels = scene3d::render_cpu(std::move(frame));
+  return scene3d::frame_to_image(pixels.width, pixels.height, pixels.pixels);
+}
+
+bool skipped_for_no_opengl(const std::string& printed) {
+  return printed.find("[ui] software rendering in use") != std::string::npos;
+}
+
+TEST(LiveGpu, TheGoldenScenesMatchTheirCpuPicturesAndThePageStillShows) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GpuWindow w(true);
+  const std::vector<std::uint8_t> sheet = testing::cape_sheet();
+  const auto frames = [&] {
+    std::vector<scene3d::PreparedFrame> list;
+    list.push_back(testing::lit_textured_cube().frame(48, 48));
+    list.push_back(testing::party_hat().frame(48, 48));
+    list.push_back(scene3d::cape_picture_frame({64, 32, sheet}, 100, 80));
+    return list;
+  };
+  std::vector<image::Image> pictures;
+  std::optional<gpu::Held> held;
+  bool page_shown = false;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    pictures = draw_on_gpu(wake, w.canvases, frames);
+    testing::on_ui(wake, [&](ui::Ui&) { held = gpu::held(); });
+    // The presenter draws the page as it would without a 3-D pass: red
+    // beside the canvases, the blue square after them.
+    page_shown = testing::shows(100 + 310, 100 + 100, 0xFF0000) && testing::shows(100 + 320, 100 + 20, 0x0000FF);
+  });
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
+  ASSERT_EQ(pictures.size(), 3u) << printed;
+  const std::vector<scene3d::PreparedFrame> expected = frames();
+  const char* names[] = {"cube", "party hat", "cape"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::optional<image::Image> cpu = cpu_picture(expected[i]);
+    ASSERT_TRUE(cpu);
+    EXPECT_TRUE(close_to(pictures[i], *cpu)) << names[i];
+  }
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->programs_built, 1u) << "the first job built the program";
+  EXPECT_EQ(held->canvas_buffers, 3u);
+  EXPECT_EQ(held->framebuffers, 1u) << "one set for 4 samples";
+  EXPECT_TRUE(page_shown);
+}
+
+// A scene of one cube at w x h.
+scene3d::PreparedFrame cube_frame(double w, double h) { return testing::lit_textured_cube().frame(w, h); }
+
+TEST(LiveGpu, FramebuffersOnlyGrowAndTheCachesGoThreeSecondsAfterTheLastGpuFrame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GpuWindow w(true);
+  const std::vector<NodeId> one{w.canvases[0]};
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> sizes;
+  std::vector<std::size_t> textures;
+  std::optional<gpu::Held> after_idle;
+  std::chrono::steady_clock::duration idle{};
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    for (const auto& [fw, fh] : {std::pair{200.0, 200.0}, {300.0, 250.0}, {200.0, 200.0}}) {
+      const double cw = fw, ch = fh;
+      draw_on_gpu(wake, one, [cw, ch] { return std::vector<scene3d::PreparedFrame>{cube_frame(cw, ch)}; });
+      testing::on_ui(wake, [&](ui::Ui&) {
+        sizes.push_back(gpu::framebuffer_size());
+        textures.push_back(gpu::held().textures);
+      });
+    }
+    const auto last = std::chrono::steady_clock::now();
+    // Paints without GPU jobs free the caches once 3 s have passed.
+    testing::until_on_ui(wake, [&](ui::Ui& u) {
+      const gpu::Held h = gpu::held();
+      if (h.framebuffers == 0 && h.canvas_buffers == 0 && h.textures == 0 && h.vertex_floats == 0) {
+        idle = std::chrono::steady_clock::now() - last;
+        after_idle = h;
+        return true;
+      }
+      u.request_paint(w.square);
+      return false;
+    });
+    draw_on_gpu(wake, one, [] { return std::vector<scene3d::PreparedFrame>{cube_frame(40, 40)}; });
+    testing::on_ui(wake, [&](ui::Ui&) { textures.push_back(gpu::held().textures); });
+  });
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
+  using Size = std::pair<std::uint64_t, std::uint64_t>;
+  EXPECT_EQ(sizes, (std::vector<Size>{{200, 200}, {300, 250}, {300, 250}}));
+  // Each frame's scene has a texture of its own; the freed ones keep their
+  // entries until the caches go, then the next frame uploads its own again.
+  EXPECT_EQ(textures, (std::vector<std::size_t>{1, 2, 3, 1}));
+  ASSERT_TRUE(after_idle);
+  // Timed from the test's side, after the last picture arrived: the
+  // loop's 3 s count from that paint's start.
+  EXPECT_GE(idle, 2900ms) << "not before 3 s";
+}
+
+TEST(LiveGpu, AShaderThatDoesNotCompileSendsThisAndLaterFramesToTheCpu) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GpuWindow w(true);
+  gpu::break_shader_for_tests(true);
+  std::vector<image::Image> pictures;
+  bool later_on_gpu = true;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    pictures = draw_on_gpu(wake, {w.canvases[0]}, [] { return std::vector<scene3d::PreparedFrame>{cube_frame(48, 48)}; });
+    testing::on_ui(wake, [&](ui::Ui&) { later_on_gpu = gpu::takes_jobs(); });
+  });
+  gpu::break_shader_for_tests(false);
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  const std::string line = "[ui] 3D on the CPU from now on: shader: ";
+  const std::size_t at = printed.find(line);
+  EXPECT_NE(at, std::string::npos) << printed;
+  EXPECT_EQ(printed.find(line, at + 1), std::string::npos) << "once";
+  ASSERT_EQ(pictures.size(), 1u);
+  const std::optional<image::Image> cpu = cpu_picture(cube_frame(48, 48));
+  EXPECT_EQ(pictures[0].to_argb(), cpu->to_argb()) << "the CPU's own picture";
+  EXPECT_FALSE(later_on_gpu);
+}
+
+TEST(LiveGpu, WithoutTheSwitchLlvmpipeKeepsThreeDOnTheCpu) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  gpu::reset_for_tests();
+  GpuWindow w(false);
+  std::optional<bool> takes;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    testing::on_ui(wake, [&](ui::Ui&) { takes = gpu::takes_jobs(); });
+  });
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(takes, false);
+  EXPECT_NE(printed.find("[ui] 3D on the CPU: the OpenGL renderer llvmpipe"), std::string::npos) << printed;
+}
+
+}  // namespace
+}  // namespace dori_ui::app
