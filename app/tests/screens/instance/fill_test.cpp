@@ -290,6 +290,41 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {
   }
 }
 
+// A keystroke changes only the entries whose state changes, 24 a frame at
+// the most (a shown entry is laid out again), each slice followed by the
+// caller's step; a newer keystroke drops the older one's changes to come.
+TEST_F(Fill, AKeystrokeChangesTwentyFourEntriesAFrameAndANewerOneTakesOver) {
+  files("alpha-", 30);
+  files("beta-", 30);
+  List l = list();
+  fill(l);
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_EQ(rows(l), 60u);
+  const dori::testsupport::FakeClock still;  // only the count bounds a frame's changes
+  int slices = 0;
+  const UiAction after = std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++slices; });
+  filter_rows(ui, l.list, "beta", after);  // 30 alpha entries to hide
+  EXPECT_EQ(shown(l).size(), 36u);
+  EXPECT_EQ(slices, 1);
+  frame();
+  EXPECT_EQ(shown(l).size(), 30u);
+  EXPECT_EQ(slices, 2);
+  frame();
+  EXPECT_EQ(slices, 2) << "done";
+
+  filter_rows(ui, l.list, "", after);  // 30 to show
+  EXPECT_EQ(shown(l).size(), 54u);
+  filter_rows(ui, l.list, "alpha-0", after);  // 10 alpha to keep, 20 beta shown, 30 beta hidden
+  EXPECT_EQ(shown(l).size(), 30u) << "24 of its 44 changes";
+  for (int i = 0; i < 3; ++i) frame();
+  std::vector<std::string> expected;
+  for (int i = 0; i < 10; ++i) expected.push_back("alpha-0" + std::to_string(i) + ".jar");
+  EXPECT_EQ(shown(l), expected) << "the older keystroke's changes never came";
+  EXPECT_EQ(slices, 5);
+  filter_rows(ui, l.list, "alpha-0", after);
+  EXPECT_EQ(slices, 6) << "nothing to change: the step runs once";
+}
+
 // The entries built when the listing is back are a slice of time too: with
 // entries that take 3 ms each, the first frame builds a few, not 24.
 TEST_F(Fill, TheFirstEntriesAreASliceOfTimeToo) {

@@ -174,10 +174,27 @@ std::string search_query(const std::string& search) {
 
 }  // namespace
 
-void filter_rows(Ui& ui, NodeId list, const std::string& search) {
+void filter_rows(Ui& ui, NodeId list, const std::string& search, const UiAction& after) {
   const std::shared_ptr<ListEntries> entries = list_entries(ui, list);
   entries->query = search_query(search);
-  for (const ListEntries::Entry& entry : entries->entries) ui.set_visible(entry.root, entries->matches(entry.text));
+  const std::uint64_t generation = ++entries->generation;
+  // Only the entries whose state changes, in list order; a shown one is laid
+  // out again, so a frame takes a first screen's worth at the most.
+  std::deque<FillBuilder> steps;
+  for (const ListEntries::Entry& entry : entries->entries) {
+    const dori_ui::node::Node* n = ui.node(entry.root);
+    const bool shown = entries->matches(entry.text);
+    if (!n || n->visible == shown) continue;
+    steps.push_back([root = entry.root, shown](Ui& u) { u.set_visible(root, shown); });
+  }
+  auto slices = std::make_shared<widgets::Slices>();
+  if (after) slices->after = [after](Ui& u) { (*after)(u); };
+  slices->steps = std::move(steps);
+  slices->slice = kFillSlice;
+  slices->most = kFirstRows;
+  slices->current = [list, entries, generation](Ui& u) { return u.live(list) && entries->generation == generation; };
+  slices->name = "filter_rows::step";
+  widgets::run_in_slices(ui, std::move(slices));
 }
 
 bool shows_entries(const Ui& ui, NodeId list) {
@@ -262,6 +279,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
   dispose_in_slices(ui, ui.children(list));
   const std::shared_ptr<ListEntries> entries = list_entries(ui, list);
   entries->entries.clear();
+  ++entries->generation;  // a keystroke's pending changes were for the old entries
   ui.set_children(list, {});
   if (selection) selection->rows.clear();
   if (listing.error) {

@@ -34,8 +34,11 @@ void add_rows_in_batches(dori_ui::ui::Ui& ui, const PackTabPtr& tab, dori_ui::no
 
 // The search's keystroke: shows the list's entries it matches (title or
 // file name, trimmed and lower-cased) and hides the others, touching only
-// those whose state changes; the rest of a fill under way follows it too.
-void filter_rows(dori_ui::ui::Ui& ui, dori_ui::node::NodeId list, const std::string& search);
+// those whose state changes, a first screen's worth (24) in a slice of time
+// now and in each frame after, with `after` run after each slice; the rest
+// of a fill under way follows it too. A newer keystroke or fill drops the
+// changes still to come.
+void filter_rows(dori_ui::ui::Ui& ui, dori_ui::node::NodeId list, const std::string& search, const UiAction& after);
 
 // Whether the list shows an entry, or else anything (the empty state, the
 // folder's error).

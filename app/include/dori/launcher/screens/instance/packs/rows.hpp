@@ -32,6 +32,7 @@ struct ListEntries {
   };
   std::string query;  // the search, trimmed and lower-cased
   std::vector<Entry> entries;
+  std::uint64_t generation = 0;  // a new keystroke or listing drops an older keystroke's changes
   bool matches(std::string_view text) const { return query.empty() || text.find(query) != std::string_view::npos; }
 };
 
