@@ -4,15 +4,19 @@
 // jars' metadata through the warm cache, measured in the same run; the
 // slowest frame of the fill, and the frames of scroll steps down the whole
 // list against a full repaint; the slowest frame while typing into the add
-// panel against a catalogue that answers after 500 ms. Also prints the
-// threads of the first fill.
+// panel against a catalogue that answers after 500 ms; the slowest frame
+// while typing into the installed list's own search and taking it back,
+// the keystroke in its frame (wall and processor time), against a full
+// repaint. Also prints the threads of the first fill.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -250,6 +254,65 @@ void typing_against_slow_catalogue(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames);
 }
 
+double g_search_worst_ms = 0;  // the slowest frame of the installed search's keystrokes
+
+// The processor time this thread has taken, in milliseconds: a frame's own
+// work, without the time a busy machine keeps the thread waiting.
+double thread_cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Types "mod1" into "Search your mods" and takes it back a letter at a time,
+// each keystroke in the frame that follows it, then 20 frames 16 ms apart:
+// the rows the search keeps or leaves out settle within them. Reports the
+// slowest frame in wall time and in the thread's processor time.
+void typing_in_the_installed_search(benchmark::State& state) {
+  const auto toolbars = world->ui().lookup_all(world->shell.handles.content_host, ".pack-toolbar");
+  const auto fields = toolbars.empty() ? std::vector<dori_ui::node::NodeId>{}
+                                       : world->ui().lookup_all(toolbars.front(), "TextField");
+  if (fields.empty()) {
+    state.SkipWithError("no search field");
+    return;
+  }
+  const dori_ui::node::NodeId field = fields.front();
+  using Clock = std::chrono::steady_clock;
+  double worst = 0;
+  double worst_cpu = 0;
+  const auto timed = [&](const std::function<void()>& frame) {
+    const auto start = Clock::now();
+    const double cpu = thread_cpu_ms();
+    frame();
+    worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    worst_cpu = std::max(worst_cpu, thread_cpu_ms() - cpu);
+  };
+  const auto one_frame = [] {
+    dori_ui::anim::pulse(world->ui(), true);
+    world->ui().layout();
+    world->paint();
+  };
+  for (auto _ : state) {
+    const std::string word = "mod1";
+    std::vector<std::string> texts;
+    for (std::size_t n = 1; n <= word.size(); ++n) texts.push_back(word.substr(0, n));
+    for (std::size_t n = word.size(); n-- > 0;) texts.push_back(word.substr(0, n));
+    for (const std::string& text : texts) {
+      timed([&] {
+        world->ui().set_input_text(field, text);
+        one_frame();
+      });
+      for (int f = 0; f < 20; ++f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        timed(one_frame);
+      }
+    }
+  }
+  g_search_worst_ms = worst;
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["worst_frame_cpu_ms"] = worst_cpu;
+}
+
 std::string scroll_name(int step) {
   char name[32];
   std::snprintf(name, sizeof name, "scroll_step_%02d", step);
@@ -278,6 +341,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("typing_against_slow_catalogue", typing_against_slow_catalogue)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    benchmark::RegisterBenchmark("typing_in_the_installed_search", typing_in_the_installed_search)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     for (const int step : {1, kScrollSteps / 2, kScrollSteps}) {
       benchmark::RegisterBenchmark(scroll_name(step).c_str(), scroll_step, step)->Unit(benchmark::kMillisecond);
     }
@@ -287,6 +353,10 @@ int main(int argc, char** argv) {
     reporter.print_ratio("the whole list against the 300 jars' metadata", "metadata_warm", "full_list");
     reporter.print_ratio("scroll frame, last step against the first", scroll_name(1), scroll_name(kScrollSteps));
     reporter.print_ratio("scroll frame, last step against a full repaint", "repaint", scroll_name(kScrollSteps));
+    if (const double repaint = reporter.seconds("repaint") * 1000; repaint > 0 && g_search_worst_ms > 0) {
+      std::printf("installed search, slowest frame of a keystroke: %.2f ms, %.2fx a full repaint (%.2f ms)\n",
+                  g_search_worst_ms, g_search_worst_ms / repaint, repaint);
+    }
     world = nullptr;
   }
   benchmark::Shutdown();

@@ -118,7 +118,11 @@ int run_helper(int argc, char** argv) {
   do {
     written = ::write(args->status_fd, &status, sizeof status);
   } while (written < 0 && errno == EINTR);
-  return exit_code_of(status);
+  // The helper is the launcher's own program: its exit handlers (its
+  // statics; in a test build the leak check, which stops every thread
+  // through ptrace and scans the whole heap) have nothing to do in the
+  // sandbox, and the sandbox ends only once the helper has.
+  ::_exit(exit_code_of(status));
 }
 
 }  // namespace

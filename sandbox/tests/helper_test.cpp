@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/sandbox/backend/landlock.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 extern char** environ;
@@ -55,7 +56,9 @@ class VarTmpDir {
 };
 
 // The helper mode run directly: Landlock keeps the program's writes in the
-// write list, and the program's raw wait status comes back on the pipe.
+// write list, the program's raw wait status comes back on the pipe, and the
+// helper ends without the exit handlers of the program it is (here the test
+// program's, which mark their run in a file it may write).
 TEST(HelperMode, ConfinesWritesAndReportsTheRawStatus) {
   if (modrinth_sandbox::backend::landlock::abi_version() == 0) GTEST_SKIP() << "no Landlock in this kernel";
   VarTmpDir tmp;
@@ -67,6 +70,7 @@ TEST(HelperMode, ConfinesWritesAndReportsTheRawStatus) {
 
   const std::string script = "echo x > '" + (allowed / "f").string() + "'; echo x > '" + (other / "f").string() +
                              "'; mkdir '" + (other / "d").string() + "'; kill -TERM $$";
+  const dori::testsupport::ScopedEnv exit_mark("DORI_TEST_EXIT_MARK", (allowed / "exit-handlers-ran").string());
   std::vector<std::string> args = {fs::canonical("/proc/self/exe").string(), modrinth_sandbox::kHelperArgument,
                                    "3", "1", allowed.string(), "--", "/bin/sh", "-c", script};
   std::vector<char*> argv;
@@ -94,6 +98,7 @@ TEST(HelperMode, ConfinesWritesAndReportsTheRawStatus) {
   EXPECT_TRUE(fs::exists(allowed / "f"));
   EXPECT_FALSE(fs::exists(other / "f"));
   EXPECT_FALSE(fs::exists(other / "d"));
+  EXPECT_FALSE(fs::exists(allowed / "exit-handlers-ran"));
 }
 
 }  // namespace

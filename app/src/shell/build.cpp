@@ -4,6 +4,7 @@
 
 #include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/app/theme.hpp"
+#include "dori/launcher/perf.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/shell/backdrop.hpp"
 #include "dori/launcher/shell/home_search.hpp"
@@ -105,6 +106,7 @@ void remove_after_warm_up(Ui& ui, NodeId holder) {
   ui.animation(pause)->set_on_finished(dori_ui::anim::make_action([holder, pause](Ui& u) {
     u.destroy(holder);
     u.remove_animation(pause);
+    perf::mark("warm_up_done");  // the last of the start's work
   }));
   ui.play(pause);
 }

@@ -252,7 +252,25 @@ TEST(LiveLauncher, AnIdleWindowTakesAlmostNoCpu) {
   launcher.start();
   ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
   ASSERT_TRUE(eventually([&] { return window_class(kTitle).has_value(); }));
-  // Idle: the entrance over and nothing painted for 2 s.
+  // Idle: the start's work is over once its warm-up has ended (the glow
+  // holder goes 25 s into the start, "warm_up_done") and the frame that
+  // asks for is painted, and the window has gone 30 s without input, its
+  // render gate closed and the endless animations paused (the home's player
+  // among them). A quiet alone is no sign of it: on a loaded machine one
+  // frame of the running animations takes longer than any quiet waited for.
+  const auto frame_after = [&](const std::string& mark) {
+    std::istringstream lines(read_or_empty(launcher.perf()));
+    bool marked = false;
+    for (std::string line; std::getline(lines, line);) {
+      marked = marked || line.ends_with(" " + mark);
+      if (marked && line.find(" frame ") != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(eventually([&] { return frame_after("warm_up_done"); })) << "the start's warm-up never ended";
+  ASSERT_TRUE(eventually([&] { return !marks(launcher.perf(), {"render_gate active=false"}).empty(); }))
+      << "the render gate never closed";
+  // The frame the gate's closing may still paint.
   std::size_t painted = frames(launcher.perf());
   auto since = std::chrono::steady_clock::now();
   ASSERT_TRUE(eventually([&] {
@@ -263,6 +281,9 @@ TEST(LiveLauncher, AnIdleWindowTakesAlmostNoCpu) {
     }
     return std::chrono::steady_clock::now() - since > std::chrono::seconds(2);
   })) << "the window never stopped painting";
+  ASSERT_EQ(marks(launcher.perf(), {"render_gate active=true", "render_gate active=false"}).back(),
+            "render_gate active=false")
+      << "the gate opened again";
 
   const double cpu_before = cpu_seconds(launcher.pid());
   const auto start = std::chrono::steady_clock::now();

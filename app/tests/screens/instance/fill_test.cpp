@@ -74,6 +74,14 @@ class Fill : public list_test::ListTest {
     return out;
   }
   std::size_t rows(const List& l) const { return l.selection->rows.size(); }
+  // The keys of the entries the search shows, in list order.
+  std::vector<std::string> shown(const List& l) const {
+    std::vector<std::string> out;
+    for (const auto& row : l.selection->rows) {
+      if (ui.node(row.row)->visible) out.push_back(row.key);
+    }
+    return out;
+  }
   // Whether the fill's completion ran: it drops picked keys that have no entry.
   static void pick_gone(const List& l) { l.selection->selected = {"gone.jar"}; }
   static bool completed(const List& l) { return l.selection->selected.empty(); }
@@ -149,7 +157,9 @@ TEST_F(Fill, CountTextForEachKindAndTheEmptyState) {
                 "Nothing installed yet. Click \"Add\" to browse Modrinth, or \"Import file\" for a file you "
                 "downloaded.");
     } else {
-      EXPECT_TRUE(children.empty());  // a search that matches nothing shows no empty state
+      // A search that matches nothing shows no entry and no empty state.
+      EXPECT_EQ(children.size(), static_cast<std::size_t>(c.files));
+      EXPECT_FALSE(shows_entries(ui, l.list));
     }
   }
   frame();
@@ -180,8 +190,8 @@ TEST_F(Fill, SearchMatchesTitleAndFullFileNameTrimmedAndLowerCased) {
     SCOPED_TRACE(c.search);
     List l = list();
     fill(l, c.search);
-    EXPECT_EQ(keys(l), c.keys);
-    EXPECT_EQ(ui.children(l.list).size(), c.keys.size());
+    EXPECT_EQ(shown(l), c.keys);
+    EXPECT_EQ(rows(l), 5u) << "every file has its entry";
     EXPECT_EQ(ui.text(l.count), "5 mods");
   }
 }
@@ -280,6 +290,41 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {
   }
 }
 
+// A keystroke changes only the entries whose state changes, 24 a frame at
+// the most (a shown entry is laid out again), each slice followed by the
+// caller's step; a newer keystroke drops the older one's changes to come.
+TEST_F(Fill, AKeystrokeChangesTwentyFourEntriesAFrameAndANewerOneTakesOver) {
+  files("alpha-", 30);
+  files("beta-", 30);
+  List l = list();
+  fill(l);
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_EQ(rows(l), 60u);
+  const dori::testsupport::FakeClock still;  // only the count bounds a frame's changes
+  int slices = 0;
+  const UiAction after = std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++slices; });
+  filter_rows(ui, l.list, "beta", after);  // 30 alpha entries to hide
+  EXPECT_EQ(shown(l).size(), 36u);
+  EXPECT_EQ(slices, 1);
+  frame();
+  EXPECT_EQ(shown(l).size(), 30u);
+  EXPECT_EQ(slices, 2);
+  frame();
+  EXPECT_EQ(slices, 2) << "done";
+
+  filter_rows(ui, l.list, "", after);  // 30 to show
+  EXPECT_EQ(shown(l).size(), 54u);
+  filter_rows(ui, l.list, "alpha-0", after);  // 10 alpha to keep, 20 beta shown, 30 beta hidden
+  EXPECT_EQ(shown(l).size(), 30u) << "24 of its 44 changes";
+  for (int i = 0; i < 3; ++i) frame();
+  std::vector<std::string> expected;
+  for (int i = 0; i < 10; ++i) expected.push_back("alpha-0" + std::to_string(i) + ".jar");
+  EXPECT_EQ(shown(l), expected) << "the older keystroke's changes never came";
+  EXPECT_EQ(slices, 5);
+  filter_rows(ui, l.list, "alpha-0", after);
+  EXPECT_EQ(slices, 6) << "nothing to change: the step runs once";
+}
+
 // The entries built when the listing is back are a slice of time too: with
 // entries that take 3 ms each, the first frame builds a few, not 24.
 TEST_F(Fill, TheFirstEntriesAreASliceOfTimeToo) {
@@ -304,11 +349,12 @@ TEST_F(Fill, ANewFillOfAListEndsItsOlderSlices) {
   pick_gone(l);
   fill(l);
   ASSERT_EQ(rows(l), 24u);
-  fill(l, "b");  // a typed letter
+  fill(l, "b");  // a refill with a search
   ASSERT_EQ(rows(l), 24u);
   for (int i = 0; i < 3; ++i) frame();
-  ASSERT_EQ(rows(l), 30u);
-  for (const std::string& key : keys(l)) EXPECT_TRUE(key.starts_with("beta-")) << key;
+  ASSERT_EQ(rows(l), 60u);
+  ASSERT_EQ(shown(l).size(), 30u);
+  for (const std::string& key : shown(l)) EXPECT_TRUE(key.starts_with("beta-")) << key;
   EXPECT_TRUE(completed(l));
 
   // A fill that ends early (here in the empty state) ends them as well.
@@ -327,15 +373,20 @@ TEST_F(Fill, TheShownEntriesStayUntilTheListingIsBackAndOnlyTheNewestListingBuil
   fill(l);
   ASSERT_EQ(rows(l), 6u);
   const NodeId first = ui.children(l.list).at(0);
-  const std::uint64_t older = start_fill(l, "alpha");
+  // The older fill registers its entries with a selection of its own.
+  List older_fill = l;
+  older_fill.selection = std::make_shared<selection::SelectionState>();
+  const std::uint64_t older = start_fill(older_fill, "alpha");
   const std::uint64_t newer = start_fill(l, "beta");
   ASSERT_EQ(ui.children(l.list).size(), 6u) << "nothing cleared before a listing is back";
   EXPECT_EQ(ui.children(l.list).at(0), first);
   packs_test::pump_until(ui, [&] {
     return !dori_launcher::widgets::completions::parked(older) && !dori_launcher::widgets::completions::parked(newer);
   });
-  ASSERT_EQ(rows(l), 3u) << "whichever listing came back last";
-  for (const std::string& key : keys(l)) EXPECT_TRUE(key.starts_with("beta-")) << key;
+  EXPECT_EQ(rows(older_fill), 0u) << "the older listing built nothing";
+  ASSERT_EQ(rows(l), 6u);
+  ASSERT_EQ(shown(l).size(), 3u) << "with the newest search";
+  for (const std::string& key : shown(l)) EXPECT_TRUE(key.starts_with("beta-")) << key;
 }
 
 TEST_F(Fill, ARefillFreesTheOldEntriesOverTheNextFrames) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <string>
@@ -95,24 +96,75 @@ TEST_F(InstalledView, ToolbarSelectBarAndFirstFill) {
   EXPECT_TRUE(ui.node(v.scroll)->visible);
 }
 
-TEST_F(InstalledView, TheSearchFieldRefillsOnEveryEditAndTheRefreshKeepsIt) {
+// A keystroke neither lists the folder nor builds a row: the rows of the
+// listing show or hide; a refresh lists and builds again under the search.
+TEST_F(InstalledView, TheSearchShowsAndHidesTheBuiltRowsAndTheRefreshKeepsIt) {
   file("sodium.jar");
   file("lithium.jar");
   const View v = build();
-  EXPECT_EQ(ui.children(v.list).size(), 2u);
-  ui.set_input_text(v.search, "sod");
-  settle_jobs();
-  ASSERT_EQ(ui.children(v.list).size(), 1u);
-  EXPECT_TRUE(shows(v.list, "sodium.jar"));
+  const std::vector<NodeId> rows = ui.children(v.list);
+  ASSERT_EQ(rows.size(), 2u);
+  const auto shown = [&] {
+    std::vector<std::string> out;
+    for (const NodeId row : ui.children(v.list)) {
+      if (ui.node(row)->visible) out.push_back(texts(row).at(0));
+    }
+    return out;
+  };
+  const std::uint64_t jobs = dori_launcher::widgets::completions::last_id();
+  ui.set_input_text(v.search, " SOD");
+  EXPECT_EQ(dori_launcher::widgets::completions::last_id(), jobs) << "no listing";
+  EXPECT_EQ(ui.children(v.list), rows) << "the same row nodes";
+  EXPECT_EQ(shown(), (std::vector<std::string>{"sodium.jar"}));
+
   file("sodium-extra.jar");
   (*v.refresh)(ui);
   settle_jobs();
-  EXPECT_EQ(ui.children(v.list).size(), 2u);
+  EXPECT_EQ(ui.children(v.list).size(), 3u);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"sodium.jar", "sodium-extra.jar"}));
   EXPECT_EQ(ui.text(v.count), "3 mods");
+
+  const std::uint64_t refreshed = dori_launcher::widgets::completions::last_id();
   ui.set_input_text(v.search, "nothing");
-  settle_jobs();
-  EXPECT_TRUE(ui.children(v.list).empty());
+  EXPECT_EQ(ui.children(v.list).size(), 3u);
+  EXPECT_TRUE(shown().empty());
   EXPECT_FALSE(ui.node(v.scroll)->visible);
+  ui.set_input_text(v.search, "");
+  EXPECT_EQ(shown().size(), 3u);
+  EXPECT_TRUE(ui.node(v.scroll)->visible);
+  EXPECT_EQ(dori_launcher::widgets::completions::last_id(), refreshed) << "no listing";
+}
+
+// "Select all" after a search picks the shown rows only; a picked row the
+// search hides is dropped from the selection.
+TEST_F(InstalledView, SelectAllAfterASearchPicksOnlyTheShownRows) {
+  file("keep-1.jar");
+  file("drop-2.jar");
+  file("keep-3.jar");
+  const View v = build();
+  const NodeId count = ui.children(v.bar).at(0);
+  const NodeId select_all = ui.lookup_all(v.bar, "Button").at(0);
+  const std::optional<std::string> none;
+  const struct {
+    std::optional<std::string> search;  // else a press of "Select all"
+    const char* count;
+    const char* select_all;
+  } steps[] = {
+      {none, "3 selected", "Select none"},
+      {"keep", "2 selected", "Select none"},  // the hidden pick is dropped
+      {none, "Pick mods", "Select all"},      // all shown picked: none
+      {none, "2 selected", "Select none"},
+      {"", "2 selected", "Select all"},  // drop-2.jar shows again, not picked
+  };
+  for (const auto& step : steps) {
+    if (step.search) {
+      ui.set_input_text(v.search, *step.search);
+    } else {
+      ui.fire_action(select_all);
+    }
+    EXPECT_EQ(ui.text(count), step.count) << step.search.value_or("Select all");
+    EXPECT_EQ(ui.text(select_all), step.select_all) << step.search.value_or("Select all");
+  }
 }
 
 TEST_F(InstalledView, TheViewChoiceIsStoredAndRefills) {

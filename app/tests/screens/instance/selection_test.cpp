@@ -181,6 +181,38 @@ TEST_F(Selection, ShiftRangesOnlyEverAdd) {
   for (int r = 1; r <= 8; ++r) EXPECT_TRUE(checked(r)) << r;
 }
 
+// A search hides rows without unlisting them: a range, "Select all" and
+// Ctrl+A take only the rows shown.
+TEST_F(Selection, RangesAndSelectAllSkipTheRowsASearchHides) {
+  rows(6);
+  ui.set_visible(row_nodes[1], false);
+  ui.set_visible(row_nodes[2], false);
+  click(1, false);
+  click(5, true);  // across the hidden rows 2 and 3
+  EXPECT_EQ(picked(), keys({1, 4, 5}));
+  EXPECT_FALSE(checked(2));
+  EXPECT_FALSE(checked(3));
+  EXPECT_EQ(ui.text(state->bar.select_all), "Select all");
+
+  select_all(state, ui);
+  EXPECT_EQ(picked(), keys({1, 4, 5, 6})) << "every shown row, in list order";
+  EXPECT_EQ(ui.text(state->bar.select_all), "Select none") << "all the shown rows are picked";
+  select_all(state, ui);
+  EXPECT_TRUE(picked().empty());
+
+  InputEvent ctrl_a;
+  ctrl_a.type = EventType::KeyPressed;
+  ctrl_a.key = dori_ui::event::key::kA;
+  ctrl_a.modifiers.control = true;
+  on_key(state, ui, ctrl_a);
+  EXPECT_EQ(picked(), keys({1, 4, 5, 6}));
+
+  // A picked row the search then hides is no longer picked.
+  ui.set_visible(row_nodes[3], false);
+  prune(state, ui);
+  EXPECT_EQ(picked(), keys({1, 5, 6}));
+}
+
 TEST_F(Selection, ShiftWithAnAnchorNoLongerListedTogglesOnlyTheRow) {
   rows(5);
   state->anchor = "gone.jar";

@@ -1,6 +1,7 @@
 // The installed list's fill: the folder's files in their kept order (listed
-// on a worker), the count, the records, the search, and the entries built a
-// slice of about 4 ms (24 at most) per frame, the first one at once.
+// on a worker), the count, the records, and the entries built a slice of
+// about 4 ms (24 at most) per frame, the first one at once; the search
+// shows the entries it matches and hides the others.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -159,6 +160,54 @@ std::uint64_t fill_generation(const Ui& ui, NodeId list) {
 
 namespace {
 
+// The list's entries, kept on the list node: made on first use.
+std::shared_ptr<ListEntries> list_entries(Ui& ui, NodeId list) {
+  if (auto entries = ui.data_of<ListEntries>(list)) return entries;
+  auto entries = std::make_shared<ListEntries>();
+  ui.set_data(list, entries);
+  return entries;
+}
+
+std::string search_query(const std::string& search) {
+  return dori_core::unicode_case::lower(dori::unicode_space::trim(search));
+}
+
+}  // namespace
+
+void filter_rows(Ui& ui, NodeId list, const std::string& search, const UiAction& after) {
+  const std::shared_ptr<ListEntries> entries = list_entries(ui, list);
+  entries->query = search_query(search);
+  const std::uint64_t generation = ++entries->generation;
+  // Only the entries whose state changes, in list order; a shown one is laid
+  // out again, so a frame takes a first screen's worth at the most.
+  std::deque<FillBuilder> steps;
+  for (const ListEntries::Entry& entry : entries->entries) {
+    const dori_ui::node::Node* n = ui.node(entry.root);
+    const bool shown = entries->matches(entry.text);
+    if (!n || n->visible == shown) continue;
+    steps.push_back([root = entry.root, shown](Ui& u) { u.set_visible(root, shown); });
+  }
+  auto slices = std::make_shared<widgets::Slices>();
+  if (after) slices->after = [after](Ui& u) { (*after)(u); };
+  slices->steps = std::move(steps);
+  slices->slice = kFillSlice;
+  slices->most = kFirstRows;
+  slices->current = [list, entries, generation](Ui& u) { return u.live(list) && entries->generation == generation; };
+  slices->name = "filter_rows::step";
+  widgets::run_in_slices(ui, std::move(slices));
+}
+
+bool shows_entries(const Ui& ui, NodeId list) {
+  const auto entries = ui.data_of<ListEntries>(list);
+  if (!entries || entries->entries.empty()) return !ui.children(list).empty();
+  return std::any_of(entries->entries.begin(), entries->entries.end(), [&](const ListEntries::Entry& entry) {
+    const dori_ui::node::Node* n = ui.node(entry.root);
+    return n && n->visible;
+  });
+}
+
+namespace {
+
 // Frees the old entries of a list, a first screen's worth per frame: freeing
 // a long list at once would stall the frame that shows the new one.
 struct Disposal {
@@ -222,12 +271,15 @@ FillListing list_folder(const fs::path& folder, const std::vector<std::string>& 
 
 // The rows of a listing: the count, the entries (a slice now, the rest in
 // slices over the next frames) and the identification of unrecorded files.
-void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh, const std::string& search,
-                const PendingUpdatesPtr& pending, NodeId count_label, const selection::SelectionPtr& selection,
-                std::uint64_t generation, FillListing listing) {
+void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh, const PendingUpdatesPtr& pending,
+                NodeId count_label, const selection::SelectionPtr& selection, std::uint64_t generation,
+                FillListing listing) {
   if (!ui.live(list) || fill_generation(ui, list) != generation) return;
   const fs::path data_dir = app::app()->env().data_dir;
   dispose_in_slices(ui, ui.children(list));
+  const std::shared_ptr<ListEntries> entries = list_entries(ui, list);
+  entries->entries.clear();
+  ++entries->generation;  // a keystroke's pending changes were for the old entries
   ui.set_children(list, {});
   if (selection) selection->rows.clear();
   if (listing.error) {
@@ -264,9 +316,10 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
   }
 
   const std::unordered_map<std::string, InstalledAsset>& records = listing.records;
-  const std::string query = dori_core::unicode_case::lower(dori::unicode_space::trim(search));
 
-  RowPlace place{list, grid_view_chosen(data_dir), NodeId{}, selection};
+  // Every file gets its entry, the search's own shown; a keystroke later
+  // only shows or hides them.
+  RowPlace place{list, grid_view_chosen(data_dir), NodeId{}, selection, entries, {}};
   if (place.grid) {
     place.grid_box = tile_grid(ui, list, kMinTileWidth);
     ui.insert_child(list, Ui::kEnd, place.grid_box);
@@ -278,19 +331,16 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
     const auto record = records.find(f.base);
     const bool known = record != records.end();
     if (!known) unknown.push_back(f.path);
-    if (!query.empty()) {
-      const std::string text =
-          dori_core::unicode_case::lower(known ? record->second.title.value_or("") + " " + f.name : f.name);
-      if (text.find(query) == std::string::npos) continue;
-    }
+    RowPlace entry = place;
+    entry.text = dori_core::unicode_case::lower(known ? record->second.title.value_or("") + " " + f.name : f.name);
     if (known) {
       builders.push_back(
-          [tab, place, path = f.path, facts = f.facts, disabled = f.disabled, asset = record->second, refresh,
-           pending](Ui& u) { add_asset_row(u, tab, place, path, facts, disabled, asset, refresh, pending); });
+          [tab, entry = std::move(entry), path = f.path, facts = f.facts, disabled = f.disabled,
+           asset = record->second, refresh,
+           pending](Ui& u) { add_asset_row(u, tab, entry, path, facts, disabled, asset, refresh, pending); });
     } else {
-      builders.push_back([tab, place, path = f.path, facts = f.facts, disabled = f.disabled, refresh](Ui& u) {
-        unknown_row(u, tab, place, path, facts, disabled, refresh);
-      });
+      builders.push_back([tab, entry = std::move(entry), path = f.path, facts = f.facts, disabled = f.disabled,
+                          refresh](Ui& u) { unknown_row(u, tab, entry, path, facts, disabled, refresh); });
     }
   }
   builders.push_back([selection](Ui& u) { complete_fill(u, selection); });
@@ -309,14 +359,15 @@ void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListR
   // listed. The shown rows stay until the folder's listing is back.
   const std::uint64_t generation = next_fill_generation();
   ui.set_data(list, std::make_shared<ListFill>(ListFill{generation}));
+  list_entries(ui, list)->query = search_query(search);
   widgets::background(
       ui,
       [folder = tab->folder, order = pending->order, data_dir = app::app()->env().data_dir,
        profile_id = tab->profile.id.value_or(""), kind = tab->kind] {
         return list_folder(folder, order, data_dir, profile_id, kind);
       },
-      [tab, list, refresh, search, pending, count_label, selection, generation](Ui& u, FillListing listing) {
-        build_rows(u, tab, list, refresh, search, pending, count_label, selection, generation, std::move(listing));
+      [tab, list, refresh, pending, count_label, selection, generation](Ui& u, FillListing listing) {
+        build_rows(u, tab, list, refresh, pending, count_label, selection, generation, std::move(listing));
       });
 }
 

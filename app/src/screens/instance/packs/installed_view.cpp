@@ -315,7 +315,15 @@ std::pair<NodeId, ListRefresh> installed_view(Ui& ui, const PackTabPtr& tab) {
 
   list_on_click(ui, update.button,
            [pending, tab, refresh, update](Ui& u) { run_update_all(u, pending, tab, refresh, update); });
-  ui.on(nodes.search, dori_ui::event::kTextChanged, [refresh](Ui& u, NodeId) { (*refresh)(u); });
+  // A keystroke leaves the folder alone: the built entries show or hide;
+  // after each slice of its changes the list's pane and the picks follow
+  // the rows shown.
+  const UiAction filtered = ui_action([nodes, weak_selection](Ui& u) {
+    u.set_visible(nodes.scroll, shows_entries(u, nodes.list));
+    if (const selection::SelectionPtr s = weak_selection.lock()) selection::prune(s, u);
+  });
+  ui.on(nodes.search, dori_ui::event::kTextChanged,
+        [nodes, filtered](Ui& u, NodeId) { filter_rows(u, nodes.list, u.text(nodes.search), filtered); });
 
   const bool grid = grid_view_chosen(data_dir);
   const ViewButtons views{view_button(ui, "list", "List"), view_button(ui, "grid", "Grid")};
@@ -341,7 +349,7 @@ std::pair<NodeId, ListRefresh> installed_view(Ui& ui, const PackTabPtr& tab) {
   ui.insert_child(column, Ui::kEnd, nodes.scroll);
 
   ui.on(nodes.list, dori_ui::event::kChildrenChanged,
-        [scroll = nodes.scroll](Ui& u, NodeId list) { u.set_visible(scroll, !u.children(list).empty()); });
+        [scroll = nodes.scroll](Ui& u, NodeId list) { u.set_visible(scroll, shows_entries(u, list)); });
   selection->refresh = refresh;
   (*refresh)(ui);
 

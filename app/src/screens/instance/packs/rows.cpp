@@ -87,6 +87,10 @@ void place_entry(Ui& ui, const RowPlace& place, NodeId root, NodeId second, cons
       selection::add_list_check(place.selection, ui, root, path, selectable, action);
     }
   }
+  if (place.entries) {
+    ui.set_visible(root, place.entries->matches(place.text));
+    place.entries->entries.push_back({root, place.text});
+  }
   ui.insert_child(place.grid ? place.grid_box : place.list, Ui::kEnd, root);
 }
 

@@ -38,9 +38,13 @@ bool picked(const SelectionState& state, const std::string& key) {
   return std::find(state.selected.begin(), state.selected.end(), key) != state.selected.end();
 }
 
-std::vector<std::string> row_keys(const SelectionState& state) {
+// The keys of the rows shown now, in list order: a search hides the others.
+std::vector<std::string> shown_keys(const Ui& ui, const SelectionState& state) {
   std::vector<std::string> keys;
-  for (const SelectableRow& row : state.rows) keys.push_back(row.key);
+  for (const SelectableRow& row : state.rows) {
+    const dori_ui::node::Node* n = ui.node(row.row);
+    if (n && n->visible) keys.push_back(row.key);
+  }
   return keys;
 }
 
@@ -194,17 +198,17 @@ void add_card_check(const SelectionPtr& state, Ui& ui, NodeId card, NodeId holde
 }
 
 void toggle(const SelectionPtr& state, Ui& ui, const std::string& key, bool select, bool range) {
+  // A range spans the shown rows between the anchor and the row.
+  const std::vector<std::string> keys = shown_keys(ui, *state);
   const auto position = [&](const std::string& k) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < state->rows.size(); ++i) {
-      if (state->rows[i].key == k) return i;
-    }
-    return std::nullopt;
+    const auto at = std::find(keys.begin(), keys.end(), k);
+    if (at == keys.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - keys.begin());
   };
   const std::optional<std::size_t> anchor = state->anchor ? position(*state->anchor) : std::nullopt;
   if (range && anchor) {
     const std::size_t i = *anchor;
     const std::size_t j = position(key).value_or(0);
-    const std::vector<std::string> keys = row_keys(*state);
     for (std::size_t at = std::min(i, j); at <= std::max(i, j); ++at) {
       if (!picked(*state, keys[at])) state->selected.push_back(keys[at]);
     }
@@ -231,7 +235,7 @@ void refresh_bar(const SelectionPtr& state, Ui& ui) {
   const std::size_t n = state->selected.size();
   const std::string count = n > 0 ? std::to_string(n) + " selected" : "Pick " + state->kind_name;
   if (ui.text(state->bar.count) != count) ui.set_text(state->bar.count, count);
-  ui.set_text(state->bar.select_all, n > 0 && n == state->rows.size() ? "Select none" : "Select all");
+  ui.set_text(state->bar.select_all, n > 0 && n == shown_keys(ui, *state).size() ? "Select none" : "Select all");
   if ((n > 0) != state->bar_shown) {
     state->bar_shown = n > 0;
     animate_bar(state, ui, state->bar_shown);
@@ -241,10 +245,11 @@ void refresh_bar(const SelectionPtr& state, Ui& ui) {
 }
 
 void select_all(const SelectionPtr& state, Ui& ui) {
-  if (state->selected.size() == state->rows.size()) {
+  std::vector<std::string> shown = shown_keys(ui, *state);
+  if (state->selected.size() == shown.size()) {
     state->selected.clear();
   } else {
-    state->selected = row_keys(*state);
+    state->selected = std::move(shown);
   }
   apply(state, ui);
 }
@@ -257,7 +262,7 @@ void clear(const SelectionPtr& state, Ui& ui) {
 void on_key(const SelectionPtr& state, Ui& ui, InputEvent& event) {
   namespace key = dori_ui::event::key;
   if (event.key == key::kA && (event.modifiers.control || event.modifiers.command)) {
-    state->selected = row_keys(*state);
+    state->selected = shown_keys(ui, *state);
     apply(state, ui);
     event.consumed = true;
   } else if (event.key == key::kEscape && !state->selected.empty()) {
@@ -270,7 +275,7 @@ void on_key(const SelectionPtr& state, Ui& ui, InputEvent& event) {
 }
 
 void prune(const SelectionPtr& state, Ui& ui) {
-  const std::vector<std::string> keys = row_keys(*state);
+  const std::vector<std::string> keys = shown_keys(ui, *state);
   std::erase_if(state->selected,
                 [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) == keys.end(); });
   refresh_bar(state, ui);

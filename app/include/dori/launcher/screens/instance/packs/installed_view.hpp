@@ -1,8 +1,8 @@
 #pragma once
 // The installed list of a Mods, Resource packs or Shaders tab: toolbar
 // (count, update-all, search, list/grid switch) over the scrolling list, the
-// floating select bar, and the batched fill that rebuilds its entries from
-// the folder. UI thread.
+// floating select bar, the batched fill that rebuilds its entries from the
+// folder, and the search that shows or hides them. UI thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -25,11 +25,24 @@ bool grid_view_chosen(const std::filesystem::path& data_dir);
 
 // Rebuilds the list's entries from the folder, listed on a worker: slices
 // of about 4 ms of building (24 entries at most), the first when the
-// listing is back, the others over the next frames. A newer fill of the
-// list drops an older one's.
+// listing is back, the others over the next frames; every file gets its
+// entry, those the search leaves out hidden. A newer fill of the list
+// drops an older one's.
 void add_rows_in_batches(dori_ui::ui::Ui& ui, const PackTabPtr& tab, dori_ui::node::NodeId list,
                          const ListRefresh& refresh, const std::string& search, const PendingUpdatesPtr& pending,
                          dori_ui::node::NodeId count_label, const selection::SelectionPtr& selection);
+
+// The search's keystroke: shows the list's entries it matches (title or
+// file name, trimmed and lower-cased) and hides the others, touching only
+// those whose state changes, a first screen's worth (24) in a slice of time
+// now and in each frame after, with `after` run after each slice; the rest
+// of a fill under way follows it too. A newer keystroke or fill drops the
+// changes still to come.
+void filter_rows(dori_ui::ui::Ui& ui, dori_ui::node::NodeId list, const std::string& search, const UiAction& after);
+
+// Whether the list shows an entry, or else anything (the empty state, the
+// folder's error).
+bool shows_entries(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId list);
 
 // The most entries a fill builds in one frame.
 inline constexpr std::size_t kFirstRows = 24;

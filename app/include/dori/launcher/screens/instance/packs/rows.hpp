@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +23,27 @@
 
 namespace dori_launcher::screens::instance::packs {
 
+// The entries of a list's last listing, each with the lower-cased text the
+// search matches: built once per listing, a search only shows or hides them.
+struct ListEntries {
+  struct Entry {
+    dori_ui::node::NodeId root;
+    std::string text;
+  };
+  std::string query;  // the search, trimmed and lower-cased
+  std::vector<Entry> entries;
+  std::uint64_t generation = 0;  // a new keystroke or listing drops an older keystroke's changes
+  bool matches(std::string_view text) const { return query.empty() || text.find(query) != std::string_view::npos; }
+};
+
 // Where one fill puts its entries.
 struct RowPlace {
   dori_ui::node::NodeId list;  // the list's VBox
   bool grid = false;           // the grid view is on
   dori_ui::node::NodeId grid_box;  // the grid's FlowPane (grid view only)
   selection::SelectionPtr selection;
+  std::shared_ptr<ListEntries> entries;  // the list's; none: always shown
+  std::string text;                      // the entry's text for the search
 };
 
 // A recorded entry: (root, second) — the row twice, or the card and its footer.
@@ -67,7 +83,8 @@ dori_ui::node::NodeId remove_button(dori_ui::ui::Ui& ui, const UiAction& action)
 dori_ui::node::NodeId fitted_label(dori_ui::ui::Ui& ui, std::string_view cls, std::string_view text);
 
 // Registers an entry with the list's multi-select (a card with its footer
-// as the check holder) and appends its root to the grid or the list.
+// as the check holder) and with the list's entries, shown when the search
+// matches it, and appends its root to the grid or the list.
 void place_entry(dori_ui::ui::Ui& ui, const RowPlace& place, dori_ui::node::NodeId root, dori_ui::node::NodeId second,
                  const std::filesystem::path& path, bool selectable, const UiAction& action);
 

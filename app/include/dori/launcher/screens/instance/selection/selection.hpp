@@ -49,7 +49,7 @@ struct SelectionState {
   dori_core::instance::ContentKind kind = dori_core::instance::ContentKind::Mod;
   packs::ListRefresh refresh;              // the list's, set before the first fill
   std::vector<std::string> selected;       // keys, in picking order
-  std::vector<SelectableRow> rows;         // as the current fill registered them
+  std::vector<SelectableRow> rows;         // as the current fill registered them, shown or not
   std::optional<std::string> anchor;       // the start of a shift-click range
   BarNodes bar;
   bool bar_shown = false;
@@ -78,18 +78,20 @@ void add_list_check(const SelectionPtr& state, dori_ui::ui::Ui& ui, NodeId row, 
 void add_card_check(const SelectionPtr& state, dori_ui::ui::Ui& ui, NodeId card, NodeId holder,
                     const std::filesystem::path& path, bool selectable, const packs::UiAction& action);
 
-// One click or check-box pick; a range only ever adds.
+// One click or check-box pick; a range only ever adds, and only the shown
+// rows between its ends.
 void toggle(const SelectionPtr& state, dori_ui::ui::Ui& ui, const std::string& key, bool select, bool range);
 // Check boxes and row classes as the selection says, then the bar.
 void apply(const SelectionPtr& state, dori_ui::ui::Ui& ui);
 // Count text, select-all text, the bar shown or hidden, action buttons.
 void refresh_bar(const SelectionPtr& state, dori_ui::ui::Ui& ui);
-// All rows, or none when all are picked.
+// All shown rows (a search hides the others), or none when all are picked.
 void select_all(const SelectionPtr& state, dori_ui::ui::Ui& ui);
 void clear(const SelectionPtr& state, dori_ui::ui::Ui& ui);
 // Ctrl+A, Escape and Delete on the list; consumes the keys it uses.
 void on_key(const SelectionPtr& state, dori_ui::ui::Ui& ui, dori_ui::event::InputEvent& event);
-// After a fill: drops the picked keys whose rows are gone, then the bar.
+// After a fill or a search: drops the picked keys whose rows are gone or
+// hidden, then the bar.
 void prune(const SelectionPtr& state, dori_ui::ui::Ui& ui);
 
 // The file of a key on disk now: on, else switched off.
