@@ -485,12 +485,8 @@ void DoctorPanel::run(const DoctorPanelPtr& panel, Ui& ui, std::vector<Plan> pla
         const dori_core::instance::ModsLock lock(dori_core::instance::mods_dir(env.data_dir, profile.id.value_or("")));
         return dori_doctor::doctor::apply_fixes(
             context, profile, plans, signature, [&wake, text, bar](const std::string& line, double fraction) {
-              (void)wake.post(dori_ui::app::Task{[text, bar, line, fraction](Ui& u) {
-                                                   if (!u.live(text)) return;
-                                                   u.set_text(text, line);
-                                                   u.set_progress(bar, fraction);
-                                                 },
-                                                 "dori_launcher::screens::doctor_panel::progress"});
+              widgets::post_text_and_progress(wake, text, bar, line, fraction,
+                                              "dori_launcher::screens::doctor_panel::progress");
             });
       },
       [panel, progress, working = std::move(working), all](Ui& u, dori::Result<dori_doctor::doctor::Applied> result) {

@@ -114,11 +114,8 @@ void add_profile(Ui& ui, const AddNodes& nodes, const Json& record, Added on_add
 
 void report_progress(const dori_ui::app::Wake& wake, NodeId status, NodeId progress, const std::string& text,
                      double fraction) {
-  wake.post([status, progress, text, fraction](Ui& ui) {
-    if (!ui.live(status)) return;
-    ui.set_text(status, text);
-    ui.set_progress(progress, fraction);
-  });
+  widgets::post_text_and_progress(wake, status, progress, text, fraction,
+                                  "dori_launcher::screens::profile_code::report_progress");
 }
 
 void profile_added(Ui& ui, const AddNodes& nodes, dori::Result<dori_core::instance::Instance> added, Added on_added) {

@@ -13,6 +13,7 @@
 #include "dori/launcher/res.hpp"
 #include "dori/system/process.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/app/window_resync.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
@@ -156,6 +157,16 @@ void raise_progress(dori_ui::ui::Ui& ui, NodeId progress, double value) {
   const auto* data = n ? n->kind.get<dori_ui::node::ProgressData>() : nullptr;
   if (!data || std::isnan(value) || value <= data->progress) return;
   ui.set_progress(progress, value);
+}
+
+void post_text_and_progress(const dori_ui::app::Wake& wake, NodeId label, NodeId progress, std::string text,
+                            double fraction, const char* poster) {
+  (void)wake.post(dori_ui::app::Task{[label, progress, text = std::move(text), fraction](dori_ui::ui::Ui& ui) {
+                                       if (!ui.live(label)) return;
+                                       ui.set_text(label, text);
+                                       ui.set_progress(progress, fraction);
+                                     },
+                                     poster});
 }
 
 void scroll_to_end(dori_ui::ui::Ui& ui, NodeId scroll_pane) {

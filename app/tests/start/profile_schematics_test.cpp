@@ -160,6 +160,28 @@ TEST_F(ProfileSchematics, TypingFiltersWithoutDrawingAgain) {
   EXPECT_EQ(after.hits - before.hits, 5u);
 }
 
+// The search's pause ending after the tab was left lists nothing, builds no
+// card and draws no preview: the tab it would refresh is gone.
+TEST_F(ProfileSchematics, ASearchPauseEndingAfterTheTabIsGoneRefreshesNothing) {
+  add_files();
+  open();
+  const schematics_tab::TabPtr tab = state();
+  ASSERT_TRUE(tab);
+  const NodeId root = ui().lookup_all(w_.handles.content_host, ".schematics-tab").front();
+  ui().set_input_text(tab->search, "tow");
+  ui().detach(root);
+  ui().remove(root);
+  ASSERT_FALSE(ui().live(tab->list));
+  const auto before = schematics_tab::preview_counts();
+  const std::size_t nodes = ui().live_count();
+  w_.world.pulses(20);
+  settle();
+  const auto after = schematics_tab::preview_counts();
+  EXPECT_EQ(after.hits, before.hits) << "no card was drawn for the gone tab";
+  EXPECT_EQ(after.renders, before.renders);
+  EXPECT_EQ(ui().live_count(), nodes) << "no node made for the gone tab";
+}
+
 TEST_F(ProfileSchematics, WithoutFilesTheTabOpensOnCommunity) {
   server().route("GET", "/v1/schematics", Reply::json(R"({"items":[]})"));
   open();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -443,6 +444,38 @@ TEST(Dummy, APaintRightAfterAFrameIsNotHeldBackByAFarAction) {
   ASSERT_TRUE(st.ok()) << st.error().full();
   ASSERT_TRUE(asked_at.has_value());
   EXPECT_EQ(after, *asked_at + 1) << "the second paint waited for the far action";
+}
+
+// Once the loop has ended a worker's post and wake-up neither fail nor reach
+// SDL's queue (SDL's events are started again to see it), and the task never
+// runs: the Ui's end drops it with its data.
+TEST(Dummy, AWakeUpAfterTheLoopHasEndedDoesNothing) {
+  const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  const testing::SoftwarePresenting software;
+  auto page = std::make_unique<Page>();
+  std::thread closer([wake = page->ui.waker()] {
+    testing::first_frame_painted(wake);
+    close_main(wake);
+  });
+  const dori::Status st = run(page->ui);
+  closer.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  std::atomic<bool> ran = false;
+  const auto data = std::make_shared<int>(0);
+  std::thread late([&ran, data, wake = page->ui.waker()] {
+    wake.post([&ran, data](ui::Ui&) { ran = true; });
+    wake.wake();
+  });
+  late.join();
+  page->ui.wake();
+  SDL_PumpEvents();
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 0) << "a wake-up event was sent";
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  page.reset();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(data.use_count(), 1) << "the task's data outlived the Ui";
 }
 
 // The dummy driver has no OpenGL: every pixel format fails, and the window

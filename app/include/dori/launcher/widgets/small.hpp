@@ -18,6 +18,9 @@
 namespace dori_ui::ui {
 class Ui;
 }
+namespace dori_ui::app {
+class Wake;
+}
 
 namespace dori_launcher::widgets {
 
@@ -70,6 +73,11 @@ void open_or_log(const std::string& target);
 // Sets the progress control to the larger of its value and `value` (NaN
 // keeps it): reported progress never moves back.
 void raise_progress(dori_ui::ui::Ui& ui, NodeId progress, double value);
+// From a worker: posts the task named `poster` that sets the label's text
+// and then the progress control's value on the UI thread; neither once the
+// label is gone. Nothing is woken when the UI no longer takes tasks.
+void post_text_and_progress(const dori_ui::app::Wake& wake, NodeId label, NodeId progress, std::string text,
+                            double fraction, const char* poster);
 // Scrolls a live scroll pane to its end.
 void scroll_to_end(dori_ui::ui::Ui& ui, NodeId scroll_pane);
 // After 800 ms, asks the event loop to apply its windows' shown or hidden

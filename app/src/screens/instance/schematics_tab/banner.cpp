@@ -34,9 +34,7 @@ void install_picked(Ui& ui, const TabPtr& tab, NodeId banner, const install::Pic
   const auto folder = dori_core::instance::mods_dir(app::data_root(), tab->profile.id.value_or(""));
   install::install_with_dependencies(ui, tab->profile, dori_core::instance::ContentKind::Mod, folder, picked,
                                      std::nullopt, progress,
-                                     std::make_shared<const std::function<void(Ui&)>>([tab](Ui& u) {
-                                       if (u.live(tab->list)) refresh(u, tab);
-                                     }));
+                                     std::make_shared<const std::function<void(Ui&)>>([tab](Ui& u) { refresh(u, tab); }));
 }
 
 void versions_found(Ui& ui, const TabPtr& tab, NodeId banner, NodeId button, std::vector<ProjectVersion> versions) {

@@ -126,7 +126,7 @@ void import_files(Ui& ui, const TabPtr& tab, std::vector<fs::path> paths) {
                             *copy.failure);
           }
         }
-        if (u.live(tab->list)) refresh(u, tab);
+        refresh(u, tab);
       });
 }
 

@@ -139,6 +139,9 @@ NodeId build(Ui& ui, const dori_core::instance::Instance& profile, NodeId overla
 }
 
 void refresh(Ui& ui, const TabPtr& tab) {
+  // A tab left before a late caller (the search's pause, an install's end)
+  // is not listed, built or drawn again.
+  if (!ui.live(tab->list)) return;
   ++tab->generation;
   switch (tab->segment) {
     case 1: show_community(ui, tab); break;
@@ -194,7 +197,7 @@ void delete_confirmed(Ui& ui, const fs::path& path, const TabPtr& tab, const dor
   if (const dori::Status removed = dori_core::files::remove_any(path); !removed) {
     app::show_alert(ui, 4, "Couldn't delete it", std::nullopt, removed.error().text());
   }
-  if (ui.live(tab->list)) refresh(ui, tab);
+  refresh(ui, tab);
 }
 
 }  // namespace dori_launcher::screens::instance::schematics_tab

@@ -88,7 +88,8 @@ void on_files_dropped(dori_ui::ui::Ui& ui, const TabPtr& tab, dori_ui::event::In
 // the notice row and the list, filled at once. It opens on "My schematics"
 // when the profile has schematic files, else on "Community".
 NodeId build(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, NodeId overlay);
-// Refills the notice row and the list for the state's segment.
+// Refills the notice row and the list for the state's segment; nothing
+// once the list is gone (the tab was left).
 void refresh(dori_ui::ui::Ui& ui, const TabPtr& tab);
 // Marks the segment's button, shows "Add file" on segment 0 and "Import
 // download" on segment 2, and refreshes.
