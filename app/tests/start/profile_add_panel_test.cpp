@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -296,6 +299,46 @@ TEST_F(AddPanelInstall, AddInstallsTheChoiceAndTheButtonReadsAdded) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].project_id, "P1");
   EXPECT_TRUE(ui().popups().empty());
+}
+
+// The install ending after its panel was left: the file is still installed,
+// the gone button takes no text and the gone list builds no row.
+TEST_F(AddPanelInstall, AnInstallEndingAfterThePanelIsGoneTouchesNoNode) {
+  serve_version("sodium-0.6.0.jar");
+  struct Held {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void release() {
+      const std::lock_guard lock(mutex);
+      open = true;
+      opened.notify_all();
+    }
+  };
+  const auto held = std::make_shared<Held>();
+  // A failed step still lets the held reply go, or the server never stops.
+  const std::unique_ptr<Held, void (*)(Held*)> release_at_end(held.get(), [](Held* h) { h->release(); });
+  const std::string bytes = "PK jar of sodium-0.6.0.jar";
+  server().route("GET", "/files/sodium.jar", [held, bytes](const RecordedRequest&) {
+    std::unique_lock lock(held->mutex);
+    held->opened.wait(lock, [&] { return held->open; });
+    return Reply::text(bytes);
+  });
+  open();
+  const NodeId add = add_button();
+  ui().fire_action(add);
+  confirm_install();
+  ASSERT_TRUE(w_.world.pulse_until([&] { return server().count("GET", "/files/sodium.jar") == 1; }));
+  ui().detach(body_);
+  ui().remove(body_);
+  ASSERT_FALSE(ui().live(add));
+  const std::size_t nodes = ui().live_count();
+  held->release();
+  ASSERT_TRUE(w_.world.pulse_until(
+      [&] { return names_in(folder(ContentKind::Mod)) == std::set<std::string>{"sodium-0.6.0.jar"}; }));
+  settle();
+  EXPECT_EQ(ui().live_count(), nodes) << "nodes made for the gone panel";
+  EXPECT_EQ(dori_core::instance::read_installed_assets(w_.data_dir(), "survival", ContentKind::Mod).size(), 1u);
 }
 
 TEST_F(AddPanelInstall, ACatalogueFileNameLeavingTheFolderWritesNothing) {
