@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dori/canvas/context.hpp"
@@ -109,6 +110,12 @@ struct Preview {
   // The frame's text and its characters, kept for the next frame.
   std::string drawn;
   std::vector<std::string_view> characters;
+  // The filters of the letters' layers, kept while the font size stays, so
+  // a warm frame builds none: the drop shadow, and each letter's glow with
+  // the colour it was built for.
+  double filters_size = 0;
+  dori_canvas::gfx::FilterPtr shadow;
+  std::vector<std::pair<std::uint32_t, dori_canvas::gfx::FilterPtr>> glows;
 };
 
 // Paints one frame into the preview's canvas and hands the picture to its
