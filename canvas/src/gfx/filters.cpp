@@ -550,9 +550,22 @@ FilterPtr spread_filter(double spread, FilterPtr input) {
 }  // namespace
 
 FilterPtr ImageFilter::drop_shadow(Rgba color, double sigma, double spread, double dx, double dy) {
-  FilterPtr start = sigma > 0 ? blur(sigma, sigma) : offset(0, 0);
-  FilterPtr shadow = offset(dx, dy, tint(color, spread_filter(spread, std::move(start))));
-  return merge({std::move(shadow), nullptr});
+  return ShadowGraph(color, sigma, spread, dx, dy).filter();
+}
+
+ShadowGraph::ShadowGraph(Rgba color, double sigma, double spread, double dx, double dy) {
+  FilterPtr start = sigma > 0 ? ImageFilter::blur(sigma, sigma) : ImageFilter::offset(0, 0);
+  FilterPtr tinted = ImageFilter::tint(color, spread_filter(spread, std::move(start)));
+  // Built here, so the node may change; nothing else holds it.
+  tint_ = const_cast<ImageFilter*>(tinted.get());
+  filter_ = ImageFilter::merge({ImageFilter::offset(dx, dy, std::move(tinted)), nullptr});
+}
+
+void ShadowGraph::set_color(Rgba color) {
+  tint_->values_[0] = color.r;
+  tint_->values_[1] = color.g;
+  tint_->values_[2] = color.b;
+  tint_->values_[3] = color.a;
 }
 
 FilterPtr ImageFilter::inner_shadow(Rgba color, double sigma, double spread, double dx, double dy) {

@@ -192,6 +192,29 @@ TEST(Filters, AnEarlierLargerCallLeavesNothingInTheNextOnesPixels) {
   expect_same_pixels(again->snapshot(), first->snapshot(), "drop shadow layer");
 }
 
+// One shadow graph recoloured between layers draws what a new drop shadow
+// of each colour draws.
+TEST(Filters, ARecolouredShadowGraphDrawsAsANewDropShadow) {
+  const Rgba colours[] = {{0.9f, 0.2f, 0.1f, 0.9f}, {0.1f, 0.8f, 0.3f, 0.5f}, {0.2f, 0.3f, 1.0f, 1.0f}};
+  auto letters = [&](Canvas& c, ShadowGraph* shared) {
+    c.clear({0, 0, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+      const Rgba colour = colours[i];
+      if (shared != nullptr) shared->set_color(colour);
+      const FilterPtr filter = shared != nullptr ? shared->filter() : ImageFilter::drop_shadow(colour, 2.5, 0, 1, 1);
+      c.save_layer({1, filter, BlendMode::SrcOver}, Rect{i * 20.0, 0, i * 20.0 + 20, 24});
+      c.draw_rect({i * 20.0 + 6, 6, i * 20.0 + 12, 16}, solid({0.9f, 0.9f, 0.9f, 1}));
+      c.restore();
+    }
+  };
+  auto fresh = Surface::make(60, 24);
+  letters(fresh->canvas(), nullptr);
+  ShadowGraph graph({0, 0, 0, 1}, 2.5, 0, 1, 1);
+  auto shared = Surface::make(60, 24);
+  letters(shared->canvas(), &graph);
+  expect_same_pixels(shared->snapshot(), fresh->snapshot(), "recoloured graph");
+}
+
 TEST(Filters, ColorAdjustEdges) {
   struct Case {
     float hue, saturation, brightness, contrast;

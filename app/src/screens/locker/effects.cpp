@@ -348,12 +348,12 @@ void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
   if (p.filters_size != fs) {
     p.filters_size = fs;
     p.shadow = nullptr;
-    p.glows.clear();
+    p.glow.reset();
   }
   if (!style.glow && !p.shadow) {
     p.shadow = gfx::ImageFilter::drop_shadow(gfx::Rgba{0, 0, 0, 140.0f / 255.0f}, 0.1, 0, 0.08 * fs, 0.08 * fs);
   }
-  if (style.glow && p.glows.size() < p.characters.size()) p.glows.resize(p.characters.size());
+  if (style.glow && !p.glow) p.glow.emplace(gfx::Rgba{}, 0.16 * fs, 0, 0, 0);
   const FrameValues frame = frame_values(style, seconds_since(p.start), p.characters.size());
   // A letter's layer holds its box with room for the glow or the shadow.
   const double reach = 0.6 * fs;
@@ -377,17 +377,10 @@ void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
       Context::fill_text(canvas, ctx.state, glyph, at, baseline);
       canvas.restore();
     };
-    // A letter keeps its glow while its colour stays; letters of one colour
-    // in a row share theirs.
-    if (style.glow && (!p.glows[i].second || p.glows[i].first != colour)) {
-      if (i > 0 && p.glows[i - 1].second && p.glows[i - 1].first == colour) {
-        p.glows[i] = p.glows[i - 1];
-      } else {
-        p.glows[i] = {colour, gfx::ImageFilter::drop_shadow(rgba(glow_color(colour), 230.0 / 255.0), 0.16 * fs, 0, 0, 0)};
-      }
-    }
+    // The glow takes the letter's colour; the last letter's layer is closed.
+    if (style.glow) p.glow->set_color(rgba(glow_color(colour), 230.0 / 255.0));
     gfx::LayerPaint layer;
-    layer.filter = style.glow ? p.glows[i].second : p.shadow;
+    layer.filter = style.glow ? p.glow->filter() : p.shadow;
     canvas.save_layer(layer, gfx::Rect{x - reach, -reach, x + wide + 0.5 * fs + reach, p.height + reach});
     draw(x);
     canvas.restore();

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "dori/canvas/context.hpp"
@@ -111,11 +110,11 @@ struct Preview {
   std::string drawn;
   std::vector<std::string_view> characters;
   // The filters of the letters' layers, kept while the font size stays, so
-  // a warm frame builds none: the drop shadow, and each letter's glow with
-  // the colour it was built for.
+  // a warm frame builds none: the drop shadow, and the glow that takes each
+  // letter's colour in turn.
   double filters_size = 0;
   dori_canvas::gfx::FilterPtr shadow;
-  std::vector<std::pair<std::uint32_t, dori_canvas::gfx::FilterPtr>> glows;
+  std::optional<dori_canvas::gfx::ShadowGraph> glow;
 };
 
 // Paints one frame into the preview's canvas and hands the picture to its
