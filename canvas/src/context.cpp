@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "dori/canvas/image/pixels.hpp"
+#include "font/runs.hpp"
+#include "scratch.hpp"
 
 namespace dori_canvas::context {
 
@@ -238,7 +240,10 @@ void Context::stroke_round_rect(Canvas& canvas, const State& state, double x, do
 
 void Context::fill_text(Canvas& canvas, const State& state, std::string_view text, double x, double y) {
   if (text.empty()) return;
-  const std::vector<font::Run> runs = state.font.runs(text);
+  thread_local scratch::Slot<font::Run> slot;
+  scratch::Lease<font::Run> lease(slot);
+  const std::vector<font::Run>& runs = *lease;
+  font::detail::runs_into(state.font, text, *lease);
   double width = 0;
   for (const font::Run& run : runs) width += run.font.measure(text.substr(run.offset, run.length));
   double start = x;
@@ -249,10 +254,16 @@ void Context::fill_text(Canvas& canvas, const State& state, std::string_view tex
   const gfx::Paint paint = fill_paint(state, box);
   // Culling box: room for descenders and overhangs.
   const double reach = std::isfinite(size) ? std::fabs(size) : 0;
-  canvas.draw_glyphs(paint, box.outset(reach, reach), [&](cairo_t* cr) {
-    double pen = start;
-    for (const font::Run& run : runs) {
-      pen += run.font.draw_text(cr, text.substr(run.offset, run.length), pen, y);
+  // One captured pointer, so the drawing function needs no memory of its own.
+  struct Line {
+    std::span<const font::Run> runs;
+    std::string_view text;
+    double start, y;
+  } line{runs, text, start, y};
+  canvas.draw_glyphs(paint, box.outset(reach, reach), [&line](cairo_t* cr) {
+    double pen = line.start;
+    for (const font::Run& run : line.runs) {
+      pen += run.font.draw_text(cr, line.text.substr(run.offset, run.length), pen, line.y);
     }
   });
 }

@@ -22,6 +22,8 @@
 #include "dori/ascii.hpp"
 #include "face.hpp"
 #include "glyph_cache.hpp"
+#include "runs.hpp"
+#include "../scratch.hpp"
 #include "system.hpp"
 
 namespace dori_canvas::font {
@@ -289,42 +291,57 @@ double SizedFont::draw_text(cairo_t* cr, std::string_view utf8, double x, double
   if (!typeface) return 0.0;
   detail::Face& face = *typeface.face();
   const double k = size / face.units_per_em();
-  std::vector<PlacedGlyph> glyphs;
-  glyphs.reserve(utf8.size());
+  thread_local scratch::Slot<PlacedGlyph> slot;
+  scratch::Lease<PlacedGlyph> glyphs(slot);
+  glyphs->reserve(utf8.size());
   double units = 0.0;
   for_each_char(utf8, [&](char32_t c, std::size_t, std::size_t) {
     const std::uint16_t id = face.glyph(c);
-    glyphs.push_back(PlacedGlyph{id, static_cast<float>(units * k)});
+    glyphs->push_back(PlacedGlyph{id, static_cast<float>(units * k)});
     units += face.advance_units(id);
   });
-  draw_glyphs(cr, glyphs, x, y);
+  draw_glyphs(cr, *glyphs, x, y);
   return units * k;
 }
 
-std::vector<Run> Font::runs(std::string_view utf8) const {
-  const SizedFont primary = resolve_typeface(*this);
+namespace detail {
+
+void runs_into(const Font& font, std::string_view utf8, std::vector<Run>& out) {
+  out.clear();
+  const SizedFont primary = resolve_typeface(font);
   bool covered = true;
   for_each_char(utf8, [&](char32_t c, std::size_t, std::size_t) { covered = covered && primary.typeface.glyph(c) != 0; });
-  if (covered) return {Run{primary, 0, utf8.size()}};
-
-  std::vector<Run> runs;
+  if (covered) {
+    out.push_back(Run{primary, 0, utf8.size()});
+    return;
+  }
   for_each_char(utf8, [&](char32_t c, std::size_t at, std::size_t length) {
-    SizedFont font = primary;
+    SizedFont sized = primary;
     if (primary.typeface.glyph(c) == 0) {
-      if (auto fallback = fallback_for(c)) font = SizedFont{*fallback, static_cast<float>(size)};
+      if (auto fallback = fallback_for(c)) sized = SizedFont{*fallback, static_cast<float>(font.size)};
     }
-    if (!runs.empty() && runs.back().font.typeface == font.typeface) {
-      runs.back().length += length;
+    if (!out.empty() && out.back().font.typeface == sized.typeface) {
+      out.back().length += length;
     } else {
-      runs.push_back(Run{font, at, length});
+      out.push_back(Run{sized, at, length});
     }
   });
-  return runs;
+}
+
+}  // namespace detail
+
+std::vector<Run> Font::runs(std::string_view utf8) const {
+  std::vector<Run> out;
+  detail::runs_into(*this, utf8, out);
+  return out;
 }
 
 double Font::measure(std::string_view utf8) const {
+  thread_local scratch::Slot<Run> slot;
+  scratch::Lease<Run> runs(slot);
+  detail::runs_into(*this, utf8, *runs);
   double width = 0.0;
-  for (const Run& run : runs(utf8)) width += run.font.measure(utf8.substr(run.offset, run.length));
+  for (const Run& run : *runs) width += run.font.measure(utf8.substr(run.offset, run.length));
   return width;
 }
 

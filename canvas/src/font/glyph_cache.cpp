@@ -35,6 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../scratch.hpp"
 #include "face.hpp"
 
 namespace dori_canvas::font::detail {
@@ -215,7 +216,9 @@ bool draw_cached_glyphs(cairo_t* cr, Face& face, double size, std::span<const Pl
   long row = 0;
   std::uint8_t phase_y = 0;
   quantise(base, row, phase_y);
-  std::vector<Placement> placed;
+  thread_local scratch::Slot<Placement> slot;
+  scratch::Lease<Placement> lease(slot);
+  std::vector<Placement>& placed = *lease;
   placed.reserve(glyphs.size());
   long left = 0, top = 0, right = 0, bottom = 0;
   for (const PlacedGlyph& g : glyphs) {

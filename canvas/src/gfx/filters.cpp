@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "../scratch.hpp"
+
 namespace dori_canvas::gfx {
 
 namespace {
@@ -77,8 +79,14 @@ Placed composite(const Placed& bg, const Placed& fg, BlendMode mode) {
   if (!out.image) return {};
   const int width = right - left;
   // Each row of both inputs spread over the output's width, zeros outside.
-  std::vector<std::uint32_t> fr(static_cast<std::size_t>(width));
-  std::vector<std::uint32_t> br(static_cast<std::size_t>(width));
+  thread_local scratch::Slot<std::uint32_t> fr_slot;
+  thread_local scratch::Slot<std::uint32_t> br_slot;
+  scratch::Lease<std::uint32_t> fr_lease(fr_slot);
+  scratch::Lease<std::uint32_t> br_lease(br_slot);
+  std::vector<std::uint32_t>& fr = *fr_lease;
+  std::vector<std::uint32_t>& br = *br_lease;
+  fr.resize(static_cast<std::size_t>(width));
+  br.resize(static_cast<std::size_t>(width));
   auto spread = [&](const Placed& p, int y, std::vector<std::uint32_t>& to) {
     std::fill(to.begin(), to.end(), 0u);
     if (y < p.y || y >= p.y + p.image.height()) return;
@@ -137,17 +145,20 @@ std::array<int, 3> box_sizes(double sigma) {
 // fraction of a level of the exact result.
 using Fixed = std::uint16_t;
 
-// Gaussian weights (radius ceil(3 sigma)) in 1/16384 steps summing to 16384.
-std::vector<std::uint32_t> gaussian_kernel(double sigma) {
+// Gaussian weights (radius ceil(3 sigma)) in 1/16384 steps summing to 16384,
+// into `out`.
+void gaussian_kernel(double sigma, std::vector<std::uint32_t>& out) {
   const int r = static_cast<int>(std::ceil(3 * sigma));
-  std::vector<double> k(static_cast<std::size_t>(2 * r + 1));
+  thread_local scratch::Slot<double> slot;
+  scratch::Lease<double> lease(slot);
+  std::vector<double>& k = *lease;
+  k.resize(static_cast<std::size_t>(2 * r + 1));
   double sum = 0;
   for (int i = -r; i <= r; ++i) sum += k[static_cast<std::size_t>(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
-  std::vector<std::uint32_t> out(k.size());
+  out.assign(k.size(), 0);
   std::uint32_t total = 0;
   for (std::size_t i = 0; i < k.size(); ++i) total += out[i] = static_cast<std::uint32_t>(std::lround(k[i] / sum * 16384));
   out[static_cast<std::size_t>(r)] += 16384 - total;
-  return out;
 }
 
 // round(sum / w) as a multiply.
@@ -196,13 +207,22 @@ template <int CH>
 void blur_rows(Fixed* data, int w, int y0, int y1, double sigma) {
   const auto row = static_cast<std::size_t>(w) * CH;
   const bool exact = sigma < 2.0;
-  const std::vector<std::uint32_t> kernel = exact ? gaussian_kernel(sigma) : std::vector<std::uint32_t>{};
+  thread_local scratch::Slot<std::uint32_t> kernel_slot;
+  scratch::Lease<std::uint32_t> kernel_lease(kernel_slot);
+  const std::vector<std::uint32_t>& kernel = *kernel_lease;
+  if (exact) gaussian_kernel(sigma, *kernel_lease);
   const std::array<int, 3> boxes = exact ? std::array<int, 3>{} : box_sizes(sigma);
   const int reach = exact ? static_cast<int>(kernel.size() / 2) : (std::max({boxes[0], boxes[1], boxes[2]}) + 1) / 2;
   const auto margin = static_cast<std::size_t>(reach) * CH;
   // Two zero-bordered copies of the line, passed back and forth.
-  std::vector<Fixed> a(row + 2 * margin, 0);
-  std::vector<Fixed> b(row + 2 * margin, 0);
+  thread_local scratch::Slot<Fixed> a_slot;
+  thread_local scratch::Slot<Fixed> b_slot;
+  scratch::Lease<Fixed> a_lease(a_slot);
+  scratch::Lease<Fixed> b_lease(b_slot);
+  std::vector<Fixed>& a = *a_lease;
+  std::vector<Fixed>& b = *b_lease;
+  a.assign(row + 2 * margin, 0);
+  b.assign(row + 2 * margin, 0);
   Fixed* am = a.data() + margin;
   Fixed* bm = b.data() + margin;
   for (int y = y0; y < y1; ++y) {
@@ -262,15 +282,19 @@ void kernel_columns(const Fixed* src, Fixed* dst, std::size_t row, int h, const 
 // Vertical blur of a w x h buffer; returns the buffer holding the result
 // (`data` or `spare`).
 Fixed* blur_columns(Fixed* data, Fixed* spare, std::size_t row, int h, double sigma) {
-  std::vector<std::uint32_t> acc;
+  thread_local scratch::Slot<std::uint32_t> acc_slot;
+  scratch::Lease<std::uint32_t> acc(acc_slot);
   if (sigma < 2.0) {
-    kernel_columns(data, spare, row, h, gaussian_kernel(sigma), acc);
+    thread_local scratch::Slot<std::uint32_t> kernel_slot;
+    scratch::Lease<std::uint32_t> kernel(kernel_slot);
+    gaussian_kernel(sigma, *kernel);
+    kernel_columns(data, spare, row, h, *kernel, *acc);
     return spare;
   }
   const std::array<int, 3> boxes = box_sizes(sigma);
-  box_columns(data, spare, row, h, boxes[0], acc);
-  box_columns(spare, data, row, h, boxes[1], acc);
-  box_columns(data, spare, row, h, boxes[2], acc);
+  box_columns(data, spare, row, h, boxes[0], *acc);
+  box_columns(spare, data, row, h, boxes[1], *acc);
+  box_columns(data, spare, row, h, boxes[2], *acc);
   return spare;
 }
 
@@ -283,7 +307,12 @@ Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int g
   Image out = Image::create(w, h);
   if (!out) return out;
   const auto row = static_cast<std::size_t>(w) * CH;
-  std::vector<Fixed> data(row * static_cast<std::size_t>(h), 0);
+  thread_local scratch::Slot<Fixed> data_slot;
+  thread_local scratch::Slot<Fixed> spare_slot;
+  scratch::Lease<Fixed> data_lease(data_slot);
+  scratch::Lease<Fixed> spare_lease(spare_slot);
+  std::vector<Fixed>& data = *data_lease;
+  data.assign(row * static_cast<std::size_t>(h), 0);
   for (int y = 0; y < src.height(); ++y) {
     const std::uint32_t* s = row_of(src, y);
     Fixed* d = data.data() + static_cast<std::size_t>(y + gy) * row + static_cast<std::size_t>(gx) * CH;
@@ -301,9 +330,9 @@ Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int g
   }
   if (sigma_x > 0) blur_rows<CH>(data.data(), w, gy, h - gy, sigma_x);
   const Fixed* result = data.data();
-  std::vector<Fixed> spare;
+  std::vector<Fixed>& spare = *spare_lease;
   if (sigma_y > 0) {
-    spare.resize(data.size());
+    spare.assign(data.size(), 0);
     result = blur_columns(data.data(), spare.data(), row, h, sigma_y);
   }
   for (int y = 0; y < h; ++y) {
@@ -521,9 +550,22 @@ FilterPtr spread_filter(double spread, FilterPtr input) {
 }  // namespace
 
 FilterPtr ImageFilter::drop_shadow(Rgba color, double sigma, double spread, double dx, double dy) {
-  FilterPtr start = sigma > 0 ? blur(sigma, sigma) : offset(0, 0);
-  FilterPtr shadow = offset(dx, dy, tint(color, spread_filter(spread, std::move(start))));
-  return merge({std::move(shadow), nullptr});
+  return ShadowGraph(color, sigma, spread, dx, dy).filter();
+}
+
+ShadowGraph::ShadowGraph(Rgba color, double sigma, double spread, double dx, double dy) {
+  FilterPtr start = sigma > 0 ? ImageFilter::blur(sigma, sigma) : ImageFilter::offset(0, 0);
+  FilterPtr tinted = ImageFilter::tint(color, spread_filter(spread, std::move(start)));
+  // Built here, so the node may change; nothing else holds it.
+  tint_ = const_cast<ImageFilter*>(tinted.get());
+  filter_ = ImageFilter::merge({ImageFilter::offset(dx, dy, std::move(tinted)), nullptr});
+}
+
+void ShadowGraph::set_color(Rgba color) {
+  tint_->values_[0] = color.r;
+  tint_->values_[1] = color.g;
+  tint_->values_[2] = color.b;
+  tint_->values_[3] = color.a;
 }
 
 FilterPtr ImageFilter::inner_shadow(Rgba color, double sigma, double spread, double dx, double dy) {

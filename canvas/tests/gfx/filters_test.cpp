@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
@@ -135,6 +136,83 @@ TEST(Filters, IntegerBlurMatchesAFloatReference) {
       }
     }
   }
+}
+
+// Every pixel of two images, the first difference reported.
+void expect_same_pixels(const Image& a, const Image& b, const std::string& what) {
+  ASSERT_EQ(a.width(), b.width()) << what;
+  ASSERT_EQ(a.height(), b.height()) << what;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      ASSERT_EQ(pixel_at(a, x, y), pixel_at(b, x, y)) << what << " at " << x << "," << y;
+    }
+  }
+}
+
+// The blur and the layer filters reuse their working memory from call to
+// call: what an earlier, larger and brighter call left in it never shows.
+TEST(Filters, AnEarlierLargerCallLeavesNothingInTheNextOnesPixels) {
+  Image small = Image::create(11, 7);
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 11; ++x) small.pixels()[y * small.stride() / 4 + x] = x == y ? 0xff336699 : 0;
+  }
+  small.mark_dirty();
+  Image large = Image::create(90, 60);
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 90; ++x) large.pixels()[y * large.stride() / 4 + x] = 0xffffffff;
+  }
+  large.mark_dirty();
+  for (double sigma : {0.7, 3.3}) {
+    for (bool alpha_only : {false, true}) {
+      const std::string what = std::to_string(sigma) + (alpha_only ? " alpha" : " colour");
+      int gx = 0;
+      int gy = 0;
+      const Image fresh = filters::gaussian_blur(small, sigma, sigma, gx, gy, alpha_only);
+      filters::gaussian_blur(large, sigma * 2, sigma * 2, gx, gy, alpha_only);
+      expect_same_pixels(filters::gaussian_blur(small, sigma, sigma, gx, gy, alpha_only), fresh, what);
+    }
+  }
+  // A drop shadow's layer (blur, tint, merge) after a wide one elsewhere.
+  auto letter = [](Canvas& c) {
+    c.clear({0, 0, 0, 0});
+    c.save_layer({1, ImageFilter::drop_shadow({0.9f, 0.2f, 0.1f, 0.9f}, 2.5, 0, 1, 1), BlendMode::SrcOver},
+                 Rect{0, 0, 24, 24});
+    c.draw_rect({6, 6, 14, 16}, solid({0.2f, 0.4f, 0.9f, 1}));
+    c.restore();
+  };
+  auto first = Surface::make(24, 24);
+  letter(first->canvas());
+  auto wide = Surface::make(200, 120);
+  wide->canvas().clear({1, 1, 1, 1});
+  wide->canvas().save_layer({1, ImageFilter::drop_shadow({0, 0, 0, 1}, 6, 0, 3, 3), BlendMode::SrcOver});
+  wide->canvas().draw_rect({10, 10, 190, 110}, solid({1, 1, 1, 1}));
+  wide->canvas().restore();
+  auto again = Surface::make(24, 24);
+  letter(again->canvas());
+  expect_same_pixels(again->snapshot(), first->snapshot(), "drop shadow layer");
+}
+
+// One shadow graph recoloured between layers draws what a new drop shadow
+// of each colour draws.
+TEST(Filters, ARecolouredShadowGraphDrawsAsANewDropShadow) {
+  const Rgba colours[] = {{0.9f, 0.2f, 0.1f, 0.9f}, {0.1f, 0.8f, 0.3f, 0.5f}, {0.2f, 0.3f, 1.0f, 1.0f}};
+  auto letters = [&](Canvas& c, ShadowGraph* shared) {
+    c.clear({0, 0, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+      const Rgba colour = colours[i];
+      if (shared != nullptr) shared->set_color(colour);
+      const FilterPtr filter = shared != nullptr ? shared->filter() : ImageFilter::drop_shadow(colour, 2.5, 0, 1, 1);
+      c.save_layer({1, filter, BlendMode::SrcOver}, Rect{i * 20.0, 0, i * 20.0 + 20, 24});
+      c.draw_rect({i * 20.0 + 6, 6, i * 20.0 + 12, 16}, solid({0.9f, 0.9f, 0.9f, 1}));
+      c.restore();
+    }
+  };
+  auto fresh = Surface::make(60, 24);
+  letters(fresh->canvas(), nullptr);
+  ShadowGraph graph({0, 0, 0, 1}, 2.5, 0, 1, 1);
+  auto shared = Surface::make(60, 24);
+  letters(shared->canvas(), &graph);
+  expect_same_pixels(shared->snapshot(), fresh->snapshot(), "recoloured graph");
 }
 
 TEST(Filters, ColorAdjustEdges) {

@@ -345,16 +345,21 @@ void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
   const double bold_shift = faux_bold ? std::max(0.06 * fs, 0.8) : 0.0;
   const double baseline = 1.15 * fs;
   const gfx::Matrix italic{1, 0, -0.21, 1, 0.21 * baseline, 0};
-  const gfx::FilterPtr shadow =
-      style.glow ? nullptr : gfx::ImageFilter::drop_shadow(gfx::Rgba{0, 0, 0, 140.0f / 255.0f}, 0.1, 0, 0.08 * fs, 0.08 * fs);
+  if (p.filters_size != fs) {
+    p.filters_size = fs;
+    p.shadow = nullptr;
+    p.glow.reset();
+  }
+  if (!style.glow && !p.shadow) {
+    p.shadow = gfx::ImageFilter::drop_shadow(gfx::Rgba{0, 0, 0, 140.0f / 255.0f}, 0.1, 0, 0.08 * fs, 0.08 * fs);
+  }
+  if (style.glow && !p.glow) p.glow.emplace(gfx::Rgba{}, 0.16 * fs, 0, 0, 0);
   const FrameValues frame = frame_values(style, seconds_since(p.start), p.characters.size());
   // A letter's layer holds its box with room for the glow or the shadow.
   const double reach = 0.6 * fs;
   // Each character is measured in the font of its run.
   const std::vector<dori_canvas::font::Run> runs = ctx.state.font.runs(p.drawn);
   std::size_t run = 0;
-  gfx::FilterPtr glow;
-  std::uint32_t glow_of = 0;
   double x = 2;
   for (std::size_t i = 0; i < p.characters.size(); ++i) {
     const std::uint32_t colour = letter_color(style, frame, i);
@@ -372,13 +377,10 @@ void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
       Context::fill_text(canvas, ctx.state, glyph, at, baseline);
       canvas.restore();
     };
-    // Letters of one colour in a row share their glow.
-    if (style.glow && (!glow || colour != glow_of)) {
-      glow = gfx::ImageFilter::drop_shadow(rgba(glow_color(colour), 230.0 / 255.0), 0.16 * fs, 0, 0, 0);
-      glow_of = colour;
-    }
+    // The glow takes the letter's colour; the last letter's layer is closed.
+    if (style.glow) p.glow->set_color(rgba(glow_color(colour), 230.0 / 255.0));
     gfx::LayerPaint layer;
-    layer.filter = style.glow ? glow : shadow;
+    layer.filter = style.glow ? p.glow->filter() : p.shadow;
     canvas.save_layer(layer, gfx::Rect{x - reach, -reach, x + wide + 0.5 * fs + reach, p.height + reach});
     draw(x);
     canvas.restore();

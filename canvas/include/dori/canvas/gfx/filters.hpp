@@ -58,6 +58,7 @@ class ImageFilter {
   enum class Kind : std::uint8_t { Blur, ColorMatrix, ColorAdjust, Offset, Merge, Blend, Tint };
 
  private:
+  friend class ShadowGraph;
   ImageFilter() = default;
   Placed run_blur(const Placed& source, const Matrix& ctm, bool alpha_only) const;
   Kind kind_ = Kind::Blur;
@@ -65,6 +66,21 @@ class ImageFilter {
   std::array<float, 20> values_{};
   BlendMode mode_ = BlendMode::SrcOver;
   float pad_ = 0;
+};
+
+// A drop shadow graph built once whose colour can change from layer to
+// layer, so layers that differ only in the shadow's colour share it
+// instead of building a graph each. Change the colour only while no open
+// layer holds the graph.
+class ShadowGraph {
+ public:
+  ShadowGraph(Rgba color, double sigma, double spread, double dx, double dy);
+  void set_color(Rgba color);
+  const FilterPtr& filter() const { return filter_; }
+
+ private:
+  FilterPtr filter_;
+  ImageFilter* tint_ = nullptr;  // the graph's tint, owned by filter_
 };
 
 namespace filters {

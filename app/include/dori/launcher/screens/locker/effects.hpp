@@ -109,6 +109,12 @@ struct Preview {
   // The frame's text and its characters, kept for the next frame.
   std::string drawn;
   std::vector<std::string_view> characters;
+  // The filters of the letters' layers, kept while the font size stays, so
+  // a warm frame builds none: the drop shadow, and the glow that takes each
+  // letter's colour in turn.
+  double filters_size = 0;
+  dori_canvas::gfx::FilterPtr shadow;
+  std::optional<dori_canvas::gfx::ShadowGraph> glow;
 };
 
 // Paints one frame into the preview's canvas and hands the picture to its
