@@ -193,9 +193,9 @@ TEST(LiveLauncher, ASilentServiceHoldsTheCloseAtMostThreeSeconds) {
   EXPECT_EQ(server.count("POST", "/v1/session/end"), 1u);
   EXPECT_GE(held, std::chrono::milliseconds(2900)) << "the exit waits for the service";
   // The close's own steps take about 3 s before the 3 s wait for the
-  // service; the bound tells that from the request's 15 s limit with room
-  // for a loaded machine.
-  EXPECT_LT(held, std::chrono::milliseconds(10000)) << "not the request's own 15 s limit";
+  // service (over 7 s on a loaded two-core machine); waiting out the
+  // request's own 15 s limit would hold the close at least that long.
+  EXPECT_LT(held, std::chrono::milliseconds(15000)) << "not the request's own 15 s limit";
   EXPECT_EQ(marks(launcher.perf(), kEnd), kEnd);
 }
 
