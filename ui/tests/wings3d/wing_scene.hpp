@@ -23,6 +23,26 @@ inline MeshPart square_part(float side = 1) {
   return p;
 }
 
+// A part of n x n squares over the unit square in x-y (x mirrored by the
+// side) at depth z, its texture coordinates spanning the whole picture.
+inline MeshPart grid_part(int n, float side = 1, float z = 0) {
+  MeshPart p;
+  p.span = 1;
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) {
+      const float u = static_cast<float>(i) / static_cast<float>(n), v = static_cast<float>(j) / static_cast<float>(n);
+      p.vertices.push_back({side * u, v, z, u, v});
+    }
+  }
+  const auto at = [n](int i, int j) { return static_cast<std::uint32_t>(j * (n + 1) + i); };
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      p.indices.insert(p.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+  return p;
+}
+
 class WingScene {
  public:
   explicit WingScene(const std::vector<std::string>& ids) : folders(ids) {
