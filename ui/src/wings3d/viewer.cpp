@@ -115,6 +115,12 @@ void hover_stage(ui::Ui& ui, const dori_core::Env& data, const HoverStage& stage
   *stage.made = sub->host;
 }
 
+std::function<void(ui::Ui&, std::optional<image::Image>)> hover_stage_done(dori_core::Env data, HoverStage stage) {
+  return [data = std::move(data), stage = std::move(stage)](ui::Ui& ui, std::optional<image::Image>) {
+    hover_stage(ui, data, stage);
+  };
+}
+
 std::pair<SubSceneHandle, WingsHandle> attach_default(ui::Ui& ui, const dori_core::Env& data, SubSceneHandle sub,
                                                       scene3d::SceneNodeId figure, std::string_view wing_id) {
   auto handles = create(ui, data, std::move(sub), figure);

@@ -73,6 +73,17 @@ TEST(WingsViewer, SetLookBuildsOnceKeepsAWingWithoutFilesAndClearsForNoWing) {
   EXPECT_EQ(state->scene.node(v.marker).parent, state->root);
 }
 
+TEST(WingsViewer, AFiguresDefaultWingsShowTheDefaultLookAtRest) {
+  Viewer v;
+  const auto [sub, wings] = w3::attach_default(v.t.ui, v.folders.env, v.sub, v.marker, "neon");
+  EXPECT_EQ(sub, v.sub);
+  ASSERT_TRUE(wings->wing);
+  EXPECT_EQ(wings->wing->id, "neon");
+  EXPECT_TRUE(wings->look.is_default());
+  EXPECT_EQ(wings->mode, 0);
+  EXPECT_EQ(sub->borrow()->scene.node(wings->root).parent, v.marker);
+}
+
 TEST(WingsViewer, FramesStartAtZeroAndResumeAtMostATenthOfASecondOn) {
   Viewer v;
   // No wing: the time is kept, nothing is asked for.
@@ -125,7 +136,7 @@ TEST(HoverStage, MadeOnceForAHoveredCardOfAtLeastEightByEight) {
     EXPECT_EQ(card.children(), c.made ? 1u : 0u);
     EXPECT_EQ(card.stage.made->has_value(), c.made);
     EXPECT_EQ(v.t.ui.node(card.placeholder)->opacity, c.made ? 0.0 : 1.0);
-    w3::hover_stage(v.t.ui, v.folders.env, card.stage);
+    w3::hover_stage_done(v.folders.env, card.stage)(v.t.ui, std::nullopt);
     EXPECT_EQ(card.children(), c.made ? 1u : 0u) << "once";
   }
   Card unknown(v.t, 50, 50, true);
@@ -141,7 +152,7 @@ TEST(HoverStage, TheCameraFramesTheWings) {
 
   Viewer v;
   Card card(v.t, 120, 160, true);
-  w3::hover_stage(v.t.ui, v.folders.env, card.stage);
+  w3::hover_stage_done(v.folders.env, card.stage)(v.t.ui, std::nullopt);
   ASSERT_TRUE(card.stage.made->has_value());
   const auto sub = dori_ui::scene3d::view::viewer_handle_of<SubScene>(v.t.ui, **card.stage.made);
   ASSERT_TRUE(sub);

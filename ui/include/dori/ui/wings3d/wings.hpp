@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +18,7 @@
 #include "dori/core/data/wings/wing.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/env.hpp"
+#include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/scene3d/scene.hpp"
 #include "dori/ui/wings3d/living.hpp"
@@ -26,9 +28,6 @@
 
 namespace dori_ui::ui {
 class Ui;
-}
-namespace dori_ui::image {
-class Image;
 }
 namespace dori_ui::scene3d::view {
 class SubScene;
@@ -179,8 +178,10 @@ struct HoverStage {
   node::NodeId placeholder;
   std::shared_ptr<std::optional<node::NodeId>> made;
 };
-// The completion of the warm-up task (the task's picture is not used).
+// Makes the stage when the warm-up task ends, if it still may.
 void hover_stage(ui::Ui& ui, const dori_core::Env& data, const HoverStage& stage);
+// The warm-up picture task's completion that does so (its picture is not used).
+std::function<void(ui::Ui&, std::optional<image::Image>)> hover_stage_done(dori_core::Env data, HoverStage stage);
 // The camera's z for a framed subtree of that radius and height range.
 double stage_camera_z(double radius, double min_y, double max_y);
 
