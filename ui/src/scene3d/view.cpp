@@ -30,14 +30,6 @@ Invalidated& invalidated() {
   return state;
 }
 
-// The host's size: a Canvas's picture size, else its layout size.
-std::pair<double, double> host_size(const ui::Ui& ui, NodeId id) {
-  const node::Node* n = ui.node(id);
-  if (!n) return {0, 0};
-  const auto* own = n->kind.get<node::CanvasData>();
-  return own ? std::pair{own->width, own->height} : std::pair{n->width, n->height};
-}
-
 constexpr double kThrottledInterval = 20;  // ms
 constexpr auto kThrottleGap = std::chrono::milliseconds(28);
 
@@ -47,6 +39,14 @@ void warn_worker_unavailable() {
 }
 
 }  // namespace
+
+std::pair<double, double> host_size(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n) return {0, 0};
+  const auto* own = n->kind.get<node::CanvasData>();
+  return own ? std::pair{own->width, own->height} : std::pair{n->width, n->height};
+}
+
 
 SubScene::Borrow::Borrow(SubScene& sub) : sub_(sub) {
   if (sub_.borrowed_) throw std::logic_error("a SubScene's state was taken while it was taken");

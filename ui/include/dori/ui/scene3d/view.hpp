@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "dori/clock.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -35,6 +36,10 @@ struct SubSceneState {
 };
 
 struct ViewerState;
+
+// A node's size: a Canvas's picture size, else its layout size; 0 x 0 for
+// a node that is gone.
+std::pair<double, double> host_size(const ui::Ui& ui, node::NodeId id);
 
 class SubScene {
  public:
