@@ -1,8 +1,5 @@
 #include "dori/launcher/screens/locker/cape_art/texture_job.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -10,7 +7,6 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/launcher/screens/locker/cape_art/normalize.hpp"
-#include "dori/unique_fd.hpp"
 
 namespace dori_launcher::screens::locker::cape_art {
 
@@ -23,14 +19,14 @@ constexpr const char* kTooBigAnimation = "This animation is too big for an anima
 constexpr std::uint64_t kAnimatedMaxScale = kAnimatedMaxWidth / 64;
 
 // The picked file again, refused past kMaxSourceBytes before it is read
-// (it may have grown since the dialog read it).
+// (it may have grown since the dialog read it). The picture may lie in a
+// profile's folder (its screenshots): a link there, or anything but a
+// regular file, is refused.
 dori::Result<std::string> read_again(const std::filesystem::path& path) {
-  dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return dori::Error::from_errno();
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
-  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > kMaxSourceBytes) return dori::Error(kTooBigPicture);
-  return dori_core::folder_io::read_opened(std::move(fd), path.filename().string(), kMaxSourceBytes);
+  auto file = dori_core::folder_io::open_regular_in_last_step(path);
+  if (!file) return file.error();
+  if (file->size() > kMaxSourceBytes) return dori::Error(kTooBigPicture);
+  return dori_core::folder_io::read_opened(std::move(file->fd), path.filename().string(), kMaxSourceBytes);
 }
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {

@@ -178,6 +178,15 @@ TEST(TextureJob, TheFileIsReadAgainAndItsFailuresEndTheJob) {
     std::filesystem::resize_file(a.source->path, kMaxSourceBytes + 1);
     EXPECT_EQ(error_of(make_texture(a.job(true))), "This picture is too big to use as a cloak");
   }
+  {
+    // A link where the picture was (a game may plant one in its own
+    // screenshots) is not followed.
+    Animation linked(64, 32, 2, Kind::Standard);
+    const std::filesystem::path target = linked.source->path.string() + ".real";
+    std::filesystem::rename(linked.source->path, target);
+    std::filesystem::create_symlink(target, linked.source->path);
+    EXPECT_NE(error_of(make_texture(linked.job(true))), "(no error)");
+  }
   std::filesystem::remove(a.source->path);
   EXPECT_NE(error_of(make_texture(a.job(true))), "(no error)");
   EXPECT_NE(error_of(make_texture(a.job(true))), "no frames") << "the read comes first";
