@@ -447,10 +447,8 @@ void animate(Wings3D& w, Scene3D& scene, float dt) {
   const std::int32_t tint = b.neon ? neon_tint(look.color, T) : -1;
   if (tint != w.applied_tint) {
     w.applied_tint = tint;
-    scene.material_mut(b.base).diffuse = tint < 0 ? scene3d::Rgba{1, 1, 1, 1}
-                                                   : scene3d::Rgba{((tint >> 16) & 0xFF) / 255.0,
-                                                                   ((tint >> 8) & 0xFF) / 255.0, (tint & 0xFF) / 255.0,
-                                                                   1};
+    scene.material_mut(b.base).diffuse =
+        tint < 0 ? scene3d::Rgba{1, 1, 1, 1} : math::rgb(static_cast<std::uint32_t>(tint));
   }
   if (b.glow && b.tint.pattern != 255) paint_glow(w, scene, tint);
   move_particles(w, scene);

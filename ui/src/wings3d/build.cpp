@@ -118,9 +118,7 @@ std::vector<float> scaled(std::span<const float> positions, float by) {
   return out;
 }
 
-constexpr Rgba rgb(std::uint32_t c) {
-  return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, 1};
-}
+using math::rgb;
 
 struct ProfileRow {
   std::string_view id;
@@ -278,8 +276,7 @@ void push_triangle(GearMesh& mesh, std::array<std::array<double, 3>, 3> corners,
                    const std::array<double, 2>& uv) {
   const scene3d::Vec3 e1 = scene3d::operator-(corners[1], corners[0]);
   const scene3d::Vec3 e2 = scene3d::operator-(corners[2], corners[0]);
-  const scene3d::Vec3 n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-  if (n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2] < 0) std::swap(corners[1], corners[2]);
+  if (scene3d::dot(scene3d::cross(e1, e2), normal) < 0) std::swap(corners[1], corners[2]);
   for (const auto& c : corners) {
     mesh.corners.push_back(c);
     mesh.uvs.push_back(uv);

@@ -15,6 +15,7 @@
 #include "dori/immortal.hpp"
 #include "dori/ui/scene3d/vec.hpp"
 #include "wings3d/bounded_cache.hpp"
+#include "wings3d/wing_math.hpp"
 
 namespace dori_ui::wings3d {
 
@@ -274,8 +275,6 @@ class FirstSignificant {
   std::vector<std::uint32_t> path_;
 };
 
-double frac(double x) { return x - std::floor(x); }
-
 // Nine joints per branch from the mean positions of its slots; a slot no
 // vertex fell in lies on the line between its counted neighbours.
 std::vector<double> joint_means(const Welded& welded, const std::vector<std::int32_t>& branch,
@@ -393,8 +392,8 @@ void add_constants(Rig& rig, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto k = static_cast<double>(i);
     rig.branch_scale.push_back(static_cast<float>(i % 3 + 3) * 0.25f);
-    rig.branch_phase.push_back(static_cast<float>(frac(k * 0.6180339887) * 2.0 * std::numbers::pi));
-    rig.branch_amp.push_back(static_cast<float>(frac(k * 0.3819660113)) * 0.4f + 0.8f);
+    rig.branch_phase.push_back(static_cast<float>(math::fract(k * 0.6180339887) * 2.0 * std::numbers::pi));
+    rig.branch_amp.push_back(static_cast<float>(math::fract(k * 0.3819660113)) * 0.4f + 0.8f);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "dori/ui/scene3d/scene.hpp"
 
@@ -14,6 +15,10 @@ inline double smooth01(double x) {
   return x * x * (3 - 2 * x);
 }
 inline double fract(double x) { return x - std::floor(x); }
+// An 0xRRGGBB colour, opaque.
+constexpr scene3d::Rgba rgb(std::uint32_t c) {
+  return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, 1};
+}
 
 // The transform of a particle that is not shown.
 inline constexpr scene3d::Affine kHidden{1e-4, 0, 0, 0, 0, 1e-4, 0, 0, 0, 0, 1e-4, 0};
