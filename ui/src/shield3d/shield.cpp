@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <span>
 #include <system_error>
 
@@ -31,24 +30,9 @@ struct Extent {
 
 // The mesh's x and y range (NaN left out); 12 x 22 units without points.
 Extent extent_of(const scene3d::Mesh& mesh) {
-  Extent e;
-  const std::size_t n = mesh.points.size() / 3;
-  if (n == 0) return e;
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  e = {kInf, -kInf, kInf, -kInf};
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = mesh.points[i * 3];
-    const double y = mesh.points[i * 3 + 1];
-    if (!std::isnan(x)) {
-      e.min_x = std::min(e.min_x, x);
-      e.max_x = std::max(e.max_x, x);
-    }
-    if (!std::isnan(y)) {
-      e.min_y = std::min(e.min_y, y);
-      e.max_y = std::max(e.max_y, y);
-    }
-  }
-  return e;
+  const std::optional<scene3d::Box> box = mesh.bounds();
+  if (!box) return {};
+  return {box->min[0], box->max[0], box->min[1], box->max[1]};
 }
 
 scene3d::NodeTransform turn(double angle) { return scene3d::NodeTransform::rotation(angle, {0, 0, 0}, {0, 1, 0}); }
