@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <vector>
 
+#include "../common/incbin.hpp"
 #include "dori/canvas/codec/codec.hpp"
 
 namespace {
@@ -144,10 +144,7 @@ int main(int argc, char** argv) {
     std::cerr << "dori_atlas: " << png.error().message << "\n";
     return 1;
   }
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-  out.close();
-  if (!out) {
+  if (!dori_tools::write_file(argv[1], std::string_view(reinterpret_cast<const char*>(png->data()), png->size()))) {
     std::cerr << "dori_atlas: couldn't write " << argv[1] << "\n";
     return 1;
   }

@@ -326,10 +326,8 @@ std::uint32_t glow_color(std::uint32_t colour) {
 }
 
 dori_canvas::color::Color web_color(std::uint32_t colour) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::array<char, 7> text{'#'};
-  for (int d = 0; d < 6; ++d) text[static_cast<std::size_t>(d + 1)] = kDigits[(colour >> (20 - 4 * d)) & 0xF];
-  return dori_canvas::color::Color::web(std::string_view(text.data(), text.size()), 1.0);
+  const gfx::Rgba c = rgba(colour, 1.0);
+  return {c.r, c.g, c.b, 1.0f};
 }
 
 double seconds_since(dori::clock::SteadyTime start) {
