@@ -189,6 +189,7 @@ TEST(TextureJob, TheFileIsReadAgainAndItsFailuresEndTheJob) {
   }
   std::filesystem::remove(a.source->path);
   EXPECT_NE(error_of(make_texture(a.job(true))), "(no error)");
+  a.source->frames.clear();
   EXPECT_NE(error_of(make_texture(a.job(true))), "no frames") << "the read comes first";
 
   Animation empty(64, 32, 1, Kind::Standard);
