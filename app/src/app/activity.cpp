@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dori/launcher/app/root_input.hpp"
+#include "dori/launcher/perf.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/emote_wheel.hpp"
 #include "dori/net/core/context.hpp"
@@ -62,6 +63,8 @@ void on_window_activity(const AppPtr& app, Ui& ui, std::uint8_t kind) {
         }
       } else if (!tracker->released) {
         tracker->deadline = dori::clock::steady_now() + *tracker->delay;
+        perf::mark_owned("idle_deadline " +
+                         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(*tracker->delay).count()));
       }
     }
   }

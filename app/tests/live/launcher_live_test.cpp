@@ -377,7 +377,7 @@ long rss_kb(pid_t pid) {
 }
 
 // Minimising starts a 4-second deadline, also when the window lost its
-// focus to another program first: the page goes within 3.5 to 10 s and
+// focus to another program first: the page goes once it has passed and
 // comes back when the window is restored.
 TEST(LiveLauncher, AMinimisedLauncherReleasesItsPageAndRestoringBuildsItAgain) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -414,8 +414,14 @@ TEST(LiveLauncher, AMinimisedLauncherReleasesItsPageAndRestoringBuildsItAgain) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - minimised).count();
     std::printf("minimised to the idle release: %.1f s; resident memory %ld kB before, %ld kB after\n", seconds,
                 rss_before, rss_kb(launcher.pid()));
+    // The deadline armed is the short one; how late its timer fires after it
+    // depends on the machine's load, so the time is only kept short of the
+    // unfocused window's 45 s.
+    const std::vector<std::string> armed = marks(launcher.perf(), {"idle_deadline 4000", "idle_deadline 45000"});
+    ASSERT_FALSE(armed.empty());
+    EXPECT_EQ(armed.back(), "idle_deadline 4000") << "the 4-second deadline, not the 45 s of an unfocused window";
     EXPECT_GT(seconds, 3.5);
-    EXPECT_LT(seconds, 10) << "the 4-second deadline, not the 45 s of an unfocused window";
+    EXPECT_LT(seconds, 40);
     EXPECT_EQ(marks(launcher.perf(), {"page home"}).size(), shown) << "released, not rebuilt";
 
     ASSERT_TRUE(x_input({"search", "--name", title, "windowactivate", "--sync"}));
