@@ -16,6 +16,7 @@
 #include "data/cosmetics_fixture.hpp"
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/json.hpp"
+#include "dori/ui/wings3d/assets.hpp"
 #include "dori/ui/wings3d/atlas.hpp"
 #include "dori/ui/wings3d/living.hpp"
 #include "dori/ui/wings3d/model.hpp"
@@ -95,6 +96,7 @@ class WingFolders : public cosmetics_test::Folders {
     dori_ui::wings3d::clear_model_cache();
     dori_ui::wings3d::clear_living_cache();
     dori_ui::wings3d::clear_rig_cache();
+    dori_ui::wings3d::clear_assets_cache();
   }
   // The wing's mesh and texture in the resource folder.
   void write_wing(const std::string& id, const std::vector<MeshPart>& parts) const {
