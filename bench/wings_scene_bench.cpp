@@ -40,10 +40,12 @@ struct Viewer {
     scene.attach(top, camera);
     scene3d::add_viewer_lights(scene, top);
     std::tie(sub, wings) = w3::create(ui, folders.env, SubScene::create(ui, std::move(scene), top, camera), top);
+    w3::load_wing_model(folders.env, "frost");  // the warm-up a card or figure runs first
+    w3::load_wing_model(folders.env, "plain");
     w3::set_look(sub, wings, ui, "frost");
-    wings->mode = 2;
+    wings->borrow()->mode = 2;
   }
-  void step() { w3::animate(*wings, sub->borrow()->scene, 1.0f / 60); }
+  void step() { w3::animate(*wings->borrow(), sub->borrow()->scene, 1.0f / 60); }
   scene3d::PreparedFrame prepare() {
     scene3d::ViewParams params;
     params.width = 300;
@@ -57,8 +59,9 @@ struct Viewer {
 void BM_Animate(benchmark::State& state) {
   Viewer v;
   for (auto _ : state) v.step();
-  state.counters["particles"] = static_cast<double>(v.wings->build.particles.size());
-  state.counters["rigged"] = v.wings->build.rigs && v.wings->build.rigs->at(0) ? 1 : 0;
+  const w3::WingsCell::Borrow w = v.wings->borrow();
+  state.counters["particles"] = static_cast<double>(w->build.particles.size());
+  state.counters["rigged"] = w->build.rigs && w->build.rigs->at(0) ? 1 : 0;
 }
 BENCHMARK(BM_Animate)->Unit(benchmark::kMicrosecond);
 

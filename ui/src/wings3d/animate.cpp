@@ -243,37 +243,62 @@ std::pair<double, double> ramp(std::uint8_t pattern, double x, double T) {
 
 std::uint32_t channel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
 
+// Makes a texture of the painted picture unless it equals the one the
+// material shows already; both of the material's maps take it.
+void show_painted(PaintedPicture& picture, Scene3D& scene, scene3d::MaterialId material, std::uint64_t width,
+                  std::uint64_t height, bool full_size_only) {
+  if (picture.textures > 0 && picture.next == picture.shown) return;
+  std::swap(picture.shown, picture.next);
+  std::shared_ptr<const scene3d::texture::Texture> made = scene3d::texture::from_image(width, height, picture.shown);
+  // The glow ramp is read only at the texel centres the build chose per
+  // vertex: a smaller level would mix the clear first row with the bright
+  // ones (and, repeating, with the last row) over texels without glow.
+  if (full_size_only && made->levels().size() > 1) {
+    made = std::make_shared<const scene3d::texture::Texture>(std::vector<scene3d::texture::Level>{made->levels().front()});
+  }
+  ++picture.textures;
+  scene3d::PhongMaterial& m = scene.material_mut(material);
+  m.diffuse_map = made;
+  m.self_illumination_map = std::move(made);
+}
+
 void paint_glow(Wings3D& w, Scene3D& scene, std::int32_t tint) {
   const FxTint& t = w.build.tint;
   const double T = w.clocks.wall;
   const std::uint32_t base = tint >= 0 ? static_cast<std::uint32_t>(tint) : t.colour_a;
-  std::vector<std::uint32_t> pixels(256 * 16, 0);
+  // The pattern depends on the column only: its brightness and colour once
+  // per column, the opacity per row.
+  std::array<std::pair<double, std::uint32_t>, 256> columns{};
+  for (int i = 0; i < 256; ++i) {
+    const auto [bright, mix] = ramp(t.pattern, i / 255.0, T);
+    const double k = std::clamp(mix, 0.0, 1.0);
+    std::uint32_t colour = 0;
+    for (const int shift : {16, 8, 0}) {
+      const double from = channel(base, shift), to = channel(t.colour_b, shift);
+      colour |= static_cast<std::uint32_t>(std::floor(from + (to - from) * k + 0.5)) << shift;
+    }
+    columns[static_cast<std::size_t>(i)] = {std::min(bright, 1.0), colour};
+  }
+  std::vector<std::uint32_t>& pixels = w.build.glow_picture.next;
+  pixels.assign(256 * 16, 0);
   for (int j = 0; j < 16; ++j) {
     const double y = j / 15.0;
+    if (y <= 0.01) continue;
     for (int i = 0; i < 256; ++i) {
-      const double x = i / 255.0;
-      const auto [bright, mix] = ramp(t.pattern, x, T);
-      const double a = std::min(bright, 1.0) * y * t.strength;
-      if (y <= 0.01 || a < 0.01) continue;
-      const double k = std::clamp(mix, 0.0, 1.0);
-      std::uint32_t px = static_cast<std::uint32_t>(std::floor(a * 255 + 0.5)) << 24;
-      for (const int shift : {16, 8, 0}) {
-        const double from = channel(base, shift), to = channel(t.colour_b, shift);
-        px |= static_cast<std::uint32_t>(std::floor(from + (to - from) * k + 0.5)) << shift;
-      }
-      pixels[j * 256 + i] = px;
+      const auto& [bright, colour] = columns[static_cast<std::size_t>(i)];
+      const double a = bright * y * t.strength;
+      if (a < 0.01) continue;
+      pixels[static_cast<std::size_t>(j * 256 + i)] = static_cast<std::uint32_t>(std::floor(a * 255 + 0.5)) << 24 | colour;
     }
   }
-  const auto picture = scene3d::texture::from_image(256, 16, pixels);
-  scene3d::PhongMaterial& m = scene.material_mut(*w.build.glow);
-  m.diffuse_map = picture;
-  m.self_illumination_map = picture;
+  show_painted(w.build.glow_picture, scene, *w.build.glow, 256, 16, true);
 }
 
 void paint_sheen(Wings3D& w, Scene3D& scene) {
   const double H = w.clocks.sheen;
   const double K = std::fmod(H, 3.2) / 3.2 * 1.3 / 0.45 - 0.15;
-  std::vector<std::uint32_t> pixels(256, 0);
+  std::vector<std::uint32_t>& pixels = w.build.sheen_picture.next;
+  pixels.assign(256, 0);
   for (int i = 0; i < 256; ++i) {
     const double z = i / 255.0 - K;
     const double g = std::min(std::exp(-(z / 0.022) * (z / 0.022)) + 0.6 * std::exp(-((z + 0.07) / 0.012) * ((z + 0.07) / 0.012)), 1.0);
@@ -284,12 +309,11 @@ void paint_sheen(Wings3D& w, Scene3D& scene) {
       const double c = channel(w.build.trim_colour, shift);
       px |= static_cast<std::uint32_t>(std::floor(c + (255 - c) * h + 0.5)) << shift;
     }
-    pixels[i] = px;
+    pixels[static_cast<std::size_t>(i)] = px;
   }
-  const auto picture = scene3d::texture::from_image(256, 1, pixels);
-  scene3d::PhongMaterial& m = scene.material_mut(*w.build.trim);
-  m.diffuse_map = picture;
-  m.self_illumination_map = picture;
+  // Once the band has passed the end of the strip the picture stays the
+  // same until the next sweep starts: the texture made for it stays too.
+  show_painted(w.build.sheen_picture, scene, *w.build.trim, 256, 1, false);
 }
 
 

@@ -8,7 +8,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/immortal.hpp"
 #include "dori/ui/wings3d/picture.hpp"
-#include "wings3d/file_bytes.hpp"
+#include "asset3d/file_bytes.hpp"
 
 namespace dori_ui::wings3d {
 
@@ -30,7 +30,7 @@ std::shared_ptr<const Atlas> read_atlas(const std::filesystem::path& resources) 
   auto atlas = std::make_shared<Atlas>();
   const auto bytes = dori_core::folder_io::read_beneath(resources, "aura/atlas.png", kLargestAtlasFile);
   if (!bytes) return atlas;
-  const auto picture = decode_picture(file_bytes(*bytes));
+  const auto picture = decode_picture(asset3d::file_bytes(*bytes));
   if (!picture) return atlas;
   atlas->pixels = picture->to_argb();
   if (!atlas->pixels.empty()) atlas->width = pixel_count(picture->width());

@@ -6,7 +6,6 @@
 #include <map>
 #include <numbers>
 
-#include "dori/core/settings/settings.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "dori/ui/scene3d/vec.hpp"
 #include "dori/ui/wings3d/atlas.hpp"
@@ -313,14 +312,17 @@ void extrude_polygon(GearMesh& mesh, std::span<const std::array<double, 2>> outl
 
 void build(Scene3D& scene, Wings3D& wings, const dori_core::data::wings::Wing& wing,
            std::shared_ptr<const WingModel> model) {
+  build(scene, wings, wing, assets_for(wings.data, wing.id, std::move(model)));
+}
+
+void build(Scene3D& scene, Wings3D& wings, const dori_core::data::wings::Wing& wing, const WingAssets& assets) {
   WingsBuild& b = wings.build;
   b = WingsBuild{};
   const std::string& id = wing.id;
-  const bool performance = dori_core::settings::Settings::load(wings.data.data_dir).performance_mode;
+  std::shared_ptr<const WingModel> model = assets.model;
+  const bool performance = assets.performance;
   const std::optional<WingFxPreset> preset = performance ? std::nullopt : wing_fx_preset(id);
-  if (!performance && (preset || id == "tentacle")) {
-    b.rigs = load_rigs(id, model->parts, id == "tentacle" ? 0 : preset->rig_style);
-  }
+  b.rigs = assets.rigs;
   if (preset && preset->tint && preset->tint->pattern != 255) b.tint = *preset->tint;
   const bool tinted = b.tint.pattern != 255;
   std::vector<std::vector<float>> glow_uvs;
@@ -342,7 +344,7 @@ void build(Scene3D& scene, Wings3D& wings, const dori_core::data::wings::Wing& w
     b.trim_colour = *metal;
   }
   std::optional<MaterialId> energy, crown;
-  if (!tinted && !b.rigs && !performance) b.living = load_living_textures(wings.data, id, model->parts);
+  if (!tinted && !b.rigs && !performance) b.living = assets.living;
   if (b.living) {
     energy = material({.specular = kDimSpecular, .diffuse_map = b.living->energy_texture});
     crown = material({.specular = rgb(0xAAAAB4), .diffuse_map = b.living->crown_texture, .specular_power = 24});
@@ -478,10 +480,11 @@ void build(Scene3D& scene, Wings3D& wings, const dori_core::data::wings::Wing& w
     quad.tex_coords = {0, 0, 1, 0, 1, 1, 0, 1};
     quad.faces = {0, 0, 1, 1, 2, 2, 0, 0, 2, 2, 3, 3};
     const MeshId quad_id = add_mesh(std::move(quad));
-    const std::shared_ptr<const Atlas> atlas = load_atlas(wings.data);
+    static const Atlas kNoAtlas;
+    const Atlas& atlas = assets.atlas ? *assets.atlas : kNoAtlas;
         for (std::size_t p = 0; p < model->parts.size(); ++p) {
       for (const FxLayer& layer : preset->layers) {
-        const auto sprite = scene3d::texture::from_image(64, 64, sprite_pixels(*atlas, layer.sprite, layer.colour));
+        const auto sprite = scene3d::texture::from_image(64, 64, sprite_pixels(atlas, layer.sprite, layer.colour));
         const MaterialId mat = material({.specular = std::nullopt, .diffuse_map = sprite, .self_illumination_map = sprite});
         for (std::uint32_t n = 0; n < layer.count; ++n) {
           const TransformId t = identity(kHidden);

@@ -12,8 +12,8 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/immortal.hpp"
 #include "dori/ui/wings3d/picture.hpp"
-#include "wings3d/bounded_cache.hpp"
-#include "wings3d/file_bytes.hpp"
+#include "asset3d/bounded_cache.hpp"
+#include "asset3d/file_bytes.hpp"
 
 namespace dori_ui::wings3d {
 
@@ -26,7 +26,7 @@ struct StoredSet {
   std::vector<PartShape> shapes;
   std::shared_ptr<const LivingSet> set;
 };
-using LivingCache = BoundedCache<LivingKey, StoredSet, 3>;
+using LivingCache = asset3d::BoundedCache<LivingKey, StoredSet, 3>;
 
 LivingCache& living_cache() {
   static dori::Immortal<LivingCache> cache;
@@ -43,7 +43,7 @@ std::optional<std::string> living_file(const dori_core::Env& env, const std::str
 std::optional<image::Image> living_picture(const dori_core::Env& env, const std::string& name) {
   const auto bytes = living_file(env, name);
   if (!bytes) return std::nullopt;
-  return decode_picture(file_bytes(*bytes));
+  return decode_picture(asset3d::file_bytes(*bytes));
 }
 
 // The blocks of the living file, checked against the parts.
@@ -84,7 +84,7 @@ std::shared_ptr<const LivingSet> read_living(const dori_core::Env& env, const st
   if (!energy) return nullptr;
   const auto crown = living_picture(env, id + "_crown.png");
   if (!crown) return nullptr;
-  auto set = parse_living(file_bytes(*file), parts);
+  auto set = parse_living(asset3d::file_bytes(*file), parts);
   if (!set) return nullptr;
   set->energy_texture = living_texture(*energy).texture;
   set->crown_texture = living_texture(*crown).texture;

@@ -10,19 +10,18 @@
 #include "dori/core/env.hpp"
 #include "dori/immortal.hpp"
 #include "dori/ui/wings3d/picture.hpp"
-#include "wings3d/bounded_cache.hpp"
-#include "wings3d/file_bytes.hpp"
+#include "asset3d/bounded_cache.hpp"
+#include "asset3d/file_bytes.hpp"
 
 namespace dori_ui::wings3d {
 
 namespace {
 
 constexpr std::size_t kPartHeader = 20;
-constexpr std::size_t kVertexBytes = 32;
 constexpr float kShortestSpan = 0.001f;
 
 using ModelKey = std::pair<std::filesystem::path, std::string>;
-using ModelCache = BoundedCache<ModelKey, std::shared_ptr<const WingModel>, 2>;
+using ModelCache = asset3d::BoundedCache<ModelKey, std::shared_ptr<const WingModel>, 2>;
 
 ModelCache& model_cache() {
   static dori::Immortal<ModelCache> cache;
@@ -36,7 +35,7 @@ std::optional<WingPart> read_part(dori::BigEndianReader& in, float scale) {
   const float pz = *in.f32();
   const float span = std::fmax(*in.f32(), kShortestSpan);  // a span that is not a number is the shortest too
   const auto vertex_count = in.count();
-  if (!vertex_count || in.left() / kVertexBytes < *vertex_count) return std::nullopt;
+  if (!vertex_count || !asset3d::vertices_fit(in, *vertex_count)) return std::nullopt;
 
   WingPart part;
   part.positions.reserve(std::size_t{*vertex_count} * 3);
@@ -44,12 +43,7 @@ std::optional<WingPart> read_part(dori::BigEndianReader& in, float scale) {
   part.weights.reserve(*vertex_count);
   float sum = 0.0f;
   for (std::uint32_t v = 0; v < *vertex_count; ++v) {
-    const float x = *in.f32();
-    const float y = *in.f32();
-    const float z = *in.f32();
-    in.take(12);
-    const float u = *in.f32();
-    const float w = *in.f32();
+    const auto [x, y, z, u, w] = asset3d::read_vertex(in);
     const float dx = x - px;
     part.positions.insert(part.positions.end(), {scale * dx, -(scale * (y - py)), -(scale * (z - pz))});
     part.uvs.insert(part.uvs.end(), {u, w});
@@ -104,9 +98,9 @@ std::shared_ptr<const WingModel> load_wings(const dori_core::Env& env, std::stri
   if (!mesh || mesh->size() > kLargestWingFile) return nullptr;
   const auto texture = dori_core::data::wings::file(env, "textures/" + key.second + ".png");
   if (!texture) return nullptr;
-  auto parts = parse_wing_mesh(file_bytes(*mesh), wing->scale);
+  auto parts = parse_wing_mesh(asset3d::file_bytes(*mesh), wing->scale);
   if (!parts) return nullptr;
-  const auto picture = decode_picture(file_bytes(*texture));
+  const auto picture = decode_picture(asset3d::file_bytes(*texture));
   if (!picture) return nullptr;
 
   TexturePicture made = living_texture(*picture);

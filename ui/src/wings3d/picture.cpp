@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
-#include "dori/canvas/codec/codec.hpp"
+#include "asset3d/file_bytes.hpp"
 #include "dori/ui/scene3d/vec.hpp"
 
 namespace dori_ui::wings3d {
 
-namespace {
-
-bool too_large(std::uint64_t width, std::uint64_t height) {
-  return width > kLargestPictureSide || height > kLargestPictureSide;
-}
-
-}  // namespace
-
 std::optional<image::Image> decode_picture(std::span<const std::uint8_t> bytes) {
-  if (const auto declared = dori_canvas::codec::declared_size(bytes)) {
-    if (too_large(declared->width, declared->height)) return std::nullopt;
-  }
-  auto picture = image::decode(bytes);
-  if (!picture || too_large(pixel_count(picture->width()), pixel_count(picture->height()))) return std::nullopt;
-  return picture;
+  return asset3d::decode_bounded(bytes, kLargestPictureSide);
 }
 
 std::uint64_t pixel_count(double size) {

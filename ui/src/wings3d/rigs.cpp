@@ -14,7 +14,7 @@
 
 #include "dori/immortal.hpp"
 #include "dori/ui/scene3d/vec.hpp"
-#include "wings3d/bounded_cache.hpp"
+#include "asset3d/bounded_cache.hpp"
 #include "wings3d/wing_math.hpp"
 
 namespace dori_ui::wings3d {
@@ -466,7 +466,7 @@ struct StoredRigs {
   std::vector<PartShape> shapes;
   std::shared_ptr<const RigList> rigs;
 };
-using RigCache = BoundedCache<std::string, StoredRigs, 4>;
+using RigCache = asset3d::BoundedCache<std::string, StoredRigs, 4>;
 
 RigCache& rig_cache() {
   static dori::Immortal<RigCache> cache;

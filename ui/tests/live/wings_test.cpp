@@ -38,7 +38,7 @@ TEST(LiveWindow, AWingsViewerAnimatesWhileItsPageIsShownOnly) {
   scene.attach(top, camera);
   scene3d::add_viewer_lights(scene, top);
   auto [sub, wings] = wings3d::create(ui, folders.env, SubScene::create(ui, std::move(scene), top, camera), top);
-  wings->mode = 2;
+  wings->borrow()->mode = 2;
   wings3d::set_look(sub, wings, ui, "neon");
   ui.set_pref_size(sub->host, 160, 120);
   const NodeId page = ui.create({}, "VBox", {}, {sub->host});
@@ -54,7 +54,7 @@ TEST(LiveWindow, AWingsViewerAnimatesWhileItsPageIsShownOnly) {
     };
     const auto frames = [&wake, &w] {
       std::uint64_t at = 0;
-      testing::on_ui(wake, [&at, &w](ui::Ui&) { at = w->last_tick.value_or(0); });
+      testing::on_ui(wake, [&at, &w](ui::Ui&) { at = w->borrow()->last_tick.value_or(0); });
       return at;
     };
     const auto pulses = [&wake] {
@@ -64,7 +64,7 @@ TEST(LiveWindow, AWingsViewerAnimatesWhileItsPageIsShownOnly) {
     };
     expect(testing::first_frame_painted(wake), "a first frame");
     testing::xdotool({"search", "--name", "^dori-wings$", "windowfocus"});
-    expect(testing::until_on_ui(wake, [&w](ui::Ui&) { return render_gate::gate().effective && w->clocks.wall > 0.1; }),
+    expect(testing::until_on_ui(wake, [&w](ui::Ui&) { return render_gate::gate().effective && w->borrow()->clocks.wall > 0.1; }),
            "the wings move while the page is shown");
     testing::on_ui(wake, [root, other](ui::Ui& u) { u.replace_children(root, {other}); });
     const std::uint64_t after = pulses() + 2;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "asset3d/asset_files.hpp"
+#include "data/cosmetics_fixture.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/core/env.hpp"
@@ -28,9 +29,7 @@
 
 namespace dori_ui::testing {
 
-inline void put_be32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
+inline void put_be32(std::string& out, std::uint32_t v) { out += asset3d_test::BigEndianWriter().u32(v).bytes(); }
 
 // A wear mesh file of the points, texture coordinates (one pair per point)
 // and indices; `vertex_count` and `index_count` may claim other counts.
@@ -38,17 +37,15 @@ inline std::string mesh_file(const std::vector<float>& points, const std::vector
                              const std::vector<std::uint32_t>& indices,
                              std::optional<std::uint32_t> vertex_count = std::nullopt,
                              std::optional<std::uint32_t> index_count = std::nullopt) {
-  std::string out(8, '\0');
+  asset3d_test::BigEndianWriter w;
   const auto vertices = static_cast<std::uint32_t>(points.size() / 3);
-  put_be32(out, vertex_count.value_or(vertices));
+  w.raw(std::string(8, '\0')).u32(vertex_count.value_or(vertices));
   for (std::size_t i = 0; i < vertices; ++i) {
-    for (std::size_t k = 0; k < 3; ++k) put_be32(out, std::bit_cast<std::uint32_t>(points[3 * i + k]));
-    out.append(12, '\x7f');  // not read
-    for (std::size_t k = 0; k < 2; ++k) put_be32(out, std::bit_cast<std::uint32_t>(uv[2 * i + k]));
+    w.vertex(points[3 * i], points[3 * i + 1], points[3 * i + 2], uv[2 * i], uv[2 * i + 1]);
   }
-  put_be32(out, index_count.value_or(static_cast<std::uint32_t>(indices.size())));
-  for (std::uint32_t index : indices) put_be32(out, index);
-  return out;
+  w.u32(index_count.value_or(static_cast<std::uint32_t>(indices.size())));
+  for (std::uint32_t index : indices) w.u32(index);
+  return w.bytes();
 }
 
 // The file of a mesh whose faces pair each point with its own texture
@@ -59,31 +56,11 @@ inline std::string mesh_file(const scene3d::Mesh& mesh) {
   return mesh_file(mesh.points, mesh.tex_coords, indices);
 }
 
-inline std::string png_of(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& argb) {
-  const auto png = image::Image::from_argb(width, height, argb)->encode_png();
-  return std::string(png->begin(), png->end());
-}
-
-inline std::span<const std::uint8_t> bytes_of(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using asset3d_test::bytes_of;
+using asset3d_test::png_of;
 
 // The service backend: owns the ids it is given.
-class OwningBackend final : public dori_core::network::NoBackend {
- public:
-  bool is_owned(const std::string& id) const override {
-    std::lock_guard lock(mutex_);
-    return owned_.count(id) != 0;
-  }
-  void own(std::set<std::string> ids) {
-    std::lock_guard lock(mutex_);
-    owned_ = std::move(ids);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::set<std::string> owned_;
-};
+using OwningBackend = cosmetics_test::FakeBackend;
 
 // A fresh data folder, its service on loopback and a backend for this
 // scope; no try-on entries at the start or the end.
@@ -117,8 +94,8 @@ class WearWorld {
     ASSERT_TRUE(dori_core::data::wear::save_settings(context_->data_dir, settings));
   }
   void own(std::set<std::string> keys) const {
-    std::set<std::string> ids;
-    for (const std::string& key : keys) ids.insert("wear_" + key);
+    std::vector<std::string> ids;
+    for (const std::string& key : keys) ids.push_back("wear_" + key);
     backend_->own(std::move(ids));
   }
 

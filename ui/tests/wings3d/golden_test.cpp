@@ -29,18 +29,18 @@ struct Stage : WingScene {
     add_viewer_lights(scene, top);
   }
   // Framed as the store's stage frames its wings.
-  std::optional<dori_ui::image::Image> picture() {
+  std::optional<dori_ui::image::Image> picture(std::uint32_t width = 160, std::uint32_t height = 120) {
     dori_ui::scene3d::RadialExtent e;
     scene.radial_extent(turned, dori_ui::scene3d::kIdentity, e);
     scene.node(camera).translate = {0, (e.min_y + e.max_y) * 0.5, w3::stage_camera_z(e.radius, e.min_y, e.max_y)};
-    return dori_ui::testing::picture_of(scene, top, camera, 160, 120);
+    return dori_ui::testing::picture_of(scene, top, camera, width, height);
   }
 };
 
 // A texture of one colour on its left half and grey on the right.
-std::string half_grey(std::uint32_t left) {
+std::string half_grey(std::uint32_t left, std::uint32_t right = 0xFF808080) {
   std::vector<std::uint32_t> pixels(16 * 16);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 16 < 8 ? left : 0xFF808080;
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 16 < 8 ? left : right;
   const auto bytes = dori_canvas::codec::encode_png(16, 16, pixels);
   return std::string(bytes->begin(), bytes->end());
 }
@@ -87,6 +87,69 @@ TEST(WingGolden, AGlowOverTheMaskedTexelsOnly) {
   std::size_t changed = 0;
   for (std::size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i];
   EXPECT_GT(changed, 500u);
+}
+
+// Hides or shows the mesh views of the material.
+void show_material(Stage& s, dori_ui::scene3d::MaterialId material, bool visible) {
+  for (const SceneNodeId node : s.wings.build.nodes) {
+    auto& n = s.scene.node(node);
+    if (std::get<dori_ui::scene3d::MeshView>(n.kind).material == material) n.visible = visible;
+  }
+}
+
+TEST(WingGolden, TexelsWithoutGlowKeepTheirColourAtEverySize) {
+  // Wraith's purple half glows; its grey half must look exactly as it does
+  // without the glow shells, however small the wings are drawn (smaller
+  // pictures read the ramp from a distance).
+  constexpr std::uint32_t kPurple = 0xFF9B4DFF, kGrey = 0xFF808080;
+  struct Size {
+    std::uint32_t width, height;
+  };
+  for (const Size size : {Size{160, 120}, Size{64, 48}}) {
+    const std::uint32_t width = size.width, height = size.height;
+    SCOPED_TRACE(width);
+    Stage s({"wraith"});
+    s.folders.write_wing("wraith", {grid_part(8, 1, -0.25f), grid_part(8, -1, -0.25f)});
+    // Where the grey half shows: the pixels that do not change when the
+    // purple half turns grey too.
+    s.folders.write_resource("wings/textures/wraith.png", half_grey(kGrey, kGrey));
+    s.show("wraith");
+    w3::animate(s.wings, s.scene, 0);
+    show_material(s, *s.wings.build.glow, false);
+    const std::vector<std::uint32_t> all_grey = s.picture(width, height)->to_argb();
+
+    w3::clear_model_cache();
+    s.folders.write_resource("wings/textures/wraith.png", half_grey(kPurple, kGrey));
+    s.show("wraith");
+    for (int i = 0; i < 20; ++i) w3::animate(s.wings, s.scene, 1.0f / 30);
+    const std::vector<std::uint32_t> glowing = s.picture(width, height)->to_argb();
+    show_material(s, *s.wings.build.glow, false);
+    const std::vector<std::uint32_t> plain = s.picture(width, height)->to_argb();
+    ASSERT_EQ(glowing.size(), plain.size());
+    // A pixel within the grey half or the background, away from its edges
+    // (where the shells' outlines and the smoothing of edges differ).
+    const auto inside_grey = [&](std::size_t x, std::size_t y) {
+      if (x == 0 || y == 0 || x + 1 >= width || y + 1 >= height) return false;
+      const std::uint32_t alpha = plain[y * width + x] >> 24;
+      if (alpha != 0 && alpha != 0xFF) return false;
+      for (std::size_t j = y - 1; j <= y + 1; ++j) {
+        for (std::size_t i = x - 1; i <= x + 1; ++i) {
+          if (plain[j * width + i] != all_grey[j * width + i] || plain[j * width + i] >> 24 != alpha) return false;
+        }
+      }
+      return true;
+    };
+    std::size_t grey = 0, bled = 0, lit = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      lit += glowing[i] != plain[i];
+      if (!inside_grey(i % width, i / width)) continue;
+      ++grey;
+      bled += glowing[i] != plain[i];
+    }
+    EXPECT_GT(grey, plain.size() / 2);
+    EXPECT_GT(lit, 0u) << "the purple half glows";
+    EXPECT_EQ(bled, 0u) << "of " << grey << " pixels over grey texels or the background";
+  }
 }
 
 }  // namespace

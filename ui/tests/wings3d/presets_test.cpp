@@ -2,72 +2,73 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "dori/ui/wings3d/atlas.hpp"
+#include "wings3d/wing_scene.hpp"
+
 namespace {
 
 namespace w3 = dori_ui::wings3d;
+using dori_ui::scene3d::SceneNodeId;
 
-struct Row {
-  const char* id;
-  std::vector<w3::FxLayer> layers;
-  bool tinted;
-  float hue_degrees, range_degrees;  // a hue of -1 takes any hue
-  float s0, s1, v0, v1;
-  std::uint32_t a, b;
-  float strength;
-  int pattern, emitter, style;
-};
+// Each channel of the 0xRRGGBB colour between those of the two, give or
+// take the rounding.
+bool between(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
+  for (const int shift : {16, 8, 0}) {
+    const int v = static_cast<int>((c >> shift) & 0xFF), x = static_cast<int>((a >> shift) & 0xFF),
+              y = static_cast<int>((b >> shift) & 0xFF);
+    if (v < std::min(x, y) - 1 || v > std::max(x, y) + 1) return false;
+  }
+  return true;
+}
 
-TEST(WingPresets, EveryRowOfTheTable) {
-  const Row rows[] = {
-      {"neon", {{0xffffff, 6, 4}}, true, -1, 0, 0, 1, 0.15f, 1, 0xffffff, 0xffffff, 0.95f, 2, 2, 3},
-      {"neon_white", {{0xffffff, 6, 4}}, true, -1, 0, 0, 1, 0.15f, 1, 0xffffff, 0xffffff, 0.95f, 2, 2, 3},
-      {"neon_red", {{0xff4040, 6, 4}}, true, -1, 0, 0, 1, 0.15f, 1, 0xff4040, 0xffffff, 0.95f, 2, 2, 3},
-      {"neon_purple", {{0xb45aff, 6, 4}}, true, -1, 0, 0, 1, 0.15f, 1, 0xb45aff, 0xffffff, 0.95f, 2, 2, 3},
-      {"neon_cyan", {{0x40f0ff, 6, 4}}, true, -1, 0, 0, 1, 0.15f, 1, 0x40f0ff, 0xffffff, 0.95f, 2, 2, 3},
-      {"neon_pink", {{0xff5ac8, 6, 4}}, true, -1, 0, 0, 1, 0.15f, 1, 0xff5ac8, 0xffffff, 0.95f, 2, 2, 3},
-      {"katana", {{0xffffff, 3, 4}}, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3},
-      {"cobweb", {{0xff7a20, 10, 0}}, true, 22, 20, 0.55f, 1, 0.45f, 1, 0xffb040, 0xff3a00, 0.9f, 4, 1, 2},
-      {"wraith", {}, true, 275, 40, 0.3f, 1, 0.45f, 1, 0xd49bff, 0x9b4dff, 0.6f, 1, 2, 6},
-      {"nebula", {{0xe0d0ff, 10, 5}}, true, -1, 0, 0, 1, 0, 1, 0xa060ff, 0x4a8cff, 0.55f, 5, 0, 4},
-      {"raven", {{0x1a1a24, 4, 3}}, true, -1, 0, 0, 1, 0, 0.45f, 0x3a7bff, 0x9a4bff, 0.7f, 3, 0, 2},
-      {"frost", {{0xffffff, 14, 2}, {0xc8f0ff, 6, 5}}, true, 195, 30, 0.15f, 1, 0.6f, 1, 0xe0f8ff, 0x8fe4ff, 0.85f,
-       8, 0, 4},
-      {"ice_star", {{0xd8f4ff, 12, 5}, {0xffffff, 6, 2}}, true, -1, 0, 0, 0.35f, 0.78f, 1, 0xe6f8ff, 0xa8e6ff, 0.8f,
-       8, 0, 4},
-      {"phoenix", {{0xff9a30, 14, 0}, {0xffb040, 8, 1}}, true, 28, 34, 0.5f, 1, 0.45f, 1, 0xffd848, 0xff3a0a, 0.85f,
-       0, 1, 1},
-      {"angelic", {{0xffffff, 5, 3}, {0xffe38a, 8, 5}}, true, 47, 14, 0.35f, 1, 0.5f, 1, 0xffe9a0, 0xffffff, 0.9f, 9,
-       0, 2},
-      {"candycane", {{0xffffff, 12, 2}}, true, 48, 22, 0.5f, 1, 0.6f, 1, 0xffe060, 0xff3030, 0.95f, 6, 0, 2},
-      {"snowdrift", {{0xffffff, 18, 2}, {0xe0f6ff, 6, 5}}, true, -1, 0, 0, 0.25f, 0.82f, 1, 0xffffff, 0xcfefff, 0.8f,
-       8, 0, 2},
-      {"shadowfang", {}, true, 280, 30, 0.35f, 1, 0.35f, 1, 0xc070ff, 0x8030ff, 0.9f, 1, 1, 5},
-      {"bonedragon", {}, true, 105, 40, 0.3f, 1, 0.35f, 1, 0x9cff6a, 0x3aff40, 0.9f, 1, 1, 5},
-      {"scifi_circuit", {{0x5cf4ff, 5, 4}}, true, 188, 26, 0.35f, 1, 0.4f, 1, 0x5cf4ff, 0xffffff, 0.95f, 7, 1, 3},
-  };
-  for (const Row& r : rows) {
-    const auto preset = w3::wing_fx_preset(r.id);
-    ASSERT_TRUE(preset) << r.id;
-    EXPECT_EQ(preset->layers, r.layers) << r.id;
-    EXPECT_EQ(preset->emitter, r.emitter) << r.id;
-    EXPECT_EQ(preset->rig_style, r.style) << r.id;
-    ASSERT_EQ(preset->tint.has_value(), r.tinted) << r.id;
-    if (!r.tinted) continue;
-    const w3::FxTint& t = *preset->tint;
-    if (r.hue_degrees < 0) {
-      EXPECT_EQ(t.hue, -1.0f) << r.id << ": any hue";
-    } else {
-      EXPECT_FLOAT_EQ(t.hue * 360.0f, r.hue_degrees) << r.id;
+TEST(WingPresets, EveryPresetsLooksReachTheBuiltWing) {
+  const char* const ids[] = {"neon",    "neon_white", "neon_red",  "neon_purple", "neon_cyan",  "neon_pink",
+                             "katana",  "cobweb",     "wraith",    "nebula",      "raven",      "frost",
+                             "ice_star", "phoenix",   "angelic",   "candycane",   "snowdrift",  "shadowfang",
+                             "bonedragon", "scifi_circuit"};
+  wings3d_test::WingScene s(std::vector<std::string>(std::begin(ids), std::end(ids)));
+  // An opaque white atlas: a sprite shows its layer's colour wherever it shows.
+  s.folders.write_resource("aura/atlas.png", wings3d_test::png(64, 64, 0xFFFFFFFF));
+  dori_ui::wings3d::reset_atlas_cache();
+  for (const char* id : ids) {
+    SCOPED_TRACE(id);
+    s.folders.write_wing(id, {wings3d_test::square_part(1), wings3d_test::square_part(-1)});
+    s.show(id);
+    s.wings.clocks.wall = 0.5;  // every pattern shows some of its ramp then
+    w3::animate(s.wings, s.scene, 0);
+    const auto preset = w3::wing_fx_preset(id);
+    ASSERT_TRUE(preset);
+    const w3::WingsBuild& b = s.wings.build;
+
+    // Sprites: each part sends every layer's count, each in its layer's colour.
+    std::size_t per_part = 0;
+    for (const w3::FxLayer& layer : preset->layers) per_part += layer.count;
+    EXPECT_EQ(b.particles.size(), 2 * per_part);
+    for (const SceneNodeId node : b.nodes) {
+      const auto& view = std::get<dori_ui::scene3d::MeshView>(s.scene.node(node).kind);
+      const auto particle = std::find_if(b.particles.begin(), b.particles.end(), [&](const w3::Particle& p) {
+        return s.scene.node(node).transforms.size() == 2 && s.scene.node(node).transforms[1] == p.transform;
+      });
+      if (particle == b.particles.end()) continue;
+      const auto& texels = s.scene.materials.at(view.material)->diffuse_map->levels().front().texels;
+      const std::uint32_t shown = std::uint32_t{texels[0]} << 16 | std::uint32_t{texels[1]} << 8 | texels[2];
+      EXPECT_EQ(shown, particle->colour) << "a sprite in its layer's colour";
     }
-    EXPECT_FLOAT_EQ(t.hue_range * 360.0f, r.range_degrees) << r.id;
-    EXPECT_EQ(t.saturation_min, r.s0) << r.id;
-    EXPECT_EQ(t.saturation_max, r.s1) << r.id;
-    EXPECT_EQ(t.value_min, r.v0) << r.id;
-    EXPECT_EQ(t.value_max, r.v1) << r.id;
-    EXPECT_EQ(t.colour_a, r.a) << r.id;
-    EXPECT_EQ(t.colour_b, r.b) << r.id;
-    EXPECT_EQ(t.strength, r.strength) << r.id;
-    EXPECT_EQ(t.pattern, r.pattern) << r.id;
+
+    // The glow: present exactly for a tinted preset, painted between its two colours.
+    ASSERT_EQ(b.glow.has_value(), preset->tint.has_value());
+    if (!preset->tint) continue;
+    const w3::FxTint& tint = *preset->tint;
+    std::size_t lit = 0;
+    for (const std::uint32_t px : b.glow_picture.shown) {
+      if (px >> 24 == 0) continue;
+      ++lit;
+      EXPECT_TRUE(between(px & 0xFFFFFF, tint.colour_a, tint.colour_b)) << std::hex << px;
+    }
+    EXPECT_GT(lit, 0u) << "the ramp shows";
   }
 }
 

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <set>
 
-#include "wings3d/wing_files.hpp"
+#include "wings3d/wing_scene.hpp"
 
 namespace {
 
@@ -158,19 +159,51 @@ TEST(RigBuild, SlotsWithoutVerticesAreFilledFromTheirNeighbours) {
   for (std::size_t k = 0; k < 9; ++k) EXPECT_NEAR(short_x[k], expect_short[k], 1e-5) << "slot " << k;
 }
 
-TEST(RigBuild, EachBranchHasItsOwnConstants) {
-  const auto rig = rig_of(star({{0, 8}, {90, 8}, {180, 8}, {270, 8}}));
-  ASSERT_TRUE(rig);
-  ASSERT_EQ(rig->branch_count, 4u);
-  const auto frac = [](double x) { return x - std::floor(x); };
-  EXPECT_EQ(rig->branch_scale, (std::vector<float>{0.75f, 1.0f, 1.25f, 0.75f}));
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_FLOAT_EQ(rig->branch_phase[i], static_cast<float>(frac(0.6180339887 * static_cast<double>(i)) * 2 * std::numbers::pi));
+TEST(RigBuild, BranchesSwayOutOfStepAndWithinReach) {
+  // Four like arms: only their own constants can set them apart.
+  wings3d_test::WingScene s({"tentacle"});
+  s.folders.write_wing("tentacle", {wings3d_test::part_of(star({{0, 8}, {90, 8}, {180, 8}, {270, 8}}))});
+  s.show("tentacle");
+  const w3::WingsBuild& b = s.wings.build;
+  ASSERT_TRUE(b.rigs && b.rigs->at(0));
+  const rigs::Rig& rig = *b.rigs->at(0);
+  ASSERT_EQ(rig.branch_count, 4u);
+  // How far the last segment's matrix moves its branch's tip from rest.
+  const auto tip_offset = [&](std::size_t i) {
+    const float* m = &b.joint_matrices[0][i * 96 + 7 * 12];
+    const float* j = &rig.joints[i * 27 + 8 * 3];
+    double sum = 0;
+    for (std::size_t r = 0; r < 3; ++r) {
+      const double moved = m[4 * r] * j[0] + m[4 * r + 1] * j[1] + m[4 * r + 2] * j[2] + m[4 * r + 3];
+      sum += (moved - j[r]) * (moved - j[r]);
+    }
+    return std::sqrt(sum);
+  };
+  const auto reach = [&](std::size_t i) {
+    const float* j = &rig.joints[i * 27];
+    return std::hypot(j[24] - j[0], j[25] - j[1], j[26] - j[2]);
+  };
+  std::array<double, 4> most{};
+  std::set<std::pair<std::size_t, std::size_t>> apart;
+  for (int frame = 0; frame < 240; ++frame) {  // 4 s at 60 frames a second
+    w3::animate(s.wings, s.scene, 1.0f / 60);
+    std::array<double, 4> offset{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      offset[i] = tip_offset(i);
+      most[i] = std::max(most[i], offset[i]);
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+      for (std::size_t k = i + 1; k < 4; ++k) {
+        if (std::fabs(offset[i] - offset[k]) > 1e-3) apart.insert({i, k});
+      }
+    }
   }
-  EXPECT_EQ(rig->branch_phase[0], 0.0f);
-  EXPECT_EQ(rig->branch_amp[0], 0.8f);
-  EXPECT_NEAR(rig->branch_amp[1], 0.9528, 1e-4);
-  EXPECT_FLOAT_EQ(rig->branch_amp[2], static_cast<float>(frac(2 * 0.3819660113)) * 0.4f + 0.8f);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(most[i], 0.01 * reach(i)) << "every branch sways";
+    EXPECT_LT(most[i], 0.75 * reach(i)) << "and swings less than three quarters of its length";
+  }
+  EXPECT_EQ(apart.size(), 6u) << "no two branches move in step";
 }
 
 class RigCache : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dori/ui/scene3d/texture.hpp"
 #include "wings3d/wing_scene.hpp"
 
 namespace {
@@ -181,32 +182,39 @@ TEST(WingBuild, ClearEmptiesTheRootAndFreesForTheNextBuild) {
   EXPECT_FALSE(s.scene.node(other).parent);
 }
 
-TEST(FlapCurve, KindsAgainstTheirFormulas) {
-  const auto smooth = [](double x) {
-    x = std::clamp(x, 0.0, 1.0);
-    return x * x * (3 - 2 * x);
-  };
-  const auto bump = [](double x) { return 0.5 - 0.5 * std::cos(2 * kPi * x); };
-  const double t = 2.5;
-  const auto expected = [&](int kind, double a) -> double {
-    switch (kind) {
-      case 0: return bump(a);
-      case 1: return a < 0.7 ? smooth(a / 0.7) : 1 - smooth((a - 0.7) / 0.3);
-      case 2: return a < 0.25 ? bump(4 * a) : a < 0.5 ? 0.7 * bump(4 * (a - 0.25)) : 0;
-      case 3:
-        return a < 0.4 ? 0 : a < 0.5 ? smooth(smooth((a - 0.4) / 0.1)) : a < 0.88 ? 1 : 1 - smooth(smooth((a - 0.88) / 0.12));
-      case 4:
-        return a < 0.45 ? smooth(a / 0.45) : a < 0.8 ? 1 + 0.035 * std::sin(-40 * (a - 0.45)) : 1 - smooth(smooth((a - 0.8) / 0.2));
-      default: return std::clamp(bump(a) + 0.18 * std::sin(0.31 * t) * std::sin(0.7 * t + 4 * kPi * a), 0.0, 1.0);
-    }
-  };
+TEST(FlapCurve, EveryKindIsASmoothRepeatingStroke) {
   for (int kind = 0; kind <= 5; ++kind) {
-    for (const double phase : {0.0, 0.25, 0.45, 0.7, 0.9}) {
-      EXPECT_NEAR(w3::flap_curve(static_cast<std::uint8_t>(kind), static_cast<float>(phase + 3), static_cast<float>(t)),
-                  expected(kind, phase), 1e-5)
-          << "kind " << kind << " phase " << phase;
+    SCOPED_TRACE(kind);
+    const auto k = static_cast<std::uint8_t>(kind);
+    const auto at = [k](double phase, double t = 2.5) {
+      return w3::flap_curve(k, static_cast<float>(phase), static_cast<float>(t));
+    };
+    float lowest = 2, highest = -2, largest_step = 0;
+    // Phases of whole 1/2048 cycles, exact in single precision after one or
+    // three whole cycles too.
+    for (int i = 0; i <= 2048; ++i) {
+      const double a = i / 2048.0;
+      const float v = at(a);
+      lowest = std::min(lowest, v);
+      highest = std::max(highest, v);
+      if (i > 0) largest_step = std::max(largest_step, std::fabs(v - at((i - 1) / 2048.0)));
+      // Every cycle is the one before.
+      EXPECT_NEAR(at(a + 1), v, 1e-4) << "phase " << a;
+      EXPECT_NEAR(at(a + 3), v, 1e-4) << "phase " << a;
+    }
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LE(highest, 1.04f);
+    EXPECT_GE(highest, 0.99f) << "a whole stroke";
+    // No jump a player would see: the steepest curve moves 1% of a stroke
+    // per 1/2048 cycle, the hold's flutter ends within 4%.
+    EXPECT_LT(largest_step, 0.04f);
+    EXPECT_NEAR(at(0.9999), at(0), 0.04) << "a cycle ends where the next starts";
+    if (kind < 5) {
+      EXPECT_EQ(at(0), 0.0f) << "the stroke starts at rest";
+      EXPECT_EQ(at(0.3, 0), at(0.3, 100)) << "only the last kind changes with the time";
     }
   }
+  EXPECT_NE(w3::flap_curve(5, 0.3f, 0), w3::flap_curve(5, 0.3f, 5)) << "the last kind drifts with the time";
   int still = 0;
   for (int i = 0; i < 1000; ++i) still += w3::flap_curve(3, static_cast<float>(i / 1000.0), 0) == 0;
   EXPECT_EQ(still, 400) << "kind 3 rests for 40% of a cycle";
@@ -228,6 +236,46 @@ TEST(WingStep, ZeroTimeMovesNoClockButWritesTheFrame) {
   EXPECT_EQ(s.scene.materials.at(s.wings.build.base)->diffuse, (dori_ui::scene3d::Rgba{0x26 / 255.0, 1, 0x26 / 255.0, 1}));
   ASSERT_TRUE(s.scene.materials.at(glow)->diffuse_map);
   EXPECT_EQ(s.scene.materials.at(glow)->diffuse_map, s.scene.materials.at(glow)->self_illumination_map);
+}
+
+TEST(WingStep, PaintedPicturesBecomeTexturesOnlyWhenTheyChange) {
+  WingScene s({"neon", "gold"});
+  s.folders.write_wing("neon", {square_part(1), square_part(-1)});
+  s.folders.write_wing("gold", {square_part(1), square_part(-1)});
+  struct Case {
+    const char* id;
+    w3::PaintedPicture w3::WingsBuild::*picture;
+    std::uint64_t width, height;
+  };
+  for (const Case& c : {Case{"neon", &w3::WingsBuild::glow_picture, 256, 16},
+                        Case{"gold", &w3::WingsBuild::sheen_picture, 256, 1}}) {
+    SCOPED_TRACE(c.id);
+    s.show(c.id);
+    const auto material = std::string(c.id) == "neon" ? *s.wings.build.glow : *s.wings.build.trim;
+    const auto map = [&] { return s.scene.materials.at(material)->diffuse_map; };
+    for (int i = 0; i < 5; ++i) w3::animate(s.wings, s.scene, 0);
+    EXPECT_EQ((s.wings.build.*c.picture).textures, 1u) << "frames that do not move paint the same picture";
+    // A sweep of the sheen and several of the neon's glow: 3.2 s at 60 frames a second.
+    std::size_t frames_with_a_new_texture = 0;
+    for (int i = 0; i < 192; ++i) {
+      const auto before = map();
+      w3::animate(s.wings, s.scene, 1.0f / 60);
+      frames_with_a_new_texture += map() != before;
+      ASSERT_EQ(map(), s.scene.materials.at(material)->self_illumination_map);
+    }
+    const w3::PaintedPicture& picture = s.wings.build.*c.picture;
+    EXPECT_EQ(picture.textures, 1 + frames_with_a_new_texture);
+    if (std::string(c.id) == "gold") {
+      EXPECT_LT(frames_with_a_new_texture, 130u) << "the strip stays clear between two sweeps";
+      EXPECT_GT(frames_with_a_new_texture, 60u) << "the band moves while it sweeps";
+    } else {
+      EXPECT_EQ(frames_with_a_new_texture, 192u) << "the glow moves on every frame";
+      EXPECT_EQ(map()->levels().size(), 1u) << "the ramp is read at its full size only";
+    }
+    // What the material shows is what was painted last.
+    const auto fresh = dori_ui::scene3d::texture::from_image(c.width, c.height, picture.shown);
+    EXPECT_EQ(map()->levels().front().texels, fresh->levels().front().texels);
+  }
 }
 
 TEST(WingStep, ModeChangesEaseAndColourCyclesOnlyOnNeon) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <thread>
 
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
@@ -42,7 +46,18 @@ struct Viewer {
     std::tie(sub, wings) = w3::create(t.ui, folders.env, sub, group);
     t.ui.run_posted_tasks();
   }
-  void set_look(const std::string& id) { w3::set_look(sub, wings, t.ui, id); }
+  // Asks for the wing and lets a background load, if one starts, finish.
+  void set_look(const std::string& id) {
+    w3::set_look(sub, wings, t.ui, id);
+    ASSERT_TRUE(dori::testsupport::eventually([this] {
+      if (!wings->borrow()->loading) return true;
+      t.ui.run_posted_tasks();
+      return !wings->borrow()->loading;
+    }));
+  }
+  // A copy of the viewer record's state.
+  std::optional<std::string> shown() { return wing() ? std::optional(wing()->id) : std::nullopt; }
+  std::optional<dori_core::data::wings::Wing> wing() { return wings->borrow()->wing; }
   std::size_t transforms() { return sub->borrow()->scene.transforms.size(); }
   bool pending() { return sub->borrow()->pending; }
 };
@@ -50,60 +65,140 @@ struct Viewer {
 TEST(WingsViewer, SetLookBuildsOnceKeepsAWingWithoutFilesAndClearsForNoWing) {
   Viewer v;
   v.set_look("plain");
-  ASSERT_TRUE(v.wings->wing);
+  ASSERT_EQ(v.shown(), "plain");
   const std::size_t after_first = v.transforms();
-  const auto nodes = v.wings->build.nodes;
+  const auto nodes = v.wings->borrow()->build.nodes;
   v.set_look("plain");
   EXPECT_EQ(v.transforms(), after_first) << "built once";
-  EXPECT_EQ(v.wings->build.nodes, nodes);
+  EXPECT_EQ(v.wings->borrow()->build.nodes, nodes);
 
   v.set_look("ghost");
-  ASSERT_TRUE(v.wings->wing) << "the model is missing: the shown wing stays";
-  EXPECT_EQ(v.wings->wing->id, "plain");
+  EXPECT_EQ(v.shown(), "plain") << "the model is missing: the shown wing stays";
   EXPECT_EQ(v.transforms(), after_first);
 
   v.t.ui.run_posted_tasks();
   v.set_look("no such wing");
-  EXPECT_FALSE(v.wings->wing);
+  EXPECT_FALSE(v.shown());
   EXPECT_TRUE(v.pending());
+  const SceneNodeId root = v.wings->borrow()->root;
   const auto state = v.sub->borrow();
-  EXPECT_TRUE(state->scene.node(v.wings->root).children.empty());
-  EXPECT_EQ(state->scene.node(v.wings->root).parent, v.group);
+  EXPECT_TRUE(state->scene.node(root).children.empty());
+  EXPECT_EQ(state->scene.node(root).parent, v.group);
   EXPECT_TRUE(std::holds_alternative<dori_ui::scene3d::Camera>(state->scene.node(v.camera).kind));
   EXPECT_EQ(state->scene.node(v.marker).parent, state->root);
 }
 
 TEST(WingsViewer, AFiguresDefaultWingsShowTheDefaultLookAtRest) {
   Viewer v;
+  w3::load_wing_model(v.folders.env, "neon");  // as the figure's warm-up does
   const auto [sub, wings] = w3::attach_default(v.t.ui, v.folders.env, v.sub, v.marker, "neon");
   EXPECT_EQ(sub, v.sub);
-  ASSERT_TRUE(wings->wing);
-  EXPECT_EQ(wings->wing->id, "neon");
-  EXPECT_TRUE(wings->look.is_default());
-  EXPECT_EQ(wings->mode, 0);
-  EXPECT_EQ(sub->borrow()->scene.node(wings->root).parent, v.marker);
+  const w3::WingsCell::Borrow w = wings->borrow();
+  ASSERT_TRUE(w->wing);
+  EXPECT_EQ(w->wing->id, "neon");
+  EXPECT_TRUE(w->look.is_default());
+  EXPECT_EQ(w->mode, 0);
+  EXPECT_EQ(sub->borrow()->scene.node(w->root).parent, v.marker);
 }
 
 TEST(WingsViewer, FramesStartAtZeroAndResumeAtMostATenthOfASecondOn) {
   Viewer v;
   // No wing: the time is kept, nothing is asked for.
   w3::frame(v.sub, *v.wings, v.t.ui, 1'000'000'000);
-  EXPECT_EQ(v.wings->last_tick, 1'000'000'000u);
+  EXPECT_EQ(v.wings->borrow()->last_tick, 1'000'000'000u);
   EXPECT_FALSE(v.pending()) << "an empty viewer renders nothing";
 
   v.set_look("neon");
-  v.wings->last_tick.reset();  // as after a rebuild of a new viewer
+  v.wings->borrow()->last_tick.reset();  // as after a rebuild of a new viewer
   v.t.ui.run_posted_tasks();
   const std::uint64_t t0 = 7'000'000'000;
+  const auto wall = [&v] { return v.wings->borrow()->clocks.wall; };
   w3::frame(v.sub, *v.wings, v.t.ui, t0);
-  EXPECT_EQ(v.wings->clocks.wall, 0) << "the first frame uses 0 s";
+  EXPECT_EQ(wall(), 0) << "the first frame uses 0 s";
   EXPECT_TRUE(v.pending());
   w3::frame(v.sub, *v.wings, v.t.ui, t0 + 16'000'000);
-  EXPECT_NEAR(v.wings->clocks.wall, 0.016, 1e-6);
+  EXPECT_NEAR(wall(), 0.016, 1e-6);
   // Back on screen after 5 s.
   w3::frame(v.sub, *v.wings, v.t.ui, t0 + 5'016'000'000);
-  EXPECT_NEAR(v.wings->clocks.wall, 0.116, 1e-6);
-  EXPECT_EQ(v.wings->last_tick, t0 + 5'016'000'000);
+  EXPECT_NEAR(wall(), 0.116, 1e-6);
+  EXPECT_EQ(v.wings->borrow()->last_tick, t0 + 5'016'000'000);
+}
+
+// Load jobs held by the test, run when it says so on a thread of their own.
+class HeldLoads {
+ public:
+  HeldLoads() {
+    w3::set_load_runner_for_tests([this](std::function<void()> job) { jobs_.push_back(std::move(job)); });
+  }
+  ~HeldLoads() { w3::set_load_runner_for_tests(nullptr); }
+  HeldLoads(const HeldLoads&) = delete;
+  HeldLoads& operator=(const HeldLoads&) = delete;
+  std::size_t size() const { return jobs_.size(); }
+  // Runs every held job away from this thread, in order.
+  void run_all() {
+    std::thread worker([jobs = std::exchange(jobs_, {})] {
+      for (const auto& job : jobs) job();
+    });
+    worker.join();
+  }
+
+ private:
+  std::vector<std::function<void()>> jobs_;
+};
+
+TEST(WingsViewer, AWingNotLoadedYetIsReadAwayFromTheUiThread) {
+  Viewer v;
+  HeldLoads loads;
+  // "plain" has no files yet when it is asked for: a read on this thread
+  // would find none.
+  v.folders.remove_resource("wings/plain.vmesh");
+  w3::set_look(v.sub, v.wings, v.t.ui, "plain");
+  w3::set_look(v.sub, v.wings, v.t.ui, "plain");
+  ASSERT_EQ(loads.size(), 1u) << "one load for the id however often it is asked for";
+  EXPECT_FALSE(v.shown()) << "nothing to show before the load is done";
+  v.folders.write_wing("plain", {square_part()});
+  loads.run_all();
+  v.t.ui.run_posted_tasks();
+  EXPECT_EQ(v.shown(), "plain");
+  EXPECT_TRUE(v.pending());
+
+  // A load whose wing is no longer wanted builds nothing; the shown wing
+  // stays while the next one loads.
+  w3::set_look(v.sub, v.wings, v.t.ui, "neon");
+  ASSERT_EQ(loads.size(), 1u);
+  loads.run_all();
+  v.t.ui.run_posted_tasks();
+  ASSERT_EQ(v.shown(), "neon");
+  w3::clear_assets_cache();
+  w3::set_look(v.sub, v.wings, v.t.ui, "plain");
+  EXPECT_EQ(v.shown(), "neon");
+  w3::set_look(v.sub, v.wings, v.t.ui, "neon");
+  ASSERT_EQ(loads.size(), 1u);
+  loads.run_all();
+  v.t.ui.run_posted_tasks();
+  EXPECT_EQ(v.shown(), "neon") << "plain was superseded";
+  EXPECT_FALSE(v.wings->borrow()->loading);
+}
+
+TEST(WingsViewer, TakingTheViewerOrItsSceneWhileTheyAreTakenIsRefused) {
+  Viewer v;
+  v.set_look("plain");
+  w3::load_wing_model(v.folders.env, "neon");
+  {
+    const w3::WingsCell::Borrow held = v.wings->borrow();
+    EXPECT_THROW((void)v.wings->borrow(), std::logic_error);
+    EXPECT_THROW(w3::set_look(v.sub, v.wings, v.t.ui, "neon"), std::logic_error);
+    EXPECT_THROW(w3::frame(v.sub, *v.wings, v.t.ui, 5), std::logic_error);
+  }
+  {
+    // The scene taken by someone else while the wing would be rebuilt.
+    const auto scene = v.sub->borrow();
+    EXPECT_THROW(w3::set_look(v.sub, v.wings, v.t.ui, "neon"), std::logic_error);
+  }
+  EXPECT_FALSE(v.wings->borrowed()) << "a refused call leaves nothing taken";
+  EXPECT_EQ(v.shown(), "plain") << "and the shown wing whole";
+  v.set_look("neon");
+  EXPECT_EQ(v.shown(), "neon");
 }
 
 // A store card with a canvas host of the size, hovered or not.
@@ -132,6 +227,7 @@ TEST(HoverStage, MadeOnceForAHoveredCardOfAtLeastEightByEight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + (c.hovered ? " hovered" : " left"));
     Card card(v.t, c.w, c.h, c.hovered);
+    w3::load_wing_model(v.folders.env, "neon");  // the warm-up's work
     w3::hover_stage(v.t.ui, v.folders.env, card.stage);
     EXPECT_EQ(card.children(), c.made ? 1u : 0u);
     EXPECT_EQ(card.stage.made->has_value(), c.made);
@@ -141,6 +237,7 @@ TEST(HoverStage, MadeOnceForAHoveredCardOfAtLeastEightByEight) {
   }
   Card unknown(v.t, 50, 50, true);
   unknown.stage.wing_id = "ghost";
+  w3::load_wing_model(v.folders.env, "ghost");
   w3::hover_stage(v.t.ui, v.folders.env, unknown.stage);
   EXPECT_EQ(unknown.children(), 0u) << "no model";
 }
@@ -152,6 +249,7 @@ TEST(HoverStage, TheCameraFramesTheWings) {
 
   Viewer v;
   Card card(v.t, 120, 160, true);
+  w3::load_wing_model(v.folders.env, "neon");
   w3::hover_stage_done(v.folders.env, card.stage)(v.t.ui, std::nullopt);
   ASSERT_TRUE(card.stage.made->has_value());
   const auto sub = dori_ui::scene3d::view::viewer_handle_of<SubScene>(v.t.ui, **card.stage.made);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
+#include "dori/ui/wings3d/assets.hpp"
 #include "dori/ui/wings3d/living.hpp"
 #include "dori/ui/wings3d/rigs.hpp"
 #include "wings3d/wing_files.hpp"
@@ -79,6 +83,36 @@ TEST_F(WarmUp, ThePerformanceModeWarmsTheModelOnly) {
     EXPECT_EQ(cached_rig_style(id, *model), 7) << id;
     EXPECT_EQ(w3::load_living_textures(folders_.env, id, model->parts), nullptr) << id;
   }
+}
+
+TEST_F(WarmUp, ThePerformanceModeIsReadOnceAndAgainWhenTheFileChanges) {
+  namespace fs = std::filesystem;
+  const fs::path file = folders_.env.data_dir / "config" / "launcher-settings.json";
+  EXPECT_FALSE(w3::known_performance_mode(folders_.env)) << "nothing read yet";
+  performance_mode(true);
+  EXPECT_TRUE(w3::performance_mode(folders_.env));
+  EXPECT_EQ(w3::known_performance_mode(folders_.env), true);
+  const auto neon = w3::load_assets(folders_.env, "neon");
+  ASSERT_TRUE(neon);
+  EXPECT_FALSE(neon->rigs) << "no rigs in performance mode";
+  EXPECT_EQ(w3::cached_assets(folders_.env, "neon"), neon);
+
+  // The same bytes' length and time stamp: the file is taken as unchanged.
+  const fs::file_time_type written = fs::last_write_time(file);
+  dori::testsupport::write_file(file, R"({"performanceMode":false})");
+  ASSERT_EQ(fs::file_size(file), std::string(R"({"performanceMode": true})").size());
+  fs::last_write_time(file, written);
+  EXPECT_TRUE(w3::performance_mode(folders_.env)) << "not read again";
+
+  fs::last_write_time(file, written + std::chrono::seconds(2));
+  EXPECT_EQ(w3::known_performance_mode(folders_.env), true) << "a look-up never reads";
+  EXPECT_FALSE(w3::performance_mode(folders_.env)) << "read again once it changed";
+  EXPECT_EQ(w3::cached_assets(folders_.env, "neon"), nullptr) << "loaded under the other mode";
+  const auto again = w3::load_assets(folders_.env, "neon");
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(again->rigs);
+  EXPECT_EQ(again->rigs->at(0)->rig_style, 3);
+  EXPECT_EQ(w3::cached_assets(folders_.env, "neon"), again);
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "asset3d/asset_files.hpp"
 #include "data/cosmetics_fixture.hpp"
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/json.hpp"
+#include "dori/ui/wings3d/assets.hpp"
 #include "dori/ui/wings3d/atlas.hpp"
 #include "dori/ui/wings3d/living.hpp"
 #include "dori/ui/wings3d/model.hpp"
@@ -22,22 +24,7 @@
 
 namespace wings3d_test {
 
-class BigEndianWriter {
- public:
-  BigEndianWriter& u32(std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<char>((v >> shift) & 0xFF));
-    return *this;
-  }
-  BigEndianWriter& f32(float v) { return u32(std::bit_cast<std::uint32_t>(v)); }
-  BigEndianWriter& raw(const std::string& bytes) {
-    bytes_ += bytes;
-    return *this;
-  }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
+using asset3d_test::BigEndianWriter;
 
 struct MeshVertex {
   float x, y, z;
@@ -57,9 +44,7 @@ inline std::string vmesh(const std::vector<MeshPart>& parts, const std::string& 
   w.raw(head).u32(static_cast<std::uint32_t>(parts.size()));
   for (const MeshPart& p : parts) {
     w.f32(p.pivot[0]).f32(p.pivot[1]).f32(p.pivot[2]).f32(p.span).u32(static_cast<std::uint32_t>(p.vertices.size()));
-    for (const MeshVertex& v : p.vertices) {
-      w.f32(v.x).f32(v.y).f32(v.z).u32(0xDEADBEEF).u32(0x01020304).u32(0xFFFFFFFF).f32(v.u).f32(v.v);
-    }
+    for (const MeshVertex& v : p.vertices) w.vertex(v.x, v.y, v.z, v.u, v.v);
     w.u32(static_cast<std::uint32_t>(p.indices.size()));
     for (const std::uint32_t i : p.indices) w.u32(i);
   }
@@ -97,10 +82,7 @@ inline std::string living_file(const std::vector<LivingBlock>& blocks, std::int6
 
 // A PNG of one colour.
 inline std::string png(std::uint32_t width, std::uint32_t height, std::uint32_t argb = 0xFF336699) {
-  const std::vector<std::uint32_t> pixels(std::size_t{width} * height, argb);
-  const auto bytes = dori_canvas::codec::encode_png(width, height, pixels);
-  EXPECT_TRUE(bytes.ok());
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+  return asset3d_test::png_of(width, height, std::vector<std::uint32_t>(std::size_t{width} * height, argb));
 }
 
 // Fresh data and resource folders whose shipped wing list holds the ids,
@@ -114,6 +96,7 @@ class WingFolders : public cosmetics_test::Folders {
     dori_ui::wings3d::clear_model_cache();
     dori_ui::wings3d::clear_living_cache();
     dori_ui::wings3d::clear_rig_cache();
+    dori_ui::wings3d::clear_assets_cache();
   }
   // The wing's mesh and texture in the resource folder.
   void write_wing(const std::string& id, const std::vector<MeshPart>& parts) const {

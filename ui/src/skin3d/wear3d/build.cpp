@@ -1,15 +1,16 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <tuple>
 
+#include "asset3d/bounded_cache.hpp"
+#include "asset3d/file_bytes.hpp"
 #include "dori/core/data/catalog/item_files.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/shared/wear_tint.hpp"
+#include "dori/immortal.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/scene3d/texture.hpp"
@@ -41,14 +42,11 @@ struct Picture {
 
 using MeshKey = std::tuple<std::string, std::string, bool>;  // file id, bone, slim
 
-struct MeshCache {
-  std::mutex mutex;
-  std::map<MeshKey, scene3d::Mesh> meshes;
-};
+using MeshCache = asset3d::BoundedCache<MeshKey, scene3d::Mesh, kMeshCacheLimit>;
 
 MeshCache& mesh_cache() {
-  static MeshCache cache;
-  return cache;
+  static dori::Immortal<MeshCache> cache;
+  return *cache;
 }
 
 // The entry of the key in an ordered map, none without one.
@@ -71,10 +69,6 @@ std::optional<std::string> read_item_file(const dori_core::Env& context, const s
   return std::move(*bytes);
 }
 
-std::span<const std::uint8_t> as_bytes(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 // The picture of the role's file, none when it cannot be had, does not
 // decode, is larger than a wear picture may be or yields too few pixels.
 std::optional<Picture> read_picture(const dori_core::Env& context, const wear::WearItem& item, std::string_view role,
@@ -83,7 +77,7 @@ std::optional<Picture> read_picture(const dori_core::Env& context, const wear::W
   if (!id) return std::nullopt;
   const auto bytes = read_item_file(context, *id, accept_provisional);
   if (!bytes) return std::nullopt;
-  const auto image = image::decode(as_bytes(*bytes));
+  const auto image = asset3d::decode_bounded(asset3d::file_bytes(*bytes), kMaxWearPicture);
   if (!image || !(image->width() >= 1 && image->width() <= kMaxWearPicture) ||
       !(image->height() >= 1 && image->height() <= kMaxWearPicture)) {
     return std::nullopt;
@@ -95,19 +89,13 @@ std::optional<Picture> read_picture(const dori_core::Env& context, const wear::W
 
 std::optional<scene3d::Mesh> cached_mesh(const dori_core::Env& context, const std::string& file_id,
                                          const std::string& bone, bool slim) {
-  MeshCache& cache = mesh_cache();
   MeshKey key{file_id, bone, slim};
-  {
-    std::lock_guard lock(cache.mutex);
-    if (auto it = cache.meshes.find(key); it != cache.meshes.end()) return it->second;
-  }
+  if (std::optional<scene3d::Mesh> cached = mesh_cache().find(key)) return cached;
   const auto bytes = read_item_file(context, file_id, false);
   if (!bytes) return std::nullopt;
-  std::optional<scene3d::Mesh> mesh = parse_mesh(as_bytes(*bytes), bone, slim);
+  std::optional<scene3d::Mesh> mesh = parse_mesh(asset3d::file_bytes(*bytes), bone, slim);
   if (!mesh) return std::nullopt;
-  std::lock_guard lock(cache.mutex);
-  if (cache.meshes.size() >= kMeshCacheLimit) cache.meshes.clear();
-  cache.meshes.insert_or_assign(std::move(key), *mesh);
+  mesh_cache().insert(std::move(key), *mesh);
   return mesh;
 }
 
@@ -189,16 +177,8 @@ dori::Status start_build(std::shared_ptr<const dori_core::Env> context, app::Wak
   });
 }
 
-std::size_t mesh_cache_entries() {
-  MeshCache& cache = mesh_cache();
-  std::lock_guard lock(cache.mutex);
-  return cache.meshes.size();
-}
+std::size_t mesh_cache_entries() { return mesh_cache().size(); }
 
-void clear_mesh_cache() {
-  MeshCache& cache = mesh_cache();
-  std::lock_guard lock(cache.mutex);
-  cache.meshes.clear();
-}
+void clear_mesh_cache() { mesh_cache().clear(); }
 
 }  // namespace dori_ui::skin3d::wear3d

@@ -1,5 +1,6 @@
 #include "dori/ui/skin3d/wear3d.hpp"
 
+#include "asset3d/file_bytes.hpp"
 #include "dori/big_endian.hpp"
 
 namespace dori_ui::skin3d::wear3d {
@@ -30,20 +31,14 @@ std::optional<scene3d::Mesh> parse_mesh(std::span<const std::uint8_t> bytes, std
   dori::BigEndianReader in(bytes);
   if (!in.take(8)) return std::nullopt;
   const std::optional<std::uint32_t> vertices = in.u32();
-  if (!vertices || *vertices > in.left() / 32) return std::nullopt;
+  if (!vertices || !asset3d::vertices_fit(in, *vertices)) return std::nullopt;
   const BonePlacement& place = placement_of(bone);
   scene3d::Mesh mesh;
   mesh.points.reserve(3 * std::size_t{*vertices});
   mesh.tex_coords.reserve(2 * std::size_t{*vertices});
   for (std::uint32_t i = 0; i < *vertices; ++i) {
-    // x, y, z, twelve bytes left unread, u and v; the count above keeps
-    // every vertex within the file.
-    float x = *in.f32();
-    const float y = *in.f32();
-    const float z = *in.f32();
-    (void)in.take(12);
-    const float u = *in.f32();
-    const float v = *in.f32();
+    // The count above keeps every vertex within the file.
+    auto [x, y, z, u, v] = asset3d::read_vertex(in);
     if (slim && place.squeeze_centre) x = (x - *place.squeeze_centre) * 0.75f + *place.squeeze_centre;
     mesh.points.insert(mesh.points.end(), {x + place.dx, y + place.dy, z});
     mesh.tex_coords.insert(mesh.tex_coords.end(), {u, v});

@@ -57,11 +57,11 @@ std::shared_ptr<const RigList> load_rigs(std::string_view wing_id, std::span<con
                                          std::uint8_t style);
 void clear_rig_cache();
 
-// Fills the model, living-texture and rig caches for the wing, as its
-// viewer will ask for them: the model always; with the performance mode
-// off, rigs for "tentacle" (style 0) and for ids with an effect preset
-// (the preset's style), living textures for the others. Run on a picture
-// worker before a viewer needs them.
+// Loads what the wing's viewer will build from (`load_assets`): the model
+// always; with the performance mode off, rigs for "tentacle" (style 0) and
+// for ids with an effect preset (the preset's style), living textures for
+// the others, the sprite atlas for presets with sprites. Run on a picture
+// worker before a viewer needs them; a viewer then shows the wing at once.
 void load_wing_model(const dori_core::Env& env, std::string_view wing_id);
 
 }  // namespace dori_ui::wings3d

@@ -21,6 +21,7 @@
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/scene3d/scene.hpp"
+#include "dori/ui/wings3d/assets.hpp"
 #include "dori/ui/wings3d/living.hpp"
 #include "dori/ui/wings3d/model.hpp"
 #include "dori/ui/wings3d/presets.hpp"
@@ -72,6 +73,15 @@ struct Gear {
   float speed = 0, side = 1;
 };
 
+// A picture the step paints each frame: the pixels of the texture the
+// material shows, the ones painted now, and how many textures were made
+// since the build (a frame that paints the same pixels makes none).
+struct PaintedPicture {
+  std::vector<std::uint32_t> shown;
+  std::vector<std::uint32_t> next;
+  std::uint64_t textures = 0;
+};
+
 // Everything a build put into the scene and what the step needs of it.
 struct WingsBuild {
   std::vector<scene3d::TransformId> part_transforms;
@@ -97,6 +107,8 @@ struct WingsBuild {
   scene3d::MaterialId base = 0;
   bool neon = false;
   bool metallic = false;
+  PaintedPicture glow_picture;   // 256 x 16
+  PaintedPicture sheen_picture;  // 256 x 1
 };
 
 // The six clocks, seconds (the phases in their own units).
@@ -119,6 +131,32 @@ struct Wings3D {
   std::int32_t applied_tint = -2;
   Smoothed smoothed;
   std::uint8_t mode = 0;  // 0 idle, 1 walk, 2 fly, 3 glide, 4 sneak, 5 swim
+  std::optional<std::string> loading;  // the wing whose files a background load is reading for it
+};
+
+// The viewer record in the cell its owner and its frames share: one borrow
+// at a time; taking it while it is taken is a programming error and throws.
+class WingsCell {
+ public:
+  class Borrow {
+   public:
+    explicit Borrow(WingsCell& cell);
+    ~Borrow();
+    Borrow(const Borrow&) = delete;
+    Borrow& operator=(const Borrow&) = delete;
+    Wings3D* operator->() const { return &cell_.wings_; }
+    Wings3D& operator*() const { return cell_.wings_; }
+
+   private:
+    WingsCell& cell_;
+  };
+
+  Borrow borrow() { return Borrow(*this); }
+  bool borrowed() const { return borrowed_; }
+
+ private:
+  Wings3D wings_;
+  bool borrowed_ = false;
 };
 
 // The part's chosen triangles with their vertices renumbered in order of
@@ -146,8 +184,12 @@ void push_triangle(GearMesh& mesh, std::array<std::array<double, 3>, 3> corners,
                    const std::array<double, 2>& uv);
 
 // Fills the record's build and the scene below its root; only after clear.
+// With the model alone it loads the rest of what the wing uses first
+// (blocking); with the loaded assets it touches no file.
 void build(scene3d::Scene3D& scene, Wings3D& wings, const dori_core::data::wings::Wing& wing,
            std::shared_ptr<const WingModel> model);
+void build(scene3d::Scene3D& scene, Wings3D& wings, const dori_core::data::wings::Wing& wing,
+           const WingAssets& assets);
 // Takes the wing and everything its build added out of the record and the
 // scene; the transform entries stay in the scene's arena.
 void clear(scene3d::Scene3D& scene, Wings3D& wings);
@@ -157,7 +199,7 @@ float flap_curve(std::uint8_t kind, float phase, float t);
 // Moves the shown wing by dt seconds (0 ... 0.1).
 void animate(Wings3D& wings, scene3d::Scene3D& scene, float dt);
 
-using WingsHandle = std::shared_ptr<Wings3D>;
+using WingsHandle = std::shared_ptr<WingsCell>;
 using SubSceneHandle = std::shared_ptr<scene3d::view::SubScene>;
 
 // A viewer under the parent node of the SubScene's scene, animated while the
@@ -166,9 +208,12 @@ std::pair<SubSceneHandle, WingsHandle> create(ui::Ui& ui, const dori_core::Env& 
                                               scene3d::SceneNodeId parent);
 // Shows the wing: an unknown id clears the viewer, the id shown already
 // changes nothing, a model that cannot be loaded keeps what is shown.
+// Files not loaded yet are read by a background load; what is shown stays
+// until the wing is built when it is done (unless another id was asked for
+// meanwhile).
 void set_look(const SubSceneHandle& sub, const WingsHandle& wings, ui::Ui& ui, std::string_view wing_id);
 // The viewer's frame at t ns.
-void frame(const SubSceneHandle& sub, Wings3D& wings, ui::Ui& ui, std::uint64_t t);
+void frame(const SubSceneHandle& sub, WingsCell& wings, ui::Ui& ui, std::uint64_t t);
 
 // A store wing card's 3-D stage, made once when the hover warm-up ends.
 struct HoverStage {

@@ -1,6 +1,7 @@
 #pragma once
-// A process-wide map behind one mutex that holds a few entries: an
-// insertion that finds it full empties it whole first. The mutex is held
+// A process-wide map behind one mutex that holds a bounded number of
+// entries (the 3-D asset caches of wings and worn items): an insertion that
+// finds it full empties it whole first. The mutex is held
 // for a lookup or an insertion only; values dropped by an emptying are
 // released after it is let go.
 
@@ -10,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-namespace dori_ui::wings3d {
+namespace dori_ui::asset3d {
 
 template <class Key, class Value, std::size_t Limit>
 class BoundedCache {
@@ -30,6 +31,11 @@ class BoundedCache {
     map_.insert_or_assign(std::move(key), std::move(value));
   }
 
+  std::size_t size() const {
+    const std::lock_guard hold(mutex_);
+    return map_.size();
+  }
+
   void clear() {
     std::map<Key, Value> dropped;
     const std::lock_guard hold(mutex_);
@@ -41,4 +47,4 @@ class BoundedCache {
   std::map<Key, Value> map_;
 };
 
-}  // namespace dori_ui::wings3d
+}  // namespace dori_ui::asset3d
