@@ -364,8 +364,17 @@ void build(Scene3D& scene, Wings3D& wings, const dori_core::data::wings::Wing& w
     return node;
   };
   const auto identity = [&](const scene3d::Affine& m = scene3d::kIdentity) {
-    scene.transforms.push_back(scene3d::NodeTransform::affine(m));
-    return static_cast<TransformId>(scene.transforms.size() - 1);
+    TransformId id = 0;
+    if (wings.spare_transforms.empty()) {
+      scene.transforms.push_back(scene3d::NodeTransform::affine(m));
+      id = static_cast<TransformId>(scene.transforms.size() - 1);
+    } else {
+      id = wings.spare_transforms.back();
+      wings.spare_transforms.pop_back();
+      scene.transforms.at(id) = scene3d::NodeTransform::affine(m);
+    }
+    b.transforms.push_back(id);
+    return id;
   };
 
   for (std::size_t p = 0; p < model->parts.size(); ++p) {
@@ -524,6 +533,7 @@ void clear(Scene3D& scene, Wings3D& wings) {
   }
   for (const MeshId id : b.meshes) scene.release_mesh(id);
   for (const MaterialId id : b.materials) scene.release_material(id);
+  wings.spare_transforms.insert(wings.spare_transforms.end(), b.transforms.rbegin(), b.transforms.rend());
 }
 
 }  // namespace dori_ui::wings3d

@@ -178,8 +178,11 @@ TEST(WingBuild, ClearEmptiesTheRootAndFreesForTheNextBuild) {
   EXPECT_EQ(s.scene.nodes.size(), nodes) << "freed slots are used again";
   EXPECT_EQ(s.scene.meshes.size(), meshes);
   EXPECT_EQ(s.scene.materials.size(), materials);
-  EXPECT_GT(s.scene.transforms.size(), transforms);
+  EXPECT_EQ(s.scene.transforms.size(), transforms) << "the cleared build's transform entries are used again";
   EXPECT_FALSE(s.scene.node(other).parent);
+  // Switching back and forth takes no more entries than the larger wing.
+  for (int i = 0; i < 20; ++i) s.show(i % 2 ? "neon" : "plain");
+  EXPECT_EQ(s.scene.transforms.size(), transforms);
 }
 
 TEST(FlapCurve, EveryKindIsASmoothRepeatingStroke) {

@@ -94,6 +94,7 @@ struct WingsBuild {
   std::vector<scene3d::SceneNodeId> nodes;
   std::vector<scene3d::MeshId> meshes;
   std::vector<scene3d::MaterialId> materials;
+  std::vector<scene3d::TransformId> transforms;  // every transform entry the build took
   std::shared_ptr<const LivingSet> living;
   std::vector<LivingLayer> living_layers;
   std::optional<scene3d::MaterialId> glow;
@@ -132,6 +133,9 @@ struct Wings3D {
   Smoothed smoothed;
   std::uint8_t mode = 0;  // 0 idle, 1 walk, 2 fly, 3 glide, 4 sneak, 5 swim
   std::optional<std::string> loading;  // the wing whose files a background load is reading for it
+  // Transform entries of cleared builds: the scene keeps its entries, so the
+  // next build takes these before it adds any.
+  std::vector<scene3d::TransformId> spare_transforms;
 };
 
 // The viewer record in the cell its owner and its frames share: one borrow
