@@ -53,6 +53,26 @@ void scroll_editor_to(Ui& ui, const HostedEditor& h, NodeId node) {
   ui.set_vvalue(h.scroll, content > viewport ? std::clamp(y / (content - viewport), 0.0, 1.0) : 0.0);
 }
 
+// Waits until the saved style, read on this thread once the UI thread has
+// flushed its queued writes, passes the test.
+template <class Test>
+bool saved_soon(const dori_ui::app::Wake& wake, const std::filesystem::path& data, Test test) {
+  for (int round = 0; round < 3000; ++round) {
+    if (!on_ui(wake, [](Ui&) { editor::flush_writes(); })) return false;
+    if (test(dori_core::data::name_style::style(data))) return true;
+  }
+  return false;
+}
+
+// The i-th card of the PRESETS section; none while the editor is not there.
+NodeId preset_card(Ui& ui, const HostedEditor& h, std::size_t i) {
+  const auto sections = ui.live(h.host) ? ui.children(h.host) : std::vector<NodeId>{};
+  if (sections.size() != 11) return {};
+  const auto parts = ui.children(sections[1]);
+  const auto cards = parts.size() == 2 ? ui.children(parts[1]) : std::vector<NodeId>{};
+  return i < cards.size() ? cards[i] : NodeId{};
+}
+
 void type_text(const std::string& text) { xdotool({"type", "--delay", "40", text}); }
 
 TEST(LiveNameStyle, DragTheSpeedTypeAColourAndPickAPreset) {
@@ -66,7 +86,8 @@ TEST(LiveNameStyle, DragTheSpeedTypeAColourAndPickAPreset) {
     // STYLE kind will show it, once the page is in.
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "locker"); }));
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
-      return !u.children(content_host()).empty() && !finite_motion_under(u, app::app()->shell_handles().window_root);
+      return !u.lookup_all(content_host(), ".stand-in-page").empty() &&
+             !finite_motion_under(u, app::app()->shell_handles().window_root);
     }));
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
       editor::forget_remembered_style();
@@ -84,42 +105,49 @@ TEST(LiveNameStyle, DragTheSpeedTypeAColourAndPickAPreset) {
       });
       editor::ensure_loaded(u, hosted->refresh);
     }));
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return u.children(hosted->host).size() == 11; }));
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      return u.children(hosted->host).size() == 11 &&
+             !finite_motion_under(u, app::app()->shell_handles().window_root);
+    }));
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { ASSERT_EQ(u.children(hosted->host).size(), 11u) << "the editor stays"; }));
 
     // The speed slider, dragged from its thumb to the far right.
-    NodeId slider, thumb, label;
+    NodeId slider, label;
     std::vector<NodeId> before;
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
-      const NodeId motion = u.children(hosted->host)[4];
-      slider = nodes_of_type(u, motion, "Slider").front();
-      thumb = u.children(slider)[1];
+      const auto sections = u.children(hosted->host);
+      ASSERT_EQ(sections.size(), 11u);
+      const NodeId motion = sections[4];
+      const auto found = nodes_of_type(u, motion, "Slider");
+      ASSERT_EQ(found.size(), 2u);
+      slider = found.front();
       label = u.children(*u.node(slider)->parent).back();
       scroll_editor_to(u, *hosted, motion);
       before = nodes_of_type(u, hosted->host, "Slider");
     }));
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      const auto box = u.bounds_in_scene(thumb);
+      const auto box = u.bounds_in_scene(slider);
       return box.y > 0 && box.y + box.height < u.windows()[app::app()->shell_handles().window].height - 20 &&
              !finite_motion_under(u, app::app()->shell_handles().window_root);
     }));
-    dori_ui::ui::Bounds from, track;
+    dori_ui::ui::Bounds track;
+    double value = 0;
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
-      from = u.bounds_in_scene(thumb);
       track = u.bounds_in_scene(slider);
+      value = u.slider_value(slider);
     }));
+    // From the thumb (where the value stands on the track) to past the end.
     const auto at = [](double v) { return std::to_string(std::lround(v)); };
-    xdotool({"mousemove", "--window", window, at(from.x + from.width / 2), at(from.y + from.height / 2)});
+    const double y = track.y + track.height / 2;
+    const double x0 = track.x + 8 + (track.width - 16) * (value - 1) / 39;
+    xdotool({"mousemove", "--window", window, at(x0), at(y)});
     xdotool({"mousedown", "1"});
     for (int step = 1; step <= 6; ++step) {
-      xdotool({"mousemove", "--window", window, at(from.x + (track.x + track.width + 30 - from.x) * step / 6),
-               at(from.y + from.height / 2)});
+      xdotool({"mousemove", "--window", window, at(x0 + (track.x + track.width + 30 - x0) * step / 6), at(y)});
     }
     xdotool({"mouseup", "1"});
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return u.text(label) == "4.0x"; })) << "the label follows";
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui&) {
-      editor::flush_writes();
-      return dori_core::data::name_style::style(data).speed == 40;
-    })) << "the file changes";
+    ASSERT_TRUE(saved_soon(wake, data, [](const model::NameStyle& s) { return s.speed == 40; })) << "the file changes";
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
       EXPECT_EQ(nodes_of_type(u, hosted->host, "Slider"), before) << "no rebuild: the same nodes";
       EXPECT_EQ(hosted->rebuilds, 1) << "only the first build";
@@ -133,33 +161,30 @@ TEST(LiveNameStyle, DragTheSpeedTypeAColourAndPickAPreset) {
       scroll_editor_to(u, *hosted, colours);
     }));
     click_at_rest(wake, window, [&](Ui&) { return field; });
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      return u.focused_node(app::app()->shell_handles().window) == std::optional<NodeId>(field);
+    })) << "the hex field has the keys";
     xdotool({"key", "ctrl+a"});
     type_text("#00ff00");
     xdotool({"key", "Return"});
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui&) {
-      editor::flush_writes();
-      return dori_core::data::name_style::style(data).colors.front() == 0x00ff00;
-    })) << "the typed colour is saved";
+    ASSERT_TRUE(saved_soon(wake, data, [](const model::NameStyle& s) { return s.colors.front() == 0x00ff00; }))
+        << "the typed colour is saved";
 
     // A preset card clicked: marked, named in the header, saved.
     const model::Preset& chosen = model::presets()[4];
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { u.set_vvalue(hosted->scroll, 0); }));
-    click_at_rest(wake, window, [&](Ui& u) {
-      const NodeId flow = u.children(u.children(hosted->host)[1])[1];
-      return u.children(flow)[4];
-    });
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { EXPECT_TRUE(u.live(preset_card(u, *hosted, 4))) << "the editor is there"; }));
+    click_at_rest(wake, window, [&](Ui& u) { return preset_card(u, *hosted, 4); });
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      const NodeId flow = u.children(u.children(hosted->host)[1])[1];
-      const auto* card = u.node(u.children(flow)[4]);
+      const auto* card = u.node(preset_card(u, *hosted, 4));
       return card && card->inline_style && card->inline_style->find("-dori-accent-soft") != std::string::npos;
     })) << "the card is marked";
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
       const NodeId header = u.children(hosted->host)[0];
       EXPECT_EQ(u.text(u.children(u.children(header)[0])[1]),
                 std::string(editor::effect_title(chosen.style.effect)) + " \u00b7 Minecraft");
-      editor::flush_writes();
     }));
-    EXPECT_EQ(model::to_text(dori_core::data::name_style::style(data)), model::to_text(chosen.style));
+    EXPECT_TRUE(saved_soon(wake, data, [&](const model::NameStyle& s) { return s == chosen.style; }));
   });
 }
 
