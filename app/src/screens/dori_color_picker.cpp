@@ -17,14 +17,16 @@ std::uint32_t channel(double c) {
 
 }  // namespace
 
+std::uint32_t packed_rgb(double red, double green, double blue) {
+  return channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
 set_text_color set_text_color::from_rgb(double red, double green, double blue) {
-  return {0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue)};
+  return {0xFF000000u | packed_rgb(red, green, blue)};
 }
 
 set_animation_speed set_animation_speed::from_slider(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId slider) {
-  const dori_ui::node::Node* n = ui.node(slider);
-  const auto* data = n ? n->kind.get<dori_ui::node::SliderData>() : nullptr;
-  return {data ? static_cast<float>(data->value) : 0.0f};
+  return {static_cast<float>(ui.slider_value(slider))};
 }
 
 }  // namespace dori_launcher::screens::dori_color_picker

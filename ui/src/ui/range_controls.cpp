@@ -71,6 +71,12 @@ void Ui::set_slider_value(NodeId id, double value) {
   request_paint(id);
 }
 
+double Ui::slider_value(NodeId id) const {
+  const node::Node* n = node(id);
+  const auto* data = n ? n->kind.get<node::SliderData>() : nullptr;
+  return data ? data->value : 0;
+}
+
 void Ui::set_slider_value_snapped(NodeId id, double value) {
   const node::Node* n = node(id);
   const auto* data = n ? n->kind.get<node::SliderData>() : nullptr;

@@ -50,12 +50,6 @@ std::string joined(const std::vector<std::string>& lines, std::string_view separ
   return out;
 }
 
-double slider_value(const Ui& ui, NodeId slider) {
-  const dori_ui::node::Node* n = ui.node(slider);
-  const auto* data = n ? n->kind.get<dori_ui::node::SliderData>() : nullptr;
-  return data ? data->value : 0;
-}
-
 std::int32_t whole_mb(double value) {
   const double rounded = std::round(value);
   return static_cast<std::int32_t>(std::clamp(rounded, double(std::numeric_limits<std::int32_t>::min()),
@@ -94,7 +88,7 @@ std::pair<NodeId, NodeId> memory_slider(Ui& ui, const std::shared_ptr<bool>& cha
   ui.set_alignment(label, dori_ui::css::Pos::CenterRight);
   ui.on(slider, dori_ui::event::kValueChanged, [slider, label, changed](Ui& u, NodeId) {
     if (!u.live(slider)) return;
-    u.set_text(label, slider_text(slider_value(u, slider)));
+    u.set_text(label, slider_text(u.slider_value(slider)));
     *changed = true;
   });
   return {slider, label};
@@ -215,8 +209,8 @@ void save(Ui& ui, const PagePtr& page) {
   saved.distant_horizons = widgets::is_selected(ui, page->distant_horizons);
   saved.reserve = widgets::is_selected(ui, page->reserve);
   saved.low_memory = widgets::is_selected(ui, page->low_memory);
-  saved.memory = stored_memory(widgets::is_selected(ui, page->automatic), slider_value(ui, page->minimum),
-                               slider_value(ui, page->maximum));
+  saved.memory = stored_memory(widgets::is_selected(ui, page->automatic), ui.slider_value(page->minimum),
+                               ui.slider_value(page->maximum));
   saved.arguments = std::string(dori::unicode_space::trim(ui.text(page->java_arguments)));
   save_in_order(
       ui, [data = app::app()->env().data_dir, saved = std::move(saved)] { return write_saved(data, saved); },

@@ -14,6 +14,10 @@ class Ui;
 
 namespace dori_launcher::screens::dori_color_picker {
 
+// Red, green and blue fractions (0 to 1) as 0xRRGGBB: each floor(c x 255 +
+// 0.5) held within 0 ... 255, NaN as 0.
+std::uint32_t packed_rgb(double red, double green, double blue);
+
 struct set_text_color {
   std::uint32_t argb = 0xFF000000;
   // The picker's red, green and blue (0 to 1), each rounded to 0 ... 255,

@@ -403,6 +403,8 @@ class Ui {
   NodeId slider(double min, double max, double value);
   // Limits the value to the range, stores it and places the thumb.
   void set_slider_value(NodeId slider, double value);
+  // The slider's value; 0 for a node that is no slider (or is gone).
+  double slider_value(NodeId slider) const;
   // As set_slider_value, first snapping to the ticks when the slider snaps.
   void set_slider_value_snapped(NodeId slider, double value);
   // Where the last layout put the slider's track.

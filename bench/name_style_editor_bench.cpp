@@ -1,0 +1,155 @@
+// The name-style editor in a 1280 x 800 window with the launcher's style
+// sheet: a preset click (the editor rebuilt with its 57 previews, laid out
+// and the window repainted: the next presented frame) against a plain
+// repaint of the same window; a drag in the saturation/value square (one
+// pointer move, layout and repaint per frame) with the writes per second it
+// causes; and the resident memory, live nodes and frame timers over 100
+// rebuilds.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/shared/name_style.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/locker/name_style_editor.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui/window.hpp"
+#include "installed_app.hpp"
+#include "memory_peak.hpp"
+#include "ratio_reporter.hpp"
+
+namespace {
+
+using dori_ui::node::NodeId;
+namespace editor = dori_launcher::screens::locker::name_style_editor;
+namespace name_style = dori_core::shared::name_style;
+
+std::size_t timers_in_use(const dori_ui::ui::Ui& ui) {
+  std::size_t count = 0;
+  for (const dori_ui::anim::FrameTimer& t : ui.frame_timers()) count += t.slot != dori_ui::anim::kTimerFree ? 1 : 0;
+  return count;
+}
+
+struct Page {
+  dori::testsupport::TempDir dir;
+  launcher_test::InstalledApp app{dir.path()};
+  dori_ui::ui::Ui ui;
+  NodeId host;
+  std::size_t window = 0;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1280, 800);
+  editor::Refresh refresh;
+
+  Page() {
+    dori_launcher::res::register_fonts();
+    dori_ui::render_gate::gate().effective = true;
+    ui.set_base_sheet(dori_ui::css::default_stylesheet());
+    ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+    editor::forget_remembered_style();
+    host = ui.vbox({}, 18);
+    ui.add_class(host, "root");
+    dori_ui::ui::WindowSpec opening;
+    opening.width = 1280;
+    opening.height = 800;
+    window = ui.open_window(opening, host);
+    refresh = std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(
+        [this](dori_ui::ui::Ui& u) { u.replace_children(host, editor::panel(u, "Aspen_21", refresh)); });
+    editor::apply(ui, name_style::default_style(), refresh);
+    frame();
+    ui.run_posted_tasks();
+    frame();
+  }
+  ~Page() {
+    editor::flush_writes();
+    editor::forget_remembered_style();
+  }
+  void frame() {
+    ui.layout();
+    ui.windows()[window].full_repaint = true;
+    ui.repaint_window(window, surface->canvas());
+  }
+  NodeId square() {
+    const NodeId colours = ui.children(ui.children(host)[3])[1];
+    return ui.children(ui.children(colours)[1])[0];
+  }
+};
+
+void BM_PlainRepaint(benchmark::State& state) {
+  Page page;
+  for (auto _ : state) page.frame();
+}
+BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_PresetClick(benchmark::State& state) {
+  Page page;
+  const auto& presets = name_style::presets();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    editor::apply(page.ui, presets[++i % presets.size()].style, page.refresh);
+    page.frame();
+  }
+}
+BENCHMARK(BM_PresetClick)->Unit(benchmark::kMillisecond);
+
+// One pointer move of a drag across the square per frame.
+void BM_SquareDragFrame(benchmark::State& state) {
+  Page page;
+  const dori_ui::ui::Bounds box = page.ui.bounds_in_window(page.square());
+  dori_ui::event::handle_pointer_moved(page.ui, page.window, std::make_pair(box.x + 2, box.y + 2));
+  dori_ui::event::handle_pointer_button(page.ui, page.window, dori_ui::event::MouseButton::Primary, true, {});
+  editor::flush_writes();
+  const std::size_t before = editor::writes();
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t step = 0;
+  for (auto _ : state) {
+    const double f = static_cast<double>(++step % 100) / 100;
+    dori_ui::event::handle_pointer_moved(page.ui, page.window,
+                                         std::make_pair(box.x + f * box.width, box.y + (1 - f) * box.height));
+    page.frame();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  dori_ui::event::handle_pointer_button(page.ui, page.window, dori_ui::event::MouseButton::Primary, false, {});
+  state.counters["writes_per_s"] = static_cast<double>(editor::writes() - before) / std::max(seconds, 1e-9);
+}
+BENCHMARK(BM_SquareDragFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_100Rebuilds(benchmark::State& state) {
+  for (auto _ : state) {
+    Page page;
+    const auto& presets = name_style::presets();
+    const long rss_first = dori_bench::resident_kib();
+    const std::size_t nodes_first = page.ui.live_count();
+    const std::size_t timers_first = timers_in_use(page.ui);
+    for (int i = 0; i < 100; ++i) {
+      editor::apply(page.ui, presets[static_cast<std::size_t>(i) % presets.size()].style, page.refresh);
+      page.frame();
+    }
+    editor::apply(page.ui, name_style::default_style(), page.refresh);
+    page.frame();
+    state.counters["rss_kib_first"] = static_cast<double>(rss_first);
+    state.counters["rss_kib_after_100"] = static_cast<double>(dori_bench::resident_kib());
+    state.counters["nodes_first"] = static_cast<double>(nodes_first);
+    state.counters["nodes_after_100"] = static_cast<double>(page.ui.live_count());
+    state.counters["timers_first"] = static_cast<double>(timers_first);
+    state.counters["timers_after_100"] = static_cast<double>(timers_in_use(page.ui));
+  }
+}
+BENCHMARK(BM_100Rebuilds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("DORI_UI_HEADLESS", "", 1);
+  return dori_bench::run_and_compare(argc, argv,
+                                     {{"preset click against a plain repaint", "BM_PlainRepaint", "BM_PresetClick"},
+                                      {"square drag frame against a plain repaint", "BM_PlainRepaint",
+                                       "BM_SquareDragFrame"}});
+}
