@@ -140,13 +140,7 @@ void for_each_char(std::string_view text, F&& f) {
 std::optional<Typeface> fallback_for(char32_t c) {
   auto& fonts = thread_fonts();
   auto [it, fresh] = fonts.fallbacks.try_emplace(c);
-  if (fresh) {
-    it->second = match_character(c, Style{});
-    // Where the system knows no font with it, the face the launcher ships.
-    if (!it->second) {
-      if (auto face = default_face(false); face && face->glyph(c) != 0) it->second = face;
-    }
-  }
+  if (fresh) it->second = match_character(c, Style{});
   return it->second;
 }
 
@@ -165,11 +159,15 @@ std::vector<std::uint8_t> Typeface::table(std::uint32_t tag) const {
 }
 
 std::optional<Typeface> match_character(char32_t character, Style style) {
-  auto file = detail::system_font_for(character, style.weight);
-  if (!file) return std::nullopt;
-  auto typeface = thread_fonts().open(*file);
-  if (!typeface || typeface->glyph(character) == 0) return std::nullopt;
-  return typeface;
+  if (auto file = detail::system_font_for(character, style.weight)) {
+    auto typeface = thread_fonts().open(*file);
+    if (typeface && typeface->glyph(character) != 0) return typeface;
+  }
+  // Where the system knows no font with it, the face the launcher ships.
+  for (const bool bold : {style.weight >= 700, false}) {
+    if (auto face = default_face(bold); face && face->glyph(character) != 0) return face;
+  }
+  return std::nullopt;
 }
 
 std::optional<Typeface> open_memory(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {

@@ -75,8 +75,15 @@ TEST(FontResolution, GenericNamesAndUnknownFamiliesGoToTheSystemSansSerif) {
   EXPECT_EQ(match_system_face(std::string("Inter\0", 6), false, false), nullptr);
 }
 
-// A fresh process whose fontconfig knows no fonts: the embedded faces
-// serve, generic names end at Geist Regular.
+// Whether the character falls back to the face the launcher ships.
+bool shipped_fallback(char32_t c) {
+  const FacePtr face = fallback_face(c, false);
+  return face && face->typeface.family() == "DejaVu Sans" && face->typeface.glyph(c) != 0;
+}
+
+// A fresh process whose fontconfig knows no fonts: the embedded faces serve
+// the families, generic names end at Geist Regular, and the launcher's
+// shipped face gives the characters they lack (a name icon too).
 TEST(FontResolutionDeathTest, WithoutSystemFontsTheEmbeddedFacesServe) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -89,8 +96,9 @@ TEST(FontResolutionDeathTest, WithoutSystemFontsTheEmbeddedFacesServe) {
         const bool ok = face_name(font("sans-serif")) == "Geist Regular" &&
                         face_name(font("System", 700)) == "Geist Regular" &&
                         face_name(font("Dori No Such Family")) == "Geist Regular" &&
-                        face_name(font("Geist", 700)) == "Geist Bold" && !fallback_face(U'\u0180', false) &&
-                        shape_text(font("Geist"), "a\xC6\x80", true, 0, 0)->fallbacks.empty();
+                        face_name(font("Geist", 700)) == "Geist Bold" && shipped_fallback(U'\u0180') &&
+                        shipped_fallback(U'\u2622') &&
+                        !shape_text(font("Geist"), "a\xC6\x80", true, 0, 0)->fallbacks.empty();
         std::remove(conf.c_str());
         ::_exit(ok ? 0 : 1);
       },

@@ -126,8 +126,8 @@ SizedFont resolve_typeface(const Font& font);
 // as "sans-serif" or "monospace"). A NUL in the name stops the program.
 std::optional<Typeface> match_typeface(std::string_view family, Style style);
 
-// The system font of that style that has the character; none when the
-// system has none.
+// The system font of that style that has the character, else the face the
+// launcher ships when it has it; none when neither has it.
 std::optional<Typeface> match_character(char32_t character, Style style);
 
 // A typeface read from font file bytes (TrueType, OpenType, WOFF2); none
