@@ -52,20 +52,24 @@ std::array<BoxFace, 6> box_faces(double u, double v, double w, double h, double 
   return faces;
 }
 
+void append_box_face(scene3d::Mesh& mesh, const BoxFace& face, const scene3d::Vec3& offset, double tex_w,
+                     double tex_h) {
+  const auto base = static_cast<std::int32_t>(mesh.points.size() / 3);
+  const auto tex = static_cast<std::int32_t>(mesh.tex_coords.size() / 2);
+  for (const scene3d::Vec3& c : face.corners) {
+    for (std::size_t k = 0; k < 3; ++k) mesh.points.push_back(static_cast<float>(c[k] + offset[k]));
+  }
+  const double u0 = face.u0, v0 = face.v0, u1 = face.u1, v1 = face.v1;
+  for (const auto& [tu, tv] : {std::pair{u1, v0}, std::pair{u0, v0}, std::pair{u0, v1}, std::pair{u1, v1}}) {
+    mesh.tex_coords.push_back(static_cast<float>(tu / tex_w));
+    mesh.tex_coords.push_back(static_cast<float>(tv / tex_h));
+  }
+  for (std::int32_t k : {0, 1, 2, 0, 2, 3}) mesh.faces.insert(mesh.faces.end(), {base + k, tex + k});
+}
+
 scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double tex_w, double tex_h) {
   scene3d::Mesh mesh;
-  for (const BoxFace& face : box_faces(u, v, w, h, d)) {
-    const auto base = static_cast<std::int32_t>(mesh.points.size() / 3);
-    for (const scene3d::Vec3& c : face.corners) {
-      for (double x : c) mesh.points.push_back(static_cast<float>(x));
-    }
-    const double u0 = face.u0, v0 = face.v0, u1 = face.u1, v1 = face.v1;
-    for (const auto& [tu, tv] : {std::pair{u1, v0}, std::pair{u0, v0}, std::pair{u0, v1}, std::pair{u1, v1}}) {
-      mesh.tex_coords.push_back(static_cast<float>(tu / tex_w));
-      mesh.tex_coords.push_back(static_cast<float>(tv / tex_h));
-    }
-    for (std::int32_t k : {0, 1, 2, 0, 2, 3}) mesh.faces.insert(mesh.faces.end(), {base + k, base + k});
-  }
+  for (const BoxFace& face : box_faces(u, v, w, h, d)) append_box_face(mesh, face, {0, 0, 0}, tex_w, tex_h);
   return mesh;
 }
 

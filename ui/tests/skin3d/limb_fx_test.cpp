@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "dori/ui/scene3d/texture.hpp"
 #include "dori/ui/wings3d/atlas.hpp"
 
 namespace dori_ui::skin3d::limb_fx {

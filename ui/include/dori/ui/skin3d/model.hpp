@@ -42,6 +42,12 @@ struct BoxFace {
 // on 0) in the usual box unwrap at (u, v).
 std::array<BoxFace, 6> box_faces(double u, double v, double w, double h, double d);
 
+// Appends the face moved by the offset: its four corners, their texture
+// coordinates divided by the texture size, and the triangles (A, B, C)
+// and (A, C, D).
+void append_box_face(scene3d::Mesh& mesh, const BoxFace& face, const scene3d::Vec3& offset, double tex_w,
+                     double tex_h);
+
 // The box with those faces, texture coordinates divided by the texture
 // size; four points and two triangles per face.
 scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double tex_w, double tex_h);
