@@ -60,27 +60,33 @@ void AutoTurn::step(ui::Ui& ui, std::uint64_t now) {
   write_turn(ui, handle);
 }
 
+scene3d::MaterialId add_skin_material(scene3d::Scene3D& scene, const model::SkinPixels& skin) {
+  scene3d::PhongMaterial material;
+  material.diffuse_map = model::skin_texture(skin);
+  return scene.add_material(std::move(material));
+}
+
+std::optional<scene3d::CapeParts> add_cape_of(scene3d::Scene3D& scene, const std::vector<CapeFrame>& frames) {
+  if (frames.empty()) return std::nullopt;
+  const CapeFrame& first = frames.front();
+  return scene3d::add_cape(scene, {first.image.width, first.image.height, first.image.pixels},
+                           frames.size() == 1 ? 2048 : 512);
+}
+
 std::optional<node::NodeId> create_viewer_with(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
                                                ViewerOptions options) {
   const std::optional<model::SkinPixels> sheet = model::normalize_skin(skin);
   if (!sheet) return std::nullopt;
   scene3d::Scene3D scene;
   const SceneNodeId root = scene.add_node(scene3d::Group{});
-  scene3d::PhongMaterial skin_material;
-  skin_material.diffuse_map = model::skin_texture(*sheet);
-  const scene3d::MaterialId material = scene.add_material(std::move(skin_material));
+  const scene3d::MaterialId material = add_skin_material(scene, *sheet);
   const std::array<model::PartBox, 6> parts = model::standard_parts(slim);
   for (const model::PartBox& part : parts) scene3d::add_box_part(scene, root, material, part);
   if (const auto relief = model::build_player(scene, *sheet, parts)) scene.attach(root, *relief);
 
-  std::optional<scene3d::CapeParts> cape;
   std::vector<CapeFrame> frames = options.cape_frames.value_or(std::vector<CapeFrame>{});
-  if (!frames.empty()) {
-    const CapeFrame& first = frames.front();
-    cape = scene3d::add_cape(scene, {first.image.width, first.image.height, first.image.pixels},
-                             frames.size() == 1 ? 2048 : 512);
-    scene.attach(root, cape->group);
-  }
+  const std::optional<scene3d::CapeParts> cape = add_cape_of(scene, frames);
+  if (cape) scene.attach(root, cape->group);
   const SceneNodeId turntable = scene.add_node(scene3d::Group{});
   scene.attach(turntable, root);
   const scene3d::TransformId rotation = scene.add_transform(turntable, turn(options.yaw));

@@ -16,6 +16,7 @@
 #include "dori/ui/scene3d/blocks.hpp"
 #include "dori/ui/scene3d/scene.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/skin3d/skin_sheet.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -76,6 +77,12 @@ struct CapeAnimation {
   // delay has passed.
   void step(ui::Ui& ui, std::uint64_t now);
 };
+
+// The skin's material: white, its texture, specular power 32, opaque.
+scene3d::MaterialId add_skin_material(scene3d::Scene3D& scene, const model::SkinPixels& skin);
+// The cape of the first frame, its texture 2048 wide for a still cape and
+// 512 for an animated one, attached nowhere; none without frames.
+std::optional<scene3d::CapeParts> add_cape_of(scene3d::Scene3D& scene, const std::vector<CapeFrame>& frames);
 
 // The viewer's SubScene node, none when the skin cannot be read.
 std::optional<node::NodeId> create_viewer_with(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
