@@ -27,6 +27,7 @@
 #include "dori/system/game/game.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/mailbox.hpp"
+#include "dori/ui/skin3d/worn_items.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::app {
@@ -123,6 +124,8 @@ void add_listener(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAct
 }
 
 void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {
+  // The 3-D viewers build their worn items from the App's folders.
+  dori_ui::skin3d::wear3d::set_wear_context(std::make_shared<const dori_core::Env>(app->env()));
   const auto game = posting_listener(ui, on_game_activity, "game activity");
   dori_system::game::add_running_games_listener(game);
   if (const auto& net = app->net()) {

@@ -29,7 +29,7 @@ constexpr FaceLayout kFaces[] = {
 
 }  // namespace
 
-scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double tex_w, double tex_h) {
+std::array<BoxFace, 6> box_faces(double u, double v, double w, double h, double d) {
   const std::array<scene3d::Vec3, 8> corner{{{-w / 2, 0, -d / 2},
                                               {w / 2, 0, -d / 2},
                                               {w / 2, h, -d / 2},
@@ -40,19 +40,36 @@ scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double 
                                               {-w / 2, h, d / 2}}};
   const auto at_u = [&](const std::array<double, 3>& k) { return u + k[1] * w + k[2] * d; };
   const auto at_v = [&](const std::array<double, 3>& k) { return v + k[0] * h + k[1] * w + k[2] * d; };
-  scene3d::Mesh mesh;
-  for (const FaceLayout& face : kFaces) {
-    const auto base = static_cast<std::int32_t>(mesh.points.size() / 3);
-    for (int c : face.corners) {
-      for (double x : corner[static_cast<std::size_t>(c)]) mesh.points.push_back(static_cast<float>(x));
-    }
-    const double u0 = at_u(face.u0), v0 = at_v(face.v0), u1 = at_u(face.u1), v1 = at_v(face.v1);
-    for (const auto& [tu, tv] : {std::pair{u1, v0}, std::pair{u0, v0}, std::pair{u0, v1}, std::pair{u1, v1}}) {
-      mesh.tex_coords.push_back(static_cast<float>(tu / tex_w));
-      mesh.tex_coords.push_back(static_cast<float>(tv / tex_h));
-    }
-    for (std::int32_t k : {0, 1, 2, 0, 2, 3}) mesh.faces.insert(mesh.faces.end(), {base + k, base + k});
+  std::array<BoxFace, 6> faces;
+  for (std::size_t f = 0; f < 6; ++f) {
+    const FaceLayout& layout = kFaces[f];
+    for (std::size_t k = 0; k < 4; ++k) faces[f].corners[k] = corner[static_cast<std::size_t>(layout.corners[k])];
+    faces[f].u0 = at_u(layout.u0);
+    faces[f].v0 = at_v(layout.v0);
+    faces[f].u1 = at_u(layout.u1);
+    faces[f].v1 = at_v(layout.v1);
   }
+  return faces;
+}
+
+void append_box_face(scene3d::Mesh& mesh, const BoxFace& face, const scene3d::Vec3& offset, double tex_w,
+                     double tex_h) {
+  const auto base = static_cast<std::int32_t>(mesh.points.size() / 3);
+  const auto tex = static_cast<std::int32_t>(mesh.tex_coords.size() / 2);
+  for (const scene3d::Vec3& c : face.corners) {
+    for (std::size_t k = 0; k < 3; ++k) mesh.points.push_back(static_cast<float>(c[k] + offset[k]));
+  }
+  const double u0 = face.u0, v0 = face.v0, u1 = face.u1, v1 = face.v1;
+  for (const auto& [tu, tv] : {std::pair{u1, v0}, std::pair{u0, v0}, std::pair{u0, v1}, std::pair{u1, v1}}) {
+    mesh.tex_coords.push_back(static_cast<float>(tu / tex_w));
+    mesh.tex_coords.push_back(static_cast<float>(tv / tex_h));
+  }
+  for (std::int32_t k : {0, 1, 2, 0, 2, 3}) mesh.faces.insert(mesh.faces.end(), {base + k, tex + k});
+}
+
+scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double tex_w, double tex_h) {
+  scene3d::Mesh mesh;
+  for (const BoxFace& face : box_faces(u, v, w, h, d)) append_box_face(mesh, face, {0, 0, 0}, tex_w, tex_h);
   return mesh;
 }
 

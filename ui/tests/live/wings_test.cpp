@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/ui/anim/step.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/blocks.hpp"

@@ -210,21 +210,23 @@ TEST(RenderWorker, TraceLinesOfPreparationAndRaster) {
 }
 
 TEST(ViewerHandle, OnlyALiveNodeOfTheSameGenerationGivesItsHandle) {
-  struct Handle {
-    int id = 0;
+  const auto handle = [](scene3d::SceneNodeId root) {
+    ViewerState h;
+    h.model_root = root;
+    return std::make_shared<ViewerState>(h);
   };
   Laid t;
   const NodeId first = t.ui.region();
-  t.ui.set_data(first, std::make_shared<Handle>(Handle{7}));
-  ASSERT_TRUE(viewer_handle_of<Handle>(t.ui, first));
-  EXPECT_EQ(viewer_handle_of<Handle>(t.ui, first)->id, 7);
+  t.ui.set_data(first, handle(7));
+  ASSERT_TRUE(viewer_handle_of(t.ui, first));
+  EXPECT_EQ(viewer_handle_of(t.ui, first)->model_root, 7u);
   EXPECT_FALSE(viewer_handle_of<int>(t.ui, first)) << "a node without one";
   t.ui.destroy(first);
-  EXPECT_FALSE(viewer_handle_of<Handle>(t.ui, first)) << "a removed node";
+  EXPECT_FALSE(viewer_handle_of(t.ui, first)) << "a removed node";
   const NodeId reused = t.ui.region();
-  t.ui.set_data(reused, std::make_shared<Handle>(Handle{8}));
-  EXPECT_FALSE(viewer_handle_of<Handle>(t.ui, first)) << "another generation of the slot";
-  EXPECT_EQ(viewer_handle_of<Handle>(t.ui, reused)->id, 8);
+  t.ui.set_data(reused, handle(8));
+  EXPECT_FALSE(viewer_handle_of(t.ui, first)) << "another generation of the slot";
+  EXPECT_EQ(viewer_handle_of(t.ui, reused)->model_root, 8u);
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ TEST(ViewerState, TheDragStateStartsAtTheAngle) {
   EXPECT_EQ(state.sub_scene.get(), raw);
   EXPECT_EQ(*state.yaw, 2.5);
   EXPECT_EQ(*state.last_x, 0.0);
+  EXPECT_EQ(*state.zoom, 0.0);
   EXPECT_EQ(state.model_root, 0u);
   EXPECT_EQ(state.turntable, 1u);
   EXPECT_EQ(state.camera, 2u);

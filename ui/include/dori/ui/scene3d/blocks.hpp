@@ -17,6 +17,8 @@ struct BoxPart {
   double u = 0, v = 0;         // texture offset in texels of a 64 x 64 sheet
   double w = 0, h = 0, d = 0;  // size
   double x = 0, y = 0, z = 0;  // position in the parent's coordinates
+  // The outer layer's texture offset; a negative outer_u: none.
+  double outer_u = -1, outer_v = 0;
 };
 
 struct CapeParts {

@@ -76,8 +76,8 @@ class SubScene {
 
   Borrow borrow() { return Borrow(*this); }
 
-  // The drag state of a turntable viewer: the yaw starts at the angle, the
-  // last pointer x at 0. Changes nothing in the scene.
+  // The handle of a turntable viewer: the yaw starts at the angle, the
+  // zoom and the last pointer x at 0. Changes nothing in the scene.
   static ViewerState set_camera(std::shared_ptr<SubScene> sub, SceneNodeId model_root, SceneNodeId turntable,
                                 SceneNodeId camera, TransformId turn, double start_angle);
 
@@ -89,10 +89,12 @@ class SubScene {
   bool borrowed_ = false;
 };
 
-// What a turntable viewer's input handlers share.
+// What a turntable viewer's input handlers share, and the handle a player
+// viewer keeps on its node.
 struct ViewerState {
   std::shared_ptr<SubScene> sub_scene;
   std::shared_ptr<double> yaw;     // degrees
+  std::shared_ptr<double> zoom;    // a viewer's own zoom step, 0 at the start
   std::shared_ptr<double> last_x;  // the pointer's x at the last drag step
   SceneNodeId model_root = 0;
   SceneNodeId turntable = 0;
@@ -102,7 +104,7 @@ struct ViewerState {
 
 // The player-viewer handle kept on the node as its typed data; none when the
 // node is gone (or the id is of another generation) or holds none.
-template <class Handle, class U = ui::Ui>
+template <class Handle = ViewerState, class U = ui::Ui>
 std::shared_ptr<Handle> viewer_handle_of(const U& ui, node::NodeId node) {
   return ui.template data_of<Handle>(node);
 }

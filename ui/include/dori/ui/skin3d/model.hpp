@@ -3,6 +3,7 @@
 // cape sheets, the nearest-neighbour enlargement of a picture, and the cape
 // texture made of one frame.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -29,10 +30,26 @@ std::shared_ptr<const scene3d::texture::Texture> cape_texture(RgbaFrame frame, s
 
 namespace model {
 
-// A box w wide (x centred on 0), h tall (y from 0 to h) and d deep (z
-// centred on 0) whose six faces (top, bottom mirrored, right, front, left,
-// back) take the usual box unwrap at (u, v) of a texture of the size, in
-// texels; four points and two triangles per face.
+// One face of a box: its corners A, B, C, D and its texture rectangle in
+// texels; A takes (u1, v0), B (u0, v0), C (u0, v1) and D (u1, v1).
+struct BoxFace {
+  std::array<scene3d::Vec3, 4> corners;
+  double u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+// The six faces (top, bottom read upward, right, front, left, back) of a
+// box w wide (x centred on 0), h tall (y from 0 to h) and d deep (z centred
+// on 0) in the usual box unwrap at (u, v).
+std::array<BoxFace, 6> box_faces(double u, double v, double w, double h, double d);
+
+// Appends the face moved by the offset: its four corners, their texture
+// coordinates divided by the texture size, and the triangles (A, B, C)
+// and (A, C, D).
+void append_box_face(scene3d::Mesh& mesh, const BoxFace& face, const scene3d::Vec3& offset, double tex_w,
+                     double tex_h);
+
+// The box with those faces, texture coordinates divided by the texture
+// size; four points and two triangles per face.
 scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double tex_w, double tex_h);
 
 struct Enlarged {

@@ -1,0 +1,75 @@
+#pragma once
+// The idle figure: the player's skin standing in 3-D, breathing, looking
+// around, waving and playing emote clips on request, turned by a drag and
+// easing back; paced at about 60 frames a second while something happens
+// and 30 otherwise, never while off screen.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "dori/core/data/emotes/animation.hpp"
+#include "dori/ui/node/node_id.hpp"
+#include "dori/ui/skin3d/bend.hpp"
+#include "dori/ui/skin3d/idle_pose.hpp"
+#include "dori/ui/skin3d/viewer.hpp"
+
+namespace dori_ui {
+
+// The UI thread's random numbers in [0, 1): a 64-bit xorshift seeded from
+// the wall clock.
+double ui_random();
+
+}  // namespace dori_ui
+
+namespace dori_ui::skin3d::idle {
+
+// What other screens ask of an idle viewer; the frame step takes and
+// clears it once a frame.
+struct IdleControl {
+  std::shared_ptr<const dori_core::data::emotes::Emote> clip;
+  bool wave = false;
+  bool interaction = false;
+  bool stop = false;
+};
+std::shared_ptr<IdleControl> control_of(const ui::Ui& ui, node::NodeId viewer);
+
+// Whether heads wear a party hat today (start-up sets it; this thread's).
+bool party_hat_day();
+void set_party_hat_day(bool on);
+
+// The frame state of a viewer, kept on its node as typed data.
+struct IdleState {
+  std::optional<std::uint64_t> wave_start, last_interaction, clock_start, last_frame;
+  std::optional<scene3d::RadialExtent> bounds;
+  std::optional<std::uint64_t> measured;
+  double distance = 0;
+  std::optional<Clip> clip;
+  std::array<PartPose, 6> poses{};
+  std::array<LimbRecord, 4> limbs{};
+  std::shared_ptr<IdleControl> control;
+  std::shared_ptr<double> interval;
+  std::shared_ptr<double> drag;
+  ViewerHandle handle;  // root group, model node, camera, yaw transform
+  std::optional<std::uint64_t> last_update;
+  double speed = 1;
+  double clock_offset = 0;
+  node::NodeId viewer;
+  bool tour_wave = false;
+  bool busy = false;
+
+  // One paced frame at now (ns).
+  void animate(ui::Ui& ui, std::uint64_t now);
+};
+
+using BuiltHook = std::function<void(ui::Ui&, const std::shared_ptr<scene3d::view::SubScene>&, scene3d::SceneNodeId)>;
+
+// The viewer's node, none when the skin cannot be read (the hook is then
+// never called); the hook gets the torso follower.
+std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
+                                               std::optional<std::vector<CapeFrame>> cape_frames, BuiltHook hook);
+
+}  // namespace dori_ui::skin3d::idle

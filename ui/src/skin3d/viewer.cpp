@@ -1,0 +1,121 @@
+#include "dori/ui/skin3d/viewer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/skin3d/player_model.hpp"
+#include "dori/ui/skin3d/skin_sheet.hpp"
+#include "dori/ui/skin3d/worn_items.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "skin3d/in_use.hpp"
+
+namespace dori_ui::skin3d {
+
+namespace {
+
+using scene3d::SceneNodeId;
+using scene3d::view::SubScene;
+
+scene3d::NodeTransform turn(double yaw) { return scene3d::NodeTransform::rotation(yaw, {0, 0, 0}, {0, 1, 0}); }
+
+void write_turn(ui::Ui& ui, const ViewerHandle& handle) {
+  handle.sub_scene->borrow()->scene.transforms.at(handle.turn) = turn(*handle.yaw);
+  SubScene::invalidate(handle.sub_scene, ui);
+}
+
+void add_pointer_handlers(ui::Ui& ui, const ViewerHandle& handle, const std::shared_ptr<bool>& interacted) {
+  const node::NodeId host = handle.sub_scene->host;
+  ui.set_event_handler(host, event::EventType::Pressed, [handle, interacted](ui::Ui&, event::InputEvent& ev) {
+    *handle.last_x = ev.scene_x;
+    *interacted = true;
+  });
+  ui.set_event_handler(host, event::EventType::Dragged, [handle, interacted](ui::Ui& u, event::InputEvent& ev) {
+    *handle.yaw += (ev.scene_x - *handle.last_x) * kDegreesPerPixel;
+    write_turn(u, handle);
+    *handle.last_x = ev.scene_x;
+    *interacted = true;
+  });
+  ui.add_event_handler(host, event::EventType::Scroll, [handle](ui::Ui& u, event::InputEvent& ev) {
+    {
+      const SubScene::Borrow state = handle.sub_scene->borrow();
+      double& z = state->scene.node(handle.camera).translate[2];
+      z = std::clamp(z + ev.delta_y * 0.15, kCameraFarthest, kCameraNearest);
+    }
+    SubScene::invalidate(handle.sub_scene, u);
+    ev.consumed = true;
+  });
+}
+
+}  // namespace
+
+void AutoTurn::step(ui::Ui& ui, std::uint64_t now) {
+  const InUse guard(busy);
+  if (!guard) return;
+  if (std::exchange(*interacted, false)) last_interaction = now;
+  const double dt = last_frame ? std::min(static_cast<double>(now - last_frame) / 1e9, 0.05) : 0;
+  last_frame = now;
+  if (last_interaction && now - *last_interaction <= kRestNs) return;
+  *handle.yaw += kTurnPerSecond * dt;
+  write_turn(ui, handle);
+}
+
+scene3d::MaterialId add_skin_material(scene3d::Scene3D& scene, const model::SkinPixels& skin) {
+  scene3d::PhongMaterial material;
+  material.diffuse_map = model::skin_texture(skin);
+  return scene.add_material(std::move(material));
+}
+
+std::optional<scene3d::CapeParts> add_cape_of(scene3d::Scene3D& scene, const std::vector<CapeFrame>& frames) {
+  if (frames.empty()) return std::nullopt;
+  const CapeFrame& first = frames.front();
+  return scene3d::add_cape(scene, {first.image.width, first.image.height, first.image.pixels},
+                           frames.size() == 1 ? 2048 : 512);
+}
+
+std::optional<node::NodeId> create_viewer_with(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
+                                               ViewerOptions options) {
+  const std::optional<model::SkinPixels> sheet = model::normalize_skin(skin);
+  if (!sheet) return std::nullopt;
+  scene3d::Scene3D scene;
+  const SceneNodeId root = scene.add_node(scene3d::Group{});
+  const scene3d::MaterialId material = add_skin_material(scene, *sheet);
+  const std::array<model::PartBox, 6> parts = model::standard_parts(slim);
+  for (const model::PartBox& part : parts) scene3d::add_box_part(scene, root, material, part);
+  if (const auto relief = model::build_player(scene, *sheet, parts)) scene.attach(root, *relief);
+
+  std::vector<CapeFrame> frames = options.cape_frames.value_or(std::vector<CapeFrame>{});
+  const std::optional<scene3d::CapeParts> cape = add_cape_of(scene, frames);
+  if (cape) scene.attach(root, cape->group);
+  const SceneNodeId turntable = scene.add_node(scene3d::Group{});
+  scene.attach(turntable, root);
+  const scene3d::TransformId rotation = scene.add_transform(turntable, turn(options.yaw));
+  const SceneNodeId camera = scene.add_node(scene3d::Camera{30, 0.1, 1000});
+  scene.node(camera).translate[2] = kCameraStart;
+  const SceneNodeId top = scene.add_node(scene3d::Group{});
+  scene.attach(top, turntable);
+  scene.attach(top, camera);
+  scene3d::add_viewer_lights(scene, top);
+
+  std::shared_ptr<SubScene> sub = SubScene::create(ui, std::move(scene), top, camera);
+  const auto handle = std::make_shared<ViewerHandle>(
+      SubScene::set_camera(sub, root, turntable, camera, rotation, options.yaw));
+  const node::NodeId host = sub->host;
+  ui.node(host)->pick_on_bounds = options.drag ? 1 : 0;
+  ui.set_data(host, handle);
+  if (cape) animate_cape(ui, sub, *cape, std::move(frames));
+  if (auto built = std::exchange(options.on_built, nullptr)) built(ui, sub, root);
+  wear3d::attach(ui, sub, root, std::nullopt, slim);
+  const auto interacted = std::make_shared<bool>(false);
+  if (options.drag) add_pointer_handlers(ui, *handle, interacted);
+  if (options.auto_rotate) {
+    auto turning = std::make_shared<AutoTurn>(AutoTurn{*handle, interacted});
+    ui.set_data(host, turning);
+    scene3d::view::while_shown_paced(ui, host, nullptr,
+                                     [turning](ui::Ui& u, std::uint64_t now) { turning->step(u, now); },
+                                     "dori_ui::skin3d::create_viewer_with");
+  }
+  return host;
+}
+
+}  // namespace dori_ui::skin3d
