@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
+#include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/screens/onboarding.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
@@ -202,6 +203,19 @@ const RingCase kRingCases[] = {
        f.w.app()->navigate(f.ui(), "profile");
      },
      screens::instance::kTabNames.size()},
+    {"Home's chips",
+     [](OpenForm& f) {
+       f.w.shell.add_profile(survival_profile());
+       f.w.shell.save_servers({{"Maple", "play.localhost", 25565}});
+       f.w.app()->navigate(f.ui(), "home");
+     },
+     3},
+    {"Profile settings",
+     [](OpenForm& f) {
+       f.w.shell.add_profile(survival_profile());
+       screens::instance_settings::show(f.ui(), survival_profile(), nullptr);
+     },
+     3},
     {"New Profile", [](OpenForm& f) { screens::instance_edit::create_new(f.ui()); }, 2},
     {"Add Server", [](OpenForm& f) { screens::servers::add_server_dialog(f.ui()); }, 2},
     {"Sign-in window",
