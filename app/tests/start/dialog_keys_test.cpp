@@ -219,7 +219,9 @@ const RingCase kRingCases[] = {
     {"New Profile", [](OpenForm& f) { screens::instance_edit::create_new(f.ui()); }, 2},
     {"Add Server", [](OpenForm& f) { screens::servers::add_server_dialog(f.ui()); }, 2},
     {"Sign-in window",
-     [](OpenForm& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
+     [](OpenForm& f) {
+       f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window;
+     },
      2},
     {"Onboarding", [](OpenForm& f) { onboarding_card() = screens::onboarding::open(f.ui(), {}, 0); }, 2},
 };
