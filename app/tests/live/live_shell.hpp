@@ -183,15 +183,18 @@ class ProbePort {
 };
 
 // The launcher's start in a temporary home, every outside service on the
-// fixture server and the connectivity probe on `probe`.
+// fixture server and the connectivity probe on `probe`; a home that has seen
+// a start before, or (`first_start`) an empty one, whose welcome card opens.
 class LiveShell {
  public:
-  explicit LiveShell(const std::string& probe) {
+  explicit LiveShell(const std::string& probe, bool first_start = false) : first_start_(first_start) {
     dori_core::endpoints::Endpoints endpoints = loopback(world_.server.base_url());
     endpoints.connectivity_probes = {probe};
     dori_core::endpoints::install(endpoints);
     app::detail::forget_app();
-    dori::testsupport::write_file(app::first_start_marker(world_.home.data_dir()), "2025-01-01T00:00:00.000Z");
+    if (!first_start_) {
+      dori::testsupport::write_file(app::first_start_marker(world_.home.data_dir()), "2025-01-01T00:00:00.000Z");
+    }
     ui_.set_base_sheet(dori_ui::css::default_stylesheet());
     ui_.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
     res::register_fonts();
@@ -241,7 +244,7 @@ class LiveShell {
     };
     startup.begin = [this](dori_ui::ui::Ui& u) { app::begin(app_, u, std::nullopt); };
     std::thread x_side([&, wake = ui_.waker()] {
-      if (const std::optional<std::string> window = ready(wake)) side(wake, *window);
+      if (const std::optional<std::string> window = ready(wake, first_start_)) side(wake, *window);
       dori_ui::testing::on_ui(wake, [](dori_ui::ui::Ui& u) { u.close_window(app::app()->shell_handles().window); });
     });
     const dori::Status ran = dori_ui::app::run(ui_, startup);
@@ -250,14 +253,15 @@ class LiveShell {
   }
 
  private:
-  // The X window once Home is built and the splash has gone; none (with a
-  // failure) when that never came.
-  static std::optional<std::string> ready(const dori_ui::app::Wake& wake) {
-    const bool shown = dori_ui::testing::until_on_ui(wake, [](dori_ui::ui::Ui& u) {
+  // The X window once Home is built and the splash has gone (on a first
+  // start, under the welcome card); none (with a failure) when that never
+  // came.
+  static std::optional<std::string> ready(const dori_ui::app::Wake& wake, bool first_start) {
+    const bool shown = dori_ui::testing::until_on_ui(wake, [first_start](dori_ui::ui::Ui& u) {
       if (!perf::home_built()) return false;
       const app::AppPtr a = app::app();
       const dori_ui::node::Node* column = u.node(a->shell_handles().main_column);
-      return !a->overlay_open(u) && column && column->opacity >= 1 && column->translate_y == 0;
+      return (first_start || !a->overlay_open(u)) && column && column->opacity >= 1 && column->translate_y == 0;
     });
     EXPECT_TRUE(shown) << "Home never came";
     if (!shown) return std::nullopt;
@@ -273,6 +277,7 @@ class LiveShell {
     return window.empty() ? std::nullopt : std::optional<std::string>(window);
   }
 
+  bool first_start_ = false;
   World world_;
   // Drawing on the CPU: no OpenGL driver to wait for.
   dori::testsupport::ScopedEnv software_{"DORI_SOFTWARE", "1"};

@@ -61,6 +61,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "live/live_shell.hpp"
 #include "live/sign_in_window.hpp"
+#include "live/walk_shots.hpp"
 #include "x_window.hpp"
 
 namespace dori_launcher::testing {
@@ -506,59 +507,8 @@ TEST_F(LivePlay, ASandboxedPlayRunsTheGameAndComesBack) {
   });
 }
 
-// The texts a player reads in the open windows and their dialogs: shown
-// nodes only, a field's typed text left out.
-std::vector<std::string> shown_texts(Ui& u) {
-  std::vector<std::string> out;
-  std::function<void(NodeId)> walk = [&](NodeId id) {
-    const dori_ui::node::Node* n = u.node(id);
-    if (!n || !n->visible || n->opacity <= 0) return;
-    if (n->type_name == "TextField" || n->type_name == "TextArea") return;
-    if (const std::string t = u.text(id); !t.empty() && !n->internal) out.push_back(t);
-    for (const NodeId child : n->children) walk(child);
-  };
-  for (const dori_ui::ui::Window& w : u.windows()) {
-    if (!w.open) continue;
-    walk(w.root);
-    for (const NodeId layer : w.layers) walk(layer);
-  }
-  return out;
-}
-
 // The friend online in the signed-in walk.
 constexpr const char* kWalkFriend = "pppppppppppppppppppppppppppppp01";
-
-// Nothing in the window or its dialogs moves and its last change is painted.
-bool at_rest(Ui& u) {
-  const std::size_t window = app::app()->shell_handles().window;
-  if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
-  for (const NodeId layer : u.windows()[window].layers) {
-    if (finite_motion_under(u, layer)) return false;
-  }
-  return !u.windows()[window].needs_repaint;
-}
-
-// Once the window is at rest: no shown text holds an internal word, and a
-// picture of the whole screen goes to {DORI_WALK_SHOTS}/{name}.png when that
-// folder is given (for a person to look at, never compared).
-void snap(const dori_ui::app::Wake& wake, const std::string& name) {
-  ASSERT_TRUE(until_on_ui(wake, at_rest)) << name;
-  std::vector<std::string> texts;
-  ASSERT_TRUE(on_ui(wake, [&](Ui& u) { texts = shown_texts(u); }));
-  for (const std::string& t : texts) EXPECT_FALSE(dori::testsupport::internal_word(t)) << name << ": " << t;
-  const char* folder = std::getenv("DORI_WALK_SHOTS");
-  if (!folder) return;
-  const std::string out = std::string(folder) + "/" + name + ".png";
-  auto ran = dori::spawn::run({"sh", "-c", "xwd -root -silent | /usr/bin/convert-im6.q16 xwd:- \"$0\"", out},
-                              dori::spawn::Stderr::Merge);
-  EXPECT_TRUE(ran && ran->code == 0) << name << ": " << (ran ? ran->bytes : ran.error().full());
-}
-
-// The node showing the text in the main window or its dialogs.
-std::optional<NodeId> in_window_or_dialog(Ui& u, const std::string& text) {
-  if (auto hit = find_text(u, app::app()->shell_handles().window_root, text)) return hit;
-  return in_layers(u, text);
-}
 
 // The road of a signed-in player in the real window, against the loopback
 // sign-in chain (Microsoft's device code, Xbox, Minecraft services), the
@@ -609,15 +559,7 @@ TEST_F(LivePlay, TheSignedInRoad) {
     snap(wake, "01-home-signed-out");
 
     click_play(wake, window);
-    const std::optional<std::string> form = sign_in_window();
-    ASSERT_TRUE(form) << "Play opened no sign-in window";
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return u.live(in_sign_in(u, "Sign in to play.")); }));
-    snap(wake, "02-sign-in");
-    click_in_sign_in(wake, *form, [](Ui& u) { return in_sign_in(u, "Trouble? Use a code instead"); });
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return u.live(in_sign_in(u, "ABCD-EFGH")); })) << "the code never showed";
-    snap(wake, "03-sign-in-code");
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return !open_sign_in(u) && app::app()->account().has_value(); }))
-        << "the approval did not sign in";
+    ASSERT_NO_FATAL_FAILURE(sign_in_with_the_code(wake, "02-sign-in", "03-sign-in-code"));
 
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       return play_text(u) == "PLAY" && find_text(u, content_host(), "Aspen").has_value();

@@ -1,6 +1,7 @@
 // The keys of the forms a player fills in, as the keyboard delivers them:
 // who has the focus when a form opens, where typed text goes, what Enter
-// and Escape do; and the focus ring of Tab on a page's tabs.
+// and Escape do; and the focus ring Tab draws on a page's tabs and a form's
+// buttons, which moves none of its neighbours.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
+#include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
+#include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/screens/onboarding.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
@@ -169,6 +172,97 @@ TEST(FormKeys, FocusOnOpenTypedTextEnterAndEscape) {
       EXPECT_TRUE(enter ? c.entered(f) : c.escaped(f));
       onboarding_card().reset();
     }
+  }
+}
+
+// The box of every node under `root`, in its window.
+using Boxes = std::vector<std::pair<NodeId, dori_ui::ui::Bounds>>;
+void collect_boxes(Ui& ui, NodeId root, Boxes& out) {
+  const dori_ui::node::Node* n = ui.node(root);
+  if (!n) return;
+  out.emplace_back(root, ui.bounds_in_window(root));
+  for (const NodeId child : n->children) collect_boxes(ui, child, out);
+}
+Boxes boxes_under(Ui& ui, NodeId root) {
+  ui.layout();
+  Boxes out;
+  collect_boxes(ui, root, out);
+  return out;
+}
+
+struct RingCase {
+  const char* name;
+  std::function<void(OpenForm&)> open;  // opens the page or form, sets `window`
+  std::size_t rings;                    // the buttons Tab reaches at least
+};
+
+const RingCase kRingCases[] = {
+    {"the profile page's tabs",
+     [](OpenForm& f) {
+       f.w.shell.add_profile(survival_profile());
+       f.w.app()->navigate(f.ui(), "profile");
+     },
+     screens::instance::kTabNames.size()},
+    {"Home's chips",
+     [](OpenForm& f) {
+       f.w.shell.add_profile(survival_profile());
+       f.w.shell.save_servers({{"Maple", "play.localhost", 25565}});
+       f.w.app()->navigate(f.ui(), "home");
+     },
+     3},
+    {"Profile settings",
+     [](OpenForm& f) {
+       f.w.shell.add_profile(survival_profile());
+       screens::instance_settings::show(f.ui(), survival_profile(), nullptr);
+     },
+     3},
+    {"New Profile", [](OpenForm& f) { screens::instance_edit::create_new(f.ui()); }, 2},
+    {"Add Server", [](OpenForm& f) { screens::servers::add_server_dialog(f.ui()); }, 2},
+    {"Sign-in window",
+     [](OpenForm& f) {
+       f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window;
+     },
+     2},
+    {"Onboarding", [](OpenForm& f) { onboarding_card() = screens::onboarding::open(f.ui(), {}, 0); }, 2},
+};
+
+// Tab goes round the page or form once; each button it rings shows its ring,
+// and every box in the window is where it was before any ring showed.
+TEST(TabFocus, TheRingOfTabMovesNoNeighbour) {
+  for (const RingCase& c : kRingCases) {
+    SCOPED_TRACE(c.name);
+    OpenForm f;
+    f.window = f.main();
+    c.open(f);
+    ASSERT_TRUE(f.w.shell.settle_motion());
+    const dori_ui::ui::Window& win = f.ui().windows()[f.window];
+    const NodeId root = win.layers.empty() ? win.root : win.layers.back();
+    const Boxes before = boxes_under(f.ui(), root);
+    std::vector<NodeId> ringed;
+    for (int i = 0; i < 400; ++i) {
+      f.press(key::kTab);
+      const std::optional<NodeId> focused = f.ui().focused_node(f.window);
+      ASSERT_TRUE(focused);
+      if (!ringed.empty() && *focused == ringed.front()) break;  // round once
+      const dori_ui::node::Node* n = f.ui().node(*focused);
+      if (!f.ui().has_class(*focused, "button") && !f.ui().has_class(*focused, "toggle-button")) continue;
+      std::string classes;
+      for (const std::string& cls : n->classes) classes += "." + cls;
+      SCOPED_TRACE("ringed: \"" + f.ui().text(*focused) + "\" " + classes);
+      ringed.push_back(*focused);
+      const Boxes after = boxes_under(f.ui(), root);
+      EXPECT_TRUE((n->state & dori_ui::node::kFocusVisible) != 0 && n->computed->effect != nullptr);
+      ASSERT_EQ(after.size(), before.size());
+      for (std::size_t k = 0; k < before.size(); ++k) {
+        const auto& [id, box] = before[k];
+        EXPECT_EQ(after[k], before[k]) << "\"" << f.ui().text(id) << "\" moved from " << box.x << "," << box.y << " "
+                                       << box.width << "x" << box.height << " to " << after[k].second.x << ","
+                                       << after[k].second.y << " " << after[k].second.width << "x"
+                                       << after[k].second.height;
+      }
+    }
+    EXPECT_GE(ringed.size(), c.rings);
+    onboarding_card().reset();
   }
 }
 

@@ -236,7 +236,7 @@ TEST_F(FriendsPage, FriendRowsTellPresenceBadgesAndButtons) {
                {kRowan, "In the launcher", "#f2c14e"},
                {kHazel, "Singleplayer - Island", "#43d17a"},
                {kElm, "Offline - last seen 3h ago", "#7a7a80"},
-               {player_id('w', 2), "Online", "#7a7a80"}};
+               {player_id('w', 2), "Online", "#f2c14e"}};
   for (const auto& t : tones) {
     const NodeId row = row_of(t.uuid);
     const NodeId square = ui().children(ui().children(row).front()).back();

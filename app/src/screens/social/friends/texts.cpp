@@ -51,28 +51,30 @@ std::string time_ago(std::int64_t epoch_ms) {
   return std::to_string(seconds / 86400) + "d ago";
 }
 
-std::string presence_text(const dori_net::social::Friend& f) {
+Presence presence(const dori_net::social::Friend& f) {
+  // The square's colours: in a game, online elsewhere, offline.
+  constexpr std::string_view kInGame = "#43d17a";
+  constexpr std::string_view kElsewhere = "#f2c14e";
+  constexpr std::string_view kOffline = "#7a7a80";
   if (f.online && f.activity) {
     const std::string kind = f.activity->kind.value_or("");
     const std::optional<std::string>& detail = f.activity->detail;
-    if (kind == "realm") return with_detail(detail, "Playing on a Realm", "On Realm ");
-    if (kind == "server") return with_detail(detail, "Playing multiplayer", "Playing on ");
-    if (kind == "singleplayer") return with_detail(detail, "Playing singleplayer", "Singleplayer - ");
-    if (kind == "launcher") return "In the launcher";
-    return "In the menus";
+    if (kind == "realm") return {with_detail(detail, "Playing on a Realm", "On Realm "), kInGame};
+    if (kind == "server") return {with_detail(detail, "Playing multiplayer", "Playing on "), kInGame};
+    if (kind == "singleplayer") return {with_detail(detail, "Playing singleplayer", "Singleplayer - "), kInGame};
+    if (kind == "launcher") return {"In the launcher", kElsewhere};
+    return {"In the menus", kElsewhere};
   }
-  // Online without a word of what they do: never "Offline" under ONLINE.
-  if (f.online) return "Online";
-  if (f.last_seen > 0) return "Offline - last seen " + time_ago(f.last_seen);
-  return "Offline";
+  // Online without a word of what they do: never "Offline" under ONLINE,
+  // nor the offline square beside "Online".
+  if (f.online) return {"Online", kElsewhere};
+  if (f.last_seen > 0) return {"Offline - last seen " + time_ago(f.last_seen), kOffline};
+  return {"Offline", kOffline};
 }
 
-std::string_view status_colour(const dori_net::social::Friend& f) {
-  if (!f.online || !f.activity) return "#7a7a80";
-  const std::string kind = f.activity->kind.value_or("");
-  if (kind == "realm" || kind == "server" || kind == "singleplayer") return "#43d17a";
-  return "#f2c14e";
-}
+std::string presence_text(const dori_net::social::Friend& f) { return presence(f).text; }
+
+std::string_view status_colour(const dori_net::social::Friend& f) { return presence(f).colour; }
 
 std::string request_count_text(std::size_t incoming, std::size_t outgoing) {
   std::string text = std::to_string(incoming);

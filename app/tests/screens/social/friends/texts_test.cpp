@@ -99,7 +99,7 @@ TEST(FriendsTexts, StatusColours) {
   } cases[] = {
       {make_friend(false, std::nullopt), "#7a7a80"},
       {make_friend(false, Activity{"server", "a.net"}), "#7a7a80"},
-      {make_friend(true, std::nullopt), "#7a7a80"},
+      {make_friend(true, std::nullopt), "#f2c14e"},
       {make_friend(true, Activity{"realm", std::nullopt}), "#43d17a"},
       {make_friend(true, Activity{"server", std::nullopt}), "#43d17a"},
       {make_friend(true, Activity{"singleplayer", std::nullopt}), "#43d17a"},
@@ -108,6 +108,37 @@ TEST(FriendsTexts, StatusColours) {
       {make_friend(true, Activity{std::nullopt, std::nullopt}), "#f2c14e"},
   };
   for (const auto& c : cases) EXPECT_EQ(status_colour(c.f), c.colour) << presence_text(c.f);
+}
+
+// The square and its word come from one state: a green square reads as a
+// game, an amber one as online elsewhere, a grey one as offline; never
+// "Online" beside the offline square.
+TEST(FriendsTexts, TheSquareAndTheWordTellOneState) {
+  const WallAt wall(kNow);
+  constexpr const char* kInGame = "#43d17a";
+  constexpr const char* kElsewhere = "#f2c14e";
+  constexpr const char* kOffline = "#7a7a80";
+  const struct {
+    Friend f;
+    const char* text;
+    const char* colour;
+  } cases[] = {
+      {make_friend(true, Activity{"server", "a.net"}), "Playing on a.net", kInGame},
+      {make_friend(true, Activity{"realm", std::nullopt}), "Playing on a Realm", kInGame},
+      {make_friend(true, Activity{"singleplayer", "Isle"}), "Singleplayer - Isle", kInGame},
+      {make_friend(true, Activity{"launcher", std::nullopt}), "In the launcher", kElsewhere},
+      {make_friend(true, Activity{"menu", std::nullopt}), "In the menus", kElsewhere},
+      {make_friend(true, std::nullopt), "Online", kElsewhere},
+      {make_friend(false, Activity{"server", "a.net"}), "Offline", kOffline},
+      {make_friend(false, std::nullopt, kNow - 3'600'000), "Offline - last seen 1h ago", kOffline},
+  };
+  for (const auto& c : cases) {
+    const Presence p = presence(c.f);
+    EXPECT_EQ(p.text, c.text);
+    EXPECT_EQ(p.colour, c.colour) << c.text;
+    EXPECT_EQ(presence_text(c.f), p.text);
+    EXPECT_EQ(status_colour(c.f), p.colour);
+  }
 }
 
 TEST(FriendsTexts, RequestCountsAndBadges) {

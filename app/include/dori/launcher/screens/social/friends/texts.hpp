@@ -28,13 +28,20 @@ std::string message_text(std::string_view text);
 // milliseconds, against the wall clock (0 before the epoch).
 std::string time_ago(std::int64_t epoch_ms);
 
-// What the friend does now: the activity's line while online with an
-// activity, else "Offline - last seen {}" or "Offline".
-std::string presence_text(const dori_net::social::Friend& f);
+// A friend's state as its status square and its word tell it, from one
+// mapping: "#43d17a" with the game's line (Realm, server, singleplayer),
+// "#f2c14e" online elsewhere ("In the launcher", "In the menus", "Online"),
+// "#7a7a80" with "Offline - last seen {}" or "Offline". A friend row's square
+// and presence line, the chat's dot and line, a party member's dot and line
+// and the Home card's line all read it.
+struct Presence {
+  std::string text;
+  std::string_view colour;
+};
+Presence presence(const dori_net::social::Friend& f);
 
-// "#43d17a" online in a game (Realm, server, singleplayer), "#f2c14e"
-// online elsewhere, "#7a7a80" offline or without an activity: a friend
-// row's square and its presence line, the chat's dot, a member's dot.
+// Its word and its colour.
+std::string presence_text(const dori_net::social::Friend& f);
 std::string_view status_colour(const dori_net::social::Friend& f);
 
 // The incoming count, with "  ·  {} sent" for outgoing requests.
