@@ -377,7 +377,7 @@ long rss_kb(pid_t pid) {
 }
 
 // Minimising starts a 4-second deadline, also when the window lost its
-// focus to another program first: the page goes within 3.5 to 10 s and
+// focus to another program first: the page goes within 3.5 to 30 s and
 // comes back when the window is restored.
 TEST(LiveLauncher, AMinimisedLauncherReleasesItsPageAndRestoringBuildsItAgain) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -415,7 +415,9 @@ TEST(LiveLauncher, AMinimisedLauncherReleasesItsPageAndRestoringBuildsItAgain) {
     std::printf("minimised to the idle release: %.1f s; resident memory %ld kB before, %ld kB after\n", seconds,
                 rss_before, rss_kb(launcher.pid()));
     EXPECT_GT(seconds, 3.5);
-    EXPECT_LT(seconds, 10) << "the 4-second deadline, not the 45 s of an unfocused window";
+    // A loaded two-core machine adds its delays to the 4 s (12.9 s seen):
+    // 30 s stays as far from the 45 s of an unfocused window.
+    EXPECT_LT(seconds, 30) << "the 4-second deadline, not the 45 s of an unfocused window";
     EXPECT_EQ(marks(launcher.perf(), {"page home"}).size(), shown) << "released, not rebuilt";
 
     ASSERT_TRUE(x_input({"search", "--name", title, "windowactivate", "--sync"}));
