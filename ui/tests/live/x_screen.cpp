@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -33,9 +34,18 @@ std::optional<unsigned long> read_pixel(Display* display, int x, int y) {
 bool shows(int x, int y, unsigned long rgb) {
   ScreenReader screen;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::optional<unsigned long> seen;
   while (std::chrono::steady_clock::now() < end) {
-    if (screen.pixel(x, y) == rgb) return true;
+    seen = screen.pixel(x, y);
+    if (seen == rgb) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // What was there instead says whether the window was missing, elsewhere
+  // or covered.
+  if (seen) {
+    std::fprintf(stderr, "the screen showed #%06lX at (%d, %d), not #%06lX\n", *seen, x, y, rgb);
+  } else {
+    std::fprintf(stderr, "the screen could not be read at (%d, %d)\n", x, y);
   }
   return false;
 }
