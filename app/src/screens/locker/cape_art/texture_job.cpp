@@ -109,13 +109,10 @@ JobResult still(const TextureJob& job, const JobLimits& limits) {
       settings.scale = std::min<std::uint64_t>(settings.scale, max_width / 64);
       texture = paint(source.first, settings);
     }
+    // The PNG only tells the size: its pixels are the texture's own.
     auto png = codec::encode_png(texture.width(), texture.height(), texture.pixels());
     if (!png) return JobError{png.error().message};
-    if (png->size() <= limits.size_budget || texture.width() <= 256) {
-      auto decoded = codec::decode(*png);
-      if (!decoded) return JobError{decoded.error().message};
-      return Still{Picture::from_pixels(decoded->width, decoded->height, std::move(decoded->argb)).to_rgba()};
-    }
+    if (png->size() <= limits.size_budget || texture.width() <= 256) return Still{texture.to_rgba()};
     max_width = texture.width() / 2;
   }
 }
