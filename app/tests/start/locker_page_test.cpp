@@ -141,6 +141,25 @@ TEST(LockerPage, AKindSwitchSlidesTheSectionInAndARebuildKeepsTheKind) {
   locker::rebuild(w.ui(), NodeId{});  // a stale page: nothing
 }
 
+TEST(LockerPage, AKeptViewerOutlivesAVisitToHome) {
+  LockerWorld w;
+  const NodeId page = w.open("locker");
+  const NodeId left = w.ui().children(w.ui().children(page).front()).front();
+  const NodeId viewer = w.ui().region();
+  w.ui().insert_child(left, Ui::kEnd, viewer);
+  locker::state()->kept_viewers.push_back({"outfit", viewer, std::nullopt, nullptr});
+  locker::rebuild(w.ui(), page);
+  EXPECT_TRUE(w.ui().live(viewer));
+  EXPECT_FALSE(w.ui().node(viewer)->parent) << "a rebuild lets the kept viewer go before the old body does";
+  w.ui().insert_child(w.ui().children(w.ui().children(page).front()).front(), Ui::kEnd, viewer);
+  w.open("home");
+  EXPECT_FALSE(w.ui().live(page));
+  ASSERT_TRUE(w.ui().live(viewer)) << "the page leaving the window released it";
+  EXPECT_FALSE(w.ui().node(viewer)->parent);
+  locker::state()->kept_viewers.clear();
+  w.ui().destroy(viewer);
+}
+
 TEST(LockerPage, TheActionBarHookWearsOnceAndOnlyTheFirstHookActs) {
   LockerWorld w;
   const NodeId page = w.open("locker");
