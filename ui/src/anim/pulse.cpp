@@ -204,10 +204,13 @@ bool pulse(ui::Ui& ui, bool fixed_step) {
   const bool running = busy(ui) || std::any_of(ui.frame_timers().begin(), ui.frame_timers().end(),
                                                [gate_open](const FrameTimer& t) { return timer_wakes(t, gate_open); });
   // The hover and a tooltip's node checked once this pass has placed the
-  // nodes, before the delay's tooltip opens; an opened one is placed too.
+  // nodes, before the delay's tooltip opens. What that changed (an opened
+  // tooltip, a control shown on hover of a row built under a still pointer)
+  // is placed before the frame, not drawn unplaced until the next one.
   ui.layout();
   event::rehover_at_rest(ui);
-  if (open_due_tooltip(ui)) ui.layout();
+  const bool opened = open_due_tooltip(ui);
+  if (opened || ui.needs_layout() || ui.needs_restyle()) ui.layout();
   // Frames use the sizes just laid out.
   scene3d::view::render_pending(ui);
   if (ui.local_task_count() > 0) {

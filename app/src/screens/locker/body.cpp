@@ -14,7 +14,7 @@
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
-#include "dori/launcher/screens/locker/limb_fx_names.hpp"
+#include "dori/ui/skin3d/limb_fx.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/view.hpp"

@@ -194,12 +194,7 @@ NodeId friend_row(Ui& ui, NodeId root, const Friend& f, const std::optional<std:
     ui.insert_child(row, Ui::kEnd, invite);
     ui.on(row, dori_ui::event::kHoverChanged, [invite](Ui& u, NodeId over) {
       const dori_ui::node::Node* n = u.node(over);
-      const bool shown = n && (n->state & dori_ui::node::kHover) != 0;
-      u.set_visible(invite, shown);
-      // A row built again under a still pointer is hovered after the frame's
-      // layout: the button is placed now, not drawn unplaced at the row's
-      // corner until the next frame.
-      if (shown) u.layout();
+      u.set_visible(invite, n && (n->state & dori_ui::node::kHover) != 0);
     });
   }
   if (const std::optional<std::string> address = join_address(f)) ui.insert_child(row, Ui::kEnd, join_button(ui, *address));
