@@ -105,20 +105,38 @@ function(dori_tests)
   endforeach()
 endfunction()
 
-# dori_live_tests(NAME <prefix> COMMAND <exe> [args...] SHARDS <n> SCREEN <WxHxD> ENVIRONMENT ...)
-# Real-window tests as <n> shards (GoogleTest's own sharding), each under an
-# X server of its own (xvfb-run -a finds a free display, and tries the next
-# when two shards start at once), so CTest runs them beside the other tests.
-# One real-window shard at a time: two of them (a launcher, its X server and
-# the test each) on two loaded cores starve the windows' timers past what
-# the tests allow. They are the longest chain of the run: their COST starts
-# them first, and the other binaries' short shards fill the other core.
+# dori_live_tests(NAME <prefix> COMMAND <exe> SHARDS <n> SCREEN <WxHxD> [FILTER <tests>]
+#                 [ALONE <tests>] ENVIRONMENT ...)
+# Real-window tests (GoogleTest's FILTER, default all) as <n> shards
+# (GoogleTest's own sharding), each under an X server of its own (xvfb-run -a
+# finds a free display, and tries the next when two shards start at once), so
+# CTest runs them beside the other tests. One real-window shard at a time: two
+# of them (a launcher, its X server and the test each) on two loaded cores
+# starve the windows' timers past what the tests allow. They are the longest
+# chain of the run: their COST starts them first, and the other binaries'
+# short shards fill the other core.
+# The ALONE tests bound a span of wall time (a deadline kept, a close held
+# no longer than a limit): beside another test on two cores they overrun it.
+# They run first, in one process with the machine to themselves, before any
+# other test has started (none has to end for them).
 function(dori_live_tests)
-  cmake_parse_arguments(L "" "NAME;SHARDS;SCREEN;LABEL;TIMEOUT" "COMMAND;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(L "" "NAME;SHARDS;SCREEN;LABEL;TIMEOUT;FILTER" "COMMAND;ALONE;ENVIRONMENT" ${ARGN})
+  if(NOT L_FILTER)
+    set(L_FILTER "*")
+  endif()
+  set(xvfb xvfb-run -a -s "-screen 0 ${L_SCREEN} -noreset")
+  set(filter "${L_FILTER}")
+  if(L_ALONE)
+    string(JOIN ":" alone ${L_ALONE})
+    set(filter "${L_FILTER}-${alone}")
+    add_test(NAME ${L_NAME}/alone COMMAND ${xvfb} ${L_COMMAND} --gtest_filter=${alone})
+    set_tests_properties(${L_NAME}/alone PROPERTIES LABELS ${L_LABEL} TIMEOUT ${L_TIMEOUT} COST 3000
+      RUN_SERIAL TRUE ENVIRONMENT "${L_ENVIRONMENT}")
+  endif()
   math(EXPR last "${L_SHARDS} - 1")
   foreach(i RANGE ${last})
     set(name "${L_NAME}/${i}")
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 ${L_SCREEN} -noreset" ${L_COMMAND})
+    add_test(NAME ${name} COMMAND ${xvfb} ${L_COMMAND} --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES LABELS ${L_LABEL} TIMEOUT ${L_TIMEOUT} COST 1000
       RESOURCE_LOCK x-window
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${L_SHARDS};GTEST_SHARD_INDEX=${i};${L_ENVIRONMENT}")
