@@ -235,6 +235,9 @@ TEST(LockerPage, TheWingsKindWithAnEmptySectionFrame) {
   locker::state()->selected_kind = 2;
   w.open("locker");
   expect_description(without_breathing(w.ui().window_info(w.shell.handles.window)), "locker_page_1240x790");
+  // The rail's icons glide to their new colours through a setter: the
+  // picture waits for them too.
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
   w.ui().set_fixed_clock(0);
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "locker_wings_x1"));
