@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+#include "live/x_display.hpp"
+
 namespace dori_ui::testing {
 
 namespace {
@@ -57,7 +59,7 @@ std::optional<WindowPixel> window_pixel(const std::string& title, int x, int y) 
                                       dori::spawn::Stderr::Discard);
   if (!found || found->code != 0) return std::nullopt;
   const Window window = std::strtoul(found->bytes.c_str(), nullptr, 10);
-  const DisplayPtr display(XOpenDisplay(nullptr));
+  const DisplayPtr display(open_x_display());
   XWindowAttributes attributes;
   if (!display || window == 0 || !XGetWindowAttributes(display.get(), window, &attributes)) return std::nullopt;
   XImage* image = XGetImage(display.get(), window, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -75,7 +77,7 @@ int xdotool(const dori::spawn::Command& args) {
 }
 
 std::optional<std::string> clipboard_text() {
-  const DisplayPtr display(XOpenDisplay(nullptr));
+  const DisplayPtr display(open_x_display());
   if (!display) return std::nullopt;
   Display* d = display.get();
   const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -118,7 +120,7 @@ std::vector<SDL_Window*> native_windows() {
   return found;
 }
 
-ScreenReader::ScreenReader() : display_(XOpenDisplay(nullptr)) {}
+ScreenReader::ScreenReader() : display_(open_x_display()) {}
 
 ScreenReader::~ScreenReader() {
   if (display_) XCloseDisplay(static_cast<Display*>(display_));
