@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "dori/launcher/screens/locker/action_menu.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -30,7 +31,7 @@ constexpr std::string_view kTitles[kKindCount] = {"Skins",       "Cloaks",   "Wi
                                                   "Kill effects", "Headwear", "Bodywear", "Pets",  "Shields",    "Badges"};
 
 MenuOpener& menu_opener() {
-  static MenuOpener opener;
+  static MenuOpener opener = &open_action_menu;
   return opener;
 }
 
@@ -151,6 +152,7 @@ NodeId action_bar_with(Ui& ui, NodeId page, std::string_view name, bool worn, Ac
   return hidden;
 }
 
-void set_menu_opener(MenuOpener opener) { menu_opener() = std::move(opener); }
+// An empty opener puts the action menu back.
+void set_menu_opener(MenuOpener opener) { menu_opener() = opener ? std::move(opener) : MenuOpener(&open_action_menu); }
 
 }  // namespace dori_launcher::screens::locker::view

@@ -17,6 +17,7 @@
 #include "dori/ui/skin3d/limb_fx.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
+#include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/badges.hpp"
@@ -157,7 +158,14 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
 }
 
 // The selected kind's section; the kinds not filled in yet get their panel.
-NodeId section_for(Ui& ui, std::uint8_t kind) { return placeholder_section(ui, kind); }
+NodeId section_for(Ui& ui, NodeId page, std::uint8_t kind) {
+  switch (kind) {
+    case kPets: return pets_section(ui, page);
+    case kShield: return shields_section(ui, page);
+    case kBadges: return badges_section(ui, page);
+    default: return placeholder_section(ui, kind);
+  }
+}
 
 void slide_in(Ui& ui, NodeId section, std::int32_t direction) {
   if (direction == 0 || widgets::reduced_motion()) return;
@@ -315,7 +323,9 @@ NodeId build(Ui& ui, NodeId page) {
   ui.set_hgrow(stage, 0);
   ui.set_min_height(stage, 220);
 
-  const NodeId section = section_for(ui, kind);
+  // The action bar's menu opens in the stage's window.
+  state()->action_menu_anchor = stage;
+  const NodeId section = section_for(ui, page, kind);
   ui.set_vgrow(section, 2);
   ui.set_max_width(section, kUnbounded);
   slide_in(ui, section, direction);

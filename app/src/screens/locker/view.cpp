@@ -9,6 +9,7 @@
 
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/catalog/refresh.hpp"
+#include "dori/launcher/screens/store/catalog_refresh.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -64,7 +65,9 @@ void refresh_catalogue(Ui& ui, const app::AppPtr& app) {
   widgets::background(
       ui, [env = app->env()] { return dori_core::data::catalog::refresh(env); },
       [back = current_back(app)](Ui& u, bool changed) {
-        if (changed) reopen(u, back);
+        t_reopening = true;
+        screens::store::art::after_catalog_refresh(u, back, changed);
+        t_reopening = false;
       });
 }
 

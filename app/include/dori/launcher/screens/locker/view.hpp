@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/data/cloak_uploads.hpp"
 #include "dori/launcher/app/app.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -27,6 +28,9 @@ inline constexpr std::uint8_t kNameStyle = 4;
 inline constexpr std::uint8_t kEmotes = 5;
 inline constexpr std::uint8_t kHeadwear = 7;
 inline constexpr std::uint8_t kBodywear = 8;
+inline constexpr std::uint8_t kPets = 9;
+inline constexpr std::uint8_t kShield = 10;
+inline constexpr std::uint8_t kBadges = 11;
 
 // A 3-D viewer kept alive across rebuilds.
 struct KeptViewer {
@@ -34,6 +38,14 @@ struct KeptViewer {
   NodeId node;
   std::optional<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>> parts;
   std::shared_ptr<void> look;
+};
+
+// The last finished Community load: its key ("{sort}|{trimmed query}"),
+// the shared cloaks, and the error text of a load that failed.
+struct CommunityList {
+  std::string key;
+  std::vector<dori_core::data::cloak_uploads::Community> list;
+  std::optional<std::string> error;
 };
 
 // The page's record on the UI thread: made on first use, never reset.
@@ -64,7 +76,7 @@ struct LockerState {
   std::uint8_t cloak_tab = 0;
   std::uint8_t cloak_filter = 0;
   std::string community_sort = "new";
-  std::optional<std::pair<std::string, std::vector<std::string>>> community_cache;
+  std::optional<CommunityList> community_cache;
   double community_bar = 0;
   std::string community_query;
   bool community_loading = false;

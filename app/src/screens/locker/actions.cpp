@@ -1,0 +1,282 @@
+// The Locker's equip actions. Each changes the page's state record first
+// (released before any store runs), then writes through the cosmetics
+// stores, shows its toast on the page's window and rebuilds the page; a page
+// that is gone gets its stores and toast all the same, and no rebuild.
+
+#include "dori/launcher/screens/locker/actions.hpp"
+
+#include <cstdio>
+
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/badges.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/equip_file.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/pets.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/shell/scroll_keeper.hpp"
+#include "dori/launcher/widgets/toast.hpp"
+#include "dori/ui/effects/kill.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "screens/locker/cosmetics.hpp"
+
+namespace dori_launcher::screens::locker::view {
+namespace {
+
+using dori_ui::ui::Ui;
+namespace data = dori_core::data;
+
+constexpr const char* kSuccess = "#3DDC97";
+constexpr const char* kFailure = "#E9C65A";
+
+template <class F>
+Action make(F f) {
+  return std::make_shared<const std::function<void(Ui&)>>(std::move(f));
+}
+
+void success(Ui& ui, NodeId page, std::string_view text) { widgets::toast(ui, page, "check", kSuccess, text); }
+
+std::optional<std::string> id_or_none(const std::string& id, bool take_off = false) {
+  if (take_off || id.empty()) return std::nullopt;
+  return id;
+}
+
+// A "None" cell wears nothing after its build.
+void forget_click() { state()->cell_clicked = false; }
+
+// The wings and aura choices: the pick, and for "None" the kind taken off.
+template <class Store>
+Action look_choice(NodeId page, std::string id, std::optional<std::string> LockerState::*field, Store store) {
+  return make([page, id = std::move(id), field, store](Ui& ui) {
+    {
+      auto s = state();
+      (*s).*field = id;
+      if (id.empty()) {
+        s->cell_clicked = false;
+        s->pending_click.reset();
+      }
+    }
+    if (id.empty()) (void)store(cosmetics(), std::nullopt);
+    rebuild(ui, page);
+  });
+}
+
+// The wings, aura and kill-effect equips: the id stored or taken off, and
+// the toast only when an id was stored.
+template <class Store>
+Action look_equip(NodeId page, std::string id, bool take_off, Store store, std::string_view toast) {
+  return make([page, id = std::move(id), take_off, store, toast](Ui& ui) {
+    const std::optional<std::string> stored = id_or_none(id, take_off);
+    (void)store(cosmetics(), stored);
+    if (stored) success(ui, page, toast);
+    rebuild(ui, page);
+  });
+}
+
+}  // namespace
+
+std::atomic<std::uint64_t>& kill_fx_sound_generation() {
+  static std::atomic<std::uint64_t> generation{0};
+  return generation;
+}
+
+bool kill_fx_has_sound(std::string_view effect_id) { return dori_ui::effects::kill::kind_from_id(effect_id).has_value(); }
+
+Action wings_choice(NodeId page, std::string id) {
+  return look_choice(page, std::move(id), &LockerState::chosen_wings, &data::wings::set_equipped);
+}
+
+Action aura_choice(NodeId page, std::string id) {
+  return look_choice(page, std::move(id), &LockerState::chosen_aura, &data::auras::set_equipped);
+}
+
+Action kill_fx_choice(NodeId page, std::string id) {
+  return make([page, id = std::move(id)](Ui& ui) {
+    {
+      auto s = state();
+      s->chosen_kill_effect = id;
+      s->kill_fx_sound = kill_fx_has_sound(id);
+      if (id.empty()) s->cell_clicked = false;
+    }
+    kill_fx_sound_generation().fetch_add(1);
+    if (id.empty()) (void)data::kill_fx::set_equipped(cosmetics(), std::nullopt);
+    rebuild(ui, page);
+  });
+}
+
+Action pet_choice(NodeId page, std::string id) {
+  return make([page, id = std::move(id)](Ui& ui) {
+    state()->chosen_pet = id;
+    if (id.empty()) {
+      forget_click();
+      data::pets::set_equipped(cosmetics().data_dir, std::nullopt);
+      success(ui, page, "Pet put away");
+    }
+    rebuild(ui, page);
+  });
+}
+
+Action shield_choice(NodeId page, std::string id) {
+  return make([page, id = std::move(id)](Ui& ui) {
+    state()->chosen_shield = id;
+    if (id.empty()) {
+      forget_click();
+      if (data::shields::set_equipped(cosmetics(), std::nullopt)) success(ui, page, "Shield skin taken off");
+    }
+    rebuild(ui, page);
+  });
+}
+
+Action wear_choice(NodeId page, std::string slot, std::string id) {
+  return make([page, slot = std::move(slot), id = std::move(id)](Ui& ui) {
+    if (!id.empty()) {
+      state()->chosen_wear_item = id;
+    } else {
+      forget_click();
+      const auto& dir = cosmetics().data_dir;
+      data::wear::WearSettings settings = data::wear::load_settings(dir);
+      std::erase_if(settings.slots, [&](const auto& entry) { return entry.first == slot; });
+      (void)data::wear::save_settings(dir, settings);
+      data::wear::clear_try_on();
+    }
+    rebuild(ui, page);
+  });
+}
+
+Action wear_slot_chip(NodeId page, std::string slot, bool hand_fx) {
+  return make([page, slot = std::move(slot), hand_fx](Ui& ui) {
+    data::wear::clear_try_on();
+    {
+      auto s = state();
+      s->wear_slot_shown = slot;
+      s->wear_slot_flag = hand_fx;
+      s->chosen_wear_item.reset();
+    }
+    shell::scroll_keeper::restore(ui, page);
+    rebuild(ui, page);
+  });
+}
+
+Action wings_equip(NodeId page, std::string id, bool take_off) {
+  return look_equip(page, std::move(id), take_off, &data::wings::set_equipped,
+                    "Wings equipped - they show in your next game");
+}
+
+Action aura_equip(NodeId page, std::string id, bool take_off) {
+  return look_equip(page, std::move(id), take_off, &data::auras::set_equipped,
+                    "Aura equipped - it shows in your next game");
+}
+
+Action kill_fx_equip(NodeId page, std::string id, bool take_off) {
+  return look_equip(page, std::move(id), take_off, &data::kill_fx::set_equipped,
+                    "Kill effect equipped - it plays in your next game");
+}
+
+Action pet_equip(NodeId page, std::string id) {
+  return make([page, id = std::move(id)](Ui& ui) {
+    const std::optional<std::string> stored = id_or_none(id);
+    data::pets::set_equipped(cosmetics().data_dir, stored);
+    success(ui, page, stored ? "Pet picked - it joins you in your next game" : "Pet put away");
+    rebuild(ui, page);
+  });
+}
+
+Action shield_equip(NodeId page, std::string id) {
+  return make([page, id = std::move(id)](Ui& ui) {
+    const std::optional<std::string> stored = id_or_none(id);
+    if (!data::shields::set_equipped(cosmetics(), stored)) {
+      widgets::toast(ui, page, "info", kFailure, "Couldn't save the shield");
+    } else {
+      success(ui, page, stored ? "Shield skin equipped" : "Shield skin taken off");
+    }
+    rebuild(ui, page);
+  });
+}
+
+Action wear_equip(NodeId page, std::string slot, std::string id, bool take_off) {
+  return make([page, slot = std::move(slot), id = std::move(id), take_off](Ui& ui) {
+    (void)data::wear::equip(cosmetics().data_dir, slot, id_or_none(id, take_off));
+    data::wear::clear_try_on();
+    state()->chosen_wear_item.reset();
+    rebuild(ui, page);
+  });
+}
+
+Action emote_clear(NodeId page) {
+  return make([page](Ui& ui) {
+    const std::uint32_t slot = state()->chosen_wheel_slot;
+    (void)data::emotes::set_slot(cosmetics(), slot, std::nullopt);
+    rebuild(ui, page);
+  });
+}
+
+Action wheel_slot(NodeId page, std::uint32_t slot, std::string emote) {
+  return make([page, slot, emote = std::move(emote)](Ui& ui) {
+    {
+      auto s = state();
+      s->chosen_wheel_slot = slot;
+      if (!emote.empty()) s->chosen_emote = emote;
+    }
+    rebuild(ui, page);
+  });
+}
+
+Action emote_to_slot(NodeId page, std::string id, std::string name) {
+  return make([page, id = std::move(id), name = std::move(name)](Ui& ui) {
+    std::uint32_t slot = 0;
+    {
+      auto s = state();
+      s->chosen_emote = id;
+      slot = s->chosen_wheel_slot;
+    }
+    (void)data::emotes::set_slot(cosmetics(), slot, id);
+    success(ui, page, name + " is on slot " + std::to_string(slot + 1) + " - in your next game");
+    rebuild(ui, page);
+  });
+}
+
+Action badge_choice(NodeId page, std::string id) {
+  return make([page, id = std::move(id)](Ui& ui) {
+    (void)data::badges::save_og(cosmetics().data_dir, "use", id == "og");
+    rebuild(ui, page);
+  });
+}
+
+Action play_with_sound() {
+  return make([](Ui&) {
+    kill_fx_sound_generation().fetch_add(1);
+    // The effect card's own restart joins with the kill-effect stage; until
+    // then `kill_fx_card_node` stays empty and the flag asks for the sound.
+    state()->kill_fx_sound = true;
+  });
+}
+
+std::string swatch_style(std::uint32_t colour, bool chosen) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%06x", colour & 0xFFFFFFu);
+  return std::string("-fx-background-color: #") + hex +
+         "; -fx-background-radius: 6; -fx-border-radius: 6; -fx-border-width: 2; -fx-cursor: hand; "
+         "-fx-border-color: " +
+         (chosen ? "white" : "transparent") + ";";
+}
+
+std::int64_t free_color_value(std::uint32_t colour) {
+  return static_cast<std::int32_t>(0xFF000000u | (colour & 0xFFFFFFu));
+}
+
+Action free_colour(std::uint32_t colour, Swatches swatches) {
+  return make([colour, swatches = std::move(swatches)](Ui& ui) {
+    // A file that is missing, broken or not an object reads as an empty one.
+    dori_core::Json document = data::equip_file::read(cosmetics().data_dir, "cosmetics-killfx.json");
+    document["freeColor"] = free_color_value(colour);
+    (void)data::kill_fx::save(cosmetics(), document);
+    if (!swatches) return;
+    for (const Swatch& swatch : *swatches) {
+      if (ui.live(swatch.node)) ui.set_style(swatch.node, swatch_style(swatch.colour, swatch.colour == colour));
+    }
+  });
+}
+
+}  // namespace dori_launcher::screens::locker::view

@@ -1,0 +1,101 @@
+// The Locker's equip actions in the launcher's real window on an X server
+// (run under Xvfb), driven with xdotool: a click wears an owned pet with its
+// toast and "WORN" mark, and a right click opens the item's menu at the
+// pointer.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dori/core/data/pets.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
+#include "live/live_shell.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+using dori_ui::node::NodeId;
+using dori_ui::testing::on_ui;
+using dori_ui::testing::until_on_ui;
+using dori_ui::ui::Ui;
+namespace locker = screens::locker::view;
+
+constexpr const char* kWallet = R"({"balance":500,"owned":["pet_ember","pet_frost"]})";
+
+// The item cell around the first label showing the pet's name.
+NodeId pet_cell(Ui& ui, const std::string& name) {
+  std::optional<NodeId> at = find_text(ui, content_host(), name);
+  while (at && !ui.has_class(*at, "locker-cell") && !ui.has_class(*at, "locker-cell-worn")) at = ui.node(*at)->parent;
+  return at.value_or(NodeId{});
+}
+
+bool toast_shows(Ui& ui, const std::string& text) {
+  const NodeId root = ui.windows()[app::app()->shell_handles().window].root;
+  for (const NodeId toast : ui.lookup_all(root, ".toast")) {
+    if (find_text(ui, toast, text)) return true;
+  }
+  return false;
+}
+
+TEST(LiveLockerEquip, AClickWearsAPetAndARightClickOpensItsMenuAtThePointer) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  LiveShell shell(probe.address());
+  shell.world().server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(kWallet));
+  dori::testsupport::write_file(shell.world().home.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json",
+                                R"({"items":[{"id":"pet_ember","type":"pet","name":"Ember Drake"},)"
+                                R"({"id":"pet_frost","type":"pet","name":"Frost Drake"}]})");
+  const std::filesystem::path pets = shell.world().home.data_dir() / "config" / "pets.json";
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+      sign_in_steve();
+      app::app()->net()->core->token->set("session-1");
+      ASSERT_TRUE(dori_net::social::store::apply_wallet(*app::app()->net()->store, dori_core::Json::parse(kWallet)));
+      *locker::state() = locker::LockerState{};
+      locker::state()->selected_kind = locker::kPets;
+      app::app()->navigate(u, "locker");
+    }));
+    click_at_rest(wake, window, [](Ui& u) { return pet_cell(u, "Ember Drake"); });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      return toast_shows(u, "Pet picked - it joins you in your next game") &&
+             u.has_class(pet_cell(u, "Ember Drake"), "locker-cell-worn") &&
+             find_text(u, pet_cell(u, "Ember Drake"), "WORN");
+    })) << "the click wore the pet";
+    EXPECT_EQ(dori_core::data::pets::equipped(shell.world().home.data_dir()), "ember");
+    EXPECT_TRUE(std::filesystem::exists(pets));
+
+    // The right click: the menu opens where the pointer is.
+    dori_ui::ui::Bounds box;
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+      const NodeId cell = pet_cell(u, "Frost Drake");
+      if (!u.live(cell)) return false;
+      box = u.bounds_in_scene(cell);
+      return true;
+    }));
+    const long x = std::lround(box.x + box.width / 2);
+    const long y = std::lround(box.y + box.height / 2);
+    xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "3"});
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      for (const auto& popup : u.popups()) {
+        if (find_text(u, popup.content, "Wear Frost Drake") && std::abs(popup.x - x) <= 2 && std::abs(popup.y - y) <= 2) {
+          return true;
+        }
+      }
+      return false;
+    })) << "the menu opened at the pointer";
+    EXPECT_TRUE(on_ui(wake, [](Ui& u) {
+      for (const auto& popup : u.popups()) EXPECT_FALSE(find_text(u, popup.content, "Edit properties")) << "not for pets";
+      EXPECT_EQ(locker::state()->chosen_pet, "frost");
+    }));
+    xdotool({"key", "--window", window, "Escape"});
+  });
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing

@@ -1,0 +1,493 @@
+// The Locker's equip actions, the PETS, SHIELD and BADGES sections and the
+// background completions, headless in the main window's shell: a signed-in
+// player who owns one pet and one shield of a catalogue made here, with pet
+// pictures encoded here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codec_fixtures.hpp"
+#include "dori/core/data/badges.hpp"
+#include "dori/core/settings/json_file.hpp"
+#include "dori/core/data/pets.hpp"
+#include "dori/core/json.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/locker/actions.hpp"
+#include "dori/launcher/screens/locker/completions.hpp"
+#include "dori/launcher/screens/locker/sections.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/catalog_refresh.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/shell_fixture.hpp"
+#include "ui_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace locker = screens::locker::view;
+namespace fs = std::filesystem;
+using dori::testsupport::write_file;
+using dori_core::Json;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+constexpr const char* kPetsAndShields = R"({"items":[
+  {"id":"pet_ember","type":"pet","name":"Ember Drake","price":2400},
+  {"id":"pet_frost","type":"pet","name":"Frost Drake","price":12000},
+  {"id":"shield_oak","type":"shield","name":"Oak Guard","accent":"#b08a5a","price":1500},
+  {"id":"shield_sky","type":"shield","name":"Sky Ward","price":0},
+  {"id":"shield_gold","type":"shield","name":"Gold Wall","price":3000}]})";
+constexpr const char* kOwnedPets = R"({"balance":500,"owned":["pet_ember","shield_oak","wings_angel"]})";
+
+// A picture of one colour, w x h, as a JPEG file's bytes.
+std::string jpeg_of(std::uint32_t argb, std::uint32_t side) {
+  const auto bytes = dori_canvas::testing::encode_jpeg(side, side, std::vector<std::uint32_t>(side * side, argb), 90);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void act(Ui& ui, const locker::Action& action) { (*action)(ui); }
+
+bool shows_picture(Ui& ui, NodeId view) {
+  const auto* image = ui.node(view)->kind.get<dori_ui::node::ImageViewData>();
+  return image && image->image.has_value();
+}
+
+std::string style_of(Ui& ui, NodeId node) {
+  const dori_ui::node::Node* n = ui.node(node);
+  return n && n->inline_style ? *n->inline_style : "";
+}
+
+struct WardrobeWorld {
+  BuiltShell shell{true};
+
+  WardrobeWorld() {
+    *locker::state() = locker::LockerState{};
+    shell.sign_in();
+    write_file(data_dir() / "cache" / "cosmetics" / "launcher-catalog.json", kPetsAndShields);
+    write_file(data_dir() / "cache" / "cosmetics" / "pets" / "ember.jpg", jpeg_of(0xFFFF5A2A, 120));
+    write_file(data_dir() / "cache" / "cosmetics" / "pets" / "frost.jpg", jpeg_of(0xFF38B6FF, 120));
+    write_file(data_dir() / "cache" / "cosmetics" / "pets" / "shadow.jpg", jpeg_of(0xFF8A3CFF, 120));
+    shell.world.server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(kOwnedPets));
+    shell.app->net()->core->token->set("session-1");
+    EXPECT_TRUE(dori_net::social::store::apply_wallet(*shell.app->net()->store, Json::parse(kOwnedPets)));
+  }
+  ~WardrobeWorld() { dori_core::data::cape_library::set_player(std::nullopt); }
+
+  Ui& ui() { return shell.ui(); }
+  fs::path data_dir() const { return shell.data_dir(); }
+  NodeId open(std::uint8_t kind) {
+    locker::state()->selected_kind = kind;
+    shell.app->navigate(ui(), "locker");
+    EXPECT_TRUE(shell.settle_motion());
+    ui().layout();
+    return page();
+  }
+  NodeId page() {
+    const std::vector<NodeId> pages = ui().children(shell.handles.content_host);
+    return pages.empty() ? NodeId{} : pages.back();
+  }
+  NodeId body() { return ui().children(page()).front(); }
+  // The newest toast's text and its icon badge's style; empty without one.
+  std::pair<std::string, std::string> last_toast() {
+    const std::vector<NodeId> toasts = ui().lookup_all(ui().windows()[shell.handles.window].root, ".toast");
+    if (toasts.empty()) return {};
+    const std::vector<NodeId> parts = ui().children(toasts.back());
+    return {ui().text(parts.back()), style_of(ui(), parts.front())};
+  }
+  std::size_t toasts() {
+    return ui().lookup_all(ui().windows()[shell.handles.window].root, ".toast").size();
+  }
+  Json file(const std::string& name) {
+    if (!fs::exists(data_dir() / "config" / name)) return Json();
+    return Json::parse(dori::testsupport::read_file(data_dir() / "config" / name), nullptr, false);
+  }
+  bool shows(const std::string& text) {
+    const std::vector<std::string> all = shell.texts();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  // The cells of the section, "None" first.
+  std::vector<NodeId> cells() {
+    std::vector<NodeId> out = ui().lookup_all(page(), ".locker-cell");
+    const std::vector<NodeId> worn = ui().lookup_all(page(), ".locker-cell-worn");
+    out.insert(out.end(), worn.begin(), worn.end());
+    std::sort(out.begin(), out.end(), [&](NodeId a, NodeId b) {
+      return ui().bounds_in_window(a).y < ui().bounds_in_window(b).y ||
+             (ui().bounds_in_window(a).y == ui().bounds_in_window(b).y &&
+              ui().bounds_in_window(a).x < ui().bounds_in_window(b).x);
+    });
+    return out;
+  }
+};
+
+TEST(LockerEquip, EachEquipStoresItsFileAndShowsItsToast) {
+  WardrobeWorld w;
+  const NodeId page = w.open(locker::kPets);
+  struct Case {
+    locker::Action action;
+    const char* file;
+    const char* key;
+    Json stored;
+    const char* toast;  // empty: none
+  };
+  const Case cases[] = {
+      {locker::wings_equip(page, "angel", false), "cosmetics-wings.json", "wingsId", "angel",
+       "Wings equipped - they show in your next game"},
+      {locker::wings_equip(page, "angel", true), "cosmetics-wings.json", "wingsId", nullptr, ""},
+      {locker::aura_equip(page, "ember", false), "cosmetics-aura.json", "auraId", "ember",
+       "Aura equipped - it shows in your next game"},
+      {locker::kill_fx_equip(page, "gg", false), "cosmetics-killfx.json", "effectId", "gg",
+       "Kill effect equipped - it plays in your next game"},
+      {locker::kill_fx_equip(page, "", false), "cosmetics-killfx.json", "effectId", nullptr, ""},
+      {locker::pet_equip(page, "ember"), "pets.json", "pet", "ember", "Pet picked - it joins you in your next game"},
+      {locker::pet_equip(page, ""), "pets.json", "pet", nullptr, "Pet put away"},
+      {locker::shield_equip(page, "oak"), "cosmetics-shield.json", "shieldId", "oak", "Shield skin equipped"},
+      {locker::shield_equip(page, ""), "cosmetics-shield.json", "shieldId", nullptr, "Shield skin taken off"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = w.toasts();
+    act(w.ui(), c.action);
+    const Json file = w.file(c.file);
+    ASSERT_TRUE(file.is_object()) << c.file;
+    const Json value = file.contains(c.key) ? file[c.key] : Json();
+    EXPECT_EQ(value, c.stored) << c.file << " " << file.dump();
+    if (*c.toast) {
+      EXPECT_EQ(w.last_toast().first, c.toast);
+      EXPECT_NE(w.last_toast().second.find("#3DDC97"), std::string::npos) << "success is green";
+    } else {
+      EXPECT_EQ(w.toasts(), before) << c.file << ": a take-off shows no toast";
+    }
+  }
+  EXPECT_TRUE(w.ui().live(w.page())) << "every action rebuilt the same page";
+  EXPECT_EQ(w.page(), page);
+}
+
+TEST(LockerEquip, AFailedWriteStillToastsButTheShieldReportsIt) {
+  WardrobeWorld w;
+  const NodeId page = w.open(locker::kShield);
+  // The account's folder is a file: no cosmetics file can be written.
+  dori_core::data::cape_library::set_player("feedface");
+  write_file(w.data_dir() / "config" / "accounts" / "feedface", "not a folder");
+
+  act(w.ui(), locker::wings_equip(page, "angel", false));
+  EXPECT_EQ(w.last_toast().first, "Wings equipped - they show in your next game");
+  const NodeId body = w.body();
+  act(w.ui(), locker::shield_equip(page, "oak"));
+  EXPECT_EQ(w.last_toast().first, "Couldn't save the shield");
+  EXPECT_NE(w.last_toast().second.find("#E9C65A"), std::string::npos) << w.last_toast().second;
+  EXPECT_NE(w.body(), body) << "the page is rebuilt all the same";
+  const std::size_t before = w.toasts();
+  act(w.ui(), locker::shield_choice(page, ""));
+  EXPECT_EQ(w.toasts(), before) << "a failed take-off stays silent";
+  EXPECT_EQ(locker::state()->chosen_shield, "");
+}
+
+TEST(LockerEquip, NoneChoicesTakeOffAtOnceAndWearNothingAfterTheirBuild) {
+  WardrobeWorld w;
+  const NodeId page = w.open(locker::kPets);
+  act(w.ui(), locker::pet_choice(page, ""));
+  EXPECT_EQ(w.last_toast().first, "Pet put away") << "even with no pet worn";
+  EXPECT_TRUE(w.file("pets.json").contains("pet"));
+
+  for (const auto& choice : {locker::wings_choice(page, ""), locker::aura_choice(page, "")}) {
+    {
+      auto s = locker::state();
+      s->cell_clicked = true;
+      s->pending_click = locker::Point{10, 20};
+    }
+    act(w.ui(), choice);
+    auto s = locker::state();
+    EXPECT_FALSE(s->cell_clicked);
+    EXPECT_FALSE(s->pending_click) << "a take-off empties the pending point";
+  }
+  EXPECT_EQ(locker::state()->chosen_wings, "");
+  EXPECT_EQ(locker::state()->chosen_aura, "");
+  act(w.ui(), locker::wings_choice(page, "angel"));
+  EXPECT_EQ(locker::state()->chosen_wings, "angel");
+}
+
+TEST(LockerEquip, KillEffectChoicesAskForTheSoundOfTheEffectsThatHaveOne) {
+  WardrobeWorld w;
+  const NodeId page = w.open(6);
+  struct Case {
+    const char* id;
+    bool sound;
+  };
+  for (const Case c : {Case{"shatter", true}, Case{"Shatter", false}, Case{"flames", false}, Case{"gg", true}}) {
+    const std::uint64_t before = locker::kill_fx_sound_generation().load();
+    act(w.ui(), locker::kill_fx_choice(page, c.id));
+    EXPECT_EQ(locker::state()->kill_fx_sound, c.sound) << c.id;
+    EXPECT_EQ(locker::kill_fx_sound_generation().load(), before + 1) << "the previous sound stops";
+    EXPECT_EQ(locker::state()->chosen_kill_effect, c.id);
+  }
+}
+
+TEST(LockerEquip, TheFreeColourKeepsTheFileAndRestylesTheSwatches) {
+  WardrobeWorld w;
+  const NodeId white = w.ui().region();
+  const NodeId red = w.ui().region();
+  const auto swatches =
+      std::make_shared<const std::vector<locker::Swatch>>(std::vector<locker::Swatch>{{white, 0xFFFFFF}, {red, 0xFF0000}});
+  write_file(w.data_dir() / "config" / "cosmetics-killfx.json", R"({"effectId":"gg","colors":{"gg":5}})");
+  act(w.ui(), locker::free_colour(0xFFFFFF, swatches));
+  Json file = w.file("cosmetics-killfx.json");
+  EXPECT_EQ(file["freeColor"], -1);
+  EXPECT_EQ(file["colors"], Json::parse(R"({"gg":5})"));
+  EXPECT_EQ(file["effectId"], "gg");
+  EXPECT_EQ(style_of(w.ui(), white), locker::swatch_style(0xFFFFFF, true));
+  EXPECT_EQ(style_of(w.ui(), red), locker::swatch_style(0xFF0000, false));
+
+  write_file(w.data_dir() / "config" / "cosmetics-killfx.json", "[1, 2]");
+  act(w.ui(), locker::free_colour(0xFF0000, swatches));
+  EXPECT_EQ(w.file("cosmetics-killfx.json"), Json::parse(R"({"freeColor":-65536})")) << "not an object reads as {}";
+}
+
+TEST(LockerEquip, OnlyOgSwitchesTheBadgeAndTheEmoteToastCountsFromOne) {
+  WardrobeWorld w;
+  const NodeId page = w.open(locker::kBadges);
+  const auto& dir = w.data_dir();
+  for (const auto& [id, use] : std::vector<std::pair<std::string, bool>>{{"og", true}, {"OG", false}, {"og", true},
+                                                                          {"dori", false}}) {
+    act(w.ui(), locker::badge_choice(page, id));
+    EXPECT_EQ(dori_core::data::badges::og_in_use(dir), use) << id;
+  }
+  locker::state()->chosen_wheel_slot = 0;
+  act(w.ui(), locker::emote_to_slot(page, "wave", "Wave"));
+  EXPECT_EQ(w.last_toast().first, "Wave is on slot 1 - in your next game");
+  EXPECT_EQ(locker::state()->chosen_emote, "wave");
+}
+
+TEST(LockerPets, EveryPetIsListedTheUnownedDimmedWithTheirHint) {
+  WardrobeWorld w;
+  w.open(locker::kPets);
+  const std::size_t pets = dori_core::data::pets::builtins()->size();
+  EXPECT_TRUE(w.shows("Pets"));
+  EXPECT_TRUE(w.shows(std::to_string(pets)));
+  EXPECT_FALSE(w.shows("Get more"));
+  const std::vector<NodeId> cells = w.cells();
+  ASSERT_EQ(cells.size(), pets + 1);
+  EXPECT_TRUE(w.ui().has_class(cells[0], "locker-cell-worn")) << "\"None\" is worn with no pet";
+  EXPECT_EQ(w.ui().node(cells[1])->opacity, 1) << "Ember Drake is owned";
+  EXPECT_DOUBLE_EQ(w.ui().node(cells[2])->opacity, 0.45) << "Frost Drake is not";
+  EXPECT_TRUE(w.shows("Your pet follows you in game. Tricks, size and when it reacts to hits are the Pets module's "
+                      "settings in game."));
+
+  const NodeId page = w.page();
+  act(w.ui(), locker::pet_choice(page, "frost"));
+  EXPECT_TRUE(w.shows("Frost Drake is in the Store - 12,000 Dori Coins. Buy it there and it's yours to take out here."));
+  act(w.ui(), locker::pet_choice(page, "shadow"));
+  EXPECT_TRUE(w.shows("Shadow Drake is in the Store - open the Store. Buy it there and it's yours to take out here."))
+      << "a pet the catalogue does not offer";
+}
+
+TEST(LockerPets, APrimaryClickOnAnOwnedPetWearsItOnce) {
+  WardrobeWorld w;
+  const NodeId page = w.open(locker::kPets);
+  const NodeId ember = w.cells()[1];
+  const dori_ui::ui::Bounds at = w.ui().bounds_in_window(ember);
+  dori_ui::testing::Pointer{w.ui(), w.shell.handles.window}.click_at(at.x + at.width / 2, at.y + at.height / 2);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return dori_core::data::pets::equipped(w.data_dir()) == "ember"; }));
+  EXPECT_EQ(w.last_toast().first, "Pet picked - it joins you in your next game");
+  w.shell.world.pulses(2);
+  w.ui().layout();
+  EXPECT_TRUE(w.shows("WORN"));
+  EXPECT_TRUE(w.ui().has_class(w.cells()[1], "locker-cell-worn"));
+  EXPECT_EQ(w.page(), page);
+  const std::size_t toasts = w.toasts();
+  w.shell.world.pulses(4);
+  EXPECT_EQ(w.toasts(), toasts) << "the worn pet has no action bar to wear it again";
+}
+
+TEST(LockerPets, ThumbnailsAreRoundedDecodedAtTwiceTheSizeAndOnce) {
+  WardrobeWorld w;
+  w.open(locker::kSkin);
+  const fs::path file = w.data_dir() / "cache" / "cosmetics" / "pets" / "ember.jpg";
+  const NodeId first = locker::pet_thumb(w.ui(), "ember", 38);
+  const dori_ui::node::Node* n = w.ui().node(first);
+  EXPECT_EQ(n->type_name, "ImageView");
+  ASSERT_TRUE(n->clip);
+  const auto* shape = w.ui().node(*n->clip)->kind.get<dori_ui::node::Shape>();
+  ASSERT_TRUE(shape);
+  const auto& clip = std::get<dori_ui::node::Rectangle>(shape->geometry);
+  EXPECT_DOUBLE_EQ(clip.width, 38);
+  EXPECT_DOUBLE_EQ(clip.arc_width, 13.3);
+  EXPECT_DOUBLE_EQ(clip.arc_height, 13.3);
+  const std::string key = res::file_key(file, 76, 76);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return res::cached(key); }));
+  const auto picture = res::file(file, 76, 76);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), 76);
+  EXPECT_EQ(picture->height(), 76);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return shows_picture(w.ui(), first); }));
+  std::uint64_t jobs = widgets::completions::last_id();
+  const NodeId second = locker::pet_thumb(w.ui(), "ember", 38);
+  EXPECT_TRUE(shows_picture(w.ui(), second)) << "the second view shows the cached picture at once";
+  EXPECT_EQ(widgets::completions::last_id(), jobs) << "and decodes nothing";
+
+  struct Empty {
+    const char* id;
+    bool opens_file;
+  };
+  for (const Empty c : {Empty{"../ember", false}, Empty{"", false}, Empty{"nothere", true}}) {
+    jobs = widgets::completions::last_id();
+    const NodeId empty = locker::pet_thumb(w.ui(), c.id, 38);
+    EXPECT_EQ(widgets::completions::last_id() > jobs, c.opens_file) << c.id;
+    const char* id = c.id;
+    w.shell.world.pulses(3);
+    EXPECT_FALSE(shows_picture(w.ui(), empty)) << id;
+    EXPECT_TRUE(w.ui().node(empty)->clip) << "still the rounded square";
+  }
+}
+
+TEST(LockerShields, TheListFollowsWhatThePlayerMaySeeAndItsHint) {
+  WardrobeWorld w;
+  w.open(locker::kShield);
+  EXPECT_TRUE(w.shows("Shields"));
+  EXPECT_TRUE(w.shows("Oak Guard"));
+  EXPECT_TRUE(w.shows("Sky Ward")) << "a free shield";
+  EXPECT_FALSE(w.shows("Gold Wall")) << "neither free nor owned";
+  EXPECT_TRUE(w.shows("2"));
+  EXPECT_TRUE(w.shows("Your shield skin shows on the shield you hold and block with - for you and every Dori player "
+                      "around you. A shield with a banner on it keeps its banner."));
+  const NodeId page = w.page();
+  act(w.ui(), locker::shield_choice(page, "ghost"));
+  EXPECT_TRUE(w.shows("ghost is in the Store - open the Store. Buy it there and it's yours to equip here."))
+      << "a shield the catalogue does not carry";
+
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(
+      *w.shell.app->net()->store, Json::parse(R"({"balance":1,"owned":["shield_oak"],"owner":true})")));
+  act(w.ui(), locker::shield_choice(page, "gold"));
+  EXPECT_TRUE(w.shows("Gold Wall")) << "the owner sees every shield";
+  EXPECT_TRUE(w.shows("3"));
+  EXPECT_TRUE(w.shows("Gold Wall is in the Store - 3,000 Dori Coins. Buy it there and it's yours to equip here."));
+}
+
+TEST(LockerBadges, TheOgCardIsLockedUntilEligibleAndMarkedWhenChosen) {
+  WardrobeWorld w;
+  w.open(locker::kBadges);
+  EXPECT_TRUE(w.shows("Only for the first players"));
+  EXPECT_TRUE(w.shows("1"));
+  EXPECT_EQ(w.ui().lookup_all(w.page(), ".badge-lock").size(), 1u);
+  ASSERT_EQ(w.ui().lookup_all(w.page(), ".badge-card-on").size(), 1u);
+  EXPECT_TRUE(w.shows("ON"));
+  EXPECT_TRUE(w.shows("<Steve> gg"));
+  const std::vector<NodeId> cards = w.ui().lookup_all(w.page(), ".badge-card");
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(w.ui().bounds_in_window(cards[0]).y, w.ui().bounds_in_window(cards[1]).y) << "side by side";
+  EXPECT_LT(w.ui().bounds_in_window(cards[0]).x, w.ui().bounds_in_window(cards[1]).x);
+
+  ASSERT_TRUE(dori_core::data::badges::save_og(w.data_dir(), "eligible", true));
+  act(w.ui(), locker::badge_choice(w.page(), "og"));
+  w.ui().layout();
+  EXPECT_TRUE(w.shows("Played in the first two weeks"));
+  EXPECT_TRUE(w.shows("2"));
+  EXPECT_TRUE(w.ui().lookup_all(w.page(), ".badge-lock").empty());
+  const std::vector<NodeId> on = w.ui().lookup_all(w.page(), ".badge-card-on");
+  ASSERT_EQ(on.size(), 1u);
+  EXPECT_TRUE(w.ui().lookup_all(on.front(), ".badge-art-og").size() == 1) << "the OG card is the chosen one";
+}
+
+TEST(LockerCompletions, ACatalogueChangeDropsTheWingPicturesAndReopensOnlyItsPage) {
+  WardrobeWorld w;
+  w.open(locker::kPets);
+  auto& pictures = screens::store::art::wing_pictures();
+  const auto picture = res::image("logo.png", 8, 8);
+  ASSERT_TRUE(picture);
+  int runs = 0;
+  const app::UiAction mine = std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++runs; });
+  const app::UiAction other = std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++runs; });
+  w.shell.app->set_page_action(mine);
+  struct Case {
+    app::UiAction started;
+    bool changed;
+    bool emptied;
+    int runs;
+  };
+  for (const Case& c : {Case{mine, false, false, 0}, Case{mine, true, true, 1}, Case{other, true, true, 1},
+                        Case{nullptr, true, true, 1}}) {
+    pictures.insert_or_assign("angel", *picture);
+    screens::store::art::after_catalog_refresh(w.ui(), c.started, c.changed);
+    EXPECT_EQ(pictures.empty(), c.emptied);
+    EXPECT_EQ(runs, c.runs);
+  }
+  pictures.clear();
+}
+
+TEST(LockerCompletions, TheCommunityLoadsOnceAtATimeByTrimmedKeyAndAFailureIsNotRetried) {
+  WardrobeWorld w;
+  const NodeId page = w.open(locker::kPets);
+  const auto started = [] { return widgets::completions::last_id(); };
+  std::uint64_t jobs = started();
+  locker::state()->community_query = "  red ";
+  locker::ensure_community(w.ui(), page);
+  EXPECT_EQ(started(), jobs + 1);
+  EXPECT_TRUE(locker::state()->community_loading);
+  locker::state()->community_query = "blue";
+  locker::ensure_community(w.ui(), page);
+  EXPECT_EQ(started(), jobs + 1) << "one load at a time";
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return !locker::state()->community_loading; }));
+  EXPECT_EQ(locker::state()->community_cache->key, "new|red") << "the key as it was asked";
+
+  // A failure under the key of the query typed since.
+  locker::state()->community_search_focus = true;
+  const NodeId field = w.ui().text_field("blue", false, "text-field", "TextField");
+  w.ui().insert_child(w.body(), Ui::kEnd, field);
+  locker::state()->community_search = field;
+  locker::community_arrived(w.ui(), "new|blue", page, dori::Error(dori::ErrorKind::Other, "offline"));
+  {
+    auto s = locker::state();
+    EXPECT_FALSE(s->community_loading);
+    EXPECT_EQ(s->community_cache->error, "offline");
+    EXPECT_TRUE(s->community_cache->list.empty());
+  }
+  jobs = started();
+  for (const char* query : {"blue", " blue  "}) {
+    locker::state()->community_query = query;
+    locker::ensure_community(w.ui(), page);
+    EXPECT_EQ(started(), jobs) << "no second try for \"" << query << "\"";
+  }
+  locker::state()->community_sort = "popular";
+  locker::ensure_community(w.ui(), page);
+  EXPECT_EQ(started(), jobs + 1) << "another sort loads again";
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return !locker::state()->community_loading; }));
+  locker::state()->community_search.reset();
+  locker::state()->community_search_focus = false;
+}
+
+TEST(LockerPictures, PetsAndBadgesAtScaleOne) {
+  constexpr std::array<const char*, 3> kShownPets = {"ember.jpg", "frost.jpg", "shadow.jpg"};
+  WardrobeWorld w;
+  struct Case {
+    std::uint8_t kind;
+    const char* golden;
+  };
+  ASSERT_TRUE(dori_core::data::badges::save_og(w.data_dir(), "eligible", true));
+  ASSERT_TRUE(dori_core::data::badges::save_og(w.data_dir(), "use", true));
+  for (const Case c : {Case{locker::kPets, "locker_pets_x1"}, Case{locker::kBadges, "locker_badges_x1"}}) {
+    w.open(c.kind);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] {
+      if (testing::any_finite_motion(w.ui())) return false;
+      if (c.kind != locker::kPets) return true;
+      return std::all_of(kShownPets.begin(), kShownPets.end(), [&](const char* pet) {
+        return res::cached(res::file_key(w.data_dir() / "cache" / "cosmetics" / "pets" / pet, 208, 208));
+      });
+    }));
+    w.shell.world.pulses(2);
+    w.ui().set_fixed_clock(0);
+    EXPECT_TRUE(dori_ui::testing::matches_golden(
+        dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), c.golden));
+  }
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
