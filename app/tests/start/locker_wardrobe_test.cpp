@@ -19,6 +19,7 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/completions.hpp"
+#include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/catalog_refresh.hpp"
@@ -306,6 +307,70 @@ TEST(LockerPets, APrimaryClickOnAnOwnedPetWearsItOnce) {
   const std::size_t toasts = w.toasts();
   w.shell.world.pulses(4);
   EXPECT_EQ(w.toasts(), toasts) << "the worn pet has no action bar to wear it again";
+}
+
+TEST(LockerPets, TheBarShowsNoneForAnEmptyPickWhileAPetIsWornAndPutsItAway) {
+  WardrobeWorld w;
+  dori_core::data::pets::set_equipped(w.data_dir(), "ember");
+  const NodeId page = w.open(locker::kPets);
+  EXPECT_EQ(locker::pet_pick(), "ember") << "the first read takes the worn pet";
+  std::vector<std::pair<std::string, bool>> menus;
+  locker::Action wear;
+  locker::set_menu_opener([&](Ui&, locker::Point, std::string name, bool worn, locker::Action primary, locker::Action,
+                              std::vector<locker::MenuRow>) {
+    menus.emplace_back(name, worn);
+    wear = primary;
+  });
+  const auto secondary_rebuild = [&] {
+    locker::state()->pending_click = locker::Point{300, 300};
+    locker::rebuild(w.ui(), page);
+    w.shell.world.pulses(2);
+  };
+  secondary_rebuild();
+  EXPECT_TRUE(menus.empty()) << "the worn pet is current: no bar, no menu";
+  locker::state()->chosen_pet = "";
+  secondary_rebuild();
+  locker::set_menu_opener(nullptr);
+  ASSERT_EQ(menus, (std::vector<std::pair<std::string, bool>>{{"None", false}}));
+  act(w.ui(), wear);
+  EXPECT_FALSE(dori_core::data::pets::equipped(w.data_dir()));
+  EXPECT_EQ(w.last_toast().first, "Pet put away");
+}
+
+TEST(LockerPicks, PetShieldAndKillEffectPicksOverTheFiles) {
+  WardrobeWorld w;
+  w.open(locker::kSkin);
+  EXPECT_EQ(locker::pet_pick(), "");
+  EXPECT_EQ(locker::state()->chosen_pet, "") << "nothing worn stores the empty text";
+  dori_core::data::pets::set_equipped(w.data_dir(), "ember");
+  EXPECT_EQ(locker::pet_pick(), "") << "a later equip leaves the pick alone";
+  EXPECT_EQ(locker::shield_pick(), "");
+
+  write_file(w.data_dir() / "config" / "cosmetics-killfx.json", R"({"effectId":"gg"})");
+  EXPECT_EQ(locker::kill_fx_pick(), "gg");
+  write_file(w.data_dir() / "config" / "cosmetics-killfx.json", R"({"effectId":"meteor"})");
+  EXPECT_EQ(locker::kill_fx_pick(), "meteor") << "no pick follows the worn effect";
+  EXPECT_FALSE(locker::state()->chosen_kill_effect);
+  locker::state()->chosen_kill_effect = "vortex";
+  EXPECT_EQ(locker::kill_fx_pick(), "vortex") << "a stored pick wins";
+}
+
+TEST(LockerCompletions, AnOwnedChangeReopensThePageOnlyWhileItIsShown) {
+  WardrobeWorld w;
+  w.open(locker::kPets);
+  w.shell.world.server.route("GET", "/v1/store/wallet",
+                             dori::testsupport::Reply::json(R"({"balance":500,"owned":["pet_ember","pet_frost"]})"));
+  NodeId page = w.page();
+  locker::refresh_owned(w.ui());
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.page() != page; })) << "a new owned set opens the page again";
+  EXPECT_TRUE(w.ui().lookup_all(w.page(), ".locker-kinds").size() == 1);
+
+  w.shell.world.server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(kOwnedPets));
+  locker::refresh_owned(w.ui());
+  w.shell.app->navigate(w.ui(), "home");
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "home") << "the Back action is no longer the Locker's";
+  EXPECT_TRUE(w.ui().lookup_all(w.shell.handles.content_host, ".locker-kinds").empty());
 }
 
 TEST(LockerPets, ThumbnailsAreRoundedDecodedAtTwiceTheSizeAndOnce) {
