@@ -97,8 +97,12 @@ int main(int argc, char** argv) {
   dori_ui::ui::Ui& ui = made.ui();
   const std::uint64_t jobs = dori_launcher::widgets::completions::last_id();
   (*locker::pet_choice(made.page, "frost"))(ui);
-  std::printf("background jobs started by a click: %llu\n",
+  std::printf("background or picture jobs started by a click: %llu\n",
               static_cast<unsigned long long>(dori_launcher::widgets::completions::last_id() - jobs));
+  const std::uint64_t resting = dori_launcher::widgets::completions::last_id();
+  made.world.pulses(100);
+  std::printf("jobs started by the page in 100 pulses at rest: %llu\n",
+              static_cast<unsigned long long>(dori_launcher::widgets::completions::last_id() - resting));
 
   // 100 thumbnails twice: the first round queues the decodes, the second
   // finds every picture in the cache.

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "codec_fixtures.hpp"
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/core/data/cape_library/bundle.hpp"
 #include "dori/core/data/badges.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/core/data/pets.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
+#include "dori/launcher/screens/locker/cloak_frames.hpp"
 #include "dori/launcher/screens/locker/completions.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
@@ -282,6 +285,9 @@ TEST(LockerPets, EveryPetIsListedTheUnownedDimmedWithTheirHint) {
   EXPECT_DOUBLE_EQ(w.ui().node(cells[2])->opacity, 0.45) << "Frost Drake is not";
   EXPECT_TRUE(w.shows("Your pet follows you in game. Tricks, size and when it reacts to hits are the Pets module's "
                       "settings in game."));
+  const std::uint64_t jobs = widgets::completions::last_id();
+  w.shell.world.pulses(30);
+  EXPECT_EQ(widgets::completions::last_id(), jobs) << "the page at rest starts nothing";
 
   const NodeId page = w.page();
   act(w.ui(), locker::pet_choice(page, "frost"));
@@ -399,15 +405,10 @@ TEST(LockerPets, ThumbnailsAreRoundedDecodedAtTwiceTheSizeAndOnce) {
   EXPECT_TRUE(shows_picture(w.ui(), second)) << "the second view shows the cached picture at once";
   EXPECT_EQ(widgets::completions::last_id(), jobs) << "and decodes nothing";
 
-  struct Empty {
-    const char* id;
-    bool opens_file;
-  };
-  for (const Empty c : {Empty{"../ember", false}, Empty{"", false}, Empty{"nothere", true}}) {
+  for (const char* id : {"../ember", "", "nothere"}) {
     jobs = widgets::completions::last_id();
-    const NodeId empty = locker::pet_thumb(w.ui(), c.id, 38);
-    EXPECT_EQ(widgets::completions::last_id() > jobs, c.opens_file) << c.id;
-    const char* id = c.id;
+    const NodeId empty = locker::pet_thumb(w.ui(), id, 38);
+    EXPECT_EQ(widgets::completions::last_id(), jobs) << id << ": no file is opened";
     w.shell.world.pulses(3);
     EXPECT_FALSE(shows_picture(w.ui(), empty)) << id;
     EXPECT_TRUE(w.ui().node(empty)->clip) << "still the rounded square";
@@ -527,6 +528,47 @@ TEST(LockerCompletions, TheCommunityLoadsOnceAtATimeByTrimmedKeyAndAFailureIsNot
   ASSERT_TRUE(w.shell.world.pulse_until([] { return !locker::state()->community_loading; }));
   locker::state()->community_search.reset();
   locker::state()->community_search_focus = false;
+}
+
+TEST(LockerCloakFrames, AsksMeetOnOneDecodingAndAnEmptyListIsNotKept) {
+  WardrobeWorld w;
+  const std::vector<std::uint32_t> red(64 * 32, 0xFFFF0000);
+  const dori_canvas::codec::GifFrame frames[] = {{red, 10}, {red, 20}};
+  const auto gif = dori_canvas::codec::encode_gif(64, 32, frames);
+  ASSERT_TRUE(gif);
+  const auto cape = dori_core::data::cape_library::create_animated(
+      w.shell.app->env(), "Red", std::string(gif->begin(), gif->end()), {}, std::nullopt);
+  ASSERT_TRUE(cape) << cape.error().full();
+  const std::string key = "lib:" + cape->id;
+  std::vector<locker::Frames> got;
+  const locker::FramesCallback keep = [&](Ui&, locker::Frames list) { got.push_back(std::move(list)); };
+  const locker::FramesLoader load = locker::library_cloak_frames(*cape);
+  const std::uint64_t before = widgets::completions::last_id();
+  load(w.ui(), keep);
+  load(w.ui(), keep);
+  EXPECT_EQ(widgets::completions::last_id(), before + 1) << "the second ask waits for the first decoding";
+  EXPECT_EQ(locker::frames_waiting(key), 2u);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return got.size() == 2; }));
+  EXPECT_EQ(got[0], got[1]) << "both receive the same list";
+  EXPECT_EQ(got[0]->size(), 2u);
+  EXPECT_EQ(locker::cached_frames(key, false), got[0]);
+  EXPECT_FALSE(locker::cached_frames(key, true)) << "the viewers' map is another";
+  load(w.ui(), keep);
+  EXPECT_EQ(got.size(), 3u) << "a cached list comes at once";
+  EXPECT_EQ(locker::frames_waiting(key), 0u);
+
+  dori_core::data::cape_library::LibraryCape broken = *cape;
+  broken.id = "broken";
+  broken.path = w.data_dir() / "no-such-bundle.zip";
+  const locker::FramesLoader none = locker::library_cloak_frames(broken);
+  for (int round = 1; round <= 2; ++round) {
+    const std::size_t seen = got.size();
+    none(w.ui(), keep);
+    EXPECT_EQ(locker::frames_waiting("lib:broken"), 1u) << "an empty list is decoded again, round " << round;
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return got.size() == seen + 1; }));
+    EXPECT_TRUE(got.back()->empty());
+    EXPECT_FALSE(locker::cached_frames("lib:broken", false));
+  }
 }
 
 TEST(LockerPictures, PetsAndBadgesAtScaleOne) {

@@ -1,6 +1,8 @@
 // The pet thumbnail: the pet's picture from the cosmetics folder in a
 // rounded square, through the UI thread's picture cache.
 
+#include <system_error>
+
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
@@ -16,7 +18,11 @@ std::optional<std::filesystem::path> pet_picture_path(const std::filesystem::pat
 
 NodeId pet_thumb(dori_ui::ui::Ui& ui, std::string_view id, double size) {
   const NodeId view = ui.image_view(std::nullopt);
-  if (const auto path = pet_picture_path(app::app()->env().data_dir, id)) {
+  // A pet without its picture queues no decoding, so a page of pets
+  // rebuilt on every click reads only the pictures there are.
+  std::error_code missing;
+  if (const auto path = pet_picture_path(app::app()->env().data_dir, id);
+      path && std::filesystem::is_regular_file(*path, missing)) {
     res::file_into(ui, view, *path, size * 2, size * 2);
   }
   ui.set_fit_width(view, size);
