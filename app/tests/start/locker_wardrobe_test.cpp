@@ -19,6 +19,7 @@
 #include "dori/core/data/pets.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/locker/action_menu.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/cloak_frames.hpp"
 #include "dori/launcher/screens/locker/completions.hpp"
@@ -377,6 +378,21 @@ TEST(LockerCompletions, AnOwnedChangeReopensThePageOnlyWhileItIsShown) {
   ASSERT_TRUE(w.shell.settle_motion());
   EXPECT_EQ(w.shell.app->state().borrow()->page, "home") << "the Back action is no longer the Locker's";
   EXPECT_TRUE(w.ui().lookup_all(w.shell.handles.content_host, ".locker-kinds").empty());
+}
+
+TEST(LockerEquip, EditPropertiesScrollsTheSectionToItsCardAtTheEnd) {
+  WardrobeWorld w;
+  w.open(locker::kPets);
+  const std::vector<NodeId> panes = w.ui().lookup_all(w.ui().lookup_all(w.page(), ".locker-catalog").front(), ".scroll-pane");
+  ASSERT_EQ(panes.size(), 1u);
+  const auto* pane = w.ui().node(panes.front())->kind.get<dori_ui::node::ScrollPaneData>();
+  ASSERT_EQ(pane->v_value, 0);
+  const auto rows = locker::action_menu_rows(2, "Angel", false, nullptr, nullptr, {});
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[1].text, "Edit properties");
+  (*rows[1].action)(w.ui());
+  EXPECT_EQ(pane->v_value, pane->v_max);
+  EXPECT_GT(pane->v_value, 0);
 }
 
 TEST(LockerPets, ThumbnailsAreRoundedDecodedAtTwiceTheSizeAndOnce) {
