@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -251,8 +252,9 @@ TEST(LockerPage, AKindTabsSummaryShowsAfterASecondsRest) {
 }
 
 // The entrance slide comes from below for a higher kind index and from
-// above for a lower one, whatever the tabs' order; reduced motion shows the
-// section at once and a rebuild of the same kind does not slide.
+// above for a lower one, whatever the tabs' order, and leaves no animation
+// behind; reduced motion shows the section at once and a rebuild of the
+// same kind does not slide.
 TEST(LockerPage, AKindChangeSlidesByItsDirection) {
   LockerWorld w;
   const NodeId page = w.open("locker");
@@ -261,6 +263,7 @@ TEST(LockerPage, AKindChangeSlidesByItsDirection) {
     bool reduced;
     double from;
   } steps[] = {{11, false, 28}, {locker::kNameStyle, false, -28}, {2, true, 0}, {9, false, 28}};
+  const std::size_t before = animation_records(w.ui());
   for (const auto& step : steps) {
     // The scripted shell reduces motion unless dori.motion says "true".
     const dori::testsupport::ScopedEnv motion{"DORI_MOTION", step.reduced ? "" : "true"};
@@ -272,6 +275,7 @@ TEST(LockerPage, AKindChangeSlidesByItsDirection) {
     ASSERT_TRUE(w.shell.settle_motion());
     EXPECT_EQ(w.ui().node(w.section())->translate_y, 0) << int(step.kind);
     EXPECT_EQ(w.ui().node(w.section())->opacity, 1) << int(step.kind);
+    EXPECT_EQ(animation_records(w.ui()), before) << "the slide gave its animations back";
   }
   const dori::testsupport::ScopedEnv motion{"DORI_MOTION", "true"};
   locker::rebuild(w.ui(), page);
@@ -418,6 +422,47 @@ TEST(LockerPage, TheWearAndKillEffectCellMakers) {
   EXPECT_EQ(asked, (std::vector<std::string>{"", "top_hat", "crown", "mystery", "", "top_hat", "", "free_soul",
                                              "shatter", "zap", ""}))
       << "each cell gets the action of its own id";
+}
+
+// A catalogue that differs on every request opens the page again once per
+// finished refresh, and those visits start no catalogue refresh of their
+// own: the page settles instead of opening itself for ever.
+TEST(LockerPage, AnEverChangingCatalogueDoesNotReopenThePageForEver) {
+  LockerWorld w;
+  auto served = std::make_shared<std::atomic<int>>(0);
+  w.shell.world.server.route("GET", "/v1/cosmetics/catalog", [served](const auto&) {
+    return Reply::json(R"({"items":[],"version":)" + std::to_string(++*served) + "}");
+  });
+  w.open("locker");
+  ASSERT_TRUE(w.shell.settle_motion());
+  const int asked = served->load();
+  EXPECT_GE(asked, 1);
+  EXPECT_LE(asked, 2) << "the first visit's catalogue task and its owned-items refresh, nothing after";
+  w.shell.world.pulses(10);
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(served->load(), asked);
+  EXPECT_EQ(w.active_tab(), "Skin");
+}
+
+// Outside HEADWEAR and BODYWEAR a build ends a try-on that is there, once;
+// with nothing tried on it notifies nobody.
+TEST(LockerPage, OnlyATryOnThatIsThereIsEnded) {
+  LockerWorld w;
+  const NodeId page = w.open("locker");
+  auto notices = std::make_shared<std::atomic<int>>(0);
+  dori_core::data::wear::changed().subscribe([notices] { ++*notices; });
+  const auto rebuild_counting = [&] {
+    const int before = notices->load();
+    locker::rebuild(w.ui(), page);
+    return notices->load() - before;
+  };
+  EXPECT_EQ(rebuild_counting(), 0) << "nothing tried on";
+  dori_core::data::wear::set_try_on("head", std::string("top_hat"));
+  locker::select_kind(w.ui(), page, locker::kHeadwear);
+  EXPECT_TRUE(dori_core::data::wear::try_on()) << "HEADWEAR keeps it";
+  locker::select_kind(w.ui(), page, 2);
+  EXPECT_FALSE(dori_core::data::wear::try_on()) << "another kind ends it";
+  EXPECT_EQ(rebuild_counting(), 0) << "and the next build has nothing to end";
 }
 
 TEST(LockerPage, AKeptViewerOutlivesAVisitToHome) {
