@@ -4,16 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
+#include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
+#include "dori/launcher/shell/home_search.hpp"
+#include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
+#include "dori/ui/popup.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -72,9 +84,68 @@ struct LockerWorld {
     for (const NodeId n : ui().lookup_all(page(), ".locker-tab-name")) names.push_back(ui().label_display_text(n));
     return names;
   }
+  std::optional<NodeId> find_text(NodeId root, const std::string& text) { return shell.find_text(root, text); }
   bool shows(const std::string& text) {
     const std::vector<std::string> all = shell.texts();
     return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  // The selected kind's section: the catalogue column's only child.
+  NodeId section() {
+    const std::vector<NodeId> catalog = ui().lookup_all(page(), ".locker-catalog");
+    return catalog.size() == 1 ? ui().children(catalog.front()).front() : NodeId{};
+  }
+  // The section's scroll pane.
+  NodeId section_pane() {
+    const std::vector<NodeId> panes = shell::scroll_keeper::scroll_panes(ui(), section());
+    return panes.empty() ? NodeId{} : panes.front();
+  }
+  double section_offset() { return shell::scroll_keeper::measure(ui(), section()).at(0).first; }
+};
+
+// What a cell shows: its name, glow, worn mark and opacity.
+struct CellShown {
+  std::string name;
+  std::string glow;
+  bool worn = false;
+  double opacity = 1;
+  bool operator==(const CellShown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CellShown& c) {
+  return out << c.name << " " << c.glow << (c.worn ? " worn " : " ") << c.opacity;
+}
+
+CellShown shown_cell(Ui& ui, NodeId cell) {
+  const std::vector<NodeId> parts = ui.children(cell);
+  const NodeId bar = parts.at(1);
+  const dori_ui::node::Node* box = ui.node(parts.at(0));
+  return CellShown{ui.label_display_text(ui.children(bar).front()), box->inline_style ? *box->inline_style : "",
+                   ui.has_class(cell, "locker-cell-worn") && ui.lookup_all(bar, ".locker-worn").size() == 1,
+                   ui.node(cell)->opacity};
+}
+
+// A wallet reply that waits until the test lets it go.
+struct HeldWallet {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  std::size_t waiting = 0;
+
+  dori::testsupport::Reply answer() {
+    std::unique_lock lock(mutex);
+    ++waiting;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+    return Reply::json(kWallet);
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  std::size_t held() {
+    std::lock_guard lock(mutex);
+    return waiting;
   }
 };
 
@@ -112,10 +183,17 @@ TEST(LockerPage, TheWalletIsAskedTwiceWithoutOneAndOnceWithOne) {
 
 TEST(LockerPage, AWalletArrivingAfterLeavingRebuildsNothing) {
   LockerWorld w;
+  auto held = std::make_shared<HeldWallet>();
+  w.shell.world.server.route("GET", "/v1/store/wallet", [held](const auto&) { return held->answer(); });
+  // Whatever ends the test, the server's threads are let go.
+  const std::shared_ptr<void> let_go(nullptr, [held](void*) { held->release(); });
   w.shell.app->navigate(w.ui(), "locker");
   const NodeId page = w.page();
-  w.open("home");
-  EXPECT_FALSE(w.ui().live(page));
+  ASSERT_TRUE(w.shell.world.wait_for([&] { return held->held() == 2; })) << "the wallet load and the owned refresh";
+  w.shell.app->navigate(w.ui(), "home");
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.ui().live(page); })) << "the page left";
+  held->release();
+  EXPECT_TRUE(w.shell.settle_motion());
   EXPECT_EQ(w.shell.app->state().borrow()->page, "home");
   EXPECT_TRUE(w.ui().lookup_all(w.shell.handles.content_host, ".locker-kinds").empty());
 }
@@ -139,6 +217,252 @@ TEST(LockerPage, AKindSwitchSlidesTheSectionInAndARebuildKeepsTheKind) {
   EXPECT_NE(w.ui().children(page).front(), body);
   EXPECT_EQ(w.ui().children(page).size(), 1u);
   locker::rebuild(w.ui(), NodeId{});  // a stale page: nothing
+}
+
+// A kind tab's tooltip "{shown}: {summary}" comes after the pointer has
+// rested on the tab for a second, not before.
+TEST(LockerPage, AKindTabsSummaryShowsAfterASecondsRest) {
+  LockerWorld w;
+  locker::state()->selected_kind = 2;
+  const NodeId page = w.open("locker");
+  dori::testsupport::FakeClock clock;
+  clock.drive_from_this_thread();
+  const auto shown_tip = [&]() -> std::optional<std::string> {
+    const auto& shown = w.ui().pointer().shown_tooltip;
+    const dori_ui::popup::Popup* p = shown ? w.ui().find_popup(shown->first) : nullptr;
+    return p ? std::optional(w.ui().text(p->content)) : std::nullopt;
+  };
+  const struct {
+    const char* tab;
+    const char* tip;
+  } cases[] = {{"Kill effect", "Kill effect: None"}, {"Skin", "Skin: Steve"}, {"Emotes", "Emotes: None"}};
+  for (const auto& c : cases) {
+    const std::optional<NodeId> name = w.find_text(page, c.tab);
+    ASSERT_TRUE(name) << c.tab;
+    const dori_ui::ui::Bounds b = w.ui().bounds_in_window(*name);
+    dori_ui::event::handle_pointer_moved(w.ui(), w.shell.handles.window, std::pair{b.x + 2, b.y + b.height / 2});
+    w.shell.world.pulse();
+    clock.advance(std::chrono::milliseconds(999));
+    w.shell.world.pulse();
+    EXPECT_EQ(shown_tip(), std::nullopt) << c.tab;
+    clock.advance(std::chrono::milliseconds(1));
+    w.shell.world.pulse();
+    EXPECT_EQ(shown_tip(), c.tip);
+  }
+}
+
+// The entrance slide comes from below for a higher kind index and from
+// above for a lower one, whatever the tabs' order, and leaves no animation
+// behind; reduced motion shows the section at once and a rebuild of the
+// same kind does not slide.
+TEST(LockerPage, AKindChangeSlidesByItsDirection) {
+  LockerWorld w;
+  const NodeId page = w.open("locker");
+  const struct {
+    std::uint8_t kind;
+    bool reduced;
+    double from;
+  } steps[] = {{11, false, 28}, {locker::kNameStyle, false, -28}, {2, true, 0}, {9, false, 28}};
+  const std::size_t before = animation_records(w.ui());
+  for (const auto& step : steps) {
+    // The scripted shell reduces motion unless dori.motion says "true".
+    const dori::testsupport::ScopedEnv motion{"DORI_MOTION", step.reduced ? "" : "true"};
+    locker::select_kind(w.ui(), page, step.kind);
+    const dori_ui::node::Node* section = w.ui().node(w.section());
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->translate_y, step.from) << int(step.kind);
+    EXPECT_EQ(section->opacity, step.reduced ? 1 : 0) << int(step.kind);
+    ASSERT_TRUE(w.shell.settle_motion());
+    EXPECT_EQ(w.ui().node(w.section())->translate_y, 0) << int(step.kind);
+    EXPECT_EQ(w.ui().node(w.section())->opacity, 1) << int(step.kind);
+    EXPECT_EQ(animation_records(w.ui()), before) << "the slide gave its animations back";
+  }
+  const dori::testsupport::ScopedEnv motion{"DORI_MOTION", "true"};
+  locker::rebuild(w.ui(), page);
+  EXPECT_EQ(w.ui().node(w.section())->translate_y, 0) << "a rebuild of the same kind";
+  EXPECT_EQ(w.ui().node(w.section())->opacity, 1);
+}
+
+// A rebuild puts the section's scroll offset back on the new pane (held
+// while its column fills in); a kind change starts the new section at the
+// top, and a rebuild after it brings no earlier offset back.
+TEST(LockerPage, ARebuildKeepsTheScrollAndAKindChangeResetsIt) {
+  LockerWorld w;
+  const NodeId page = w.open("locker");
+  // The section's column filled in with more than its pane shows.
+  const auto fill = [&] {
+    const std::vector<NodeId> tiles = w.ui().lookup_all(w.section(), ".dashed-tile");
+    ASSERT_EQ(tiles.size(), 1u);
+    const NodeId tall = w.ui().region();
+    w.ui().set_min_height(tall, 1500);
+    w.ui().insert_child(*w.ui().node(tiles.front())->parent, Ui::kEnd, tall);
+    w.ui().layout();
+  };
+  fill();
+  const NodeId pane = w.section_pane();
+  shell::scroll_keeper::apply_offset(w.ui(), pane, {300, 0});
+  w.ui().layout();
+  ASSERT_EQ(w.section_offset(), 300);
+
+  locker::rebuild(w.ui(), page);
+  EXPECT_FALSE(w.ui().live(pane));
+  fill();
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.section_offset(), 300) << "kept by the rebuild";
+
+  locker::select_kind(w.ui(), page, 3);
+  fill();
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.section_offset(), 0) << "a kind change starts at the top";
+  locker::rebuild(w.ui(), page);
+  fill();
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.section_offset(), 0) << "and no earlier offset comes back";
+}
+
+// Typed into the top bar's search and chosen with Enter, "Skins" opens the
+// Locker on the SKIN kind whatever kind was selected before.
+TEST(LockerPage, TheSearchsSkinsOpensTheSkinKind) {
+  LockerWorld w;
+  locker::state()->selected_kind = 11;
+  app::install_search_shortcut(w.ui(), w.shell.handles.window);
+  w.ui().windows()[w.shell.handles.window].system_focus = true;
+  const NodeId field = w.shell.handles.top_bar->search_field;
+  namespace key = dori_ui::event::key;
+  dori_ui::event::Modifiers ctrl;
+  ctrl.command = true;
+  dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, key::letter('k'), true, ctrl);
+  dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, key::letter('k'), false, {});
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return shell::home_search::popup_nodes(w.ui(), field).has_value(); }));
+  dori_ui::event::handle_typed_text(w.ui(), w.shell.handles.window, "Skins");
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return shell::home_search::result_count(w.ui(), field) > 0; }));
+  dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, key::kEnter, true, {});
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "locker");
+  EXPECT_EQ(w.active_tab(), "Skin");
+  EXPECT_EQ(locker::state()->selected_kind, locker::kSkin);
+}
+
+// Opening the page again and rebuilding it register nothing twice: the
+// page carries one detach hook however often its body is built.
+TEST(LockerPage, ThePagesListenersAreRegisteredOnce) {
+  LockerWorld w;
+  w.open("locker");
+  const NodeId page = w.open("locker");
+  for (int i = 0; i < 3; ++i) locker::rebuild(w.ui(), page);
+  const auto& handlers = w.ui().node(page)->handlers;
+  EXPECT_EQ(std::count_if(handlers.begin(), handlers.end(),
+                          [](const auto& h) { return h.kind == dori_ui::event::kSceneChanged; }),
+            1);
+}
+
+// The headwear, bodywear and kill-effect grids' cells: names and colours
+// from the records, the worn mark against what is worn, unowned wear dimmed.
+TEST(LockerPage, TheWearAndKillEffectCellMakers) {
+  LockerWorld w;
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(
+      *w.shell.app->net()->store, dori_core::Json::parse(R"({"balance":1,"owned":["wear_top_hat"]})")));
+  const auto record = [](const char* key, const char* name, const char* accent) {
+    dori_core::data::wear::WearItem item;
+    item.key = key;
+    item.slot = "head";
+    item.name = name;
+    item.accent = accent;
+    return item;
+  };
+  const std::vector<dori_core::data::wear::WearItem> records{record("top_hat", "Top Hat", "#112233"),
+                                                             record("crown", "Crown", "#445566")};
+  std::vector<std::string> asked;
+  const locker::ActionFor action_for = [&](const std::string& id) {
+    asked.push_back(id);
+    return std::make_shared<const std::function<void(Ui&)>>([](Ui&) {});
+  };
+  const std::string grey = locker::cell_glow("#8a8a95");
+  struct Case {
+    const char* what;
+    std::optional<std::string> worn;
+    std::vector<std::string> ids;
+    std::vector<CellShown> cells;
+  };
+  const Case wear_cases[] = {
+      {"a hat worn", "top_hat", {"", "top_hat", "crown", "mystery"},
+       {{"None", grey, false, 1}, {"Top Hat", locker::cell_glow("#112233"), true, 1},
+        {"Crown", locker::cell_glow("#445566"), false, 0.45}, {"mystery", grey, false, 0.45}}},
+      {"an empty slot", std::nullopt, {"", "top_hat"},
+       {{"None", grey, true, 1}, {"Top Hat", locker::cell_glow("#112233"), false, 1}}},
+  };
+  // The cells a maker of a new grid appended for the ids.
+  const auto cells_of = [&](const auto& make_maker, const Case& c) {
+    const NodeId grid = w.ui().flow_pane({}, 10, 10);
+    const locker::CellMaker maker = make_maker(c.worn, grid);
+    for (const std::string& id : c.ids) maker(w.ui(), id, w.ui().region(), 150);
+    std::vector<CellShown> cells;
+    for (const NodeId cell : w.ui().children(grid)) cells.push_back(shown_cell(w.ui(), cell));
+    return cells;
+  };
+  for (const Case& c : wear_cases) {
+    const auto wear = [&](const std::optional<std::string>& worn, NodeId grid) {
+      return locker::wear_cell_maker(records, worn, grid, action_for);
+    };
+    EXPECT_EQ(cells_of(wear, c), c.cells) << c.what;
+  }
+  const Case kill_cases[] = {
+      {"a free effect worn", "free_soul", {"", "free_soul", "shatter", "zap"},
+       {{"None", grey, false, 1}, {"Soul Implosion", grey, true, 1},
+        {"Shatter", locker::cell_glow(dori_core::data::kill_fx::find(w.shell.app->env(), "shatter")->accent), false, 1},
+        {"zap", grey, false, 1}}},
+      {"nothing worn", std::nullopt, {""}, {{"None", grey, true, 1}}},
+  };
+  for (const Case& c : kill_cases) {
+    const auto kill_fx = [&](const std::optional<std::string>& worn, NodeId grid) {
+      return locker::kill_effect_cell_maker(worn, grid, action_for);
+    };
+    EXPECT_EQ(cells_of(kill_fx, c), c.cells) << c.what;
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"", "top_hat", "crown", "mystery", "", "top_hat", "", "free_soul",
+                                             "shatter", "zap", ""}))
+      << "each cell gets the action of its own id";
+}
+
+// A catalogue that differs on every request opens the page again once per
+// finished refresh, and those visits start no catalogue refresh of their
+// own: the page settles instead of opening itself for ever.
+TEST(LockerPage, AnEverChangingCatalogueDoesNotReopenThePageForEver) {
+  LockerWorld w;
+  auto served = std::make_shared<std::atomic<int>>(0);
+  w.shell.world.server.route("GET", "/v1/cosmetics/catalog", [served](const auto&) {
+    return Reply::json(R"({"items":[],"version":)" + std::to_string(++*served) + "}");
+  });
+  w.open("locker");
+  ASSERT_TRUE(w.shell.settle_motion());
+  const int asked = served->load();
+  EXPECT_GE(asked, 1);
+  EXPECT_LE(asked, 2) << "the first visit's catalogue task and its owned-items refresh, nothing after";
+  w.shell.world.pulses(10);
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(served->load(), asked);
+  EXPECT_EQ(w.active_tab(), "Skin");
+}
+
+// Outside HEADWEAR and BODYWEAR a build ends a try-on that is there, once;
+// with nothing tried on it notifies nobody.
+TEST(LockerPage, OnlyATryOnThatIsThereIsEnded) {
+  LockerWorld w;
+  const NodeId page = w.open("locker");
+  auto notices = std::make_shared<std::atomic<int>>(0);
+  dori_core::data::wear::changed().subscribe([notices] { ++*notices; });
+  const auto rebuild_counting = [&] {
+    const int before = notices->load();
+    locker::rebuild(w.ui(), page);
+    return notices->load() - before;
+  };
+  EXPECT_EQ(rebuild_counting(), 0) << "nothing tried on";
+  dori_core::data::wear::set_try_on("head", std::string("top_hat"));
+  locker::select_kind(w.ui(), page, locker::kHeadwear);
+  EXPECT_TRUE(dori_core::data::wear::try_on()) << "HEADWEAR keeps it";
+  locker::select_kind(w.ui(), page, 2);
+  EXPECT_FALSE(dori_core::data::wear::try_on()) << "another kind ends it";
+  EXPECT_EQ(rebuild_counting(), 0) << "and the next build has nothing to end";
 }
 
 TEST(LockerPage, AKeptViewerOutlivesAVisitToHome) {

@@ -91,6 +91,13 @@ inline bool any_finite_motion(dori_ui::ui::Ui& ui) {
   return false;
 }
 
+// The animation records the Ui holds, its free slots left out.
+inline std::size_t animation_records(const dori_ui::ui::Ui& ui) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) n += ui.animation(i) != nullptr;
+  return n;
+}
+
 // True while a running animation that ends (an entrance, a fade, the
 // staggered cards of a page, waiting out its delay or not) writes to a node
 // of the subtree; endless ones (a breathing shadow) do not count.

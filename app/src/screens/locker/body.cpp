@@ -22,6 +22,7 @@
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/head.hpp"
+#include "dori/launcher/widgets/play_once.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -174,7 +175,9 @@ void slide_in(Ui& ui, NodeId section, std::int32_t direction) {
   const std::size_t fade = ui.fade(section, std::nullopt, 1, 200);
   const std::size_t move = ui.translate_to(section, {}, {std::nullopt, 0.0}, 300);
   ui.animation(move)->set_interpolator(dori_ui::anim::Interpolator::spline_of(0.16, 1, 0.3, 1));
-  ui.play(ui.animate_together({fade, move}));
+  // Played once and given back: each kind change would otherwise leave
+  // three records behind.
+  widgets::play_together_once(ui, {fade, move});
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The Locker's item cells with their glow and "WORN" mark, the "None" cell,
-// the small coloured tags, the filter chips and the pet and shield worn
-// tests.
+// the wear and kill-effect cell makers, the small coloured tags, the filter
+// chips and the pet and shield worn tests.
 
 #include <algorithm>
 #include <cmath>
 
+#include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/pets.hpp"
 #include "dori/core/data/shields.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
@@ -23,6 +24,10 @@ using dori_ui::layout::kGrowAlways;
 using dori_ui::layout::kUnbounded;
 using dori_ui::ui::Ui;
 using widgets::classed_label;
+namespace data = dori_core::data;
+
+constexpr const char* kNoColour = "#8a8a95";
+constexpr double kUnownedOpacity = 0.45;
 
 // A primary click marks the cell clicked, a secondary one keeps the
 // pointer's window point; both then run the action. Other buttons do
@@ -36,6 +41,19 @@ void on_cell_click(Ui& ui, const dori_ui::event::InputEvent& event, const Action
     return;
   }
   if (action) (*action)(ui);
+}
+
+// The cell of an id: "None" for the empty one, worn when the id is the
+// worn one (the empty id when nothing is worn).
+CellLook look_of(const std::string& id, const std::optional<std::string>& worn, std::optional<double> fit_cap) {
+  return CellLook{fit_cap, kNoColour, id.empty() ? "None" : id, id.empty() ? !worn : worn == id};
+}
+
+NodeId append_cell(Ui& ui, NodeId grid, NodeId picture, const CellLook& look, const ActionFor& action_for,
+                   const std::string& id) {
+  const NodeId cell = item_cell(ui, picture, look, action_for ? action_for(id) : nullptr);
+  ui.insert_child(grid, Ui::kEnd, cell);
+  return cell;
 }
 
 }  // namespace
@@ -90,7 +108,35 @@ NodeId item_cell(Ui& ui, NodeId picture, const CellLook& look, Action action) {
 
 NodeId none_cell(Ui& ui, bool worn, Action action) {
   const NodeId icon = ui.icon("close", dori_ui::color::Color::parse("#5A5A63"), 26, 1.9);
-  return item_cell(ui, icon, CellLook{std::nullopt, "#8a8a95", "None", worn}, std::move(action));
+  return item_cell(ui, icon, CellLook{std::nullopt, kNoColour, "None", worn}, std::move(action));
+}
+
+CellMaker wear_cell_maker(std::vector<data::wear::WearItem> records, std::optional<std::string> worn, NodeId grid,
+                          ActionFor action_for) {
+  return [records = std::move(records), worn = std::move(worn), grid, action_for = std::move(action_for)](
+             Ui& ui, const std::string& id, NodeId picture, std::optional<double> fit_cap) {
+    CellLook look = look_of(id, worn, fit_cap);
+    const auto record = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.key == id; });
+    if (!id.empty() && record != records.end()) {
+      look.name = record->name;
+      look.colour = record->accent;
+    }
+    const NodeId cell = append_cell(ui, grid, picture, look, action_for, id);
+    if (!id.empty() && !data::wear::is_owned(id)) ui.set_opacity(cell, kUnownedOpacity);
+  };
+}
+
+CellMaker kill_effect_cell_maker(std::optional<std::string> equipped, NodeId grid, ActionFor action_for) {
+  return [equipped = std::move(equipped), grid, action_for = std::move(action_for)](
+             Ui& ui, const std::string& id, NodeId picture, std::optional<double> fit_cap) {
+    CellLook look = look_of(id, equipped, fit_cap);
+    if (!id.empty()) {
+      const dori_core::Env& env = app::app()->env();
+      look.name = data::kill_fx::display_name(env, id);
+      if (const auto record = data::kill_fx::find(env, id)) look.colour = record->accent;
+    }
+    append_cell(ui, grid, picture, look, action_for, id);
+  };
 }
 
 NodeId pill_tag(Ui& ui, std::string_view text, std::string_view colour) {

@@ -1,5 +1,6 @@
-// The Locker's pure rules: tab texts and order, picture fit, kind summaries,
-// the worn-item count, the column rule and the cell glow and fit.
+// The Locker's pure rules and one kind tab: tab texts and order, picture
+// fit, the tooltip, kind summaries, the worn-item count, the column rule
+// and the cell glow and fit.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
+#include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::locker::view {
 namespace {
@@ -27,6 +31,49 @@ TEST(LockerTabs, TextsOrderAndPictureScale) {
                                      std::pair{52.0, 0.5}}) {
     EXPECT_DOUBLE_EQ(tab_picture_scale(width), scale) << width;
   }
+}
+
+// Each kind of picture fits the 26 px box its own way; the tooltip reads
+// "{shown}: {summary}".
+TEST(LockerTabs, APictureFitsTheBoxByItsType) {
+  dori_ui::ui::Ui ui;
+  *state() = LockerState{};
+  const NodeId page = ui.stack_pane({});
+  const auto region_of = [&](double width) {
+    const NodeId r = ui.region();
+    ui.set_pref_size(r, width, width);
+    return r;
+  };
+  const struct {
+    const char* what;
+    NodeId picture;
+    double scale;
+    double max_width;  // -1: left as it was
+  } cases[] = {
+      {"an ImageView", ui.image_view(std::nullopt), 1, -1},
+      {"a Canvas", ui.canvas(40, 40).node, 1, -1},
+      {"a 40 px icon", region_of(40), 0.65, 26},
+      {"a 12 px icon", region_of(12), 1, 26},
+  };
+  for (const auto& c : cases) {
+    const double max_before = ui.node(c.picture)->max_width;
+    kind_tab(ui, page, 6, "KILL EFFECT", "None", c.picture);
+    const dori_ui::node::Node* p = ui.node(c.picture);
+    EXPECT_DOUBLE_EQ(p->scale_x, c.scale) << c.what;
+    EXPECT_DOUBLE_EQ(p->scale_y, c.scale) << c.what;
+    EXPECT_EQ(p->max_width, c.max_width < 0 ? max_before : c.max_width) << c.what;
+  }
+  const auto* view = ui.node(cases[0].picture)->kind.get<dori_ui::node::ImageViewData>();
+  EXPECT_EQ(view->fit_width, 26);
+  EXPECT_EQ(view->fit_height, 26);
+  EXPECT_TRUE(view->preserve_ratio);
+
+  const NodeId tab = kind_tab(ui, page, 5, "EMOTES", "3 on your wheel", region_of(22));
+  ASSERT_TRUE(ui.node(tab)->tooltip && ui.node(tab)->tooltip->text);
+  EXPECT_EQ(*ui.node(tab)->tooltip->text, "Emotes: 3 on your wheel");
+  EXPECT_EQ(ui.node(tab)->tooltip->show_delay_ms, 1000u);
+  EXPECT_TRUE(ui.has_class(tab, "locker-kind")) << "SKIN is selected, not EMOTES";
+  EXPECT_TRUE(ui.has_class(kind_tab(ui, page, kSkin, "SKIN", "Steve", region_of(22)), "locker-kind-active"));
 }
 
 TEST(LockerTabs, KindSummaries) {

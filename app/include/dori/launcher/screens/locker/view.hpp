@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dori/core/data/cloak_uploads.hpp"
+#include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/app.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -180,6 +181,21 @@ std::string cell_glow(std::string_view colour);
 double cell_fit_width(double box_width, double cap);
 // The "None" cell every grid but the emote grid starts with.
 NodeId none_cell(dori_ui::ui::Ui& ui, bool worn, Action action);
+// The cell makers of the headwear, bodywear and kill-effect grids: each
+// builds the cell of an item id ("" for the "None" cell) around a picture,
+// with an optional fit cap, and appends it to the grid it holds. The click
+// action of an id comes from `action_for` (the equip actions hand theirs in).
+using ActionFor = std::function<Action(const std::string& id)>;
+using CellMaker =
+    std::function<void(dori_ui::ui::Ui&, const std::string& id, NodeId picture, std::optional<double> fit_cap)>;
+// Names and colours from the section's wear records (an unknown id shows
+// itself on the grey glow); worn against the slot's item; an item the
+// player does not own is dimmed.
+CellMaker wear_cell_maker(std::vector<dori_core::data::wear::WearItem> records, std::optional<std::string> worn,
+                          NodeId grid, ActionFor action_for);
+// Names from the effects' own name reader, colours from their records;
+// worn against the equipped effect; never dimmed.
+CellMaker kill_effect_cell_maker(std::optional<std::string> equipped, NodeId grid, ActionFor action_for);
 NodeId pill_tag(dori_ui::ui::Ui& ui, std::string_view text, std::string_view colour);
 void tile_tags(dori_ui::ui::Ui& ui, NodeId tile, const std::optional<std::pair<std::string, std::string>>& tag,
                bool animated);
