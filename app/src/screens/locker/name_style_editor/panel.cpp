@@ -139,6 +139,19 @@ Action applying(std::function<NameStyle()> chosen, const Refresh& refresh) {
   return [chosen = std::move(chosen), refresh](Ui& u) { apply(u, chosen(), refresh); };
 }
 
+// The action that applies the current style with the field set to the
+// value, and rebuilds.
+template <class T>
+Action setting(T NameStyle::*field, T value, const Refresh& refresh) {
+  return applying(
+      [field, value] {
+        NameStyle next = current();
+        next.*field = value;
+        return next;
+      },
+      refresh);
+}
+
 NodeId header(Ui& ui, View& view, const Refresh& refresh) {
   const NodeId title = widgets::text_label(ui, "t-strong", "Show my name style");
   view.detail = widgets::text_label(ui, "t-muted", "");
@@ -244,13 +257,7 @@ NodeId effect_cards(Ui& ui, View& view, const Refresh& refresh) {
         });
     const NodeId preview =
         name_preview::create(ui, std::string(effect_title(effect)), std::move(shown), false, 14, 140);
-    view.effects.push_back(card(ui, preview, std::nullopt, applying(
-                                                               [effect] {
-                                                                 NameStyle next = current();
-                                                                 next.effect = effect;
-                                                                 return next;
-                                                               },
-                                                               refresh)));
+    view.effects.push_back(card(ui, preview, std::nullopt, setting(&NameStyle::effect, effect, refresh)));
   }
   const NodeId flow = ui.flow_pane(view.effects, 8, 8);
   view.description = widgets::text_label(ui, "t-muted", "");
@@ -341,13 +348,7 @@ NodeId fonts(Ui& ui, View& view, const std::string& name, const Refresh& refresh
           return shown;
         });
     const NodeId preview = name_preview::create(ui, name, std::move(derived), true, 15, 140);
-    view.fonts.push_back(card(ui, preview, font_title(font), applying(
-                                                                 [font] {
-                                                                   NameStyle next = current();
-                                                                   next.font = font;
-                                                                   return next;
-                                                                 },
-                                                                 refresh)));
+    view.fonts.push_back(card(ui, preview, font_title(font), setting(&NameStyle::font, font, refresh)));
   }
   return ui.flow_pane(view.fonts, 8, 8);
 }
@@ -357,13 +358,7 @@ NodeId icons(Ui& ui, View& view, const Refresh& refresh) {
     const NodeId button = ui.button(icon == 0 ? std::string_view("\u2013") : effects::icon_glyph(icon));
     ui.add_class(button, "ghost-button");
     ui.set_min_size(button, 38, 38);
-    widgets::on_action(ui, button, applying(
-                                       [icon] {
-                                         NameStyle next = current();
-                                         next.icon = icon;
-                                         return next;
-                                       },
-                                       refresh));
+    widgets::on_action(ui, button, setting(&NameStyle::icon, icon, refresh));
     view.icons.push_back(button);
   }
   return ui.flow_pane(view.icons, 6, 6);
