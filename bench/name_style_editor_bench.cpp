@@ -1,10 +1,11 @@
 // The name-style editor in a 1280 x 800 window with the launcher's style
-// sheet: a preset click (the editor rebuilt with its 57 previews, laid out
-// and the window repainted: the next presented frame) against a plain
-// repaint of the same window; a drag in the saturation/value square (one
-// pointer move, layout and repaint per frame) with the writes per second it
-// causes; and the resident memory, live nodes and frame timers over 100
-// rebuilds.
+// sheet: a preset card clicked through the window's pointer routing (the
+// editor with its 57 previews kept, its marks moved, laid out and the
+// window repainted: the next presented frame) against a plain repaint of
+// the same window, and beside it a full rebuild of the editor; a drag in the
+// saturation/value square (one pointer move, layout and repaint per frame)
+// with the writes per second it causes; and the resident memory, live nodes
+// and frame timers over 100 rebuilds and over 100 preset clicks.
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +77,19 @@ struct Page {
     ui.windows()[window].full_repaint = true;
     ui.repaint_window(window, surface->canvas());
   }
+  // A press and release of the primary button at the middle of the node.
+  void click(NodeId node) {
+    const dori_ui::ui::Bounds box = ui.bounds_in_window(node);
+    const auto at = std::make_pair(box.x + box.width / 2, box.y + box.height / 2);
+    dori_ui::event::handle_pointer_moved(ui, window, at);
+    dori_ui::event::handle_pointer_button(ui, window, dori_ui::event::MouseButton::Primary, true, {});
+    dori_ui::event::handle_pointer_button(ui, window, dori_ui::event::MouseButton::Primary, false, {});
+  }
+  // The i-th card of the PRESETS section, of all its cards.
+  NodeId preset_card(std::size_t i) {
+    const auto cards = ui.children(ui.children(ui.children(host)[1])[1]);
+    return cards[i % cards.size()];
+  }
   NodeId square() {
     const NodeId colours = ui.children(ui.children(host)[3])[1];
     return ui.children(ui.children(colours)[1])[0];
@@ -90,6 +104,17 @@ BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_PresetClick(benchmark::State& state) {
   Page page;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    page.click(page.preset_card(++i));
+    page.frame();
+  }
+}
+BENCHMARK(BM_PresetClick)->Unit(benchmark::kMillisecond);
+
+// What a preset click cost while it rebuilt the editor.
+void BM_Rebuild(benchmark::State& state) {
+  Page page;
   const auto& presets = name_style::presets();
   std::size_t i = 0;
   for (auto _ : state) {
@@ -97,7 +122,7 @@ void BM_PresetClick(benchmark::State& state) {
     page.frame();
   }
 }
-BENCHMARK(BM_PresetClick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
 
 // One pointer move of a drag across the square per frame.
 void BM_SquareDragFrame(benchmark::State& state) {
@@ -121,18 +146,30 @@ void BM_SquareDragFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SquareDragFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_100Rebuilds(benchmark::State& state) {
+// The resident memory, live nodes and frame timers before and after 100
+// changes of the style, back at the default; `Clicks` clicks preset cards,
+// else the editor is rebuilt.
+template <bool Clicks>
+void BM_100Changes(benchmark::State& state) {
   for (auto _ : state) {
     Page page;
     const auto& presets = name_style::presets();
     const long rss_first = dori_bench::resident_kib();
     const std::size_t nodes_first = page.ui.live_count();
     const std::size_t timers_first = timers_in_use(page.ui);
-    for (int i = 0; i < 100; ++i) {
-      editor::apply(page.ui, presets[static_cast<std::size_t>(i) % presets.size()].style, page.refresh);
+    for (std::size_t i = 1; i <= 100; ++i) {
+      if (Clicks) {
+        page.click(page.preset_card(i));
+      } else {
+        editor::apply(page.ui, presets[i % presets.size()].style, page.refresh);
+      }
       page.frame();
     }
-    editor::apply(page.ui, name_style::default_style(), page.refresh);
+    if (Clicks) {
+      page.click(page.preset_card(0));
+    } else {
+      editor::apply(page.ui, name_style::default_style(), page.refresh);
+    }
     page.frame();
     state.counters["rss_kib_first"] = static_cast<double>(rss_first);
     state.counters["rss_kib_after_100"] = static_cast<double>(dori_bench::resident_kib());
@@ -142,7 +179,10 @@ void BM_100Rebuilds(benchmark::State& state) {
     state.counters["timers_after_100"] = static_cast<double>(timers_in_use(page.ui));
   }
 }
+void BM_100Rebuilds(benchmark::State& state) { BM_100Changes<false>(state); }
+void BM_100PresetClicks(benchmark::State& state) { BM_100Changes<true>(state); }
 BENCHMARK(BM_100Rebuilds)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_100PresetClicks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -150,6 +190,7 @@ int main(int argc, char** argv) {
   setenv("DORI_UI_HEADLESS", "", 1);
   return dori_bench::run_and_compare(argc, argv,
                                      {{"preset click against a plain repaint", "BM_PlainRepaint", "BM_PresetClick"},
+                                      {"editor rebuild against a plain repaint", "BM_PlainRepaint", "BM_Rebuild"},
                                       {"square drag frame against a plain repaint", "BM_PlainRepaint",
                                        "BM_SquareDragFrame"}});
 }

@@ -9,7 +9,7 @@ namespace dori_launcher::app {
 void apply_theme(App& app, dori_ui::ui::Ui& ui) {
   if (!app.has_shell()) return;
   const shell::Shell handles = app.shell_handles();
-  const shell::Backdrop backdrop = handles.backdrop ? *handles.backdrop : shell::Backdrop{};
+  const shell::Backdrop backdrop = handles.backdrop ? *handles.backdrop : shell::Backdrop();
   apply_theme_to(ui, handles.window_root, handles.root, app.theme(), load_launcher_settings(app.env().data_dir),
                  backdrop.picture, backdrop.plain);
 }

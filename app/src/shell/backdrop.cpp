@@ -37,16 +37,32 @@ void Backdrop::show(dori_ui::ui::Ui& ui, std::string name, std::optional<std::fi
   scene = std::move(name);
   picture = custom.has_value();
   custom_picture = std::move(custom);
+  custom_image.reset();
   custom_blur = blur;
   custom_dim = dim;
   animate = animated;
-  ++shows;
-  // Until a scene shows it, what the worker reads is not kept.
+  const std::size_t shown = ++shows;
   if (custom_picture) {
     dori_ui::glass::backdrop::start_load_picture(
         ui.waker(), *custom_picture,
-        [](dori_ui::ui::Ui&, const std::filesystem::path&, const std::optional<dori_ui::image::Image>&) {});
+        [weak = weak_from_this(), shown](dori_ui::ui::Ui& u, const std::filesystem::path&,
+                                         const std::optional<dori_ui::image::Image>& read) {
+          const std::shared_ptr<Backdrop> self = weak.lock();
+          if (!self || self->shows != shown) return;  // a later show replaced it
+          if (read) {
+            self->custom_image = read;
+            return;
+          }
+          self->scene = kDefaultScene;
+          self->picture = false;
+          self->custom_picture.reset();
+          self->run_change_hooks(u);
+        });
   }
+  run_change_hooks(ui);
+}
+
+void Backdrop::run_change_hooks(dori_ui::ui::Ui& ui) {
   // A hook may add another: run the ones there were.
   const std::vector<Hook> hooks = change_hooks;
   for (const Hook& hook : hooks) (*hook)(ui);

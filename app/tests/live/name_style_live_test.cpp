@@ -2,7 +2,7 @@
 // under Xvfb), driven with xdotool: the speed slider dragged (its label
 // follows, the file changes, the editor's nodes stay), a colour typed into
 // the hex field, and a preset clicked (its card is marked, the header names
-// its effect, the file holds it).
+// its effect, the file holds it, the editor's nodes stay).
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,14 @@ std::vector<NodeId> nodes_of_type(Ui& ui, NodeId from, std::string_view type) {
     for (const NodeId c : ui.children(all[i])) all.push_back(c);
     if (ui.node(all[i])->type_name == type) out.push_back(all[i]);
   }
+  return out;
+}
+
+// The editor's eleven nodes and its previews.
+std::vector<NodeId> editor_and_previews(Ui& ui, const HostedEditor& h) {
+  std::vector<NodeId> out = ui.children(h.host);
+  const auto previews = nodes_of_type(ui, h.host, "Canvas");
+  out.insert(out.end(), previews.begin(), previews.end());
   return out;
 }
 
@@ -170,10 +178,15 @@ TEST(LiveNameStyle, DragTheSpeedTypeAColourAndPickAPreset) {
     ASSERT_TRUE(saved_soon(wake, data, [](const model::NameStyle& s) { return s.colors.front() == 0x00ff00; }))
         << "the typed colour is saved";
 
-    // A preset card clicked: marked, named in the header, saved.
+    // A preset card clicked: marked, named in the header, saved, in the
+    // same editor.
     const model::Preset& chosen = model::presets()[4];
+    std::vector<NodeId> editor_nodes;
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { u.set_vvalue(hosted->scroll, 0); }));
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { EXPECT_TRUE(u.live(preset_card(u, *hosted, 4))) << "the editor is there"; }));
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
+      EXPECT_TRUE(u.live(preset_card(u, *hosted, 4))) << "the editor is there";
+      editor_nodes = editor_and_previews(u, *hosted);
+    }));
     click_at_rest(wake, window, [&](Ui& u) { return preset_card(u, *hosted, 4); });
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       const auto* card = u.node(preset_card(u, *hosted, 4));
@@ -183,6 +196,8 @@ TEST(LiveNameStyle, DragTheSpeedTypeAColourAndPickAPreset) {
       const NodeId header = u.children(hosted->host)[0];
       EXPECT_EQ(u.text(u.children(u.children(header)[0])[1]),
                 std::string(editor::effect_title(chosen.style.effect)) + " \u00b7 Minecraft");
+      EXPECT_EQ(editor_and_previews(u, *hosted), editor_nodes) << "no rebuild: the editor and its previews stay";
+      EXPECT_EQ(hosted->rebuilds, 1);
     }));
     EXPECT_TRUE(saved_soon(wake, data, [&](const model::NameStyle& s) { return s == chosen.style; }));
   });

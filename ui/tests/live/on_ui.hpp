@@ -3,12 +3,18 @@
 // loaded machine, so every wait here is generous and ends as soon as the
 // answer is in.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dori/ui/app/mailbox.hpp"
+#include "dori/ui/app/run.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::testing {
@@ -46,6 +52,17 @@ bool until_on_ui(const app::Wake& wake, F holds, std::chrono::milliseconds wait 
 // Waits until the loop painted its first frame.
 inline bool first_frame_painted(const app::Wake& wake) {
   return until_on_ui(wake, [](ui::Ui& ui) { return ui.paint_frames() > 0; });
+}
+
+// Runs the window until the X side closes it, joins that thread, puts the
+// render gate back and checks the run and what the X side found wrong
+// (`failures`, written on that thread only).
+inline void run_with_x_side(ui::Ui& ui, std::thread& x_side, const std::vector<std::string>& failures) {
+  const dori::Status st = app::run(ui);
+  x_side.join();
+  render_gate::gate() = render_gate::Gate{};
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
 }  // namespace dori_ui::testing

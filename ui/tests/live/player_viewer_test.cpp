@@ -91,11 +91,7 @@ TEST(LiveWindow, APlayerViewerTurnsByDragZoomsByTheWheelAndRestsOutOfItsPane) {
     expect(same, "no frame out of the pane's viewport");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  const dori::Status st = run(ui);
-  x_side.join();
-  render_gate::gate() = render_gate::Gate{};
-  ASSERT_TRUE(st.ok()) << st.error().full();
-  EXPECT_EQ(failures, std::vector<std::string>{});
+  testing::run_with_x_side(ui, x_side, failures);
 }
 
 }  // namespace

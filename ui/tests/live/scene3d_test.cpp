@@ -46,15 +46,6 @@ std::shared_ptr<SubScene> cube_viewer(ui::Ui& ui) {
   return sub;
 }
 
-// Runs the window until the X side closes it, then checks what it saw.
-void run_with_x_side(ui::Ui& ui, std::thread& x_side, const std::vector<std::string>& failures) {
-  const dori::Status st = run(ui);
-  x_side.join();
-  render_gate::gate() = render_gate::Gate{};
-  ASSERT_TRUE(st.ok()) << st.error().full();
-  EXPECT_EQ(failures, std::vector<std::string>{});
-}
-
 TEST(LiveWindow, APacedViewerRunsOnlyWhileItCanBeSeenAndKeepsItsSlot) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   const testing::SoftwarePresenting software;
@@ -127,7 +118,7 @@ TEST(LiveWindow, APacedViewerRunsOnlyWhileItCanBeSeenAndKeepsItsSlot) {
     expect(frames == minimised, "no frame while minimised");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  run_with_x_side(ui, x_side, failures);
+  testing::run_with_x_side(ui, x_side, failures);
 }
 
 // The trace counts each picture put into a Canvas under the Canvas and its
@@ -209,7 +200,7 @@ TEST(Trace, ATurningCubeInALiveWindowShowsNewPicturesAndTracesItsFrames) {
     expect(lit > 10, "the cube is drawn");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  run_with_x_side(ui, x_side, failures);
+  testing::run_with_x_side(ui, x_side, failures);
   std::ifstream in(std::getenv("DORI_PERF"));
   std::stringstream trace;
   trace << in.rdbuf();

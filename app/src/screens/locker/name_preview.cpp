@@ -28,7 +28,13 @@ struct Ticks {
   std::shared_ptr<effects::Preview> preview;
   std::uint64_t last_ns = 0;
   bool hover_only = false;
+  // The style of a hover-only preview's last frame.
+  std::optional<effects::NameStyle> drawn;
 };
+
+std::optional<effects::NameStyle> asked(const effects::Preview& p) {
+  return p.style && *p.style ? (*p.style)() : std::nullopt;
+}
 
 bool hovered(const Ui& ui, NodeId node) {
   const dori_ui::node::Node* n = ui.node(node);
@@ -41,7 +47,13 @@ bool hovered(const Ui& ui, NodeId node) {
 void tick(Ticks& ticks, Ui& ui, std::uint64_t now_ns) {
   if (now_ns < ticks.last_ns || now_ns - ticks.last_ns < kFrameGapNs) return;
   ticks.last_ns = now_ns;
-  if (ticks.hover_only && !hovered(ui, ticks.preview->node)) return;
+  if (ticks.hover_only) {
+    // At rest it still draws once when its style changed since its last
+    // frame, so it never shows a style the editor has left.
+    std::optional<effects::NameStyle> style = asked(*ticks.preview);
+    if (style == ticks.drawn && !hovered(ui, ticks.preview->node)) return;
+    ticks.drawn = std::move(style);
+  }
   effects::render(*ticks.preview, ui);
 }
 
@@ -51,7 +63,8 @@ NodeId create(Ui& ui, std::string text, StyleSource style, bool hover_only, doub
   const NodeId node = ui.canvas(width, std::ceil(1.6 * font_size)).node;
   auto preview = std::make_shared<effects::Preview>(std::move(text), std::move(style), node, width, font_size);
   effects::render(*preview, ui);
-  auto ticks = std::make_shared<Ticks>(Ticks{std::move(preview), 0, hover_only});
+  std::optional<effects::NameStyle> drawn = hover_only ? asked(*preview) : std::nullopt;
+  auto ticks = std::make_shared<Ticks>(Ticks{std::move(preview), 0, hover_only, std::move(drawn)});
   dori_ui::scene3d::view::while_shown_paced(
       ui, node, pace(), [ticks](Ui& u, std::uint64_t now_ns) { tick(*ticks, u, now_ns); }, "name_preview frame");
   return node;

@@ -118,6 +118,28 @@ TEST(NamePreview, AHoverOnlyPreviewAnimatesWhileItOrItsCardIsHovered) {
   }
 }
 
+TEST(NamePreview, AHoverOnlyPreviewAtRestDrawsOnceWhenItsStyleChanges) {
+  Previews p;
+  auto style = std::make_shared<NameStyle>(preset("Dori"));
+  const NodeId node = p.place(create(p.ui, "Aspen",
+                                     std::make_shared<const std::function<std::optional<NameStyle>()>>(
+                                         [style]() -> std::optional<NameStyle> { return *style; }),
+                                     true, 20, 200),
+                              p.root);
+  const struct {
+    bool restyled;
+    bool paints;
+  } rows[] = {{false, false}, {true, true}, {false, false}};
+  std::uint64_t now = 0;
+  for (const auto& row : rows) {
+    if (row.restyled) style->effect = Effect::Fire;
+    now += 40 * kMs;
+    const std::uint64_t before = p.frames(node);
+    p.tick(now);
+    EXPECT_EQ(p.frames(node) - before, row.paints ? 1u : 0u) << (row.restyled ? "restyled" : "unchanged");
+  }
+}
+
 TEST(NamePreview, AnimatesOnlyInAWindow) {
   Previews p;
   const NodeId node = create(p.ui, "Aspen", source_of(preset("Dori")), false, 20, 200);

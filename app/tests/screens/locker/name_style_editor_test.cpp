@@ -1,11 +1,15 @@
 // The name-style editor: its eleven nodes with their exact texts (the
 // window tree described and pictured; DORI_UPDATE_GOLDEN=1 writes both
 // anew), the motion rows and their enabling, slider moves that save without
-// a rebuild, the marks of presets, effects and icons, and the toggles.
+// a rebuild, the marks of presets, effects and icons, a preset click that
+// keeps the editor and moves its marks, and the toggles.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dori/core/shared/name_style.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "screens/locker/name_style_editor_fixture.hpp"
 #include "start/describe_fixture.hpp"
 
@@ -132,12 +136,11 @@ TEST(NameStyleEditor, MarksThePresetEqualInEveryField) {
   nodes = e.build();
   EXPECT_EQ(marked(e, nodes[1]), 0u) << "one field apart marks none";
 
-  // A click on a preset card saves it, rebuilds and marks it; the header
-  // names its effect.
+  // A click on a preset card saves it and marks it; the header names its
+  // effect.
   const model::Preset& other = model::presets()[3];
   const NodeId card = e.ui.children(e.ui.children(nodes[1])[1])[3];
   e.click(card);
-  EXPECT_EQ(e.rebuilds, 1);
   EXPECT_EQ(model::to_text(current()), model::to_text(other.style));
   nodes = std::vector<NodeId>(e.ui.children(e.host));
   EXPECT_EQ(marked(e, nodes[1]), 1u);
@@ -147,6 +150,63 @@ TEST(NameStyleEditor, MarksThePresetEqualInEveryField) {
   EXPECT_EQ(e.ui.text(e.ui.children(e.ui.children(nodes[0])[0])[1]),
             std::string(effect_title(other.style.effect)) + " \u00b7 Minecraft");
   EXPECT_EQ(e.saved_style(), model::to_text(other.style));
+}
+
+// Runs the previews' frame timers as the frame pulse does.
+void tick_previews(EditorScene& e, std::uint64_t ns) {
+  std::vector<decltype(dori_ui::anim::FrameTimer::handler)> handlers;
+  for (const dori_ui::anim::FrameTimer& t : e.ui.frame_timers()) {
+    if (t.slot != dori_ui::anim::kTimerFree && t.active && std::string_view(t.name) == "name_preview frame") {
+      handlers.push_back(t.handler);
+    }
+  }
+  for (const auto& h : handlers) (*h)(e.ui, ns);
+}
+
+TEST(NameStyleEditor, APresetClickKeepsTheEditorAndMovesWhatShowsTheStyle) {
+  dori::testsupport::FakeClock clock;
+  EditorScene e;
+  e.start_with(preset("Dori"));
+  const auto nodes = e.build();
+  const auto previews = e.of_type(e.host, "Canvas");
+  const auto both = sliders(e, nodes);
+  ASSERT_EQ(both.size(), 2u);
+  const auto cards = e.ui.children(e.ui.children(nodes[1])[1]);
+  const auto& all = model::presets();
+  const auto mint = static_cast<std::size_t>(
+      std::find_if(all.begin(), all.end(), [](const model::Preset& p) { return p.name == "Mint"; }) - all.begin());
+  ASSERT_LT(mint, cards.size());
+  const NameStyle chosen = all[mint].style;  // Solid, one colour, icon 18, no letter flags
+  const NodeId font_preview = e.of_type(nodes[5], "Canvas").front();
+
+  e.click(cards[mint]);
+  e.settle();
+  EXPECT_EQ(e.rebuilds, 0);
+  EXPECT_EQ(std::vector<NodeId>(e.ui.children(e.host)), nodes) << "the editor's nodes stay";
+  EXPECT_EQ(e.of_type(e.host, "Canvas"), previews) << "so do its previews";
+  EXPECT_EQ(sliders(e, nodes), both);
+  EXPECT_EQ(marked(e, nodes[1]), 1u);
+  EXPECT_NE(e.style_of(cards[mint]).find(kSelectedCard), std::string::npos) << "the new card is marked";
+  EXPECT_EQ(e.ui.text(e.ui.children(e.ui.children(nodes[0])[0])[1]), "Solid \u00b7 Minecraft");
+  EXPECT_EQ(marked(e, nodes[2]), 1u);
+  EXPECT_NE(e.style_of(e.ui.children(e.ui.children(e.ui.children(nodes[2])[1])[0])[0]).find(kSelectedCard),
+            std::string::npos)
+      << "the Solid effect card";
+  e.labelled("One colour, no movement");
+  EXPECT_TRUE(e.ui.node(both[0])->disabled && e.ui.node(both[1])->disabled) << "Solid moves nothing";
+  EXPECT_EQ(e.ui.text(e.ui.children(*e.ui.node(both[0])->parent).back()), speed_text(chosen.speed));
+  EXPECT_EQ(e.ui.text(e.of_type(nodes[3], "TextField").front()), "#3ddc97") << "the colours are the preset's";
+  EXPECT_NE(e.style_of(e.ui.children(e.ui.children(nodes[6])[1])[18]).find("-dori-accent"), std::string::npos);
+  e.labelled("\u25cb Bold");
+  EXPECT_EQ(e.saved_style(), model::to_text(chosen));
+
+  // The font cards draw the new style at their next frame, hovered or not.
+  NameStyle drawn = chosen;
+  drawn.icon = 0;
+  const auto font_frame = e.frame(drawn, "Aspen", 140, 15);
+  EXPECT_FALSE(dori_ui::testing::same_pixels(e.picture(font_preview), font_frame));
+  tick_previews(e, 40'000'000);
+  EXPECT_TRUE(dori_ui::testing::same_pixels(e.picture(font_preview), font_frame));
 }
 
 TEST(NameStyleEditor, EffectCardsShowBoldLettersWithoutTheRest) {

@@ -36,8 +36,10 @@ struct LaunchBar;
 // The window backdrop: its node (the window root's first child, a "Backdrop"
 // painting -dori-background) and what it shows, which the theme style sheet
 // derives the panel colours from. Until the glass scenes come it records
-// what it is asked to show. Its change hooks run after every show.
-struct Backdrop {
+// what it is asked to show and keeps the custom picture it decoded. Its
+// change hooks run after every show, and again when a custom picture turns
+// out not to be one.
+struct Backdrop : std::enable_shared_from_this<Backdrop> {
   using Hook = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
 
   NodeId layer;
@@ -48,6 +50,9 @@ struct Backdrop {
   double darkness = 0.5;                             // the glass darkness, 0.15..0.85
   std::string scene;                                 // the scene last shown
   std::optional<std::filesystem::path> custom_picture;
+  // The custom picture of the last show, read and decoded once on a worker;
+  // none until it arrives.
+  std::optional<dori_ui::image::Image> custom_image;
   double custom_blur = 0;
   double custom_dim = 0;
   bool animate = false;
@@ -59,9 +64,12 @@ struct Backdrop {
   void set_darkness(double value);
   void add_change_hook(std::function<void(dori_ui::ui::Ui&)> hook);
   // Records the scene or picture, then runs the change hooks; a custom
-  // picture is read on a worker.
+  // picture is read and decoded on a worker and kept when it arrives while
+  // it is still the one shown (a shared backdrop only). One that cannot be
+  // read or decoded leaves the scene alone on show, without the picture.
   void show(dori_ui::ui::Ui& ui, std::string name, std::optional<std::filesystem::path> custom, double blur,
             double dim, bool animated);
+  void run_change_hooks(dori_ui::ui::Ui& ui);
 };
 
 // The top bar (fields in the order the bar shows them): the page's back

@@ -2,7 +2,8 @@
 // effect and font cards, the motion sliders, the icons, the letter and place
 // toggles and the reset, each shown with live previews of the player's
 // name. Cards, buttons and toggles save and rebuild; the sliders save
-// without a rebuild so a drag keeps going.
+// without a rebuild so a drag keeps going, and a preset keeps the editor
+// with its previews: the marks, labels and values follow it in place.
 
 #include <algorithm>
 #include <array>
@@ -25,6 +26,7 @@ using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
 using dori_ui::ui::Ui;
 namespace model = dori_core::shared::name_style;
+using Action = std::function<void(Ui&)>;
 
 constexpr const char* kCaptionStyle =
     "-fx-text-fill: -dori-text-3; -fx-font-family: 'Geist'; -fx-font-weight: bold; -fx-font-size: 10px;";
@@ -93,35 +95,67 @@ effects::StyleSource fixed(NameStyle style) {
       [style = std::move(style)]() -> std::optional<NameStyle> { return style; });
 }
 
+// The nodes of one build that show the style: what follows a preset in
+// place of a rebuild.
+struct View {
+  NodeId detail;
+  std::vector<std::pair<NodeId, std::string>> presets;  // a card and its style's text form
+  // What the effect cards draw: the style at the build and at every
+  // follow, not while a slider or a colour is dragged.
+  std::shared_ptr<NameStyle> effect_base = std::make_shared<NameStyle>();
+  std::vector<NodeId> effects;
+  NodeId description;
+  NodeId colours;  // the COLOURS section
+  NodeId speed, speed_value, spread, spread_value, reverse;
+  std::vector<NodeId> fonts;
+  std::vector<NodeId> icons;
+  std::vector<NodeId> letters, places;
+};
+using ViewPtr = std::shared_ptr<View>;
+
 NodeId caption(Ui& ui, std::string_view text) {
   const NodeId label = widgets::classed_label(ui, {"label"}, upper(text));
   ui.set_style(label, kCaptionStyle);
   return label;
 }
 
-// A card of the preview (and a caption), marked when selected; a primary
-// click applies what `chosen` makes of the current style.
-NodeId card(Ui& ui, NodeId preview, std::optional<std::string_view> name, bool selected,
-            std::function<NameStyle()> chosen, const Refresh& refresh) {
+// A card of the preview (and a caption), marked by `follow`; a primary
+// click runs the action.
+NodeId card(Ui& ui, NodeId preview, std::optional<std::string_view> name, Action action) {
   std::vector<NodeId> children{preview};
   if (name) children.push_back(caption(ui, *name));
   const NodeId box = ui.vbox(children, 4);
   ui.set_padding(box, {8, 10, 8, 10});
   ui.set_pref_width(box, 160);
-  ui.set_style(box, card_style(selected));
-  ui.add_event_handler(box, EventType::Clicked,
-                       [chosen = std::move(chosen), refresh](Ui& u, InputEvent& e) {
-                         if (e.button != dori_ui::event::MouseButton::Primary) return;
-                         apply(u, chosen(), refresh);
-                       });
+  ui.add_event_handler(box, EventType::Clicked, [action = std::move(action)](Ui& u, InputEvent& e) {
+    if (e.button == dori_ui::event::MouseButton::Primary) action(u);
+  });
   return box;
 }
 
-NodeId header(Ui& ui, const NameStyle& style, const Refresh& refresh) {
+// The action that applies what `chosen` makes of the current style and
+// rebuilds.
+Action applying(std::function<NameStyle()> chosen, const Refresh& refresh) {
+  return [chosen = std::move(chosen), refresh](Ui& u) { apply(u, chosen(), refresh); };
+}
+
+// The action that applies the current style with the field set to the
+// value, and rebuilds.
+template <class T>
+Action setting(T NameStyle::*field, T value, const Refresh& refresh) {
+  return applying(
+      [field, value] {
+        NameStyle next = current();
+        next.*field = value;
+        return next;
+      },
+      refresh);
+}
+
+NodeId header(Ui& ui, View& view, const Refresh& refresh) {
   const NodeId title = widgets::text_label(ui, "t-strong", "Show my name style");
-  const NodeId detail = widgets::text_label(
-      ui, "t-muted", std::string(effect_title(style.effect)) + " \u00b7 " + std::string(font_title(style.font)));
-  const NodeId texts = ui.vbox({title, detail}, 2);
+  view.detail = widgets::text_label(ui, "t-muted", "");
+  const NodeId texts = ui.vbox({title, view.detail}, 2);
   ui.set_hgrow(texts, 2);
   const bool on = enabled();
   const NodeId button = ui.button(on ? "On" : "Off");
@@ -138,39 +172,96 @@ NodeId header(Ui& ui, const NameStyle& style, const Refresh& refresh) {
   return row;
 }
 
-NodeId presets(Ui& ui, const NameStyle& style, const std::string& name, const Refresh& refresh) {
+std::string icon_style(std::int32_t icon, const NameStyle& style) {
+  const std::string tint =
+      icon == 0 ? std::string("-dori-text-3") : hex(style.colors.empty() ? 0xFFFFFF : style.colors.front());
+  const std::string selected = icon == style.icon ? " -fx-border-color: -dori-accent; -fx-border-radius: 8; "
+                                                    "-fx-background-color: -dori-accent-soft;"
+                                                  : "";
+  return "-fx-font-size: 16px; -fx-text-fill: " + tint + ";" + selected;
+}
+
+void show_toggle(Ui& ui, NodeId button, std::string_view label, bool on) {
+  ui.set_text(button, std::string(on ? "\u25cf " : "\u25cb ") + std::string(label));
+  ui.toggle_class(button, "segmented-button-active", on);
+}
+
+template <std::size_t N>
+void show_toggles(Ui& ui, const std::vector<NodeId>& buttons, const std::array<Toggle, N>& table,
+                  const NameStyle& style) {
+  for (std::size_t i = 0; i < N && i < buttons.size(); ++i) {
+    show_toggle(ui, buttons[i], table[i].label, style.*table[i].field);
+  }
+}
+
+template <class Selected>
+void mark(Ui& ui, const std::vector<NodeId>& cards, Selected selected) {
+  for (std::size_t i = 0; i < cards.size(); ++i) ui.set_style(cards[i], card_style(selected(i)));
+}
+
+// Makes every mark, label and value of the build show the style.
+void follow(Ui& ui, View& v, const NameStyle& style) {
+  ui.set_text(v.detail,
+              std::string(effect_title(style.effect)) + " \u00b7 " + std::string(font_title(style.font)));
   const std::string now = model::to_text(style);
+  for (const auto& [card, text] : v.presets) ui.set_style(card, card_style(text == now));
+  *v.effect_base = style;
+  mark(ui, v.effects, [&](std::size_t i) { return i == static_cast<std::size_t>(style.effect); });
+  ui.set_text(v.description, effect_description(style.effect));
+  ui.set_slider_value(v.speed, style.speed);
+  ui.set_text(v.speed_value, speed_text(style.speed));
+  ui.set_disable(v.speed, speed_disabled(style.effect));
+  ui.set_slider_value(v.spread, style.spacing);
+  ui.set_text(v.spread_value, spread_text(style.spacing));
+  ui.set_disable(v.spread, spread_disabled(style.effect));
+  show_toggle(ui, v.reverse, "Reverse direction", style.reverse);
+  mark(ui, v.fonts, [&](std::size_t i) { return i == static_cast<std::size_t>(style.font); });
+  for (std::size_t i = 0; i < v.icons.size(); ++i) {
+    ui.set_style(v.icons[i], icon_style(static_cast<std::int32_t>(i), style));
+  }
+  show_toggles(ui, v.letters, kLetters, style);
+  show_toggles(ui, v.places, kPlaces, style);
+}
+
+NodeId presets(Ui& ui, const ViewPtr& view, const std::string& name, const Refresh& refresh) {
   std::vector<NodeId> cards;
   for (const model::Preset& preset : model::presets()) {
     const NodeId preview = name_preview::create(ui, name, fixed(preset.style), true, 15, 140);
-    cards.push_back(card(ui, preview, preset.name, model::to_text(preset.style) == now,
-                         [chosen = preset.style] { return chosen; }, refresh));
+    // The editor stays: what shows the style follows it, and the COLOURS
+    // section (its swatches are the preset's) is made anew.
+    const NodeId box = card(ui, preview, preset.name, [view, chosen = preset.style, refresh](Ui& u) {
+      apply(u, chosen);
+      follow(u, *view, current());
+      const NodeId section = view->colours;
+      const auto parts = u.children(section);
+      if (!parts.empty()) u.replace_children(section, {parts.front(), colors(u, refresh)});
+    });
+    view->presets.emplace_back(box, model::to_text(preset.style));
+    cards.push_back(box);
   }
   return ui.flow_pane(cards, 8, 8);
 }
 
-NodeId effect_cards(Ui& ui, const NameStyle& style, const Refresh& refresh) {
-  std::vector<NodeId> cards;
+NodeId effect_cards(Ui& ui, View& view, const Refresh& refresh) {
   for (std::size_t i = 0; i < kEffects; ++i) {
     const auto effect = static_cast<Effect>(i);
-    NameStyle shown = style;
-    shown.effect = effect;
-    shown.bold = true;
-    shown.italic = false;
-    shown.underline = false;
-    shown.icon = 0;
-    const NodeId preview = name_preview::create(ui, std::string(effect_title(effect)), fixed(shown), false, 14, 140);
-    cards.push_back(card(ui, preview, std::nullopt, effect == style.effect,
-                         [effect] {
-                           NameStyle next = current();
-                           next.effect = effect;
-                           return next;
-                         },
-                         refresh));
+    auto shown = std::make_shared<const std::function<std::optional<NameStyle>()>>(
+        [base = view.effect_base, effect]() -> std::optional<NameStyle> {
+          NameStyle drawn = *base;
+          drawn.effect = effect;
+          drawn.bold = true;
+          drawn.italic = false;
+          drawn.underline = false;
+          drawn.icon = 0;
+          return drawn;
+        });
+    const NodeId preview =
+        name_preview::create(ui, std::string(effect_title(effect)), std::move(shown), false, 14, 140);
+    view.effects.push_back(card(ui, preview, std::nullopt, setting(&NameStyle::effect, effect, refresh)));
   }
-  const NodeId flow = ui.flow_pane(cards, 8, 8);
-  const NodeId description = widgets::text_label(ui, "t-muted", effect_description(style.effect));
-  return ui.vbox({flow, description}, 10);
+  const NodeId flow = ui.flow_pane(view.effects, 8, 8);
+  view.description = widgets::text_label(ui, "t-muted", "");
+  return ui.vbox({flow, view.description}, 10);
 }
 
 std::int32_t whole(double value) {
@@ -182,15 +273,14 @@ std::int32_t whole(double value) {
 // A motion row: the name, the slider and its value label. A move updates
 // the label and saves a changed value without a rebuild; `snap` puts a
 // fractional value back on the whole number first.
-NodeId slider_row(Ui& ui, std::string_view name, double max, std::int32_t value, bool disabled,
+NodeId slider_row(Ui& ui, std::string_view name, double max, std::int32_t value, NodeId& slider, NodeId& shown,
                   std::int32_t NameStyle::*field, std::string (*text)(std::int32_t), bool snap) {
   const NodeId title = widgets::text_label(ui, "t-strong", name);
   ui.set_min_width(title, 70);
-  const NodeId slider = ui.slider(1, max, value);
+  slider = ui.slider(1, max, value);
   ui.add_class(slider, "name-style-slider");
   ui.set_hgrow(slider, 2);
-  ui.set_disable(slider, disabled);
-  const NodeId shown = widgets::text_label(ui, "t-muted", text(value));
+  shown = widgets::text_label(ui, "t-muted", "");
   ui.set_min_width(shown, 64);
   ui.on(slider, dori_ui::event::kValueChanged, [slider, shown, field, text, snap](Ui& u, NodeId) {
     const double raw = u.slider_value(slider);
@@ -209,49 +299,46 @@ NodeId slider_row(Ui& ui, std::string_view name, double max, std::int32_t value,
 
 std::string spread_label(std::int32_t spread) { return std::string(spread_text(spread)); }
 
-NodeId toggle(Ui& ui, std::string_view label, bool on, std::function<NameStyle()> flipped, const Refresh& refresh) {
-  const NodeId button = ui.button(std::string(on ? "\u25cf " : "\u25cb ") + std::string(label));
+NodeId toggle(Ui& ui, std::function<NameStyle()> flipped, const Refresh& refresh) {
+  const NodeId button = ui.button("");
   ui.add_class(button, "segmented-button");
-  if (on) ui.add_class(button, "segmented-button-active");
   ui.set_style(button, "-fx-padding: 7 14 7 12;");
-  widgets::on_action(ui, button, [flipped = std::move(flipped), refresh](Ui& u) { apply(u, flipped(), refresh); });
+  widgets::on_action(ui, button, applying(std::move(flipped), refresh));
   return button;
 }
 
 template <std::size_t N>
-NodeId toggles(Ui& ui, const NameStyle& style, const std::array<Toggle, N>& table, const Refresh& refresh) {
-  std::vector<NodeId> buttons;
+NodeId toggles(Ui& ui, std::vector<NodeId>& buttons, const std::array<Toggle, N>& table, const Refresh& refresh) {
   for (const Toggle& t : table) {
-    buttons.push_back(toggle(ui, t.label, style.*t.field,
-                             [field = t.field] {
-                               NameStyle next = current();
-                               next.*field = !(next.*field);
-                               return next;
-                             },
-                             refresh));
+    buttons.push_back(toggle(
+        ui,
+        [field = t.field] {
+          NameStyle next = current();
+          next.*field = !(next.*field);
+          return next;
+        },
+        refresh));
   }
   return ui.flow_pane(buttons, 8, 8);
 }
 
-NodeId motion(Ui& ui, const NameStyle& style, const Refresh& refresh) {
-  const NodeId speed =
-      slider_row(ui, "Speed", 40, style.speed, speed_disabled(style.effect), &NameStyle::speed, speed_text, false);
-  const NodeId spread = slider_row(ui, "Spread", 9, style.spacing, spread_disabled(style.effect),
+NodeId motion(Ui& ui, View& view, const NameStyle& style, const Refresh& refresh) {
+  const NodeId speed = slider_row(ui, "Speed", 40, style.speed, view.speed, view.speed_value, &NameStyle::speed,
+                                  speed_text, false);
+  const NodeId spread = slider_row(ui, "Spread", 9, style.spacing, view.spread, view.spread_value,
                                    &NameStyle::spacing, spread_label, true);
-  const NodeId reverse = ui.flow_pane({toggle(ui, "Reverse direction", style.reverse,
-                                              [] {
-                                                NameStyle next = current();
-                                                next.reverse = !next.reverse;
-                                                return next;
-                                              },
-                                              refresh)},
-                                      8, 8);
-  return ui.vbox({speed, spread, reverse}, 10);
+  view.reverse = toggle(
+      ui,
+      [] {
+        NameStyle next = current();
+        next.reverse = !next.reverse;
+        return next;
+      },
+      refresh);
+  return ui.vbox({speed, spread, ui.flow_pane({view.reverse}, 8, 8)}, 10);
 }
 
-NodeId fonts(Ui& ui, const std::string& name, const Refresh& refresh) {
-  const std::int32_t chosen = current().font;
-  std::vector<NodeId> cards;
+NodeId fonts(Ui& ui, View& view, const std::string& name, const Refresh& refresh) {
   for (std::int32_t font = 0; font < kFonts; ++font) {
     auto derived = std::make_shared<const std::function<std::optional<NameStyle>()>>(
         [font]() -> std::optional<NameStyle> {
@@ -261,37 +348,20 @@ NodeId fonts(Ui& ui, const std::string& name, const Refresh& refresh) {
           return shown;
         });
     const NodeId preview = name_preview::create(ui, name, std::move(derived), true, 15, 140);
-    cards.push_back(card(ui, preview, font_title(font), font == chosen,
-                         [font] {
-                           NameStyle next = current();
-                           next.font = font;
-                           return next;
-                         },
-                         refresh));
+    view.fonts.push_back(card(ui, preview, font_title(font), setting(&NameStyle::font, font, refresh)));
   }
-  return ui.flow_pane(cards, 8, 8);
+  return ui.flow_pane(view.fonts, 8, 8);
 }
 
-NodeId icons(Ui& ui, const NameStyle& style, const Refresh& refresh) {
-  const std::string tint = hex(style.colors.empty() ? 0xFFFFFF : style.colors.front());
-  std::vector<NodeId> buttons;
+NodeId icons(Ui& ui, View& view, const Refresh& refresh) {
   for (std::int32_t icon = 0; icon < kIcons; ++icon) {
     const NodeId button = ui.button(icon == 0 ? std::string_view("\u2013") : effects::icon_glyph(icon));
     ui.add_class(button, "ghost-button");
     ui.set_min_size(button, 38, 38);
-    const std::string selected = icon == style.icon ? " -fx-border-color: -dori-accent; -fx-border-radius: 8; "
-                                                      "-fx-background-color: -dori-accent-soft;"
-                                                    : "";
-    ui.set_style(button, "-fx-font-size: 16px; -fx-text-fill: " + (icon == 0 ? std::string("-dori-text-3") : tint) +
-                             ";" + selected);
-    widgets::on_action(ui, button, [icon, refresh](Ui& u) {
-      NameStyle next = current();
-      next.icon = icon;
-      apply(u, next, refresh);
-    });
-    buttons.push_back(button);
+    widgets::on_action(ui, button, setting(&NameStyle::icon, icon, refresh));
+    view.icons.push_back(button);
   }
-  return ui.flow_pane(buttons, 6, 6);
+  return ui.flow_pane(view.icons, 6, 6);
 }
 
 }  // namespace
@@ -332,16 +402,20 @@ NodeId section(Ui& ui, std::string_view title, NodeId content) { return ui.vbox(
 
 std::vector<NodeId> panel(Ui& ui, const std::string& player_name, const Refresh& refresh) {
   const NameStyle style = current();
+  const auto view = std::make_shared<View>();
+  *view->effect_base = style;
   std::vector<NodeId> out;
-  out.push_back(header(ui, style, refresh));
-  out.push_back(section(ui, "Presets", presets(ui, style, player_name, refresh)));
-  out.push_back(section(ui, "Effect", effect_cards(ui, style, refresh)));
-  out.push_back(section(ui, "Colours", colors(ui, refresh)));
-  out.push_back(section(ui, "Motion", motion(ui, current(), refresh)));
-  out.push_back(section(ui, "Font", fonts(ui, player_name, refresh)));
-  out.push_back(section(ui, "Icon", icons(ui, current(), refresh)));
-  out.push_back(section(ui, "Letters", toggles(ui, current(), kLetters, refresh)));
-  out.push_back(section(ui, "Show it in", toggles(ui, current(), kPlaces, refresh)));
+  out.push_back(header(ui, *view, refresh));
+  out.push_back(section(ui, "Presets", presets(ui, view, player_name, refresh)));
+  out.push_back(section(ui, "Effect", effect_cards(ui, *view, refresh)));
+  view->colours = section(ui, "Colours", colors(ui, refresh));
+  out.push_back(view->colours);
+  out.push_back(section(ui, "Motion", motion(ui, *view, style, refresh)));
+  out.push_back(section(ui, "Font", fonts(ui, *view, player_name, refresh)));
+  out.push_back(section(ui, "Icon", icons(ui, *view, refresh)));
+  out.push_back(section(ui, "Letters", toggles(ui, view->letters, kLetters, refresh)));
+  out.push_back(section(ui, "Show it in", toggles(ui, view->places, kPlaces, refresh)));
+  follow(ui, *view, style);
   const NodeId reset = ui.button("Reset to default");
   ui.add_class(reset, "ghost-button");
   widgets::on_action(ui, reset, [refresh](Ui& u) { apply(u, model::default_style(), refresh); });
