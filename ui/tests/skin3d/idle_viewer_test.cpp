@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/node/node.hpp"
 #include "scene3d/exact_golden.hpp"
 #include "skin3d/viewer_fixture.hpp"
 
@@ -80,10 +82,14 @@ TEST(IdleViewer, TheCameraNeverComesCloserThan93AndFramesNarrowViewersWider) {
 TEST(IdleViewer, ADragOf100PxTurns60DegreesAndEasesBackAfter4s) {
   ShownIdle v;
   IdleState& s = v.state();
+  const auto hand = [&] { return v.t.ui.node(*v.viewer)->style.get().cursor.value_or(css::Cursor::Default); };
+  EXPECT_EQ(hand(), css::Cursor::OpenHand);
   event::handle_pointer_moved(v.t.ui, 0, std::pair(50.0, 150.0));
   event::handle_pointer_button(v.t.ui, 0, event::MouseButton::Primary, true, {});
+  EXPECT_EQ(hand(), css::Cursor::ClosedHand) << "held";
   event::handle_pointer_moved(v.t.ui, 0, std::pair(150.0, 150.0));
   event::handle_pointer_button(v.t.ui, 0, event::MouseButton::Primary, false, {});
+  EXPECT_EQ(hand(), css::Cursor::OpenHand) << "let go";
   EXPECT_DOUBLE_EQ(*s.drag, 60);
   s.animate(v.t.ui, 10'000 * kMs);
   EXPECT_EQ(s.last_interaction, 10'000 * kMs);
