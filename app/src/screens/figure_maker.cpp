@@ -91,9 +91,9 @@ class ViewerMaker final : public FigureMaker {
   void dress_member(Ui& ui, NodeId figure, const Look& look) override {
     const std::shared_ptr<IdleFigure> state = idle_state(ui, figure);
     if (!state) return;
-    const std::optional<NodeId> viewer = idle_figure(ui, look);
-    if (!viewer) return;
     state->look = look;
+    const std::optional<NodeId> viewer = idle_figure(ui, look);
+    if (!viewer) return;  // a skin that cannot be read keeps the head
     ui.replace_children(figure, {*viewer});
     wave(ui, *viewer);
   }
