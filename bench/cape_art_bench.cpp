@@ -3,6 +3,8 @@
 // texture against a 4096 x 2048 one: the cost is per sample (`samples`
 // says how many), so the two should be within 2x a sample. Painting at scale 8 (the import dialog's preview,
 // meant to take under 50 ms) against scale 32 (the job's largest). The job
+// for a still picture at scale 32 (painted, its PNG size checked against
+// the budget, the pixels handed over) against painting alone. The job
 // for a 300-frame GIF 1024 pixels wide (reread, inspected, merged to 128
 // frames and encoded anew) against encoding one of its frames, with the
 // most memory it held above what was resident before it (peak_kb).
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
@@ -89,6 +92,26 @@ BENCHMARK(BM_Paint8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFit8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint32)->Unit(benchmark::kMillisecond);
 
+void BM_StillJob32(benchmark::State& state) {
+  auto source = std::make_shared<cape_art::ImportSource>();
+  source->first = picture(1200, 800);
+  source->frames = {source->first};
+  source->delays = {100};
+  cape_art::TextureJob job{source, {}, false};
+  job.settings.scale = 32;
+  job.settings.elytra = true;
+  job.settings.inside = true;
+  for (auto _ : state) {
+    const cape_art::JobResult result = cape_art::make_texture(job);
+    if (!std::holds_alternative<cape_art::Still>(result)) {
+      state.SkipWithError("no still texture");
+      break;
+    }
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_StillJob32)->Unit(benchmark::kMillisecond);
+
 // 300 frames of a 1024 x 512 texture (ten different pictures in turn, as
 // the import dialog would hold them) and the GIF they came from.
 struct Job {
@@ -154,5 +177,6 @@ int main(int argc, char** argv) {
                                       {"opaque share, 64 x 32 vs 4096 x 2048", "BM_OpaqueFraction64", "BM_OpaqueFraction4096"},
                                       {"paint, scale 8 vs 32", "BM_Paint8", "BM_Paint32"},
                                       {"paint scale 8, Fill vs Fit", "BM_Paint8", "BM_PaintFit8"},
+                                      {"paint scale 32 vs the still job", "BM_Paint32", "BM_StillJob32"},
                                       {"one frame vs the 300-frame job", "BM_EncodeOneFrame1024", "BM_Job300Frames1024"}});
 }

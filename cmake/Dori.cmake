@@ -56,12 +56,16 @@ function(dori_component)
   endif()
 endfunction()
 
-# dori_tests(NAME <exe> LABEL <component> SOURCES ... DEPS ...)
+# dori_tests(NAME <exe> LABEL <component> SOURCES ... DEPS ... [COST <n>])
 # One test binary per component. CTest runs it as a few shards (GoogleTest's
 # own sharding), one process each, rather than one process per test; about
-# one shard per eight test sources keeps both cores busy.
+# one shard per eight test sources keeps both cores busy. A run without
+# earlier times starts the shards of a higher COST first.
 function(dori_tests)
-  cmake_parse_arguments(T "" "NAME;LABEL;PREFIX" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;PREFIX;COST" "SOURCES;DEPS" ${ARGN})
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
   # Two binaries of one component tell their CTest entries apart by PREFIX.
   if(NOT T_PREFIX)
     set(T_PREFIX ${T_LABEL})
@@ -95,8 +99,47 @@ function(dori_tests)
     add_test(NAME ${name} COMMAND ${T_NAME})
     set_tests_properties(${name} PROPERTIES
       LABELS ${T_LABEL}
+      COST ${T_COST}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};GTEST_BRIEF=1"
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endforeach()
+endfunction()
+
+# dori_live_tests(NAME <prefix> COMMAND <exe> SHARDS <n> SCREEN <WxHxD> [FILTER <tests>]
+#                 [ALONE <tests>] ENVIRONMENT ...)
+# Real-window tests (GoogleTest's FILTER, default all) as <n> shards
+# (GoogleTest's own sharding), each under an X server of its own (xvfb-run -a
+# finds a free display, and tries the next when two shards start at once), so
+# CTest runs them beside the other tests. One real-window shard at a time: two
+# of them (a launcher, its X server and the test each) on two loaded cores
+# starve the windows' timers past what the tests allow. They are the longest
+# chain of the run: their COST starts them first, and the other binaries'
+# short shards fill the other core.
+# The ALONE tests bound a span of wall time (a deadline kept, a close held
+# no longer than a limit): beside another test on two cores they overrun it.
+# They run first, in one process with the machine to themselves, before any
+# other test has started (none has to end for them).
+function(dori_live_tests)
+  cmake_parse_arguments(L "" "NAME;SHARDS;SCREEN;LABEL;TIMEOUT;FILTER" "COMMAND;ALONE;ENVIRONMENT" ${ARGN})
+  if(NOT L_FILTER)
+    set(L_FILTER "*")
+  endif()
+  set(xvfb xvfb-run -a -s "-screen 0 ${L_SCREEN} -noreset")
+  set(filter "${L_FILTER}")
+  if(L_ALONE)
+    string(JOIN ":" alone ${L_ALONE})
+    set(filter "${L_FILTER}-${alone}")
+    add_test(NAME ${L_NAME}/alone COMMAND ${xvfb} ${L_COMMAND} --gtest_filter=${alone})
+    set_tests_properties(${L_NAME}/alone PROPERTIES LABELS ${L_LABEL} TIMEOUT ${L_TIMEOUT} COST 3000
+      RUN_SERIAL TRUE ENVIRONMENT "${L_ENVIRONMENT}")
+  endif()
+  math(EXPR last "${L_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    set(name "${L_NAME}/${i}")
+    add_test(NAME ${name} COMMAND ${xvfb} ${L_COMMAND} --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES LABELS ${L_LABEL} TIMEOUT ${L_TIMEOUT} COST 1000
+      RESOURCE_LOCK x-window
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${L_SHARDS};GTEST_SHARD_INDEX=${i};${L_ENVIRONMENT}")
   endforeach()
 endfunction()
 

@@ -11,6 +11,7 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/css/values.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -34,12 +35,6 @@ std::string number(double v) {
   s.erase(s.find_last_not_of('0') + 1);
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s;
-}
-
-void set_fixed(Ui& ui, NodeId n, double width, double height) {
-  ui.set_min_size(n, width, height);
-  ui.set_pref_size(n, width, height);
-  ui.set_max_size(n, width, height);
 }
 
 void mouse_transparent(Ui& ui, NodeId n) {
@@ -85,7 +80,7 @@ NodeId padded_column(Ui& ui, const std::vector<NodeId>& children, double spacing
 NodeId block(Ui& ui, double width, double height, double radius) {
   const NodeId b = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::Region), "Region", {"skeleton-block"});
   ui.set_style(b, "-fx-background-radius: " + number(radius) + ";");
-  set_fixed(ui, b, width, height);
+  dori_ui::layout::set_fixed_size(ui, b, width, height);
   return b;
 }
 
@@ -114,7 +109,7 @@ NodeId tiles(Ui& ui, std::size_t count, double width, double height) {
                               block(ui, 0.35 * inner, 10, 5)},
                              8);
     ui.set_padding(c, css::Insets{12, 12, 12, 12});
-    set_fixed(ui, c, width, height);
+    dori_ui::layout::set_fixed_size(ui, c, width, height);
     ui.add_class(c, "skeleton-card");
     cards.push_back(c);
   }

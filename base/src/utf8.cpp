@@ -40,6 +40,8 @@ std::size_t valid_length(std::string_view s, std::size_t i, std::size_t* bad_len
 }  // namespace
 
 std::string lossy(std::string_view s) {
+  // Most texts are valid already: checked a word at a time, copied at once.
+  if (valid(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/image/pixels.hpp"
+#include "dori/core/files/files.hpp"
 
 namespace dori_ui::image {
 
@@ -97,6 +99,15 @@ std::optional<Image> decode(std::span<const std::uint8_t> bytes) {
   auto still = codec::decode_image(bytes);
   if (!still) return std::nullopt;
   return Image::from_raster(std::move(*still));
+}
+
+std::optional<Image> read_file(const std::filesystem::path& path, std::uintmax_t largest) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > largest) return std::nullopt;
+  const dori::Result<std::string> bytes = dori_core::files::read_file(path);
+  if (!bytes) return std::nullopt;
+  return decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
 }
 
 std::vector<std::uint8_t> rgb_to_rgba(std::span<const std::uint8_t> bytes) {

@@ -41,17 +41,11 @@ void Backdrop::show(dori_ui::ui::Ui& ui, std::string name, std::optional<std::fi
   custom_dim = dim;
   animate = animated;
   ++shows;
-  loaded_picture.reset();
+  // Until a scene shows it, what the worker reads is not kept.
   if (custom_picture) {
     dori_ui::glass::backdrop::start_load_picture(
         ui.waker(), *custom_picture,
-        [](dori_ui::ui::Ui&, const std::filesystem::path& path, const std::optional<dori_ui::image::Image>& read) {
-          const app::AppPtr app = app::detail::installed_app();
-          if (!app || !app->has_shell()) return;
-          const std::shared_ptr<Backdrop> backdrop = app->shell_handles().backdrop;
-          // A later show of another picture keeps its own.
-          if (backdrop && backdrop->custom_picture == path) backdrop->loaded_picture = read;
-        });
+        [](dori_ui::ui::Ui&, const std::filesystem::path&, const std::optional<dori_ui::image::Image>&) {});
   }
   // A hook may add another: run the ones there were.
   const std::vector<Hook> hooks = change_hooks;

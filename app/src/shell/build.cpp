@@ -19,6 +19,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/glass/glass.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/custom.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -166,9 +167,7 @@ RailParts build_rail(Ui& ui, bool tester) {
   const NodeId face_clip = ui.rectangle(32, 32);
   ui.set_arc_size(face_clip, 16, 16);
   const NodeId face = ui.stack_pane({});
-  ui.set_min_size(face, 32, 32);
-  ui.set_pref_size(face, 32, 32);
-  ui.set_max_size(face, 32, 32);
+  dori_ui::layout::set_fixed_size(ui, face, 32, 32);
   ui.set_clip(face, face_clip);
   const NodeId account = ui.button("");
   ui.add_class(account, "nav-account");

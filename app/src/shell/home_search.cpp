@@ -9,6 +9,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/popup.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -85,9 +86,7 @@ NodeId icon_holder(Ui& ui) {
   const NodeId clip = ui.rectangle(32, 32);
   ui.set_arc_size(clip, 10, 10);
   const NodeId holder = ui.stack_pane({});
-  ui.set_min_size(holder, 32, 32);
-  ui.set_pref_size(holder, 32, 32);
-  ui.set_max_size(holder, 32, 32);
+  dori_ui::layout::set_fixed_size(ui, holder, 32, 32);
   ui.set_overlay(holder, clip);
   return holder;
 }

@@ -1,6 +1,7 @@
 #include "dori/launcher/widgets/icon_tile.hpp"
 
 #include "dori/ui/color.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::widgets {
@@ -16,9 +17,7 @@ dori_ui::node::NodeId tinted_badge(dori_ui::ui::Ui& ui, std::string_view icon, s
                                    double radius, double icon_size, double stroke) {
   const dori_ui::node::NodeId glyph = ui.icon(icon, dori_ui::color::Color::parse(colour), icon_size, stroke);
   const dori_ui::node::NodeId tile = ui.stack_pane({glyph});
-  ui.set_min_size(tile, box, box);
-  ui.set_pref_size(tile, box, box);
-  ui.set_max_size(tile, box, box);
+  dori_ui::layout::set_fixed_size(ui, tile, box, box);
   ui.set_style(tile, "-fx-background-color: " + std::string(colour) + "22; -fx-background-radius: " +
                          std::to_string(static_cast<int>(radius)) + ";");
   return tile;

@@ -15,6 +15,7 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/widgets/favicon.hpp"
 #include "dori/ui/css/values.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::widgets {
@@ -81,9 +82,7 @@ dori_canvas::color::Color shaded(const dori_canvas::color::Color& colour) {
 NodeId builtin_icon(dori_ui::ui::Ui& ui, std::string_view glyph, const dori_canvas::color::Color& tile,
                     const dori_canvas::color::Color& second, double size) {
   const NodeId pane = ui.stack_pane({});
-  ui.set_min_size(pane, size, size);
-  ui.set_pref_size(pane, size, size);
-  ui.set_max_size(pane, size, size);
+  dori_ui::layout::set_fixed_size(ui, pane, size, size);
   const double pad = 0.16 * size;
   ui.set_padding(pane, dori_ui::css::Insets{pad, pad, pad, pad});
   ui.restyle(pane);

@@ -18,6 +18,7 @@
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -129,9 +130,7 @@ NodeId coin_picture(dori_ui::ui::Ui& ui, double size) {
   ui.set_fit_height(view, size);
   ui.set_smooth(view, true);
   const NodeId holder = ui.stack_pane({view});
-  ui.set_min_size(holder, size, size);
-  ui.set_pref_size(holder, size, size);
-  ui.set_max_size(holder, size, size);
+  dori_ui::layout::set_fixed_size(ui, holder, size, size);
   return holder;
 }
 

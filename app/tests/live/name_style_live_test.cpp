@@ -82,11 +82,11 @@ TEST(LiveNameStyle, DragTheSpeedTypeAColourAndPickAPreset) {
   const std::filesystem::path data = shell.world().home.data_dir();
   auto hosted = std::make_shared<HostedEditor>();
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
-    // The Locker's page stands in for now: the editor goes where its NAME
-    // STYLE kind will show it, once the page is in.
+    // The Locker's page is open; the editor goes where its NAME STYLE kind
+    // will show it.
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "locker"); }));
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
-      return !u.lookup_all(content_host(), ".stand-in-page").empty() &&
+      return !u.lookup_all(content_host(), ".locker-kinds").empty() &&
              !finite_motion_under(u, app::app()->shell_handles().window_root);
     }));
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) {

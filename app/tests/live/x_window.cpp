@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+#include "live/x_display.hpp"
+
 extern char** environ;
 
 namespace dori_launcher::testing {
@@ -20,7 +22,7 @@ namespace {
 
 using DisplayPtr = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
-DisplayPtr open_display() { return DisplayPtr(XOpenDisplay(nullptr), &XCloseDisplay); }
+DisplayPtr open_display() { return DisplayPtr(dori_ui::testing::open_x_display(), &XCloseDisplay); }
 
 std::optional<std::string> title_of(Display* d, Window w) {
   char* name = nullptr;
@@ -91,7 +93,7 @@ bool WindowManager::ready() const {
 }
 
 ClientWindow::ClientWindow(const std::string& title, pid_t pid) {
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = dori_ui::testing::open_x_display();
   if (!d) return;
   display_ = d;
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 320, 200, 0, 0, 0);

@@ -261,6 +261,24 @@ TEST_F(FriendsPage, FriendRowsTellPresenceBadgesAndButtons) {
   w_.hover(row_of(kElm));
   EXPECT_FALSE(ui().node(party)->visible);
 
+  // A row built again under a resting pointer (a sent message, a new
+  // presence) shows its Party button in its place or not at all: never its
+  // icon alone at the row's corner, over the avatar.
+  w_.hover(*testing::find_text(ui(), row_of(kAspen), "Join"));
+  for (int rebuild = 0; rebuild < 2; ++rebuild) {
+    render(ui(), w_.host());
+    w_.shell.world.pulse();  // one frame: layout, the pointer's new row, the picture
+    const NodeId row = row_of(kAspen);
+    const NodeId again = *testing::find_text(ui(), row, "Party");
+    const dori_ui::node::Node* button = ui().node(again);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->visible) << "the pointer rests on the row";
+    const auto place = ui().bounds_in_scene(again);
+    const auto name = ui().bounds_in_scene(*testing::find_text(ui(), row, "Aspen"));
+    EXPECT_GT(place.width, 0) << "rebuild " << rebuild;
+    EXPECT_GT(place.x, name.x) << "rebuild " << rebuild;
+  }
+
   const NodeId join = *testing::find_text(ui(), row_of(kAspen), "Join");
   EXPECT_EQ(tooltip_of(ui(), join), "Launch your last profile straight into play.maple.net");
 }

@@ -191,7 +191,7 @@ TEST_F(HomePanels, FirstFourOnlineFriendsOfSixInSnapshotOrder) {
   std::vector<std::string> names;
   for (const NodeId row : rows) names.push_back(texts(ui(), with_class(ui(), row, "run-name")).at(0));
   EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Cy", "Di", "Fay"}));
-  EXPECT_EQ(texts(ui(), with_class(ui(), rows[0], "run-sub")), (std::vector<std::string>{"Online"}));
+  EXPECT_EQ(texts(ui(), with_class(ui(), rows[0], "friend-mini-sub")), (std::vector<std::string>{"Online"}));
 }
 
 TEST_F(HomePanels, EachFriendReadsAsOnTheFriendList) {
@@ -204,9 +204,15 @@ TEST_F(HomePanels, EachFriendReadsAsOnTheFriendList) {
   const std::vector<NodeId> rows = with_class(ui(), friends_card(), "friend-mini");
   ASSERT_EQ(rows.size(), 4u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(texts(ui(), with_class(ui(), rows[i], "run-sub")),
-              (std::vector<std::string>{social::friends::presence_text(state.friends[i])}))
+    const std::vector<NodeId> presence = with_class(ui(), rows[i], "friend-mini-sub");
+    EXPECT_EQ(texts(ui(), presence), (std::vector<std::string>{social::friends::presence_text(state.friends[i])}))
         << state.friends[i].username;
+    // The line is set in the card's text face, as the name above it.
+    for (const NodeId line : presence) {
+      const dori_ui::node::Node* n = ui().node(line);
+      ASSERT_TRUE(n && n->computed && n->computed->font_family);
+      EXPECT_EQ(*n->computed->font_family, "Geist") << state.friends[i].username;
+    }
   }
 }
 
@@ -228,7 +234,7 @@ TEST_F(HomePanels, JoinAndInviteButtonsFollowActivityAndParty) {
   const std::vector<NodeId> invite = with_class(ui(), rows[2], "mini-invite");
   ASSERT_EQ(invite.size(), 1u);
   EXPECT_EQ(tooltip_of(ui(), invite[0]), "Invite Fin to your party");
-  EXPECT_EQ(texts(ui(), with_class(ui(), rows[0], "run-sub")), (std::vector<std::string>{"Playing on mc.example.org"}));
+  EXPECT_EQ(texts(ui(), with_class(ui(), rows[0], "friend-mini-sub")), (std::vector<std::string>{"Playing on mc.example.org"}));
 
   click(with_class(ui(), rows[0], "mini-join")[0]);
   EXPECT_EQ(joined_, (std::vector<std::string>{"mc.example.org"}));

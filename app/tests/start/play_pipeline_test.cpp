@@ -282,7 +282,9 @@ TEST(ModRules, OnlyRecommendationsShowTwoButtonsAndAPlayWithoutServerSkipsTheRul
   std::filesystem::remove(r.mods / "XRAY.jar");
   std::filesystem::remove(r.mods / "freecam-1.2.jar");
   r.play();
-  EXPECT_EQ(r.dialog_texts().front(), "Dori SMP recommends some mods");
+  const std::vector<std::string> texts = r.dialog_texts();
+  ASSERT_FALSE(texts.empty()) << "the rules dialog";
+  EXPECT_EQ(texts.front(), "Dori SMP recommends some mods");
   EXPECT_FALSE(r.dialog_button("Turn them off & play"));
   r.press("Play anyway");
   ASSERT_TRUE(r.w.wait_logged("[INFO] [play] Survival: checks done"));

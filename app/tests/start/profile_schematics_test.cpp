@@ -20,6 +20,7 @@
 #include "dori/core/modrinth/request.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/wait.hpp"
@@ -158,6 +159,29 @@ TEST_F(ProfileSchematics, TypingFiltersWithoutDrawingAgain) {
   const auto after = schematics_tab::preview_counts();
   EXPECT_EQ(after.renders, before.renders) << "every preview came from the cache";
   EXPECT_EQ(after.hits - before.hits, 5u);
+}
+
+// The profile's folders are the game's: neither the tab's opening nor a
+// refresh lists them on the UI thread, the cards come through a worker's
+// completion.
+TEST_F(ProfileSchematics, TheFilesAreListedOnAWorker) {
+  add_files();
+  std::uint64_t before = widgets::completions::last_id();
+  const NodeId root = schematics_tab::build(ui(), testing::survival_profile(), {});
+  const auto tab = ui().data_of<schematics_tab::TabState>(root);
+  ASSERT_TRUE(tab);
+  EXPECT_TRUE(ui().lookup_all(root, ".mod-card-title").empty()) << "nothing listed inside the call";
+  EXPECT_GE(widgets::completions::waiting_after(before), 1u) << "the listing is a worker's";
+  ui().remove(root);
+  open();
+  fs::remove(worldedit() / "Cottage.schem");
+  before = widgets::completions::last_id();
+  schematics_tab::refresh(ui(), state());
+  EXPECT_EQ(texts_of(".mod-card-title"), (std::vector<std::string>{"Cottage", "Tower", "Redstone clock"}))
+      << "the cards stay until the listing is in";
+  EXPECT_GE(widgets::completions::waiting_after(before), 1u) << "the listing is a worker's";
+  settle();
+  EXPECT_EQ(texts_of(".mod-card-title"), (std::vector<std::string>{"Tower", "Redstone clock"}));
 }
 
 // The search's pause ending after the tab was left lists nothing, builds no

@@ -216,19 +216,21 @@ struct StartWorld {
   bool settle() {
     return pulse_until([this] { return widgets::completions::waiting_after(first_job) == 0; });
   }
-  // Waits, without a pulse, until the condition holds; false after 20 s.
+  // Waits, without a pulse, until the condition holds; false after 60 s.
   static bool wait_for(const std::function<bool()>& done) {
     return poll(done, [] {});
   }
   // Pulses until the condition holds; other threads get real time between
-  // pulses. False when 20 s passed without it.
+  // pulses. False when 60 s passed without it.
   bool pulse_until(const std::function<bool()>& done) {
     return poll(done, [this] { pulse(); });
   }
 
  private:
   static bool poll(const std::function<bool()>& done, const std::function<void()>& step) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A page that settles in 4 s alone took over 20 s on a loaded two-core
+    // machine: the limit only ends a wait that would never end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       step();

@@ -128,10 +128,8 @@ dori::Status set_equipped(const Env& env, const std::optional<std::string>& aura
 
 AuraLook look(const fs::path& data_dir, std::string_view aura_id) {
   const Json document = equip_file::read(data_dir, kFileName);
-  auto per_aura = document.find("perAura");
-  if (per_aura == document.end() || !per_aura->is_object()) return {};
-  auto entry = per_aura->find(aura_id);
-  if (entry == per_aura->end() || !entry->is_object()) return {};
+  const Json* entry = equip_file::find_entry(document, "perAura", aura_id);
+  if (!entry) return {};
   AuraLook out;
   out.size = held(look_value(*entry, "size"), 0.5f, 1.6f);
   out.speed = held(look_value(*entry, "speed"), 0.25f, 2.5f);
@@ -143,14 +141,9 @@ AuraLook look(const fs::path& data_dir, std::string_view aura_id) {
 }
 
 dori::Status save_look(const Env& env, std::string_view aura_id, const std::optional<AuraLook>& look) {
-  auto saved = equip_file::update(
-      env, kFileName,
-      [&](Json& document) {
-        std::optional<Json> entry;
-        if (look && *look != AuraLook{}) entry = look_object(*look);
-        equip_file::set_entry(document, "perAura", aura_id, std::move(entry));
-      },
-      kSaveFailed);
+  std::optional<Json> entry;
+  if (look && *look != AuraLook{}) entry = look_object(*look);
+  auto saved = equip_file::update_entry(env, kFileName, "perAura", aura_id, std::move(entry), kSaveFailed);
   if (saved) changed().notify();
   return saved;
 }

@@ -90,7 +90,12 @@ Caches& caches() {
   return c;
 }
 
-dori::Status post_only(const fs::path& data_dir, std::string_view path, const Json& body) {
+// Posts the cloak's hash, then the other members; the reply is not read.
+dori::Status post_for(const fs::path& data_dir, std::string_view path, std::string_view hash,
+                      const Json& more = Json::object()) {
+  Json body = Json::object();
+  body["hash"] = hash;
+  body.update(more);
   auto reply = post_json(data_dir, path, body);
   if (!reply) return reply.error();
   return dori::ok();
@@ -264,30 +269,19 @@ dori::Result<Upload> upload_library_cape(const fs::path& data_dir, const cape_li
 }
 
 dori::Status rename(const fs::path& data_dir, std::string_view hash, std::string_view name) {
-  Json body = Json::object();
-  body["hash"] = hash;
-  body["name"] = name;
-  return post_only(data_dir, "/v1/cloaks/rename", body);
+  return post_for(data_dir, "/v1/cloaks/rename", hash, Json{{"name", name}});
 }
 
 dori::Status remove(const fs::path& data_dir, std::string_view hash) {
-  Json body = Json::object();
-  body["hash"] = hash;
-  return post_only(data_dir, "/v1/cloaks/delete", body);
+  return post_for(data_dir, "/v1/cloaks/delete", hash);
 }
 
 dori::Status set_shared(const fs::path& data_dir, std::string_view hash, bool shared) {
-  Json body = Json::object();
-  body["hash"] = hash;
-  body["shared"] = shared;
-  return post_only(data_dir, "/v1/cloaks/share", body);
+  return post_for(data_dir, "/v1/cloaks/share", hash, Json{{"shared", shared}});
 }
 
 dori::Status report(const fs::path& data_dir, std::string_view hash) {
-  Json body = Json::object();
-  body["hash"] = hash;
-  body["reason"] = "Reported from the launcher Locker";
-  return post_only(data_dir, "/v1/cloaks/report", body);
+  return post_for(data_dir, "/v1/cloaks/report", hash, Json{{"reason", "Reported from the launcher Locker"}});
 }
 
 }  // namespace dori_core::data::cloak_uploads

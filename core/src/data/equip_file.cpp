@@ -43,4 +43,17 @@ void set_entry(Json& document, std::string_view member, std::string_view id, std
   document[std::string(member)] = std::move(object);
 }
 
+dori::Status update_entry(const Env& env, std::string_view name, std::string_view member, std::string_view id,
+                          std::optional<Json> entry, std::string_view failure) {
+  return update(
+      env, name, [&](Json& document) { set_entry(document, member, id, std::move(entry)); }, failure);
+}
+
+const Json* find_entry(const Json& document, std::string_view member, std::string_view id) {
+  const auto object = document.find(member);
+  if (object == document.end() || !object->is_object()) return nullptr;
+  const auto entry = object->find(id);
+  return entry == object->end() || !entry->is_object() ? nullptr : &*entry;
+}
+
 }  // namespace dori_core::data::equip_file

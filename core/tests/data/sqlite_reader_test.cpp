@@ -11,6 +11,7 @@
 
 #include "dori/testsupport/sqlite_db.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/thread_time.hpp"
 
 namespace dori_core::data::sqlite_reader {
 namespace {
@@ -358,11 +359,13 @@ TEST_F(SqliteDamage, RecordsOfVeryManyColumns) {
   wide("widest.db", kMaxColumns);
   wide("too-wide.db", 100'000);
 
-  auto started = std::chrono::steady_clock::now();
+  // Processor time of this thread: the work is what is bounded, not how
+  // long a loaded machine takes to give it a core.
+  auto started = dori::testsupport::thread_time();
   auto db = Db::open(path("widest.db"));
   ASSERT_TRUE(db) << db.error().text();
   auto rows = db->scan_table("t");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_LT(dori::testsupport::thread_time() - started, std::chrono::seconds(1));
   ASSERT_TRUE(rows) << rows.error().text();
   ASSERT_EQ(rows->size(), 1u);
   const Row& row = rows->front();
@@ -372,9 +375,9 @@ TEST_F(SqliteDamage, RecordsOfVeryManyColumns) {
   ASSERT_NE(row.find("c20000"), nullptr);
   EXPECT_EQ(*row.find("c20000"), Value(Null{}));
 
-  started = std::chrono::steady_clock::now();
+  started = dori::testsupport::thread_time();
   EXPECT_EQ(rows_of(path("too-wide.db"), "t"), Lines{"scan failed: a record of more than 32767 columns"});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_LT(dori::testsupport::thread_time() - started, std::chrono::seconds(1));
 }
 
 TEST(SqliteRow, ANameInsertedAgainKeepsItsPlace) {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "dori/clock.hpp"
 #include "dori/utf8.hpp"
@@ -24,10 +26,14 @@ using namespace std::chrono_literals;
 constexpr auto kAcceptPause = 100ms;
 constexpr std::size_t kReadChunk = 2048;
 constexpr std::size_t kMaxHead = 16384;
-constexpr timeval kReceiveLimit{1, 0};
-// All a connection gets to deliver its request head, however steadily the
-// bytes come.
-constexpr auto kConnectionLimit = 3s;
+// All a connection gets to deliver its request head from its first byte,
+// however steadily the bytes come.
+constexpr auto kHeadLimit = 3s;
+// A connection that sends nothing (a browser opens some ahead of need) is
+// dropped after this; meanwhile the others are served.
+constexpr auto kSilentLimit = 30s;
+// Connections read at once; a further one drops the oldest.
+constexpr std::size_t kMaxPending = 8;
 constexpr timeval kSendLimit{5, 0};
 constexpr std::string_view kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
@@ -72,22 +78,37 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-// The request head, read until its blank line, the peer's end, a failure, the
-// size limit or the connection's time limit; nothing once the sign-in is
-// cancelled, which is looked at between reads.
-std::optional<std::string> read_head(int fd, const flow::SignInClient& client) {
-  const auto deadline = dori::clock::steady_now() + kConnectionLimit;
-  std::string bytes;
+// A connection accepted and not answered yet, with the bytes of its
+// request head so far.
+struct Pending {
+  UniqueFd connection;
+  std::string head;
+  dori::clock::SteadyTime accepted;
+  std::optional<dori::clock::SteadyTime> first_byte;
+  bool ended = false;  // the peer's end or a failure
+};
+
+// Takes in what the connection has sent so far without waiting.
+void read_available(Pending& p) {
   char chunk[kReadChunk];
-  while (bytes.size() < kMaxHead && bytes.find("\r\n\r\n") == std::string::npos) {
-    if (client.cancelled()) return std::nullopt;
-    if (dori::clock::steady_now() >= deadline) break;
-    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+  while (!p.ended && p.head.size() < kMaxHead) {
+    const ssize_t got = ::recv(p.connection.get(), chunk, sizeof chunk, MSG_DONTWAIT);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (got <= 0) {
+      p.ended = true;
+      return;
+    }
+    if (!p.first_byte) p.first_byte = dori::clock::steady_now();
+    p.head.append(chunk, static_cast<std::size_t>(got));
   }
-  return bytes;
+}
+
+// Whether the connection's head is all there is to read: complete, at its
+// size limit, ended by the peer or out of time.
+bool head_done(const Pending& p, dori::clock::SteadyTime now) {
+  if (p.ended || p.head.size() >= kMaxHead || p.head.find("\r\n\r\n") != std::string::npos) return true;
+  return p.first_byte ? now >= *p.first_byte + kHeadLimit : now >= p.accepted + kSilentLimit;
 }
 
 // The target of a GET request head ("/?state=..."), or nothing for any other request.
@@ -240,37 +261,59 @@ void Listener::close() {
 
 flow::AuthResult<Redirect> Listener::wait_for_redirect(const flow::SignInClient& client, const std::string& state,
                                                        std::int64_t deadline_millis, std::string_view start_page) {
+  // Every connection is read beside the others: one that is slow or silent
+  // holds up no other.
+  std::vector<Pending> pending;
   for (;;) {
     if (client.cancelled()) return flow::cancellation_error();
     if (dori::clock::now_millis() >= deadline_millis)
       return flow::detail::auth_error(
           "The sign-in timed out - nothing came back from the browser within 5 minutes.");
-    bool accepted_any = false;
     for (const UniqueFd* listening : {&v4_, &v6_}) {
       if (!*listening) continue;
-      UniqueFd connection(::accept4(listening->get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!connection) continue;
-      accepted_any = true;
-      set_nonblocking(connection.get(), false);
-      ::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &kReceiveLimit, sizeof kReceiveLimit);
-      ::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &kSendLimit, sizeof kSendLimit);
-      const auto head = read_head(connection.get(), client);
-      if (!head) return flow::cancellation_error();
-      const std::optional<std::string> target = get_target(*head);
+      // A few a turn: a flood of connections still leaves time to read.
+      for (std::size_t taken = 0; taken < kMaxPending; ++taken) {
+        UniqueFd connection(::accept4(listening->get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!connection) break;
+        if (pending.size() == kMaxPending) pending.erase(pending.begin());
+        pending.push_back({std::move(connection), {}, dori::clock::steady_now(), std::nullopt});
+      }
+    }
+    const auto now = dori::clock::steady_now();
+    for (auto it = pending.begin(); it != pending.end();) {
+      read_available(*it);
+      if (!head_done(*it, now)) {
+        ++it;
+        continue;
+      }
+      const std::optional<std::string> target = get_target(it->head);
       if (auto outcome = target ? read_outcome(*target, state) : std::nullopt) {
         close();
-        return Redirect{std::move(*outcome), std::move(connection)};
+        set_nonblocking(it->connection.get(), false);
+        ::setsockopt(it->connection.get(), SOL_SOCKET, SO_SNDTIMEO, &kSendLimit, sizeof kSendLimit);
+        return Redirect{std::move(*outcome), std::move(it->connection)};
       }
       if (target && !start_page.empty() && is_start_request(*target)) {
-        write_all(connection.get(), "HTTP/1.1 302 Found\r\nLocation: " + std::string(start_page) +
-                                        "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
-      } else if (!head->empty()) {
-        write_all(connection.get(), kNotFound);
+        write_all(it->connection.get(), "HTTP/1.1 302 Found\r\nLocation: " + std::string(start_page) +
+                                            "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
+      } else if (!it->head.empty()) {
+        write_all(it->connection.get(), kNotFound);
       }
+      it = pending.erase(it);
     }
-    if (!accepted_any) {
+    if (pending.empty()) {
       if (auto cancelled = flow::wait_or_cancel(client, kAcceptPause)) return std::move(*cancelled);
+      continue;
     }
+    // Connections being read are waited on in real time (a head's bytes come
+    // as the peer sends them); a cancel or a new connection is seen within
+    // the pause.
+    std::vector<pollfd> watched;
+    for (const UniqueFd* listening : {&v4_, &v6_}) {
+      if (*listening) watched.push_back({listening->get(), POLLIN, 0});
+    }
+    for (const Pending& p : pending) watched.push_back({p.connection.get(), POLLIN, 0});
+    ::poll(watched.data(), watched.size(), static_cast<int>(kAcceptPause.count()));
   }
 }
 

@@ -355,25 +355,27 @@ TEST(SignInLoopback, TricklingClientIsCutOffAndTheRedirectStillCounts) {
   browser.wait();
 }
 
-TEST(SignInLoopback, CancelIsSeenBetweenReads) {
-  dori::testsupport::FakeClock clock;  // the connection's time limit never runs out
+TEST(SignInLoopback, CancelIsSeenWhileAHeadIsAwaited) {
+  dori::testsupport::FakeClock clock;  // the connections' time limits never run out
   auto listener = loopback::Listener::open();
   ASSERT_TRUE(listener.ok());
   const auto client = flow::new_client();
   Trickler slow(listener->port());
+  Trickler silent(listener->port());
   slow.send_byte();
   auto waiting = std::async(std::launch::async, [&] { return listener->wait_for_redirect(client, "s", kNoDeadline); });
-  // Each byte is taken in before the next; after the cancel, the next byte
-  // ends the wait for more.
+  // Each byte is taken in before the next; the cancel ends the wait with
+  // neither connection sending anything more.
   while (slow.sent() < 3) {
     ASSERT_TRUE(slow.taken_in());
     slow.send_byte();
   }
   ASSERT_TRUE(slow.taken_in());
   flow::cancel(client);
-  slow.send_byte();
   EXPECT_EQ(waiting.wait_for(dori::testsupport::kGenerousWait), std::future_status::ready);
-  EXPECT_EQ(slow.sent(), 4u);  // ended while the client still trickled
+  EXPECT_EQ(slow.sent(), 3u);  // ended while the client still trickled
+  EXPECT_TRUE(silent.cut_off());
+  EXPECT_EQ(silent.answer, "");
   auto result = waiting.get();
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message, "Sign-in interrupted.");

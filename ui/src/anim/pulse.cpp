@@ -93,16 +93,17 @@ void run_frame_timers(ui::Ui& ui) {
   }
 }
 
-// Opens the hovered node's tooltip once it has been hovered for its delay.
-void open_due_tooltip(ui::Ui& ui) {
+// Opens the hovered node's tooltip once it has been hovered for its delay;
+// whether it opened one.
+bool open_due_tooltip(ui::Ui& ui) {
   ui::PointerState& ps = ui.pointer();
-  if (!ps.hover_since || ps.shown_tooltip || !ps.tooltip_armed || !ps.tooltip_candidate) return;
+  if (!ps.hover_since || ps.shown_tooltip || !ps.tooltip_armed || !ps.tooltip_candidate) return false;
   const node::NodeId owner = *ps.tooltip_candidate;
   const node::Node* n = ui.node(owner);
-  if (!n || !n->tooltip) return;
+  if (!n || !n->tooltip) return false;
   const std::shared_ptr<const ui::Tooltip> tip = n->tooltip;
   const auto hovered = dori::clock::steady_now() - *ps.hover_since;
-  if (hovered < std::chrono::milliseconds(tip->show_delay_ms)) return;
+  if (hovered < std::chrono::milliseconds(tip->show_delay_ms)) return false;
   const node::NodeId label = ui.label(node::kLabel, "Label", {"label"}, tip->text ? *tip->text : std::string());
   ui.add_class(label, "tooltip");
   ui.add_class(label, "tooltip-popup");
@@ -117,12 +118,13 @@ void open_due_tooltip(ui::Ui& ui) {
   popup::Popup* shown = ui.find_popup(handle);
   if (!shown) {
     ui.destroy(label);  // the window is gone
-    return;
+    return false;
   }
   // Each showing makes a new label: the closed one goes.
   shown->on_close = std::make_shared<const std::function<void(ui::Ui&)>>([label](ui::Ui& u) { u.destroy(label); });
   ps.shown_tooltip = std::make_pair(handle, owner);
   ui.fire(owner, event::kShowingChanged);
+  return true;
 }
 
 }  // namespace
@@ -201,12 +203,14 @@ bool pulse(ui::Ui& ui, bool fixed_step) {
   const bool gate_open = render_gate::gate().effective;
   const bool running = busy(ui) || std::any_of(ui.frame_timers().begin(), ui.frame_timers().end(),
                                                [gate_open](const FrameTimer& t) { return timer_wakes(t, gate_open); });
-  // Before the delay's tooltip opens and once this pass has placed its node.
-  event::drop_tooltip_left_behind(ui);
-  open_due_tooltip(ui);
+  // The hover and a tooltip's node checked once this pass has placed the
+  // nodes, before the delay's tooltip opens. What that changed (an opened
+  // tooltip, a control shown on hover of a row built under a still pointer)
+  // is placed before the frame, not drawn unplaced until the next one.
   ui.layout();
   event::rehover_at_rest(ui);
-  event::drop_tooltip_left_behind(ui);
+  const bool opened = open_due_tooltip(ui);
+  if (opened || ui.needs_layout() || ui.needs_restyle()) ui.layout();
   // Frames use the sizes just laid out.
   scene3d::view::render_pending(ui);
   if (ui.local_task_count() > 0) {

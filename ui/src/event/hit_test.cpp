@@ -150,7 +150,16 @@ std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, doubl
   return std::nullopt;
 }
 
+namespace {
+
+thread_local std::uint64_t hit_tests = 0;
+
+}  // namespace
+
+std::uint64_t hit_tests_run() { return hit_tests; }
+
 std::optional<NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y) {
+  ++hit_tests;
   if (window >= ui.windows().size()) return std::nullopt;
   const std::optional<NodeId> hit = front_hit(ui, window, x, y);
   // A modal scrim holds the page beneath, not the window's own buttons.

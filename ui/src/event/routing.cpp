@@ -237,27 +237,28 @@ void update_hover(ui::Ui& ui, std::size_t window, std::optional<NodeId> hit, dou
 }
 
 void rehover_at_rest(ui::Ui& ui) {
-  const ui::PointerState& ps = ui.pointer();
+  ui::PointerState& ps = ui.pointer();
   const std::size_t window = ps.hover_window;
   const auto at = ps.positions.find(window);
-  if (at == ps.positions.end() || window >= ui.windows().size()) return;
-  const auto [x, y] = at->second;
-  const std::optional<NodeId> hit = hit_test(ui, window, x, y);
-  if (hover_chain(ui, hit) == ps.under_pointer) return;
-  update_hover(ui, window, hit, x, y);
-}
-
-void drop_tooltip_left_behind(ui::Ui& ui) {
-  ui::PointerState& ps = ui.pointer();
+  const bool inside = at != ps.positions.end() && window < ui.windows().size();
+  std::optional<NodeId> hit;
+  if (inside) {
+    const auto [x, y] = at->second;
+    hit = hit_test(ui, window, x, y);
+    if (hover_chain(ui, hit) != ps.under_pointer) update_hover(ui, window, hit, x, y);
+  }
+  // The tooltip's node, shown or waiting for its delay, is still where the
+  // pointer rests: the hit above where the tooltip is of the same window.
   const std::optional<NodeId> owner = ps.shown_tooltip  ? std::optional(ps.shown_tooltip->second)
                                       : ps.hover_since ? ps.tooltip_candidate
                                                        : std::nullopt;
   if (!owner) return;
-  const auto at = ps.positions.find(ps.tooltip_window);
-  if (at != ps.positions.end() &&
-      tooltip_owner(ui, hit_test(ui, ps.tooltip_window, at->second.first, at->second.second)) == owner) {
-    return;
+  if (!inside || ps.tooltip_window != window) {
+    const auto rest = ps.positions.find(ps.tooltip_window);
+    hit = rest == ps.positions.end() ? std::nullopt
+                                     : hit_test(ui, ps.tooltip_window, rest->second.first, rest->second.second);
   }
+  if (tooltip_owner(ui, hit) == owner) return;
   ps.hover_since.reset();
   close_shown_tooltip(ui);
 }

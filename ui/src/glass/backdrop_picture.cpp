@@ -1,6 +1,3 @@
-#include <system_error>
-
-#include "dori/core/files/files.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/glass/backdrop.hpp"
 
@@ -11,19 +8,10 @@ namespace {
 // Wallpapers are large photographs; anything beyond this is not read.
 constexpr std::uintmax_t kLargestPicture = 128u << 20;
 
-std::optional<image::Image> read_picture(const std::filesystem::path& path) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > kLargestPicture) return std::nullopt;
-  const dori::Result<std::string> bytes = dori_core::files::read_file(path);
-  if (!bytes) return std::nullopt;
-  return image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-}
-
 }  // namespace
 
 void load_picture(const app::Wake& wake, const std::filesystem::path& path, PictureCallback apply) {
-  std::optional<image::Image> picture = read_picture(path);
+  std::optional<image::Image> picture = image::read_file(path, kLargestPicture);
   wake.post(app::Task{[apply = std::move(apply), path, picture = std::move(picture)](ui::Ui& ui) {
                         apply(ui, path, picture);
                       },

@@ -1,6 +1,9 @@
 // The paced frame loop of animated viewers: a frame timer whose callback
 // runs the viewer's frame function while its node is in a window and on
-// screen, and which frees itself once the node is gone.
+// screen, and which is freed with the node.
+
+#include <utility>
+#include <vector>
 
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -24,11 +27,40 @@ anim::FrameTimer* slot_of(ui::Ui& ui, const SlotCell& cell) {
 }
 
 // Starts the slot when the node comes into a window (repainting every
-// window and waking the loop). A node that leaves its window is often
-// destroyed next, which no handler hears of: its slot then runs one more
-// pulse, whose call frees it, or stops it while the node lives.
+// window and waking the loop); the pulse after it leaves stops it.
 void follow_attachment(ui::Ui& ui, NodeId node, const SlotCell& cell) {
   if (slot_of(ui, cell) && ui.window_of(node)) ui.start_timer(**cell);
+}
+
+// Kept on the node: when the node is freed its frame timers are given back,
+// placed in a window or not (a stopped timer runs no more pulses to notice).
+class TimerLeases {
+ public:
+  explicit TimerLeases(ui::Ui& ui) : ui_(ui) {}
+  ~TimerLeases() {
+    auto& timers = ui_.frame_timers();
+    for (const auto& [slot, handler] : leases_) {
+      // A slot freed already and taken again belongs to another.
+      if (slot < timers.size() && timers[slot].handler.get() == handler) ui_.free_frame_timer(slot);
+    }
+  }
+  TimerLeases(const TimerLeases&) = delete;
+  TimerLeases& operator=(const TimerLeases&) = delete;
+
+  void add(std::size_t slot) { leases_.emplace_back(slot, ui_.frame_timers()[slot].handler.get()); }
+
+ private:
+  ui::Ui& ui_;
+  std::vector<std::pair<std::size_t, const void*>> leases_;
+};
+
+void lease(ui::Ui& ui, NodeId node, std::size_t slot) {
+  std::shared_ptr<TimerLeases> leases = ui.data_of<TimerLeases>(node);
+  if (!leases) {
+    leases = std::make_shared<TimerLeases>(ui);
+    ui.set_data(node, leases);
+  }
+  leases->add(slot);
 }
 
 }  // namespace
@@ -41,10 +73,6 @@ std::size_t while_shown_paced(ui::Ui& ui, NodeId node, std::shared_ptr<const dou
   timer.handler = std::make_shared<const std::function<void(ui::Ui&, std::uint64_t)>>(
       [cell, node, frame = std::move(frame)](ui::Ui& u, std::uint64_t time_ns) {
         anim::FrameTimer* own = slot_of(u, cell);
-        if (!u.live(node)) {
-          if (own) u.free_frame_timer(**cell);
-          return;
-        }
         if (!u.window_of(node)) {
           if (own) own->active = false;
           return;
@@ -57,6 +85,7 @@ std::size_t while_shown_paced(ui::Ui& ui, NodeId node, std::shared_ptr<const dou
   *cell = index;
   ui.frame_timers()[index].slot = anim::kTimerGated;
   ui.frame_timers()[index].pace = std::move(interval);
+  lease(ui, node, index);
   ui.on(node, event::kSceneChanged, [cell](ui::Ui& u, NodeId n) { follow_attachment(u, n, cell); });
   if (ui.window_of(node)) ui.start_timer(index);
   return index;

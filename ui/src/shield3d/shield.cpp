@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
-#include <system_error>
 
-#include "dori/core/files/files.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
@@ -40,13 +38,7 @@ scene3d::NodeTransform turn(double angle) { return scene3d::NodeTransform::rotat
 }  // namespace
 
 std::optional<SheetPixels> load_sheet(const std::filesystem::path& file) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size > kLargestSheet) return std::nullopt;
-  const dori::Result<std::string> bytes = dori_core::files::read_file(file);
-  if (!bytes) return std::nullopt;
-  const std::optional<image::Image> picture =
-      image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  const std::optional<image::Image> picture = image::read_file(file, kLargestSheet);
   if (!picture) return std::nullopt;
   SheetPixels out;
   out.width = static_cast<std::uint64_t>(picture->width());

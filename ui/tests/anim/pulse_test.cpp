@@ -222,6 +222,36 @@ TEST(Tooltip, ItsNodeMovingAwayOrAModalOverItClosesIt) {
   }
 }
 
+// A pointer at rest costs a pulse one hit test, shared by the hover and the
+// tooltip's check: over nothing with a tooltip, over a tooltip's node
+// waiting for its delay, and with the tooltip shown.
+TEST(Tooltip, APulseUnderARestingPointerHitTestsOnce) {
+  struct Case {
+    const char* name;
+    double x;
+    std::chrono::milliseconds rested;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"over another node", 250, 1s, false},
+      {"waiting for the delay", 30, 500ms, false},
+      {"shown", 30, 1s, true},
+  };
+  for (const Case& c : cases) {
+    Hovered h;
+    h.move(c.x, 20);
+    h.clock.advance(c.rested);
+    pulse(h.ui, false);
+    ASSERT_EQ(h.shown_label().has_value(), c.shown) << c.name;
+    for (int i = 0; i < 3; ++i) {
+      const std::uint64_t before = event::hit_tests_run();
+      pulse(h.ui, false);
+      EXPECT_EQ(event::hit_tests_run() - before, 1u) << c.name;
+    }
+    EXPECT_EQ(h.shown_label().has_value(), c.shown) << c.name;
+  }
+}
+
 TEST(Tooltip, HoveringLowersTheWakeDeadlineToTheShowDelay) {
   Hovered h;
   (void)h.ui.take_wake_deadline();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "dori/testsupport/temp_home.hpp"
 #include "image/encoders.hpp"
 
 namespace dori_ui::image {
@@ -117,6 +118,29 @@ TEST(ImagePixels, RgbaArgbAndPngRoundTrips) {
   EXPECT_FALSE(Image::from_argb(2, 2, std::vector<std::uint32_t>(3)));
   EXPECT_EQ(rgb_to_rgba(std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}),
             (std::vector<std::uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+}
+
+TEST(ImageFile, ReadsAPictureUpToItsLargestSize) {
+  dori::testsupport::TempDir dir;
+  const std::optional<std::vector<std::uint8_t>> png =
+      Image::from_argb(2, 1, std::vector<std::uint32_t>{kRed, kBlue})->encode_png();
+  dori::testsupport::write_file(dir / "pic.png", std::string(png->begin(), png->end()));
+  dori::testsupport::write_file(dir / "junk.png", "no picture");
+  const struct {
+    const char* file;
+    std::uintmax_t largest;
+    bool read;
+  } cases[] = {
+      {"pic.png", png->size(), true},       // exactly the largest size
+      {"pic.png", png->size() - 1, false},  // one byte too many
+      {"junk.png", 1u << 20, false},
+      {"missing.png", 1u << 20, false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Image> picture = read_file(dir / c.file, c.largest);
+    EXPECT_EQ(picture.has_value(), c.read) << c.file << " " << c.largest;
+    if (picture) EXPECT_EQ(picture->to_argb(), (std::vector<std::uint32_t>{kRed, kBlue}));
+  }
 }
 
 TEST(ImageIdentity, EveryConstructionHasItsOwnId) {

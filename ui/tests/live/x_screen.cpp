@@ -5,9 +5,12 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+
+#include "live/x_display.hpp"
 
 namespace dori_ui::testing {
 
@@ -33,9 +36,18 @@ std::optional<unsigned long> read_pixel(Display* display, int x, int y) {
 bool shows(int x, int y, unsigned long rgb) {
   ScreenReader screen;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::optional<unsigned long> seen;
   while (std::chrono::steady_clock::now() < end) {
-    if (screen.pixel(x, y) == rgb) return true;
+    seen = screen.pixel(x, y);
+    if (seen == rgb) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // What was there instead says whether the window was missing, elsewhere
+  // or covered.
+  if (seen) {
+    std::fprintf(stderr, "the screen showed #%06lX at (%d, %d), not #%06lX\n", *seen, x, y, rgb);
+  } else {
+    std::fprintf(stderr, "the screen could not be read at (%d, %d)\n", x, y);
   }
   return false;
 }
@@ -47,7 +59,7 @@ std::optional<WindowPixel> window_pixel(const std::string& title, int x, int y) 
                                       dori::spawn::Stderr::Discard);
   if (!found || found->code != 0) return std::nullopt;
   const Window window = std::strtoul(found->bytes.c_str(), nullptr, 10);
-  const DisplayPtr display(XOpenDisplay(nullptr));
+  const DisplayPtr display(open_x_display());
   XWindowAttributes attributes;
   if (!display || window == 0 || !XGetWindowAttributes(display.get(), window, &attributes)) return std::nullopt;
   XImage* image = XGetImage(display.get(), window, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -65,7 +77,7 @@ int xdotool(const dori::spawn::Command& args) {
 }
 
 std::optional<std::string> clipboard_text() {
-  const DisplayPtr display(XOpenDisplay(nullptr));
+  const DisplayPtr display(open_x_display());
   if (!display) return std::nullopt;
   Display* d = display.get();
   const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -108,7 +120,7 @@ std::vector<SDL_Window*> native_windows() {
   return found;
 }
 
-ScreenReader::ScreenReader() : display_(XOpenDisplay(nullptr)) {}
+ScreenReader::ScreenReader() : display_(open_x_display()) {}
 
 ScreenReader::~ScreenReader() {
   if (display_) XCloseDisplay(static_cast<Display*>(display_));

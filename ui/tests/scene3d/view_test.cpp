@@ -258,19 +258,37 @@ TEST(PacedLoop, FollowsItsNodesWindowAndSkipsFramesOffScreen) {
   EXPECT_EQ(p.times.size(), 1u);
 }
 
-TEST(PacedLoop, ADestroyedViewerFreesItsSlotAtTheNextPulseForTheNextViewer) {
-  Paced p;
-  const std::size_t slot = p.pace();
-  const auto pace = std::make_shared<double>(40.0);
-  p.t.ui.destroy(p.viewer);
-  EXPECT_NE(p.t.ui.frame_timers()[slot].slot, anim::kTimerFree) << "until the pulse";
-  p.pulse();
-  EXPECT_EQ(p.t.ui.frame_timers()[slot].slot, anim::kTimerFree);
-  EXPECT_TRUE(p.times.empty());
-  p.viewer = p.t.fixed(50, 50);
-  p.t.ui.insert_child(p.pane, ui::Ui::kEnd, p.viewer);
-  EXPECT_EQ(while_shown_paced(p.t.ui, p.viewer, pace, [](ui::Ui&, std::uint64_t) {}), slot);
-  EXPECT_EQ(p.t.ui.frame_timers()[slot].pace, pace);
+// Destroyed in its window, or after leaving it (its timer stopped, no pulse
+// runs it again): the slot is free at once and serves the next viewer,
+// whose own slot a stale free leaves alone.
+TEST(PacedLoop, ADestroyedViewerFreesItsSlotForTheNextViewer) {
+  for (const bool left_first : {false, true}) {
+    SCOPED_TRACE(left_first ? "left its window first" : "in its window");
+    Paced p;
+    const std::size_t slot = p.pace();
+    const std::size_t second = while_shown_paced(p.t.ui, p.viewer, nullptr, [](ui::Ui&, std::uint64_t) {});
+    const auto pace = std::make_shared<double>(40.0);
+    if (left_first) {
+      p.t.ui.detach(p.viewer);
+      p.pulse();
+      ASSERT_FALSE(p.t.ui.frame_timers()[slot].active);
+    }
+    const std::size_t frames = p.times.size();
+    p.t.ui.destroy(p.viewer);
+    EXPECT_EQ(p.t.ui.frame_timers()[slot].slot, anim::kTimerFree);
+    EXPECT_EQ(p.t.ui.frame_timers()[second].slot, anim::kTimerFree) << "both loops of the node";
+    p.pulse();
+    EXPECT_EQ(p.times.size(), frames);
+    p.viewer = p.t.fixed(50, 50);
+    p.t.ui.insert_child(p.pane, ui::Ui::kEnd, p.viewer);
+    EXPECT_EQ(while_shown_paced(p.t.ui, p.viewer, pace, [](ui::Ui&, std::uint64_t) {}), slot);
+    EXPECT_EQ(p.t.ui.frame_timers()[slot].pace, pace);
+    p.t.ui.free_frame_timer(slot);  // given back early; a third viewer takes it
+    const NodeId third = p.t.fixed(10, 10);
+    EXPECT_EQ(while_shown_paced(p.t.ui, third, nullptr, [](ui::Ui&, std::uint64_t) {}), slot);
+    p.t.ui.destroy(p.viewer);
+    EXPECT_NE(p.t.ui.frame_timers()[slot].slot, anim::kTimerFree) << "the third viewer's";
+  }
 }
 
 TEST(PacedLoop, OnlyAViewerOnScreenBehindAnOpenGateKeepsPulsesComing) {

@@ -456,19 +456,32 @@ TEST(ComboBoxes, TheWidestItemIsMeasuredInTheListCell) {
   EXPECT_EQ(ui.combo_items_width(ui.region()), 0);
 }
 
-TEST(ListChoices, SelectStoresRefreshesAndFiresOnAChangeOnly) {
+// A list choice of the node type with items "A" and "B" and their buttons;
+// B has content unless `b_empty`.
+struct Choices {
   Ui ui;
-  const NodeId first = ui.region();
-  const NodeId second = ui.region();
-  const NodeId holder = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane");
-  node::ChoiceListData data;
-  data.items = {{std::make_shared<const std::string>("A"), first}, {std::make_shared<const std::string>("B"), second}};
-  data.buttons = {ui.button("A"), ui.button("B")};
-  data.holder = holder;
-  const NodeId choice = ui.create(node::Kind(std::move(data)), "TabPane");
+  NodeId first = ui.region();
+  NodeId second = ui.region();
+  NodeId holder = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane");
+  NodeId choice;
+
+  explicit Choices(std::string_view type, bool b_empty = false) {
+    node::ChoiceListData data;
+    data.items = {{std::make_shared<const std::string>("A"), first},
+                  {std::make_shared<const std::string>("B"), b_empty ? std::nullopt : std::optional(second)}};
+    data.buttons = {ui.button("A"), ui.button("B")};
+    data.holder = holder;
+    choice = ui.create(node::Kind(std::move(data)), type);
+  }
+  node::ChoiceListData* record() { return ui.node(choice)->kind.get<node::ChoiceListData>(); }
+};
+
+TEST(ListChoices, SelectStoresRefreshesAndFiresOnAChangeOnly) {
+  Choices c("TabPane");
+  auto& [ui, first, second, holder, choice] = c;
   int changed = 0;
   count_events(ui, choice, event::kValueChanged, changed);
-  const auto* record = ui.node(choice)->kind.get<node::ChoiceListData>();
+  const auto* record = c.record();
 
   ui.select(choice, 1);
   EXPECT_EQ(ui.selected_index(choice), 1u);
@@ -488,15 +501,9 @@ TEST(ListChoices, SelectStoresRefreshesAndFiresOnAChangeOnly) {
 }
 
 TEST(ListChoices, RefreshMarksTheButtonAndShowsTheContent) {
-  Ui ui;
-  const NodeId first = ui.region();
-  const NodeId holder = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane");
-  node::ChoiceListData data;
-  data.items = {{std::make_shared<const std::string>("A"), first}, {std::make_shared<const std::string>("B"), std::nullopt}};
-  data.buttons = {ui.button("A"), ui.button("B")};
-  data.holder = holder;
-  const NodeId choice = ui.create(node::Kind(std::move(data)), "HBox");
-  auto* record = ui.node(choice)->kind.get<node::ChoiceListData>();
+  Choices c("HBox", true);
+  auto& [ui, first, second, holder, choice] = c;
+  auto* record = c.record();
   ui.refresh_choice(choice);
   EXPECT_TRUE(ui.node(record->buttons[0])->state & node::kSelected);
   EXPECT_FALSE(ui.node(record->buttons[1])->state & node::kSelected);
@@ -514,15 +521,8 @@ TEST(ListChoices, RefreshMarksTheButtonAndShowsTheContent) {
 }
 
 TEST(ListChoices, SelectOnATabPaneShowsTheItemAndFiresAChange) {
-  Ui ui;
-  const NodeId first = ui.region();
-  const NodeId second = ui.region();
-  const NodeId holder = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane");
-  node::ChoiceListData data;
-  data.items = {{std::make_shared<const std::string>("A"), first}, {std::make_shared<const std::string>("B"), second}};
-  data.buttons = {ui.button("A"), ui.button("B")};
-  data.holder = holder;
-  const NodeId tabs = ui.create(node::Kind(std::move(data)), "TabPane");
+  Choices c("TabPane");
+  auto& [ui, first, second, holder, tabs] = c;
   ui.refresh_choice(tabs);
   int changes = 0;
   ui.on(tabs, event::kValueChanged, [&](Ui&, NodeId) { ++changes; });
@@ -536,8 +536,7 @@ TEST(ListChoices, SelectOnATabPaneShowsTheItemAndFiresAChange) {
     EXPECT_EQ(ui.selected_index(tabs), s.selected);
     EXPECT_EQ(changes, s.changes);
     EXPECT_EQ(ui.node(holder)->children, std::vector<NodeId>{s.selected == 0 ? first : second});
-    const auto* record = ui.node(tabs)->kind.get<node::ChoiceListData>();
-    EXPECT_TRUE(ui.node(record->buttons[s.selected])->state & node::kSelected);
+    EXPECT_TRUE(ui.node(c.record()->buttons[s.selected])->state & node::kSelected);
   }
 }
 

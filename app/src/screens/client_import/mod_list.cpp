@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/client_import/mod_lookup.hpp"
 #include "dori/launcher/screens/instance/packs/icon_view.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -129,9 +130,7 @@ void show_mods(Ui& ui, NodeId list, std::vector<ModInfo> mods) {
     ui.set_pref_size(spinner, 16, 16);
     ui.set_max_size(spinner, 16, 16);
     const NodeId holder = ui.stack_pane({spinner});
-    ui.set_min_size(holder, 22, 22);
-    ui.set_pref_size(holder, 22, 22);
-    ui.set_max_size(holder, 22, 22);
+    dori_ui::layout::set_fixed_size(ui, holder, 22, 22);
     const NodeId name = ui.label(dori_ui::node::kLabel, "Label", {}, mods[i].name);
     ui.set_style(name, "-fx-text-fill: #d6d9e0; -fx-font-size: 12px;");
     const NodeId chip = ui.hbox({holder, name}, 6);

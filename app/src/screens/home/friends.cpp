@@ -64,7 +64,7 @@ void invite(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, con
 NodeId friend_row(Ui& ui, const Friend& f, const std::optional<dori_core::Json>& party,
                   const std::shared_ptr<dori_net::social::Social>& social, const JoinAction& join) {
   const NodeId column =
-      ui.vbox({text_label(ui, f.username, "run-name"), text_label(ui, social::friends::presence_text(f), "run-sub")}, 1);
+      ui.vbox({text_label(ui, f.username, "run-name"), text_label(ui, social::friends::presence_text(f), "friend-mini-sub")}, 1);
   ui.set_min_width(column, 0);
   ui.set_hgrow(column, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
   std::vector<NodeId> parts{widgets::head(ui, f.uuid, f.username, 28), column};

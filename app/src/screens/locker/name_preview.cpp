@@ -45,25 +45,6 @@ void tick(Ticks& ticks, Ui& ui, std::uint64_t now_ns) {
   effects::render(*ticks.preview, ui);
 }
 
-// Kept on the Canvas node: when the node is freed its frame timer is given
-// back, placed in a window or not.
-class TimerLease {
- public:
-  TimerLease(Ui& ui, std::size_t slot) : ui_(ui), slot_(slot), handler_(ui.frame_timers()[slot].handler.get()) {}
-  ~TimerLease() {
-    auto& timers = ui_.frame_timers();
-    // Freed already (at a pulse after the node went) and maybe taken again.
-    if (slot_ < timers.size() && timers[slot_].handler.get() == handler_) ui_.free_frame_timer(slot_);
-  }
-  TimerLease(const TimerLease&) = delete;
-  TimerLease& operator=(const TimerLease&) = delete;
-
- private:
-  Ui& ui_;
-  std::size_t slot_;
-  const void* handler_;
-};
-
 }  // namespace
 
 NodeId create(Ui& ui, std::string text, StyleSource style, bool hover_only, double font_size, double width) {
@@ -71,9 +52,8 @@ NodeId create(Ui& ui, std::string text, StyleSource style, bool hover_only, doub
   auto preview = std::make_shared<effects::Preview>(std::move(text), std::move(style), node, width, font_size);
   effects::render(*preview, ui);
   auto ticks = std::make_shared<Ticks>(Ticks{std::move(preview), 0, hover_only});
-  const std::size_t slot = dori_ui::scene3d::view::while_shown_paced(
+  dori_ui::scene3d::view::while_shown_paced(
       ui, node, pace(), [ticks](Ui& u, std::uint64_t now_ns) { tick(*ticks, u, now_ns); }, "name_preview frame");
-  ui.set_data(node, std::make_shared<TimerLease>(ui, slot));
   return node;
 }
 

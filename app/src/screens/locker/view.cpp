@@ -1,7 +1,156 @@
+// The Locker page: its state record, opening, the three background
+// refreshes and the rebuild rule.
+
 #include "dori/launcher/screens/locker/view.hpp"
 
-namespace dori_launcher::screens::locker::view {
+#include <algorithm>
+#include <set>
+#include <stdexcept>
 
-void install_data_listeners(const app::AppPtr&, dori_ui::ui::Ui&) {}
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/catalog/refresh.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/shell/scroll_keeper.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/api.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::locker::view {
+namespace {
+
+using dori_ui::ui::Ui;
+namespace store = dori_net::social::store;
+
+thread_local LockerState t_state;
+thread_local bool t_borrowed = false;
+// Set while a finished refresh opens the page again: that visit starts no
+// catalogue refresh of its own, so a catalogue that always differs cannot
+// reopen the page for ever.
+thread_local bool t_reopening = false;
+thread_local bool t_sync_installed = false;
+
+std::shared_ptr<store::StoreState> store_of(const app::AppPtr& app) {
+  return app->net() ? app->net()->store : nullptr;
+}
+
+// GETs the wallet and applies it; false when either fails.
+bool load_wallet(store::StoreState& state) {
+  auto reply = dori_net::social::api::get(state, "/v1/store/wallet");
+  if (!reply) return false;
+  return static_cast<bool>(store::apply_wallet(state, std::move(*reply)));
+}
+
+app::UiAction current_back(const app::AppPtr& app) { return app->state().borrow()->page_action; }
+
+// Opens the page again while `back` is still the App's current page.
+void reopen(Ui& ui, const app::UiAction& back) {
+  t_reopening = true;
+  app::app()->reload_page_if(ui, back);
+  t_reopening = false;
+}
+
+void ensure_wallet(Ui& ui, const std::shared_ptr<store::StoreState>& state, NodeId page) {
+  widgets::background(
+      ui, [state] { return load_wallet(*state); },
+      [page](Ui& u, bool applied) {
+        if (applied && u.live(page)) rebuild(u, page);
+      });
+}
+
+void refresh_catalogue(Ui& ui, const app::AppPtr& app) {
+  widgets::background(
+      ui, [env = app->env()] { return dori_core::data::catalog::refresh(env); },
+      [back = current_back(app)](Ui& u, bool changed) {
+        if (changed) reopen(u, back);
+      });
+}
+
+// The detach hook: a page that left the window lets its kept viewers go.
+void on_page_moved(Ui& ui, NodeId page) {
+  if (ui.window_of(page)) return;
+  release_kept_viewers(ui);
+}
+
+}  // namespace
+
+StateAccess::StateAccess() : state_(&t_state) {
+  if (t_borrowed) throw std::logic_error("the Locker state is already in use");
+  t_borrowed = true;
+}
+
+StateAccess::~StateAccess() { t_borrowed = false; }
+
+StateAccess state() { return StateAccess(); }
+
+void install_loadout_sync(Ui&) {
+  // The look-sync listeners on the eight cosmetics lists join here.
+  if (std::exchange(t_sync_installed, true)) return;
+}
+
+void release_kept_viewers(Ui& ui) {
+  std::vector<KeptViewer> kept;
+  {
+    auto s = state();
+    kept = s->kept_viewers;
+  }
+  for (const KeptViewer& entry : kept) {
+    const dori_ui::node::Node* n = ui.node(entry.node);
+    if (n && n->parent) ui.detach(entry.node);
+  }
+}
+
+void rebuild(Ui& ui, NodeId page) {
+  if (!ui.live(page)) return;
+  release_kept_viewers(ui);
+  const NodeId body = build(ui, page);
+  shell::scroll_keeper::keep(ui, page, body);
+}
+
+void refresh_owned(Ui& ui) {
+  const app::AppPtr app = app::app();
+  const std::shared_ptr<store::StoreState> state = store_of(app);
+  if (!state) return;
+  std::vector<std::string> before = store::owned_ids(*state);
+  const bool had_wallet = store::wallet_loaded(*state);
+  widgets::background(
+      ui,
+      [state, env = app->env(), before = std::move(before), had_wallet] {
+        if (!load_wallet(*state)) return false;
+        dori_core::data::cape_library::entries(env);
+        if (had_wallet) {
+          const std::vector<std::string> after = store::owned_ids(*state);
+          if (std::set(before.begin(), before.end()) == std::set(after.begin(), after.end())) return false;
+        }
+        (void)dori_core::data::catalog::refresh(env);
+        return true;
+      },
+      [back = current_back(app)](Ui& u, bool changed) {
+        if (changed) reopen(u, back);
+      });
+}
+
+void show(const app::AppPtr& app, Ui& ui) {
+  const bool reopened = t_reopening;
+  app->set_page_fn(&show);
+  install_loadout_sync(ui);
+  release_kept_viewers(ui);
+  const NodeId page = ui.stack_pane({});
+  ui.insert_child(page, 0, build(ui, page));
+  ui.on(page, dori_ui::event::kSceneChanged, [](Ui& u, NodeId node) { on_page_moved(u, node); });
+  const std::shared_ptr<store::StoreState> state = store_of(app);
+  if (state && !store::wallet_loaded(*state)) ensure_wallet(ui, state, page);
+  app->set_content(ui, page);
+  shell::nav_rail::set_active(app, ui, "locker");
+  if (!reopened) refresh_catalogue(ui, app);
+  refresh_owned(ui);
+}
+
+void show_skins(const app::AppPtr& app, Ui& ui) {
+  state()->selected_kind = kSkin;
+  show(app, ui);
+}
 
 }  // namespace dori_launcher::screens::locker::view

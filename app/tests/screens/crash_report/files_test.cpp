@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -116,13 +118,25 @@ TEST(CrashFiles, TheLogTailKeepsTheLast3000Lines) {
   EXPECT_EQ(tail_lines(dir, "long-first.log"), "last");
 }
 
+// The bytes this thread has taken in through reads so far (its own
+// count, whatever the machine's load).
+std::uint64_t bytes_read_here() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
 TEST(CrashFiles, AHugeSparseLogWithoutLineFeedsIsReadFromItsEndAtOnce) {
   Opened o;
   write_file(o.dir / "latest.log", "");
   std::filesystem::resize_file(o.dir / "latest.log", 64ull << 20);
-  const auto started = std::chrono::steady_clock::now();
+  const std::uint64_t before = bytes_read_here();
   const auto tail = tail_lines(o.fd.get(), "latest.log");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_LT(bytes_read_here() - before, 2 * kMostTailBytes) << "only its end is read, not its 64 MiB";
   ASSERT_TRUE(tail);
   EXPECT_EQ(tail->size(), kMostTailBytes) << "its last 4 MiB";
 }

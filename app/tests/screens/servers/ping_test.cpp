@@ -156,7 +156,9 @@ TEST(ServerPing, BigFaviconsAreRefusedAndSmallOnesComeDecoded) {
         },
         patient);
   }
-  ASSERT_TRUE(pump(ui, [&] { return filled == cards.size(); }, 180s)) << filled;
+  // About two minutes of processor time in a sanitized build: on a loaded
+  // two-core machine the pings may take several times that.
+  ASSERT_TRUE(pump(ui, [&] { return filled == cards.size(); }, 600s)) << filled;
   ASSERT_EQ(failures, std::vector<std::string>{});
   EXPECT_LT(slowest, 16ms);
   for (const Card& card : cards) {

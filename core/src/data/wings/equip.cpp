@@ -73,10 +73,8 @@ dori::Status set_equipped(const Env& env, const std::optional<std::string>& wing
 
 WingLook look(const fs::path& data_dir, std::string_view wing_id) {
   const Json document = read_file(data_dir);
-  auto per_wing = document.find("perWing");
-  if (per_wing == document.end() || !per_wing->is_object()) return {};
-  auto entry = per_wing->find(wing_id);
-  if (entry == per_wing->end() || !entry->is_object()) return {};
+  const Json* entry = equip_file::find_entry(document, "perWing", wing_id);
+  if (!entry) return {};
   WingLook out;
   out.scale = float_or(*entry, "scale", out.scale);
   out.offset_y = float_or(*entry, "offsetY", out.offset_y);
@@ -89,14 +87,9 @@ WingLook look(const fs::path& data_dir, std::string_view wing_id) {
 }
 
 dori::Status set_look(const Env& env, std::string_view wing_id, const std::optional<WingLook>& look) {
-  auto saved = equip_file::update(
-      env, kFileName,
-      [&](Json& document) {
-        std::optional<Json> entry;
-        if (look && !look->is_default()) entry = look_object(*look);
-        equip_file::set_entry(document, "perWing", wing_id, std::move(entry));
-      },
-      kSaveFailed);
+  std::optional<Json> entry;
+  if (look && !look->is_default()) entry = look_object(*look);
+  auto saved = equip_file::update_entry(env, kFileName, "perWing", wing_id, std::move(entry), kSaveFailed);
   if (saved) changed().notify();
   return saved;
 }

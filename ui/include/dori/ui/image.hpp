@@ -6,6 +6,7 @@
 // cross threads.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -60,6 +61,9 @@ class Image {
 // Decodes PNG, JPEG, GIF (every frame of an animation) and WebP (the first
 // frame of an animation); nothing for anything else.
 std::optional<Image> decode(std::span<const std::uint8_t> bytes);
+// Reads the file and decodes it; nothing when it is missing, larger than
+// `largest` bytes, unreadable or no picture. For worker threads.
+std::optional<Image> read_file(const std::filesystem::path& path, std::uintmax_t largest);
 
 // Each R, G, B triple followed by an opaque alpha byte.
 std::vector<std::uint8_t> rgb_to_rgba(std::span<const std::uint8_t> bytes);

@@ -48,7 +48,6 @@ struct Backdrop {
   double darkness = 0.5;                             // the glass darkness, 0.15..0.85
   std::string scene;                                 // the scene last shown
   std::optional<std::filesystem::path> custom_picture;
-  std::optional<dori_ui::image::Image> loaded_picture;  // the custom picture, once read
   double custom_blur = 0;
   double custom_dim = 0;
   bool animate = false;
@@ -60,7 +59,7 @@ struct Backdrop {
   void set_darkness(double value);
   void add_change_hook(std::function<void(dori_ui::ui::Ui&)> hook);
   // Records the scene or picture, then runs the change hooks; a custom
-  // picture is read on a worker and kept once it arrives.
+  // picture is read on a worker.
   void show(dori_ui::ui::Ui& ui, std::string name, std::optional<std::filesystem::path> custom, double blur,
             double dim, bool animated);
 };

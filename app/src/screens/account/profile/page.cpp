@@ -177,23 +177,9 @@ NodeId connections_card(Ui& ui, const MinecraftSession& account) {
   return card;
 }
 
-// Keeps the pane's tiles equally wide in as many columns as fit.
-void fit_tiles(Ui& ui, NodeId pane) {
-  const dori_ui::node::Node* n = ui.node(pane);
-  const std::optional<ColumnFit> fit = n ? fit_columns(n->width) : std::nullopt;
-  if (!fit) return;
-  for (const NodeId child : ui.children(pane)) {
-    ui.set_min_width(child, fit->tile_width);
-    ui.set_pref_width(child, fit->tile_width);
-    ui.set_max_width(child, fit->tile_width);
-  }
-}
-
 NodeId world_tiles(Ui& ui, const std::vector<dori_core::instance::Instance>& profiles, const fs::path& data_dir) {
   const NodeId pane = ui.flow_pane({text_label(ui, "t-muted", "Reading world statistics...")}, 12, 12);
-  for (const std::uint8_t kind : {dori_ui::event::kWidthChanged, dori_ui::event::kChildrenChanged}) {
-    ui.on(pane, kind, [](Ui& u, NodeId node) { fit_tiles(u, node); });
-  }
+  store::view::fit_columns(ui, pane, kTileGap, kMinTileWidth);
   std::vector<fs::path> saves;
   for (const auto& profile : profiles) saves.push_back(dori_core::instance::saves_dir(data_dir, profile.id.value_or("")));
   read_world_totals(ui, pane, std::move(saves));

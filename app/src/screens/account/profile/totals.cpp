@@ -23,8 +23,6 @@ namespace folder_io = dori_core::folder_io;
 using dori_core::Json;
 using dori_ui::ui::Ui;
 
-constexpr double kGap = 12;
-constexpr double kMinTile = 150;
 constexpr std::size_t kEnteringTiles = 10;
 // A world's statistics file larger than this is not one (a player's file
 // stays far below it).
@@ -128,9 +126,7 @@ std::string distance_text(std::int64_t centimetres) {
 }
 
 std::optional<ColumnFit> fit_columns(double width) {
-  if (!(width > 0)) return std::nullopt;
-  const int columns = std::max(1, static_cast<int>((width + kGap) / (kMinTile + kGap)));
-  return ColumnFit{columns, std::floor((width - kGap * (columns - 1)) / columns) - 0.5};
+  return store::view::column_fit(width, kTileGap, kMinTileWidth);
 }
 
 NodeId stat_tile(Ui& ui, std::string_view label, std::string_view value, std::optional<std::string> tooltip) {

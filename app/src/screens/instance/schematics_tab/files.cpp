@@ -54,16 +54,24 @@ Copied copy_in(const fs::path& profile_dir, const fs::path& relative, const fs::
 }  // namespace
 
 std::array<SchematicKind, 3> kinds(const dori_core::instance::Instance& profile) {
-  const fs::path dir = dori_core::instance::dir(app::data_root(), profile.id.value_or(""));
+  return kinds(app::data_root(), profile);
+}
+
+std::array<SchematicKind, 3> kinds(const fs::path& data_root, const dori_core::instance::Instance& profile) {
+  const fs::path dir = dori_core::instance::dir(data_root, profile.id.value_or(""));
   return {SchematicKind{dir / kRelative[0], ".verezevev", "Dori"},
           SchematicKind{dir / kRelative[1], ".litematic", "Litematica"},
           SchematicKind{dir / kRelative[2], ".schem", "WorldEdit"}};
 }
 
 std::vector<SchematicFile> list_files(const dori_core::instance::Instance& profile) {
+  return list_files(app::data_root(), profile);
+}
+
+std::vector<SchematicFile> list_files(const fs::path& data_root, const dori_core::instance::Instance& profile) {
   std::vector<Listed> found;
-  const fs::path profile_dir = dori_core::instance::dir(app::data_root(), profile.id.value_or(""));
-  const std::array<SchematicKind, 3> all = kinds(profile);
+  const fs::path profile_dir = dori_core::instance::dir(data_root, profile.id.value_or(""));
+  const std::array<SchematicKind, 3> all = kinds(data_root, profile);
   for (std::size_t i = 0; i < all.size(); ++i) {
     const SchematicKind& kind = all[i];
     // The game's folders: opened beneath the profile never through a link;
@@ -75,7 +83,9 @@ std::vector<SchematicFile> list_files(const dori_core::instance::Instance& profi
       const std::optional<struct stat> st = dori_core::folder_io::stat_at(folder->get(), name, false);
       if (!st || !S_ISREG(st->st_mode)) continue;
       const bool dated = st->st_mtim.tv_sec >= 0 && st->st_mtim.tv_nsec >= 0;
-      found.push_back({{kind.folder / name, kind.label}, dated ? st->st_mtim : timespec{}});
+      const timespec modified = dated ? st->st_mtim : timespec{};
+      const std::int64_t ms = static_cast<std::int64_t>(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000;
+      found.push_back({{kind.folder / name, kind.label, static_cast<std::uintmax_t>(st->st_size), ms}, modified});
     }
   }
   std::stable_sort(found.begin(), found.end(), newer);

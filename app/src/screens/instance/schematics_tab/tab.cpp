@@ -1,7 +1,5 @@
 // The Schematics tab: its header with the segment switch, the refill of the
 // chosen segment, the "My schematics" cards and deleting a file.
-#include <sys/stat.h>
-
 #include <limits>
 #include <utility>
 
@@ -13,7 +11,9 @@
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/alert.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/debounce.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
@@ -45,20 +45,15 @@ NodeId delete_button(Ui& ui, const TabPtr& tab, const fs::path& path, const std:
   return button;
 }
 
-// The file's length and modification time in whole milliseconds, through a
-// link; none and 0 when they can't be read.
-std::pair<std::optional<std::uintmax_t>, std::int64_t> size_and_time(const fs::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return {std::nullopt, 0};
-  const std::int64_t ms =
-      st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
-  return {static_cast<std::uintmax_t>(st.st_size), ms};
-}
-
-void show_own(Ui& ui, const TabPtr& tab) {
-  ui.replace_children(tab->notice_row, {});
+// The listed files matching the search: the Litematica banner's check, the
+// cards and their previews; the first listing of a profile without files
+// turns to Community.
+void show_files(Ui& ui, const TabPtr& tab, const std::vector<SchematicFile>& files) {
+  if (std::exchange(tab->first_listing, false) && files.empty()) {
+    select_segment(ui, tab, tab->segments, 1, tab->add_file, tab->import_download);
+    return;
+  }
   const std::string query = ui.text(tab->search);
-  const std::vector<SchematicFile> files = list_files(tab->profile);
   litematica_banner(ui, tab, files);
   const std::vector<SchematicFile> shown = matching(files, query);
   if (shown.empty()) {
@@ -71,11 +66,22 @@ void show_own(Ui& ui, const TabPtr& tab) {
   const fs::path profile_dir = dori_core::instance::dir(app::data_root(), tab->profile.id.value_or(""));
   for (const SchematicFile& file : shown) {
     const std::string title = title_of(file.path);
-    const auto [size, modified] = size_and_time(file.path);
-    const Card c = card(ui, title, file.label + "  \u00b7  " + size_text(size), delete_button(ui, tab, file.path, title));
+    const Card c = card(ui, title, file.label + "  \u00b7  " + size_text(file.size), delete_button(ui, tab, file.path, title));
     ui.insert_child(grid, Ui::kEnd, c.root);
-    draw_into(ui, c.picture, profile_dir, file.path.lexically_relative(profile_dir), modified);
+    draw_into(ui, c.picture, profile_dir, file.path.lexically_relative(profile_dir), file.modified_ms);
   }
+}
+
+// The game's folders are listed on a worker; the cards shown meanwhile stay
+// while the search narrows them, another segment's give way to placeholders.
+void show_own(Ui& ui, const TabPtr& tab, bool same_segment) {
+  ui.replace_children(tab->notice_row, {});
+  if (!same_segment) ui.replace_children(tab->list, {skeleton::tiles(ui, 8, 250, 210)});
+  widgets::background(
+      ui, [data_root = app::data_root(), profile = tab->profile] { return list_files(data_root, profile); },
+      [tab, asked = tab->generation](Ui& u, std::vector<SchematicFile> files) {
+        if (tab->generation == asked && u.live(tab->list)) show_files(u, tab, files);
+      });
 }
 
 NodeId header_button(Ui& ui, std::string_view text) {
@@ -95,7 +101,7 @@ NodeId build(Ui& ui, const dori_core::instance::Instance& profile, NodeId overla
   tab->search = search_field(ui, "Search schematics");
   ui.set_pref_width(tab->search, 280);
   ui.set_min_width(tab->search, 130);
-  tab->segment = list_files(profile).empty() ? 1 : 0;
+  tab->first_listing = true;
 
   const NodeId add_file = header_button(ui, "Add file");
   const NodeId import_download = header_button(ui, "Import download");
@@ -112,6 +118,9 @@ NodeId build(Ui& ui, const dori_core::instance::Instance& profile, NodeId overla
     ui.set_min_width(segments[i], kPreferredSize);
   }
   ui.add_class(segments[tab->segment], "segment-on");
+  tab->segments = segments;
+  tab->add_file = add_file;
+  tab->import_download = import_download;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     widgets::on_action(ui, segments[i], [tab, segments, i, add_file, import_download](Ui& u) {
       select_segment(u, tab, segments, static_cast<std::uint8_t>(i), add_file, import_download);
@@ -143,10 +152,11 @@ void refresh(Ui& ui, const TabPtr& tab) {
   // is not listed, built or drawn again.
   if (!ui.live(tab->list)) return;
   ++tab->generation;
+  const bool same_segment = std::exchange(tab->filled, tab->segment) == tab->segment;
   switch (tab->segment) {
     case 1: show_community(ui, tab); break;
     case 2: show_market(ui, tab); break;
-    default: show_own(ui, tab); break;
+    default: show_own(ui, tab, same_segment); break;
   }
 }
 
@@ -154,6 +164,7 @@ void select_segment(Ui& ui, const TabPtr& tab, const std::array<NodeId, 3>& butt
                     NodeId add_file, NodeId import_download) {
   for (std::size_t i = 0; i < buttons.size(); ++i) ui.toggle_class(buttons[i], "segment-on", i == segment);
   tab->segment = segment;
+  tab->first_listing = false;
   ui.set_visible(add_file, segment == 0);
   ui.set_visible(import_download, segment == 2);
   refresh(ui, tab);

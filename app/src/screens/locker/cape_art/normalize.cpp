@@ -24,11 +24,15 @@ Units units_of(Kind kind) {
 
 }  // namespace
 
+std::uint64_t normalized_scale(const Picture& picture, Kind kind, std::uint64_t max_width) {
+  const double unit = static_cast<double>(picture.width()) / units_of(kind).wide;
+  const auto s = static_cast<std::uint64_t>(std::floor(unit + 0.5));
+  return std::max<std::uint64_t>(std::min(s, max_width / 64), 1);
+}
+
 Picture normalize(const Picture& picture, Kind kind, std::uint64_t max_width) {
   const Units units = units_of(kind);
-  const double unit = static_cast<double>(picture.width()) / units.wide;
-  std::uint64_t s = static_cast<std::uint64_t>(std::floor(unit + 0.5));
-  s = std::max<std::uint64_t>(std::min(s, max_width / 64), 1);
+  const std::uint64_t s = normalized_scale(picture, kind, max_width);
   const std::uint64_t tw = 64 * s;
   const std::uint64_t th = kind == Kind::StandardWithElytra ? 64 * s : 32 * s;
   const bool relaid = kind == Kind::OptiFine || kind == Kind::Cropped;

@@ -45,14 +45,6 @@ bool reusable(const std::string& file, Kind kind, const JobLimits& limits) {
   return w >= 64 && w <= kAnimatedMaxWidth && w % 64 == 0 && (h == w || 2 * h == w);
 }
 
-double unit_width(Kind kind) {
-  switch (kind) {
-    case Kind::OptiFine: return 46;
-    case Kind::Cropped: return 22;
-    default: return 64;
-  }
-}
-
 // One pass over the frame groups at one scale: the GIF, or nothing when it
 // is over the budget, or the encoder's error.
 template <class Texture>
@@ -92,9 +84,8 @@ JobResult animated(const TextureJob& job, const JobLimits& limits) {
   if (source.frames.empty()) return JobError{"no frames"};
   if (job.use_as_texture) {
     if (reusable(*file, source.kind, limits)) return Animated{std::vector<std::uint8_t>(file->begin(), file->end())};
-    const double units = static_cast<double>(source.frames.front().width()) / unit_width(source.kind);
-    const auto v = static_cast<std::uint64_t>(std::clamp(std::floor(units + 0.5), 1.0, double{kAnimatedMaxScale}));
-    return encode_halving(source, limits, v, [&](const Picture& frame, std::uint64_t scale) {
+    const std::uint64_t scale = normalized_scale(source.frames.front(), source.kind, kAnimatedMaxWidth);
+    return encode_halving(source, limits, scale, [&](const Picture& frame, std::uint64_t scale) {
       return normalize(frame, source.kind, 64 * scale);
     });
   }
@@ -118,13 +109,10 @@ JobResult still(const TextureJob& job, const JobLimits& limits) {
       settings.scale = std::min<std::uint64_t>(settings.scale, max_width / 64);
       texture = paint(source.first, settings);
     }
+    // The PNG only tells the size: its pixels are the texture's own.
     auto png = codec::encode_png(texture.width(), texture.height(), texture.pixels());
     if (!png) return JobError{png.error().message};
-    if (png->size() <= limits.size_budget || texture.width() <= 256) {
-      auto decoded = codec::decode(*png);
-      if (!decoded) return JobError{decoded.error().message};
-      return Still{Picture::from_pixels(decoded->width, decoded->height, std::move(decoded->argb)).to_rgba()};
-    }
+    if (png->size() <= limits.size_budget || texture.width() <= 256) return Still{texture.to_rgba()};
     max_width = texture.width() / 2;
   }
 }

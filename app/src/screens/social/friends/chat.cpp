@@ -20,6 +20,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
@@ -182,9 +183,7 @@ NodeId message_input(Ui& ui, NodeId host, const Friend& f, const std::string& dr
 NodeId empty_card(Ui& ui, std::string_view title, std::optional<std::string> text, std::optional<CardButton> card_button) {
   const NodeId mark = icon(ui, "message", "#C9C9D1", 22, 1.9);
   const NodeId tile = ui.stack_pane({mark});
-  ui.set_min_size(tile, 52, 52);
-  ui.set_pref_size(tile, 52, 52);
-  ui.set_max_size(tile, 52, 52);
+  dori_ui::layout::set_fixed_size(ui, tile, 52, 52);
   ui.set_style(tile, "-fx-background-color: rgba(255,255,255,0.05); -fx-background-radius: 16;");
   const NodeId body = wrapped_label(ui, {"t-muted"}, text.value_or(""));
   ui.set_max_width(body, 420);

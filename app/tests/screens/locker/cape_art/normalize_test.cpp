@@ -38,6 +38,7 @@ TEST(Normalize, KnownLayoutsLandInTheStandardOne) {
     const Picture source = numbered(c.w, c.h);
     const Picture out = normalize(source, c.kind, c.max_width);
     ASSERT_EQ(out.width(), c.out_w) << c.name;
+    EXPECT_EQ(64 * normalized_scale(source, c.kind, c.max_width), c.out_w) << c.name;
     ASSERT_EQ(out.height(), c.out_h) << c.name;
     for (std::uint32_t y = 0; y < out.height(); ++y) {
       for (std::uint32_t x = 0; x < out.width(); ++x) {

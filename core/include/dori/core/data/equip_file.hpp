@@ -36,5 +36,11 @@ dori::Status update(const Env& env, std::string_view name, const std::function<v
 // object), puts `entry` under `id` (in its place when there is one) or,
 // without an entry, removes the id.
 void set_entry(Json& document, std::string_view member, std::string_view id, std::optional<Json> entry);
+// The file's set_entry under its lock, saved as `save` does.
+dori::Status update_entry(const Env& env, std::string_view name, std::string_view member, std::string_view id,
+                          std::optional<Json> entry, std::string_view failure);
+// The object under `id` in the object member `member` of the document;
+// none when either is missing or no object.
+const Json* find_entry(const Json& document, std::string_view member, std::string_view id);
 
 }  // namespace dori_core::data::equip_file

@@ -52,10 +52,12 @@ class Listener {
   int port() const { return port_; }
   // Accepts connections until one is a GET of "/" carrying `state` and a
   // code or an error; a GET of the start page is sent on to `start_page`
-  // (when given), any other request gets a 404 and waiting goes on. Each
-  // connection has a few seconds in all to send its request head. Ends with
-  // the cancellation error (looked at between reads too), or the time-out
-  // error once the wall clock reaches `deadline_millis`.
+  // (when given), any other request gets a 404 and waiting goes on.
+  // Connections are read side by side: each has a few seconds from its first
+  // byte to send its request head, one that sends nothing is dropped after
+  // half a minute, and neither holds up the others. Ends with the
+  // cancellation error (looked at while a head is awaited too), or the
+  // time-out error once the wall clock reaches `deadline_millis`.
   flow::AuthResult<Redirect> wait_for_redirect(const flow::SignInClient& client, const std::string& state,
                                                std::int64_t deadline_millis, std::string_view start_page = {});
   void close();

@@ -3,6 +3,7 @@
 // hover chain, the pressed node, multi-clicks, drags and the wheel.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -49,12 +50,13 @@ void update_hover(ui::Ui& ui, std::size_t window, std::optional<node::NodeId> hi
 // The tree changed under a pointer at rest (nodes rebuilt, moved, shown or
 // hidden): the hover chain follows the node now at the pointer's position,
 // as a move there would; nothing when it is the same chain or the pointer
-// is outside the window.
+// is outside the window. The shown tooltip closes, and the one waiting for
+// its delay is forgotten, once its node is no longer where the pointer
+// rests: a modal's scrim covers it, or it moved away; hovering it again arms
+// it anew. One hit test serves both.
 void rehover_at_rest(ui::Ui& ui);
-// Closes the shown tooltip, and forgets the one waiting for its delay, once
-// its node is no longer where the pointer rests: a modal's scrim covers it,
-// or it moved away. Hovering it again arms it anew.
-void drop_tooltip_left_behind(ui::Ui& ui);
+// How many hit tests this thread has run.
+std::uint64_t hit_tests_run();
 // Forgets the pressed node (its pressed bits cleared) and the drag: a
 // system or manual window drag took the button's release.
 void cancel_press(ui::Ui& ui);

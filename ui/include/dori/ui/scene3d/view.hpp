@@ -129,8 +129,8 @@ using FrameFunction = std::function<void(ui::Ui&, std::uint64_t)>;
 
 // Runs the frame function on every frame pulse while the node is in a
 // window and on screen, paced by the interval cell (none: 16 ms); the
-// slot is freed at the first pulse after the node is gone. Returns the
-// slot's index.
+// slot is freed with the node, in a window or not. Returns the slot's
+// index.
 std::size_t while_shown_paced(ui::Ui& ui, node::NodeId node, std::shared_ptr<const double> interval,
                               FrameFunction frame, const char* name = "dori_ui::scene3d::view::while_shown_paced");
 

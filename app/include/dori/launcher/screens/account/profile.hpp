@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dori/launcher/screens/store/grid.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/settings/playtime.hpp"
@@ -73,11 +74,9 @@ std::string distance_text(std::int64_t centimetres);
 // The world tiles' columns in a pane of that width: as many as fit tiles of
 // 150 with gaps of 12 (one at least), each floor((W - 12 (n - 1)) / n) - 0.5
 // wide; none for a width of 0 or less.
-struct ColumnFit {
-  int columns = 1;
-  double tile_width = 0;
-  bool operator==(const ColumnFit&) const = default;
-};
+using ColumnFit = store::view::ColumnFit;
+inline constexpr double kTileGap = 12;
+inline constexpr double kMinTileWidth = 150;
 std::optional<ColumnFit> fit_columns(double width);
 
 // A tile of a value over its label, with an optional tooltip.

@@ -1,11 +1,192 @@
 #pragma once
-// The locker's listeners on the cosmetics data.
+// The Locker page: its state record that lasts the whole run, the page with
+// its background refreshes and one rebuild rule, the kind column, and the
+// blocks every section is made of (panel, cells, tags, chips, empty state,
+// the action-bar hook).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dori/launcher/app/app.hpp"
 
 namespace dori_launcher::screens::locker::view {
 
-// Registers the listeners once per process (with the locker).
-void install_data_listeners(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+using dori_ui::node::NodeId;
+using Point = std::pair<double, double>;
+using Action = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
+
+inline constexpr std::uint8_t kKindCount = 12;
+inline constexpr std::uint8_t kSkin = 0;
+inline constexpr std::uint8_t kNameStyle = 4;
+inline constexpr std::uint8_t kEmotes = 5;
+inline constexpr std::uint8_t kHeadwear = 7;
+inline constexpr std::uint8_t kBodywear = 8;
+
+// A 3-D viewer kept alive across rebuilds.
+struct KeptViewer {
+  std::string key;
+  NodeId node;
+  std::optional<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>> parts;
+  std::shared_ptr<void> look;
+};
+
+// The page's record on the UI thread: made on first use, never reset.
+struct LockerState {
+  std::uint8_t selected_kind = kSkin;
+  std::int32_t kind_direction = 0;
+  std::optional<Point> pending_click;
+  std::optional<Point> action_bar_point;
+  bool cell_clicked = false;
+  bool built_after_click = false;
+  std::vector<KeptViewer> kept_viewers;
+  std::optional<std::string> chosen_wings, chosen_aura, chosen_kill_effect, chosen_pet, chosen_shield;
+  std::optional<std::string> chosen_wear_item, chosen_emote;
+  std::uint32_t chosen_wheel_slot = 0;
+  std::string wear_slot_shown;
+  bool wear_slot_flag = false;
+  std::optional<std::string> picked_skin;
+  std::uint32_t chosen_motion = 0;
+  std::shared_ptr<void> live_wings;
+  std::shared_ptr<void> live_aura;
+  std::optional<NodeId> action_menu_anchor;
+  std::optional<NodeId> kill_fx_card_node;
+  std::optional<std::pair<NodeId, NodeId>> stage_hosts;
+  bool kill_fx_sound = false;
+  bool full_look = false;
+  // The cloak sections' fields.
+  std::optional<std::string> chosen_cloak;
+  std::uint8_t cloak_tab = 0;
+  std::uint8_t cloak_filter = 0;
+  std::string community_sort = "new";
+  std::optional<std::pair<std::string, std::vector<std::string>>> community_cache;
+  double community_bar = 0;
+  std::string community_query;
+  bool community_loading = false;
+  std::optional<NodeId> community_search;
+  bool community_search_focus = false;
+  std::vector<std::string> auto_copied_accounts;
+};
+
+// Exclusive access to the record; a second access while one is held is a
+// programming error and throws.
+class StateAccess {
+ public:
+  StateAccess();
+  ~StateAccess();
+  StateAccess(const StateAccess&) = delete;
+  StateAccess& operator=(const StateAccess&) = delete;
+  LockerState* operator->() { return state_; }
+  LockerState& operator*() { return *state_; }
+
+ private:
+  LockerState* state_;
+};
+StateAccess state();
+
+// ---- The page --------------------------------------------------------------
+
+// Opens the Locker page ("skins" first selects the SKIN kind). UI thread.
+void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+void show_skins(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+// Registers the look-sync listeners once per UI thread.
+void install_loadout_sync(dori_ui::ui::Ui& ui);
+// Takes every kept viewer out of its parent; nodes and entries stay.
+void release_kept_viewers(dori_ui::ui::Ui& ui);
+// Starts the owned-items refresh.
+void refresh_owned(dori_ui::ui::Ui& ui);
+// Builds the body again inside a live page, keeping its scroll offsets; a
+// stale page does nothing.
+void rebuild(dori_ui::ui::Ui& ui, NodeId page);
+// Selects a kind (tab click): direction, sound, scroll reset, rebuild.
+void select_kind(dori_ui::ui::Ui& ui, NodeId page, std::uint8_t kind);
+
+// ---- The body --------------------------------------------------------------
+
+// The whole body for the selected kind; the caller inserts it.
+NodeId build(dori_ui::ui::Ui& ui, NodeId page);
+
+// The label's first character kept, the rest lowered (ASCII only).
+std::string tab_text(std::string_view label);
+// The order the tabs are shown in: index order with NAME STYLE last.
+std::vector<std::uint8_t> tab_order();
+// One kind tab around a picture made by the caller.
+NodeId kind_tab(dori_ui::ui::Ui& ui, NodeId page, std::uint8_t kind, std::string_view label,
+                std::string_view summary, NodeId picture);
+// The uniform scale that shrinks a node of that width into the 26 px box.
+double tab_picture_scale(double width);
+
+// What the kind summaries count, read from the saved cosmetics.
+struct Worn {
+  std::optional<std::string> player_name;
+  std::optional<std::string> cloak, wings, aura;
+  std::optional<std::string> name_style_effect;  // none: switched off
+  std::size_t wheel_filled = 0;
+  std::string kill_effect;  // display name
+  std::size_t headwear = 0, bodywear = 0;
+  std::string pet, shield;  // display names
+  std::string own_badge;
+};
+std::string kind_summary(std::uint8_t kind, const Worn& worn);
+// Whether a wear slot's item counts as worn ("fx_" only when known).
+bool counts_as_worn(std::string_view item_id);
+// The NAME STYLE summary's effect names, by effect index.
+std::string_view effect_title(std::size_t index);
+
+// ---- Section blocks ----------------------------------------------------------
+
+NodeId section_panel(dori_ui::ui::Ui& ui, std::string_view title, std::uint32_t count,
+                     const std::vector<NodeId>& header_extras);
+NodeId slider_row(dori_ui::ui::Ui& ui, std::string_view label, NodeId slider,
+                  std::shared_ptr<const std::function<std::string(double)>> format);
+NodeId empty_state(dori_ui::ui::Ui& ui, std::string_view heading, std::string_view body, std::string_view button);
+NodeId get_more_button(dori_ui::ui::Ui& ui);
+NodeId muted_label(dori_ui::ui::Ui& ui, std::string_view text);
+// The tile grid (gap 10, tiles of 118 at least), its column and scroll pane.
+NodeId tile_grid(dori_ui::ui::Ui& ui);
+NodeId section_scroll(dori_ui::ui::Ui& ui, NodeId panel, const std::vector<NodeId>& column);
+// The placeholder sections get until their kinds are filled in.
+NodeId placeholder_section(dori_ui::ui::Ui& ui, std::uint8_t kind);
+
+// ---- Cells, tags and chips ---------------------------------------------------
+
+struct CellLook {
+  std::optional<double> fit_cap;
+  std::string colour = "#8a8a95";
+  std::string name;
+  bool worn = false;
+};
+NodeId item_cell(dori_ui::ui::Ui& ui, NodeId picture, const CellLook& look, Action action);
+// The picture box's glow style for an item colour.
+std::string cell_glow(std::string_view colour);
+// The fitted picture width for a box width and a cap.
+double cell_fit_width(double box_width, double cap);
+// The "None" cell every grid but the emote grid starts with.
+NodeId none_cell(dori_ui::ui::Ui& ui, bool worn, Action action);
+NodeId pill_tag(dori_ui::ui::Ui& ui, std::string_view text, std::string_view colour);
+void tile_tags(dori_ui::ui::Ui& ui, NodeId tile, const std::optional<std::pair<std::string, std::string>>& tag,
+               bool animated);
+NodeId filter_chip(dori_ui::ui::Ui& ui, std::string_view text, bool active, Action action);
+bool pet_is_worn(std::string_view id);
+bool shield_is_worn(std::string_view id);
+
+// ---- Action bar hook ---------------------------------------------------------
+
+struct MenuRow {
+  std::string label;
+  Action action;
+};
+// Turns the click that caused this build into its effect (click-to-wear,
+// the menu at the click point); returns a hidden Region.
+NodeId action_bar_with(dori_ui::ui::Ui& ui, NodeId page, std::string_view name, bool worn, Action wear,
+                       Action remove, std::vector<MenuRow> extra);
+// Opens the action menu at a window point; the menu itself comes later.
+using MenuOpener = std::function<void(dori_ui::ui::Ui&, Point, std::string, bool, Action, Action, std::vector<MenuRow>)>;
+void set_menu_opener(MenuOpener opener);
 
 }  // namespace dori_launcher::screens::locker::view

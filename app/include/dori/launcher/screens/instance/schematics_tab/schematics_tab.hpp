@@ -40,10 +40,13 @@ struct SchematicKind {
   std::string label;      // "Dori", "Litematica", "WorldEdit"
 };
 
-// One listed file and the label of the kind it was found under.
+// One listed file, the label of the kind it was found under, and its own
+// length and modification time in whole milliseconds (0 when before 1970).
 struct SchematicFile {
   fs::path path;
   std::string label;
+  std::uintmax_t size = 0;
+  std::int64_t modified_ms = 0;
   friend bool operator==(const SchematicFile&, const SchematicFile&) = default;
 };
 
@@ -57,6 +60,14 @@ struct TabState {
   NodeId search;
   std::uint64_t generation = 0;
   std::uint8_t segment = 0;  // 0 My schematics, 1 Community, 2 RavedizOviziz
+  // The segment the list shows or is being filled for; none before the first.
+  std::optional<std::uint8_t> filled;
+  // Until a segment is picked: the first listing turns to Community when it
+  // finds no file, through the segment buttons and the two header buttons.
+  bool first_listing = false;
+  std::array<NodeId, 3> segments{};
+  NodeId add_file;
+  NodeId import_download;
 };
 using TabPtr = std::shared_ptr<TabState>;
 
@@ -66,9 +77,12 @@ using TabPtr = std::shared_ptr<TabState>;
 // schematics/dori), Litematica (".litematic" in schematics) and WorldEdit
 // (".schem" in config/worldedit/schematics) below its folder.
 std::array<SchematicKind, 3> kinds(const dori_core::instance::Instance& profile);
+std::array<SchematicKind, 3> kinds(const fs::path& data_root, const dori_core::instance::Instance& profile);
 // Every schematic file of the profile, newest first (kind and folder order
-// among equals); missing folders and unreadable entries are skipped.
+// among equals); missing folders and unreadable entries are skipped. The
+// game's folders: a worker's work.
 std::vector<SchematicFile> list_files(const dori_core::instance::Instance& profile);
+std::vector<SchematicFile> list_files(const fs::path& data_root, const dori_core::instance::Instance& profile);
 // The kind a file of this name belongs to: the first whose extension ends
 // the lower-cased name.
 std::optional<SchematicKind> kind_of(const dori_core::instance::Instance& profile, std::string_view file_name);
@@ -85,11 +99,12 @@ void on_files_dropped(dori_ui::ui::Ui& ui, const TabPtr& tab, dori_ui::event::In
 // ---- The tab -------------------------------------------------------------
 
 // The tab's page for the profile (holding its state as data): the header,
-// the notice row and the list, filled at once. It opens on "My schematics"
-// when the profile has schematic files, else on "Community".
+// the notice row and the list, filled once its listing is in. It opens on
+// "My schematics" when the profile has schematic files, else on "Community".
 NodeId build(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, NodeId overlay);
 // Refills the notice row and the list for the state's segment; nothing
-// once the list is gone (the tab was left).
+// once the list is gone (the tab was left). "My schematics" lists its files
+// on a worker and shows them unless another refresh came meanwhile.
 void refresh(dori_ui::ui::Ui& ui, const TabPtr& tab);
 // Marks the segment's button, shows "Add file" on segment 0 and "Import
 // download" on segment 2, and refreshes.

@@ -12,5 +12,7 @@ namespace dori_launcher::screens::locker::cape_art {
 // picture is copied into its top-left corner by nearest pixels, the rest
 // transparent. A standard texture already of that size comes back shared.
 Picture normalize(const Picture& picture, Kind kind, std::uint64_t max_width);
+// That scale s.
+std::uint64_t normalized_scale(const Picture& picture, Kind kind, std::uint64_t max_width);
 
 }  // namespace dori_launcher::screens::locker::cape_art

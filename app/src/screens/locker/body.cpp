@@ -1,0 +1,346 @@
+// The Locker page body: the kind column with its twelve tabs and their
+// summaries, the left column and the catalogue column with the section of
+// the selected kind, and the entrance slide of a kind change.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/pets.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/ui/skin3d/limb_fx.hpp"
+#include "dori/launcher/screens/locker/name_preview.hpp"
+#include "dori/launcher/screens/locker/name_style_editor.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/shell/scroll_keeper.hpp"
+#include "dori/launcher/widgets/badges.hpp"
+#include "dori/launcher/widgets/head.hpp"
+#include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/builders.hpp"
+#include "dori/ui/glass/glass.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/tooltip.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_sounds/sounds.hpp"
+
+namespace dori_launcher::screens::locker::view {
+namespace {
+
+using dori_ui::color::Color;
+using dori_ui::layout::kGrowAlways;
+using dori_ui::layout::kUnbounded;
+using dori_ui::ui::Ui;
+namespace data = dori_core::data;
+
+constexpr double kTabBox = 26;
+constexpr std::array<std::string_view, kKindCount> kLabels = {
+    "SKIN",        "CLOAKS",   "WINGS",    "AURAS", "NAME STYLE", "EMOTES",
+    "KILL EFFECT", "HEADWEAR", "BODYWEAR", "PETS",  "SHIELD",     "BADGES"};
+constexpr std::array<std::string_view, kKindCount> kIcons = {"skin",  "cape", "wings", "aura",   "sparkles", "sparkles",
+                                                            "skull", "hat",  "shirt", "sparkles", "shield", "badge"};
+constexpr std::array<std::string_view, 21> kEffects = {
+    "Solid",  "Gradient", "Wave",      "Rainbow", "Pulse", "Shimmer",  "Neon",   "Sparkle", "Fire",  "Aurora", "Glitch",
+    "Chroma", "Stripes",  "Scanner",   "Heartbeat", "Strobe", "Lava", "Electric", "Reveal", "Matrix", "Duo"};
+constexpr const char* kWornGrey = "#8A8A95";
+constexpr const char* kEmptyGrey = "#5A5A63";
+
+NodeId kind_icon(Ui& ui, std::string_view name, bool worn) {
+  return ui.icon(name, Color::parse(worn ? kWornGrey : kEmptyGrey), 22, 1.9);
+}
+
+// An empty node of the asked size: where art made elsewhere goes.
+NodeId art_box(Ui& ui, double width, double height) {
+  const NodeId box = ui.stack_pane({});
+  ui.set_min_size(box, width, height);
+  ui.set_pref_size(box, width, height);
+  ui.set_max_size(box, width, height);
+  return box;
+}
+
+std::string count_text(std::size_t n) {
+  if (n == 0) return "None";
+  return std::to_string(n) + (n == 1 ? " item" : " items");
+}
+
+Worn read_worn(const app::AppPtr& app) {
+  const dori_core::Env& env = app->env();
+  const auto& dir = env.data_dir;
+  Worn worn;
+  if (const auto account = app->account()) worn.player_name = account->username;
+  if (const auto cloak = data::cape_library::equipped(dir)) {
+    for (const auto& cape : data::cape_library::wearable(env)) {
+      if (cape.id == *cloak) worn.cloak = cape.name;
+    }
+  }
+  if (const auto id = data::wings::equipped(dir)) {
+    if (const auto wing = data::wings::find(env, *id)) worn.wings = wing->name;
+  }
+  if (const auto id = data::auras::equipped(dir)) {
+    if (const auto aura = data::auras::find(env, *id)) worn.aura = aura->name;
+  }
+  // The name style comes from the editor's cache, read off this thread.
+  if (name_style_editor::enabled()) {
+    worn.name_style_effect = std::string(effect_title(static_cast<std::size_t>(name_style_editor::current().effect)));
+  }
+  for (std::size_t slot = 0; slot < data::emotes::kWheelSlots; ++slot) {
+    if (data::emotes::slot(dir, slot)) ++worn.wheel_filled;
+  }
+  worn.kill_effect = data::kill_fx::display_name(env, data::kill_fx::equipped(dir));
+  for (const std::string_view slot : data::wear::kSlots) {
+    const auto item = data::wear::slot_value(dir, slot);
+    if (!item || !counts_as_worn(*item)) continue;
+    ++(data::wear::is_head_slot(slot) ? worn.headwear : worn.bodywear);
+  }
+  worn.pet = data::pets::display_name(data::pets::equipped(dir));
+  worn.shield = data::shields::display_name(env, data::shields::equipped(dir));
+  worn.own_badge = widgets::own_badge(dir);
+  return worn;
+}
+
+// The tab picture of each kind.
+NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Worn& worn) {
+  const dori_core::Env& env = app->env();
+  const auto& dir = env.data_dir;
+  switch (kind) {
+    case 0:
+      if (const auto account = app->account()) return widgets::head(ui, account->uuid, account->username, 38);
+      return kind_icon(ui, "skin", true);
+    case 1:
+      return worn.cloak ? art_box(ui, 38, 38) : kind_icon(ui, "cape", false);
+    case 2:
+      return worn.wings ? art_box(ui, 32, 32) : kind_icon(ui, "wings", false);
+    case 3:
+      return worn.aura ? art_box(ui, 49.4, 38) : kind_icon(ui, "aura", false);
+    case 4: {
+      auto source = std::make_shared<const std::function<std::optional<dori_core::shared::name_style::NameStyle>()>>(
+          [] { return std::optional(name_style_editor::current()); });
+      return name_preview::create(ui, "Aa", std::move(source), true, 13, 26);
+    }
+    case 5:
+      return worn.wheel_filled ? art_box(ui, 38, 38) : kind_icon(ui, "sparkles", false);
+    case 6: {
+      const auto equipped = data::kill_fx::equipped(dir);
+      if (equipped) {
+        const auto all = data::kill_fx::all(env);
+        const bool listed = std::any_of(all.begin(), all.end(), [&](const auto& fx) { return fx.id == *equipped; });
+        if (listed) {
+          const NodeId view = ui.image_view(std::nullopt);
+          ui.set_fit_width(view, 38);
+          ui.set_fit_height(view, 38);
+          return view;
+        }
+      }
+      return kind_icon(ui, "skull", equipped.has_value());
+    }
+    case 7:
+      return kind_icon(ui, "hat", worn.headwear > 0);
+    case 8:
+      return kind_icon(ui, "shirt", worn.bodywear > 0);
+    case 9: {
+      const auto pet = data::pets::equipped(dir);
+      return pet ? art_box(ui, 38, 38) : kind_icon(ui, "sparkles", false);
+    }
+    case 10:
+      return kind_icon(ui, "shield", data::shields::equipped(dir).has_value());
+    default:
+      return widgets::badge(ui, worn.own_badge, 18);
+  }
+}
+
+// The selected kind's section; the kinds not filled in yet get their panel.
+NodeId section_for(Ui& ui, std::uint8_t kind) { return placeholder_section(ui, kind); }
+
+void slide_in(Ui& ui, NodeId section, std::int32_t direction) {
+  if (direction == 0 || widgets::reduced_motion()) return;
+  ui.set_opacity(section, 0);
+  ui.set_translate_y(section, direction * 28.0);
+  const std::size_t fade = ui.fade(section, std::nullopt, 1, 200);
+  const std::size_t move = ui.translate_to(section, {}, {std::nullopt, 0.0}, 300);
+  ui.animation(move)->set_interpolator(dori_ui::anim::Interpolator::spline_of(0.16, 1, 0.3, 1));
+  ui.play(ui.animate_together({fade, move}));
+}
+
+}  // namespace
+
+std::string_view effect_title(std::size_t index) { return index < kEffects.size() ? kEffects[index] : kEffects[0]; }
+
+bool counts_as_worn(std::string_view item_id) {
+  if (!item_id.starts_with("fx_")) return !item_id.empty();
+  return dori_ui::skin3d::limb_fx::kind_from_name(item_id).has_value();
+}
+
+std::string kind_summary(std::uint8_t kind, const Worn& worn) {
+  const auto or_none = [](const std::optional<std::string>& name) { return name ? *name : std::string("None"); };
+  switch (kind) {
+    case 0: return worn.player_name ? *worn.player_name : "Sign in";
+    case 1: return or_none(worn.cloak);
+    case 2: return or_none(worn.wings);
+    case 3: return or_none(worn.aura);
+    case 4: return or_none(worn.name_style_effect);
+    case 5: return worn.wheel_filled ? std::to_string(worn.wheel_filled) + " on your wheel" : "None";
+    case 6: return worn.kill_effect;
+    case 7: return count_text(worn.headwear);
+    case 8: return count_text(worn.bodywear);
+    case 9: return worn.pet;
+    case 10: return worn.shield;
+    default: return worn.own_badge == "og" ? "OG" : "Dori";
+  }
+}
+
+std::string tab_text(std::string_view label) {
+  std::string text(label);
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+  }
+  return text;
+}
+
+std::vector<std::uint8_t> tab_order() {
+  std::vector<std::uint8_t> order;
+  for (std::uint8_t kind = 0; kind < kKindCount; ++kind) {
+    if (kind != kNameStyle) order.push_back(kind);
+  }
+  order.push_back(kNameStyle);
+  return order;
+}
+
+double tab_picture_scale(double width) { return std::min(kTabBox / std::max(width, kTabBox), 1.0); }
+
+NodeId kind_tab(Ui& ui, NodeId page, std::uint8_t kind, std::string_view label, std::string_view summary,
+                NodeId picture) {
+  dori_ui::node::Node* p = ui.node(picture);
+  const std::string_view type = p ? p->type_name : std::string_view{};
+  if (type == "ImageView") {
+    ui.set_fit_width(picture, kTabBox);
+    ui.set_fit_height(picture, kTabBox);
+    ui.set_preserve_ratio(picture, true);
+  } else if (type != "Canvas") {
+    ui.set_max_size(picture, kTabBox, kTabBox);
+    if (p) {
+      p->scale_x = p->scale_y = tab_picture_scale(p->pref_width);
+      ui.request_layout(picture);
+    }
+  }
+  const NodeId box = ui.stack_pane({picture});
+  ui.set_min_size(box, kTabBox, kTabBox);
+  ui.set_pref_size(box, kTabBox, kTabBox);
+  ui.set_max_size(box, kTabBox, kTabBox);
+  ui.set_style(box, "-fx-background-color: #0f0c0c; -fx-background-radius: 6;");
+  const NodeId clip = ui.rectangle(kTabBox, kTabBox);
+  ui.set_arc_size(clip, 12, 12);
+  ui.set_overlay(box, clip);
+
+  const std::string shown = tab_text(label);
+  const NodeId name = widgets::classed_label(ui, {"label", "locker-tab-name"}, shown);
+  ui.set_min_width(name, 0);
+  const NodeId tab = ui.hbox({box, name}, 9);
+  ui.set_alignment(tab, dori_ui::css::Pos::CenterLeft);
+  ui.set_padding(tab, {0, 10, 0, 7});
+  ui.set_min_height(tab, 42);
+  ui.set_pref_height(tab, 42);
+  ui.set_max_height(tab, 42);
+  dori_ui::ui::Tooltip tip = dori_ui::ui::Tooltip::make(shown + ": " + std::string(summary));
+  tip.show_delay_ms = 1000;
+  ui.set_tooltip(tab, std::move(tip));
+  const bool active = state()->selected_kind == kind;
+  ui.add_class(tab, active ? "locker-kind-active" : "locker-kind");
+  ui.add_class(tab, "motion-card");
+  ui.set_event_handler(tab, dori_ui::event::EventType::Clicked,
+                       [page, kind](Ui& u, dori_ui::event::InputEvent&) { select_kind(u, page, kind); });
+  return tab;
+}
+
+void select_kind(Ui& ui, NodeId page, std::uint8_t kind) {
+  {
+    auto s = state();
+    if (s->selected_kind == kind) return;
+    s->kind_direction = s->selected_kind < kind ? 1 : -1;
+    s->selected_kind = kind;
+  }
+  if (dori_ui::ui_sounds::enabled()) dori_ui::ui_sounds::play("tab");
+  shell::scroll_keeper::restore(ui, page);
+  rebuild(ui, page);
+}
+
+NodeId build(Ui& ui, NodeId page) {
+  const app::AppPtr app = app::app();
+  std::uint8_t kind = kSkin;
+  std::int32_t direction = 0;
+  {
+    auto s = state();
+    s->action_bar_point = std::exchange(s->pending_click, std::nullopt);
+    s->built_after_click = std::exchange(s->cell_clicked, false);
+    s->action_menu_anchor.reset();
+    kind = s->selected_kind;
+    direction = std::exchange(s->kind_direction, 0);
+  }
+  // Only a try-on that is there is cleared: clearing notifies the worn-item
+  // builds, which would otherwise start on every click.
+  if (kind != kHeadwear && kind != kBodywear && data::wear::try_on()) data::wear::clear_try_on();
+
+  if (!name_style_editor::loaded()) {
+    name_style_editor::ensure_loaded(ui, std::make_shared<const std::function<void(Ui&)>>([page](Ui& u) { rebuild(u, page); }));
+  }
+  const Worn worn = read_worn(app);
+  std::vector<NodeId> tabs;
+  for (const std::uint8_t index : tab_order()) {
+    const NodeId tab = kind_tab(ui, page, index, kLabels[index], kind_summary(index, worn),
+                                kind_picture(ui, app, index, worn));
+    ui.set_max_width(tab, kUnbounded);
+    tabs.push_back(tab);
+  }
+  const NodeId kinds = ui.vbox(tabs, 2);
+  ui.add_class(kinds, "locker-kinds");
+  ui.set_padding(kinds, {10, 8, 10, 8});
+  ui.set_min_width(kinds, 186);
+  ui.set_pref_width(kinds, 186);
+  ui.set_max_width(kinds, 186);
+  dori_ui::glass::glass_panel(ui, kinds, 24);
+
+  // The preview stage (and the name preview panel for NAME STYLE) fills in
+  // with the stage's own builder; until then its place is an empty pane.
+  const NodeId stage = ui.stack_pane({});
+  ui.add_class(stage, "locker-stage");
+  ui.set_min_width(stage, 300);
+  ui.set_vgrow(stage, 2);
+  ui.set_hgrow(stage, 0);
+  ui.set_min_height(stage, 220);
+
+  const NodeId section = section_for(ui, kind);
+  ui.set_vgrow(section, 2);
+  ui.set_max_width(section, kUnbounded);
+  slide_in(ui, section, direction);
+
+  const NodeId title = widgets::classed_label(ui, {"page-title"}, "Locker");
+  // The saved-looks card goes under the stage; with no looks there is none.
+  const NodeId left = ui.vbox({title, stage}, 14);
+  ui.set_min_width(left, 320);
+  ui.set_pref_width(left, 380);
+  ui.set_max_width(left, 420);
+
+  const NodeId catalog = ui.vbox({section}, 0);
+  ui.add_class(catalog, "locker-catalog");
+  ui.set_padding(catalog, {20, 20, 20, 0});
+  ui.set_hgrow(catalog, kGrowAlways);
+  dori_ui::glass::glass_panel(ui, catalog, 24);
+
+  const NodeId right = ui.hbox({kinds, catalog}, 14);
+  ui.set_padding(right, {50, 0, 0, 0});
+  ui.set_hgrow(right, kGrowAlways);
+
+  const NodeId body = ui.hbox({left, right}, 22);
+  ui.add_class(body, "page");
+  ui.set_vgrow(body, kGrowAlways);
+  return body;
+}
+
+}  // namespace dori_launcher::screens::locker::view
