@@ -7,6 +7,8 @@
 #include "dori/ui/node/node.hpp"
 #include "scene3d/exact_golden.hpp"
 #include "skin3d/viewer_fixture.hpp"
+#include "dori/ui/wings3d/rigs.hpp"
+#include "wings3d/wing_scene.hpp"
 
 namespace dori_ui::skin3d::idle {
 namespace {
@@ -20,13 +22,16 @@ struct ShownIdle {
   std::optional<node::NodeId> viewer;
   int hooked = 0;
 
+  // `wear` is called by the hook with what it is given, after it counted.
   explicit ShownIdle(double width = 200, double height = 300, std::string skin = testing::test_skin_png(),
-                     std::optional<std::vector<CapeFrame>> cape = std::nullopt) {
+                     std::optional<std::vector<CapeFrame>> cape = std::nullopt, BuiltHook wear = nullptr) {
     render_gate::gate() = render_gate::Gate{};
     t.show(pane, width, height);
     viewer = create_idle_viewer(t.ui, testing::bytes_of(skin), false, std::move(cape),
-                                [this](ui::Ui&, const std::shared_ptr<scene3d::view::SubScene>&, scene3d::SceneNodeId) {
+                                [this, wear = std::move(wear)](ui::Ui& u, const std::shared_ptr<scene3d::view::SubScene>& sub,
+                                                               scene3d::SceneNodeId torso) {
                                   ++hooked;
+                                  if (wear) wear(u, sub, torso);
                                 });
     if (viewer) t.ui.insert_child(pane, ui::Ui::kEnd, *viewer);
     t.ui.layout();
@@ -121,8 +126,25 @@ TEST(IdleViewer, TheTourWavesAgainAfterEachWaveAndTheHatSitsOnTheHead) {
   EXPECT_EQ(head_children(true), head_children(false) + 1);
 }
 
-TEST(IdleViewer, GoldenTheFigureAtTheStartOfItsCycleWithACape) {
-  ShownIdle v(160, 240, testing::test_skin_png(), std::vector{testing::cape_frame(100)});
+// Wings as a figure wears them: the default look on the torso follower.
+TEST(IdleViewer, GoldenTheFigureAtTheStartOfItsCycleWithACapeAndWings) {
+  wings3d_test::WingFolders folders({"panes"});
+  // Two panes of half a model unit, one on each side.
+  const auto pane = [](float side) {
+    wings3d_test::MeshPart p = wings3d_test::square_part(side);
+    for (auto& v : p.vertices) {
+      v.x *= 0.5f;
+      v.y *= 0.5f;
+    }
+    return p;
+  };
+  folders.write_wing("panes", {pane(1), pane(-1)});
+  wings3d::load_wing_model(folders.env, "panes");  // as the figure's warm-up does
+  ShownIdle v(160, 240, testing::test_skin_png(), std::vector{testing::cape_frame(100)},
+              [&folders](ui::Ui& u, const std::shared_ptr<scene3d::view::SubScene>& sub, scene3d::SceneNodeId torso) {
+                wings3d::attach_default(u, folders.env, sub, torso, "panes");
+              });
+  ASSERT_EQ(v.hooked, 1);
   IdleState& s = v.state();
   s.clock_offset = 0;
   s.speed = 1;
