@@ -115,9 +115,11 @@ Skin default_skin() {
   return skin;
 }
 
+std::unique_ptr<FigureMaker> viewer_maker() { return std::make_unique<ViewerMaker>(); }
+
 FigureMaker& maker() {
   std::lock_guard lock(g_mutex);
-  if (!g_maker) g_maker = std::make_unique<ViewerMaker>();
+  if (!g_maker) g_maker = viewer_maker();
   return *g_maker;
 }
 

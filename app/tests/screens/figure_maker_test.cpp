@@ -14,7 +14,13 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "scene3d/scene_fixture.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_launcher::screens::figure {
 namespace {
@@ -92,6 +98,50 @@ TEST(FigureMaker, ALobbyMemberShowsTheHeadUntilTheLookThenAnIdleFigureThatWavesO
   const std::optional<NodeId> headed = maker().member_viewer(m.ui, "member-c", "Cy", unreadable);
   ASSERT_TRUE(headed);
   EXPECT_FALSE(control_of(m.ui, m.shown_in(*headed))) << "a skin that cannot be read keeps the head";
+}
+
+// Home keeps its figure and puts it back on every return; away from Home the
+// figure draws nothing.
+TEST(FigureMaker, AFigureShownAgainAndAgainKeepsOneFrameLoopThatStopsWhileItIsAway) {
+  const dori_ui::testing::RenderSwitches in_place{false};
+  dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{};
+  Maker m;
+  const NodeId stage = m.ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::StackPane), "StackPane", {}, {});
+  const std::size_t window = dori_ui::testing::add_window(m.ui, stage);
+  m.ui.windows()[window].width = 24;  // a small picture: one CPU raster a return
+  m.ui.windows()[window].height = 36;
+  const std::optional<NodeId> figure = maker().idle_viewer(m.ui, m.look);
+  ASSERT_TRUE(figure);
+  const auto running = [&m] {
+    std::size_t n = 0;
+    for (const auto& t : m.ui.frame_timers()) n += t.slot != dori_ui::anim::kTimerFree && t.active;
+    return n;
+  };
+  struct Counts {
+    std::size_t nodes, timers, handlers;
+    bool operator==(const Counts&) const = default;
+  };
+  const auto counts = [&] { return Counts{m.ui.live_count(), m.ui.frame_timers().size(), m.ui.node(*figure)->handlers.size()}; };
+  const auto shown_and_left = [&] {
+    m.ui.insert_child(stage, Ui::kEnd, *figure);
+    m.ui.layout();
+    for (int i = 0; i < 3; ++i) dori_ui::anim::pulse(m.ui, true);
+    EXPECT_EQ(running(), 1u) << "the figure's frame loop runs while it is shown";
+    m.ui.detach(*figure);
+    dori_ui::anim::pulse(m.ui, true);
+  };
+  for (int i = 0; i < 3; ++i) shown_and_left();
+  const Counts early = counts();
+  for (int i = 3; i < 30; ++i) shown_and_left();
+  EXPECT_EQ(counts(), early);
+
+  const auto state = m.ui.data_of<dori_ui::skin3d::idle::IdleState>(*figure);
+  ASSERT_TRUE(state);
+  const auto last = state->last_update;
+  for (int i = 0; i < 60; ++i) dori_ui::anim::pulse(m.ui, true);  // about a second away
+  EXPECT_EQ(running(), 0u);
+  EXPECT_EQ(state->last_update, last) << "no frame while away";
+  dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{};
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ class FigureMaker {
   virtual void attach_aura(dori_ui::ui::Ui& ui, NodeId figure, std::string_view aura) = 0;
 };
 
+// A maker of the 3-D viewers, the one in use unless another was set.
+std::unique_ptr<FigureMaker> viewer_maker();
 // The maker in use (the 3-D viewers unless another was set).
 FigureMaker& maker();
 // Puts another maker in place (a test's); none brings the 3-D viewers back.
