@@ -1,7 +1,8 @@
 // Home with 50 profiles, 50 servers, friends, a party and news: building,
 // laying out and painting the page against a plain full repaint of the same
-// 1240 x 790 window, and the frame of each of 20 scroll steps down the right
-// column, measured in the same run.
+// 1240 x 790 window, the frame of each of 20 scroll steps down the right
+// column, and the player's figure made, laid out, drawn and painted on the
+// stage in 3-D against the plain stand-in, measured in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/launcher/screens/home_player.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "ratio_reporter.hpp"
 #include "start/home_world.hpp"
@@ -97,6 +99,35 @@ void scroll_step(benchmark::State& state, int step) {
   }
 }
 
+// The figure of the player's look from the maker, standing on Home's stage
+// in place of the one shown: made, laid out, its picture drawn (the 3-D
+// one's CPU raster) and the window painted.
+void stage_figure(benchmark::State& state, bool in_3d) {
+  const std::optional<NodeId> holder = dori_launcher::screens::home_player::player().borrow()->holder;
+  const std::optional<dori_launcher::screens::figure::Skin> skin =
+      dori_launcher::screens::home_player::player().borrow()->skin;
+  if (!holder || !skin) {
+    state.SkipWithError("Home shows no figure");
+    return;
+  }
+  dori_launcher::testing::PlainPlayerMaker plain;
+  dori_launcher::screens::figure::FigureMaker& maker = in_3d ? dori_launcher::screens::figure::maker() : plain;
+  const dori_launcher::screens::figure::Look look{*skin, std::nullopt, std::nullopt, std::nullopt, 0};
+  for (auto _ : state) {
+    const NodeId figure = *maker.idle_viewer(page->ui(), look);
+    page->ui().set_min_size(figure, 0, 0);
+    page->ui().insert_child(*holder, dori_ui::ui::Ui::kEnd, figure);
+    page->ui().layout();
+    page->ui().run_posted_tasks();
+    page->paint(false);
+    state.PauseTiming();
+    page->ui().destroy(figure);
+    page->ui().layout();
+    page->paint(true);
+    state.ResumeTiming();
+  }
+}
+
 std::string step_name(int step) {
   char name[32];
   std::snprintf(name, sizeof name, "scroll_step_%02d", step);
@@ -122,6 +153,8 @@ int main(int argc, char** argv) {
     page = &p;
     benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show_home", show_home)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("figure_plain", stage_figure, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("figure_3d", stage_figure, true)->Unit(benchmark::kMillisecond);
     if (p.range() > 0) {
       for (int step = 1; step <= kSteps; ++step) {
         benchmark::RegisterBenchmark(step_name(step).c_str(), scroll_step, step)->Unit(benchmark::kMillisecond);
@@ -130,6 +163,8 @@ int main(int argc, char** argv) {
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Home built, laid out and painted", "repaint", "show_home");
+    reporter.print_ratio("the player's figure on the stage, 3-D against the plain stand-in", "figure_plain",
+                         "figure_3d");
     if (p.range() <= 0) std::printf("scrolling the right column: it does not scroll at 1240 x 790\n");
     reporter.print_ratio("scroll frame, last step against the first", step_name(1), step_name(kSteps));
     reporter.print_ratio("scroll frame, last step against a full repaint", "repaint", step_name(kSteps));

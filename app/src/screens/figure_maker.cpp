@@ -6,7 +6,12 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/image/skin.hpp"
 #include "dori/launcher/widgets/head.hpp"
+#include "dori/canvas/gfx/image.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/ui/node/node.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
+#include "dori/ui/skin3d/viewer.hpp"
+#include "dori/ui/wings3d/wings.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::figure {
@@ -21,21 +26,76 @@ NodeId with_state(Ui& ui, NodeId node, Look look) {
   return node;
 }
 
-// Until the 3-D viewers come: an empty region for the player's own figure,
-// the member's head for a lobby figure. Both carry the figure's state.
-class PlainMaker final : public FigureMaker {
- public:
-  std::optional<NodeId> idle_viewer(Ui& ui, const Look& look) override {
-    if (!look.skin.png || look.skin.png->empty()) return std::nullopt;
-    return with_state(ui, ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::Region), "Region", {"player-figure"}), look);
+// The look's cape as the viewer's frames: straight RGBA, each frame's delay.
+std::optional<std::vector<dori_ui::skin3d::CapeFrame>> cape_frames(const Look& look) {
+  if (!look.cape || look.cape->frames().empty()) return std::nullopt;
+  std::vector<dori_ui::skin3d::CapeFrame> frames;
+  for (const dori_ui::image::Frame& frame : look.cape->frames()) {
+    const int w = frame.image.width(), h = frame.image.height();
+    if (w < 1 || h < 1 || !frame.image.pixels()) continue;
+    std::vector<std::uint32_t> argb(frame.image.pixels(), frame.image.pixels() + static_cast<std::size_t>(w) * h);
+    dori_canvas::gfx::unpremultiply(argb.data(), argb.size());
+    dori_core::data::gif_frames::RgbaImage rgba{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), {}};
+    rgba.pixels.reserve(argb.size() * 4);
+    for (const std::uint32_t p : argb) {
+      rgba.pixels.insert(rgba.pixels.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                             static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
+    }
+    frames.push_back({std::move(rgba), frame.duration_ms});
   }
-  std::optional<NodeId> dressed_viewer(Ui& ui, const Look& look) override { return idle_viewer(ui, look); }
+  if (frames.empty()) return std::nullopt;
+  return frames;
+}
+
+// The 3-D idle figure of the look, wearing its cape and (with the
+// launcher's data at hand) its wings; it carries the figure's state.
+std::optional<NodeId> idle_figure(Ui& ui, const Look& look) {
+  if (!look.skin.png || look.skin.png->empty()) return std::nullopt;
+  dori_ui::skin3d::idle::BuiltHook hook;
+  if (look.wings) {
+    hook = [env = dori_launcher::app::app()->env(), wing = *look.wings](Ui& u, const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub,
+                                                   dori_ui::scene3d::SceneNodeId torso) {
+      dori_ui::wings3d::attach_default(u, env, sub, torso, wing);
+    };
+  }
+  const std::optional<NodeId> viewer =
+      dori_ui::skin3d::idle::create_idle_viewer(ui, *look.skin.png, look.skin.slim, cape_frames(look), std::move(hook));
+  if (!viewer) return std::nullopt;
+  ui.add_class(*viewer, "player-figure");
+  return with_state(ui, *viewer, look);
+}
+
+// The 3-D viewers: the idle figure on Home and in the lobby, the turning
+// figure of the account page. A lobby member without a look shows their
+// 96 px head in a box the idle figure takes over once the look comes.
+class ViewerMaker final : public FigureMaker {
+ public:
+  std::optional<NodeId> idle_viewer(Ui& ui, const Look& look) override { return idle_figure(ui, look); }
+  std::optional<NodeId> dressed_viewer(Ui& ui, const Look& look) override {
+    if (!look.skin.png || look.skin.png->empty()) return std::nullopt;
+    dori_ui::skin3d::ViewerOptions options;
+    options.cape_frames = cape_frames(look);
+    const std::optional<NodeId> viewer = dori_ui::skin3d::create_viewer_with(ui, *look.skin.png, look.skin.slim, std::move(options));
+    if (viewer) ui.add_class(*viewer, "player-figure");
+    return viewer;
+  }
   std::optional<NodeId> member_viewer(Ui& ui, std::string_view member_id, std::string_view name,
                                       const std::optional<Look>& look) override {
-    return with_state(ui, widgets::head(ui, member_id, name, 96), look.value_or(Look{}));
+    const NodeId box = with_state(ui, ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::Region), "Region",
+                                                {"member-figure"}),
+                                  look.value_or(Look{}));
+    ui.set_children(box, {widgets::head(ui, member_id, name, 96)});
+    if (look) dress_member(ui, box, *look);
+    return box;
   }
   void dress_member(Ui& ui, NodeId figure, const Look& look) override {
-    if (auto state = idle_state(ui, figure)) state->look = look;
+    const std::shared_ptr<IdleFigure> state = idle_state(ui, figure);
+    if (!state) return;
+    state->look = look;
+    const std::optional<NodeId> viewer = idle_figure(ui, look);
+    if (!viewer) return;  // a skin that cannot be read keeps the head
+    ui.replace_children(figure, {*viewer});
+    wave(ui, *viewer);
   }
   void attach_aura(Ui&, NodeId, std::string_view) override {}
 };
@@ -55,9 +115,11 @@ Skin default_skin() {
   return skin;
 }
 
+std::unique_ptr<FigureMaker> viewer_maker() { return std::make_unique<ViewerMaker>(); }
+
 FigureMaker& maker() {
   std::lock_guard lock(g_mutex);
-  if (!g_maker) g_maker = std::make_unique<PlainMaker>();
+  if (!g_maker) g_maker = viewer_maker();
   return *g_maker;
 }
 
@@ -76,6 +138,7 @@ void wave(Ui& ui, NodeId figure) {
     state->wave_requested = true;
     ++state->waves;
   }
+  if (const auto control = dori_ui::skin3d::idle::control_of(ui, figure)) control->wave = true;
 }
 
 void play_emote(Ui& ui, NodeId figure, std::string_view emote) {

@@ -1,6 +1,12 @@
 // Home built again and again over a full data folder leaves nothing behind:
 // live nodes, animations, the App's listener lists and the heap stay where
 // they were after the first rebuilds.
+//
+// The player's figure is a plain node here: the 3-D figure draws a picture
+// each time Home shows it again, a CPU raster that takes seconds under the
+// sanitizers, and 200 of them are what this check is not about. The 3-D
+// figure's own returns are checked in figure_maker_test; the party
+// members' figures are the 3-D maker's (testing::PlainPlayer).
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -101,6 +107,7 @@ void expect_flat_over_rebuilds(testing::HomeWorld& w) {
 }
 
 TEST(HomeRebuild, TwoHundredRebuildsLeaveCountsAndHeapFlat) {
+  const testing::PlainPlayer plain;
   testing::HomeWorld w;
   ASSERT_TRUE(w.stored);
   expect_flat_over_rebuilds(w);
@@ -110,6 +117,7 @@ TEST(HomeRebuild, TwoHundredRebuildsLeaveCountsAndHeapFlat) {
 // player (their looks fetched from stand-ins: the figures come from the
 // lobby's table after the first build).
 TEST(HomeRebuild, TwoHundredRebuildsWithThePartyLobbyLeaveCountsAndHeapFlat) {
+  const testing::PlainPlayer plain;
   testing::HomeWorld w;
   ASSERT_TRUE(w.stored);
   {

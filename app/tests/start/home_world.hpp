@@ -5,13 +5,16 @@
 // client and the App.
 // Shared by the Home benchmark and the rebuild checks.
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/play_target.hpp"
+#include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -19,6 +22,44 @@
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::testing {
+
+// The 3-D maker, but for the player's own figure, a plain node with the
+// figure's state: Home without the 3-D figure's picture.
+class PlainPlayerMaker final : public screens::figure::FigureMaker {
+ public:
+  using Look = screens::figure::Look;
+  std::optional<dori_ui::node::NodeId> idle_viewer(dori_ui::ui::Ui& ui, const Look& look) override {
+    const dori_ui::node::NodeId n = ui.region();
+    auto state = std::make_shared<screens::figure::IdleFigure>();
+    state->look = look;
+    ui.set_data(n, std::move(state));
+    return n;
+  }
+  std::optional<dori_ui::node::NodeId> dressed_viewer(dori_ui::ui::Ui& ui, const Look& look) override {
+    return viewers_->dressed_viewer(ui, look);
+  }
+  std::optional<dori_ui::node::NodeId> member_viewer(dori_ui::ui::Ui& ui, std::string_view member_id,
+                                                     std::string_view name, const std::optional<Look>& look) override {
+    return viewers_->member_viewer(ui, member_id, name, look);
+  }
+  void dress_member(dori_ui::ui::Ui& ui, dori_ui::node::NodeId figure, const Look& look) override {
+    viewers_->dress_member(ui, figure, look);
+  }
+  void attach_aura(dori_ui::ui::Ui& ui, dori_ui::node::NodeId figure, std::string_view aura) override {
+    viewers_->attach_aura(ui, figure, aura);
+  }
+
+ private:
+  std::unique_ptr<screens::figure::FigureMaker> viewers_ = screens::figure::viewer_maker();
+};
+
+// The plain player's figure while it lives.
+struct PlainPlayer {
+  PlainPlayer() { screens::figure::set_maker(std::make_unique<PlainPlayerMaker>()); }
+  ~PlainPlayer() { screens::figure::set_maker(nullptr); }
+  PlainPlayer(const PlainPlayer&) = delete;
+  PlainPlayer& operator=(const PlainPlayer&) = delete;
+};
 
 struct HomeWorld {
   static constexpr int kProfiles = 50;

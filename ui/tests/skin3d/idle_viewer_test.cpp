@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/node/node.hpp"
 #include "scene3d/exact_golden.hpp"
 #include "skin3d/viewer_fixture.hpp"
+#include "dori/ui/wings3d/rigs.hpp"
+#include "wings3d/wing_scene.hpp"
 
 namespace dori_ui::skin3d::idle {
 namespace {
@@ -18,13 +22,16 @@ struct ShownIdle {
   std::optional<node::NodeId> viewer;
   int hooked = 0;
 
+  // `wear` is called by the hook with what it is given, after it counted.
   explicit ShownIdle(double width = 200, double height = 300, std::string skin = testing::test_skin_png(),
-                     std::optional<std::vector<CapeFrame>> cape = std::nullopt) {
+                     std::optional<std::vector<CapeFrame>> cape = std::nullopt, BuiltHook wear = nullptr) {
     render_gate::gate() = render_gate::Gate{};
     t.show(pane, width, height);
     viewer = create_idle_viewer(t.ui, testing::bytes_of(skin), false, std::move(cape),
-                                [this](ui::Ui&, const std::shared_ptr<scene3d::view::SubScene>&, scene3d::SceneNodeId) {
+                                [this, wear = std::move(wear)](ui::Ui& u, const std::shared_ptr<scene3d::view::SubScene>& sub,
+                                                               scene3d::SceneNodeId torso) {
                                   ++hooked;
+                                  if (wear) wear(u, sub, torso);
                                 });
     if (viewer) t.ui.insert_child(pane, ui::Ui::kEnd, *viewer);
     t.ui.layout();
@@ -80,10 +87,14 @@ TEST(IdleViewer, TheCameraNeverComesCloserThan93AndFramesNarrowViewersWider) {
 TEST(IdleViewer, ADragOf100PxTurns60DegreesAndEasesBackAfter4s) {
   ShownIdle v;
   IdleState& s = v.state();
+  const auto hand = [&] { return v.t.ui.node(*v.viewer)->style.get().cursor.value_or(css::Cursor::Default); };
+  EXPECT_EQ(hand(), css::Cursor::OpenHand);
   event::handle_pointer_moved(v.t.ui, 0, std::pair(50.0, 150.0));
   event::handle_pointer_button(v.t.ui, 0, event::MouseButton::Primary, true, {});
+  EXPECT_EQ(hand(), css::Cursor::ClosedHand) << "held";
   event::handle_pointer_moved(v.t.ui, 0, std::pair(150.0, 150.0));
   event::handle_pointer_button(v.t.ui, 0, event::MouseButton::Primary, false, {});
+  EXPECT_EQ(hand(), css::Cursor::OpenHand) << "let go";
   EXPECT_DOUBLE_EQ(*s.drag, 60);
   s.animate(v.t.ui, 10'000 * kMs);
   EXPECT_EQ(s.last_interaction, 10'000 * kMs);
@@ -115,8 +126,25 @@ TEST(IdleViewer, TheTourWavesAgainAfterEachWaveAndTheHatSitsOnTheHead) {
   EXPECT_EQ(head_children(true), head_children(false) + 1);
 }
 
-TEST(IdleViewer, GoldenTheFigureAtTheStartOfItsCycleWithACape) {
-  ShownIdle v(160, 240, testing::test_skin_png(), std::vector{testing::cape_frame(100)});
+// Wings as a figure wears them: the default look on the torso follower.
+TEST(IdleViewer, GoldenTheFigureAtTheStartOfItsCycleWithACapeAndWings) {
+  wings3d_test::WingFolders folders({"panes"});
+  // Two panes of half a model unit, one on each side.
+  const auto pane = [](float side) {
+    wings3d_test::MeshPart p = wings3d_test::square_part(side);
+    for (auto& v : p.vertices) {
+      v.x *= 0.5f;
+      v.y *= 0.5f;
+    }
+    return p;
+  };
+  folders.write_wing("panes", {pane(1), pane(-1)});
+  wings3d::load_wing_model(folders.env, "panes");  // as the figure's warm-up does
+  ShownIdle v(160, 240, testing::test_skin_png(), std::vector{testing::cape_frame(100)},
+              [&folders](ui::Ui& u, const std::shared_ptr<scene3d::view::SubScene>& sub, scene3d::SceneNodeId torso) {
+                wings3d::attach_default(u, folders.env, sub, torso, "panes");
+              });
+  ASSERT_EQ(v.hooked, 1);
   IdleState& s = v.state();
   s.clock_offset = 0;
   s.speed = 1;

@@ -27,6 +27,7 @@
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/splitmix.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
@@ -98,7 +99,7 @@ struct Entrance {
     ui.insert_child(root, Ui::kEnd, stage);
 
     figure::Look look;
-    look.skin.png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+    look.skin = figure::default_skin();
     figure = *figure::maker().idle_viewer(ui, look);
     ui.set_min_size(figure, 0, 0);
     ui.replace_children(holder, {figure});
@@ -323,6 +324,9 @@ TEST(SpawnEntrance, TheFigureIsAskedToWaveAt950Ms) {
   e.run_for(20);
   EXPECT_TRUE(state->wave_requested);
   EXPECT_EQ(state->waves, 1u);
+  const auto idle = e.ui.data_of<dori_ui::skin3d::idle::IdleState>(e.figure);
+  ASSERT_TRUE(idle) << "the 3-D idle figure";
+  EXPECT_TRUE(idle->control->wave || idle->wave_start) << "the wave reached the figure's control";
   e.run_for(2000);
   EXPECT_EQ(state->waves, 1u);
 }

@@ -6,7 +6,9 @@
 #include <ctime>
 #include <limits>
 
+#include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/node/node.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
 #include "dori/ui/skin3d/skin_sheet.hpp"
 #include "dori/ui/skin3d/worn_items.hpp"
@@ -112,6 +114,14 @@ void apply_pose(IdleState& s, ui::Ui& ui, const Pose& pose) {
     at[1] = pose.offset[1];
   }
   SubScene::invalidate(s.handle.sub_scene, ui);
+}
+
+// The hand over the figure: open, closed while it is held.
+void set_hand(ui::Ui& ui, node::NodeId host, css::Cursor hand) {
+  node::Node* n = ui.node(host);
+  if (!n || n->style.get().cursor == hand) return;
+  n->style.edit().cursor = hand;
+  ui.restyle(host);
 }
 
 }  // namespace
@@ -224,7 +234,8 @@ std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::
   const std::shared_ptr<double> last_x = state->handle.last_x;
   const std::shared_ptr<IdleControl> control = state->control;
   const std::shared_ptr<double> drag = state->drag;
-  ui.set_event_handler(host, event::EventType::Pressed, [last_x, control](ui::Ui&, event::InputEvent& ev) {
+  ui.set_event_handler(host, event::EventType::Pressed, [last_x, control, host](ui::Ui& u, event::InputEvent& ev) {
+    set_hand(u, host, css::Cursor::ClosedHand);
     *last_x = ev.scene_x;
     control->interaction = true;
     ev.consumed = true;
@@ -235,7 +246,11 @@ std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::
     control->interaction = true;
     ev.consumed = true;
   });
-  ui.set_event_handler(host, event::EventType::Released, [](ui::Ui&, event::InputEvent& ev) { ev.consumed = true; });
+  ui.set_event_handler(host, event::EventType::Released, [host](ui::Ui& u, event::InputEvent& ev) {
+    set_hand(u, host, css::Cursor::OpenHand);
+    ev.consumed = true;
+  });
+  set_hand(ui, host, css::Cursor::OpenHand);
   ui.add_event_handler(host, event::EventType::Pressed, [control](ui::Ui&, event::InputEvent&) { control->stop = true; });
 
   state->clock_offset = 60 * ui_random();

@@ -1,9 +1,10 @@
 #pragma once
 // What the launcher asks of its 3-D player figures: the idle figure on Home
 // and in the party lobby, the dressed figure of the account page, the wave,
-// the aura effect and emotes. The 3-D viewers plug in behind `maker()`;
-// until they come a figure is a plain node carrying `IdleFigure`, and a
-// party member's figure is the member's 96 px head.
+// the aura effect and emotes. The 3-D viewers stand behind `maker()`: an
+// idle figure is the 3-D idle viewer carrying `IdleFigure` as its record,
+// and a party member's figure shows the member's 96 px head until the
+// member's look comes.
 
 #include <cstdint>
 #include <memory>
@@ -69,16 +70,17 @@ class FigureMaker {
   virtual void attach_aura(dori_ui::ui::Ui& ui, NodeId figure, std::string_view aura) = 0;
 };
 
-// The maker in use (the plain one unless another was set).
+// A maker of the 3-D viewers, the one in use unless another was set.
+std::unique_ptr<FigureMaker> viewer_maker();
+// The maker in use (the 3-D viewers unless another was set).
 FigureMaker& maker();
-// Puts another maker in place (the 3-D viewers, or a test's); none brings
-// the plain one back.
+// Puts another maker in place (a test's); none brings the 3-D viewers back.
 void set_maker(std::unique_ptr<FigureMaker> maker);
 
 // The figure's state; none for a gone node or one that is no figure.
 std::shared_ptr<IdleFigure> idle_state(const dori_ui::ui::Ui& ui, NodeId figure);
-// One wave gesture of an idle figure; a gone node or one without the
-// figure's state is ignored.
+// One wave gesture of an idle figure, asked of its viewer's control; a gone
+// node or one without the figure's state is ignored.
 void wave(dori_ui::ui::Ui& ui, NodeId figure);
 // Asks an idle figure for the named emote; ignored like `wave`.
 void play_emote(dori_ui::ui::Ui& ui, NodeId figure, std::string_view emote);

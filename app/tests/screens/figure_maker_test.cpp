@@ -1,0 +1,148 @@
+// The 3-D figures behind `figure::maker()`: the idle figure with its
+// control, a lobby member's head and the idle figure that takes its place,
+// and the wave that reaches the figure's control.
+
+#include "dori/launcher/screens/figure_maker.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "scene3d/scene_fixture.hpp"
+#include "ui_fixture.hpp"
+
+namespace dori_launcher::screens::figure {
+namespace {
+
+using dori_ui::skin3d::idle::control_of;
+using dori_ui::ui::Ui;
+
+struct Maker {
+  dori::testsupport::FakeClock clock;
+  dori::testsupport::TempDir data;
+  Ui ui;
+  Look look{default_skin(), std::nullopt, std::nullopt, std::nullopt, 0};
+  Maker() {
+    set_maker(nullptr);
+    app::AppParts parts;
+    parts.env.data_dir = data.path();
+    app::detail::install_app(std::make_shared<app::App>(std::move(parts)));
+  }
+  ~Maker() { app::detail::forget_app(); }
+  // The one child of a member's box.
+  NodeId shown_in(NodeId box) const {
+    const std::vector<NodeId> children = ui.children(box);
+    EXPECT_EQ(children.size(), 1u);
+    return children.empty() ? NodeId{} : children.front();
+  }
+};
+
+TEST(FigureMaker, TheIdleFigureStandsIn3DAndTakesWavesAndEmotes) {
+  Maker m;
+  const std::optional<NodeId> figure = maker().idle_viewer(m.ui, m.look);
+  ASSERT_TRUE(figure);
+  const auto control = control_of(m.ui, *figure);
+  ASSERT_TRUE(control) << "the 3-D idle viewer, not a plain node";
+  ASSERT_TRUE(idle_state(m.ui, *figure));
+  EXPECT_FALSE(control->wave);
+  wave(m.ui, *figure);
+  EXPECT_TRUE(control->wave);
+  EXPECT_EQ(idle_state(m.ui, *figure)->waves, 1u);
+  play_emote(m.ui, *figure, "dance");
+  EXPECT_EQ(idle_state(m.ui, *figure)->emotes, std::vector<std::string>{"dance"});
+
+  Look unreadable = m.look;
+  unreadable.skin.png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+  EXPECT_FALSE(maker().idle_viewer(m.ui, unreadable));
+  EXPECT_TRUE(maker().dressed_viewer(m.ui, m.look));
+  EXPECT_FALSE(maker().dressed_viewer(m.ui, unreadable));
+}
+
+TEST(FigureMaker, ALobbyMemberShowsTheHeadUntilTheLookThenAnIdleFigureThatWavesOnce) {
+  Maker m;
+  const std::optional<NodeId> box = maker().member_viewer(m.ui, "member-a", "Alex", std::nullopt);
+  ASSERT_TRUE(box);
+  const NodeId head = m.shown_in(*box);
+  EXPECT_FALSE(control_of(m.ui, head)) << "the head, no 3-D figure yet";
+  wave(m.ui, *box);  // a head has nothing to wave with; only the record counts it
+  EXPECT_EQ(idle_state(m.ui, *box)->waves, 1u);
+
+  maker().dress_member(m.ui, *box, m.look);
+  EXPECT_FALSE(m.ui.live(head));
+  const NodeId dressed = m.shown_in(*box);
+  const auto control = control_of(m.ui, dressed);
+  ASSERT_TRUE(control);
+  EXPECT_TRUE(control->wave);
+  EXPECT_EQ(idle_state(m.ui, dressed)->waves, 1u);
+
+  const std::optional<NodeId> with_look = maker().member_viewer(m.ui, "member-b", "Bo", m.look);
+  ASSERT_TRUE(with_look);
+  const NodeId standing = m.shown_in(*with_look);
+  ASSERT_TRUE(control_of(m.ui, standing));
+  EXPECT_TRUE(control_of(m.ui, standing)->wave);
+  EXPECT_EQ(idle_state(m.ui, standing)->waves, 1u);
+
+  Look unreadable = m.look;
+  unreadable.skin.png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
+  const std::optional<NodeId> headed = maker().member_viewer(m.ui, "member-c", "Cy", unreadable);
+  ASSERT_TRUE(headed);
+  EXPECT_FALSE(control_of(m.ui, m.shown_in(*headed))) << "a skin that cannot be read keeps the head";
+}
+
+// Home keeps its figure and puts it back on every return; away from Home the
+// figure draws nothing.
+TEST(FigureMaker, AFigureShownAgainAndAgainKeepsOneFrameLoopThatStopsWhileItIsAway) {
+  const dori_ui::testing::RenderSwitches in_place{false};
+  dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{};
+  Maker m;
+  const NodeId stage = m.ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::StackPane), "StackPane", {}, {});
+  const std::size_t window = dori_ui::testing::add_window(m.ui, stage);
+  m.ui.windows()[window].width = 24;  // a small picture: one CPU raster a return
+  m.ui.windows()[window].height = 36;
+  const std::optional<NodeId> figure = maker().idle_viewer(m.ui, m.look);
+  ASSERT_TRUE(figure);
+  const auto running = [&m] {
+    std::size_t n = 0;
+    for (const auto& t : m.ui.frame_timers()) n += t.slot != dori_ui::anim::kTimerFree && t.active;
+    return n;
+  };
+  struct Counts {
+    std::size_t nodes, timers, handlers;
+    bool operator==(const Counts&) const = default;
+  };
+  const auto counts = [&] { return Counts{m.ui.live_count(), m.ui.frame_timers().size(), m.ui.node(*figure)->handlers.size()}; };
+  const auto shown_and_left = [&] {
+    m.ui.insert_child(stage, Ui::kEnd, *figure);
+    m.ui.layout();
+    for (int i = 0; i < 3; ++i) dori_ui::anim::pulse(m.ui, true);
+    EXPECT_EQ(running(), 1u) << "the figure's frame loop runs while it is shown";
+    m.ui.detach(*figure);
+    dori_ui::anim::pulse(m.ui, true);
+  };
+  for (int i = 0; i < 3; ++i) shown_and_left();
+  const Counts early = counts();
+  for (int i = 3; i < 30; ++i) shown_and_left();
+  EXPECT_EQ(counts(), early);
+
+  const auto state = m.ui.data_of<dori_ui::skin3d::idle::IdleState>(*figure);
+  ASSERT_TRUE(state);
+  const auto last = state->last_update;
+  for (int i = 0; i < 60; ++i) dori_ui::anim::pulse(m.ui, true);  // about a second away
+  EXPECT_EQ(running(), 0u);
+  EXPECT_EQ(state->last_update, last) << "no frame while away";
+  dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{};
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::figure

@@ -1,0 +1,167 @@
+// The idle figure's frames against a plain repaint of a window of the same
+// size (200 x 300): one paced step (pose, limb bends, camera fit) with its
+// preparation and CPU raster; a lobby of five idle figures, a frame of each
+// and the resident memory the five add; and the frames ten seconds of
+// pulses run after the figure left its window (Home left).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/image.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/scene3d/cpu.hpp"
+#include "dori/ui/scene3d/frame.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "memory_peak.hpp"
+#include "ratio_reporter.hpp"
+#include "scene3d_stage.hpp"
+
+namespace {
+
+namespace scene3d = dori_ui::scene3d;
+namespace idle = dori_ui::skin3d::idle;
+using dori_ui::node::NodeId;
+
+constexpr double kWidth = 200, kHeight = 300;
+
+// A classic skin with an opaque inner layer and an empty outer one, in stripes.
+std::vector<std::uint8_t> skin_png() {
+  std::vector<std::uint32_t> p(64 * 64, 0);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const std::size_t x = i % 64, y = i / 64;
+    const bool outer = (y < 16 && x >= 32) || (y >= 32 && y < 48) || (y >= 48 && (x < 16 || x >= 48));
+    if (!outer) p[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8);
+  }
+  return *dori_ui::image::Image::from_argb(64, 64, p)->encode_png();
+}
+
+// Idle figures side by side in a shown window, each kWidth x kHeight.
+struct Figures {
+  dori_ui::ui::Ui ui;
+  std::vector<std::uint8_t> skin = skin_png();
+  NodeId row = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::HBox), "HBox", {}, {});
+  std::vector<NodeId> hosts;
+  std::uint64_t now = 1'000'000'000;
+
+  explicit Figures(int count) {
+    dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{};
+    dori_ui::ui::WindowSpec shape;
+    shape.width = kWidth * count;
+    shape.height = kHeight;
+    ui.open_window(shape, row);
+    for (int i = 0; i < count; ++i) {
+      const NodeId host = *idle::create_idle_viewer(ui, skin, false, std::nullopt, nullptr);
+      ui.set_pref_size(host, kWidth, kHeight);
+      ui.insert_child(row, dori_ui::ui::Ui::kEnd, host);
+      hosts.push_back(host);
+    }
+    ui.layout();
+  }
+  // The figure's picture as it stands, prepared and CPU rastered.
+  scene3d::CpuPixels picture(NodeId host) {
+    const auto handle = ui.data_of<dori_ui::skin3d::ViewerHandle>(host);
+    const auto state = handle->sub_scene->borrow();
+    scene3d::ViewParams view;
+    view.width = kWidth;
+    view.height = kHeight;
+    view.antialias = true;
+    view.camera = state->camera;
+    return scene3d::render_cpu(scene3d::mesh::prepare_frame(state->scene, state->root, view));
+  }
+  // One paced step of every figure and its picture.
+  void frame() {
+    now += 33'000'000;
+    for (const NodeId host : hosts) {
+      ui.data_of<idle::IdleState>(host)->animate(ui, now);
+      benchmark::DoNotOptimize(picture(host));
+    }
+  }
+};
+
+// Five figures: the resident memory they add (measured first, before other
+// benchmarks leave freed memory to reuse).
+void BM_FiveFiguresMemory(benchmark::State& state) {
+  double kib = 0;
+  for (auto _ : state) {
+    const long before = dori_bench::resident_kib();
+    Figures five(5);
+    five.frame();
+    kib = static_cast<double>(dori_bench::resident_kib() - before);
+  }
+  state.counters["kib_for_five"] = kib;
+}
+BENCHMARK(BM_FiveFiguresMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRepaint(benchmark::State& state) {
+  Figures one(1);
+  one.frame();
+  const scene3d::CpuPixels pixels = one.picture(one.hosts[0]);
+  dori_bench::PictureWindow window(kWidth, kHeight, 1, scene3d::frame_to_image(pixels.width, pixels.height, pixels.pixels));
+  for (auto _ : state) benchmark::DoNotOptimize(window.repaint());
+}
+BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleFigureFrame(benchmark::State& state) {
+  Figures one(1);
+  for (auto _ : state) one.frame();
+}
+BENCHMARK(BM_IdleFigureFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_LobbyOfFiveFrame(benchmark::State& state) {
+  Figures five(5);
+  for (auto _ : state) five.frame();
+}
+BENCHMARK(BM_LobbyOfFiveFrame)->Unit(benchmark::kMicrosecond);
+
+// Ten seconds of 16 ms pulses after the shown figure left its window: the
+// paced steps and pictures it still makes (goal 0).
+void BM_FramesInTenSecondsAway(benchmark::State& state) {
+  double steps = 0, pictures = 0, steps_shown = 0;
+  for (auto _ : state) {
+    dori::testsupport::FakeClock clock;
+    Figures one(1);
+    const NodeId host = one.hosts[0];
+    const auto figure = one.ui.data_of<idle::IdleState>(host);
+    auto shown_step = figure->last_update;
+    for (int p = 0; p < 10; ++p) {
+      clock.advance(std::chrono::milliseconds(16));
+      dori_ui::anim::pulse(one.ui, true);
+      if (figure->last_update != shown_step) ++steps_shown;
+      shown_step = figure->last_update;
+    }
+    one.ui.detach(host);
+    dori_ui::anim::pulse(one.ui, true);
+    one.ui.run_posted_tasks();
+    const auto sub = one.ui.data_of<dori_ui::skin3d::ViewerHandle>(host)->sub_scene;
+    auto last_step = figure->last_update;
+    auto last_picture = sub->borrow()->last_render_start;
+    for (int p = 0; p < 625; ++p) {
+      clock.advance(std::chrono::milliseconds(16));
+      dori_ui::anim::pulse(one.ui, true);
+      one.ui.run_posted_tasks();
+      if (figure->last_update != last_step) ++steps;
+      const auto picture = sub->borrow()->last_render_start;
+      if (picture != last_picture) ++pictures;
+      last_step = figure->last_update;
+      last_picture = picture;
+    }
+  }
+  state.counters["steps_shown"] = steps_shown;  // in the 10 pulses before it left
+  state.counters["steps"] = steps;
+  state.counters["pictures"] = pictures;
+}
+BENCHMARK(BM_FramesInTenSecondsAway)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return dori_bench::run_and_compare(argc, argv,
+                                     {{"repaint vs an idle figure's frame", "BM_PlainRepaint", "BM_IdleFigureFrame"},
+                                      {"repaint vs a lobby of five idle figures", "BM_PlainRepaint", "BM_LobbyOfFiveFrame"}});
+}
