@@ -206,4 +206,44 @@ TEST_F(EmoteAnimations, OnlyVerifiedSmallAnimationsAreParsed) {
   ASSERT_TRUE(eventually([&] { return again.load(); }));
 }
 
+TEST_F(EmoteAnimations, OnlyWhitespaceMayFollowTheDocument) {
+  const struct {
+    const char* name;
+    std::string body;
+    bool parsed;
+  } cases[] = {
+      {"spaces, tabs and line ends", "{\"frames\": [], \"fps\": 10} \t\r\n", true},
+      {"a second value", "{\"frames\": [], \"fps\": 10} {}", false},
+      {"text", "{\"frames\": [], \"fps\": 10}x", false},
+      {"a leading space", " {\"frames\": [], \"fps\": 10}", false},
+  };
+  for (const auto& c : cases) {
+    const EmoteOffer offer = serve(c.body);
+    std::atomic<bool> called = false;
+    emotes::request_animation(folders_.env.data_dir, offer, [&](const auto&) { called = true; });
+    std::atomic<bool> after = false;
+    emotes::post_job([&] { after = true; });
+    ASSERT_TRUE(eventually([&] { return after.load(); })) << c.name;
+    EXPECT_EQ(called.load(), c.parsed) << c.name;
+    EXPECT_EQ(emotes::cached(offer) != nullptr, c.parsed) << c.name;
+  }
+}
+
+TEST_F(EmoteAnimations, AMissingFileLoadsAgainOnTheNextRequest) {
+  EmoteOffer offer;
+  offer.id = "gone";
+  offer.anim = std::string(64, 'a');
+  std::size_t asked = 0;
+  for (int round = 1; round <= 2; ++round) {
+    emotes::request_animation(folders_.env.data_dir, offer, [](const auto&) { FAIL() << "no emote to hand over"; });
+    std::atomic<bool> after = false;
+    emotes::post_job([&] { after = true; });
+    ASSERT_TRUE(eventually([&] { return after.load(); }));
+    EXPECT_EQ(emotes::cached(offer), nullptr);
+    const std::size_t now = server_.count("GET", "/v1/assets/file/" + *offer.anim);
+    EXPECT_GT(now, asked) << "round " << round << ": a request after a failure queues a load of its own";
+    asked = now;
+  }
+}
+
 }  // namespace
