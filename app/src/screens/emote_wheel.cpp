@@ -159,8 +159,9 @@ void toggle(Ui& ui, NodeId host, Pick pick) {
 
   auto selection = std::make_shared<Selection>();
   bool any = false;
+  const emotes::Wheel slots = emotes::owned_slots(env.data_dir);
   for (int i = 0; i < static_cast<int>(emotes::kWheelSlots); ++i) {
-    const std::optional<std::string> id = emotes::slot(env.data_dir, static_cast<std::size_t>(i));
+    const std::optional<std::string>& id = slots.slots[static_cast<std::size_t>(i)];
     const std::optional<emotes::EmoteOffer> entry = id ? emotes::find(env, *id) : std::nullopt;
     any = any || entry.has_value();
     const NodeId segment = ui.svg_path(segment_path(i));

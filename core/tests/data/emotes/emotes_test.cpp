@@ -101,6 +101,9 @@ TEST_F(EmoteWheelFile, SettingASlotSwapsAndRemembers) {
   EXPECT_EQ(emotes::slot(data(), 2), std::nullopt) << "C is not owned";
   EXPECT_EQ(emotes::slot(data(), 5), "A");
   EXPECT_EQ(emotes::slot(data(), 8), std::nullopt);
+  const emotes::Wheel owned = emotes::owned_slots(data());
+  EXPECT_EQ(owned.slots[2], std::nullopt);
+  EXPECT_EQ(owned.slots[5], "A");
 }
 
 TEST_F(EmoteWheelFile, SlotEightIsNoSlotButTheTimeIsRecorded) {
