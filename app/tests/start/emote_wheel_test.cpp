@@ -227,6 +227,7 @@ TEST(EmotePlayback, ThePartyHearsOfEveryPickAndHomePlaysWhatLoads) {
   EXPECT_EQ(w.control(figure)->clip, nullptr);
   EXPECT_EQ(emotes::cached(*emotes::find(w.shell.app->env(), "dance")), nullptr);
 
+  EXPECT_EQ(w.posts().size(), 1u) << "playing alone (the tour's way) tells nobody";
   w.in_party(false);
   trigger(w.ui(), "dance");
   w.in_party(true);

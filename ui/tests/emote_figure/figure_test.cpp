@@ -10,7 +10,12 @@
 #include <cmath>
 
 #include "dori/core/json.hpp"
+#include "dori/core/download/download.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"
@@ -187,6 +192,35 @@ TEST(EmoteFigurePaint, AMovingFigurePaintsEvery33MsUnlessTheGateJustOpened) {
   EXPECT_EQ(s.painted_at(200), 0u) << "the gate opened a moment ago";
   s.clock.advance(milliseconds(150));
   EXPECT_EQ(s.painted_at(233), 1u);
+}
+
+TEST(EmoteFigureLoading, EightFiguresOfOneEmoteShareOneLoad) {
+  const std::string body = R"({"frames": [[[0, 0, 0, 0, 0, 0]], [[0, 0, 0, 0, 0, 0]]], "fps": 8, "name": "eight"})";
+  dori::testsupport::FixtureServer server;
+  const std::string file = dori_core::download::sha256_hex(body);
+  server.route("GET", "/v1/assets/file/" + file, dori::testsupport::Reply::text(body));
+  const dori::testsupport::ScopedEnv url("DORI_SERVER_URL", server.base_url());
+  const dori::testsupport::TempDir data;
+  emotes::EmoteOffer entry;
+  entry.id = "eight";
+  entry.anim = file;
+  ui::Ui ui;
+  std::vector<std::shared_ptr<Figure>> figures;
+  for (int i = 0; i < 8; ++i) figures.push_back(figure_of(ui, create_with(ui, data.path(), entry, false, 72, 72)));
+  const auto filled = [&] {
+    return std::all_of(figures.begin(), figures.end(), [](const auto& f) {
+      std::lock_guard lock(f->slot->mutex);
+      return f->slot->emote != nullptr;
+    });
+  };
+  ASSERT_TRUE(dori::testsupport::eventually(filled));
+  EXPECT_EQ(server.count("GET", "/v1/assets/file/" + file), 1u) << "one read for all eight";
+  for (const auto& f : figures) EXPECT_EQ(f->slot->emote, figures.front()->slot->emote) << "one parsed emote shared";
+  EXPECT_FALSE(figures.front()->has_emote) << "painted before it came";
+
+  const auto late = figure_of(ui, create_with(ui, data.path(), entry, true, 72, 72));
+  EXPECT_TRUE(late->has_emote) << "a parsed emote is there for the first paint";
+  EXPECT_EQ(server.count("GET", "/v1/assets/file/" + file), 1u);
 }
 
 TEST(EmoteFigurePaint, NoSurfaceGivesNoPicture) {
