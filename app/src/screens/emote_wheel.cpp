@@ -252,7 +252,7 @@ void play(Ui& ui, NodeId figure, std::string_view emote) {
   const std::optional<emotes::EmoteOffer> entry = emotes::find(owner->env(), emote);
   if (!entry) return;
   if (!ui.live(figure) || !dori_ui::skin3d::idle::control_of(ui, figure) || !entry->anim) return;
-  auto target = std::shared_ptr<Delivery>(new Delivery{{}, ui.waker(), figure});
+  auto target = std::make_shared<Delivery>(ui.waker(), figure);
   emotes::request_animation(owner->env().data_dir, *entry,
                             [target](const std::shared_ptr<const emotes::Emote>& e) { deliver_loaded(target, e); });
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dori/core/data/emotes/animation.hpp"
 #include "dori/ui/app/mailbox.hpp"
@@ -52,6 +53,7 @@ void play(dori_ui::ui::Ui& ui, dori_ui::node::NodeId figure, std::string_view em
 
 // Where a loaded animation goes: the figure, reached through the UI mailbox.
 struct Delivery {
+  Delivery(dori_ui::app::Wake w, dori_ui::node::NodeId f) : wake(std::move(w)), figure(f) {}
   std::mutex mutex;
   dori_ui::app::Wake wake;
   dori_ui::node::NodeId figure;
