@@ -118,6 +118,7 @@ void update(ui::Ui& ui) {
   gate().effective = effective;
   perf::write_line(effective ? "render_gate active=true" : "render_gate active=false");
   if (effective) {
+    gate().last_opened = dori::clock::steady_now();
     const std::vector<std::size_t> held = std::exchange(gate().held, {});
     for (std::size_t index : held) {
       if (in_state(ui, index, anim::State::Paused)) ui.play(index);
@@ -141,6 +142,8 @@ void tick(ui::Ui& ui) {
 }
 
 bool scrolled_recently() { return recent(gate().last_scroll, milliseconds(150)); }
+
+bool is_active() { return recent(gate().last_opened, milliseconds(150)); }
 
 void add_listener(Listener listener) { gate().listeners.push_back(std::move(listener)); }
 

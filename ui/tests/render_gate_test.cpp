@@ -135,6 +135,21 @@ TEST(RenderGate, ScrolledRecentlyLastsUnder150Milliseconds) {
   EXPECT_FALSE(scrolled_recently());
 }
 
+TEST(RenderGate, IsActiveFor150MillisecondsAfterTheGateOpens) {
+  Gated g;
+  EXPECT_FALSE(is_active()) << "open from the start, never reopened";
+  g.focus(false);
+  EXPECT_FALSE(is_active());
+  g.focus(true);
+  EXPECT_TRUE(is_active());
+  g.clock.advance(milliseconds(149));
+  open_for_input(g.ui, event::EventType::Scroll);
+  EXPECT_TRUE(is_active()) << "input while open does not reopen it";
+  g.clock.advance(milliseconds(1));
+  EXPECT_FALSE(is_active());
+  EXPECT_TRUE(scrolled_recently()) << "a rule of its own";
+}
+
 TEST(RenderGate, RootFiltersOpenTheGateForInput) {
   Gated g;
   const node::Node& root = *g.ui.node(g.ui.windows()[g.window].root);

@@ -293,6 +293,8 @@ TEST(HomeKeys, BOnHomeOpensTheEmoteWheelWhenNothingElseWantsIt) {
       {.name = "a toast over the shell", .toast = true},
       {.name = "with Shift", .modifiers = {.shift = true}, .opens = false},
       {.name = "with Alt", .modifiers = {.alt = true}, .opens = false},
+      {.name = "with Ctrl", .modifiers = {.control = true}, .opens = false},
+      {.name = "with Super", .modifiers = {.command = true}, .opens = false},
   };
   for (const Case& c : cases) {
     Desk d;

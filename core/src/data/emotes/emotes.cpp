@@ -136,9 +136,15 @@ std::optional<std::size_t> slot_of(const fs::path& data_dir, std::string_view em
 
 std::optional<std::string> slot(const fs::path& data_dir, std::size_t slot) {
   if (slot >= kWheelSlots) return std::nullopt;
-  std::optional<std::string> id = wheel_of(data_dir).slots[slot];
-  if (!id || !is_owned(*id)) return std::nullopt;
-  return id;
+  return owned_slots(data_dir).slots[slot];
+}
+
+Wheel owned_slots(const fs::path& data_dir) {
+  Wheel wheel = wheel_of(data_dir);
+  for (auto& id : wheel.slots) {
+    if (id && !is_owned(*id)) id.reset();
+  }
+  return wheel;
 }
 
 dori::Status set_slot(const Env& env, std::size_t slot, const std::optional<std::string>& emote_id) {

@@ -101,6 +101,9 @@ TEST_F(EmoteWheelFile, SettingASlotSwapsAndRemembers) {
   EXPECT_EQ(emotes::slot(data(), 2), std::nullopt) << "C is not owned";
   EXPECT_EQ(emotes::slot(data(), 5), "A");
   EXPECT_EQ(emotes::slot(data(), 8), std::nullopt);
+  const emotes::Wheel owned = emotes::owned_slots(data());
+  EXPECT_EQ(owned.slots[2], std::nullopt);
+  EXPECT_EQ(owned.slots[5], "A");
 }
 
 TEST_F(EmoteWheelFile, SlotEightIsNoSlotButTheTimeIsRecorded) {
@@ -204,6 +207,46 @@ TEST_F(EmoteAnimations, OnlyVerifiedSmallAnimationsAreParsed) {
   std::atomic<bool> again = false;
   emotes::request_animation(folders_.env.data_dir, wrong, [&](const auto&) { again = true; });
   ASSERT_TRUE(eventually([&] { return again.load(); }));
+}
+
+TEST_F(EmoteAnimations, OnlyWhitespaceMayFollowTheDocument) {
+  const struct {
+    const char* name;
+    std::string body;
+    bool parsed;
+  } cases[] = {
+      {"spaces, tabs and line ends", "{\"frames\": [], \"fps\": 10} \t\r\n", true},
+      {"a second value", "{\"frames\": [], \"fps\": 10} {}", false},
+      {"text", "{\"frames\": [], \"fps\": 10}x", false},
+      {"a leading space", " {\"frames\": [], \"fps\": 10}", false},
+  };
+  for (const auto& c : cases) {
+    const EmoteOffer offer = serve(c.body);
+    std::atomic<bool> called = false;
+    emotes::request_animation(folders_.env.data_dir, offer, [&](const auto&) { called = true; });
+    std::atomic<bool> after = false;
+    emotes::post_job([&] { after = true; });
+    ASSERT_TRUE(eventually([&] { return after.load(); })) << c.name;
+    EXPECT_EQ(called.load(), c.parsed) << c.name;
+    EXPECT_EQ(emotes::cached(offer) != nullptr, c.parsed) << c.name;
+  }
+}
+
+TEST_F(EmoteAnimations, AMissingFileLoadsAgainOnTheNextRequest) {
+  EmoteOffer offer;
+  offer.id = "gone";
+  offer.anim = std::string(64, 'a');
+  std::size_t asked = 0;
+  for (int round = 1; round <= 2; ++round) {
+    emotes::request_animation(folders_.env.data_dir, offer, [](const auto&) { FAIL() << "no emote to hand over"; });
+    std::atomic<bool> after = false;
+    emotes::post_job([&] { after = true; });
+    ASSERT_TRUE(eventually([&] { return after.load(); }));
+    EXPECT_EQ(emotes::cached(offer), nullptr);
+    const std::size_t now = server_.count("GET", "/v1/assets/file/" + *offer.anim);
+    EXPECT_GT(now, asked) << "round " << round << ": a request after a failure queues a load of its own";
+    asked = now;
+  }
 }
 
 }  // namespace

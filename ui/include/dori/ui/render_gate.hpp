@@ -31,6 +31,7 @@ struct Gate {
   std::vector<Listener> listeners;
   std::optional<dori::clock::SteadyTime> last_activity;
   std::optional<dori::clock::SteadyTime> last_scroll;
+  std::optional<dori::clock::SteadyTime> last_opened;  // when it last went from closed to open
   bool active = true;     // recent activity
   bool effective = true;  // active, and the window focused and not minimised
 };
@@ -57,6 +58,9 @@ void update(ui::Ui& ui);
 void tick(ui::Ui& ui);
 // A scroll input less than 150 ms ago.
 bool scrolled_recently();
+// The gate opened less than 150 ms ago: pictures that catch up on what
+// they missed while closed (emote figures, card frames) wait that long.
+bool is_active();
 void add_listener(Listener listener);
 void manage_on_screen(const std::vector<std::size_t>& animations);
 

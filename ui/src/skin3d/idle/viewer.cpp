@@ -15,24 +15,6 @@
 #include "dori/ui/ui/ui.hpp"
 #include "skin3d/in_use.hpp"
 
-namespace dori_ui {
-
-double ui_random() {
-  thread_local std::uint64_t x = 0;
-  if (x == 0) {
-    timespec now{};
-    x = clock_gettime(CLOCK_REALTIME, &now) == 0
-            ? (static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec)) | 1
-            : 1;
-  }
-  x ^= x << 13;
-  x ^= x >> 7;
-  x ^= x << 17;
-  return static_cast<double>(x >> 11) * 0x1p-53;
-}
-
-}  // namespace dori_ui
-
 namespace dori_ui::skin3d::idle {
 
 namespace {

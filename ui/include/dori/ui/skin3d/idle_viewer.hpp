@@ -16,14 +16,7 @@
 #include "dori/ui/skin3d/bend.hpp"
 #include "dori/ui/skin3d/idle_pose.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
-
-namespace dori_ui {
-
-// The UI thread's random numbers in [0, 1): a 64-bit xorshift seeded from
-// the wall clock.
-double ui_random();
-
-}  // namespace dori_ui
+#include "dori/ui/ui_random.hpp"
 
 namespace dori_ui::skin3d::idle {
 

@@ -56,6 +56,8 @@ Wheel read_wheel(const Json& document);
 std::optional<std::size_t> slot_of(const std::filesystem::path& data_dir, std::string_view emote_id);
 // The emote in the slot while the player owns it.
 std::optional<std::string> slot(const std::filesystem::path& data_dir, std::size_t slot);
+// Every slot's emote while the player owns it, from one read of the file.
+Wheel owned_slots(const std::filesystem::path& data_dir);
 // Puts the emote into the slot (swapping with a slot that held it) or
 // empties the slot, and records the emote as known. Fails with "no such
 // slot" or "Couldn't save the emote wheel".
