@@ -35,13 +35,7 @@ inline pid_t start(const std::vector<std::string>& extra) {
   return rc == 0 ? pid : -1;
 }
 
-inline std::string read_or_empty(const std::filesystem::path& p) {
-  try {
-    return dori::testsupport::read_file(p);
-  } catch (...) {
-    return "";
-  }
-}
+using dori::testsupport::read_or_empty;
 
 inline bool wait_for_text(const std::filesystem::path& file, const std::string& text) {
   for (int i = 0; i < 500; ++i) {

@@ -60,4 +60,12 @@ std::string read_file(const fs::path& path) {
   return ss.str();
 }
 
+std::string read_or_empty(const fs::path& path) {
+  try {
+    return read_file(path);
+  } catch (...) {
+    return "";
+  }
+}
+
 }  // namespace dori::testsupport

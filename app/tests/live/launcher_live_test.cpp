@@ -37,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using dori::testsupport::ScopedEnv;
 
-constexpr const char* kTitle = "Dori Client Launcher";
 
 // Waits up to 90 s (a window starts slowly on a loaded machine).
 bool eventually(const std::function<bool()>& done) {
@@ -49,13 +48,7 @@ bool eventually(const std::function<bool()>& done) {
   return true;
 }
 
-std::string read_or_empty(const fs::path& p) {
-  try {
-    return dori::testsupport::read_file(p);
-  } catch (...) {
-    return "";
-  }
-}
+using dori::testsupport::read_or_empty;
 
 // The mark names of the perf file in order, other lines left out.
 std::vector<std::string> marks(const fs::path& perf, const std::vector<std::string>& wanted) {

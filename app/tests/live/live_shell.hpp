@@ -35,11 +35,11 @@
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "live/on_ui.hpp"
+#include "live/x_window.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::testing {
 
-inline constexpr const char* kTitle = "Dori Client Launcher";
 
 // Clicks the middle of the node (window coordinates read on the UI thread).
 inline void click(const dori_ui::app::Wake& wake, const std::string& window, dori_ui::node::NodeId node) {

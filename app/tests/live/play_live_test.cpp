@@ -103,11 +103,7 @@ fi
 exit "$code"
 )";
 
-std::string read_or_empty(const fs::path& p) {
-  std::error_code ec;
-  if (!fs::exists(p, ec)) return "";
-  return dori::testsupport::read_file(p);
-}
+using dori::testsupport::read_or_empty;
 
 // Durations in milliseconds: the worst and the median.
 struct Spread {

@@ -9,6 +9,9 @@
 
 namespace dori_launcher::testing {
 
+// The launcher window's title.
+inline constexpr const char* kTitle = "Dori Client Launcher";
+
 // WM_CLASS of the window with that title: its instance name; none while no
 // such window is mapped.
 std::optional<std::string> window_class(const std::string& title);

@@ -44,5 +44,7 @@ class TempDir {
 // Small file helpers for fixtures.
 void write_file(const fs::path& path, const std::string& bytes);
 std::string read_file(const fs::path& path);
+// The file's bytes, or nothing when it is missing or unreadable.
+std::string read_or_empty(const fs::path& path);
 
 }  // namespace dori::testsupport
