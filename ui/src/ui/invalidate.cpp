@@ -6,6 +6,7 @@
 #include "dori/ui/css/cascade.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui/bias_memo.hpp"
 #include "ui/names.hpp"
 #include "ui/trace_key.hpp"
 
@@ -72,6 +73,7 @@ void Ui::request_layout(NodeId id) {
   if (!n) return;
   n->layout_dirty = true;
   n->size_cache = {};
+  bias_memo::forget(serial(), id);
   std::optional<NodeId> up = n->parent ? n->parent : n->owner;
   while (up) {
     node::Node* a = node(*up);
@@ -79,6 +81,7 @@ void Ui::request_layout(NodeId id) {
     a->layout_dirty = true;
     a->layout_subtree_dirty = true;
     a->size_cache = {};
+    bias_memo::forget(serial(), *up);
     up = a->parent ? a->parent : a->owner;
   }
   needs_layout_ = true;
