@@ -6,7 +6,6 @@
 #include "dori/ui/css/cascade.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "ui/bias_memo.hpp"
 #include "ui/names.hpp"
 #include "ui/trace_key.hpp"
 
@@ -73,7 +72,7 @@ void Ui::request_layout(NodeId id) {
   if (!n) return;
   n->layout_dirty = true;
   n->size_cache = {};
-  bias_memo::forget(serial(), id);
+  n->bias_cache.reset();
   std::optional<NodeId> up = n->parent ? n->parent : n->owner;
   while (up) {
     node::Node* a = node(*up);
@@ -81,7 +80,7 @@ void Ui::request_layout(NodeId id) {
     a->layout_dirty = true;
     a->layout_subtree_dirty = true;
     a->size_cache = {};
-    bias_memo::forget(serial(), *up);
+    a->bias_cache.reset();
     up = a->parent ? a->parent : a->owner;
   }
   needs_layout_ = true;

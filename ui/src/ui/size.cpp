@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "dori/ui/ui/ui.hpp"
-#include "ui/bias_memo.hpp"
 
 namespace dori_ui::ui {
 
@@ -71,11 +70,10 @@ std::uint8_t own_content_bias(const Ui& ui, NodeId id) {
 }  // namespace
 
 std::uint8_t Ui::content_bias(NodeId id) const {
-  bias_memo::Memo& memo = bias_memo::memo();
-  if (const std::optional<std::uint8_t> known = memo.find(serial(), id)) return *known;
-  const std::uint8_t bias = own_content_bias(*this, id);
-  memo.keep(serial(), id, bias);
-  return bias;
+  const node::Node* n = node(id);
+  if (!n) return node::kBiasNone;
+  if (!n->bias_cache) n->bias_cache = own_content_bias(*this, id);
+  return *n->bias_cache;
 }
 
 double Ui::compute_size(NodeId id, int which, int axis, double other) {
