@@ -78,8 +78,14 @@ class AddPanel : public ::testing::Test {
     settle();
     return body_;
   }
+  // Every completion and the posted tasks they leave (result rows come over
+  // frames) run; laid out.
   void settle() {
     ASSERT_TRUE(w_.world.settle());
+    ASSERT_TRUE(w_.world.pulse_until([&] {
+      ui().stage_posted_tasks();
+      return ui().local_task_count() == 0;
+    }));
     ui().layout();
   }
   NodeId only(const std::string& selector) {

@@ -72,6 +72,7 @@ void Ui::request_layout(NodeId id) {
   if (!n) return;
   n->layout_dirty = true;
   n->size_cache = {};
+  n->bias_cache.reset();
   std::optional<NodeId> up = n->parent ? n->parent : n->owner;
   while (up) {
     node::Node* a = node(*up);
@@ -79,6 +80,7 @@ void Ui::request_layout(NodeId id) {
     a->layout_dirty = true;
     a->layout_subtree_dirty = true;
     a->size_cache = {};
+    a->bias_cache.reset();
     up = a->parent ? a->parent : a->owner;
   }
   needs_layout_ = true;

@@ -20,10 +20,9 @@ std::size_t cache_slot(int which, int axis, double other) {
   return static_cast<std::size_t>((axis * 2 + which) * 2 + (other == -1 ? 0 : 1));
 }
 
-}  // namespace
-
-std::uint8_t Ui::content_bias(NodeId id) const {
-  const node::Node* n = node(id);
+// The bias from the node's kind and its managed children.
+std::uint8_t own_content_bias(const Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
   if (!n) return node::kBiasNone;
   switch (n->kind.tag()) {
     case node::KindTag::Region:
@@ -32,9 +31,13 @@ std::uint8_t Ui::content_bias(NodeId id) const {
     case node::KindTag::VBox:
     case node::KindTag::StackPane:
     case node::KindTag::GridPane: {
+      // Asked of every child by every layout that places it: the walk
+      // allocates nothing.
       bool vertical = false;
-      for (NodeId child : managed_children(id)) {
-        const std::uint8_t bias = content_bias(child);
+      for (NodeId child : n->children) {
+        const node::Node* c = ui.node(child);
+        if (!c || !c->managed) continue;
+        const std::uint8_t bias = ui.content_bias(child);
         if (bias == node::kBiasHorizontal) return bias;
         vertical = vertical || bias == node::kBiasVertical;
       }
@@ -45,15 +48,15 @@ std::uint8_t Ui::content_bias(NodeId id) const {
     case node::KindTag::BorderPane: {
       const auto& regions = *n->kind.get<node::BorderPaneData>();
       auto usable = [&](const std::optional<NodeId>& r) {
-        const node::Node* c = r ? node(*r) : nullptr;
+        const node::Node* c = r ? ui.node(*r) : nullptr;
         return c && c->managed;
       };
       if (usable(regions.center)) {
-        const std::uint8_t bias = content_bias(*regions.center);
+        const std::uint8_t bias = ui.content_bias(*regions.center);
         if (bias != node::kBiasNone) return bias;
       }
       for (const std::optional<NodeId>& side : {regions.right, regions.left}) {
-        if (usable(side) && content_bias(*side) == node::kBiasVertical) return node::kBiasVertical;
+        if (usable(side) && ui.content_bias(*side) == node::kBiasVertical) return node::kBiasVertical;
       }
       return node::kBiasNone;
     }
@@ -62,6 +65,15 @@ std::uint8_t Ui::content_bias(NodeId id) const {
     case node::KindTag::Custom: return (*n->kind.custom())->content_bias();
     default: return node::kBiasNone;
   }
+}
+
+}  // namespace
+
+std::uint8_t Ui::content_bias(NodeId id) const {
+  const node::Node* n = node(id);
+  if (!n) return node::kBiasNone;
+  if (!n->bias_cache) n->bias_cache = own_content_bias(*this, id);
+  return *n->bias_cache;
 }
 
 double Ui::compute_size(NodeId id, int which, int axis, double other) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include <cmath>
 #include <limits>
 
@@ -320,6 +323,49 @@ TEST(ContentBias, FromChildrenAndKinds) {
   const NodeId gone = ui.region();
   ui.remove(gone);
   EXPECT_EQ(ui.content_bias(gone), node::kBiasNone);
+}
+
+// Layouts ask a node's bias again and again and the answer is kept: every
+// change below a node that was asked, on this thread or another, gives the
+// new answer, and another Ui's nodes of the same handles keep their own.
+TEST(ContentBias, KeptAnswersFollowEveryChangeBelow) {
+  Ui ui;
+  const NodeId across = ui.flow_pane({}, 0, 0);
+  const NodeId inner = ui.hbox({}, 0);
+  const NodeId outer = ui.vbox({ui.hbox({inner}, 0)}, 0);
+  const NodeId other = ui.region();
+  EXPECT_EQ(ui.content_bias(outer), node::kBiasNone);
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    std::uint8_t bias;
+  } steps[] = {
+      {"a flow pane comes in below", [&] { ui.insert_child(inner, Ui::kEnd, across); }, node::kBiasHorizontal},
+      {"its box leaves the layout", [&] { ui.set_managed(inner, false); }, node::kBiasNone},
+      {"the box comes back", [&] { ui.set_managed(inner, true); }, node::kBiasHorizontal},
+      {"the flow pane is taken out", [&] { ui.detach(across); }, node::kBiasNone},
+      {"a vertical flow pane comes in",
+       [&] {
+         node::FlowPaneData vertical;
+         vertical.vertical = true;
+         ui.insert_child(inner, Ui::kEnd, ui.create(node::Kind(vertical), "FlowPane"));
+       },
+       node::kBiasVertical},
+      {"the first flow pane is put back on another thread",
+       [&] { std::thread([&] { ui.insert_child(inner, 0, across); }).join(); }, node::kBiasHorizontal},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    EXPECT_EQ(ui.content_bias(outer), step.bias);
+    EXPECT_EQ(ui.content_bias(other), node::kBiasNone);
+  }
+  // The same handles in a second Ui are its own nodes.
+  Ui second;
+  const NodeId flow = second.flow_pane({}, 0, 0);
+  EXPECT_EQ(second.content_bias(flow), node::kBiasHorizontal);
+  EXPECT_EQ(second.content_bias(outer), node::kBiasNone);
+  EXPECT_EQ(ui.content_bias(outer), node::kBiasHorizontal);
 }
 
 TEST(Builders, PlainNodes) {

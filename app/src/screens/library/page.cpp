@@ -38,9 +38,9 @@ constexpr std::size_t kPlaceholderCards = 4;
 // Cards built in one frame at the most: three rows of four, a first
 // screen's worth; the frame lays them out and paints them after.
 constexpr std::size_t kCardsPerFrame = 6;
-// Laying the new cards out and painting them costs the frame about as much
-// again as building them.
-constexpr std::chrono::milliseconds kCardSlice{4};
+// Laying the new cards out and painting them costs the frame about twice as
+// much as building them.
+constexpr std::chrono::milliseconds kCardSlice{2};
 
 MenuItem open_item(std::string text, std::function<void(Ui&)> action) {
   MenuItem item = MenuItem::make(std::move(text));
@@ -78,7 +78,7 @@ NodeId header(Ui& ui, const GridPtr& state) {
   return row;
 }
 
-// The cards in slices of about 4 ms (6 cards at most) a frame, each slice
+// The cards in slices of about 2 ms (6 cards at most) a frame, each slice
 // placed in the grid at once: a hundred profiles never hold one frame.
 void cards_read(Ui& ui, const GridPtr& state, Shelf shelf) {
   if (!ui.live(state->grid)) return;  // the page was left

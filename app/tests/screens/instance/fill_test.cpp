@@ -337,7 +337,7 @@ TEST_F(Fill, TheFirstEntriesAreASliceOfTimeToo) {
     first = ui.children(l.list).size();
   }
   EXPECT_GE(first, 1u);
-  EXPECT_LE(first, 2u) << "4 ms of 3 ms entries";
+  EXPECT_LE(first, 2u) << "2 ms of 3 ms entries";
   for (int i = 0; i < 40 && ui.children(l.list).size() < 40; ++i) frame();
   EXPECT_EQ(ui.children(l.list).size(), 40u) << "the rest over the next frames";
 }
@@ -570,6 +570,44 @@ TEST_F(Fill, EveryFileReadsTheSameInTheListTheGridTheCatalogueAndOnHome) {
     }
   }
   EXPECT_EQ(app::profile_mod_count(data(), "p1"), 3u) << "Home counts as the tab does";
+}
+
+// The catalogue's result rows come in slices of time too: with rows that
+// take 3 ms each, the reply's frame builds one, the next frames the rest in
+// the reply's order; a newer search drops the rows still to come.
+TEST_F(Fill, CatalogueResultRowsComeInSlicesOfTimeAndANewerSearchDropsTheRest) {
+  std::vector<ResultHit> hits(10);
+  std::vector<std::string> titles;
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    hits[i].hit.project_id = "P" + std::to_string(i);
+    hits[i].hit.title = "Hit " + std::to_string(i);
+    titles.push_back(hits[i].hit.title);
+  }
+  const auto shown_titles = [&](NodeId results) {
+    std::vector<std::string> out;
+    for (const NodeId row : ui.children(results)) {
+      for (const std::string& title : titles) {
+        if (shows(row, title)) out.push_back(title);
+      }
+    }
+    return out;
+  };
+  for (const bool newer : {false, true}) {
+    SCOPED_TRACE(newer ? "a newer search" : "one search");
+    auto search = std::make_shared<CatalogueSearch>(CatalogueSearch{1, tab(), nullptr, ui.vbox({}, 0)});
+    {
+      const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(3));
+      show_results(ui, search, hits, 1);
+      EXPECT_EQ(ui.children(search->results).size(), 1u) << "2 ms of 3 ms rows";
+      if (newer) ++search->generation;
+      for (int i = 0; i < 20; ++i) frame();
+    }
+    if (newer) {
+      EXPECT_EQ(shown_titles(search->results), std::vector<std::string>{"Hit 0"});
+    } else {
+      EXPECT_EQ(shown_titles(search->results), titles);
+    }
+  }
 }
 
 TEST_F(Fill, TheGridViewPutsTheEntriesIntoAFittedFlowPane) {

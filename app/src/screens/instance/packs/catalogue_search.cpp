@@ -1,6 +1,7 @@
 // The add panel's catalogue search: the request on a background task, the
 // result rows with Installed or Add, and installing from a row.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/slices.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -50,6 +52,9 @@ using dori_ui::ui::Ui;
 // A size limit that is the node's preferred size.
 using dori_ui::layout::kUsePref;
 constexpr std::uint64_t kSearchLimit = 20;
+// Result rows built in one frame: about 2 ms of building, which the frame's
+// layout and paint of the new rows take about twice again.
+constexpr std::chrono::milliseconds kResultSlice{2};
 
 // What a search's work needs, copied off the tab.
 struct SearchRequest {
@@ -260,8 +265,19 @@ void show_results(Ui& ui, const CatalogueSearchPtr& search, SearchReply reply, s
   for (const ResultHit& result : *reply) {
     for (const std::string& name : result.named) claimed = search->tab->claimed->insert(name).second || claimed;
   }
-  for (const ResultHit& result : *reply) ui.insert_child(search->results, Ui::kEnd, search_result_row(ui, search->tab, result));
   if (claimed) refresh_tab_list(ui, search->tab);
+  // The rows over frames in slices of time; a newer search drops the rest.
+  auto hits = std::make_shared<const std::vector<ResultHit>>(std::move(*reply));
+  auto slices = std::make_shared<widgets::Slices>();
+  for (std::size_t i = 0; i < hits->size(); ++i) {
+    slices->steps.push_back([search, hits, i](Ui& u) {
+      u.insert_child(search->results, Ui::kEnd, search_result_row(u, search->tab, (*hits)[i]));
+    });
+  }
+  slices->slice = kResultSlice;
+  slices->current = [search, generation](Ui& u) { return generation == search->generation && u.live(search->results); };
+  slices->name = "dori_launcher::packs::result_rows";
+  widgets::run_in_slices(ui, std::move(slices));
 }
 
 void wire_install(Ui& ui, const PackTabPtr& tab, const SearchHit& hit, NodeId button, NodeId progress) {

@@ -1,6 +1,6 @@
 // The installed list's fill: the folder's files in their kept order (listed
 // on a worker), the count, the records, and the entries built a slice of
-// about 4 ms (24 at most) per frame, the first one at once; the search
+// about 2 ms (24 at most) per frame, the first one at once; the search
 // shows the entries it matches and hides the others.
 #include <sys/stat.h>
 
@@ -47,9 +47,10 @@ using dori_core::instance::InstalledAsset;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-// Laying a new row out and painting it costs the frame about as much again
-// as building it: a slice of 4 ms of building leaves room for both.
-constexpr std::chrono::milliseconds kFillSlice{4};
+// Laying a new row out and painting it costs the frame about twice as much
+// as building it (24 rows built in 4 ms took 10 ms to lay out and 4 ms to
+// paint): a slice of 2 ms of building leaves room for both.
+constexpr std::chrono::milliseconds kFillSlice{2};
 constexpr double kMinTileWidth = 286;
 
 // One entry's build step, or the fill's completion; run once.
@@ -116,7 +117,7 @@ NodeId fill_label(Ui& ui, NodeId list, const std::string& text) {
   return label;
 }
 
-// The entries in slices of about 4 ms of building, and no more than a
+// The entries in slices of about 2 ms of building, and no more than a
 // first screen's worth a frame: the frame lays out and paints them after
 // the slice. The first slice runs now; a newer fill of the list drops the
 // rest.

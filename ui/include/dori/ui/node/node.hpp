@@ -182,6 +182,9 @@ struct Node {
   double max_width = -1;
   double max_height = -1;
   std::array<SizeCacheEntry, 8> size_cache{};
+  // The content bias last worked out; a bias depends on the subtree only,
+  // and whatever changes it asks for layout here, which forgets it.
+  mutable std::optional<std::uint8_t> bias_cache;
 
   // How a parent's layout treats this node.
   std::optional<css::Insets> margin;

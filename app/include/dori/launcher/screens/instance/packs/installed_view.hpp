@@ -24,7 +24,7 @@ std::pair<dori_ui::node::NodeId, ListRefresh> installed_view(dori_ui::ui::Ui& ui
 bool grid_view_chosen(const std::filesystem::path& data_dir);
 
 // Rebuilds the list's entries from the folder, listed on a worker: slices
-// of about 4 ms of building (24 entries at most), the first when the
+// of about 2 ms of building (24 entries at most), the first when the
 // listing is back, the others over the next frames; every file gets its
 // entry, those the search leaves out hidden. A newer fill of the list
 // drops an older one's.
