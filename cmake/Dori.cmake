@@ -32,10 +32,16 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 # 16. A changed test recompiles its batch and relinks only its own binary.
 set(DORI_TEST_BATCH_SIZE 16)
 
-# A unity build parses those headers once per batch already; there the
-# precompiled header would cost more than it saves.
+# With clang they pay in unity batches too: a batch still parses and
+# instantiates them once (a library's batch of eight a quarter of its compile
+# under the sanitizers, a test batch of sixteen a sixth to two fifths), the
+# precompiled header once per target. GCC's optimised batches (the release
+# tree) spend their time in the back end, and its precompiled headers are
+# large: there a unity batch goes without. The toolkit's and the
+# application's own headers stay out of them, so touching one rebuilds only
+# the batches that include it.
 function(dori_precompile target)
-  if(NOT CMAKE_UNITY_BUILD)
+  if(NOT CMAKE_UNITY_BUILD OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_precompile_headers(${target} PRIVATE ${ARGN})
     # Without its timestamp a clang PCH can be cached by ccache.
     target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
