@@ -21,9 +21,10 @@ set(DORI_TEST_PCH_HEADERS ${DORI_PCH_HEADERS} <thread> <gtest/gtest.h> <gmock/gm
 # is most of a source's cost. A one-line change recompiles its whole batch:
 # eight sources keep that, and the relinks after it, within about 15 s on
 # two cores. A source that cannot share a batch (a macro of a system header,
-# an option of its own, names another source of its batch defines) is kept
-# out alone with SKIP_UNITY_BUILD_INCLUSION; otherwise a clashing helper of an
-# anonymous namespace is renamed.
+# names another source of its batch defines) is kept out alone with
+# SKIP_UNITY_BUILD_INCLUSION; otherwise a clashing helper of an anonymous
+# namespace is renamed or shared. Sources that need an option of their own
+# are batched apart with it (dori_dsp_sources).
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 # A test source shares more of its batch's cost than a library source does
 # (GoogleTest, the fixtures, the toolkit's and the application's headers, and
@@ -31,10 +32,16 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 # 16. A changed test recompiles its batch and relinks only its own binary.
 set(DORI_TEST_BATCH_SIZE 16)
 
-# A unity build parses those headers once per batch already; there the
-# precompiled header would cost more than it saves.
+# With clang they pay in unity batches too: a batch still parses and
+# instantiates them once (a library's batch of eight a quarter of its compile
+# under the sanitizers, a test batch of sixteen a sixth to two fifths), the
+# precompiled header once per target. GCC's optimised batches (the release
+# tree) spend their time in the back end, and its precompiled headers are
+# large: there a unity batch goes without. The toolkit's and the
+# application's own headers stay out of them, so touching one rebuilds only
+# the batches that include it.
 function(dori_precompile target)
-  if(NOT CMAKE_UNITY_BUILD)
+  if(NOT CMAKE_UNITY_BUILD OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_precompile_headers(${target} PRIVATE ${ARGN})
     # Without its timestamp a clang PCH can be cached by ccache.
     target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
@@ -143,11 +150,36 @@ function(dori_live_tests)
   endforeach()
 endfunction()
 
-# dori_dsp_sources(<file>...)
-# Sample arithmetic that tests compare exactly: no fused multiply-add, and
-# kept out of unity batches and precompiled headers so the option stays
-# with these files alone.
-function(dori_dsp_sources)
-  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES
-    COMPILE_OPTIONS -ffp-contract=off SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+# dori_dsp_sources(<target> <file>...)
+# Sample arithmetic that tests compare exactly: no fused multiply-add. The
+# files are taken out of the target into an object library of their own with
+# that option, compiled in unity batches like the rest, and archived with
+# the target; the option stays with these files alone.
+function(dori_dsp_sources target)
+  set(files "")
+  foreach(file IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE file)
+    list(APPEND files ${file})
+  endforeach()
+  get_target_property(sources ${target} SOURCES)
+  set(kept "")
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE full)
+    if(NOT full IN_LIST files)
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+  set(exact ${target}_exact)
+  if(TARGET ${exact})
+    target_sources(${exact} PRIVATE ${files})
+    return()
+  endif()
+  add_library(${exact} OBJECT ${files})
+  target_compile_options(${exact} PRIVATE ${DORI_WARNINGS} -ffp-contract=off)
+  target_include_directories(${exact} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${exact} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  target_link_libraries(${exact} PRIVATE ${deps})
+  target_link_libraries(${target} PRIVATE ${exact})
 endfunction()

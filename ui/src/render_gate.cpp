@@ -1,7 +1,9 @@
 #include "dori/ui/render_gate.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <string_view>
 
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -49,6 +51,16 @@ void replay_timeline(ui::Ui& ui) {
 Gate& gate() {
   thread_local Gate state;
   return state;
+}
+
+std::chrono::milliseconds idle_after_from(const char* text) {
+  const std::chrono::milliseconds standard = Gate{}.idle_after;
+  if (!text) return standard;
+  const std::string_view digits(text);
+  long long ms = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+  if (error != std::errc() || end != digits.data() + digits.size() || ms < 1 || ms > standard.count()) return standard;
+  return milliseconds(ms);
 }
 
 void install(ui::Ui& ui, std::size_t window) {
@@ -132,7 +144,7 @@ void update(ui::Ui& ui) {
 }
 
 void tick(ui::Ui& ui) {
-  const bool active = recent(gate().last_activity, milliseconds(30000));
+  const bool active = recent(gate().last_activity, gate().idle_after);
   if (active != gate().active) {
     gate().active = active;
     update(ui);

@@ -72,6 +72,30 @@ TEST(RenderGate, IdleForThirtySecondsClosesAndInputReopens) {
   EXPECT_EQ(g.heard, (std::vector<bool>{false, true}));
 }
 
+TEST(RenderGate, AShorterIdleSpanClosesTheGateAtItsEnd) {
+  Gated g;
+  gate().idle_after = milliseconds(2000);
+  g.clock.advance(milliseconds(1900));
+  tick(g.ui);
+  EXPECT_TRUE(gate().effective);
+  g.clock.advance(milliseconds(100));
+  tick(g.ui);
+  EXPECT_FALSE(gate().effective);
+  EXPECT_EQ(g.state(g.endless), anim::State::Paused);
+}
+
+TEST(RenderGate, TheIdleSpanTextOnlyShortensTheThirtySeconds) {
+  const struct {
+    const char* text;
+    long long ms;
+  } cases[] = {{nullptr, 30000}, {"", 30000},   {"3000", 3000},  {"1", 1},         {"30000", 30000},
+               {"30001", 30000}, {"0", 30000},  {"-5", 30000},   {"12ms", 30000},  {" 50", 30000},
+               {"99999999999999999999", 30000}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(idle_after_from(c.text).count(), c.ms) << (c.text ? c.text : "(absent)");
+  }
+}
+
 TEST(RenderGate, TheGateTimelineRunsTheIdleCheckEverySecond) {
   Gated g;
   g.ui.anim_clock().planned_wait_ms = 1000;

@@ -1,6 +1,7 @@
 #include "dori/launcher/app/start.hpp"
 
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 
 #include "dori/clock.hpp"
@@ -207,6 +208,11 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     apply_theme(*app, ui);
     dori_ui::ui_motion::install_pointer_motion(ui, handles.window_root);
     dori_ui::render_gate::install(ui, handles.window);
+    // A test aid, read once here: DORI_RENDER_GATE_IDLE_MS shortens the
+    // gate's 30 s without input, so the live test of an idle window waits
+    // for the gate to close without waiting out the whole span.
+    dori_ui::render_gate::gate().idle_after =
+        dori_ui::render_gate::idle_after_from(std::getenv("DORI_RENDER_GATE_IDLE_MS"));
     set_anniversary(is_anniversary(record_first_start(app->env().data_dir), dori::clock::now_millis()));
     easter_eggs::install_confetti(ui, handles.window_root);
     dori_ui::ui_sounds::set_data_folder(app->env().data_dir);

@@ -16,7 +16,6 @@
 namespace dori_launcher::voice {
 namespace {
 
-constexpr double kRate = 48000.0;
 constexpr float kStartLevel = -60.0F;
 constexpr std::uint32_t kHangFrames = 15;
 constexpr std::size_t kFadeSamples = 240;
@@ -56,7 +55,7 @@ CaptureState::CaptureState(std::shared_ptr<VoiceShared> shared_state, std::uint6
     : shared(std::move(shared_state)),
       generation(thread_generation),
       channels(std::max(channel_count, 1U)),
-      step(std::max(static_cast<double>(rate) / kRate, 0.001)) {}
+      step(std::max(static_cast<double>(rate) / kVoiceRate, 0.001)) {}
 
 template <class Sample>
 void capture_callback(CaptureState& state, std::span<const Sample> samples) {

@@ -12,7 +12,6 @@
 namespace dori_launcher::voice {
 namespace {
 
-constexpr double kRate = 48000.0;
 constexpr float kKnee = 0.8F;
 
 template <class Sample>
@@ -46,7 +45,7 @@ void mix_block(SpeakerState& state, std::size_t length, float volume, bool limit
 
 SpeakerState::SpeakerState(std::shared_ptr<VoiceShared> shared_state, std::uint64_t thread_generation,
                            std::uint32_t rate, unsigned channel_count)
-    : step(std::max(kRate / static_cast<double>(std::max(rate, 1U)), 0.001)),
+    : step(std::max(kVoiceRate / static_cast<double>(std::max(rate, 1U)), 0.001)),
       shared(std::move(shared_state)),
       channels(std::max(channel_count, 1U)),
       generation(thread_generation) {}

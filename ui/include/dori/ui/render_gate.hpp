@@ -4,6 +4,7 @@
 // input for 30 s. Closing pauses the endless animations registered with
 // it; opening resumes them where they stopped.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ struct Gate {
   std::optional<dori::clock::SteadyTime> last_activity;
   std::optional<dori::clock::SteadyTime> last_scroll;
   std::optional<dori::clock::SteadyTime> last_opened;  // when it last went from closed to open
+  // How long without input closes the gate.
+  std::chrono::milliseconds idle_after{30000};
   bool active = true;     // recent activity
   bool effective = true;  // active, and the window focused and not minimised
 };
@@ -39,6 +42,10 @@ struct Gate {
 // This thread's gate. Operations never keep a reference to it while they
 // call out, so listeners and the animations they play may use it again.
 Gate& gate();
+
+// The idle span a text of whole milliseconds asks for: 1 to 30000 shortens
+// the gate's 30 s; none, an empty text or anything else keeps them.
+std::chrono::milliseconds idle_after_from(const char* text);
 
 // Binds the gate to the main window: input filters on its root, the idle
 // timeline, and hooks on its focus and minimised changes.

@@ -27,6 +27,9 @@ namespace dori_launcher::voice {
 
 class AudioBackend;
 
+// The rate voice runs at inside: every device is resampled to and from it.
+inline constexpr double kVoiceRate = 48000.0;
+
 // 48 kHz mono samples from the microphone to the send thread, oldest first,
 // in storage kept between frames: no allocation per buffer or frame once
 // it holds its usual amount.
