@@ -24,9 +24,6 @@
 namespace dori_launcher::testing {
 namespace {
 
-using dori_ui::ui::Ui;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
 namespace arcade = screens::home::arcade;
 
 double process_cpu_seconds() {

@@ -20,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dori::testsupport::Reply;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 constexpr const char* kLine = "Imported keybinds & settings, server list, 2 mods, 1 worlds. Into \"From Prism / MultiMC\".";
 

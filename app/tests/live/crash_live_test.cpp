@@ -34,10 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dori::testsupport::Reply;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 struct CrashingGame {
   fs::path data;

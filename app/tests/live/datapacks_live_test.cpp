@@ -24,10 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dori::testsupport::Reply;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 // The node showing the text inside the first node of the class, once shown.
 std::optional<NodeId> text_in(Ui& u, std::string_view selector, std::string_view text) {

@@ -35,30 +35,6 @@ using dori::testsupport::RecordedRequest;
 using dori::testsupport::Reply;
 using dori::testsupport::ServiceWorld;
 using dori_core::Json;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
-
-// The Home figure as the 3-D idle viewer, carrying the figure's record.
-class IdleViewers final : public screens::figure::FigureMaker {
- public:
-  std::optional<NodeId> idle_viewer(Ui& ui, const screens::figure::Look& look) override {
-    const std::optional<NodeId> viewer =
-        dori_ui::skin3d::idle::create_idle_viewer(ui, *look.skin.png, look.skin.slim, std::nullopt, {});
-    if (viewer) ui.set_data(*viewer, std::make_shared<screens::figure::IdleFigure>(screens::figure::IdleFigure{look}));
-    return viewer;
-  }
-  std::optional<NodeId> dressed_viewer(Ui& ui, const screens::figure::Look& look) override {
-    return idle_viewer(ui, look);
-  }
-  std::optional<NodeId> member_viewer(Ui&, std::string_view, std::string_view,
-                                      const std::optional<screens::figure::Look>&) override {
-    return std::nullopt;
-  }
-  void dress_member(Ui&, NodeId, const screens::figure::Look&) override {}
-  void attach_aura(Ui&, NodeId, std::string_view) override {}
-};
 
 std::size_t posts(ServiceWorld& service) {
   std::size_t n = 0;
@@ -77,7 +53,6 @@ TEST(LiveEmoteWheel, HoldBPointAndLetGoPlaysAndTellsTheParty) {
   // Slot 2 (to the right) holds the wave.
   write_emotes(data, service.server(), {"dance", std::nullopt, "wave"});
   service.server().route("POST", "/v1/party/emote", Reply::json("{}"));
-  screens::figure::set_maker(std::make_unique<IdleViewers>());
 
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     std::optional<NodeId> figure;
@@ -137,7 +112,6 @@ TEST(LiveEmoteWheel, HoldBPointAndLetGoPlaysAndTellsTheParty) {
     }
     ASSERT_TRUE(on_ui(wake, [](Ui&) { dori_core::network::install(nullptr); }));
   });
-  screens::figure::set_maker(nullptr);
 }
 
 }  // namespace

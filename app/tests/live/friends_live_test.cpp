@@ -28,10 +28,6 @@ namespace {
 
 using dori::testsupport::RecordedRequest;
 using dori::testsupport::ServiceWorld;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 constexpr const char* kAspen = "pppppppppppppppppppppppppppppp01";
 

@@ -18,10 +18,6 @@
 namespace dori_launcher::testing {
 namespace {
 
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 // The idle figure's frame loop, running.
 bool figure_frames_on(const Ui& u) {

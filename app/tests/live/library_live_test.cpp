@@ -26,10 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using dori::testsupport::Reply;
 using dori_core::Json;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 // The names on the cards shown in the grid, in order.
 std::vector<std::string> shown_cards(Ui& ui) {

@@ -40,6 +40,11 @@
 
 namespace dori_launcher::testing {
 
+// The names every real-window test of the launcher speaks in.
+using dori_ui::node::NodeId;
+using dori_ui::testing::on_ui;
+using dori_ui::testing::until_on_ui;
+using dori_ui::ui::Ui;
 
 // Clicks the middle of the node (window coordinates read on the UI thread).
 inline void click(const dori_ui::app::Wake& wake, const std::string& window, dori_ui::node::NodeId node) {

@@ -19,10 +19,6 @@
 namespace dori_launcher::testing {
 namespace {
 
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 namespace locker = screens::locker::view;
 
 constexpr const char* kWallet = R"({"balance":500,"owned":["pet_ember","pet_frost"]})";

@@ -17,10 +17,6 @@
 namespace dori_launcher::testing {
 namespace {
 
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 namespace locker = screens::locker::view;
 
 // The text of the active kind tab; empty while there is not exactly one.

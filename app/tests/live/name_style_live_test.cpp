@@ -20,10 +20,6 @@
 namespace dori_launcher::testing {
 namespace {
 
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 namespace editor = screens::locker::name_style_editor;
 namespace model = dori_core::shared::name_style;
 

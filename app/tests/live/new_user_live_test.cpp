@@ -24,10 +24,6 @@
 namespace dori_launcher::testing {
 namespace {
 
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 namespace signin = dori::testsupport::signin;
 
 // Every service at `base`, the probe at `probe`, sign-in with the fake's id.

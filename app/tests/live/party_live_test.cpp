@@ -30,10 +30,6 @@ using dori::testsupport::RecordedRequest;
 using dori::testsupport::Reply;
 using dori::testsupport::ServiceWorld;
 using dori_core::Json;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 constexpr const char* kAnn = "pppppppppppppppppppppppppppppp01";
 constexpr const char* kAspen = "pppppppppppppppppppppppppppppp02";

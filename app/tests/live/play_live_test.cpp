@@ -68,10 +68,6 @@ namespace dori_launcher::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 using Clock = std::chrono::steady_clock;
 
 // The stand-in game, run in the profile folder (the only folder a sandboxed

@@ -31,10 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dori_core::instance::Instance;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 std::optional<Instance> named(const fs::path& data, const std::string& name) {
   for (const Instance& p : dori_core::instance::list(data)) {

@@ -29,10 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using dori::testsupport::RecordedRequest;
 using dori::testsupport::Reply;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 using Clock = std::chrono::steady_clock;
 
 // The installed list's row that names the file, once it is shown.

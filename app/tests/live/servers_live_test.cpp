@@ -25,10 +25,6 @@ namespace dori_launcher::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 // The joined texts of the Text nodes below the node.
 std::string flow_text(Ui& ui, NodeId node) {

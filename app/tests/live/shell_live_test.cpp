@@ -52,10 +52,6 @@
 namespace dori_launcher::testing {
 namespace {
 
-using dori_ui::node::NodeId;
-using dori_ui::ui::Ui;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
 using Clock = std::chrono::steady_clock;
 
 // Several loops run in this process one after the other: none may end it.

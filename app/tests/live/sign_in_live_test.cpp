@@ -38,10 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace signin = dori::testsupport::signin;
 using dori::testsupport::Reply;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 using Clock = std::chrono::steady_clock;
 
 // The launcher's endpoints file with every service, the two Microsoft

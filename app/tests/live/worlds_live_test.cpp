@@ -26,10 +26,6 @@ namespace dori_launcher::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using dori_ui::node::NodeId;
-using dori_ui::testing::on_ui;
-using dori_ui::testing::until_on_ui;
-using dori_ui::ui::Ui;
 
 // The node showing the text in the window or in a popup over it.
 std::optional<NodeId> shown_text(Ui& ui, std::string_view text) {

@@ -96,8 +96,7 @@ struct AccountWorld {
     shell.world.pulses(2);
     EXPECT_TRUE(shell.world.pulse_until([&] { return !finite_motion_under(ui(), shell.handles.window_root); }));
     ui().layout();
-    const std::vector<NodeId> pages = ui().children(shell.handles.content_host);
-    return pages.empty() ? NodeId{} : pages.back();
+    return shell.shown_page();
   }
   bool shows(const std::string& text) {
     const std::vector<std::string> all = shell.texts();

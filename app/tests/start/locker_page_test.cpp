@@ -69,10 +69,7 @@ struct LockerWorld {
     return page();
   }
   // The Locker's page StackPane in the content area.
-  NodeId page() {
-    const std::vector<NodeId> pages = ui().children(shell.handles.content_host);
-    return pages.empty() ? NodeId{} : pages.back();
-  }
+  NodeId page() { return shell.shown_page(); }
   std::string active_tab() {
     const std::vector<NodeId> active = ui().lookup_all(page(), ".locker-kind-active");
     if (active.size() != 1) return "";

@@ -98,10 +98,7 @@ struct WardrobeWorld {
     ui().layout();
     return page();
   }
-  NodeId page() {
-    const std::vector<NodeId> pages = ui().children(shell.handles.content_host);
-    return pages.empty() ? NodeId{} : pages.back();
-  }
+  NodeId page() { return shell.shown_page(); }
   NodeId body() { return ui().children(page()).front(); }
   // The newest toast's text and its icon badge's style; empty without one.
   std::pair<std::string, std::string> last_toast() {

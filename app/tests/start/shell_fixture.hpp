@@ -51,6 +51,12 @@ struct BuiltShell {
 
   dori_ui::ui::Ui& ui() { return world.ui; }
 
+  // The page the content area shows last (the one on top); none without one.
+  dori_ui::node::NodeId shown_page() {
+    const std::vector<dori_ui::node::NodeId> pages = ui().children(handles.content_host);
+    return pages.empty() ? dori_ui::node::NodeId{} : pages.back();
+  }
+
   // Background work done and every finite animation ended, in the window
   // and its popup layers (an entrance starts a frame after its node's first
   // one); false when that did not come.
