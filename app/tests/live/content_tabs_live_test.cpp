@@ -66,10 +66,15 @@ TEST(LiveContentTabs, ModpacksSearchedAndAPacksPageOpenedAndLeft) {
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "profile"); }));
     click_label(wake, window, "Modpacks");
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Starter").has_value(); }))
-        << "the first page never came";
+    // The search field too: on a loaded machine the first cards can show
+    // before the field is in the tab.
     NodeId field;
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { field = u.lookup_all(content_host(), ".text-field").front(); }));
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const std::vector<NodeId> fields = u.lookup_all(content_host(), ".text-field");
+      if (fields.empty() || !find_text(u, content_host(), "Starter")) return false;
+      field = fields.front();
+      return true;
+    })) << "the first page never came";
     click(wake, window, field);
     const std::size_t before = [&] {
       const std::lock_guard lock(seen->mutex);
