@@ -64,9 +64,17 @@ TEST(LiveContentTabs, ModpacksSearchedAndAPacksPageOpenedAndLeft) {
     click_label(wake, window, "Modpacks");
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Starter").has_value(); }))
         << "the first page never came";
+    // The search field clicked where it rests, and typed into once it holds
+    // the focus: on a loaded machine the first cards show before the field
+    // is in the tab or stands still.
     NodeId field;
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { field = u.lookup_all(content_host(), ".text-field").front(); }));
-    click(wake, window, field);
+    click_at_rest(wake, window, [&](Ui& u) {
+      const std::vector<NodeId> fields = u.lookup_all(content_host(), ".text-field");
+      field = fields.empty() ? NodeId{} : fields.front();
+      return field;
+    });
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return u.focused_node(app::app()->shell_handles().window) == field; }))
+        << "the click did not put the focus in the search field";
     const std::size_t before = [&] {
       const std::lock_guard lock(seen->mutex);
       return seen->queries.size();

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -60,6 +61,18 @@ std::vector<std::string> marks(const fs::path& perf, const std::vector<std::stri
     if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) out.push_back(name);
   }
   return out;
+}
+
+// The time of the perf file's first mark of that name (milliseconds of the
+// launcher's clock); none when it is not there.
+std::optional<double> mark_time(const fs::path& perf, const std::string& wanted) {
+  std::istringstream lines(read_or_empty(perf));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos && line.substr(space + 1) == wanted) return std::stod(line.substr(0, space));
+  }
+  return std::nullopt;
 }
 
 // A launcher with a home of its own whose services are a local fixture.
@@ -185,11 +198,17 @@ TEST(LiveLauncher, ASilentServiceHoldsTheCloseAtMostThreeSeconds) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(server.count("POST", "/v1/session/end"), 1u);
   EXPECT_GE(held, std::chrono::milliseconds(2900)) << "the exit waits for the service";
-  // The close's own steps take about 3 s before the 3 s wait for the
-  // service (over 7 s on a loaded two-core machine); waiting out the
-  // request's own 15 s limit would hold the close at least that long.
-  EXPECT_LT(held, std::chrono::milliseconds(15000)) << "not the request's own 15 s limit";
   EXPECT_EQ(marks(launcher.perf(), kEnd), kEnd);
+  // The wait for the service itself, between the marks around it: the
+  // close's other steps take seconds more on a loaded two-core machine
+  // (the whole close took 21 s there), this wait ends at 3 s; waiting out
+  // the request's own 15 s limit would hold it at least that long.
+  const std::optional<double> asked = mark_time(launcher.perf(), "instant_play_down");
+  const std::optional<double> gave_up = mark_time(launcher.perf(), "social_down");
+  ASSERT_TRUE(asked && gave_up);
+  std::printf("the wait for the silent service: %.0f ms\n", *gave_up - *asked);
+  EXPECT_GE(*gave_up - *asked, 2900) << "the exit waits for the service";
+  EXPECT_LT(*gave_up - *asked, 15000) << "not the request's own 15 s limit";
 }
 
 TEST(LiveLauncher, PerfTourVisitsTheListedPagesAndEndsTheLauncher) {

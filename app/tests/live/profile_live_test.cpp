@@ -129,7 +129,9 @@ TEST(LiveProfile, ACheckBoxRemoveSearchAddAndInstallInTheRealWindow) {
     })) << "no result with Add";
     {
       const std::lock_guard lock(searches->mutex);
-      ASSERT_EQ(searches->seen.size(), before + 1) << "one request for the whole word";
+      std::string asked;
+      for (std::size_t i = before; i < searches->seen.size(); ++i) asked += " [" + searches->seen[i].first + "]";
+      ASSERT_EQ(searches->seen.size(), before + 1) << "one request for the whole word, asked:" << asked;
       EXPECT_NE(searches->seen.back().first.find("sodium"), std::string::npos) << searches->seen.back().first;
       const double after_ms =
           std::chrono::duration<double, std::milli>(searches->seen.back().second - last_key).count();

@@ -28,29 +28,38 @@ inline nlohmann::ordered_json without_breathing(nlohmann::ordered_json info) {
   return info;
 }
 
-// The description without what the layout made of hidden nodes' texts
-// ("tx", "ty", "tw", "th", "shown" under a node that is not visible): a
-// hidden label is laid out again only when it shows, so those values say
-// how many passes ran, not what the player sees.
-inline nlohmann::ordered_json without_hidden_text(nlohmann::ordered_json info) {
-  std::vector<std::string> hidden;
-  for (auto& node : info) {
-    const std::string path = node["p"].get<std::string>();
-    const bool under = std::any_of(hidden.begin(), hidden.end(), [&](const std::string& h) {
-      return path == h || (path.size() > h.size() && path.starts_with(h) && path[h.size()] == '/');
-    });
-    if (!under && node.contains("v") && !node["v"].get<bool>()) hidden.push_back(path);
-    if (!under && (hidden.empty() || hidden.back() != path)) continue;
-    for (const char* key : {"tx", "ty", "tw", "th", "shown"}) node.erase(key);
+// The description without what the layout made of hidden nodes: the
+// places ("x", "y", "w", "h") and laid-out texts ("tx", "ty", "tw", "th",
+// "shown") of a node that is not visible and of every node under it, in
+// each list of node records the value holds. A hidden node is laid out
+// again only when it shows, so those values keep where it stood when it last
+// showed: they say how many passes ran, not what the player sees. Its type,
+// classes, visibility and text stay.
+inline nlohmann::ordered_json without_hidden_layout(nlohmann::ordered_json info) {
+  const auto is_record = [](const nlohmann::ordered_json& v) { return v.is_object() && v.contains("p") && v.contains("v"); };
+  if (info.is_array() && !info.empty() && std::all_of(info.begin(), info.end(), is_record)) {
+    std::vector<std::string> hidden;
+    for (auto& node : info) {
+      const std::string path = node["p"].get<std::string>();
+      const bool under = std::any_of(hidden.begin(), hidden.end(), [&](const std::string& h) {
+        return path.size() > h.size() && path.starts_with(h) && path[h.size()] == '/';
+      });
+      if (!under && node["v"].get<bool>()) continue;
+      if (!under) hidden.push_back(path);
+      for (const char* key : {"x", "y", "w", "h", "tx", "ty", "tw", "th", "shown"}) node.erase(key);
+    }
+  } else if (info.is_structured()) {
+    for (auto& value : info) value = without_hidden_layout(std::move(value));
   }
   return info;
 }
 
-// The description against the golden file of that name in the fixtures;
-// DORI_UPDATE_GOLDEN=1 writes it anew.
+// The description against the golden file of that name in the fixtures,
+// what shows of it (hidden nodes without their layout); DORI_UPDATE_GOLDEN=1
+// writes it anew.
 inline void expect_description(const nlohmann::ordered_json& info, const std::string& name) {
   const std::string file = std::string(DORI_APP_FIXTURE_DIR) + "/" + name + ".json";
-  const std::string actual = info.dump(1) + "\n";
+  const std::string actual = without_hidden_layout(info).dump(1) + "\n";
   if (std::getenv("DORI_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << actual;
   std::ifstream in(file, std::ios::binary);
   const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

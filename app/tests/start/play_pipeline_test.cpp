@@ -42,8 +42,7 @@ nlohmann::ordered_json bar_state(PlayShell& w) {
           {"progress_shown", visible(w.ui(), bar.progress)},
           {"status_shown", visible(w.ui(), bar.status)},
           {"status", w.ui().text(bar.status)},
-          {"play_stack",
-           testing::without_hidden_text(testing::describe_subtree(w.ui(), w.shell.handles.launch_bar->play_stack))}};
+          {"play_stack", testing::describe_subtree(w.ui(), w.shell.handles.launch_bar->play_stack)}};
 }
 
 std::size_t window_requests(PlayShell& w, std::size_t which) {

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
 #include "start/home_cards_fixture.hpp"
 #include "start/open_watch.hpp"
 #include "start/start_fixture.hpp"
@@ -90,11 +89,7 @@ class ShellAt1240 : public ::testing::Test {
 
 TEST_F(ShellAt1240, TreeAndPicture) {
   const std::size_t window = shell_.window;
-  const std::string file = std::string(DORI_APP_FIXTURE_DIR) + "/shell_1240x790.json";
-  const std::string actual = ui().window_info(window).dump(1) + "\n";
-  if (std::getenv("DORI_UPDATE_GOLDEN")) std::ofstream(file, std::ios::binary) << actual;
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(actual, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  testing::expect_description(ui().window_info(window), "shell_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), window)->snapshot(), "shell_x1"));
 }
 
