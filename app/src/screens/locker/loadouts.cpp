@@ -20,6 +20,7 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/core/record_io.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::locker::loadouts {
@@ -207,6 +208,7 @@ fs::path active_path(const fs::path& data_dir) {
 }
 
 std::string read_active(const fs::path& data_dir) {
+  const dori::thread::AllowBlocking small_file;  // a name of a few bytes
   auto bytes = dori_core::files::read_file(active_path(data_dir));
   if (!bytes) return {};
   return std::string(dori::unicode_space::trim(*bytes));
@@ -257,12 +259,16 @@ bool readable(std::string_view text) { return parse_list(text).has_value(); }
 fs::path path(const fs::path& data_dir) { return data_dir / "config" / "loadouts.json"; }
 
 std::vector<Loadout> load(const fs::path& data_dir) {
+  // The page reads the saved looks where it builds the card, as the other
+  // small records of the launcher's config folder.
+  const dori::thread::AllowBlocking small_config_record;
   auto bytes = dori_core::files::read_file(path(data_dir));
   if (!bytes) return {};
   return parse(*bytes);
 }
 
 dori::Status save(const fs::path& data_dir, const std::vector<Loadout>& looks) {
+  const dori::thread::AllowBlocking small_config_record;
   const fs::path file = path(data_dir);
   // Reading gave an empty list for a file that does not read; writing that
   // over it would lose every look it held, so it is kept beside.
@@ -284,6 +290,7 @@ std::optional<Stamp> active_stamp(const fs::path& data_dir) {
 }
 
 void set_active(const fs::path& data_dir, const std::string& name) {
+  const dori::thread::AllowBlocking small_file;
   (void)dori_core::files::write_atomic(active_path(data_dir), name);
   t_local.active_cache = ActiveCache{dori_core::settings::active_account(), active_stamp(data_dir), name};
 }
