@@ -27,6 +27,7 @@
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/guards.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -54,6 +55,7 @@ std::vector<Loadout> with_name_replaced(const std::string& name, const dori_core
 }  // namespace
 
 bool is_current_look(const Loadout& look) {
+  const dori::thread::AllowBlocking small_config_records;  // the stores' small files
   const dori_core::Env& env = app::app()->env();
   const auto& dir = env.data_dir;
   if (!both_absent_or_equal(look.cape, data::cape_library::equipped(dir))) return false;

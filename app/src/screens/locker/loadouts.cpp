@@ -319,6 +319,8 @@ std::optional<std::string> equipped_skin(const fs::path& data_dir) {
 void set_skin_override(const std::optional<std::string>& skin) { t_local.skin_override = skin; }
 
 Loadout Loadout::capture(const dori_core::Env& env, const std::string& name) {
+  // The stores' files are the small per-account records of config/.
+  const dori::thread::AllowBlocking small_config_records;
   const fs::path& dir = env.data_dir;
   Loadout l;
   l.name = name;
@@ -349,6 +351,7 @@ Loadout Loadout::capture(const dori_core::Env& env, const std::string& name) {
 }
 
 std::optional<data::skin_library::Skin> wear_into_stores(const dori_core::Env& env, const Loadout& look) {
+  const dori::thread::AllowBlocking small_config_records;
   const fs::path& dir = env.data_dir;
   // The file is shared by the machine's accounts: an item this one does not
   // own stays as it is.
