@@ -1,4 +1,4 @@
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 #include <limits>
 

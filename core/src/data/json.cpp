@@ -7,7 +7,7 @@
 #include "dori/ascii.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/unicode_space.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::data::json {
 namespace {

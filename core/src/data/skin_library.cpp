@@ -21,7 +21,7 @@
 #include "dori/core/settings/servers.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/utf8.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::data::skin_library {
 

@@ -6,7 +6,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/trusted_files.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::instance {
 namespace {

@@ -17,7 +17,7 @@
 #include "dori/core/unicode_space.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/trusted_files.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::instance {
 namespace {

@@ -20,7 +20,7 @@
 #include "dori/core/log.hpp"
 #include "dori/unique_fd.hpp"
 #include "dori/utf8.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 #include "zip_reader.hpp"
 
 namespace dori_core::instance {

@@ -3,7 +3,7 @@
 #include "dori/core/modpack/modpack.hpp"
 #include "dori/utf8.hpp"
 #include "dori/core/strict_json.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 #include "zip_reader.hpp"
 
 namespace dori_core::strict_json {

@@ -4,7 +4,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::modpack {
 namespace {

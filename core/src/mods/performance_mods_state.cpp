@@ -10,7 +10,7 @@
 #include "dori/core/mods/performance_mods.hpp"
 #include "dori/utf8.hpp"
 #include "performance_mods_detail.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::mods {
 

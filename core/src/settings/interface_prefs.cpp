@@ -2,7 +2,7 @@
 
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/settings/json_file.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::settings {
 namespace {

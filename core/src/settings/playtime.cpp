@@ -6,7 +6,7 @@
 #include "dori/clock.hpp"
 #include "dori/saturating.hpp"
 #include "dori/core/files/files.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::settings {
 namespace {

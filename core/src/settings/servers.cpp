@@ -12,7 +12,7 @@
 #include "dori/core/log.hpp"
 #include "dori/core/server.hpp"
 #include "dori/core/unicode_space.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::settings {
 namespace {

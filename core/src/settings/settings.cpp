@@ -1,7 +1,7 @@
 #include "dori/core/settings/settings.hpp"
 
 #include "dori/core/files/files.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::settings {
 

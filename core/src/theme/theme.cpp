@@ -11,7 +11,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/guards.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_core::theme {
 namespace {

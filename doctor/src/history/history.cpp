@@ -12,7 +12,7 @@
 #include "dori/doctor/inventory.hpp"
 #include "dori/doctor/json.hpp"
 #include "dori/core/trusted_files.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 
 namespace dori_doctor::history {
 namespace {

@@ -334,8 +334,7 @@ NodeId build(Ui& ui, NodeId page) {
   slide_in(ui, section, direction);
 
   const NodeId title = widgets::classed_label(ui, {"page-title"}, "Locker");
-  // The saved-looks card goes under the stage; with no looks there is none.
-  const NodeId left = ui.vbox({title, stage}, 14);
+  const NodeId left = ui.vbox({title, stage, loadout_card(ui, page)}, 14);
   ui.set_min_width(left, 320);
   ui.set_pref_width(left, 380);
   ui.set_max_width(left, 420);

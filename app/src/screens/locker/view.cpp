@@ -6,9 +6,18 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/auras.hpp"
 #include "dori/core/data/catalog/refresh.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/pets.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/skin_library.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/screens/locker/loadouts.hpp"
 #include "dori/launcher/screens/store/catalog_refresh.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
@@ -16,6 +25,7 @@
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -88,9 +98,29 @@ StateAccess::~StateAccess() { t_borrowed = false; }
 
 StateAccess state() { return StateAccess(); }
 
-void install_loadout_sync(Ui&) {
-  // The look-sync listeners on the eight cosmetics lists join here.
+void install_loadout_sync(Ui& ui) {
   if (std::exchange(t_sync_installed, true)) return;
+  namespace data = dori_core::data;
+  // A notice on the UI thread syncs at once, inside the change; another
+  // thread's is posted (a skin upload's also drops the skin put on meanwhile).
+  const auto listener = [ui_thread = std::this_thread::get_id(), wake = ui.waker()](bool skin_changed) {
+    return [ui_thread, wake, skin_changed] {
+      const auto run = [skin_changed] {
+        if (skin_changed) loadouts::set_skin_override(std::nullopt);
+        if (const app::AppPtr a = app::app()) loadouts::sync_active(a->env());
+      };
+      if (std::this_thread::get_id() == ui_thread) {
+        run();
+      } else {
+        (void)wake.post(dori_ui::app::Task{[run](Ui&) { run(); }, "look sync"});
+      }
+    };
+  };
+  for (data::ChangeSignal* signal : {&data::wings::changed(), &data::auras::changed(), &data::cape_library::changed(),
+                                     &data::wear::changed(), &data::kill_fx::changed(), &data::pets::changed(),
+                                     &data::shields::changed()})
+    signal->subscribe(listener(false));
+  data::skin_library::changed().subscribe(listener(true));
 }
 
 void release_kept_viewers(Ui& ui) {

@@ -14,7 +14,7 @@
 #include "dori/core/settings/servers.hpp"
 #include "dori/core/strict_json.hpp"
 #include "dori/utf8.hpp"
-#include "record_io.hpp"
+#include "dori/core/record_io.hpp"
 #include "zip_reader.hpp"
 
 namespace dori_core::strict_json {

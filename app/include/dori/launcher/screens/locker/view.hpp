@@ -16,6 +16,11 @@
 #include "dori/core/data/cloak_uploads.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/ui/ui/menu_item.hpp"
+
+namespace dori_launcher::screens::locker::loadouts {
+struct Loadout;
+}
 
 namespace dori_launcher::screens::locker::view {
 
@@ -118,6 +123,22 @@ void refresh_owned(dori_ui::ui::Ui& ui);
 void rebuild(dori_ui::ui::Ui& ui, NodeId page);
 // Selects a kind (tab click): direction, sound, scroll reset, rebuild.
 void select_kind(dori_ui::ui::Ui& ui, NodeId page, std::uint8_t kind);
+
+// ---- Saved looks -----------------------------------------------------------
+
+// Whether the saved look equals what is worn now, in the fields it carries.
+bool is_current_look(const loadouts::Loadout& look);
+// The "Loadouts" card under the stage: a chip per saved look, then "Save current".
+NodeId loadout_card(dori_ui::ui::Ui& ui, NodeId page);
+// Wears the look, makes it the active one, toasts at the chip, rebuilds.
+void wear_look(dori_ui::ui::Ui& ui, const loadouts::Loadout& look, NodeId chip, NodeId page);
+// The naming dialog, proposing "Look {count + 1}"; its close handler.
+void save_look_dialog(dori_ui::ui::Ui& ui, NodeId page, std::size_t count);
+void save_look(dori_ui::ui::Ui& ui, bool confirmed, NodeId field, NodeId page);
+// A chip's menu rows, and what they do: names compare byte for byte.
+std::vector<dori_ui::ui::MenuItem> look_menu_items(const std::string& name, NodeId chip, NodeId page);
+void update_look(dori_ui::ui::Ui& ui, const std::string& name, NodeId chip, NodeId page);
+void delete_look(dori_ui::ui::Ui& ui, const std::string& name, NodeId page);
 
 // ---- The body --------------------------------------------------------------
 

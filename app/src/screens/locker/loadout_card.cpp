@@ -1,0 +1,206 @@
+// The saved looks card under the Locker's stage: a chip per saved look (a
+// click wears it, a right click updates or deletes it), the worn one lit,
+// and "Save current" with its naming dialog.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/name_style.hpp"
+#include "dori/core/data/skin_library.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/core/unicode_case.hpp"
+#include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/locker/loadouts.hpp"
+#include "dori/launcher/screens/locker/name_style_editor.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/widgets/alert.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/launcher/widgets/toast.hpp"
+#include "dori/ui/dialog/dialog.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/guards.hpp"
+#include "dori/unicode_space.hpp"
+
+namespace dori_launcher::screens::locker::view {
+
+namespace {
+
+namespace data = dori_core::data;
+using dori_ui::ui::Ui;
+using loadouts::Loadout;
+
+constexpr const char* kSuccess = "#3DDC97";
+
+template <class T>
+bool both_absent_or_equal(const std::optional<T>& a, const std::optional<T>& b) {
+  return a == b;
+}
+
+std::vector<Loadout> with_name_replaced(const std::string& name, const dori_core::Env& env) {
+  std::vector<Loadout> looks = loadouts::load(env.data_dir);
+  for (Loadout& l : looks)
+    if (l.name.value_or("") == name) l = Loadout::capture(env, name);
+  return looks;
+}
+
+}  // namespace
+
+bool is_current_look(const Loadout& look) {
+  const dori::thread::AllowBlocking small_config_records;  // the stores' small files
+  const dori_core::Env& env = app::app()->env();
+  const auto& dir = env.data_dir;
+  if (!both_absent_or_equal(look.cape, data::cape_library::equipped(dir))) return false;
+  if (!both_absent_or_equal(look.wings, data::wings::equipped(dir))) return false;
+  if (!both_absent_or_equal(look.aura, data::auras::equipped(dir))) return false;
+  if (look.wings && look.wings_settings && !(data::wings::look(dir, *look.wings) == *look.wings_settings)) return false;
+  if (look.aura && look.aura_settings && !(data::auras::look(dir, *look.aura) == *look.aura_settings)) return false;
+  if (look.name_style_on) {
+    if (*look.name_style_on != data::name_style::enabled(dir)) return false;
+    if (*look.name_style_on &&
+        look.name_style != dori_core::shared::name_style::to_text(data::name_style::style(dir)))
+      return false;
+  }
+  if (look.wear && *look.wear != loadouts::current_wear(dir)) return false;
+  if (look.kill_fx && *look.kill_fx != data::kill_fx::equipped(dir).value_or("")) return false;
+  if (look.skin) {
+    const auto skin = loadouts::equipped_skin(dir);
+    if (!skin || *skin != *look.skin) return false;
+  }
+  if (look.extras) {
+    if (auto pet = look.extras->find("pet"); pet != look.extras->end() && !pet_is_worn(pet->second)) return false;
+    if (auto shield = look.extras->find("shield"); shield != look.extras->end() && !shield_is_worn(shield->second))
+      return false;
+  }
+  return true;
+}
+
+void wear_look(Ui& ui, const Loadout& look, NodeId chip, NodeId page) {
+  const app::AppPtr app = app::app();
+  const dori_core::Env& env = app->env();
+  std::optional<data::skin_library::Skin> upload = loadouts::wear_into_stores(env, look);
+  if (look.name_style_on) name_style_editor::forget_remembered_style();
+  if (upload && app->account()) {
+    loadouts::set_skin_override(upload->id);
+    app->require_signed_in(
+        ui, std::make_shared<const std::function<void(Ui&, const dori_net::auth::session::MinecraftSession&)>>(
+                [skin = *upload, dir = env.data_dir](Ui& u, const dori_net::auth::session::MinecraftSession& session) {
+                  widgets::background(
+                      u,
+                      [skin, dir, token = session.minecraft_access_token.value_or(""), uuid = session.uuid] {
+                        return static_cast<bool>(data::skin_library::upload(dir, skin, token, uuid));
+                      },
+                      [](Ui&, bool uploaded) {
+                        if (uploaded) cosmetic_ui::clear_card_cache();
+                      });
+                }));
+  }
+  {
+    auto s = state();
+    s->chosen_cloak.reset();
+    s->chosen_wings.reset();
+    s->chosen_aura.reset();
+  }
+  widgets::toast(ui, chip, "check", kSuccess, "\"" + look.name.value_or("") + "\" equipped");
+  if (ui.live(page)) rebuild(ui, page);
+}
+
+void save_look(Ui& ui, bool confirmed, NodeId field, NodeId page) {
+  const std::string name(dori::unicode_space::trim(ui.text(field)));
+  if (!confirmed || name.empty()) return;
+  const dori_core::Env& env = app::app()->env();
+  std::vector<Loadout> looks = loadouts::load(env.data_dir);
+  const std::string lowered = dori_core::unicode_case::lower(name);
+  std::erase_if(looks,
+                [&](const Loadout& l) { return dori_core::unicode_case::lower(l.name.value_or("")) == lowered; });
+  looks.push_back(Loadout::capture(env, name));
+  loadouts::set_active(env.data_dir, name);
+  (void)loadouts::save(env.data_dir, looks);
+  if (ui.live(page)) rebuild(ui, page);
+}
+
+void save_look_dialog(Ui& ui, NodeId page, std::size_t count) {
+  namespace dialog = dori_ui::dialog;
+  const NodeId field = ui.text_field("Look " + std::to_string(count + 1), false, "text-field", "TextField");
+  dialog::DialogSpec form = widgets::alert(ui, 3);
+  form.title = "Save loadout";
+  form.content = "Name this look - cloak, wings, aura, bodywear, kill effect, skin and name style, with their colours "
+                 "and settings";
+  form.custom_content = field;
+  dialog::DialogHandle handle = dialog::build(ui, form);
+  *handle.on_result = [field, page](Ui& u, const dialog::DialogResult& result) {
+    save_look(u, result == dialog::DialogButton{"OK", 'O'}, field, page);
+  };
+  app::show_over_shell(ui, handle);
+  ui.focus(field);
+}
+
+void update_look(Ui& ui, const std::string& name, NodeId chip, NodeId page) {
+  const dori_core::Env& env = app::app()->env();
+  (void)loadouts::save(env.data_dir, with_name_replaced(name, env));
+  widgets::toast(ui, chip, "check", kSuccess, "\"" + name + "\" updated");
+  if (ui.live(page)) rebuild(ui, page);
+}
+
+void delete_look(Ui& ui, const std::string& name, NodeId page) {
+  const dori_core::Env& env = app::app()->env();
+  std::vector<Loadout> looks = loadouts::load(env.data_dir);
+  std::erase_if(looks, [&](const Loadout& l) { return l.name.value_or("") == name; });
+  (void)loadouts::save(env.data_dir, looks);
+  if (ui.live(page)) rebuild(ui, page);
+}
+
+std::vector<dori_ui::ui::MenuItem> look_menu_items(const std::string& name, NodeId chip, NodeId page) {
+  using dori_ui::ui::MenuItem;
+  MenuItem update = MenuItem::make("Update with what I'm wearing now");
+  update.action = std::make_shared<const std::function<void(Ui&)>>(
+      [name, chip, page](Ui& u) { update_look(u, name, chip, page); });
+  MenuItem remove = MenuItem::make("Delete \"" + name + "\"");
+  remove.action = std::make_shared<const std::function<void(Ui&)>>([name, page](Ui& u) { delete_look(u, name, page); });
+  return {std::move(update), std::move(remove)};
+}
+
+NodeId loadout_card(Ui& ui, NodeId page) {
+  const std::vector<Loadout> looks = loadouts::load(app::app()->env().data_dir);
+  const NodeId label = widgets::classed_label(ui, {"t-strong"}, "Loadouts");
+  std::vector<NodeId> chips;
+  for (const Loadout& look : looks) {
+    const NodeId chip = ui.button(look.name.value_or(""));
+    std::vector<std::string> classes{"button", "fchip"};
+    if (is_current_look(look)) classes.emplace_back("fchip-active");
+    ui.set_classes(chip, std::move(classes));
+    dori_ui::ui::Tooltip tip = dori_ui::ui::Tooltip::make("Wear this look \u00b7 right-click to update or delete");
+    tip.show_delay_ms = 1000;
+    tip.hide_delay_ms = 200;
+    ui.set_tooltip(chip, std::move(tip));
+    widgets::on_action(ui, chip, [look, chip, page](Ui& u) { wear_look(u, look, chip, page); });
+    ui.add_event_handler(chip, dori_ui::event::EventType::ContextMenuRequested,
+                         [name = look.name.value_or(""), chip, page](Ui& u, dori_ui::event::InputEvent& e) {
+                           if (!u.live(chip)) return;
+                           u.show_context_menu(e.window, look_menu_items(name, chip, page), e.scene_x, e.scene_y);
+                           e.consumed = true;
+                         });
+    chips.push_back(chip);
+  }
+  const NodeId save = ui.button("Save current");
+  ui.set_classes(save, {"button", "fchip"});
+  ui.set_graphic(save, ui.icon("plus", dori_ui::color::Color::parse("#A9A9B3"), 12, 2.4));
+  widgets::on_action(ui, save, [page, count = looks.size()](Ui& u) { save_look_dialog(u, page, count); });
+  chips.push_back(save);
+  const NodeId flow = ui.flow_pane(chips, 6, 6);
+  const NodeId card = ui.vbox({label, flow}, 10);
+  ui.set_padding(card, {14, 14, 14, 14});
+  ui.add_class(card, "card");
+  ui.set_min_height(card, dori_ui::layout::kUsePref);
+  return card;
+}
+
+}  // namespace dori_launcher::screens::locker::view
