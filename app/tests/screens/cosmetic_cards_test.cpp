@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dori/core/java_hash.hpp"
+#include "dori/launcher/screens/card_frames.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -243,6 +244,20 @@ TEST_F(Cards, TheWindowShowsTheSkeletonThenThePicture) {
   EXPECT_NE(waiting[2], "ImageView");
   art.run_all(ui);
   EXPECT_EQ(types(), (std::vector<std::string>{"StackPane", "StackPane", "ImageView"}));
+}
+
+TEST(CardFrames, ShortDelaysShowFor20MsAndTheCycleWraps) {
+  std::vector<Frame> frames(3);
+  frames[0].delay_ms = 0;
+  frames[1].delay_ms = 10;
+  frames[2].delay_ms = 100;
+  EXPECT_EQ(cycle_ms(frames), 140u);
+  const struct {
+    std::uint64_t elapsed;
+    std::size_t due;
+  } cases[] = {{0, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {139, 2}, {140, 0}, {150, 0}, {165, 1}};
+  for (const auto& c : cases) EXPECT_EQ(due_frame(frames, c.elapsed), c.due) << c.elapsed;
+  EXPECT_EQ(due_frame({}, 50), 0u);
 }
 
 TEST(CardGolden, ACardOfTheFixtureCape) {
