@@ -1,15 +1,31 @@
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/catalog/item_files.hpp"
+#include "dori/core/java_hash.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/screens/wardrobe.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/net/auth/skin.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/thread.hpp"
+#include "dori/ui/scene3d/blocks.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::cosmetic_ui {
@@ -17,38 +33,299 @@ namespace {
 
 constexpr int kMaxCapeScale = 16;
 constexpr double kDressedScale = 22;
+constexpr double kCardCorner = 10;
+constexpr std::uintmax_t kLargestThumb = 8u << 20;
 
-void drop_prefixed(std::map<std::string, Picture>& table, const std::string& prefix) {
-  for (auto it = table.lower_bound(prefix); it != table.end() && it->first.starts_with(prefix);) {
-    it = table.erase(it);
+using dori_ui::image::Image;
+using dori_ui::ui::Ui;
+
+ArtRunner& art_runner() {
+  thread_local ArtRunner runner;
+  return runner;
+}
+
+void run_art(Ui& ui, widgets::ArtWork work, widgets::ArtDone done) {
+  if (const ArtRunner& runner = art_runner()) {
+    runner(ui, std::move(work), std::move(done));
+  } else {
+    widgets::art_task(ui, std::move(work), std::move(done));
   }
+}
+
+// The integer part, saturating; not-a-number gives 0.
+std::int64_t whole(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+std::optional<Image> render_frame(const Frame& frame, double width, double height) {
+  return dori_ui::scene3d::render_cape_picture(
+      dori_ui::skin3d::RgbaFrame{frame.image.width, frame.image.height, frame.image.pixels}, width, height);
+}
+
+void show_card_picture(Ui& ui, const CardRequest& request, const Image& picture) {
+  const NodeId view = ui.image_view(picture);
+  ui.set_fit_height(view, request.inner);
+  ui.set_preserve_ratio(view, true);
+  ui.replace_children(request.holder, {view});
+}
+
+void remember_card_picture(Ui& ui, const CardRequest& request, const Image& picture) {
+  cache().cards.insert(memory_key(request.key, request.width, request.height), picture);
+  if (ui.live(request.holder)) show_card_picture(ui, request, picture);
+}
+
+// A render's end: a picture is written to its thumbnail on a thread of its
+// own, cached and shown; none empties the holder and caches nothing.
+widgets::ArtDone rendered(std::shared_ptr<const CardRequest> request, std::filesystem::path thumb) {
+  return [request = std::move(request), thumb = std::move(thumb)](Ui& ui, std::optional<Image> picture) {
+    if (!picture) {
+      if (ui.live(request->holder)) ui.replace_children(request->holder, {});
+      return;
+    }
+    if (const dori::Status st =
+            dori::thread::spawn_detached("", [picture = *picture, thumb] { store::art::write_card_png(picture, thumb); });
+        !st) {
+      log_warn("A card thumbnail could not be written", st.error());
+    }
+    remember_card_picture(ui, *request, *picture);
+  };
 }
 
 }  // namespace
 
-Cache& cache() {
-  thread_local Cache instance;
+CosmeticUiCache& cache() {
+  thread_local CosmeticUiCache instance;
   return instance;
 }
 
-std::optional<figure::Skin> remembered_skin(const std::string& account_id) {
-  const std::optional<RememberedSkin>& remembered = cache().skin;
-  if (!remembered || remembered->account_id != account_id) return std::nullopt;
-  return remembered->skin;
+std::optional<figure::Skin> cached_skin(const std::string& account_id) {
+  const std::optional<CachedSkin>& cached = cache().cached_skin;
+  if (!cached || cached->account_id != account_id) return std::nullopt;
+  return cached->skin;
 }
 
-void remember_skin(const std::string& account_id, const figure::Skin& skin) {
-  cache().skin = RememberedSkin{account_id, skin};
+void set_cached_skin(const std::string& account_id, const figure::Skin& skin) {
+  cache().cached_skin = CachedSkin{account_id, skin};
 }
 
-void clear_card_cache() { cache().skin.reset(); }
+void forget_cached_skin() { cache().cached_skin.reset(); }
 
-void drop_pictures(const std::string& key) {
-  Cache& c = cache();
-  c.pictures.erase(key);
-  c.cape_pictures.erase(key);
-  drop_prefixed(c.sized_pictures, key + "@");
-  drop_prefixed(c.sized_cape_pictures, key + "@");
+void clear_card_cache() { cache().cards.clear(); }
+
+void forget_card(const std::string& key) {
+  CosmeticUiCache& c = cache();
+  c.frame_lists.cards.erase(key);
+  c.frame_lists.viewers.erase(key);
+  c.cards.forget_prefixed(key + "@");
+}
+
+std::string memory_key(const std::string& key, double width, double height) {
+  return key + "@" + std::to_string(whole(width)) + "x" + std::to_string(whole(height));
+}
+
+std::string disk_key(const std::string& memory, const std::string& variant) { return memory + "~" + variant; }
+
+std::string card_thumb_name(const std::string& disk) {
+  const auto hash = static_cast<std::uint32_t>(dori_core::java_hash::string_hash(disk + "#1"));
+  char hex[12];
+  std::snprintf(hex, sizeof hex, "%x-", static_cast<unsigned>(hash));
+  std::string name = hex;
+  for (const char c : disk) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) == 0x80) continue;  // the rest of a character already made "_"
+    const bool kept = byte < 0x80 && (std::isalnum(byte) || c == '_' || c == '.' || c == '-');
+    name += kept ? c : '_';
+  }
+  return name + ".png";
+}
+
+std::filesystem::path card_thumb_path(const std::string& disk) {
+  return app::app()->env().data_dir / "cache" / "card-thumbs" / card_thumb_name(disk);
+}
+
+std::string file_stamp(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || info.st_mtim.tv_sec < 0) return "0";
+  const unsigned __int128 ms = static_cast<unsigned __int128>(info.st_mtim.tv_sec) * 1000u +
+                               static_cast<unsigned __int128>(info.st_mtim.tv_nsec) / 1000000u;
+  return std::to_string(info.st_size) + "-" + std::to_string(static_cast<std::uint64_t>(ms));
+}
+
+void set_art_runner(ArtRunner runner) { art_runner() = std::move(runner); }
+
+void card_picture(Ui& ui, CardRequest request) {
+  const std::string memory = memory_key(request.key, request.width, request.height);
+  if (const Image* hit = cache().cards.find(memory)) {
+    show_card_picture(ui, request, *hit);
+    return;
+  }
+  const double width = std::isnan(request.inner) ? request.width : std::min(request.width, request.inner);
+  ui.replace_children(request.holder, {skeleton::under(ui, width, request.inner, kCardCorner)});
+  std::filesystem::path thumb = card_thumb_path(disk_key(memory, request.variant));
+  // The file is looked at on the picture thread: a missing, unreadable or
+  // undecodable one (or a folder of that name) means a render.
+  auto shared = std::make_shared<const CardRequest>(std::move(request));
+  run_art(
+      ui, [thumb] { return dori_ui::image::read_file(thumb, kLargestThumb); },
+      [shared, thumb](Ui& u, std::optional<Image> picture) {
+        if (picture) {
+          remember_card_picture(u, *shared, *picture);
+        } else {
+          render_card(u, *shared, thumb);
+        }
+      });
+}
+
+void render_card(Ui& ui, CardRequest request, std::filesystem::path thumb) {
+  auto shared = std::make_shared<const CardRequest>(std::move(request));
+  const double width = shared->width;
+  const double height = shared->height;
+  if (shared->texture) {
+    run_art(
+        ui,
+        [job = shared->texture, width, height]() -> std::optional<Image> {
+          const std::optional<Frame> frame = job();
+          if (!frame) return std::nullopt;
+          return render_frame(*frame, width, height);
+        },
+        rendered(shared, std::move(thumb)));
+    return;
+  }
+  if (!shared->frames) {
+    ui.replace_children(shared->holder, {});
+    return;
+  }
+  (*shared->frames)(ui, [shared, thumb = std::move(thumb), width, height](Ui& u, FrameList frames) {
+    if (!u.live(shared->holder)) return;
+    if (!frames || frames->empty()) {
+      u.replace_children(shared->holder, {});
+      return;
+    }
+    run_art(u, [frames, width, height] { return render_frame(frames->front(), width, height); },
+            rendered(shared, thumb));
+  });
+}
+
+namespace {
+
+constexpr std::size_t kLargestTexture = 4u << 20;
+
+std::vector<Frame> decoded(std::string_view gif, std::uint32_t scale) {
+  dori::Result<std::vector<Frame>> frames = dori_core::data::gif_frames::decode(gif, scale);
+  return frames ? std::move(*frames) : std::vector<Frame>{};
+}
+
+// The whole texture as one frame of 100 ms.
+std::vector<Frame> still_texture(std::string_view png) {
+  if (png.size() > kLargestTexture) return {};
+  const std::optional<Image> picture =
+      dori_ui::image::decode({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+  if (!picture || picture->width() < 1 || picture->height() < 1) return {};
+  Frame frame;
+  frame.image.width = static_cast<std::uint32_t>(picture->width());
+  frame.image.height = static_cast<std::uint32_t>(picture->height());
+  for (const std::uint32_t argb : picture->to_argb()) {
+    frame.image.pixels.insert(frame.image.pixels.end(),
+                              {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                               static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)});
+  }
+  frame.delay_ms = 100;
+  return {std::move(frame)};
+}
+
+enum class Loads { cards, viewers };
+
+// Loaded lists kept per class: a full map is emptied whole before a new key.
+constexpr std::size_t kKeptCardLists = 16;
+constexpr std::size_t kKeptViewerLists = 2;
+
+void load(Ui& ui, const std::string& key, Loads loads, std::function<std::vector<Frame>()> work, FramesDone done) {
+  CosmeticUiCache& c = cache();
+  auto& lists = loads == Loads::cards ? c.frame_lists.cards : c.frame_lists.viewers;
+  if (const auto hit = lists.find(key); hit != lists.end()) {
+    done(ui, hit->second);
+    return;
+  }
+  const std::string waiter = (loads == Loads::viewers ? "hd:" : "") + key;
+  std::vector<FramesDone>& waiting = c.frame_waiters[waiter];
+  waiting.push_back(std::move(done));
+  if (waiting.size() > 1) return;
+  widgets::background(ui, std::move(work), [key, waiter, loads](Ui& u, std::vector<Frame> frames) {
+    CosmeticUiCache& cc = cache();
+    const FrameList list = std::make_shared<const std::vector<Frame>>(std::move(frames));
+    if (!list->empty()) {
+      auto& kept = loads == Loads::cards ? cc.frame_lists.cards : cc.frame_lists.viewers;
+      const std::size_t limit = loads == Loads::cards ? kKeptCardLists : kKeptViewerLists;
+      if (kept.size() >= limit && !kept.contains(key)) kept.clear();
+      kept.insert_or_assign(key, list);
+    }
+    const auto node = cc.frame_waiters.extract(waiter);
+    if (node.empty()) return;
+    for (const FramesDone& callback : node.mapped()) callback(u, list);
+  });
+}
+
+}  // namespace
+
+std::vector<Frame> bundle_frames(const dori_core::Env& env, const dori_core::data::cape_library::LibraryCape& bundle,
+                                 std::uint32_t scale) {
+  namespace data = dori_core::data;
+  if (scale == kCardScale && bundle.animated) {
+    if (const std::optional<std::string> file = data::catalog::item_file(env, bundle.id)) {
+      std::vector<Frame> frames = decoded(data::catalog::file_or_placeholder(env.data_dir, *file), kCardScale);
+      if (!frames.empty()) return frames;
+    }
+  }
+  if (bundle.animated) {
+    const dori::Result<std::string> gif = data::cape_library::validate_bundle(bundle.path, "frames.gif");
+    return gif ? decoded(*gif, scale) : std::vector<Frame>{};
+  }
+  const dori::Result<std::string> png = data::cape_library::validate_bundle(bundle.path, "texture.png");
+  return png ? still_texture(*png) : std::vector<Frame>{};
+}
+
+std::vector<Frame> item_frames(const dori_core::Env& env, const std::string& cloak_id, std::uint32_t scale) {
+  namespace data = dori_core::data;
+  const std::optional<data::catalog::CapeOffer> offer = data::catalog::find(env, cloak_id);
+  if (!offer) return {};
+  const dori::Result<std::string> bytes =
+      scale == kCardScale ? data::cape_library::texture_for(env, *offer) : data::cape_library::offer_gif(env, *offer);
+  return bytes ? decoded(*bytes, scale) : std::vector<Frame>{};
+}
+
+namespace {
+
+void load_bundle(Ui& ui, const dori_core::data::cape_library::LibraryCape& bundle, Loads loads, FramesDone done) {
+  const std::uint32_t scale = loads == Loads::cards ? kCardScale : kViewerScale;
+  load(ui, "lib:" + bundle.id, loads,
+       [env = app::app()->env(), bundle, scale] { return bundle_frames(env, bundle, scale); }, std::move(done));
+}
+
+void load_item(Ui& ui, const std::string& cloak_id, Loads loads, FramesDone done) {
+  const std::uint32_t scale = loads == Loads::cards ? kCardScale : kViewerScale;
+  load(ui, "store:" + cloak_id, loads,
+       [env = app::app()->env(), cloak_id, scale] { return item_frames(env, cloak_id, scale); }, std::move(done));
+}
+
+}  // namespace
+
+void frames_async(Ui& ui, const dori_core::data::cape_library::LibraryCape& bundle, FramesDone done) {
+  load_bundle(ui, bundle, Loads::cards, std::move(done));
+}
+
+void item_frames_async(Ui& ui, const std::string& cloak_id, FramesDone done) {
+  load_item(ui, cloak_id, Loads::cards, std::move(done));
+}
+
+void viewer_frames_async(Ui& ui, const dori_core::data::cape_library::LibraryCape& bundle, FramesDone done) {
+  load_bundle(ui, bundle, Loads::viewers, std::move(done));
+}
+
+void item_viewer_frames_async(Ui& ui, const std::string& cloak_id, FramesDone done) {
+  load_item(ui, cloak_id, Loads::viewers, std::move(done));
 }
 
 std::optional<figure::Skin> skin(const dori_net::auth::skin::SkinContext& context,
@@ -73,7 +350,7 @@ void fetch_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSes
         return skin(*context, account);
       },
       [id = account.uuid, then = std::move(then)](dori_ui::ui::Ui& u, std::optional<figure::Skin> fetched) {
-        if (fetched) remember_skin(id, *fetched);
+        if (fetched) set_cached_skin(id, *fetched);
         then(u, std::move(fetched));
       });
 }

@@ -244,7 +244,7 @@ void hand_over_player_skin(Ui& ui, const app::App& app, const SharedArcade& cell
   };
   const auto bytes_of = [](const figure::Skin& skin) { return SkinBytes{*skin.png, skin.slim}; };
   if (const std::optional<dori_net::auth::session::MinecraftSession> account = app.account()) {
-    if (const std::optional<figure::Skin> remembered = cosmetic_ui::remembered_skin(account->uuid)) {
+    if (const std::optional<figure::Skin> remembered = cosmetic_ui::cached_skin(account->uuid)) {
       give(bytes_of(*remembered), std::nullopt);
       return;
     }

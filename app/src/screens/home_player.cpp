@@ -173,7 +173,7 @@ void attach(Ui& ui, std::optional<NodeId> name_tag, NodeId holder, NodeId stage)
     show_skin(ui, context, std::move(tour));
     return;
   }
-  if (std::optional<figure::Skin> remembered = cosmetic_ui::remembered_skin(account->uuid)) {
+  if (std::optional<figure::Skin> remembered = cosmetic_ui::cached_skin(account->uuid)) {
     show_skin(ui, context, std::move(remembered));
     return;
   }
@@ -271,7 +271,7 @@ void account_changed(Ui& ui) {
   const app::AppPtr owner = app::app();
   const std::optional<dori_net::auth::session::MinecraftSession> account = owner->account();
   if (!account) return;
-  cosmetic_ui::clear_card_cache();
+  cosmetic_ui::forget_cached_skin();
   cosmetic_ui::fetch_skin(ui, *account, [id = account->uuid](Ui& u, std::optional<figure::Skin> fetched) {
     skin_fetched(id, u, own_or_default(std::move(fetched)));
   });

@@ -20,6 +20,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -116,11 +117,49 @@ NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action)
   return button;
 }
 
+namespace {
+
+// Kept on a node: frees the animation when the node is freed.
+class AnimationLease {
+ public:
+  AnimationLease(dori_ui::ui::Ui& ui, std::size_t animation) : ui_(ui), animation_(animation) {}
+  ~AnimationLease() { ui_.remove_animation(animation_); }
+  AnimationLease(const AnimationLease&) = delete;
+  AnimationLease& operator=(const AnimationLease&) = delete;
+
+ private:
+  dori_ui::ui::Ui& ui_;
+  std::size_t animation_;
+};
+
+}  // namespace
+
 NodeId spinner(dori_ui::ui::Ui& ui, double size) {
-  const NodeId indicator = ui.progress_indicator();
-  ui.set_pref_size(indicator, size, size);
-  ui.set_max_size(indicator, size, size);
-  return indicator;
+  const NodeId arc = ui.create(node::Kind(node::Shape{node::Arc{0, 0, size / 2, size / 2, 0, 270}}), "Arc");
+  ui.set_fill(arc, std::nullopt);
+  ui.set_stroke(arc, dori_ui::color::Color::parse("#ffffff99"));
+  if (node::Node* n = ui.node(arc)) {
+    n->style.edit().stroke_width = std::max(size / 9, 2.0);
+    n->style.edit().line_cap = dori_ui::css::StrokeLineCap::Round;
+  }
+  const std::size_t turn = ui.spin(arc, 900);
+  if (dori_ui::anim::Animation* a = ui.animation(turn)) {
+    a->set_interpolator(dori_ui::anim::Interpolator::linear());
+    a->set_cycle_count(-1);
+  }
+  const NodeId box = ui.stack_pane({arc});
+  ui.set_min_size(box, size + 4, size + 4);
+  ui.set_pref_size(box, size + 4, size + 4);
+  ui.set_max_size(box, size + 4, size + 4);
+  // Turns only while it hangs in a window: a detached spinner costs nothing,
+  // and a destroyed one gives its animation slot back.
+  ui.set_data(box, std::make_shared<AnimationLease>(ui, turn));
+  ui.on(box, dori_ui::event::kSceneChanged, [turn, arc](dori_ui::ui::Ui& u, NodeId self) {
+    u.stop_animation(turn);
+    u.set_transform_field(arc, &node::Node::rotate, 0);
+    if (u.window_of(self)) u.play(turn);
+  });
+  return box;
 }
 
 NodeId coin_picture(dori_ui::ui::Ui& ui, double size) {

@@ -46,12 +46,37 @@ TEST(CardCache, DiskWriterMakesFoldersAndReplacesTheFile) {
   const auto first = std::filesystem::file_size(target);
   ASSERT_TRUE(write_card_png(*dori_ui::image::Image::from_argb(2, 1, std::vector<std::uint32_t>{0xFF0000FFu, 0xFF00FF00u}), target));
   EXPECT_NE(std::filesystem::file_size(target), first);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "cards" / "deep" / "cape@200x300.png.tmp"));
+  const auto files = std::distance(std::filesystem::directory_iterator(target.parent_path()), {});
+  EXPECT_EQ(files, 1) << "no temporary file is left beside the picture";
   const std::string bytes = dori::testsupport::read_file(target);
   const std::optional<dori_ui::image::Image> back = dori_ui::image::decode(
       {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   ASSERT_TRUE(back);
   EXPECT_EQ(back->width(), 2.0);
+}
+
+TEST(CardCache, DiskWriterKeepsTheNewestFilesOfTheFolder) {
+  dori::testsupport::TempDir dir;
+  const auto at = [&](int i) { return dir.path() / ("card" + std::to_string(i) + ".png"); };
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(write_card_png(pixel(0xFFFF0000u), at(i), 3));
+    // Each file is older than the next whatever the file system's clock grain.
+    std::filesystem::last_write_time(at(i), std::filesystem::file_time_type::clock::now() - std::chrono::hours(10 - i));
+  }
+  ASSERT_TRUE(write_card_png(pixel(0xFFFF0000u), at(4), 3));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(std::filesystem::exists(at(i)), i >= 2) << i;
+}
+
+TEST(CardCache, ForgettingAPrefixKeepsLongerNames) {
+  CardCache cache;
+  for (const char* key : {"lib:abc@120x120", "lib:abc@96x96", "lib:abcd@120x120", "lib:ab@1x1"}) {
+    cache.insert(key, pixel(0xFF000000u));
+  }
+  cache.forget_prefixed("lib:abc@");
+  EXPECT_FALSE(cache.contains("lib:abc@120x120"));
+  EXPECT_FALSE(cache.contains("lib:abc@96x96"));
+  EXPECT_TRUE(cache.contains("lib:abcd@120x120"));
+  EXPECT_TRUE(cache.contains("lib:ab@1x1"));
 }
 
 // Gives a one-pixel sheet for "walk" and nothing for any other name.

@@ -189,7 +189,7 @@ TEST_F(HomePlayerTest, FirstBuildWaits700MsAndAReturnReusesTheFigure) {
   write_config(data(), "cosmetics-cape.json", R"({"equippedCapeId":"lib:moss"})");
   sign_in(kPlayer, "skin-bytes");
   show_home();
-  ASSERT_TRUE(world_.pulse_until([] { return cosmetic_ui::remembered_skin(kPlayer).has_value(); }));
+  ASSERT_TRUE(world_.pulse_until([] { return cosmetic_ui::cached_skin(kPlayer).has_value(); }));
   const NodeId tag = ui().children(ui().node(*holder())->parent.value()).front();
   EXPECT_EQ(ui().node(tag)->opacity, 0);
   // The build's task starts on the pulse that passes 700 ms: 42 pulses of
@@ -251,7 +251,7 @@ TEST_F(HomePlayerTest, WithoutASkinThePlayerWearsTheDefaultSkin) {
   first_figure();
   ASSERT_EQ(made_->idle_looks.size(), 1u);
   EXPECT_EQ(*made_->idle_looks[0].skin.png, *fallback.png);
-  EXPECT_FALSE(cosmetic_ui::remembered_skin(kPlayer)) << "only a fetched skin is remembered";
+  EXPECT_FALSE(cosmetic_ui::cached_skin(kPlayer)) << "only a fetched skin is remembered";
 
   const std::string with_skin = "44444444444444444444444444444444";
   const std::string without = "55555555555555555555555555555555";
@@ -382,31 +382,24 @@ TEST_F(HomePlayerTest, AnAccountSwitchOnHomeCrossFadesTheNewPlayersFigure) {
   ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2 && !ui().live(old); }));
   EXPECT_EQ(bytes_of(made_->idle_looks[1].skin), "other skin");
   EXPECT_EQ(is_showing(ui()), made_->idle[1]);
-  EXPECT_EQ(cosmetic_ui::remembered_skin(other).has_value(), true);
+  EXPECT_EQ(cosmetic_ui::cached_skin(other).has_value(), true);
 }
 
 TEST_F(HomePlayerTest, ThreeArtReplacementsWithin50MsRefreshOnce) {
   sign_in(kPlayer, "skin-bytes");
   first_figure();
   install_art_replaced(app_, ui());
-  const auto picture = std::make_shared<const dori_ui::image::Image>(dori_ui::image::Image::from_frames({}));
-  cosmetic_ui::Cache& c = cosmetic_ui::cache();
-  c.pictures = {{"lib:moss", picture}, {"lib:mossy", picture}};
-  c.cape_pictures = {{"lib:moss", picture}};
-  c.sized_pictures = {{"lib:moss@2", picture}, {"lib:moss@4", picture}, {"lib:mossy@2", picture}};
-  c.sized_cape_pictures = {{"lib:moss@1", picture}};
+  const dori_ui::image::Image picture = dori_ui::image::Image::from_frames({});
+  cosmetic_ui::CosmeticUiCache& c = cosmetic_ui::cache();
+  for (const char* key : {"lib:moss@2x2", "lib:moss@4x4", "lib:mossy@2x2"}) c.cards.insert(key, picture);
   write_config(data(), "cosmetics-wings.json", R"({"wingsId":"dragon"})");
   std::thread other([] {
     for (int i = 0; i < 3; ++i) art_replaced_hook()("moss");
   });
   other.join();
   world_.pulse();
-  EXPECT_EQ(c.pictures.size(), 1u);
-  EXPECT_EQ(c.pictures.count("lib:mossy"), 1u);
-  EXPECT_TRUE(c.cape_pictures.empty());
-  EXPECT_EQ(c.sized_pictures.size(), 1u);
-  EXPECT_EQ(c.sized_pictures.count("lib:mossy@2"), 1u);
-  EXPECT_TRUE(c.sized_cape_pictures.empty());
+  EXPECT_EQ(c.cards.size(), 1u);
+  EXPECT_TRUE(c.cards.contains("lib:mossy@2x2"));
   ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2; }));
   world_.pulses(30);
   ASSERT_TRUE(world_.settle());

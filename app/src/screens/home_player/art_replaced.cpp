@@ -25,7 +25,7 @@ std::mutex g_hook_mutex;
 ArtReplaced g_hook;
 
 void art_replaced_task(Ui& ui, const std::string& cape_id, const std::shared_ptr<std::atomic<bool>>& pending) {
-  cosmetic_ui::drop_pictures("lib:" + cape_id);
+  cosmetic_ui::forget_card("lib:" + cape_id);
   if (pending->exchange(true)) return;
   const std::size_t timer = ui.timeline({dori_ui::anim::KeyFrame{kCoalesceMs, {}, nullptr}});
   ui.animation(timer)->set_on_finished(dori_ui::anim::make_action([timer, pending](Ui& u) {

@@ -1,8 +1,15 @@
 #include "dori/launcher/screens/store/art.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <span>
+#include <utility>
+#include <vector>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "dori/launcher/log.hpp"
@@ -23,21 +30,73 @@ const dori_ui::image::Image* CardCache::find(const std::string& key) const {
   return it == pictures_.end() ? nullptr : &it->second;
 }
 
-bool write_card_png(const dori_ui::image::Image& picture, const std::filesystem::path& target) {
+void CardCache::forget_prefixed(const std::string& prefix) {
+  for (auto it = pictures_.lower_bound(prefix); it != pictures_.end() && it->first.starts_with(prefix);) {
+    it = pictures_.erase(it);
+  }
+}
+
+namespace {
+
+// A new file "{name}.{n}.tmp" beside the target, made with O_EXCL so two
+// writes of one target never share it; its descriptor, -1 on failure.
+int unique_temporary(const std::filesystem::path& target, std::filesystem::path& made) {
+  static std::atomic<std::uint64_t> counter{0};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    made = target;
+    made += "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Removes the oldest files of the folder beyond the newest `keep`.
+void keep_newest(const std::filesystem::path& folder, std::size_t keep) {
+  std::error_code ec;
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code item;
+    if (!it->is_regular_file(item)) continue;
+    const auto when = it->last_write_time(item);
+    if (!item) files.emplace_back(when, it->path());
+  }
+  if (files.size() <= keep) return;
+  const auto cut = files.begin() + static_cast<std::ptrdiff_t>(files.size() - keep);
+  std::nth_element(files.begin(), cut, files.end());
+  for (auto it = files.begin(); it != cut; ++it) std::filesystem::remove(it->second, ec);
+}
+
+}  // namespace
+
+bool write_card_png(const dori_ui::image::Image& picture, const std::filesystem::path& target, std::size_t keep) {
   const std::optional<std::vector<std::uint8_t>> png = picture.encode_png();
   if (!png) return false;
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
   if (ec) return false;
-  std::filesystem::path temporary = target;
-  temporary.replace_extension("png.tmp");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    if (!out.flush()) return false;
+  std::filesystem::path temporary;
+  const int fd = unique_temporary(target, temporary);
+  if (fd < 0) return false;
+  const bool written = write_all(fd, *png);
+  const bool closed = ::close(fd) == 0;
+  if (written && closed) std::filesystem::rename(temporary, target, ec);
+  if (!written || !closed || ec) {
+    std::filesystem::remove(temporary, ec);
+    return false;
   }
-  std::filesystem::rename(temporary, target, ec);
-  return !ec;
+  keep_newest(target.parent_path(), keep);
+  return true;
 }
 
 int pet_frame_size(double size) {

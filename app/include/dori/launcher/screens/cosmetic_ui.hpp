@@ -1,17 +1,24 @@
 #pragma once
-// What the figure screens share about the player's cosmetics: the skin and
-// pictures remembered on the UI thread, the account's skin fetch, the
-// equipped wear, the pictures a dressed figure needs, and the account page's
-// dressed figure.
+// What the figure screens share about the player's cosmetics: cloak card
+// pictures (memory, the thumbnail folder, or a render off the UI thread), the
+// skin cached on the UI thread, the account's skin fetch, the equipped wear,
+// the pictures a dressed figure needs, and the account page's dressed figure.
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "dori/core/data/cape_library/bundle.hpp"
+#include "dori/core/data/gif_frames.hpp"
+#include "dori/core/env.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/store/art.hpp"
+#include "dori/launcher/widgets/art_task.hpp"
 #include "dori/ui/image.hpp"
 
 namespace dori_net::auth::session {
@@ -24,34 +31,116 @@ struct SkinContext;
 namespace dori_launcher::screens::cosmetic_ui {
 
 using dori_ui::node::NodeId;
-using Picture = std::shared_ptr<const dori_ui::image::Image>;
+using dori_core::data::gif_frames::Frame;
 
 // The skin last fetched, under its account's id.
-struct RememberedSkin {
+struct CachedSkin {
   std::string account_id;
   figure::Skin skin;
 };
 
-// One per UI thread. Two picture tables looked up by exact key, two whose
-// keys carry a size after "@" ("lib:id@..."), searched by prefix.
-struct Cache {
-  std::optional<RememberedSkin> skin;
-  std::map<std::string, Picture> pictures;
-  std::map<std::string, Picture> cape_pictures;
-  std::map<std::string, Picture> sized_pictures;
-  std::map<std::string, Picture> sized_cape_pictures;
+// A cloak's frames as one shared list; an empty list when it has none.
+using FrameList = std::shared_ptr<const std::vector<Frame>>;
+using FramesDone = std::function<void(dori_ui::ui::Ui&, FrameList)>;
+
+// Loaded frame lists by card key ("store:{id}", "lib:{id}"): at card scale
+// at most 16, at viewer scale at most 2 (a map is emptied whole when full).
+struct FrameLists {
+  std::map<std::string, FrameList> cards;
+  std::map<std::string, FrameList> viewers;
+};
+
+// One per UI thread: card pictures by memory key, loaded frame lists and
+// the callbacks waiting for a load in flight (a viewer load's key starts
+// with "hd:"), and the cached skin.
+struct CosmeticUiCache {
+  store::art::CardCache cards;
+  FrameLists frame_lists;
+  std::map<std::string, std::vector<FramesDone>> frame_waiters;
+  std::optional<CachedSkin> cached_skin;
 };
 
 // This thread's cache.
-Cache& cache();
-// The remembered skin when it is that account's.
-std::optional<figure::Skin> remembered_skin(const std::string& account_id);
-void remember_skin(const std::string& account_id, const figure::Skin& skin);
-// Forgets the remembered skin.
+CosmeticUiCache& cache();
+// The cached skin when it is that account's.
+std::optional<figure::Skin> cached_skin(const std::string& account_id);
+void set_cached_skin(const std::string& account_id, const figure::Skin& skin);
+// Forgets the cached skin.
+void forget_cached_skin();
+// Empties the card pictures.
 void clear_card_cache();
-// Drops the pictures of the key: its entries in the exact tables and those
-// under "{key}@" in the sized ones.
-void drop_pictures(const std::string& key);
+// Forgets what the thread holds of a cloak: its frame lists and the
+// pictures of every size of its card (under "{key}@").
+void forget_card(const std::string& key);
+
+// ---- Cloak card pictures --------------------------------------------------
+
+// Delivers the card's frames later (on the UI thread) to the callback.
+using FrameSource = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&, FramesDone)>>;
+// The cloak's first texture frame, or none. Runs on the picture thread.
+using TextureJob = std::function<std::optional<Frame>()>;
+
+struct CardRequest {
+  NodeId holder;
+  NodeId target;  // carries the card's handlers; often the holder
+  std::string key;  // "store:{id}", "lib:{id}"
+  double width = 0;
+  double height = 0;
+  double inner = 0;  // the height the picture is shown at
+  std::string variant;  // changes whenever the cloak's source does
+  FrameSource frames;
+  bool animated = false;
+  TextureJob texture;  // empty: the first of the frame source's frames
+};
+
+// "{key}@{w}x{h}" of the integer parts (NaN gives 0, beyond range saturates).
+std::string memory_key(const std::string& key, double width, double height);
+// "{memory key}~{variant}".
+std::string disk_key(const std::string& memory, const std::string& variant);
+// The thumbnail's file name: the hash of "{disk key}#1" in lower-case hex,
+// "-", the disk key with every character but ASCII letters, digits, "_",
+// "." and "-" made "_"; then ".png".
+std::string card_thumb_name(const std::string& disk);
+// The name in the data folder's "cache/card-thumbs".
+std::filesystem::path card_thumb_path(const std::string& disk);
+// "{size}-{modified ms since 1970}"; "0" when unreadable or before 1970.
+std::string file_stamp(const std::filesystem::path& path);
+
+// Shows the card's picture in its holder: from memory at once, else behind a
+// skeleton from its thumbnail or a render on the picture thread.
+void card_picture(dori_ui::ui::Ui& ui, CardRequest request);
+// Renders the missing picture; caches, writes and shows it, or empties the
+// holder when none can be had.
+void render_card(dori_ui::ui::Ui& ui, CardRequest request, std::filesystem::path thumb);
+
+// Where card picture jobs run: the picture thread unless a test says.
+using ArtRunner = std::function<void(dori_ui::ui::Ui&, widgets::ArtWork, widgets::ArtDone)>;
+// An empty runner restores the picture thread.
+void set_art_runner(ArtRunner runner);
+
+// ---- Cloak frames ------------------------------------------------------------
+
+// The frame scale of cards and of viewers.
+inline constexpr std::uint32_t kCardScale = 8;
+inline constexpr std::uint32_t kViewerScale = 16;
+
+// A library bundle's frames at the scale: for cards, an animated bundle that
+// is a catalogue cloak takes the catalogue's GIF; else its "frames.gif", or
+// a still bundle's whole "texture.png" as one frame of 100 ms. Empty when
+// nothing can be had. Reads files: not on the UI thread.
+std::vector<Frame> bundle_frames(const dori_core::Env& env, const dori_core::data::cape_library::LibraryCape& bundle,
+                                 std::uint32_t scale);
+// A catalogue cloak's frames: its texture for cards, its cosmetic file for
+// viewers. Empty when nothing can be had. Not on the UI thread.
+std::vector<Frame> item_frames(const dori_core::Env& env, const std::string& cloak_id, std::uint32_t scale);
+
+// Loads shared by key: a cached list answers at once; requests for a load in
+// flight wait for it; a card load and a viewer load never share one.
+void frames_async(dori_ui::ui::Ui& ui, const dori_core::data::cape_library::LibraryCape& bundle, FramesDone done);
+void item_frames_async(dori_ui::ui::Ui& ui, const std::string& cloak_id, FramesDone done);
+void viewer_frames_async(dori_ui::ui::Ui& ui, const dori_core::data::cape_library::LibraryCape& bundle,
+                         FramesDone done);
+void item_viewer_frames_async(dori_ui::ui::Ui& ui, const std::string& cloak_id, FramesDone done);
 
 // The account's skin (the services, else its cached copy). Blocks: not on
 // the UI thread.
@@ -59,7 +148,7 @@ std::optional<figure::Skin> skin(const dori_net::auth::skin::SkinContext& contex
                                  const dori_net::auth::session::MinecraftSession& account);
 
 // Fetches the account's skin on a background task. The completion (UI
-// thread) remembers a fetched skin under the account's id first, then
+// thread) caches a fetched skin under the account's id first, then
 // hands the skin (or none) on.
 void fetch_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account,
                 std::function<void(dori_ui::ui::Ui&, std::optional<figure::Skin>)> then);

@@ -48,7 +48,8 @@ void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, doub
 // Clips the node's painting to its own bounds as they change.
 void clip_to_bounds(dori_ui::ui::Ui& ui, NodeId node);
 
-// An indeterminate progress indicator in a size x size box.
+// The busy indicator: a 270-degree arc turning once per 900 ms while it
+// hangs in a window, in a box of size + 4.
 NodeId spinner(dori_ui::ui::Ui& ui, double size);
 
 // "dori-coin.png" in a size x size box, drawn at min(2 x size, 96) pixels.

@@ -38,14 +38,21 @@ class CardCache {
   void insert(const std::string& key, dori_ui::image::Image picture);
   const dori_ui::image::Image* find(const std::string& key) const;
   std::size_t size() const { return pictures_.size(); }
+  bool contains(const std::string& key) const { return pictures_.contains(key); }
+  void clear() { pictures_.clear(); }
+  // Drops every key that begins with the prefix.
+  void forget_prefixed(const std::string& prefix);
 
  private:
   std::map<std::string, dori_ui::image::Image> pictures_;
 };
 
 // Writes the picture as PNG at `target`, making its folders, through a
-// ".png.tmp" file moved onto it. False on any failure.
-bool write_card_png(const dori_ui::image::Image& picture, const std::filesystem::path& target);
+// temporary file of a name no other write shares, moved onto it; the folder
+// then keeps its `keep` newest files. False on any failure.
+inline constexpr std::size_t kKeptCardFiles = 2000;
+bool write_card_png(const dori_ui::image::Image& picture, const std::filesystem::path& target,
+                    std::size_t keep = kKeptCardFiles);
 
 // The pet sheet's frame size for a picture shown `size` wide.
 int pet_frame_size(double size);
