@@ -109,13 +109,7 @@ class RecordingMaker final : public figure::FigureMaker {
   void attach_aura(Ui&, NodeId, std::string_view aura) override { made_->auras.emplace_back(aura); }
 
  private:
-  static NodeId plain(Ui& ui, const figure::Look& look) {
-    const NodeId n = ui.region();
-    auto state = std::make_shared<figure::IdleFigure>();
-    state->look = look;
-    ui.set_data(n, std::move(state));
-    return n;
-  }
+  static NodeId plain(Ui& ui, const figure::Look& look) { return testing::plain_figure(ui, look); }
   std::shared_ptr<Made> made_;
 };
 

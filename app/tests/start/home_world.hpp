@@ -29,11 +29,7 @@ class PlainPlayerMaker final : public screens::figure::FigureMaker {
  public:
   using Look = screens::figure::Look;
   std::optional<dori_ui::node::NodeId> idle_viewer(dori_ui::ui::Ui& ui, const Look& look) override {
-    const dori_ui::node::NodeId n = ui.region();
-    auto state = std::make_shared<screens::figure::IdleFigure>();
-    state->look = look;
-    ui.set_data(n, std::move(state));
-    return n;
+    return plain_figure(ui, look);
   }
   std::optional<dori_ui::node::NodeId> dressed_viewer(dori_ui::ui::Ui& ui, const Look& look) override {
     return viewers_->dressed_viewer(ui, look);

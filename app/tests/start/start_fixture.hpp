@@ -22,8 +22,10 @@
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/ui_hooks.hpp"
 #include "dori/launcher/voice/voice.hpp"
+#include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/favicon.hpp"
+#include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
@@ -145,6 +147,44 @@ inline void stop_presence(const app::AppPtr& app) {
   if (app && app->net() && app->net()->social) app->net()->social->stop_presence();
 }
 
+// A plain node carrying the figure's record, standing in for a figure.
+inline dori_ui::node::NodeId plain_figure(dori_ui::ui::Ui& ui, const screens::figure::Look& look) {
+  const dori_ui::node::NodeId n = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::Region), "Region",
+                                            {"player-figure"});
+  auto state = std::make_shared<screens::figure::IdleFigure>();
+  state->look = look;
+  ui.set_data(n, std::move(state));
+  return n;
+}
+
+// Home's figures as plain nodes: the player's a region, a lobby member's the
+// head. A 3-D figure draws its picture on the processor at every frame, which
+// under the sanitizers holds a headless page's settling for seconds a frame;
+// the 3-D maker has tests of its own, and a test that wants it sets it.
+class PlainFigures final : public screens::figure::FigureMaker {
+ public:
+  using Look = screens::figure::Look;
+  std::optional<dori_ui::node::NodeId> idle_viewer(dori_ui::ui::Ui& ui, const Look& look) override {
+    if (!look.skin.png || look.skin.png->empty()) return std::nullopt;
+    return plain_figure(ui, look);
+  }
+  std::optional<dori_ui::node::NodeId> dressed_viewer(dori_ui::ui::Ui& ui, const Look& look) override {
+    return idle_viewer(ui, look);
+  }
+  std::optional<dori_ui::node::NodeId> member_viewer(dori_ui::ui::Ui& ui, std::string_view member_id,
+                                                     std::string_view name, const std::optional<Look>& look) override {
+    const dori_ui::node::NodeId n = widgets::head(ui, member_id, name, 96);
+    auto state = std::make_shared<screens::figure::IdleFigure>();
+    state->look = look.value_or(Look{});
+    ui.set_data(n, std::move(state));
+    return n;
+  }
+  void dress_member(dori_ui::ui::Ui& ui, dori_ui::node::NodeId figure, const Look& look) override {
+    if (auto state = screens::figure::idle_state(ui, figure)) state->look = look;
+  }
+  void attach_aura(dori_ui::ui::Ui&, dori_ui::node::NodeId, std::string_view) override {}
+};
+
 struct StartWorld {
   dori::testsupport::TempHome home;
   dori::testsupport::TempDir resources;
@@ -166,6 +206,7 @@ struct StartWorld {
     widgets::forget_held();
     widgets::forget_favicons();
     *screens::home_player::player().borrow_mut() = {};
+    screens::figure::set_maker(std::make_unique<PlainFigures>());
     screens::cosmetic_ui::cache() = {};
     app::detail::forget_app();
     // The voice slot is filled before any start: a start then runs no
@@ -180,6 +221,7 @@ struct StartWorld {
   ~StartWorld() {
     stop_presence(app::detail::installed_app());
     app::detail::forget_app();
+    screens::figure::set_maker(nullptr);
     dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
   }
   StartWorld(const StartWorld&) = delete;
