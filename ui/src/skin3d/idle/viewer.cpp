@@ -11,6 +11,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
+#include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/skin3d/skin_sheet.hpp"
 #include "dori/ui/skin3d/worn_items.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -202,6 +203,10 @@ std::optional<IdleModel> build_model(std::span<const std::uint8_t> skin, bool sl
     scene.attach(top, light);
   }
   m.top = top;
+  // The meshes' tangent frames too: the first picture of each viewer finds them.
+  for (scene3d::MeshId id = 0; id < scene.meshes.size(); ++id) {
+    if (std::ranges::find(scene.free_meshes, id) == scene.free_meshes.end()) (void)scene3d::mesh::corner_frames(scene, id);
+  }
   return m;
 }
 
