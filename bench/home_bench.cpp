@@ -2,7 +2,8 @@
 // laying out and painting the page against a plain full repaint of the same
 // 1240 x 790 window, the frame of each of 20 scroll steps down the right
 // column, and the player's figure made, laid out, drawn and painted on the
-// stage in 3-D against the plain stand-in, measured in the same run.
+// stage in 3-D (built on the UI thread, and prepared on a worker) against
+// the plain stand-in, measured in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -10,9 +11,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/launcher/screens/home_player.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "ratio_reporter.hpp"
 #include "start/home_world.hpp"
@@ -99,10 +103,17 @@ void scroll_step(benchmark::State& state, int step) {
   }
 }
 
+// How the 3-D figure's model stands when the maker is asked for it.
+enum class Figure { plain, cold, prepared };
+
 // The figure of the player's look from the maker, standing on Home's stage
 // in place of the one shown: made, laid out, its picture drawn (the 3-D
-// one's CPU raster) and the window painted.
-void stage_figure(benchmark::State& state, bool in_3d) {
+// one's CPU raster) and the window painted. `cold`: the skin's model is
+// built on this (the UI) thread each time; `prepared`: a worker built it
+// before, as Home does while it reads the look. Also reports the mean
+// milliseconds of making, layout and painting.
+void stage_figure(benchmark::State& state, Figure kind) {
+  using Clock = std::chrono::steady_clock;
   const std::optional<NodeId> holder = dori_launcher::screens::home_player::player().borrow()->holder;
   const std::optional<dori_launcher::screens::figure::Skin> skin =
       dori_launcher::screens::home_player::player().borrow()->skin;
@@ -111,20 +122,39 @@ void stage_figure(benchmark::State& state, bool in_3d) {
     return;
   }
   dori_launcher::testing::PlainPlayerMaker plain;
-  dori_launcher::screens::figure::FigureMaker& maker = in_3d ? dori_launcher::screens::figure::maker() : plain;
+  dori_launcher::screens::figure::FigureMaker& maker =
+      kind == Figure::plain ? plain : dori_launcher::screens::figure::maker();
   const dori_launcher::screens::figure::Look look{*skin, std::nullopt, std::nullopt, std::nullopt, 0};
+  const auto ready = [&] {
+    dori_ui::skin3d::idle::forget_idle_models();
+    if (kind == Figure::prepared) std::jthread(dori_launcher::screens::figure::preparation(*skin)).join();
+  };
+  ready();
+  Clock::duration parts[3]{};
   for (auto _ : state) {
+    const auto start = Clock::now();
     const NodeId figure = *maker.idle_viewer(page->ui(), look);
+    const auto made = Clock::now();
     page->ui().set_min_size(figure, 0, 0);
     page->ui().insert_child(*holder, dori_ui::ui::Ui::kEnd, figure);
     page->ui().layout();
+    const auto laid_out = Clock::now();
     page->ui().run_posted_tasks();
     page->paint(false);
+    parts[0] += made - start;
+    parts[1] += laid_out - made;
+    parts[2] += Clock::now() - laid_out;
     state.PauseTiming();
     page->ui().destroy(figure);
     page->ui().layout();
     page->paint(true);
+    ready();
     state.ResumeTiming();
+  }
+  const char* names[3] = {"make_ms", "layout_ms", "paint_ms"};
+  for (int i = 0; i < 3; ++i) {
+    state.counters[names[i]] = benchmark::Counter(std::chrono::duration<double, std::milli>(parts[i]).count(),
+                                                  benchmark::Counter::kAvgIterations);
   }
 }
 
@@ -153,8 +183,9 @@ int main(int argc, char** argv) {
     page = &p;
     benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show_home", show_home)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("figure_plain", stage_figure, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("figure_3d", stage_figure, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("figure_plain", stage_figure, Figure::plain)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("figure_3d_cold", stage_figure, Figure::cold)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("figure_3d", stage_figure, Figure::prepared)->Unit(benchmark::kMillisecond);
     if (p.range() > 0) {
       for (int step = 1; step <= kSteps; ++step) {
         benchmark::RegisterBenchmark(step_name(step).c_str(), scroll_step, step)->Unit(benchmark::kMillisecond);
@@ -163,8 +194,10 @@ int main(int argc, char** argv) {
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Home built, laid out and painted", "repaint", "show_home");
-    reporter.print_ratio("the player's figure on the stage, 3-D against the plain stand-in", "figure_plain",
-                         "figure_3d");
+    reporter.print_ratio("the player's figure on the stage, 3-D built on the UI thread against the plain stand-in",
+                         "figure_plain", "figure_3d_cold");
+    reporter.print_ratio("the player's figure on the stage, 3-D prepared on a worker against the plain stand-in",
+                         "figure_plain", "figure_3d");
     if (p.range() <= 0) std::printf("scrolling the right column: it does not scroll at 1240 x 790\n");
     reporter.print_ratio("scroll frame, last step against the first", step_name(1), step_name(kSteps));
     reporter.print_ratio("scroll frame, last step against a full repaint", "repaint", step_name(kSteps));

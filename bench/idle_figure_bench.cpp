@@ -2,7 +2,8 @@
 // size (200 x 300): one paced step (pose, limb bends, camera fit) with its
 // preparation and CPU raster; a lobby of five idle figures, a frame of each
 // and the resident memory the five add; and the frames ten seconds of
-// pulses run after the figure left its window (Home left).
+// pulses run after the figure left its window (Home left); and where making
+// a figure goes (skin decode, model build, the viewer from a kept model).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
+#include "dori/ui/skin3d/skin_sheet.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
@@ -119,6 +121,38 @@ void BM_LobbyOfFiveFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LobbyOfFiveFrame)->Unit(benchmark::kMicrosecond);
 
+// Where making a figure goes: the skin decoded alone, the skin's model
+// built (decode, meshes, limb slices), and the viewer made from a kept
+// model or with its model built, each against the plain repaint.
+void BM_SkinDecoded(benchmark::State& state) {
+  const std::vector<std::uint8_t> skin = skin_png();
+  for (auto _ : state) benchmark::DoNotOptimize(dori_ui::skin3d::model::normalize_skin(skin));
+}
+BENCHMARK(BM_SkinDecoded)->Unit(benchmark::kMicrosecond);
+
+void BM_SkinModelBuilt(benchmark::State& state) {
+  const std::vector<std::uint8_t> skin = skin_png();
+  for (auto _ : state) {
+    idle::forget_idle_models();
+    benchmark::DoNotOptimize(idle::idle_model(skin, false, false));
+  }
+}
+BENCHMARK(BM_SkinModelBuilt)->Unit(benchmark::kMicrosecond);
+
+void viewer_made(benchmark::State& state, bool kept) {
+  Figures one(1);
+  for (auto _ : state) {
+    if (!kept) idle::forget_idle_models();
+    const NodeId host = *idle::create_idle_viewer(one.ui, one.skin, false, std::nullopt, nullptr);
+    state.PauseTiming();
+    one.ui.destroy(host);
+    one.ui.run_posted_tasks();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK_CAPTURE(viewer_made, BM_ViewerFromKeptModel, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(viewer_made, BM_ViewerBuilt, false)->Unit(benchmark::kMicrosecond);
+
 // Ten seconds of 16 ms pulses after the shown figure left its window: the
 // paced steps and pictures it still makes (goal 0).
 void BM_FramesInTenSecondsAway(benchmark::State& state) {
@@ -163,5 +197,11 @@ BENCHMARK(BM_FramesInTenSecondsAway)->Iterations(1)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   return dori_bench::run_and_compare(argc, argv,
                                      {{"repaint vs an idle figure's frame", "BM_PlainRepaint", "BM_IdleFigureFrame"},
-                                      {"repaint vs a lobby of five idle figures", "BM_PlainRepaint", "BM_LobbyOfFiveFrame"}});
+                                      {"repaint vs a lobby of five idle figures", "BM_PlainRepaint", "BM_LobbyOfFiveFrame"},
+                                      {"repaint vs the skin decoded", "BM_PlainRepaint", "BM_SkinDecoded"},
+                                      {"repaint vs the skin's model built", "BM_PlainRepaint", "BM_SkinModelBuilt"},
+                                      {"repaint vs a viewer made from a kept model", "BM_PlainRepaint",
+                                       "viewer_made/BM_ViewerFromKeptModel"},
+                                      {"repaint vs a viewer made with its model built", "BM_PlainRepaint",
+                                       "viewer_made/BM_ViewerBuilt"}});
 }

@@ -115,6 +115,12 @@ Skin default_skin() {
   return skin;
 }
 
+std::function<void()> preparation(const Skin& skin) {
+  return [png = skin.png, slim = skin.slim, hat = dori_ui::skin3d::idle::party_hat_day()] {
+    if (png) (void)dori_ui::skin3d::idle::prepare_idle_model(*png, slim, hat);
+  };
+}
+
 std::unique_ptr<FigureMaker> viewer_maker() { return std::make_unique<ViewerMaker>(); }
 
 FigureMaker& maker() {

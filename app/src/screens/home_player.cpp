@@ -222,7 +222,10 @@ void show_skin(Ui& ui, const StageContext& stage, std::optional<figure::Skin> sk
 }
 
 void start_build(Ui& ui, const figure::Skin& skin, const StageContext& stage) {
-  widgets::background(ui, [dir = data_dir()] { return build_idle(dir); },
+  widgets::background(ui, [dir = data_dir(), prepare = figure::preparation(skin)] {
+                        prepare();
+                        return build_idle(dir);
+                      },
                       [skin, stage](Ui& u, const BuiltLook& built) {
                         player().borrow_mut()->equipped = built.equipped;
                         spawn_in(u, built.dressing, skin, look_key(skin, built.equipped), stage);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "dori/launcher/app/app.hpp"
@@ -47,6 +48,24 @@ struct Maker {
     return children.empty() ? NodeId{} : children.front();
   }
 };
+
+// Home runs the preparation on a worker while it reads the look: making the
+// figure on the UI thread then builds nothing.
+TEST(FigureMaker, TheSkinsModelIsBuiltOnTheWorkerThatPreparesIt) {
+  Maker m;
+  dori_ui::skin3d::idle::forget_idle_models();
+  std::uint64_t worker_built = 0;
+  std::jthread([prepare = preparation(m.look.skin), &worker_built] {
+    prepare();
+    worker_built = dori_ui::skin3d::idle::idle_models_built_here();
+  }).join();
+  EXPECT_EQ(worker_built, 1u);
+  const std::uint64_t before = dori_ui::skin3d::idle::idle_models_built_here();
+  const std::optional<NodeId> figure = maker().idle_viewer(m.ui, m.look);
+  ASSERT_TRUE(figure);
+  EXPECT_TRUE(control_of(m.ui, *figure));
+  EXPECT_EQ(dori_ui::skin3d::idle::idle_models_built_here(), before);
+}
 
 TEST(FigureMaker, TheIdleFigureStandsIn3DAndTakesWavesAndEmotes) {
   Maker m;

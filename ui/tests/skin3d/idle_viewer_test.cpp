@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/node.hpp"
@@ -124,6 +126,53 @@ TEST(IdleViewer, TheTourWavesAgainAfterEachWaveAndTheHatSitsOnTheHead) {
     return state->scene.node(state->scene.node(handle->model_root).children[0]).children.size();
   };
   EXPECT_EQ(head_children(true), head_children(false) + 1);
+}
+
+// A worker builds the skin's model; the viewer then made on the UI thread
+// copies it, and bending one viewer's limbs leaves the kept model and the
+// next viewer straight. An unreadable skin is never kept.
+TEST(IdleViewer, AModelPreparedOnAWorkerMakesTheViewerWithoutBuildingOnTheUiThread) {
+  forget_idle_models();
+  const std::string skin = testing::test_skin_png();
+  std::vector<std::uint32_t> narrow(63 * 63, 0xFF808080);
+  const std::string unreadable = testing::png_of(63, 63, narrow);
+  bool prepared = false, refused = true;
+  std::uint64_t worker_built = 0;
+  std::jthread([&] {
+    prepared = prepare_idle_model(testing::bytes_of(skin), false, false);
+    refused = !prepare_idle_model(testing::bytes_of(unreadable), false, false);
+    worker_built = idle_models_built_here();
+  }).join();
+  EXPECT_TRUE(prepared);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(worker_built, 1u);
+
+  const std::uint64_t before = idle_models_built_here();
+  ShownIdle bent;
+  ASSERT_TRUE(bent.viewer);
+  EXPECT_EQ(idle_models_built_here(), before) << "the UI thread built no model";
+  EXPECT_EQ(bent.hooked, 1);
+  IdleState& s = bent.state();
+  LimbRecord& arm = s.limbs[0];
+  {
+    const auto state = bent.t.ui.data_of<ViewerHandle>(*bent.viewer)->sub_scene->borrow();
+    apply_limb_bend(state->scene, arm, 60, 0);
+    ASSERT_TRUE(arm.bent);
+    EXPECT_NE(state->scene.mesh(arm.inner).points, arm.inner_unbent);
+  }
+
+  const std::shared_ptr<const IdleModel> kept = idle_model(testing::bytes_of(skin), false, false);
+  EXPECT_EQ(idle_models_built_here(), before);
+  EXPECT_EQ(kept->scene.mesh(kept->limbs[0].inner).points, kept->limbs[0].inner_unbent) << "the kept model stays straight";
+  ShownIdle next;
+  const IdleState& fresh = next.state();
+  EXPECT_EQ(next.t.ui.data_of<ViewerHandle>(*next.viewer)->sub_scene->borrow()->scene.mesh(fresh.limbs[0].inner).points,
+            fresh.limbs[0].inner_unbent);
+  EXPECT_EQ(idle_models_built_here(), before);
+
+  ShownIdle none(200, 300, unreadable);
+  EXPECT_FALSE(none.viewer);
+  EXPECT_EQ(idle_models_built_here(), before) << "nothing built from an unreadable skin";
 }
 
 // Wings as a figure wears them: the default look on the torso follower.

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <mutex>
 
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
+#include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/skin3d/skin_sheet.hpp"
 #include "dori/ui/skin3d/worn_items.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -151,12 +153,14 @@ void IdleState::animate(ui::Ui& ui, std::uint64_t now) {
   fit_camera(*this, ui, dt, now);
 }
 
-std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
-                                               std::optional<std::vector<CapeFrame>> cape_frames, BuiltHook hook) {
+namespace {
+
+// The model of a skin, built here.
+std::optional<IdleModel> build_model(std::span<const std::uint8_t> skin, bool slim, bool hat) {
   const std::optional<model::SkinPixels> sheet = model::normalize_skin(skin);
   if (!sheet) return std::nullopt;
-  auto state = std::make_shared<IdleState>();
-  scene3d::Scene3D scene;
+  IdleModel m;
+  scene3d::Scene3D& scene = m.scene;
   const scene3d::MaterialId material = add_skin_material(scene, *sheet);
   const SceneNodeId root = scene.add_node(scene3d::Group{});
   const std::array<model::PartBox, 6> parts = model::standard_parts(slim);
@@ -169,22 +173,24 @@ std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::
       scene3d::add_box_part(scene, node, material, box);
       const model::PartBox one[] = {box};
       if (const auto relief = model::build_player(scene, *sheet, one)) scene.attach(node, *relief);
-      if (i == 0 && party_hat_day()) scene.attach(node, scene3d::add_party_hat(scene, box.y - box.h / 2 - 0.02));
+      if (i == 0 && hat) scene.attach(node, scene3d::add_party_hat(scene, box.y - box.h / 2 - 0.02));
     } else {
-      state->limbs[i - 2] = add_bendable_limb(scene, node, material, box, &*sheet);
+      m.limbs[i - 2] = add_bendable_limb(scene, node, material, box, &*sheet);
     }
-    state->poses[i] = add_part_pivot(scene, node, kPivots[i]);
+    m.poses[i] = add_part_pivot(scene, node, kPivots[i]);
     scene.attach(root, node);
   }
-  const SceneNodeId torso = follower(scene, root, state->poses[model::kBody], kPivots[model::kBody]);
-  wear3d::LimbAnchors anchors{};
-  for (std::size_t i = 0; i < 6; ++i) anchors[i] = follower(scene, root, state->poses[i], kPivots[i]);
+  m.root = root;
+  m.torso = follower(scene, root, m.poses[model::kBody], kPivots[model::kBody]);
+  for (std::size_t i = 0; i < 6; ++i) m.anchors[i] = follower(scene, root, m.poses[i], kPivots[i]);
   const SceneNodeId model_node = scene.add_node(scene3d::Group{});
   scene.attach(model_node, root);
   scene.add_transform(model_node, scene3d::NodeTransform::rotation(-4, {0, 0, 0}, {1, 0, 0}));
-  const scene3d::TransformId yaw = scene.add_transform(model_node, scene3d::NodeTransform::rotation(18, {0, 0, 0}, {0, 1, 0}));
+  m.yaw = scene.add_transform(model_node, scene3d::NodeTransform::rotation(18, {0, 0, 0}, {0, 1, 0}));
+  m.model_node = model_node;
   const SceneNodeId camera = scene.add_node(scene3d::Camera{22, 0.1, 1000});
   scene.node(camera).translate = {0, -0.5, -kNearest};
+  m.camera = camera;
   const SceneNodeId top = scene.add_node(scene3d::Group{});
   scene.attach(top, model_node);
   scene.attach(top, camera);
@@ -196,6 +202,87 @@ std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::
     scene.node(light).translate = at;
     scene.attach(top, light);
   }
+  m.top = top;
+  // The meshes' tangent frames too: the first picture of each viewer finds them.
+  for (scene3d::MeshId id = 0; id < scene.meshes.size(); ++id) {
+    if (std::ranges::find(scene.free_meshes, id) == scene.free_meshes.end()) (void)scene3d::mesh::corner_frames(scene, id);
+  }
+  return m;
+}
+
+// The models made last, newest first: a viewer made again (Home shown
+// again, the look rebuilt, a lobby) and one prepared on a worker find theirs.
+struct Kept {
+  std::vector<std::uint8_t> skin;
+  bool slim = false, hat = false;
+  std::shared_ptr<const IdleModel> model;
+};
+constexpr std::size_t kKeptModels = 6;  // the player and a lobby of five
+
+struct Models {
+  std::mutex mutex;
+  std::vector<Kept> kept;
+};
+Models& models() {
+  static Models m;
+  return m;
+}
+
+std::uint64_t& built_here() {
+  thread_local std::uint64_t count = 0;
+  return count;
+}
+
+std::shared_ptr<const IdleModel> find_kept(std::span<const std::uint8_t> skin, bool slim, bool hat) {
+  Models& m = models();
+  const std::lock_guard lock(m.mutex);
+  const auto it = std::find_if(m.kept.begin(), m.kept.end(), [&](const Kept& k) {
+    return k.slim == slim && k.hat == hat && std::ranges::equal(k.skin, skin);
+  });
+  if (it == m.kept.end()) return nullptr;
+  std::rotate(m.kept.begin(), it, it + 1);
+  return m.kept.front().model;
+}
+
+}  // namespace
+
+std::shared_ptr<const IdleModel> idle_model(std::span<const std::uint8_t> skin, bool slim, bool hat) {
+  if (auto found = find_kept(skin, slim, hat)) return found;
+  std::optional<IdleModel> built = build_model(skin, slim, hat);
+  if (!built) return nullptr;
+  ++built_here();
+  auto model = std::make_shared<const IdleModel>(std::move(*built));
+  Models& m = models();
+  const std::lock_guard lock(m.mutex);
+  m.kept.insert(m.kept.begin(), Kept{{skin.begin(), skin.end()}, slim, hat, model});
+  if (m.kept.size() > kKeptModels) m.kept.pop_back();
+  return model;
+}
+
+bool prepare_idle_model(std::span<const std::uint8_t> skin, bool slim, bool hat) {
+  return idle_model(skin, slim, hat) != nullptr;
+}
+
+std::uint64_t idle_models_built_here() { return built_here(); }
+
+void forget_idle_models() {
+  Models& m = models();
+  const std::lock_guard lock(m.mutex);
+  m.kept.clear();
+}
+
+std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
+                                               std::optional<std::vector<CapeFrame>> cape_frames, BuiltHook hook) {
+  const std::shared_ptr<const IdleModel> model = idle_model(skin, slim, party_hat_day());
+  if (!model) return std::nullopt;
+  auto state = std::make_shared<IdleState>();
+  state->poses = model->poses;
+  state->limbs = model->limbs;
+  scene3d::Scene3D scene = model->scene;
+  const SceneNodeId root = model->root, torso = model->torso, model_node = model->model_node, camera = model->camera,
+                    top = model->top;
+  const scene3d::TransformId yaw = model->yaw;
+  const wear3d::LimbAnchors anchors = model->anchors;
   std::vector<CapeFrame> frames = cape_frames.value_or(std::vector<CapeFrame>{});
   const std::optional<scene3d::CapeParts> cape = add_cape_of(scene, frames);
   if (cape) scene.attach(torso, cape->group);

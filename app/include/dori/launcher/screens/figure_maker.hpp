@@ -7,6 +7,7 @@
 // member's look comes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,11 @@ class FigureMaker {
   // Keeps the aura's effect running on the figure while it is shown.
   virtual void attach_aura(dori_ui::ui::Ui& ui, NodeId figure, std::string_view aura) = 0;
 };
+
+// The heavy part of making the skin's idle figure (decoding the skin,
+// building its meshes), to run on a worker before the figure is asked for;
+// made on the UI thread (it reads today's party hat there).
+std::function<void()> preparation(const Skin& skin);
 
 // A maker of the 3-D viewers, the one in use unless another was set.
 std::unique_ptr<FigureMaker> viewer_maker();

@@ -16,6 +16,7 @@
 #include "dori/ui/skin3d/bend.hpp"
 #include "dori/ui/skin3d/idle_pose.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
+#include "dori/ui/skin3d/worn_items.hpp"
 #include "dori/ui/ui_random.hpp"
 
 namespace dori_ui::skin3d::idle {
@@ -58,10 +59,34 @@ struct IdleState {
   void animate(ui::Ui& ui, std::uint64_t now);
 };
 
+// The figure's scene as a skin makes it (decoded, meshes and limb slices
+// built), before a viewer holds a copy; pure data, made on any thread.
+struct IdleModel {
+  scene3d::Scene3D scene;
+  scene3d::SceneNodeId root = 0, torso = 0, model_node = 0, camera = 0, top = 0;
+  scene3d::TransformId yaw = 0;
+  wear3d::LimbAnchors anchors{};
+  std::array<PartPose, 6> poses{};
+  std::array<LimbRecord, 4> limbs{};
+};
+
+// The model of the skin: from the recent ones kept when made before (on
+// any thread), else built here and kept. None when the skin cannot be read.
+std::shared_ptr<const IdleModel> idle_model(std::span<const std::uint8_t> skin, bool slim, bool hat);
+// Builds and keeps the skin's model ahead of its viewer; for worker threads,
+// so that the viewer made later on the UI thread only copies it. False when
+// the skin cannot be read.
+bool prepare_idle_model(std::span<const std::uint8_t> skin, bool slim, bool hat);
+// Models this thread built (not found kept).
+std::uint64_t idle_models_built_here();
+// Drops the kept models (the next viewer of each skin builds again).
+void forget_idle_models();
+
 using BuiltHook = std::function<void(ui::Ui&, const std::shared_ptr<scene3d::view::SubScene>&, scene3d::SceneNodeId)>;
 
 // The viewer's node, none when the skin cannot be read (the hook is then
-// never called); the hook gets the torso follower.
+// never called); the hook gets the torso follower. The model comes from
+// `idle_model` (with today's party hat).
 std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
                                                std::optional<std::vector<CapeFrame>> cape_frames, BuiltHook hook);
 
