@@ -98,6 +98,7 @@ class ViewerMaker final : public FigureMaker {
     wave(ui, *viewer);
   }
   void attach_aura(Ui&, NodeId, std::string_view) override {}
+  std::function<void()> preparation(const Skin& skin) override { return figure::preparation(skin); }
 };
 
 std::mutex g_mutex;

@@ -222,7 +222,7 @@ void show_skin(Ui& ui, const StageContext& stage, std::optional<figure::Skin> sk
 }
 
 void start_build(Ui& ui, const figure::Skin& skin, const StageContext& stage) {
-  widgets::background(ui, [dir = data_dir(), prepare = figure::preparation(skin)] {
+  widgets::background(ui, [dir = data_dir(), prepare = figure::maker().preparation(skin)] {
                         prepare();
                         return build_idle(dir);
                       },

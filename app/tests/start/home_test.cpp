@@ -179,6 +179,10 @@ class Home : public ::testing::Test {
     w_.world.pulses(2);
     ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
     ASSERT_TRUE(w_.world.settle());
+    // A completion the settling ran may start an entrance of its own (the
+    // player's figure comes once its look is read).
+    w_.world.pulses(2);
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
     testing::rewind_endless(ui());
     w_.world.pulse();
     ui().layout();

@@ -69,11 +69,16 @@ class FigureMaker {
   virtual void dress_member(dori_ui::ui::Ui& ui, NodeId figure, const Look& look) = 0;
   // Keeps the aura's effect running on the figure while it is shown.
   virtual void attach_aura(dori_ui::ui::Ui& ui, NodeId figure, std::string_view aura) = 0;
+  // The heavy part of making the skin's idle figure (decoding the skin,
+  // building its meshes), to run on a worker before the figure is asked
+  // for; made on the UI thread. Nothing to prepare by default.
+  virtual std::function<void()> preparation(const Skin&) {
+    return [] {};
+  }
 };
 
-// The heavy part of making the skin's idle figure (decoding the skin,
-// building its meshes), to run on a worker before the figure is asked for;
-// made on the UI thread (it reads today's party hat there).
+// The 3-D maker's preparation of the skin's idle figure (it reads today's
+// party hat, so it is made on the UI thread).
 std::function<void()> preparation(const Skin& skin);
 
 // A maker of the 3-D viewers, the one in use unless another was set.
