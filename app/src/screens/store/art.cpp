@@ -1,17 +1,13 @@
 #include "dori/launcher/screens/store/art.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <span>
 #include <utility>
 #include <vector>
 #include <cmath>
 #include <system_error>
 
+#include "dori/core/files/files.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/thread.hpp"
@@ -38,29 +34,6 @@ void CardCache::forget_prefixed(const std::string& prefix) {
 
 namespace {
 
-// A new file "{name}.{n}.tmp" beside the target, made with O_EXCL so two
-// writes of one target never share it; its descriptor, -1 on failure.
-int unique_temporary(const std::filesystem::path& target, std::filesystem::path& made) {
-  static std::atomic<std::uint64_t> counter{0};
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    made = target;
-    made += "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Removes the oldest files of the folder beyond the newest `keep`.
 void keep_newest(const std::filesystem::path& folder, std::size_t keep) {
   std::error_code ec;
@@ -82,19 +55,9 @@ void keep_newest(const std::filesystem::path& folder, std::size_t keep) {
 bool write_card_png(const dori_ui::image::Image& picture, const std::filesystem::path& target, std::size_t keep) {
   const std::optional<std::vector<std::uint8_t>> png = picture.encode_png();
   if (!png) return false;
-  std::error_code ec;
-  std::filesystem::create_directories(target.parent_path(), ec);
-  if (ec) return false;
-  std::filesystem::path temporary;
-  const int fd = unique_temporary(target, temporary);
-  if (fd < 0) return false;
-  const bool written = write_all(fd, *png);
-  const bool closed = ::close(fd) == 0;
-  if (written && closed) std::filesystem::rename(temporary, target, ec);
-  if (!written || !closed || ec) {
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
+  // A unique temporary beside the target and a rename: two renders of one
+  // card never share a file.
+  if (!dori_core::files::write_atomic(target, std::string(png->begin(), png->end()))) return false;
   keep_newest(target.parent_path(), keep);
   return true;
 }
