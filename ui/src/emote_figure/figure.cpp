@@ -74,27 +74,37 @@ double yaw_at(double t) { return 28 + 12 * std::sin(0.6 * t); }
 
 double spinner_angle(double t) { return std::fmod(-360 * t, 360); }
 
+std::uint32_t glyph_count(const emotes::FxEvent& event) {
+  return event.count < 3 ? 1 : std::min<std::uint32_t>(event.count / 3, 6);
+}
+
+std::vector<const emotes::FxEvent*> due_events(const Emote& emote, double cycle, double previous, double t) {
+  std::vector<const emotes::FxEvent*> due;
+  if (emote.events.empty() || !(cycle > 0) || !std::isfinite(cycle)) return due;
+  const double last = std::floor(t / cycle);
+  for (double k = std::max(std::floor(std::max(previous, 0.0) / cycle), last - kMaxMissedCycles + 1); k <= last; ++k) {
+    for (const emotes::FxEvent& event : emote.events) {
+      const double at = k * cycle + event.t;
+      if (previous < at && at <= t) due.push_back(&event);
+    }
+  }
+  return due;
+}
+
 void FigureState::fire_events(const Emote& emote, const Pose& pose, const Layout& layout, double t) {
   const double prev = previous.value_or(-1);
   previous = t;
-  const double cycle = cycle_length(emote);
-  if (!emote.events.empty() && cycle > 0 && std::isfinite(cycle)) {
-    const double last = std::floor(t / cycle);
-    for (double k = std::max(std::floor(std::max(prev, 0.0) / cycle), last - kMaxMissedCycles + 1); k <= last; ++k) {
-      for (const emotes::FxEvent& event : emote.events) {
-        const double at = k * cycle + event.t;
-        if (!(prev < at && at <= t)) continue;
-        const Point3 a = anchor_point(anchor_name(event.at), pose);
-        const double ax = layout.screen_x(a.x), ay = layout.screen_y(a.y);
-        const std::uint32_t m = event.count < 3 ? 1 : std::min<std::uint32_t>(event.count / 3, 6);
-        for (std::uint32_t i = 0; i < m; ++i) {
-          auto [glyph, color] = event_glyph(event);
-          const double spread = std::max(event.radius * 16 * layout.s, 2.0);
-          const double r1 = ui_random(), r2 = ui_random(), r3 = ui_random(), r4 = ui_random(), r5 = ui_random();
-          particles.push_back({std::move(glyph), color, (r1 - 0.5) * spread + ax, (r2 - 0.5) * spread + ay,
-                               (r3 - 0.5) * 10, -60 * event.speed - 12 - 8 * r4, t, 0.9 + 0.5 * r5});
-        }
-      }
+  for (const emotes::FxEvent* due : due_events(emote, cycle_length(emote), prev, t)) {
+    const emotes::FxEvent& event = *due;
+    const Point3 a = anchor_point(anchor_name(event.at), pose);
+    const double ax = layout.screen_x(a.x), ay = layout.screen_y(a.y);
+    const std::uint32_t m = glyph_count(event);
+    for (std::uint32_t i = 0; i < m; ++i) {
+      auto [glyph, color] = event_glyph(event);
+      const double spread = std::max(event.radius * 16 * layout.s, 2.0);
+      const double r1 = ui_random(), r2 = ui_random(), r3 = ui_random(), r4 = ui_random(), r5 = ui_random();
+      particles.push_back({std::move(glyph), color, (r1 - 0.5) * spread + ax, (r2 - 0.5) * spread + ay,
+                           (r3 - 0.5) * 10, -60 * event.speed - 12 - 8 * r4, t, 0.9 + 0.5 * r5});
     }
   }
   if (particles.size() > kMaxParticles) {

@@ -24,30 +24,34 @@ void write_turn(ui::Ui& ui, const ViewerHandle& handle) {
   SubScene::invalidate(handle.sub_scene, ui);
 }
 
-void add_pointer_handlers(ui::Ui& ui, const ViewerHandle& handle, const std::shared_ptr<bool>& interacted) {
+}  // namespace
+
+void add_orbit_handlers(ui::Ui& ui, const ViewerHandle& handle, double nearest, std::shared_ptr<bool> interacted) {
   const node::NodeId host = handle.sub_scene->host;
-  ui.set_event_handler(host, event::EventType::Pressed, [handle, interacted](ui::Ui&, event::InputEvent& ev) {
+  ui.node(host)->pick_on_bounds = 1;
+  const auto touched = [interacted] {
+    if (interacted) *interacted = true;
+  };
+  ui.set_event_handler(host, event::EventType::Pressed, [handle, touched](ui::Ui&, event::InputEvent& ev) {
     *handle.last_x = ev.scene_x;
-    *interacted = true;
+    touched();
   });
-  ui.set_event_handler(host, event::EventType::Dragged, [handle, interacted](ui::Ui& u, event::InputEvent& ev) {
+  ui.set_event_handler(host, event::EventType::Dragged, [handle, touched](ui::Ui& u, event::InputEvent& ev) {
     *handle.yaw += (ev.scene_x - *handle.last_x) * kDegreesPerPixel;
     write_turn(u, handle);
     *handle.last_x = ev.scene_x;
-    *interacted = true;
+    touched();
   });
-  ui.add_event_handler(host, event::EventType::Scroll, [handle](ui::Ui& u, event::InputEvent& ev) {
+  ui.add_event_handler(host, event::EventType::Scroll, [handle, nearest](ui::Ui& u, event::InputEvent& ev) {
     {
       const SubScene::Borrow state = handle.sub_scene->borrow();
       double& z = state->scene.node(handle.camera).translate[2];
-      z = std::clamp(z + ev.delta_y * 0.15, kCameraFarthest, kCameraNearest);
+      z = std::clamp(z + ev.delta_y * 0.15, kCameraFarthest, nearest);
     }
     SubScene::invalidate(handle.sub_scene, u);
     ev.consumed = true;
   });
 }
-
-}  // namespace
 
 void AutoTurn::step(ui::Ui& ui, std::uint64_t now) {
   const InUse guard(busy);
@@ -107,7 +111,7 @@ std::optional<node::NodeId> create_viewer_with(ui::Ui& ui, std::span<const std::
   if (auto built = std::exchange(options.on_built, nullptr)) built(ui, sub, root);
   wear3d::attach(ui, sub, root, std::nullopt, slim);
   const auto interacted = std::make_shared<bool>(false);
-  if (options.drag) add_pointer_handlers(ui, *handle, interacted);
+  if (options.drag) add_orbit_handlers(ui, *handle, kCameraNearest, interacted);
   if (options.auto_rotate) {
     auto turning = std::make_shared<AutoTurn>(AutoTurn{*handle, interacted});
     ui.set_data(host, turning);

@@ -3,6 +3,7 @@
 // render gate open, and skins and capes made in code.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,15 +76,24 @@ struct ShownViewer {
   node::NodeId pane = t.ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {}, {});
   std::optional<node::NodeId> viewer;
 
-  explicit ShownViewer(skin3d::ViewerOptions options, std::string skin = test_skin_png(), bool slim = false,
-                       double width = 200, double height = 300) {
+  // Any viewer that the maker puts into the pane.
+  using Make = std::function<std::optional<node::NodeId>(ui::Ui&, node::NodeId pane)>;
+  explicit ShownViewer(const Make& make, double width = 200, double height = 300) {
     render_gate::gate() = render_gate::Gate{};
     t.show(pane, width, height);
-    viewer = skin3d::create_viewer_with(t.ui, bytes_of(skin), slim, std::move(options));
-    if (viewer) t.ui.insert_child(pane, ui::Ui::kEnd, *viewer);
+    viewer = make(t.ui, pane);
     t.ui.layout();
     t.ui.run_posted_tasks();
   }
+  explicit ShownViewer(skin3d::ViewerOptions options, std::string skin = test_skin_png(), bool slim = false,
+                       double width = 200, double height = 300)
+      : ShownViewer(
+            [&](ui::Ui& ui, node::NodeId into) {
+              std::optional<node::NodeId> made = skin3d::create_viewer_with(ui, bytes_of(skin), slim, std::move(options));
+              if (made) ui.insert_child(into, ui::Ui::kEnd, *made);
+              return made;
+            },
+            width, height) {}
   ~ShownViewer() { render_gate::gate() = render_gate::Gate{}; }
   ShownViewer(const ShownViewer&) = delete;
   ShownViewer& operator=(const ShownViewer&) = delete;

@@ -51,6 +51,15 @@ inline constexpr std::size_t kMaxParticles = 40;
 // be gone again under the particle cap.
 inline constexpr double kMaxMissedCycles = 64;
 
+// How many glyphs an event throws: one below a count of 3, else a third
+// of it, at most 6.
+std::uint32_t glyph_count(const dori_core::data::emotes::FxEvent& event);
+// The events due in (previous, t] seconds of an emote that repeats every
+// `cycle` seconds (previous -1 before the first frame): each passed
+// cycle's in list order, of the last `kMaxMissedCycles` cycles at most.
+std::vector<const dori_core::data::emotes::FxEvent*> due_events(const Emote& emote, double cycle, double previous,
+                                                                double t);
+
 // Seconds of one play of the emote, and of one cycle (a non-looping emote
 // stands still for 0.9 s after each play).
 double play_length(const Emote& emote);

@@ -49,6 +49,13 @@ inline constexpr double kDegreesPerPixel = 0.5;
 inline constexpr double kTurnPerSecond = 18;
 inline constexpr std::uint64_t kRestNs = 3'000'000'000;
 
+// A turntable viewer's pointer handlers, the host picking the pointer all
+// over its bounds: a press remembers the x, a drag
+// turns by `kDegreesPerPixel` a pixel, the wheel moves the camera between
+// `kCameraFarthest` and `nearest`; a press or drag sets `interacted` when
+// given.
+void add_orbit_handlers(ui::Ui& ui, const ViewerHandle& handle, double nearest, std::shared_ptr<bool> interacted);
+
 // The auto-rotation of a viewer, kept on its node as typed data.
 struct AutoTurn {
   ViewerHandle handle;
