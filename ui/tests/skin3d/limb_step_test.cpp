@@ -106,5 +106,17 @@ TEST(LimbStep, GoldenFlamesOnTheHandsAndWindAtTheFeetAfterOneSecond) {
   }
 }
 
+TEST(LimbStep, GoldenBoltsOnSlimHandsAtHalfASecond) {
+  WithEffects v({{"voltgloves", -1}}, disc_sheet(), true);
+  v.pulse(16ms);
+  v.pulse(500ms);
+  ASSERT_TRUE(v.shown());
+  {
+    const scene3d::view::SubScene::Borrow state = v.handle().sub_scene->borrow();
+    state->scene.node(v.handle().camera).translate = {0, 0, -60};
+  }
+  EXPECT_TRUE(testing::matches_exactly(v.picture(200, 240), "limb_fx_voltgloves_t05"));
+}
+
 }  // namespace
 }  // namespace dori_ui::skin3d::limb_fx

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,8 +15,13 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <span>
 #include <utility>
+#include <variant>
 #include <vector>
+
+#include "dori/core/env.hpp"
+#include "dori/ui/node/node_id.hpp"
 
 #include "dori/ui/scene3d/mesh.hpp"
 #include "dori/ui/scene3d/scene.hpp"
@@ -127,5 +133,53 @@ scene3d::Mesh quads_mesh(const std::vector<EffectQuad>& quads, SpriteAtlas& atla
 // Every worn effect's quads for both limbs at t, moved onto the figure
 // (corners times 16 plus the limb's anchor), sprites above 255 first.
 std::vector<EffectQuad> figure_quads(const std::vector<WornEffect>& effects, float t, bool slim);
+
+// The pages that show the effects on a player viewer, each with the
+// source its effects come from.
+// The store's wear item: the item's effect (none: the viewer alone) in the
+// item's colour, seen from behind for back items.
+struct StorePage {
+  std::string item_id;
+  std::optional<std::string> effect;
+  bool from_behind = false;
+};
+// The locker's skin viewer: what the player wears on wrist and ankle.
+struct SkinPage {
+  double start_angle = 25;
+};
+// The locker's outfit viewer: what the outfit's data folder wears.
+struct OutfitPage {
+  double start_angle = 25;
+  std::filesystem::path data_dir;
+};
+using Page = std::variant<StorePage, SkinPage, OutfitPage>;
+
+// The effects of the items in the "wrist" and "ankle" slots, in that
+// order, with their colours. Reads the wear settings: not on the UI thread.
+std::vector<WornEffect> equipped_effects(const std::filesystem::path& data_dir);
+// The page's effect list as its source gives it now (the player's data
+// folder for the store and skin pages). Reads files: not on the UI thread.
+std::vector<WornEffect> page_effects(const Page& page, const std::filesystem::path& data_dir);
+// How many effect lists this process has read.
+std::uint64_t effect_list_reads();
+
+// What attach settled for a viewer, on its node: whether the settings were
+// read, the effect node when effects play, the reads the limb step asked
+// for and the lists that reached it (the first one's included).
+struct Attached {
+  bool decided = false;
+  std::optional<scene3d::SceneNodeId> effect_node;
+  std::uint64_t requests = 0;
+  std::uint64_t lists = 0;
+};
+
+// A player viewer for the page in the target (its only child), none for a
+// gone target or a skin that does not read. Unless the store page has no
+// effect, a worker reads the launcher settings and the first effect list;
+// back on the UI thread the effects start unless `performanceMode` is on.
+// Later lists are read behind the limb step on workers, so the UI thread
+// never waits for a file.
+std::optional<node::NodeId> attach(ui::Ui& ui, node::NodeId target, std::optional<std::span<const std::uint8_t>> skin,
+                                   bool slim, const dori_core::Env& env, Page page);
 
 }  // namespace dori_ui::skin3d::limb_fx
