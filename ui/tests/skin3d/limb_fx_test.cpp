@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "dori/ui/scene3d/texture.hpp"
@@ -90,6 +91,30 @@ TEST(LimbFx, OnTheFigureQuadsAreScaledUpToTheLimbAnchorsWithSpritesOfTheSecondFa
   EXPECT_GT(min_y, 4) << "the feet's effect hangs below the hips at y = 4";
 }
 
+TEST(LimbFx, EachGroupDrawsWithItsHalfWidthAtItsLimbsAnchors) {
+  struct Case {
+    const char* name;
+    bool slim;
+    float w, x, y;
+  };
+  for (const Case& c : {Case{"voltgloves", true, 1.5f, 5.5f, -6}, Case{"voltgloves", false, 2, 6, -6},
+                        Case{"galeboots", true, 2, 2, 4}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.slim ? " slim" : ""));
+    std::vector<EffectQuad> expected;
+    for (const int side : {0, 1}) {
+      for (EffectQuad q : quads_of(c.name, side, -1, 0.5f, c.w)) {
+        for (std::size_t k = 0; k < 12; ++k) {
+          const float anchor = k % 3 == 0 ? (side ? c.x : -c.x) : k % 3 == 1 ? c.y : 0;
+          q.corners[k] = q.corners[k] * 16 + anchor;
+        }
+        expected.push_back(q);
+      }
+    }
+    std::stable_partition(expected.begin(), expected.end(), [](const EffectQuad& q) { return q.sprite > 255; });
+    EXPECT_EQ(figure_quads({{c.name, -1}}, 0.5f, c.slim), expected);
+  }
+}
+
 std::shared_ptr<wings3d::Atlas> test_sheet() {
   auto sheet = std::make_shared<wings3d::Atlas>();
   sheet->width = 256;
@@ -103,6 +128,7 @@ std::shared_ptr<wings3d::Atlas> test_sheet() {
 TEST(SpriteAtlas, TilesGoToKeysInOrderUntilTheAtlasIsFull) {
   SpriteAtlas atlas(test_sheet());
   EXPECT_FALSE(atlas.tile(0, -1, 0.04f)) << "level 0";
+  EXPECT_FALSE(atlas.tile(0, -1, 0.049f)) << "still level 0";
   EXPECT_FALSE(atlas.dirty);
   EXPECT_EQ(atlas.tile(0, -1, 1.0f), 0u);
   EXPECT_TRUE(atlas.dirty);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "dori/core/env.hpp"
 #include "dori/ui/skin3d/limb_fx.hpp"
@@ -82,6 +84,44 @@ TEST(LimbStep, RunsEvery25MsAtMostAndReadsItsEffectsEverySixthRun) {
   WithEffects none({});
   none.pulse(16ms);
   EXPECT_FALSE(none.shown()) << "no effect, no quads";
+}
+
+TEST(LimbStep, AnAtlasAboutToOverflowStartsAfreshSoEveryVisibleQuadKeepsATile) {
+  // Flames whose tint changes at every read of the list: new keys run after
+  // run, more than one atlas holds.
+  testing::ShownViewer v([] {
+    ViewerOptions o;
+    o.auto_rotate = false;
+    return o;
+  }());
+  std::int32_t tint = 0x102030;
+  std::vector<WornEffect> effects;
+  const scene3d::SceneNodeId node = start_limb_step(v.t.ui, v.handle(), disc_sheet(), [&] {
+    tint += 0x0B0907;
+    effects = {{"flamegloves", tint}};
+    return effects;
+  }, false);
+  std::uint64_t elapsed = 0;
+  std::set<std::tuple<std::uint32_t, std::int32_t, long>> keys;
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    v.pulse(run ? 30ms : 16ms);
+    if (run) elapsed += 30'000'000;
+    const float t = static_cast<float>(static_cast<double>(elapsed) / 1e9);
+    const std::vector<EffectQuad> quads = figure_quads(effects, t, false);
+    ASSERT_LE(quads.size(), SpriteAtlas::kTiles);
+    std::size_t drawn = 0;
+    for (const EffectQuad& q : quads) {
+      const long level = std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 10);
+      if (level == 0) continue;
+      ++drawn;
+      keys.emplace(q.sprite, static_cast<std::int32_t>(static_cast<std::uint32_t>(q.colour) & 0xFFFFFFu), level);
+    }
+    const scene3d::view::SubScene::Borrow state = v.handle().sub_scene->borrow();
+    EXPECT_EQ(state->scene.mesh(std::get<scene3d::MeshView>(state->scene.node(node).kind).mesh).points.size(),
+              drawn * 12);
+  }
+  EXPECT_GT(keys.size(), SpriteAtlas::kTiles) << "more tiles than one atlas holds";
 }
 
 TEST(LimbStep, GoldenFlamesOnTheHandsAndWindAtTheFeetAfterOneSecond) {
