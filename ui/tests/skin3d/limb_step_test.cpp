@@ -89,11 +89,14 @@ TEST(LimbStep, RunsEvery25MsAtMostAndReadsItsEffectsEverySixthRun) {
 TEST(LimbStep, AnAtlasAboutToOverflowStartsAfreshSoEveryVisibleQuadKeepsATile) {
   // Flames whose tint changes at every read of the list: new keys run after
   // run, more than one atlas holds.
-  testing::ShownViewer v([] {
-    ViewerOptions o;
-    o.auto_rotate = false;
-    return o;
-  }());
+  // A small window: sixty frames are rendered.
+  testing::ShownViewer v(
+      [] {
+        ViewerOptions o;
+        o.auto_rotate = false;
+        return o;
+      }(),
+      testing::test_skin_png(), false, 40, 60);
   std::int32_t tint = 0x102030;
   std::vector<WornEffect> effects;
   const scene3d::SceneNodeId node = start_limb_step(v.t.ui, v.handle(), disc_sheet(), [&] {
