@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("slider_step_to_frame", slider_step_to_frame)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio("a slider step to its frame", "repaint", "slider_step_to_frame");
   const std::size_t during_drag = wing_writes.load();
   // The release: one write.
   const dori_ui::node::NodeId size = made.ui().lookup_all(made.page, ".slider").front();
@@ -122,12 +123,12 @@ int main(int argc, char** argv) {
 
   made.open(locker::kHeadwear);
   benchmark::ClearRegisteredBenchmarks();
-  benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("repaint_headwear", repaint)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("headwear_300_build_and_layout", headwear_build_and_layout)
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratio("a slider step to its frame", "repaint", "slider_step_to_frame");
-  reporter.print_ratio("HEADWEAR with 300 hats built and laid out", "repaint", "headwear_300_build_and_layout");
+  reporter.print_ratio("HEADWEAR with 300 hats built and laid out", "repaint_headwear",
+                       "headwear_300_build_and_layout");
 
   const std::size_t before = wear_notices.load();
   for (int i = 0; i < 10; ++i) locker::rebuild(made.ui(), made.page);
