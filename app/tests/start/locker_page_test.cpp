@@ -154,7 +154,7 @@ TEST(LockerPage, SkinsAndLockerChooseTheKindAndTheColumnShowsTwelveTabs) {
   EXPECT_EQ(w.active_tab(), "Wings") << "\"locker\" keeps the kind selected last";
   EXPECT_EQ(w.tab_names(), (std::vector<std::string>{"Skin", "Cloaks", "Wings", "Auras", "Emotes", "Kill effect",
                                                      "Headwear", "Bodywear", "Pets", "Shield", "Badges", "Name style"}));
-  for (const char* text : {"Locker", "Wings", "0", "Get more", "None"}) EXPECT_TRUE(w.shows(text)) << text;
+  for (const char* text : {"Locker", "Wings", "0", "Get more", "No wings yet"}) EXPECT_TRUE(w.shows(text)) << text;
   w.open("home");
   w.open("skins");
   EXPECT_EQ(w.active_tab(), "Skin") << "\"skins\" opens the SKIN kind";
@@ -526,6 +526,8 @@ TEST(LockerPage, ClicksOnTabsAndCellsByButton) {
   EXPECT_EQ(w.active_tab(), "Name style");
   EXPECT_EQ(locker::state()->selected_kind, 4);
 
+  // NAME STYLE holds the editor, not cells: back to SKIN's "None" cell.
+  locker::select_kind(w.ui(), page, locker::kSkin);
   ASSERT_TRUE(w.shell.settle_motion());
   w.ui().layout();
   const std::vector<NodeId> cells = w.ui().lookup_all(page, ".locker-cell-worn");

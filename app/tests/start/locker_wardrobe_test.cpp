@@ -34,6 +34,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -91,13 +92,7 @@ struct WardrobeWorld {
 
   Ui& ui() { return shell.ui(); }
   fs::path data_dir() const { return shell.data_dir(); }
-  NodeId open(std::uint8_t kind) {
-    locker::state()->selected_kind = kind;
-    shell.app->navigate(ui(), "locker");
-    EXPECT_TRUE(shell.settle_motion());
-    ui().layout();
-    return page();
-  }
+  NodeId open(std::uint8_t kind) { return open_locker(shell, kind); }
   NodeId page() { return shell.shown_page(); }
   NodeId body() { return ui().children(page()).front(); }
   // The newest toast's text and its icon badge's style; empty without one.

@@ -6,8 +6,11 @@
 
 #include "dori/launcher/screens/locker/action_menu.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -96,6 +99,15 @@ NodeId get_more_button(Ui& ui) {
   return button;
 }
 
+std::string coin_price(const std::string& key, std::int64_t fallback) {
+  const app::AppPtr& app = app::app();
+  std::int64_t value = fallback;
+  if (app->net() && app->net()->store) {
+    value = dori_net::social::store::value_of(*app->net()->store, key, static_cast<std::int32_t>(fallback));
+  }
+  return screens::store::format_thousands(value) + " Dori Coins";
+}
+
 NodeId muted_label(Ui& ui, std::string_view text) { return text_label(ui, "t-muted", text); }
 
 NodeId tile_grid(Ui& ui) {
@@ -104,13 +116,17 @@ NodeId tile_grid(Ui& ui) {
   return grid;
 }
 
-NodeId section_scroll(Ui& ui, NodeId panel, const std::vector<NodeId>& column) {
-  const NodeId content = ui.vbox(column, 16);
+NodeId scroll_of(Ui& ui, NodeId content) {
   const NodeId scroll = ui.scroll_pane(content);
   ui.add_class(scroll, "scroll-pane");
   ui.set_fit_to_width(scroll);
   ui.set_hbar_policy(scroll);
   ui.set_vgrow(scroll, 2);
+  return scroll;
+}
+
+NodeId section_scroll(Ui& ui, NodeId panel, const std::vector<NodeId>& column) {
+  const NodeId scroll = scroll_of(ui, ui.vbox(column, 16));
   ui.insert_child(panel, ui.children(panel).size(), scroll);
   return scroll;
 }

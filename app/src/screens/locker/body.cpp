@@ -29,6 +29,7 @@
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/layout/area.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -62,9 +63,7 @@ NodeId kind_icon(Ui& ui, std::string_view name, bool worn) {
 // An empty node of the asked size: where art made elsewhere goes.
 NodeId art_box(Ui& ui, double width, double height) {
   const NodeId box = ui.stack_pane({});
-  ui.set_min_size(box, width, height);
-  ui.set_pref_size(box, width, height);
-  ui.set_max_size(box, width, height);
+  dori_ui::layout::set_fixed_size(ui, box, width, height);
   return box;
 }
 
@@ -122,11 +121,8 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
       return worn.wings ? art_box(ui, 32, 32) : kind_icon(ui, "wings", false);
     case 3:
       return worn.aura ? art_box(ui, 49.4, 38) : kind_icon(ui, "aura", false);
-    case 4: {
-      auto source = std::make_shared<const std::function<std::optional<dori_core::shared::name_style::NameStyle>()>>(
-          [] { return std::optional(name_style_editor::current()); });
-      return name_preview::create(ui, "Aa", std::move(source), true, 13, 26);
-    }
+    case 4:
+      return name_preview::create(ui, "Aa", current_style_source(), true, 13, 26);
     case 5:
       return worn.wheel_filled ? art_box(ui, 38, 38) : kind_icon(ui, "sparkles", false);
     case 6: {
@@ -161,6 +157,13 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
 // The selected kind's section; the kinds not filled in yet get their panel.
 NodeId section_for(Ui& ui, NodeId page, std::uint8_t kind) {
   switch (kind) {
+    case 2: return wings_section(ui, page);
+    case 3: return auras_section(ui, page);
+    case kNameStyle: return name_style_section(ui);
+    case kEmotes: return emotes_section(ui, page);
+    case 6: return kill_fx_section(ui, page);
+    case kHeadwear: return wear_section(ui, page, true);
+    case kBodywear: return wear_section(ui, page, false);
     case kPets: return pets_section(ui, page);
     case kShield: return shields_section(ui, page);
     case kBadges: return badges_section(ui, page);
@@ -317,11 +320,14 @@ NodeId build(Ui& ui, NodeId page) {
   ui.set_max_width(kinds, 186);
   dori_ui::glass::glass_panel(ui, kinds, 24);
 
-  // The preview stage (and the name preview panel for NAME STYLE) fills in
-  // with the stage's own builder; until then its place is an empty pane.
-  const NodeId stage = ui.stack_pane({});
-  ui.add_class(stage, "locker-stage");
-  ui.set_min_width(stage, 300);
+  // NAME STYLE shows the name preview panel in the stage's place; the
+  // preview stage of the other kinds fills in with the stage's own builder,
+  // until then its place is an empty pane.
+  const NodeId stage = kind == kNameStyle ? name_preview_panel(ui) : ui.stack_pane({});
+  if (kind != kNameStyle) {
+    ui.add_class(stage, "locker-stage");
+    ui.set_min_width(stage, 300);
+  }
   ui.set_vgrow(stage, 2);
   ui.set_hgrow(stage, 0);
   ui.set_min_height(stage, 220);

@@ -11,10 +11,7 @@
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
-#include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/widgets/small.hpp"
-#include "dori/net/core/context.hpp"
-#include "dori/net/social/store.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "screens/locker/cosmetics.hpp"
 
@@ -25,16 +22,6 @@ using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 
 constexpr double kNotOwned = 0.45;
-
-// The store's price of an item key, the default while the store has none.
-std::string coins(const std::string& key, std::int64_t fallback) {
-  const app::AppPtr& app = app::app();
-  std::int64_t value = fallback;
-  if (app->net() && app->net()->store) {
-    value = dori_net::social::store::value_of(*app->net()->store, key, static_cast<std::int32_t>(fallback));
-  }
-  return screens::store::format_thousands(value) + " Dori Coins";
-}
 
 NodeId hint_label(Ui& ui, std::string_view text) { return widgets::text_label(ui, "stage-hint", text, true); }
 
@@ -66,7 +53,7 @@ std::string pet_hint(std::string_view current) {
            "game.";
   }
   const auto record = data::pets::find(cosmetics(), current);
-  const std::string price = record ? coins(record->id, record->price) : "open the Store";
+  const std::string price = record ? coin_price(record->id, record->price) : "open the Store";
   return data::pets::display_name(std::string(current)) + " is in the Store - " + price +
          ". Buy it there and it's yours to take out here.";
 }
@@ -79,7 +66,7 @@ std::string shield_hint(std::string_view current) {
   const bool owner = dori_core::network::backend()->is_owner();
   std::string price = "open the Store";
   for (const data::shields::Shield& shield : data::shields::all(cosmetics())) {
-    if (shield.id == current && shield_visible(shield, owner)) price = coins("shield_" + shield.id, shield.price);
+    if (shield.id == current && shield_visible(shield, owner)) price = coin_price("shield_" + shield.id, shield.price);
   }
   return data::shields::display_name(cosmetics(), std::string(current)) + " is in the Store - " + price +
          ". Buy it there and it's yours to equip here.";

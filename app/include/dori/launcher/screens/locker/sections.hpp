@@ -1,11 +1,13 @@
 #pragma once
-// The Locker's PETS, SHIELD and BADGES sections and the pet thumbnail.
+// The sections of the Locker's kinds, the pet thumbnail and the name
+// preview panel that stands in the stage's place for NAME STYLE.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "dori/launcher/screens/locker/effects.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -21,6 +23,20 @@ NodeId pet_thumb(dori_ui::ui::Ui& ui, std::string_view id, double size);
 // The hint under the pets and shields grids.
 std::string pet_hint(std::string_view current);
 std::string shield_hint(std::string_view current);
+
+NodeId wings_section(dori_ui::ui::Ui& ui, NodeId page);
+NodeId auras_section(dori_ui::ui::Ui& ui, NodeId page);
+NodeId emotes_section(dori_ui::ui::Ui& ui, NodeId page);
+NodeId kill_fx_section(dori_ui::ui::Ui& ui, NodeId page);
+// HEADWEAR with the head flag, BODYWEAR without.
+NodeId wear_section(dori_ui::ui::Ui& ui, NodeId page, bool head);
+NodeId name_style_section(dori_ui::ui::Ui& ui);
+// The player's name in the current style above the head, in chat and in
+// the tab list, with the style's status line.
+NodeId name_preview_panel(dori_ui::ui::Ui& ui);
+// The style source of the previews that follow the editor: a copy of the
+// style being edited.
+effects::StyleSource current_style_source();
 
 NodeId pets_section(dori_ui::ui::Ui& ui, NodeId page);
 NodeId shields_section(dori_ui::ui::Ui& ui, NodeId page);

@@ -181,9 +181,15 @@ NodeId slider_row(dori_ui::ui::Ui& ui, std::string_view label, NodeId slider,
 NodeId empty_state(dori_ui::ui::Ui& ui, std::string_view heading, std::string_view body, std::string_view button);
 NodeId get_more_button(dori_ui::ui::Ui& ui);
 NodeId muted_label(dori_ui::ui::Ui& ui, std::string_view text);
+// "{price} Dori Coins": the store's price of the item key, the fallback
+// while the store has none.
+std::string coin_price(const std::string& key, std::int64_t fallback);
 // The tile grid (gap 10, tiles of 118 at least), its column and scroll pane.
 NodeId tile_grid(dori_ui::ui::Ui& ui);
 NodeId section_scroll(dori_ui::ui::Ui& ui, NodeId panel, const std::vector<NodeId>& column);
+// The sections' scroll pane around its content: fitted to the width, no
+// horizontal bar, growing down.
+NodeId scroll_of(dori_ui::ui::Ui& ui, NodeId content);
 // The placeholder sections get until their kinds are filled in.
 NodeId placeholder_section(dori_ui::ui::Ui& ui, std::uint8_t kind);
 

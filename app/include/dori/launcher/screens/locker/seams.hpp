@@ -1,0 +1,64 @@
+#pragma once
+// What the Locker's sections place but other parts of the launcher make:
+// the store's look panels and pictures, and the effect renderer's prewarm.
+// Each is a stand-in under its owner's name until the owner's code takes
+// its place; the calls stay as they are.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_core {
+struct Env;
+}
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::store::item_pages {
+
+using dori_ui::node::NodeId;
+using AuraLookChanged = std::function<void(const dori_core::data::auras::AuraLook&)>;
+using ColourChanged = std::function<void(std::uint32_t)>;
+
+// Seam: the store's aura look settings for one aura; an empty VBox.
+NodeId aura_look_panel(dori_ui::ui::Ui& ui, std::string_view aura_id, AuraLookChanged changed);
+// Seam: the kill-effect sound volume row; an empty VBox.
+NodeId volume_row(dori_ui::ui::Ui& ui);
+// Seam: the colour panel of one kill effect; an empty VBox.
+NodeId kill_fx_color_panel(dori_ui::ui::Ui& ui, std::string_view effect_id, ColourChanged changed);
+// Seam: the recolour panel of one wear item; an empty VBox.
+NodeId wear_color_panel(dori_ui::ui::Ui& ui, std::string_view item_id);
+// Seam: the height (and distance from the face) panel of one wear item; an
+// empty VBox.
+NodeId wear_height_panel(dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item);
+
+}  // namespace dori_launcher::screens::store::item_pages
+
+namespace dori_launcher::screens::store::art {
+
+using dori_ui::node::NodeId;
+
+// Seams: the store's pictures, each an empty node of the asked size.
+NodeId wing_image_view(dori_ui::ui::Ui& ui, std::string_view wing_id, double size);
+NodeId aura_art(dori_ui::ui::Ui& ui, std::string_view aura_id, double width, double height);
+NodeId kill_fx_art(dori_ui::ui::Ui& ui, std::string_view effect_id, double width, double height);
+NodeId catalog_image_view(dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item, double width);
+// Seam: the handlers that move a wing cell's picture while the pointer is
+// over the cell; none yet.
+void wings_on_hover(dori_ui::ui::Ui& ui, NodeId cell, NodeId picture);
+
+}  // namespace dori_launcher::screens::store::art
+
+namespace dori_ui::effects {
+
+// Seam: hands the item's assets to the background pre-render; does nothing yet.
+void prewarm(const dori_core::Env& env, std::string_view item_id);
+
+}  // namespace dori_ui::effects
