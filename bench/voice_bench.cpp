@@ -383,10 +383,7 @@ void BM_SendPathOneSecond(benchmark::State& state) {
       }
       voice::capture_callback<float>(capture, std::span<const float>(buffer));
     }
-    {
-      const std::lock_guard lock(shared->capture_mutex);
-      shared->capture.pop(frame);
-    }
+    voice::take_frame(*shared, frame);
     send.prepare(frame, voice::gate_config(*shared));
     voice::send_frame(send, *encoder, frame, &connection);
   };

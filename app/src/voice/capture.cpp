@@ -19,9 +19,11 @@ namespace {
 constexpr float kStartLevel = -60.0F;
 constexpr std::uint32_t kHangFrames = 15;
 constexpr std::size_t kFadeSamples = 240;
-// How long the send thread waits for a frame before it looks at the
-// session again (the end of a session wakes it at once).
-constexpr auto kFrameWait = std::chrono::milliseconds(200);
+// The frames a shut gate takes at a time: 200 ms.
+constexpr std::size_t kShutFrames = 10;
+// A buffer wakes the shut gate's thread this far below the opening level:
+// room for the high-pass, which the buffer's level has not passed.
+constexpr float kWakeMarginDb = 6.0F;
 
 // The Audio EQ Cookbook's 90 Hz Butterworth high-pass at 48 kHz (Q = 1/sqrt 2).
 constexpr float kB0 = 0.991704166F;
@@ -46,6 +48,39 @@ float to_float(Sample x) {
 
 bool current_generation(const VoiceShared& shared, std::uint64_t generation) {
   return shared.generation.load() == generation && !shared.stop.load();
+}
+
+// Whether the send thread's frames wait, under the capture lock.
+bool frames_wait(const VoiceShared& shared) {
+  const std::size_t frames = shared.capture.size() / kFrameSamples;
+  return frames > 0 && (frames >= shared.capture_wake.frames || shared.capture_wake.loud_samples > 0);
+}
+
+// Whether a buffer may hold a frame loud enough to open the gate. A frame
+// overlaps at most ceil(960 / n) + 1 buffers of n samples, so one of them
+// holds at least that share of the frame's sum of squares.
+bool loud_buffer(std::span<const float> samples, const CaptureWake& wake) {
+  if (samples.empty()) return false;
+  double sum = 0;
+  double squares = 0;
+  for (const float x : samples) {
+    sum += x;
+    squares += static_cast<double>(x) * x;
+  }
+  const auto n = static_cast<double>(samples.size());
+  const double spread = wake.without_offset ? squares - sum * sum / n : squares;
+  const double overlapped = std::ceil(static_cast<double>(kFrameSamples) / n) + 1;
+  return spread * overlapped >= static_cast<double>(kFrameSamples) * wake.loud_mean_square;
+}
+
+struct Thresholds {
+  float open_at;
+  float close_at;
+};
+
+Thresholds thresholds(const GateConfig& config, float floor) {
+  if (!config.auto_sensitivity) return {config.threshold, config.threshold - 4.0F};
+  return {std::clamp(floor + 10.0F, -62.0F, -22.0F), std::clamp(floor + 6.0F, -66.0F, -26.0F)};
 }
 
 }  // namespace
@@ -84,7 +119,13 @@ void capture_callback(CaptureState& state, std::span<const Sample> samples) {
   {
     const std::lock_guard lock(shared.capture_mutex);
     shared.capture.push(state.resampled, kCaptureBound, kCaptureKept);
-    frame_waits = shared.capture.size() >= kFrameSamples;
+    CaptureWake& wake = shared.capture_wake;
+    // Past its bound the queue keeps only its newest samples.
+    wake.loud_samples = std::min(wake.loud_samples, shared.capture.size());
+    if (wake.frames > 1 && loud_buffer(state.resampled, wake)) {
+      wake.loud_samples = shared.capture.size();
+    }
+    frame_waits = frames_wait(shared);
   }
   if (frame_waits) shared.capture_ready.notify_one();
 }
@@ -106,6 +147,10 @@ LevelWindow::LevelWindow() { levels_.fill(kStartLevel); }
 float LevelWindow::push(float level_db) {
   levels_[oldest_] = level_db;
   oldest_ = (oldest_ + 1) % levels_.size();
+  return floor();
+}
+
+float LevelWindow::floor() const {
   float floor = std::numeric_limits<float>::infinity();
   for (const float level : levels_) {
     if (!std::isnan(level)) floor = std::min(floor, level);
@@ -129,12 +174,7 @@ void SendState::prepare(std::span<float, kFrameSamples> frame, const GateConfig&
   const float level = frame_level(frame);
   const float floor = window.push(level);
 
-  float open_at = config.threshold;
-  float close_at = config.threshold - 4.0F;
-  if (config.auto_sensitivity) {
-    open_at = std::clamp(floor + 10.0F, -62.0F, -22.0F);
-    close_at = std::clamp(floor + 6.0F, -66.0F, -26.0F);
-  }
+  const auto [open_at, close_at] = thresholds(config, floor);
   const bool silenced = config.muted || config.deafened;
   const bool above = level > (open ? close_at : open_at);
   if (above && !silenced) {
@@ -149,6 +189,31 @@ void SendState::prepare(std::span<float, kFrameSamples> frame, const GateConfig&
       frame[i] *= static_cast<float>(i) / static_cast<float>(kFadeSamples);
     }
   }
+}
+
+std::optional<float> SendState::opening_level(const GateConfig& config) const {
+  if (config.muted || config.deafened) return std::nullopt;
+  return thresholds(config, window.floor()).open_at;
+}
+
+CaptureWake capture_wake(const SendState& state, const GateConfig& config) {
+  if (state.open) return {};
+  CaptureWake wake;
+  wake.frames = kShutFrames;
+  wake.without_offset = config.high_pass;
+  const std::optional<float> level = state.opening_level(config);
+  const float gain = config.input_volume * config.input_volume;
+  wake.loud_mean_square = level && gain > 0 ? std::pow(10.0F, (*level - kWakeMarginDb) / 10.0F) / gain
+                                            : std::numeric_limits<float>::infinity();
+  return wake;
+}
+
+bool take_frame(VoiceShared& shared, std::span<float, kFrameSamples> frame) {
+  const std::lock_guard lock(shared.capture_mutex);
+  if (!shared.capture.pop(frame)) return false;
+  std::size_t& loud = shared.capture_wake.loud_samples;
+  loud = loud > kFrameSamples ? loud - kFrameSamples : 0;
+  return true;
 }
 
 std::int16_t to_pcm16(float x) { return static_cast<std::int16_t>(x * 32767.0F); }
@@ -200,21 +265,24 @@ void send_thread(const std::shared_ptr<VoiceShared>& shared, std::uint64_t gener
   std::array<float, kFrameSamples> frame{};
   const auto over = [&] { return shared->stop.load() || shared->generation.load() != generation; };
   while (!over()) {
+    CaptureWake wake = capture_wake(state, gate_config(*shared));
     {
-      // Asleep until the capture callback has a whole frame.
+      // Asleep until the capture callback has the frames the gate waits
+      // for; past the wait the frames that wait are taken.
       std::unique_lock lock(shared->capture_mutex);
-      if (!shared->capture_ready.wait_for(lock, kFrameWait, [&] { return over() || shared->capture.pop(frame); })) {
-        continue;
-      }
+      wake.loud_samples = shared->capture_wake.loud_samples;
+      shared->capture_wake = wake;
+      shared->capture_ready.wait_for(lock, shared->frame_wait, [&] { return over() || frames_wait(*shared); });
     }
-    if (over()) break;
-    state.prepare(frame, gate_config(*shared));
     std::shared_ptr<dori_net::voice::connection::VoiceConnection> connection;
     {
       const std::lock_guard lock(shared->connection_mutex);
       connection = shared->connection;
     }
-    send_frame(state, *encoder, frame, connection.get());
+    while (!over() && take_frame(*shared, frame)) {
+      state.prepare(frame, gate_config(*shared));
+      send_frame(state, *encoder, frame, connection.get());
+    }
   }
 }
 

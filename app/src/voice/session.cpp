@@ -290,6 +290,7 @@ void leave(const std::shared_ptr<VoiceShared>& shared, bool tell_service) {
   {
     const std::lock_guard lock(shared->capture_mutex);
     shared->capture.clear();
+    shared->capture_wake = {};
   }
   shared->capture_ready.notify_all();  // the send thread of the ended generation returns
   if (ended) {

@@ -8,7 +8,7 @@ namespace dori_launcher::widgets {
 
 void run_in_slices(dori_ui::ui::Ui& ui, std::shared_ptr<Slices> slices) {
   if (slices->current && !slices->current(ui)) return;
-  const dori::clock::SteadyTime start = dori::clock::steady_now();
+  const dori::clock::SteadyTime start = std::exchange(slices->begun, std::nullopt).value_or(dori::clock::steady_now());
   for (std::size_t done = 0; !slices->steps.empty() && (slices->most == 0 || done < slices->most);) {
     SliceStep step = std::move(slices->steps.front());
     slices->steps.pop_front();

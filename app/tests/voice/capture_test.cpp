@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <thread>
 
 #include "dori/launcher/voice/voice.hpp"
@@ -120,9 +121,9 @@ TEST(SampleQueue, FramesInOrderAcrossBuffersOfAnySize) {
   EXPECT_EQ(queue.size(), static_cast<std::size_t>(next) % 7);
 }
 
-// The send thread sleeps until the capture callback has a whole frame: it
-// takes the frames as they come and never polls the clock meanwhile; the
-// end of the session wakes it.
+// The send thread sleeps until the capture callback has its frames or its
+// wait ends: it takes the frames then and never polls the clock meanwhile;
+// the end of the session wakes it.
 TEST(SendThread, WaitsForFramesWithoutPolling) {
   dori::testsupport::FakeClock clock;
   auto shared = std::make_shared<VoiceShared>();
@@ -325,7 +326,7 @@ class PacketSink {
   PacketSink() {
     auto sealer = dori_net::voice::crypto::SendCipher::create(kKey, 77);
     auto socket = dori_net::voice::connection::connect_udp("127.0.0.1", udp_.port(), std::chrono::milliseconds(50));
-    connection = std::make_unique<dori_net::voice::connection::VoiceConnection>(
+    connection = std::make_shared<dori_net::voice::connection::VoiceConnection>(
         std::move(*sealer), 2000, dori_net::voice::connection::LinkCells{}, std::move(*socket));
   }
 
@@ -343,7 +344,7 @@ class PacketSink {
     return out;
   }
 
-  std::unique_ptr<dori_net::voice::connection::VoiceConnection> connection;
+  std::shared_ptr<dori_net::voice::connection::VoiceConnection> connection;
 
  private:
   static constexpr dori_net::voice::crypto::Key kKey{1, 2, 3};
@@ -392,6 +393,76 @@ TEST(SendFrame, WithoutAConnectionTheGateMovesButNothingIsCounted) {
   next.fill(0.5F);
   state.prepare(next, manual(-40));
   EXPECT_EQ(next[0], 0.0F);
+}
+
+
+// Silent, the send thread sleeps through the frames until a batch of them
+// or a buffer that may open the gate comes; the frame that opens the gate is
+// the talk spurt's first packet and the spurt loses none of its frames.
+TEST(SendThread, SleepsThroughSilenceAndSendsTheFrameThatOpensTheGate) {
+  using Sample = float (*)(std::size_t);
+  struct Case {
+    const char* name;
+    bool high_pass;
+    Sample loud;
+  };
+  const Case cases[] = {
+      {"a steady -20 dB without the high-pass", false, [](std::size_t) { return 0.1F; }},
+      {"a 1 kHz tone through the high-pass", true,
+       [](std::size_t i) {
+         return 0.3F * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / 48000));
+       }},
+  };
+  const Sample silence = [](std::size_t) { return 0.0F; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacketSink sink;
+    auto shared = std::make_shared<VoiceShared>();
+    shared->generation = 1;
+    shared->frame_wait = std::chrono::hours(1);  // woken only by the capture callback and the session's end
+    shared->config.auto_sensitivity = false;
+    shared->config.threshold = -40;
+    shared->config.high_pass = c.high_pass;
+    shared->connection = sink.connection;
+    CaptureState capture(shared, 1, 48000, 1);
+    // Frames of the signal in two device buffers each.
+    const auto feed = [&](Sample sample, int frames) {
+      std::vector<float> buffer(kFrameSamples / 2);
+      for (int b = 0; b < frames * 2; ++b) {
+        for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = sample(b * buffer.size() + i);
+        capture_callback<float>(capture, buffer);
+      }
+    };
+    const auto queued_frames = [&] {
+      const std::lock_guard lock(shared->capture_mutex);
+      return shared->capture.size() / kFrameSamples;
+    };
+    std::vector<std::pair<std::uint32_t, int>> packets;
+    const auto arrived = [&] {
+      for (const auto& packet : sink.audio()) packets.push_back(packet);
+      return packets;
+    };
+    std::thread sender([shared] { send_thread(shared, 1); });
+    EXPECT_TRUE(dori::testsupport::eventually([&] {
+      const std::lock_guard lock(shared->capture_mutex);
+      return shared->capture_wake.frames > 1;
+    })) << "the shut gate's wait";
+    feed(silence, 9);
+    EXPECT_EQ(queued_frames(), 9u) << "asleep through the silence";
+    feed(silence, 1);
+    EXPECT_TRUE(dori::testsupport::eventually([&] { return queued_frames() == 0; })) << "a batch wakes it";
+    feed(c.loud, 1);
+    EXPECT_TRUE(dori::testsupport::eventually([&] { return !arrived().empty(); })) << "the loud frame wakes it";
+    feed(silence, 30);
+    EXPECT_TRUE(dori::testsupport::eventually([&] { return !arrived().empty() && packets.back().second == 1; }))
+        << "the spurt ends";
+    EXPECT_GE(packets.size(), 16u);
+    for (std::uint32_t i = 0; i < packets.size(); ++i) {
+      EXPECT_EQ(packets[i], (std::pair<std::uint32_t, int>{i, i + 1 == packets.size() ? 1 : 0})) << i;
+    }
+    leave(shared, false);
+    sender.join();
+  }
 }
 
 }  // namespace

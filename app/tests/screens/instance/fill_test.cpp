@@ -86,6 +86,14 @@ class Fill : public list_test::ListTest {
   static void pick_gone(const List& l) { l.selection->selected = {"gone.jar"}; }
   static bool completed(const List& l) { return l.selection->selected.empty(); }
   void frame() { ui.run_posted_tasks(); }
+  // A list filled with 60 files over its frames.
+  List filled_with_60() {
+    files("m-", 60);
+    List l = list();
+    fill(l);
+    for (int i = 0; i < 3; ++i) frame();
+    return l;
+  }
   void files(const std::string& prefix, int n) {
     for (int i = 0; i < n; ++i) {
       char name[64];
@@ -337,7 +345,7 @@ TEST_F(Fill, TheFirstEntriesAreASliceOfTimeToo) {
     first = ui.children(l.list).size();
   }
   EXPECT_GE(first, 1u);
-  EXPECT_LE(first, 2u) << "2 ms of 3 ms entries";
+  EXPECT_LE(first, 2u) << "a slice of 3 ms entries";
   for (int i = 0; i < 40 && ui.children(l.list).size() < 40; ++i) frame();
   EXPECT_EQ(ui.children(l.list).size(), 40u) << "the rest over the next frames";
 }
@@ -390,10 +398,7 @@ TEST_F(Fill, TheShownEntriesStayUntilTheListingIsBackAndOnlyTheNewestListingBuil
 }
 
 TEST_F(Fill, ARefillFreesTheOldEntriesOverTheNextFrames) {
-  files("m-", 60);
-  List l = list();
-  fill(l);
-  for (int i = 0; i < 3; ++i) frame();
+  const List l = filled_with_60();
   ASSERT_EQ(rows(l), 60u);
   const std::size_t live = ui.live_count();
   const NodeId old = ui.children(l.list).at(0);
@@ -403,6 +408,27 @@ TEST_F(Fill, ARefillFreesTheOldEntriesOverTheNextFrames) {
   EXPECT_FALSE(ui.live(old));
   EXPECT_EQ(rows(l), 60u);
   EXPECT_EQ(ui.live_count(), live) << "as many nodes as before the refill";
+}
+
+// A refill's first slice counts the time its frame spent taking the old
+// entries away: when that took the slice, the frame builds one new entry
+// and the next frames the rest, every file once and in its order.
+TEST_F(Fill, ARefillCountsTakingTheOldEntriesAwayInItsFirstSlice) {
+  const List l = filled_with_60();
+  ASSERT_EQ(rows(l), 60u);
+  const std::vector<std::string> order = keys(l);
+  dori::testsupport::FakeClock clock;  // moves only as an entry is taken away: 1 ms each
+  std::size_t children = ui.children(l.list).size();
+  const std::uint64_t handler = ui.on(l.list, dori_ui::event::kChildrenChanged, [&](Ui& u, NodeId list) {
+    const std::size_t now = u.children(list).size();
+    if (now < children) clock.advance(std::chrono::milliseconds(1));
+    children = now;
+  });
+  fill(l);
+  EXPECT_EQ(ui.children(l.list).size(), 1u) << "60 ms spent on the old entries";
+  for (int i = 0; i < 5 && rows(l) < 60; ++i) frame();
+  EXPECT_EQ(keys(l), order);
+  ui.remove_handlers(l.list, handler);
 }
 
 TEST_F(Fill, FillsOfOtherListsLeaveAPendingFillAlone) {

@@ -60,6 +60,7 @@ class LevelWindow {
   LevelWindow();
   // Replaces the oldest level; gives the noise floor, the smallest level.
   float push(float level_db);
+  float floor() const;
 
  private:
   std::array<float, 100> levels_;
@@ -84,7 +85,19 @@ struct SendState {
   // With a connection: whether the prepared frame is sent, and its end flag.
   bool sends() const { return was_open || open; }
   std::uint8_t end_flag() const { return open ? 0 : 1; }
+  // The level the next frame needs to open the shut gate; none while muted
+  // or deafened.
+  std::optional<float> opening_level(const GateConfig& config) const;
 };
+
+// While the gate is shut the send thread sleeps through the silence: woken
+// by a batch of frames, or by a frame once a buffer that may open the gate
+// came (a frame a buffer missed waits at most for the batch; none is lost).
+// While it is open, by every frame.
+CaptureWake capture_wake(const SendState& state, const GateConfig& config);
+
+// Takes the oldest whole frame of the capture queue; false when none waits.
+bool take_frame(VoiceShared& shared, std::span<float, kFrameSamples> frame);
 
 // A sample in [-1, 1] as 16-bit PCM: x * 32767 toward zero.
 std::int16_t to_pcm16(float x);

@@ -50,6 +50,23 @@ class SampleQueue {
   std::size_t head_ = 0;  // samples taken from the front
 };
 
+// When the capture callback wakes the send thread, kept under the capture
+// lock. While the gate is open every whole frame wakes it; while it is shut
+// the thread sleeps through the silence: `frames` whole frames wake it, or a
+// whole frame once a buffer loud enough to open the gate came.
+struct CaptureWake {
+  std::size_t frames = 1;
+  // A buffer whose samples' mean square passes this is loud: 0 makes every
+  // buffer loud.
+  float loud_mean_square = 0;
+  // Whether the samples' mean is left out first, as the gate's high-pass
+  // takes a microphone's steady offset out.
+  bool without_offset = true;
+  // The queued samples up to the end of the newest loud buffer, 0 when none
+  // waits.
+  std::size_t loud_samples = 0;
+};
+
 struct VoiceShared {
   std::filesystem::path settings_path;  // config/launcher-voice.json
   std::shared_ptr<dori_net::social::Social> social;
@@ -59,8 +76,12 @@ struct VoiceShared {
   std::shared_ptr<dori_net::voice::connection::VoiceConnection> connection;  // under connection_mutex
   std::mutex capture_mutex;
   SampleQueue capture;  // 48 kHz mono microphone samples, under capture_mutex
-  // Wakes the send thread when a whole frame waits and when the session ends.
+  CaptureWake capture_wake;  // under capture_mutex
+  // Wakes the send thread when its frames wait and when the session ends.
   std::condition_variable capture_ready;
+  // How long the send thread waits for its frames before it takes those
+  // that wait and looks at the session again.
+  std::chrono::milliseconds frame_wait{200};
   dori_net::voice::connection::MemberTable members;
   std::atomic<std::uint64_t> generation{0};
   std::mutex status_mutex;

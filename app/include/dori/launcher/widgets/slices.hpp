@@ -8,7 +8,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "dori/clock.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::widgets {
@@ -18,6 +20,10 @@ using SliceStep = std::function<void(dori_ui::ui::Ui&)>;
 struct Slices {
   std::deque<SliceStep> steps;
   std::chrono::milliseconds slice{8};
+  // When the first slice's time began, when the caller spent some of it
+  // before the call (taking away what the steps replace, say); none: at
+  // the call.
+  std::optional<dori::clock::SteadyTime> begun;
   std::size_t most = 0;  // steps in one slice at the most; 0 for no limit
   // Whether the rest still matters (the page is still shown); once false
   // the rest is dropped. None: always.

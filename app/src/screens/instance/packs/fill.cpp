@@ -1,6 +1,6 @@
 // The installed list's fill: the folder's files in their kept order (listed
 // on a worker), the count, the records, and the entries built a slice of
-// about 2 ms (24 at most) per frame, the first one at once; the search
+// about 1 ms (24 at most) per frame, the first one at once; the search
 // shows the entries it matches and hides the others.
 #include <sys/stat.h>
 
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/core/data/server_profiles.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/installed_assets.hpp"
@@ -47,10 +48,11 @@ using dori_core::instance::InstalledAsset;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-// Laying a new row out and painting it costs the frame about twice as much
-// as building it (24 rows built in 4 ms took 10 ms to lay out and 4 ms to
-// paint): a slice of 2 ms of building leaves room for both.
-constexpr std::chrono::milliseconds kFillSlice{2};
+// Laying new rows out, painting them and filling in their jars' names and
+// icons a frame later cost about four times their building (slices of 2 ms
+// made frames of 10 ms on two quiet cores, 17-20 ms beside a loaded
+// machine): a slice of 1 ms of building leaves room for the rest.
+constexpr std::chrono::milliseconds kFillSlice{1};
 constexpr double kMinTileWidth = 286;
 
 // One entry's build step, or the fill's completion; run once.
@@ -117,14 +119,16 @@ NodeId fill_label(Ui& ui, NodeId list, const std::string& text) {
   return label;
 }
 
-// The entries in slices of about 2 ms of building, and no more than a
+// The entries in slices of about 1 ms of building, and no more than a
 // first screen's worth a frame: the frame lays out and paints them after
-// the slice. The first slice runs now; a newer fill of the list drops the
-// rest.
-void fill_in_slices(Ui& ui, std::deque<FillBuilder> builders, NodeId list, std::uint64_t generation) {
+// the slice. The first slice runs now, its time counted from `begun` (the
+// old entries taken away in it); a newer fill of the list drops the rest.
+void fill_in_slices(Ui& ui, std::deque<FillBuilder> builders, NodeId list, std::uint64_t generation,
+                    dori::clock::SteadyTime begun) {
   auto slices = std::make_shared<widgets::Slices>();
   slices->steps = std::move(builders);
   slices->slice = kFillSlice;
+  slices->begun = begun;
   slices->most = kFirstRows;
   slices->current = [list, generation](Ui& u) { return u.live(list) && fill_generation(u, list) == generation; };
   slices->name = "add_rows_in_batches::step";
@@ -276,6 +280,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
                 NodeId count_label, const selection::SelectionPtr& selection, std::uint64_t generation,
                 FillListing listing) {
   if (!ui.live(list) || fill_generation(ui, list) != generation) return;
+  const dori::clock::SteadyTime begun = dori::clock::steady_now();
   const fs::path data_dir = app::app()->env().data_dir;
   dispose_in_slices(ui, ui.children(list));
   const std::shared_ptr<ListEntries> entries = list_entries(ui, list);
@@ -346,7 +351,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
   }
   builders.push_back([selection](Ui& u) { complete_fill(u, selection); });
 
-  fill_in_slices(ui, std::move(builders), list, generation);
+  fill_in_slices(ui, std::move(builders), list, generation, begun);
   hand_to_identification(ui, tab, unknown, data_dir);
 }
 
