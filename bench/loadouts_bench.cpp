@@ -158,8 +158,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("stat_active_file", stat_active_file)->Unit(us);
   benchmark::RegisterBenchmark("sync_unchanged_stamp", sync_unchanged_stamp)->Unit(us);
   benchmark::RegisterBenchmark("sync_with_capture", sync_with_capture)->Unit(us);
-  benchmark::RegisterBenchmark("wear_full_look", wear_full_look)->Unit(us);
-  benchmark::RegisterBenchmark("wear_full_look_handed_over", wear_full_look_handed_over)->Unit(us)->UseManualTime();
+  // A wear waits for its files on the disk: a few of them make a figure.
+  benchmark::RegisterBenchmark("wear_full_look", wear_full_look)->Unit(us)->Iterations(8);
+  benchmark::RegisterBenchmark("wear_full_look_handed_over", wear_full_look_handed_over)
+      ->Unit(us)
+      ->UseManualTime()
+      ->Iterations(8);
   benchmark::RegisterBenchmark("read_500_bytes", read_500_bytes)->Unit(us);
   benchmark::RegisterBenchmark("load_500", load_500)->Unit(us);
   benchmark::RegisterBenchmark("write_500_bytes", write_500_bytes)->Unit(us);

@@ -52,7 +52,11 @@ struct LooksWorld {
     screens::locker::name_style_editor::forget_remembered_style();
     loadouts::reset_local_state();
   }
-  ~LooksWorld() { loadouts::reset_local_state(); }
+  ~LooksWorld() {
+    loadouts::reset_local_state();
+    // A signed-in test's account folder is not the next test's.
+    dori_core::data::cape_library::set_player(std::nullopt);
+  }
 
   Ui& ui() { return shell.ui(); }
   const std::filesystem::path& dir() const { return shell.app->env().data_dir; }
