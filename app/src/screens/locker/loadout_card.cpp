@@ -60,8 +60,29 @@ void on_looks_thread(Ui& ui, F work, G done) {
   widgets::pooled(ui, loadouts::looks_thread(), std::move(work), std::move(done));
 }
 
-// The toast goes by the chip while it lives, else by the page.
-NodeId anchor(Ui& ui, NodeId chip, NodeId page) { return ui.live(chip) ? chip : page; }
+// Where a result lands: by the chip or the page it was asked from, or, when
+// the page was opened again meanwhile, by the shell (a toast shows on the
+// window's root) with the Locker built again while it is still shown.
+struct Landing {
+  NodeId chip;
+  NodeId page;
+  app::UiAction back;
+
+  static Landing at(NodeId chip, NodeId page) { return {chip, page, app::app()->state().borrow()->page_action}; }
+  NodeId anchor(Ui& ui) const {
+    for (NodeId n : {chip, page})
+      if (ui.live(n) && ui.window_of(n)) return n;
+    const app::AppPtr a = app::app();
+    return a->has_shell() ? a->shell() : page;
+  }
+  void rebuild_page(Ui& ui) const {
+    if (ui.live(page)) {
+      rebuild(ui, page);
+    } else {
+      app::app()->reload_page_if(ui, back);
+    }
+  }
+};
 
 void show_failure(Ui& ui, NodeId at, std::string_view context, const dori::Error& failure) {
   log_warn(context, failure);
@@ -70,13 +91,13 @@ void show_failure(Ui& ui, NodeId at, std::string_view context, const dori::Error
 
 // A rewritten list lands: its toast (the failure's when it was not
 // written) and the page built again.
-void after_save(Ui& ui, const dori::Status& saved, NodeId chip, NodeId page, const std::string& done) {
+void after_save(Ui& ui, const dori::Status& saved, const Landing& at, const std::string& done) {
   if (!saved) {
-    show_failure(ui, anchor(ui, chip, page), "[locker] saved looks not written", saved.error());
+    show_failure(ui, at.anchor(ui), "[locker] saved looks not written", saved.error());
   } else if (!done.empty()) {
-    widgets::toast(ui, anchor(ui, chip, page), "check", kSuccess, done);
+    widgets::toast(ui, at.anchor(ui), "check", kSuccess, done);
   }
-  if (ui.live(page)) rebuild(ui, page);
+  at.rebuild_page(ui);
 }
 
 std::vector<Loadout> with_name_replaced(const std::string& name, const dori_core::Env& env) {
@@ -146,7 +167,7 @@ void wear_look(Ui& ui, const Loadout& look, NodeId chip, NodeId page) {
         if (outcome.upload && signed_in) loadouts::set_skin_override(outcome.upload->id);
         return outcome;
       },
-      [look, chip, page, wear](Ui& u, std::optional<loadouts::WearOutcome> outcome) {
+      [look, at = Landing::at(chip, page), wear](Ui& u, std::optional<loadouts::WearOutcome> outcome) {
         // A newer wear shows its own result.
         if (!outcome || g_latest_wear != wear) return;
         const app::AppPtr a = app::app();
@@ -166,12 +187,12 @@ void wear_look(Ui& ui, const Loadout& look, NodeId chip, NodeId page) {
         }
         const std::string name = look.name.value_or("");
         if (outcome->failure) {
-          show_failure(u, anchor(u, chip, page), "[locker] look not fully worn",
+          show_failure(u, at.anchor(u), "[locker] look not fully worn",
                        outcome->failure->wrap("Couldn't wear \"" + name + "\""));
         } else {
-          widgets::toast(u, anchor(u, chip, page), "check", kSuccess, "\"" + name + "\" equipped");
+          widgets::toast(u, at.anchor(u), "check", kSuccess, "\"" + name + "\" equipped");
         }
-        if (u.live(page)) rebuild(u, page);
+        at.rebuild_page(u);
       });
 }
 
@@ -191,7 +212,7 @@ void save_look(Ui& ui, bool confirmed, NodeId field, NodeId page) {
         if (saved) (void)loadouts::set_active(env.data_dir, name);
         return saved;
       },
-      [page](Ui& u, const dori::Status& saved) { after_save(u, saved, page, page, ""); });
+      [at = Landing::at(page, page)](Ui& u, const dori::Status& saved) { after_save(u, saved, at, ""); });
 }
 
 void save_look_dialog(Ui& ui, NodeId page, std::size_t count) {
@@ -213,8 +234,8 @@ void save_look_dialog(Ui& ui, NodeId page, std::size_t count) {
 void update_look(Ui& ui, const std::string& name, NodeId chip, NodeId page) {
   on_looks_thread(
       ui, [env = app::app()->env(), name] { return loadouts::save(env.data_dir, with_name_replaced(name, env)); },
-      [name, chip, page](Ui& u, const dori::Status& saved) {
-        after_save(u, saved, chip, page, "\"" + name + "\" updated");
+      [name, at = Landing::at(chip, page)](Ui& u, const dori::Status& saved) {
+        after_save(u, saved, at, "\"" + name + "\" updated");
       });
 }
 
@@ -226,7 +247,7 @@ void delete_look(Ui& ui, const std::string& name, NodeId page) {
         std::erase_if(looks, [&](const Loadout& l) { return l.name.value_or("") == name; });
         return loadouts::save(env.data_dir, looks);
       },
-      [page](Ui& u, const dori::Status& saved) { after_save(u, saved, page, page, ""); });
+      [at = Landing::at(page, page)](Ui& u, const dori::Status& saved) { after_save(u, saved, at, ""); });
 }
 
 std::vector<dori_ui::ui::MenuItem> look_menu_items(const std::string& name, NodeId chip, NodeId page) {
