@@ -1,12 +1,16 @@
 // The saved looks: a look-sync step on a notice while the active file's
 // stamp is unchanged and no look is active, against a bare stat of that
 // file; the same step with an active look (load, capture, compare); wearing
-// a full look (with its file writes and change notices counted); and 500
-// looks loaded and saved, against reading and writing their bytes.
+// a full look (with its file writes and change notices counted), and the
+// UI thread's part of it now that the looks thread does the writing; and
+// 500 looks loaded and saved, against reading and writing their bytes.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,15 +74,15 @@ void stat_active_file(benchmark::State& state) {
 }
 
 void sync_unchanged_stamp(benchmark::State& state) {
-  set_active(folder->env.data_dir, "");
+  (void)set_active(folder->env.data_dir, "");
   for (auto _ : state) sync_active(folder->env);
 }
 
 void sync_with_capture(benchmark::State& state) {
   (void)save(folder->env.data_dir, {Loadout::capture(folder->env, "Cosy")});
-  set_active(folder->env.data_dir, "Cosy");
+  (void)set_active(folder->env.data_dir, "Cosy");
   for (auto _ : state) sync_active(folder->env);
-  set_active(folder->env.data_dir, "");
+  (void)set_active(folder->env.data_dir, "");
 }
 
 void wear_full_look(benchmark::State& state) {
@@ -86,6 +90,31 @@ void wear_full_look(benchmark::State& state) {
   const int before = *notices;
   for (auto _ : state) (void)wear_into_stores(folder->env, look);
   state.counters["notices"] = static_cast<double>(*notices - before) / static_cast<double>(state.iterations());
+}
+
+// What a chip click leaves on the UI thread: the look and the folders copied
+// into a job for the looks thread. Only the handing over is timed; the
+// benchmark then waits for the wear to end, so each click finds the thread
+// free as a player's would.
+void wear_full_look_handed_over(benchmark::State& state) {
+  const Loadout look = full_look("Cosy");
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  for (auto _ : state) {
+    done = false;
+    const auto start = std::chrono::steady_clock::now();
+    looks_thread().submit([env = folder->env, look, &m, &cv, &done] {
+      (void)wear_into_stores(env, look);
+      const std::lock_guard hold(m);
+      done = true;
+      cv.notify_one();
+    });
+    const auto handed = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(handed - start).count());
+    std::unique_lock hold(m);
+    cv.wait(hold, [&] { return done; });
+  }
 }
 
 std::vector<Loadout> many() {
@@ -129,7 +158,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("stat_active_file", stat_active_file)->Unit(us);
   benchmark::RegisterBenchmark("sync_unchanged_stamp", sync_unchanged_stamp)->Unit(us);
   benchmark::RegisterBenchmark("sync_with_capture", sync_with_capture)->Unit(us);
-  benchmark::RegisterBenchmark("wear_full_look", wear_full_look)->Unit(us);
+  // A wear waits for its files on the disk: a few of them make a figure.
+  benchmark::RegisterBenchmark("wear_full_look", wear_full_look)->Unit(us)->Iterations(8);
+  benchmark::RegisterBenchmark("wear_full_look_handed_over", wear_full_look_handed_over)
+      ->Unit(us)
+      ->UseManualTime()
+      ->Iterations(8);
   benchmark::RegisterBenchmark("read_500_bytes", read_500_bytes)->Unit(us);
   benchmark::RegisterBenchmark("load_500", load_500)->Unit(us);
   benchmark::RegisterBenchmark("write_500_bytes", write_500_bytes)->Unit(us);
@@ -138,6 +172,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("a sync on an unchanged stamp", "stat_active_file", "sync_unchanged_stamp");
   reporter.print_ratio("a sync with a capture", "stat_active_file", "sync_with_capture");
+  reporter.print_ratio("the UI thread's part of wearing a full look, against all of it on the UI thread",
+                       "wear_full_look_handed_over", "wear_full_look");
   reporter.print_ratio("500 looks loaded", "read_500_bytes", "load_500");
   reporter.print_ratio("500 looks saved", "write_500_bytes", "save_500");
   folder = nullptr;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,16 @@ using dori_ui::ui::Ui;
 namespace locker = screens::locker::view;
 namespace loadouts = screens::locker::loadouts;
 
-std::vector<std::string> saved_names() {
+// The App's data folder; its files are read on the test's thread.
+std::filesystem::path data_dir(const dori_ui::app::Wake& wake) {
+  std::filesystem::path dir;
+  EXPECT_TRUE(on_ui(wake, [&](Ui&) { dir = app::app()->env().data_dir; }));
+  return dir;
+}
+
+std::vector<std::string> saved_names(const std::filesystem::path& dir) {
   std::vector<std::string> out;
-  for (const auto& l : loadouts::load(app::app()->env().data_dir)) out.push_back(l.name.value_or(""));
+  for (const auto& l : loadouts::load(dir)) out.push_back(l.name.value_or(""));
   return out;
 }
 
@@ -57,11 +65,12 @@ TEST(LiveLockerLooks, SaveWearAndDeleteALook) {
   LiveShell shell(probe.address());
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "locker"); }));
+    const std::filesystem::path dir = data_dir(wake);
 
     open_save_dialog(wake, window, "Look 1");
     xdotool({"key", "Escape"});
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return !in_layers(u, "Save loadout"); })) << "Escape closed it";
-    EXPECT_TRUE(on_ui(wake, [](Ui&) { EXPECT_TRUE(saved_names().empty()) << "Escape saves nothing"; }));
+    EXPECT_TRUE(saved_names(dir).empty()) << "Escape saves nothing";
 
     open_save_dialog(wake, window, "Look 1");
     xdotool({"key", "ctrl+a"});
@@ -79,9 +88,7 @@ TEST(LiveLockerLooks, SaveWearAndDeleteALook) {
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, u.windows()[app::app()->shell_handles().window].root, "\"Cosy\" equipped").has_value() ||
                                          in_layers(u, "\"Cosy\" equipped").has_value(); }))
         << "the chip click toasts";
-    EXPECT_TRUE(on_ui(wake, [](Ui&) {
-      EXPECT_EQ(loadouts::active_name(app::app()->env().data_dir), "Cosy");
-    }));
+    EXPECT_EQ(loadouts::active_name(dir), "Cosy");
 
     dori_ui::ui::Bounds box;
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { box = u.bounds_in_scene(chip(u, "Cosy").value_or(NodeId{})); }));
@@ -89,7 +96,7 @@ TEST(LiveLockerLooks, SaveWearAndDeleteALook) {
              std::to_string(std::lround(box.y + box.height / 2)), "click", "3"});
     click_when_still(wake, window, [](Ui& u) { return in_layers(u, "Delete \"Cosy\""); });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return !chip(u, "Cosy").has_value(); })) << "the chip is gone";
-    EXPECT_TRUE(on_ui(wake, [](Ui&) { EXPECT_EQ(saved_names(), std::vector<std::string>{"Party"}); }));
+    EXPECT_EQ(saved_names(dir), std::vector<std::string>{"Party"});
   });
 }
 

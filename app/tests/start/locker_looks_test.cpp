@@ -1,16 +1,31 @@
 // The Locker's saved looks card headless in the main window's shell: the
 // chips with the worn look lit, "Save current" and its dialog, a chip's
-// menu rows, updating, deleting and wearing a look with their toasts.
+// menu rows, updating, deleting and wearing a look with their toasts; the
+// record work on the looks thread, a newer wear winning, failed writes, and
+// a look's skin uploaded to the services.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/clock.hpp"
 #include "dori/core/data/auras.hpp"
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/pets.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/skin_library.hpp"
+#include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/screens/locker/loadouts.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
@@ -37,7 +52,11 @@ struct LooksWorld {
     screens::locker::name_style_editor::forget_remembered_style();
     loadouts::reset_local_state();
   }
-  ~LooksWorld() { loadouts::reset_local_state(); }
+  ~LooksWorld() {
+    loadouts::reset_local_state();
+    // A signed-in test's account folder is not the next test's.
+    dori_core::data::cape_library::set_player(std::nullopt);
+  }
 
   Ui& ui() { return shell.ui(); }
   const std::filesystem::path& dir() const { return shell.app->env().data_dir; }
@@ -65,21 +84,44 @@ struct LooksWorld {
     for (const Loadout& l : loadouts::load(dir())) out.push_back(l.name.value_or("<none>"));
     return out;
   }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (NodeId t : ui().lookup_all(ui().windows()[shell.handles.window].root, ".toast"))
+      out.push_back(ui().text(ui().children(t).back()));
+    return out;
+  }
   std::string last_toast() {
-    const std::vector<NodeId> toasts = ui().lookup_all(ui().windows()[shell.handles.window].root, ".toast");
-    return toasts.empty() ? std::string() : ui().text(ui().children(toasts.back()).back());
+    const std::vector<std::string> all = toasts();
+    return all.empty() ? std::string() : all.back();
+  }
+  // Runs the action and waits until the results of the work it queued have
+  // landed on the UI thread.
+  template <class F>
+  bool landed(F&& act) {
+    const std::uint64_t before = widgets::completions::last_id();
+    act();
+    return shell.world.pulse_until([&] { return widgets::completions::waiting_after(before) == 0; });
+  }
+  bool click(NodeId chip) {
+    return landed([&] { ui().fire_action(chip); });
   }
 };
 
 Loadout named(const std::string& name) { return Loadout{.name = name}; }
+Loadout winged(const std::string& name) {
+  Loadout l = named(name);
+  l.wings = "angel";
+  return l;
+}
+Loadout glowing(const std::string& name) {
+  Loadout l = named(name);
+  l.aura = "orbit";
+  return l;
+}
 
 TEST(LockerLooks, TheCardShowsTheLooksWithTheWornOneLit) {
   LooksWorld w;
-  Loadout winged = named("Party");
-  winged.wings = "angel";
-  Loadout glow = named("Glow");
-  glow.aura = "orbit";
-  ASSERT_TRUE(loadouts::save(w.dir(), {named("Cosy"), winged, glow}));
+  ASSERT_TRUE(loadouts::save(w.dir(), {named("Cosy"), winged("Party"), glowing("Glow")}));
   w.open();
   ASSERT_EQ(w.chip_texts(), (std::vector<std::string>{"Cosy", "Party", "Glow", "Save current"}));
   const std::vector<NodeId> chips = w.chips();
@@ -118,7 +160,7 @@ TEST(LockerLooks, SavingNamesReplacesAnyCaseAndMakesTheLookActive) {
   };
   for (const Case& c : cases) {
     const NodeId field = w.ui().text_field(c.typed, false, "text-field", "TextField");
-    locker::save_look(w.ui(), c.confirmed, field, w.page());
+    ASSERT_TRUE(w.landed([&] { locker::save_look(w.ui(), c.confirmed, field, w.page()); })) << c.what;
     EXPECT_EQ(w.names(), c.after) << c.what;
   }
   EXPECT_EQ(loadouts::active_name(w.dir()), "cosy");
@@ -149,23 +191,21 @@ TEST(LockerLooks, TheMenuUpdatesOrDeletesLooksOfExactlyThatName) {
   EXPECT_EQ(rows[0].text, "Update with what I'm wearing now");
   EXPECT_EQ(rows[1].text, "Delete \"Party\"");
 
-  (*rows[0].action)(w.ui());
+  ASSERT_TRUE(w.landed([&] { (*rows[0].action)(w.ui()); }));
   EXPECT_EQ(w.last_toast(), "\"Party\" updated");
   const std::vector<Loadout> looks = loadouts::load(w.dir());
   EXPECT_TRUE(looks[0].extras && looks[2].extras) << "both looks of the name hold the capture";
   EXPECT_FALSE(looks[1].extras) << "another case is left";
 
-  (*locker::look_menu_items("Party", w.chips()[0], w.page())[1].action)(w.ui());
+  ASSERT_TRUE(w.landed([&] { (*locker::look_menu_items("Party", w.chips()[0], w.page())[1].action)(w.ui()); }));
   EXPECT_EQ(w.names(), (std::vector<std::string>{"party"}));
 }
 
 TEST(LockerLooks, AChipClickWearsTheLookAndToasts) {
   LooksWorld w;
-  Loadout cosy = named("Cosy");
-  cosy.aura = "orbit";
-  ASSERT_TRUE(loadouts::save(w.dir(), {cosy}));
+  ASSERT_TRUE(loadouts::save(w.dir(), {glowing("Cosy")}));
   w.open();
-  w.ui().fire_action(w.chips()[0]);
+  ASSERT_TRUE(w.click(w.chips()[0]));
   EXPECT_EQ(w.last_toast(), "\"Cosy\" equipped");
   EXPECT_EQ(loadouts::active_name(w.dir()), "Cosy");
   EXPECT_EQ(dori_core::data::auras::equipped(w.dir()), "orbit");
@@ -173,7 +213,143 @@ TEST(LockerLooks, AChipClickWearsTheLookAndToasts) {
 
   // The worn look follows: new wings reach it through the stores' notices.
   ASSERT_TRUE(dori_core::data::wings::set_equipped(w.shell.app->env(), "angel"));
-  EXPECT_EQ(loadouts::load(w.dir())[0].wings, "angel");
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return loadouts::load(w.dir())[0].wings == "angel"; }));
+}
+
+// Every change notice of the cosmetics stores from now on, by whether it
+// came on the UI thread (signals keep their listeners for the process).
+struct NoticeThreads {
+  std::shared_ptr<std::atomic<int>> on_ui = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> elsewhere = std::make_shared<std::atomic<int>>(0);
+  NoticeThreads() {
+    namespace data = dori_core::data;
+    for (data::ChangeSignal* s : {&data::wings::changed(), &data::auras::changed(), &data::cape_library::changed(),
+                                  &data::wear::changed(), &data::kill_fx::changed(), &data::pets::changed(),
+                                  &data::shields::changed(), &data::skin_library::changed()})
+      s->subscribe([on_ui = on_ui, elsewhere = elsewhere] { ++*(dori::thread::on_ui_thread() ? on_ui : elsewhere); });
+  }
+};
+
+Loadout full_look(const std::string& name) {
+  Loadout l = winged(name);
+  l.wings_settings = dori_core::data::wings::WingLook{};
+  l.aura = "orbit";
+  l.aura_settings = dori_core::data::auras::AuraLook{1.2f, 1.0f, 1.0f, 3};
+  l.kill_fx = "flames";
+  l.extras = loadouts::TextMap{{"pet", ""}, {"shield", ""}};
+  return l;
+}
+
+TEST(LockerLooks, WearingWritesTheStoresOffTheUiThreadAndShowsTheResultWhenItLands) {
+  LooksWorld w;
+  ASSERT_TRUE(loadouts::save(w.dir(), {full_look("Cosy")}));
+  w.open();
+  const NoticeThreads notices;
+  const NodeId chip = w.chips()[0];
+  ASSERT_FALSE(w.lit(chip));
+  ASSERT_TRUE(w.landed([&] {
+    w.ui().fire_action(chip);
+    EXPECT_TRUE(w.toasts().empty()) << "the click only queues the wear";
+  }));
+  EXPECT_EQ(*notices.on_ui, 0) << "no store was written on the UI thread";
+  EXPECT_GE(*notices.elsewhere, 5) << "the stores were written";
+  EXPECT_EQ(w.toasts(), (std::vector<std::string>{"\"Cosy\" equipped"}));
+  EXPECT_EQ(loadouts::active_name(w.dir()), "Cosy");
+  EXPECT_TRUE(w.lit(w.chips()[0])) << "the rebuilt card matches the worn look";
+  EXPECT_EQ(dori_core::data::kill_fx::equipped(w.dir()), "flames");
+}
+
+TEST(LockerLooks, TwoQuickWearsEndOnTheSecondLook) {
+  LooksWorld w;
+  ASSERT_TRUE(loadouts::save(w.dir(), {winged("Party"), glowing("Glow")}));
+  w.open();
+  const std::vector<NodeId> chips = w.chips();
+  ASSERT_TRUE(w.landed([&] {
+    w.ui().fire_action(chips[0]);
+    w.ui().fire_action(chips[1]);
+  }));
+  EXPECT_EQ(w.toasts(), (std::vector<std::string>{"\"Glow\" equipped"})) << "the older wear shows nothing";
+  EXPECT_EQ(loadouts::active_name(w.dir()), "Glow");
+  EXPECT_EQ(dori_core::data::auras::equipped(w.dir()), "orbit");
+  EXPECT_FALSE(dori_core::data::wings::equipped(w.dir())) << "the second look has no wings";
+  EXPECT_FALSE(w.lit(w.chips()[0]));
+  EXPECT_TRUE(w.lit(w.chips()[1]));
+}
+
+TEST(LockerLooks, AFailedWriteShowsItsFailureAndKeepsTheOldState) {
+  LooksWorld w;
+  ASSERT_TRUE(loadouts::save(w.dir(), {named("Party"), glowing("Glow")}));
+  ASSERT_TRUE(loadouts::set_active(w.dir(), "Party"));
+  w.open();
+  const std::string before = loadouts::file_text(loadouts::load(w.dir()));
+
+  // The aura's record cannot be written.
+  const std::filesystem::path aura = dori_core::settings::account_config_path(w.dir(), "cosmetics-aura.json");
+  std::filesystem::create_directories(aura);
+  ASSERT_TRUE(w.click(w.chips()[1]));
+  EXPECT_EQ(w.last_toast(), "Couldn't wear \"Glow\"");
+  EXPECT_FALSE(dori_core::data::auras::equipped(w.dir()));
+  EXPECT_FALSE(w.lit(w.chips()[1]));
+  EXPECT_EQ(loadouts::file_text(loadouts::load(w.dir())), before) << "no look rewritten";
+  std::filesystem::remove(aura);
+
+  // The list cannot be written: the old one stays, and so does the worn look.
+  ASSERT_TRUE(loadouts::set_active(w.dir(), "Party"));
+  const std::filesystem::path list = loadouts::path(w.dir());
+  std::filesystem::rename(list, w.dir() / "kept.json");
+  std::filesystem::create_directories(list);
+  const NodeId field = w.ui().text_field("Cosy", false, "text-field", "TextField");
+  ASSERT_TRUE(w.landed([&] { locker::save_look(w.ui(), true, field, w.page()); }));
+  EXPECT_EQ(w.last_toast(), "Couldn't save your looks");
+  EXPECT_EQ(loadouts::active_name(w.dir()), "Party");
+  std::filesystem::remove(list);
+  std::filesystem::rename(w.dir() / "kept.json", list);
+  EXPECT_EQ(loadouts::file_text(loadouts::load(w.dir())), before);
+}
+
+std::string skin_png() {
+  const std::vector<std::uint32_t> pixels(64 * 64, 0xFF336699u);
+  const auto bytes = dori_canvas::codec::encode_png(64, 64, pixels);
+  return std::string(bytes->begin(), bytes->end());
+}
+
+TEST(LockerLooks, ALooksSkinIsUploadedAndTheUploadsNoticeSyncsTheLook) {
+  LooksWorld w;
+  w.shell.world.server.route("POST", "/minecraft/profile/skins", dori::testsupport::Reply::json("{}"));
+  dori_net::auth::session::MinecraftSession account;
+  account.uuid = "aaaa";
+  account.username = "Alex";
+  account.minecraft_access_token = "mc-token";
+  account.access_token_expires_at_epoch_millis = dori::clock::now_millis() + 24LL * 3600 * 1000;
+  w.shell.app->set_account(account);
+  const auto skin = dori_core::data::skin_library::add(w.dir(), "Mine", skin_png(), false);
+  ASSERT_TRUE(skin);
+  Loadout cosy = named("Cosy");
+  cosy.skin = skin->id;
+  ASSERT_TRUE(loadouts::save(w.dir(), {cosy}));
+  w.open();
+
+  w.ui().fire_action(w.chips()[0]);
+  const bool synced = w.shell.world.pulse_until([&] {
+    return dori_core::data::skin_library::equipped_id(w.dir()) == skin->id && loadouts::load(w.dir())[0].extras;
+  });
+  std::vector<dori::testsupport::RecordedRequest> uploads;
+  std::string asked;
+  for (const auto& r : w.shell.world.server.requests()) {
+    asked += " " + r.method + " " + r.path;
+    if (r.path == "/minecraft/profile/skins") uploads.push_back(r);
+  }
+  ASSERT_TRUE(synced) << "uploaded, and the look rewritten by the sync on the upload's notice; asked:" << asked
+                      << "; toasts: " << ::testing::PrintToString(w.toasts());
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].method, "POST");
+  EXPECT_EQ(uploads[0].header("Authorization"), "Bearer mc-token");
+  EXPECT_EQ(loadouts::load(w.dir())[0].skin, skin->id);
+
+  // A notice from another thread drops the skin put on meanwhile.
+  loadouts::set_skin_override("elsewhere");
+  std::thread([] { dori_core::data::skin_library::changed().notify(); }).join();
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return loadouts::equipped_skin(w.dir()) == skin->id; }));
 }
 
 }  // namespace

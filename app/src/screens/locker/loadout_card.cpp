@@ -3,6 +3,7 @@
 // and "Save current" with its naming dialog.
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,7 +22,9 @@
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/alert.hpp"
+#include "dori/launcher/log.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/dialog/dialog.hpp"
@@ -39,10 +42,62 @@ using dori_ui::ui::Ui;
 using loadouts::Loadout;
 
 constexpr const char* kSuccess = "#3DDC97";
+constexpr const char* kFailure = "#E9C65A";
+
+// The newest wear asked for; an older one still queued is skipped, and the
+// result of one already under way is not shown.
+std::atomic<std::uint64_t> g_latest_wear{0};
 
 template <class T>
 bool both_absent_or_equal(const std::optional<T>& a, const std::optional<T>& b) {
   return a == b;
+}
+
+// Runs `work` on the looks thread after the record work queued before it,
+// and `done` with its result on the UI thread.
+template <class F, class G>
+void on_looks_thread(Ui& ui, F work, G done) {
+  widgets::pooled(ui, loadouts::looks_thread(), std::move(work), std::move(done));
+}
+
+// Where a result lands: by the chip or the page it was asked from, or, when
+// the page was opened again meanwhile, by the shell (a toast shows on the
+// window's root) with the Locker built again while it is still shown.
+struct Landing {
+  NodeId chip;
+  NodeId page;
+  app::UiAction back;
+
+  static Landing at(NodeId chip, NodeId page) { return {chip, page, app::app()->state().borrow()->page_action}; }
+  NodeId anchor(Ui& ui) const {
+    for (NodeId n : {chip, page})
+      if (ui.live(n) && ui.window_of(n)) return n;
+    const app::AppPtr a = app::app();
+    return a->has_shell() ? a->shell() : page;
+  }
+  void rebuild_page(Ui& ui) const {
+    if (ui.live(page)) {
+      rebuild(ui, page);
+    } else {
+      app::app()->reload_page_if(ui, back);
+    }
+  }
+};
+
+void show_failure(Ui& ui, NodeId at, std::string_view context, const dori::Error& failure) {
+  log_warn(context, failure);
+  widgets::toast(ui, at, "info", kFailure, failure.text());
+}
+
+// A rewritten list lands: its toast (the failure's when it was not
+// written) and the page built again.
+void after_save(Ui& ui, const dori::Status& saved, const Landing& at, const std::string& done) {
+  if (!saved) {
+    show_failure(ui, at.anchor(ui), "[locker] saved looks not written", saved.error());
+  } else if (!done.empty()) {
+    widgets::toast(ui, at.anchor(ui), "check", kSuccess, done);
+  }
+  at.rebuild_page(ui);
 }
 
 std::vector<Loadout> with_name_replaced(const std::string& name, const dori_core::Env& env) {
@@ -52,10 +107,26 @@ std::vector<Loadout> with_name_replaced(const std::string& name, const dori_core
   return looks;
 }
 
+void start_skin_upload(Ui& ui, const app::AppPtr& app, const data::skin_library::Skin& upload) {
+  using dori_net::auth::session::MinecraftSession;
+  app->require_signed_in(
+      ui, std::make_shared<const std::function<void(Ui&, const MinecraftSession&)>>(
+              [skin = upload, dir = app->env().data_dir](Ui& u, const MinecraftSession& session) {
+                widgets::background(
+                    u,
+                    [skin, dir, token = session.minecraft_access_token.value_or(""), uuid = session.uuid] {
+                      return static_cast<bool>(data::skin_library::upload(dir, skin, token, uuid));
+                    },
+                    [](Ui&, bool uploaded) {
+                      if (uploaded) cosmetic_ui::clear_card_cache();
+                    });
+              }));
+}
+
 }  // namespace
 
 bool is_current_look(const Loadout& look) {
-  const dori::thread::AllowBlocking small_config_records;  // the stores' small files
+  const dori::thread::AllowBlocking small_config_records;  // the stores' small files, read as the card is built
   const dori_core::Env& env = app::app()->env();
   const auto& dir = env.data_dir;
   if (!both_absent_or_equal(look.cape, data::cape_library::equipped(dir))) return false;
@@ -85,46 +156,63 @@ bool is_current_look(const Loadout& look) {
 
 void wear_look(Ui& ui, const Loadout& look, NodeId chip, NodeId page) {
   const app::AppPtr app = app::app();
-  const dori_core::Env& env = app->env();
-  std::optional<data::skin_library::Skin> upload = loadouts::wear_into_stores(env, look);
-  if (look.name_style_on) name_style_editor::forget_remembered_style();
-  if (upload && app->account()) {
-    loadouts::set_skin_override(upload->id);
-    app->require_signed_in(
-        ui, std::make_shared<const std::function<void(Ui&, const dori_net::auth::session::MinecraftSession&)>>(
-                [skin = *upload, dir = env.data_dir](Ui& u, const dori_net::auth::session::MinecraftSession& session) {
-                  widgets::background(
-                      u,
-                      [skin, dir, token = session.minecraft_access_token.value_or(""), uuid = session.uuid] {
-                        return static_cast<bool>(data::skin_library::upload(dir, skin, token, uuid));
-                      },
-                      [](Ui&, bool uploaded) {
-                        if (uploaded) cosmetic_ui::clear_card_cache();
-                      });
-                }));
-  }
-  {
-    auto s = state();
-    s->chosen_cloak.reset();
-    s->chosen_wings.reset();
-    s->chosen_aura.reset();
-  }
-  widgets::toast(ui, chip, "check", kSuccess, "\"" + look.name.value_or("") + "\" equipped");
-  if (ui.live(page)) rebuild(ui, page);
+  const std::uint64_t wear = ++g_latest_wear;
+  const bool signed_in = app->account().has_value();
+  on_looks_thread(
+      ui,
+      [env = app->env(), look, wear, signed_in]() -> std::optional<loadouts::WearOutcome> {
+        if (g_latest_wear != wear) return std::nullopt;
+        loadouts::WearOutcome outcome = loadouts::wear_into_stores(env, look);
+        // Set before any later sync captures the outfit.
+        if (outcome.upload && signed_in) loadouts::set_skin_override(outcome.upload->id);
+        return outcome;
+      },
+      [look, at = Landing::at(chip, page), wear](Ui& u, std::optional<loadouts::WearOutcome> outcome) {
+        // A newer wear shows its own result.
+        if (!outcome || g_latest_wear != wear) return;
+        const app::AppPtr a = app::app();
+        if (look.name_style_on) name_style_editor::forget_remembered_style();
+        if (outcome->upload) {
+          if (a->account()) {
+            start_skin_upload(u, a, *outcome->upload);
+          } else {
+            loadouts::set_skin_override(std::nullopt);
+          }
+        }
+        {
+          auto s = state();
+          s->chosen_cloak.reset();
+          s->chosen_wings.reset();
+          s->chosen_aura.reset();
+        }
+        const std::string name = look.name.value_or("");
+        if (outcome->failure) {
+          show_failure(u, at.anchor(u), "[locker] look not fully worn",
+                       outcome->failure->wrap("Couldn't wear \"" + name + "\""));
+        } else {
+          widgets::toast(u, at.anchor(u), "check", kSuccess, "\"" + name + "\" equipped");
+        }
+        at.rebuild_page(u);
+      });
 }
 
 void save_look(Ui& ui, bool confirmed, NodeId field, NodeId page) {
-  const std::string name(dori::unicode_space::trim(ui.text(field)));
+  std::string name(dori::unicode_space::trim(ui.text(field)));
   if (!confirmed || name.empty()) return;
-  const dori_core::Env& env = app::app()->env();
-  std::vector<Loadout> looks = loadouts::load(env.data_dir);
-  const std::string lowered = dori_core::unicode_case::lower(name);
-  std::erase_if(looks,
-                [&](const Loadout& l) { return dori_core::unicode_case::lower(l.name.value_or("")) == lowered; });
-  looks.push_back(Loadout::capture(env, name));
-  loadouts::set_active(env.data_dir, name);
-  (void)loadouts::save(env.data_dir, looks);
-  if (ui.live(page)) rebuild(ui, page);
+  on_looks_thread(
+      ui,
+      [env = app::app()->env(), name] {
+        std::vector<Loadout> looks = loadouts::load(env.data_dir);
+        const std::string lowered = dori_core::unicode_case::lower(name);
+        std::erase_if(looks,
+                      [&](const Loadout& l) { return dori_core::unicode_case::lower(l.name.value_or("")) == lowered; });
+        looks.push_back(Loadout::capture(env, name));
+        // The look becomes the worn one only once it is in the list.
+        dori::Status saved = loadouts::save(env.data_dir, looks);
+        if (saved) (void)loadouts::set_active(env.data_dir, name);
+        return saved;
+      },
+      [at = Landing::at(page, page)](Ui& u, const dori::Status& saved) { after_save(u, saved, at, ""); });
 }
 
 void save_look_dialog(Ui& ui, NodeId page, std::size_t count) {
@@ -144,18 +232,22 @@ void save_look_dialog(Ui& ui, NodeId page, std::size_t count) {
 }
 
 void update_look(Ui& ui, const std::string& name, NodeId chip, NodeId page) {
-  const dori_core::Env& env = app::app()->env();
-  (void)loadouts::save(env.data_dir, with_name_replaced(name, env));
-  widgets::toast(ui, chip, "check", kSuccess, "\"" + name + "\" updated");
-  if (ui.live(page)) rebuild(ui, page);
+  on_looks_thread(
+      ui, [env = app::app()->env(), name] { return loadouts::save(env.data_dir, with_name_replaced(name, env)); },
+      [name, at = Landing::at(chip, page)](Ui& u, const dori::Status& saved) {
+        after_save(u, saved, at, "\"" + name + "\" updated");
+      });
 }
 
 void delete_look(Ui& ui, const std::string& name, NodeId page) {
-  const dori_core::Env& env = app::app()->env();
-  std::vector<Loadout> looks = loadouts::load(env.data_dir);
-  std::erase_if(looks, [&](const Loadout& l) { return l.name.value_or("") == name; });
-  (void)loadouts::save(env.data_dir, looks);
-  if (ui.live(page)) rebuild(ui, page);
+  on_looks_thread(
+      ui,
+      [env = app::app()->env(), name] {
+        std::vector<Loadout> looks = loadouts::load(env.data_dir);
+        std::erase_if(looks, [&](const Loadout& l) { return l.name.value_or("") == name; });
+        return loadouts::save(env.data_dir, looks);
+      },
+      [at = Landing::at(page, page)](Ui& u, const dori::Status& saved) { after_save(u, saved, at, ""); });
 }
 
 std::vector<dori_ui::ui::MenuItem> look_menu_items(const std::string& name, NodeId chip, NodeId page) {
@@ -169,7 +261,10 @@ std::vector<dori_ui::ui::MenuItem> look_menu_items(const std::string& name, Node
 }
 
 NodeId loadout_card(Ui& ui, NodeId page) {
-  const std::vector<Loadout> looks = loadouts::load(app::app()->env().data_dir);
+  const std::vector<Loadout> looks = [] {
+    const dori::thread::AllowBlocking small_config_record;  // read as the card is built
+    return loadouts::load(app::app()->env().data_dir);
+  }();
   const NodeId label = widgets::classed_label(ui, {"t-strong"}, "Loadouts");
   std::vector<NodeId> chips;
   for (const Loadout& look : looks) {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -20,7 +22,8 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/core/record_io.hpp"
 #include "dori/core/settings/json_file.hpp"
-#include "dori/guards.hpp"
+#include "dori/immortal.hpp"
+#include "dori/thread.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::locker::loadouts {
@@ -32,6 +35,7 @@ using dori_core::Json;
 using dori_core::record_io::read_field;
 
 constexpr const char* kActiveFile = "loadout-active.txt";
+constexpr std::string_view kLooksThread = "dori-looks";
 
 struct ActiveCache {
   std::optional<std::string> account;
@@ -39,12 +43,23 @@ struct ActiveCache {
   std::string name;
 };
 
-// What the UI thread remembers between calls.
+// What the saved looks remember between calls: the looks thread captures
+// and syncs, the UI thread matches and sets the skin being put on.
 struct LocalState {
   std::optional<std::string> skin_override;
   std::optional<ActiveCache> active_cache;
 };
-thread_local LocalState t_local;
+std::mutex g_local_mutex;
+dori::Immortal<LocalState> g_local;
+
+template <class F>
+auto with_local(F&& f) {
+  const std::lock_guard hold(g_local_mutex);
+  return f(*g_local);
+}
+
+// A sync waits on the looks thread; later notices ride on it.
+std::atomic<bool> g_sync_queued{false};
 
 // ---- reading -------------------------------------------------------------
 
@@ -208,7 +223,6 @@ fs::path active_path(const fs::path& data_dir) {
 }
 
 std::string read_active(const fs::path& data_dir) {
-  const dori::thread::AllowBlocking small_file;  // a name of a few bytes
   auto bytes = dori_core::files::read_file(active_path(data_dir));
   if (!bytes) return {};
   return std::string(dori::unicode_space::trim(*bytes));
@@ -228,6 +242,18 @@ std::int32_t wear_color(std::int32_t c) {
   if (c >= 1 && c <= 360) return c;
   if (c >= 361 && ((static_cast<std::uint32_t>(c) >> 24) & 0x7F) == 1) return c;
   return 0;
+}
+
+// Whether the account may wear the cloak: one of its wearable cloaks, or
+// another bundle of the same catalogue cape.
+bool wearable_cloak(const dori_core::Env& env, const std::string& id) {
+  const std::vector<data::cape_library::LibraryCape> all = data::cape_library::list(env);
+  const auto cape = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.id == id; });
+  if (cape == all.end()) return false;
+  const std::optional<std::string> source = data::cape_library::source_item_id(*cape);
+  for (const auto& w : data::cape_library::wearable(env))
+    if (w.id == id || (source && data::cape_library::source_item_id(w) == source)) return true;
+  return false;
 }
 
 float held(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 1.0f; }
@@ -259,16 +285,12 @@ bool readable(std::string_view text) { return parse_list(text).has_value(); }
 fs::path path(const fs::path& data_dir) { return data_dir / "config" / "loadouts.json"; }
 
 std::vector<Loadout> load(const fs::path& data_dir) {
-  // The page reads the saved looks where it builds the card, as the other
-  // small records of the launcher's config folder.
-  const dori::thread::AllowBlocking small_config_record;
   auto bytes = dori_core::files::read_file(path(data_dir));
   if (!bytes) return {};
   return parse(*bytes);
 }
 
 dori::Status save(const fs::path& data_dir, const std::vector<Loadout>& looks) {
-  const dori::thread::AllowBlocking small_config_record;
   const fs::path file = path(data_dir);
   // Reading gave an empty list for a file that does not read; writing that
   // over it would lose every look it held, so it is kept beside.
@@ -279,7 +301,9 @@ dori::Status save(const fs::path& data_dir, const std::vector<Loadout>& looks) {
     fs::rename(file, bad, ec);
     if (!ec) dori_core::log_warn("[locker] saved looks unreadable, kept as loadouts.json.bad");
   }
-  return dori_core::gson::write_json_file(file, list_json(looks));
+  if (auto written = dori_core::gson::write_json_file(file, list_json(looks)); !written)
+    return written.error().wrap("Couldn't save your looks");
+  return dori::ok();
 }
 
 std::optional<Stamp> active_stamp(const fs::path& data_dir) {
@@ -289,19 +313,25 @@ std::optional<Stamp> active_stamp(const fs::path& data_dir) {
                static_cast<std::uintmax_t>(st.st_size)};
 }
 
-void set_active(const fs::path& data_dir, const std::string& name) {
-  const dori::thread::AllowBlocking small_file;
-  (void)dori_core::files::write_atomic(active_path(data_dir), name);
-  t_local.active_cache = ActiveCache{dori_core::settings::active_account(), active_stamp(data_dir), name};
+dori::Status set_active(const fs::path& data_dir, const std::string& name) {
+  if (auto written = dori_core::files::write_atomic(active_path(data_dir), name); !written) return written.error();
+  ActiveCache cache{dori_core::settings::active_account(), active_stamp(data_dir), name};
+  with_local([&](LocalState& l) { l.active_cache = std::move(cache); });
+  return dori::ok();
 }
 
 std::string active_name(const fs::path& data_dir) {
   const std::optional<std::string> account = dori_core::settings::active_account();
   const std::optional<Stamp> stamp = active_stamp(data_dir);
-  auto& cache = t_local.active_cache;
-  if (cache && cache->account == account && cache->stamp == stamp) return cache->name;
-  cache = ActiveCache{account, stamp, read_active(data_dir)};
-  return cache->name;
+  std::optional<std::string> known = with_local([&](const LocalState& l) -> std::optional<std::string> {
+    const auto& cache = l.active_cache;
+    if (cache && cache->account == account && cache->stamp == stamp) return cache->name;
+    return std::nullopt;
+  });
+  if (known) return *known;
+  std::string name = read_active(data_dir);
+  with_local([&](LocalState& l) { l.active_cache = ActiveCache{account, stamp, name}; });
+  return name;
 }
 
 TextMap current_wear(const fs::path& data_dir) {
@@ -312,15 +342,15 @@ TextMap current_wear(const fs::path& data_dir) {
 }
 
 std::optional<std::string> equipped_skin(const fs::path& data_dir) {
-  if (t_local.skin_override) return t_local.skin_override;
+  if (auto skin = with_local([](const LocalState& l) { return l.skin_override; })) return skin;
   return data::skin_library::equipped_id(data_dir);
 }
 
-void set_skin_override(const std::optional<std::string>& skin) { t_local.skin_override = skin; }
+void set_skin_override(const std::optional<std::string>& skin) {
+  with_local([&](LocalState& l) { l.skin_override = skin; });
+}
 
 Loadout Loadout::capture(const dori_core::Env& env, const std::string& name) {
-  // The stores' files are the small per-account records of config/.
-  const dori::thread::AllowBlocking small_config_records;
   const fs::path& dir = env.data_dir;
   Loadout l;
   l.name = name;
@@ -350,38 +380,43 @@ Loadout Loadout::capture(const dori_core::Env& env, const std::string& name) {
   return l;
 }
 
-std::optional<data::skin_library::Skin> wear_into_stores(const dori_core::Env& env, const Loadout& look) {
-  const dori::thread::AllowBlocking small_config_records;
+WearOutcome wear_into_stores(const dori_core::Env& env, const Loadout& look) {
   const fs::path& dir = env.data_dir;
+  WearOutcome out;
+  // Every step goes on after a failed one; the first failure is told.
+  const auto step = [&out](const dori::Status& done) {
+    if (!done && !out.failure) out.failure = done.error();
+  };
   // The file is shared by the machine's accounts: an item this one does not
   // own stays as it is.
   const auto backend = dori_core::network::backend();
   const bool check = backend->wallet_known() && !backend->is_owner();
   const auto allowed = [&](std::string_view prefix, const std::optional<std::string>& id) {
     if (!check || !id || id->empty()) return true;
+    if (prefix == "cape") return wearable_cloak(env, *id);
     if (prefix == "killfx_") return data::kill_fx::is_owned(*id);
     return backend->is_owned(std::string(prefix) + *id);
   };
-  set_active(dir, "");
-  {
+  step(set_active(dir, ""));
+  if (allowed("cape", look.cape)) {
     if (look.cape) dori_core::settings::mark_locker_show(dir, std::string("cape"));
-    (void)data::cape_library::set_equipped(env, look.cape);
+    step(data::cape_library::set_equipped(env, look.cape));
   }
-  if (allowed("wings_", look.wings)) (void)data::wings::set_equipped(env, look.wings);
-  if (allowed("aura_", look.aura)) (void)data::auras::set_equipped(env, look.aura);
+  if (allowed("wings_", look.wings)) step(data::wings::set_equipped(env, look.wings));
+  if (allowed("aura_", look.aura)) step(data::auras::set_equipped(env, look.aura));
   if (look.wings && look.wings_settings && allowed("wings_", look.wings))
-    (void)data::wings::set_look(env, *look.wings, look.wings_settings);
+    step(data::wings::set_look(env, *look.wings, look.wings_settings));
   if (look.aura && look.aura_settings && allowed("aura_", look.aura)) {
     data::auras::AuraLook a = *look.aura_settings;
     a.size = held(a.size, 0.5f, 1.6f);
     a.speed = held(a.speed, 0.25f, 2.5f);
     a.density = held(a.density, 0.25f, 2.0f);
     a.color = (a.color & data::auras::kCustomColor) ? (a.color & 0x1FFFFFF) : (a.color >= 0 && a.color < 11 ? a.color : 0);
-    (void)data::auras::save_look(env, *look.aura, a);
+    step(data::auras::save_look(env, *look.aura, a));
   }
   if (look.name_style_on) {
     auto style = look.name_style ? dori_core::shared::name_style::parse(*look.name_style) : std::nullopt;
-    (void)data::name_style::save(dir, style.value_or(data::name_style::style(dir)), *look.name_style_on);
+    step(data::name_style::save(dir, style.value_or(data::name_style::style(dir)), *look.name_style_on));
   }
   if (look.wear) {
     data::wear::clear_try_on();
@@ -389,46 +424,48 @@ std::optional<data::skin_library::Skin> wear_into_stores(const dori_core::Env& e
       if (look.wear->empty()) {
         data::wear::WearSettings s = data::wear::load_settings(dir);
         std::erase_if(s.slots, [&](const auto& e) { return e.first == slot; });
-        (void)data::wear::save_settings(dir, s);
+        step(data::wear::save_settings(dir, s));
         continue;
       }
       auto found = look.wear->find(std::string(slot));
       if (found == look.wear->end()) {
-        (void)data::wear::equip(dir, slot, std::nullopt);
+        step(data::wear::equip(dir, slot, std::nullopt));
         continue;
       }
       const std::string& item = found->second;
       data::wear::WearSettings s = data::wear::load_settings(dir);
       data::wear::WearSettings::set(s.colors, item, wear_color(entry(look.wear_colors, item).value_or(0)));
-      (void)data::wear::save_settings(dir, s);
+      step(data::wear::save_settings(dir, s));
       s = data::wear::load_settings(dir);
       data::wear::WearSettings::set(s.offsets, item, std::clamp(entry(look.wear_offsets, item).value_or(0), -8, 8));
       data::wear::WearSettings::set(s.depths, item, std::clamp(entry(look.wear_depths, item).value_or(0), -8, 8));
-      (void)data::wear::save_settings(dir, s);
-      (void)data::wear::equip(dir, slot, item);
+      step(data::wear::save_settings(dir, s));
+      step(data::wear::equip(dir, slot, item));
     }
   }
   const auto none_if_empty = [](const std::string& id) {
     return id.empty() ? std::nullopt : std::optional<std::string>(id);
   };
-  if (look.kill_fx && allowed("killfx_", look.kill_fx)) (void)data::kill_fx::set_equipped(env, none_if_empty(*look.kill_fx));
+  if (look.kill_fx && allowed("killfx_", look.kill_fx))
+    step(data::kill_fx::set_equipped(env, none_if_empty(*look.kill_fx)));
   if (look.extras) {
     if (auto pet = look.extras->find("pet"); pet != look.extras->end() && allowed("pet_", pet->second))
       data::pets::set_equipped(dir, none_if_empty(pet->second));
     if (auto shield = look.extras->find("shield"); shield != look.extras->end() && allowed("shield_", shield->second))
-      (void)data::shields::set_equipped(env, none_if_empty(shield->second));
+      step(data::shields::set_equipped(env, none_if_empty(shield->second)));
   }
-  std::optional<data::skin_library::Skin> upload;
   if (look.skin && data::skin_library::equipped_id(dir) != look.skin) {
     for (const auto& skin : data::skin_library::skins(dir)) {
       if (skin.id == look.skin) {
-        upload = skin;
+        out.upload = skin;
         break;
       }
     }
   }
-  set_active(dir, look.name.value_or(""));
-  return upload;
+  // A look worn only in part is not made active: the sync would write the
+  // mixed outfit into it.
+  if (!out.failure) step(set_active(dir, look.name.value_or("")));
+  return out;
 }
 
 void sync_active(const dori_core::Env& env) {
@@ -443,6 +480,23 @@ void sync_active(const dori_core::Env& env) {
   (void)save(env.data_dir, looks);
 }
 
-void reset_local_state() { t_local = {}; }
+widgets::WorkerPool& looks_thread() {
+  static widgets::WorkerPool thread(std::string(kLooksThread), 1);
+  return thread;
+}
+
+bool on_looks_thread() { return dori::thread::current_name() == kLooksThread; }
+
+void queue_sync(const dori_core::Env& env) {
+  if (g_sync_queued.exchange(true)) return;
+  looks_thread().submit([env] {
+    g_sync_queued = false;
+    sync_active(env);
+  });
+}
+
+void reset_local_state() {
+  with_local([](LocalState& l) { l = {}; });
+}
 
 }  // namespace dori_launcher::screens::locker::loadouts

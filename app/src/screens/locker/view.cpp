@@ -10,6 +10,8 @@
 
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/auras.hpp"
+#include "dori/immortal.hpp"
+#include "dori/locked.hpp"
 #include "dori/core/data/catalog/refresh.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/pets.hpp"
@@ -42,6 +44,9 @@ thread_local bool t_borrowed = false;
 // reopen the page for ever.
 thread_local bool t_reopening = false;
 thread_local bool t_sync_installed = false;
+// The loop of the newest App's window, which the sync's notices from other
+// threads are posted to.
+dori::Immortal<dori::Locked<std::optional<dori_ui::app::Wake>>> g_sync_wake;
 
 std::shared_ptr<store::StoreState> store_of(const app::AppPtr& app) {
   return app->net() ? app->net()->store : nullptr;
@@ -99,20 +104,24 @@ StateAccess::~StateAccess() { t_borrowed = false; }
 StateAccess state() { return StateAccess(); }
 
 void install_loadout_sync(Ui& ui) {
+  g_sync_wake->set(ui.waker());
   if (std::exchange(t_sync_installed, true)) return;
   namespace data = dori_core::data;
-  // A notice on the UI thread syncs at once, inside the change; another
-  // thread's is posted (a skin upload's also drops the skin put on meanwhile).
-  const auto listener = [ui_thread = std::this_thread::get_id(), wake = ui.waker()](bool skin_changed) {
-    return [ui_thread, wake, skin_changed] {
+  // The sync runs on the looks thread; a notice from another thread reaches
+  // the App through the UI thread (a skin upload's also drops the skin put
+  // on meanwhile). The looks thread's own notices come from a wear, which
+  // keeps no look active while it writes.
+  const auto listener = [ui_thread = std::this_thread::get_id()](bool skin_changed) {
+    return [ui_thread, skin_changed] {
+      if (loadouts::on_looks_thread()) return;
       const auto run = [skin_changed] {
         if (skin_changed) loadouts::set_skin_override(std::nullopt);
-        if (const app::AppPtr a = app::app()) loadouts::sync_active(a->env());
+        if (const app::AppPtr a = app::detail::installed_app()) loadouts::queue_sync(a->env());
       };
       if (std::this_thread::get_id() == ui_thread) {
         run();
-      } else {
-        (void)wake.post(dori_ui::app::Task{[run](Ui&) { run(); }, "look sync"});
+      } else if (const std::optional<dori_ui::app::Wake> wake = g_sync_wake->get()) {
+        (void)wake->post(dori_ui::app::Task{[run](Ui&) { run(); }, "look sync"});
       }
     };
   };

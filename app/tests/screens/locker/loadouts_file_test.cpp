@@ -145,10 +145,10 @@ TEST_F(LoadoutsFile, EmptySettingsReadAsTheirDefaultsAndUnknownKeysAreNotWritten
 TEST_F(LoadoutsFile, TheActiveNameIsPerAccountAndTrimmed) {
   const fs::path a = dir / "config/accounts/aaaa/loadout-active.txt";
   dori_core::data::cape_library::set_player("aaaa");
-  set_active(dir, "Cosy");
+  ASSERT_TRUE(set_active(dir, "Cosy"));
   dori_core::data::cape_library::set_player("bbbb");
   EXPECT_EQ(active_name(dir), "") << "the other account has none";
-  set_active(dir, "Party");
+  ASSERT_TRUE(set_active(dir, "Party"));
   ASSERT_TRUE(save(dir, {Loadout{.name = "Cosy"}, Loadout{.name = "Party"}}));
   dori_core::data::cape_library::set_player("aaaa");
   EXPECT_EQ(active_name(dir), "Cosy");
@@ -159,7 +159,7 @@ TEST_F(LoadoutsFile, TheActiveNameIsPerAccountAndTrimmed) {
   ASSERT_TRUE(dori_core::files::write_atomic(a, "Party and more\n"));
   EXPECT_EQ(active_name(dir), "Party and more");
 
-  set_active(dir, "");
+  ASSERT_TRUE(set_active(dir, ""));
   EXPECT_EQ(dori_core::files::read_file(a).value_or("<missing>"), "");
   EXPECT_EQ(active_name(dir), "");
   EXPECT_FALSE(active_stamp(dir / "elsewhere"));

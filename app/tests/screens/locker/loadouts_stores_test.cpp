@@ -11,6 +11,7 @@
 
 #include "data/cosmetics_fixture.hpp"
 #include "dori/core/data/auras.hpp"
+#include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/pets.hpp"
 #include "dori/core/data/shields.hpp"
@@ -141,7 +142,7 @@ TEST_F(LoadoutStores, WearingSetsTheStoresAndTheActiveNameLeavingUnownedItems) {
   EXPECT_EQ(data::kill_fx::equipped(dir), "flames") << "no killFx leaves the effect";
   EXPECT_EQ(active_name(dir), "Cosy");
   l.skin = "0123456789abcdef0123456789abcdef";
-  EXPECT_FALSE(wear_into_stores(env, l)) << "no upload for a skin the library lacks";
+  EXPECT_FALSE(wear_into_stores(env, l).upload) << "no upload for a skin the library lacks";
 
   backend->set_owner(true);
   (void)wear_into_stores(env, l);
@@ -151,6 +152,57 @@ TEST_F(LoadoutStores, WearingSetsTheStoresAndTheActiveNameLeavingUnownedItems) {
   EXPECT_FALSE(data::wings::equipped(dir)) << "a look without wings takes them off";
 }
 
+TEST_F(LoadoutStores, ACloakIsWornOnlyWhenTheAccountMayWearIt) {
+  namespace capes = data::cape_library;
+  const auto bundle = [&](const char* name, std::optional<std::string> source) {
+    auto made = capes::create_animated(env, name, "GIF89a", {}, std::move(source));
+    EXPECT_TRUE(made) << name;
+    return made ? made->id : std::string();
+  };
+  const std::string drawn = bundle("Drawn", std::nullopt);
+  const std::string bought = bundle("Bought", "cape_red");
+  const std::string other = bundle("Other", "cape_blue");
+  backend->own({"cape_red"});
+  struct Case {
+    const char* what;
+    std::optional<std::string> cape;
+    bool owner;
+    std::optional<std::string> worn;
+  };
+  const Case cases[] = {
+      {"a cloak of the player's own", drawn, false, drawn},
+      {"an owned catalogue cloak", bought, false, bought},
+      {"a catalogue cloak another account bought", other, false, drawn},
+      {"a cloak gone from the library", std::string("gone"), false, drawn},
+      {"no cloak takes it off", std::nullopt, false, std::nullopt},
+      {"the owner account wears any", other, true, other},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(capes::set_equipped(env, drawn));
+    backend->set_owner(c.owner);
+    Loadout l;
+    l.name = "Cosy";
+    l.cape = c.cape;
+    EXPECT_FALSE(wear_into_stores(env, l).failure) << c.what;
+    EXPECT_EQ(capes::equipped(dir), c.worn) << c.what;
+  }
+}
+
+TEST_F(LoadoutStores, AFailedWriteIsToldAndTheLookIsNotMadeActive) {
+  backend->set_owner(true);
+  ASSERT_TRUE(set_active(dir, "Party"));
+  // The aura's file cannot be written; the other stores can.
+  std::filesystem::create_directories(dir / "config" / "cosmetics-aura.json");
+  Loadout l;
+  l.name = "Cosy";
+  l.aura = "orbit";
+  l.wings = "angel";
+  const WearOutcome outcome = wear_into_stores(env, l);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(data::wings::equipped(dir), "angel") << "the steps after the failed one still run";
+  EXPECT_EQ(active_name(dir), "") << "a look worn in part is not the active one";
+}
+
 TEST_F(LoadoutStores, TheActiveLookFollowsTheOutfit) {
   backend->set_owner(true);
   ASSERT_TRUE(save(dir, {Loadout{.name = "Cosy"}, Loadout{.name = "Cosy"}, Loadout{.name = "cosy"}}));
@@ -158,11 +210,11 @@ TEST_F(LoadoutStores, TheActiveLookFollowsTheOutfit) {
   sync_active(env);
   EXPECT_EQ(file_text(load(dir)), before) << "no active name, nothing written";
 
-  set_active(dir, "COSY");
+  ASSERT_TRUE(set_active(dir, "COSY"));
   sync_active(env);
   EXPECT_EQ(file_text(load(dir)), before) << "letter case counts";
 
-  set_active(dir, "Cosy");
+  ASSERT_TRUE(set_active(dir, "Cosy"));
   ASSERT_TRUE(data::wings::set_equipped(env, "angel"));
   sync_active(env);
   std::vector<Loadout> looks = load(dir);

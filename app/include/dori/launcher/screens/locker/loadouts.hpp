@@ -3,7 +3,8 @@
 // of this machine, and the name of the look worn now in each account's
 // loadout-active.txt. A look is captured from the cosmetics stores, worn
 // back into them, and the worn one follows later changes of the outfit.
-// UI thread; both files are small and read directly.
+// Wearing, saving, capturing and the sync run on the looks thread, one
+// after another; the UI thread only matches the card's chips.
 
 #include <cstdint>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include "dori/core/data/skin_library.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/json.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/result.hpp"
 
 namespace dori_core {
@@ -78,7 +80,7 @@ struct Stamp {
 };
 std::optional<Stamp> active_stamp(const std::filesystem::path& data_dir);
 // Writes the name as it is (empty clears) and remembers it with its stamp.
-void set_active(const std::filesystem::path& data_dir, const std::string& name);
+dori::Status set_active(const std::filesystem::path& data_dir, const std::string& name);
 // The current account's active name, trimmed; read only when its stamp moved.
 std::string active_name(const std::filesystem::path& data_dir);
 
@@ -88,16 +90,30 @@ TextMap current_wear(const std::filesystem::path& data_dir);
 std::optional<std::string> equipped_skin(const std::filesystem::path& data_dir);
 void set_skin_override(const std::optional<std::string>& skin);
 
-// Writes the look into the stores, one after another (failures dropped),
-// with the active name cleared meanwhile and set to the look's at the end.
-// With the wallet known, an item the account does not own stays as it is
-// (the owner account wears all). Returns the skin to upload, if one is due.
-std::optional<dori_core::data::skin_library::Skin> wear_into_stores(const dori_core::Env& env, const Loadout& look);
+struct WearOutcome {
+  // The skin to upload, if one is due.
+  std::optional<dori_core::data::skin_library::Skin> upload;
+  // The first store write that failed.
+  std::optional<dori::Error> failure;
+};
+// Writes the look into the stores, one after another (a failed write leaves
+// its part as it was and the next goes on), with the active name cleared
+// meanwhile and set to the look's at the end when every write worked. With
+// the wallet known, an item the account does not own stays as it is (the
+// owner account wears all); a cloak is owned when it is wearable.
+WearOutcome wear_into_stores(const dori_core::Env& env, const Loadout& look);
 
 // Rewrites the active saved look when the outfit differs from it.
 void sync_active(const dori_core::Env& env);
 
-// Forgets what the UI thread remembers (a test's fresh start).
+// The one thread ("dori-looks") of the saved looks' record work.
+widgets::WorkerPool& looks_thread();
+bool on_looks_thread();
+// Runs the sync on the looks thread after the work queued there; a sync
+// still waiting takes the later requests along.
+void queue_sync(const dori_core::Env& env);
+
+// Forgets what the saved looks remember (a test's fresh start).
 void reset_local_state();
 
 }  // namespace dori_launcher::screens::locker::loadouts

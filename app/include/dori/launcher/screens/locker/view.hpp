@@ -130,7 +130,9 @@ void select_kind(dori_ui::ui::Ui& ui, NodeId page, std::uint8_t kind);
 bool is_current_look(const loadouts::Loadout& look);
 // The "Loadouts" card under the stage: a chip per saved look, then "Save current".
 NodeId loadout_card(dori_ui::ui::Ui& ui, NodeId page);
-// Wears the look, makes it the active one, toasts at the chip, rebuilds.
+// Wears the look on the looks thread (a newer wear supersedes it) and, when
+// it lands, toasts at the chip and rebuilds. Saving, updating and deleting
+// write the list there too; a failed write is toasted and changes nothing.
 void wear_look(dori_ui::ui::Ui& ui, const loadouts::Loadout& look, NodeId chip, NodeId page);
 // The naming dialog, proposing "Look {count + 1}"; its close handler.
 void save_look_dialog(dori_ui::ui::Ui& ui, NodeId page, std::size_t count);
