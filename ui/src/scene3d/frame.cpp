@@ -165,10 +165,20 @@ FrameSource take_frame_source(Scene3D& scene, SceneNodeId root, const ViewParams
     item.world = d.world;
     item.cull_face = d.view.cull_face;
     item.material = scene.materials.at(d.view.material);
-    item.frames = corner_frames(scene, d.view.mesh);
-    // Attached: a pointer into the scene that owns nothing.
-    item.mesh = detached ? shared_copy(scene, d.view.mesh)
-                         : std::shared_ptr<const Mesh>(std::shared_ptr<const Mesh>(), &scene.mesh(d.view.mesh));
+    if (detached) {
+      // A mesh changed since the last frame (a limb bent) has its frames
+      // built by whoever prepares the source; one left as it was has them
+      // built here once and kept.
+      const std::vector<std::shared_ptr<const Mesh>>& copies = scene.frame_cache.copies;
+      const bool changed = d.view.mesh >= copies.size() || !copies[d.view.mesh];
+      item.mesh = shared_copy(scene, d.view.mesh);
+      item.frames = cached_corner_frames(scene, d.view.mesh);
+      if (!item.frames && !changed) item.frames = corner_frames(scene, d.view.mesh);
+    } else {
+      item.frames = corner_frames(scene, d.view.mesh);
+      // A pointer into the scene that owns nothing.
+      item.mesh = std::shared_ptr<const Mesh>(std::shared_ptr<const Mesh>(), &scene.mesh(d.view.mesh));
+    }
     source.items.push_back(std::move(item));
   }
   return source;
@@ -199,7 +209,9 @@ PreparedFrame prepare_frame(const FrameSource& source) {
   for (const FrameSource::Item& d : source.items) {
     const auto slot = static_cast<std::uint32_t>(frame.materials.size());
     frame.materials.push_back(d.material);
-    const CornerFrames& frames = *d.frames;
+    const std::shared_ptr<const CornerFrames> built =
+        d.frames ? d.frames : std::make_shared<const CornerFrames>(build_corner_frames(*d.mesh));
+    const CornerFrames& frames = *built;
     const Mesh& m = *d.mesh;
     const Affine composite = multiply(view, d.world);
     const std::size_t triangles = m.faces.size() / 6;

@@ -185,6 +185,11 @@ std::shared_ptr<const CornerFrames> corner_frames(Scene3D& scene, MeshId id) {
   return slot;
 }
 
+std::shared_ptr<const CornerFrames> cached_corner_frames(const Scene3D& scene, MeshId id) {
+  check(scene.frame_cache.slots, id, "frame cache slot");
+  return scene.frame_cache.slots[id];
+}
+
 std::shared_ptr<const Mesh> shared_copy(Scene3D& scene, MeshId id) {
   check(scene.meshes, id, "mesh");
   const CacheBorrow borrow(scene.frame_cache);

@@ -159,8 +159,10 @@ TEST(FrameGeometry, EachMeshViewGetsItsMaterialSlot) {
 
 // A detached source is the scene as it was taken: the frame prepared from
 // it later (on another thread) ignores the scene's changes since, and
-// frames share one copy of a mesh until the mesh changes. An attached one
-// points into the scene and owns nothing.
+// frames share one copy of a mesh until the mesh changes; a mesh changed
+// since the last frame has its tangent frames built where the source is
+// prepared, one that stays as it was has them built once and kept. An
+// attached one points into the scene and owns nothing.
 TEST(FrameSource, ADetachedSourceKeepsTheSceneAsItWasTaken) {
   TriangleScene s({0, 0, 10, 1, 0, 10, 0, 1, 10});
   ViewParams params;
@@ -192,10 +194,16 @@ TEST(FrameSource, ADetachedSourceKeepsTheSceneAsItWasTaken) {
   s.scene.node(s.view).translate = {3, 0, 0};
   const PreparedFrame later = mesh::prepare_frame(taken);
   EXPECT_EQ(corners(later), corners(before));
-  EXPECT_NE(corners(s.frame()), corners(before)) << "the scene itself has changed";
   EXPECT_EQ(later.materials.at(0)->diffuse, (Rgba{1, 1, 1, 1}));
-  EXPECT_NE(mesh::take_frame_source(s.scene, s.root, params, true).items[0].mesh, taken.items[0].mesh)
-      << "a changed mesh is copied again";
+  const FrameSource changed = mesh::take_frame_source(s.scene, s.root, params, true);
+  EXPECT_NE(changed.items[0].mesh, taken.items[0].mesh) << "a changed mesh is copied again";
+  EXPECT_FALSE(changed.items[0].frames) << "its frames are built where the source is prepared";
+  const FrameSource unchanged = mesh::take_frame_source(s.scene, s.root, params, true);
+  ASSERT_TRUE(unchanged.items[0].frames) << "built once it stayed as it was";
+  EXPECT_EQ(unchanged.items[0].frames, mesh::cached_corner_frames(s.scene, mesh)) << "and kept";
+  const std::vector<double> now = corners(s.frame());
+  EXPECT_NE(now, corners(before)) << "the scene itself has changed";
+  EXPECT_EQ(corners(mesh::prepare_frame(changed)), now);
 }
 
 }  // namespace

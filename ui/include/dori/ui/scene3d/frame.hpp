@@ -93,7 +93,7 @@ struct FrameSource {
     std::uint8_t cull_face = 0;
     std::shared_ptr<const PhongMaterial> material;
     std::shared_ptr<const Mesh> mesh;
-    std::shared_ptr<const mesh::CornerFrames> frames;
+    std::shared_ptr<const mesh::CornerFrames> frames;  // none: built from the mesh when prepared
   };
   ViewParams view;
   std::optional<Camera> camera;  // none: the view's camera node is not a camera
