@@ -2,7 +2,7 @@
 // laying out and painting the page against a plain full repaint of the same
 // 1240 x 790 window, the frame of each of 20 scroll steps down the right
 // column, and the player's figure made, laid out, drawn and painted on the
-// stage in 3-D (built on the UI thread, and prepared on a worker) against
+// stage in 3-D (its model not built yet, and prepared on a worker) against
 // the plain stand-in, measured in the same run.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "ratio_reporter.hpp"
@@ -108,10 +109,11 @@ enum class Figure { plain, cold, prepared };
 
 // The figure of the player's look from the maker, standing on Home's stage
 // in place of the one shown: made, laid out, its picture drawn (the 3-D
-// one's CPU raster) and the window painted. `cold`: the skin's model is
-// built on this (the UI) thread each time; `prepared`: a worker built it
-// before, as Home does while it reads the look. Also reports the mean
-// milliseconds of making, layout and painting.
+// one's CPU raster) and the window painted. `cold`: no model is built yet,
+// so the maker stands a holder and hands the build to a worker (waited for
+// outside the timing); `prepared`: a worker built it before, as Home does
+// while it reads the look. Also reports the mean milliseconds of making,
+// layout and painting.
 void stage_figure(benchmark::State& state, Figure kind) {
   using Clock = std::chrono::steady_clock;
   const std::optional<NodeId> holder = dori_launcher::screens::home_player::player().borrow()->holder;
@@ -121,9 +123,11 @@ void stage_figure(benchmark::State& state, Figure kind) {
     state.SkipWithError("Home shows no figure");
     return;
   }
+  // The 3-D maker itself: the Home world's own stands plain figures.
   dori_launcher::testing::PlainPlayerMaker plain;
-  dori_launcher::screens::figure::FigureMaker& maker =
-      kind == Figure::plain ? plain : dori_launcher::screens::figure::maker();
+  const std::unique_ptr<dori_launcher::screens::figure::FigureMaker> viewers =
+      dori_launcher::screens::figure::viewer_maker();
+  dori_launcher::screens::figure::FigureMaker& maker = kind == Figure::plain ? plain : *viewers;
   const dori_launcher::screens::figure::Look look{*skin, std::nullopt, std::nullopt, std::nullopt, 0};
   const auto ready = [&] {
     dori_ui::skin3d::idle::forget_idle_models();
@@ -132,6 +136,7 @@ void stage_figure(benchmark::State& state, Figure kind) {
   ready();
   Clock::duration parts[3]{};
   for (auto _ : state) {
+    const std::uint64_t jobs_before = dori_launcher::widgets::completions::last_id();
     const auto start = Clock::now();
     const NodeId figure = *maker.idle_viewer(page->ui(), look);
     const auto made = Clock::now();
@@ -145,6 +150,12 @@ void stage_figure(benchmark::State& state, Figure kind) {
     parts[1] += laid_out - made;
     parts[2] += Clock::now() - laid_out;
     state.PauseTiming();
+    // The build a holder handed to a worker, if any.
+    const std::uint64_t job = dori_launcher::widgets::completions::last_id();
+    while (job != jobs_before && dori_launcher::widgets::completions::parked(job)) {
+      page->ui().run_posted_tasks();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     page->ui().destroy(figure);
     page->ui().layout();
     page->paint(true);
@@ -194,7 +205,7 @@ int main(int argc, char** argv) {
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Home built, laid out and painted", "repaint", "show_home");
-    reporter.print_ratio("the player's figure on the stage, 3-D built on the UI thread against the plain stand-in",
+    reporter.print_ratio("the player's figure on the stage, 3-D built on a worker meanwhile against the plain stand-in",
                          "figure_plain", "figure_3d_cold");
     reporter.print_ratio("the player's figure on the stage, 3-D prepared on a worker against the plain stand-in",
                          "figure_plain", "figure_3d");

@@ -1,6 +1,6 @@
 // The idle figure's frames against a plain repaint of a window of the same
 // size (200 x 300): one paced step (pose, limb bends, camera fit) with its
-// preparation and CPU raster; a lobby of five idle figures, a frame of each
+// preparation and CPU raster, and the UI thread's share of it; a lobby of five idle figures, a frame of each
 // and the resident memory the five add; and the frames ten seconds of
 // pulses run after the figure left its window (Home left); and where making
 // a figure goes (skin decode, model build, the viewer from a kept model).
@@ -32,13 +32,15 @@ using dori_ui::node::NodeId;
 
 constexpr double kWidth = 200, kHeight = 300;
 
-// A classic skin with an opaque inner layer and an empty outer one, in stripes.
-std::vector<std::uint8_t> skin_png() {
+// A classic skin with an opaque inner layer and an empty outer one, in
+// stripes; layered, the outer layer is opaque too (its relief meshes are
+// what most of a frame's triangles are).
+std::vector<std::uint8_t> skin_png(bool layered = false) {
   std::vector<std::uint32_t> p(64 * 64, 0);
   for (std::size_t i = 0; i < p.size(); ++i) {
     const std::size_t x = i % 64, y = i / 64;
     const bool outer = (y < 16 && x >= 32) || (y >= 32 && y < 48) || (y >= 48 && (x < 16 || x >= 48));
-    if (!outer) p[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8);
+    if (layered || !outer) p[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8);
   }
   return *dori_ui::image::Image::from_argb(64, 64, p)->encode_png();
 }
@@ -46,12 +48,12 @@ std::vector<std::uint8_t> skin_png() {
 // Idle figures side by side in a shown window, each kWidth x kHeight.
 struct Figures {
   dori_ui::ui::Ui ui;
-  std::vector<std::uint8_t> skin = skin_png();
+  std::vector<std::uint8_t> skin;
   NodeId row = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::HBox), "HBox", {}, {});
   std::vector<NodeId> hosts;
   std::uint64_t now = 1'000'000'000;
 
-  explicit Figures(int count) {
+  explicit Figures(int count, bool layered = false) : skin(skin_png(layered)) {
     dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{};
     dori_ui::ui::WindowSpec shape;
     shape.width = kWidth * count;
@@ -65,23 +67,37 @@ struct Figures {
     }
     ui.layout();
   }
-  // The figure's picture as it stands, prepared and CPU rastered.
-  scene3d::CpuPixels picture(NodeId host) {
-    const auto handle = ui.data_of<dori_ui::skin3d::ViewerHandle>(host);
-    const auto state = handle->sub_scene->borrow();
+  // The view the figure's frames are seen with.
+  static scene3d::ViewParams view_of(const scene3d::view::SubSceneState& state) {
     scene3d::ViewParams view;
     view.width = kWidth;
     view.height = kHeight;
     view.antialias = true;
-    view.camera = state->camera;
-    return scene3d::render_cpu(scene3d::mesh::prepare_frame(state->scene, state->root, view));
+    view.camera = state.camera;
+    return view;
   }
-  // One paced step of every figure and its picture.
-  void frame() {
+  // The figure's picture as it stands, prepared and CPU rastered.
+  scene3d::CpuPixels picture(NodeId host) {
+    const auto state = ui.data_of<dori_ui::skin3d::ViewerHandle>(host)->sub_scene->borrow();
+    return scene3d::render_cpu(scene3d::mesh::prepare_frame(state->scene, state->root, view_of(*state)));
+  }
+  // What the UI thread does for the figure's frame: the source of the
+  // picture, which the render worker prepares and rasters.
+  scene3d::FrameSource ui_share(NodeId host) {
+    const auto state = ui.data_of<dori_ui::skin3d::ViewerHandle>(host)->sub_scene->borrow();
+    return scene3d::mesh::take_frame_source(state->scene, state->root, view_of(*state), true);
+  }
+  // One paced step of every figure and its picture, or only the UI
+  // thread's share of it.
+  void frame(bool ui_share_only = false) {
     now += 33'000'000;
     for (const NodeId host : hosts) {
       ui.data_of<idle::IdleState>(host)->animate(ui, now);
-      benchmark::DoNotOptimize(picture(host));
+      if (ui_share_only) {
+        benchmark::DoNotOptimize(ui_share(host));
+      } else {
+        benchmark::DoNotOptimize(picture(host));
+      }
     }
   }
 };
@@ -109,17 +125,25 @@ void BM_PlainRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMicrosecond);
 
-void BM_IdleFigureFrame(benchmark::State& state) {
-  Figures one(1);
-  for (auto _ : state) one.frame();
+// `count` figures' frames; with `ui_share_only` the UI thread's part of
+// them: the paced steps and the pictures' sources (the render worker
+// prepares and rasters them).
+void figure_frames(benchmark::State& state, int count, bool ui_share_only, bool layered = false) {
+  Figures figures(count, layered);
+  for (auto _ : state) figures.frame(ui_share_only);
 }
-BENCHMARK(BM_IdleFigureFrame)->Unit(benchmark::kMicrosecond);
-
-void BM_LobbyOfFiveFrame(benchmark::State& state) {
-  Figures five(5);
-  for (auto _ : state) five.frame();
-}
-BENCHMARK(BM_LobbyOfFiveFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(figure_frames, one, 1, false)->Name("BM_IdleFigureFrame")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(figure_frames, five, 5, false)->Name("BM_LobbyOfFiveFrame")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(figure_frames, one_ui, 1, true)->Name("BM_IdleFigureUiFrame")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(figure_frames, five_ui, 5, true)->Name("BM_LobbyOfFiveUiFrame")->Unit(benchmark::kMicrosecond);
+// The same with skins of two full layers.
+BENCHMARK_CAPTURE(figure_frames, layered_one, 1, false, true)->Name("BM_LayeredFigureFrame")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(figure_frames, layered_one_ui, 1, true, true)
+    ->Name("BM_LayeredFigureUiFrame")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(figure_frames, layered_five_ui, 5, true, true)
+    ->Name("BM_LayeredLobbyOfFiveUiFrame")
+    ->Unit(benchmark::kMicrosecond);
 
 // Where making a figure goes: the skin decoded alone, the skin's model
 // built (decode, meshes, limb slices), and the viewer made from a kept
@@ -198,6 +222,15 @@ int main(int argc, char** argv) {
   return dori_bench::run_and_compare(argc, argv,
                                      {{"repaint vs an idle figure's frame", "BM_PlainRepaint", "BM_IdleFigureFrame"},
                                       {"repaint vs a lobby of five idle figures", "BM_PlainRepaint", "BM_LobbyOfFiveFrame"},
+                                      {"repaint vs an idle figure's frame on the UI thread", "BM_PlainRepaint",
+                                       "BM_IdleFigureUiFrame"},
+                                      {"repaint vs a lobby of five on the UI thread", "BM_PlainRepaint",
+                                       "BM_LobbyOfFiveUiFrame"},
+                                      {"repaint vs a two-layer figure's frame", "BM_PlainRepaint", "BM_LayeredFigureFrame"},
+                                      {"repaint vs a two-layer figure's frame on the UI thread", "BM_PlainRepaint",
+                                       "BM_LayeredFigureUiFrame"},
+                                      {"repaint vs a two-layer lobby of five on the UI thread", "BM_PlainRepaint",
+                                       "BM_LayeredLobbyOfFiveUiFrame"},
                                       {"repaint vs the skin decoded", "BM_PlainRepaint", "BM_SkinDecoded"},
                                       {"repaint vs the skin's model built", "BM_PlainRepaint", "BM_SkinModelBuilt"},
                                       {"repaint vs a viewer made from a kept model", "BM_PlainRepaint",

@@ -5,6 +5,7 @@
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/image/skin.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -47,32 +48,82 @@ std::optional<std::vector<dori_ui::skin3d::CapeFrame>> cape_frames(const Look& l
   return frames;
 }
 
-// The 3-D idle figure of the look, wearing its cape and (with the
+namespace idle = dori_ui::skin3d::idle;
+using Model = std::shared_ptr<const idle::IdleModel>;
+
+bool has_skin(const Look& look) { return look.skin.png && !look.skin.png->empty(); }
+
+// What is kept of the skin's model with today's party hat (see
+// `kept_idle_model`).
+std::optional<Model> kept_model(const Skin& skin) {
+  return idle::kept_idle_model(*skin.png, skin.slim, idle::party_hat_day());
+}
+
+// Builds (or finds) the skin's model on a worker and gives it to `done` on
+// the UI thread; null when the skin cannot be read.
+template <class G>
+void model_on_worker(Ui& ui, const Skin& skin, G done) {
+  widgets::background(
+      ui, [png = skin.png, slim = skin.slim, hat = idle::party_hat_day()] { return idle::idle_model(*png, slim, hat); },
+      std::move(done));
+}
+
+// The 3-D idle figure of the model, wearing the look's cape and (with the
 // launcher's data at hand) its wings; it carries the figure's state.
-std::optional<NodeId> idle_figure(Ui& ui, const Look& look) {
-  if (!look.skin.png || look.skin.png->empty()) return std::nullopt;
-  dori_ui::skin3d::idle::BuiltHook hook;
+NodeId idle_figure(Ui& ui, const Look& look, const idle::IdleModel& model) {
+  idle::BuiltHook hook;
   if (look.wings) {
     hook = [env = dori_launcher::app::app()->env(), wing = *look.wings](Ui& u, const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub,
                                                    dori_ui::scene3d::SceneNodeId torso) {
       dori_ui::wings3d::attach_default(u, env, sub, torso, wing);
     };
   }
-  const std::optional<NodeId> viewer =
-      dori_ui::skin3d::idle::create_idle_viewer(ui, *look.skin.png, look.skin.slim, cape_frames(look), std::move(hook));
-  if (!viewer) return std::nullopt;
-  ui.add_class(*viewer, "player-figure");
-  return with_state(ui, *viewer, look);
+  const NodeId viewer = idle::create_idle_viewer(ui, model, look.skin.slim, cape_frames(look), std::move(hook));
+  ui.add_class(viewer, "player-figure");
+  return with_state(ui, viewer, look);
+}
+
+// The viewer's control: the figure's own, or its holder's figure's.
+std::shared_ptr<idle::IdleControl> control_in(const Ui& ui, NodeId figure) {
+  if (auto own = idle::control_of(ui, figure)) return own;
+  const std::vector<NodeId> shown = ui.children(figure);
+  return shown.size() == 1 ? idle::control_of(ui, shown.front()) : nullptr;
+}
+
+// Puts the model's figure in the holder, which keeps the figure's record:
+// a wave asked of the holder meanwhile reaches the figure.
+void fill_holder(Ui& ui, NodeId holder, const idle::IdleModel& model) {
+  const std::shared_ptr<IdleFigure> state = idle_state(ui, holder);
+  if (!state) return;
+  const NodeId figure = idle_figure(ui, state->look, model);
+  ui.replace_children(holder, {figure});
+  if (state->wave_requested) idle::control_of(ui, figure)->wave = true;
 }
 
 // The 3-D viewers: the idle figure on Home and in the lobby, the turning
 // figure of the account page. A lobby member without a look shows their
-// 96 px head in a box the idle figure takes over once the look comes.
+// 96 px head in a box the idle figure takes over once the look comes. A
+// figure whose model is not built yet is a holder with the figure's record
+// that shows nothing (a member's box: the head) until a worker built it:
+// the UI thread builds no model.
 class ViewerMaker final : public FigureMaker {
  public:
-  std::optional<NodeId> idle_viewer(Ui& ui, const Look& look) override { return idle_figure(ui, look); }
+  std::optional<NodeId> idle_viewer(Ui& ui, const Look& look) override {
+    if (!has_skin(look)) return std::nullopt;
+    if (const std::optional<Model> kept = kept_model(look.skin)) {
+      if (!*kept) return std::nullopt;  // a skin that cannot be read
+      return idle_figure(ui, look, **kept);
+    }
+    const NodeId holder = with_state(
+        ui, ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::StackPane), "StackPane", {"player-figure"}),
+        look);
+    model_on_worker(ui, look.skin, [holder](Ui& u, const Model& model) {
+      if (model && u.live(holder)) fill_holder(u, holder, *model);
+    });
+    return holder;
+  }
   std::optional<NodeId> dressed_viewer(Ui& ui, const Look& look) override {
-    if (!look.skin.png || look.skin.png->empty()) return std::nullopt;
+    if (!has_skin(look)) return std::nullopt;
     dori_ui::skin3d::ViewerOptions options;
     options.cape_frames = cape_frames(look);
     const std::optional<NodeId> viewer = dori_ui::skin3d::create_viewer_with(ui, *look.skin.png, look.skin.slim, std::move(options));
@@ -92,13 +143,27 @@ class ViewerMaker final : public FigureMaker {
     const std::shared_ptr<IdleFigure> state = idle_state(ui, figure);
     if (!state) return;
     state->look = look;
-    const std::optional<NodeId> viewer = idle_figure(ui, look);
-    if (!viewer) return;  // a skin that cannot be read keeps the head
-    ui.replace_children(figure, {*viewer});
-    wave(ui, *viewer);
+    if (!has_skin(look)) return;
+    if (const std::optional<Model> kept = kept_model(look.skin)) {
+      if (*kept) dress_with(ui, figure, look, **kept);  // a skin that cannot be read keeps the head
+      return;
+    }
+    model_on_worker(ui, look.skin, [figure, skin = look.skin.png](Ui& u, const Model& model) {
+      // The look as it is now; one of another skin meanwhile is dressed by
+      // its own model.
+      const std::shared_ptr<IdleFigure> now = idle_state(u, figure);
+      if (model && now && now->look.skin.png == skin) dress_with(u, figure, now->look, *model);
+    });
   }
   void attach_aura(Ui&, NodeId, std::string_view) override {}
   std::function<void()> preparation(const Skin& skin) override { return figure::preparation(skin); }
+
+ private:
+  static void dress_with(Ui& ui, NodeId box, const Look& look, const idle::IdleModel& model) {
+    const NodeId viewer = idle_figure(ui, look, model);
+    ui.replace_children(box, {viewer});
+    wave(ui, viewer);
+  }
 };
 
 std::mutex g_mutex;
@@ -145,7 +210,7 @@ void wave(Ui& ui, NodeId figure) {
     state->wave_requested = true;
     ++state->waves;
   }
-  if (const auto control = dori_ui::skin3d::idle::control_of(ui, figure)) control->wave = true;
+  if (const auto control = control_in(ui, figure)) control->wave = true;
 }
 
 void play_emote(Ui& ui, NodeId figure, std::string_view emote) {

@@ -1,6 +1,7 @@
 #include "dori/launcher/screens/home_player.hpp"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -70,6 +71,16 @@ figure::Skin own_or_default(std::optional<figure::Skin> fetched) {
 
 bool in_window(const Ui& ui, NodeId node) { return ui.live(node) && ui.window_of(node).has_value(); }
 
+// The worker's part of a figure's build: the skin's figure prepared (so
+// that the UI thread builds no model), the dressing and the equipped items
+// read.
+std::function<BuiltLook()> prepared_build(const figure::Skin& skin) {
+  return [dir = data_dir(), prepare = figure::maker().preparation(skin)] {
+    prepare();
+    return build_idle(dir);
+  };
+}
+
 // The figure of that look, dressed; none when the skin cannot make one.
 std::optional<NodeId> build_figure(Ui& ui, const figure::Skin& skin, const cosmetic_ui::Dressing& built) {
   const figure::Look look = cosmetic_ui::look_of(skin, built, 0);
@@ -129,7 +140,7 @@ void recheck_look(Ui& ui, const figure::Skin& skin, std::string last_key, NodeId
       [skin, last_key = std::move(last_key), holder](Ui& u, const wardrobe::Equipped& equipped) {
         player().borrow_mut()->equipped = equipped;
         if (look_key(skin, equipped) == last_key) return;
-        widgets::background(u, [dir = data_dir()] { return build_idle(dir); },
+        widgets::background(u, prepared_build(skin),
                             [skin, holder](Ui& later, const BuiltLook& built) {
                               player().borrow_mut()->equipped = built.equipped;
                               refresh_done(later, built.dressing, skin, look_key(skin, built.equipped), holder);
@@ -222,10 +233,7 @@ void show_skin(Ui& ui, const StageContext& stage, std::optional<figure::Skin> sk
 }
 
 void start_build(Ui& ui, const figure::Skin& skin, const StageContext& stage) {
-  widgets::background(ui, [dir = data_dir(), prepare = figure::maker().preparation(skin)] {
-                        prepare();
-                        return build_idle(dir);
-                      },
+  widgets::background(ui, prepared_build(skin),
                       [skin, stage](Ui& u, const BuiltLook& built) {
                         player().borrow_mut()->equipped = built.equipped;
                         spawn_in(u, built.dressing, skin, look_key(skin, built.equipped), stage);

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
@@ -20,6 +22,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "pump_tasks.hpp"
 #include "scene3d/scene_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -39,7 +42,11 @@ struct Maker {
     app::AppParts parts;
     parts.env.data_dir = data.path();
     app::detail::install_app(std::make_shared<app::App>(std::move(parts)));
+    prepared(look.skin);
   }
+  // Runs the skin's preparation on a worker, as Home does before it asks
+  // for the figure.
+  static void prepared(const Skin& skin) { std::jthread(preparation(skin)).join(); }
   ~Maker() { app::detail::forget_app(); }
   // The one child of a member's box.
   NodeId shown_in(NodeId box) const {
@@ -83,6 +90,7 @@ TEST(FigureMaker, TheIdleFigureStandsIn3DAndTakesWavesAndEmotes) {
 
   Look unreadable = m.look;
   unreadable.skin.png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+  Maker::prepared(unreadable.skin);
   EXPECT_FALSE(maker().idle_viewer(m.ui, unreadable));
   EXPECT_TRUE(maker().dressed_viewer(m.ui, m.look));
   EXPECT_FALSE(maker().dressed_viewer(m.ui, unreadable));
@@ -117,6 +125,58 @@ TEST(FigureMaker, ALobbyMemberShowsTheHeadUntilTheLookThenAnIdleFigureThatWavesO
   const std::optional<NodeId> headed = maker().member_viewer(m.ui, "member-c", "Cy", unreadable);
   ASSERT_TRUE(headed);
   EXPECT_FALSE(control_of(m.ui, m.shown_in(*headed))) << "a skin that cannot be read keeps the head";
+}
+
+// A skin whose model no worker built yet: Home's figure is a holder that
+// shows nothing and a lobby member keeps the head until a worker built the
+// model; the UI thread builds none. A wave asked of the holder meanwhile
+// reaches the figure; an unreadable skin leaves the holder empty.
+TEST(FigureMaker, AModelNotBuiltYetIsBuiltOnAWorkerWhileTheHolderWaits) {
+  Maker m;
+  // Skins of this test alone: no other test's worker builds their models.
+  const auto painted = [](std::uint32_t colour) {
+    std::vector<std::uint32_t> p(64 * 64, colour);
+    const auto png = dori_canvas::codec::encode_png(64, 64, p);
+    EXPECT_TRUE(png.ok());
+    return Skin{std::make_shared<const std::vector<std::uint8_t>>(png ? *png : std::vector<std::uint8_t>{}), false};
+  };
+  const auto figure_in = [&m](NodeId holder) {
+    return launcher_test::pump_until(m.ui, [&] {
+      const std::vector<NodeId> shown = m.ui.children(holder);
+      return shown.size() == 1 && control_of(m.ui, shown.front());
+    });
+  };
+  const std::uint64_t before = dori_ui::skin3d::idle::idle_models_built_here();
+
+  Look home = m.look;
+  home.skin = painted(0xFF2468AC);
+  const std::optional<NodeId> holder = maker().idle_viewer(m.ui, home);
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(control_of(m.ui, *holder));
+  EXPECT_TRUE(m.ui.children(*holder).empty()) << "nothing until the model is built";
+  ASSERT_TRUE(idle_state(m.ui, *holder)) << "the holder is Home's figure";
+  wave(m.ui, *holder);
+  ASSERT_TRUE(figure_in(*holder));
+  EXPECT_TRUE(control_of(m.ui, m.shown_in(*holder))->wave) << "the wave asked meanwhile";
+
+  Look member = m.look;
+  member.skin = painted(0xFFAC6824);
+  const std::optional<NodeId> box = maker().member_viewer(m.ui, "member-d", "Di", member);
+  ASSERT_TRUE(box);
+  EXPECT_FALSE(control_of(m.ui, m.shown_in(*box))) << "the head until the model is built";
+  ASSERT_TRUE(figure_in(*box));
+  EXPECT_TRUE(control_of(m.ui, m.shown_in(*box))->wave) << "and the figure waves once it stands";
+  EXPECT_EQ(idle_state(m.ui, m.shown_in(*box))->waves, 1u);
+  EXPECT_EQ(dori_ui::skin3d::idle::idle_models_built_here(), before) << "the UI thread built no model";
+
+  Look unreadable = m.look;
+  unreadable.skin.png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{7, 7, 7});
+  const std::optional<NodeId> empty = maker().idle_viewer(m.ui, unreadable);
+  ASSERT_TRUE(empty);
+  const std::uint64_t job = widgets::completions::last_id();
+  ASSERT_TRUE(launcher_test::pump_until(m.ui, [job] { return !widgets::completions::parked(job); }));
+  EXPECT_TRUE(m.ui.children(*empty).empty()) << "an unreadable skin stands nobody there";
+  EXPECT_FALSE(maker().idle_viewer(m.ui, unreadable)) << "and gives no figure once it is known";
 }
 
 // Home keeps its figure and puts it back on every return; away from Home the

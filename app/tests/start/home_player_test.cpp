@@ -1,7 +1,8 @@
-// The Home figure with a recording figure maker: the look key, the first
-// build after 700 ms, reuse on return, the cross-fade of a changed look, a
-// figure that can no longer be placed, stale skins, coalesced art
-// replacements, and the account page's dressed figure.
+// The Home figure with a figure maker that records the 3-D figures it
+// makes: the look key, the first build after 700 ms, reuse on return, the
+// cross-fade of a changed look, a figure that can no longer be placed,
+// stale skins, coalesced art replacements, and the account page's dressed
+// figure.
 
 #include "dori/launcher/screens/home_player.hpp"
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/settings/json_file.hpp"
@@ -39,6 +41,33 @@ figure::Skin skin_of(const std::string& bytes, bool slim = false) {
 }
 
 std::string bytes_of(const figure::Skin& skin) { return {skin.png->begin(), skin.png->end()}; }
+
+// A classic skin made in code: the inner layer in one colour with a darker
+// face, the outer layer empty.
+std::string painted_skin(std::uint32_t colour) {
+  std::vector<std::uint32_t> p(64 * 64, 0);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const std::size_t x = i % 64, y = i / 64;
+    const bool outer = (y < 16 && x >= 32) || (y >= 32 && y < 48) || (y >= 48 && (x < 16 || x >= 48));
+    if (!outer) p[i] = (y >= 8 && y < 16 && x >= 8 && x < 16) ? colour & 0xFF7F7F7Fu : colour;
+  }
+  const auto png = dori_canvas::codec::encode_png(64, 64, p);
+  EXPECT_TRUE(png.ok());
+  return png ? std::string(png->begin(), png->end()) : std::string();
+}
+
+// The players' skins: pictures, so that Home's figures are the 3-D ones.
+struct Skins {
+  std::string own = painted_skin(0xFF3070C0);
+  std::string other = painted_skin(0xFFB04030);
+  std::string second = painted_skin(0xFF40A050);
+  std::string third = painted_skin(0xFFC0A030);
+  std::string stranger = painted_skin(0xFF8050B0);
+};
+const Skins& skins() {
+  static const Skins painted;
+  return painted;
+}
 
 void write_config(const std::filesystem::path& data_dir, const std::string& file, const std::string& text) {
   dori::testsupport::write_file(dori_core::settings::account_config_path(data_dir, file), text);
@@ -77,7 +106,8 @@ TEST(HomePlayerLook, KeyTable) {
   }
 }
 
-// Makes plain figures carrying the idle state and remembers them.
+// Remembers the figures made: Home's idle figures are the 3-D maker's, the
+// account page's a plain node carrying the idle state.
 struct Made {
   std::vector<NodeId> idle;
   std::vector<figure::Look> idle_looks;
@@ -90,11 +120,13 @@ class RecordingMaker final : public figure::FigureMaker {
  public:
   explicit RecordingMaker(std::shared_ptr<Made> made) : made_(std::move(made)) {}
   std::optional<NodeId> idle_viewer(Ui& ui, const figure::Look& look) override {
-    const NodeId n = plain(ui, look);
-    made_->idle.push_back(n);
+    const std::optional<NodeId> n = viewers_->idle_viewer(ui, look);
+    if (!n) return n;
+    made_->idle.push_back(*n);
     made_->idle_looks.push_back(look);
     return n;
   }
+  std::function<void()> preparation(const figure::Skin& skin) override { return viewers_->preparation(skin); }
   std::optional<NodeId> dressed_viewer(Ui& ui, const figure::Look& look) override {
     const NodeId n = plain(ui, look);
     made_->dressed.push_back(n);
@@ -111,6 +143,7 @@ class RecordingMaker final : public figure::FigureMaker {
  private:
   static NodeId plain(Ui& ui, const figure::Look& look) { return testing::plain_figure(ui, look); }
   std::shared_ptr<Made> made_;
+  std::unique_ptr<figure::FigureMaker> viewers_ = figure::viewer_maker();
 };
 
 // Counts the cape loads, the one file read each build makes with a cape on.
@@ -181,7 +214,7 @@ class HomePlayerTest : public ::testing::Test {
 
 TEST_F(HomePlayerTest, FirstBuildWaits700MsAndAReturnReusesTheFigure) {
   write_config(data(), "cosmetics-cape.json", R"({"equippedCapeId":"lib:moss"})");
-  sign_in(kPlayer, "skin-bytes");
+  sign_in(kPlayer, skins().own);
   show_home();
   ASSERT_TRUE(world_.pulse_until([] { return cosmetic_ui::cached_skin(kPlayer).has_value(); }));
   const NodeId tag = ui().children(ui().node(*holder())->parent.value()).front();
@@ -203,8 +236,8 @@ TEST_F(HomePlayerTest, FirstBuildWaits700MsAndAReturnReusesTheFigure) {
   ASSERT_EQ(made_->idle.size(), 1u);
   const NodeId figure = made_->idle[0];
   EXPECT_EQ(ui().children(*holder()), std::vector<NodeId>{figure});
-  EXPECT_EQ(bytes_of(made_->idle_looks[0].skin), "skin-bytes");
-  EXPECT_EQ(player().borrow()->last_key, look_key(skin_of("skin-bytes"), data()));
+  EXPECT_EQ(bytes_of(made_->idle_looks[0].skin), skins().own);
+  EXPECT_EQ(player().borrow()->last_key, look_key(skin_of(skins().own), data()));
 
   // Away from Home (once the entrance, 2.4 s, is over) the figure waits
   // outside the window.
@@ -249,10 +282,10 @@ TEST_F(HomePlayerTest, WithoutASkinThePlayerWearsTheDefaultSkin) {
 
   const std::string with_skin = "44444444444444444444444444444444";
   const std::string without = "55555555555555555555555555555555";
-  sign_in(with_skin, "skin-bytes");
+  sign_in(with_skin, skins().own);
   app::refresh_for_account(app_, ui(), true);
   ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2 && is_showing(ui()) == made_->idle[1]; }));
-  EXPECT_EQ(bytes_of(made_->idle_looks[1].skin), "skin-bytes");
+  EXPECT_EQ(bytes_of(made_->idle_looks[1].skin), skins().own);
   sign_in(without, "");
   app::refresh_for_account(app_, ui(), true);
   ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 3 && is_showing(ui()) == made_->idle[2]; }));
@@ -260,7 +293,7 @@ TEST_F(HomePlayerTest, WithoutASkinThePlayerWearsTheDefaultSkin) {
 }
 
 TEST_F(HomePlayerTest, AChangedLookCrossFadesIn320MsAndFreesTheOldFigure) {
-  sign_in(kPlayer, "skin-bytes");
+  sign_in(kPlayer, skins().own);
   const NodeId old = first_figure();
   write_config(data(), "cosmetics-wings.json", R"({"wingsId":"dragon"})");
   refresh(ui());
@@ -286,7 +319,7 @@ TEST_F(HomePlayerTest, AChangedLookCrossFadesIn320MsAndFreesTheOldFigure) {
 // Two refreshes within the 320 ms cross-fade: each fade's end removes the
 // figure its own refresh replaced, never the one still fading in.
 TEST_F(HomePlayerTest, TwoRefreshesWithinTheCrossFadeEachRemoveTheirOwnOldFigure) {
-  sign_in(kPlayer, "skin-bytes");
+  sign_in(kPlayer, skins().own);
   const NodeId old = first_figure();
   // The workers' results run without a frame pulse: no fade time passes
   // while a figure is built.
@@ -319,7 +352,7 @@ TEST_F(HomePlayerTest, TwoRefreshesWithinTheCrossFadeEachRemoveTheirOwnOldFigure
 // Wings equipped while Home was away: the kept figure shows at once (no
 // file read on the way), then the new look cross-fades in.
 TEST_F(HomePlayerTest, ALookChangedWhileAwayFollowsTheKeptFigure) {
-  sign_in(kPlayer, "skin-bytes");
+  sign_in(kPlayer, skins().own);
   const NodeId old = first_figure();
   world_.pulses(160);
   go_to("servers");
@@ -333,7 +366,7 @@ TEST_F(HomePlayerTest, ALookChangedWhileAwayFollowsTheKeptFigure) {
 }
 
 TEST_F(HomePlayerTest, ARefreshFigureWhoseHolderLeftTheWindowIsFreed) {
-  sign_in(kPlayer, "skin-bytes");
+  sign_in(kPlayer, skins().own);
   const NodeId kept = first_figure();
   write_config(data(), "cosmetics-aura.json", R"({"auraId":"embers"})");
   refresh(ui());
@@ -347,40 +380,40 @@ TEST_F(HomePlayerTest, ARefreshFigureWhoseHolderLeftTheWindowIsFreed) {
 }
 
 TEST_F(HomePlayerTest, ASkinFetchedForAnAccountNoLongerSignedInIsIgnored) {
-  sign_in(kPlayer, "skin-bytes");
+  sign_in(kPlayer, skins().own);
   first_figure();
-  skin_fetched("fedcba9876543210fedcba9876543210", ui(), skin_of("someone else"));
-  EXPECT_EQ(bytes_of(*player().borrow()->skin), "skin-bytes");
+  skin_fetched("fedcba9876543210fedcba9876543210", ui(), skin_of(skins().stranger));
+  EXPECT_EQ(bytes_of(*player().borrow()->skin), skins().own);
 
   // Two switches in a row: only the second account's skin counts.
   const std::string second = "11111111111111111111111111111111";
   const std::string third = "22222222222222222222222222222222";
-  sign_in(second, "second skin");
+  sign_in(second, skins().second);
   account_changed(ui());
-  sign_in(third, "third skin");
+  sign_in(third, skins().third);
   account_changed(ui());
   ASSERT_TRUE(world_.settle());
   ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2; }));
   world_.pulses(30);
-  EXPECT_EQ(bytes_of(*player().borrow()->skin), "third skin");
-  EXPECT_EQ(bytes_of(made_->idle_looks.back().skin), "third skin");
+  EXPECT_EQ(bytes_of(*player().borrow()->skin), skins().third);
+  EXPECT_EQ(bytes_of(made_->idle_looks.back().skin), skins().third);
   EXPECT_EQ(made_->idle.size(), 2u);
 }
 
 TEST_F(HomePlayerTest, AnAccountSwitchOnHomeCrossFadesTheNewPlayersFigure) {
-  sign_in(kPlayer, "skin-bytes");
+  sign_in(kPlayer, skins().own);
   const NodeId old = first_figure();
   const std::string other = "33333333333333333333333333333333";
-  sign_in(other, "other skin");
+  sign_in(other, skins().other);
   app::refresh_for_account(app_, ui(), true);
   ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2 && !ui().live(old); }));
-  EXPECT_EQ(bytes_of(made_->idle_looks[1].skin), "other skin");
+  EXPECT_EQ(bytes_of(made_->idle_looks[1].skin), skins().other);
   EXPECT_EQ(is_showing(ui()), made_->idle[1]);
   EXPECT_EQ(cosmetic_ui::cached_skin(other).has_value(), true);
 }
 
 TEST_F(HomePlayerTest, ThreeArtReplacementsWithin50MsRefreshOnce) {
-  sign_in(kPlayer, "skin-bytes");
+  sign_in(kPlayer, skins().own);
   first_figure();
   install_art_replaced(app_, ui());
   const dori_ui::image::Image picture = dori_ui::image::Image::from_frames({});
@@ -401,7 +434,7 @@ TEST_F(HomePlayerTest, ThreeArtReplacementsWithin50MsRefreshOnce) {
 }
 
 TEST_F(HomePlayerTest, AWornChangeFromTheCosmeticsDataRebuildsTheFigure) {
-  sign_in(kPlayer, "skin-bytes");
+  sign_in(kPlayer, skins().own);
   first_figure();
   app::install_cosmetics_listeners(app_, ui());
   const dori_core::Env env = app_->env();

@@ -147,47 +147,83 @@ void collect_drawables(const Scene3D& scene, SceneNodeId id, const Affine& paren
 
 namespace mesh {
 
-PreparedFrame prepare_frame(Scene3D& scene, SceneNodeId root, const ViewParams& params) {
+FrameSource take_frame_source(Scene3D& scene, SceneNodeId root, const ViewParams& view, bool detached) {
+  FrameSource source;
+  source.view = view;
+  const auto* camera = std::get_if<Camera>(&scene.node(view.camera).kind);
+  if (!camera) return source;
+  source.camera = *camera;
+  source.camera_world = scene.world_transform(view.camera);
+  const std::optional<SceneNodeId> parent = scene.node(root).parent;
+  const Affine start = parent ? scene.world_transform(*parent) : kIdentity;
+  std::vector<Drawable> drawables;
+  collect_drawables(scene, root, start, source.ambient, source.lights, drawables);
+  if (source.lights.size() > kFrameLights) source.lights.resize(kFrameLights);
+  source.items.reserve(drawables.size());
+  for (const Drawable& d : drawables) {
+    FrameSource::Item item;
+    item.world = d.world;
+    item.cull_face = d.view.cull_face;
+    item.material = scene.materials.at(d.view.material);
+    if (detached) {
+      // A mesh changed since the last frame (a limb bent) has its frames
+      // built by whoever prepares the source; one left as it was has them
+      // built here once and kept.
+      const std::vector<std::shared_ptr<const Mesh>>& copies = scene.frame_cache.copies;
+      const bool changed = d.view.mesh >= copies.size() || !copies[d.view.mesh];
+      item.mesh = shared_copy(scene, d.view.mesh);
+      item.frames = cached_corner_frames(scene, d.view.mesh);
+      if (!item.frames && !changed) item.frames = corner_frames(scene, d.view.mesh);
+    } else {
+      item.frames = corner_frames(scene, d.view.mesh);
+      // A pointer into the scene that owns nothing.
+      item.mesh = std::shared_ptr<const Mesh>(std::shared_ptr<const Mesh>(), &scene.mesh(d.view.mesh));
+    }
+    source.items.push_back(std::move(item));
+  }
+  return source;
+}
+
+PreparedFrame prepare_frame(const FrameSource& source) {
+  const ViewParams& params = source.view;
   PreparedFrame frame;
   frame.pixel_width = pixel_size(params.width, params.scale);
   frame.pixel_height = pixel_size(params.height, params.scale);
-  const auto* camera = std::get_if<Camera>(&scene.node(params.camera).kind);
-  if (!camera) {
+  if (!source.camera) {
     frame.samples = 0;
     return frame;
   }
-  const Affine cam_world = scene.world_transform(params.camera);
+  const Camera& camera = *source.camera;
+  const Affine& cam_world = source.camera_world;
   const Affine view = inverse(cam_world);
   const Vec3 eye_position{cam_world[3], cam_world[7], cam_world[11]};
-  const double t = std::tan(camera->field_of_view * 0.017453292519943295 * 0.5);
+  const double t = std::tan(camera.field_of_view * 0.017453292519943295 * 0.5);
   Projection proj;
   proj.focal = (static_cast<double>(frame.pixel_height) * 0.5) / t;
   proj.centre_x = static_cast<double>(frame.pixel_width) * 0.5;
   proj.centre_y = static_cast<double>(frame.pixel_height) * 0.5;
-  proj.near = camera->near;
+  proj.near = camera.near;
+  frame.ambient = source.ambient;
+  frame.lights = source.lights;
 
-  const std::optional<SceneNodeId> parent = scene.node(root).parent;
-  const Affine start = parent ? scene.world_transform(*parent) : kIdentity;
-  std::vector<Drawable> drawables;
-  collect_drawables(scene, root, start, frame.ambient, frame.lights, drawables);
-  if (frame.lights.size() > kFrameLights) frame.lights.resize(kFrameLights);
-
-  for (const Drawable& d : drawables) {
+  for (const FrameSource::Item& d : source.items) {
     const auto slot = static_cast<std::uint32_t>(frame.materials.size());
-    frame.materials.push_back(scene.materials.at(d.view.material));
-    const std::shared_ptr<const CornerFrames> frames = corner_frames(scene, d.view.mesh);
-    const Mesh& m = scene.mesh(d.view.mesh);
+    frame.materials.push_back(d.material);
+    const std::shared_ptr<const CornerFrames> built =
+        d.frames ? d.frames : std::make_shared<const CornerFrames>(build_corner_frames(*d.mesh));
+    const CornerFrames& frames = *built;
+    const Mesh& m = *d.mesh;
     const Affine composite = multiply(view, d.world);
     const std::size_t triangles = m.faces.size() / 6;
     for (std::size_t i = 0; i < triangles; ++i) {
-      if (frames->corners[i * 3].present == 0) continue;
+      if (frames.corners[i * 3].present == 0) continue;
       std::array<ViewVertex, 3> corners;
       for (std::size_t k = 0; k < 3; ++k) {
         const auto p_index = static_cast<std::size_t>(m.faces[i * 6 + k * 2]);
         const std::int32_t t_index = m.faces[i * 6 + k * 2 + 1];
         const Vec3 p{m.points[p_index * 3], m.points[p_index * 3 + 1], m.points[p_index * 3 + 2]};
         const Vec3 q = transform_point(d.world, p);
-        const CornerFrame& cf = frames->corners[i * 3 + k];
+        const CornerFrame& cf = frames.corners[i * 3 + k];
         const Vec3 tangent = linear(d.world, {cf.tangent[0], cf.tangent[1], cf.tangent[2]});
         const Vec3 bitangent = linear(d.world, {cf.bitangent[0], cf.bitangent[1], cf.bitangent[2]});
         const Vec3 normal = linear(d.world, {cf.normal[0], cf.normal[1], cf.normal[2]});
@@ -202,16 +238,20 @@ PreparedFrame prepare_frame(Scene3D& scene, SceneNodeId root, const ViewParams& 
           c.out.v = m.tex_coords[2 * ti + 1];
         }
       }
-      emit(corners, proj, d.view.cull_face, slot, frame.triangles);
+      emit(corners, proj, d.cull_face, slot, frame.triangles);
     }
   }
 
   for (double& c : frame.ambient) c = std::min(c, 1.0);
   frame.samples = params.antialias ? 4 : 1;
-  frame.near = camera->near;
-  frame.depth_scale = camera->far / (camera->far - camera->near);
+  frame.near = camera.near;
+  frame.depth_scale = camera.far / (camera.far - camera.near);
   frame.fill = pack_fill(params.fill);
   return frame;
+}
+
+PreparedFrame prepare_frame(Scene3D& scene, SceneNodeId root, const ViewParams& params) {
+  return prepare_frame(take_frame_source(scene, root, params, false));
 }
 
 }  // namespace mesh

@@ -52,6 +52,14 @@ class CacheBorrow {
   Scene3D::FrameCache& cache_;
 };
 
+// Empties the mesh's cache slot and drops its shared copy.
+void forget_cached(Scene3D::FrameCache& cache, MeshId id) {
+  const CacheBorrow borrow(cache);
+  check(cache.slots, id, "frame cache slot");
+  cache.slots[id].reset();
+  if (id < cache.copies.size()) cache.copies[id].reset();
+}
+
 }  // namespace
 
 SceneNode& Scene3D::node(SceneNodeId id) {
@@ -87,11 +95,7 @@ MeshId Scene3D::add_mesh(Mesh mesh) {
 
 Mesh& Scene3D::mesh_mut(MeshId id) {
   check(meshes, id, "mesh");
-  {
-    const CacheBorrow borrow(frame_cache);
-    check(frame_cache.slots, id, "frame cache slot");
-    frame_cache.slots[id].reset();
-  }
+  forget_cached(frame_cache, id);
   return meshes[id];
 }
 
@@ -151,11 +155,7 @@ void Scene3D::release_mesh(MeshId id) {
   if (listed(free_meshes, id)) return;
   check(meshes, id, "mesh");
   meshes[id] = Mesh{};
-  {
-    const CacheBorrow borrow(frame_cache);
-    check(frame_cache.slots, id, "frame cache slot");
-    frame_cache.slots[id].reset();
-  }
+  forget_cached(frame_cache, id);
   free_meshes.push_back(id);
 }
 
@@ -183,6 +183,21 @@ std::shared_ptr<const CornerFrames> corner_frames(Scene3D& scene, MeshId id) {
   std::shared_ptr<const CornerFrames>& slot = scene.frame_cache.slots[id];
   if (!slot) slot = std::make_shared<const CornerFrames>(build_corner_frames(scene.meshes[id]));
   return slot;
+}
+
+std::shared_ptr<const CornerFrames> cached_corner_frames(const Scene3D& scene, MeshId id) {
+  check(scene.frame_cache.slots, id, "frame cache slot");
+  return scene.frame_cache.slots[id];
+}
+
+std::shared_ptr<const Mesh> shared_copy(Scene3D& scene, MeshId id) {
+  check(scene.meshes, id, "mesh");
+  const CacheBorrow borrow(scene.frame_cache);
+  std::vector<std::shared_ptr<const Mesh>>& copies = scene.frame_cache.copies;
+  if (copies.size() <= id) copies.resize(scene.meshes.size());
+  std::shared_ptr<const Mesh>& copy = copies[id];
+  if (!copy) copy = std::make_shared<const Mesh>(scene.meshes[id]);
+  return copy;
 }
 
 }  // namespace mesh

@@ -99,7 +99,8 @@ void SubScene::render_now(ui::Ui& ui) {
   const auto [width, height] = host_size(ui, host);
   if (!(width >= 1) || !(height >= 1)) return;
   const double scale = ui.window_scale(host);
-  PreparedFrame frame;
+  FrameSource source;
+  dori::clock::SteadyTime started{};
   bool on_worker = false;
   bool on_gpu = false;
   {
@@ -125,29 +126,37 @@ void SubScene::render_now(ui::Ui& ui) {
     params.fill = state->fill;
     params.camera = state->camera;
     params.antialias = true;
-    frame = mesh::prepare_frame(state->scene, state->root, params);
-    if (perf::open()) {
-      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - now).count();
-      perf::mark("prepare3d " + std::to_string(us) + " " + std::to_string(frame.pixel_width) + "x" +
-                 std::to_string(frame.pixel_height));
-    }
+    // The worker prepares the frame from a detached source; here only
+    // the walk of the nodes is done.
+    source = mesh::take_frame_source(state->scene, state->root, params, on_worker);
+    started = now;
   }
+  // The trace line of what the UI thread spent on the frame's preparation.
+  const std::uint64_t pixels_wide = pixel_size(width, scale), pixels_high = pixel_size(height, scale);
+  const auto mark_prepared = [&] {
+    if (!perf::open()) return;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - started).count();
+    perf::mark("prepare3d " + std::to_string(us) + " " + std::to_string(pixels_wide) + "x" + std::to_string(pixels_high));
+  };
   if (on_gpu) {
     // The window's next paint draws it.
+    PreparedFrame frame = mesh::prepare_frame(source);
+    mark_prepared();
     gpu::queue_job(canvas, std::move(frame));
     ui.request_paint(canvas);
     return;
   }
+  mark_prepared();
   if (on_worker) {
-    RenderJob job{ui.waker(), std::move(frame), host, canvas};
+    RenderJob job{ui.waker(), std::move(source), host, canvas};
     if (send_render_job(std::move(job))) return;
     // A missing worker must not freeze the viewer: this frame is drawn here.
     warn_worker_unavailable();
-    frame = std::move(job.frame);
+    source = std::move(job.source);
     const Borrow state = borrow();
     state->in_flight = false;
   }
-  ui.set_canvas_image(canvas, raster_picture(std::move(frame), false));
+  ui.set_canvas_image(canvas, render_picture(source, false));
 }
 
 ViewerState SubScene::set_camera(std::shared_ptr<SubScene> sub, SceneNodeId model_root, SceneNodeId turntable,

@@ -74,7 +74,8 @@ void render_worker() {
     RenderJob job = std::move(q.jobs.front());
     q.jobs.pop_front();
     hold.unlock();
-    std::optional<image::Image> picture = raster_picture(std::move(job.frame), true);
+    std::optional<image::Image> picture = render_picture(job.source, true);
+    job.source = {};  // the shared meshes and materials go here, not on the UI thread
     job.wake.post(RenderCompletion{std::move(picture), job.host, job.canvas});
   }
 }
@@ -114,10 +115,14 @@ void refuse_render_jobs_for_tests() {
   q.receiving = false;
 }
 
-std::optional<image::Image> raster_picture(PreparedFrame frame, bool on_worker) {
-  const dori::clock::SteadyTime t0 = dori::clock::steady_now();
+std::optional<image::Image> raster_picture(PreparedFrame frame) {
   const CpuPixels pixels = render_cpu(std::move(frame));
-  std::optional<image::Image> picture = frame_to_image(pixels.width, pixels.height, pixels.pixels);
+  return frame_to_image(pixels.width, pixels.height, pixels.pixels);
+}
+
+std::optional<image::Image> render_picture(const FrameSource& source, bool on_worker) {
+  const dori::clock::SteadyTime t0 = dori::clock::steady_now();
+  std::optional<image::Image> picture = raster_picture(mesh::prepare_frame(source));
   if (on_worker && perf::open()) perf::mark("\traster3d " + std::to_string(micros_since(t0)));
   return picture;
 }

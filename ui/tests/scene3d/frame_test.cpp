@@ -157,5 +157,54 @@ TEST(FrameGeometry, EachMeshViewGetsItsMaterialSlot) {
   EXPECT_EQ(frame.materials[1], s.scene.materials[std::get<MeshView>(s.scene.node(other).kind).material]);
 }
 
+// A detached source is the scene as it was taken: the frame prepared from
+// it later (on another thread) ignores the scene's changes since, and
+// frames share one copy of a mesh until the mesh changes; a mesh changed
+// since the last frame has its tangent frames built where the source is
+// prepared, one that stays as it was has them built once and kept. An
+// attached one points into the scene and owns nothing.
+TEST(FrameSource, ADetachedSourceKeepsTheSceneAsItWasTaken) {
+  TriangleScene s({0, 0, 10, 1, 0, 10, 0, 1, 10});
+  ViewParams params;
+  params.width = 16;
+  params.height = 16;
+  params.camera = s.camera;
+  const MeshId mesh = std::get<MeshView>(s.scene.node(s.view).kind).mesh;
+  const MaterialId material = std::get<MeshView>(s.scene.node(s.view).kind).material;
+  const auto corners = [](const PreparedFrame& frame) {
+    std::vector<double> out;
+    for (const FrameTriangle& t : frame.triangles) {
+      for (const FrameVertex& v : t.vertices) out.insert(out.end(), {v.x, v.y, v.inv_z});
+    }
+    return out;
+  };
+  const PreparedFrame before = s.frame();
+  const FrameSource taken = mesh::take_frame_source(s.scene, s.root, params, true);
+  const FrameSource again = mesh::take_frame_source(s.scene, s.root, params, true);
+  ASSERT_EQ(taken.items.size(), 1u);
+  EXPECT_EQ(taken.items[0].mesh, again.items[0].mesh) << "one copy while the mesh is unchanged";
+  EXPECT_NE(taken.items[0].mesh.get(), &s.scene.mesh(mesh));
+  const FrameSource attached = mesh::take_frame_source(s.scene, s.root, params, false);
+  EXPECT_EQ(attached.items[0].mesh.get(), &s.scene.mesh(mesh));
+  EXPECT_EQ(attached.items[0].mesh.use_count(), 0) << "owns nothing";
+  EXPECT_EQ(corners(mesh::prepare_frame(attached)), corners(before));
+
+  s.scene.mesh_mut(mesh).points = {0, 0, 20, 1, 0, 20, 0, 1, 20};
+  s.scene.material_mut(material).diffuse = {1, 0, 0, 1};
+  s.scene.node(s.view).translate = {3, 0, 0};
+  const PreparedFrame later = mesh::prepare_frame(taken);
+  EXPECT_EQ(corners(later), corners(before));
+  EXPECT_EQ(later.materials.at(0)->diffuse, (Rgba{1, 1, 1, 1}));
+  const FrameSource changed = mesh::take_frame_source(s.scene, s.root, params, true);
+  EXPECT_NE(changed.items[0].mesh, taken.items[0].mesh) << "a changed mesh is copied again";
+  EXPECT_FALSE(changed.items[0].frames) << "its frames are built where the source is prepared";
+  const FrameSource unchanged = mesh::take_frame_source(s.scene, s.root, params, true);
+  ASSERT_TRUE(unchanged.items[0].frames) << "built once it stayed as it was";
+  EXPECT_EQ(unchanged.items[0].frames, mesh::cached_corner_frames(s.scene, mesh)) << "and kept";
+  const std::vector<double> now = corners(s.frame());
+  EXPECT_NE(now, corners(before)) << "the scene itself has changed";
+  EXPECT_EQ(corners(mesh::prepare_frame(changed)), now);
+}
+
 }  // namespace
 }  // namespace dori_ui::scene3d

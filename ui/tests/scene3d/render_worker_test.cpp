@@ -126,6 +126,40 @@ TEST(RenderWorker, AsyncRunsRenderOnTheWorker) {
   EXPECT_EQ(pixels[8 * 16 + 8], 0xFFFFFFFFu);
 }
 
+// The worker prepares the frame from what the scene was when it was
+// asked for: the picture is the one rendered in place, whatever the UI
+// thread changes meanwhile; the change makes one more frame.
+TEST(RenderWorker, TheWorkersPictureIsTheSceneAsItWasAskedFor) {
+  std::optional<image::Image> here, moved_here;
+  {
+    const testing::RenderSwitches in_place(false);
+    Viewer v(24, 24);
+    here = v.picture();
+    v.sub->borrow()->scene.node(1).translate = {0.5, 0, 4};
+    SubScene::invalidate(v.sub, v.t.ui);
+    v.t.ui.run_posted_tasks();
+    moved_here = v.picture();
+  }
+  ASSERT_TRUE(here && moved_here);
+  ASSERT_NE(here->to_argb(), moved_here->to_argb());
+  const testing::RenderSwitches worker(true);
+  set_defer_to_pulse(true);
+  Viewer v(24, 24);
+  SubScene::invalidate(v.sub, v.t.ui);
+  EXPECT_EQ(render_pending(v.t.ui), 1u);
+  ASSERT_TRUE(v.in_flight());
+  v.sub->borrow()->scene.node(1).translate = {0.5, 0, 4};
+  SubScene::invalidate(v.sub, v.t.ui);
+  render_pending(v.t.ui);
+  ASSERT_TRUE(v.delivered());
+  ASSERT_TRUE(v.picture());
+  EXPECT_EQ(v.picture()->to_argb(), here->to_argb());
+  EXPECT_EQ(render_pending(v.t.ui), 1u) << "the frame of the change";
+  ASSERT_TRUE(v.delivered());
+  EXPECT_EQ(v.picture()->to_argb(), moved_here->to_argb());
+  set_defer_to_pulse(false);
+}
+
 TEST(RenderWorker, RequestsDuringAFrameGiveExactlyOneMore) {
   const testing::RenderSwitches worker(true);
   set_defer_to_pulse(true);

@@ -212,6 +212,8 @@ std::optional<IdleModel> build_model(std::span<const std::uint8_t> skin, bool sl
 
 // The models made last, newest first: a viewer made again (Home shown
 // again, the look rebuilt, a lobby) and one prepared on a worker find theirs.
+// A skin that cannot be read is kept without a model, so that it is
+// decoded once.
 struct Kept {
   std::vector<std::uint8_t> skin;
   bool slim = false, hat = false;
@@ -233,25 +235,28 @@ std::uint64_t& built_here() {
   return count;
 }
 
-std::shared_ptr<const IdleModel> find_kept(std::span<const std::uint8_t> skin, bool slim, bool hat) {
+}  // namespace
+
+std::optional<std::shared_ptr<const IdleModel>> kept_idle_model(std::span<const std::uint8_t> skin, bool slim,
+                                                                bool hat) {
   Models& m = models();
   const std::lock_guard lock(m.mutex);
   const auto it = std::find_if(m.kept.begin(), m.kept.end(), [&](const Kept& k) {
     return k.slim == slim && k.hat == hat && std::ranges::equal(k.skin, skin);
   });
-  if (it == m.kept.end()) return nullptr;
+  if (it == m.kept.end()) return std::nullopt;
   std::rotate(m.kept.begin(), it, it + 1);
   return m.kept.front().model;
 }
 
-}  // namespace
-
 std::shared_ptr<const IdleModel> idle_model(std::span<const std::uint8_t> skin, bool slim, bool hat) {
-  if (auto found = find_kept(skin, slim, hat)) return found;
+  if (std::optional<std::shared_ptr<const IdleModel>> found = kept_idle_model(skin, slim, hat)) return *found;
   std::optional<IdleModel> built = build_model(skin, slim, hat);
-  if (!built) return nullptr;
-  ++built_here();
-  auto model = std::make_shared<const IdleModel>(std::move(*built));
+  std::shared_ptr<const IdleModel> model;
+  if (built) {
+    ++built_here();
+    model = std::make_shared<const IdleModel>(std::move(*built));
+  }
   Models& m = models();
   const std::lock_guard lock(m.mutex);
   m.kept.insert(m.kept.begin(), Kept{{skin.begin(), skin.end()}, slim, hat, model});
@@ -275,14 +280,19 @@ std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::
                                                std::optional<std::vector<CapeFrame>> cape_frames, BuiltHook hook) {
   const std::shared_ptr<const IdleModel> model = idle_model(skin, slim, party_hat_day());
   if (!model) return std::nullopt;
+  return create_idle_viewer(ui, *model, slim, std::move(cape_frames), std::move(hook));
+}
+
+node::NodeId create_idle_viewer(ui::Ui& ui, const IdleModel& model, bool slim,
+                                std::optional<std::vector<CapeFrame>> cape_frames, BuiltHook hook) {
   auto state = std::make_shared<IdleState>();
-  state->poses = model->poses;
-  state->limbs = model->limbs;
-  scene3d::Scene3D scene = model->scene;
-  const SceneNodeId root = model->root, torso = model->torso, model_node = model->model_node, camera = model->camera,
-                    top = model->top;
-  const scene3d::TransformId yaw = model->yaw;
-  const wear3d::LimbAnchors anchors = model->anchors;
+  state->poses = model.poses;
+  state->limbs = model.limbs;
+  scene3d::Scene3D scene = model.scene;
+  const SceneNodeId root = model.root, torso = model.torso, model_node = model.model_node, camera = model.camera,
+                    top = model.top;
+  const scene3d::TransformId yaw = model.yaw;
+  const wear3d::LimbAnchors anchors = model.anchors;
   std::vector<CapeFrame> frames = cape_frames.value_or(std::vector<CapeFrame>{});
   const std::optional<scene3d::CapeParts> cape = add_cape_of(scene, frames);
   if (cape) scene.attach(torso, cape->group);

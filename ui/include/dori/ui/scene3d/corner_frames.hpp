@@ -43,6 +43,11 @@ CornerFrames build_corner_frames(const Mesh& mesh);
 // The cached frames of the mesh, built and cached first when the slot is
 // empty.
 std::shared_ptr<const CornerFrames> corner_frames(Scene3D& scene, MeshId mesh);
+// The mesh's cached frames; none while the slot is empty. Never builds.
+std::shared_ptr<const CornerFrames> cached_corner_frames(const Scene3D& scene, MeshId mesh);
+// The mesh's shared frozen copy, made and cached first when there is none:
+// the scene's later changes to the mesh leave it alone.
+std::shared_ptr<const Mesh> shared_copy(Scene3D& scene, MeshId mesh);
 // Makes tangent and bitangent perpendicular to the normal and to each other,
 // turning both by the same angle; the normal is made of unit length.
 Frame orthonormalize_frame(const Vec3& normal, const Vec3& tangent, const Vec3& bitangent);

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/scene3d/scene.hpp"
 
 namespace dori_ui::scene3d {
@@ -79,7 +81,35 @@ std::uint32_t pack_fill(const std::array<double, 4>& rgba);
 void collect_drawables(const Scene3D& scene, SceneNodeId node, const Affine& parent_world, Vec3& ambient,
                        std::vector<FrameLight>& lights, std::vector<Drawable>& drawables);
 
+// What a frame is prepared from: the view, the camera, the lights, and
+// each mesh view met by the walk with its world matrix, material, mesh and
+// tangent frames. A detached source holds shared copies of the meshes
+// that later changes to the scene leave alone, so another thread may
+// prepare it while the scene changes; an attached one points into the
+// scene and lives no longer than the scene stays unchanged.
+struct FrameSource {
+  struct Item {
+    Affine world = kIdentity;
+    std::uint8_t cull_face = 0;
+    std::shared_ptr<const PhongMaterial> material;
+    std::shared_ptr<const Mesh> mesh;
+    std::shared_ptr<const mesh::CornerFrames> frames;  // none: built from the mesh when prepared
+  };
+  ViewParams view;
+  std::optional<Camera> camera;  // none: the view's camera node is not a camera
+  Affine camera_world = kIdentity;
+  Vec3 ambient{};
+  std::vector<FrameLight> lights;  // at most three
+  std::vector<Item> items;         // in drawing order
+};
+
 namespace mesh {
+// The source of the subtree of root's frame seen through the view's
+// camera; fills the scene's frame cache (and, detached, its mesh copies)
+// and changes nothing else. Cheap: a walk of the nodes and a matrix each.
+FrameSource take_frame_source(Scene3D& scene, SceneNodeId root, const ViewParams& view, bool detached);
+// The frame of the source: every triangle clipped, projected and culled.
+PreparedFrame prepare_frame(const FrameSource& source);
 // The frame of the subtree of root seen through the view's camera; fills
 // the scene's frame cache and changes nothing else.
 PreparedFrame prepare_frame(Scene3D& scene, SceneNodeId root, const ViewParams& view);

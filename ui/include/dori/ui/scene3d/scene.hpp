@@ -126,6 +126,10 @@ struct Scene3D {
   // One slot per mesh index, emptied whenever its mesh is freed.
   struct FrameCache {
     std::vector<std::shared_ptr<const mesh::CornerFrames>> slots;
+    // A frozen copy of a mesh for frames prepared on another thread, made
+    // on the first such frame; dropped with the slot. Shorter than slots
+    // until a copy is made.
+    std::vector<std::shared_ptr<const Mesh>> copies;
     bool borrowed = false;
   } frame_cache;
 

@@ -1,7 +1,8 @@
 #pragma once
-// The render worker "dori-3d": one thread for the process that rasters the
-// CPU frames of every viewport in the order they were sent and posts each
-// picture back to the UI thread.
+// The render worker "dori-3d": one thread for the process that prepares
+// and rasters the CPU frames of every viewport in the order they were sent
+// and posts each picture back to the UI thread, which only takes each
+// frame's detached source from its scene.
 
 #include <functional>
 
@@ -16,7 +17,7 @@ namespace dori_ui::scene3d::view {
 
 struct RenderJob {
   app::Wake wake;  // the UI mailbox and its waker
-  PreparedFrame frame;
+  FrameSource source;  // detached
   node::NodeId host;
   node::NodeId canvas;
 };
@@ -32,8 +33,10 @@ bool send_render_job(RenderJob&& job);
 // From now on the worker takes no job, as when it could not be started.
 void refuse_render_jobs_for_tests();
 
-// Rasters the frame and makes its picture, writing the trace line of the
-// raster time on the worker.
-std::optional<image::Image> raster_picture(PreparedFrame frame, bool on_worker);
+// Rasters the frame and makes its picture.
+std::optional<image::Image> raster_picture(PreparedFrame frame);
+// Prepares and rasters the source's frame and makes its picture, writing
+// the trace line of the time both took on the worker.
+std::optional<image::Image> render_picture(const FrameSource& source, bool on_worker);
 
 }  // namespace dori_ui::scene3d::view

@@ -71,8 +71,13 @@ struct IdleModel {
 };
 
 // The model of the skin: from the recent ones kept when made before (on
-// any thread), else built here and kept. None when the skin cannot be read.
+// any thread), else built here and kept. None when the skin cannot be
+// read (which is kept too).
 std::shared_ptr<const IdleModel> idle_model(std::span<const std::uint8_t> skin, bool slim, bool hat);
+// What is kept of the skin, never building: none when nothing is, a null
+// model when the skin was found unreadable.
+std::optional<std::shared_ptr<const IdleModel>> kept_idle_model(std::span<const std::uint8_t> skin, bool slim,
+                                                                bool hat);
 // Builds and keeps the skin's model ahead of its viewer; for worker threads,
 // so that the viewer made later on the UI thread only copies it. False when
 // the skin cannot be read.
@@ -89,5 +94,8 @@ using BuiltHook = std::function<void(ui::Ui&, const std::shared_ptr<scene3d::vie
 // `idle_model` (with today's party hat).
 std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
                                                std::optional<std::vector<CapeFrame>> cape_frames, BuiltHook hook);
+// The viewer of a model made before (say on a worker); it copies it.
+node::NodeId create_idle_viewer(ui::Ui& ui, const IdleModel& model, bool slim,
+                                std::optional<std::vector<CapeFrame>> cape_frames, BuiltHook hook);
 
 }  // namespace dori_ui::skin3d::idle
