@@ -38,7 +38,9 @@ inline pid_t start(const std::vector<std::string>& extra) {
 using dori::testsupport::read_or_empty;
 
 inline bool wait_for_text(const std::filesystem::path& file, const std::string& text) {
-  for (int i = 0; i < 500; ++i) {
+  // A start under the sanitizers on a loaded machine can take many seconds.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
     if (read_or_empty(file).find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -47,7 +49,7 @@ inline bool wait_for_text(const std::filesystem::path& file, const std::string& 
 
 // The child's wait status; a child still running after `seconds` is killed
 // and -1 returned.
-inline int wait_status(pid_t pid, int seconds = 5) {
+inline int wait_status(pid_t pid, int seconds = 60) {
   int status = 0;
   for (int i = 0; i < seconds * 100; ++i) {
     if (::waitpid(pid, &status, WNOHANG) == pid) return status;

@@ -12,6 +12,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
 #include "dori/ui/scene3d/corner_frames.hpp"
+#include "dori/ui/skin3d/posed_figure.hpp"
 #include "dori/ui/skin3d/skin_sheet.hpp"
 #include "dori/ui/skin3d/worn_items.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -28,7 +29,7 @@ constexpr std::uint64_t kMs = 1'000'000;
 constexpr double kHalfFieldTan = 0.19438030913771848;  // tan(11 degrees)
 constexpr double kNearest = 93;
 
-constexpr scene3d::Vec3 kPivots[6] = {{0, -8, 0}, {0, -8, 0}, {-5, -6, 0}, {5, -6, 0}, {-1.9, 4, 0}, {1.9, 4, 0}};
+constexpr const auto& kPivots = kPartPivots;
 
 bool& hat_day() {
   thread_local bool on = false;
@@ -163,23 +164,14 @@ std::optional<IdleModel> build_model(std::span<const std::uint8_t> skin, bool sl
   scene3d::Scene3D& scene = m.scene;
   const scene3d::MaterialId material = add_skin_material(scene, *sheet);
   const SceneNodeId root = scene.add_node(scene3d::Group{});
-  const std::array<model::PartBox, 6> parts = model::standard_parts(slim);
-  for (std::size_t i = 0; i < 6; ++i) {
-    const SceneNodeId node = scene.add_node(scene3d::Group{});
-    model::PartBox box = parts[i];
-    box.x -= kPivots[i][0];
-    box.y -= kPivots[i][1];
-    if (i < 2) {
-      scene3d::add_box_part(scene, node, material, box);
-      const model::PartBox one[] = {box};
-      if (const auto relief = model::build_player(scene, *sheet, one)) scene.attach(node, *relief);
-      if (i == 0 && hat) scene.attach(node, scene3d::add_party_hat(scene, box.y - box.h / 2 - 0.02));
-    } else {
-      m.limbs[i - 2] = add_bendable_limb(scene, node, material, box, &*sheet);
-    }
-    m.poses[i] = add_part_pivot(scene, node, kPivots[i]);
-    scene.attach(root, node);
+  const PosedFigure figure = add_posed_figure(scene, root, material, *sheet, slim);
+  if (hat) {
+    const model::PartBox head = model::standard_parts(slim)[model::kHead];
+    const double top = head.y - kPartPivots[model::kHead][1] - head.h / 2;
+    scene.attach(figure.nodes[model::kHead], scene3d::add_party_hat(scene, top - 0.02));
   }
+  m.poses = figure.poses;
+  m.limbs = figure.limbs;
   m.root = root;
   m.torso = follower(scene, root, m.poses[model::kBody], kPivots[model::kBody]);
   for (std::size_t i = 0; i < 6; ++i) m.anchors[i] = follower(scene, root, m.poses[i], kPivots[i]);
