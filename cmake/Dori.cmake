@@ -36,8 +36,9 @@ set(DORI_TEST_BATCH_SIZE 16)
 # instantiates them once (a library's batch of eight a quarter of its compile
 # under the sanitizers, a test batch of sixteen a sixth to two fifths), the
 # precompiled header once per target. GCC's optimised batches (the release
-# tree) spend their time in the back end, and its precompiled headers are
-# large: there a unity batch goes without. The toolkit's and the
+# tree) spend their time in the back end: with the header a batch took 0.81
+# to 1.0 of its time (0.89 over four), while each target's header cost
+# 6 to 7 CPU-s and 110 MB; there a unity batch goes without. The toolkit's and the
 # application's own headers stay out of them, so touching one rebuilds only
 # the batches that include it.
 function(dori_precompile target)

@@ -1,10 +1,9 @@
 #include "dori/ui/render_gate.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <string_view>
 
+#include "dori/test_aid.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/perf.hpp"
@@ -54,13 +53,7 @@ Gate& gate() {
 }
 
 std::chrono::milliseconds idle_after_from(const char* text) {
-  const std::chrono::milliseconds standard = Gate{}.idle_after;
-  if (!text) return standard;
-  const std::string_view digits(text);
-  long long ms = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-  if (error != std::errc() || end != digits.data() + digits.size() || ms < 1 || ms > standard.count()) return standard;
-  return milliseconds(ms);
+  return dori::test_aid::shortened(text, Gate{}.idle_after);
 }
 
 void install(ui::Ui& ui, std::size_t window) {

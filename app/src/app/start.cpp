@@ -42,6 +42,7 @@
 #include "dori/system/game_jars/game_jars.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/system/update_service/update_service.hpp"
+#include "dori/test_aid.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
@@ -200,7 +201,12 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
   perf::mark("begin");
   auto cell = std::make_shared<std::optional<shell::Splash>>();
   guarded_start(app, ui, cell, [&] {
-    *cell = shell::build(app, ui, fixed_size);
+    // Test aids, read once here: DORI_WARM_UP_MS shortens the warm-up's
+    // 25 s and DORI_RENDER_GATE_IDLE_MS the gate's 30 s without input, so
+    // the live test of an idle window waits for both to end without waiting
+    // out their whole spans.
+    const auto warm_up = dori::test_aid::shortened(std::getenv("DORI_WARM_UP_MS"), shell::kWarmUp);
+    *cell = shell::build(app, ui, fixed_size, warm_up);
     if (!app->has_shell()) fatal("the shell is built");
     const shell::Splash& splash = **cell;
     const shell::Shell handles = app->shell_handles();
@@ -208,9 +214,6 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     apply_theme(*app, ui);
     dori_ui::ui_motion::install_pointer_motion(ui, handles.window_root);
     dori_ui::render_gate::install(ui, handles.window);
-    // A test aid, read once here: DORI_RENDER_GATE_IDLE_MS shortens the
-    // gate's 30 s without input, so the live test of an idle window waits
-    // for the gate to close without waiting out the whole span.
     dori_ui::render_gate::gate().idle_after =
         dori_ui::render_gate::idle_after_from(std::getenv("DORI_RENDER_GATE_IDLE_MS"));
     set_anniversary(is_anniversary(record_first_start(app->env().data_dir), dori::clock::now_millis()));

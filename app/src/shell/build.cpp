@@ -30,7 +30,6 @@ namespace {
 namespace node = dori_ui::node;
 using dori_ui::ui::Ui;
 
-constexpr double kWarmUpMs = 25'000;
 constexpr double kRailWidth = 72;
 
 // The rail's pages in order, above the spacer: page name, tip, icon.
@@ -87,7 +86,7 @@ NodeId content_host(Ui& ui) {
   return host;
 }
 
-// Renders the accent glow once at start-up, then goes after 25 s.
+// Renders the accent glow once at start-up, then goes after the warm-up.
 NodeId warm_up_holder(Ui& ui) {
   const NodeId pane = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
   ui.set_pref_size(pane, 2, 2);
@@ -102,8 +101,9 @@ NodeId warm_up_holder(Ui& ui) {
   return holder;
 }
 
-void remove_after_warm_up(Ui& ui, NodeId holder) {
-  const std::size_t pause = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kWarmUpMs);
+void remove_after_warm_up(Ui& ui, NodeId holder, std::chrono::milliseconds warm_up) {
+  const std::size_t pause =
+      ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, static_cast<double>(warm_up.count()));
   ui.animation(pause)->set_on_finished(dori_ui::anim::make_action([holder, pause](Ui& u) {
     u.destroy(holder);
     u.remove_animation(pause);
@@ -232,7 +232,8 @@ dori_ui::ui::WindowSpec window_spec(const std::filesystem::path& config_dir,
   return spec;
 }
 
-Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> fixed_size) {
+Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> fixed_size,
+             std::chrono::milliseconds warm_up) {
   popover::forget();
   const NodeId window_root = ui.stack_pane({});
   const NodeId root = border_pane(ui, {"root"});
@@ -285,7 +286,7 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
 
   const NodeId holder = warm_up_holder(ui);
   ui.insert_child(window_root, Ui::kEnd, holder);
-  remove_after_warm_up(ui, holder);
+  remove_after_warm_up(ui, holder, warm_up);
 
   Splash splash = build_splash(ui, app->theme(), app->env().launcher_version, !fixed_size && tester_mode());
   ui.set_opacity(root, 0);

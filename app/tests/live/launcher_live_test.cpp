@@ -260,15 +260,17 @@ std::size_t frames(const fs::path& perf) {
 
 TEST(LiveLauncher, AnIdleWindowTakesAlmostNoCpu) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  // The gate closes after 3 s without input instead of 30 s: the warm-up's
-  // 25 s bound the wait, not the gate's span.
+  // The warm-up ends 3 s into the start instead of 25 s and the gate closes
+  // after 3 s without input instead of 30 s: on a loaded machine the
+  // warm-up's 25 s of animation clock took over a minute of wall time.
+  const ScopedEnv warm_up{"DORI_WARM_UP_MS", "3000"};
   const ScopedEnv idle{"DORI_RENDER_GATE_IDLE_MS", "3000"};
   Launcher launcher;
   launcher.start();
   ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
   ASSERT_TRUE(eventually([&] { return window_class(kTitle).has_value(); }));
   // Idle: the start's work is over once its warm-up has ended (the glow
-  // holder goes 25 s into the start, "warm_up_done") and the frame that
+  // holder goes, "warm_up_done") and the frame that
   // asks for is painted, and the window has gone without input long enough
   // for its render gate to close and pause the endless animations (the
   // home's player among them). A quiet alone is no sign of it: on a loaded

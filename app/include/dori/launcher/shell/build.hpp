@@ -3,6 +3,7 @@
 // backdrop layer, the shell root with the main column, the warm-up holder),
 // the top bar and the content host; returns the splash, not yet attached.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,9 +19,14 @@ std::string window_identifier(bool tester);
 // Tester mode: the launcher property dori.dev is exactly "true".
 bool tester_mode();
 
+// How long the warm-up holder (the accent glow rendered once at start-up)
+// stays in the window.
+inline constexpr std::chrono::milliseconds kWarmUp{25'000};
+
 // Opens the window with its shell and stores the handles in the App (the
 // first handles stay). The shell root ends at opacity 0: the splash's exit
 // reveals it.
-Splash build(const app::AppPtr& app, dori_ui::ui::Ui& ui, std::optional<std::pair<double, double>> fixed_size);
+Splash build(const app::AppPtr& app, dori_ui::ui::Ui& ui, std::optional<std::pair<double, double>> fixed_size,
+             std::chrono::milliseconds warm_up = kWarmUp);
 
 }  // namespace dori_launcher::shell
