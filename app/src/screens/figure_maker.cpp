@@ -8,6 +8,7 @@
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
@@ -97,7 +98,9 @@ class ViewerMaker final : public FigureMaker {
     ui.replace_children(figure, {*viewer});
     wave(ui, *viewer);
   }
-  void attach_aura(Ui&, NodeId, std::string_view) override {}
+  void attach_aura(Ui& ui, NodeId figure, std::string_view aura) override {
+    cosmetic_ui::dress(ui, dori_launcher::app::app()->env(), figure, std::string(aura));
+  }
   std::function<void()> preparation(const Skin& skin) override { return figure::preparation(skin); }
 };
 
