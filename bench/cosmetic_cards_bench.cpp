@@ -5,21 +5,25 @@
 // animated cards turning on the fixed clock, with the CPU their ticks cost
 // per second of animation against one pulse without cards (cpu_pct: share
 // of a core, frame_cache_kb: the pictures held for them), and the pulses
-// still asked for once the page holding them is left (wakes_after_leaving).
+// still asked for once the page holding them is left (wakes_after_leaving);
+// and a kill-effect preview's start, from the request to its first samples.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/kill_fx_sound.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/pulse.hpp"
@@ -197,6 +201,49 @@ void BM_AnimatedCardsPulse(benchmark::State& state, int cards) {
 }
 BENCHMARK_CAPTURE(BM_AnimatedCardsPulse, four, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AnimatedCardsPulse, eight, 8)->Unit(benchmark::kMicrosecond);
+
+// From a kill-effect preview request to its first sound in the output
+// (SDL's "disk" driver writing every 5 ms), the sound then stopped.
+void BM_KillFxSoundStart(benchmark::State& state) {
+  dori::testsupport::TempDir dir;
+  launcher_test::InstalledApp installed{dir.path(), false};
+  const std::filesystem::path out = dir / "out.raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", "5", 1);
+  ::unsetenv("DORI_UI_HEADLESS");
+  const auto quiet = [] {
+    while (cosmetic_ui::kill_fx_sound_counts().playing != 0) std::this_thread::yield();
+  };
+  for (auto _ : state) {
+    std::error_code ignored;
+    std::filesystem::remove(out, ignored);
+
+    const auto start = std::chrono::steady_clock::now();
+    cosmetic_ui::play_kill_fx_sound("shatter");
+    // The driver writes silence until the clip's samples are queued.
+    const auto heard = [&] {
+      std::ifstream file(out, std::ios::binary);
+      char byte = 0;
+      while (file.get(byte)) {
+        if (byte != 0) return true;
+      }
+      return false;
+    };
+    while (!heard()) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
+        state.SkipWithError("no samples came");
+        break;
+      }
+      std::this_thread::yield();
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cosmetic_ui::play_kill_fx_sound("");  // stops it
+    quiet();
+  }
+  ::setenv("DORI_UI_HEADLESS", "1", 1);
+}
+BENCHMARK(BM_KillFxSoundStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
