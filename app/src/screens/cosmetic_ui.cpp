@@ -15,6 +15,7 @@
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/catalog/item_files.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/core/java_hash.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -378,17 +379,27 @@ void refresh_account_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::Mi
   skin(ui, account, std::move(then));
 }
 
-Wear equipped_wear(const std::filesystem::path& data_dir) {
+namespace {
+
+// The equipped wear; the wings only when `known` has them.
+template <class Known>
+Wear wear_known(const std::filesystem::path& data_dir, const Known& known) {
   wardrobe::Equipped equipped = wardrobe::equipped(data_dir);
   Wear wear;
-  if (equipped.wings && wardrobe::wardrobe().knows_wings(*equipped.wings)) wear.wings = std::move(equipped.wings);
+  if (equipped.wings && known(*equipped.wings)) wear.wings = std::move(equipped.wings);
   wear.aura = std::move(equipped.aura);
   return wear;
 }
 
+}  // namespace
+
+Wear equipped_wear(const dori_core::Env& env) {
+  return wear_known(env.data_dir, [&env](const std::string& id) { return dori_core::data::wings::find(env, id).has_value(); });
+}
+
 Dressing load_dressing(const std::filesystem::path& data_dir) {
   Dressing dressing;
-  dressing.wear = equipped_wear(data_dir);
+  dressing.wear = wear_known(data_dir, [](const std::string& id) { return wardrobe::wardrobe().knows_wings(id); });
   if (const std::optional<std::string> cape = wardrobe::equipped(data_dir).cape) {
     dressing.cape = wardrobe::wardrobe().wearable_cape(data_dir, *cape, kMaxCapeScale);
   }
@@ -398,7 +409,7 @@ Dressing load_dressing(const std::filesystem::path& data_dir) {
 DressedPlayer dressed_player_work(const dori_core::Env& env) {
   namespace library = dori_core::data::cape_library;
   DressedPlayer dressed;
-  dressed.wear = equipped_wear(env.data_dir);
+  dressed.wear = equipped_wear(env);
   // The viewer reads these shared caches when it is built: warm them here.
   (void)dori_ui::wings3d::load_atlas(env);
   if (dressed.wear.wings) (void)dori_ui::wings3d::load_wings(env, *dressed.wear.wings);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/bundle.hpp"
 #include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -132,6 +134,19 @@ TEST_F(Tasks, TheDressedPlayerWearsOnlyAWearableEquippedCloak) {
   EXPECT_EQ(picture->frames().size(), 1u);
   EXPECT_EQ(picture->frames()[0].duration_ms, 100u);
   EXPECT_FALSE(cape_picture({}));
+}
+
+TEST_F(Tasks, EquippedWingsCountOnlyWhenAWingRecordHasTheirId) {
+  env.resources_dir = dir / "resources";
+  std::filesystem::create_directories(env.resources_dir / "wings");
+  dori::testsupport::write_file(env.resources_dir / "wings" / "wings.json", R"([{"id": "aurora", "name": "Aurora"}])");
+  ASSERT_TRUE(dori_core::data::auras::set_equipped(env, std::string("embers")));
+  for (const auto& [worn, seen] : {std::pair<const char*, const char*>{"aurora", "aurora"}, {"gone", nullptr}}) {
+    ASSERT_TRUE(dori_core::data::wings::set_equipped(env, std::string(worn)));
+    const Wear wear = equipped_wear(env);
+    EXPECT_EQ(wear.wings, seen ? std::optional<std::string>(seen) : std::nullopt) << worn;
+    EXPECT_EQ(wear.aura, "embers") << worn;
+  }
 }
 
 TEST_F(Tasks, TheCachedAccountsSkinComesAtOnceAndARefreshNeverShowsTheOldOne) {

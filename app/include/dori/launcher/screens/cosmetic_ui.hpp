@@ -194,16 +194,18 @@ void skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& 
 void refresh_account_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account,
                           SkinDone then);
 
-// The equipped wings (only wings the wardrobe knows) and aura.
+// The equipped wings and aura.
 struct Wear {
   std::optional<std::string> wings;
   std::optional<std::string> aura;
 };
-// Reads files: not on the UI thread.
-Wear equipped_wear(const std::filesystem::path& data_dir);
+// Wings of an id no wing record has count as none. Reads files: not on the
+// UI thread.
+Wear equipped_wear(const dori_core::Env& env);
 
-// What a dressed figure needs besides the skin, read off the UI thread: the
-// equipped cape's frames (none without a wearable cape) and the wear.
+// What Home's figure needs besides the skin, read off the UI thread: the
+// equipped cape's frames (none without a wearable cape) and the wear, its
+// wings those the wardrobe knows.
 struct Dressing {
   std::optional<dori_ui::image::Image> cape;
   Wear wear;
