@@ -11,22 +11,30 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/catalog/item_files.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/core/java_hash.hpp"
+#include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/log.hpp"
-#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/screens/wardrobe.hpp"
+#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/net/auth/skin.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/wings3d/atlas.hpp"
+#include "dori/ui/wings3d/model.hpp"
 
 namespace dori_launcher::screens::cosmetic_ui {
 namespace {
@@ -60,16 +68,16 @@ std::int64_t whole(double value) {
   return static_cast<std::int64_t>(value);
 }
 
-std::optional<Image> render_frame(const Frame& frame, double width, double height) {
-  return dori_ui::scene3d::render_cape_picture(
-      dori_ui::skin3d::RgbaFrame{frame.image.width, frame.image.height, frame.image.pixels}, width, height);
-}
-
+// The picture as the holder's only child; an animated card then turns
+// through its frames once it is shown.
 void show_card_picture(Ui& ui, const CardRequest& request, const Image& picture) {
   const NodeId view = ui.image_view(picture);
   ui.set_fit_height(view, request.inner);
   ui.set_preserve_ratio(view, true);
   ui.replace_children(request.holder, {view});
+  if (!request.animated || !request.frames) return;
+  animate_when_shown(ui, std::make_shared<AnimatedCard>(AnimatedCard{
+                             request.key, request.width, request.height, request.frames, picture, view, request.target}));
 }
 
 void remember_card_picture(Ui& ui, const CardRequest& request, const Image& picture) {
@@ -96,6 +104,11 @@ widgets::ArtDone rendered(std::shared_ptr<const CardRequest> request, std::files
 
 }  // namespace
 
+std::optional<Image> render_frame(const Frame& frame, double width, double height) {
+  return dori_ui::scene3d::render_cape_picture(
+      dori_ui::skin3d::RgbaFrame{frame.image.width, frame.image.height, frame.image.pixels}, width, height);
+}
+
 CosmeticUiCache& cache() {
   thread_local CosmeticUiCache instance;
   return instance;
@@ -119,7 +132,9 @@ void forget_card(const std::string& key) {
   CosmeticUiCache& c = cache();
   c.frame_lists.cards.erase(key);
   c.frame_lists.viewers.erase(key);
-  c.cards.forget_prefixed(key + "@");
+  const std::string sizes = key + "@";
+  c.cards.forget_prefixed(sizes);
+  std::erase_if(c.frame_cards, [&](const auto& entry) { return entry.first.starts_with(sizes); });
 }
 
 std::string memory_key(const std::string& key, double width, double height) {
@@ -336,8 +351,11 @@ std::optional<figure::Skin> skin(const dori_net::auth::skin::SkinContext& contex
   return figure::Skin{std::move(png), data->slim};
 }
 
-void fetch_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account,
-                std::function<void(dori_ui::ui::Ui&, std::optional<figure::Skin>)> then) {
+void skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account, SkinDone then) {
+  if (std::optional<figure::Skin> cached = cached_skin(account.uuid)) {
+    then(ui, std::move(cached));
+    return;
+  }
   const app::AppPtr owner = app::app();
   std::optional<dori_net::auth::skin::SkinContext> context;
   if (owner->net() && owner->net()->social) {
@@ -355,29 +373,123 @@ void fetch_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSes
       });
 }
 
-Wear equipped_wear(const std::filesystem::path& data_dir) {
+void refresh_account_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account,
+                          SkinDone then) {
+  forget_cached_skin();
+  skin(ui, account, std::move(then));
+}
+
+namespace {
+
+// The equipped wear; the wings only when `known` has them.
+template <class Known>
+Wear wear_known(const std::filesystem::path& data_dir, const Known& known) {
   wardrobe::Equipped equipped = wardrobe::equipped(data_dir);
   Wear wear;
-  if (equipped.wings && wardrobe::wardrobe().knows_wings(*equipped.wings)) wear.wings = std::move(equipped.wings);
+  if (equipped.wings && known(*equipped.wings)) wear.wings = std::move(equipped.wings);
   wear.aura = std::move(equipped.aura);
   return wear;
 }
 
+}  // namespace
+
+Wear equipped_wear(const dori_core::Env& env) {
+  return wear_known(env.data_dir, [&env](const std::string& id) { return dori_core::data::wings::find(env, id).has_value(); });
+}
+
 Dressing load_dressing(const std::filesystem::path& data_dir) {
   Dressing dressing;
-  dressing.wear = equipped_wear(data_dir);
+  dressing.wear = wear_known(data_dir, [](const std::string& id) { return wardrobe::wardrobe().knows_wings(id); });
   if (const std::optional<std::string> cape = wardrobe::equipped(data_dir).cape) {
     dressing.cape = wardrobe::wardrobe().wearable_cape(data_dir, *cape, kMaxCapeScale);
   }
   return dressing;
 }
 
+DressedPlayer dressed_player_work(const dori_core::Env& env) {
+  namespace library = dori_core::data::cape_library;
+  DressedPlayer dressed;
+  dressed.wear = equipped_wear(env);
+  // The viewer reads these shared caches when it is built: warm them here.
+  (void)dori_ui::wings3d::load_atlas(env);
+  if (dressed.wear.wings) (void)dori_ui::wings3d::load_wings(env, *dressed.wear.wings);
+  const std::optional<std::string> cloak = library::equipped(env.data_dir);
+  if (!cloak) return dressed;
+  for (const library::LibraryCape& bundle : library::wearable(env)) {
+    if (bundle.id == *cloak) {
+      dressed.cape = bundle_frames(env, bundle, kViewerScale);
+      break;
+    }
+  }
+  return dressed;
+}
+
+std::optional<Image> cape_picture(const std::vector<Frame>& frames) {
+  std::vector<dori_ui::image::Frame> pictures;
+  for (const Frame& frame : frames) {
+    if (std::optional<Image> one = Image::from_rgba(frame.image.width, frame.image.height, frame.image.pixels)) {
+      pictures.push_back({one->frames().front().image, frame.delay_ms});
+    }
+  }
+  if (pictures.empty()) return std::nullopt;
+  return Image::from_frames(std::move(pictures));
+}
+
 figure::Look look_of(const figure::Skin& skin, const Dressing& dressing, double scale) {
   return figure::Look{skin, dressing.cape, dressing.wear.wings, dressing.wear.aura, scale};
 }
 
-void dress(dori_ui::ui::Ui& ui, NodeId figure, const std::optional<std::string>& aura) {
-  if (aura) figure::maker().attach_aura(ui, figure, *aura);
+namespace {
+
+// What draws a dressed viewer's aura each shown frame: its look, the
+// viewer's handle and the two canvases. It draws nothing until the effect
+// renderer comes.
+struct AuraPainter {
+  dori_core::data::auras::AuraLook look;
+  std::shared_ptr<dori_ui::scene3d::view::ViewerState> viewer;
+  NodeId behind;
+  NodeId front;
+  void operator()(Ui&, std::uint64_t) const {}
+};
+
+// Both aura canvases at the viewer's size.
+void fit_aura_canvases(Ui& ui, NodeId viewer, NodeId behind, NodeId front) {
+  const dori_ui::node::Node* n = ui.node(viewer);
+  if (!n) return;
+  for (const NodeId canvas : {behind, front}) ui.set_size(canvas, n->width, n->height);
+}
+
+// The aura's canvases behind and in front of the viewer and its paced loop,
+// which runs while the viewer is shown.
+void put_on_aura(Ui& ui, NodeId viewer, const dori_core::data::auras::AuraLook& look) {
+  const std::shared_ptr<dori_ui::scene3d::view::ViewerState> handle = dori_ui::scene3d::view::viewer_handle_of(ui, viewer);
+  if (!handle) return;
+  const NodeId behind = ui.canvas(0, 0).node;
+  const NodeId front = ui.canvas(0, 0).node;
+  ui.insert_child(viewer, 0, behind);
+  ui.insert_child(viewer, Ui::kEnd, front);
+  fit_aura_canvases(ui, viewer, behind, front);
+  for (const std::uint8_t kind : {dori_ui::event::kWidthChanged, dori_ui::event::kHeightChanged}) {
+    ui.on(viewer, kind, [behind, front](Ui& u, NodeId v) { fit_aura_canvases(u, v, behind, front); });
+  }
+  dori_ui::scene3d::view::while_shown_paced(ui, viewer, nullptr, AuraPainter{look, handle, behind, front},
+                                            "dori_launcher::screens::cosmetic_ui::dress");
+}
+
+}  // namespace
+
+void dress(Ui& ui, const dori_core::Env& env, NodeId viewer, const std::optional<std::string>& aura) {
+  if (!aura) return;
+  // The look and the settings are files: read off the UI thread.
+  widgets::background(
+      ui,
+      [data_dir = env.data_dir, id = *aura]() -> std::optional<dori_core::data::auras::AuraLook> {
+        if (dori_core::settings::Settings::load(data_dir).performance_mode) return std::nullopt;
+        return dori_core::data::auras::look(data_dir, id);
+      },
+      [viewer](Ui& u, std::optional<dori_core::data::auras::AuraLook> look) {
+        if (look) put_on_aura(u, viewer, *look);
+      });
 }
 
 void dressed_player(NodeId host, dori_ui::ui::Ui& ui, std::optional<figure::Skin> skin) {
@@ -386,11 +498,12 @@ void dressed_player(NodeId host, dori_ui::ui::Ui& ui, std::optional<figure::Skin
     return;
   }
   widgets::background(
-      ui, [data_dir = app::app()->env().data_dir] { return load_dressing(data_dir); },
-      [host, skin = std::move(*skin)](dori_ui::ui::Ui& u, Dressing dressing) {
+      ui, [env = app::app()->env()] { return dressed_player_work(env); },
+      [host, skin = std::move(*skin)](dori_ui::ui::Ui& u, const DressedPlayer& dressed) {
+        const Dressing dressing{dressed.cape ? cape_picture(*dressed.cape) : std::nullopt, dressed.wear};
         const figure::Look look = look_of(skin, dressing, kDressedScale);
         const std::optional<NodeId> figure = figure::maker().dressed_viewer(u, look);
-        if (figure) dress(u, *figure, look.aura);
+        if (figure && look.aura) figure::maker().attach_aura(u, *figure, *look.aura);
         if (!u.live(host)) {
           if (figure) u.destroy(*figure);
           return;

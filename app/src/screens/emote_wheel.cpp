@@ -16,6 +16,7 @@
 #include "dori/net/social/social.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/builders.hpp"
 #include "dori/ui/emote_figure/figure.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/key.hpp"

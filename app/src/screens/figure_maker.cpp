@@ -9,6 +9,7 @@
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
@@ -155,7 +156,9 @@ class ViewerMaker final : public FigureMaker {
       if (model && now && now->look.skin.png == skin) dress_with(u, figure, now->look, *model);
     });
   }
-  void attach_aura(Ui&, NodeId, std::string_view) override {}
+  void attach_aura(Ui& ui, NodeId figure, std::string_view aura) override {
+    cosmetic_ui::dress(ui, dori_launcher::app::app()->env(), figure, std::string(aura));
+  }
   std::function<void()> preparation(const Skin& skin) override { return figure::preparation(skin); }
 
  private:

@@ -248,7 +248,7 @@ void hand_over_player_skin(Ui& ui, const app::App& app, const SharedArcade& cell
       give(bytes_of(*remembered), std::nullopt);
       return;
     }
-    cosmetic_ui::fetch_skin(ui, *account, [give, bytes_of](Ui&, std::optional<figure::Skin> fetched) {
+    cosmetic_ui::skin(ui, *account, [give, bytes_of](Ui&, std::optional<figure::Skin> fetched) {
       if (fetched) give(bytes_of(*fetched), std::nullopt);
     });
     return;

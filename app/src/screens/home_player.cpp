@@ -85,7 +85,7 @@ std::function<BuiltLook()> prepared_build(const figure::Skin& skin) {
 std::optional<NodeId> build_figure(Ui& ui, const figure::Skin& skin, const cosmetic_ui::Dressing& built) {
   const figure::Look look = cosmetic_ui::look_of(skin, built, 0);
   const std::optional<NodeId> figure = figure::maker().idle_viewer(ui, look);
-  if (figure) cosmetic_ui::dress(ui, *figure, look.aura);
+  if (figure && look.aura) figure::maker().attach_aura(ui, *figure, *look.aura);
   return figure;
 }
 
@@ -188,7 +188,7 @@ void attach(Ui& ui, std::optional<NodeId> name_tag, NodeId holder, NodeId stage)
     show_skin(ui, context, std::move(remembered));
     return;
   }
-  cosmetic_ui::fetch_skin(ui, *account, [context](Ui& u, std::optional<figure::Skin> fetched) {
+  cosmetic_ui::skin(ui, *account, [context](Ui& u, std::optional<figure::Skin> fetched) {
     show_skin(u, context, own_or_default(std::move(fetched)));
   });
 }
@@ -282,8 +282,7 @@ void account_changed(Ui& ui) {
   const app::AppPtr owner = app::app();
   const std::optional<dori_net::auth::session::MinecraftSession> account = owner->account();
   if (!account) return;
-  cosmetic_ui::forget_cached_skin();
-  cosmetic_ui::fetch_skin(ui, *account, [id = account->uuid](Ui& u, std::optional<figure::Skin> fetched) {
+  cosmetic_ui::refresh_account_skin(ui, *account, [id = account->uuid](Ui& u, std::optional<figure::Skin> fetched) {
     skin_fetched(id, u, own_or_default(std::move(fetched)));
   });
 }

@@ -15,11 +15,15 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "cape_fixture.hpp"
 #include "installed_app.hpp"
 #include "paint/paint_fixture.hpp"
 #include "pump_tasks.hpp"
@@ -32,26 +36,7 @@ namespace fs = std::filesystem;
 using dori_ui::image::Image;
 using dori_ui::ui::Ui;
 
-// A 64 x 32 cloak texture: a red cloak with a yellow band and a blue lining.
-Frame fixture_cape(std::uint8_t shade = 0) {
-  Frame frame;
-  frame.image.width = 64;
-  frame.image.height = 32;
-  frame.image.pixels.assign(64 * 32 * 4, 0);
-  for (std::uint32_t y = 0; y < 17; ++y) {
-    for (std::uint32_t x = 0; x < 22; ++x) {
-      std::uint8_t* p = &frame.image.pixels[(y * 64 + x) * 4];
-      const bool band = y >= 7 && y < 10;
-      const bool lining = x >= 11;
-      p[0] = lining ? 40 : 200;
-      p[1] = band ? 200 : static_cast<std::uint8_t>(30 + shade);
-      p[2] = lining ? 220 : 40;
-      p[3] = 255;
-    }
-  }
-  frame.delay_ms = 100;
-  return frame;
-}
+using launcher_test::fixture_cape;
 
 // Picture jobs held until the test runs them, on the test's thread.
 struct HeldArt {
@@ -258,6 +243,169 @@ TEST(CardFrames, ShortDelaysShowFor20MsAndTheCycleWraps) {
   } cases[] = {{0, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {139, 2}, {140, 0}, {150, 0}, {165, 1}};
   for (const auto& c : cases) EXPECT_EQ(due_frame(frames, c.elapsed), c.due) << c.elapsed;
   EXPECT_EQ(due_frame({}, 50), 0u);
+}
+
+// An animated cloak: one fixture frame per delay, each of its own shade.
+FrameList frames_of(const std::vector<std::uint32_t>& delays) {
+  auto list = std::make_shared<std::vector<Frame>>();
+  for (std::size_t i = 0; i < delays.size(); ++i) {
+    list->push_back(fixture_cape(static_cast<std::uint8_t>(i * 40)));
+    list->back().delay_ms = delays[i];
+  }
+  return list;
+}
+
+// Animated cards shown from memory in a window, on the fixed clock.
+struct AnimatedCards : Cards {
+  dori::testsupport::FakeClock clock;
+  NodeId root = ui.stack_pane({});
+  NodeId elsewhere = ui.stack_pane({});
+  std::size_t window = dori_ui::testing::add_window(ui, ui.stack_pane({root, elsewhere}));
+  int frame_sources_called = 0;
+
+  AnimatedCards() {
+    dori_ui::render_gate::gate() = {};
+  }
+  ~AnimatedCards() override { dori_ui::render_gate::gate() = {}; }
+
+  NodeId show(const std::string& key, FrameList frames) {
+    const NodeId holder = ui.stack_pane({});
+    ui.insert_child(root, Ui::kEnd, holder);
+    CardRequest r = request(holder);
+    r.key = key;
+    r.texture = nullptr;
+    r.animated = true;
+    r.frames = std::make_shared<const std::function<void(Ui&, FramesDone)>>([this, frames](Ui& u, FramesDone done) {
+      ++frame_sources_called;
+      done(u, frames);
+    });
+    const std::optional<Image> still = render_frame(frames->front(), 120, 120);
+    cache().cards.insert(memory_key(key, 120, 120), *still);
+    card_picture(ui, std::move(r));
+    return holder;
+  }
+  // The frame the card shows: its index among the cached pictures, -1 for
+  // none or one not cached.
+  int shown(NodeId holder, const std::string& key = "store:a") {
+    const std::vector<NodeId> children = ui.children(holder);
+    if (children.size() != 1) return -1;
+    const auto* data = ui.node(children[0])->kind.get<dori_ui::node::ImageViewData>();
+    if (!data || !data->image) return -1;
+    const std::string memory = memory_key(key, 120, 120);
+    if (const Image* still = cache().cards.find(memory); still && still->id() == data->image->id()) return 0;
+    const auto list = cache().frame_cards.find(memory);
+    if (list == cache().frame_cards.end()) return -1;
+    for (std::size_t i = 1; i < list->second.size(); ++i) {
+      if (list->second[i] && list->second[i]->id() == data->image->id()) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // Pulses at the given times (ms since the first pulse, rising).
+  void pulse_at(std::uint64_t ms) {
+    const auto now = std::chrono::milliseconds(ms);
+    clock.advance(now - since_first);
+    since_first = now;
+    dori_ui::anim::pulse(ui, false);
+  }
+  std::size_t timers_in_use() const {
+    std::size_t n = 0;
+    for (const auto& timer : ui.frame_timers()) n += timer.slot != dori_ui::anim::kTimerFree;
+    return n;
+  }
+  std::chrono::milliseconds since_first{0};
+};
+
+TEST_F(AnimatedCards, TheDueFrameShowsRendersWaitAndTheCycleWraps) {
+  const NodeId holder = show("store:a", frames_of({0, 10, 100}));
+  EXPECT_EQ(frame_sources_called, 1);
+  const struct {
+    std::uint64_t at;
+    int frame;
+    const char* why;
+  } steps[] = {{0, 0, "frame 0 from memory"},
+               {20, 1, "frame 1 rendered"},
+               {40, 1, "frame 2 is due, but a render came 20 ms ago"},
+               {60, 2, "frame 2 rendered"},
+               {150, 0, "10 ms into the second 140 ms cycle"},
+               {165, 1, "cached: no wait"},
+               {185, 2, "cached"}};
+  for (const auto& s : steps) {
+    pulse_at(s.at);
+    EXPECT_EQ(shown(holder), s.frame) << s.at << " ms: " << s.why;
+  }
+  EXPECT_EQ(frame_sources_called, 1) << "the frames are asked for once per shown card";
+}
+
+TEST_F(AnimatedCards, OneFrameInstallsNoTickerAndATickerEndsWithItsCard) {
+  const std::size_t before = timers_in_use();
+  show("store:still", frames_of({100}));
+  EXPECT_EQ(timers_in_use(), before) << "a still cloak";
+
+  const NodeId holder = show("store:a", frames_of({50, 50}));
+  EXPECT_EQ(timers_in_use(), before + 1);
+  pulse_at(0);
+  ui.destroy(holder);
+  EXPECT_EQ(timers_in_use(), before) << "its slot is free once the card is gone";
+  pulse_at(60);
+  EXPECT_FALSE(dori_ui::anim::pulse(ui, false)) << "and no pulse is kept coming";
+}
+
+TEST_F(AnimatedCards, APressStopsOnFrameZeroAndMovingTheCardRestartsIt) {
+  const NodeId holder = show("store:a", frames_of({50, 50}));
+  pulse_at(0);
+  pulse_at(60);
+  ASSERT_EQ(shown(holder), 1);
+  dori_ui::event::InputEvent press;
+  press.type = dori_ui::event::EventType::Pressed;
+  dori_ui::event::deliver_direct(ui, holder, press);
+  EXPECT_EQ(shown(holder), 0);
+  for (const std::uint64_t at : {110, 160, 210}) {
+    pulse_at(at);
+    EXPECT_EQ(shown(holder), 0) << at << " ms: stopped";
+  }
+  ui.insert_child(elsewhere, Ui::kEnd, holder);  // a detach and an attach
+  pulse_at(220);
+  EXPECT_EQ(shown(holder), 0) << "from frame 0 again";
+  pulse_at(275);
+  EXPECT_EQ(shown(holder), 1) << "turning again";
+}
+
+TEST_F(AnimatedCards, AFifthRenderingCardEmptiesTheOthersFrames) {
+  std::vector<NodeId> holders;
+  for (int i = 0; i < 5; ++i) holders.push_back(show("store:" + std::to_string(i), frames_of({50, 50})));
+  pulse_at(0);
+  // One card renders per pulse: each card's throttle is its own, but each
+  // pulse runs all of them; space them so every card gets its frame.
+  pulse_at(60);
+  EXPECT_EQ(cache().frame_cards.size(), 1u) << "four cards kept, then emptied for the fifth";
+  EXPECT_TRUE(cache().frame_cards.contains("store:4@120x120"));
+  EXPECT_EQ(shown(holders[0], "store:0"), -1) << "its picture shows on, no longer cached";
+  pulse_at(110);
+  pulse_at(160);
+  EXPECT_EQ(shown(holders[4], "store:4"), 1) << "re-rendered as it came due again";
+}
+
+TEST_F(AnimatedCards, MissingFramesWaitForTheGateAndComeOnePer40Ms) {
+  const NodeId holder = show("store:a", frames_of({20, 20, 20, 20, 20, 20, 20, 20}));
+  dori_ui::render_gate::gate().last_opened = dori::clock::steady_now();
+  const auto rendered = [&] {
+    const auto list = cache().frame_cards.find("store:a@120x120");
+    if (list == cache().frame_cards.end()) return 0;
+    int n = 0;
+    for (const auto& picture : list->second) n += picture.has_value();
+    return n;
+  };
+  for (std::uint64_t at = 0; at < 150; at += 10) {
+    pulse_at(at);
+    EXPECT_EQ(rendered(), 0) << at << " ms: the gate opened less than 150 ms ago";
+  }
+  std::vector<int> counts;
+  for (std::uint64_t at = 150; at < 310; at += 10) {
+    pulse_at(at);
+    counts.push_back(rendered());
+  }
+  EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4})) << "one per 40 ms";
+  EXPECT_NE(shown(holder), -1);
 }
 
 TEST(CardGolden, ACardOfTheFixtureCape) {

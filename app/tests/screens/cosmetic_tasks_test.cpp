@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/bundle.hpp"
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/net/auth/session_types.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "installed_app.hpp"
@@ -107,6 +118,106 @@ TEST_F(Tasks, AFullFrameListMapIsEmptiedWholeBeforeANewCloak) {
   EXPECT_EQ(done, 3);
   ASSERT_EQ(cache().frame_lists.viewers.size(), 1u) << "two kept, then emptied for the third";
   EXPECT_TRUE(cache().frame_lists.viewers.contains("lib:" + capes[2].id));
+}
+
+TEST_F(Tasks, TheDressedPlayerWearsOnlyAWearableEquippedCloak) {
+  EXPECT_FALSE(dressed_player_work(env).cape) << "nothing equipped";
+  ASSERT_TRUE(dori_core::data::cape_library::set_equipped(env, "no-such-cloak"));
+  EXPECT_FALSE(dressed_player_work(env).cape) << "not among the wearable cloaks: nothing, not an empty list";
+  const LibraryCape cape = still();
+  ASSERT_TRUE(dori_core::data::cape_library::set_equipped(env, cape.id));
+  const std::optional<std::vector<Frame>> worn = dressed_player_work(env).cape;
+  ASSERT_TRUE(worn);
+  ASSERT_EQ(worn->size(), 1u);
+  const std::optional<dori_ui::image::Image> picture = cape_picture(*worn);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->frames().size(), 1u);
+  EXPECT_EQ(picture->frames()[0].duration_ms, 100u);
+  EXPECT_FALSE(cape_picture({}));
+}
+
+TEST_F(Tasks, EquippedWingsCountOnlyWhenAWingRecordHasTheirId) {
+  env.resources_dir = dir / "resources";
+  std::filesystem::create_directories(env.resources_dir / "wings");
+  dori::testsupport::write_file(env.resources_dir / "wings" / "wings.json", R"([{"id": "aurora", "name": "Aurora"}])");
+  ASSERT_TRUE(dori_core::data::auras::set_equipped(env, std::string("embers")));
+  for (const auto& [worn, seen] : {std::pair<const char*, const char*>{"aurora", "aurora"}, {"gone", nullptr}}) {
+    ASSERT_TRUE(dori_core::data::wings::set_equipped(env, std::string(worn)));
+    const Wear wear = equipped_wear(env);
+    EXPECT_EQ(wear.wings, seen ? std::optional<std::string>(seen) : std::nullopt) << worn;
+    EXPECT_EQ(wear.aura, "embers") << worn;
+  }
+}
+
+TEST_F(Tasks, TheCachedAccountsSkinComesAtOnceAndARefreshNeverShowsTheOldOne) {
+  dori_net::auth::session::MinecraftSession first;
+  first.uuid = "0f0f";
+  dori_net::auth::session::MinecraftSession second;
+  second.uuid = "1e1e";
+  set_cached_skin(first.uuid, figure::Skin{std::make_shared<const std::vector<std::uint8_t>>(3, 7), true});
+  std::vector<std::string> got;
+  const auto record = [&](std::string who) {
+    return [&got, who](dori_ui::ui::Ui&, std::optional<figure::Skin> s) { got.push_back(who + (s ? "skin" : "none")); };
+  };
+  skin(ui, first, record("first:"));
+  EXPECT_EQ(got, std::vector<std::string>{"first:skin"}) << "answered at once";
+  skin(ui, second, record("second:"));
+  EXPECT_EQ(got.size(), 1u) << "another account's skin is fetched";
+  ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return got.size() == 2; }));
+  EXPECT_EQ(got[1], "second:none") << "no services here: the fetch gives nothing";
+  EXPECT_TRUE(cached_skin(first.uuid)) << "and nothing replaced the cache";
+
+  refresh_account_skin(ui, first, record("refreshed:"));
+  EXPECT_EQ(got.size(), 2u) << "not from the cache";
+  EXPECT_FALSE(cached_skin(first.uuid));
+  ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return got.size() == 3; }));
+  EXPECT_EQ(got[2], "refreshed:none");
+}
+
+TEST_F(Tasks, DressingAViewerAddsTheAurasCanvasesOnlyWhenItCan) {
+  const struct {
+    const char* what;
+    std::optional<std::string> aura;
+    bool performance;
+    bool viewer;
+    bool canvases;
+  } cases[] = {{"an aura on a viewer", "embers", false, true, true},
+               {"no aura", std::nullopt, false, true, false},
+               {"the performance setting", "embers", true, true, false},
+               {"a node without a viewer", "embers", false, false, false}};
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(dir / "config");
+    dori::testsupport::write_file(dir / "config" / "launcher-settings.json",
+                                  c.performance ? R"({"performanceMode":true})" : "{}");
+    const NodeId player = ui.stack_pane({});
+    const NodeId host = ui.stack_pane({player});
+    ui.resize(host, 200, 300);
+    if (c.viewer) ui.set_data(host, std::make_shared<dori_ui::scene3d::view::ViewerState>());
+    const std::size_t timers = ui.frame_timers().size();
+    dress(ui, env, host, c.aura);
+    if (c.aura) {
+      const std::uint64_t job = widgets::completions::last_id();
+      ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return !widgets::completions::parked(job); })) << c.what;
+    }
+    const std::vector<NodeId> children = ui.children(host);
+    if (!c.canvases) {
+      EXPECT_EQ(children, std::vector<NodeId>{player}) << c.what;
+      EXPECT_EQ(ui.frame_timers().size(), timers) << c.what;
+      continue;
+    }
+    ASSERT_EQ(children.size(), 3u) << c.what;
+    EXPECT_EQ(children[1], player) << "one canvas behind the player, one in front";
+    const auto size = [&](NodeId canvas) {
+      const auto* data = ui.node(canvas)->kind.get<dori_ui::node::CanvasData>();
+      return data ? std::make_pair(data->width, data->height) : std::make_pair(-1.0, -1.0);
+    };
+    EXPECT_EQ(size(children[0]), std::make_pair(200.0, 300.0));
+    ui.resize(host, 250, 310);
+    ui.fire(host, dori_ui::event::kWidthChanged);
+    EXPECT_EQ(size(children[0]), std::make_pair(250.0, 310.0)) << "the canvases follow the viewer";
+    EXPECT_EQ(size(children[2]), std::make_pair(250.0, 310.0));
+    EXPECT_EQ(ui.frame_timers().size(), timers + 1) << "its paced loop";
+  }
 }
 
 }  // namespace

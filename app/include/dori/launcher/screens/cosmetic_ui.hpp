@@ -50,11 +50,18 @@ struct FrameLists {
   std::map<std::string, FrameList> viewers;
 };
 
-// One per UI thread: card pictures by memory key, loaded frame lists and
-// the callbacks waiting for a load in flight (a viewer load's key starts
-// with "hd:"), and the cached skin.
+// The later frames of animated cards by memory key: one picture (or none
+// yet) per frame, entry 0 unused (frame 0 is the card picture). At most 4
+// cards: a fifth empties the map first.
+using FrameCards = std::map<std::string, std::vector<std::optional<dori_ui::image::Image>>>;
+inline constexpr std::size_t kKeptFrameCards = 4;
+
+// One per UI thread: card pictures by memory key, animated cards' frame
+// pictures, loaded frame lists and the callbacks waiting for a load in
+// flight (a viewer load's key starts with "hd:"), and the cached skin.
 struct CosmeticUiCache {
   store::art::CardCache cards;
+  FrameCards frame_cards;
   FrameLists frame_lists;
   std::map<std::string, std::vector<FramesDone>> frame_waiters;
   std::optional<CachedSkin> cached_skin;
@@ -70,7 +77,7 @@ void forget_cached_skin();
 // Empties the card pictures.
 void clear_card_cache();
 // Forgets what the thread holds of a cloak: its frame lists and the
-// pictures of every size of its card (under "{key}@").
+// pictures and frame pictures of every size of its card (under "{key}@").
 void forget_card(const std::string& key);
 
 // ---- Cloak card pictures --------------------------------------------------
@@ -118,6 +125,34 @@ using ArtRunner = std::function<void(dori_ui::ui::Ui&, widgets::ArtWork, widgets
 // An empty runner restores the picture thread.
 void set_art_runner(ArtRunner runner);
 
+// ---- Animated cloak cards ----------------------------------------------------
+
+// What an animated card's frames are shown with: the card key, the card's
+// size and frame source, the still picture and the ImageView showing it.
+struct AnimatedCard {
+  std::string key;  // the card key
+  double width = 0;
+  double height = 0;
+  FrameSource frames;
+  dori_ui::image::Image still;
+  NodeId view;
+  NodeId target;
+  bool requested = false;  // the frames were asked for
+};
+// Once the target hangs in a window (now, or at its next attachment
+// change) asks the card's frame source for its frames, once; two or more
+// install a ticker on the view that shows the frame due, rendering the
+// missing ones lazily (one per 40 ms, none in the 150 ms after the render
+// gate opens). A pointer press on the target stops it on frame 0; attaching
+// or detaching the target restarts it. The ticker ends with its view.
+void animate_when_shown(dori_ui::ui::Ui& ui, std::shared_ptr<AnimatedCard> card);
+// The card picture of the first frame: the cached one, else rendered and
+// cached; none without frames or when the render yields nothing.
+std::optional<dori_ui::image::Image> cached_card_picture(const std::string& key, const FrameList& frames,
+                                                         double width, double height);
+// The cape picture of one frame at the card's size (none when it fails).
+std::optional<dori_ui::image::Image> render_frame(const Frame& frame, double width, double height);
+
 // ---- Cloak frames ------------------------------------------------------------
 
 // The frame scale of cards and of viewers.
@@ -147,31 +182,54 @@ void item_viewer_frames_async(dori_ui::ui::Ui& ui, const std::string& cloak_id, 
 std::optional<figure::Skin> skin(const dori_net::auth::skin::SkinContext& context,
                                  const dori_net::auth::session::MinecraftSession& account);
 
-// Fetches the account's skin on a background task. The completion (UI
-// thread) caches a fetched skin under the account's id first, then
-// hands the skin (or none) on.
-void fetch_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account,
-                std::function<void(dori_ui::ui::Ui&, std::optional<figure::Skin>)> then);
+using SkinDone = std::function<void(dori_ui::ui::Ui&, std::optional<figure::Skin>)>;
+// The account's skin for `then`: the cached one at once when it is that
+// account's; else fetched on a background task whose completion (UI
+// thread) caches a fetched skin under the account's id first, then hands
+// the skin (or none) on.
+void skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account, SkinDone then);
+// The Home player's hook for an account change: the cached skin is
+// forgotten first, so the new account's skin is always fetched and the old
+// one never shown.
+void refresh_account_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account,
+                          SkinDone then);
 
-// The equipped wings (only wings the wardrobe knows) and aura.
+// The equipped wings and aura.
 struct Wear {
   std::optional<std::string> wings;
   std::optional<std::string> aura;
 };
-// Reads files: not on the UI thread.
-Wear equipped_wear(const std::filesystem::path& data_dir);
+// Wings of an id no wing record has count as none. Reads files: not on the
+// UI thread.
+Wear equipped_wear(const dori_core::Env& env);
 
-// What a dressed figure needs besides the skin, read off the UI thread: the
-// equipped cape's frames (none without a wearable cape) and the wear.
+// What Home's figure needs besides the skin, read off the UI thread: the
+// equipped cape's frames (none without a wearable cape) and the wear, its
+// wings those the wardrobe knows.
 struct Dressing {
   std::optional<dori_ui::image::Image> cape;
   Wear wear;
 };
 Dressing load_dressing(const std::filesystem::path& data_dir);
+// The account page's dressed figure's data: the wear, and the equipped
+// cloak's frames at viewer scale when it is among the wearable ones (none
+// otherwise, which is not an empty list). Warms the wing caches the viewer
+// reads. Not on the UI thread.
+struct DressedPlayer {
+  Wear wear;
+  std::optional<std::vector<Frame>> cape;
+};
+DressedPlayer dressed_player_work(const dori_core::Env& env);
+// A cloak's frames as one picture of as many frames; none without any.
+std::optional<dori_ui::image::Image> cape_picture(const std::vector<Frame>& frames);
 // The look of the skin in that dressing; `scale` 0 leaves the viewer's own.
 figure::Look look_of(const figure::Skin& skin, const Dressing& dressing, double scale);
-// Puts the aura's effect on a figure (nothing without one).
-void dress(dori_ui::ui::Ui& ui, NodeId figure, const std::optional<std::string>& aura);
+// Surrounds a player viewer with the aura: a canvas behind the player and
+// one in front, at the viewer's size, and a paced loop drawing the aura's
+// look on them while the viewer is shown. Nothing without an aura, with the
+// performance setting on or on a node without a viewer; the look and the
+// setting are read on a background task first.
+void dress(dori_ui::ui::Ui& ui, const dori_core::Env& env, NodeId viewer, const std::optional<std::string>& aura);
 
 // The account page's dressed figure in `host`: no skin empties the host;
 // with one the wear loads on a background task and the figure then takes

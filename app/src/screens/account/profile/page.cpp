@@ -86,7 +86,7 @@ NodeId hero(Ui& ui, const MinecraftSession& account, const fs::path& data_dir,
   ui.set_overlay(holder, clip);
   ui.bind_size_to(holder, dori_ui::event::kWidthChanged, clip);
   ui.bind_size_to(holder, dori_ui::event::kHeightChanged, clip);
-  cosmetic_ui::fetch_skin(ui, account, [holder](Ui& u, std::optional<figure::Skin> skin) {
+  cosmetic_ui::skin(ui, account, [holder](Ui& u, std::optional<figure::Skin> skin) {
     cosmetic_ui::dressed_player(holder, u, std::move(skin));
   });
 
