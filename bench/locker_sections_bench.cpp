@@ -1,13 +1,15 @@
 // The Locker's look editing and wear sections against a plain full repaint
 // of the same 1240 x 790 shell, measured in the same run: one step of a
 // dragged wing slider up to its painted frame (and the look files written
-// meanwhile), and HEADWEAR with 300 hats built again and laid out; then the
+// meanwhile), and HEADWEAR with 300 hats built again and laid out (the
+// rebuild's own task, and with every slice of cells after it); then the
 // wear notices a rebuild sends when nothing changed.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -63,9 +65,24 @@ struct Shell {
   void open(std::uint8_t kind) {
     locker::state()->selected_kind = kind;
     app->navigate(ui(), "locker");
+    // The catalogue's load and the grid's slices land.
+    (void)world.settle();
+    drain();
     page = ui().children(app->shell_handles().content_host).back();
     ui().layout();
     paint(true);
+  }
+  // Runs the posted tasks, each laid out as its frame would, until none is
+  // left; gives the longest.
+  std::chrono::nanoseconds drain() {
+    std::chrono::nanoseconds longest{0};
+    while (ui().local_task_count() > 0) {
+      const auto start = std::chrono::steady_clock::now();
+      ui().run_posted_tasks();
+      ui().layout();
+      longest = std::max(longest, std::chrono::nanoseconds(std::chrono::steady_clock::now() - start));
+    }
+    return longest;
   }
   void paint(bool full) {
     ui().windows()[0].full_repaint = full;
@@ -91,11 +108,27 @@ void slider_step_to_frame(benchmark::State& state) {
   }
 }
 
+// The UI task of a rebuild: the section with its first cells, laid out.
 void headwear_build_and_layout(benchmark::State& state) {
   for (auto _ : state) {
     locker::rebuild(shell->ui(), shell->page);
     shell->ui().layout();
+    state.PauseTiming();
+    (void)shell->drain();
+    state.ResumeTiming();
   }
+}
+
+// The rebuild and every slice after it until the grid is whole; the
+// longest slice is a counter.
+void headwear_every_slice(benchmark::State& state) {
+  std::chrono::nanoseconds longest{0};
+  for (auto _ : state) {
+    locker::rebuild(shell->ui(), shell->page);
+    shell->ui().layout();
+    longest = std::max(longest, shell->drain());
+  }
+  state.counters["longest_slice_ms"] = std::chrono::duration<double, std::milli>(longest).count();
 }
 
 }  // namespace
@@ -126,9 +159,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("repaint_headwear", repaint)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("headwear_300_build_and_layout", headwear_build_and_layout)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("headwear_300_every_slice", headwear_every_slice)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratio("HEADWEAR with 300 hats built and laid out", "repaint_headwear",
+  reporter.print_ratio("HEADWEAR with 300 hats: the rebuild's UI task", "repaint_headwear",
                        "headwear_300_build_and_layout");
+  reporter.print_ratio("HEADWEAR with 300 hats: the rebuild and all its slices", "repaint_headwear",
+                       "headwear_300_every_slice");
 
   const std::size_t before = wear_notices.load();
   for (int i = 0; i < 10; ++i) locker::rebuild(made.ui(), made.page);

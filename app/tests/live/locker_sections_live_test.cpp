@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
@@ -38,12 +37,9 @@ std::pair<NodeId, NodeId> size_row(Ui& ui) {
 
 std::string file_text(const fs::path& file) { return fs::exists(file) ? dori::testsupport::read_file(file) : ""; }
 
-// Opens the Locker on the kind with Steve signed in, owning the angel wings;
-// the catalogue is read here first, off the UI thread, as the launcher has
-// read it by the time a player opens the Locker.
+// Opens the Locker on the kind with Steve signed in, owning the angel wings.
 void open_kind(LiveShell& shell, const dori_ui::app::Wake& wake, std::uint8_t kind,
                std::optional<std::string> kill_effect) {
-  (void)dori_core::data::catalog::lock_cache(shell.world().env());
   ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
     sign_in_steve();
     dori_core::network::install(std::make_shared<Owning>(std::vector<std::string>{"wings_angel"}));

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "app/key_press.hpp"
+#include "dori/guards.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
@@ -271,6 +273,21 @@ TEST(LockerWings, TheGridAndTheBarFollowThePick) {
   w.rebuild();
   EXPECT_TRUE(w.worn(w.cells().at(2)));
   EXPECT_EQ(w.bar(), (Bar{"Neon Wings", true}));
+}
+
+TEST(LockerWings, AColdCatalogueIsReadOffTheUiThreadThenTheOwnedPairsShow) {
+  SectionsWorld w;
+  locker::state()->selected_kind = 2;
+  {
+    // The guards fail the test on any file read made here.
+    const auto on_ui = dori::thread::mark_ui_thread();
+    w.shell.app->navigate(w.ui(), "locker");
+    w.ui().layout();
+  }
+  EXPECT_EQ(w.cell_names(), (std::vector<std::string>{"None"})) << "the empty section until the load lands";
+  ASSERT_TRUE(w.settle());
+  EXPECT_EQ(w.cell_names(), (std::vector<std::string>{"None", "Angel Wings", "Neon Wings"}));
+  EXPECT_TRUE(w.shows("How you wear them"));
 }
 
 TEST(LockerWings, WithNothingOwnedTheEmptyStatesShow) {
@@ -568,6 +585,33 @@ TEST(LockerWear, TheCurrentItemsCardPriceOrBar) {
   w.rebuild();
   EXPECT_EQ(w.bar(), (Bar{"cap", true}));
   EXPECT_FALSE(w.shows("Cap isn't yours yet - 1,500 Dori Coins in the Store (or the owner panel's Give)."));
+}
+
+TEST(LockerWear, ALongGridFillsInSlicesInItsOrderKeepingThePick) {
+  SectionsWorld w;
+  Json items = Json::array();
+  std::vector<std::string> names{"None"};
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Hat %03d", i);
+    items.push_back({{"id", "wear_hat" + std::to_string(i)}, {"type", "wear"}, {"slot", "head"}, {"name", name}});
+    names.emplace_back(name);
+    w.backend->ids.push_back("wear_hat" + std::to_string(i));
+  }
+  write_file(w.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json", Json{{"items", items}}.dump());
+  locker::state()->wear_slot_shown = "head";
+  locker::state()->chosen_wear_item = "hat7";
+  w.open(locker::kHeadwear);
+  const auto all_built = [&] { return w.cells().size() == names.size(); };
+  for (int build = 0; build < 2; ++build) {
+    w.rebuild();
+    EXPECT_LT(w.cells().size(), names.size()) << "the build's own task made every cell";
+    // The second round: the first's slices were dropped with its grid.
+  }
+  ASSERT_TRUE(w.shell.world.pulse_until(all_built));
+  EXPECT_EQ(w.cell_names(), names);
+  EXPECT_EQ(w.bar(), (Bar{"Hat 007", false}));
+  EXPECT_TRUE(w.shell.world.pulse_until(all_built)) << "the menu's rebuild fills its grid too";
 }
 
 TEST(LockerWear, ARebuildThatChangesNothingSendsNoWearNotice) {

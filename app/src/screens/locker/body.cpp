@@ -127,7 +127,7 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
       return worn.wheel_filled ? art_box(ui, 38, 38) : kind_icon(ui, "sparkles", false);
     case 6: {
       const auto equipped = data::kill_fx::equipped(dir);
-      if (equipped) {
+      if (equipped && catalogue_ready(env)) {
         const auto all = data::kill_fx::all(env);
         const bool listed = std::any_of(all.begin(), all.end(), [&](const auto& fx) { return fx.id == *equipped; });
         if (listed) {
@@ -304,7 +304,15 @@ NodeId build(Ui& ui, NodeId page) {
   if (!name_style_editor::loaded()) {
     name_style_editor::ensure_loaded(ui, std::make_shared<const std::function<void(Ui&)>>([page](Ui& u) { rebuild(u, page); }));
   }
-  const Worn worn = read_worn(app);
+  // Until the catalogue is in memory the tabs show only what needs no file
+  // and the section its empty state.
+  const bool ready = catalogue_ready(app->env());
+  Worn worn;
+  if (ready) {
+    worn = read_worn(app);
+  } else if (const auto account = app->account()) {
+    worn.player_name = account->username;
+  }
   std::vector<NodeId> tabs;
   for (const std::uint8_t index : tab_order()) {
     const NodeId tab = kind_tab(ui, page, index, kLabels[index], kind_summary(index, worn),
@@ -334,7 +342,7 @@ NodeId build(Ui& ui, NodeId page) {
 
   // The action bar's menu opens in the stage's window.
   state()->action_menu_anchor = stage;
-  const NodeId section = section_for(ui, page, kind);
+  const NodeId section = ready ? section_for(ui, page, kind) : placeholder_section(ui, kind);
   ui.set_vgrow(section, 2);
   ui.set_max_width(section, kUnbounded);
   slide_in(ui, section, direction);

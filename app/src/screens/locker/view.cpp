@@ -4,6 +4,7 @@
 #include "dori/launcher/screens/locker/view.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -47,6 +48,14 @@ thread_local bool t_sync_installed = false;
 // The loop of the newest App's window, which the sync's notices from other
 // threads are posted to.
 dori::Immortal<dori::Locked<std::optional<dori_ui::app::Wake>>> g_sync_wake;
+// The data folder whose catalogue the page has had loaded, and whether a
+// load is on its way.
+thread_local std::optional<std::filesystem::path> t_catalogue_for;
+thread_local std::optional<std::filesystem::path> t_catalogue_loading;
+thread_local std::uint64_t t_catalogue_job = 0;
+// The newest page that waits for it: a page opened again meanwhile is built
+// once the load lands, not the one that started it.
+thread_local NodeId t_catalogue_page{};
 
 std::shared_ptr<store::StoreState> store_of(const app::AppPtr& app) {
   return app->net() ? app->net()->store : nullptr;
@@ -174,6 +183,32 @@ void refresh_owned(Ui& ui) {
       });
 }
 
+bool catalogue_ready(const dori_core::Env& env) { return t_catalogue_for && *t_catalogue_for == env.data_dir; }
+
+void load_catalogue(Ui& ui, NodeId page) {
+  const app::AppPtr app = app::app();
+  const dori_core::Env& env = app->env();
+  if (catalogue_ready(env)) return;
+  t_catalogue_page = page;
+  // A load of that folder still on its way is enough; one whose window went
+  // away never lands and does not count.
+  if (t_catalogue_loading == env.data_dir && widgets::completions::parked(t_catalogue_job)) return;
+  t_catalogue_loading = env.data_dir;
+  widgets::background(
+      ui,
+      [env] {
+        (void)dori_core::data::wings::list(env);
+        (void)dori_core::data::cape_library::entries(env);
+        return env.data_dir;
+      },
+      [](Ui& u, std::filesystem::path loaded) {
+        t_catalogue_loading.reset();
+        t_catalogue_for = std::move(loaded);
+        rebuild(u, std::exchange(t_catalogue_page, NodeId{}));
+      });
+  t_catalogue_job = widgets::completions::last_id();
+}
+
 void show(const app::AppPtr& app, Ui& ui) {
   const bool reopened = t_reopening;
   app->set_page_fn(&show);
@@ -181,6 +216,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   release_kept_viewers(ui);
   const NodeId page = ui.stack_pane({});
   ui.insert_child(page, 0, build(ui, page));
+  load_catalogue(ui, page);
   ui.on(page, dori_ui::event::kSceneChanged, [](Ui& u, NodeId node) { on_page_moved(u, node); });
   const std::shared_ptr<store::StoreState> state = store_of(app);
   if (state && !store::wallet_loaded(*state)) ensure_wallet(ui, state, page);

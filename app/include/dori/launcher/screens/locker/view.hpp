@@ -118,6 +118,12 @@ void install_loadout_sync(dori_ui::ui::Ui& ui);
 void release_kept_viewers(dori_ui::ui::Ui& ui);
 // Starts the owned-items refresh.
 void refresh_owned(dori_ui::ui::Ui& ui);
+// Whether the cosmetics catalogue of the env's data folder is in memory: a
+// page built before that shows its kinds' empty sections and reads no file.
+bool catalogue_ready(const dori_core::Env& env);
+// Reads the catalogue, the wing lists and the cloak library into memory off
+// the UI thread, then builds the page again (one load at a time).
+void load_catalogue(dori_ui::ui::Ui& ui, NodeId page);
 // Builds the body again inside a live page, keeping its scroll offsets; a
 // stale page does nothing.
 void rebuild(dori_ui::ui::Ui& ui, NodeId page);
