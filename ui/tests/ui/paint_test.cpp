@@ -925,6 +925,34 @@ TEST(Repaint, ABoxThatGrowsRepaintsItselfOnlyWhenItDrawsSomething) {
   }
 }
 
+// A child added beside others that keep their places: only the child is
+// repainted, whether its parent draws a background or not.
+TEST(Repaint, AnAddedChildRepaintsOnlyItsOwnArea) {
+  for (const char* parent_style : {"", "-fx-background-color: lime;"}) {
+    SCOPED_TRACE(parent_style);
+    Repainted r(1);
+    Ui& ui = r.s.ui;
+    const NodeId parent = r.put(parent_style, 4, 4, 120, 100);
+    r.put("-fx-background-color: blue;", 4, 4, 30, 30, parent);
+    r.first_frame();
+
+    // Placed before it is added, as a layout would place it.
+    const NodeId added = ui.create(node::Kind(), "Region");
+    ui.set_style(added, "-fx-background-color: red;");
+    ui.set_pref_size(added, 30, 30);
+    ui.relocate(added, 70, 60);
+    ui.resize(added, 30, 30);
+    ui.insert_child(parent, Ui::kEnd, added);
+    ui.layout();
+    const std::optional<dori_canvas::gfx::Rect> area = ui.repaint_window(r.s.window, r.surface->canvas());
+    ASSERT_TRUE(area);
+    const Bounds at = ui.bounds_in_window(added);
+    EXPECT_GE(area->left, at.x - 6) << "the other child is left alone";
+    EXPECT_GE(area->top, at.y - 6);
+    EXPECT_TRUE(r.matches_whole_paint());
+  }
+}
+
 // What the loop does when a timed repaint falls due: the repaint flag, the
 // scheduled delay forgotten, then a repaint of what changed.
 std::optional<dori_canvas::gfx::Rect> due_repaint(Scene& s, dori_canvas::gfx::Surface& surface) {
