@@ -7,6 +7,7 @@
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui/bare_box.hpp"
 
 namespace dori_ui::ui {
 
@@ -139,13 +140,18 @@ void Ui::resize(NodeId id, double width, double height) {
   node::Node* n = node(id);
   if (!n || !node::resizable(n->kind.tag())) return;
   if (!differs(n->width, width) && !differs(n->height, height)) return;
-  add_dirty_bounds(id);  // what it covered
+  const bool bare = bare_box(*this, *n);
+  if (!bare) add_dirty_bounds(id);  // what it covered
   n = node(id);
   n->width = width;
   n->height = height;
   n->layout_dirty = true;
   resized_.push_back(id);
-  request_paint(id);
+  if (bare) {
+    raise_paint_versions(id);
+  } else {
+    request_paint(id);
+  }
   for (std::optional<NodeId> up = node(id)->parent; up;) {
     node::Node* a = node(*up);
     if (!a) break;

@@ -57,8 +57,9 @@ void Ui::insert_child(NodeId parent, std::uint64_t position, NodeId child) {
   p->children.insert(p->children.begin() + at, child);
   c->parent = parent;
   mark_restyle(child);
-  request_paint(child);
-  request_layout(parent);
+  // The parent and the nodes above it are laid out again; of what they
+  // show only the child changed, and only the child is repainted.
+  request_layout(child);
   announce_move(*this, child, parent);
 }
 

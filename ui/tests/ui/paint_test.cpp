@@ -880,6 +880,79 @@ TEST(Repaint, ContentThatShrinksIsRepaintedWhereItWas) {
   }
 }
 
+// A box that grows because one child grew: a box that draws nothing of its
+// own (no background, or a see-through one) repaints only what that child
+// covered and covers, never its other children; one with a background
+// repaints itself whole.
+TEST(Repaint, ABoxThatGrowsRepaintsItselfOnlyWhenItDrawsSomething) {
+  struct Case {
+    const char* name;
+    const char* box_style;
+    bool whole;
+  };
+  const Case cases[] = {{"drawing nothing", "", false},
+                        {"with a see-through background", "-fx-background-color: transparent;", false},
+                        {"with a background", "-fx-background-color: lime;", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Repainted r(1);
+    Ui& ui = r.s.ui;
+    const NodeId box = ui.create(node::Kind::plain(node::KindTag::VBox), "VBox");
+    ui.insert_child(r.s.root, Ui::kEnd, box);
+    ui.set_style(box, c.box_style);
+    ui.relocate(box, 4, 4);
+    NodeId last = box;
+    for (int i = 0; i < 2; ++i) {
+      last = ui.create(node::Kind(), "Region");
+      ui.insert_child(box, Ui::kEnd, last);
+      ui.set_style(last, "-fx-background-color: blue;");
+      ui.set_pref_size(last, 40, 20);
+    }
+    r.first_frame();
+
+    ui.set_pref_size(last, 40, 40);
+    ui.layout();
+    const std::optional<dori_canvas::gfx::Rect> area = ui.repaint_window(r.s.window, r.surface->canvas());
+    ASSERT_TRUE(area);
+    const double first_bottom = ui.bounds_in_window(box).y + 20;
+    if (c.whole) {
+      EXPECT_LE(area->top, ui.bounds_in_window(box).y);
+    } else {
+      // The grown child with the slack for anti-aliased edges.
+      EXPECT_GE(area->top, first_bottom - 6) << "the first child is left alone";
+    }
+    EXPECT_TRUE(r.matches_whole_paint());
+  }
+}
+
+// A child added beside others that keep their places: only the child is
+// repainted, whether its parent draws a background or not.
+TEST(Repaint, AnAddedChildRepaintsOnlyItsOwnArea) {
+  for (const char* parent_style : {"", "-fx-background-color: lime;"}) {
+    SCOPED_TRACE(parent_style);
+    Repainted r(1);
+    Ui& ui = r.s.ui;
+    const NodeId parent = r.put(parent_style, 4, 4, 120, 100);
+    r.put("-fx-background-color: blue;", 4, 4, 30, 30, parent);
+    r.first_frame();
+
+    // Placed before it is added, as a layout would place it.
+    const NodeId added = ui.create(node::Kind(), "Region");
+    ui.set_style(added, "-fx-background-color: red;");
+    ui.set_pref_size(added, 30, 30);
+    ui.relocate(added, 70, 60);
+    ui.resize(added, 30, 30);
+    ui.insert_child(parent, Ui::kEnd, added);
+    ui.layout();
+    const std::optional<dori_canvas::gfx::Rect> area = ui.repaint_window(r.s.window, r.surface->canvas());
+    ASSERT_TRUE(area);
+    const Bounds at = ui.bounds_in_window(added);
+    EXPECT_GE(area->left, at.x - 6) << "the other child is left alone";
+    EXPECT_GE(area->top, at.y - 6);
+    EXPECT_TRUE(r.matches_whole_paint());
+  }
+}
+
 // What the loop does when a timed repaint falls due: the repaint flag, the
 // scheduled delay forgotten, then a repaint of what changed.
 std::optional<dori_canvas::gfx::Rect> due_repaint(Scene& s, dori_canvas::gfx::Surface& surface) {
