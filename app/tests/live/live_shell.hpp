@@ -23,6 +23,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/instance/instance.hpp"
+#include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/first_start.hpp"
 #include "dori/launcher/app/setup.hpp"
@@ -197,6 +198,9 @@ class LiveShell {
     endpoints.connectivity_probes = {probe};
     dori_core::endpoints::install(endpoints);
     app::detail::forget_app();
+    // The signed-in player chooses the per-account config folder for the
+    // whole process: a test starts and ends with none.
+    dori_core::data::cape_library::set_player(std::nullopt);
     if (!first_start_) {
       dori::testsupport::write_file(app::first_start_marker(world_.home.data_dir()), "2025-01-01T00:00:00.000Z");
     }
@@ -208,6 +212,7 @@ class LiveShell {
     stop_presence(app_);
     app_.reset();
     app::detail::forget_app();
+    dori_core::data::cape_library::set_player(std::nullopt);
     dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
   }
   LiveShell(const LiveShell&) = delete;
