@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
@@ -149,12 +150,18 @@ void run_perf_tour(const dori_ui::app::Wake& wake, std::pair<std::uint64_t, std:
   mark("idle_home_end");
   sample_memory("home-idle");
   for (const std::string_view page : tour_pages(listed)) {
-    wake.post([page](Ui& u) {
+    // The dwell starts once the page is shown: a loaded machine runs the
+    // post late. A task dropped with the loop's end ends the wait too.
+    const auto shown = std::make_shared<std::promise<void>>();
+    std::future<void> navigated = shown->get_future();
+    wake.post([page, shown](Ui& u) {
       dori_ui::render_gate::open(u);
       mark_owned("nav " + std::string(page));
       app::app()->navigate(u, page);
       mark_owned("nav_done " + std::string(page));
+      shown->set_value();
     });
+    navigated.wait();
     dori::clock::sleep(kPageDwell);
     sample_memory(page);
   }

@@ -53,7 +53,11 @@ std::size_t window_requests(PlayShell& w, std::size_t which) {
 
 TEST(PlayPipeline, TheLaunchBarFromTheChecksToTheRunningGame) {
   PlayShell w;
-  w.game("echo '[10:00:00] [Render thread/INFO]: LWJGL Version: 3.3.3'; sleep 1; exit 0");
+  // The game runs until the test has seen the launcher minimized: the watch
+  // may find its window's line late on a loaded machine.
+  const auto stop = w.shell.world.home.path() / "stop-game";
+  w.game("echo '[10:00:00] [Render thread/INFO]: LWJGL Version: 3.3.3'; while [ ! -e '" + stop.string() +
+         "' ]; do sleep 0.05; done; exit 0");
   w.app()->navigate(w.ui(), "home");  // Home's play card holds the Play stack
   ASSERT_TRUE(w.shell.settle_motion());
   nlohmann::ordered_json states = nlohmann::ordered_json::object();
@@ -69,6 +73,7 @@ TEST(PlayPipeline, TheLaunchBarFromTheChecksToTheRunningGame) {
   // The watch saw the game's window coming: the launcher is minimized.
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return window_requests(w, 0) == 1; }));
   // The game ends: the window comes back.
+  dori::testsupport::write_file(stop, "");
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.logged("[INFO] [play] Survival: game exited with 0 after", true) > 0; }));
   ASSERT_TRUE(w.shell.world.settle());
   EXPECT_TRUE(w.shell.world.pulse_until([&] { return window_requests(w, 7) == 1; }));

@@ -203,34 +203,45 @@ TEST(Cds, NoDumpWithoutAWritableServerFolder) {
 // is left alone. Runs the decision as an unprivileged user in a child.
 TEST(Cds, NoDumpIntoAFolderThisUserCannotWrite) {
   TempDir dir;
-  fs::path java = write_script(dir / "rt" / "bin", "java", "exit 0");
-  fs::create_directories(dir / "rt" / "lib" / "server");
-  for (fs::path p = dir / "rt" / "lib" / "server"; p != dir.path().parent_path(); p = p.parent_path())
+  const fs::path server = dir / "rt" / "lib" / "server";
+  // The dump says it ran, and with what, in a folder any user may write:
+  // the child waits for its end, so a quick dump is seen as surely as a
+  // slow one.
+  const fs::path ran = dir / "marks" / "ran";
+  fs::path java = write_script(dir / "rt" / "bin", "java", "echo \"$*\" > '" + ran.string() + "'");
+  fs::create_directories(server);
+  fs::create_directories(ran.parent_path());
+  fs::permissions(ran.parent_path(), fs::perms::all);
+  for (fs::path p = server; p != dir.path().parent_path(); p = p.parent_path())
     fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
 
-  // Exit code: 1 when a dump was taken on, 0 when not, 2 when the child
-  // could not become another user.
-  auto decide_as = [&](uid_t uid) {
+  // The arguments of the dump the decision took on ("" for none), or
+  // "no other user" when the child could not become that user.
+  auto decide_as = [&](uid_t uid) -> std::string {
+    fs::remove(ran);
     pid_t pid = ::fork();
     if (pid == 0) {
       if (uid != ::geteuid() && (::setgid(65534) != 0 || ::setuid(uid) != 0)) ::_exit(2);
       cds_flags(java, 21, dir / "p1");
-      ::_exit(cds_dumps_in_progress().empty() ? 0 : 1);
+      ::_exit(wait_for_dumps() ? 0 : 1);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 1) return "the dump never ended";
+    if (WEXITSTATUS(status) == 2) return "no other user";
+    return fs::exists(ran) ? read_file(ran) : "";
   };
+  const std::string dumped = "--enable-native-access=ALL-UNNAMED -Xshare:dump\n";
 
   if (::geteuid() == 0) {
-    fs::permissions(dir / "rt" / "lib" / "server", fs::perms::owner_all | fs::perms::group_all |
-                                                       fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_EQ(decide_as(65534), 0) << "owner-writable folder of another user";
-    fs::permissions(dir / "rt" / "lib" / "server", fs::perms::all);
-    EXPECT_EQ(decide_as(65534), 1) << "a folder everyone may write";
+    fs::permissions(server, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                fs::perms::others_exec);
+    EXPECT_EQ(decide_as(65534), "") << "owner-writable folder of another user";
+    fs::permissions(server, fs::perms::all);
+    EXPECT_EQ(decide_as(65534), dumped) << "a folder everyone may write";
   } else {
-    fs::permissions(dir / "rt" / "lib" / "server", fs::perms::owner_all);
-    EXPECT_EQ(decide_as(::geteuid()), 1);
+    fs::permissions(server, fs::perms::owner_all);
+    EXPECT_EQ(decide_as(::geteuid()), dumped);
     GTEST_SKIP() << "another user's folder needs root to set up";
   }
 }

@@ -153,9 +153,8 @@ dori::Status AppHandler::run() {
   while (!exit_) {
     SDL_Event e;
     if (wait_for_event(e, flow_)) {
-      do {
-        handle(e);
-      } while (!exit_ && SDL_PollEvent(&e) == 1);
+      handle(e);
+      handle_queued();
     } else {
       guarded("new_events", [&] {
         // The requested resume time was reached.
@@ -170,7 +169,9 @@ dori::Status AppHandler::run() {
     }
     if (exit_) break;
     if (!guarded("about_to_wait", [&] { about_to_wait(); })) break;
-    // The redraws asked for by the turn arrive next, then another turn runs.
+    // The redraws asked for by the turn arrive next, then the input that
+    // came meanwhile, then another turn: a long paint never lets a timer
+    // of that turn end before a key already queued.
     while (!redraw_.empty() && !exit_) {
       std::vector<Uint32> ids = std::exchange(redraw_, {});
       guarded("window_event", [&] {
@@ -178,6 +179,8 @@ dori::Status AppHandler::run() {
           if (NativeWindow* w = find(id)) paint(*w);
         }
       });
+      handle_queued();
+      if (exit_) break;
       if (!guarded("about_to_wait", [&] { about_to_wait(); })) break;
     }
   }
@@ -230,6 +233,11 @@ void AppHandler::handle(const SDL_Event& e) {
     return;
   }
   guarded("window_event", [&] { window_event(e); });
+}
+
+void AppHandler::handle_queued() {
+  SDL_Event e;
+  while (!exit_ && SDL_PollEvent(&e) == 1) handle(e);
 }
 
 void AppHandler::window_event(const SDL_Event& e) {

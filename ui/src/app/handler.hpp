@@ -86,6 +86,8 @@ class AppHandler {
   template <class F>
   bool guarded(const char* name, F&& body);
   void handle(const SDL_Event& e);
+  // Every event already queued, without waiting.
+  void handle_queued();
   void window_event(const SDL_Event& e);
   void about_to_wait();
   void full_turn(Instant now);

@@ -7,17 +7,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/display.hpp"
 #include "dori/ui/app/exit_hook.hpp"
 #include "dori/ui/app/run.hpp"
@@ -25,6 +29,8 @@
 #include "dori/ui/app/window_resync.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "live/open_at.hpp"
 #include "live/x_screen.hpp"
@@ -501,6 +507,67 @@ TEST(Dummy, CtrlIsCommandForShortcutsAndTextEditingAlike) {
   EXPECT_EQ(ran, std::vector<std::string>{"ctrl+k"});
   const auto& input = *ui.node(field)->kind.get<node::TextInputData>();
   EXPECT_EQ((std::vector<std::uint64_t>{input.anchor, input.caret}), (std::vector<std::uint64_t>{0, 5}));
+}
+
+void push_text(SDL_Window* window, const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(window);
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  SDL_PushEvent(&e);
+}
+
+// Keys typed while a paint runs long are read before the next turn: a
+// search field's typing pause that came due during that paint does not end
+// on the text before them. "so" is typed; the paint it asks for queues
+// "d", "i", "u", "m" and takes three pauses' time. The pause ends once, on
+// "sodium", and every later paint shows all four letters in order.
+TEST(Dummy, KeysQueuedDuringALongPaintAreReadBeforeTheNextTurn) {
+  const DummyVideo video;
+  constexpr double kPauseMs = 40;
+  ui::Ui ui;
+  const node::NodeId field = ui.text_field("", false, "text-field", "TextField");
+  const node::NodeId canvas = ui.canvas(20, 20).node;
+  const std::size_t index = ui.open_window(ui::WindowSpec{}, ui.create({}, "Pane", {}, {field, canvas}));
+  std::vector<std::string> pause_ended;  // UI thread only
+  std::vector<std::string> painted;      // the field's text at each paint after the long one
+  bool armed = false;
+  bool slowed = false;
+  ui.node(canvas)->kind.get<node::CanvasData>()->painter =
+      std::make_shared<const std::function<void(dori_canvas::gfx::Canvas&, double, double)>>(
+          [&](dori_canvas::gfx::Canvas&, double, double) {
+            if (slowed) painted.push_back(ui.text(field));
+            if (!std::exchange(armed, false)) return;
+            slowed = true;
+            SDL_Window* w = native_windows().front();
+            for (const char* letter : {"d", "i", "u", "m"}) push_text(w, letter);
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(3 * kPauseMs));
+          });
+  const std::size_t pause = ui.add_animation(anim::AnimationKind::Pause, {}, {}, kPauseMs);
+  ui.animation(pause)->set_on_finished(anim::make_action([&](ui::Ui& u) {
+    pause_ended.push_back(u.text(field));
+    if (u.text(field) == "sodium") u.close_window(index);
+  }));
+  ui.on(field, event::kTextChanged, [&](ui::Ui& u, node::NodeId) {
+    u.reset_animation(pause);
+    u.play(pause);
+    armed = armed || u.text(field) == "so";
+    ++u.node(canvas)->kind.get<node::CanvasData>()->version;
+    u.request_paint(canvas);
+  });
+  ui.post_task(
+      [field](ui::Ui& u) {
+        u.focus(field);
+        SDL_Window* w = native_windows().front();
+        push_text(w, "s");
+        push_text(w, "o");
+      },
+      "type");
+  const dori::Status st = run(ui);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(pause_ended, std::vector<std::string>{"sodium"});
+  ASSERT_FALSE(painted.empty()) << "no paint after the long one";
+  for (const std::string& text : painted) EXPECT_EQ(text, "sodium");
 }
 
 // No window opens past the usable area of its display: the default
