@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -117,14 +118,17 @@ float kill_fx_playback_volume(float saved) { return saved <= 0.001f ? 0.0f : 0.8
 
 void play_kill_fx_sound(std::string_view kind) {
   if (widgets::reduced_motion() || std::getenv("DORI_UI_HEADLESS") != nullptr) return;
-  const float volume = kill_fx_playback_volume(dori_core::data::kill_fx::volume(app::app()->env().data_dir));
   const std::uint64_t generation = ++g_generation;
   const std::optional<std::span<const unsigned char>> clip = kill_fx_clip(kind);
   if (!clip) return;
   Counters& c = counters();
   c.started++;
   c.playing++;
-  if (!dori::thread::spawn_detached("kill-effect-sound", [wav = *clip, generation, volume] { run(wav, generation, volume); })) {
+  // The saved volume is a file: it is read on the sound's own thread.
+  const std::filesystem::path data_dir = app::app()->env().data_dir;
+  if (!dori::thread::spawn_detached("kill-effect-sound", [wav = *clip, generation, data_dir] {
+        run(wav, generation, kill_fx_playback_volume(dori_core::data::kill_fx::volume(data_dir)));
+      })) {
     c.playing--;
     c.silent++;
   }
