@@ -278,8 +278,9 @@ struct StartWorld {
  private:
   static bool poll(const std::function<bool()>& done, const std::function<void()>& step) {
     // A page that settles in 4 s alone took over 20 s on a loaded two-core
-    // machine: the limit only ends a wait that would never end.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // machine, and a 300-cell grid over 60 s at four times as many jobs as
+    // cores: the limit only ends a wait that would never end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       step();

@@ -82,8 +82,12 @@ std::uint64_t version_of(const ui::Ui& ui, NodeId canvas) {
 
 // Queues the frames for the canvases on the UI thread and waits until each
 // canvas shows a new picture; the pictures, empty when they did not come.
+// `same_turn` runs in the UI turn that saw the pictures: the caches it may
+// read go 3 s after the last GPU frame, which a later turn on a loaded
+// machine can miss.
 std::vector<image::Image> draw_on_gpu(const Wake& wake, const std::vector<NodeId>& canvases,
-                                      const std::function<std::vector<scene3d::PreparedFrame>()>& frames) {
+                                      const std::function<std::vector<scene3d::PreparedFrame>()>& frames,
+                                      const std::function<void()>& same_turn = {}) {
   std::vector<std::uint64_t> before;
   testing::on_ui(wake, [&](ui::Ui& u) {
     std::vector<scene3d::PreparedFrame> list = frames();
@@ -101,6 +105,7 @@ std::vector<image::Image> draw_on_gpu(const Wake& wake, const std::vector<NodeId
     for (std::size_t i = 0; i < before.size(); ++i) {
       pictures.push_back(*u.node(canvases[i])->kind.get<node::CanvasData>()->image);
     }
+    if (same_turn) same_turn();
     return true;
   });
   return pictures;
@@ -162,8 +167,7 @@ TEST(LiveGpu, TheGoldenScenesMatchTheirCpuPicturesAndThePageStillShows) {
   bool page_shown = false;
   const std::string printed = w.run_with([&](const Wake& wake) {
     testing::first_frame_painted(wake);
-    pictures = draw_on_gpu(wake, w.canvases, frames);
-    testing::on_ui(wake, [&](ui::Ui&) { held = gpu::held(); });
+    pictures = draw_on_gpu(wake, w.canvases, frames, [&] { held = gpu::held(); });
     // The presenter draws the page as it would without a 3-D pass: red
     // beside the canvases, the blue square after them.
     page_shown = testing::shows(100 + 310, 100 + 100, 0xFF0000) && testing::shows(100 + 320, 100 + 20, 0x0000FF);
@@ -200,8 +204,7 @@ TEST(LiveGpu, FramebuffersOnlyGrowAndTheCachesGoThreeSecondsAfterTheLastGpuFrame
     testing::first_frame_painted(wake);
     for (const auto& [fw, fh] : {std::pair{200.0, 200.0}, {300.0, 250.0}, {200.0, 200.0}}) {
       const double cw = fw, ch = fh;
-      draw_on_gpu(wake, one, [cw, ch] { return std::vector<scene3d::PreparedFrame>{cube_frame(cw, ch)}; });
-      testing::on_ui(wake, [&](ui::Ui&) {
+      draw_on_gpu(wake, one, [cw, ch] { return std::vector<scene3d::PreparedFrame>{cube_frame(cw, ch)}; }, [&] {
         sizes.push_back(gpu::framebuffer_size());
         textures.push_back(gpu::held().textures);
       });
@@ -218,8 +221,8 @@ TEST(LiveGpu, FramebuffersOnlyGrowAndTheCachesGoThreeSecondsAfterTheLastGpuFrame
       u.request_paint(w.square);
       return false;
     });
-    draw_on_gpu(wake, one, [] { return std::vector<scene3d::PreparedFrame>{cube_frame(40, 40)}; });
-    testing::on_ui(wake, [&](ui::Ui&) { textures.push_back(gpu::held().textures); });
+    draw_on_gpu(wake, one, [] { return std::vector<scene3d::PreparedFrame>{cube_frame(40, 40)}; },
+                [&] { textures.push_back(gpu::held().textures); });
   });
   if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
   EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;

@@ -242,7 +242,10 @@ TEST(DevovuJarNames, ADatabaseIsReadOncePerSizeAndTime) {
 
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(names(folder_mods(dir / "data", mods)), Names{"tail-1.0.jar"});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  // A look that went back over the letters would take hours; a linear one
+  // takes a fraction of a second, 1.7 s under the sanitizers on a machine
+  // with four jobs a core.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 
   // Other bytes of the same size and time: the names seen before.
   const auto modified = fs::last_write_time(db);
