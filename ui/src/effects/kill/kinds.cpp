@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "dori/ui/effects/draw_list.hpp"
+
 #include "dori/ascii.hpp"
 
 namespace dori_ui::effects::kill {
@@ -27,5 +29,11 @@ std::optional<Kind> kind_from_id(std::string_view id) {
   }
   return std::nullopt;
 }
+
+// The kinds' own ticks and draws come with each kind; until then a kind
+// spawns nothing and its frame is the shared tail alone.
+void tick(KillFx&) {}
+
+void draw(KillFx& fx, std::int32_t choice, DrawList& list) { frame_tail(fx, choice, list); }
 
 }  // namespace dori_ui::effects::kill
