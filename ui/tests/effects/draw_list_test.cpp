@@ -180,6 +180,7 @@ TEST(KillFrames, FocusHeightIsTheScreenCentre) {
   EXPECT_EQ(kill::framing(42)[0], 1.6f);
   for (const kill::Kind kind : {kill::Kind{3}, kill::Kind{14}, kill::Kind{0}}) {
     const kill::FxRef fx = kill::new_state(kind);
+    fx->time = -1;  // before the kind draws anything of its own
     const kill::ParticleRef p = kill::spawn(*fx, 9, 0, kill::framing(kind)[0], 0, 1, 0.1f);
     p->age = 0.5f;
     const auto cmds = kill::draw_frame(*fx, 0, 420, 480, 0.45);

@@ -73,8 +73,11 @@ TEST(KillStepping, TimedEventsFireOnTheStepThatCrossesThem) {
   EXPECT_TRUE(crossed(fx, 0.15f));
 }
 
+// Kind 19 has no tick of its own: its pieces are functions of the clock.
+constexpr Kind kNoTick = 19;
+
 TEST(KillStepping, ParticlesAgeOutAndTheListIsCapped) {
-  const FxRef fx = new_state(0);
+  const FxRef fx = new_state(kNoTick);
   spawn(*fx, 3, 0, 1, 0, 0.01f, 0.1f);
   advance(*fx, 0.033333335f);
   EXPECT_TRUE(fx->particles.empty()) << "a life shorter than a step ends in its first step";
@@ -88,7 +91,7 @@ TEST(KillStepping, ParticlesAgeOutAndTheListIsCapped) {
 }
 
 TEST(KillStepping, SwallowedVortexParticleGoesTheStepAfter) {
-  const FxRef fx = new_state(2);
+  const FxRef fx = new_state(kNoTick);
   spawn(*fx, 5, 0, 1.05f, 0, 10, 0.1f);
   advance(*fx, 0.01f);
   ASSERT_EQ(fx->particles.size(), 1u) << "swallowed, not yet removed";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dori/ui/aura_fx/render.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 
@@ -33,11 +35,11 @@ TEST(KillStills, OnePicturePerKindLookAndSize) {
 }
 
 TEST(KillStills, NoFigureInTheStill) {
-  const auto still = render_frame_cached(0, aura_fx::Settings{}, 60, 80);
+  const auto still = render_frame_cached(0, aura_fx::Settings{}, 120, 160);
   ASSERT_TRUE(still);
-  // With no particles in the picture, every pixel stays transparent: no
-  // victim figure is drawn.
-  for (const std::uint32_t px : still->picture.to_argb()) ASSERT_EQ(px >> 24, 0u);
+  const auto px = still->picture.to_argb();
+  EXPECT_TRUE(std::any_of(px.begin(), px.end(), [](std::uint32_t p) { return p >> 24 != 0; })) << "the shards";
+  EXPECT_EQ(std::count(px.begin(), px.end(), 0xFF2A2A34u), 0) << "no victim figure";
 }
 
 TEST(EffectRenderer, SplitFaceIsPaintedInBothPassesAroundTheFigure) {

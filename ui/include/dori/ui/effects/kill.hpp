@@ -133,4 +133,17 @@ void push_face(DrawSink& sink, std::uint32_t cell, std::int32_t color, const flo
 void add_cube(KillFx& fx, std::int32_t color, float x, float y, float z, float hx, float hy, float hz, float yaw,
               float tilt);
 
+// Phoenix: the bird's flight path at clock x, its draw (without the frame
+// tail) and one wing panel from root a along span d with normal n.
+java::FloatArray phoenix_pos(float x);
+void draw_phoenix(KillFx& fx, std::int32_t choice, DrawList& list);
+void phoenix_panel(DrawList& list, const float a[3], const float d[3], const float n[3], std::int32_t color, float c,
+                   float depth, float alpha);
+// Meteor: the rock's flight path at clock x.
+java::FloatArray meteor_pos(float x);
+// Soul Reaper: the soul's position at clock x, and the point at fraction f
+// along chain `side` (0 or 1) from its ground anchor to the soul.
+java::FloatArray reaper_soul(float x);
+java::FloatArray reaper_chain_link(std::int32_t side, float f, float x);
+
 }  // namespace dori_ui::effects::kill
