@@ -1,12 +1,17 @@
 // Kill-effect frames: 600 live particles of every look stepped and drawn
 // (advance plus draw_frame) against the same step and draw of an effect
 // with no particles, with the allocations per frame counted; one 220 x 170
-// still rendered; and a card frame with the 600 particles against a plain
-// repaint of its three layers, and a card frame off screen.
+// still rendered; a card frame with the 600 particles against a plain
+// repaint of its three layers, and a card frame off screen; and per built
+// kind its whole run at 30 frames a second (the worst advance plus
+// draw_frame against the 33 ms budget, the peak particle count) and one
+// 220 x 170 still.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "dori/canvas/context.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
@@ -62,6 +67,36 @@ void still(benchmark::State& state) {
     dori_ui::aura_fx::Settings look;
     look.size = size += 1.0f;  // a new key, so every picture is rendered
     benchmark::DoNotOptimize(dori_ui::effects::render_frame_cached(0, look, 220, 170));
+  }
+}
+
+void whole_run(benchmark::State& state, kill::Kind kind) {
+  double worst = 0;
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const kill::FxRef fx = kill::new_state(kind);
+    fx->face_x = 0.43496552f;
+    fx->face_z = -0.90044713f;
+    while (!kill::is_finished(*fx)) {
+      const auto start = std::chrono::steady_clock::now();
+      kill::advance(*fx, kStep);
+      auto cmds = kill::draw_frame(*fx, 0, 420, 480, 0.45);
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      worst = std::max(worst, took.count());
+      peak = std::max(peak, fx->particles.size());
+      benchmark::DoNotOptimize(cmds);
+    }
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["peak_particles"] = static_cast<double>(peak);
+}
+
+void kind_still(benchmark::State& state, kill::Kind kind) {
+  float size = 1.0f;
+  for (auto _ : state) {
+    dori_ui::aura_fx::Settings look;
+    look.size = size += 1.0f;
+    benchmark::DoNotOptimize(dori_ui::effects::render_frame_cached(kind, look, 220, 170));
   }
 }
 
@@ -123,6 +158,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("plain_repaint", plain_repaint)->Unit(us);
   benchmark::RegisterBenchmark("card_frame_600", card_frame)->Unit(us);
   benchmark::RegisterBenchmark("card_off_screen", card_off_screen)->Unit(benchmark::kNanosecond);
+  for (const kill::Kind kind : {0, 1, 2, 3, 4, 5, 6, 8, 14}) {
+    std::string name;
+    kill::kind_name(kind, name);
+    benchmark::RegisterBenchmark(("run_" + name).c_str(), whole_run, kind)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("still_" + name).c_str(), kind_still, kind)->Unit(us);
+  }
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("600 particles", "frame_empty", "frame_600");

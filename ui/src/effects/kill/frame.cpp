@@ -45,6 +45,8 @@ std::vector<DrawCmd> draw_frame(KillFx& fx, std::int32_t choice, double width, d
   list.eye_y = 10;
   list.cos_yaw = std::cos(yaw);
   list.sin_yaw = std::sin(yaw);
+  // Room for the kind's own commands and two per particle, grown once.
+  list.cmds.reserve(fx.particles.size() * 2 + 64);
   draw(fx, choice, list);
   cap_and_sort(list.cmds, kMaxCommands);
   return std::move(list.cmds);
