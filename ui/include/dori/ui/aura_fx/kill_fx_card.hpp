@@ -1,0 +1,64 @@
+#pragma once
+// The animated kill-effect card of the store page and the locker's stage:
+// a dark victim figure stands at the kill spot and fades as the effect
+// starts; the effect replays after a short pause once it has finished.
+// Three stacked canvas layers (behind, figure, front) are painted on the
+// UI thread, at most about 30 times a second and only while the card is on
+// screen.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "dori/canvas/context.hpp"
+#include "dori/ui/effects/kill.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::aura_fx {
+
+struct KillFxCardSpec {
+  effects::kill::Kind kind = 0;
+  double width = 420;  // 340 x 420 in the locker
+  double height = 480;
+  // The colour choice, read on every drawn frame.
+  std::function<std::int32_t()> color;
+  // Set: the next frame drops the effect and starts a new one.
+  std::shared_ptr<bool> restart = std::make_shared<bool>(false);
+  // Set: the next effect that starts plays the sound (and clears it).
+  std::shared_ptr<bool> sound = std::make_shared<bool>(false);
+  std::function<void()> play_sound;
+};
+
+struct KillFxCard {
+  KillFxCardSpec spec;
+  node::NodeId stage;
+  node::NodeId behind;
+  node::NodeId figure;
+  node::NodeId front;
+  dori_canvas::context::Context behind_ctx{0, 0};
+  dori_canvas::context::Context figure_ctx{0, 0};
+  dori_canvas::context::Context front_ctx{0, 0};
+  std::optional<std::uint64_t> previous_ns;
+  effects::kill::FxRef effect;
+  double hold = 0.4;
+  double hip_y = 0;
+  double unit = 1;
+  bool failed = false;  // the effect code failed: logged once, the card stopped
+};
+
+// The stage (a StackPane of the three layers) and its state; the frame
+// step runs on the stage's paced render loop until the node is gone.
+std::shared_ptr<KillFxCard> kill_fx_card(ui::Ui& ui, KillFxCardSpec spec);
+// One frame step at `now` nanoseconds (what the render loop calls).
+void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now_ns);
+
+// The locker's saved colour choice as the card draws it: kept (to its low
+// 25 bits) when custom or below 11, the kind's palette otherwise.
+std::int32_t card_color_choice(std::int32_t saved);
+
+}  // namespace dori_ui::aura_fx

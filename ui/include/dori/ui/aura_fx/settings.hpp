@@ -1,0 +1,25 @@
+#pragma once
+// The look settings of an animated effect. Kill effects use only the
+// colour choice: 0 the kind's palette, 1 to 9 the named colours, 10 the
+// cycling hue, bit 24 set a custom 0xRRGGBB in the low 24 bits.
+
+#include <cstdint>
+#include <string>
+
+namespace dori_ui::aura_fx {
+
+inline constexpr std::int32_t kCustomColour = 0x1000000;
+inline constexpr std::int32_t kCyclingHue = 10;
+
+struct Settings {
+  float size = 1.0f;
+  float speed = 1.0f;
+  float density = 1.0f;
+  std::int32_t color = 0;
+};
+
+// A text form naming the record and its four fields: equal for equal
+// settings, different otherwise (floats written exactly, as hex).
+std::string to_text(const Settings& s);
+
+}  // namespace dori_ui::aura_fx

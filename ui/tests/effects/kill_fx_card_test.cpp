@@ -1,0 +1,111 @@
+#include "dori/ui/aura_fx/kill_fx_card.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dori/ui/render_gate.hpp"
+#include "layout/layout_fixture.hpp"
+
+namespace dori_ui::aura_fx {
+namespace {
+
+constexpr std::uint64_t kMs = 1000000;
+
+// A store-sized card of a 2.2-second kind alone in a window.
+struct Card {
+  testing::Laid t;
+  int sounds = 0;
+  std::shared_ptr<KillFxCard> card;
+
+  explicit Card(double scale = 1.0, effects::kill::Kind kind = 0) {
+    render_gate::gate() = render_gate::Gate{};
+    KillFxCardSpec spec;
+    spec.kind = kind;
+    spec.color = [] { return 0; };
+    spec.play_sound = [this] { ++sounds; };
+    card = kill_fx_card(t.ui, std::move(spec));
+    t.show(card->stage, 600, 600, scale);
+  }
+  ~Card() { render_gate::gate() = render_gate::Gate{}; }
+  void frame(std::uint64_t ms) { card_frame(t.ui, *card, ms * kMs); }
+  float clock() const { return card->effect ? card->effect->time : -1.0f; }
+};
+
+TEST(KillFxCard, PacingAndSteps) {
+  Card c;
+  c.frame(1000);
+  ASSERT_TRUE(c.card->effect) << "the first shown frame starts an effect";
+  EXPECT_EQ(c.clock(), 0.0f) << "and does not advance it";
+  c.frame(1020);
+  EXPECT_EQ(c.clock(), 0.0f) << "20 ms later nothing";
+  c.frame(1500);
+  EXPECT_EQ(c.clock(), 0.1f) << "500 ms later one step of 0.1 s";
+  c.frame(1540);
+  EXPECT_NEAR(c.clock(), 0.14f, 1e-6f);
+}
+
+TEST(KillFxCard, FinishedEffectHoldsThenRestarts) {
+  Card c;
+  std::uint64_t now = 0;
+  c.frame(now);
+  while (!effects::kill::is_finished(*c.card->effect)) c.frame(now += 100);
+  const auto finished = c.card->effect;
+  // 0.8 s of card time with empty effect layers.
+  for (int i = 0; i < 7; ++i) {
+    c.frame(now += 100);
+    EXPECT_EQ(c.card->effect, finished) << i;
+    const auto behind = c.card->behind_ctx.read_pixels();
+    EXPECT_TRUE(std::all_of(behind.begin(), behind.end(), [](std::uint32_t px) { return px >> 24 == 0; }));
+  }
+  c.frame(now += 60);
+  c.frame(now += 60);
+  EXPECT_NE(c.card->effect, finished) << "a new effect after 0.8 s";
+  EXPECT_EQ(c.clock(), 0.06f) << "stepped in the frame that starts it";
+}
+
+TEST(KillFxCard, RestartAndSoundFlags) {
+  Card c;
+  c.frame(0);
+  c.frame(100);
+  const auto first = c.card->effect;
+  *c.card->spec.restart = true;
+  *c.card->spec.sound = true;
+  c.frame(200);
+  EXPECT_NE(c.card->effect, first) << "the restart flag starts a new effect that step";
+  EXPECT_FALSE(*c.card->spec.restart);
+  EXPECT_EQ(c.sounds, 1);
+  c.frame(300);
+  EXPECT_EQ(c.sounds, 1) << "once";
+}
+
+TEST(KillFxCard, LayersFollowTheWindowScale) {
+  Card c(2.0);
+  c.frame(0);
+  const auto* figure = c.t.ui.node(c.card->figure);
+  ASSERT_NE(figure, nullptr);
+  EXPECT_EQ(c.card->figure_ctx.width(), 840);
+  EXPECT_EQ(c.card->figure_ctx.height(), 960);
+  EXPECT_EQ(c.card->front_ctx.width(), 840);
+  // The figure at full strength on its hip line at the first frame.
+  const auto px = c.card->figure_ctx.read_pixels();
+  const auto head_y = static_cast<std::size_t>(2 * (c.card->hip_y - 16 * c.card->unit));
+  EXPECT_EQ(px[head_y * 840 + 420], 0xFF2A2A34u);
+}
+
+TEST(KillFxCard, NothingWhileOffScreen) {
+  Card c;
+  c.t.ui.windows().clear();
+  c.frame(0);
+  EXPECT_FALSE(c.card->effect);
+}
+
+TEST(KillFxCard, LockerColourChoices) {
+  EXPECT_EQ(card_color_choice(12), 0);
+  EXPECT_EQ(card_color_choice(10), 10);
+  EXPECT_EQ(card_color_choice(0x1FF0000), 0x1FF0000);
+  EXPECT_EQ(card_color_choice(0x3000005), 0x1000005);
+}
+
+}  // namespace
+}  // namespace dori_ui::aura_fx

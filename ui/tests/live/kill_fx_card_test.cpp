@@ -1,0 +1,80 @@
+// A kill-effect card on a live page: its effect plays while the card is
+// shown and stands still once the card is scrolled out of view. Run under
+// Xvfb by CTest (xvfb-run).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/ui/app/run.hpp"
+#include "dori/ui/aura_fx/kill_fx_card.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "live/on_ui.hpp"
+#include "live/open_at.hpp"
+#include "live/x_screen.hpp"
+
+namespace dori_ui::app {
+namespace {
+
+using node::NodeId;
+
+TEST(LiveWindow, AKillEffectCardPlaysWhileShownOnly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::SoftwarePresenting software;
+  render_gate::gate() = render_gate::Gate{};
+  ui::Ui ui;
+  aura_fx::KillFxCardSpec spec;
+  spec.kind = 0;
+  spec.width = 170;
+  spec.height = 200;
+  const auto card = aura_fx::kill_fx_card(ui, std::move(spec));
+  const NodeId filler = ui.region();
+  ui.set_pref_size(filler, 170, 1200);
+  const NodeId content = ui.create({}, "VBox", {}, {card->stage, filler});
+  const NodeId scroll = ui.scroll_pane(content);
+  ui.set_pref_size(scroll, 200, 240);
+  const std::size_t window = testing::open_window_at(ui, scroll, "dori-kill-card", 200, 240, 100, 100);
+  render_gate::install(ui, window);
+
+  std::vector<std::string> failures;  // the X side's thread only
+  std::thread x_side([&, wake = ui.waker(), c = card] {
+    const auto expect = [&failures](bool holds, const char* what) {
+      if (!holds) failures.emplace_back(what);
+    };
+    const auto clock = [&wake, &c] {
+      float t = -1;
+      testing::on_ui(wake, [&t, &c](ui::Ui&) { t = c->effect ? c->effect->time : -1.0f; });
+      return t;
+    };
+    const auto pulses = [&wake] {
+      std::uint64_t n = 0;
+      testing::on_ui(wake, [&n](ui::Ui& u) { n = u.anim_clock().pulses; });
+      return n;
+    };
+    expect(testing::first_frame_painted(wake), "a first frame");
+    testing::xdotool({"search", "--name", "^dori-kill-card$", "windowfocus"});
+    expect(testing::until_on_ui(wake, [&c](ui::Ui&) { return c->effect && c->effect->time > 0.2f; }),
+           "the effect plays while the card is shown");
+    testing::on_ui(wake, [scroll](ui::Ui& u) {
+      u.set_vvalue(scroll, 1);
+      u.layout();
+    });
+    const std::uint64_t after = pulses() + 2;
+    expect(testing::until_on_ui(wake, [after](ui::Ui& u) { return u.anim_clock().pulses >= after; }),
+           "pulses after scrolling away");
+    const float away = clock();
+    const std::uint64_t later = pulses() + 6;
+    expect(testing::until_on_ui(wake, [later](ui::Ui& u) { return u.anim_clock().pulses >= later; }),
+           "pulses while the card is away");
+    expect(clock() == away, "no effect step while the card is scrolled away");
+    wake.post([](ui::Ui& u) { u.close_window(0); });
+  });
+  testing::run_with_x_side(ui, x_side, failures);
+}
+
+}  // namespace
+}  // namespace dori_ui::app
