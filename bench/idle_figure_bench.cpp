@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -182,11 +183,18 @@ BENCHMARK_CAPTURE(gl_frames, five, 5)->Name("BM_GlLobbyOfFiveFrame")->Unit(bench
 // preparing them: the time is the UI thread's (the paced steps and the
 // sources taken, the prepared frames queued as they come back, the GPU's
 // drawing and read-back); the counters give the frame's wall time, the wait
-// for the worker included, and the pictures each step delivered.
+// for the worker included, the UI thread's processor time (without its
+// waits for the GPU) and the pictures each step delivered.
 void gl_worker_frames(benchmark::State& state, int count) {
   if (!dori_bench::gpu_ready(state)) return;
   using Clock = std::chrono::steady_clock;
   const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  // The UI thread's own processor time, without the wait for the worker.
+  const auto cpu_now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
   unsetenv("DORI_UI_HEADLESS");
   scene3d::view::reset_render_in_place_for_tests();
   dori::testsupport::FakeClock clock;  // the paced frames' 33 ms, never skipped as too close
@@ -204,16 +212,18 @@ void gl_worker_frames(benchmark::State& state, int count) {
     }
     return sum;
   };
-  double wall = 0, ui_time = 0;
+  double wall = 0, ui_time = 0, ui_cpu = 0;
   std::uint64_t first = 0;
   bool started = false;
   for (auto _ : state) {
     clock.advance(std::chrono::milliseconds(33));
     figures.now += 33'000'000;
     const Clock::time_point start = Clock::now();
+    double cpu_start = cpu_now();
     for (const NodeId host : figures.hosts) figures.ui.data_of<idle::IdleState>(host)->animate(figures.ui, figures.now);
     figures.ui.run_posted_tasks();
     double ui = since(start);
+    ui_cpu += cpu_now() - cpu_start;
     while (in_flight()) {
       figures.ui.stage_posted_tasks();
       if (figures.ui.local_task_count() == 0) {
@@ -221,12 +231,16 @@ void gl_worker_frames(benchmark::State& state, int count) {
         continue;
       }
       const Clock::time_point back = Clock::now();
+      cpu_start = cpu_now();
       figures.ui.run_posted_tasks();
       ui += since(back);
+      ui_cpu += cpu_now() - cpu_start;
     }
     const Clock::time_point drawn = Clock::now();
+    cpu_start = cpu_now();
     gpu::draw_subscene(figures.ui);
     ui += since(drawn);
+    ui_cpu += cpu_now() - cpu_start;
     wall += since(start);
     ui_time += ui;
     state.SetIterationTime(ui);
@@ -237,6 +251,7 @@ void gl_worker_frames(benchmark::State& state, int count) {
   const auto frames = static_cast<double>(state.iterations());
   state.counters["frame_wall_us"] = frames > 0 ? wall / frames * 1e6 : 0;
   state.counters["ui_us"] = frames > 0 ? ui_time / frames * 1e6 : 0;
+  state.counters["ui_cpu_us"] = frames > 0 ? ui_cpu / frames * 1e6 : 0;
   state.counters["pictures_per_step"] = frames > 1 ? static_cast<double>(pictures() - first) / (frames - 1) : 0;
 }
 BENCHMARK_CAPTURE(gl_worker_frames, one, 1)
