@@ -163,9 +163,9 @@ BENCHMARK_CAPTURE(figure_frames, layered_five_ui, 5, true, true)
 // `count` figures' frames on the OpenGL path, all of it in this thread: the
 // paced steps, the sources, the frames prepared, drawn, resolved and read
 // back (as the UI thread did before the render worker prepared them).
-void gl_frames(benchmark::State& state, int count) {
+void gl_frames(benchmark::State& state, int count, bool layered = false) {
   if (!dori_bench::gpu_ready(state)) return;
-  Figures figures(count);
+  Figures figures(count, layered);
   for (auto _ : state) {
     figures.now += 33'000'000;
     for (const NodeId host : figures.hosts) {
@@ -178,6 +178,10 @@ void gl_frames(benchmark::State& state, int count) {
 }
 BENCHMARK_CAPTURE(gl_frames, one, 1)->Name("BM_GlIdleFigureFrame")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(gl_frames, five, 5)->Name("BM_GlLobbyOfFiveFrame")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(gl_frames, layered_one, 1, true)
+    ->Name("BM_GlLayeredFigureFrame")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The same frames through the viewers themselves, the render worker
 // preparing them: the time is the UI thread's (the paced steps and the
@@ -185,7 +189,7 @@ BENCHMARK_CAPTURE(gl_frames, five, 5)->Name("BM_GlLobbyOfFiveFrame")->Unit(bench
 // drawing and read-back); the counters give the frame's wall time, the wait
 // for the worker included, the UI thread's processor time (without its
 // waits for the GPU) and the pictures each step delivered.
-void gl_worker_frames(benchmark::State& state, int count) {
+void gl_worker_frames(benchmark::State& state, int count, bool layered = false) {
   if (!dori_bench::gpu_ready(state)) return;
   using Clock = std::chrono::steady_clock;
   const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
@@ -198,7 +202,7 @@ void gl_worker_frames(benchmark::State& state, int count) {
   unsetenv("DORI_UI_HEADLESS");
   scene3d::view::reset_render_in_place_for_tests();
   dori::testsupport::FakeClock clock;  // the paced frames' 33 ms, never skipped as too close
-  Figures figures(count);
+  Figures figures(count, layered);
   const auto in_flight = [&] {
     for (const NodeId host : figures.hosts) {
       if (figures.sub(host)->borrow()->in_flight) return true;
@@ -260,6 +264,10 @@ BENCHMARK_CAPTURE(gl_worker_frames, one, 1)
     ->UseManualTime();
 BENCHMARK_CAPTURE(gl_worker_frames, five, 5)
     ->Name("BM_GlLobbyOfFiveUiFrame")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(gl_worker_frames, layered_one, 1, true)
+    ->Name("BM_GlLayeredFigureUiFrame")
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
@@ -362,6 +370,8 @@ int main(int argc, char** argv) {
                                        "BM_GlIdleFigureUiFrame", "BM_GlIdleFigureFrame"},
                                       {"GL lobby of five: the UI thread's share now vs all of it before",
                                        "BM_GlLobbyOfFiveUiFrame", "BM_GlLobbyOfFiveFrame"},
+                                      {"GL two-layer figure: the UI thread's share now vs all of it before",
+                                       "BM_GlLayeredFigureUiFrame", "BM_GlLayeredFigureFrame"},
                                       {"repaint vs the skin decoded", "BM_PlainRepaint", "BM_SkinDecoded"},
                                       {"repaint vs the skin's model built", "BM_PlainRepaint", "BM_SkinModelBuilt"},
                                       {"repaint vs a viewer made from a kept model", "BM_PlainRepaint",
