@@ -4,10 +4,16 @@
 // and the resident memory the five add; and the frames ten seconds of
 // pulses run after the figure left its window (Home left); and where making
 // a figure goes (skin decode, model build, the viewer from a kept model).
+// With an X display that has OpenGL (xvfb-run gives Mesa's llvmpipe), the
+// same frames on the OpenGL path: their whole cost in one thread, and the
+// UI thread's share when the render worker prepares them.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
 #include <vector>
 
 #include "dori/testsupport/fake_clock.hpp"
@@ -17,9 +23,13 @@
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
+#include "dori/ui/scene3d/gpu.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/skin3d/skin_sheet.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "gl_window.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
@@ -27,6 +37,7 @@
 namespace {
 
 namespace scene3d = dori_ui::scene3d;
+namespace gpu = dori_ui::scene3d::gpu;
 namespace idle = dori_ui::skin3d::idle;
 using dori_ui::node::NodeId;
 
@@ -76,16 +87,20 @@ struct Figures {
     view.camera = state.camera;
     return view;
   }
+  const std::shared_ptr<scene3d::view::SubScene>& sub(NodeId host) {
+    return ui.data_of<dori_ui::skin3d::ViewerHandle>(host)->sub_scene;
+  }
   // The figure's picture as it stands, prepared and CPU rastered.
   scene3d::CpuPixels picture(NodeId host) {
-    const auto state = ui.data_of<dori_ui::skin3d::ViewerHandle>(host)->sub_scene->borrow();
+    const auto state = sub(host)->borrow();
     return scene3d::render_cpu(scene3d::mesh::prepare_frame(state->scene, state->root, view_of(*state)));
   }
   // What the UI thread does for the figure's frame: the source of the
-  // picture, which the render worker prepares and rasters.
-  scene3d::FrameSource ui_share(NodeId host) {
-    const auto state = ui.data_of<dori_ui::skin3d::ViewerHandle>(host)->sub_scene->borrow();
-    return scene3d::mesh::take_frame_source(state->scene, state->root, view_of(*state), true);
+  // picture, which the render worker prepares and rasters; attached, the
+  // source the UI thread prepared itself.
+  scene3d::FrameSource ui_share(NodeId host, bool detached = true) {
+    const auto state = sub(host)->borrow();
+    return scene3d::mesh::take_frame_source(state->scene, state->root, view_of(*state), detached);
   }
   // One paced step of every figure and its picture, or only the UI
   // thread's share of it.
@@ -144,6 +159,117 @@ BENCHMARK_CAPTURE(figure_frames, layered_one_ui, 1, true, true)
 BENCHMARK_CAPTURE(figure_frames, layered_five_ui, 5, true, true)
     ->Name("BM_LayeredLobbyOfFiveUiFrame")
     ->Unit(benchmark::kMicrosecond);
+
+// `count` figures' frames on the OpenGL path, all of it in this thread: the
+// paced steps, the sources, the frames prepared, drawn, resolved and read
+// back (as the UI thread did before the render worker prepared them).
+void gl_frames(benchmark::State& state, int count, bool layered = false) {
+  if (!dori_bench::gpu_ready(state)) return;
+  Figures figures(count, layered);
+  for (auto _ : state) {
+    figures.now += 33'000'000;
+    for (const NodeId host : figures.hosts) {
+      figures.ui.data_of<idle::IdleState>(host)->animate(figures.ui, figures.now);
+      gpu::queue_job(figures.sub(host)->canvas, scene3d::mesh::prepare_frame(figures.ui_share(host, false)));
+    }
+    gpu::draw_subscene(figures.ui);
+  }
+  if (gpu::state() != gpu::State::Ready) state.SkipWithError("the GPU path failed");
+}
+BENCHMARK_CAPTURE(gl_frames, one, 1)->Name("BM_GlIdleFigureFrame")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(gl_frames, five, 5)->Name("BM_GlLobbyOfFiveFrame")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(gl_frames, layered_one, 1, true)
+    ->Name("BM_GlLayeredFigureFrame")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The same frames through the viewers themselves, the render worker
+// preparing them: the time is the UI thread's (the paced steps and the
+// sources taken, the prepared frames queued as they come back, the GPU's
+// drawing and read-back); the counters give the frame's wall time, the wait
+// for the worker included, the UI thread's processor time (without its
+// waits for the GPU) and the pictures each step delivered.
+void gl_worker_frames(benchmark::State& state, int count, bool layered = false) {
+  if (!dori_bench::gpu_ready(state)) return;
+  using Clock = std::chrono::steady_clock;
+  const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  // The UI thread's own processor time, without the wait for the worker.
+  const auto cpu_now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
+  unsetenv("DORI_UI_HEADLESS");
+  scene3d::view::reset_render_in_place_for_tests();
+  dori::testsupport::FakeClock clock;  // the paced frames' 33 ms, never skipped as too close
+  Figures figures(count, layered);
+  const auto in_flight = [&] {
+    for (const NodeId host : figures.hosts) {
+      if (figures.sub(host)->borrow()->in_flight) return true;
+    }
+    return false;
+  };
+  const auto pictures = [&] {
+    std::uint64_t sum = 0;
+    for (const NodeId host : figures.hosts) {
+      sum += figures.ui.node(figures.sub(host)->canvas)->kind.get<dori_ui::node::CanvasData>()->version;
+    }
+    return sum;
+  };
+  double wall = 0, ui_time = 0, ui_cpu = 0;
+  std::uint64_t first = 0;
+  bool started = false;
+  for (auto _ : state) {
+    clock.advance(std::chrono::milliseconds(33));
+    figures.now += 33'000'000;
+    const Clock::time_point start = Clock::now();
+    double cpu_start = cpu_now();
+    for (const NodeId host : figures.hosts) figures.ui.data_of<idle::IdleState>(host)->animate(figures.ui, figures.now);
+    figures.ui.run_posted_tasks();
+    double ui = since(start);
+    ui_cpu += cpu_now() - cpu_start;
+    while (in_flight()) {
+      figures.ui.stage_posted_tasks();
+      if (figures.ui.local_task_count() == 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      const Clock::time_point back = Clock::now();
+      cpu_start = cpu_now();
+      figures.ui.run_posted_tasks();
+      ui += since(back);
+      ui_cpu += cpu_now() - cpu_start;
+    }
+    const Clock::time_point drawn = Clock::now();
+    cpu_start = cpu_now();
+    gpu::draw_subscene(figures.ui);
+    ui += since(drawn);
+    ui_cpu += cpu_now() - cpu_start;
+    wall += since(start);
+    ui_time += ui;
+    state.SetIterationTime(ui);
+    if (!started) first = pictures();
+    started = true;
+  }
+  if (gpu::state() != gpu::State::Ready) state.SkipWithError("the GPU path failed");
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["frame_wall_us"] = frames > 0 ? wall / frames * 1e6 : 0;
+  state.counters["ui_us"] = frames > 0 ? ui_time / frames * 1e6 : 0;
+  state.counters["ui_cpu_us"] = frames > 0 ? ui_cpu / frames * 1e6 : 0;
+  state.counters["pictures_per_step"] = frames > 1 ? static_cast<double>(pictures() - first) / (frames - 1) : 0;
+}
+BENCHMARK_CAPTURE(gl_worker_frames, one, 1)
+    ->Name("BM_GlIdleFigureUiFrame")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(gl_worker_frames, five, 5)
+    ->Name("BM_GlLobbyOfFiveUiFrame")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(gl_worker_frames, layered_one, 1, true)
+    ->Name("BM_GlLayeredFigureUiFrame")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 // Where making a figure goes: the skin decoded alone, the skin's model
 // built (decode, meshes, limb slices), and the viewer made from a kept
@@ -219,6 +345,7 @@ BENCHMARK(BM_FramesInTenSecondsAway)->Iterations(1)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("DORI_3D_GL_SOFTWARE", "1", 1);
   return dori_bench::run_and_compare(argc, argv,
                                      {{"repaint vs an idle figure's frame", "BM_PlainRepaint", "BM_IdleFigureFrame"},
                                       {"repaint vs a lobby of five idle figures", "BM_PlainRepaint", "BM_LobbyOfFiveFrame"},
@@ -231,6 +358,20 @@ int main(int argc, char** argv) {
                                        "BM_LayeredFigureUiFrame"},
                                       {"repaint vs a two-layer lobby of five on the UI thread", "BM_PlainRepaint",
                                        "BM_LayeredLobbyOfFiveUiFrame"},
+                                      {"repaint vs an idle figure's GL frame", "BM_PlainRepaint",
+                                       "BM_GlIdleFigureFrame"},
+                                      {"repaint vs a lobby of five's GL frame", "BM_PlainRepaint",
+                                       "BM_GlLobbyOfFiveFrame"},
+                                      {"repaint vs an idle figure's GL frame on the UI thread", "BM_PlainRepaint",
+                                       "BM_GlIdleFigureUiFrame"},
+                                      {"repaint vs a lobby of five's GL frame on the UI thread", "BM_PlainRepaint",
+                                       "BM_GlLobbyOfFiveUiFrame"},
+                                      {"GL frame: the UI thread's share now vs all of it before",
+                                       "BM_GlIdleFigureUiFrame", "BM_GlIdleFigureFrame"},
+                                      {"GL lobby of five: the UI thread's share now vs all of it before",
+                                       "BM_GlLobbyOfFiveUiFrame", "BM_GlLobbyOfFiveFrame"},
+                                      {"GL two-layer figure: the UI thread's share now vs all of it before",
+                                       "BM_GlLayeredFigureUiFrame", "BM_GlLayeredFigureFrame"},
                                       {"repaint vs the skin decoded", "BM_PlainRepaint", "BM_SkinDecoded"},
                                       {"repaint vs the skin's model built", "BM_PlainRepaint", "BM_SkinModelBuilt"},
                                       {"repaint vs a viewer made from a kept model", "BM_PlainRepaint",

@@ -1,13 +1,12 @@
 // The OpenGL 3-D path on the X display's OpenGL (Mesa's llvmpipe under
 // Xvfb, run with DORI_3D_GL_SOFTWARE=1 set here), against the CPU path in the
-// same run: the 2,000-triangle scene at 300 x 400 drawn on the GPU (all of it
-// on the UI thread) against the CPU raster (on the worker) and the frame
-// preparation (the CPU path's UI-thread share); reading back an empty
+// same run: the 2,000-triangle scene at 300 x 400 drawn on the GPU (the UI
+// thread's part of a GPU frame) against the CPU raster and the frame
+// preparation (both on the render worker); reading back an empty
 // 600 x 800 frame against a plain repaint of a 600 x 800 window; a shield
 // viewer's frame against a plain repaint of its window; and the GL objects
 // held 3 s after the last GPU frame, once the next paint has run.
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/shield3d/shield.hpp"
 #include "dori/ui/skin3d/model.hpp"
+#include "gl_window.hpp"
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
 
@@ -28,48 +28,9 @@ namespace {
 
 namespace scene3d = dori_ui::scene3d;
 namespace gpu = dori_ui::scene3d::gpu;
+using dori_bench::gpu_ready;
 using dori_bench::PictureWindow;
 using dori_bench::Stage;
-
-// A hidden OpenGL 3.3 core window whose context stays current.
-struct GlWindow {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-
-  GlWindow() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window = SDL_CreateWindow("dori-gpu-bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window) context = SDL_GL_CreateContext(window);
-    if (context) SDL_GL_MakeCurrent(window, context);
-  }
-  ~GlWindow() {
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-};
-
-GlWindow& gl() {
-  static GlWindow w;
-  return w;
-}
-
-bool gpu_ready(benchmark::State& state) {
-  if (!gl().context) {
-    state.SkipWithError("no OpenGL context on this display");
-    return false;
-  }
-  if (gpu::state() == gpu::State::NotLoaded) gpu::load_entry_points();
-  if (!gpu::takes_jobs()) {
-    state.SkipWithError("the GPU path is not available");
-    return false;
-  }
-  return true;
-}
 
 // A GPU frame of the frame into a Canvas, as a paint draws it.
 void gpu_frames(benchmark::State& state, const scene3d::PreparedFrame& frame) {
@@ -192,7 +153,7 @@ int main(int argc, char** argv) {
   return dori_bench::run_and_compare(
       argc, argv,
       {{"GPU frame vs CPU raster (worker)", "BM_CpuRaster", "BM_GpuFrame"},
-       {"UI thread: CPU path (prepare) vs GPU path (prepare + GPU frame)", "BM_Prepare", "BM_GpuFrame"},
+       {"worker's preparation vs the UI thread's GPU frame", "BM_Prepare", "BM_GpuFrame"},
        {"plain repaint vs readback, 600 x 800", "BM_PlainRepaint600x800", "BM_Readback600x800"},
        {"plain repaint vs shield frame", "BM_ShieldPlainRepaint", "BM_ShieldFrame"}});
 }

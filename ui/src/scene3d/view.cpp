@@ -114,9 +114,10 @@ void SubScene::render_now(ui::Ui& ui) {
       state->again = true;
       return;
     }
-    const bool in_place = render_in_place();
-    on_gpu = !in_place && gpu::takes_jobs();
-    on_worker = !in_place && !on_gpu;
+    // The worker prepares every frame out of place; it rasters the CPU's
+    // and hands the GPU's back for the window's next paint to draw.
+    on_worker = !render_in_place();
+    on_gpu = on_worker && gpu::takes_jobs();
     state->in_flight = on_worker;
     state->last_render_start = now;
     ViewParams params;
@@ -138,23 +139,20 @@ void SubScene::render_now(ui::Ui& ui) {
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - started).count();
     perf::mark("prepare3d " + std::to_string(us) + " " + std::to_string(pixels_wide) + "x" + std::to_string(pixels_high));
   };
-  if (on_gpu) {
-    // The window's next paint draws it.
-    PreparedFrame frame = mesh::prepare_frame(source);
-    mark_prepared();
-    gpu::queue_job(canvas, std::move(frame));
-    ui.request_paint(canvas);
-    return;
-  }
   mark_prepared();
   if (on_worker) {
-    RenderJob job{ui.waker(), std::move(source), host, canvas};
+    RenderJob job{ui.waker(), std::move(source), host, canvas, on_gpu};
     if (send_render_job(std::move(job))) return;
-    // A missing worker must not freeze the viewer: this frame is drawn here.
+    // A missing worker must not freeze the viewer: this frame is prepared here.
     warn_worker_unavailable();
     source = std::move(job.source);
     const Borrow state = borrow();
     state->in_flight = false;
+  }
+  if (on_gpu) {
+    gpu::queue_job(canvas, mesh::prepare_frame(source));
+    ui.request_paint(canvas);
+    return;
   }
   ui.set_canvas_image(canvas, render_picture(source, false));
 }

@@ -12,6 +12,7 @@
 #include "dori/thread.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
+#include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -39,26 +40,53 @@ std::int64_t micros_since(dori::clock::SteadyTime t0) {
   return std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - t0).count();
 }
 
-// Delivers a worker's picture on the UI thread; a viewer closed meanwhile
-// drops it.
+// Ends a viewer's frame in flight on the UI thread: `deliver` shows what the
+// worker made, unless the viewer was closed meanwhile, and says whether
+// another frame must be asked for; so does a request made during the frame.
+template <class Deliver>
+void end_frame(ui::Ui& ui, node::NodeId host, Deliver&& deliver) {
+  if (!ui.live(host)) return;
+  const std::shared_ptr<SubScene> sub = ui.data_of<SubScene>(host);
+  if (!sub) return;
+  bool again = deliver();
+  {
+    const SubScene::Borrow state = sub->borrow();
+    again = again || state->again;
+    state->in_flight = false;
+    state->again = false;
+  }
+  if (again) SubScene::invalidate(sub, ui);
+}
+
+// Delivers a worker's picture.
 struct RenderCompletion {
   std::optional<image::Image> picture;
   node::NodeId host;
   node::NodeId canvas;
 
   void operator()(ui::Ui& ui) {
-    if (!ui.live(host)) return;
-    const std::shared_ptr<SubScene> sub = ui.data_of<SubScene>(host);
-    if (!sub) return;
-    ui.set_canvas_image(canvas, std::move(picture));
-    bool again = false;
-    {
-      const SubScene::Borrow state = sub->borrow();
-      again = state->again;
-      state->in_flight = false;
-      state->again = false;
-    }
-    if (again) SubScene::invalidate(sub, ui);
+    end_frame(ui, host, [&] {
+      ui.set_canvas_image(canvas, std::move(picture));
+      return false;
+    });
+  }
+};
+
+// Queues a frame the worker prepared for the window's next paint. When the
+// OpenGL path went off or lost its context meanwhile, the frame is dropped
+// and the next one goes to the CPU.
+struct GpuCompletion {
+  PreparedFrame frame;
+  node::NodeId host;
+  node::NodeId canvas;
+
+  void operator()(ui::Ui& ui) {
+    end_frame(ui, host, [&] {
+      if (!gpu::takes_jobs()) return true;
+      gpu::queue_job(canvas, std::move(frame));
+      ui.request_paint(canvas);
+      return false;
+    });
   }
 };
 
@@ -74,6 +102,12 @@ void render_worker() {
     RenderJob job = std::move(q.jobs.front());
     q.jobs.pop_front();
     hold.unlock();
+    if (job.gpu) {
+      PreparedFrame frame = mesh::prepare_frame(job.source);
+      job.source = {};  // the shared meshes go here, not on the UI thread
+      job.wake.post(GpuCompletion{std::move(frame), job.host, job.canvas});
+      continue;
+    }
     std::optional<image::Image> picture = render_picture(job.source, true);
     job.source = {};  // the shared meshes and materials go here, not on the UI thread
     job.wake.post(RenderCompletion{std::move(picture), job.host, job.canvas});

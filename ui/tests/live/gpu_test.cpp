@@ -18,6 +18,8 @@
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "live/on_ui.hpp"
 #include "live/open_at.hpp"
@@ -258,6 +260,51 @@ TEST(LiveGpu, AShaderThatDoesNotCompileSendsThisAndLaterFramesToTheCpu) {
   const std::optional<image::Image> cpu = cpu_picture(cube_frame(48, 48));
   EXPECT_EQ(pictures[0].to_argb(), cpu->to_argb()) << "the CPU's own picture";
   EXPECT_FALSE(later_on_gpu);
+}
+
+// A viewer in the GL window: the render worker prepares its frame, the
+// next paint draws it on the GPU, and the picture is the CPU's of the same
+// scene.
+TEST(LiveGpu, AViewersFrameIsPreparedOnTheWorkerAndDrawnOnTheGpu) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+  scene3d::view::reset_render_in_place_for_tests();
+  GpuWindow w(true);
+  std::shared_ptr<scene3d::view::SubScene> sub;
+  std::optional<image::Image> picture, cpu;
+  std::optional<gpu::Held> held;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    testing::on_ui(wake, [&](ui::Ui& u) {
+      testing::GoldenScene g = testing::lit_textured_cube();
+      sub = scene3d::view::SubScene::create(u, std::move(g.scene), g.root, g.camera);
+      u.set_pref_size(sub->host, 48, 48);
+      u.insert_child(w.root, ui::Ui::kEnd, sub->host);
+      u.relocate(sub->host, 360, 0);
+    });
+    testing::until_on_ui(wake, [&](ui::Ui& u) {
+      const auto& shown = u.node(sub->canvas)->kind.get<node::CanvasData>()->image;
+      const auto state = sub->borrow();
+      if (!shown || state->in_flight) return false;
+      picture = shown;
+      held = gpu::held();
+      scene3d::ViewParams params;
+      params.width = 48;
+      params.height = 48;
+      params.fill = state->fill;
+      params.camera = state->camera;
+      params.antialias = true;
+      cpu = cpu_picture(scene3d::mesh::prepare_frame(state->scene, state->root, params));
+      return true;
+    });
+  });
+  scene3d::view::reset_render_in_place_for_tests();
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
+  ASSERT_TRUE(picture && cpu && held) << printed;
+  EXPECT_EQ(held->programs_built, 1u) << "drawn on the GPU";
+  EXPECT_EQ(held->canvas_buffers, 1u);
+  EXPECT_TRUE(close_to(*picture, *cpu));
 }
 
 TEST(LiveGpu, WithoutTheSwitchLlvmpipeKeepsThreeDOnTheCpu) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "layout/layout_fixture.hpp"
 #include "scene3d/scene_fixture.hpp"
@@ -125,40 +126,83 @@ TEST(GpuRules, SafeGraphicsModeLoadsNoEntryPoint) {
   EXPECT_EQ(state(), State::NotLoaded);
 }
 
-// A context whose version is too old: the frame queued twice for one canvas
-// is drawn once, on the CPU, with the reason written once; later frames
-// skip the GPU.
+// A lit cube's viewer shown at 40 x 30 with the stand-in entry points
+// loaded, its first frame sent to the render worker.
+struct CubeOnStandIn {
+  testing::Laid t;
+  std::shared_ptr<view::SubScene> sub;
+
+  CubeOnStandIn() {
+    load(stand_in, std::nullopt);
+    sub = view::SubScene::create(t.ui, testing::cube_scene(5, true), 0, 3);
+    t.show(sub->host, 40, 30);
+    t.ui.run_posted_tasks();
+  }
+  bool in_flight() { return sub->borrow()->in_flight; }
+  // Runs posted tasks until the frame in flight has come back.
+  bool delivered() {
+    return dori::testsupport::eventually([&] {
+      t.ui.run_posted_tasks();
+      return !in_flight();
+    });
+  }
+  const node::CanvasData& canvas() const { return *t.ui.node(sub->canvas)->kind.get<node::CanvasData>(); }
+  // The canvas shows the CPU's 40 pixels wide picture of the cube.
+  void expect_cpu_picture() const {
+    ASSERT_TRUE(canvas().image);
+    EXPECT_EQ(canvas().image->width(), 40);
+    EXPECT_NE(canvas().image->to_argb()[15 * 40 + 20], 0u) << "the CPU picture of the cube";
+  }
+};
+
+// A context whose version is too old: the frames are prepared on the render
+// worker and queued as they come back; the frame queued twice for one
+// canvas is drawn once, on the CPU, with the reason written once; later
+// frames skip the GPU.
 TEST(GpuRules, AnOldContextFallsBackToTheCpuForTheRestOfTheRun) {
   const testing::RenderSwitches off_the_ui_thread{true};
   for (const char* version : {"2.1 Mesa", "no digit"}) {
     SCOPED_TRACE(version);
     g_version = version;
-    load(stand_in, std::nullopt);
+    CubeOnStandIn v;
     ASSERT_EQ(state(), State::Loaded);
-    testing::Laid t;
-    const std::shared_ptr<view::SubScene> sub = view::SubScene::create(t.ui, testing::cube_scene(5, true), 0, 3);
-    t.show(sub->host, 40, 30);
-    t.ui.run_posted_tasks();
+    EXPECT_TRUE(v.in_flight()) << "prepared on the worker";
+    EXPECT_EQ(queued_jobs(), 0u) << "nothing queued before the worker's frame comes back";
+    ASSERT_TRUE(v.delivered());
     EXPECT_EQ(queued_jobs(), 1u);
-    view::SubScene::invalidate(sub, t.ui);
-    t.ui.run_posted_tasks();
+    view::SubScene::invalidate(v.sub, v.t.ui);
+    v.t.ui.run_posted_tasks();
+    ASSERT_TRUE(v.delivered());
     EXPECT_EQ(queued_jobs(), 1u) << "the later frame replaced the earlier";
-    EXPECT_FALSE(sub->borrow()->in_flight);
-    const auto* canvas = t.ui.node(sub->canvas)->kind.get<node::CanvasData>();
-    const std::uint64_t before = canvas->version;
+    const std::uint64_t before = v.canvas().version;
     ::testing::internal::CaptureStderr();
-    draw_subscene(t.ui);
-    draw_subscene(t.ui);
+    draw_subscene(v.t.ui);
+    draw_subscene(v.t.ui);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "[ui] 3D on the CPU from now on: GL " + std::string(version) + ": 3.0 needed\n");
-    EXPECT_EQ(canvas->version, before + 1) << "one drawing";
-    ASSERT_TRUE(canvas->image);
-    EXPECT_EQ(canvas->image->width(), 40);
-    EXPECT_NE(canvas->image->to_argb()[15 * 40 + 20], 0u) << "the CPU picture of the cube";
+    EXPECT_EQ(v.canvas().version, before + 1) << "one drawing";
+    v.expect_cpu_picture();
     EXPECT_EQ(state(), State::Off);
     EXPECT_FALSE(takes_jobs()) << "later frames go to the worker";
     forget_context();
   }
+}
+
+// The window's context went while the worker prepared a frame for it: the
+// frame is not queued for a context that is gone, and the viewer's next
+// frame is rastered on the CPU instead, so the picture still comes.
+TEST(GpuRules, AFrameBackAfterTheContextWentIsRedrawnOnTheCpu) {
+  const testing::RenderSwitches off_the_ui_thread{true};
+  CubeOnStandIn v;
+  ASSERT_EQ(state(), State::Loaded);
+  ASSERT_TRUE(v.in_flight());
+  forget_context();
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    v.t.ui.run_posted_tasks();
+    return v.canvas().image.has_value() && !v.in_flight();
+  }));
+  EXPECT_EQ(queued_jobs(), 0u);
+  v.expect_cpu_picture();
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #pragma once
-// The OpenGL path of the 3-D renderer: frames queued during the pulse are
-// drawn during the window's next paint, on the UI thread with the window's
-// context current, into a multisampled framebuffer that is resolved and read
-// back into a picture, delivered as a CPU picture would be. Any failure
-// sends this and every later frame of the run to the CPU with a one-line
-// reason on standard error. Everything here is per thread (the UI thread).
+// The OpenGL path of the 3-D renderer: frames the render worker prepared
+// are queued as they come back and drawn during the window's next paint,
+// on the UI thread with the window's context current, into a multisampled
+// framebuffer that is resolved and read back into a picture, delivered as
+// a CPU picture would be. Any failure sends this and every later frame of
+// the run to the CPU with a one-line reason on standard error. Everything
+// here is per thread (the UI thread).
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,7 @@ void load_entry_points(Lookup lookup = nullptr);
 // cache dropped without GL calls, the job list emptied.
 void forget_context();
 State state();
-// Loaded or Ready: the frame preparation queues frames here.
+// Loaded or Ready: frames are prepared for this path and queued here.
 bool takes_jobs();
 
 // Queues the frame for the canvas, replacing an earlier job of the canvas.

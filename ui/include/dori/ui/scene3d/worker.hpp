@@ -1,8 +1,9 @@
 #pragma once
 // The render worker "dori-3d": one thread for the process that prepares
-// and rasters the CPU frames of every viewport in the order they were sent
-// and posts each picture back to the UI thread, which only takes each
-// frame's detached source from its scene.
+// the frames of every viewport in the order they were sent, rasters the
+// CPU's and posts each picture back to the UI thread, or posts the GPU's
+// prepared frame back for the window's next paint to draw. The UI thread
+// only takes each frame's detached source from its scene.
 
 #include <functional>
 
@@ -20,6 +21,7 @@ struct RenderJob {
   FrameSource source;  // detached
   node::NodeId host;
   node::NodeId canvas;
+  bool gpu = false;  // only prepared here: the OpenGL path draws it
 };
 
 // Whether frames are rastered on the UI thread: DORI_UI_HEADLESS present
