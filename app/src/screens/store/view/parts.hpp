@@ -1,0 +1,34 @@
+#pragma once
+// Small pieces the Store page's files share: the service client's store
+// state, a whole number of a reply and a button-like label.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dori/core/json.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_net::social::store {
+class StoreState;
+}
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::store::view {
+
+// The App's store state; none while the service client is off.
+std::shared_ptr<dori_net::social::store::StoreState> store_state();
+
+// The object's integer as a signed 64-bit value: larger unsigned values,
+// fractions, other types and a missing key give 0.
+std::int64_t whole_number(const dori_core::Json& object, const char* key);
+
+// A Label of CSS type "Button" with exactly these classes, never narrower
+// than its text.
+dori_ui::node::NodeId button_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text);
+
+}  // namespace dori_launcher::screens::store::view
