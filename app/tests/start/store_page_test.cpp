@@ -19,6 +19,7 @@
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/json.hpp"
+#include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
@@ -202,6 +203,18 @@ TEST(StorePage, StaffGetTheCrownAndTheHeartFollowsTheWishlistTab) {
   EXPECT_EQ(view::page_state().tab, view::kFeatured) << "the heart twice gives Featured";
   EXPECT_EQ(icon_colour(w.ui(), w.heart()), grey);
   EXPECT_FALSE(w.find("Join the Dori Discord \u00b7 free Dori Neon cloak")) << "Featured places its own banner";
+}
+
+// The file is read by the wallet refresh's thread on its first use; the
+// count shows with the build that follows.
+TEST(StorePage, TheWishlistFileIsReadOffTheUiThread) {
+  StoreWorld w;
+  dori::testsupport::write_file(dori_core::settings::account_config_path(w.shell.data_dir(), "wishlist.json"),
+                                R"(["wings_b","emote_c"])");
+  EXPECT_TRUE(view::unowned_wishlist().empty()) << "not read on this thread";
+  w.open();
+  EXPECT_TRUE(dori_net::social::wishlist::is_loaded(w.store()));
+  EXPECT_EQ(w.ui().text(w.heart()), "2");
 }
 
 TEST(StorePage, TabsAndBundlesSetThePageState) {

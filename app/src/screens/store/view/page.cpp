@@ -163,7 +163,8 @@ void after_wallet(Ui& ui, const WalletSnapshot& before, const WalletView& after)
 void refresh_wallet_after(Ui& ui, NodeId page) {
   const auto state = store_state();
   if (!state) return;
-  WalletSnapshot before{social_store::is_owner(*state), social_store::owned_ids(*state), page};
+  WalletSnapshot before{social_store::is_owner(*state), social_store::owned_ids(*state), page,
+                        dori_net::social::wishlist::is_loaded(*state)};
   widgets::background(
       ui, [state, env = app::app()->env()] { return refresh_wallet(*state, env); },
       [before = std::move(before)](Ui& u, WalletView after) { after_wallet(u, before, after); });
@@ -173,6 +174,7 @@ void refresh_wallet_after(Ui& ui, NodeId page) {
 
 bool wallet_changed(const WalletSnapshot& before, const WalletView& after) {
   if (!before.staff && after.staff) return true;
+  if (!before.wishlist_read && !unowned_wishlist().empty()) return true;
   if (before.owned.size() != after.owned.size()) return true;
   const std::set<std::string> had(before.owned.begin(), before.owned.end());
   return !std::all_of(after.owned.begin(), after.owned.end(), [&](const std::string& id) { return had.contains(id); });

@@ -121,7 +121,8 @@ std::int32_t price_of(const std::string& item_id) {
 
 std::vector<std::string> unowned_wishlist() {
   const auto state = store_state();
-  if (!state) return {};
+  // The file is read on the wallet refresh's thread, never here.
+  if (!state || !dori_net::social::wishlist::is_loaded(*state)) return {};
   const std::vector<std::string> owned_list = social_store::owned_ids(*state);
   const std::set<std::string> owned(owned_list.begin(), owned_list.end());
   std::vector<std::string> listed;

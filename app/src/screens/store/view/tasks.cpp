@@ -42,6 +42,8 @@ WalletView refresh_wallet(social_store::StoreState& store, const dori_core::Env&
       if (!social_store::cached_object(store)) fetch_in_flight(store);
     }
   }
+  // The wishlist's file is read here on its first use, not on the UI thread.
+  (void)dori_net::social::wishlist::load(store);
   return WalletView{social_store::is_owner(store), social_store::owned_ids(store)};
 }
 

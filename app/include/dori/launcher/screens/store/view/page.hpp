@@ -46,9 +46,11 @@ struct WalletSnapshot {
   bool staff = false;
   std::vector<std::string> owned;
   NodeId page;
+  bool wishlist_read = true;  // the heart's count could be shown
 };
 // Whether a refresh's result means the page is built again: staff that
-// appeared, or another owned set (order aside).
+// appeared, another owned set (order aside), or a wishlist read meanwhile
+// with items to count.
 bool wallet_changed(const WalletSnapshot& before, const WalletView& after);
 
 // The content builders: each appends to the page's content box. The

@@ -56,7 +56,8 @@ std::vector<StoreBundle> store_bundles();
 // own; 0 for an id that names nothing known.
 std::int32_t price_of(const std::string& item_id);
 
-// The wishlisted ids the player does not own, in byte order.
+// The wishlisted ids the player does not own, in byte order; none until the
+// wishlist file was read (by the wallet refresh, off the UI thread).
 std::vector<std::string> unowned_wishlist();
 
 // Appends the price label of `price` to `parent`; below `full`, with `full`

@@ -24,8 +24,9 @@ struct WalletView {
 };
 
 // GETs the wallet and applies it (then rescans the cloak library and fetches
-// a catalogue when none is cached); failures are dropped. The flag and ids
-// as the store state holds them afterwards.
+// a catalogue when none is cached) and reads the wishlist's file on its
+// first use; failures are dropped. The flag and ids as the store state holds
+// them afterwards.
 WalletView refresh_wallet(dori_net::social::store::StoreState& store, const dori_core::Env& env);
 
 // Success (index 0), or the failure text.
