@@ -15,16 +15,19 @@ std::shared_ptr<dori_net::social::store::StoreState> store_state() {
   return app->net() ? app->net()->store : nullptr;
 }
 
+std::optional<std::int64_t> whole_value(const dori_core::Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
+}
+
 std::int64_t whole_number(const dori_core::Json& object, const char* key) {
   const auto it = object.find(key);
-  if (it == object.end()) return 0;
-  if (it->is_number_unsigned()) {
-    const auto value = it->get<std::uint64_t>();
-    return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-               ? static_cast<std::int64_t>(value)
-               : 0;
-  }
-  return it->is_number_integer() ? it->get<std::int64_t>() : 0;
+  return it == object.end() ? 0 : whole_value(*it).value_or(0);
 }
 
 dori_ui::node::NodeId button_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,10 @@ namespace dori_launcher::screens::store::view {
 // The App's store state; none while the service client is off.
 std::shared_ptr<dori_net::social::store::StoreState> store_state();
 
-// The object's integer as a signed 64-bit value: larger unsigned values,
-// fractions, other types and a missing key give 0.
+// An integer that fits a signed 64-bit number; none for larger unsigned
+// values, fractions and other types.
+std::optional<std::int64_t> whole_value(const dori_core::Json& value);
+// The object's integer as above; 0 for none and for a missing key.
 std::int64_t whole_number(const dori_core::Json& object, const char* key);
 
 // A Label of CSS type "Button" with exactly these classes, never narrower
