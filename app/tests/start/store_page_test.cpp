@@ -22,6 +22,7 @@
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
+#include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
@@ -401,6 +402,7 @@ struct HeldReplies {
   std::condition_variable changed;
   bool released = false;
   int waiting = 0, most = 0, total = 0;
+  std::string body = R"({"items":[]})";
 
   Reply answer() {
     std::unique_lock lock(mutex);
@@ -409,7 +411,7 @@ struct HeldReplies {
     changed.notify_all();
     changed.wait(lock, [&] { return released; });
     --waiting;
-    return Reply::json(R"({"items":[]})");
+    return Reply::json(body);
   }
   int count() {
     std::lock_guard lock(mutex);
@@ -591,6 +593,88 @@ TEST(StorePurchase, ABundleIsBoughtFromTheLoopbackServiceOnly) {
   ASSERT_EQ(refused.index(), 1u);
   EXPECT_EQ(std::get<1>(refused), "Not enough coins");
   EXPECT_EQ(social_store::balance(w.store()), 3) << "a refusal changes no wallet";
+}
+
+
+// {"coinPacks": [...], "currency": ...} of packs of 1000 coins at 4.99 with
+// these bonuses.
+Json packs_of(std::vector<int> bonuses, std::optional<std::string> currency = std::nullopt) {
+  Json catalog{{"coinPacks", Json::array()}};
+  for (const int b : bonuses) catalog["coinPacks"].push_back({{"coins", 1000}, {"bonus", b}, {"price", 4.99}});
+  if (currency) catalog["currency"] = *currency;
+  return catalog;
+}
+
+TEST(StoreCoins, PacksBonusAndCurrency) {
+  StoreWorld w;
+  const struct {
+    Json catalog;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {packs_of({0, 500, 500}), {"1,000", "4.99 \u20ac", "1,500", "4.99 \u20ac", "+500 BONUS", "1,500", "4.99 \u20ac"}},
+      {packs_of({0, 0, 0}, "USD"), {"1,000", "4.99 $", "1,000", "4.99 $", "1,000", "4.99 $"}},
+      {packs_of({0, 0, 0, 0, 900}, "GBP"), {"1,000", "4.99 GBP", "1,000", "4.99 GBP", "1,000", "4.99 GBP"}},
+      {packs_of({250}, "EURO"), {"1,250", "4.99 EURO", "+250 BONUS"}},
+      {packs_of({}), {}},
+      {Json::parse(R"({"items":[]})"), {"Sign in to buy coins."}},
+  };
+  for (const auto& c : cases) {
+    const NodeId row = w.ui().hbox({}, 0);
+    view::coin_pack_tiles(w.ui(), row, c.catalog);
+    EXPECT_EQ(w.shell.texts_under(row), c.texts) << c.catalog.dump();
+    w.ui().destroy(row);
+  }
+  const NodeId row = w.ui().hbox({}, 0);
+  view::coin_pack_tiles(w.ui(), row, std::nullopt);
+  EXPECT_EQ(w.shell.texts_under(row), (std::vector<std::string>{"Sign in to buy coins."}));
+}
+
+// The card's own fetch waits for the prefetch that runs instead of starting
+// a second one, and fills the card from it.
+TEST(StoreCoins, TheCardsFetchJoinsTheCatalogueFlight) {
+  StoreWorld w;
+  auto held = std::make_shared<HeldReplies>();
+  held->body = packs_of({0, 500, 500}).dump();
+  w.server().route("GET", "/v1/store/catalog", [held](const RecordedRequest&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  w.shell.app->navigate(w.ui(), "store");
+  ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; }));
+  const NodeId scroll = w.ui().children(w.page()).at(1);
+  const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  const NodeId row = view::coins_row(w.ui());
+  w.ui().insert_child(box, Ui::kEnd, row);
+  w.shell.world.pulses(3);
+  EXPECT_TRUE(w.shell.find_text(row, "Sign in to buy coins.")) << "nothing cached yet";
+  held->release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shell.find_text(row, "+500 BONUS").has_value(); }));
+  EXPECT_EQ(held->count(), 1) << "one fetch for the prefetch and the card";
+}
+
+TEST(StoreCoins, TheCardShowsOnlyOnAWideRowAndItsPicture) {
+  StoreWorld w;
+  w.server().route("GET", "/v1/store/catalog", Reply::json(packs_of({0, 500, 500}).dump()));
+  w.open();
+  const NodeId scroll = w.ui().children(w.page()).at(1);
+  const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  const NodeId row = view::coins_row(w.ui());
+  w.ui().insert_child(box, Ui::kEnd, row);
+  w.settle();
+  const NodeId card = w.ui().children(row).at(0);
+  EXPECT_TRUE(w.find("+500 BONUS")) << "the cached catalogue's packs";
+  for (const auto& [width, shown] : {std::pair{901.0, true}, std::pair{900.0, false}, std::pair{1000.0, true}}) {
+    w.ui().set_min_width(row, width);
+    w.ui().set_max_width(row, width);
+    w.ui().layout();
+    EXPECT_EQ(w.ui().node(card)->visible, shown) << width;
+  }
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  const auto b = w.ui().bounds_in_scene(card);
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      crop(picture, static_cast<int>(b.x) - 8, static_cast<int>(b.y) - 12, static_cast<int>(b.width) + 16,
+           static_cast<int>(b.height) + 20),
+      "store_coins_card_x1"));
 }
 
 }  // namespace

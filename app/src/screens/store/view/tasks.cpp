@@ -3,6 +3,8 @@
 #include "dori/launcher/screens/store/view/tasks.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/launcher/log.hpp"
@@ -51,6 +53,13 @@ Purchase buy_bundle(social_store::StoreState& store, const std::string& item_id)
   auto reply = social_store::claim_item(store, item_id);
   if (!reply) return reply.error().message;
   return std::monostate{};
+}
+
+std::optional<dori_core::Json> catalog_after_flight(social_store::StoreState& store) {
+  if (!social_store::cached_object(store)) fetch_in_flight(store);
+  // A fetch of another thread ends within the request's own time limit.
+  while (g_prefetching.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return social_store::cached_object(store);
 }
 
 bool catalog_prefetch_running() { return g_prefetching.load(); }

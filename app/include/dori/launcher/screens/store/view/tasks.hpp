@@ -4,9 +4,12 @@
 // threads; they touch only the service client and the cosmetics data.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "dori/core/json.hpp"
 
 namespace dori_core {
 struct Env;
@@ -39,6 +42,10 @@ Purchase buy_bundle(dori_net::social::store::StoreState& store, const std::strin
 // Starts the catalogue prefetch thread unless one still runs; whether it
 // started. The fetched catalogue stays in the store state.
 bool prefetch_catalog(const std::shared_ptr<dori_net::social::store::StoreState>& store);
+// The cached catalogue once no fetch runs: fetched here when none is cached
+// and no other fetch runs, else after the running one ended. Worker threads.
+std::optional<dori_core::Json> catalog_after_flight(dori_net::social::store::StoreState& store);
+
 // Whether a prefetch thread still runs.
 bool catalog_prefetch_running();
 
