@@ -22,12 +22,14 @@
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
+#include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/clipboard.hpp"
@@ -595,6 +597,47 @@ TEST(StorePurchase, ABundleIsBoughtFromTheLoopbackServiceOnly) {
   EXPECT_EQ(social_store::balance(w.store()), 3) << "a refusal changes no wallet";
 }
 
+
+// The day's items of the service in order, ids no kind knows left out, and
+// the time left to the service's end.
+TEST(StoreDailyPicksSection, TheServicesItemsWithTheirCountdown) {
+  StoreWorld w;
+  const std::int64_t now = 1'797'555'600'000;
+  dori::testsupport::FakeClock clock;
+  clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(now)));
+  clock.drive_from_this_thread();
+  dori_core::data::catalog::install(w.shell.app->env(), wings_catalogue());
+  const std::int64_t ends = now + (5 * 60 + 7) * 60'000;
+  w.server().route("GET", "/v1/store/catalog",
+                   Reply::json(R"({"daily":{"items":["wings_b",5,"aura_zz","wings_a"],"endsAt":)" +
+                               std::to_string(ends) + "}}"));
+  ASSERT_TRUE(social_store::fetch_catalog(w.store()));
+  const NodeId section = view::daily_picks(w.ui(), now);
+  EXPECT_EQ(w.shell.texts_under(section),
+            (std::vector<std::string>{"Daily picks", "refreshes in 05h 07m", "B", "1,200", "A", "1,200"}));
+  w.ui().destroy(section);
+
+  // No items of its own: the launcher's pick, to the service's end; the
+  // section's 30 s timer goes with it.
+  w.server().route("GET", "/v1/store/catalog",
+                   Reply::json(R"({"daily":{"items":[],"endsAt":)" + std::to_string(ends) + "}}"));
+  ASSERT_TRUE(social_store::fetch_catalog(w.store()));
+  w.open();
+  const NodeId scroll = w.ui().children(w.page()).at(1);
+  const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  const std::size_t timers = animation_records(w.ui());
+  const NodeId own = view::daily_picks(w.ui(), now);
+  w.ui().insert_child(box, Ui::kEnd, own);
+  w.shell.world.pulses(2);
+  const std::vector<NodeId> tiles = w.ui().children(w.ui().children(own).at(1));
+  EXPECT_GE(tiles.size(), 3u);
+  EXPECT_LE(tiles.size(), 4u);
+  EXPECT_TRUE(w.shell.find_text(own, "refreshes in 05h 07m"));
+  EXPECT_GT(animation_records(w.ui()), timers);
+  w.ui().destroy(own);
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return animation_records(w.ui()) <= timers; }))
+      << "the timer is freed with its strip";
+}
 
 // {"coinPacks": [...], "currency": ...} of packs of 1000 coins at 4.99 with
 // these bonuses.

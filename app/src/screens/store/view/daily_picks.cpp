@@ -15,7 +15,17 @@
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/dates.hpp"
+#include "dori/launcher/screens/store/grid.hpp"
+#include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/repeat.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_motion/entrance.hpp"
 
 namespace dori_launcher::screens::store::view {
 namespace {
@@ -142,6 +152,34 @@ std::optional<LocalDay> local_day(std::int64_t now) {
   const std::time_t at = std::mktime(&midnight);
   if (at == static_cast<std::time_t>(-1)) return std::nullopt;
   return LocalDay{today, static_cast<std::int64_t>(at) * 1000};
+}
+
+dori_ui::node::NodeId daily_picks(dori_ui::ui::Ui& ui, std::int64_t now) {
+  const app::AppPtr app = app::app();
+  const auto state = store_state();
+  const std::optional<dori_core::Json> catalog =
+      state ? dori_net::social::store::cached_object(*state) : std::nullopt;
+  const std::optional<LocalDay> day = local_day(now);
+  const DailyChoice choice = choose_daily(catalog, daily_pool(app->env()), day ? day->today : now / kDayMs,
+                                         day ? day->next_midnight : (now / kDayMs + 1) * kDayMs);
+
+  const dori_ui::node::NodeId strip = ui.flow_pane({}, 16, 16);
+  fit_columns(ui, strip, 16, 220);
+  std::size_t made = 0;
+  for (const std::string& id : choice.items) {
+    const std::optional<dori_ui::node::NodeId> tile = tile_for_id(ui, id);
+    if (!tile) continue;
+    ui.insert_child(strip, dori_ui::ui::Ui::kEnd, *tile);
+    if (!widgets::reduced_motion() && made < 24) dori_ui::ui_motion::enter_after(ui, *tile, 25.0 * static_cast<double>(made));
+    ++made;
+  }
+  const dori_ui::node::NodeId left = widgets::text_label(ui, "t-mono", "refreshes in " + countdown(choice.ends_at));
+  const dori_ui::node::NodeId header = ui.hbox({widgets::text_label(ui, "t-title-sm", "Daily picks"), left}, 12);
+  ui.set_alignment(header, dori_ui::css::Pos::BaselineLeft);
+  widgets::repeat_while_shown(ui, strip, 30'000, [left, end = choice.ends_at](dori_ui::ui::Ui& u) {
+    if (u.live(left)) u.set_text(left, "refreshes in " + countdown(end));
+  });
+  return ui.vbox({header, strip}, 14);
 }
 
 }  // namespace dori_launcher::screens::store::view

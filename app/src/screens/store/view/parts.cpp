@@ -4,6 +4,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -13,6 +14,12 @@ namespace dori_launcher::screens::store::view {
 std::shared_ptr<dori_net::social::store::StoreState> store_state() {
   const app::AppPtr app = app::app();
   return app->net() ? app->net()->store : nullptr;
+}
+
+std::int32_t service_price(const std::string& item_id, std::uint32_t own) {
+  const auto fallback = static_cast<std::int32_t>(own);
+  const auto state = store_state();
+  return state ? dori_net::social::store::value_of(*state, item_id, fallback) : fallback;
 }
 
 std::optional<std::int64_t> whole_value(const dori_core::Json& value) {

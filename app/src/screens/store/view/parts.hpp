@@ -24,6 +24,9 @@ namespace dori_launcher::screens::store::view {
 // The App's store state; none while the service client is off.
 std::shared_ptr<dori_net::social::store::StoreState> store_state();
 
+// The service's coin price of a store item id, else the item's own.
+std::int32_t service_price(const std::string& item_id, std::uint32_t own);
+
 // An integer that fits a signed 64-bit number; none for larger unsigned
 // values, fractions and other types.
 std::optional<std::int64_t> whole_value(const dori_core::Json& value);

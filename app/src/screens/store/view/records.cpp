@@ -51,12 +51,6 @@ StoreBundle bundle_of(const Json& element) {
   return b;
 }
 
-std::int32_t service_price(const std::shared_ptr<social_store::StoreState>& state, const std::string& id,
-                           std::uint32_t own) {
-  const auto fallback = static_cast<std::int32_t>(own);
-  return state ? social_store::value_of(*state, id, fallback) : fallback;
-}
-
 }  // namespace
 
 std::optional<std::vector<StoreBundle>> bundles_in(const Json& catalog) {
@@ -97,25 +91,24 @@ std::vector<StoreBundle> store_bundles() {
 std::int32_t price_of(const std::string& item_id) {
   namespace data = dori_core::data;
   const dori_core::Env& env = app::app()->env();
-  const auto state = store_state();
   if (item_id.starts_with("wings_")) {
     if (const auto wings = data::wings::list(env)) {
       for (const auto& wing : *wings) {
-        if ("wings_" + wing.id == item_id) return service_price(state, item_id, wing.price);
+        if ("wings_" + wing.id == item_id) return service_price(item_id, wing.price);
       }
     }
   }
   if (item_id.starts_with("aura_")) {
     for (const auto& aura : data::auras::all(env)) {
-      if ("aura_" + aura.id == item_id) return service_price(state, item_id, aura.price);
+      if ("aura_" + aura.id == item_id) return service_price(item_id, aura.price);
     }
   }
   if (item_id.starts_with("emote_")) {
     for (const auto& emote : data::emotes::catalog(env)) {
-      if ("emote_" + emote.id == item_id) return service_price(state, item_id, emote.price);
+      if ("emote_" + emote.id == item_id) return service_price(item_id, emote.price);
     }
   }
-  if (const auto cape = data::catalog::find(env, item_id)) return service_price(state, item_id, cape->price);
+  if (const auto cape = data::catalog::find(env, item_id)) return service_price(item_id, cape->price);
   return 0;
 }
 

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/ui/node/node_id.hpp"
 
 namespace dori_core {
 struct Env;
+}
+namespace dori_ui::ui {
+class Ui;
 }
 
 namespace dori_launcher::screens::store::view {
@@ -56,5 +60,10 @@ struct LocalDay {
   std::int64_t next_midnight = 0;
 };
 std::optional<LocalDay> local_day(std::int64_t now);
+
+// The "Daily picks" section: the header with "refreshes in" (set again
+// every 30 s while shown) over the tiles of the day's items, entering 25 ms
+// apart unless motion is reduced. `now` is the wall clock's epoch ms.
+dori_ui::node::NodeId daily_picks(dori_ui::ui::Ui& ui, std::int64_t now);
 
 }  // namespace dori_launcher::screens::store::view
