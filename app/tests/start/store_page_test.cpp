@@ -25,6 +25,7 @@
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/view/tiles.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
@@ -637,6 +638,43 @@ TEST(StoreDailyPicksSection, TheServicesItemsWithTheirCountdown) {
   w.ui().destroy(own);
   EXPECT_TRUE(w.shell.world.pulse_until([&] { return animation_records(w.ui()) <= timers; }))
       << "the timer is freed with its strip";
+}
+
+// The chip is made on the first entry, fades in and out over 160 ms, and
+// never takes the pointer.
+TEST(StoreTileActions, TheTryOnChipFadesWithThePointer) {
+  StoreWorld w;
+  dori_core::data::catalog::install(w.shell.app->env(), wings_catalogue());
+  w.open();
+  const NodeId scroll = w.ui().children(w.page()).at(1);
+  const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  const NodeId tile = *view::tile_for_id(w.ui(), "wings_a");
+  const NodeId other = *view::tile_for_id(w.ui(), "wings_b");
+  w.ui().insert_child(box, Ui::kEnd, w.ui().hbox({tile, other}, 16));
+  w.settle();
+  const auto hover = [&](NodeId node) {
+    const auto b = w.ui().bounds_in_scene(node);
+    dori_ui::event::handle_pointer_moved(w.ui(), w.shell.handles.window, std::pair{b.x + b.width / 2, b.y + b.height / 2});
+  };
+  hover(box);
+  EXPECT_FALSE(w.shell.find_text(other, "Try on")) << "the first entry makes it";
+  hover(tile);
+  const std::optional<NodeId> chip = w.shell.find_text(tile, "Try on");
+  ASSERT_TRUE(chip);
+  EXPECT_TRUE(w.ui().node(*chip)->mouse_transparent);
+  EXPECT_EQ(w.ui().node(*chip)->opacity, 0);
+  w.shell.world.pulses(4);
+  EXPECT_GT(w.ui().node(*chip)->opacity, 0);
+  EXPECT_LT(w.ui().node(*chip)->opacity, 1) << "64 ms into 160";
+  w.shell.world.pulses(8);
+  EXPECT_EQ(w.ui().node(*chip)->opacity, 1);
+  hover(*chip);
+  w.shell.world.pulses(2);
+  EXPECT_EQ(w.ui().node(*chip)->opacity, 1) << "the chip is part of the tile";
+  hover(box);
+  w.shell.world.pulses(12);
+  EXPECT_EQ(w.ui().node(*chip)->opacity, 0);
+  EXPECT_EQ(w.shell.texts_under(tile), (std::vector<std::string>{"A", "Try on", "1,200"})) << "it stays for the next entry";
 }
 
 // {"coinPacks": [...], "currency": ...} of packs of 1000 coins at 4.99 with

@@ -11,6 +11,7 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/price.hpp"
+#include "dori/launcher/screens/store/view/tile_actions.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "parts.hpp"
@@ -50,12 +51,15 @@ std::optional<Found> resolve(const dori_core::Env& env, const std::string& id) {
 std::optional<dori_ui::node::NodeId> tile_for_id(dori_ui::ui::Ui& ui, const std::string& item_id) {
   const std::optional<Found> found = resolve(app::app()->env(), item_id);
   if (!found) return std::nullopt;
-  const dori_ui::node::NodeId name = widgets::text_label(ui, "t-strong", found->name);
+  // The stage holds the name where the item's picture will be.
+  const dori_ui::node::NodeId stage = ui.stack_pane({widgets::text_label(ui, "t-strong", found->name)});
+  ui.set_min_height(stage, 96);
   const dori_ui::node::NodeId card =
-      ui.vbox({name, price_label(ui, service_price(item_id, found->price), std::nullopt, 14)}, 8);
+      ui.vbox({stage, price_label(ui, service_price(item_id, found->price), std::nullopt, 14)}, 8);
   ui.add_class(card, "card");
   ui.add_class(card, "store-stand-in-tile");
   ui.set_padding(card, {14, 14, 14, 14});
+  attach_try_on_chip(ui, card, stage);
   return card;
 }
 
