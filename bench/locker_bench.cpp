@@ -22,7 +22,7 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/testsupport/scoped_env.hpp"
-#include "memory_peak.hpp"
+#include "page_counters.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -103,29 +103,19 @@ void kind_switches_200(benchmark::State& state) {
   world->open("locker");
   for (int i = 0; i < 20; ++i) world->switch_kind();
   world->shell.settle_motion();
-  double nodes_before = 0, nodes_after = 0, animations_before = 0, animations_after = 0, rss_before = 0,
-         rss_after = 0;
+  dori_bench::PageHold before, after;
   for (auto _ : state) {
-    nodes_before = static_cast<double>(world->ui().live_count());
-    animations_before = static_cast<double>(dori_launcher::testing::animation_records(world->ui()));
-    rss_before = static_cast<double>(dori_bench::resident_kib());
+    before = dori_bench::PageHold::of(world->ui());
     for (int i = 0; i < kSwitches; ++i) {
       world->switch_kind();
       world->shell.world.pulse();
     }
     state.PauseTiming();
     world->shell.settle_motion();
-    nodes_after = static_cast<double>(world->ui().live_count());
-    animations_after = static_cast<double>(dori_launcher::testing::animation_records(world->ui()));
-    rss_after = static_cast<double>(dori_bench::resident_kib());
+    after = dori_bench::PageHold::of(world->ui());
     state.ResumeTiming();
   }
-  state.counters["nodes_before"] = nodes_before;
-  state.counters["nodes_after"] = nodes_after;
-  state.counters["animations_before"] = animations_before;
-  state.counters["animations_after"] = animations_after;
-  state.counters["rss_kib_before"] = rss_before;
-  state.counters["rss_kib_after"] = rss_after;
+  dori_bench::count_hold(state, before, after);
 }
 
 // Home, then the Locker opened until its refreshes have ended: the threads

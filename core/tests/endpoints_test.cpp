@@ -83,6 +83,15 @@ TEST(Endpoints, DevicePageAndStaffPanelSite) {
   EXPECT_EQ(e.staff_panel_site, "panel.example");
 }
 
+// No invitation is built in: the Store's banner waits for the owner's or
+// the service's.
+TEST(Endpoints, TheDiscordInvitationIsNoneUntilSet) {
+  TempDir dir;
+  EXPECT_EQ(load(dir.path()).discord_invite, "");
+  write_file(dir / "config/endpoints.json", R"({"discordInvite": "https://chat.example/dori"})");
+  EXPECT_EQ(load(dir.path()).discord_invite, "https://chat.example/dori");
+}
+
 TEST(Endpoints, BadFileGivesDefaultsWithOneWarning) {
   for (const char* text : {"[1]", "{not json", R"({"modrinthApi": 3, "libraries": "http://x"})"}) {
     TempDir dir;

@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
 #include "dori/launcher/screens/stand_in.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -216,6 +217,13 @@ void App::navigate(Ui& ui, std::string_view name) {
   }
   if (name == "skins") {
     screens::locker::view::show_skins(shared_from_this(), ui);
+    return;
+  }
+  if (name == "store" || name == "store-featured") {
+    if (name == "store-featured") {
+      screens::store::view::page_state() = screens::store::view::PageState{};
+    }
+    screens::store::view::show(shared_from_this(), ui);
     return;
   }
   if (screens::stand_in::covers(name)) {

@@ -295,6 +295,11 @@ Locked load(store::StoreState& store) {
   return locked;
 }
 
+bool is_loaded(store::StoreState& store) {
+  std::lock_guard lock(store.wishlist_mutex_);
+  return store.wishlist_.loaded;
+}
+
 }  // namespace dori_net::social::wishlist
 
 namespace dori_net::social::advent {

@@ -51,6 +51,10 @@ struct Endpoints {
   std::string market_pictures;
   // The staff panel's web address (a host name), as the account page names it.
   std::string staff_panel_site = "staff.dori-client.net";
+  // The community chat server's invitation the Store's Discord banner opens.
+  // None by default: a guessed invitation could lead players to a stranger's
+  // server, so the service's own invitation is used until the owner sets one.
+  std::string discord_invite;
   // The Microsoft application (client) id used for sign-in; none by default.
   std::string microsoft_client_id;
   // Reachability probes, "host" (port 443) or "host:port", tried in order.

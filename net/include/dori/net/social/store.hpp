@@ -61,6 +61,8 @@ class Locked {
 // The wishlist, read from its per-account file on the first call of the
 // process; the lock is held until the result goes.
 Locked load(store::StoreState& store);
+// Whether `load` has read the file already (a later `load` reads nothing).
+bool is_loaded(store::StoreState& store);
 
 // The ids in the order a Java hash set of `capacity` buckets lists them.
 std::vector<std::string> file_order(const std::vector<std::string>& ids, std::size_t capacity);
@@ -108,6 +110,7 @@ class StoreState {
 
  private:
   friend wishlist::Locked wishlist::load(StoreState& store);
+  friend bool wishlist::is_loaded(StoreState& store);
 
   std::shared_ptr<const core::SharedCore> context_;
   dori_net::http::Agent agent_;

@@ -1,0 +1,18 @@
+#pragma once
+// What a catalogue tile does under the pointer: the "Try on" chip that
+// fades in over the tile's stage while the pointer is on the tile. UI thread.
+
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::store::view {
+
+// Attaches the chip's closures to the tile: the first entry makes the chip
+// (top right of `stage`, never taking the pointer); every entry fades it to
+// 1 and every leave to 0 over 160 ms.
+void attach_try_on_chip(dori_ui::ui::Ui& ui, dori_ui::node::NodeId tile, dori_ui::node::NodeId stage);
+
+}  // namespace dori_launcher::screens::store::view

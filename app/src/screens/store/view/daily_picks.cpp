@@ -1,0 +1,185 @@
+// The Daily picks' choice of items with its seeded shuffle, the local day
+// it belongs to, and the countdown text.
+
+#include "dori/launcher/screens/store/view/daily_picks.hpp"
+
+#include "parts.hpp"
+
+#include <algorithm>
+#include <ctime>
+#include <utility>
+
+#include "dori/clock.hpp"
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/dates.hpp"
+#include "dori/launcher/screens/store/grid.hpp"
+#include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/repeat.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_motion/entrance.hpp"
+
+namespace dori_launcher::screens::store::view {
+namespace {
+
+constexpr std::int64_t kDayMs = 86'400'000;
+constexpr std::size_t kPicks = 4;
+
+std::string two_digits(std::int64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+// java.util.Random: 48 bits of state, 31 bits a draw.
+class JavaRandom {
+ public:
+  explicit JavaRandom(std::int64_t seed) : state_((static_cast<std::uint64_t>(seed) ^ kMultiplier) & kMask) {}
+
+  std::int32_t below(std::int32_t bound) {
+    std::int32_t r = next();
+    const std::int32_t m = bound - 1;
+    if ((bound & m) == 0) {
+      return static_cast<std::int32_t>((static_cast<std::int64_t>(bound) * r) >> 31);
+    }
+    for (std::int32_t u = r;; u = next()) {
+      r = u % bound;
+      // u - r + m in wrapped 32-bit arithmetic: negative means u fell in the
+      // last, partial run of `bound` values and is drawn again.
+      const auto sum = static_cast<std::uint32_t>(u) - static_cast<std::uint32_t>(r) + static_cast<std::uint32_t>(m);
+      if (static_cast<std::int32_t>(sum) >= 0) return r;
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t kMultiplier = 0x5DEECE66DULL;
+  static constexpr std::uint64_t kMask = (std::uint64_t{1} << 48) - 1;
+
+  std::int32_t next() {
+    state_ = (state_ * kMultiplier + 0xB) & kMask;
+    return static_cast<std::int32_t>(state_ >> 17);
+  }
+
+  std::uint64_t state_;
+};
+
+}  // namespace
+
+std::string countdown_at(std::int64_t deadline, std::int64_t now) {
+  const std::int64_t left = deadline - now;
+  const std::int64_t minutes = std::max<std::int64_t>(left / 60'000, 0);
+  const std::int64_t days = minutes / 1440;
+  const std::string clock = two_digits((minutes % 1440) / 60) + "h " + two_digits(minutes % 60) + "m";
+  return left > kDayMs - 1 ? std::to_string(days) + "d " + clock : clock;
+}
+
+std::string countdown(std::int64_t deadline) { return countdown_at(deadline, std::max<std::int64_t>(dori::clock::now_millis(), 0)); }
+
+std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto yoe = static_cast<unsigned>(year - era * 400);
+  const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+std::vector<std::string> java_shuffle(std::vector<std::string> list, std::int64_t seed) {
+  JavaRandom random(seed);
+  for (std::size_t i = list.size(); i > 1; --i) {
+    const auto j = static_cast<std::size_t>(random.below(static_cast<std::int32_t>(i)));
+    std::swap(list[i - 1], list[j]);
+  }
+  return list;
+}
+
+DailyChoice choose_daily(const std::optional<dori_core::Json>& catalog, std::vector<std::string> pool,
+                         std::int64_t today, std::int64_t default_end) {
+  DailyChoice choice{{}, default_end};
+  const dori_core::Json* daily = nullptr;
+  if (catalog && catalog->is_object()) {
+    if (const auto it = catalog->find("daily"); it != catalog->end() && it->is_object()) daily = &*it;
+  }
+  if (daily) {
+    if (const auto items = daily->find("items"); items != daily->end() && items->is_array()) {
+      for (const auto& item : *items) {
+        if (item.is_string()) choice.items.push_back(item.get<std::string>());
+      }
+    }
+    if (const auto ends = daily->find("endsAt"); ends != daily->end()) {
+      if (const auto at = whole_value(*ends)) choice.ends_at = *at;
+    }
+  }
+  if (!choice.items.empty()) return choice;
+  if (pool.size() >= 2) {
+    std::sort(pool.begin(), pool.end());
+    pool = java_shuffle(std::move(pool), static_cast<std::int64_t>(31 * static_cast<std::uint64_t>(today) + 7));
+  }
+  pool.resize(std::min(pool.size(), kPicks));
+  choice.items = std::move(pool);
+  return choice;
+}
+
+std::vector<std::string> daily_pool(const dori_core::Env& env) {
+  namespace data = dori_core::data;
+  std::vector<std::string> pool;
+  for (const auto& wing : data::wings::in_store(env)) pool.push_back("wings_" + wing.id);
+  for (const auto& cape : data::catalog::load(env)) {
+    if (cape.in_store) pool.push_back(cape.id);
+  }
+  for (const auto& aura : data::auras::in_store(env)) pool.push_back("aura_" + aura.id);
+  for (const auto& emote : data::emotes::in_store(env)) pool.push_back("emote_" + emote.id);
+  for (const auto& effect : data::kill_fx::in_store(env)) pool.push_back("killfx_" + effect.id);
+  return pool;
+}
+
+std::optional<LocalDay> local_day(std::int64_t now) {
+  const std::optional<std::tm> local = dates::local_time(now);
+  if (!local) return std::nullopt;
+  const std::int64_t today = days_from_civil(static_cast<std::int64_t>(local->tm_year) + 1900,
+                                             static_cast<unsigned>(local->tm_mon + 1),
+                                             static_cast<unsigned>(local->tm_mday));
+  // Tomorrow at 00:00 in the local zone, whatever its offset is then.
+  std::tm midnight{};
+  midnight.tm_year = local->tm_year;
+  midnight.tm_mon = local->tm_mon;
+  midnight.tm_mday = local->tm_mday + 1;
+  midnight.tm_isdst = -1;
+  const std::time_t at = std::mktime(&midnight);
+  if (at == static_cast<std::time_t>(-1)) return std::nullopt;
+  return LocalDay{today, static_cast<std::int64_t>(at) * 1000};
+}
+
+dori_ui::node::NodeId daily_picks(dori_ui::ui::Ui& ui, std::int64_t now) {
+  const app::AppPtr app = app::app();
+  const auto state = store_state();
+  const std::optional<dori_core::Json> catalog =
+      state ? dori_net::social::store::cached_object(*state) : std::nullopt;
+  const std::optional<LocalDay> day = local_day(now);
+  const DailyChoice choice = choose_daily(catalog, daily_pool(app->env()), day ? day->today : now / kDayMs,
+                                         day ? day->next_midnight : (now / kDayMs + 1) * kDayMs);
+
+  const dori_ui::node::NodeId strip = ui.flow_pane({}, 16, 16);
+  fit_columns(ui, strip, 16, 220);
+  std::size_t made = 0;
+  for (const std::string& id : choice.items) {
+    const std::optional<dori_ui::node::NodeId> tile = tile_for_id(ui, id);
+    if (!tile) continue;
+    ui.insert_child(strip, dori_ui::ui::Ui::kEnd, *tile);
+    if (!widgets::reduced_motion() && made < 24) dori_ui::ui_motion::enter_after(ui, *tile, 25.0 * static_cast<double>(made));
+    ++made;
+  }
+  const dori_ui::node::NodeId left = widgets::text_label(ui, "t-mono", "refreshes in " + countdown(choice.ends_at));
+  const dori_ui::node::NodeId header = ui.hbox({widgets::text_label(ui, "t-title-sm", "Daily picks"), left}, 12);
+  ui.set_alignment(header, dori_ui::css::Pos::BaselineLeft);
+  widgets::repeat_while_shown(ui, strip, 30'000, [left, end = choice.ends_at](dori_ui::ui::Ui& u) {
+    if (u.live(left)) u.set_text(left, "refreshes in " + countdown(end));
+  });
+  return ui.vbox({header, strip}, 14);
+}
+
+}  // namespace dori_launcher::screens::store::view

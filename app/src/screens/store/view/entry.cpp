@@ -1,0 +1,74 @@
+// The way into the Store page: its state, `show` with the catalogue refresh
+// and prefetch it starts, and the tab and bundle setters.
+
+#include <cstdint>
+
+#include "dori/core/data/catalog/refresh.hpp"
+#include "dori/launcher/screens/store/catalog_refresh.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store::view {
+namespace {
+
+using dori_ui::ui::Ui;
+
+// The catalogue refresh on its way (0 for none): a visit while it runs
+// starts no other, where each tab click used to start one.
+thread_local std::uint64_t t_refresh_job = 0;
+// The newest visit's Back target: a refresh that lands while it is still the
+// App's page builds that page again.
+thread_local app::UiAction t_back;
+// Set while a finished refresh opens the page again: that visit starts no
+// refresh of its own, so a catalogue that keeps changing cannot reopen the
+// page for ever.
+thread_local bool t_reopening = false;
+
+void refresh_catalogue(Ui& ui, const app::AppPtr& app) {
+  if (t_refresh_job != 0 && widgets::completions::parked(t_refresh_job)) return;
+  widgets::background(
+      ui, [env = app->env()] { return dori_core::data::catalog::refresh(env); },
+      [](Ui& u, bool changed) {
+        t_refresh_job = 0;
+        t_reopening = true;
+        art::after_catalog_refresh(u, t_back, changed);
+        t_reopening = false;
+      });
+  t_refresh_job = widgets::completions::last_id();
+}
+
+}  // namespace
+
+PageState& page_state() {
+  thread_local PageState state;
+  return state;
+}
+
+void show(const app::AppPtr& app, Ui& ui) {
+  const bool reopened = t_reopening;
+  app->set_page_fn(&show);
+  t_back = app->state().borrow()->page_action;
+  app->set_content(ui, build(ui));
+  shell::nav_rail::set_active(app, ui, "store");
+  if (!reopened) refresh_catalogue(ui, app);
+  if (app->net()) prefetch_catalog(app->net()->store);
+}
+
+void select_tab(Ui& ui, std::uint8_t tab) {
+  PageState& state = page_state();
+  state.tab = tab;
+  state.open_bundle.reset();
+  const app::AppPtr app = app::app();
+  app->state().borrow_mut()->reset_scroll_once = true;
+  show(app, ui);
+}
+
+void open_bundle(Ui& ui, const std::string& bundle_id) {
+  page_state().open_bundle = bundle_id;
+  show(app::app(), ui);
+}
+
+}  // namespace dori_launcher::screens::store::view

@@ -1,0 +1,46 @@
+#include "parts.hpp"
+
+#include <limits>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store::view {
+
+std::shared_ptr<dori_net::social::store::StoreState> store_state() {
+  const app::AppPtr app = app::app();
+  return app->net() ? app->net()->store : nullptr;
+}
+
+std::int32_t service_price(const std::string& item_id, std::uint32_t own) {
+  const auto fallback = static_cast<std::int32_t>(own);
+  const auto state = store_state();
+  return state ? dori_net::social::store::value_of(*state, item_id, fallback) : fallback;
+}
+
+std::optional<std::int64_t> whole_value(const dori_core::Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::int64_t whole_number(const dori_core::Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it == object.end() ? 0 : whole_value(*it).value_or(0);
+}
+
+dori_ui::node::NodeId button_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text) {
+  const dori_ui::node::NodeId button = ui.label(dori_ui::node::kButton, "Button", std::move(classes), text);
+  ui.set_min_width(button, dori_ui::layout::kUsePref);
+  return button;
+}
+
+}  // namespace dori_launcher::screens::store::view

@@ -1,0 +1,80 @@
+// The Store in the launcher's real window on an X server (run under Xvfb),
+// driven with xdotool: the rail's Store item opens the page; in a narrow
+// window the wheel over the tab strip moves the tabs and not the page.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "live/live_shell.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace view = screens::store::view;
+
+// The Store page's tab strip and its content pane; none off the Store.
+struct StoreParts {
+  NodeId strip;
+  NodeId content;
+};
+std::optional<StoreParts> store_parts(Ui& u) {
+  const std::vector<NodeId> pages = u.children(content_host());
+  if (pages.empty() || !u.has_class(pages.back(), "store-page")) return std::nullopt;
+  const std::vector<NodeId> parts = u.children(pages.back());
+  return StoreParts{u.children(parts.at(0)).at(1), parts.at(1)};
+}
+
+double h_value(Ui& u, NodeId pane) { return u.node(pane)->kind.get<dori_ui::node::ScrollPaneData>()->h_value; }
+double v_value(Ui& u, NodeId pane) { return u.node(pane)->kind.get<dori_ui::node::ScrollPaneData>()->v_value; }
+
+TEST(LiveStore, TheRailOpensTheStoreAndTheWheelMovesOnlyTheTabs) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  LiveShell shell(probe.address());
+  shell.world().server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
+  shell.world().server.route("GET", "/v1/discord/status", dori::testsupport::Reply::json(R"({"linked":false})"));
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    ASSERT_TRUE(on_ui(wake, [](Ui&) {
+      sign_in_steve();
+      view::page_state() = view::PageState{};
+    }));
+    click_at_rest(wake, window, [](Ui&) {
+      for (const auto& item : app::app()->shell_handles().rail->items()) {
+        if (item.page == "store") return item.button;
+      }
+      return NodeId{};
+    });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return store_parts(u).has_value(); })) << "the Store never showed";
+
+    xdotool({"windowsize", window, "820", "700"});
+    StoreParts parts{};
+    dori_ui::ui::Bounds tab{};
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+      const auto found = store_parts(u);
+      if (!found) return false;
+      parts = *found;
+      const dori_ui::node::Node* n = u.node(parts.strip);
+      const auto* data = n->kind.get<dori_ui::node::ScrollPaneData>();
+      tab = u.bounds_in_scene(u.lookup_all(parts.strip, ".store-tab").at(1));
+      return data && data->content_width > data->viewport_width + 2;
+    })) << "the tabs never overflowed the narrow header";
+    const long x = std::lround(tab.x + 4);
+    const long y = std::lround(tab.y + tab.height / 2);
+    xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+    // Button 5 is a wheel step down.
+    xdotool({"click", "--repeat", "3", "5"});
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return h_value(u, parts.strip) > 0; })) << "the tabs did not move";
+    EXPECT_TRUE(on_ui(wake, [&](Ui& u) { EXPECT_EQ(v_value(u, parts.content), 0) << "the page scrolled"; }));
+  });
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing

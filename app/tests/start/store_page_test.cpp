@@ -1,0 +1,762 @@
+// The Store page in the main window's shell, headless at 1240 x 790: a
+// signed-in player, the launcher's own service on the loopback fixture
+// server (wallet, catalogue, purchase, Discord status and code), and
+// cosmetics made here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/canvas/gfx/image.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/settings/json_file.hpp"
+#include "dori/launcher/screens/store/grid.hpp"
+#include "dori/launcher/screens/store/view/banner.hpp"
+#include "dori/launcher/screens/store/view/daily_picks.hpp"
+#include "dori/launcher/screens/store/view/featured_rows.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/api.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/clipboard.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace view = screens::store::view;
+namespace social_store = dori_net::social::store;
+using dori::testsupport::RecordedRequest;
+using dori::testsupport::Reply;
+using dori_core::Json;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+constexpr const char* kWallet = R"({"balance":120,"owned":[]})";
+
+struct StoreWorld {
+  BuiltShell shell{true};
+
+  StoreWorld() {
+    // The page state and the linked flag last the whole run.
+    view::page_state() = view::PageState{};
+    view::discord_linked() = false;
+    shell.app->net()->core->token->set("session-1");
+    server().route("GET", "/v1/store/wallet", Reply::json(kWallet));
+    server().route("GET", "/v1/store/catalog", Reply::json(R"({"items":[]})"));
+    server().route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
+    shell.sign_in();
+  }
+  ~StoreWorld() {
+    // A prefetch of this test never runs into the next one's.
+    EXPECT_TRUE(StartWorld::wait_for([] { return !view::catalog_prefetch_running(); }));
+  }
+
+  Ui& ui() { return shell.ui(); }
+  dori::testsupport::FixtureServer& server() { return shell.world.server; }
+  social_store::StoreState& store() { return *shell.app->net()->store; }
+
+  NodeId open(std::string_view name = "store") {
+    shell.app->navigate(ui(), name);
+    EXPECT_TRUE(shell.settle_motion());
+    ui().layout();
+    return page();
+  }
+  void settle() {
+    EXPECT_TRUE(shell.settle_motion());
+    ui().layout();
+  }
+  NodeId page() { return shell.shown_page(); }
+  NodeId header() { return ui().children(page()).at(0); }
+  std::vector<std::string> texts_of(const std::string& selector) {
+    std::vector<std::string> out;
+    for (const NodeId n : ui().lookup_all(page(), selector)) out.push_back(ui().text(n));
+    return out;
+  }
+  // The icon buttons of the header by tooltip.
+  std::vector<std::string> tooltips() {
+    std::vector<std::string> out;
+    for (const NodeId n : ui().lookup_all(header(), ".icon-only")) {
+      const auto& tip = ui().node(n)->tooltip;
+      out.push_back(tip && tip->text ? *tip->text : "");
+    }
+    return out;
+  }
+  NodeId heart() {
+    for (const NodeId n : ui().lookup_all(header(), ".icon-only")) {
+      const auto& tip = ui().node(n)->tooltip;
+      if (tip && tip->text && *tip->text == "Wishlist") return n;
+    }
+    return NodeId{};
+  }
+  void wish(std::vector<std::string> ids) {
+    auto list = dori_net::social::wishlist::load(store());
+    list->items = std::move(ids);
+  }
+  void click(NodeId node) {
+    ui().layout();
+    const auto b = ui().bounds_in_scene(node);
+    dori_ui::event::handle_pointer_moved(ui(), shell.handles.window, std::pair{b.x + b.width / 2, b.y + b.height / 2});
+    dori_ui::event::handle_pointer_button(ui(), shell.handles.window, dori_ui::event::MouseButton::Primary, true, {});
+    dori_ui::event::handle_pointer_button(ui(), shell.handles.window, dori_ui::event::MouseButton::Primary, false, {});
+  }
+  std::optional<NodeId> find(const std::string& text) { return shell.find_text(page(), text); }
+};
+
+// The stroke colour of the first icon under the node.
+std::optional<dori_ui::color::Color> icon_colour(Ui& ui, NodeId node) {
+  for (const NodeId path : ui.lookup_all(node, "SVGPath")) {
+    const auto& stroke = ui.node(path)->style.get().stroke;
+    if (stroke && *stroke) return std::get<dori_ui::color::Color>(**stroke);
+  }
+  return std::nullopt;
+}
+
+// The part of the picture at x, y of that size (clamped to the picture).
+dori_canvas::gfx::Image crop(const dori_canvas::gfx::Image& from, int x, int y, int width, int height) {
+  x = std::clamp(x, 0, from.width());
+  y = std::clamp(y, 0, from.height());
+  width = std::min(width, from.width() - x);
+  height = std::min(height, from.height() - y);
+  dori_canvas::gfx::Image out = dori_canvas::gfx::Image::create(width, height);
+  for (int row = 0; row < height; ++row) {
+    const auto* source = reinterpret_cast<const std::uint8_t*>(from.pixels()) + (y + row) * from.stride();
+    auto* target = reinterpret_cast<std::uint8_t*>(out.pixels()) + row * out.stride();
+    std::copy_n(reinterpret_cast<const std::uint32_t*>(source) + x, width, reinterpret_cast<std::uint32_t*>(target));
+  }
+  out.mark_dirty();
+  return out;
+}
+
+std::string inline_style(Ui& ui, NodeId node) {
+  const auto* n = ui.node(node);
+  return n && n->inline_style ? *n->inline_style : "";
+}
+
+TEST(StorePage, HeaderTabsButtonsAndTheTreeAt1240x790) {
+  StoreWorld w;
+  w.open();
+  EXPECT_EQ(w.texts_of(".store-tab"),
+            (std::vector<std::string>{"Featured", "Wings", "Cloaks", "Auras", "Emotes", "Kill FX", "Headwear",
+                                      "Bodywear", "Pets", "Shields", "Bundles"}));
+  EXPECT_EQ(w.texts_of(".store-tab-active"), (std::vector<std::string>{"Featured"}));
+  EXPECT_EQ(w.tooltips(), (std::vector<std::string>{"Wishlist", "My Locker"})) << "no crown without staff";
+  EXPECT_EQ(w.ui().text(w.heart()), "") << "an empty wishlist shows only the heart";
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "store");
+  expect_description(w.ui().window_info(w.shell.handles.window), "store_page_1240x790");
+}
+
+TEST(StorePage, TheHeaderPictureAtScaleOne) {
+  StoreWorld w;
+  w.open();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  const auto b = w.ui().bounds_in_scene(w.header());
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      crop(picture, static_cast<int>(b.x) - 8, static_cast<int>(b.y) - 8, static_cast<int>(b.width) + 16,
+           static_cast<int>(b.height) + 16),
+      "store_header_x1"));
+}
+
+TEST(StorePage, StaffGetTheCrownAndTheHeartFollowsTheWishlistTab) {
+  StoreWorld w;
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":5,"owned":["aura_a"],"owner":true})"));
+  w.open();
+  EXPECT_EQ(w.tooltips(), (std::vector<std::string>{"Owner panel", "Wishlist", "My Locker"}))
+      << "the staff flag that appears rebuilds the page";
+  w.wish({"wings_b", "aura_a", "emote_c", "emote_d"});
+  w.open();
+  EXPECT_EQ(w.ui().text(w.heart()), "3") << "the owned aura is not counted";
+  const auto grey = dori_ui::color::Color::parse("#E4E4E8");
+  const auto red = dori_ui::color::Color::parse("#FF6B7A");
+  EXPECT_EQ(icon_colour(w.ui(), w.heart()), grey);
+  EXPECT_EQ(inline_style(w.ui(), w.heart()), "");
+
+  w.click(w.heart());
+  w.settle();
+  EXPECT_EQ(view::page_state().tab, view::kWishlist);
+  EXPECT_EQ(icon_colour(w.ui(), w.heart()), red);
+  EXPECT_EQ(inline_style(w.ui(), w.heart()), "-fx-border-color: rgba(255,107,122,0.6);");
+  EXPECT_TRUE(w.texts_of(".store-tab-active").empty()) << "no tab button for the wishlist";
+  EXPECT_TRUE(w.find("Join the Dori Discord \u00b7 free Dori Neon cloak")) << "the banner above the tab";
+
+  w.click(w.heart());
+  w.settle();
+  EXPECT_EQ(view::page_state().tab, view::kFeatured) << "the heart twice gives Featured";
+  EXPECT_EQ(icon_colour(w.ui(), w.heart()), grey);
+  EXPECT_FALSE(w.find("Join the Dori Discord \u00b7 free Dori Neon cloak")) << "Featured places its own banner";
+}
+
+// The file is read by the wallet refresh's thread on its first use; the
+// count shows with the build that follows.
+TEST(StorePage, TheWishlistFileIsReadOffTheUiThread) {
+  StoreWorld w;
+  dori::testsupport::write_file(dori_core::settings::account_config_path(w.shell.data_dir(), "wishlist.json"),
+                                R"(["wings_b","emote_c"])");
+  EXPECT_TRUE(view::unowned_wishlist().empty()) << "not read on this thread";
+  w.open();
+  EXPECT_TRUE(dori_net::social::wishlist::is_loaded(w.store()));
+  EXPECT_EQ(w.ui().text(w.heart()), "2");
+}
+
+TEST(StorePage, TabsAndBundlesSetThePageState) {
+  StoreWorld w;
+  w.server().route("GET", "/v1/store/catalog",
+                   Reply::json(R"({"items":[],"bundles":[{"id":"b1","name":"One","items":["wings_a"],"price":5}]})"));
+  w.open();
+  view::open_bundle(w.ui(), "b1");
+  w.settle();
+  EXPECT_EQ(view::page_state().open_bundle, "b1");
+  view::select_tab(w.ui(), 3);
+  w.settle();
+  EXPECT_EQ(view::page_state().tab, 3);
+  EXPECT_EQ(view::page_state().open_bundle, std::nullopt) << "a tab closes the bundle";
+  EXPECT_FALSE(w.shell.app->state().borrow()->reset_scroll_once) << "the content swap took the flag";
+  EXPECT_EQ(w.texts_of(".store-tab-active"), (std::vector<std::string>{"Auras"}));
+  view::open_bundle(w.ui(), "b1");
+  w.settle();
+  EXPECT_EQ(view::page_state().tab, 3) << "a bundle keeps the tab";
+  view::open_bundle(w.ui(), "unknown");
+  w.settle();
+  EXPECT_EQ(view::page_state().open_bundle, "unknown") << "an unknown bundle stays stored";
+  EXPECT_TRUE(w.find("Join the Dori Discord \u00b7 free Dori Neon cloak")) << "the tab shows instead";
+
+  w.open("locker");
+  w.open("store");
+  EXPECT_EQ(view::page_state().tab, 3) << "the Store comes back on its tab";
+  w.open("store-featured");
+  EXPECT_EQ(view::page_state().tab, view::kFeatured);
+  EXPECT_EQ(view::page_state().open_bundle, std::nullopt);
+}
+
+// The tab buttons scroll the strip sideways when the header is narrow; the
+// wheel over the strip never scrolls the page, and fitting tabs stay put.
+TEST(StorePage, TheWheelOverTheTabStripMovesOnlyTheTabs) {
+  StoreWorld w;
+  w.open();
+  // The strip: the header's second child.
+  const NodeId strip = w.ui().children(w.header()).at(1);
+  const auto h_value = [&] { return w.ui().node(strip)->kind.get<dori_ui::node::ScrollPaneData>()->h_value; };
+  const auto wheel = [&](double dy) {
+    w.ui().layout();
+    const auto b = w.ui().bounds_in_scene(w.ui().lookup_all(w.page(), ".store-tab").at(1));
+    dori_ui::event::handle_pointer_moved(w.ui(), w.shell.handles.window, std::pair{b.x + 4, b.y + b.height / 2});
+    dori_ui::event::handle_scroll(w.ui(), w.shell.handles.window, {}, false, 0, dy);
+    w.ui().layout();
+  };
+  wheel(-40);
+  EXPECT_EQ(h_value(), 0) << "all tabs fit at 1240 px";
+
+  w.ui().set_window_size(w.shell.handles.window, 900, 700);
+  w.ui().layout();
+  wheel(-40);
+  EXPECT_GT(h_value(), 0) << "a wheel-down moves the tabs";
+  const double moved = h_value();
+  wheel(40);
+  EXPECT_LT(h_value(), moved);
+  const NodeId content = w.ui().children(w.page()).at(1);
+  EXPECT_EQ(w.ui().node(content)->kind.get<dori_ui::node::ScrollPaneData>()->v_value, 0) << "the page stays";
+}
+
+TEST(StoreRecords, BundlesOfTheCatalogueReply) {
+  const Json reply = Json::parse(R"({"bundles":[
+      {"id":"b1","name":"One","description":"d","items":["a",5,"b"],"price":900},
+      {"id":"b2","price":900.5}, {"id":"b3","price":-1}, {"id":"b4","price":"900"},
+      {"id":"b5","price":18446744073709551615}, 7]})");
+  const auto bundles = view::bundles_in(reply);
+  ASSERT_TRUE(bundles);
+  ASSERT_EQ(bundles->size(), 6u);
+  EXPECT_EQ(bundles->at(0), (view::StoreBundle{"b1", "One", "d", {"a", "b"}, 900}));
+  const std::int64_t prices[] = {900, 0, -1, 0, 0, 0};
+  for (std::size_t i = 0; i < bundles->size(); ++i) EXPECT_EQ(bundles->at(i).price, prices[i]) << i;
+  EXPECT_EQ(bundles->at(5), view::StoreBundle{}) << "an element that is no object keeps its place";
+  EXPECT_EQ(view::bundles_in(Json::parse(R"({"bundles":[]})")), std::vector<view::StoreBundle>{});
+  EXPECT_EQ(view::bundles_in(Json::parse(R"({"bundles":{}})")), std::nullopt);
+  EXPECT_EQ(view::bundles_in(Json::parse("[]")), std::nullopt);
+}
+
+// Wings "a" and "b" of "duo", "c" alone in "solo", priced 1200 each.
+Json wings_catalogue() {
+  return Json::parse(R"({"items":[
+      {"id":"wings_a","type":"wings","name":"A","collection":"duo","price":1200,"inStore":true},
+      {"id":"wings_b","type":"wings","name":"B","collection":"duo","price":1200,"inStore":true},
+      {"id":"wings_c","type":"wings","name":"C","collection":"solo","price":1200,"inStore":true}],
+    "collections":[{"id":"duo","name":"Duo","description":"Two of a kind"},{"id":"solo","name":"Solo"}]})");
+}
+
+TEST(StoreRecords, DerivedBundlesPricesAndTheWishlist) {
+  StoreWorld w;
+  const dori_core::Env& env = w.shell.app->env();
+  dori_core::data::catalog::install(env, wings_catalogue());
+  EXPECT_EQ(view::store_bundles(),
+            (std::vector<view::StoreBundle>{{"duo", "Duo", "Two of a kind", {"wings_a", "wings_b"}, -1}}))
+      << "a one-wing collection gives none";
+  EXPECT_EQ(view::price_of("wings_a"), 1200);
+  EXPECT_EQ(view::price_of("nothing"), 0);
+  w.server().route("GET", "/v1/store/catalog",
+                   Reply::json(R"({"items":[{"id":"wings_a","price":700}],"bundles":[]})"));
+  ASSERT_TRUE(social_store::fetch_catalog(w.store()));
+  EXPECT_EQ(view::price_of("wings_a"), 700) << "the service's price wins";
+  EXPECT_EQ(view::price_of("wings_b"), 1200);
+  EXPECT_TRUE(view::store_bundles().empty()) << "\"bundles\": [] gives none, not the derived list";
+
+  ASSERT_TRUE(social_store::apply_wallet(w.store(), Json::parse(R"({"balance":1,"owned":["aura_a"]})")));
+  w.wish({"wings_b", "aura_a", "emote_c"});
+  EXPECT_EQ(view::unowned_wishlist(), (std::vector<std::string>{"emote_c", "wings_b"}));
+}
+
+TEST(StoreRecords, PriceWithSaving) {
+  StoreWorld w;
+  const struct {
+    std::int64_t price, full;
+    std::vector<std::string> texts;
+  } cases[] = {{750, 1000, {"750", "1,000", "save 25%"}}, {1000, 1000, {"1,000"}}, {1, 3, {"1", "3", "save 67%"}},
+               {1200, 900, {"1,200"}}};
+  for (const auto& c : cases) {
+    const NodeId row = w.ui().hbox({}, 0);
+    view::price_with_saving(w.ui(), row, c.price, c.full, 22);
+    EXPECT_EQ(w.shell.texts_under(row), c.texts) << c.price << " of " << c.full;
+    const auto badges = w.ui().lookup_all(row, ".badge-green");
+    EXPECT_EQ(badges.size(), c.texts.size() == 3 ? 1u : 0u);
+    w.ui().destroy(row);
+  }
+}
+
+TEST(StoreRecords, TheSectionFrame) {
+  StoreWorld w;
+  int ran = 0;
+  const NodeId plain = view::section(w.ui(), "Auras", std::nullopt, std::nullopt, w.ui().region());
+  EXPECT_EQ(w.ui().children(w.ui().children(plain).at(0)).size(), 1u) << "only the title";
+  const NodeId linked = view::section(w.ui(), "Auras", std::string("Sub"),
+                                      view::SectionLink{"All auras", [&](Ui&) { ++ran; }}, w.ui().region());
+  const std::vector<NodeId> head = w.ui().children(w.ui().children(linked).at(0));
+  ASSERT_EQ(head.size(), 4u);
+  EXPECT_TRUE(w.ui().has_class(head[0], "t-title-sm"));
+  EXPECT_TRUE(w.ui().has_class(head[1], "t-muted"));
+  EXPECT_TRUE(w.ui().has_class(head[3], "t-link"));
+  EXPECT_EQ(w.ui().text(head[3]), "All auras");
+}
+
+TEST(StoreColumns, TheCardGridRule) {
+  using view::ColumnFit;
+  EXPECT_EQ(view::column_fit(1000, 16, 340), (ColumnFit{2, 491.5}));
+  EXPECT_EQ(view::column_fit(200, 16, 340), (ColumnFit{1, 199.5}));
+  EXPECT_EQ(view::column_fit(0, 16, 340), std::nullopt);
+}
+
+TEST(StoreWallet, OnlyAChangedOwnedSetOrNewStaffRebuild) {
+  const NodeId page{};
+  const view::WalletSnapshot had{false, {"a", "b"}, page};
+  EXPECT_FALSE(view::wallet_changed(had, {false, {"b", "a"}}));
+  EXPECT_TRUE(view::wallet_changed(had, {false, {"a"}}));
+  EXPECT_TRUE(view::wallet_changed(had, {false, {"a", "c"}}));
+  EXPECT_TRUE(view::wallet_changed(had, {true, {"a", "b"}})) << "staff appeared";
+  EXPECT_FALSE(view::wallet_changed({true, {"a"}, page}, {false, {"a"}})) << "staff gone alone is no rebuild";
+}
+
+TEST(StoreWallet, TheSameWalletLeavesThePageAndALeftPageIsNotRebuilt) {
+  StoreWorld w;
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1,"owned":["aura_a"]})"));
+  w.open();
+  const NodeId first = w.page();
+  const std::size_t gets = w.server().count("GET", "/v1/store/wallet");
+  w.open();
+  const NodeId second = w.page();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(w.server().count("GET", "/v1/store/wallet"), gets + 1);
+  w.shell.world.pulses(5);
+  w.settle();
+  EXPECT_EQ(w.page(), second) << "the same owned set builds nothing";
+
+  // The wallet changes while the player moves on: the Store stays behind.
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1,"owned":["aura_a","aura_b"]})"));
+  w.shell.app->navigate(w.ui(), "store");
+  w.shell.app->navigate(w.ui(), "locker");
+  w.settle();
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "locker");
+}
+
+// Replies held until the test lets them go, counting the requests that
+// came and the most that waited at once.
+struct HeldReplies {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  int waiting = 0, most = 0, total = 0;
+  std::string body = R"({"items":[]})";
+
+  Reply answer() {
+    std::unique_lock lock(mutex);
+    ++total;
+    most = std::max(most, ++waiting);
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+    --waiting;
+    return Reply::json(body);
+  }
+  int count() {
+    std::lock_guard lock(mutex);
+    return total;
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+TEST(StoreEntry, QuickTabSwitchesRunOneRefreshAndOnePrefetchAtATime) {
+  StoreWorld w;
+  auto cosmetics = std::make_shared<HeldReplies>();
+  auto store = std::make_shared<HeldReplies>();
+  w.server().route("GET", "/v1/cosmetics/catalog", [cosmetics](const RecordedRequest&) { return cosmetics->answer(); });
+  w.server().route("GET", "/v1/store/catalog", [store](const RecordedRequest&) { return store->answer(); });
+  // Let go before the server stops, whatever an assertion ended.
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) {
+    cosmetics->release();
+    store->release();
+  });
+  w.shell.app->navigate(w.ui(), "store");
+  ASSERT_TRUE(StartWorld::wait_for([&] { return cosmetics->count() == 1 && store->count() == 1; }));
+  for (int i = 0; i < 20; ++i) {
+    view::select_tab(w.ui(), static_cast<std::uint8_t>(i % 11));
+    w.shell.world.pulse();
+  }
+  // Every wallet refresh of those builds has landed; none fetched.
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.server().count("GET", "/v1/store/wallet") >= 21; }));
+  EXPECT_EQ(cosmetics->count(), 1) << "a switch while the refresh runs starts none";
+  EXPECT_EQ(store->count(), 1) << "nor a second catalogue fetch";
+  cosmetics->release();
+  store->release();
+  w.settle();
+  EXPECT_TRUE(StartWorld::wait_for([] { return !view::catalog_prefetch_running(); }));
+  EXPECT_EQ(cosmetics->most, 1);
+  EXPECT_EQ(store->most, 1);
+  view::select_tab(w.ui(), 2);
+  w.settle();
+  EXPECT_EQ(cosmetics->count(), 2) << "the next visit after it ended refreshes again";
+}
+
+TEST(StoreEntry, AChangedCatalogueRebuildsOnceOnTheStoreOnly) {
+  StoreWorld w;
+  auto version = std::make_shared<std::atomic<int>>(0);
+  w.server().route("GET", "/v1/cosmetics/catalog", [version](const RecordedRequest&) {
+    return Reply::json(R"({"items":[],"version":)" + std::to_string(++*version) + "}");
+  });
+  w.open();
+  const int asked = version->load();
+  EXPECT_GE(asked, 1);
+  w.shell.world.pulses(10);
+  w.settle();
+  EXPECT_EQ(version->load(), asked) << "the rebuild it caused starts no refresh of its own";
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "store");
+
+  w.shell.app->navigate(w.ui(), "store");
+  w.shell.app->navigate(w.ui(), "locker");
+  w.settle();
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "locker") << "a change after leaving rebuilds nothing";
+}
+
+// The Discord banner on the Wings tab, with the status reply given.
+struct BannerWorld : StoreWorld {
+  dori::testsupport::TempDir bin;
+  dori::testsupport::ScopedEnv path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
+
+  BannerWorld() {
+    dori::testsupport::write_script(bin.path(), "xdg-open",
+                                    "printf '%s\\n' \"$1\" >> '" + (bin.path() / "opened").string() + "'");
+  }
+  NodeId banner() { return w_banner(); }
+  NodeId w_banner() { return ui().lookup_all(page(), ".store-discord").at(0); }
+  std::string subtitle() {
+    return ui().text(ui().lookup_all(banner(), ".t-muted").at(0));
+  }
+  NodeId copy() { return ui().lookup_all(banner(), ".glass-button").at(0); }
+  NodeId join() { return *find("Join the Discord"); }
+  void open_wings() {
+    view::page_state().tab = 1;
+    open();
+  }
+  std::vector<std::string> opened() {
+    const auto file = bin.path() / "opened";
+    return std::filesystem::exists(file) ? dori::testsupport::recorded_args(file) : std::vector<std::string>{};
+  }
+};
+
+TEST(StoreBanner, SignedOutTheCopyButtonStaysOff) {
+  BannerWorld w;
+  w.server().route("GET", "/v1/discord/status", Reply::json(R"({"error":"Sign in"})", 401));
+  w.open_wings();
+  EXPECT_EQ(w.subtitle(), "Sign in to link your Discord.");
+  EXPECT_TRUE(w.ui().node(w.copy())->disabled);
+  EXPECT_FALSE(view::discord_linked());
+}
+
+TEST(StoreBanner, ALinkedPlayerNoLongerSeesIt) {
+  BannerWorld w;
+  w.server().route("GET", "/v1/discord/status", Reply::json(R"({"linked":true,"discordName":"Ann"})"));
+  w.open_wings();
+  EXPECT_FALSE(w.ui().node(w.banner())->visible);
+  EXPECT_EQ(w.subtitle(), "Linked as Ann - the cloak is in your Locker.");
+  EXPECT_EQ(w.ui().text(w.copy()), "Linked");
+  EXPECT_TRUE(w.ui().node(w.copy())->disabled);
+  EXPECT_TRUE(view::discord_linked());
+  w.open();
+  EXPECT_FALSE(w.ui().node(w.banner())->visible) << "later builds hide it at once";
+}
+
+TEST(StoreBanner, TheLinkCodeAndTheInvitation) {
+  BannerWorld w;
+  w.server().route("GET", "/v1/discord/status", Reply::json(R"({"linked":false,"inviteUrl":"   "})"));
+  w.server().route("POST", "/v1/discord/code",
+                   Reply::json(R"({"code":"ABC","expiresInSeconds":600,"inviteUrl":"https://x"})"));
+  w.open_wings();
+  EXPECT_FALSE(w.ui().node(w.copy())->disabled) << "not linked: the code can be asked for";
+  w.click(w.join());
+  EXPECT_TRUE(w.opened().empty()) << "blanks keep the built-in link, which is empty";
+
+  w.click(w.copy());
+  w.settle();
+  EXPECT_EQ(w.subtitle(), "Copied! Paste it in the Discord link channel (valid 10 min).");
+  EXPECT_EQ(dori_ui::clipboard::get_text(w.ui().clipboard()), "ABC");
+  EXPECT_EQ(w.server().count("POST", "/v1/discord/code"), 1u);
+  w.click(w.join());
+  EXPECT_TRUE(StartWorld::wait_for([&] { return w.opened().size() == 1; }));
+  EXPECT_EQ(w.opened(), (std::vector<std::string>{"https://x"})) << "the code reply brought the invitation";
+
+  EXPECT_FALSE(view::joinable("http://x")) << "8 bytes";
+  EXPECT_TRUE(view::joinable("https://x"));
+  EXPECT_FALSE(view::joinable("ftp://example.net"));
+}
+
+// A clipboard that never takes the text.
+class RefusingBoard final : public dori_ui::clipboard::SystemClipboard {
+ public:
+  void set_text(std::string_view) override {}
+  std::optional<std::string> get_text() override { return std::string("other"); }
+};
+
+TEST(StoreBanner, ARefusingClipboardShowsTheCode) {
+  BannerWorld w;
+  const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+  auto board = std::make_shared<RefusingBoard>();
+  w.ui().clipboard().set_system_source([board] { return board; });
+  w.server().route("POST", "/v1/discord/code", Reply::json(R"({"code":"ABC","expiresInSeconds":600})"));
+  w.open_wings();
+  w.click(w.copy());
+  w.settle();
+  EXPECT_EQ(w.subtitle(), "Your code: ABC - type it in the Discord link channel (valid 10 min).");
+  w.server().route("POST", "/v1/discord/code", Reply::json(R"({"error":""})", 500));
+  w.click(w.copy());
+  w.settle();
+  EXPECT_FALSE(w.subtitle().empty());
+  EXPECT_FALSE(w.ui().node(w.copy())->disabled) << "it can be pressed again";
+}
+
+TEST(StorePurchase, ABundleIsBoughtFromTheLoopbackServiceOnly) {
+  StoreWorld w;
+  const auto url = dori_net::social::api::service_url(w.shell.data_dir(), "/v1/store/buy");
+  ASSERT_TRUE(url);
+  ASSERT_TRUE(url->starts_with("http://127.0.0.1:")) << *url << ": purchases go to the loopback fixture only";
+  w.server().route("POST", "/v1/store/buy", Reply::json(R"({"balance":3,"owned":["wings_a","wings_b"]})"));
+  const view::Purchase bought = view::buy_bundle(w.store(), "bundle:b1");
+  EXPECT_EQ(bought.index(), 0u);
+  std::vector<RecordedRequest> sent;
+  for (auto& r : w.server().requests()) {
+    if (r.path == "/v1/store/buy") sent.push_back(r);
+  }
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Json::parse(sent[0].body), Json::parse(R"({"itemId":"bundle:b1"})"));
+  EXPECT_EQ(social_store::owned_ids(w.store()), (std::vector<std::string>{"wings_a", "wings_b"}));
+
+  w.server().route("POST", "/v1/store/buy", Reply::json(R"({"error":"Not enough coins"})", 402));
+  const view::Purchase refused = view::buy_bundle(w.store(), "bundle:b1");
+  ASSERT_EQ(refused.index(), 1u);
+  EXPECT_EQ(std::get<1>(refused), "Not enough coins");
+  EXPECT_EQ(social_store::balance(w.store()), 3) << "a refusal changes no wallet";
+}
+
+
+// The day's items of the service in order, ids no kind knows left out, and
+// the time left to the service's end.
+TEST(StoreDailyPicksSection, TheServicesItemsWithTheirCountdown) {
+  StoreWorld w;
+  const std::int64_t now = 1'797'555'600'000;
+  dori::testsupport::FakeClock clock;
+  clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(now)));
+  clock.drive_from_this_thread();
+  dori_core::data::catalog::install(w.shell.app->env(), wings_catalogue());
+  const std::int64_t ends = now + (5 * 60 + 7) * 60'000;
+  w.server().route("GET", "/v1/store/catalog",
+                   Reply::json(R"({"daily":{"items":["wings_b",5,"aura_zz","wings_a"],"endsAt":)" +
+                               std::to_string(ends) + "}}"));
+  ASSERT_TRUE(social_store::fetch_catalog(w.store()));
+  const NodeId section = view::daily_picks(w.ui(), now);
+  EXPECT_EQ(w.shell.texts_under(section),
+            (std::vector<std::string>{"Daily picks", "refreshes in 05h 07m", "B", "1,200", "A", "1,200"}));
+  w.ui().destroy(section);
+
+  // No items of its own: the launcher's pick, to the service's end; the
+  // section's 30 s timer goes with it.
+  w.server().route("GET", "/v1/store/catalog",
+                   Reply::json(R"({"daily":{"items":[],"endsAt":)" + std::to_string(ends) + "}}"));
+  ASSERT_TRUE(social_store::fetch_catalog(w.store()));
+  w.open();
+  const NodeId scroll = w.ui().children(w.page()).at(1);
+  const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  const std::size_t timers = animation_records(w.ui());
+  const NodeId own = view::daily_picks(w.ui(), now);
+  w.ui().insert_child(box, Ui::kEnd, own);
+  w.shell.world.pulses(2);
+  const std::vector<NodeId> tiles = w.ui().children(w.ui().children(own).at(1));
+  EXPECT_GE(tiles.size(), 3u);
+  EXPECT_LE(tiles.size(), 4u);
+  EXPECT_TRUE(w.shell.find_text(own, "refreshes in 05h 07m"));
+  EXPECT_GT(animation_records(w.ui()), timers);
+  w.ui().destroy(own);
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return animation_records(w.ui()) <= timers; }))
+      << "the timer is freed with its strip";
+}
+
+// The chip is made on the first entry, fades in and out over 160 ms, and
+// never takes the pointer.
+TEST(StoreTileActions, TheTryOnChipFadesWithThePointer) {
+  StoreWorld w;
+  dori_core::data::catalog::install(w.shell.app->env(), wings_catalogue());
+  w.open();
+  const NodeId scroll = w.ui().children(w.page()).at(1);
+  const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  const NodeId tile = *view::tile_for_id(w.ui(), "wings_a");
+  const NodeId other = *view::tile_for_id(w.ui(), "wings_b");
+  w.ui().insert_child(box, Ui::kEnd, w.ui().hbox({tile, other}, 16));
+  w.settle();
+  const auto hover = [&](NodeId node) {
+    const auto b = w.ui().bounds_in_scene(node);
+    dori_ui::event::handle_pointer_moved(w.ui(), w.shell.handles.window, std::pair{b.x + b.width / 2, b.y + b.height / 2});
+  };
+  hover(box);
+  EXPECT_FALSE(w.shell.find_text(other, "Try on")) << "the first entry makes it";
+  hover(tile);
+  const std::optional<NodeId> chip = w.shell.find_text(tile, "Try on");
+  ASSERT_TRUE(chip);
+  EXPECT_TRUE(w.ui().node(*chip)->mouse_transparent);
+  EXPECT_EQ(w.ui().node(*chip)->opacity, 0);
+  w.shell.world.pulses(4);
+  EXPECT_GT(w.ui().node(*chip)->opacity, 0);
+  EXPECT_LT(w.ui().node(*chip)->opacity, 1) << "64 ms into 160";
+  w.shell.world.pulses(8);
+  EXPECT_EQ(w.ui().node(*chip)->opacity, 1);
+  hover(*chip);
+  w.shell.world.pulses(2);
+  EXPECT_EQ(w.ui().node(*chip)->opacity, 1) << "the chip is part of the tile";
+  hover(box);
+  w.shell.world.pulses(12);
+  EXPECT_EQ(w.ui().node(*chip)->opacity, 0);
+  EXPECT_EQ(w.shell.texts_under(tile), (std::vector<std::string>{"A", "Try on", "1,200"})) << "it stays for the next entry";
+}
+
+// {"coinPacks": [...], "currency": ...} of packs of 1000 coins at 4.99 with
+// these bonuses.
+Json packs_of(std::vector<int> bonuses, std::optional<std::string> currency = std::nullopt) {
+  Json catalog{{"coinPacks", Json::array()}};
+  for (const int b : bonuses) catalog["coinPacks"].push_back({{"coins", 1000}, {"bonus", b}, {"price", 4.99}});
+  if (currency) catalog["currency"] = *currency;
+  return catalog;
+}
+
+TEST(StoreCoins, PacksBonusAndCurrency) {
+  StoreWorld w;
+  const struct {
+    Json catalog;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {packs_of({0, 500, 500}), {"1,000", "4.99 \u20ac", "1,500", "4.99 \u20ac", "+500 BONUS", "1,500", "4.99 \u20ac"}},
+      {packs_of({0, 0, 0}, "USD"), {"1,000", "4.99 $", "1,000", "4.99 $", "1,000", "4.99 $"}},
+      {packs_of({0, 0, 0, 0, 900}, "GBP"), {"1,000", "4.99 GBP", "1,000", "4.99 GBP", "1,000", "4.99 GBP"}},
+      {packs_of({250}, "EURO"), {"1,250", "4.99 EURO", "+250 BONUS"}},
+      {packs_of({}), {}},
+      {Json::parse(R"({"items":[]})"), {"Sign in to buy coins."}},
+  };
+  for (const auto& c : cases) {
+    const NodeId row = w.ui().hbox({}, 0);
+    view::coin_pack_tiles(w.ui(), row, c.catalog);
+    EXPECT_EQ(w.shell.texts_under(row), c.texts) << c.catalog.dump();
+    w.ui().destroy(row);
+  }
+  const NodeId row = w.ui().hbox({}, 0);
+  view::coin_pack_tiles(w.ui(), row, std::nullopt);
+  EXPECT_EQ(w.shell.texts_under(row), (std::vector<std::string>{"Sign in to buy coins."}));
+}
+
+// The card's own fetch waits for the prefetch that runs instead of starting
+// a second one, and fills the card from it.
+TEST(StoreCoins, TheCardsFetchJoinsTheCatalogueFlight) {
+  StoreWorld w;
+  auto held = std::make_shared<HeldReplies>();
+  held->body = packs_of({0, 500, 500}).dump();
+  w.server().route("GET", "/v1/store/catalog", [held](const RecordedRequest&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  w.shell.app->navigate(w.ui(), "store");
+  ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; }));
+  const NodeId scroll = w.ui().children(w.page()).at(1);
+  const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  const NodeId row = view::coins_row(w.ui());
+  w.ui().insert_child(box, Ui::kEnd, row);
+  w.shell.world.pulses(3);
+  EXPECT_TRUE(w.shell.find_text(row, "Sign in to buy coins.")) << "nothing cached yet";
+  held->release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shell.find_text(row, "+500 BONUS").has_value(); }));
+  EXPECT_EQ(held->count(), 1) << "one fetch for the prefetch and the card";
+}
+
+TEST(StoreCoins, TheCardShowsOnlyOnAWideRowAndItsPicture) {
+  StoreWorld w;
+  w.server().route("GET", "/v1/store/catalog", Reply::json(packs_of({0, 500, 500}).dump()));
+  w.open();
+  const NodeId scroll = w.ui().children(w.page()).at(1);
+  const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  const NodeId row = view::coins_row(w.ui());
+  w.ui().insert_child(box, Ui::kEnd, row);
+  w.settle();
+  const NodeId card = w.ui().children(row).at(0);
+  EXPECT_TRUE(w.find("+500 BONUS")) << "the cached catalogue's packs";
+  for (const auto& [width, shown] : {std::pair{901.0, true}, std::pair{900.0, false}, std::pair{1000.0, true}}) {
+    w.ui().set_min_width(row, width);
+    w.ui().set_max_width(row, width);
+    w.ui().layout();
+    EXPECT_EQ(w.ui().node(card)->visible, shown) << width;
+  }
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  const auto b = w.ui().bounds_in_scene(card);
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      crop(picture, static_cast<int>(b.x) - 8, static_cast<int>(b.y) - 12, static_cast<int>(b.width) + 16,
+           static_cast<int>(b.height) + 20),
+      "store_coins_card_x1"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
