@@ -14,7 +14,7 @@ namespace {
 constexpr float kVoxelCell = 0.225f;
 
 // The board cells' piece numbers, bottom row first, four cells a row.
-const j::IntArray& line_clear_pieces() {
+const j::IntArray& line_pieces() {
   static const j::IntArray kLinePieces = j::IntArray::of({0, 0, 0, 1, 0, 2, 1, 1, 2, 2, 2, 1});
   return kLinePieces;
 }
@@ -114,7 +114,7 @@ void tick_line_clear(KillFx& fx) {
         const float f1 = r(fx);
         const ParticleRef p = spawn(fx, 19, fz * o * 0.3f, 0.15f, -fx_ * o * 0.3f, f1 * 0.25f + 0.55f, 0.045f);
         const float k = (r(fx) * 0.5f + 0.6f) * o;
-        line_fly(fx, p, k, 1.2f, 0.6f, line_clear_pieces()[4 * i + col]);
+        line_fly(fx, p, k, 1.2f, 0.6f, line_pieces()[4 * i + col]);
         p->vy = r(fx) * 1.3999999f + 2.2f;
         p->gravity = 13.0f;
         p->spin = r(fx) * 20.0f - 10.0f;
@@ -128,7 +128,7 @@ void draw_line_clear(KillFx& fx, std::int32_t choice, DrawList& list) {
   const float facing = j::atan2(fx.face_x, fx.face_z);
   for (std::int32_t k = 0; k < 12; ++k) {
     const std::int32_t row = k / 4, col = k % 4;
-    const std::int32_t piece = line_clear_pieces()[k];
+    const std::int32_t piece = line_pieces()[k];
     const float clear = line_row_clear(row);
     const float gone = col == 1 || col == 2 ? clear : clear + 0.06f;
     const float land = line_landing(piece);
