@@ -97,6 +97,12 @@ TEST(KillThunderGod, BoltsScorchesAndArcs) {
   };
   const auto first = own_frame(11, 0.0f);
   EXPECT_EQ(white_at(first, 0.35), 14u) << "bolt 0's path at 0.35 brightness";
+  // Forks of four pieces fading by a quarter each, from at most the seven
+  // joints 4 to 10.
+  const std::size_t forks = white_at(first, 0.8 * 0.35);
+  EXPECT_LE(forks, 7u);
+  EXPECT_GT(forks, 0u) << "this path forks";
+  for (const double w : {0.75, 0.5, 0.25}) EXPECT_EQ(white_at(first, 0.8 * 0.35 * w), forks) << w;
   EXPECT_EQ(count_if_cmd(first, [](const DrawCmd& c) { return c.kind == DrawKind::Glow && c.alpha == 1.0; }), 1u)
       << "its flash at full alpha";
   const auto rings = with_style(first, DrawKind::Sprite, 261);
