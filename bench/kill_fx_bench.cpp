@@ -4,8 +4,8 @@
 // still rendered; a card frame with the 600 particles against a plain
 // repaint of its three layers, and a card frame off screen; and per built
 // kind its whole run at 30 frames a second (the worst advance plus
-// draw_frame against the 33 ms budget, the peak particle count) and one
-// 220 x 170 still.
+// draw_frame against the 33 ms budget, the peak particle and cube counts)
+// and one 220 x 170 still, and the twenty stills together.
 
 #include <benchmark/benchmark.h>
 
@@ -73,22 +73,29 @@ void still(benchmark::State& state) {
 void whole_run(benchmark::State& state, kill::Kind kind) {
   double worst = 0;
   std::size_t peak = 0;
+  std::int32_t peak_cubes = 0;
   for (auto _ : state) {
     const kill::FxRef fx = kill::new_state(kind);
     fx->face_x = 0.43496552f;
     fx->face_z = -0.90044713f;
     while (!kill::is_finished(*fx)) {
+      // The frame tail fills one order slot per cube it draws.
+      for (std::int32_t i = 0; i < kill::kMaxCubes; ++i) fx->cube_order[i] = -1;
       const auto start = std::chrono::steady_clock::now();
       kill::advance(*fx, kStep);
       auto cmds = kill::draw_frame(*fx, 0, 420, 480, 0.45);
       const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
       worst = std::max(worst, took.count());
       peak = std::max(peak, fx->particles.size());
+      std::int32_t cubes = 0;
+      while (cubes < kill::kMaxCubes && fx->cube_order[cubes] != -1) ++cubes;
+      peak_cubes = std::max(peak_cubes, cubes);
       benchmark::DoNotOptimize(cmds);
     }
   }
   state.counters["worst_frame_ms"] = worst;
   state.counters["peak_particles"] = static_cast<double>(peak);
+  state.counters["peak_cubes"] = peak_cubes;
 }
 
 void kind_still(benchmark::State& state, kill::Kind kind) {
@@ -97,6 +104,17 @@ void kind_still(benchmark::State& state, kill::Kind kind) {
     dori_ui::aura_fx::Settings look;
     look.size = size += 1.0f;
     benchmark::DoNotOptimize(dori_ui::effects::render_frame_cached(kind, look, 220, 170));
+  }
+}
+
+// One 220 x 170 still of every kind.
+void all_stills(benchmark::State& state) {
+  float size = 1.0f;
+  for (auto _ : state) {
+    dori_ui::aura_fx::Settings look;
+    look.size = size += 1.0f;
+    for (kill::Kind kind = 0; kind < kill::kKinds; ++kind)
+      benchmark::DoNotOptimize(dori_ui::effects::render_frame_cached(kind, look, 220, 170));
   }
 }
 
@@ -158,7 +176,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("plain_repaint", plain_repaint)->Unit(us);
   benchmark::RegisterBenchmark("card_frame_600", card_frame)->Unit(us);
   benchmark::RegisterBenchmark("card_off_screen", card_off_screen)->Unit(benchmark::kNanosecond);
-  for (const kill::Kind kind : {0, 1, 2, 3, 4, 5, 6, 8, 14}) {
+  benchmark::RegisterBenchmark("stills_all_kinds", all_stills)->Unit(benchmark::kMillisecond);
+  for (kill::Kind kind = 0; kind < kill::kKinds; ++kind) {
     std::string name;
     kill::kind_name(kind, name);
     benchmark::RegisterBenchmark(("run_" + name).c_str(), whole_run, kind)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-// Two runs of each built kind give byte-identical frames, and the frames'
+// Two runs of each kind give byte-identical frames, and the frames'
 // digests match the regression file (DORI_UPDATE_GOLDEN=1 writes it anew;
 // DORI_KILL_FX_SHEET=<file.png> also paints a contact sheet of the kinds
 // at the three moments, for reviewing a new file).
@@ -19,7 +19,7 @@
 namespace dori_ui::effects::kill {
 namespace {
 
-constexpr Kind kBuilt[] = {0, 1, 2, 3, 4, 5, 6, 8, 14};
+constexpr Kind kBuilt[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 constexpr int kSteps[] = {15, 30, 60};  // 0.5, 1.0 and 2.0 s of 1/30 s steps
 constexpr float kStep = 0.033333335f;
 
@@ -87,10 +87,11 @@ std::string digest_text(const std::vector<Frame>& frames) {
 void paint_sheet(const char* path) {
   constexpr double kW = 210, kH = 240;
   const std::vector<Frame> frames = run(kW, kH);
-  dori_canvas::context::Context sheet(kW * 3, kH * 9);
+  const auto rows = static_cast<double>(frames.size() / 3);
+  dori_canvas::context::Context sheet(kW * 3, kH * rows);
   auto& canvas = *sheet.canvas();
   sheet.state.fill = dori_canvas::context::Color{0.08f, 0.08f, 0.1f, 1};
-  dori_canvas::context::Context::fill_rect(canvas, sheet.state, 0, 0, kW * 3, kH * 9);
+  dori_canvas::context::Context::fill_rect(canvas, sheet.state, 0, 0, kW * 3, kH * rows);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     canvas.save();
     canvas.translate(kW * static_cast<double>(i % 3), kH * static_cast<double>(i / 3));

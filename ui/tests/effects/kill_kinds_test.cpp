@@ -9,52 +9,14 @@
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "dori/ui/effects/kill_idioms.hpp"
+#include "kill_kinds_support.hpp"
 
 namespace dori_ui::effects::kill {
 namespace {
 
+using namespace kill_tests;
+
 constexpr float kStep = 0.033333335f;
-
-// An effect between two clocks, as if a step had just ended at `to`.
-FxRef stepped(Kind kind, float from, float to) {
-  FxRef fx = new_state(kind);
-  fx->prev_time = from;
-  fx->time = to;
-  fx->started = from > 0.0f;
-  tick(*fx);
-  fx->started = true;
-  return fx;
-}
-
-std::vector<std::int32_t> kinds_of(const KillFx& fx) {
-  std::vector<std::int32_t> out;
-  for (const ParticleRef& p : fx.particles) out.push_back(p->kind);
-  return out;
-}
-
-std::size_t count_kind(const KillFx& fx, std::int32_t kind) {
-  const auto k = kinds_of(fx);
-  return static_cast<std::size_t>(std::count(k.begin(), k.end(), kind));
-}
-
-// The frame at clock t, drawn from the state without its particles.
-std::vector<DrawCmd> own_frame(Kind kind, float t, std::int32_t choice = 0) {
-  FxRef fx = new_state(kind);
-  fx->time = t;
-  fx->prev_time = t;
-  fx->started = true;
-  return draw_frame(*fx, choice, 420, 480, 0.45);
-}
-
-std::vector<DrawCmd> with_style(const std::vector<DrawCmd>& cmds, DrawKind kind, double style_or_cell) {
-  std::vector<DrawCmd> out;
-  for (const DrawCmd& c : cmds) {
-    if (c.kind != kind) continue;
-    const double code = kind == DrawKind::Quad ? c.param2 : static_cast<double>(c.style);
-    if (code == style_or_cell) out.push_back(c);
-  }
-  return out;
-}
 
 TEST(KillIdioms, CrossingsRatesAndCurves) {
   KillFx fx;

@@ -1,6 +1,6 @@
-// A kill-effect card on a live page: its effect plays while the card is
-// shown and stands still once the card is scrolled out of view. Run under
-// Xvfb by CTest (xvfb-run).
+// Kill-effect cards on a live page: an effect plays while its card is
+// shown and stands still once the card is scrolled out of view, and every
+// kind plays on a card of its own. Run under Xvfb by CTest (xvfb-run).
 
 #include <gtest/gtest.h>
 
@@ -71,6 +71,48 @@ TEST(LiveWindow, AKillEffectCardPlaysWhileShownOnly) {
     expect(testing::until_on_ui(wake, [later](ui::Ui& u) { return u.anim_clock().pulses >= later; }),
            "pulses while the card is away");
     expect(clock() == away, "no effect step while the card is scrolled away");
+    wake.post([](ui::Ui& u) { u.close_window(0); });
+  });
+  testing::run_with_x_side(ui, x_side, failures);
+}
+
+TEST(LiveWindow, EveryKillEffectKindPlaysOnACard) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::SoftwarePresenting software;
+  render_gate::gate() = render_gate::Gate{};
+  ui::Ui ui;
+  std::vector<std::shared_ptr<aura_fx::KillFxCard>> cards;
+  std::vector<NodeId> rows;
+  for (int row = 0; row < 4; ++row) {
+    std::vector<NodeId> stages;
+    for (int col = 0; col < 5; ++col) {
+      aura_fx::KillFxCardSpec spec;
+      spec.kind = static_cast<effects::kill::Kind>(5 * row + col);
+      spec.width = 110;
+      spec.height = 120;
+      cards.push_back(aura_fx::kill_fx_card(ui, std::move(spec)));
+      stages.push_back(cards.back()->stage);
+    }
+    rows.push_back(ui.create({}, "HBox", {}, stages));
+  }
+  const NodeId grid = ui.create({}, "VBox", {}, rows);
+  const std::size_t window = testing::open_window_at(ui, grid, "dori-kill-cards", 550, 480, 100, 100);
+  render_gate::install(ui, window);
+
+  std::vector<std::string> failures;  // the X side's thread only
+  std::thread x_side([&, wake = ui.waker()] {
+    const auto expect = [&failures](bool holds, const std::string& what) {
+      if (!holds) failures.push_back(what);
+    };
+    expect(testing::first_frame_painted(wake), "a first frame");
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      std::string name;
+      effects::kill::kind_name(static_cast<effects::kill::Kind>(i), name);
+      expect(testing::until_on_ui(wake, [c = cards[i]](ui::Ui&) {
+        return c->effect && c->effect->time > 0.5f && !c->failed;
+      }),
+             name + " plays on its card");
+    }
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
   testing::run_with_x_side(ui, x_side, failures);

@@ -31,8 +31,8 @@ std::optional<Kind> kind_from_id(std::string_view id) {
   return std::nullopt;
 }
 
-// Kinds without a case of their own yet spawn nothing, and their frame is
-// the shared tail alone.
+// Block Rocket, GG and Cube Vortex are functions of the clock alone and
+// have no tick.
 void tick(KillFx& fx) {
   switch (fx.kind) {
     case 0: tick_shatter(fx); break;
@@ -43,7 +43,15 @@ void tick(KillFx& fx) {
     case 5: tick_glitch(fx); break;
     case 6: tick_supernova(fx); break;
     case 8: tick_meteor(fx); break;
+    case 7: tick_frostbite(fx); break;
+    case 9: tick_tornado(fx); break;
+    case 10: tick_grave(fx); break;
+    case 11: tick_thunder(fx); break;
+    case 12: tick_shadow(fx); break;
+    case 13: tick_katana(fx); break;
     case 14: tick_jackpot(fx); break;
+    case 15: tick_voxel_break(fx); break;
+    case 16: tick_line_clear(fx); break;
     default: break;
   }
 }
@@ -61,7 +69,18 @@ void draw(KillFx& fx, std::int32_t choice, DrawList& list) {
     case 5: draw_glitch(fx, choice, list); break;
     case 6: draw_supernova(fx, choice, list); break;
     case 8: draw_meteor(fx, choice, list); break;
+    case 7: draw_frostbite(fx, choice, list); break;
+    case 9: draw_tornado(fx, choice, list); break;
+    case 10: draw_grave(fx, choice, list); break;
+    case 11: draw_thunder(fx, choice, list); break;
+    case 12: draw_shadow(fx, choice, list); break;
+    case 13: draw_katana(fx, choice, list); break;
     case 14: draw_jackpot(fx, choice, list); break;
+    case 16: draw_line_clear(fx, choice, list); break;
+    case 17: draw_block_rocket(fx, choice, list); break;
+    case 18: draw_gg(fx, choice, list); break;
+    case 19: draw_vortex(fx, choice, list); break;
+    // Voxel Break draws nothing of its own: its pieces are its frame.
     default: frame_tail(fx, choice, list); break;
   }
 }

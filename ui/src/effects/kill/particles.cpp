@@ -3,6 +3,7 @@
 
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
+#include "dori/ui/effects/kill_idioms.hpp"
 
 namespace dori_ui::effects::kill {
 
@@ -20,11 +21,6 @@ float clamp01(float v) {
 }
 
 auto u32(std::int32_t c) { return static_cast<std::uint32_t>(c); }
-
-std::int32_t scaled(std::int32_t c, float f) {
-  auto one = [&](int shift) { return j::round_channel(static_cast<float>((c >> shift) & 255) * f); };
-  return (one(16) << 16) | (one(8) << 8) | one(0);
-}
 
 void glitch_pixel(const KillFx& fx, const Particle& p, std::int32_t choice, DrawList& list) {
   const float wake = p.spin;
@@ -46,10 +42,7 @@ void glitch_pixel(const KillFx& fx, const Particle& p, std::int32_t choice, Draw
 void cube_piece(KillFx& fx, const Particle& p, std::int32_t choice) {
   if (!(p.age < p.life)) return;
   const bool last = p.age >= p.life - 0.3f;
-  if (last) {
-    const std::int32_t n = j::to_int((p.life - p.age) * 24.0f);
-    if (n <= 0 || n % 2 == 0) return;
-  }
+  if (last && !idioms::blink_shown(p.life - p.age)) return;
   const float q = clamp01(p.age / p.delay);
   const float s = p.age < p.delay ? (3.0f - 2.0f * q) * (q * q) * 0.14f : 0.0f;
   const std::int32_t base =
@@ -148,7 +141,7 @@ void draw_particle(KillFx& fx, const Particle& p, std::int32_t choice, DrawList&
                        (1.0f - u) * 0.22f * fade, r + 0.3f * a);
       break;
     case 16: {
-      const std::int32_t c = scaled(ec(0.0f, p.seed), fx.kind == 8 ? 0.25f : 0.7f);
+      const std::int32_t c = idioms::scale_color(ec(0.0f, p.seed), fx.kind == 8 ? 0.25f : 0.7f);
       list.push_sprite(u32(c), 6, p.x, p.y, p.z, s * (0.6f + 0.7f * u), (1.0f - u) * 0.65f * fade, r + 0.4f * a);
       break;
     }

@@ -8,8 +8,6 @@ using namespace idioms;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
 struct V3 {
   float x, y, z;
 };

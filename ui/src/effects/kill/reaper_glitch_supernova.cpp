@@ -8,8 +8,6 @@ using namespace idioms;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
 void push_at(DrawList& list, std::int32_t c, std::uint32_t shape, const j::FloatArray& p, float size, float alpha,
              float rotation) {
   list.push_sprite(u32(c), shape, p[0], p[1], p[2], size, alpha, rotation);

@@ -145,5 +145,13 @@ java::FloatArray meteor_pos(float x);
 // along chain `side` (0 or 1) from its ground anchor to the soul.
 java::FloatArray reaper_soul(float x);
 java::FloatArray reaper_chain_link(std::int32_t side, float f, float x);
+// The victim's blocky figure: voxel i (0 to 25) as x, y, z and its body
+// part (head 0, body and arms 1, legs 2), before turning to the facing.
+java::FloatArray voxel(std::int32_t i);
+// Voxel Break's start: the figure's 26 cube pieces and 12 chips, frozen
+// for 0.16 s.
+void voxel_burst(KillFx& fx);
+// Thunder God: the ground point (x, z) where bolt i (0 to 2) strikes.
+java::FloatArray thunder_strike_point(const KillFx& fx, std::int32_t i);
 
 }  // namespace dori_ui::effects::kill

@@ -9,6 +9,7 @@ namespace dori_ui::effects::kill::idioms {
 
 namespace j = java;
 
+inline constexpr float kPi = 3.1415927f;
 inline constexpr float kTwoPi = 6.2831855f;
 inline constexpr std::int32_t kWhite = 0xFFFFFF;
 
@@ -41,6 +42,16 @@ inline std::int32_t kind_colour(const KillFx& fx, std::int32_t kind, std::int32_
   return particle_color(palette(kind), choice, m, 0.0f, fx.time);
 }
 inline std::int32_t lighten(std::int32_t c, float w) { return mix_color(c, kWhite, w); }
+// Each channel times f, rounded.
+inline std::int32_t scale_color(std::int32_t c, float f) {
+  auto one = [&](int shift) { return j::round_channel(static_cast<float>((c >> shift) & 255) * f); };
+  return (one(16) << 16) | (one(8) << 8) | one(0);
+}
+// A blinking end: shown only on the odd 1/24 s steps of the time left.
+inline bool blink_shown(float left) {
+  const std::int32_t n = j::to_int(left * 24.0f);
+  return n > 0 && n % 2 == 1;
+}
 // The next float of the effect's generator.
 inline float r(KillFx& fx) { return fx.rng.next_float(); }
 
