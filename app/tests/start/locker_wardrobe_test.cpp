@@ -594,10 +594,26 @@ TEST(LockerPictures, PetsAndBadgesAtScaleOne) {
       if (testing::any_finite_motion(w.ui())) return false;
       if (c.kind != locker::kPets) return true;
       return std::all_of(kShownPets.begin(), kShownPets.end(), [&](const char* pet) {
-        return res::cached(res::file_key(w.data_dir() / "cache" / "cosmetics" / "pets" / pet, 208, 208));
+        return res::cached(res::file_key(w.data_dir() / "cache" / "cosmetics" / "pets" / pet, 168, 168));
       });
     }));
     w.shell.world.pulses(2);
+    if (c.kind == locker::kPets) {
+      // Each picture keeps the 10 px the name bar keeps at its sides from
+      // its box's edges.
+      std::size_t pictures = 0;
+      for (const NodeId view : w.ui().lookup_all(w.page(), "ImageView")) {
+        const dori_ui::node::Node* box = w.ui().node(w.ui().node(view)->parent.value());
+        if (!w.ui().node(view)->clip || box->height != 104) continue;
+        ++pictures;
+        const dori_ui::ui::Bounds inner = w.ui().bounds_in_window(view);
+        const dori_ui::ui::Bounds outer = w.ui().bounds_in_window(*w.ui().node(view)->parent);
+        EXPECT_GE(inner.y - outer.y, 10) << "top";
+        EXPECT_GE(outer.y + outer.height - (inner.y + inner.height), 10) << "bottom";
+        EXPECT_GE(inner.x - outer.x, 10) << "left";
+      }
+      EXPECT_GT(pictures, 3u);
+    }
     w.ui().set_fixed_clock(0);
     EXPECT_TRUE(dori_ui::testing::matches_golden(
         dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), c.golden));
