@@ -413,13 +413,31 @@ TEST(LockerPets, ThumbnailsAreRoundedDecodedAtTwiceTheSizeAndOnce) {
   EXPECT_TRUE(shows_picture(w.ui(), second)) << "the second view shows the cached picture at once";
   EXPECT_EQ(widgets::completions::last_id(), jobs) << "and decodes nothing";
 
-  for (const char* id : {"../ember", "", "nothere"}) {
+  for (const char* id : {"../ember", ""}) {
     jobs = widgets::completions::last_id();
     const NodeId empty = locker::pet_thumb(w.ui(), id, 38);
-    EXPECT_EQ(widgets::completions::last_id(), jobs) << id << ": no file is opened";
+    EXPECT_EQ(widgets::completions::last_id(), jobs) << id << ": no file is looked at";
     w.shell.world.pulses(3);
     EXPECT_FALSE(shows_picture(w.ui(), empty)) << id;
     EXPECT_TRUE(w.ui().node(empty)->clip) << "still the rounded square";
+  }
+
+  // A pet without its picture: the picture thread looks for the file, the
+  // UI thread never does; once it is known to be missing, later thumbnails
+  // ask nothing until the Locker is opened again.
+  for (int visit = 1; visit <= 2; ++visit) {
+    jobs = widgets::completions::last_id();
+    const NodeId asked = locker::pet_thumb(w.ui(), "nothere", 38);
+    EXPECT_EQ(widgets::completions::last_id(), jobs + 1) << "visit " << visit << ": one look, off the UI thread";
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return widgets::completions::waiting_after(jobs) == 0; }));
+    EXPECT_FALSE(shows_picture(w.ui(), asked));
+    jobs = widgets::completions::last_id();
+    const NodeId empty = locker::pet_thumb(w.ui(), "nothere", 38);
+    EXPECT_EQ(widgets::completions::last_id(), jobs) << "visit " << visit << ": known to be missing";
+    w.shell.world.pulses(3);
+    EXPECT_FALSE(shows_picture(w.ui(), empty));
+    EXPECT_TRUE(w.ui().node(empty)->clip) << "still the rounded square";
+    w.open(locker::kSkin);
   }
 }
 
