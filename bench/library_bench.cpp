@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
@@ -105,25 +106,58 @@ void first_frame(benchmark::State& state) {
   }
 }
 
+// Which frame of an arrival was the slowest, and its parts in ms.
+struct Slowest {
+  int frame = 0;
+  std::size_t cards_before = 0;
+  std::size_t cards_after = 0;
+  double before_pulse = 0;  // the navigation, for the first frame
+  double pulse = 0;
+  double layout = 0;
+  double paint = 0;
+};
+
 // Arriving on the page frame by frame (the pulse with its tasks, the
 // layout, the repaint of what changed) until every card is in; its time is
-// the slowest of those frames.
+// the slowest of those frames. Each arrival prints which frame that was
+// (0: the one that built the page), the cards before and after it and its
+// parts.
 void arriving_worst_frame(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
   for (auto _ : state) {
     double worst = 0;
+    Slowest slowest;
     const auto give_up = Clock::now() + std::chrono::seconds(20);
     auto start = Clock::now();
     page->w.app->navigate(page->ui(), "library");
-    do {
+    std::size_t cards = 0;  // counted between frames, outside their time
+    for (int frame = 0;; ++frame) {
+      const auto pulsed_from = Clock::now();
       dori_ui::anim::pulse(page->ui(), true);
+      const auto laid_from = Clock::now();
       page->ui().layout();
+      const auto painted_from = Clock::now();
       page->paint(false);
-      worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      const auto end = Clock::now();
+      const std::size_t cards_before = std::exchange(cards, page->cards());
+      if (const double took = ms(start, end); took > worst) {
+        worst = took;
+        slowest = {frame, cards_before, cards, ms(start, pulsed_from), ms(pulsed_from, laid_from),
+                   ms(laid_from, painted_from), ms(painted_from, end)};
+      }
+      if (cards >= kProfiles || Clock::now() >= give_up) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       start = Clock::now();
-    } while (page->cards() < kProfiles && Clock::now() < give_up);
+    }
     state.SetIterationTime(worst / 1000.0);
+    std::fprintf(stderr,
+                 "arriving: slowest frame %d (%.1f ms; cards %zu -> %zu): before the pulse %.1f, pulse %.1f, "
+                 "layout %.1f, paint %.1f ms\n",
+                 slowest.frame, worst, slowest.cards_before, slowest.cards_after, slowest.before_pulse,
+                 slowest.pulse, slowest.layout, slowest.paint);
     state.counters["worst_frame_ms"] = std::max(state.counters["worst_frame_ms"].value, worst);
     state.PauseTiming();
     page->w.settle_motion();

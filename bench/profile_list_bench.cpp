@@ -4,7 +4,8 @@
 // jars' metadata through the warm cache, measured in the same run; the
 // slowest frame of the fill, and the frames of scroll steps down the whole
 // list against a full repaint; the slowest frame while typing into the add
-// panel against a catalogue that answers after 500 ms; the slowest frame
+// panel against a catalogue that answers after 500 ms (wall and processor
+// time, and where it fell); the slowest frame
 // while typing into the installed list's own search and taking it back,
 // the keystroke in its frame (wall and processor time), against a full
 // repaint. Also prints the threads of the first fill.
@@ -202,19 +203,36 @@ void scroll_step(benchmark::State& state, int step) {
 // The add panel's result rows shown now.
 std::size_t result_rows() { return world->ui().lookup_all(world->shell.handles.content_host, ".friend-row").size(); }
 
-// One frame as the loop runs it, in milliseconds.
-double frame_ms() {
+// The processor time this thread has taken, in milliseconds: a frame's own
+// work, without the time a busy machine keeps the thread waiting.
+double thread_cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One frame as the loop runs it, in milliseconds of wall time and of the
+// thread's processor time.
+struct FrameTime {
+  double wall = 0;
+  double cpu = 0;
+};
+FrameTime frame_ms() {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
+  const double cpu = thread_cpu_ms();
   dori_ui::anim::pulse(world->ui(), true);
   world->ui().layout();
   world->paint();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(), thread_cpu_ms() - cpu};
 }
 
 // Typing "sodium" into the add panel's field, a key every four frames,
 // against a catalogue that answers after 500 ms, until its 20 results show:
-// reports the slowest frame.
+// reports the slowest frame in wall time and in the thread's processor time,
+// and prints the slowest one's place (the keystroke or the wait after the
+// word, its frame) and both times, so a frame the machine held up reads apart
+// from one that worked that long.
 void typing_against_slow_catalogue(benchmark::State& state) {
   std::optional<dori_ui::node::NodeId> field;
   for (const auto panel : world->ui().lookup_all(world->shell.handles.content_host, "VBox")) {
@@ -227,7 +245,20 @@ void typing_against_slow_catalogue(benchmark::State& state) {
     return;
   }
   double worst = 0;
+  double worst_cpu = 0;
   std::size_t frames = 0;
+  std::string slowest;
+  const auto timed = [&](const std::string& place) {
+    const FrameTime t = frame_ms();
+    ++frames;
+    worst_cpu = std::max(worst_cpu, t.cpu);
+    if (t.wall <= worst) return;
+    worst = t.wall;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s, frame %zu: %.1f ms, %.1f ms of processor time", place.c_str(), frames, t.wall,
+                  t.cpu);
+    slowest = line;
+  };
   for (auto _ : state) {
     world->ui().set_input_text(*field, "");
     while (result_rows() != 0) {  // the empty search answered: no rows
@@ -237,32 +268,25 @@ void typing_against_slow_catalogue(benchmark::State& state) {
     const std::string word = "sodium";
     for (std::size_t n = 1; n <= word.size(); ++n) {
       world->ui().set_input_text(*field, word.substr(0, n));
-      for (int f = 0; f < 4; ++f, ++frames) {
-        worst = std::max(worst, frame_ms());
+      for (int f = 0; f < 4; ++f) {
+        timed("typed \"" + word.substr(0, n) + "\"");
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
       }
     }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (result_rows() < 20 && std::chrono::steady_clock::now() < give_up) {
-      worst = std::max(worst, frame_ms());
-      ++frames;
+      timed("waiting for the results");
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
-    for (int f = 0; f < 4; ++f) worst = std::max(worst, frame_ms());  // the rows' first layout and paint
+    for (int f = 0; f < 4; ++f) timed("the rows' first layout and paint");
   }
+  std::fprintf(stderr, "add panel typing, slowest frame: %s\n", slowest.c_str());
   state.counters["worst_frame_ms"] = worst;
+  state.counters["worst_frame_cpu_ms"] = worst_cpu;
   state.counters["frames"] = static_cast<double>(frames);
 }
 
 double g_search_worst_ms = 0;  // the slowest frame of the installed search's keystrokes
-
-// The processor time this thread has taken, in milliseconds: a frame's own
-// work, without the time a busy machine keeps the thread waiting.
-double thread_cpu_ms() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // Types "mod1" into "Search your mods" and takes it back a letter at a time,
 // each keystroke in the frame that follows it, then 20 frames 16 ms apart:

@@ -30,6 +30,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // Wall seconds per iteration, or a negative number when it did not run.
   double seconds(const std::string& name) const { return times(name).wall; }
+  // The benchmark thread's processor seconds per iteration, or a negative
+  // number when it did not run.
+  double cpu_seconds(const std::string& name) const { return times(name).cpu; }
 
   // "{label}: {slow} takes {ratio}x the time of {fast} (CPU {ratio}x)"
   void print_ratio(const std::string& label, const std::string& fast, const std::string& slow) const {

@@ -5,8 +5,8 @@
 // A's send thread and of B's receive thread per second of speech against
 // bare Opus encoding and decoding of that second (the encoder at the
 // settings the launcher sets and nothing else); the send path over that
-// second on one thread against the same bare encoding, with its
-// allocations per frame; every voice thread of a launcher in voice while nobody
+// second on one thread against the launcher's encoder encoding the frames
+// the path gives it, with its allocations per frame; every voice thread of a launcher in voice while nobody
 // speaks, with the launcher's 1 s receive time-out, per second against a
 // bare thread woken as often as the two audio devices wake theirs; the idle
 // control loop's processor time over 60 s against a bare loop of the same
@@ -349,32 +349,33 @@ void BM_OpusDecodeOneSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_OpusDecodeOneSecond)->Unit(benchmark::kMillisecond);
 
-// One second of speech (50 frames) through the send path as the send thread
-// takes it: two device buffers into the capture queue, the frame out,
-// gated, encoded, sealed and sent to a loopback socket; against bare
-// encoding of the same second, the difference is the path's own work. Also
-// counts its allocations per frame once warm.
-void BM_SendPathOneSecond(benchmark::State& state) {
-  namespace voice = dori_launcher::voice;
-  const dori::testsupport::LoopbackUdp sink(std::chrono::milliseconds(10));
-  auto sealer = dori_net::voice::crypto::SendCipher::create(dori_net::voice::crypto::Key{7}, 1);
-  auto socket = dori_net::voice::connection::connect_udp("127.0.0.1", sink.port(), std::chrono::milliseconds(50));
-  if (!sealer || !socket) {
-    state.SkipWithError("no loopback socket");
-    return;
-  }
-  dori_net::voice::connection::VoiceConnection connection(std::move(*sealer), 2000,
-                                                          dori_net::voice::connection::LinkCells{},
-                                                          std::move(*socket));
-  auto shared = std::make_shared<voice::VoiceShared>();
-  voice::CaptureState capture(shared, 0, 48000, 1);
+namespace voice = dori_launcher::voice;
+
+// The send thread's path on this thread: the signal of the bare encoding
+// (220 Hz and 1250 Hz) as two device buffers into the capture queue a
+// frame, the frame taken, gated and prepared, then encoded, sealed and sent
+// to a loopback socket.
+struct SendPath {
+  dori::testsupport::LoopbackUdp sink{std::chrono::milliseconds(10)};
+  std::optional<dori_net::voice::connection::VoiceConnection> connection;
+  std::shared_ptr<voice::VoiceShared> shared = std::make_shared<voice::VoiceShared>();
+  voice::CaptureState capture{shared, 0, 48000, 1};
   std::optional<voice::Encoder> encoder = voice::Encoder::create();
   voice::SendState send;
   std::array<float, voice::kFrameSamples> frame{};
-  std::vector<float> buffer(voice::kFrameSamples / 2);
+  std::vector<float> buffer = std::vector<float>(voice::kFrameSamples / 2);
   long t = 0;
-  // The same signal as the bare encoding's.
-  const auto one_frame = [&] {
+
+  SendPath() {
+    auto sealer = dori_net::voice::crypto::SendCipher::create(dori_net::voice::crypto::Key{7}, 1);
+    auto socket = dori_net::voice::connection::connect_udp("127.0.0.1", sink.port(), std::chrono::milliseconds(50));
+    if (sealer && socket) {
+      connection.emplace(std::move(*sealer), 2000, dori_net::voice::connection::LinkCells{}, std::move(*socket));
+    }
+  }
+  bool ready() const { return connection && encoder; }
+  // The next frame up to the prepared samples the encoder gets.
+  void prepare_next() {
     for (int half = 0; half < 2; ++half) {
       for (float& x : buffer) {
         x = 0.3F * static_cast<float>(std::sin(2 * std::numbers::pi * 220 * static_cast<double>(t) / 48000) +
@@ -385,26 +386,66 @@ void BM_SendPathOneSecond(benchmark::State& state) {
     }
     voice::take_frame(*shared, frame);
     send.prepare(frame, voice::gate_config(*shared));
-    voice::send_frame(send, *encoder, frame, &connection);
-  };
-  for (int i = 0; i < 50; ++i) one_frame();  // warm
+  }
+  void one_frame() {
+    prepare_next();
+    voice::send_frame(send, *encoder, frame, &*connection);
+  }
+  // Reads what the sink received, outside the measured work.
+  void drain() {
+    while (sink.receive()) {
+    }
+  }
+};
+
+// One second of speech (50 frames) through the send path as the send thread
+// takes it. Also counts its allocations per frame once warm.
+void BM_SendPathOneSecond(benchmark::State& state) {
+  SendPath path;
+  if (!path.ready()) {
+    state.SkipWithError("no loopback socket");
+    return;
+  }
+  for (int i = 0; i < 50; ++i) path.one_frame();  // warm
   std::uint64_t allocations = 0;
   std::uint64_t frames = 0;
   for (auto _ : state) {
     const std::uint64_t before = dori_bench::allocations();
-    for (int i = 0; i < 50; ++i) one_frame();
+    for (int i = 0; i < 50; ++i) path.one_frame();
     allocations += dori_bench::allocations() - before;
     frames += 50;
-    // The sink's datagrams are read outside the measured work.
     state.PauseTiming();
-    while (sink.receive()) {
-    }
+    path.drain();
     state.ResumeTiming();
   }
   state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-  state.counters["packets"] = static_cast<double>(send.frame_counter);
+  state.counters["packets"] = static_cast<double>(path.send.frame_counter);
 }
 BENCHMARK(BM_SendPathOneSecond)->Unit(benchmark::kMillisecond);
+
+// The baseline of the send path's own work: the same launcher encoder
+// encoding the very frames the path hands it (that signal, gated and
+// prepared as the path does, a second of them made before the timing),
+// and nothing else.
+void BM_SendPathEncoderAlone(benchmark::State& state) {
+  SendPath path;
+  if (!path.ready()) {
+    state.SkipWithError("no loopback socket");
+    return;
+  }
+  for (int i = 0; i < 50; ++i) path.one_frame();  // the gate open as in the path's timed frames
+  std::vector<std::array<float, voice::kFrameSamples>> second;
+  for (int i = 0; i < 50; ++i) {
+    path.prepare_next();
+    second.push_back(path.frame);
+  }
+  std::optional<voice::Encoder> encoder = voice::Encoder::create();
+  for (const auto& frame : second) benchmark::DoNotOptimize(encoder->encode(frame));  // warm
+  for (auto _ : state) {
+    for (const auto& frame : second) benchmark::DoNotOptimize(encoder->encode(frame));
+  }
+}
+BENCHMARK(BM_SendPathEncoderAlone)->Unit(benchmark::kMillisecond);
 
 // Ten seconds in voice with the gate closed and nobody speaking, the
 // launcher's 1 s receive time-out: processor time per second of every
@@ -496,10 +537,14 @@ int main(int argc, char** argv) {
   reporter.print_ratio("Send thread per second of speech", "BM_OpusEncodeOneSecond", "BM_VoiceSendThreadPerSecond");
   reporter.print_ratio("Send thread against bare encoding paced as it is", "BM_OpusEncodePacedPerSecond",
                        "BM_VoiceSendThreadPerSecond");
-  reporter.print_ratio("Send path per second of speech", "BM_OpusEncodeOneSecond", "BM_SendPathOneSecond");
-  if (const double path = reporter.seconds("BM_SendPathOneSecond"), bare = reporter.seconds("BM_OpusEncodeOneSecond");
+  reporter.print_ratio("Send path per second of speech, against encoding its own frames", "BM_SendPathEncoderAlone",
+                       "BM_SendPathOneSecond");
+  // Processor time: both run on this thread, and a second of speech per
+  // iteration makes seconds per iteration a share of a core.
+  if (const double path = reporter.cpu_seconds("BM_SendPathOneSecond"),
+      bare = reporter.cpu_seconds("BM_SendPathEncoderAlone");
       path > 0 && bare > 0) {
-    std::printf("Send path's own work beside the encoder: %.3f %% of a core\n", (path - bare) * 100);
+    std::printf("Send path's own work beside the encoder: %.3f %% of a core (processor time)\n", (path - bare) * 100);
   }
   reporter.print_ratio("Receive thread per second of speech", "BM_OpusDecodeOneSecond",
                        "BM_VoiceReceivedStreamPerSecond");

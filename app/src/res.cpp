@@ -176,7 +176,11 @@ std::optional<Image> file(const std::filesystem::path& path, double box_width, d
 
 void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path, double box_width,
                double box_height, std::string_view fallback) {
-  std::string key = file_key(path, box_width, box_height);
+  keyed_file_into(ui, view, path, file_key(path, box_width, box_height), box_width, box_height, fallback);
+}
+
+void keyed_file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path,
+                     std::string key, double box_width, double box_height, std::string_view fallback) {
   if (std::optional<Image> hit = lookup(key)) {
     ui.set_image(view, std::move(hit));
     return;

@@ -307,6 +307,24 @@ TEST(LockerLooks, AFailedWriteShowsItsFailureAndKeepsTheOldState) {
   EXPECT_EQ(loadouts::file_text(loadouts::load(w.dir())), before);
 }
 
+TEST(LockerLooks, ANameStyleSavedInTheEditorSyncsTheWornLook) {
+  LooksWorld w;
+  ASSERT_TRUE(loadouts::save(w.dir(), {named("Cosy")}));
+  ASSERT_TRUE(loadouts::set_active(w.dir(), "Cosy"));
+  w.open();
+  const auto style = dori_core::shared::name_style::parse("1|wave|10|bg|ff2d3c,ff7a7e,ffd1d3|1|ctn");
+  ASSERT_TRUE(style);
+  namespace editor = screens::locker::name_style_editor;
+  editor::set_enabled(true);
+  editor::apply(w.ui(), *style);
+  editor::flush_writes();
+  EXPECT_TRUE(w.shell.world.pulse_until([&] {
+    const std::vector<Loadout> looks = loadouts::load(w.dir());
+    return looks.size() == 1 && looks[0].name_style == dori_core::shared::name_style::to_text(*style) &&
+           looks[0].name_style_on == true;
+  })) << "the worn look follows the saved name style";
+}
+
 std::string skin_png() {
   const std::vector<std::uint32_t> pixels(64 * 64, 0xFF336699u);
   const auto bytes = dori_canvas::codec::encode_png(64, 64, pixels);

@@ -413,13 +413,31 @@ TEST(LockerPets, ThumbnailsAreRoundedDecodedAtTwiceTheSizeAndOnce) {
   EXPECT_TRUE(shows_picture(w.ui(), second)) << "the second view shows the cached picture at once";
   EXPECT_EQ(widgets::completions::last_id(), jobs) << "and decodes nothing";
 
-  for (const char* id : {"../ember", "", "nothere"}) {
+  for (const char* id : {"../ember", ""}) {
     jobs = widgets::completions::last_id();
     const NodeId empty = locker::pet_thumb(w.ui(), id, 38);
-    EXPECT_EQ(widgets::completions::last_id(), jobs) << id << ": no file is opened";
+    EXPECT_EQ(widgets::completions::last_id(), jobs) << id << ": no file is looked at";
     w.shell.world.pulses(3);
     EXPECT_FALSE(shows_picture(w.ui(), empty)) << id;
     EXPECT_TRUE(w.ui().node(empty)->clip) << "still the rounded square";
+  }
+
+  // A pet without its picture: the picture thread looks for the file, the
+  // UI thread never does; once it is known to be missing, later thumbnails
+  // ask nothing until the Locker is opened again.
+  for (int visit = 1; visit <= 2; ++visit) {
+    jobs = widgets::completions::last_id();
+    const NodeId asked = locker::pet_thumb(w.ui(), "nothere", 38);
+    EXPECT_EQ(widgets::completions::last_id(), jobs + 1) << "visit " << visit << ": one look, off the UI thread";
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return widgets::completions::waiting_after(jobs) == 0; }));
+    EXPECT_FALSE(shows_picture(w.ui(), asked));
+    jobs = widgets::completions::last_id();
+    const NodeId empty = locker::pet_thumb(w.ui(), "nothere", 38);
+    EXPECT_EQ(widgets::completions::last_id(), jobs) << "visit " << visit << ": known to be missing";
+    w.shell.world.pulses(3);
+    EXPECT_FALSE(shows_picture(w.ui(), empty));
+    EXPECT_TRUE(w.ui().node(empty)->clip) << "still the rounded square";
+    w.open(locker::kSkin);
   }
 }
 
@@ -594,10 +612,26 @@ TEST(LockerPictures, PetsAndBadgesAtScaleOne) {
       if (testing::any_finite_motion(w.ui())) return false;
       if (c.kind != locker::kPets) return true;
       return std::all_of(kShownPets.begin(), kShownPets.end(), [&](const char* pet) {
-        return res::cached(res::file_key(w.data_dir() / "cache" / "cosmetics" / "pets" / pet, 208, 208));
+        return res::cached(res::file_key(w.data_dir() / "cache" / "cosmetics" / "pets" / pet, 168, 168));
       });
     }));
     w.shell.world.pulses(2);
+    if (c.kind == locker::kPets) {
+      // Each picture keeps the 10 px the name bar keeps at its sides from
+      // its box's edges.
+      std::size_t pictures = 0;
+      for (const NodeId view : w.ui().lookup_all(w.page(), "ImageView")) {
+        const dori_ui::node::Node* box = w.ui().node(w.ui().node(view)->parent.value());
+        if (!w.ui().node(view)->clip || box->height != 104) continue;
+        ++pictures;
+        const dori_ui::ui::Bounds inner = w.ui().bounds_in_window(view);
+        const dori_ui::ui::Bounds outer = w.ui().bounds_in_window(*w.ui().node(view)->parent);
+        EXPECT_GE(inner.y - outer.y, 10) << "top";
+        EXPECT_GE(outer.y + outer.height - (inner.y + inner.height), 10) << "bottom";
+        EXPECT_GE(inner.x - outer.x, 10) << "left";
+      }
+      EXPECT_GT(pictures, 3u);
+    }
     w.ui().set_fixed_clock(0);
     EXPECT_TRUE(dori_ui::testing::matches_golden(
         dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), c.golden));

@@ -43,6 +43,10 @@ std::optional<dori_ui::image::Image> file(const std::filesystem::path& path, dou
 // picture the view shows the named asset picture instead, if one is named.
 void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path, double box_width,
                double box_height, std::string_view fallback = {});
+// As file_into, with the file's cache key made beforehand: file_key reads
+// the file's time, which a caller on the UI thread leaves to a worker.
+void keyed_file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path,
+                     std::string key, double box_width, double box_height, std::string_view fallback = {});
 
 // The cache keys: "res:{name}@{w}x{h}" and "file:{path}#{mtime}@{w}x{h}",
 // numbers in their shortest form (64, 64.5); the time is "none" when it

@@ -22,6 +22,9 @@ using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 
 constexpr double kNotOwned = 0.45;
+// A pet's picture in its 104 px cell box, inset by the 10 px the name bar
+// under it keeps at its sides.
+constexpr double kPetPicture = 84;
 
 NodeId hint_label(Ui& ui, std::string_view text) { return widgets::text_label(ui, "stage-hint", text, true); }
 
@@ -80,9 +83,9 @@ NodeId pets_section(Ui& ui, NodeId page) {
   const NodeId grid = tile_grid(ui);
   ui.insert_child(grid, Ui::kEnd, none_cell(ui, !equipped, pet_choice(page, "")));
   for (const data::pets::BuiltinPet& pet : *pets) {
-    const CellLook look{104, pet.accent, pet.name, pet.key == equipped.value_or("")};
+    const CellLook look{kPetPicture, pet.accent, pet.name, pet.key == equipped.value_or("")};
     ui.insert_child(grid, Ui::kEnd,
-                    offer_cell(ui, pet_thumb(ui, pet.key, 104), look, data::pets::is_owned(pet.key),
+                    offer_cell(ui, pet_thumb(ui, pet.key, kPetPicture), look, data::pets::is_owned(pet.key),
                                pet_choice(page, pet.key)));
   }
   section_scroll(ui, panel, {grid, hint_label(ui, pet_hint(current))});

@@ -21,6 +21,8 @@
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/screens/locker/loadouts.hpp"
+#include "dori/launcher/screens/locker/name_style_editor.hpp"
+#include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/store/catalog_refresh.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
@@ -114,7 +116,6 @@ StateAccess state() { return StateAccess(); }
 
 void install_loadout_sync(Ui& ui) {
   g_sync_wake->set(ui.waker());
-  if (std::exchange(t_sync_installed, true)) return;
   namespace data = dori_core::data;
   // The sync runs on the looks thread; a notice from another thread reaches
   // the App through the UI thread (a skin upload's also drops the skin put
@@ -134,6 +135,10 @@ void install_loadout_sync(Ui& ui) {
       }
     };
   };
+  // The name-style editor saves on its own writer thread; each save syncs
+  // the worn look as the stores' notices do.
+  name_style_editor::set_after_save(listener(false));
+  if (std::exchange(t_sync_installed, true)) return;
   for (data::ChangeSignal* signal : {&data::wings::changed(), &data::auras::changed(), &data::cape_library::changed(),
                                      &data::wear::changed(), &data::kill_fx::changed(), &data::pets::changed(),
                                      &data::shields::changed()})
@@ -212,6 +217,7 @@ void load_catalogue(Ui& ui, NodeId page) {
 void show(const app::AppPtr& app, Ui& ui) {
   const bool reopened = t_reopening;
   app->set_page_fn(&show);
+  if (!reopened) forget_pet_pictures();
   install_loadout_sync(ui);
   release_kept_viewers(ui);
   const NodeId page = ui.stack_pane({});

@@ -17,8 +17,12 @@ namespace dori_launcher::screens::locker::view {
 std::optional<std::filesystem::path> pet_picture_path(const std::filesystem::path& data_dir, std::string_view id);
 // An ImageView of size x size with rounded corners showing the pet's
 // picture, decoded at twice the size off the UI thread and cached; empty
-// while it loads and when there is no picture.
+// while it loads and when there is no picture. Whether the file is there is
+// asked off the UI thread too, once until forget_pet_pictures.
 NodeId pet_thumb(dori_ui::ui::Ui& ui, std::string_view id, double size);
+// Forgets what was found of the pet pictures: the next thumbnails look at
+// their files again (the Locker opened anew).
+void forget_pet_pictures();
 
 // The hint under the pets and shields grids.
 std::string pet_hint(std::string_view current);
