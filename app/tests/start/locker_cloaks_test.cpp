@@ -23,6 +23,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
 #include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
@@ -578,6 +579,97 @@ TEST(LockerCloaks, ACommunityOfNinetySixStaysBoundedAndFlat) {
   RecordProperty("threads_idle_most", std::to_string(idle_threads) + "/" + std::to_string(most_threads));
   RecordProperty("nodes_slots", std::to_string(nodes_before) + "->" + std::to_string(nodes()) + " " +
                                     std::to_string(slots_before) + "->" + std::to_string(live_animations(w.ui())));
+}
+
+// Presses the dialog button of that text, in whichever layer shows it.
+bool press(CloaksWorld& w, const std::string& text) {
+  for (const NodeId layer : w.ui().windows()[w.shell.handles.window].layers) {
+    if (const auto button = w.shell.find_text(layer, text)) {
+      w.ui().fire_action(*button);
+      return true;
+    }
+  }
+  return false;
+}
+
+capes::LibraryCape cape_of(CloaksWorld& w, const std::string& id) {
+  for (const auto& cape : capes::list(w.env())) {
+    if (cape.id == id) return cape;
+  }
+  return {};
+}
+
+TEST(LockerCloaks, DeletingAsksFirstClearsTheWornCloakAndDeletesTheUploadOnlyWhenThereIsOne) {
+  CloaksWorld w(45);
+  const NodeId page = w.open();
+  const capes::LibraryCape mine = cape_of(w, w.own);
+  ASSERT_TRUE(capes::set_equipped(w.env(), w.own));
+  locker::state()->chosen_cloak = w.own;
+  w.server().clear_log();
+  (*locker::delete_cloak(page, mine, std::nullopt))(w.ui());
+  EXPECT_TRUE(w.shows("Delete \"My Cape\"?"));
+  EXPECT_TRUE(w.shows("It's removed from your cloak library."));
+  ASSERT_TRUE(press(w, "Cancel"));
+  w.shell.world.pulses(3);
+  EXPECT_TRUE(fs::exists(mine.path)) << "Cancel does nothing";
+
+  (*locker::delete_cloak(page, mine, std::nullopt))(w.ui());
+  ASSERT_TRUE(press(w, "OK"));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !fs::exists(mine.path); }));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !capes::equipped(w.data_dir()); }));
+  EXPECT_EQ(capes::equipped(w.data_dir()), std::nullopt) << "the worn cloak is taken off with it";
+  EXPECT_EQ(w.server().count("POST", "/v1/cloaks/delete"), 0u) << "no upload, no request";
+
+  // One with an upload: the service is told, the worn cloak left alone.
+  ASSERT_TRUE(capes::set_equipped(w.env(), w.red));
+  const capes::LibraryCape other = cape_of(w, w.make("Second", texture(46), std::nullopt));
+  w.server().route("POST", "/v1/cloaks/delete", Reply::json("{}"));
+  Upload upload = upload_of("approved");
+  upload.hash = "up-1";
+  (*locker::delete_cloak(page, other, upload))(w.ui());
+  EXPECT_TRUE(w.shows("It's removed from your uploads and from Community too."));
+  ASSERT_TRUE(press(w, "OK"));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.server().count("POST", "/v1/cloaks/delete") == 1u; }));
+  EXPECT_EQ(w.server().requests().back().body, R"({"hash":"up-1"})");
+  EXPECT_FALSE(fs::exists(other.path));
+  EXPECT_EQ(capes::equipped(w.data_dir()), w.red);
+  EXPECT_EQ(locker::state()->chosen_cloak, w.red) << "the next build settles on the worn cloak";
+  EXPECT_FALSE(locker::state()->uploads.has_value()) << "emptied for the next My Uploads";
+}
+
+TEST(LockerCloaks, SharingSaysWhatComesAndReportingAsksFirst) {
+  CloaksWorld w(47);
+  const NodeId page = w.open();
+  w.server().route("POST", "/v1/cloaks/share", Reply::json("{}"));
+  w.server().route("POST", "/v1/cloaks/report", Reply::json("{}"));
+  locker::state()->uploads = std::vector<Upload>{};
+  Upload upload = upload_of("pending");
+  upload.hash = "up-2";
+  (*locker::share_toggle(page, upload))(w.ui());
+  EXPECT_TRUE(w.shows("Others can wear it once it's approved"));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.server().count("POST", "/v1/cloaks/share") == 1u; }));
+  EXPECT_EQ(w.server().requests().back().body, R"({"hash":"up-2","shared":true})");
+
+  locker::report_community(w.ui(), page, community("Neon", "hash-9", "custom:9"));
+  EXPECT_TRUE(w.shows("Report \"Neon\" to the Dori team? Staff look at it again and take it down if it breaks the rules."));
+  ASSERT_TRUE(press(w, "OK"));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("Reported - thanks"); }));
+  EXPECT_EQ(w.server().requests().back().body, R"({"hash":"hash-9","reason":"Reported from the launcher Locker"})");
+}
+
+TEST(LockerCloaks, TheStoreCloaksSegmentDescribed) {
+  // One store cloak: the folder lists bundles in no fixed order.
+  CloaksWorld w(48);
+  fs::remove(cape_of(w, w.blue).path);
+  w.open();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
+  const auto section = w.shell.find_text(w.page(), "Dori Cloaks  1");
+  ASSERT_TRUE(section);
+  NodeId panel = *section;
+  while (w.ui().node(panel)->parent && !w.ui().has_class(*w.ui().node(panel)->parent, "locker-catalog")) {
+    panel = *w.ui().node(panel)->parent;
+  }
+  expect_description(describe_subtree(w.ui(), panel), "locker_cloaks_store_segment");
 }
 
 }  // namespace
