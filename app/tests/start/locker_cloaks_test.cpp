@@ -672,5 +672,39 @@ TEST(LockerCloaks, TheStoreCloaksSegmentDescribed) {
   expect_description(describe_subtree(w.ui(), panel), "locker_cloaks_store_segment");
 }
 
+TEST(LockerCloaks, TheRenameDialogWritesOnlyANewNonBlankName) {
+  CloaksWorld w(49);
+  const NodeId page = w.open();
+  const capes::LibraryCape mine = cape_of(w, w.own);
+  w.server().route("POST", "/v1/cloaks/rename", Reply::json("{}"));
+  Upload upload = upload_of("approved");
+  upload.hash = "up-3";
+  const auto rename_to = [&](const std::string& typed) {
+    (*locker::rename_cloak(page, mine, upload))(w.ui());
+    EXPECT_TRUE(w.shows("The name shows in Community too - a new name is reviewed again"));
+    const auto field = w.ui().focused_node(w.shell.handles.window);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(w.ui().text(*field), "My Cape") << "the field is focused with the name";
+    w.ui().set_input_text(*field, typed);
+    ASSERT_TRUE(press(w, "OK"));
+  };
+  const std::string before = dori::testsupport::read_file(mine.path);
+  for (const char* same : {"My Cape", "   ", " My Cape "}) {
+    rename_to(same);
+    w.shell.world.pulses(3);
+    EXPECT_EQ(dori::testsupport::read_file(mine.path), before) << "\"" << same << "\" writes nothing";
+  }
+  EXPECT_EQ(w.server().count("POST", "/v1/cloaks/rename"), 0u);
+  rename_to("  Night ");
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("Renamed to \"Night\""); }));
+  EXPECT_EQ(capes::read_bundle(mine.path)->cape.name, "Night");
+  EXPECT_EQ(w.server().count("POST", "/v1/cloaks/rename"), 1u);
+  EXPECT_FALSE(locker::state()->uploads.has_value());
+
+  (*locker::rename_cloak(page, mine, std::nullopt))(w.ui());
+  EXPECT_TRUE(w.shows("Give your cloak a name"));
+  ASSERT_TRUE(press(w, "Cancel"));
+}
+
 }  // namespace
 }  // namespace dori_launcher::testing
