@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <unordered_set>
 
 #include "dori/ascii.hpp"
@@ -145,6 +146,22 @@ Classified classify(const Picture& first) {
   out.message = std::string(two_to_one ? "It has a cloak's 2:1 shape, but its layout isn't a cloak's" : "Not a cloak texture") +
                 " - pick how it should sit on your cloak.";
   return out;
+}
+
+std::size_t quality_index(std::uint64_t scale) {
+  std::size_t index = 0;
+  while (index + 1 < std::size(kQualities) && (std::uint64_t{1} << (index + 1)) <= scale) ++index;
+  return index;
+}
+
+cape_art::PaintSettings initial_settings(const Picture& first, bool pixel_art) {
+  cape_art::PaintSettings settings;
+  settings.scale = first.width() <= 64 && pixel_art ? 4 : 16;
+  settings.mode = cape_art::border_colour(first) ? cape_art::Mode::Fit : cape_art::Mode::Fill;
+  settings.pixel_art = pixel_art;
+  settings.elytra = true;
+  settings.inside = false;
+  return settings;
 }
 
 dori::Result<ImportSource> read_source(const fs::path& path) {

@@ -126,5 +126,31 @@ TEST(CloakImportRead, NamesAndFiles) {
   EXPECT_FALSE(read_source(dir / "X.GIF")) << "a name ending in .gif is read as a GIF";
 }
 
+TEST(CloakImportChoices, QualityAndTheStartingPlacement) {
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(quality_index(std::uint64_t{1} << i), i);
+  EXPECT_EQ(kQualities[quality_index(4)], std::string("HD 256 x 128"));
+  EXPECT_EQ(kQualities[quality_index(16)], std::string("Ultra 1024 x 512"));
+
+  // A tiny picture is pixel art at scale 4; a large photo starts at 16.
+  const Picture tiny = filled(21, 100, kRed);
+  EXPECT_EQ(initial_settings(tiny, classify(tiny).pixel_art).scale, 4u);
+  EXPECT_EQ(initial_settings(busy(640, 320), false).scale, 16u);
+  EXPECT_EQ(initial_settings(filled(100, 100, kRed), true).scale, 16u) << "pixel art wider than 64";
+
+  // One-colour and transparent borders start in Fit, a busy edge in Fill.
+  std::vector<std::uint32_t> framed(200 * 100, 0);
+  for (std::uint32_t y = 20; y < 80; ++y) {
+    for (std::uint32_t x = 40; x < 160; ++x) framed[y * 200 + x] = kRed;
+  }
+  EXPECT_EQ(initial_settings(Picture::from_pixels(200, 100, framed), false).mode, cape_art::Mode::Fit);
+  EXPECT_EQ(initial_settings(filled(200, 100, kRed), false).mode, cape_art::Mode::Fit);
+  EXPECT_EQ(initial_settings(busy(200, 100), false).mode, cape_art::Mode::Fill);
+  const cape_art::PaintSettings start = initial_settings(busy(200, 100), false);
+  EXPECT_TRUE(start.elytra);
+  EXPECT_FALSE(start.inside);
+  EXPECT_EQ(start.zoom, 1.0);
+  EXPECT_EQ(start.background, 0u) << "automatic";
+}
+
 }  // namespace
 }  // namespace dori_launcher::screens::locker::cape_import

@@ -4,10 +4,13 @@
 // of the known layouts, or a picture to paint onto a cloak. Pure work for a
 // background task; nothing here touches the UI.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "dori/launcher/screens/locker/cape_art/paint.hpp"
 #include "dori/launcher/screens/locker/cape_art/picture.hpp"
 #include "dori/launcher/screens/locker/cape_art/texture_job.hpp"
 #include "dori/result.hpp"
@@ -39,6 +42,17 @@ struct Classified {
 };
 // What the first frame is, with its title and sentence.
 Classified classify(const Picture& first);
+
+// The six quality choices of the dialog, by index; a choice's scale is
+// 2 to the power of its index.
+inline constexpr const char* kQualities[6] = {"Classic 64 x 32", "HD 128 x 64",      "HD 256 x 128",
+                                              "HD 512 x 256",    "Ultra 1024 x 512", "2K 2048 x 1024"};
+// The index of a scale's choice: log2 of it (1 is 0, 32 is 5).
+std::size_t quality_index(std::uint64_t scale);
+// The painting settings a picture starts with: scale 4 for pixel art at
+// most 64 wide, else 16; Fit when the picture is framed by one colour or by
+// transparency, else Fill; elytra on, inside off.
+cape_art::PaintSettings initial_settings(const Picture& first, bool pixel_art);
 
 // The file read, decoded and classified; the error is the sentence the
 // error dialog shows ("\"{name}\" isn't a PNG, GIF or JPG we can open.").
