@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -294,5 +295,37 @@ class LiveShell {
   dori_ui::ui::Ui ui_;
   app::AppPtr app_;
 };
+
+// The Locker item cell around the first label showing the name.
+inline NodeId locker_cell(Ui& ui, const std::string& name) {
+  std::optional<NodeId> at = find_text(ui, content_host(), name);
+  while (at && !ui.has_class(*at, "locker-cell") && !ui.has_class(*at, "locker-cell-worn")) at = ui.node(*at)->parent;
+  return at.value_or(NodeId{});
+}
+
+// Right-clicks the middle of the node `find` gives once nothing moves, and
+// waits for a menu at the pointer that shows every one of the texts.
+inline void right_click_menu_at(const dori_ui::app::Wake& wake, const std::string& window,
+                                const std::function<NodeId(Ui&)>& find, const std::vector<std::string>& texts) {
+  dori_ui::ui::Bounds box;
+  ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+    if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+    const NodeId node = find(u);
+    if (!u.live(node)) return false;
+    box = u.bounds_in_scene(node);
+    return true;
+  }));
+  const long x = std::lround(box.x + box.width / 2);
+  const long y = std::lround(box.y + box.height / 2);
+  xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "3"});
+  ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+    for (const auto& popup : u.popups()) {
+      const bool all = std::all_of(texts.begin(), texts.end(),
+                                   [&](const std::string& t) { return find_text(u, popup.content, t).has_value(); });
+      if (all && std::abs(popup.x - x) <= 2 && std::abs(popup.y - y) <= 2) return true;
+    }
+    return false;
+  })) << "the menu opened at the pointer";
+}
 
 }  // namespace dori_launcher::testing

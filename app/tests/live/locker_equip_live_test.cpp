@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,12 +22,7 @@ namespace locker = screens::locker::view;
 
 constexpr const char* kWallet = R"({"balance":500,"owned":["pet_ember","pet_frost"]})";
 
-// The item cell around the first label showing the pet's name.
-NodeId pet_cell(Ui& ui, const std::string& name) {
-  std::optional<NodeId> at = find_text(ui, content_host(), name);
-  while (at && !ui.has_class(*at, "locker-cell") && !ui.has_class(*at, "locker-cell-worn")) at = ui.node(*at)->parent;
-  return at.value_or(NodeId{});
-}
+NodeId pet_cell(Ui& ui, const std::string& name) { return locker_cell(ui, name); }
 
 bool toast_shows(Ui& ui, const std::string& text) {
   const NodeId root = ui.windows()[app::app()->shell_handles().window].root;
@@ -66,25 +60,7 @@ TEST(LiveLockerEquip, AClickWearsAPetAndARightClickOpensItsMenuAtThePointer) {
     EXPECT_TRUE(std::filesystem::exists(pets));
 
     // The right click: the menu opens where the pointer is.
-    dori_ui::ui::Bounds box;
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
-      const NodeId cell = pet_cell(u, "Frost Drake");
-      if (!u.live(cell)) return false;
-      box = u.bounds_in_scene(cell);
-      return true;
-    }));
-    const long x = std::lround(box.x + box.width / 2);
-    const long y = std::lround(box.y + box.height / 2);
-    xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "3"});
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      for (const auto& popup : u.popups()) {
-        if (find_text(u, popup.content, "Wear Frost Drake") && std::abs(popup.x - x) <= 2 && std::abs(popup.y - y) <= 2) {
-          return true;
-        }
-      }
-      return false;
-    })) << "the menu opened at the pointer";
+    right_click_menu_at(wake, window, [](Ui& u) { return pet_cell(u, "Frost Drake"); }, {"Wear Frost Drake"});
     EXPECT_TRUE(on_ui(wake, [](Ui& u) {
       for (const auto& popup : u.popups()) EXPECT_FALSE(find_text(u, popup.content, "Edit properties")) << "not for pets";
       EXPECT_EQ(locker::state()->chosen_pet, "frost");

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "dori/ascii.hpp"
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
@@ -200,7 +201,9 @@ dori::Result<std::string> thumbnail(const fs::path& data_dir, std::string_view h
   auto response = http::request(download::http_agent(20), std::move(request));
   if (!response) return transport(response.error());
   if (!is_success(response->status)) return dori::Error("No still for that cloak");
-  (void)files::write_atomic(cached, response->body);
+  // Only a reply that is a picture is kept: the file is never fetched again.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(response->body.data());
+  if (dori_canvas::codec::decode({bytes, response->body.size()})) (void)files::write_atomic(cached, response->body);
   return std::move(response->body);
 }
 

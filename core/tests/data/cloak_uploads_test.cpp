@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/cosmetics_fixture.hpp"
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/net/http.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -146,21 +147,32 @@ TEST_F(CloakService, TheGalleryWithoutTheToken) {
 }
 
 TEST_F(CloakService, StillPicturesAreFetchedOnceAndCachedByLowerCaseHash) {
+  const auto encoded = dori_canvas::codec::encode_png(2, 1, std::vector<std::uint32_t>{0xFF112233u, 0xFF445566u});
+  ASSERT_TRUE(encoded);
+  const std::string png(encoded->begin(), encoded->end());
   const std::string hash(64, 'A');
-  server_.route("GET", "/v1/cape/thumb/" + hash, Reply::text("still"));
+  server_.route("GET", "/v1/cape/thumb/" + hash, Reply::text(png));
   EXPECT_EQ(cloak_uploads::thumbnail(data(), hash.substr(1)).error().message, "bad hash");
   EXPECT_EQ(cloak_uploads::thumbnail(data(), "../" + hash.substr(3)).error().message, "bad hash");
   EXPECT_TRUE(log().empty());
-  EXPECT_EQ(*cloak_uploads::thumbnail(data(), hash), "still");
-  EXPECT_EQ(*cloak_uploads::thumbnail(data(), hash), "still");
+  EXPECT_EQ(*cloak_uploads::thumbnail(data(), hash), png);
+  EXPECT_EQ(*cloak_uploads::thumbnail(data(), hash), png);
   EXPECT_EQ(server_.count("GET", "/v1/cape/thumb/" + hash), 1u);
-  EXPECT_EQ(read_file(data() / "cache" / "cloak-thumbs" / (std::string(64, 'a') + ".png")), "still");
+  EXPECT_EQ(read_file(data() / "cache" / "cloak-thumbs" / (std::string(64, 'a') + ".png")), png);
 
   const std::string other(64, 'b');
   EXPECT_EQ(cloak_uploads::thumbnail(data(), other).error().message, "No still for that cloak");
   server_.route("GET", "/v1/cape/thumb/" + other, Reply::text(std::string((2u << 20) + 1, 'x')));
   EXPECT_FALSE(cloak_uploads::thumbnail(data(), other));
   EXPECT_FALSE(fs::exists(data() / "cache" / "cloak-thumbs" / (other + ".png")));
+
+  // A reply that is no picture is handed on but never kept: it is asked for again.
+  const std::string broken(64, 'c');
+  server_.route("GET", "/v1/cape/thumb/" + broken, Reply::text("<html>busy</html>"));
+  EXPECT_EQ(*cloak_uploads::thumbnail(data(), broken), "<html>busy</html>");
+  EXPECT_EQ(*cloak_uploads::thumbnail(data(), broken), "<html>busy</html>");
+  EXPECT_EQ(server_.count("GET", "/v1/cape/thumb/" + broken), 2u);
+  EXPECT_FALSE(fs::exists(data() / "cache" / "cloak-thumbs" / (broken + ".png")));
 }
 
 TEST_F(CloakService, ADownloadMustBeTheCloakItsHashNames) {

@@ -8,6 +8,7 @@
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/library.hpp"
+#include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/pets.hpp"
@@ -157,6 +158,7 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
 // The selected kind's section; the kinds not filled in yet get their panel.
 NodeId section_for(Ui& ui, NodeId page, std::uint8_t kind) {
   switch (kind) {
+    case 1: return capes_panel(ui, page);
     case 2: return wings_section(ui, page);
     case 3: return auras_section(ui, page);
     case kNameStyle: return name_style_section(ui);

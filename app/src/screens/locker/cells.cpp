@@ -142,8 +142,9 @@ CellMaker kill_effect_cell_maker(std::optional<std::string> equipped, NodeId gri
 NodeId pill_tag(Ui& ui, std::string_view text, std::string_view colour) {
   const NodeId tag = classed_label(ui, {"label"}, text);
   const std::string c(colour);
-  ui.set_style(tag, "-fx-font-size: 10px; -fx-font-weight: bold; -fx-text-fill: " + c + "; -fx-background-color: " + c +
-                        "26; -fx-border-color: " + c +
+  // A dark ground under the tint, so the text reads over any picture.
+  ui.set_style(tag, "-fx-font-size: 10px; -fx-font-weight: bold; -fx-text-fill: " + c +
+                        "; -fx-background-color: #141011E6, " + c + "26; -fx-border-color: " + c +
                         "80; -fx-background-radius: 999; -fx-border-radius: 999; -fx-padding: 1 7 1 7;");
   return tag;
 }

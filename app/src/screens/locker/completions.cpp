@@ -16,8 +16,8 @@ std::string community_key(std::string_view sort, std::string_view query) {
   return std::string(sort) + "|" + std::string(dori::unicode_space::trim(query));
 }
 
-CommunityResult community_request(const dori_core::Env&, const std::string&, const std::string&) {
-  return std::vector<dori_core::data::cloak_uploads::Community>{};
+CommunityResult community_request(const dori_core::Env& env, const std::string& sort, const std::string& query) {
+  return dori_core::data::cloak_uploads::community(env.data_dir, sort, query);
 }
 
 void ensure_community(Ui& ui, NodeId page) {

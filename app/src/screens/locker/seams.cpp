@@ -1,7 +1,9 @@
 // Stand-ins for the store's look panels and pictures and the effect
-// renderer's prewarm, under their owners' names (see seams.hpp).
+// renderer's prewarm and the cloak import dialog, under their owners' names (see seams.hpp).
 
 #include "dori/launcher/screens/locker/seams.hpp"
+
+#include "dori/launcher/screens/locker/cloaks.hpp"
 
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -49,6 +51,12 @@ NodeId catalog_image_view(Ui& ui, const dori_core::data::wear::WearItem&, double
 void wings_on_hover(Ui&, NodeId, NodeId) {}
 
 }  // namespace dori_launcher::screens::store::art
+
+namespace dori_launcher::screens::locker::cape_import {
+
+void show(dori_ui::ui::Ui&, const std::filesystem::path&, dori_ui::node::NodeId) {}
+
+}  // namespace dori_launcher::screens::locker::cape_import
 
 namespace dori_ui::effects {
 

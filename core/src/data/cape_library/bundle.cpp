@@ -2,6 +2,12 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 
@@ -72,8 +78,9 @@ class ArchiveWriter {
     return ArchiveWriter(std::move(archive));
   }
 
-  // Deflated at the default level, with the fixed time.
-  dori::Status add(const std::string& name, std::string bytes) {
+  // Deflated at the default level, with the fixed time; with Unix
+  // permission bits when given.
+  dori::Status add(const std::string& name, std::string bytes, std::optional<zip_uint32_t> mode = std::nullopt) {
     const std::string& kept = keep_.emplace_back(std::move(bytes));
     zip_source_t* source = zip_source_buffer(archive_.get(), kept.data(), kept.size(), 0);
     if (source == nullptr) return zip_failure("Couldn't add " + name, archive_.get());
@@ -84,7 +91,9 @@ class ArchiveWriter {
     }
     const auto at = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(archive_.get(), at, ZIP_CM_DEFLATE, 0) != 0 ||
-        zip_file_set_dostime(archive_.get(), at, kDosTime, kDosDate, 0) != 0) {
+        zip_file_set_dostime(archive_.get(), at, kDosTime, kDosDate, 0) != 0 ||
+        (mode && zip_file_set_external_attributes(archive_.get(), at, 0, ZIP_OPSYS_UNIX,
+                                                  (static_cast<zip_uint32_t>(S_IFREG) | *mode) << 16) != 0)) {
       return zip_failure("Couldn't add " + name, archive_.get());
     }
     return dori::ok();
@@ -226,8 +235,38 @@ dori::Result<LibraryCape> create_from_texture(const Env& env, std::string_view n
   return LibraryCape{std::move(made->id), std::string(name), std::move(made->path), physics, false};
 }
 
-dori::Status replace_frames(const fs::path& bundle, std::string_view gif) {
-  const fs::path temporary = bundle.string() + ".tmp";
+namespace {
+
+// A sibling name no other rewrite of this process uses.
+fs::path unique_temporary(const fs::path& bundle) {
+  static std::atomic<std::uint64_t> next{0};
+  return bundle.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++next) + ".tmp";
+}
+
+// meta.json with its "name" set, every other key kept in its place.
+std::string renamed_meta(const std::string& bytes, std::string_view name) {
+  Json meta = Json::parse(dori::utf8::lossy(bytes), nullptr, false);
+  if (!meta.is_object()) meta = Json::object();
+  meta["name"] = std::string(name);
+  return gson::to_file_text(meta);
+}
+
+dori::Status flush_to_disk(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return dori::Error::from_errno();
+  const int synced = ::fsync(fd);
+  const int saved = errno;
+  ::close(fd);
+  if (synced != 0) return dori::Error::from_errno(saved);
+  return dori::ok();
+}
+
+// Writes the bundle anew through a temporary file of its own: `fill` adds
+// the entries from the old archive; the file is flushed and then renamed
+// over the bundle, which is untouched on any failure.
+template <class Fill>
+dori::Status rewrite(const fs::path& bundle, Fill fill) {
+  const fs::path temporary = unique_temporary(bundle);
   const auto failed = [&](dori::Error e) {
     (void)files::remove_any(temporary);
     return dori::Status(std::move(e));
@@ -236,16 +275,47 @@ dori::Status replace_frames(const fs::path& bundle, std::string_view gif) {
   if (!old) return old.error();
   auto writer = ArchiveWriter::create(temporary);
   if (!writer) return failed(writer.error());
-  if (auto added = writer->add(kFrames, std::string(gif)); !added) return failed(added.error());
-  const zip_int64_t count = zip_get_num_entries(old->get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(old->get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    if (name != nullptr && std::string_view(name) == kFrames) continue;
-    if (auto copied = writer->copy_raw(old->get(), static_cast<zip_uint64_t>(i)); !copied) return failed(copied.error());
-  }
+  if (auto filled = fill(*writer, old->get()); !filled) return failed(filled.error());
   if (auto written = writer->finish(); !written) return failed(written.error());
+  if (auto flushed = flush_to_disk(temporary); !flushed) return failed(flushed.error());
   if (std::rename(temporary.c_str(), bundle.c_str()) != 0) return failed(dori::Error::from_errno());
   return dori::ok();
+}
+
+}  // namespace
+
+dori::Status replace_frames(const fs::path& bundle, std::string_view gif) {
+  return rewrite(bundle, [&](ArchiveWriter& writer, zip_t* old) -> dori::Status {
+    if (auto added = writer.add(kFrames, std::string(gif)); !added) return added;
+    const zip_int64_t count = zip_get_num_entries(old, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const char* name = zip_get_name(old, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+      if (name != nullptr && std::string_view(name) == kFrames) continue;
+      if (auto copied = writer.copy_raw(old, static_cast<zip_uint64_t>(i)); !copied) return copied;
+    }
+    return dori::ok();
+  });
+}
+
+dori::Status rename_bundle(const fs::path& bundle, std::string_view name) {
+  constexpr zip_uint32_t kEntryMode = 0644;
+  return rewrite(bundle, [&](ArchiveWriter& writer, zip_t* old) -> dori::Status {
+    const zip_int64_t count = zip_get_num_entries(old, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const auto at = static_cast<zip_uint64_t>(i);
+      const char* raw = zip_get_name(old, at, ZIP_FL_ENC_RAW);
+      if (raw == nullptr) return zip_failure("Couldn't read an entry", old);
+      const std::string entry_name = raw;
+      const bool meta = entry_name == "meta.json";
+      zip_reader::Entry entry(zip_fopen_index(old, at, 0));
+      if (!entry) return zip_failure("Couldn't open " + entry_name, old);
+      auto bytes = zip_reader::read_whole(entry.get(), entry_name, meta ? kJsonEntryLimit : kEntryLimit);
+      if (!bytes) return bytes.error();
+      std::string kept = meta ? renamed_meta(*bytes, name) : std::move(*bytes);
+      if (auto added = writer.add(entry_name, std::move(kept), kEntryMode); !added) return added;
+    }
+    return dori::ok();
+  });
 }
 
 std::optional<ReadBundle> read_bundle(const fs::path& path) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "data/cosmetics_fixture.hpp"
@@ -258,6 +259,55 @@ TEST_F(CapeBundle, AFailedReplacementLeavesTheBundleAndNoTemporaryFile) {
   EXPECT_EQ(read_file(capes() / "broken.rozedodi"), "not a zip");
   EXPECT_FALSE(fs::exists(capes() / "broken.rozedodi.tmp"));
   EXPECT_FALSE(cape_library::validate_bundle(capes() / "missing.rozedodi", "meta.json"));
+}
+
+// The Unix mode bits of every entry.
+std::vector<std::uint32_t> modes_of(const fs::path& bundle) {
+  int code = 0;
+  std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(bundle.c_str(), ZIP_RDONLY, &code), &zip_discard);
+  std::vector<std::uint32_t> out;
+  for (zip_int64_t i = 0; archive && i < zip_get_num_entries(archive.get(), 0); ++i) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(archive.get(), static_cast<zip_uint64_t>(i), 0, &system, &attributes);
+    out.push_back(system == ZIP_OPSYS_UNIX ? (attributes >> 16) & 07777 : 0xFFFFFFFFu);
+  }
+  return out;
+}
+
+TEST_F(CapeBundle, RenamingRewritesOnlyTheNameKeepingKeyOrderAndEveryOtherEntry) {
+  // A hand-made bundle whose meta.json carries a key this program does not
+  // write, "name" in the middle.
+  const fs::path path = hand_made({{"texture.png", "the texture"},
+                                   {"meta.json", R"({"id": "abc", "name": "Old", "extra": [1, 2], "custom": false})"},
+                                   {"physics.json", "{}"}});
+  ASSERT_TRUE(cape_library::rename_bundle(path, "New & Shiny"));
+  EXPECT_EQ(names_of(path), (std::vector<std::string>{"texture.png", "meta.json", "physics.json"}));
+  EXPECT_EQ(*cape_library::validate_bundle(path, "meta.json"),
+            "{\n  \"id\": \"abc\",\n  \"name\": \"New \\u0026 Shiny\",\n  \"extra\": [\n    1,\n    2\n  ],\n"
+            "  \"custom\": false\n}");
+  EXPECT_EQ(*cape_library::validate_bundle(path, "texture.png"), "the texture");
+  EXPECT_EQ(*cape_library::validate_bundle(path, "physics.json"), "{}");
+  for (const Entry& e : entries_of(path)) {
+    EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name;
+    EXPECT_EQ(e.modified, dos_epoch()) << e.name;
+  }
+  EXPECT_EQ(modes_of(path), (std::vector<std::uint32_t>{0644, 0644, 0644}));
+  EXPECT_EQ(cape_library::read_bundle(path)->cape.name, "New & Shiny");
+
+  // A meta.json that is no object becomes one with the name alone.
+  const fs::path odd = hand_made({{"meta.json", "[1]"}});
+  ASSERT_TRUE(cape_library::rename_bundle(odd, "Solo"));
+  EXPECT_EQ(*cape_library::validate_bundle(odd, "meta.json"), "{\n  \"name\": \"Solo\"\n}");
+
+  // Nothing is left beside the bundle, after a success or a failure.
+  write_file(capes() / "broken.rozedodi", "not a zip");
+  EXPECT_FALSE(cape_library::rename_bundle(capes() / "broken.rozedodi", "X"));
+  EXPECT_EQ(read_file(capes() / "broken.rozedodi"), "not a zip");
+  std::vector<std::string> files;
+  for (const auto& f : fs::directory_iterator(capes())) files.push_back(f.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"broken.rozedodi", "hand.rozedodi"}));
 }
 
 }  // namespace

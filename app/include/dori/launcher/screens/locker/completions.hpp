@@ -18,8 +18,8 @@ std::string community_key(std::string_view sort, std::string_view query);
 // Loads the Community list for the page state's sort and query unless a
 // load runs or the last result (a failure too) has the same key. UI thread.
 void ensure_community(dori_ui::ui::Ui& ui, NodeId page);
-// The load's work on its background thread. It joins the Community task of
-// the cloak gallery; until then the list is empty.
+// The load's work on its background thread: the gallery by the sort and the
+// query (blank: not searched).
 CommunityResult community_request(const dori_core::Env& env, const std::string& sort, const std::string& query);
 // The load's completion: keeps the result under its key, ends the load,
 // rebuilds the page and gives the search field its focus back with the

@@ -88,6 +88,9 @@ struct LockerState {
   bool community_loading = false;
   std::optional<NodeId> community_search;
   bool community_search_focus = false;
+  // The player's uploads (none: not loaded yet) and whether a load runs.
+  std::optional<std::vector<dori_core::data::cloak_uploads::Upload>> uploads;
+  bool uploads_loading = false;
   std::vector<std::string> auto_copied_accounts;
 };
 

@@ -94,9 +94,15 @@ dori::Result<LibraryCape> create_from_texture(const Env& env, std::string_view n
                                               const CapePhysicsPresetData& physics,
                                               const std::optional<std::string>& source_item_id);
 // Gives the bundle new animation bytes: frames.gif first, then every other
-// entry as it was (its compressed bytes copied), through "{file}.tmp" and
+// entry as it was (its compressed bytes copied), through a temporary file of its own and
 // a rename. The bundle is untouched until the rename.
 dori::Status replace_frames(const std::filesystem::path& bundle, std::string_view gif);
+// Gives the bundle a new name in its meta.json (its other keys kept in
+// their order, the other entries' bytes as they were), every entry deflated
+// anew with the time 1980-01-01 00:00 and the mode 0644, through a sibling
+// temporary file of its own that is flushed and renamed over the bundle. The
+// bundle is untouched on any failure.
+dori::Status rename_bundle(const std::filesystem::path& bundle, std::string_view name);
 // The cloak of an acceptable bundle, or none.
 std::optional<ReadBundle> read_bundle(const std::filesystem::path& path);
 // The bytes of one entry (at most kEntryLimit); "Cloak bundle is missing its
