@@ -32,6 +32,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -305,12 +306,6 @@ TEST(LockerLooks, AFailedWriteShowsItsFailureAndKeepsTheOldState) {
   std::filesystem::remove(list);
   std::filesystem::rename(w.dir() / "kept.json", list);
   EXPECT_EQ(loadouts::file_text(loadouts::load(w.dir())), before);
-}
-
-std::string skin_png() {
-  const std::vector<std::uint32_t> pixels(64 * 64, 0xFF336699u);
-  const auto bytes = dori_canvas::codec::encode_png(64, 64, pixels);
-  return std::string(bytes->begin(), bytes->end());
 }
 
 TEST(LockerLooks, ALooksSkinIsUploadedAndTheUploadsNoticeSyncsTheLook) {
