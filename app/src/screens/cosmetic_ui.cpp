@@ -114,6 +114,32 @@ CosmeticUiCache& cache() {
   return instance;
 }
 
+std::string quoted_text(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (u < 0x20 || u == 0x7F) {
+          char escaped[12];
+          std::snprintf(escaped, sizeof escaped, "\\u{%x}", u);
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string optional_id(const std::optional<std::string>& id) { return id ? "Some(" + quoted_text(*id) + ")" : "None"; }
+
 std::optional<figure::Skin> cached_skin(const std::string& account_id) {
   const std::optional<CachedSkin>& cached = cache().cached_skin;
   if (!cached || cached->account_id != account_id) return std::nullopt;
@@ -351,11 +377,24 @@ std::optional<figure::Skin> skin(const dori_net::auth::skin::SkinContext& contex
   return figure::Skin{std::move(png), data->slim};
 }
 
+namespace {
+
+// The callers waiting for each account's skin fetch in flight: one fetch
+// per account, so quick rebuilds never send the services a second request.
+thread_local std::map<std::string, std::vector<SkinDone>> t_skin_waiters;
+
+}  // namespace
+
 void skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account, SkinDone then) {
   if (std::optional<figure::Skin> cached = cached_skin(account.uuid)) {
     then(ui, std::move(cached));
     return;
   }
+  if (const auto waiting = t_skin_waiters.find(account.uuid); waiting != t_skin_waiters.end()) {
+    waiting->second.push_back(std::move(then));
+    return;
+  }
+  t_skin_waiters[account.uuid].push_back(std::move(then));
   const app::AppPtr owner = app::app();
   std::optional<dori_net::auth::skin::SkinContext> context;
   if (owner->net() && owner->net()->social) {
@@ -364,12 +403,23 @@ void skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& 
   widgets::background(
       ui,
       [context = std::move(context), account]() -> std::optional<figure::Skin> {
+        // Every fetch reports back, so its waiters never wait for good.
         if (!context) return std::nullopt;
-        return skin(*context, account);
+        try {
+          return skin(*context, account);
+        } catch (...) {
+          dori::thread::report_caught("dori_launcher::screens::cosmetic_ui::skin");
+          return std::nullopt;
+        }
       },
-      [id = account.uuid, then = std::move(then)](dori_ui::ui::Ui& u, std::optional<figure::Skin> fetched) {
+      [id = account.uuid](dori_ui::ui::Ui& u, std::optional<figure::Skin> fetched) {
         if (fetched) set_cached_skin(id, *fetched);
-        then(u, std::move(fetched));
+        std::vector<SkinDone> waiters;
+        if (const auto it = t_skin_waiters.find(id); it != t_skin_waiters.end()) {
+          waiters = std::move(it->second);
+          t_skin_waiters.erase(it);
+        }
+        for (const SkinDone& done : waiters) done(u, fetched);
       });
 }
 

@@ -27,33 +27,6 @@ constexpr double kCrossFadeMs = 320;
 
 std::filesystem::path data_dir() { return app::app()->env().data_dir; }
 
-// `None`, or `Some("id")` with quotes, backslashes and control characters
-// escaped.
-std::string optional_id(const std::optional<std::string>& id) {
-  if (!id) return "None";
-  std::string out = "Some(\"";
-  for (const char c : *id) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (u < 0x20 || u == 0x7F) {
-          char escaped[12];
-          std::snprintf(escaped, sizeof escaped, "\\u{%x}", u);
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\")";
-}
-
 std::optional<figure::Skin> tour_skin() {
   const std::optional<std::string> path = dori_system::properties::get("dori.tourSkin");
   if (!path) return std::nullopt;
@@ -163,7 +136,7 @@ std::string look_key(const figure::Skin& skin, const wardrobe::Equipped& equippe
   const std::string_view bytes =
       skin.png ? std::string_view(reinterpret_cast<const char*>(skin.png->data()), skin.png->size()) : std::string_view();
   const std::string inner =
-      equipped.cape.value_or("") + "|" + optional_id(equipped.wings) + "|" + optional_id(equipped.aura);
+      equipped.cape.value_or("") + "|" + cosmetic_ui::optional_id(equipped.wings) + "|" + cosmetic_ui::optional_id(equipped.aura);
   return std::to_string(dori_core::settings::content_hash(bytes)) + ":" + (skin.slim ? "true" : "false") + ":" + inner;
 }
 

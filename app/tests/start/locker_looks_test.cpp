@@ -32,6 +32,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -323,12 +324,6 @@ TEST(LockerLooks, ANameStyleSavedInTheEditorSyncsTheWornLook) {
     return looks.size() == 1 && looks[0].name_style == dori_core::shared::name_style::to_text(*style) &&
            looks[0].name_style_on == true;
   })) << "the worn look follows the saved name style";
-}
-
-std::string skin_png() {
-  const std::vector<std::uint32_t> pixels(64 * 64, 0xFF336699u);
-  const auto bytes = dori_canvas::codec::encode_png(64, 64, pixels);
-  return std::string(bytes->begin(), bytes->end());
 }
 
 TEST(LockerLooks, ALooksSkinIsUploadedAndTheUploadsNoticeSyncsTheLook) {

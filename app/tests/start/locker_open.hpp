@@ -3,9 +3,12 @@
 // and motion waited for (start tests).
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -18,6 +21,13 @@ inline dori_ui::node::NodeId open_locker(BuiltShell& shell, std::uint8_t kind) {
   EXPECT_TRUE(shell.settle_motion());
   shell.ui().layout();
   return shell.shown_page();
+}
+
+// A 64 x 64 skin of one colour, as PNG bytes.
+inline std::string skin_png() {
+  const std::vector<std::uint32_t> pixels(64 * 64, 0xFF336699u);
+  const auto bytes = dori_canvas::codec::encode_png(64, 64, pixels);
+  return std::string(bytes->begin(), bytes->end());
 }
 
 }  // namespace dori_launcher::testing

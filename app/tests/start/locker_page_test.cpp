@@ -254,12 +254,14 @@ TEST(LockerPage, AKindTabsSummaryShowsAfterASecondsRest) {
 // same kind does not slide.
 TEST(LockerPage, AKindChangeSlidesByItsDirection) {
   LockerWorld w;
+  // BADGES first: the SKIN stage's placeholder breathes until the skin comes.
+  locker::state()->selected_kind = 11;
   const NodeId page = w.open("locker");
   const struct {
     std::uint8_t kind;
     bool reduced;
     double from;
-  } steps[] = {{11, false, 28}, {locker::kNameStyle, false, -28}, {2, true, 0}, {9, false, 28}};
+  } steps[] = {{locker::kNameStyle, false, -28}, {2, true, 0}, {9, false, 28}, {11, false, 28}};
   const std::size_t before = animation_records(w.ui());
   for (const auto& step : steps) {
     // The scripted shell reduces motion unless dori.motion says "true".
@@ -468,7 +470,7 @@ TEST(LockerPage, AKeptViewerOutlivesAVisitToHome) {
   const NodeId left = w.ui().children(w.ui().children(page).front()).front();
   const NodeId viewer = w.ui().region();
   w.ui().insert_child(left, Ui::kEnd, viewer);
-  locker::state()->kept_viewers.push_back({"outfit", viewer, std::nullopt, nullptr});
+  locker::state()->kept_viewers.push_back({"outfit", viewer, nullptr, nullptr});
   locker::rebuild(w.ui(), page);
   EXPECT_TRUE(w.ui().live(viewer));
   EXPECT_FALSE(w.ui().node(viewer)->parent) << "a rebuild lets the kept viewer go before the old body does";

@@ -19,6 +19,7 @@
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
+#include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/badges.hpp"
@@ -330,27 +331,21 @@ NodeId build(Ui& ui, NodeId page) {
   ui.set_max_width(kinds, 186);
   dori_ui::glass::glass_panel(ui, kinds, 24);
 
-  // NAME STYLE shows the name preview panel in the stage's place; the
-  // preview stage of the other kinds fills in with the stage's own builder,
-  // until then its place is an empty pane.
-  const NodeId stage = kind == kNameStyle ? name_preview_panel(ui) : ui.stack_pane({});
-  if (kind != kNameStyle) {
-    ui.add_class(stage, "locker-stage");
-    ui.set_min_width(stage, 300);
-  }
-  ui.set_vgrow(stage, 2);
-  ui.set_hgrow(stage, 0);
-  ui.set_min_height(stage, 220);
+  // NAME STYLE shows the name preview panel in the preview stage's place.
+  const NodeId preview = kind == kNameStyle ? name_preview_panel(ui) : stage(ui, page);
+  ui.set_vgrow(preview, 2);
+  ui.set_hgrow(preview, 0);
+  ui.set_min_height(preview, 220);
 
   // The action bar's menu opens in the stage's window.
-  state()->action_menu_anchor = stage;
+  state()->action_menu_anchor = preview;
   const NodeId section = ready ? section_for(ui, page, kind) : placeholder_section(ui, kind);
   ui.set_vgrow(section, 2);
   ui.set_max_width(section, kUnbounded);
   slide_in(ui, section, direction);
 
   const NodeId title = widgets::classed_label(ui, {"page-title"}, "Locker");
-  const NodeId left = ui.vbox({title, stage, loadout_card(ui, page)}, 14);
+  const NodeId left = ui.vbox({title, preview, loadout_card(ui, page)}, 14);
   ui.set_min_width(left, 320);
   ui.set_pref_width(left, 380);
   ui.set_max_width(left, 420);

@@ -3,10 +3,28 @@
 
 #include "dori/launcher/screens/locker/seams.hpp"
 
-#include "dori/launcher/screens/locker/cloaks.hpp"
+#include <system_error>
 
+#include "dori/core/files/files.hpp"
+#include "dori/launcher/screens/locker/cloaks.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store {
+namespace {
+
+// A store stage of the asked size with the store's look, showing nothing.
+dori_ui::node::NodeId empty_stage(dori_ui::ui::Ui& ui, double width, double height) {
+  const dori_ui::node::NodeId box = ui.stack_pane({});
+  ui.add_class(box, "cape-stage");
+  ui.add_class(box, "showcase-stage");
+  dori_ui::layout::set_fixed_size(ui, box, width, height);
+  return box;
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::store
 
 namespace dori_launcher::screens::store::item_pages {
 
@@ -17,6 +35,12 @@ NodeId volume_row(Ui& ui) { return ui.vbox({}, 0); }
 NodeId kill_fx_color_panel(Ui& ui, std::string_view, ColourChanged) { return ui.vbox({}, 0); }
 NodeId wear_color_panel(Ui& ui, std::string_view) { return ui.vbox({}, 0); }
 NodeId wear_height_panel(Ui& ui, const dori_core::data::wear::WearItem&) { return ui.vbox({}, 0); }
+NodeId aura_stage(Ui& ui, const Account&, std::string_view, AuraLookCell, double width, double height) {
+  return empty_stage(ui, width, height);
+}
+NodeId emote_stage(Ui& ui, const Account&, const dori_core::data::emotes::EmoteOffer&, double width, double height) {
+  return empty_stage(ui, width, height);
+}
 
 }  // namespace dori_launcher::screens::store::item_pages
 
@@ -49,6 +73,9 @@ NodeId catalog_image_view(Ui& ui, const dori_core::data::wear::WearItem&, double
   return empty_picture(ui, width, std::nullopt);
 }
 void wings_on_hover(Ui&, NodeId, NodeId) {}
+NodeId shield_viewer(Ui& ui, const dori_core::data::shields::Shield&, double width, double height) {
+  return empty_stage(ui, width, height);
+}
 
 }  // namespace dori_launcher::screens::store::art
 
@@ -57,6 +84,27 @@ namespace dori_launcher::screens::locker::cape_import {
 void show(dori_ui::ui::Ui&, const std::filesystem::path&, dori_ui::node::NodeId) {}
 
 }  // namespace dori_launcher::screens::locker::cape_import
+
+namespace dori_launcher::screens::locker::view {
+
+std::optional<std::vector<std::uint8_t>> upgrade_legacy_skin(const dori_core::data::skin_library::Skin& skin) {
+  constexpr std::uintmax_t kLimit = 1 << 20;
+  const std::filesystem::path file = dori_core::data::skin_library::skin_file(app::app()->env().data_dir, skin);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size > kLimit) return std::nullopt;
+  auto bytes = dori_core::files::read_file(file);
+  if (!bytes || bytes->size() > kLimit) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+std::optional<NodeId> skin_stage(dori_ui::ui::Ui&, const dori_core::data::skin_library::Skin&) { return std::nullopt; }
+
+std::optional<std::string> selected_skin_id() { return state()->picked_skin; }
+std::uint8_t current_kind() { return state()->selected_kind; }
+void set_stage_aura(std::shared_ptr<dori_core::data::auras::AuraLook> look) { state()->live_aura = std::move(look); }
+
+}  // namespace dori_launcher::screens::locker::view
 
 namespace dori_ui::effects {
 

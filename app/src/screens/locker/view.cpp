@@ -97,10 +97,28 @@ void refresh_catalogue(Ui& ui, const app::AppPtr& app) {
       });
 }
 
+// Whether `root` is an ancestor of the node.
+bool lies_under(const Ui& ui, NodeId node, NodeId root) {
+  const dori_ui::node::Node* n = ui.node(node);
+  while (n && n->parent) {
+    if (*n->parent == root) return true;
+    n = ui.node(*n->parent);
+  }
+  return false;
+}
+
 // The detach hook: a page that left the window lets its kept viewers go.
+// Only its own: a page opened over it may show them already.
 void on_page_moved(Ui& ui, NodeId page) {
   if (ui.window_of(page)) return;
-  release_kept_viewers(ui);
+  std::vector<KeptViewer> kept;
+  {
+    auto s = state();
+    kept = s->kept_viewers;
+  }
+  for (const KeptViewer& entry : kept) {
+    if (lies_under(ui, entry.node, page)) ui.detach(entry.node);
+  }
 }
 
 }  // namespace

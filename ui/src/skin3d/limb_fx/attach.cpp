@@ -120,35 +120,39 @@ std::vector<WornEffect> page_effects(const Page& page, const std::filesystem::pa
 
 std::uint64_t effect_list_reads() { return list_reads.load(std::memory_order_relaxed); }
 
+void attach_effects(ui::Ui& ui, node::NodeId viewer, bool slim, const dori_core::Env& env, Page page) {
+  if (!ui.node(viewer)) return;
+  const auto* store = std::get_if<StorePage>(&page);
+  if (store && !store->effect) return;
+  auto attached = std::make_shared<Attached>();
+  ui.set_data(viewer, attached);
+  auto cell = std::make_shared<ReadBehind>(ReadBehind{std::move(page), env.data_dir, attached});
+  const bool started = dori::thread::spawn_detached(
+      "dori-limb-fx", [wake = ui.waker(), env, cell, viewer, slim] {
+        FirstRead read;
+        try {
+          read.performance_mode = dori_core::settings::Settings::load(env.data_dir).performance_mode;
+          if (!read.performance_mode) {
+            read.sheet = wings3d::load_atlas(env);
+            read.effects = page_effects(cell->page, cell->data_dir);
+          }
+        } catch (...) {
+          dori::thread::report_caught("dori_ui::skin3d::limb_fx::attach");
+          read.performance_mode = true;
+        }
+        (void)wake.post([cell, viewer, slim, read = std::move(read)](ui::Ui& u) mutable {
+          start_effects(u, viewer, slim, std::move(cell), std::move(read));
+        });
+      }).ok();
+  if (!started) attached->decided = true;
+}
+
 std::optional<node::NodeId> attach(ui::Ui& ui, node::NodeId target, std::optional<std::span<const std::uint8_t>> skin,
                                    bool slim, const dori_core::Env& env, Page page) {
   if (!ui.node(target) || !skin) return std::nullopt;
   const std::optional<node::NodeId> viewer = create_viewer_with(ui, *skin, slim, options_for(page));
   if (!viewer) return std::nullopt;
-  const auto* store = std::get_if<StorePage>(&page);
-  if (!store || store->effect) {
-    auto attached = std::make_shared<Attached>();
-    ui.set_data(*viewer, attached);
-    auto cell = std::make_shared<ReadBehind>(ReadBehind{std::move(page), env.data_dir, attached});
-    const bool started = dori::thread::spawn_detached(
-        "dori-limb-fx", [wake = ui.waker(), env, cell, node = *viewer, slim] {
-          FirstRead read;
-          try {
-            read.performance_mode = dori_core::settings::Settings::load(env.data_dir).performance_mode;
-            if (!read.performance_mode) {
-              read.sheet = wings3d::load_atlas(env);
-              read.effects = page_effects(cell->page, cell->data_dir);
-            }
-          } catch (...) {
-            dori::thread::report_caught("dori_ui::skin3d::limb_fx::attach");
-            read.performance_mode = true;
-          }
-          (void)wake.post([cell, node, slim, read = std::move(read)](ui::Ui& u) mutable {
-            start_effects(u, node, slim, std::move(cell), std::move(read));
-          });
-        }).ok();
-    if (!started) attached->decided = true;
-  }
+  attach_effects(ui, *viewer, slim, env, std::move(page));
   ui.replace_children(target, {*viewer});
   return viewer;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/core/data/cape_library/bundle.hpp"
@@ -66,6 +67,11 @@ struct CosmeticUiCache {
   std::map<std::string, std::vector<FramesDone>> frame_waiters;
   std::optional<CachedSkin> cached_skin;
 };
+
+// The text as a quoted literal, quotes, backslashes and control characters
+// escaped; and `None` or `Some("id")` of an id: how look keys name items.
+std::string quoted_text(std::string_view text);
+std::string optional_id(const std::optional<std::string>& id);
 
 // This thread's cache.
 CosmeticUiCache& cache();

@@ -173,6 +173,9 @@ struct Attached {
   std::uint64_t lists = 0;
 };
 
+// The effects of the page on a viewer made elsewhere: as `attach` does
+// for its own viewer (a store page without an effect adds nothing).
+void attach_effects(ui::Ui& ui, node::NodeId viewer, bool slim, const dori_core::Env& env, Page page);
 // A player viewer for the page in the target (its only child), none for a
 // gone target or a skin that does not read. Unless the store page has no
 // effect, a worker reads the launcher settings and the first effect list;

@@ -7,10 +7,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/core/data/auras.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/skin_library.hpp"
 #include "dori/core/data/wear.hpp"
+#include "dori/net/auth/session.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_core {
@@ -39,6 +46,16 @@ NodeId wear_color_panel(dori_ui::ui::Ui& ui, std::string_view item_id);
 // empty VBox.
 NodeId wear_height_panel(dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item);
 
+using Account = std::optional<dori_net::auth::session::MinecraftSession>;
+using AuraLookCell = std::shared_ptr<dori_core::data::auras::AuraLook>;
+// Seams: the item pages' 3-D stages of an aura on the player and of an
+// emote; an empty StackPane of the size with "cape-stage" and
+// "showcase-stage".
+NodeId aura_stage(dori_ui::ui::Ui& ui, const Account& account, std::string_view aura_id, AuraLookCell look,
+                  double width, double height);
+NodeId emote_stage(dori_ui::ui::Ui& ui, const Account& account, const dori_core::data::emotes::EmoteOffer& emote,
+                   double width, double height);
+
 }  // namespace dori_launcher::screens::store::item_pages
 
 namespace dori_launcher::screens::store::art {
@@ -53,8 +70,29 @@ NodeId catalog_image_view(dori_ui::ui::Ui& ui, const dori_core::data::wear::Wear
 // Seam: the handlers that move a wing cell's picture while the pointer is
 // over the cell; none yet.
 void wings_on_hover(dori_ui::ui::Ui& ui, NodeId cell, NodeId picture);
+// Seam: a shield's 3-D viewer; an empty StackPane of the size with
+// "cape-stage" and "showcase-stage".
+NodeId shield_viewer(dori_ui::ui::Ui& ui, const dori_core::data::shields::Shield& shield, double width,
+                     double height);
 
 }  // namespace dori_launcher::screens::store::art
+
+namespace dori_launcher::screens::locker::view {
+
+using dori_ui::node::NodeId;
+
+// Seams of the skin library's stage: the PNG a saved skin's viewer gets
+// (its file as it is, none when unreadable or over 1 MiB), and that viewer
+// (none yet, so the stage keeps its own content).
+std::optional<std::vector<std::uint8_t>> upgrade_legacy_skin(const dori_core::data::skin_library::Skin& skin);
+std::optional<NodeId> skin_stage(dori_ui::ui::Ui& ui, const dori_core::data::skin_library::Skin& skin);
+// Seams of the skins section's page-state accessors: the previewed library
+// skin, the open kind, and the aura look cell the stage shows.
+std::optional<std::string> selected_skin_id();
+std::uint8_t current_kind();
+void set_stage_aura(std::shared_ptr<dori_core::data::auras::AuraLook> look);
+
+}  // namespace dori_launcher::screens::locker::view
 
 namespace dori_ui::effects {
 

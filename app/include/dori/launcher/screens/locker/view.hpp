@@ -30,20 +30,26 @@ using Action = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
 
 inline constexpr std::uint8_t kKindCount = 12;
 inline constexpr std::uint8_t kSkin = 0;
+inline constexpr std::uint8_t kCloaks = 1;
+inline constexpr std::uint8_t kWings = 2;
+inline constexpr std::uint8_t kAuras = 3;
 inline constexpr std::uint8_t kNameStyle = 4;
 inline constexpr std::uint8_t kEmotes = 5;
+inline constexpr std::uint8_t kKillEffect = 6;
 inline constexpr std::uint8_t kHeadwear = 7;
 inline constexpr std::uint8_t kBodywear = 8;
 inline constexpr std::uint8_t kPets = 9;
 inline constexpr std::uint8_t kShield = 10;
 inline constexpr std::uint8_t kBadges = 11;
 
-// A 3-D viewer kept alive across rebuilds.
+// A 3-D viewer kept alive across rebuilds: what it shows ("outfit:..." or
+// "cape:..."), its node, and its wings (a `LiveWings`) and aura look cell
+// when it wears them.
 struct KeptViewer {
   std::string key;
   NodeId node;
-  std::optional<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>> parts;
-  std::shared_ptr<void> look;
+  std::shared_ptr<void> wings;
+  std::shared_ptr<void> aura;
 };
 
 // The last finished Community load: its key ("{sort}|{trimmed query}"),

@@ -1,0 +1,358 @@
+// The 3-D viewers of the Locker's stage: the player's own figure, the wings
+// on the player, the whole outfit and the cloak, each found again by its key
+// among the kept viewers or built once its parts have arrived; the wings'
+// motion bar; and the glove and boot effects worn now.
+
+#include <algorithm>
+#include <array>
+
+#include "cosmetics.hpp"
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/screens/locker/look_editing.hpp"
+#include "dori/launcher/screens/locker/picks.hpp"
+#include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/locker/stage.hpp"
+#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/widgets/art_task.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/skin3d/limb_fx.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/skin3d/viewer.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/ui/wings3d/rigs.hpp"
+#include "dori/ui/wings3d/wings.hpp"
+
+namespace dori_launcher::screens::locker::view {
+namespace {
+
+using dori_ui::ui::Ui;
+namespace data = dori_core::data;
+namespace store_art = dori_launcher::screens::store::art;
+namespace item_pages = dori_launcher::screens::store::item_pages;
+namespace limb_fx = dori_ui::skin3d::limb_fx;
+
+constexpr double kFront = 25;
+constexpr double kBack = 155;
+constexpr double kCloakBack = 150;
+constexpr std::array<std::string_view, 6> kMotions = {"Idle", "Walk", "Fly", "Glide", "Sneak", "Swim"};
+
+// Two breathing blocks, a head over a body, while the figure loads.
+NodeId loading_figure(Ui& ui) {
+  const NodeId box = ui.vbox({skeleton::under(ui, 64, 64, 14), skeleton::under(ui, 96, 150, 18)}, 8);
+  ui.set_alignment(box, dori_ui::css::Pos::Center);
+  if (dori_ui::node::Node* n = ui.node(box)) n->mouse_transparent = true;
+  return box;
+}
+
+// Puts the picked wings under the figure's model root with their saved
+// look and the chosen motion, and makes them the wings on show.
+decltype(dori_ui::skin3d::ViewerOptions::on_built) wings_on_figure(std::string wing_id) {
+  return [wing_id = std::move(wing_id)](Ui& ui, const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub,
+                                        dori_ui::scene3d::SceneNodeId root) {
+    const dori_core::Env& env = cosmetics();
+    auto [scene, wings] = dori_ui::wings3d::create(ui, env, sub, root);
+    dori_ui::wings3d::set_look(scene, wings, ui, wing_id);
+    std::uint32_t motion = 0;
+    {
+      auto s = state();
+      motion = s->chosen_motion;
+    }
+    {
+      const auto borrow = wings->borrow();
+      borrow->look = data::wings::look(env.data_dir, wing_id);
+      borrow->mode = static_cast<std::uint8_t>(std::min<std::uint32_t>(motion, kMotions.size() - 1));
+    }
+    auto live = std::make_shared<LiveWings>(LiveWings{scene, wings});
+    state()->live_wings = std::move(live);
+  };
+}
+
+std::optional<data::cape_library::LibraryCape> wearable_cloak(const dori_core::Env& env,
+                                                              const std::optional<std::string>& id) {
+  if (!id) return std::nullopt;
+  for (data::cape_library::LibraryCape& cape : data::cape_library::wearable(env)) {
+    if (cape.id == *id) return std::move(cape);
+  }
+  return std::nullopt;
+}
+
+// The cloak's frames for the parts (none without a wearable cloak).
+void ask_cloak(Ui& ui, const std::optional<data::cape_library::LibraryCape>& cloak, const ViewerParts::Cell& parts,
+               const ViewerParts::Step& build) {
+  if (!cloak) {
+    parts->cape = std::optional<ViewerParts::FrameList>();
+    return;
+  }
+  cosmetic_ui::viewer_frames_async(ui, *cloak, [parts, build](Ui& u, cosmetic_ui::FrameList frames) {
+    ViewerParts::set_cape(parts, build, u, std::move(frames));
+  });
+}
+
+// The signed-in player's own skin for the parts: the cached one at once,
+// else when the one fetch for the account comes back.
+void ask_own_skin(Ui& ui, const dori_net::auth::session::MinecraftSession& account, const ViewerParts::Cell& parts,
+                  const ViewerParts::Step& build) {
+  cosmetic_ui::skin(ui, account, [parts, build](Ui& u, std::optional<figure::Skin> skin) {
+    ViewerParts::set_skin(parts, build, u, std::move(skin));
+  });
+}
+
+// The frames of the cloak part, when it holds some.
+std::optional<std::vector<dori_ui::skin3d::CapeFrame>> cape_frames_of(const ViewerParts& parts) {
+  if (!parts.cape || !*parts.cape || !**parts.cape || (**parts.cape)->empty()) return std::nullopt;
+  return **(*parts.cape);
+}
+
+// Whether the parts are all there and the host still wants them; clears
+// the host when there is no skin to build from.
+const figure::Skin* ready_skin(Ui& ui, const ViewerParts& parts, NodeId host, bool need_wings) {
+  if (!parts.cape || !parts.skin || (need_wings && !parts.wings_ready)) return nullptr;
+  if (!ui.live(host)) return nullptr;
+  if (!*parts.skin || !(*parts.skin)->png) {
+    ui.replace_children(host, {});
+    return nullptr;
+  }
+  return &**parts.skin;
+}
+
+// The built viewer in the host, kept under its key and faded in; no viewer
+// clears the host.
+void place_viewer(Ui& ui, NodeId host, const std::string& key, std::optional<NodeId> viewer) {
+  if (!viewer) {
+    ui.replace_children(host, {});
+    return;
+  }
+  show_viewer(ui, host, *viewer);
+  remember_viewer(ui, key, *viewer);
+  fade_in_viewer(ui, *viewer);
+}
+
+struct OutfitBuild {
+  std::string key;
+  std::optional<std::string> wings;
+  std::optional<std::string> aura;
+  ViewerParts::Cell parts;
+  NodeId host;
+
+  void operator()(Ui& ui) const {
+    const figure::Skin* skin = ready_skin(ui, *parts, host, true);
+    if (!skin) return;
+    dori_ui::skin3d::ViewerOptions options;
+    options.cape_frames = cape_frames_of(*parts);
+    options.yaw = options.cape_frames || wings ? kBack : kFront;
+    options.drag = true;
+    options.auto_rotate = true;
+    if (wings) options.on_built = wings_on_figure(*wings);
+    const double yaw = options.yaw;
+    const std::optional<NodeId> viewer =
+        dori_ui::skin3d::create_viewer_with(ui, *skin->png, skin->slim, std::move(options));
+    if (viewer) {
+      const dori_core::Env& env = cosmetics();
+      if (aura) {
+        state()->live_aura = std::make_shared<LiveAura>(data::auras::look(env.data_dir, *aura));
+        cosmetic_ui::dress(ui, env, *viewer, aura);
+      }
+      limb_fx::attach_effects(ui, *viewer, skin->slim, env, limb_fx::OutfitPage{yaw, env.data_dir});
+    }
+    place_viewer(ui, host, key, viewer);
+  }
+};
+
+struct CloakBuild {
+  std::string key;
+  ViewerParts::Cell parts;
+  NodeId host;
+
+  void operator()(Ui& ui) const {
+    const figure::Skin* skin = ready_skin(ui, *parts, host, false);
+    if (!skin) return;
+    dori_ui::skin3d::ViewerOptions options;
+    options.cape_frames = cape_frames_of(*parts);
+    options.yaw = kCloakBack;
+    options.drag = true;
+    options.auto_rotate = true;
+    place_viewer(ui, host, key, dori_ui::skin3d::create_viewer_with(ui, *skin->png, skin->slim, std::move(options)));
+  }
+};
+
+// The motion switch of the bar: remembers the motion, moves the wings on
+// show and marks the pressed button.
+void choose_motion(Ui& ui, const std::shared_ptr<std::vector<NodeId>>& buttons, std::uint32_t motion, NodeId pressed) {
+  std::shared_ptr<LiveWings> live;
+  {
+    auto s = state();
+    s->chosen_motion = motion;
+    live = std::static_pointer_cast<LiveWings>(s->live_wings);
+  }
+  if (live && live->viewer && !live->viewer->borrowed()) live->viewer->borrow()->mode = static_cast<std::uint8_t>(motion);
+  for (const NodeId b : *buttons) ui.toggle_class(b, "segmented-button-active", b == pressed);
+}
+
+}  // namespace
+
+std::string outfit_key(const OutfitKey& look) {
+  using cosmetic_ui::optional_id;
+  std::string key = "outfit:" + optional_id(look.cloak) + ':' + optional_id(look.wings) + ':' + optional_id(look.aura) + ":[";
+  for (std::size_t i = 0; i < look.effects.size(); ++i) {
+    if (i) key += ", ";
+    key += '(' + cosmetic_ui::quoted_text(look.effects[i].first) + ", " + std::to_string(look.effects[i].second) + ')';
+  }
+  key += "]:" + look.skin_stem + ':' + look.account;
+  return key;
+}
+
+std::string cape_key(const std::optional<std::string>& cloak, std::string_view account) {
+  return "cape:" + cloak.value_or("null") + ":" + std::string(account);
+}
+
+std::vector<LimbEffect> worn_limb_effects(const dori_core::Env& env) {
+  std::vector<LimbEffect> list;
+  for (const limb_fx::WornEffect& effect : limb_fx::equipped_effects(env.data_dir)) {
+    list.emplace_back(effect.name, static_cast<std::uint32_t>(effect.tint));
+  }
+  return list;
+}
+
+void skin_viewer(Ui& ui, NodeId host, double yaw) {
+  ui.replace_children(host, {loading_figure(ui)});
+  const auto account = app::app()->account();
+  if (!account) return;
+  cosmetic_ui::skin(ui, *account, [host, yaw](Ui& u, std::optional<figure::Skin> skin) {
+    if (!skin || !skin->png || !u.live(host)) return;
+    (void)limb_fx::attach(u, host, std::span<const std::uint8_t>(*skin->png), skin->slim, cosmetics(),
+                          limb_fx::SkinPage{yaw});
+  });
+}
+
+void wings_stage(Ui& ui, NodeId host, NodeId caption) {
+  state()->live_wings.reset();
+  const std::string pick = wings_pick();
+  const std::optional<data::wings::Wing> wing = pick.empty() ? std::nullopt : data::wings::find(cosmetics(), pick);
+  if (!wing) return;
+  ui.replace_children(host, {store_art::wing_image_view(ui, wing->id, 300)});
+  if (const auto account = app::app()->account()) {
+    cosmetic_ui::skin(ui, *account, [host, id = wing->id](Ui& u, std::optional<figure::Skin> skin) {
+      if (!skin || !skin->png || !u.live(host)) return;
+      dori_ui::skin3d::ViewerOptions options;
+      options.yaw = kBack;
+      options.drag = true;
+      options.auto_rotate = true;
+      options.on_built = wings_on_figure(id);
+      if (const auto viewer = dori_ui::skin3d::create_viewer_with(u, *skin->png, skin->slim, std::move(options))) {
+        u.replace_children(host, {*viewer});
+      }
+    });
+  }
+  ui.insert_child(caption, Ui::kEnd, segment_bar(ui));
+}
+
+NodeId segment_bar(Ui& ui) {
+  const NodeId bar = ui.hbox({}, 2);
+  ui.add_class(bar, "segment-bar");
+  std::uint32_t chosen = 0;
+  {
+    auto s = state();
+    chosen = s->chosen_motion;
+  }
+  auto buttons = std::make_shared<std::vector<NodeId>>();
+  for (std::uint32_t motion = 0; motion < kMotions.size(); ++motion) {
+    const NodeId button = ui.button(kMotions[motion]);
+    std::vector<std::string> classes{"button", "segmented-button"};
+    if (motion == chosen) classes.emplace_back("segmented-button-active");
+    ui.set_classes(button, std::move(classes));
+    ui.set_min_width(button, dori_ui::layout::kUsePref);
+    ui.set_style(button, "-fx-padding: 6 10 6 10;");
+    // The bar's list is held weakly: the buttons own their actions.
+    widgets::on_action(ui, button, [weak = std::weak_ptr(buttons), motion, button](Ui& u) {
+      if (const auto list = weak.lock()) choose_motion(u, list, motion, button);
+    });
+    buttons->push_back(button);
+    ui.insert_child(bar, Ui::kEnd, button);
+  }
+  // The list lives as long as the bar.
+  ui.set_data(bar, buttons);
+  return bar;
+}
+
+void outfit_viewer(Ui& ui, NodeId host, NodeId bar_host) {
+  const dori_core::Env& env = cosmetics();
+  const auto& dir = env.data_dir;
+  std::optional<std::string> picked;
+  std::uint8_t kind = kSkin;
+  {
+    auto s = state();
+    picked = s->picked_skin;
+    kind = s->selected_kind;
+  }
+  OutfitKey look;
+  look.cloak = data::cape_library::equipped(dir);
+  look.wings = data::wings::equipped(dir);
+  if (look.wings && !data::wings::find(env, *look.wings)) look.wings.reset();
+  look.aura = data::auras::equipped(dir);
+  if (look.aura && !data::auras::find(env, *look.aura)) look.aura.reset();
+  const auto cloak = wearable_cloak(env, look.cloak);
+  std::optional<data::skin_library::Skin> previewed;
+  if (picked && kind == kSkin) previewed = library_skin(env, *picked);
+  const auto account = app::app()->account();
+  look.effects = worn_limb_effects(env);
+  if (previewed) look.skin_stem = data::skin_library::skin_file(dir, *previewed).stem().string();
+  if (account) look.account = account->uuid;
+  const std::string key = outfit_key(look);
+
+  for (const NodeId child : ui.children(bar_host)) {
+    if (ui.has_class(child, "segment-bar")) ui.destroy(child);
+  }
+  if (look.wings) ui.insert_child(bar_host, Ui::kEnd, segment_bar(ui));
+  if (reuse_viewer(ui, host, key)) return;
+  {
+    auto s = state();
+    s->live_wings.reset();
+    s->live_aura.reset();
+  }
+  show_viewer(ui, host, loading_figure(ui));
+
+  auto parts = std::make_shared<ViewerParts>();
+  parts->wings_ready = !look.wings;
+  const ViewerParts::Step build =
+      std::make_shared<const std::function<void(Ui&)>>(OutfitBuild{key, look.wings, look.aura, parts, host});
+  if (look.wings) {
+    widgets::art_task(
+        ui,
+        [env, id = *look.wings]() -> std::optional<dori_ui::image::Image> {
+          dori_ui::wings3d::load_wing_model(env, id);
+          return std::nullopt;
+        },
+        [parts, build](Ui& u, std::optional<dori_ui::image::Image>) { ViewerParts::set_wings_ready(parts, build, u); });
+  }
+  ask_cloak(ui, cloak, parts, build);
+  if (previewed) {
+    std::optional<std::vector<std::uint8_t>> png = upgrade_legacy_skin(*previewed);
+    std::optional<figure::Skin> skin;
+    if (png) skin = figure::Skin{std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)), previewed->slim};
+    ui.post_task([parts, build, skin = std::move(skin)](Ui& u) { ViewerParts::set_skin(parts, build, u, skin); },
+                 "dori_launcher::screens::locker::view::outfit_viewer");
+  } else if (account) {
+    ask_own_skin(ui, *account, parts, build);
+  } else {
+    ViewerParts::set_skin(parts, build, ui, std::nullopt);
+  }
+}
+
+void cape_viewer(Ui& ui, NodeId host) {
+  const dori_core::Env& env = cosmetics();
+  const std::optional<std::string> id = data::cape_library::equipped(env.data_dir);
+  const auto cloak = wearable_cloak(env, id);
+  const auto account = app::app()->account();
+  if (!account) return;
+  const std::string key = cape_key(id, account->uuid);
+  if (reuse_viewer(ui, host, key)) return;
+  show_viewer(ui, host, loading_figure(ui));
+  auto parts = std::make_shared<ViewerParts>();
+  const ViewerParts::Step build = std::make_shared<const std::function<void(Ui&)>>(CloakBuild{key, parts, host});
+  ask_cloak(ui, cloak, parts, build);
+  ask_own_skin(ui, *account, parts, build);
+}
+
+}  // namespace dori_launcher::screens::locker::view

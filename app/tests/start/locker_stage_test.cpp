@@ -1,0 +1,436 @@
+// The Locker's preview stage in the main window's shell, headless: its
+// texts and parts per kind, signed in and out; the player's own skin from a
+// Minecraft-services fixture (one fetch however often the page is built);
+// the kept viewers and the join of a viewer's parts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dori/core/data/wear.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/locker/stage.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/locker_open.hpp"
+#include "start/shell_fixture.hpp"
+#include "ui_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace locker = screens::locker::view;
+using dori::testsupport::RecordedRequest;
+using dori::testsupport::Reply;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+// Holds the services' profile answer until the test lets it go.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = true;
+  void close() {
+    std::lock_guard lock(mutex);
+    open = false;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      open = true;
+    }
+    changed.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return open; });
+  }
+};
+
+struct StageWorld {
+  BuiltShell shell{true};
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  bool skin_found = true;
+  std::size_t base_fetches = 0;
+
+  explicit StageWorld(bool signed_in = true) {
+    *locker::state() = locker::LockerState{};
+    screens::cosmetic_ui::forget_cached_skin();
+    if (signed_in) shell.sign_in();
+    shell.app->net()->core->token->set("session-1");
+    auto& server = shell.world.server;
+    server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":0,"owned":[]})"));
+    server.route("GET", "/minecraft/profile", [this, gate = gate, url = server.url("/skin.png")](const RecordedRequest&) {
+      gate->wait();
+      if (!skin_found) return Reply::json("{}", 500);
+      return Reply::json(R"({"skins":[{"state":"ACTIVE","url":")" + url + R"(","variant":"CLASSIC"}]})");
+    });
+    server.route("GET", "/skin.png", Reply::text(skin_png()));
+    // Home fetches the skin of a new sign-in: the Locker's count starts after.
+    EXPECT_TRUE(shell.settle_motion());
+    screens::cosmetic_ui::forget_cached_skin();
+    base_fetches = fetches();
+  }
+  ~StageWorld() {
+    gate->release();
+    (void)shell.world.settle();
+    screens::cosmetic_ui::forget_cached_skin();
+    *locker::state() = locker::LockerState{};
+  }
+
+  Ui& ui() { return shell.ui(); }
+  NodeId open(std::uint8_t kind) { return open_locker(shell, kind); }
+  NodeId page() { return shell.shown_page(); }
+  void rebuild() {
+    locker::rebuild(ui(), page());
+    ui().layout();
+  }
+  std::size_t fetches() const { return shell.world.server.count("GET", "/minecraft/profile") - base_fetches; }
+  NodeId stage() {
+    const std::vector<NodeId> found = ui().lookup_all(page(), ".locker-stage");
+    return found.size() == 1 ? found.front() : NodeId{};
+  }
+  NodeId host() { return locker::state()->stage_hosts.value().first; }
+  NodeId caption() { return locker::state()->stage_hosts.value().second; }
+  std::vector<std::string> texts(NodeId node) { return shell.texts_under(node); }
+  bool shows(const std::string& text) {
+    const std::vector<std::string> all = texts(stage());
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  std::size_t count(const std::string& selector) { return ui().lookup_all(stage(), selector).size(); }
+  // The figure in the host, when the host holds a 3-D viewer.
+  std::shared_ptr<dori_ui::scene3d::view::ViewerState> figure() {
+    const std::vector<NodeId> shown = ui().children(host());
+    if (shown.size() != 1) return nullptr;
+    return dori_ui::scene3d::view::viewer_handle_of(ui(), shown.front());
+  }
+  bool settle() {
+    if (!shell.settle_motion()) return false;
+    ui().layout();
+    return true;
+  }
+};
+
+// Whether a turning figure started at `start`: it turns on by itself, a
+// little each frame.
+::testing::AssertionResult turned_from(double yaw, double start) {
+  if (yaw >= start && yaw < start + 60) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "yaw " << yaw << " did not start at " << start;
+}
+
+// ---- Pictures (first: no stage test before them leaves a window behind) ----------
+
+TEST(LockerStage, PicturesOfTheStage) {
+  const struct {
+    const char* name;
+    bool signed_in;
+    std::uint8_t kind;
+  } cases[] = {
+      {"locker_stage_kill_fx", true, locker::kKillEffect},
+  };
+  for (const auto& c : cases) {
+    StageWorld w(c.signed_in);
+    w.open(c.kind);
+    if (c.signed_in && c.kind == locker::kSkin) {
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; })) << c.name;
+      // The SKIN tab's head comes with the skin: built again, it shows it.
+      ASSERT_TRUE(w.settle());
+      w.rebuild();
+      ASSERT_TRUE(w.settle()) << c.name;
+    } else {
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); })) << c.name;
+      w.ui().layout();
+    }
+    w.ui().set_fixed_clock(0);
+    EXPECT_TRUE(dori_ui::testing::matches_golden(
+        dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), std::string(c.name) + "_x1"))
+        << c.name;
+  }
+}
+
+// ---- Texts and parts -------------------------------------------------------------
+
+TEST(LockerStage, SignedOutShowsTheHintAndNoTagPillOrSwitch) {
+  StageWorld w(false);
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.ui().live(w.stage()));
+  EXPECT_EQ(w.texts(w.host()), std::vector<std::string>{"Sign in to see everything on your own skin"});
+  EXPECT_EQ(w.texts(w.caption()), std::vector<std::string>{"The skin on your account now"});
+  EXPECT_EQ(w.count(".name-tag"), 0u);
+  EXPECT_EQ(w.count(".pill"), 0u);
+  EXPECT_EQ(w.count(".segment-bar"), 0u);
+  EXPECT_EQ(w.fetches(), 0u);
+}
+
+TEST(LockerStage, SignedInShowsTheNameTagTheHiddenPillAndTheSwitch) {
+  StageWorld w;
+  w.open(locker::kSkin);
+  ASSERT_EQ(w.count(".name-tag"), 1u);
+  EXPECT_TRUE(w.shows("Steve"));
+  const std::vector<NodeId> pill = w.ui().lookup_all(w.stage(), ".pill-green");
+  ASSERT_EQ(pill.size(), 1u);
+  EXPECT_EQ(w.ui().text(pill.front()), "Synced · other Dori players see this");
+  EXPECT_FALSE(w.ui().node(pill.front())->visible) << "the Locker's stage is narrower than 561";
+  const std::vector<NodeId> bar = w.ui().lookup_all(w.stage(), ".segment-bar");
+  ASSERT_EQ(bar.size(), 1u);
+  EXPECT_EQ(w.texts(bar.front()), (std::vector<std::string>{"Full look", "Skin only"}));
+  EXPECT_TRUE(w.ui().has_class(w.ui().children(bar.front())[1], "segmented-button-active"));
+  EXPECT_EQ(w.texts(w.caption()), std::vector<std::string>{"The skin on your account now"});
+}
+
+TEST(LockerStage, ThePillShowsOnlyOnAStageWiderThan560) {
+  StageWorld w;
+  w.open(locker::kSkin);
+  const NodeId stage = locker::stage(w.ui(), w.page());
+  const std::size_t window = dori_ui::testing::add_window(w.ui(), stage);
+  const NodeId pill = w.ui().lookup_all(stage, ".pill-green").front();
+  for (const auto& [width, shown] : {std::pair{560.0, false}, {561.0, true}, {900.0, true}, {560.0, false}}) {
+    w.ui().windows()[window].width = width;
+    w.ui().windows()[window].height = 700;
+    w.ui().layout();
+    EXPECT_EQ(w.ui().node(pill)->visible, shown) << width;
+  }
+  w.ui().windows().pop_back();
+  w.ui().destroy(stage);
+}
+
+TEST(LockerStage, KindsWithTheirOwnShowcaseShowTheirTextsAndNoSwitch) {
+  StageWorld w;
+  const struct {
+    std::uint8_t kind;
+    std::vector<std::string> host;
+    std::vector<std::string> caption;
+  } cases[] = {
+      {locker::kKillEffect, {"No kill effect", "Pick one on the right"}, {"Drag to rotate"}},
+      {locker::kPets, {"No pet - pick one on the right"}, {}},
+      {locker::kShield, {"No shield skin - pick one on the right"}, {"Drag to rotate"}},
+      {locker::kEmotes, {}, {"Drag to rotate"}},
+  };
+  for (const auto& c : cases) {
+    w.open(c.kind);
+    EXPECT_EQ(w.texts(w.host()), c.host) << int{c.kind};
+    EXPECT_EQ(w.texts(w.caption()), c.caption) << int{c.kind};
+    EXPECT_EQ(w.count(".segment-bar"), 0u) << int{c.kind};
+  }
+  EXPECT_FALSE(locker::state()->kill_fx_card_node);
+  EXPECT_EQ(locker::stage_accent(locker::kKillEffect), "#ff5c5c");
+}
+
+TEST(LockerStage, TheSwitchRebuildsOnlyWhenItsChoiceChanges) {
+  StageWorld w;
+  w.open(locker::kHeadwear);
+  const NodeId bar = w.ui().lookup_all(w.stage(), ".segment-bar").front();
+  EXPECT_EQ(w.texts(bar), (std::vector<std::string>{"Full look", "Headwear"}));
+  const NodeId before = w.stage();
+  w.ui().activate(w.ui().children(bar)[1]);
+  EXPECT_EQ(w.stage(), before) << "the active button does nothing";
+  w.ui().activate(w.ui().children(bar)[0]);
+  EXPECT_TRUE(locker::state()->full_look);
+  EXPECT_NE(w.stage(), before);
+  const NodeId now = w.ui().lookup_all(w.stage(), ".segment-bar").front();
+  EXPECT_TRUE(w.ui().has_class(w.ui().children(now)[0], "segmented-button-active"));
+}
+
+// ---- The player's own skin --------------------------------------------------------
+
+TEST(LockerStage, TheOwnSkinShowsAfterSkeletonsAndAgainAtOnce) {
+  StageWorld w;
+  w.gate->close();
+  w.open(locker::kSkin);
+  EXPECT_FALSE(w.figure());
+  ASSERT_EQ(w.ui().children(w.host()).size(), 1u);
+  EXPECT_EQ(w.ui().children(w.ui().children(w.host()).front()).size(), 2u) << "a head and a body wait for the skin";
+  for (int i = 0; i < 5; ++i) w.rebuild();
+  w.gate->release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; }));
+  EXPECT_DOUBLE_EQ(*w.figure()->yaw, 25);
+
+  const std::size_t shown = w.fetches();
+  w.rebuild();
+  EXPECT_TRUE(w.figure()) << "the second build shows the figure at once";
+  EXPECT_EQ(w.fetches(), shown);
+}
+
+TEST(LockerStage, CallersDuringAFetchWaitForItAndEachGetsTheSkin) {
+  StageWorld w;
+  const auto account = w.shell.app->account();
+  ASSERT_TRUE(account);
+  w.gate->close();
+  const std::size_t before = w.fetches();
+  int skins = 0;
+  for (int i = 0; i < 5; ++i) {
+    screens::cosmetic_ui::skin(w.ui(), *account, [&](Ui&, std::optional<screens::figure::Skin> skin) { skins += skin ? 1 : 0; });
+  }
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.fetches() > before; }));
+  w.shell.world.pulses(3);
+  EXPECT_EQ(w.fetches(), before + 1) << "five callers, one request";
+  EXPECT_EQ(skins, 0);
+  w.gate->release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return skins == 5; }));
+  screens::cosmetic_ui::skin(w.ui(), *account, [&](Ui&, std::optional<screens::figure::Skin> skin) { skins += skin ? 1 : 0; });
+  EXPECT_EQ(skins, 6) << "then the cached skin at once";
+}
+
+TEST(LockerStage, AFailedFetchKeepsTheSkeletons) {
+  StageWorld w;
+  w.skin_found = false;
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.settle());
+  EXPECT_GE(w.fetches(), 1u);
+  EXPECT_FALSE(w.figure());
+  ASSERT_EQ(w.ui().children(w.host()).size(), 1u);
+  EXPECT_EQ(w.ui().children(w.ui().children(w.host()).front()).size(), 2u);
+}
+
+TEST(LockerStage, WearOnTheBackIsSeenFromBehind) {
+  StageWorld w;
+  locker::state()->wear_slot_shown = "back";
+  w.open(locker::kBodywear);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; }));
+  EXPECT_DOUBLE_EQ(*w.figure()->yaw, 160);
+}
+
+// ---- Kept viewers and the parts join ------------------------------------------------
+
+struct Kept {
+  StageWorld& w;
+  NodeId host = w.ui().stack_pane({});
+  NodeId make(const std::string& key) {
+    const NodeId node = w.ui().region();
+    locker::show_viewer(w.ui(), host, node);
+    locker::remember_viewer(w.ui(), key, node);
+    return node;
+  }
+  std::vector<std::string> keys() {
+    std::vector<std::string> out;
+    for (const locker::KeptViewer& k : locker::state()->kept_viewers) out.push_back(k.key);
+    return out;
+  }
+};
+
+TEST(LockerKeptViewers, ALookShownAgainIsReusedAndAFifthEvictsTheOldest) {
+  StageWorld w;
+  Kept k{w};
+  const NodeId a = k.make("a");
+  const NodeId b = k.make("b");
+  EXPECT_TRUE(w.ui().live(a)) << "a kept viewer taken out of its host survives";
+  EXPECT_TRUE(locker::reuse_viewer(w.ui(), k.host, "a"));
+  EXPECT_EQ(w.ui().children(k.host), std::vector<NodeId>{a});
+  EXPECT_EQ(k.keys(), (std::vector<std::string>{"b", "a"})) << "reuse moves it to the end";
+  EXPECT_FALSE(locker::reuse_viewer(w.ui(), k.host, "nothing"));
+
+  const NodeId c = k.make("c");
+  const NodeId d = k.make("d");
+  EXPECT_EQ(k.keys(), (std::vector<std::string>{"b", "a", "c", "d"}));
+  const NodeId e = k.make("e");
+  EXPECT_EQ(k.keys(), (std::vector<std::string>{"a", "c", "d", "e"}));
+  EXPECT_FALSE(w.ui().live(b)) << "the oldest, detached, is destroyed";
+  for (const NodeId n : {a, c, d, e}) EXPECT_TRUE(w.ui().live(n));
+
+  // The oldest, on show in a page built since, stays on screen.
+  locker::release_kept_viewers(w.ui());
+  const NodeId elsewhere = w.ui().stack_pane({a});
+  (void)k.make("f");
+  EXPECT_EQ(k.keys(), (std::vector<std::string>{"c", "d", "e", "f"}));
+  ASSERT_TRUE(w.ui().live(a));
+  EXPECT_EQ(w.ui().node(a)->parent, elsewhere);
+  w.ui().destroy(elsewhere);
+  w.ui().destroy(k.host);
+}
+
+TEST(LockerKeptViewers, ADestroyedViewerIsReplacedAndShowingKeepsKeptOnes) {
+  StageWorld w;
+  Kept k{w};
+  const NodeId a = k.make("a");
+  w.ui().destroy(a);
+  EXPECT_FALSE(locker::reuse_viewer(w.ui(), k.host, "a"));
+  (void)k.make("a");
+  EXPECT_EQ(k.keys(), std::vector<std::string>{"a"}) << "one entry per key";
+
+  const NodeId kept = locker::state()->kept_viewers.front().node;
+  const NodeId placeholder = w.ui().region();
+  w.ui().insert_child(k.host, Ui::kEnd, placeholder);
+  const NodeId next = w.ui().region();
+  locker::show_viewer(w.ui(), k.host, next);
+  EXPECT_TRUE(w.ui().live(kept));
+  EXPECT_FALSE(w.ui().node(kept)->parent);
+  EXPECT_FALSE(w.ui().live(placeholder));
+  EXPECT_EQ(w.ui().children(k.host), std::vector<NodeId>{next});
+  w.ui().destroy(k.host);
+  w.ui().destroy(kept);
+}
+
+TEST(LockerKeptViewers, ReuseMidFadeShowsFullOpacity) {
+  StageWorld w;
+  Kept k{w};
+  const NodeId a = k.make("a");
+  w.ui().set_opacity(a, 0.4);
+  ASSERT_TRUE(locker::reuse_viewer(w.ui(), k.host, "a"));
+  EXPECT_DOUBLE_EQ(w.ui().node(a)->opacity, 1.0);
+  // Scripted runs reduce motion: a new viewer keeps its opacity.
+  w.ui().set_opacity(a, 0.7);
+  locker::fade_in_viewer(w.ui(), a);
+  EXPECT_DOUBLE_EQ(w.ui().node(a)->opacity, 0.7);
+  w.ui().destroy(k.host);
+}
+
+TEST(LockerKeptViewers, TheLastArrivingPartBuildsAndAGoneHostBuildsNothing) {
+  StageWorld w;
+  int builds = 0;
+  auto parts = std::make_shared<locker::ViewerParts>();
+  const locker::ViewerParts::Step step = std::make_shared<const std::function<void(Ui&)>>([&](Ui&) {
+    if (parts->cape && parts->skin) ++builds;
+  });
+  locker::ViewerParts::set_skin(parts, step, w.ui(), std::nullopt);
+  EXPECT_EQ(builds, 0) << "a skin before the cloak builds nothing";
+  locker::ViewerParts::set_cape(parts, step, w.ui(), std::nullopt);
+  EXPECT_EQ(builds, 1) << "the cloak, arriving last, builds";
+}
+
+// ---- The cloak and outfit viewers -----------------------------------------------------
+
+TEST(LockerStage, TheCloakViewerIsKeptUnderItsKeyAndReusedWithoutAFetch) {
+  StageWorld w;
+  w.open(locker::kCloaks);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; }));
+  EXPECT_TRUE(turned_from(*w.figure()->yaw, 150));
+  const NodeId shown = w.ui().children(w.host()).front();
+  ASSERT_EQ(locker::state()->kept_viewers.size(), 1u);
+  EXPECT_EQ(locker::state()->kept_viewers.front().key, "cape:null:0123456789abcdef0123456789abcdef");
+  const std::size_t fetched = w.fetches();
+  w.rebuild();
+  EXPECT_EQ(w.ui().children(w.host()), std::vector<NodeId>{shown}) << "the same node, at once";
+  EXPECT_EQ(w.fetches(), fetched);
+}
+
+TEST(LockerStage, TheFullLookBuildsTheOutfitOnceAndAGoneHostBuildsNothing) {
+  StageWorld w;
+  locker::state()->full_look = true;
+  w.gate->close();
+  w.open(locker::kSkin);
+  w.rebuild();  // the first build's host is gone when the skin comes
+  w.gate->release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; }));
+  ASSERT_TRUE(w.settle());
+  ASSERT_EQ(locker::state()->kept_viewers.size(), 1u) << "only the live host's build is kept";
+  EXPECT_EQ(locker::state()->kept_viewers.front().key, "outfit:None:None:None:[]::0123456789abcdef0123456789abcdef");
+  EXPECT_TRUE(turned_from(*w.figure()->yaw, 25));
+  EXPECT_EQ(w.count(".segment-bar"), 1u) << "the switch, and no motion bar without wings";
+  EXPECT_EQ(w.texts(w.caption()), std::vector<std::string>{"Drag to rotate"});
+  const NodeId shown = w.ui().children(w.host()).front();
+  locker::select_kind(w.ui(), w.page(), locker::kHeadwear);
+  EXPECT_EQ(w.ui().children(w.host()), std::vector<NodeId>{shown}) << "another kind, the same look";
+  w.open(locker::kHeadwear);
+  EXPECT_EQ(w.ui().children(w.host()), std::vector<NodeId>{shown}) << "and the page opened again";
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing

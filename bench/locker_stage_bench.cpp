@@ -1,0 +1,125 @@
+// The Locker's preview stage with "Full look" on in the 1240 x 790 shell of
+// the start tests, a signed-in player whose skin the loopback server serves:
+// the first outfit build with cold caches (no kept viewer, no cached skin:
+// the fetch, the parts join and the figure) against a rebuild that shows the
+// kept viewer; and the resident memory four kept viewers hold.
+
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "memory_peak.hpp"
+#include "ratio_reporter.hpp"
+#include "start/locker_open.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace {
+
+namespace locker = dori_launcher::screens::locker::view;
+using dori_ui::node::NodeId;
+
+struct StageWorld {
+  dori_launcher::testing::BuiltShell shell{true};
+
+  StageWorld() {
+    shell.app->net()->core->token->set("session-1");
+    auto& server = shell.world.server;
+    server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
+    server.route("GET", "/minecraft/profile",
+                 dori::testsupport::Reply::json(R"({"skins":[{"state":"ACTIVE","url":")" + server.url("/skin.png") +
+                                                R"(","variant":"CLASSIC"}]})"));
+    server.route("GET", "/skin.png", dori::testsupport::Reply::text(dori_launcher::testing::skin_png()));
+    shell.sign_in();
+    shell.settle_motion();
+    locker::state()->full_look = true;
+    shell.app->navigate(ui(), "locker");
+    shell.settle_motion();
+  }
+
+  dori_ui::ui::Ui& ui() { return shell.ui(); }
+  NodeId page() { return shell.shown_page(); }
+  bool figure_shown() {
+    const auto hosts = locker::state()->stage_hosts;
+    if (!hosts) return false;
+    const auto shown = ui().children(hosts->first);
+    return shown.size() == 1 && dori_ui::scene3d::view::viewer_handle_of(ui(), shown.front()) != nullptr;
+  }
+  // Signs in as the numbered player: another account is another look.
+  void sign_in_as(int n) {
+    dori_net::auth::session::MinecraftSession s;
+    s.uuid = std::string(31, '0') + std::to_string(n % 10);
+    s.username = "Steve";
+    shell.app->state().borrow_mut()->account = s;
+  }
+  void forget_viewers() {
+    locker::release_kept_viewers(ui());
+    for (const locker::KeptViewer& k : locker::state()->kept_viewers) ui().destroy(k.node);
+    locker::state()->kept_viewers.clear();
+    dori_launcher::screens::cosmetic_ui::forget_cached_skin();
+  }
+  // One build of the page until its figure shows.
+  void build() {
+    locker::rebuild(ui(), page());
+    shell.world.pulse_until([&] { return figure_shown(); });
+  }
+};
+
+StageWorld* world = nullptr;
+
+void outfit_cold(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    world->forget_viewers();
+    state.ResumeTiming();
+    world->build();
+  }
+}
+
+void outfit_kept(benchmark::State& state) {
+  world->build();
+  for (auto _ : state) world->build();
+}
+
+void four_kept_viewers(benchmark::State& state) {
+  double before = 0, after = 0;
+  for (auto _ : state) {
+    world->forget_viewers();
+    world->shell.settle_motion();
+    before = static_cast<double>(dori_bench::resident_kib());
+    for (int n = 1; n <= 4; ++n) {
+      world->sign_in_as(n);
+      world->build();
+    }
+    world->shell.settle_motion();
+    after = static_cast<double>(dori_bench::resident_kib());
+  }
+  state.counters["rss_kib_before"] = before;
+  state.counters["rss_kib_four_kept"] = after;
+  state.counters["kept"] = static_cast<double>(locker::state()->kept_viewers.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  {
+    StageWorld w;
+    world = &w;
+    benchmark::RegisterBenchmark("outfit_kept", outfit_kept)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("outfit_cold", outfit_cold)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("four_kept_viewers", four_kept_viewers)->Unit(benchmark::kMillisecond)->Iterations(1);
+    dori_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("Locker stage, the first outfit build with cold caches against a rebuild showing the kept viewer",
+                         "outfit_kept", "outfit_cold");
+    world->forget_viewers();
+    world = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
