@@ -28,6 +28,7 @@
 #include "dori/core/log.hpp"
 #include "dori/core/settings/file_state.hpp"
 #include "dori/guards.hpp"
+#include "dori/immortal.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_core::files {
@@ -170,9 +171,11 @@ struct LockTable {
   std::unordered_map<std::string, LockEntry> entries;
 };
 
+// Detached threads (a world relaunch loop, a background save) may still
+// take a path's lock while the process exits.
 LockTable& lock_table() {
-  static LockTable table;
-  return table;
+  static dori::Immortal<LockTable> table;
+  return *table;
 }
 
 std::string lock_key(const fs::path& path) {

@@ -100,6 +100,9 @@ struct Entrance {
 
     figure::Look look;
     look.skin = figure::default_skin();
+    // The model kept first: the maker then makes the 3-D figure at once,
+    // not a holder that a worker fills whenever it gets to it.
+    dori_ui::skin3d::idle::prepare_idle_model(*look.skin.png, look.skin.slim, dori_ui::skin3d::idle::party_hat_day());
     figure = *figure::maker().idle_viewer(ui, look);
     ui.set_min_size(figure, 0, 0);
     ui.replace_children(holder, {figure});
