@@ -26,6 +26,12 @@ set(DORI_TEST_PCH_HEADERS ${DORI_PCH_HEADERS} <thread> <gtest/gtest.h> <gmock/gm
 # namespace is renamed or shared. Sources that need an option of their own
 # are batched apart with it (dori_dsp_sources).
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+# The release tree (no tests, GCC's optimised back end) is built whole once a
+# run and never edited a line at a time: its libraries join batches of 16,
+# about four fifths of the time of two batches of eight.
+if(NOT DORI_TESTS)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
 # A test source shares more of its batch's cost than a library source does
 # (GoogleTest, the fixtures, the toolkit's and the application's headers, and
 # the sanitized inline code they bring): the tests are joined in batches of

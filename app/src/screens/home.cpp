@@ -78,9 +78,6 @@ std::optional<std::string>& name_slot() {
   return slot;
 }
 
-void margin(Ui& ui, NodeId n, dori_ui::css::Insets insets) {
-  if (node::Node* p = ui.node(n)) p->margin = insets;
-}
 
 NodeId vbox_fill(Ui& ui, const std::vector<NodeId>& children, double spacing = 0) {
   const NodeId box = ui.create(node::Kind::vbox(true), "VBox", {}, children);
@@ -412,14 +409,14 @@ NodeId advent_button(Ui& ui) {
   ui.set_style(button, kAdventStyle);
   ui.node(button)->style.edit().cursor = dori_ui::css::Cursor::Hand;
   ui.set_child_alignment(button, dori_ui::css::Pos::TopRight);
-  margin(ui, button, {2, 0, 0, 0});
+  widgets::set_margin(ui, button, 2, 0, 0, 0);
   // The calendar page comes with the advent calendar; until then Home shows.
   on_action(ui, button, [](Ui& u) { app::app()->navigate(u, "advent"); });
   return button;
 }
 
 void place_centre(Ui& ui, NodeId n) {
-  margin(ui, n, {0, 0, 22, 0});
+  widgets::set_margin(ui, n, 0, 0, 22, 0);
   const node::Node* p = ui.node(n);
   if (!p) return;
   ui.request_layout(p->parent.value_or(n));

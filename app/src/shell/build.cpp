@@ -13,6 +13,7 @@
 #include "dori/launcher/shell/offline_banner.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/placement.hpp"
@@ -112,9 +113,6 @@ void remove_after_warm_up(Ui& ui, NodeId holder, std::chrono::milliseconds warm_
   ui.play(pause);
 }
 
-void margin(Ui& ui, NodeId node, dori_ui::css::Insets insets) {
-  if (node::Node* n = ui.node(node)) n->margin = insets;
-}
 
 struct RailParts {
   NodeId node;
@@ -172,7 +170,7 @@ RailParts build_rail(Ui& ui, bool tester) {
   const NodeId account = ui.button("");
   ui.add_class(account, "nav-account");
   ui.set_graphic(account, face);
-  margin(ui, account, {6, 0, 0, 0});
+  widgets::set_margin(ui, account, 6, 0, 0, 0);
   rail->attach_tip(ui, account, "Account");
   ui.set_event_handler(account, dori_ui::event::EventType::Action,
                        [account](Ui& u, dori_ui::event::InputEvent&) { app::account_popover(app::app(), u, account); });
@@ -184,7 +182,7 @@ RailParts build_rail(Ui& ui, bool tester) {
     if (const auto r = weak.lock()) r->place_selection(u, false);
   });
   dori_ui::glass::glass_panel(ui, column, 24);
-  margin(ui, rail_node, {16, 0, 16, 16});
+  widgets::set_margin(ui, rail_node, 16, 0, 16, 16);
   return {rail_node, face, std::move(rail)};
 }
 

@@ -35,9 +35,6 @@ bool focused(const Ui& ui, NodeId node) {
   return n && (n->state & dori_ui::node::kFocused) != 0;
 }
 
-void margin(Ui& ui, NodeId node, dori_ui::css::Insets insets) {
-  if (dori_ui::node::Node* n = ui.node(node)) n->margin = insets;
-}
 
 NodeId row(Ui& ui, std::vector<NodeId> children, double spacing) {
   const NodeId box = ui.hbox(children, spacing);
@@ -63,10 +60,10 @@ NodeId search_holder(Ui& ui, NodeId field, NodeId& hint) {
   hint = ui.label(dori_ui::node::kLabel, "Label", {"kbd"}, "Ctrl K");
   ui.node(hint)->mouse_transparent = true;
   ui.set_child_alignment(hint, dori_ui::css::Pos::CenterRight);
-  margin(ui, hint, {0, 10, 0, 0});
+  widgets::set_margin(ui, hint, 0, 10, 0, 0);
   const NodeId glass = ui.icon("search", dori_ui::color::Color::parse("#8A8486"), 15, 1.9);
   ui.set_child_alignment(glass, dori_ui::css::Pos::CenterLeft);
-  margin(ui, glass, {0, 0, 0, 11});
+  widgets::set_margin(ui, glass, 0, 0, 0, 11);
   const NodeId holder = ui.stack_pane({field, hint, glass});
   ui.set_visible(holder, false);
   return holder;
@@ -157,7 +154,7 @@ std::shared_ptr<TopBar> build_top_bar(Ui& ui, NodeId search_field) {
   ui.node(bar->bell_dot)->mouse_transparent = true;
   ui.set_visible(bar->bell_dot, false);
   ui.set_child_alignment(bar->bell_dot, dori_ui::css::Pos::TopRight);
-  margin(ui, bar->bell_dot, {8, 9, 0, 0});
+  widgets::set_margin(ui, bar->bell_dot, 8, 9, 0, 0);
   const NodeId bell_holder = ui.stack_pane({bar->bell, bar->bell_dot});
   ui.set_max_size(bell_holder, kUsePref, kUsePref);
 

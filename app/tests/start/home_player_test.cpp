@@ -118,10 +118,14 @@ struct Made {
 
 class RecordingMaker final : public figure::FigureMaker {
  public:
+  static constexpr double kFigureWidth = 24, kFigureHeight = 40;
   explicit RecordingMaker(std::shared_ptr<Made> made) : made_(std::move(made)) {}
   std::optional<NodeId> idle_viewer(Ui& ui, const figure::Look& look) override {
     const std::optional<NodeId> n = viewers_->idle_viewer(ui, look);
     if (!n) return n;
+    // These tests follow the figure's node, never its pixels: a small
+    // figure rasters each frame in a fraction of the stage's size.
+    ui.set_max_size(*n, kFigureWidth, kFigureHeight);
     made_->idle.push_back(*n);
     made_->idle_looks.push_back(look);
     return n;

@@ -48,7 +48,7 @@ struct VersionMemo {
   }
 };
 
-VersionMemo& memo() {
+VersionMemo& known_api_builds() {
   static VersionMemo m;
   return m;
 }
@@ -160,7 +160,7 @@ dori::Status ensure_osl(const Env& env, const fs::path& mods_dir, const std::str
 // catalogue when the metadata cannot be had, then the builds already cached.
 std::string choose_fabric_api(const Env& env, const launch::SupportedVersion& row) {
   const std::string& mc = row.mc_version;
-  if (auto known = memo().find(mc)) return *known;
+  if (auto known = known_api_builds().find(mc)) return *known;
   std::string chosen = row.api_version;
   if (auto metadata = download::fetch(fabric_api_repository() + "maven-metadata.xml", kMetadataSeconds)) {
     std::string_view rest = *metadata;
@@ -184,7 +184,7 @@ std::string choose_fabric_api(const Env& env, const launch::SupportedVersion& ro
       }
     }
   }
-  memo().add(mc, chosen);
+  known_api_builds().add(mc, chosen);
   return chosen;
 }
 

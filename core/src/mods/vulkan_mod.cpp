@@ -31,7 +31,7 @@ struct Memo {
   std::map<fs::path, std::pair<Stamp, bool>> answers;
 };
 
-Memo& memo() {
+Memo& jar_answers() {
   static Memo m;
   return m;
 }
@@ -53,7 +53,7 @@ bool vulkan_mod_patch(const Env& env, std::string_view mc_version) {
   struct stat st{};
   if (::stat(jar->c_str(), &st) != 0) return false;
   const Stamp stamp{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size};
-  Memo& m = memo();
+  Memo& m = jar_answers();
   // Held while a changed jar is read, so two askers read it once.
   std::lock_guard guard(m.lock);
   if (auto it = m.answers.find(*jar); it != m.answers.end() && it->second.first == stamp) return it->second.second;

@@ -28,7 +28,6 @@ const std::array<std::string_view, 9> kVersions{"1.8.9",   "1.9.4",   "1.21.1", 
 
 namespace {
 
-constexpr std::string_view kCheck = "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z";
 constexpr std::string_view kFieldLabel = "-fx-text-fill: rgba(255,255,255,0.55); -fx-font-size: 11px;";
 
 struct KindInfo {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/core/data/client_import/source.hpp"
@@ -15,6 +16,9 @@
 #include "dori/launcher/screens/client_import/page.hpp"
 
 namespace dori_launcher::screens::client_import {
+
+// The check mark of a chosen or finished step (an SVG path).
+inline constexpr std::string_view kCheck = "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z";
 
 // The kinds a source offers, with the count shown under those that have one.
 struct Offer {

@@ -27,7 +27,7 @@ using dori_ui::ui::Ui;
 constexpr std::int64_t kMinute = 60'000;
 constexpr std::int64_t kHour = 3'600'000;
 
-NodeId text_label(Ui& ui, std::string_view cls, std::string_view text) {
+NodeId classed_label(Ui& ui, std::string_view cls, std::string_view text) {
   return ui.label(dori_ui::node::kLabel, "Label", {std::string(cls)}, text);
 }
 
@@ -62,8 +62,8 @@ void stop_twice(Ui& ui, const std::shared_ptr<RunningGame>& game, NodeId button)
 
 NodeId game_row(Ui& ui, const RunningPanel& panel, const std::shared_ptr<RunningGame>& game, UptimeTicker& ticker) {
   const NodeId dot = classed_region(ui, {"run-dot"});
-  const NodeId name = text_label(ui, "run-name", game->profile.name.value_or(""));
-  const NodeId uptime = text_label(ui, "run-sub", "");
+  const NodeId name = classed_label(ui, "run-name", game->profile.name.value_or(""));
+  const NodeId uptime = classed_label(ui, "run-sub", "");
   const NodeId column = text_column(ui, name, uptime);
   ui.set_min_width(column, 0);
   ui.set_hgrow(column, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
@@ -97,7 +97,7 @@ NodeId game_row(Ui& ui, const RunningPanel& panel, const std::shared_ptr<Running
 NodeId starting_row(Ui& ui, const RunningPanel& panel) {
   const NodeId dot = classed_region(ui, {"run-dot", "run-dot-starting"});
   const NodeId head = ui.hbox(
-      {dot, text_column(ui, text_label(ui, "run-name", *panel.starting_name), text_label(ui, "run-sub", "Starting"))},
+      {dot, text_column(ui, classed_label(ui, "run-name", *panel.starting_name), classed_label(ui, "run-sub", "Starting"))},
       9);
   ui.set_alignment(head, dori_ui::css::Pos::CenterLeft);
   const NodeId track = classed_region(ui, {"run-track"});
@@ -176,7 +176,7 @@ void running(const RunningPanel& panel, Ui& ui) {
   }
   if (starting) rows.push_back(starting_row(ui, panel));
   if (count == 0) {
-    const NodeId empty = text_label(ui, "home-card-empty", "Nothing running. Press Play and your games show up here.");
+    const NodeId empty = classed_label(ui, "home-card-empty", "Nothing running. Press Play and your games show up here.");
     ui.set_wrap_text(empty, true);
     rows.push_back(empty);
   }
