@@ -381,7 +381,13 @@ namespace {
 
 // The callers waiting for each account's skin fetch in flight: one fetch
 // per account, so quick rebuilds never send the services a second request.
-thread_local std::map<std::string, std::vector<SkinDone>> t_skin_waiters;
+// A flight belongs to the Ui that started it: one whose Ui went before the
+// reply landed never reports, and a later Ui starts its own.
+struct SkinFlight {
+  std::uint64_t ui = 0;
+  std::vector<SkinDone> waiters;
+};
+thread_local std::map<std::string, SkinFlight> t_skin_waiters;
 
 }  // namespace
 
@@ -390,11 +396,14 @@ void skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& 
     then(ui, std::move(cached));
     return;
   }
-  if (const auto waiting = t_skin_waiters.find(account.uuid); waiting != t_skin_waiters.end()) {
-    waiting->second.push_back(std::move(then));
+  if (const auto waiting = t_skin_waiters.find(account.uuid);
+      waiting != t_skin_waiters.end() && waiting->second.ui == ui.serial()) {
+    waiting->second.waiters.push_back(std::move(then));
     return;
   }
-  t_skin_waiters[account.uuid].push_back(std::move(then));
+  SkinFlight& flight = t_skin_waiters[account.uuid];
+  flight = SkinFlight{ui.serial(), {}};
+  flight.waiters.push_back(std::move(then));
   const app::AppPtr owner = app::app();
   std::optional<dori_net::auth::skin::SkinContext> context;
   if (owner->net() && owner->net()->social) {
@@ -415,8 +424,8 @@ void skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& 
       [id = account.uuid](dori_ui::ui::Ui& u, std::optional<figure::Skin> fetched) {
         if (fetched) set_cached_skin(id, *fetched);
         std::vector<SkinDone> waiters;
-        if (const auto it = t_skin_waiters.find(id); it != t_skin_waiters.end()) {
-          waiters = std::move(it->second);
+        if (const auto it = t_skin_waiters.find(id); it != t_skin_waiters.end() && it->second.ui == u.serial()) {
+          waiters = std::move(it->second.waiters);
           t_skin_waiters.erase(it);
         }
         for (const SkinDone& done : waiters) done(u, fetched);

@@ -89,6 +89,16 @@ struct CloaksWorld {
   BuiltShell shell{true};
   std::string red, blue, own;
 
+  // What the launcher's own service was asked: the stage's skin fetch for
+  // the signed-in player goes to the same loopback server.
+  std::vector<dori::testsupport::RecordedRequest> service_requests() {
+    std::vector<dori::testsupport::RecordedRequest> asked;
+    for (auto& r : server().requests()) {
+      if (r.path.starts_with("/v1/")) asked.push_back(std::move(r));
+    }
+    return asked;
+  }
+
   // Every world's own cloak has its own picture, so the run's upload and
   // rename attempts of one test never stand for another's.
   explicit CloaksWorld(std::uint8_t shade) {
@@ -242,7 +252,7 @@ TEST(LockerCloaks, TheUploadsSyncUploadsEachNewCloakOnceAndRenamesOncePerName) {
   const auto list = locker::ensure_uploads(w.env());
   ASSERT_TRUE(list);
   ASSERT_EQ(list->size(), 1u);
-  const auto sent = w.server().requests();
+  const auto sent = w.service_requests();
   const auto upload = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.path == "/v1/cape/upload"; });
   ASSERT_NE(upload, sent.end());
   EXPECT_EQ(upload->query, "library=1&shared=1&name=My+Cape");
@@ -281,7 +291,7 @@ TEST(LockerCloaks, TheCommunityLoadSendsTheTrimmedQueryAndReportsFailures) {
   ASSERT_TRUE(found);
   ASSERT_EQ(found->size(), 1u) << "an element without capeId is left out";
   ASSERT_TRUE(locker::community_request(w.env(), "popular", "   "));
-  const auto sent = w.server().requests();
+  const auto sent = w.service_requests();
   std::vector<std::string> queries;
   for (const auto& r : sent) {
     if (r.path == "/v1/cloaks/community") queries.push_back(r.query);
@@ -325,7 +335,7 @@ TEST(LockerCloaks, CommunityGalleryShowsItsLinesAndPicturesSixLoadsAtATime) {
   }));
   EXPECT_LE(most, locker::kPictureLoads);
   std::size_t fetched = 0;
-  for (const auto& r : w.server().requests()) fetched += r.path.starts_with("/v1/cape/thumb/") ? 1 : 0;
+  for (const auto& r : w.service_requests()) fetched += r.path.starts_with("/v1/cape/thumb/") ? 1 : 0;
   EXPECT_EQ(fetched, 9u);
 
   // A rebuild shows the kept pictures at once and asks for none.
@@ -333,7 +343,7 @@ TEST(LockerCloaks, CommunityGalleryShowsItsLinesAndPicturesSixLoadsAtATime) {
   locker::rebuild(w.ui(), w.page());
   EXPECT_EQ(locker::picture_loads().running + locker::picture_loads().waiting, 0u);
   w.shell.world.pulses(3);
-  EXPECT_TRUE(w.server().requests().empty());
+  EXPECT_TRUE(w.service_requests().empty());
   for (const char* text : {"Cloak 0", "Cloak 8", "Newest", "Popular"}) EXPECT_TRUE(w.shows(text)) << text;
 }
 
@@ -345,7 +355,7 @@ TEST(LockerCloaks, WearingACommunityCloakDownloadsItOnceAndVerifiesIt) {
   ASSERT_TRUE(worn) << worn.error().message;
   EXPECT_EQ(*worn, held);
   EXPECT_EQ(capes::equipped(w.data_dir()), held);
-  EXPECT_TRUE(w.server().requests().empty()) << "a cloak the library holds is worn with no request";
+  EXPECT_TRUE(w.service_requests().empty()) << "a cloak the library holds is worn with no request";
 
   const std::string gone(64, 'b');
   w.server().route("GET", "/v1/cape/" + gone, Reply::text("", 404));
@@ -399,13 +409,13 @@ TEST(LockerCloaks, RenamingRewritesTheBundleAndTellsTheServiceOnce) {
   upload.hash = "h1";
   ASSERT_TRUE(locker::rename_work(w.env(), mine, "Night", upload)) << "a failed service rename is dropped";
   EXPECT_EQ(capes::read_bundle(mine.path)->cape.name, "Night");
-  const auto sent = w.server().requests();
+  const auto sent = w.service_requests();
   ASSERT_EQ(w.server().count("POST", "/v1/cloaks/rename"), 1u);
   EXPECT_EQ(sent.back().body, R"({"hash":"h1","name":"Night"})");
 
   w.server().clear_log();
   ASSERT_TRUE(locker::rename_work(w.env(), mine, "Day", std::nullopt));
-  EXPECT_TRUE(w.server().requests().empty()) << "no upload, no request";
+  EXPECT_TRUE(w.service_requests().empty()) << "no upload, no request";
   fs::path missing = mine.path;
   missing += ".gone";
   capes::LibraryCape lost = mine;
@@ -438,7 +448,7 @@ TEST(LockerCloaks, TheSearchAppliesOnceAfterTheLastKeyAndKeepsFocusAndCaret) {
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.server().count("GET", "/v1/cloaks/community") >= 1; }));
   ASSERT_TRUE(w.shell.world.pulse_until([] { return !locker::state()->community_loading; }));
   w.shell.world.pulses(3);
-  const auto sent = w.server().requests();
+  const auto sent = w.service_requests();
   ASSERT_EQ(w.server().count("GET", "/v1/cloaks/community"), 1u);
   EXPECT_EQ(sent.front().query, "limit=96&sort=new&q=neo");
   EXPECT_TRUE(w.shows("Nothing found"));
@@ -630,7 +640,7 @@ TEST(LockerCloaks, DeletingAsksFirstClearsTheWornCloakAndDeletesTheUploadOnlyWhe
   EXPECT_TRUE(w.shows("It's removed from your uploads and from Community too."));
   ASSERT_TRUE(press(w, "OK"));
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.server().count("POST", "/v1/cloaks/delete") == 1u; }));
-  EXPECT_EQ(w.server().requests().back().body, R"({"hash":"up-1"})");
+  EXPECT_EQ(w.service_requests().back().body, R"({"hash":"up-1"})");
   EXPECT_FALSE(fs::exists(other.path));
   EXPECT_EQ(capes::equipped(w.data_dir()), w.red);
   EXPECT_EQ(locker::state()->chosen_cloak, w.red) << "the next build settles on the worn cloak";
@@ -648,13 +658,13 @@ TEST(LockerCloaks, SharingSaysWhatComesAndReportingAsksFirst) {
   (*locker::share_toggle(page, upload))(w.ui());
   EXPECT_TRUE(w.shows("Others can wear it once it's approved"));
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.server().count("POST", "/v1/cloaks/share") == 1u; }));
-  EXPECT_EQ(w.server().requests().back().body, R"({"hash":"up-2","shared":true})");
+  EXPECT_EQ(w.service_requests().back().body, R"({"hash":"up-2","shared":true})");
 
   locker::report_community(w.ui(), page, community("Neon", "hash-9", "custom:9"));
   EXPECT_TRUE(w.shows("Report \"Neon\" to the Dori team? Staff look at it again and take it down if it breaks the rules."));
   ASSERT_TRUE(press(w, "OK"));
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("Reported - thanks"); }));
-  EXPECT_EQ(w.server().requests().back().body, R"({"hash":"hash-9","reason":"Reported from the launcher Locker"})");
+  EXPECT_EQ(w.service_requests().back().body, R"({"hash":"hash-9","reason":"Reported from the launcher Locker"})");
 }
 
 TEST(LockerCloaks, TheStoreCloaksSegmentDescribed) {
