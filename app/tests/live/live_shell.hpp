@@ -296,11 +296,14 @@ class LiveShell {
   app::AppPtr app_;
 };
 
-// The Locker item cell around the first label showing the name.
+// The Locker item cell that shows the name (the stage may show it too).
 inline NodeId locker_cell(Ui& ui, const std::string& name) {
-  std::optional<NodeId> at = find_text(ui, content_host(), name);
-  while (at && !ui.has_class(*at, "locker-cell") && !ui.has_class(*at, "locker-cell-worn")) at = ui.node(*at)->parent;
-  return at.value_or(NodeId{});
+  for (const char* kind : {".locker-cell", ".locker-cell-worn"}) {
+    for (const NodeId cell : ui.lookup_all(content_host(), kind)) {
+      if (find_text(ui, cell, name)) return cell;
+    }
+  }
+  return NodeId{};
 }
 
 // Right-clicks the middle of the node `find` gives once nothing moves, and
