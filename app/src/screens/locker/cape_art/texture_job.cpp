@@ -18,17 +18,6 @@ constexpr const char* kTooBigPicture = "This picture is too big to use as a cloa
 constexpr const char* kTooBigAnimation = "This animation is too big for an animated cloak - try a shorter GIF";
 constexpr std::uint64_t kAnimatedMaxScale = kAnimatedMaxWidth / 64;
 
-// The picked file again, refused past kMaxSourceBytes before it is read
-// (it may have grown since the dialog read it). The picture may lie in a
-// profile's folder (its screenshots): a link there, or anything but a
-// regular file, is refused.
-dori::Result<std::string> read_again(const std::filesystem::path& path) {
-  auto file = dori_core::folder_io::open_regular_in_last_step(path);
-  if (!file) return file.error();
-  if (file->size() > kMaxSourceBytes) return dori::Error(kTooBigPicture);
-  return dori_core::folder_io::read_opened(std::move(file->fd), path.filename().string(), kMaxSourceBytes);
-}
-
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -79,7 +68,7 @@ JobResult encode_halving(const ImportSource& source, const JobLimits& limits, st
 
 JobResult animated(const TextureJob& job, const JobLimits& limits) {
   const ImportSource& source = *job.source;
-  const auto file = read_again(source.path);
+  const auto file = read_picked(source.path);
   if (!file) return JobError{file.error().message};
   if (source.frames.empty()) return JobError{"no frames"};
   if (job.use_as_texture) {
@@ -118,6 +107,17 @@ JobResult still(const TextureJob& job, const JobLimits& limits) {
 }
 
 }  // namespace
+
+// The picked file, refused past kMaxSourceBytes before it is read (it may
+// have grown since the dialog read it). The picture may lie in a profile's
+// folder (its screenshots): a link there, or anything but a regular file, is
+// refused.
+dori::Result<std::string> read_picked(const std::filesystem::path& path) {
+  auto file = dori_core::folder_io::open_regular_in_last_step(path);
+  if (!file) return file.error();
+  if (file->size() > kMaxSourceBytes) return dori::Error(kTooBigPicture);
+  return dori_core::folder_io::read_opened(std::move(file->fd), path.filename().string(), kMaxSourceBytes);
+}
 
 FrameGroups group_frames(std::span<const std::uint32_t> delays, std::size_t n, std::size_t frame_limit) {
   FrameGroups out;

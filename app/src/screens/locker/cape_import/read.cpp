@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <unordered_set>
 
@@ -13,6 +12,7 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/gif_frames.hpp"
 #include "dori/launcher/screens/locker/cape_art/paint.hpp"
+#include "dori/launcher/screens/locker/cape_art/texture_job.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::locker::cape_import {
@@ -61,19 +61,6 @@ bool free_areas_empty(const Picture& first, double k) {
 
 bool near_ratio(std::uint64_t a, std::uint64_t b, std::uint64_t slack) {
   return (a > b ? a - b : b - a) <= std::max<std::uint64_t>(2, slack);
-}
-
-dori::Result<std::string> read_capped(const fs::path& path, std::uint64_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return dori::Error("unreadable");
-  std::string bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > limit) return dori::Error("too large");
-  }
-  if (in.bad()) return dori::Error("unreadable");
-  return bytes;
 }
 
 }  // namespace
@@ -167,7 +154,7 @@ cape_art::PaintSettings initial_settings(const Picture& first, bool pixel_art) {
 dori::Result<ImportSource> read_source(const fs::path& path) {
   const std::string name = file_name(path);
   const dori::Error unreadable("\"" + name + "\" isn't a PNG, GIF or JPG we can open.");
-  const dori::Result<std::string> bytes = read_capped(path, cape_art::kMaxSourceBytes);
+  const dori::Result<std::string> bytes = cape_art::read_picked(path);
   if (!bytes) return unreadable;
   ImportSource source;
   source.path = path;

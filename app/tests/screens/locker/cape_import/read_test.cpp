@@ -4,6 +4,7 @@
 #include "dori/launcher/screens/locker/cape_import/read.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -121,6 +122,13 @@ TEST(CloakImportRead, NamesAndFiles) {
   EXPECT_EQ(source->kind, Kind::Standard);
   EXPECT_EQ(source->kind_title, "Cloak texture");
   EXPECT_EQ(source->first.width(), 64u);
+
+  // The picture may lie in a profile's screenshots: a link or a FIFO there
+  // is refused, never followed or waited for.
+  fs::create_symlink(dir / "x.gif.png", dir / "link.png");
+  EXPECT_FALSE(read_source(dir / "link.png"));
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  EXPECT_FALSE(read_source(dir / "pipe.png"));
 
   dori::testsupport::write_file(dir / "X.GIF", std::string(png->begin(), png->end()));
   EXPECT_FALSE(read_source(dir / "X.GIF")) << "a name ending in .gif is read as a GIF";

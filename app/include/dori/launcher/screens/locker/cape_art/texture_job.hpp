@@ -15,6 +15,7 @@
 
 #include "dori/launcher/screens/locker/cape_art/paint.hpp"
 #include "dori/launcher/screens/locker/cape_art/picture.hpp"
+#include "dori/result.hpp"
 
 namespace dori_launcher::screens::locker::cape_art {
 
@@ -44,6 +45,8 @@ struct JobLimits {
 };
 // A re-read file larger than this is refused.
 inline constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{64} << 20;
+// The picked picture's bytes: a regular file, no link, at most kMaxSourceBytes.
+dori::Result<std::string> read_picked(const std::filesystem::path& path);
 inline constexpr std::uint64_t kAnimatedMaxWidth = 1024;
 inline constexpr std::uint64_t kStillMaxWidth = 2048;
 inline constexpr std::uint32_t kShortestGroupMs = 20;
