@@ -20,6 +20,7 @@
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/screens/store/coins/code.hpp"
 #include "dori/launcher/screens/store/coins/load.hpp"
+#include "dori/launcher/screens/store/coins/page.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/executables.hpp"
@@ -509,6 +510,26 @@ TEST(CoinsPerf, TwelvePacksFirstFrameAndAHundredReloads) {
   const double first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::printf("coins page with 12 packs: load to first painted frame %.1f ms\n", first_ms);
   w.settle();
+
+  // The completion's share: the page built, put in, laid out and painted.
+  {
+    const Json parsed = Json::parse(catalog);
+    const auto ms_since = [](std::chrono::steady_clock::time_point t) {
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    };
+    auto begun = std::chrono::steady_clock::now();
+    const NodeId built = coins::page(w.ui(), parsed, std::nullopt, w.page());
+    w.ui().replace_children(w.page(), {built});
+    const double build_ms = ms_since(begun);
+    begun = std::chrono::steady_clock::now();
+    w.ui().layout();
+    const double layout_ms = ms_since(begun);
+    begun = std::chrono::steady_clock::now();
+    (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window);
+    std::printf("coins page with 12 packs on the UI thread: build %.1f ms, layout %.1f ms, whole-window paint %.1f ms\n",
+                build_ms, layout_ms, ms_since(begun));
+    w.settle();
+  }
 
   const auto reload = [&] {
     w.server().clear_log();  // the fixture's own record of requests
