@@ -87,8 +87,9 @@ void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, doub
   ui.request_layout(node);
 }
 
-void clip_to_bounds(dori_ui::ui::Ui& ui, NodeId node) {
+void clip_to_bounds(dori_ui::ui::Ui& ui, NodeId node, double arc) {
   const NodeId clip = ui.rectangle(0, 0);
+  if (arc > 0) ui.set_arc_size(clip, arc, arc);
   ui.set_clip(node, clip);
   ui.bind_size_to(node, dori_ui::event::kWidthChanged, clip);
   ui.bind_size_to(node, dori_ui::event::kHeightChanged, clip);
@@ -162,13 +163,17 @@ NodeId spinner(dori_ui::ui::Ui& ui, double size) {
   return box;
 }
 
-NodeId coin_picture(dori_ui::ui::Ui& ui, double size) {
+NodeId coin_image(dori_ui::ui::Ui& ui, double size) {
   const double box = std::min(2 * size, 96.0);
   const NodeId view = ui.image_view(res::image("dori-coin.png", box, box));
   ui.set_fit_width(view, size);
   ui.set_fit_height(view, size);
   ui.set_smooth(view, true);
-  const NodeId holder = ui.stack_pane({view});
+  return view;
+}
+
+NodeId coin_picture(dori_ui::ui::Ui& ui, double size) {
+  const NodeId holder = ui.stack_pane({coin_image(ui, size)});
   dori_ui::layout::set_fixed_size(ui, holder, size, size);
   return holder;
 }

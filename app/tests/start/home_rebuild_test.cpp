@@ -9,7 +9,6 @@
 // members' figures are the 3-D maker's (testing::PlainPlayer).
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -17,31 +16,13 @@
 #include "dori/launcher/screens/home/party_lobby.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "start/heap_in_use.hpp"
 #include "start/home_world.hpp"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DORI_HEAP_FROM_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define DORI_HEAP_FROM_ASAN 1
-#endif
-#ifdef DORI_HEAP_FROM_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
 
 namespace dori_launcher::screens::home {
 namespace {
 
-// Bytes the program holds on the heap.
-std::size_t heap_in_use() {
-#ifdef DORI_HEAP_FROM_ASAN
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
+using testing::heap_in_use;
 
 struct Counts {
   std::size_t nodes = 0;

@@ -117,9 +117,9 @@ TEST_F(Pages, ASharedShellNodeInTheOutgoingPageIsGivenBackBeforeItGoes) {
 
 TEST_F(Pages, UnknownKeysShowHomeWithALine) {
   ::testing::internal::CaptureStdout();
-  app_->navigate(ui(), "coins");
+  app_->navigate(ui(), "nowhere");
   const std::string said = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(said.find("[INFO] navigate: no page called \"coins\" - showing Home"), std::string::npos) << said;
+  EXPECT_NE(said.find("[INFO] navigate: no page called \"nowhere\" - showing Home"), std::string::npos) << said;
   ASSERT_EQ(shown().size(), 1u);
   EXPECT_TRUE(ui().has_class(shown()[0], "home-glass"));
   EXPECT_EQ(app_->state().borrow()->page, "home");

@@ -289,8 +289,9 @@ Locked load(store::StoreState& store) {
   if (!bytes) return locked;
   auto parsed = dori_core::parse_json(*bytes);
   if (!parsed || !parsed->is_array()) return locked;
+  // Only text elements are ids: a number or a flag in the file is no item.
   for (const auto& element : *parsed) {
-    if (auto id = json::as_string(element)) locked->add(*id);
+    if (element.is_string()) locked->add(element.get<std::string>());
   }
   return locked;
 }

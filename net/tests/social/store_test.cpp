@@ -177,10 +177,10 @@ TEST_F(StoreTest, WishlistLoadsOnceAndKeepsJavaSetOrder) {
   dori::testsupport::write_file(path, R"(["x","x","",12,false,{},null])");
   {
     auto list = wishlist::load(store());
-    EXPECT_EQ(list->items, (std::vector<std::string>{"x", "", "12", "false"}));
+    EXPECT_EQ(list->items, (std::vector<std::string>{"x", ""}));  // text elements only
   }
   dori::testsupport::write_file(path, R"(["y"])");
-  EXPECT_EQ(wishlist::load(store())->items.size(), 4u);  // read once per process
+  EXPECT_EQ(wishlist::load(store())->items.size(), 2u);  // read once per process
 
   wishlist::Wishlist list;
   for (int i = 1; i <= 11; ++i) list.add("i" + std::to_string(i));

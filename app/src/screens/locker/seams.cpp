@@ -69,9 +69,6 @@ NodeId empty_picture(Ui& ui, double width, std::optional<double> height) {
 NodeId wing_image_view(Ui& ui, std::string_view, double size) { return empty_picture(ui, size, size); }
 NodeId aura_art(Ui& ui, std::string_view, double width, double height) { return sized_box(ui, width, height); }
 NodeId kill_fx_art(Ui& ui, std::string_view, double width, double height) { return sized_box(ui, width, height); }
-NodeId catalog_image_view(Ui& ui, const dori_core::data::wear::WearItem&, double width) {
-  return empty_picture(ui, width, std::nullopt);
-}
 void wings_on_hover(Ui&, NodeId, NodeId) {}
 NodeId shield_viewer(Ui& ui, const dori_core::data::shields::Shield&, double width, double height) {
   return empty_stage(ui, width, height);

@@ -12,6 +12,7 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/widgets/slices.hpp"
 #include "dori/launcher/widgets/small.hpp"

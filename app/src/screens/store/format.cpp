@@ -1,5 +1,7 @@
 #include "dori/launcher/screens/store/format.hpp"
 
+#include "dori/core/files/text.hpp"
+
 namespace dori_launcher::screens::store {
 
 std::string format_thousands(std::int64_t value) {
@@ -15,4 +17,15 @@ std::string format_thousands(std::int64_t value) {
   return out;
 }
 
+std::optional<std::string> thousands_short(std::int64_t value) {
+  if (value < 10000) return std::nullopt;
+  return dori_core::files::format_decimal(static_cast<double>(value) / 1000.0, 1) + "k";
+}
+
 }  // namespace dori_launcher::screens::store
+
+namespace dori_launcher::screens::store::rewards_strip {
+
+std::string short_amount(std::int64_t value) { return thousands_short(value).value_or(std::to_string(value)); }
+
+}  // namespace dori_launcher::screens::store::rewards_strip

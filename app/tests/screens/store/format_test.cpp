@@ -23,5 +23,18 @@ TEST(FormatThousands, GroupsDigitsByThreeFromTheRight) {
   }
 }
 
+TEST(RewardsShortAmount, PlainBelowTenThousandThenThousandsWithOneDecimal) {
+  struct Case {
+    std::int64_t value;
+    const char* text;
+  };
+  for (const Case c : {Case{0, "0"}, Case{9999, "9999"}, Case{-50000, "-50000"}, Case{10000, "10.0k"},
+                       Case{12345, "12.3k"}, Case{12350, "12.4k"}, Case{99950, "100.0k"},
+                       Case{1500000, "1500.0k"}}) {
+    EXPECT_EQ(rewards_strip::short_amount(c.value), c.text) << c.value;
+  }
+  EXPECT_EQ(thousands_short(9999), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dori_launcher::screens::store

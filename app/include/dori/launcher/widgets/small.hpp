@@ -45,14 +45,18 @@ void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::u
 bool inside_button(const dori_ui::ui::Ui& ui, NodeId target, NodeId card);
 // The node's layout margin inside its parent (top, right, bottom, left).
 void set_margin(dori_ui::ui::Ui& ui, NodeId node, double top, double right, double bottom, double left);
-// Clips the node's painting to its own bounds as they change.
-void clip_to_bounds(dori_ui::ui::Ui& ui, NodeId node);
+// Clips the node's painting to its own bounds as they change, with corner
+// arcs of `arc` (width and height) when above 0.
+void clip_to_bounds(dori_ui::ui::Ui& ui, NodeId node, double arc = 0);
 
 // The busy indicator: a 270-degree arc turning once per 900 ms while it
 // hangs in a window, in a box of size + 4.
 NodeId spinner(dori_ui::ui::Ui& ui, double size);
 
-// "dori-coin.png" in a size x size box, drawn at min(2 x size, 96) pixels.
+// An ImageView of "dori-coin.png" taken at min(2 x size, 96) pixels and
+// fitted smoothly to size x size.
+NodeId coin_image(dori_ui::ui::Ui& ui, double size);
+// The coin image in a size x size box.
 NodeId coin_picture(dori_ui::ui::Ui& ui, double size);
 
 // Puts the text on the clipboard and reads it back, up to three tries;

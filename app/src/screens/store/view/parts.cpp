@@ -1,8 +1,7 @@
 #include "parts.hpp"
 
-#include <limits>
-
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/store/coins/reply.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -22,20 +21,9 @@ std::int32_t service_price(const std::string& item_id, std::uint32_t own) {
   return state ? dori_net::social::store::value_of(*state, item_id, fallback) : fallback;
 }
 
-std::optional<std::int64_t> whole_value(const dori_core::Json& value) {
-  if (value.is_number_unsigned()) {
-    const auto v = value.get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(v);
-  }
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  return std::nullopt;
-}
+std::optional<std::int64_t> whole_value(const dori_core::Json& value) { return coins::reply::whole(value); }
 
-std::int64_t whole_number(const dori_core::Json& object, const char* key) {
-  const auto it = object.find(key);
-  return it == object.end() ? 0 : whole_value(*it).value_or(0);
-}
+std::int64_t whole_number(const dori_core::Json& object, const char* key) { return coins::reply::integer(object, key); }
 
 dori_ui::node::NodeId button_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text) {
   const dori_ui::node::NodeId button = ui.label(dori_ui::node::kButton, "Button", std::move(classes), text);

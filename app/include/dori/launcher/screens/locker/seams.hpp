@@ -66,7 +66,6 @@ using dori_ui::node::NodeId;
 NodeId wing_image_view(dori_ui::ui::Ui& ui, std::string_view wing_id, double size);
 NodeId aura_art(dori_ui::ui::Ui& ui, std::string_view aura_id, double width, double height);
 NodeId kill_fx_art(dori_ui::ui::Ui& ui, std::string_view effect_id, double width, double height);
-NodeId catalog_image_view(dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item, double width);
 // Seam: the handlers that move a wing cell's picture while the pointer is
 // over the cell; none yet.
 void wings_on_hover(dori_ui::ui::Ui& ui, NodeId cell, NodeId picture);

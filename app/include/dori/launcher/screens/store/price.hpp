@@ -1,7 +1,6 @@
 #pragma once
-// The price row of a store item: the coin price in gold and, for an item on
-// sale, its old price struck through. A plain form until the coins screens
-// give it their coin art.
+// The store's coin picture and price row: a coin, the price in gold and,
+// for an item on sale, its old price struck through.
 
 #include <cstdint>
 #include <optional>
@@ -14,9 +13,15 @@ class Ui;
 
 namespace dori_launcher::screens::store {
 
-// An HBox [coin price of class "store-price"], followed by the old price of
-// class "store-price-old" when one is given and it is above the price; the
-// texts at `size` px, with thousands commas.
+// A Label with no text whose graphic is the coin picture fitted to
+// `size` x `size` (taken at min(2 * size, 96) px); its minimum, preferred
+// and maximum sizes are all `size`.
+dori_ui::node::NodeId coin_icon(dori_ui::ui::Ui& ui, double size);
+
+// An HBox (spacing 6, centred left) of the coin picture at `size` + 3 and the
+// price in gold at `size` px, with thousands commas. An old price is given
+// only for an item on sale; it is appended struck through at `size` - 2 px
+// when it is above the price.
 dori_ui::node::NodeId price_label(dori_ui::ui::Ui& ui, std::int64_t price, std::optional<std::int64_t> old_price,
                                   double size);
 

@@ -1,0 +1,45 @@
+#pragma once
+// Buying a coin pack: the checkout request, the payment page opened in the
+// browser, and the order polled every 4 s until the service reports it paid
+// or in review, or 30 minutes have passed.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dori/core/json.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/net/social/errors.hpp"
+
+namespace dori_net::social::store {
+class StoreState;
+}
+
+namespace dori_launcher::screens::store::coins {
+
+inline constexpr double kPollEveryMs = 4000;
+inline constexpr std::chrono::seconds kPollLimit{1800};
+
+// {"packId": pack, "code": code} with the code only when one is given.
+dori_core::Json checkout_body(const std::string& pack_id, const std::optional<std::string>& code);
+
+// Whether a payment page may open: "https://" followed by an address free
+// of white space and control characters.
+bool secure_page(std::string_view address);
+
+// One poll's work: GET the order; a reply object with a balance sets the
+// wallet's balance and tells the listeners. Anything else is a failure.
+dori_net::social::StoreResult<dori_core::Json> poll_work(dori_net::social::store::StoreState& store,
+                                                         const std::string& order_id);
+
+// The buy action of a pack: disables the button, reports into the status
+// line, opens the payment page and polls the order; `reload` runs once the
+// order is paid.
+void start_checkout(dori_ui::ui::Ui& ui, const std::string& pack_id, app::NodeId button, app::NodeId status,
+                    const app::UiAction& reload);
+
+// The orders polled now (a test and a measurement look).
+std::size_t orders_polled();
+
+}  // namespace dori_launcher::screens::store::coins

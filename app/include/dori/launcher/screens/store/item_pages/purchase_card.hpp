@@ -1,0 +1,51 @@
+#pragma once
+// The card that buys a store item, claims it as the welcome gift, sends the
+// player for more coins, equips it or takes it off; with Gift and Wishlist
+// buttons and a status line.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::store::item_pages {
+
+// A purchase that runs on a background thread: none on success, else the
+// text to show.
+using PurchaseJob = std::function<std::optional<std::string>()>;
+
+// How an item page describes its item to the card. Every handler of the
+// card keeps a copy; the operations are shared.
+struct PurchaseSpec {
+  std::string full_id;  // the store key ("wings_x", a cloak's id ...)
+  std::function<bool()> is_owned;
+  std::function<bool()> is_equipped;
+  std::function<void()> equip;   // reports nothing
+  std::function<void()> remove;  // reports nothing
+  std::function<PurchaseJob()> purchase;
+  std::string kind_key;  // "wings", "emote" ...: the button texts and a toast
+  std::int64_t price = 0;
+  bool in_store = true;  // false disables Gift
+};
+
+// The card: a VBox "card-2" of the price row, the main button, the Gift and
+// Wishlist row and the status line, refreshed once. UI thread.
+dori_ui::node::NodeId purchase_card(dori_ui::ui::Ui& ui, const PurchaseSpec& spec);
+
+// The purchase action most pages share: a job that buys the id (or claims
+// it as the welcome gift) through the App's store state.
+std::function<PurchaseJob()> buy_item(std::string full_id);
+
+// The main button's text for this state: "Take them off", "Equip wings",
+// "Claim free - welcome gift", "Get 300 more coins", "Buy for 1,500". A
+// balance below 0 is unknown.
+std::string main_button_text(const std::string& kind_key, bool owned, bool equipped, bool welcome_gift,
+                             std::int64_t balance, std::int64_t price);
+
+}  // namespace dori_launcher::screens::store::item_pages

@@ -1,0 +1,235 @@
+#include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../view/parts.hpp"
+#include "card_state.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/settings/json_file.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/store/format.hpp"
+#include "dori/launcher/screens/store/price.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/launcher/widgets/toast.hpp"
+#include "dori/net/json.hpp"
+#include "dori/net/social/api.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/thread.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store::item_pages {
+
+namespace {
+
+using dori_ui::layout::kGrowAlways;
+using dori_ui::layout::kUnbounded;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+namespace social_store = dori_net::social::store;
+namespace wishlist = dori_net::social::wishlist;
+
+constexpr const char* kGreen = "#3DDC97";
+constexpr const char* kIconGrey = "#E4E4E8";
+constexpr const char* kHeartRed = "#FF7A7E";
+
+dori_ui::color::Color colour(const char* text) { return dori_ui::color::Color::parse(text); }
+
+NodeId button(Ui& ui, std::string_view text) {
+  const NodeId b = ui.label(dori_ui::node::kButton, "Button", {"button"}, text);
+  ui.set_max_width(b, kUnbounded);
+  return b;
+}
+
+std::int64_t balance_now() {
+  const auto state = view::store_state();
+  return state ? social_store::balance(*state) : -1;
+}
+
+bool welcome_gift_now() {
+  const auto state = view::store_state();
+  return state && social_store::welcome_gift_available(*state);
+}
+
+bool ask(const std::function<bool()>& question) { return question && question(); }
+
+NodeId owned_pill(Ui& ui) {
+  const NodeId pill = widgets::classed_label(ui, {"label", "pill", "pill-green"}, "Owned");
+  ui.set_style(pill, "-fx-font-size: 15px; -fx-padding: 7 14 7 12;");
+  ui.set_graphic(pill, ui.icon("check", colour(kGreen), 15, 2.6));
+  return pill;
+}
+
+// "Wings" for "wings": only the first character is raised.
+std::string capitalised(std::string word) {
+  if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
+  return word;
+}
+
+// The wishlist file: the ids in the order of a Java hash set of the list's
+// capacity, written whole through a temporary file; a failure is dropped.
+void write_wishlist(const social_store::StoreState& state, const wishlist::Wishlist& list) {
+  const auto path = dori_core::settings::account_config_path(state.context().env.data_dir, "wishlist.json");
+  dori_core::Json ids = dori_core::Json::array();
+  for (const std::string& id : wishlist::file_order(list.items, list.capacity)) ids.push_back(id);
+  if (const dori::Status written = dori_core::files::write_atomic(path, dori_net::http::json_body(ids)); !written) {
+    log_info("Couldn't save the wishlist: " + written.error().message);
+  }
+}
+
+void show_wishlist_state(Ui& ui, const CardState& card) {
+  bool listed = false;
+  if (const auto state = view::store_state()) listed = wishlist::load(*state)->contains(card.spec.full_id);
+  ui.set_text(card.wishlist, listed ? "On your wishlist" : "Wishlist");
+  ui.set_graphic(card.wishlist, ui.icon("heart", colour(listed ? kHeartRed : kIconGrey), 15, 1.9));
+}
+
+void toggle_wishlist(Ui& ui, const CardState& card) {
+  const auto state = view::store_state();
+  if (!state) return;
+  const std::string& id = card.spec.full_id;
+  bool added = false;
+  {
+    auto list = wishlist::load(*state);
+    added = !list->contains(id);
+    if (added) {
+      list->add(id);
+    } else {
+      list->remove(id);
+    }
+    write_wishlist(*state, *list);
+  }
+  const dori::Status started = dori::thread::spawn_detached(
+      "dori-wishlist", [state, id, added] { wishlist::post_change(*state, id, added); });
+  if (!started) log_info("Couldn't send the wishlist change: " + started.error().text());
+  show_wishlist_state(ui, card);
+  if (added) widgets::toast(ui, card.wishlist, "heart", kHeartRed, "Added to your wishlist");
+}
+
+void purchase_done(Ui& ui, const CardState& card, const std::optional<std::string>& failure) {
+  ui.set_disable(card.main, false);
+  if (failure) {
+    ui.set_text(card.status, *failure);
+  } else {
+    if (card.spec.equip) card.spec.equip();
+    ui.set_text(card.status, "");
+    widgets::toast(ui, card.main, "check", kGreen, "It's yours - added to your Locker and equipped");
+  }
+  purchase_card_actions::refresh(ui, card);
+}
+
+void act(Ui& ui, const Card& card) {
+  const PurchaseSpec& spec = card->spec;
+  const std::int64_t balance = balance_now();
+  if (ask(spec.is_equipped)) {
+    if (spec.remove) spec.remove();
+    ui.set_text(card->status, "Taken off.");
+  } else if (ask(spec.is_owned)) {
+    if (spec.equip) spec.equip();
+    widgets::toast(ui, card->main, "check", kGreen,
+                   capitalised(spec.kind_key) + " equipped - shows in your next game");
+    ui.set_text(card->status, "");
+  } else if (balance >= 0 && !welcome_gift_now() && spec.price > balance) {
+    app::app()->navigate(ui, "coins");
+    return;
+  } else {
+    ui.set_disable(card->main, true);
+    ui.set_text(card->status, "Buying...");
+    PurchaseJob job = spec.purchase ? spec.purchase() : PurchaseJob{};
+    widgets::background(
+        ui,
+        [job = std::move(job)]() -> std::optional<std::string> {
+          if (!job) return std::string("Something went wrong");
+          return job();
+        },
+        [card](Ui& u, std::optional<std::string> failure) { purchase_done(u, *card, failure); });
+    return;
+  }
+  purchase_card_actions::refresh(ui, *card);
+}
+
+}  // namespace
+
+std::string main_button_text(const std::string& kind_key, bool owned, bool equipped, bool welcome_gift,
+                             std::int64_t balance, std::int64_t price) {
+  if (equipped) return kind_key.ends_with('s') ? "Take them off" : "Take it off";
+  if (owned) return "Equip " + kind_key;
+  if (welcome_gift) return "Claim free - welcome gift";
+  if (balance >= 0 && price > balance) return "Get " + format_thousands(price - balance) + " more coins";
+  return "Buy for " + format_thousands(price);
+}
+
+namespace purchase_card_actions {
+
+void refresh(Ui& ui, const CardState& card) {
+  const PurchaseSpec& spec = card.spec;
+  const std::int64_t balance = balance_now();
+  const bool owned = ask(spec.is_owned);
+  const bool equipped = ask(spec.is_equipped);
+  NodeId part;
+  if (owned) {
+    part = owned_pill(ui);
+  } else {
+    const auto state = view::store_state();
+    const std::optional<std::int32_t> full = state ? social_store::full_price_of(*state, spec.full_id) : std::nullopt;
+    part = price_label(ui, spec.price, full ? std::optional<std::int64_t>(*full) : std::nullopt, 26);
+  }
+  const NodeId gap = ui.region();
+  ui.set_hgrow(gap, kGrowAlways);
+  ui.detach(card.balance);
+  ui.replace_children(card.price_row, {part, gap, card.balance});
+  ui.set_text(card.balance, balance >= 0 ? "You have " + format_thousands(balance) : "");
+  for (const char* cls : {"primary-button", "buy-button", "glass-button"}) ui.remove_class(card.main, cls);
+  ui.set_text(card.main, main_button_text(spec.kind_key, owned, equipped, welcome_gift_now(), balance, spec.price));
+  ui.add_class(card.main, equipped ? "glass-button" : owned ? "primary-button" : "buy-button");
+}
+
+}  // namespace purchase_card_actions
+
+NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
+  auto card = std::make_shared<CardState>();
+  card->spec = spec;
+  card->price_row = ui.hbox({}, 0);
+  ui.set_alignment(card->price_row, dori_ui::css::Pos::CenterLeft);
+  card->balance = widgets::classed_label(ui, {"label", "t-muted"}, "");
+  card->main = button(ui, "");
+  ui.set_min_height(card->main, 50);
+  card->gift = button(ui, "Gift");
+  ui.set_graphic(card->gift, ui.icon("gift", colour(kIconGrey), 15, 1.9));
+  ui.set_hgrow(card->gift, kGrowAlways);
+  ui.set_disable(card->gift, !spec.in_store);
+  card->wishlist = button(ui, "");
+  ui.set_hgrow(card->wishlist, kGrowAlways);
+  card->actions = ui.hbox({card->gift, card->wishlist}, 10);
+  card->status = widgets::classed_label(ui, {"label", "t-muted"}, "", true);
+  card->card = ui.vbox({card->price_row, card->main, card->actions, card->status}, 14);
+  ui.add_class(card->card, "card-2");
+  ui.set_padding(card->card, {20, 20, 20, 20});
+  purchase_card_actions::refresh(ui, *card);
+  widgets::on_action(ui, card->main, [card](Ui& u) { act(u, card); });
+  show_wishlist_state(ui, *card);
+  widgets::on_action(ui, card->wishlist, [card](Ui& u) { toggle_wishlist(u, *card); });
+  widgets::on_action(ui, card->gift, [card](Ui& u) { gift_prompt::open(u, card); });
+  return card->card;
+}
+
+std::function<PurchaseJob()> buy_item(std::string full_id) {
+  return [full_id = std::move(full_id)]() -> PurchaseJob {
+    const auto state = view::store_state();
+    return [state, full_id]() -> std::optional<std::string> {
+      if (!state) return std::string("Something went wrong");
+      auto bought = social_store::claim_item(*state, full_id);
+      if (bought) return std::nullopt;
+      return bought.error().message;
+    };
+  };
+}
+
+}  // namespace dori_launcher::screens::store::item_pages

@@ -1,0 +1,74 @@
+#include "dori/launcher/screens/store/pictures.hpp"
+
+#include <filesystem>
+#include <utility>
+
+#include "dori/core/data/catalog/item_files.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/ui/image.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store::view {
+
+StorePrice store_price(const std::string& key, std::int32_t fallback) {
+  const app::AppPtr app = app::app();
+  const auto state = app->net() ? app->net()->store : nullptr;
+  if (!state) return {fallback, std::nullopt};
+  return {dori_net::social::store::value_of(*state, key, fallback),
+          dori_net::social::store::full_price_of(*state, key)};
+}
+
+}  // namespace dori_launcher::screens::store::view
+
+namespace dori_launcher::screens::store::art {
+
+namespace {
+
+// Far above any catalogue picture.
+constexpr std::uintmax_t kMaxPictureBytes = 16u << 20;
+
+}  // namespace
+
+widgets::WorkerPool& picture_pool() {
+  static widgets::WorkerPool pool("dori-pictures", 4);
+  return pool;
+}
+
+void load_catalog_image(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::optional<std::string> file_id) {
+  if (!file_id) return;
+  widgets::pooled(
+      ui, picture_pool(),
+      [data_dir = app::app()->env().data_dir, id = std::move(*file_id)]() -> std::optional<dori_ui::image::Image> {
+        const auto path = dori_core::data::catalog::fetch_file(data_dir, id, true);
+        if (!path) return std::nullopt;
+        return dori_ui::image::read_file(*path, kMaxPictureBytes);
+      },
+      [view](dori_ui::ui::Ui& u, std::optional<dori_ui::image::Image> picture) {
+        if (picture && u.node(view)) u.set_image(view, std::move(*picture));
+      });
+}
+
+dori_ui::node::NodeId catalog_image_view(dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item,
+                                         double width) {
+  const dori_ui::node::NodeId view = ui.image_view(std::nullopt);
+  ui.set_fit_width(view, width);
+  ui.set_preserve_ratio(view, true);
+  ui.set_smooth(view, true);
+  ui.node(view)->mouse_transparent = true;
+  std::optional<std::string> file_id;
+  for (const auto& [role, id] : item.files) {
+    if (role == "preview") {
+      file_id = id;
+      break;
+    }
+  }
+  load_catalog_image(ui, view, std::move(file_id));
+  return view;
+}
+
+}  // namespace dori_launcher::screens::store::art

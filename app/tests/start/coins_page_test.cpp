@@ -1,0 +1,596 @@
+// The coins page in the main window's shell, headless at 1240 x 790: a
+// signed-in player, the launcher's own service on the loopback fixture
+// server (catalogue, wallet, rewards, checkout, orders and codes), and a
+// fake xdg-open on PATH that records what it was asked to open.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/core/json.hpp"
+#include "dori/core/log.hpp"
+#include "dori/launcher/screens/store/coins/checkout.hpp"
+#include "dori/launcher/screens/store/coins/code.hpp"
+#include "dori/launcher/screens/store/coins/load.hpp"
+#include "dori/launcher/screens/store/coins/page.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/heap_in_use.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace coins = screens::store::coins;
+namespace social_store = dori_net::social::store;
+using dori::testsupport::RecordedRequest;
+using dori::testsupport::Reply;
+using dori_core::Json;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+constexpr const char* kFourPacks = R"({"currency":"EUR","checkoutEnabled":true,"partnerCodePercent":10,"items":[],
+  "coinPacks":[{"id":"p1","coins":500,"bonus":0,"price":4.99},{"id":"p2","coins":1000,"bonus":100,"price":9.99},
+  {"id":"p3","coins":2500,"bonus":500,"price":19.99},{"id":"p4","coins":5000,"bonus":1500,"price":39.99}]})";
+constexpr const char* kPayPage = "https://pay.example.test/o/1";
+
+struct CoinsWorld {
+  // The order's 30 minutes run on this clock; frames keep their own 16 ms.
+  dori::testsupport::FakeClock clock;
+  BuiltShell shell{true};
+  dori::testsupport::TempDir bin;
+  dori::testsupport::ScopedEnv path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
+
+  explicit CoinsWorld(const char* catalog = kFourPacks) {
+    clock.drive_from_this_thread();
+    coins::set_applied_code(std::nullopt);
+    dori::testsupport::write_script(bin.path(), "xdg-open",
+                                    "printf '%s\\n' \"$1\" >> '" + (bin.path() / "opened").string() + "'");
+    shell.app->net()->core->token->set("session-1");
+    server().route("GET", "/v1/store/catalog", Reply::json(catalog));
+    server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1500,"owned":[]})"));
+    server().route("GET", "/v1/rewards", Reply::json(R"({"streak":2})"));
+    server().route("POST", "/v1/store/checkout",
+                   Reply::json(std::string(R"({"orderId":"o 1","checkoutUrl":")") + kPayPage + "\"}"));
+    server().route("GET", "/v1/store/code", [](const RecordedRequest& r) {
+      if (r.query == "c=ALPHA") return Reply::json(R"({"code":"ALPHA","partner":"Alpha","percent":10})");
+      if (r.query == "c=ZERO") return Reply::json(R"({"code":"ZERO","partner":"Zed","percent":0})");
+      return Reply::json(R"x({"error":"Request failed (HTTP 404)"})x", 404);
+    });
+    shell.sign_in();
+  }
+  ~CoinsWorld() {
+    coins::set_applied_code(std::nullopt);
+    EXPECT_TRUE(shell.settle_motion());
+  }
+
+  Ui& ui() { return shell.ui(); }
+  dori::testsupport::FixtureServer& server() { return shell.world.server; }
+  social_store::StoreState& store() { return *shell.app->net()->store; }
+
+  NodeId open() {
+    shell.app->navigate(ui(), "coins");
+    settle();
+    return page();
+  }
+  void settle() {
+    EXPECT_TRUE(shell.settle_motion());
+    ui().layout();
+  }
+  NodeId page() { return shell.shown_page(); }
+  std::vector<std::string> texts() { return shell.texts_under(page()); }
+  bool shows(const std::string& text) { return shell.find_text(page(), text).has_value(); }
+  NodeId find(const std::string& text) {
+    const auto n = shell.find_text(page(), text);
+    EXPECT_TRUE(n) << text;
+    return n.value_or(NodeId{});
+  }
+  // The first node of the class under the page.
+  NodeId first(const std::string& selector) {
+    const auto all = ui().lookup_all(page(), selector);
+    EXPECT_FALSE(all.empty()) << selector;
+    return all.empty() ? NodeId{} : all.front();
+  }
+  NodeId status() { return first(".t-strong"); }
+  NodeId field() { return first("TextField"); }
+  NodeId code_button() {
+    const auto row = ui().node(field())->parent;
+    return ui().children(*row).at(1);
+  }
+  NodeId hint() {
+    const auto row = ui().node(field())->parent;
+    return ui().children(*row).at(2);
+  }
+  std::vector<NodeId> buy_buttons() {
+    std::vector<NodeId> out;
+    for (const NodeId card : ui().lookup_all(page(), ".coins-pack")) out.push_back(ui().children(card).back());
+    return out;
+  }
+  std::vector<std::string> buy_texts() {
+    std::vector<std::string> out;
+    for (const NodeId b : buy_buttons()) out.push_back(ui().text(b));
+    return out;
+  }
+  std::string style(NodeId node) {
+    const auto* n = ui().node(node);
+    return n && n->inline_style ? *n->inline_style : "";
+  }
+  std::size_t asked(const std::string& route) {
+    std::size_t n = 0;
+    for (const auto& r : server().requests()) n += r.path == route ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> opened() {
+    const auto file = bin.path() / "opened";
+    return std::filesystem::exists(file) ? dori::testsupport::recorded_args(file) : std::vector<std::string>{};
+  }
+  // Runs the action and every completion it started.
+  void act(NodeId node) {
+    ui().fire_action(node);
+    settle();
+  }
+  // Frames until the service saw `n` order polls in all.
+  bool polls_reach(std::size_t n) {
+    return shell.world.pulse_until([&] { return asked("/v1/store/order") >= n; }) && shell.world.settle();
+  }
+};
+
+TEST(CoinsLoad, ACatalogueFailureEndsTheLoadWithItsText) {
+  CoinsWorld w;
+  w.server().route("GET", "/v1/store/catalog", Reply::json(R"({"error":"The store is resting"})", 503));
+  w.open();
+  EXPECT_EQ(w.asked("/v1/store/wallet"), 0u) << "no wallet after a failed catalogue";
+  const NodeId failure = w.first(".empty-state");
+  EXPECT_EQ(w.ui().text(failure), "The store is resting");
+  EXPECT_EQ(w.ui().children(w.page()), (std::vector<NodeId>{failure}));
+}
+
+TEST(CoinsLoad, WalletAndSessionDecideTheRest) {
+  CoinsWorld w;
+  const dori_core::Env env = w.shell.app->env();
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":5})"));
+  auto result = coins::load_work(w.store(), env);
+  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  EXPECT_EQ(std::get<std::string>(result), "Couldn't reach the Dori server") << "no owned list";
+  EXPECT_EQ(w.asked("/v1/rewards"), 0u);
+
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":40,"owned":[]})"));
+  w.server().route("GET", "/v1/rewards", Reply::json(R"({"balance":75})"));
+  result = coins::load_work(w.store(), env);
+  ASSERT_TRUE(std::holds_alternative<coins::Loaded>(result));
+  EXPECT_TRUE(std::get<coins::Loaded>(result).rewards);
+  EXPECT_EQ(social_store::balance(w.store()), 75) << "the rewards' balance wins";
+
+  w.server().route("GET", "/v1/rewards", Reply::json(R"({"error":"down"})", 500));
+  result = coins::load_work(w.store(), env);
+  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  EXPECT_EQ(std::get<std::string>(result), "down") << "a failing rewards request fails the whole load";
+  EXPECT_EQ(social_store::balance(w.store()), 40) << "the wallet applied before it stays";
+
+  w.server().clear_log();
+  w.shell.app->net()->core->token->set(std::nullopt);
+  result = coins::load_work(w.store(), env);
+  ASSERT_TRUE(std::holds_alternative<coins::Loaded>(result));
+  EXPECT_FALSE(std::get<coins::Loaded>(result).rewards);
+  EXPECT_EQ(w.asked("/v1/store/catalog"), 1u);
+  EXPECT_EQ(w.asked("/v1/store/wallet"), 1u);
+  EXPECT_EQ(w.asked("/v1/rewards"), 0u) << "signed out of the service: no rewards asked";
+}
+
+TEST(CoinsPage, SkeletonFirstThenThePage) {
+  CoinsWorld w;
+  w.shell.app->navigate(w.ui(), "coins");
+  const auto grids = w.ui().lookup_all(w.page(), "FlowPane");
+  ASSERT_EQ(grids.size(), 1u);
+  EXPECT_EQ(w.ui().children(grids[0]).size(), 6u) << "six skeleton tiles";
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "store") << "the Store item is marked";
+  w.settle();
+  EXPECT_TRUE(w.shows("DORI COINS"));
+  EXPECT_TRUE(w.shows("1,500"));
+  EXPECT_TRUE(w.shows("CREATOR OR PARTNER CODE"));
+  EXPECT_TRUE(w.shows("Sign in to earn free coins."));
+  EXPECT_FALSE(w.ui().node(w.status())->visible) << "the status line takes no room while empty";
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "store");
+}
+
+TEST(CoinsPage, TheBalanceReadsZeroBelowOne) {
+  const struct {
+    const char* wallet;
+    const char* shown;
+  } cases[] = {{R"({"balance":-1,"owned":[]})", "0"}, {R"({"balance":0,"owned":[]})", "0"},
+               {R"({"balance":1500,"owned":[]})", "1,500"}};
+  for (const auto& c : cases) {
+    CoinsWorld w;
+    w.server().route("GET", "/v1/store/wallet", Reply::json(c.wallet));
+    w.server().route("GET", "/v1/rewards", Reply::json("{}"));
+    w.open();
+    EXPECT_EQ(w.ui().text(w.first(".t-display")), c.shown) << c.wallet;
+  }
+}
+
+TEST(CoinsPage, NoCodeOfferedNoCodeBlock) {
+  CoinsWorld w(R"({"currency":"USD","checkoutEnabled":true,"coinPacks":[{"id":"a","coins":100,"price":1}]})");
+  w.open();
+  EXPECT_FALSE(w.shows("CREATOR OR PARTNER CODE"));
+  EXPECT_TRUE(w.ui().lookup_all(w.page(), ".coins-code").empty());
+  EXPECT_EQ(w.buy_texts(), (std::vector<std::string>{"$1.00"}));
+}
+
+TEST(CoinsPage, TheButtonsAndTheInviteCardOpenTheirPages) {
+  const struct {
+    const char* text;
+    const char* page;
+  } cases[] = {{"Browse the Store", "store"}, {"Invite friends", "home"}, {"Get your code", "home"}};
+  for (const auto& c : cases) {
+    CoinsWorld w;
+    w.open();
+    // "referrals" has no page of its own yet and shows Home.
+    const NodeId button = w.find(c.text);
+    w.act(button);
+    EXPECT_EQ(w.shell.app->state().borrow()->page, c.page) << c.text;
+  }
+}
+
+TEST(CoinsPacks, PilesBestValueAndArt) {
+  CoinsWorld w(R"({"currency":"EUR","checkoutEnabled":true,"coinPacks":[{"id":"a","coins":1,"price":1},
+    {"id":"b","coins":2,"price":2},{"id":"c","coins":3,"price":3},{"id":"d","coins":4,"price":4},
+    {"id":"e","coins":1000,"bonus":250,"price":4.5}]})");
+  w.open();
+  const auto cards = w.ui().lookup_all(w.page(), ".coins-pack");
+  ASSERT_EQ(cards.size(), 5u);
+  std::vector<std::size_t> piles;
+  for (const NodeId card : cards) {
+    const NodeId art = w.ui().children(card).at(0);
+    piles.push_back(w.ui().children(w.ui().children(art).at(0)).size());
+  }
+  EXPECT_EQ(piles, (std::vector<std::size_t>{2, 4, 6, 8, 9}));
+  EXPECT_NE(w.style(w.ui().children(cards[1]).at(0)).find("rgba(247,192,74,0.16999999999999998)"), std::string::npos);
+  EXPECT_EQ(w.ui().lookup_all(cards[2], ".badge-gold").size(), 1u) << "the third is the best value";
+  EXPECT_EQ(w.ui().lookup_all(w.page(), ".badge-gold").size(), 1u);
+  EXPECT_TRUE(w.ui().has_class(w.buy_buttons()[2], "buy-button"));
+  EXPECT_TRUE(w.ui().has_class(w.buy_buttons()[0], "primary-button"));
+  EXPECT_EQ(w.buy_texts().back(), "\u20ac4.50");
+  EXPECT_TRUE(w.shows("1,250")) << "coins and bonus";
+  EXPECT_TRUE(w.shows("+250 bonus"));
+  EXPECT_TRUE(w.shows("Starter pack"));
+
+  CoinsWorld two(R"({"currency":"EUR","checkoutEnabled":true,"coinPacks":[{"id":"a","price":1},{"id":"b","price":2}]})");
+  two.open();
+  const auto pair = two.ui().lookup_all(two.page(), ".coins-pack");
+  ASSERT_EQ(pair.size(), 2u);
+  EXPECT_EQ(two.ui().lookup_all(pair[1], ".badge-gold").size(), 1u) << "of two, the last";
+}
+
+TEST(CoinsPacks, ClosedBuyingForgetsTheCode) {
+  CoinsWorld w(R"({"currency":"EUR","checkoutEnabled":false,"partnerCodePercent":10,
+    "coinPacks":[{"id":"a","coins":1,"price":1},{"id":"b","coins":2,"price":2}]})");
+  coins::set_applied_code(coins::AppliedCode{"ALPHA", "Alpha", 10});
+  w.open();
+  EXPECT_EQ(w.buy_texts(), (std::vector<std::string>{"Coming soon", "Coming soon"}));
+  for (const NodeId b : w.buy_buttons()) EXPECT_TRUE(w.ui().node(b)->disabled);
+  EXPECT_TRUE(w.shows("Buying coins isn't open yet."));
+  EXPECT_FALSE(w.shows("CREATOR OR PARTNER CODE"));
+  EXPECT_FALSE(coins::applied_code()) << "a section without a code row forgets the code";
+}
+
+TEST(CoinsCode, FilterCheckApplyAndRemove) {
+  CoinsWorld w;
+  w.open();
+  w.ui().set_input_text(w.field(), "abc d_\u00e9");
+  EXPECT_EQ(w.ui().text(w.field()), "ABCD_");
+  w.ui().set_input_text(w.field(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+  EXPECT_EQ(w.ui().text(w.field()), "ABCDEFGHIJKLMNOPQRSTUVWX");
+
+  w.ui().set_input_text(w.field(), "");
+  w.act(w.code_button());
+  EXPECT_EQ(w.asked("/v1/store/code"), 0u) << "a blank Apply does nothing";
+  EXPECT_FALSE(w.ui().node(w.code_button())->disabled);
+
+  w.ui().set_input_text(w.field(), "NOPE");
+  w.act(w.field());  // Enter
+  EXPECT_EQ(w.ui().text(w.hint()), "That code doesn't exist");
+  EXPECT_EQ(w.style(w.hint()), "-fx-text-fill: #ff6b73;");
+  EXPECT_FALSE(w.ui().node(w.field())->disabled);
+  EXPECT_EQ(w.ui().text(w.field()), "NOPE");
+
+  w.ui().set_input_text(w.field(), "alpha");
+  w.act(w.code_button());
+  EXPECT_EQ(w.ui().text(w.hint()), "Alpha's code  \u00b7  10% off");
+  EXPECT_EQ(w.style(w.hint()), "-fx-text-fill: #4ade80;");
+  EXPECT_EQ(w.ui().text(w.code_button()), "Remove");
+  EXPECT_TRUE(w.ui().node(w.field())->disabled);
+  EXPECT_EQ(w.buy_texts()[0], "\u20ac4.49  (-10%)");
+  ASSERT_TRUE(coins::applied_code());
+  EXPECT_EQ(*coins::applied_code(), (coins::AppliedCode{"ALPHA", "Alpha", 10}));
+
+  w.open();
+  EXPECT_EQ(w.ui().text(w.field()), "ALPHA") << "a rebuild keeps the code";
+  EXPECT_EQ(w.ui().text(w.code_button()), "Remove");
+  EXPECT_EQ(w.buy_texts()[0], "\u20ac4.49  (-10%)");
+
+  w.act(w.code_button());
+  EXPECT_FALSE(coins::applied_code());
+  EXPECT_EQ(w.ui().text(w.code_button()), "Apply");
+  EXPECT_EQ(w.ui().text(w.hint()), "Got a code from a partner server or creator? Enter it here.");
+  EXPECT_EQ(w.style(w.hint()), "");
+  EXPECT_EQ(w.buy_texts(), (std::vector<std::string>{"\u20ac4.99", "\u20ac9.99", "\u20ac19.99", "\u20ac39.99"}));
+
+  w.ui().set_input_text(w.field(), "ZERO");
+  w.act(w.code_button());
+  EXPECT_EQ(w.ui().text(w.hint()), "Zed's code  \u00b7  supports them");
+  EXPECT_EQ(w.buy_texts()[0], "\u20ac4.99") << "no discount";
+}
+
+TEST(CoinsCode, ARebuildKeepsWhatWasTyped) {
+  CoinsWorld w;
+  w.open();
+  w.ui().set_input_text(w.field(), "beta");
+  coins::load(w.ui(), w.page());
+  w.settle();
+  EXPECT_EQ(w.ui().text(w.field()), "BETA");
+  EXPECT_FALSE(coins::applied_code());
+}
+
+TEST(CoinsCheckout, PaysPollsAndReloads) {
+  CoinsWorld w;
+  w.open();
+  coins::set_applied_code(coins::AppliedCode{"ALPHA", "Alpha", 10});
+  w.server().sequence("GET", "/v1/store/order",
+                      {Reply::json(R"({"balance":"1600","status":"pending"})"),
+                       Reply::json(R"({"balance":2700,"status":"paid","coins":1200})")});
+  const NodeId buy = w.buy_buttons()[0];
+  w.ui().fire_action(buy);
+  EXPECT_TRUE(w.ui().node(buy)->disabled);
+  EXPECT_EQ(w.ui().text(w.status()), "Opening secure checkout...");
+  EXPECT_TRUE(w.ui().node(w.status())->visible);
+  w.settle();
+  ASSERT_TRUE(StartWorld::wait_for([&] { return w.opened().size() == 1; }));
+  EXPECT_EQ(w.opened(), (std::vector<std::string>{kPayPage}));
+  for (const auto& r : w.server().requests()) {
+    if (r.path == "/v1/store/checkout") EXPECT_EQ(r.body, R"({"packId":"p1","code":"ALPHA"})");
+  }
+  EXPECT_EQ(w.ui().text(w.status()),
+            "Finish the payment in your browser - your coins appear here automatically.");
+  EXPECT_FALSE(w.ui().node(buy)->disabled);
+  EXPECT_EQ(coins::orders_polled(), 1u);
+
+  ASSERT_TRUE(w.polls_reach(1));
+  EXPECT_EQ(social_store::balance(w.store()), 1600) << "a text balance is read leniently";
+  for (const auto& r : w.server().requests()) {
+    if (r.path == "/v1/store/order") EXPECT_EQ(r.query, "id=o+1");
+  }
+  ASSERT_TRUE(w.shell.world.pulse_until(
+      [&] { return w.ui().text(w.shell.handles.top_bar->coins_label).find("1,600") != std::string::npos; }));
+
+  const std::size_t loads = w.asked("/v1/store/catalog");
+  // The service's wallet holds the paid coins by the time it says "paid".
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":2700,"owned":[]})"));
+  ASSERT_TRUE(w.polls_reach(2));
+  w.settle();
+  EXPECT_EQ(w.ui().text(w.status()), "Payment received - 1200 coins added. Thank you!")
+      << "the status line of the page that was shown when it came";
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads + 1) << "one reload";
+  EXPECT_EQ(coins::orders_polled(), 0u) << "paid ends the polling";
+  EXPECT_TRUE(w.shell.world.pulse_until(
+      [&] { return w.ui().text(w.shell.handles.top_bar->coins_label).find("2,700") != std::string::npos; }));
+  EXPECT_EQ(w.ui().text(w.first(".t-display")), "2,700") << "the reloaded hero";
+}
+
+TEST(CoinsCheckout, ReviewStopsAndLateRepliesChangeNothing) {
+  CoinsWorld w;
+  w.open();
+  w.server().route("GET", "/v1/store/order", Reply::json(R"({"balance":1500,"status":"review"})"));
+  w.act(w.buy_buttons()[1]);
+  for (const auto& r : w.server().requests()) {
+    if (r.path == "/v1/store/checkout") EXPECT_EQ(r.body, R"({"packId":"p2"})") << "no code, no key";
+  }
+  ASSERT_TRUE(w.polls_reach(1));
+  EXPECT_EQ(w.ui().text(w.status()), "Your payment is being checked - the coins arrive once it's confirmed.");
+  EXPECT_EQ(coins::orders_polled(), 0u);
+  w.shell.world.pulses(300);
+  EXPECT_EQ(w.asked("/v1/store/order"), 1u) << "no poll after the review";
+}
+
+TEST(CoinsCheckout, PollingGivesUpAfterHalfAnHourEvenUnanswered) {
+  CoinsWorld w;
+  w.open();
+  // The service never answers a poll: each runs into its time limit.
+  w.server().route("GET", "/v1/store/order", Reply::json(R"({"error":"busy"})", 503));
+  const NodeId buy = w.buy_buttons()[0];
+  w.act(buy);
+  ASSERT_TRUE(w.polls_reach(1));
+  EXPECT_EQ(coins::orders_polled(), 1u) << "failures keep polling";
+  w.ui().set_disable(buy, true);  // what a give-up enables again
+  w.clock.advance(std::chrono::seconds(1801));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return coins::orders_polled() == 0; }));
+  EXPECT_FALSE(w.ui().node(buy)->disabled);
+  const std::size_t polls = w.asked("/v1/store/order");
+  w.shell.world.pulses(300);
+  EXPECT_EQ(w.asked("/v1/store/order"), polls);
+}
+
+TEST(CoinsCheckout, OnlyHttpsPagesOpen) {
+  for (const char* address : {"http://pay.example.test/o/1", "file:///etc/passwd", "https://pay.example.test/a b",
+                              "", "https://"}) {
+    CoinsWorld w;
+    w.open();
+    w.server().route("POST", "/v1/store/checkout",
+                     Reply::json(Json({{"orderId", "o1"}, {"checkoutUrl", address}}).dump()));
+    const NodeId buy = w.buy_buttons()[0];
+    w.act(buy);
+    EXPECT_EQ(w.ui().text(w.status()), "Something went wrong") << address;
+    EXPECT_FALSE(w.ui().node(buy)->disabled);
+    EXPECT_EQ(coins::orders_polled(), 0u) << address;
+    w.shell.world.pulses(300);
+    EXPECT_EQ(w.asked("/v1/store/order"), 0u) << address;
+    EXPECT_TRUE(w.opened().empty()) << address;
+  }
+}
+
+TEST(CoinsCheckout, AFailedCheckoutShowsItsText) {
+  CoinsWorld w;
+  w.open();
+  w.server().route("POST", "/v1/store/checkout", Reply::json(R"({"error":"Checkout is paused"})", 503));
+  const NodeId buy = w.buy_buttons()[0];
+  w.act(buy);
+  EXPECT_EQ(w.ui().text(w.status()), "Checkout is paused");
+  EXPECT_FALSE(w.ui().node(buy)->disabled);
+  EXPECT_EQ(coins::orders_polled(), 0u);
+}
+
+TEST(CoinsPage, TheTreeAndThePictureWithFourPacksAndACode) {
+  CoinsWorld w;
+  w.open();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !any_finite_motion(w.ui()); }));
+  expect_description(w.ui().window_info(w.shell.handles.window), "coins_page_1240x790");
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "coins_page_x1"));
+}
+
+// A catalogue of twelve packs.
+std::string twelve_packs() {
+  Json packs = Json::array();
+  for (int i = 0; i < 12; ++i) {
+    packs.push_back({{"id", "p" + std::to_string(i)}, {"coins", 500 * (i + 1)}, {"bonus", 50 * i}, {"price", 4.99 + i}});
+  }
+  return Json({{"currency", "EUR"}, {"checkoutEnabled", true}, {"partnerCodePercent", 10}, {"items", Json::array()},
+               {"coinPacks", packs}})
+      .dump();
+}
+
+struct Counts {
+  std::size_t nodes = 0;
+  std::size_t animations = 0;
+  std::size_t store_listeners = 0;
+  std::size_t host_handlers = 0;
+  std::size_t heap = 0;
+};
+
+Counts counts(CoinsWorld& w) {
+  Counts c;
+  c.nodes = w.ui().live_count();
+  for (std::size_t i = 0; i < w.ui().animation_count(); ++i) c.animations += w.ui().animation(i) != nullptr;
+  c.store_listeners = w.store().listeners().size();
+  c.host_handlers = w.ui().node(w.page())->handlers.size();
+  c.heap = heap_in_use();
+  return c;
+}
+
+void print(const char* when, const Counts& c) {
+  std::printf("coins page %s: %zu live nodes, %zu animations, %zu store listeners, %zu host handlers, %zu heap bytes\n",
+              when, c.nodes, c.animations, c.store_listeners, c.host_handlers, c.heap);
+}
+
+TEST(CoinsPerf, TwelvePacksFirstFrameAndAHundredReloads) {
+  const std::string catalog = twelve_packs();
+  CoinsWorld w(catalog.c_str());
+  const auto started = std::chrono::steady_clock::now();
+  w.shell.app->navigate(w.ui(), "coins");
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.ui().lookup_all(w.page(), ".coins-pack").empty(); }));
+  (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window);
+  const double first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  std::printf("coins page with 12 packs: load to first painted frame %.1f ms\n", first_ms);
+  w.settle();
+
+  // The completion's share: the page built, put in, laid out and painted.
+  {
+    const Json parsed = Json::parse(catalog);
+    const auto ms_since = [](std::chrono::steady_clock::time_point t) {
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    };
+    auto begun = std::chrono::steady_clock::now();
+    const NodeId built = coins::page(w.ui(), parsed, std::nullopt, w.page());
+    w.ui().replace_children(w.page(), {built});
+    const double build_ms = ms_since(begun);
+    begun = std::chrono::steady_clock::now();
+    w.ui().layout();
+    const double layout_ms = ms_since(begun);
+    begun = std::chrono::steady_clock::now();
+    (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window);
+    std::printf("coins page with 12 packs on the UI thread: build %.1f ms, layout %.1f ms, whole-window paint %.1f ms\n",
+                build_ms, layout_ms, ms_since(begun));
+    w.settle();
+  }
+
+  const auto reload = [&] {
+    w.server().clear_log();  // the fixture's own record of requests
+    coins::load(w.ui(), w.page());
+    w.settle();
+  };
+  for (int i = 0; i < 10; ++i) reload();
+  const Counts early = counts(w);
+  for (int i = 10; i < 110; ++i) reload();
+  const Counts late = counts(w);
+  print("after 10 reloads", early);
+  print("after 110 reloads", late);
+  EXPECT_EQ(late.nodes, early.nodes);
+  EXPECT_EQ(late.animations, early.animations);
+  EXPECT_EQ(late.store_listeners, early.store_listeners);
+  EXPECT_EQ(late.host_handlers, early.host_handlers);
+  EXPECT_LT(late.heap, early.heap + 64 * 1024) << "grew by " << (static_cast<double>(late.heap) - early.heap);
+}
+
+TEST(CoinsPerf, OnePollPerOrderAtATimeAndNoFramesBetweenTicks) {
+  // Before the world: the server's threads read it until the world goes.
+  struct Seen {
+    std::mutex mutex;
+    std::map<std::string, int> running;  // by order
+    int most = 0;
+    std::atomic<int> orders{0};
+    std::atomic<bool> settled{false};
+  } seen;
+  CoinsWorld w;
+  w.open();
+  w.server().route("POST", "/v1/store/checkout", [&seen](const RecordedRequest&) {
+    return Reply::json(Json({{"orderId", "o" + std::to_string(++seen.orders)}, {"checkoutUrl", kPayPage}}).dump());
+  });
+  // Each poll takes longer than many ticks of frames here.
+  w.server().route("GET", "/v1/store/order", [&seen](const RecordedRequest& r) {
+    {
+      std::lock_guard lock(seen.mutex);
+      seen.most = std::max(seen.most, ++seen.running[r.query]);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    {
+      std::lock_guard lock(seen.mutex);
+      --seen.running[r.query];
+    }
+    return Reply::json(seen.settled ? R"({"balance":1500,"status":"review"})"
+                                    : R"({"balance":1500,"status":"pending"})");
+  });
+  w.act(w.buy_buttons()[0]);
+  w.act(w.buy_buttons()[1]);
+  EXPECT_EQ(coins::orders_polled(), 2u);
+  ASSERT_TRUE(w.polls_reach(8));
+  {
+    std::lock_guard lock(seen.mutex);
+    EXPECT_EQ(seen.most, 1) << "at most one poll of an order at a time";
+    EXPECT_EQ(seen.running.size(), 2u) << "both orders polled";
+  }
+  const std::optional<double> wait = dori_ui::anim::pulse_wait_ms(w.ui());
+  std::printf("coins page while polling: the loop waits %.0f ms before its next frame\n", wait.value_or(-1));
+  seen.settled = true;
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return coins::orders_polled() == 0; }));
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing

@@ -1,0 +1,497 @@
+// The store item page's frame, its purchase card and the gift prompt in the
+// main window's shell, headless at 1240 x 790: a signed-in player and the
+// launcher's own service on the loopback fixture server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/core/download/download.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/settings/json_file.hpp"
+#include "dori/launcher/screens/store/item_pages/frame.hpp"
+#include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
+#include "dori/launcher/screens/store/view/tasks.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/net/json.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace item_pages = screens::store::item_pages;
+namespace social_store = dori_net::social::store;
+using dori::testsupport::Reply;
+using dori_core::Json;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+TEST(PurchaseCardText, TheMainButtonFollowsTheFirstMatchingState) {
+  const struct {
+    const char* kind;
+    bool owned, equipped, gift;
+    std::int64_t balance, price;
+    const char* text;
+  } cases[] = {
+      {"wings", true, true, false, 0, 1500, "Take them off"},
+      {"emote", true, true, false, 0, 1500, "Take it off"},
+      {"", false, true, false, 0, 1500, "Take it off"},  // equipped but not owned
+      {"wings", true, false, false, 0, 1500, "Equip wings"},
+      {"wings", false, false, true, 0, 1500, "Claim free - welcome gift"},
+      {"wings", false, false, false, 1200, 1500, "Get 300 more coins"},
+      {"wings", false, false, false, 0, 1234567, "Get 1,234,567 more coins"},
+      {"wings", false, false, false, 1500, 1500, "Buy for 1,500"},
+      {"wings", false, false, false, -1, 1500, "Buy for 1,500"},  // no wallet yet
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(item_pages::main_button_text(c.kind, c.owned, c.equipped, c.gift, c.balance, c.price), c.text);
+  }
+}
+
+TEST(ItemPageRarity, BadgeTextsAndColours) {
+  using widgets::Rarity;
+  const struct {
+    Rarity rarity;
+    std::string text, colour;
+  } cases[] = {{Rarity::Common, "COMMON", "#C9CDD4"},
+               {Rarity::Rare, "RARE", "#7DBBFF"},
+               {Rarity::Epic, "EPIC", "#BCA6FF"},
+               {Rarity::Legendary, "LEGENDARY", "#F7C04A"},
+               {Rarity::Mythic, "MYTHIC", "#FF7A7E"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(item_pages::rarity_badge(c.rarity).text, c.text);
+    EXPECT_EQ(item_pages::rarity_badge(c.rarity).colour, c.colour);
+  }
+}
+
+// The item's own state as the page's operations see it.
+struct Item {
+  bool owned = false;
+  bool equipped = false;
+  int equips = 0;
+  int removes = 0;
+};
+
+struct ItemWorld {
+  BuiltShell shell{true};
+  std::shared_ptr<Item> item = std::make_shared<Item>();
+  NodeId page;
+
+  explicit ItemWorld(std::int32_t balance = 5000) {
+    shell.app->net()->core->token->set("session-1");
+    shell.sign_in();
+    set_wallet(balance, {});
+  }
+
+  Ui& ui() { return shell.ui(); }
+  dori::testsupport::FixtureServer& server() { return shell.world.server; }
+  social_store::StoreState& store() { return *shell.app->net()->store; }
+
+  void set_wallet(std::int32_t balance, std::vector<std::string> owned, bool gift = false) {
+    store().change_fields([&](social_store::StoreState::Fields& f) {
+      f.balance = balance;
+      f.owned = {owned.begin(), owned.end()};
+      f.wallet_loaded = true;
+      f.welcome_gift = gift;
+    });
+  }
+
+  item_pages::PurchaseSpec purchase(std::string full_id = "wings_x", std::int64_t price = 1500) {
+    item_pages::PurchaseSpec spec;
+    spec.full_id = full_id;
+    spec.is_owned = [item = item] { return item->owned; };
+    spec.is_equipped = [item = item] { return item->equipped; };
+    spec.equip = [item = item] {
+      item->equipped = true;
+      ++item->equips;
+    };
+    spec.remove = [item = item] {
+      item->equipped = false;
+      ++item->removes;
+    };
+    spec.purchase = item_pages::buy_item(full_id);
+    spec.kind_key = "wings";
+    spec.price = price;
+    return spec;
+  }
+
+  item_pages::PageSpec page_spec(bool features = true) {
+    item_pages::PageSpec spec;
+    if (features) spec.features = {"Seen by every Dori Client player", "Flaps as you fly"};
+    spec.accent = "#7DBBFF";
+    spec.category = "Wings";
+    spec.name = "Sky Wings";
+    spec.description = "Feathered wings that catch the light.";
+    spec.stage = ui().stack_pane({});
+    ui().set_pref_size(spec.stage, 320, 320);
+    spec.rarity = widgets::Rarity::Epic;
+    return spec;
+  }
+
+  void open(item_pages::PageSpec spec, const item_pages::PurchaseSpec& purchase) {
+    page = item_pages::page_frame(ui(), std::move(spec), purchase);
+    shell.app->set_content(ui(), page);
+    EXPECT_TRUE(shell.settle_motion());
+    ui().layout();
+  }
+  void open(std::string full_id = "wings_x", std::int64_t price = 1500) { open(page_spec(), purchase(full_id, price)); }
+
+  // The results of the work queued so far landed on the UI thread; toasts
+  // are still up.
+  void settle() {
+    EXPECT_TRUE(shell.world.settle());
+    ui().layout();
+  }
+  std::optional<NodeId> find(const std::string& text) { return shell.find_text(page, text); }
+  NodeId card() { return ui().lookup_all(page, ".card-2").at(0); }
+  NodeId main_button() { return ui().children(card()).at(1); }
+  NodeId status() { return ui().children(card()).back(); }
+  NodeId gift_button() { return ui().children(ui().children(card()).at(2)).at(0); }
+  NodeId wishlist_button() { return ui().children(ui().children(card()).at(2)).at(1); }
+  std::vector<NodeId> fields() { return ui().lookup_all(page, "TextField"); }
+  bool toasted(const std::string& text) {
+    for (const NodeId t : ui().lookup_all(ui().windows()[shell.handles.window].root, ".toast")) {
+      if (ui().text(ui().children(t).back()) == text) return true;
+    }
+    return false;
+  }
+  std::vector<dori::testsupport::RecordedRequest> posts(const std::string& path) {
+    std::vector<dori::testsupport::RecordedRequest> out;
+    for (auto& r : server().requests()) {
+      if (r.method == "POST" && r.path == path) out.push_back(r);
+    }
+    return out;
+  }
+};
+
+TEST(PurchaseCard, BuyingPostsTheIdShowsBuyingThenEquipsAndToasts) {
+  ItemWorld w;
+  w.server().route("POST", "/v1/store/buy", Reply::json(R"({"balance":3500,"owned":["wings_x"]})"));
+  w.open();
+  EXPECT_EQ(w.ui().text(w.main_button()), "Buy for 1,500");
+  EXPECT_TRUE(w.find("You have 5,000"));
+  w.ui().fire_action(w.main_button());
+  EXPECT_EQ(w.ui().text(w.status()), "Buying...");
+  EXPECT_TRUE(w.ui().node(w.main_button())->disabled);
+  w.item->owned = true;  // the page's owned test reads the wallet the reply brings
+  w.settle();
+  ASSERT_EQ(w.posts("/v1/store/buy").size(), 1u);
+  EXPECT_EQ(Json::parse(w.posts("/v1/store/buy")[0].body), Json::parse(R"({"itemId":"wings_x"})"));
+  EXPECT_TRUE(w.posts("/v1/store/welcome-gift").empty());
+  EXPECT_FALSE(w.ui().node(w.main_button())->disabled);
+  EXPECT_EQ(w.item->equips, 1);
+  EXPECT_EQ(w.ui().text(w.status()), "");
+  EXPECT_TRUE(w.toasted("It's yours - added to your Locker and equipped"));
+  EXPECT_EQ(w.ui().text(w.main_button()), "Take them off");
+  EXPECT_TRUE(w.find("Owned"));
+  EXPECT_TRUE(w.find("You have 3,500"));
+
+  w.ui().fire_action(w.main_button());
+  EXPECT_EQ(w.item->removes, 1);
+  EXPECT_EQ(w.ui().text(w.status()), "Taken off.");
+  EXPECT_EQ(w.ui().text(w.main_button()), "Equip wings");
+}
+
+TEST(PurchaseCard, TheWelcomeGiftClaimsExceptForBundles) {
+  for (const std::string id : {"wings_x", "bundle:starter"}) {
+    SCOPED_TRACE(id);
+    ItemWorld w(0);
+    w.set_wallet(0, {}, true);
+    w.server().route("POST", "/v1/store/welcome-gift", Reply::json(R"({"balance":0,"owned":["wings_x"]})"));
+    w.server().route("POST", "/v1/store/buy", Reply::json(R"({"balance":0,"owned":["bundle:starter"]})"));
+    w.open(id);
+    EXPECT_EQ(w.ui().text(w.main_button()), "Claim free - welcome gift");
+    w.ui().fire_action(w.main_button());
+    w.settle();
+    const bool bundle = id.starts_with("bundle:");
+    EXPECT_EQ(w.posts("/v1/store/welcome-gift").size(), bundle ? 0u : 1u);
+    EXPECT_EQ(w.posts("/v1/store/buy").size(), bundle ? 1u : 0u);
+  }
+}
+
+TEST(PurchaseCard, ARefusalShowsTheServiceTextAndMoreCoinsOpensTheCoinsPage) {
+  ItemWorld w;
+  w.server().route("POST", "/v1/store/buy", Reply::json(R"({"error":"That item is sold out"})", 409));
+  w.open();
+  w.ui().fire_action(w.main_button());
+  w.settle();
+  EXPECT_EQ(w.ui().text(w.status()), "That item is sold out");
+  EXPECT_EQ(w.ui().text(w.main_button()), "Buy for 1,500");
+  EXPECT_FALSE(w.ui().node(w.main_button())->disabled);
+  EXPECT_EQ(w.item->equips, 0);
+
+  w.set_wallet(1200, {});
+  w.open();
+  EXPECT_EQ(w.ui().text(w.main_button()), "Get 300 more coins");
+  const std::size_t sent = w.server().requests().size();
+  w.shell.app->state().borrow_mut()->page = "item";
+  w.ui().fire_action(w.main_button());
+  w.settle();
+  EXPECT_NE(w.shell.app->state().borrow()->page, "item") << "the coins page opens";
+  EXPECT_EQ(w.posts("/v1/store/buy").size(), 1u) << "only the first, refused purchase";
+  for (std::size_t i = sent; i < w.server().requests().size(); ++i) {
+    EXPECT_NE(w.server().requests()[i].method, "POST") << w.server().requests()[i].path;
+  }
+}
+
+TEST(PurchaseCard, TheOldPriceShowsFromTheCatalogueAndGiftNeedsTheStore) {
+  ItemWorld w(-1);
+  w.store().change_fields([](social_store::StoreState::Fields& f) {
+    f.balance.reset();
+    f.full_prices["wings_x"] = 2000;
+  });
+  auto spec = w.purchase();
+  spec.in_store = false;
+  w.open(w.page_spec(), spec);
+  EXPECT_TRUE(w.find("2,000")) << "struck through beside the price";
+  EXPECT_TRUE(w.find("1,500"));
+  EXPECT_FALSE(w.find("You have -1"));
+  EXPECT_EQ(w.ui().text(w.main_button()), "Buy for 1,500");
+  EXPECT_TRUE(w.ui().node(w.gift_button())->disabled);
+}
+
+TEST(PurchaseCard, TheWishlistFileFollowsTheBucketsOfItsCapacity) {
+  ItemWorld w;
+  w.server().route("POST", "/v1/store/wishlist", Reply::json("{}"));
+  {
+    auto list = dori_net::social::wishlist::load(w.store());
+    for (int i = 1; i <= 11; ++i) list->add("wings_w" + std::to_string(i));
+  }
+  w.open();
+  EXPECT_EQ(w.ui().text(w.wishlist_button()), "Wishlist");
+  w.ui().fire_action(w.wishlist_button());
+  EXPECT_EQ(w.ui().text(w.wishlist_button()), "On your wishlist");
+  EXPECT_TRUE(w.toasted("Added to your wishlist"));
+  std::vector<std::string> items;
+  {
+    auto list = dori_net::social::wishlist::load(w.store());
+    EXPECT_EQ(list->capacity, 32u) << "12 ids fill three quarters of 16";
+    items = list->items;
+  }
+  EXPECT_EQ(items.back(), "wings_x");
+  const auto path = dori_core::settings::account_config_path(w.shell.data_dir(), "wishlist.json");
+  Json expected = Json::array();
+  for (const auto& id : dori_net::social::wishlist::file_order(items, 32)) expected.push_back(id);
+  EXPECT_EQ(dori::testsupport::read_file(path), dori_net::http::json_body(expected));
+  EXPECT_NE(expected.back(), "wings_x") << "the file follows the buckets, not the order of adding";
+  EXPECT_TRUE(StartWorld::wait_for([&] { return w.posts("/v1/store/wishlist").size() == 1; }));
+  EXPECT_EQ(Json::parse(w.posts("/v1/store/wishlist")[0].body), Json::parse(R"({"itemId":"wings_x","on":true})"));
+
+  w.ui().fire_action(w.wishlist_button());
+  EXPECT_EQ(w.ui().text(w.wishlist_button()), "Wishlist");
+  EXPECT_TRUE(StartWorld::wait_for([&] { return w.posts("/v1/store/wishlist").size() == 2; }));
+}
+
+TEST(GiftPrompt, OnePromptSendsTheTrimmedNameAndShowsTheNewBalance) {
+  ItemWorld w;
+  w.server().route("POST", "/v1/store/gift", Reply::json(R"({"error":"No player of that name"})", 404));
+  w.open();
+  w.ui().fire_action(w.gift_button());
+  w.ui().fire_action(w.gift_button());
+  w.settle();
+  ASSERT_EQ(w.fields().size(), 1u) << "two presses, one prompt";
+  const NodeId field = w.fields()[0];
+  EXPECT_EQ(w.ui().focused_node(w.shell.handles.window), field);
+  EXPECT_TRUE(w.find("Costs 1,500 coins. They get it straight away, with a message from you."));
+  const std::vector<NodeId> kids = w.ui().children(w.card());
+  ASSERT_EQ(kids.size(), 6u) << "price, main, actions, prompt, note, status";
+
+  w.ui().fire_action(field);  // an empty name sends nothing
+  w.ui().set_text(field, " Steve ");
+  w.ui().fire_action(field);  // Enter
+  EXPECT_EQ(w.ui().text(w.status()), "Sending...");
+  w.settle();
+  ASSERT_EQ(w.posts("/v1/store/gift").size(), 1u);
+  EXPECT_EQ(Json::parse(w.posts("/v1/store/gift")[0].body),
+            Json::parse(R"({"itemId":"wings_x","to":"Steve","note":""})"));
+  EXPECT_EQ(w.ui().text(w.status()), "No player of that name");
+  EXPECT_EQ(w.ui().text(field), " Steve ") << "the name stays";
+  EXPECT_EQ(w.fields().size(), 1u);
+
+  w.server().route("POST", "/v1/store/gift", Reply::json(R"({"balance":3500})"));
+  w.ui().fire_action(w.ui().children(w.ui().children(w.card()).at(3)).at(1));  // Send gift
+  w.settle();
+  EXPECT_TRUE(w.toasted("Gift sent to Steve"));
+  EXPECT_TRUE(w.fields().empty());
+  EXPECT_EQ(w.ui().text(w.status()), "");
+  EXPECT_TRUE(w.find("You have 3,500"));
+
+  w.ui().fire_action(w.gift_button());
+  EXPECT_EQ(w.fields().size(), 1u) << "after closing, Gift opens it again";
+  w.ui().fire_action(w.ui().children(w.ui().children(w.card()).at(3)).at(2));  // close
+  EXPECT_TRUE(w.fields().empty());
+  EXPECT_EQ(w.ui().children(w.card()).size(), 4u);
+}
+
+TEST(ItemPageFrame, TreeWithAndWithoutFeaturesHintAndExtras) {
+  ItemWorld w;
+  w.open();
+  expect_description(describe_subtree(w.ui(), w.page), "item_page_frame_features");
+  auto bare = w.page_spec(false);
+  w.open(std::move(bare), w.purchase());
+  expect_description(describe_subtree(w.ui(), w.page), "item_page_frame_plain");
+  auto full = w.page_spec();
+  full.hint = "Drag to rotate  \u00b7  scroll to zoom";
+  full.extras = w.ui().hbox({w.ui().button("Flap")}, 6);
+  full.editor = w.ui().vbox({w.ui().label(dori_ui::node::kLabel, "Label", {"label", "t-heading"}, "Colour")}, 8);
+  w.open(std::move(full), w.purchase());
+  expect_description(describe_subtree(w.ui(), w.page), "item_page_frame_hint_extras");
+}
+
+TEST(ItemPageFrame, StoreButtonOpensTheStore) {
+  ItemWorld w;
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":5000,"owned":[]})"));
+  w.server().route("GET", "/v1/store/catalog", Reply::json(R"({"items":[]})"));
+  w.server().route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
+  w.open();
+  const auto store = w.find("Store");
+  ASSERT_TRUE(store);
+  w.ui().fire_action(*store);
+  w.settle();
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "store");
+  EXPECT_TRUE(StartWorld::wait_for([] { return !screens::store::view::catalog_prefetch_running(); }));
+}
+
+// The page at scale 1 with its card buyable, with the gift prompt open and owned.
+TEST(PurchaseCard, Pictures) {
+  ItemWorld w;
+  const auto shoot = [&](const std::string& name) {
+    EXPECT_TRUE(w.shell.settle_motion());
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
+    w.ui().set_fixed_clock(0);
+    const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+    EXPECT_TRUE(dori_ui::testing::matches_golden(picture, name));
+    // The stage glows in the accent's blue around its centre.
+    const auto b = w.ui().bounds_in_scene(w.ui().children(w.page).at(0));
+    const std::uint32_t middle = dori_ui::testing::pixel(picture, static_cast<int>(b.x + b.width / 2),
+                                                         static_cast<int>(b.y + b.height * 0.62));
+    EXPECT_GT(dori_ui::testing::blue(middle), dori_ui::testing::red(middle) + 12) << std::hex << middle;
+  };
+  w.open();
+  shoot("item_page_buyable_x1");
+  w.ui().fire_action(w.gift_button());
+  shoot("item_page_gift_x1");
+  w.item->owned = true;
+  w.open();
+  shoot("item_page_owned_x1");
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
+
+namespace dori_launcher::testing {
+namespace {
+
+std::size_t thread_count() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(CatalogPictures, PricesAndPreviewViews) {
+  ItemWorld w;
+  w.store().change_fields([](social_store::StoreState::Fields& f) {
+    f.prices["wings_a"] = 900;
+    f.full_prices["wings_a"] = 0;
+  });
+  const auto known = screens::store::view::store_price("wings_a", 5);
+  EXPECT_EQ(known.price, 900);
+  EXPECT_EQ(known.full, 0) << "a full price of 0 is kept";
+  const auto unknown = screens::store::view::store_price("wings_b", 5);
+  EXPECT_EQ(unknown.price, 5);
+  EXPECT_EQ(unknown.full, std::nullopt);
+
+  dori_core::data::wear::WearItem plain;
+  plain.files = {{"model", std::string(64, 'a')}};
+  const std::uint64_t before = widgets::completions::last_id();
+  const NodeId empty = screens::store::art::catalog_image_view(w.ui(), plain, 150);
+  EXPECT_EQ(widgets::completions::last_id(), before) << "no preview file, no job";
+  EXPECT_TRUE(w.ui().node(empty)->mouse_transparent);
+  EXPECT_EQ(w.ui().node(empty)->kind.get<dori_ui::node::ImageViewData>()->fit_width, 150);
+}
+
+TEST(CatalogPictures, TwoHundredAtOnceRunOnFourWorkers) {
+  ItemWorld w;
+  const std::size_t baseline = thread_count();
+  dori_core::data::wear::WearItem item;
+  item.files = {{"preview", std::string(64, 'b')}};
+  std::vector<NodeId> views;
+  std::size_t most = 0;
+  for (int i = 0; i < 200; ++i) {
+    views.push_back(screens::store::art::catalog_image_view(w.ui(), item, 150));
+    most = std::max(most, thread_count());
+  }
+  // Half the views go before their pictures: their results are dropped.
+  for (std::size_t i = 0; i < views.size(); i += 2) w.ui().destroy(views[i]);
+  EXPECT_TRUE(w.shell.world.settle());
+  most = std::max(most, thread_count());
+  EXPECT_LE(most, baseline + 4);
+  EXPECT_LE(screens::store::art::picture_pool().threads(), 4u);
+  EXPECT_FALSE(w.ui().node(views[1])->kind.get<dori_ui::node::ImageViewData>()->image) << "the file is not served";
+
+  const std::vector<std::uint32_t> pixels(44 * 34, 0xFF3366CCu);
+  const auto bytes = dori_canvas::codec::encode_png(44, 34, pixels);
+  ASSERT_TRUE(bytes);
+  const std::string png(bytes->begin(), bytes->end());
+  const std::string hash = dori_core::download::sha256_hex(png);
+  Reply reply = Reply::text(png);
+  reply.content_type = "image/png";
+  w.server().route("GET", "/v1/assets/file/" + hash, reply);
+  item.files = {{"model", std::string(64, 'c')}, {"preview", hash}};
+  const NodeId shown = screens::store::art::catalog_image_view(w.ui(), item, 150);
+  EXPECT_TRUE(w.shell.world.settle());
+  const auto& picture = w.ui().node(shown)->kind.get<dori_ui::node::ImageViewData>()->image;
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), 44) << "at its own size";
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
+
+namespace dori_launcher::testing {
+namespace {
+
+// 200 openings of the page, each with a gift prompt opened: the nodes come
+// back to the count of the first, and the store keeps its listeners.
+TEST(ItemPageFrame, TwoHundredOpeningsLeaveNothingBehind) {
+  ItemWorld w;
+  w.open();
+  const std::size_t nodes = w.ui().live_count();
+  const std::size_t listeners = w.store().listeners().size();
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) {
+    w.page = item_pages::page_frame(w.ui(), w.page_spec(), w.purchase());
+    w.shell.app->set_content(w.ui(), w.page);
+    w.ui().fire_action(w.gift_button());
+    w.ui().layout();
+  }
+  const double each_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() / 200;
+  EXPECT_TRUE(w.shell.settle_motion());
+  w.ui().layout();
+  w.open();
+  EXPECT_EQ(w.ui().live_count(), nodes);
+  EXPECT_EQ(w.store().listeners().size(), listeners);
+  std::printf("item page build, layout and gift prompt: %.2f ms each (sanitized build)\n", each_ms);
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
