@@ -238,6 +238,11 @@ TEST(PurchaseCard, ARefusalShowsTheServiceTextAndMoreCoinsOpensTheCoinsPage) {
   EXPECT_FALSE(w.ui().node(w.main_button())->disabled);
   EXPECT_EQ(w.item->equips, 0);
 
+  w.server().route("POST", "/v1/store/buy", Reply::json(R"({"error":""})", 409));
+  w.ui().fire_action(w.main_button());
+  w.settle();
+  EXPECT_EQ(w.ui().text(w.status()), "Something went wrong") << "an empty refusal";
+
   w.set_wallet(1200, {});
   w.open();
   EXPECT_EQ(w.ui().text(w.main_button()), "Get 300 more coins");
@@ -246,7 +251,7 @@ TEST(PurchaseCard, ARefusalShowsTheServiceTextAndMoreCoinsOpensTheCoinsPage) {
   w.ui().fire_action(w.main_button());
   w.settle();
   EXPECT_NE(w.shell.app->state().borrow()->page, "item") << "the coins page opens";
-  EXPECT_EQ(w.posts("/v1/store/buy").size(), 1u) << "only the first, refused purchase";
+  EXPECT_EQ(w.posts("/v1/store/buy").size(), 2u) << "only the refused purchases";
   for (std::size_t i = sent; i < w.server().requests().size(); ++i) {
     EXPECT_NE(w.server().requests()[i].method, "POST") << w.server().requests()[i].path;
   }

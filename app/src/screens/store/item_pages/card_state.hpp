@@ -3,6 +3,7 @@
 // prompt.
 
 #include <memory>
+#include <string>
 
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -26,6 +27,10 @@ struct CardState {
   bool gift_open = false;  // the gift prompt is in the card
 };
 using Card = std::shared_ptr<CardState>;
+
+// A service failure as the card shows it: its text, or "Something went
+// wrong" for an empty one.
+inline std::string shown_failure(std::string text) { return text.empty() ? "Something went wrong" : text; }
 
 namespace purchase_card_actions {
 

@@ -54,7 +54,7 @@ std::optional<std::string> gift_job(const std::shared_ptr<social_store::StoreSta
   body["to"] = name;
   body["note"] = "";
   auto sent = dori_net::social::api::post_json(*state, "/v1/store/gift", body);
-  if (!sent) return sent.error().message;
+  if (!sent) return shown_failure(sent.error().message);
   social_store::apply_balance(*state, std::move(*sent));
   return std::nullopt;
 }

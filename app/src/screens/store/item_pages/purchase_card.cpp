@@ -227,7 +227,7 @@ std::function<PurchaseJob()> buy_item(std::string full_id) {
       if (!state) return std::string("Something went wrong");
       auto bought = social_store::claim_item(*state, full_id);
       if (bought) return std::nullopt;
-      return bought.error().message;
+      return shown_failure(bought.error().message);
     };
   };
 }
