@@ -24,6 +24,7 @@
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/json.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
@@ -96,6 +97,9 @@ struct StoreWorld {
     shell.world.server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
     shell.sign_in();
     dori_core::data::catalog::install(shell.app->env(), cosmetics());
+    // The catalogue in memory, as after the first visit.
+    dori_launcher::screens::locker::view::load_catalogue(ui(), {}, [](dori_ui::ui::Ui&, dori_ui::node::NodeId) {});
+    shell.world.pulse_until([&] { return dori_launcher::screens::locker::view::catalogue_ready(shell.app->env()); });
   }
   dori_ui::ui::Ui& ui() { return shell.ui(); }
   // The page's content box.
@@ -237,8 +241,10 @@ void tab_switches_200(benchmark::State& state) {
 
 // One second on the Store with a frame pulse every 16 ms, as the idle loop
 // would run them: the process's CPU time in that second.
-void idle_second(benchmark::State& state) {
+void idle_on(benchmark::State& state, std::uint8_t tab) {
   world->open("store");
+  view::select_tab(world->ui(), tab);
+  world->shell.settle_motion();
   double cpu = 0;
   for (auto _ : state) {
     const double before = cpu_seconds();
@@ -251,6 +257,9 @@ void idle_second(benchmark::State& state) {
   }
   state.counters["cpu_ms_per_s"] = cpu * 1000;
 }
+void idle_second(benchmark::State& state) { idle_on(state, view::kFeatured); }
+// The Bundles tab, with nothing of its own yet: the page's idle floor.
+void idle_second_bundles_tab(benchmark::State& state) { idle_on(state, view::kBundlesTab); }
 
 }  // namespace
 
@@ -267,6 +276,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("chip_fade_frame", chip_fade_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("tab_switches_200", tab_switches_200)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("idle_second", idle_second)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("idle_second_bundles_tab", idle_second_bundles_tab)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Store, show to the first frame against a full repaint of the page", "page_repaint",
