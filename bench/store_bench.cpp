@@ -3,7 +3,11 @@
 // server: a visit's build, layout and first paint against a full repaint of
 // the page in the same run; 200 tab switches in a row with the threads of
 // the process, live nodes, animations and resident memory before and after;
-// and the CPU time of one idle second on the Store.
+// and the CPU time of one idle second on the Store (its Featured tab, where
+// only the Daily picks' 30 s countdown stays armed). The Featured tab's rows:
+// the frame that adds them after the tab's first frame, the worst frame
+// while 18 catalogue tiles are filled in, and a "Try on" chip's fade frame
+// against a repaint of the same frame with nothing moving.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -17,7 +21,15 @@
 #include <thread>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/json.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/net/core/context.hpp"
 #include "page_counters.hpp"
 #include "ratio_reporter.hpp"
@@ -43,6 +55,37 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// A store of 24 wings in four collections, 24 auras, 12 emotes, 12 cloaks
+// and four priced bundles.
+constexpr const char* kAuras[] = {"frost", "void", "storm", "matrix", "inferno", "bloom", "heartbeat", "aurora",
+                                  "hologram", "festive", "seraph", "sakura", "galaxy", "crystal", "soul", "butterfly",
+                                  "bass", "firework", "dragon", "ribbon", "raincloud", "koi", "blades", "lantern"};
+
+dori_core::Json cosmetics() {
+  dori_core::Json items = dori_core::Json::array();
+  dori_core::Json collections = dori_core::Json::array();
+  for (int i = 0; i < 24; ++i) {
+    const std::string n = std::to_string(i);
+    items.push_back({{"id", "wings_w" + n}, {"type", "wings"}, {"name", "Wings " + n},
+                     {"collection", "c" + std::to_string(i % 4)}, {"price", 1200}, {"inStore", true}});
+    items.push_back({{"id", std::string("aura_") + kAuras[i]}, {"type", "aura"}, {"price", 900}, {"inStore", true}});
+    if (i < 12) {
+      items.push_back({{"id", "emote_e" + n}, {"type", "emote"}, {"name", "Emote " + n}, {"price", 300}, {"inStore", true}});
+      items.push_back({{"id", "cape_" + n}, {"type", "cape"}, {"name", "Cloak " + n}, {"price", 700}, {"inStore", true}});
+    }
+  }
+  for (int c = 0; c < 4; ++c) collections.push_back({{"id", "c" + std::to_string(c)}, {"name", "Set " + std::to_string(c)}});
+  return {{"items", items}, {"collections", collections}};
+}
+
+constexpr const char* kServiceCatalog = R"({"bundles":[
+  {"id":"b0","name":"Fire","description":"All of it","items":["wings_w0","aura_frost","emote_e0","cape_0"],"price":2000},
+  {"id":"b1","name":"Ice","description":"","items":["wings_w1","aura_void"],"price":1500},
+  {"id":"b2","name":"Air","description":"Light","items":["wings_w2","aura_storm","emote_e2"],"price":1800},
+  {"id":"b3","name":"Earth","description":"Heavy","items":["wings_w3"],"price":900}],
+  "coinPacks":[{"coins":1000,"bonus":0,"price":4.99},{"coins":2500,"bonus":250,"price":9.99},
+               {"coins":6000,"bonus":1000,"price":19.99}]})";
+
 struct StoreWorld {
   dori_launcher::testing::BuiltShell shell{true};
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
@@ -50,11 +93,26 @@ struct StoreWorld {
   StoreWorld() {
     shell.app->net()->core->token->set("session-1");
     shell.world.server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":120,"owned":["wings_angel"]})"));
-    shell.world.server.route("GET", "/v1/store/catalog", Reply::json(R"({"items":[]})"));
+    shell.world.server.route("GET", "/v1/store/catalog", Reply::json(kServiceCatalog));
     shell.world.server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
     shell.sign_in();
+    dori_core::data::catalog::install(shell.app->env(), cosmetics());
+    // The catalogue in memory, as after the first visit.
+    dori_launcher::screens::locker::view::load_catalogue(ui(), {}, [](dori_ui::ui::Ui&, dori_ui::node::NodeId) {});
+    shell.world.pulse_until([&] { return dori_launcher::screens::locker::view::catalogue_ready(shell.app->env()); });
   }
   dori_ui::ui::Ui& ui() { return shell.ui(); }
+  // The page's content box.
+  dori_ui::node::NodeId content() {
+    const dori_ui::node::NodeId scroll = ui().children(shell.shown_page()).at(1);
+    return *ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  }
+  // One frame: the pulse, the layout and an incremental paint.
+  void frame() {
+    shell.world.pulse();
+    ui().layout();
+    paint(false);
+  }
   void open(const char* name) {
     shell.app->navigate(ui(), name);
     shell.settle_motion();
@@ -82,6 +140,77 @@ void show_to_first_frame(benchmark::State& state) {
   }
   world->shell.settle_motion();
 }
+
+// The frame after the Featured tab's first one, which adds its rows.
+void featured_rows_frame(benchmark::State& state) {
+  world->open("store");
+  for (auto _ : state) {
+    state.PauseTiming();
+    view::select_tab(world->ui(), view::kFeatured);
+    world->ui().layout();
+    world->paint(false);
+    const std::size_t before = world->ui().children(world->content()).size();
+    state.ResumeTiming();
+    while (world->ui().children(world->content()).size() == before) world->frame();
+  }
+  world->shell.settle_motion();
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// 18 aura tiles filled in over frames: the worst of those frames.
+void fill_18_tiles_worst_frame(benchmark::State& state) {
+  world->open("store");
+  const auto auras = dori_core::data::auras::in_store(world->shell.app->env());
+  double worst = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const dori_ui::node::NodeId grid =
+        view::aura_grid(world->ui(), {auras.begin(), auras.begin() + 18}, 180);
+    world->ui().insert_child(world->content(), 0, grid);
+    world->ui().layout();
+    world->paint(false);
+    worst = std::max(worst, ms_since(start));
+    while (world->ui().children(grid).size() < 18) {
+      const auto at = std::chrono::steady_clock::now();
+      world->frame();
+      worst = std::max(worst, ms_since(at));
+    }
+    state.PauseTiming();
+    world->ui().destroy(grid);
+    world->shell.settle_motion();
+    state.ResumeTiming();
+  }
+  state.counters["worst_frame_ms"] = worst;
+}
+
+// A frame of a tile's chip fading, and the same frame with nothing moving.
+void tile_frames(benchmark::State& state, bool fading) {
+  world->open("store");
+  const dori_ui::node::NodeId tile = *view::tile_for_id(world->ui(), "aura_frost");
+  world->ui().insert_child(world->content(), 0, tile);
+  world->shell.settle_motion();
+  const auto point = [&](dori_ui::node::NodeId node) {
+    const auto b = world->ui().bounds_in_scene(node);
+    dori_ui::event::handle_pointer_moved(world->ui(), world->shell.handles.window,
+                                         std::pair{b.x + b.width / 2, b.y + b.height / 2});
+  };
+  bool in = false;
+  int frames = 0;
+  for (auto _ : state) {
+    if (fading && frames++ % 8 == 0) {
+      in = !in;
+      point(in ? tile : world->ui().children(world->shell.shown_page()).at(0));
+    }
+    world->frame();
+  }
+  world->ui().destroy(tile);
+  world->shell.settle_motion();
+}
+void chip_fade_frame(benchmark::State& state) { tile_frames(state, true); }
+void still_frame(benchmark::State& state) { tile_frames(state, false); }
 
 void tab_switches_200(benchmark::State& state) {
   world->open("store");
@@ -112,8 +241,10 @@ void tab_switches_200(benchmark::State& state) {
 
 // One second on the Store with a frame pulse every 16 ms, as the idle loop
 // would run them: the process's CPU time in that second.
-void idle_second(benchmark::State& state) {
+void idle_on(benchmark::State& state, std::uint8_t tab) {
   world->open("store");
+  view::select_tab(world->ui(), tab);
+  world->shell.settle_motion();
   double cpu = 0;
   for (auto _ : state) {
     const double before = cpu_seconds();
@@ -126,6 +257,9 @@ void idle_second(benchmark::State& state) {
   }
   state.counters["cpu_ms_per_s"] = cpu * 1000;
 }
+void idle_second(benchmark::State& state) { idle_on(state, view::kFeatured); }
+// The Bundles tab, with nothing of its own yet: the page's idle floor.
+void idle_second_bundles_tab(benchmark::State& state) { idle_on(state, view::kBundlesTab); }
 
 }  // namespace
 
@@ -136,12 +270,23 @@ int main(int argc, char** argv) {
     world = &w;
     benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show_to_first_frame", show_to_first_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("featured_rows_frame", featured_rows_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("fill_18_tiles_worst_frame", fill_18_tiles_worst_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("still_frame", still_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("chip_fade_frame", chip_fade_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("tab_switches_200", tab_switches_200)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("idle_second", idle_second)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("idle_second_bundles_tab", idle_second_bundles_tab)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Store, show to the first frame against a full repaint of the page", "page_repaint",
                          "show_to_first_frame");
+    reporter.print_ratio("Featured tab, the frame adding its rows against a full repaint of the page", "page_repaint",
+                         "featured_rows_frame");
+    reporter.print_ratio("A chip's fade frame against the same frame with nothing moving", "still_frame",
+                         "chip_fade_frame");
     world = nullptr;
   }
   benchmark::Shutdown();

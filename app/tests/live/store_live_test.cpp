@@ -1,6 +1,8 @@
 // The Store in the launcher's real window on an X server (run under Xvfb),
 // driven with xdotool: the rail's Store item opens the page; in a narrow
-// window the wheel over the tab strip moves the tabs and not the page.
+// window the wheel over the tab strip moves the tabs and not the page; the
+// pointer on a catalogue tile fades its "Try on" chip in, and a bundle
+// card's click opens the bundle.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/env.hpp"
+#include "dori/core/json.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -73,6 +78,59 @@ TEST(LiveStore, TheRailOpensTheStoreAndTheWheelMovesOnlyTheTabs) {
     xdotool({"click", "--repeat", "3", "5"});
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return h_value(u, parts.strip) > 0; })) << "the tabs did not move";
     EXPECT_TRUE(on_ui(wake, [&](Ui& u) { EXPECT_EQ(v_value(u, parts.content), 0) << "the page scrolled"; }));
+  });
+}
+
+
+TEST(LiveStore, TheTryOnChipFadesInAndABundleCardOpensTheBundle) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  LiveShell shell(probe.address());
+  auto& server = shell.world().server;
+  server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
+  server.route("GET", "/v1/discord/status", dori::testsupport::Reply::json(R"({"linked":true})"));
+  server.route("GET", "/v1/store/catalog", dori::testsupport::Reply::json(R"({"bundles":[{"id":"duo","name":"Duo set",
+      "description":"Both wings","items":["wings_a","wings_b"],"price":1800}]})"));
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    xdotool({"windowsize", window, "1500", "980"});
+    std::optional<dori_core::Env> env;
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) {
+      sign_in_steve();
+      view::page_state() = view::PageState{};
+      env = app::app()->env();
+    }));
+    // Off the UI thread, as the catalogue refresh writes it.
+    dori_core::data::catalog::install(*env, dori_core::Json::parse(R"({"items":[
+        {"id":"wings_a","type":"wings","name":"Ember","price":1200,"inStore":true},
+        {"id":"wings_b","type":"wings","name":"Frost","price":1200,"inStore":true}]})"));
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "store"); }));
+    NodeId tile;
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+      const auto parts = store_parts(u);
+      if (!parts || u.lookup_all(parts->content, ".card-hover").empty()) return false;
+      const auto tiles = u.lookup_all(parts->content, ".store-stand-in-tile");
+      if (tiles.empty()) return false;
+      tile = tiles.front();
+      return true;
+    })) << "the Daily picks and the bundles never showed";
+    dori_ui::ui::Bounds b{};
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { b = u.bounds_in_scene(tile); }));
+    xdotool({"mousemove", "--window", window, std::to_string(std::lround(b.x + b.width / 2)),
+             std::to_string(std::lround(b.y + b.height / 2))});
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto chip = find_text(u, tile, "Try on");
+      return chip && u.node(*chip)->opacity == 1;
+    })) << "the chip never faded in";
+
+    click_at_rest(wake, window, [](Ui& u) {
+      const auto parts = store_parts(u);
+      return parts ? u.lookup_all(parts->content, ".card-hover").front() : NodeId{};
+    });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      return view::page_state().open_bundle == std::optional<std::string>("duo") && store_parts(u).has_value() &&
+             u.lookup_all(store_parts(u)->content, ".card-hover").empty();
+    })) << "the Store was not rebuilt with the bundle open";
   });
 }
 

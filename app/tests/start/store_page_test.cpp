@@ -20,12 +20,14 @@
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
@@ -67,6 +69,10 @@ struct StoreWorld {
     server().route("GET", "/v1/store/catalog", Reply::json(R"({"items":[]})"));
     server().route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
     shell.sign_in();
+    // The cosmetics catalogue in memory, as after the first visit: the
+    // Featured tab builds at once.
+    screens::locker::view::load_catalogue(ui(), NodeId{}, [](Ui&, NodeId) {});
+    EXPECT_TRUE(shell.world.pulse_until([&] { return screens::locker::view::catalogue_ready(shell.app->env()); }));
   }
   ~StoreWorld() {
     // A prefetch of this test never runs into the next one's.
@@ -149,12 +155,28 @@ dori_canvas::gfx::Image crop(const dori_canvas::gfx::Image& from, int x, int y, 
   return out;
 }
 
+// The node's picture at scale 1, 8 px beside it and `top`, `bottom` px above
+// and below, against the golden picture.
+bool picture_matches(StoreWorld& w, NodeId node, int top, int bottom, const char* golden) {
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  const auto b = w.ui().bounds_in_scene(node);
+  return dori_ui::testing::matches_golden(crop(picture, static_cast<int>(b.x) - 8, static_cast<int>(b.y) - top,
+                                               static_cast<int>(b.width) + 16, static_cast<int>(b.height) + top + bottom),
+                                          golden);
+}
+
 std::string inline_style(Ui& ui, NodeId node) {
   const auto* n = ui.node(node);
   return n && n->inline_style ? *n->inline_style : "";
 }
 
 TEST(StorePage, HeaderTabsButtonsAndTheTreeAt1240x790) {
+  // The Daily picks count down to the local midnight.
+  const dori::testsupport::ScopedEnv zone("TZ", "UTC");
+  dori::testsupport::FakeClock clock;
+  clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(1'797'555'600'000)));
+  clock.drive_from_this_thread();
   StoreWorld w;
   w.open();
   EXPECT_EQ(w.texts_of(".store-tab"),
@@ -171,13 +193,7 @@ TEST(StorePage, TheHeaderPictureAtScaleOne) {
   StoreWorld w;
   w.open();
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
-  w.ui().set_fixed_clock(0);
-  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
-  const auto b = w.ui().bounds_in_scene(w.header());
-  EXPECT_TRUE(dori_ui::testing::matches_golden(
-      crop(picture, static_cast<int>(b.x) - 8, static_cast<int>(b.y) - 8, static_cast<int>(b.width) + 16,
-           static_cast<int>(b.height) + 16),
-      "store_header_x1"));
+  EXPECT_TRUE(picture_matches(w, w.header(), 8, 8, "store_header_x1"));
 }
 
 TEST(StorePage, StaffGetTheCrownAndTheHeartFollowsTheWishlistTab) {
@@ -206,7 +222,10 @@ TEST(StorePage, StaffGetTheCrownAndTheHeartFollowsTheWishlistTab) {
   w.settle();
   EXPECT_EQ(view::page_state().tab, view::kFeatured) << "the heart twice gives Featured";
   EXPECT_EQ(icon_colour(w.ui(), w.heart()), grey);
-  EXPECT_FALSE(w.find("Join the Dori Discord \u00b7 free Dori Neon cloak")) << "Featured places its own banner";
+  const std::vector<std::string> texts = w.shell.texts_under(w.page());
+  const auto at = [&](const char* text) { return std::find(texts.begin(), texts.end(), text) - texts.begin(); };
+  EXPECT_LT(at("Dori Coins"), at("Join the Dori Discord \u00b7 free Dori Neon cloak"))
+      << "Featured places its own banner, in its rows below the coins";
 }
 
 // The file is read by the wallet refresh's thread on its first use; the
@@ -749,13 +768,237 @@ TEST(StoreCoins, TheCardShowsOnlyOnAWideRowAndItsPicture) {
     EXPECT_EQ(w.ui().node(card)->visible, shown) << width;
   }
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
-  w.ui().set_fixed_clock(0);
-  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
-  const auto b = w.ui().bounds_in_scene(card);
-  EXPECT_TRUE(dori_ui::testing::matches_golden(
-      crop(picture, static_cast<int>(b.x) - 8, static_cast<int>(b.y) - 12, static_cast<int>(b.width) + 16,
-           static_cast<int>(b.height) + 20),
-      "store_coins_card_x1"));
+  EXPECT_TRUE(picture_matches(w, card, 12, 8, "store_coins_card_x1"));
+}
+
+
+// Every kind the Featured rows show: three store wings, seven of the
+// built-in auras in the store and one not, two emotes and a cloak.
+Json kinds_catalogue() {
+  Json catalog = wings_catalogue();
+  const char* auras[] = {"frost", "void", "storm", "matrix", "inferno", "bloom", "heartbeat"};
+  for (int i = 0; i < 7; ++i) {
+    catalog["items"].push_back({{"id", std::string("aura_") + auras[i]}, {"type", "aura"},
+                                {"name", "Aura " + std::to_string(i + 1)}, {"accent", "#5aa9ff"}, {"price", 900},
+                                {"inStore", true}});
+  }
+  catalog["items"].push_back({{"id", "aura_aurora"}, {"type", "aura"}, {"name", "Off"}, {"inStore", false}});
+  catalog["items"].push_back({{"id", "emote_wave"}, {"type", "emote"}, {"name", "Wave"}, {"price", 300}, {"inStore", true}});
+  catalog["items"].push_back({{"id", "emote_bow"}, {"type", "emote"}, {"name", "Bow"}, {"price", 300}, {"inStore", true}});
+  catalog["items"].push_back({{"id", "cape_x"}, {"type", "cape"}, {"name", "Ember"}, {"price", 700}, {"inStore", true}});
+  return catalog;
+}
+
+// {"bundles": [...]} of bundles of wings a and b at these prices.
+std::string bundles_reply(std::vector<int> prices) {
+  Json reply{{"bundles", Json::array()}};
+  for (std::size_t i = 0; i < prices.size(); ++i) {
+    reply["bundles"].push_back({{"id", "b" + std::to_string(i)}, {"name", "Set " + std::to_string(i)},
+                                {"items", {"wings_a", "wings_b"}}, {"price", prices[i]}});
+  }
+  return reply.dump();
+}
+
+struct FeaturedWorld : StoreWorld {
+  FeaturedWorld() { dori_core::data::catalog::install(shell.app->env(), kinds_catalogue()); }
+  NodeId content() {
+    const NodeId scroll = ui().children(page()).at(1);
+    return *ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
+  }
+  // A box of the shown page that only the call fills.
+  NodeId rows() {
+    const NodeId box = ui().vbox({}, 26);
+    ui().insert_child(content(), Ui::kEnd, box);
+    view::featured_rows(ui(), box);
+    EXPECT_TRUE(shell.world.pulse_until([&] { return !testing::any_finite_motion(ui()); }));
+    ui().layout();
+    return box;
+  }
+  // Scrolls the page so that the node's top is in view.
+  void reveal(NodeId node) {
+    ui().layout();
+    const NodeId scroll = ui().children(page()).at(1);
+    const auto& data = *ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>();
+    const double top = ui().bounds_in_scene(node).y - ui().bounds_in_scene(content()).y;
+    const double range = data.content_height - data.viewport_height;
+    if (range > 0) ui().set_vvalue(scroll, std::clamp(top / range, 0.0, 1.0));
+    ui().layout();
+  }
+  void click_in_view(NodeId node) {
+    reveal(node);
+    click(node);
+  }
+  // The section of that title under the node.
+  std::optional<NodeId> section_of(NodeId root, const std::string& title) {
+    const auto label = shell.find_text(root, title);
+    if (!label) return std::nullopt;
+    return ui().node(*ui().node(*label)->parent)->parent;
+  }
+};
+
+TEST(StoreFeaturedRows, BundlesOnlyWithAPriceAndTheirLink) {
+  FeaturedWorld w;
+  w.open();
+  const struct {
+    std::vector<int> prices;
+    std::size_t cards;
+    bool link;
+  } cases[] = {{{100, 200, 300}, 3, false}, {{100, -1, 200, 300, 400}, 3, true}, {{-1, -1}, 0, false}};
+  for (const auto& c : cases) {
+    w.server().route("GET", "/v1/store/catalog", Reply::json(bundles_reply(c.prices)));
+    ASSERT_TRUE(social_store::fetch_catalog(w.store()));
+    const NodeId box = w.rows();
+    const auto bundles = w.section_of(box, "Bundles");
+    EXPECT_EQ(bundles.has_value(), c.cards > 0);
+    if (bundles) {
+      EXPECT_TRUE(w.shell.find_text(*bundles, "Whole sets for less"));
+      EXPECT_EQ(w.ui().lookup_all(*bundles, ".card-hover").size(), c.cards);
+      EXPECT_EQ(w.shell.find_text(*bundles, "All bundles").has_value(), c.link);
+    }
+    w.ui().destroy(box);
+  }
+}
+
+// At most six of each kind in the store, in list order, with their
+// subtitles and the links to their tabs; the banner and coins between.
+TEST(StoreFeaturedRows, CategoryRowsAndTheirTabs) {
+  FeaturedWorld w;
+  w.open();
+  const NodeId box = w.rows();
+  std::vector<std::string> titles;
+  for (const NodeId child : w.ui().children(box)) {
+    const auto texts = w.shell.texts_under(child);
+    titles.push_back(texts.empty() ? "" : texts.front());
+  }
+  ASSERT_EQ(titles.size(), 5u) << "the wing collections' bundles have no price: no Bundles section";
+  EXPECT_EQ(titles[0], "Dori Coins");
+  EXPECT_EQ(std::vector<std::string>(titles.begin() + 2, titles.end()),
+            (std::vector<std::string>{"Auras", "Emotes", "Animated cloaks"}));
+  const NodeId auras = *w.section_of(box, "Auras");
+  EXPECT_TRUE(w.shell.find_text(auras, "Animated effects around you \u00b7 your colour, size and speed"));
+  const NodeId grid = w.ui().children(auras).at(1);
+  std::vector<std::string> names;
+  for (const NodeId tile : w.ui().children(grid)) names.push_back(w.shell.texts_under(tile).at(0));
+  EXPECT_EQ(names, (std::vector<std::string>{"Aura 1", "Aura 2", "Aura 3", "Aura 4", "Aura 5", "Aura 6"}));
+  EXPECT_TRUE(w.shell.find_text(*w.section_of(box, "Emotes"), "Hold B in game \u00b7 each with its own particles and sounds"));
+  EXPECT_EQ(w.ui().children(w.ui().children(*w.section_of(box, "Emotes")).at(1)).size(), 2u);
+  for (const auto& [link, tab] : {std::pair{"All auras", 3}, std::pair{"All emotes", 4}, std::pair{"All cloaks", 2}}) {
+    view::page_state() = view::PageState{};
+    w.open();
+    const NodeId fresh = w.rows();
+    w.click_in_view(*w.shell.find_text(fresh, link));
+    EXPECT_EQ(view::page_state().tab, tab) << link;
+  }
+}
+
+TEST(StoreFeaturedRows, TheTabBuildsThemAfterItsFirstFrameOnly) {
+  FeaturedWorld w;
+  w.shell.app->navigate(w.ui(), "store");
+  const NodeId box = w.content();
+  const std::size_t before = w.ui().children(box).size();
+  w.shell.app->navigate(w.ui(), "home");
+  w.shell.world.pulses(4);
+  EXPECT_FALSE(w.ui().live(box) && w.ui().children(box).size() != before) << "a Store left early builds nothing";
+
+  w.open();
+  EXPECT_TRUE(w.find("Dori Coins")) << "once shown, the rows come";
+  EXPECT_TRUE(w.find("Daily picks"));
+}
+
+TEST(StoreBundleCard, PreviewsCountsAndPrices) {
+  FeaturedWorld w;
+  w.open();
+  ASSERT_TRUE(social_store::apply_wallet(w.store(), Json::parse(R"({"balance":1,"owned":["wings_a","aura_frost"]})")));
+  const struct {
+    view::StoreBundle bundle;
+    std::size_t previews;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {{"b", "Five", "Desc", {"x1", "x2", "wings_a", "wings_b", "wings_c"}, 2000},
+       3,
+       {"+2", "Five", "Desc", "5 items  \u00b7  you own 1", "2,000", "3,600", "save 44%", "View bundle"}},
+      {{"b", "All", "", {"wings_b", "wings_c", "aura_void", "emote_wave", "cape_x"}, 9000},
+       3,
+       {"+2", "All", "5 items", "9,000", "View bundle"}},
+      {{"b", "Pair", " \t", {"wings_a", "aura_frost", "wings_b", "aura_void"}, -1},
+       3,
+       {"+1", "Pair", " \t", "4 items  \u00b7  you own 2", "Together", "4,200", "View bundle"}},
+      {{"b", "Two", "Two", {"wings_b", "wings_c"}, 2400}, 2, {"Two", "Two", "2 items", "2,400", "View bundle"}},
+  };
+  for (const auto& c : cases) {
+    const NodeId card = view::bundle_card(w.ui(), c.bundle);
+    w.ui().insert_child(w.content(), Ui::kEnd, card);
+    EXPECT_EQ(w.shell.texts_under(card), c.texts) << c.bundle.name;
+    const auto row = w.ui().children(w.ui().children(card).at(0));
+    EXPECT_EQ(row.size(), c.previews + (c.previews < c.bundle.items.size() ? 1 : 0)) << c.bundle.name;
+    const NodeId description = w.ui().children(card).at(2);
+    EXPECT_EQ(w.ui().node(description)->visible, w.ui().text(description).find_first_not_of(" \t") != std::string::npos);
+    w.ui().destroy(card);
+  }
+}
+
+TEST(StoreBundleCard, AClickOrViewBundleOpensItAndItsPicture) {
+  FeaturedWorld w;
+  w.server().route("GET", "/v1/store/catalog", Reply::json(R"({"bundles":[{"id":"duo","name":"Duo set",
+      "description":"Both wings of the pair","items":["wings_a","wings_b","aura_frost","aura_void"],"price":2400}]})"));
+  ASSERT_TRUE(social_store::fetch_catalog(w.store()));
+  w.open();
+  const NodeId box = w.rows();
+  const NodeId card = w.ui().lookup_all(box, ".card-hover").at(0);
+  w.reveal(card);
+  EXPECT_TRUE(picture_matches(w, card, 8, 8, "store_bundle_card_x1"));
+  w.click_in_view(*w.shell.find_text(card, "Duo set"));
+  EXPECT_EQ(view::page_state().open_bundle, std::optional<std::string>("duo"));
+  view::page_state() = view::PageState{};
+  w.open();
+  w.click_in_view(*w.shell.find_text(w.rows(), "View bundle"));
+  EXPECT_EQ(view::page_state().open_bundle, std::optional<std::string>("duo")) << "the button alone opens it";
+}
+
+// A click hands the kind's page a copy of the record and stays on the
+// Store; a pet's sheet plays only while the pointer is on its tile.
+TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
+  FeaturedWorld w;
+  w.open();
+  namespace pages = screens::store::item_pages;
+  dori_core::data::pets::Pet pet;
+  pet.id = "pet_fox";
+  pet.key = "fox";
+  pet.name = "Fox";
+  dori_core::data::shields::Shield shield;
+  shield.id = "oak";
+  shield.name = "Oak";
+  const NodeId pet_tile = view::tile(w.ui(), pet);
+  const NodeId shield_tile = view::tile(w.ui(), shield);
+  const std::vector<std::pair<NodeId, pages::Shown>> cases{
+      {*view::tile_for_id(w.ui(), "wings_a"), {"wings", "a"}}, {*view::tile_for_id(w.ui(), "aura_storm"), {"aura", "storm"}},
+      {*view::tile_for_id(w.ui(), "emote_wave"), {"emote", "wave"}}, {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}},
+      {pet_tile, {"pet", "pet_fox"}}, {shield_tile, {"shield", "oak"}}};
+  EXPECT_FALSE(view::tile_for_id(w.ui(), "a")) << "a bare id names nothing";
+  EXPECT_FALSE(view::tile_for_id(w.ui(), "wings_zz"));
+  const NodeId row = w.ui().hbox({}, 8);
+  for (const auto& [tile, shown] : cases) w.ui().insert_child(row, Ui::kEnd, tile);
+  w.ui().insert_child(w.content(), 0, row);
+  w.settle();
+  const NodeId page = w.page();
+  for (const auto& [tile, shown] : cases) {
+    pages::last_shown().reset();
+    w.click(tile);
+    EXPECT_EQ(pages::last_shown(), std::optional<pages::Shown>(shown));
+    EXPECT_EQ(w.page(), page) << "the Store stays";
+  }
+  const NodeId stage = w.ui().children(pet_tile).at(0);
+  const auto hover = [&](NodeId node) {
+    const auto b = w.ui().bounds_in_scene(node);
+    dori_ui::event::handle_pointer_moved(w.ui(), w.shell.handles.window, std::pair{b.x + b.width / 2, b.y + b.height / 2});
+  };
+  hover(w.header());
+  hover(pet_tile);
+  EXPECT_TRUE(w.ui().has_class(stage, "sheet-playing"));
+  hover(shield_tile);
+  EXPECT_FALSE(w.ui().has_class(stage, "sheet-playing")) << "it stops when the pointer leaves";
+  EXPECT_TRUE(w.ui().has_class(w.ui().children(shield_tile).at(0), "sheet-playing"));
+  EXPECT_FALSE(w.ui().has_class(w.ui().children(cases[0].first).at(0), "sheet-playing")) << "wings have no sheet";
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ thread_local std::uint64_t t_catalogue_job = 0;
 // The newest page that waits for it: a page opened again meanwhile is built
 // once the load lands, not the one that started it.
 thread_local NodeId t_catalogue_page{};
+thread_local std::function<void(Ui&, NodeId)> t_catalogue_loaded;
 
 std::shared_ptr<store::StoreState> store_of(const app::AppPtr& app) {
   return app->net() ? app->net()->store : nullptr;
@@ -208,11 +209,12 @@ void refresh_owned(Ui& ui) {
 
 bool catalogue_ready(const dori_core::Env& env) { return t_catalogue_for && *t_catalogue_for == env.data_dir; }
 
-void load_catalogue(Ui& ui, NodeId page) {
+void load_catalogue(Ui& ui, NodeId page, std::function<void(Ui&, NodeId)> loaded) {
   const app::AppPtr app = app::app();
   const dori_core::Env& env = app->env();
   if (catalogue_ready(env)) return;
   t_catalogue_page = page;
+  t_catalogue_loaded = std::move(loaded);
   // A load of that folder still on its way is enough; one whose window went
   // away never lands and does not count.
   if (t_catalogue_loading == env.data_dir && widgets::completions::parked(t_catalogue_job)) return;
@@ -227,7 +229,12 @@ void load_catalogue(Ui& ui, NodeId page) {
       [](Ui& u, std::filesystem::path loaded) {
         t_catalogue_loading.reset();
         t_catalogue_for = std::move(loaded);
-        rebuild(u, std::exchange(t_catalogue_page, NodeId{}));
+        const NodeId waiting = std::exchange(t_catalogue_page, NodeId{});
+        if (auto then = std::exchange(t_catalogue_loaded, {})) {
+          then(u, waiting);
+        } else {
+          rebuild(u, waiting);
+        }
       });
   t_catalogue_job = widgets::completions::last_id();
 }

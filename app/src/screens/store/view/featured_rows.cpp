@@ -1,6 +1,7 @@
-// The coins row of the Featured tab: the "Dori Coins" card with its coin
-// packs, filled from the cached catalogue or from one fetch in the
-// catalogue's flight.
+// The rows lower on the Featured tab: the bundles section with its cards,
+// the coins row with its coin packs (filled from the cached catalogue or
+// from one fetch in the catalogue's flight), the Discord banner and the
+// category rows.
 
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 
@@ -8,10 +9,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/core/files/text.hpp"
+#include "dori/core/network/backend.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/store/format.hpp"
+#include "dori/launcher/screens/store/grid.hpp"
+#include "dori/launcher/screens/store/price.hpp"
+#include "dori/launcher/screens/store/view/banner.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/view/pictures.hpp"
 #include "dori/launcher/screens/store/view/tasks.hpp"
+#include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/ui/emote_figure/figure.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
+#include "dori/unicode_space.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/store.hpp"
@@ -29,7 +45,17 @@ using dori_core::Json;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
+namespace data = dori_core::data;
+
 constexpr std::size_t kShownPacks = 3;
+constexpr std::size_t kShownBundles = 3;
+constexpr std::size_t kShownPreviews = 3;
+constexpr std::size_t kRowItems = 6;
+constexpr double kGap = 16;
+constexpr double kBundleCardWidth = 340;
+constexpr double kRowCardWidth = 180;
+constexpr double kPreview = 70;
+constexpr const char* kDefaultGlow = "#8a7dff";
 // The card shows only on a row wider than this.
 constexpr double kCardRoom = 900;
 
@@ -78,6 +104,140 @@ NodeId pack_tile(Ui& ui, const Pack& pack, const std::string& symbol, bool best)
   to_coins(ui, tile);
   ui.add_class(tile, "motion-card");
   return tile;
+}
+
+// The picture of one bundle item and its glow colour; none for an id no
+// kind knows. The lists are read once per card.
+struct PreviewLists {
+  std::shared_ptr<const std::vector<data::wings::Wing>> wings;
+  std::vector<data::auras::Aura> auras;
+  std::vector<data::emotes::EmoteOffer> emotes;
+};
+
+std::string glow_of(const std::string& accent) { return accent.empty() ? kDefaultGlow : accent; }
+
+template <class List>
+const typename List::value_type* with_prefix(const List& list, std::string_view prefix, const std::string& item_id) {
+  if (!item_id.starts_with(prefix)) return nullptr;
+  const std::string_view id = std::string_view(item_id).substr(prefix.size());
+  for (const auto& record : list) {
+    if (record.id == id) return &record;
+  }
+  return nullptr;
+}
+
+std::optional<NodeId> preview_of(Ui& ui, const PreviewLists& lists, const dori_core::Env& env, const std::string& id) {
+  if (lists.wings) {
+    if (const auto* wing = with_prefix(*lists.wings, "wings_", id)) {
+      return preview_tile(ui, wing_card_view(ui, *wing, 54.6), glow_of(wing->accent));
+    }
+  }
+  if (const auto* aura = with_prefix(lists.auras, "aura_", id)) {
+    return preview_tile(ui, art::aura_art(ui, aura->id, kPreview, kPreview), glow_of(aura->accent));
+  }
+  if (const auto* emote = with_prefix(lists.emotes, "emote_", id)) {
+    return preview_tile(ui, dori_ui::emote_figure::create_with(ui, env.data_dir, *emote, false, kPreview, kPreview),
+                        glow_of(emote->accent));
+  }
+  if (const std::optional<data::catalog::CapeOffer> cape = data::catalog::find(env, id)) {
+    return preview_tile(ui, card_picture(ui, *cape, std::nullopt, 56), kDefaultGlow);
+  }
+  return std::nullopt;
+}
+
+NodeId previews_row(Ui& ui, const StoreBundle& bundle) {
+  const NodeId row = ui.hbox({}, 8);
+  ui.set_min_width(row, 0);
+  const dori_core::Env& env = app::app()->env();
+  const PreviewLists lists{data::wings::list(env), data::auras::all(env), data::emotes::catalog(env)};
+  std::size_t made = 0;
+  for (const std::string& id : bundle.items) {
+    if (made == kShownPreviews) break;
+    if (const std::optional<NodeId> tile = preview_of(ui, lists, env, id)) {
+      ui.insert_child(row, Ui::kEnd, *tile);
+      ++made;
+    }
+  }
+  if (made < bundle.items.size()) {
+    const NodeId more = ui.stack_pane({widgets::text_label(ui, "t-title-sm", "+" + std::to_string(bundle.items.size() - made))});
+    dori_ui::layout::set_fixed_size(ui, more, kPreview, kPreview);
+    ui.set_style(more, "-fx-background-color: -dori-surface-2; -fx-background-radius: 12;");
+    ui.insert_child(row, Ui::kEnd, more);
+  }
+  return row;
+}
+
+NodeId bundle_price_row(Ui& ui, const StoreBundle& bundle) {
+  std::int64_t full = 0;
+  for (const std::string& id : bundle.items) full += price_of(id);
+  const NodeId row = ui.hbox({}, 10);
+  ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
+  if (bundle.price < 0) {
+    ui.insert_child(row, Ui::kEnd, widgets::text_label(ui, "t-muted", "Together"));
+    ui.insert_child(row, Ui::kEnd, price_label(ui, full, std::nullopt, 15));
+  } else {
+    price_with_saving(ui, row, bundle.price, full, 16);
+  }
+  const NodeId spacer = ui.region();
+  ui.set_hgrow(spacer, dori_ui::layout::kGrowAlways);
+  const NodeId view = button_label(ui, {"button", "ghost-button"}, "View bundle");
+  widgets::on_action(ui, view, [id = bundle.id](Ui& u) { open_bundle(u, id); });
+  ui.insert_child(row, Ui::kEnd, spacer);
+  ui.insert_child(row, Ui::kEnd, view);
+  return row;
+}
+
+std::optional<NodeId> bundles_section(Ui& ui) {
+  std::vector<StoreBundle> priced;
+  for (StoreBundle& bundle : store_bundles()) {
+    if (bundle.price >= 0) priced.push_back(std::move(bundle));
+  }
+  if (priced.empty()) return std::nullopt;
+  const NodeId cards = ui.flow_pane({}, kGap, kGap);
+  fit_columns(ui, cards, kGap, kBundleCardWidth);
+  for (std::size_t i = 0; i < std::min(priced.size(), kShownBundles); ++i) {
+    ui.insert_child(cards, Ui::kEnd, bundle_card(ui, priced[i]));
+  }
+  std::optional<SectionLink> link;
+  if (priced.size() > kShownBundles) link = SectionLink{"All bundles", [](Ui& u) { select_tab(u, kBundlesTab); }};
+  return section(ui, "Bundles", "Whole sets for less", std::move(link), cards);
+}
+
+template <class Record>
+std::vector<Record> first_in_store(std::vector<Record> all) {
+  std::vector<Record> kept;
+  for (Record& record : all) {
+    if (kept.size() == kRowItems) break;
+    if (record.in_store) kept.push_back(std::move(record));
+  }
+  return kept;
+}
+
+SectionLink tab_link(std::string text, std::uint8_t tab) {
+  return SectionLink{std::move(text), [tab](Ui& u) { select_tab(u, tab); }};
+}
+
+constexpr std::uint8_t kCloaksTab = 2;
+constexpr std::uint8_t kAurasTab = 3;
+constexpr std::uint8_t kEmotesTab = 4;
+
+void category_rows(Ui& ui, NodeId box) {
+  const dori_core::Env& env = app::app()->env();
+  if (auto auras = first_in_store(data::auras::all(env)); !auras.empty()) {
+    ui.insert_child(box, Ui::kEnd,
+                    section(ui, "Auras", "Animated effects around you \u00b7 your colour, size and speed",
+                            tab_link("All auras", kAurasTab), aura_grid(ui, std::move(auras), kRowCardWidth)));
+  }
+  if (auto emotes = first_in_store(data::emotes::in_store(env)); !emotes.empty()) {
+    ui.insert_child(box, Ui::kEnd,
+                    section(ui, "Emotes", "Hold B in game \u00b7 each with its own particles and sounds",
+                            tab_link("All emotes", kEmotesTab), emote_row(ui, std::move(emotes), kRowCardWidth)));
+  }
+  if (auto capes = first_in_store(data::catalog::load(env)); !capes.empty()) {
+    ui.insert_child(box, Ui::kEnd,
+                    section(ui, "Animated cloaks", std::nullopt, tab_link("All cloaks", kCloaksTab),
+                            cloak_grid(ui, std::move(capes), kRowCardWidth)));
+  }
 }
 
 }  // namespace
@@ -144,6 +304,47 @@ NodeId coins_row(Ui& ui) {
     u.set_managed(card, room);
   });
   return row;
+}
+
+NodeId preview_tile(Ui& ui, NodeId picture, const std::string& colour) {
+  const NodeId tile = ui.stack_pane({picture});
+  dori_ui::layout::set_fixed_size(ui, tile, kPreview, kPreview);
+  ui.set_style(tile, "-fx-background-color: radial-gradient(center 50% 60%, radius 70%, " + colour +
+                         "44 0%, transparent 100%), -dori-surface-2; -fx-background-radius: 12;");
+  return tile;
+}
+
+NodeId bundle_card(Ui& ui, const StoreBundle& bundle) {
+  const NodeId title = widgets::text_label(ui, "t-heading", bundle.name, true);
+  const NodeId description = widgets::text_label(ui, "t-muted", bundle.description, true);
+  const bool described = !dori::unicode_space::trim(bundle.description).empty();
+  ui.set_visible(description, described);
+  ui.set_managed(description, described);
+  const auto backend = dori_core::network::backend();
+  const auto owned = std::count_if(bundle.items.begin(), bundle.items.end(),
+                                   [&](const std::string& id) { return backend && backend->is_owned(id); });
+  const NodeId count = widgets::text_label(
+      ui, "t-muted",
+      std::to_string(bundle.items.size()) + " items" +
+          (owned > 0 ? "  \u00b7  you own " + std::to_string(owned) : std::string()));
+  const NodeId card = ui.vbox({previews_row(ui, bundle), title, description, count, bundle_price_row(ui, bundle)}, 12);
+  ui.add_class(card, "card");
+  ui.add_class(card, "card-hover");
+  ui.set_padding(card, {18, 18, 18, 18});
+  ui.set_min_width(card, 0);
+  ui.set_event_handler(card, dori_ui::event::EventType::Clicked,
+                       [id = bundle.id, card](Ui& u, dori_ui::event::InputEvent& e) {
+                         if (!widgets::inside_button(u, e.target, card)) open_bundle(u, id);
+                       });
+  return card;
+}
+
+void featured_rows(Ui& ui, NodeId box) {
+  if (!on_shown_page(ui, box)) return;
+  if (const std::optional<NodeId> bundles = bundles_section(ui)) ui.insert_child(box, Ui::kEnd, *bundles);
+  ui.insert_child(box, Ui::kEnd, coins_row(ui));
+  ui.insert_child(box, Ui::kEnd, discord_banner(ui));
+  category_rows(ui, box);
 }
 
 }  // namespace dori_launcher::screens::store::view

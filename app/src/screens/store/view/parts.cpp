@@ -25,6 +25,18 @@ std::optional<std::int64_t> whole_value(const dori_core::Json& value) { return c
 
 std::int64_t whole_number(const dori_core::Json& object, const char* key) { return coins::reply::integer(object, key); }
 
+bool on_shown_page(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node) {
+  if (!ui.live(node) || !ui.window_of(node)) return false;
+  const std::optional<dori_ui::node::NodeId> page = app::app()->state().borrow()->last_page;
+  if (!page) return false;
+  for (std::optional<dori_ui::node::NodeId> at = node; at;) {
+    if (*at == *page) return true;
+    const dori_ui::node::Node* n = ui.node(*at);
+    at = n ? n->parent : std::nullopt;
+  }
+  return false;
+}
+
 dori_ui::node::NodeId button_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text) {
   const dori_ui::node::NodeId button = ui.label(dori_ui::node::kButton, "Button", std::move(classes), text);
   ui.set_min_width(button, dori_ui::layout::kUsePref);

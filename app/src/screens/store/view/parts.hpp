@@ -33,6 +33,10 @@ std::optional<std::int64_t> whole_value(const dori_core::Json& value);
 // The object's integer as above; 0 for none and for a missing key.
 std::int64_t whole_number(const dori_core::Json& object, const char* key);
 
+// Whether the node is in a window, on the page the App shows (a page that
+// was left stays in the tree while it fades out).
+bool on_shown_page(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node);
+
 // A Label of CSS type "Button" with exactly these classes, never narrower
 // than its text.
 dori_ui::node::NodeId button_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text);

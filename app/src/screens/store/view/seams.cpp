@@ -1,12 +1,14 @@
-// The Store's content builders that later Store screens fill: for now each
-// adds nothing, so the page shows its header, the banner and the rewards
-// holder.
+// The Store's content builders that later Store screens fill (for now each
+// adds nothing), and the stand-ins of pictures still to come, under their
+// final names.
 
+#include "dori/launcher/screens/store/art.hpp"
+#include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/view/pictures.hpp"
+#include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::store::view {
-
-void build_featured(dori_ui::ui::Ui&, NodeId) {}
 
 void tab_content(dori_ui::ui::Ui&, NodeId, std::uint8_t) {}
 
@@ -14,7 +16,20 @@ void bundle_page(dori_ui::ui::Ui&, NodeId, const StoreBundle&) {}
 
 void wishlist_tab(dori_ui::ui::Ui&, NodeId) {}
 
+NodeId wing_card_view(dori_ui::ui::Ui& ui, const dori_core::data::wings::Wing& wing, double size) {
+  return art::wing_image_view(ui, wing.id, size);
+}
+
 }  // namespace dori_launcher::screens::store::view
+
+namespace dori_launcher::screens::store::art {
+
+void PetSheet::play(dori_ui::ui::Ui& ui, bool playing) const {
+  if (state) state->playing = playing;
+  if (ui.live(view)) ui.toggle_class(view, "sheet-playing", playing);
+}
+
+}  // namespace dori_launcher::screens::store::art
 
 namespace dori_launcher::screens::store::rewards_strip {
 

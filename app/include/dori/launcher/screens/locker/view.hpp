@@ -131,8 +131,11 @@ void refresh_owned(dori_ui::ui::Ui& ui);
 // page built before that shows its kinds' empty sections and reads no file.
 bool catalogue_ready(const dori_core::Env& env);
 // Reads the catalogue, the wing lists and the cloak library into memory off
-// the UI thread, then builds the page again (one load at a time).
-void load_catalogue(dori_ui::ui::Ui& ui, NodeId page);
+// the UI thread, then runs `loaded` with the page, or without one builds the
+// Locker page again (one load at a time; the latest call's page and action
+// wait for it).
+void load_catalogue(dori_ui::ui::Ui& ui, NodeId page,
+                    std::function<void(dori_ui::ui::Ui&, NodeId)> loaded = {});
 // Builds the body again inside a live page, keeping its scroll offsets; a
 // stale page does nothing.
 void rebuild(dori_ui::ui::Ui& ui, NodeId page);

@@ -63,6 +63,7 @@ std::string pet_key(const std::string& pet, int frame);
 // The picture of a pet sheet, shared by the node's completion and its player.
 struct SheetState {
   std::optional<dori_ui::image::Image> picture;
+  bool playing = false;
 };
 
 // A pet's sprite sheet in an image node of `size`: the sheet to show comes
@@ -74,6 +75,11 @@ struct PetSheet {
 
   static PetSheet of(dori_ui::ui::Ui& ui, const std::shared_ptr<Producer>& producer, const std::string& pet,
                      const std::optional<std::string>& show, const std::optional<std::string>& ahead, double size);
+
+  // Runs the sheet's frame animation in its view while `playing`, else
+  // stops it. Seam: until the animation comes, only the state and the
+  // view's "sheet-playing" class follow the flag.
+  void play(dori_ui::ui::Ui& ui, bool playing) const;
 };
 
 }  // namespace dori_launcher::screens::store::art

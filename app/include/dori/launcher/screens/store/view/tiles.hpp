@@ -1,10 +1,22 @@
 #pragma once
-// The catalogue tile of one store item id. Until the catalogue's own tiles
-// come, a stand-in card shows the item's name and price.
+// The catalogue tiles of the store's items, one builder per kind, and the
+// grids that lay them out. Until the catalogue's own tiles come, a stand-in
+// card shows the item's name and price; it already carries the tile's
+// closures (its item page on a click, the "Try on" chip, and the sprite
+// hover of pets and shields). UI thread.
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/pets.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/core/data/wings/wing.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -13,8 +25,26 @@ class Ui;
 
 namespace dori_launcher::screens::store::view {
 
+using dori_ui::node::NodeId;
+
+// The tile of one item (detached); it keeps its own copy of the record.
+NodeId tile(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet);
+NodeId tile(dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item);
+NodeId tile(dori_ui::ui::Ui& ui, const dori_core::data::emotes::EmoteOffer& emote);
+NodeId tile(dori_ui::ui::Ui& ui, const dori_core::data::kill_fx::KillEffect& effect);
+NodeId tile(dori_ui::ui::Ui& ui, const dori_core::data::shields::Shield& shield);
+NodeId tile(dori_ui::ui::Ui& ui, const dori_core::data::auras::Aura& aura);
+NodeId tile(dori_ui::ui::Ui& ui, const dori_core::data::catalog::CapeOffer& cape);
+NodeId tile(dori_ui::ui::Ui& ui, const dori_core::data::wings::Wing& wing);
+
 // The tile of a wings, aura, emote, kill-effect or cloak id (searched in
 // that order, byte for byte), detached; none for an id no kind knows.
-std::optional<dori_ui::node::NodeId> tile_for_id(dori_ui::ui::Ui& ui, const std::string& item_id);
+std::optional<NodeId> tile_for_id(dori_ui::ui::Ui& ui, const std::string& item_id);
+
+// A FlowPane with gaps of 16 under the column rule of that minimum tile
+// width, filled with one tile per record in order, over frames.
+NodeId aura_grid(dori_ui::ui::Ui& ui, std::vector<dori_core::data::auras::Aura> auras, double minimum);
+NodeId cloak_grid(dori_ui::ui::Ui& ui, std::vector<dori_core::data::catalog::CapeOffer> capes, double minimum);
+NodeId emote_row(dori_ui::ui::Ui& ui, std::vector<dori_core::data::emotes::EmoteOffer> emotes, double minimum);
 
 }  // namespace dori_launcher::screens::store::view

@@ -1,0 +1,43 @@
+#pragma once
+// The store's item pages, one per kind, each called with the App, the Ui
+// and a copy of the item's record. Seams: until the pages come, each only
+// records its call and the Store stays as it is. UI thread.
+
+#include <optional>
+#include <string>
+
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/pets.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/core/data/wings/wing.hpp"
+#include "dori/launcher/app/app.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::store::item_pages {
+
+void show_pet(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet);
+void show_wear(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item);
+void show_emote(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::emotes::EmoteOffer& emote);
+void show_kill_fx(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::kill_fx::KillEffect& effect);
+void show_shield(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::shields::Shield& shield);
+void show_aura(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::auras::Aura& aura);
+void show_cape(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::catalog::CapeOffer& cape);
+void show_wings(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::wings::Wing& wing);
+
+// The last page asked for: its kind ("pet", "wear", "emote", "kill_fx",
+// "shield", "aura", "cape", "wings") and the record's id.
+struct Shown {
+  std::string page;
+  std::string id;
+  bool operator==(const Shown&) const = default;
+};
+std::optional<Shown>& last_shown();
+
+}  // namespace dori_launcher::screens::store::item_pages
