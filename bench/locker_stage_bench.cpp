@@ -2,7 +2,8 @@
 // the start tests, a signed-in player whose skin the loopback server serves:
 // the first outfit build with cold caches (no kept viewer, no cached skin:
 // the fetch, the parts join and the figure) against a rebuild that shows the
-// kept viewer; the resident memory four kept viewers hold; and a pulse of
+// kept viewer; the resident memory four kept viewers hold; the frames the
+// kept outfit figure renders while another kind holds the stage; and a pulse of
 // the auto-turning outfit (wearing flame gloves) against a plain repaint of
 // the page, with `performanceMode` off and on.
 
@@ -120,6 +121,29 @@ void four_kept_viewers(benchmark::State& state) {
   state.counters["kept"] = static_cast<double>(locker::state()->kept_viewers.size());
 }
 
+// Pulses with the outfit's kept figure off the stage (the PETS kind shows
+// its pet there), counting the frames that figure rendered: none is the
+// goal.
+void figure_away(benchmark::State& state) {
+  locker::state()->selected_kind = locker::kSkin;
+  world->forget_viewers();
+  world->build();
+  const auto figure = world->figure();
+  locker::state()->selected_kind = locker::kPets;
+  locker::rebuild(world->ui(), world->page());
+  world->shell.world.pulses(10);
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    const auto before = figure->sub_scene->borrow()->last_render_start;
+    world->shell.world.pulse();
+    if (figure->sub_scene->borrow()->last_render_start != before) ++frames;
+  }
+  state.counters["frames_rendered"] = static_cast<double>(frames);
+  state.counters["on_stage"] = static_cast<double>(world->ui().window_of(figure->sub_scene->host).has_value());
+  locker::state()->selected_kind = locker::kSkin;
+  locker::rebuild(world->ui(), world->page());
+}
+
 // A plain repaint of the page a pulse, the stage showing the still figure
 // of "Skin only".
 void plain_repaint(benchmark::State& state) {
@@ -157,6 +181,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("outfit_kept", outfit_kept)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("outfit_cold", outfit_cold)->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("four_kept_viewers", four_kept_viewers)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("figure_away", figure_away)->Unit(benchmark::kMillisecond)->Iterations(120);
     benchmark::RegisterBenchmark("plain_repaint", plain_repaint)->Unit(benchmark::kMillisecond)->Iterations(200);
     benchmark::RegisterBenchmark("auto_turn_performance_off", auto_turn_performance_off)
         ->Unit(benchmark::kMillisecond)->Iterations(200);
