@@ -2,17 +2,24 @@
 // the start tests, a signed-in player whose skin the loopback server serves:
 // the first outfit build with cold caches (no kept viewer, no cached skin:
 // the fetch, the parts join and the figure) against a rebuild that shows the
-// kept viewer; and the resident memory four kept viewers hold.
+// kept viewer; the resident memory four kept viewers hold; the frames the
+// kept outfit figure renders while another kind holds the stage; and a pulse of
+// the auto-turning outfit (wearing flame gloves) against a plain repaint of
+// the page, with `performanceMode` off and on.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "dori/core/data/wear.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/locker_open.hpp"
@@ -62,6 +69,17 @@ struct StageWorld {
     locker::state()->kept_viewers.clear();
     dori_launcher::screens::cosmetic_ui::forget_cached_skin();
   }
+  // The figure the stage shows.
+  std::shared_ptr<dori_ui::scene3d::view::ViewerState> figure() {
+    const auto hosts = locker::state()->stage_hosts;
+    if (!hosts) return nullptr;
+    const auto shown = ui().children(hosts->first);
+    return shown.size() == 1 ? dori_ui::scene3d::view::viewer_handle_of(ui(), shown.front()) : nullptr;
+  }
+  void set_performance_mode(bool on) {
+    dori::testsupport::write_file(shell.data_dir() / "config" / "launcher-settings.json",
+                                  on ? R"({"performanceMode":true})" : R"({"performanceMode":false})");
+  }
   // One build of the page until its figure shows.
   void build() {
     locker::rebuild(ui(), page());
@@ -103,6 +121,56 @@ void four_kept_viewers(benchmark::State& state) {
   state.counters["kept"] = static_cast<double>(locker::state()->kept_viewers.size());
 }
 
+// Pulses with the outfit's kept figure off the stage (the PETS kind shows
+// its pet there), counting the frames that figure rendered: none is the
+// goal.
+void figure_away(benchmark::State& state) {
+  locker::state()->selected_kind = locker::kSkin;
+  world->forget_viewers();
+  world->build();
+  const auto figure = world->figure();
+  locker::state()->selected_kind = locker::kPets;
+  locker::rebuild(world->ui(), world->page());
+  world->shell.world.pulses(10);
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    const auto before = figure->sub_scene->borrow()->last_render_start;
+    world->shell.world.pulse();
+    if (figure->sub_scene->borrow()->last_render_start != before) ++frames;
+  }
+  state.counters["frames_rendered"] = static_cast<double>(frames);
+  state.counters["on_stage"] = static_cast<double>(world->ui().window_of(figure->sub_scene->host).has_value());
+  locker::state()->selected_kind = locker::kSkin;
+  locker::rebuild(world->ui(), world->page());
+}
+
+// A plain repaint of the page a pulse, the stage showing the still figure
+// of "Skin only".
+void plain_repaint(benchmark::State& state) {
+  locker::state()->full_look = false;
+  world->forget_viewers();
+  world->build();
+  world->shell.settle_motion();
+  for (auto _ : state) {
+    world->ui().request_paint(world->page());
+    world->shell.world.pulse();
+  }
+  locker::state()->full_look = true;
+}
+
+// The outfit turning by itself, glove effects worn, a pulse at a time.
+void auto_turn(benchmark::State& state, bool performance_mode) {
+  world->set_performance_mode(performance_mode);
+  (void)dori_core::data::wear::equip(world->shell.data_dir(), "wrist", std::string("fx_flamegloves"));
+  world->forget_viewers();
+  world->build();
+  world->shell.settle_motion();
+  for (auto _ : state) world->shell.world.pulse();
+}
+
+void auto_turn_performance_off(benchmark::State& state) { auto_turn(state, false); }
+void auto_turn_performance_on(benchmark::State& state) { auto_turn(state, true); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,10 +181,20 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("outfit_kept", outfit_kept)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("outfit_cold", outfit_cold)->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("four_kept_viewers", four_kept_viewers)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("figure_away", figure_away)->Unit(benchmark::kMillisecond)->Iterations(120);
+    benchmark::RegisterBenchmark("plain_repaint", plain_repaint)->Unit(benchmark::kMillisecond)->Iterations(200);
+    benchmark::RegisterBenchmark("auto_turn_performance_off", auto_turn_performance_off)
+        ->Unit(benchmark::kMillisecond)->Iterations(200);
+    benchmark::RegisterBenchmark("auto_turn_performance_on", auto_turn_performance_on)
+        ->Unit(benchmark::kMillisecond)->Iterations(200);
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Locker stage, the first outfit build with cold caches against a rebuild showing the kept viewer",
                          "outfit_kept", "outfit_cold");
+    reporter.print_ratio("Locker stage, a pulse of the auto-turning outfit (performanceMode off) against a plain repaint",
+                         "plain_repaint", "auto_turn_performance_off");
+    reporter.print_ratio("Locker stage, a pulse of the auto-turning outfit (performanceMode on) against a plain repaint",
+                         "plain_repaint", "auto_turn_performance_on");
     world->forget_viewers();
     world = nullptr;
   }

@@ -30,21 +30,6 @@ bool figure_frames_on(const Ui& u) {
   return false;
 }
 
-// Presses in the middle of the node, moves 100 px right in five steps and
-// lets go.
-void drag_right(const dori_ui::app::Wake& wake, const std::string& window, NodeId node) {
-  dori_ui::ui::Bounds box;
-  ASSERT_TRUE(on_ui(wake, [&](Ui& u) { box = u.bounds_in_scene(node); }));
-  const long x = std::lround(box.x + box.width / 2), y = std::lround(box.y + box.height / 2);
-  std::vector<std::string> steps{"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "mousedown", "1"};
-  for (int dx = 20; dx <= 100; dx += 20) {
-    steps.insert(steps.end(), {"mousemove", "--window", window, std::to_string(x + dx), std::to_string(y)});
-  }
-  steps.insert(steps.end(), {"mouseup", "1"});
-  const auto ran = dori::spawn::run(steps, dori::spawn::Stderr::Merge);
-  ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
-}
-
 TEST(LiveHome, TheIdleFigureTurnsWhenDraggedEasesBackAndStopsOnceHomeIsLeft) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   ProbePort probe;

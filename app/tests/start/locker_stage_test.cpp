@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/data/auras.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -134,6 +136,8 @@ TEST(LockerStage, PicturesOfTheStage) {
     bool signed_in;
     std::uint8_t kind;
   } cases[] = {
+      {"locker_stage_skin_signed_in", true, locker::kSkin},
+      {"locker_stage_signed_out", false, locker::kSkin},
       {"locker_stage_kill_fx", true, locker::kKillEffect},
   };
   for (const auto& c : cases) {
@@ -145,10 +149,15 @@ TEST(LockerStage, PicturesOfTheStage) {
       ASSERT_TRUE(w.settle());
       w.rebuild();
       ASSERT_TRUE(w.settle()) << c.name;
+    } else if (c.kind == locker::kSkin) {
+      ASSERT_TRUE(w.settle()) << c.name;
     } else {
       ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); })) << c.name;
-      w.ui().layout();
     }
+    // The rail's icons glide to their colours through a setter, which no
+    // node's motion shows: a second of fixed-step frames ends the glide.
+    w.shell.world.pulses(60);
+    w.ui().layout();
     w.ui().set_fixed_clock(0);
     EXPECT_TRUE(dori_ui::testing::matches_golden(
         dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), std::string(c.name) + "_x1"))
@@ -397,6 +406,20 @@ TEST(LockerKeptViewers, TheLastArrivingPartBuildsAndAGoneHostBuildsNothing) {
 
 // ---- The cloak and outfit viewers -----------------------------------------------------
 
+TEST(LockerStage, TheFiguresAreBuiltOnWorkersNeverOnTheUiThread) {
+  StageWorld w;
+  const std::uint64_t before = dori_ui::skin3d::player_models_built_here();
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; })) << "the own skin's figure";
+  const auto kept = [] { return locker::state()->kept_viewers.size(); };
+  w.open(locker::kCloaks);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return kept() == 1 && w.figure(); })) << "the cloak viewer";
+  locker::state()->full_look = true;
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return kept() == 2 && w.figure(); })) << "the outfit viewer";
+  EXPECT_EQ(dori_ui::skin3d::player_models_built_here(), before) << "the UI thread built a figure's model";
+}
+
 TEST(LockerStage, TheCloakViewerIsKeptUnderItsKeyAndReusedWithoutAFetch) {
   StageWorld w;
   w.open(locker::kCloaks);
@@ -409,6 +432,32 @@ TEST(LockerStage, TheCloakViewerIsKeptUnderItsKeyAndReusedWithoutAFetch) {
   w.rebuild();
   EXPECT_EQ(w.ui().children(w.host()), std::vector<NodeId>{shown}) << "the same node, at once";
   EXPECT_EQ(w.fetches(), fetched);
+}
+
+TEST(LockerStage, TheOutfitKeepsTheAurasLookAndPerformanceModeLeavesOutItsCanvases) {
+  for (const bool performance : {false, true}) {
+    SCOPED_TRACE(performance ? "performanceMode on" : "performanceMode off");
+    StageWorld w;
+    const dori_core::Env& env = w.shell.app->env();
+    const std::vector<dori_core::data::auras::Aura> auras = dori_core::data::auras::all(env);
+    ASSERT_FALSE(auras.empty());
+    ASSERT_TRUE(dori_core::data::auras::set_equipped(env, auras.front().id));
+    dori_core::data::auras::AuraLook look;
+    look.size = 1.5f;
+    ASSERT_TRUE(dori_core::data::auras::save_look(env, auras.front().id, look));
+    dori::testsupport::write_file(w.shell.data_dir() / "config" / "launcher-settings.json",
+                                  performance ? R"({"performanceMode":true})" : "{}");
+    locker::state()->full_look = true;
+    w.open(locker::kSkin);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; }));
+    ASSERT_TRUE(w.settle());
+    const auto live = std::static_pointer_cast<dori_core::data::auras::AuraLook>(locker::state()->live_aura);
+    ASSERT_TRUE(live) << "the live aura cell is recorded either way";
+    EXPECT_EQ(*live, look);
+    const NodeId viewer = w.ui().children(w.host()).front();
+    // The figure's own canvas, and the aura's behind and in front of it.
+    EXPECT_EQ(w.ui().children(viewer).size(), performance ? 1u : 3u);
+  }
 }
 
 TEST(LockerStage, TheFullLookBuildsTheOutfitOnceAndAGoneHostBuildsNothing) {

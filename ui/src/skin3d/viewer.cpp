@@ -77,20 +77,49 @@ std::optional<scene3d::CapeParts> add_cape_of(scene3d::Scene3D& scene, const std
                            frames.size() == 1 ? 2048 : 512);
 }
 
-std::optional<node::NodeId> create_viewer_with(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
-                                               ViewerOptions options) {
+namespace {
+
+std::uint64_t& models_built_here() {
+  thread_local std::uint64_t count = 0;
+  return count;
+}
+
+}  // namespace
+
+std::optional<PlayerModel> build_player_model(std::span<const std::uint8_t> skin, bool slim,
+                                              std::optional<std::vector<CapeFrame>> cape_frames) {
   const std::optional<model::SkinPixels> sheet = model::normalize_skin(skin);
   if (!sheet) return std::nullopt;
-  scene3d::Scene3D scene;
-  const SceneNodeId root = scene.add_node(scene3d::Group{});
+  ++models_built_here();
+  PlayerModel built;
+  built.slim = slim;
+  scene3d::Scene3D& scene = built.scene;
+  built.root = scene.add_node(scene3d::Group{});
   const scene3d::MaterialId material = add_skin_material(scene, *sheet);
   const std::array<model::PartBox, 6> parts = model::standard_parts(slim);
-  for (const model::PartBox& part : parts) scene3d::add_box_part(scene, root, material, part);
-  if (const auto relief = model::build_player(scene, *sheet, parts)) scene.attach(root, *relief);
+  for (const model::PartBox& part : parts) scene3d::add_box_part(scene, built.root, material, part);
+  if (const auto relief = model::build_player(scene, *sheet, parts)) scene.attach(built.root, *relief);
+  built.cape_frames = std::move(cape_frames).value_or(std::vector<CapeFrame>{});
+  built.cape = add_cape_of(scene, built.cape_frames);
+  if (built.cape) scene.attach(built.root, built.cape->group);
+  return built;
+}
 
-  std::vector<CapeFrame> frames = options.cape_frames.value_or(std::vector<CapeFrame>{});
-  const std::optional<scene3d::CapeParts> cape = add_cape_of(scene, frames);
-  if (cape) scene.attach(root, cape->group);
+std::uint64_t player_models_built_here() { return models_built_here(); }
+
+std::optional<node::NodeId> create_viewer_with(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
+                                               ViewerOptions options) {
+  std::optional<PlayerModel> model = build_player_model(skin, slim, std::exchange(options.cape_frames, std::nullopt));
+  if (!model) return std::nullopt;
+  return create_viewer_with(ui, std::move(*model), std::move(options));
+}
+
+node::NodeId create_viewer_with(ui::Ui& ui, PlayerModel model, ViewerOptions options) {
+  scene3d::Scene3D scene = std::move(model.scene);
+  const SceneNodeId root = model.root;
+  const std::optional<scene3d::CapeParts> cape = model.cape;
+  std::vector<CapeFrame> frames = std::move(model.cape_frames);
+  const bool slim = model.slim;
   const SceneNodeId turntable = scene.add_node(scene3d::Group{});
   scene.attach(turntable, root);
   const scene3d::TransformId rotation = scene.add_transform(turntable, turn(options.yaw));

@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/skin3d/limb_fx.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -32,6 +33,7 @@ namespace data = dori_core::data;
 namespace store_art = dori_launcher::screens::store::art;
 namespace item_pages = dori_launcher::screens::store::item_pages;
 namespace limb_fx = dori_ui::skin3d::limb_fx;
+namespace skin3d = dori_ui::skin3d;
 
 constexpr double kFront = 25;
 constexpr double kBack = 155;
@@ -117,6 +119,67 @@ const figure::Skin* ready_skin(Ui& ui, const ViewerParts& parts, NodeId host, bo
   return &**parts.skin;
 }
 
+// Whether the host still shows what it showed while its figure was built:
+// a look changed meanwhile has a build of its own.
+bool still_waiting(const Ui& ui, NodeId host, NodeId placeholder) {
+  if (!ui.live(host)) return false;
+  const std::vector<NodeId> shown = ui.children(host);
+  return shown.size() == 1 && shown.front() == placeholder;
+}
+
+// The figures of the last skins shown without a cloak, by skin: a stage
+// built again shows its figure at once from a copy. UI thread.
+struct KeptModel {
+  std::vector<std::uint8_t> png;
+  bool slim = false;
+  std::shared_ptr<const skin3d::PlayerModel> model;
+};
+constexpr std::size_t kKeptModels = 4;
+
+std::vector<KeptModel>& kept_models() {
+  static std::vector<KeptModel> kept;
+  return kept;
+}
+
+std::shared_ptr<const skin3d::PlayerModel> kept_model(const figure::Skin& skin) {
+  for (const KeptModel& k : kept_models()) {
+    if (k.slim == skin.slim && k.png == *skin.png) return k.model;
+  }
+  return nullptr;
+}
+
+void keep_model(const figure::Skin& skin, const skin3d::PlayerModel& model) {
+  std::vector<KeptModel>& kept = kept_models();
+  if (kept.size() >= kKeptModels) kept.erase(kept.begin());
+  kept.push_back({*skin.png, skin.slim, std::make_shared<const skin3d::PlayerModel>(model)});
+}
+
+// Builds the skin's model (after `prepare`, when given) on a worker and
+// hands it to `done` on the UI thread, none for a skin that does not read,
+// while the host still waits for it: the UI thread builds no model. A
+// skin shown before without a cloak is handed on at once.
+template <class G>
+void figure_on_worker(Ui& ui, const figure::Skin& skin, std::optional<std::vector<skin3d::CapeFrame>> frames,
+                      NodeId host, NodeId placeholder, std::function<void()> prepare, G done) {
+  const bool plain = !frames && !prepare;
+  if (plain) {
+    if (const std::shared_ptr<const skin3d::PlayerModel> kept = kept_model(skin)) {
+      done(ui, std::optional<skin3d::PlayerModel>(*kept));
+      return;
+    }
+  }
+  widgets::background(
+      ui,
+      [png = skin.png, slim = skin.slim, frames = std::move(frames), prepare = std::move(prepare)] {
+        if (prepare) prepare();
+        return skin3d::build_player_model(*png, slim, frames);
+      },
+      [host, placeholder, plain, skin, done = std::move(done)](Ui& u, std::optional<skin3d::PlayerModel> model) {
+        if (plain && model && !kept_model(skin)) keep_model(skin, *model);
+        if (still_waiting(u, host, placeholder)) done(u, std::move(model));
+      });
+}
+
 // The built viewer in the host, kept under its key and faded in; no viewer
 // clears the host.
 void place_viewer(Ui& ui, NodeId host, const std::string& key, std::optional<NodeId> viewer) {
@@ -135,27 +198,37 @@ struct OutfitBuild {
   std::optional<std::string> aura;
   ViewerParts::Cell parts;
   NodeId host;
+  NodeId loading;
 
   void operator()(Ui& ui) const {
     const figure::Skin* skin = ready_skin(ui, *parts, host, true);
     if (!skin) return;
-    dori_ui::skin3d::ViewerOptions options;
-    options.cape_frames = cape_frames_of(*parts);
-    options.yaw = options.cape_frames || wings ? kBack : kFront;
+    // The aura's look is a file: the worker reads it beside the model.
+    auto aura_look = std::make_shared<std::optional<data::auras::AuraLook>>();
+    std::function<void()> read_aura;
+    if (aura) read_aura = [aura_look, dir = cosmetics().data_dir, id = *aura] { *aura_look = data::auras::look(dir, id); };
+    figure_on_worker(ui, *skin, cape_frames_of(*parts), host, loading, std::move(read_aura),
+                     [build = *this, aura_look](Ui& u, std::optional<skin3d::PlayerModel> model) {
+                       build.place(u, std::move(model), std::move(*aura_look));
+                     });
+  }
+
+  void place(Ui& ui, std::optional<skin3d::PlayerModel> model, std::optional<data::auras::AuraLook> aura_look) const {
+    if (!model) return place_viewer(ui, host, key, std::nullopt);
+    skin3d::ViewerOptions options;
+    options.yaw = model->cape || wings ? kBack : kFront;
     options.drag = true;
     options.auto_rotate = true;
     if (wings) options.on_built = wings_on_figure(*wings);
     const double yaw = options.yaw;
-    const std::optional<NodeId> viewer =
-        dori_ui::skin3d::create_viewer_with(ui, *skin->png, skin->slim, std::move(options));
-    if (viewer) {
-      const dori_core::Env& env = cosmetics();
-      if (aura) {
-        state()->live_aura = std::make_shared<LiveAura>(data::auras::look(env.data_dir, *aura));
-        cosmetic_ui::dress(ui, env, *viewer, aura);
-      }
-      limb_fx::attach_effects(ui, *viewer, skin->slim, env, limb_fx::OutfitPage{yaw, env.data_dir});
+    const bool slim = model->slim;
+    const NodeId viewer = skin3d::create_viewer_with(ui, std::move(*model), std::move(options));
+    const dori_core::Env& env = cosmetics();
+    if (aura && aura_look) {
+      state()->live_aura = std::make_shared<LiveAura>(std::move(*aura_look));
+      cosmetic_ui::dress(ui, env, viewer, aura);
     }
+    limb_fx::attach_effects(ui, viewer, slim, env, limb_fx::OutfitPage{yaw, env.data_dir});
     place_viewer(ui, host, key, viewer);
   }
 };
@@ -164,16 +237,23 @@ struct CloakBuild {
   std::string key;
   ViewerParts::Cell parts;
   NodeId host;
+  NodeId loading;
 
   void operator()(Ui& ui) const {
     const figure::Skin* skin = ready_skin(ui, *parts, host, false);
     if (!skin) return;
-    dori_ui::skin3d::ViewerOptions options;
-    options.cape_frames = cape_frames_of(*parts);
-    options.yaw = kCloakBack;
-    options.drag = true;
-    options.auto_rotate = true;
-    place_viewer(ui, host, key, dori_ui::skin3d::create_viewer_with(ui, *skin->png, skin->slim, std::move(options)));
+    figure_on_worker(ui, *skin, cape_frames_of(*parts), host, loading, nullptr,
+                     [build = *this](Ui& u, std::optional<skin3d::PlayerModel> model) {
+                       std::optional<NodeId> viewer;
+                       if (model) {
+                         skin3d::ViewerOptions options;
+                         options.yaw = kCloakBack;
+                         options.drag = true;
+                         options.auto_rotate = true;
+                         viewer = skin3d::create_viewer_with(u, std::move(*model), std::move(options));
+                       }
+                       place_viewer(u, build.host, build.key, viewer);
+                     });
   }
 };
 
@@ -216,13 +296,16 @@ std::vector<LimbEffect> worn_limb_effects(const dori_core::Env& env) {
 }
 
 void skin_viewer(Ui& ui, NodeId host, double yaw) {
-  ui.replace_children(host, {loading_figure(ui)});
+  const NodeId loading = loading_figure(ui);
+  ui.replace_children(host, {loading});
   const auto account = app::app()->account();
   if (!account) return;
-  cosmetic_ui::skin(ui, *account, [host, yaw](Ui& u, std::optional<figure::Skin> skin) {
+  cosmetic_ui::skin(ui, *account, [host, yaw, loading](Ui& u, std::optional<figure::Skin> skin) {
     if (!skin || !skin->png || !u.live(host)) return;
-    (void)limb_fx::attach(u, host, std::span<const std::uint8_t>(*skin->png), skin->slim, cosmetics(),
-                          limb_fx::SkinPage{yaw});
+    figure_on_worker(u, *skin, std::nullopt, host, loading, nullptr,
+                     [host, yaw](Ui& v, std::optional<skin3d::PlayerModel> model) {
+                       if (model) (void)limb_fx::attach(v, host, std::move(*model), cosmetics(), limb_fx::SkinPage{yaw});
+                     });
   });
 }
 
@@ -231,18 +314,23 @@ void wings_stage(Ui& ui, NodeId host, NodeId caption) {
   const std::string pick = wings_pick();
   const std::optional<data::wings::Wing> wing = pick.empty() ? std::nullopt : data::wings::find(cosmetics(), pick);
   if (!wing) return;
-  ui.replace_children(host, {store_art::wing_image_view(ui, wing->id, 300)});
+  const NodeId picture = store_art::wing_image_view(ui, wing->id, 300);
+  ui.replace_children(host, {picture});
   if (const auto account = app::app()->account()) {
-    cosmetic_ui::skin(ui, *account, [host, id = wing->id](Ui& u, std::optional<figure::Skin> skin) {
+    cosmetic_ui::skin(ui, *account, [host, picture, id = wing->id](Ui& u, std::optional<figure::Skin> skin) {
       if (!skin || !skin->png || !u.live(host)) return;
-      dori_ui::skin3d::ViewerOptions options;
-      options.yaw = kBack;
-      options.drag = true;
-      options.auto_rotate = true;
-      options.on_built = wings_on_figure(id);
-      if (const auto viewer = dori_ui::skin3d::create_viewer_with(u, *skin->png, skin->slim, std::move(options))) {
-        u.replace_children(host, {*viewer});
-      }
+      // The wings' model is read on the worker too.
+      figure_on_worker(u, *skin, std::nullopt, host, picture,
+                       [env = cosmetics(), id] { dori_ui::wings3d::load_wing_model(env, id); },
+                       [host, id](Ui& v, std::optional<skin3d::PlayerModel> model) {
+                         if (!model) return;
+                         skin3d::ViewerOptions options;
+                         options.yaw = kBack;
+                         options.drag = true;
+                         options.auto_rotate = true;
+                         options.on_built = wings_on_figure(id);
+                         v.replace_children(host, {skin3d::create_viewer_with(v, std::move(*model), std::move(options))});
+                       });
     });
   }
   ui.insert_child(caption, Ui::kEnd, segment_bar(ui));
@@ -311,12 +399,13 @@ void outfit_viewer(Ui& ui, NodeId host, NodeId bar_host) {
     s->live_wings.reset();
     s->live_aura.reset();
   }
-  show_viewer(ui, host, loading_figure(ui));
+  const NodeId loading = loading_figure(ui);
+  show_viewer(ui, host, loading);
 
   auto parts = std::make_shared<ViewerParts>();
   parts->wings_ready = !look.wings;
   const ViewerParts::Step build =
-      std::make_shared<const std::function<void(Ui&)>>(OutfitBuild{key, look.wings, look.aura, parts, host});
+      std::make_shared<const std::function<void(Ui&)>>(OutfitBuild{key, look.wings, look.aura, parts, host, loading});
   if (look.wings) {
     widgets::art_task(
         ui,
@@ -348,9 +437,10 @@ void cape_viewer(Ui& ui, NodeId host) {
   if (!account) return;
   const std::string key = cape_key(id, account->uuid);
   if (reuse_viewer(ui, host, key)) return;
-  show_viewer(ui, host, loading_figure(ui));
+  const NodeId loading = loading_figure(ui);
+  show_viewer(ui, host, loading);
   auto parts = std::make_shared<ViewerParts>();
-  const ViewerParts::Step build = std::make_shared<const std::function<void(Ui&)>>(CloakBuild{key, parts, host});
+  const ViewerParts::Step build = std::make_shared<const std::function<void(Ui&)>>(CloakBuild{key, parts, host, loading});
   ask_cloak(ui, cloak, parts, build);
   ask_own_skin(ui, *account, parts, build);
 }

@@ -150,10 +150,18 @@ void attach_effects(ui::Ui& ui, node::NodeId viewer, bool slim, const dori_core:
 std::optional<node::NodeId> attach(ui::Ui& ui, node::NodeId target, std::optional<std::span<const std::uint8_t>> skin,
                                    bool slim, const dori_core::Env& env, Page page) {
   if (!ui.node(target) || !skin) return std::nullopt;
-  const std::optional<node::NodeId> viewer = create_viewer_with(ui, *skin, slim, options_for(page));
-  if (!viewer) return std::nullopt;
-  attach_effects(ui, *viewer, slim, env, std::move(page));
-  ui.replace_children(target, {*viewer});
+  std::optional<PlayerModel> model = build_player_model(*skin, slim, std::nullopt);
+  if (!model) return std::nullopt;
+  return attach(ui, target, std::move(*model), env, std::move(page));
+}
+
+std::optional<node::NodeId> attach(ui::Ui& ui, node::NodeId target, PlayerModel model, const dori_core::Env& env,
+                                   Page page) {
+  if (!ui.node(target)) return std::nullopt;
+  const bool slim = model.slim;
+  const node::NodeId viewer = create_viewer_with(ui, std::move(model), options_for(page));
+  attach_effects(ui, viewer, slim, env, std::move(page));
+  ui.replace_children(target, {viewer});
   return viewer;
 }
 

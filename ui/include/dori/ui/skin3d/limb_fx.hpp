@@ -40,6 +40,10 @@ namespace dori_ui::wings3d {
 struct Atlas;
 }
 
+namespace dori_ui::skin3d {
+struct PlayerModel;
+}
+
 namespace dori_ui::skin3d::limb_fx {
 
 // One sprite quad: four corners (x, y, z) in stored units of 16 model
@@ -184,5 +188,8 @@ void attach_effects(ui::Ui& ui, node::NodeId viewer, bool slim, const dori_core:
 // never waits for a file.
 std::optional<node::NodeId> attach(ui::Ui& ui, node::NodeId target, std::optional<std::span<const std::uint8_t>> skin,
                                    bool slim, const dori_core::Env& env, Page page);
+// As above for a model built before (say on a worker).
+std::optional<node::NodeId> attach(ui::Ui& ui, node::NodeId target, PlayerModel model, const dori_core::Env& env,
+                                   Page page);
 
 }  // namespace dori_ui::skin3d::limb_fx

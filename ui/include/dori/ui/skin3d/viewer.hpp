@@ -91,9 +91,31 @@ scene3d::MaterialId add_skin_material(scene3d::Scene3D& scene, const model::Skin
 // 512 for an animated one, attached nowhere; none without frames.
 std::optional<scene3d::CapeParts> add_cape_of(scene3d::Scene3D& scene, const std::vector<CapeFrame>& frames);
 
-// The viewer's SubScene node, none when the skin cannot be read.
+// The player's figure as a skin makes it (decoded, the boxes and the outer
+// layer's relief built, the cape of the first frame attached), before a
+// viewer holds it; pure data, made on any thread.
+struct PlayerModel {
+  scene3d::Scene3D scene;
+  scene3d::SceneNodeId root = 0;
+  std::optional<scene3d::CapeParts> cape;
+  std::vector<CapeFrame> cape_frames;
+  bool slim = false;
+};
+// The skin's model wearing the frames' cape; none when the skin cannot be
+// read.
+std::optional<PlayerModel> build_player_model(std::span<const std::uint8_t> skin, bool slim,
+                                              std::optional<std::vector<CapeFrame>> cape_frames);
+// Player models this thread built.
+std::uint64_t player_models_built_here();
+
+// The viewer's SubScene node, none when the skin cannot be read. It builds
+// the model here: a UI thread that must not wait builds it on a worker and
+// hands it to the overload below.
 std::optional<node::NodeId> create_viewer_with(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
                                                ViewerOptions options);
+// The viewer of a model built before (say on a worker); the options' cape
+// frames are not read: the model's cape is shown.
+node::NodeId create_viewer_with(ui::Ui& ui, PlayerModel model, ViewerOptions options);
 
 // Keeps the cape built from the first frame swinging and, with two or more
 // frames, showing each for its delay; a paced loop on the SubScene's node.
