@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/dori_color_picker.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/ui/color.hpp"
@@ -32,9 +33,7 @@ dori_ui::color::Color colour(std::uint32_t rgb, double opacity = 1) {
   return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, opacity};
 }
 
-std::uint32_t rgb_of(const dori_ui::color::Color& c) {
-  return dori_color_picker::packed_rgb(c.red, c.green, c.blue);
-}
+using dori_color_picker::rgb_of;
 
 void fill(Ui& ui, NodeId shape, std::uint32_t rgb) { ui.set_fill(shape, dori_ui::css::Paint{colour(rgb)}); }
 
@@ -256,36 +255,12 @@ std::string hint(Effect effect) {
 }  // namespace
 
 Hsv to_hsv(std::uint32_t rgb) {
-  const double r = ((rgb >> 16) & 0xFF) / 255.0;
-  const double g = ((rgb >> 8) & 0xFF) / 255.0;
-  const double b = (rgb & 0xFF) / 255.0;
-  const double max = std::max({r, g, b});
-  const double d = max - std::min({r, g, b});
-  double h = 0;
-  if (d > 0) {
-    if (max == r) {
-      h = 60 * ((g - b) / d);
-    } else if (max == g) {
-      h = 60 * ((b - r) / d + 2);
-    } else {
-      h = 60 * ((r - g) / d + 4);
-    }
-  }
-  if (h < 0) h += 360;
-  return {h / 360, max > 0 ? d / max : 0, max};
+  const dori_color_picker::Hsb hsb = dori_color_picker::to_hsb(rgb);
+  return {hsb.hue / 360, hsb.saturation, hsb.brightness};
 }
 
 std::uint32_t to_rgb(const Hsv& hsv) {
-  double a = std::fmod(hsv.h * 360, 360.0);
-  if (a < 0) a += 360;
-  const int sector = static_cast<int>(std::floor(a / 60)) % 6;
-  const double f = a / 60 - std::floor(a / 60);
-  const double v = hsv.v, s = hsv.s;
-  const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-  static constexpr int kOrder[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
-  const double values[4] = {v, p, q, t};
-  const auto& o = kOrder[sector];
-  return dori_color_picker::packed_rgb(values[o[0]], values[o[1]], values[o[2]]);
+  return dori_color_picker::rgb_of(dori_color_picker::from_hsb({hsv.h * 360, hsv.s, hsv.v}));
 }
 
 std::string hex(std::uint32_t rgb) {
