@@ -130,7 +130,8 @@ dori::Status upload_cape(const dori_core::Env& env, const std::string& name, con
 
 namespace dori_launcher::screens::locker::cape_import {
 
-// Seam: the import dialog for a picked picture; does nothing until it is built.
+// The import dialog for a picked picture, opened once the file is read
+// off the UI thread; a file it cannot read gives the error dialog.
 void show(dori_ui::ui::Ui& ui, const std::filesystem::path& file, dori_ui::node::NodeId page);
 
 }  // namespace dori_launcher::screens::locker::cape_import
