@@ -16,6 +16,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/cloak_pictures.hpp"
+#include "start/describe_fixture.hpp"
 #include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 #include "paint/paint_fixture.hpp"
@@ -233,6 +234,31 @@ TEST(CloakImportDialog, ThePictureOverTheMainWindow) {
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "cape_import_dialog_x1"));
   w.ui().set_fixed_clock(std::nullopt);
+}
+
+// A 64 x 32 GIF of three frames, each a shade of its own.
+std::string three_frame_gif() {
+  std::vector<std::vector<std::uint32_t>> pictures;
+  std::vector<dori_canvas::codec::GifFrame> frames;
+  for (const std::uint32_t shade : {0xFF3060C0u, 0xFF40A060u, 0xFFC04030u}) pictures.emplace_back(64 * 32, shade);
+  for (const auto& picture : pictures) frames.push_back({picture, 10});
+  const auto bytes = dori_canvas::codec::encode_gif(64, 32, frames);
+  return std::string(bytes->begin(), bytes->end());
+}
+
+TEST(CloakImportDialog, TheDialogDescribedForAStillPictureAndAGif) {
+  ImportWorld w;
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* fixture;
+  } cases[] = {{"cape.png", standard_png(), "cape_import_dialog_still"},
+               {"Loop.GIF", three_frame_gif(), "cape_import_dialog_gif"}};
+  for (const auto& c : cases) {
+    cape_import::ImportDialog d = w.dialog(c.file, c.bytes);
+    ASSERT_TRUE(w.shell.world.settle());
+    expect_description(describe_subtree(w.ui(), d.handle.pane), c.fixture);
+  }
 }
 
 TEST(CloakImportDialog, APickedFileIsReadOffTheUiThreadThenTheDialogOrTheErrorOpens) {
