@@ -3,10 +3,15 @@
 // of the segment (the build's own task, laid out), every picture in from
 // the loopback service (nothing cached), from the disk cache only, and a
 // build again with every picture kept; then the threads the loads took.
+// The cloak import: a picked 1024 x 512 GIF of 60 frames until its dialog
+// shows (with the longest frame meanwhile), and one preview render of a
+// picture painted at scale 8.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -16,7 +21,10 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/download/download.hpp"
+#include "dori/launcher/screens/locker/cape_art/paint.hpp"
+#include "dori/launcher/screens/locker/cape_import/dialog.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
+#include "dori/ui/scene3d/blocks.hpp"
 #include "ratio_reporter.hpp"
 #include "start/start_fixture.hpp"
 
@@ -139,6 +147,63 @@ void community_96_warm_build(benchmark::State& state) {
   }
 }
 
+// A 1024 x 512 GIF of 60 frames, each a gradient of its own.
+std::string big_gif() {
+  std::vector<std::vector<std::uint32_t>> pictures;
+  for (std::uint32_t f = 0; f < 60; ++f) {
+    std::vector<std::uint32_t>& px = pictures.emplace_back(1024 * 512);
+    for (std::uint32_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | ((i % 1024 + f * 4) & 0xFF) << 16 | (i / 1024 & 0xFF);
+  }
+  std::vector<dori_canvas::codec::GifFrame> frames;
+  for (const auto& picture : pictures) frames.push_back({picture, 5});
+  const auto bytes = dori_canvas::codec::encode_gif(1024, 512, frames);
+  return std::string(bytes->begin(), bytes->end());
+}
+
+fs::path gif_file;
+
+// From the pick to the dialog on screen; the longest frame is a counter.
+void import_gif_60_to_dialog(benchmark::State& state) {
+  std::chrono::nanoseconds longest{0};
+  auto& ui = shell->ui();
+  const auto layer_text = [&](const std::string& text) -> std::optional<dori_ui::node::NodeId> {
+    for (const auto layer : ui.windows()[0].layers) {
+      if (auto hit = dori_launcher::testing::find_text(ui, layer, text)) return hit;
+    }
+    return std::nullopt;
+  };
+  for (auto _ : state) {
+    dori_launcher::screens::locker::cape_import::show(ui, gif_file, shell->page);
+    while (!layer_text(dori_launcher::screens::locker::cape_import::kAdd)) {
+      const auto start = std::chrono::steady_clock::now();
+      shell->world.pulse();
+      longest = std::max(longest, std::chrono::nanoseconds(std::chrono::steady_clock::now() - start));
+    }
+    state.PauseTiming();
+    if (const auto cancel = layer_text("Cancel")) ui.fire_action(*cancel);
+    (void)shell->world.settle();
+    state.ResumeTiming();
+  }
+  state.counters["longest_frame_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+}
+
+// What one preview render does: the picture painted at scale 8, drawn in 3-D.
+void preview_render_scale_8(benchmark::State& state) {
+  namespace cape_art = dori_launcher::screens::locker::cape_art;
+  std::vector<std::uint32_t> px(640 * 320);
+  for (std::uint32_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | (i * 2654435761u >> 8);
+  const cape_art::Picture picture = cape_art::Picture::from_pixels(640, 320, std::move(px));
+  cape_art::PaintSettings settings;
+  settings.scale = 8;
+  settings.elytra = true;
+  for (auto _ : state) {
+    const cape_art::RgbaImage rgba = cape_art::paint(picture, settings).to_rgba();
+    benchmark::DoNotOptimize(dori_ui::scene3d::render_cape_picture({rgba.width, rgba.height, rgba.pixels},
+                                                                   dori_launcher::screens::locker::cape_import::kPreviewWidth,
+                                                                   dori_launcher::screens::locker::cape_import::kPreviewHeight));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +229,17 @@ int main(int argc, char** argv) {
   reporter.print_ratio("Community of 96: a build with every picture kept", "repaint", "community_96_warm_build");
   std::printf("threads: %zu idle, %zu at most while pictures load (at most %zu loads)\n", idle, made.most_threads,
               locker::kPictureLoads);
+
+  const dori::testsupport::TempDir pictures;
+  gif_file = pictures / "Loop.gif";
+  dori::testsupport::write_file(gif_file, big_gif());
+  benchmark::ClearRegisteredBenchmarks();
+  benchmark::RegisterBenchmark("repaint_before_import", repaint)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("import_gif_60_to_dialog", import_gif_60_to_dialog)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("preview_render_scale_8", preview_render_scale_8)->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio("A 1024 x 512 GIF of 60 frames to its dialog", "repaint_before_import", "import_gif_60_to_dialog");
+  reporter.print_ratio("One preview render at scale 8", "repaint_before_import", "preview_render_scale_8");
   shell = nullptr;
   benchmark::Shutdown();
   return 0;
