@@ -169,6 +169,10 @@ TEST(CloakImportDialog, ControlsRenderOnceAfterTheQuietTimeAndSegmentsMoveInQuar
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return d.state->renders == before + 1; }));
   w.shell.world.pulses(12);
   EXPECT_EQ(d.state->renders, before + 1) << "three moves, one render";
+  for (int step = 0; step < 20; ++step) w.ui().set_slider_value(sliders[1], -1 + step / 10.0);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return d.state->renders == before + 2; }));
+  w.shell.world.pulses(12);
+  EXPECT_EQ(d.state->renders, before + 2) << "twenty moves, one render";
 
   const NodeId segments = d.state->physics.back();
   w.ui().set_slider_value(segments, 5.6);
