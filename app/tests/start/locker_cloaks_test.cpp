@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
@@ -234,6 +236,34 @@ TEST(LockerCloaks, AnEmptyLibraryShowsNoCloakAloneWithCountsOfNone) {
   EXPECT_TRUE(w.shows("My Uploads  0"));
   EXPECT_TRUE(w.shows("No cloak"));
   EXPECT_EQ(locker::state()->chosen_cloak, std::nullopt);
+}
+
+// The cloaks' grid 500 px wide: three columns of 159.5 (500 less two gaps
+// of 10, a third, less half a pixel), the fourth card on the next row.
+TEST(LockerCloaks, AGridOf500PxHasThreeColumnsOf159AndAHalf) {
+  Ui ui;
+  const NodeId grid = locker::tile_grid(ui);
+  std::vector<NodeId> cells;
+  for (const char* name : {"No cloak", "Red", "Blue", "My Cape"}) {
+    cells.push_back(locker::item_cell(ui, ui.stack_pane({}), locker::CellLook{std::nullopt, "#5ac8ff", name, false},
+                                      std::make_shared<const std::function<void(Ui&)>>([](Ui&) {})));
+    ui.insert_child(grid, Ui::kEnd, cells.back());
+  }
+  const std::size_t window = dori_ui::testing::add_window(ui, ui.vbox({grid}, 0));
+  ui.set_window_size(window, 500, 600);
+  ui.layout();
+  ui.layout();
+  ASSERT_EQ(ui.node(grid)->width, 500);
+  for (const NodeId cell : cells) {
+    const dori_ui::node::Node* n = ui.node(cell);
+    EXPECT_EQ(n->pref_width, 159.5);
+    EXPECT_EQ(n->min_width, 159.5);
+    EXPECT_EQ(n->max_width, 159.5);
+  }
+  const auto top = [&](std::size_t i) { return ui.bounds_in_scene(cells[i]).y; };
+  EXPECT_EQ(top(0), top(2)) << "three on the first row";
+  EXPECT_GT(top(3), top(2)) << "the fourth wraps";
+  EXPECT_LT(ui.bounds_in_scene(cells[2]).x, 500 - 159);
 }
 
 TEST(LockerCloaks, TheUploadsSyncUploadsEachNewCloakOnceAndRenamesOncePerName) {
@@ -485,6 +515,7 @@ TEST(LockerCloaks, MyUploadsWithTheirBadgesAndTheCommunityGalleryPictures) {
     Upload u = upload_of(states[i++], true);
     u.hash = *dori_core::data::cloak_uploads::library_hash(cape);
     uploads.push_back(u);
+    locker::state()->cloak_hashes[cape.path.native()] = u.hash;
   }
   locker::state()->uploads = uploads;
   locker::state()->cloak_tab = 1;
@@ -607,6 +638,54 @@ capes::LibraryCape cape_of(CloaksWorld& w, const std::string& id) {
     if (cape.id == id) return cape;
   }
   return {};
+}
+
+// Runs the call as the interface's thread does: a bundle read or an equip
+// write in it fails the test through the blocking-call guard.
+void on_ui_thread(CloaksWorld& w, std::function<void(Ui&)> call) {
+  w.ui().post_task(std::move(call), "cloak test");
+  w.ui().run_posted_tasks();
+}
+
+// A cloak made after the uploads were loaded is hashed by the next load,
+// not by the build that shows it; wearing and taking off write on a worker.
+TEST(LockerCloaks, ABuildHashesNoBundleAndWearingWritesOnAWorker) {
+  CloaksWorld w(47);
+  locker::state()->cloak_tab = 1;
+  w.open();
+  ASSERT_TRUE(w.shell.world.pulse_until([] {
+    auto s = locker::state();
+    return s->uploads && !s->uploads_loading;
+  }));
+
+  const capes::LibraryCape fresh = cape_of(w, w.make("Fresh", texture(48), std::nullopt));
+  // Worked out beside the launcher's cache, so the build still has to hash it.
+  const std::string hash = dori_core::download::sha256_hex(*capes::validate_bundle(fresh.path, "texture.png"));
+  w.server().route("GET", "/v1/cloaks/mine",
+                   Reply::json(R"({"uploads":[{"hash":")" + hash + R"(","name":"Fresh","status":"approved"}]})"));
+  on_ui_thread(w, [&](Ui& u) { locker::rebuild(u, w.page()); });
+  EXPECT_FALSE(locker::state()->cloak_hashes.contains(fresh.path.native()));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return locker::state()->cloak_hashes.contains(fresh.path.native()); }));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("Approved"); })) << "the load's hash finds its upload";
+  EXPECT_EQ(locker::state()->cloak_hashes[fresh.path.native()], hash);
+
+  on_ui_thread(w, [&](Ui& u) { (*locker::wear_or_take_off(w.page(), fresh.id, false))(u); });
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("Cloak equipped"); }));
+  EXPECT_EQ(capes::equipped(w.data_dir()), fresh.id);
+  on_ui_thread(w, [&](Ui& u) { (*locker::wear_or_take_off(w.page(), fresh.id, true))(u); });
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !capes::equipped(w.data_dir()); }));
+
+  ASSERT_TRUE(capes::set_equipped(w.env(), w.red));
+  w.segment(0);
+  const auto none = w.shell.find_text(w.page(), "No cloak");
+  ASSERT_TRUE(none);
+  w.ui().layout();
+  const auto at = w.ui().bounds_in_scene(*none);
+  const std::pair<double, double> middle{at.x + at.width / 2, at.y + at.height / 2};
+  dori_ui::event::handle_pointer_moved(w.ui(), w.shell.handles.window, middle);
+  dori_ui::event::handle_pointer_button(w.ui(), w.shell.handles.window, dori_ui::event::MouseButton::Primary, true, {});
+  dori_ui::event::handle_pointer_button(w.ui(), w.shell.handles.window, dori_ui::event::MouseButton::Primary, false, {});
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !capes::equipped(w.data_dir()); })) << "the No cloak card takes it off";
 }
 
 TEST(LockerCloaks, DeletingAsksFirstClearsTheWornCloakAndDeletesTheUploadOnlyWhenThereIsOne) {

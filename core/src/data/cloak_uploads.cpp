@@ -14,6 +14,7 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/core/network/network.hpp"
 #include "dori/core/unicode_space.hpp"
+#include "dori/guards.hpp"
 #include "dori/net/http.hpp"
 #include "dori/utf8.hpp"
 
@@ -230,6 +231,7 @@ std::optional<std::string> library_hash(const cape_library::LibraryCape& cape) {
     std::lock_guard lock(c.hashes_mutex);
     if (auto it = c.hashes.find(cape.path); it != c.hashes.end()) return it->second;
   }
+  dori::thread::note_blocking("cloak_uploads::library_hash", cape.path.native());
   auto picture = cape_library::validate_bundle(cape.path, cape.animated ? "frames.gif" : "texture.png");
   if (!picture) return std::nullopt;
   std::string hash = download::sha256_hex(*picture);
@@ -241,8 +243,12 @@ std::optional<std::string> library_hash(const cape_library::LibraryCape& cape) {
 std::optional<Upload> find_upload(const cape_library::LibraryCape& cape, const std::vector<Upload>& uploads) {
   const auto hash = library_hash(cape);
   if (!hash) return std::nullopt;
+  return upload_with_hash(*hash, uploads);
+}
+
+std::optional<Upload> upload_with_hash(std::string_view hash, const std::vector<Upload>& uploads) {
   for (const Upload& upload : uploads) {
-    if (upload.hash == *hash || upload.source == *hash) return upload;
+    if (upload.hash == hash || upload.source == hash) return upload;
   }
   return std::nullopt;
 }

@@ -76,12 +76,6 @@ NodeId shield_viewer(Ui& ui, const dori_core::data::shields::Shield&, double wid
 
 }  // namespace dori_launcher::screens::store::art
 
-namespace dori_launcher::screens::locker::cape_import {
-
-void show(dori_ui::ui::Ui&, const std::filesystem::path&, dori_ui::node::NodeId) {}
-
-}  // namespace dori_launcher::screens::locker::cape_import
-
 namespace dori_launcher::screens::locker::view {
 
 std::optional<std::vector<std::uint8_t>> upgrade_legacy_skin(const dori_core::data::skin_library::Skin& skin) {

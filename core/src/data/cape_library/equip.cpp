@@ -9,6 +9,7 @@
 #include "dori/core/gson.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::data::cape_library {
 
@@ -34,6 +35,7 @@ std::optional<std::string> equipped(const fs::path& data_dir) {
 }
 
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& cape_id) {
+  dori::thread::note_blocking("cape_library::set_equipped", env.data_dir.native());
   if (auto made = files::ensure_data_dirs(env); !made) return made.error();
   Json state = Json::object();
   if (cape_id) state["equippedCapeId"] = *cape_id;

@@ -131,32 +131,41 @@ NodeId no_cloak_card(Ui& ui, NodeId page, bool worn) {
   return item_cell(ui, icon, CellLook{std::nullopt, "#000000", "No cloak", worn}, panel_action([page](Ui& u) {
                      clear_clicks();
                      state()->chosen_cloak.reset();
-                     (void)data::cape_library::set_equipped(app::app()->env(), std::nullopt);
-                     rebuild(u, page);
+                     wear_library_cloak(u, page, std::nullopt);
                    }));
 }
 
-std::optional<Upload> upload_of(const LibraryCape& cape, const std::optional<std::vector<Upload>>& uploads) {
-  if (!uploads) return std::nullopt;
-  return data::cloak_uploads::find_upload(cape, *uploads);
+// The uploads cache and the hashes of the load that filled it, copied out
+// of the Locker state for one build.
+struct KnownUploads {
+  std::optional<std::vector<Upload>> list;
+  std::map<std::string, std::optional<std::string>> hashes;
+
+  std::optional<Upload> of(const LibraryCape& cape) const {
+    return list ? known_upload(cape, *list, hashes) : std::nullopt;
+  }
+  bool hashed(const LibraryCape& cape) const { return hashes.contains(cape.path.native()); }
+};
+
+KnownUploads known_uploads() {
+  auto s = state();
+  return KnownUploads{s->uploads, s->cloak_hashes};
 }
 
 void fill_own(Ui& ui, NodeId page, NodeId grid, const Library& lib, std::uint8_t filter) {
-  bool load = false;
-  std::optional<std::vector<Upload>> uploads;
   const bool signed_in = app::app()->account().has_value();
-  {
-    auto s = state();
-    load = !s->uploads && !s->uploads_loading && signed_in;
-    uploads = s->uploads;
-  }
-  if (load) load_uploads(ui, page);
+  const KnownUploads uploads = known_uploads();
+  // A cloak the last load did not hash (made since) is hashed by the next
+  // one, never by a build.
+  const bool unhashed =
+      std::any_of(lib.own.begin(), lib.own.end(), [&](const LibraryCape& cape) { return !uploads.hashed(cape); });
+  if (signed_in && !state()->uploads_loading && (!uploads.list || unhashed)) load_uploads(ui, page);
   ui.insert_child(grid, Ui::kEnd, upload_card(ui, page));
   for (const LibraryCape& cape : lib.own) {
     if (!passes(filter, cape.animated)) continue;
-    const std::optional<Upload> upload = upload_of(cape, uploads);
+    const std::optional<Upload> upload = uploads.of(cape);
     const NodeId tile = library_tile(ui, page, cape, lib.worn == cape.id);
-    tile_tags(ui, ui.children(tile).front(), upload_badge(upload, uploads.has_value(), signed_in), cape.animated);
+    tile_tags(ui, ui.children(tile).front(), upload_badge(upload, uploads.list.has_value(), signed_in), cape.animated);
     if (upload && upload->status == "rejected") ui.set_tooltip(tile, dori_ui::ui::Tooltip::make(rejected_text(*upload)));
     ui.insert_child(grid, Ui::kEnd, tile);
   }
@@ -280,7 +289,7 @@ void append_action_bar(Ui& ui, NodeId page, NodeId panel, const Library& lib, st
   std::optional<Upload> upload;
   std::vector<MenuRow> extra;
   if (segment == 1) {
-    upload = upload_of(*entry, state()->uploads);
+    upload = known_uploads().of(*entry);
     extra.push_back({"Rename", rename_cloak(page, *entry, upload)});
     if (upload) {
       extra.push_back({upload->shared ? "Visible to others: On" : "Visible to others: Off", share_toggle(page, *upload)});

@@ -157,17 +157,22 @@ void report_community(Ui& ui, NodeId page, const Community& cloak) {
   });
 }
 
+void wear_library_cloak(Ui& ui, NodeId page, std::optional<std::string> id) {
+  widgets::background(
+      ui,
+      [env = app::app()->env(), id] {
+        if (id) dori_core::settings::mark_locker_show(env.data_dir, std::string("cape"));
+        return static_cast<bool>(data::cape_library::set_equipped(env, id));
+      },
+      [page, wearing = id.has_value()](Ui& u, bool written) {
+        if (wearing && written) cloak_toast(u, page, "Cloak equipped");
+        rebuild(u, page);
+      });
+}
+
 Action wear_or_take_off(NodeId page, std::string id, bool worn) {
   return cloak_action([page, id = std::move(id), worn](Ui& ui) {
-    const dori_core::Env& env = app::app()->env();
-    if (worn) {
-      (void)data::cape_library::set_equipped(env, std::nullopt);
-    } else {
-      dori_core::settings::mark_locker_show(env.data_dir, std::string("cape"));
-      (void)data::cape_library::set_equipped(env, id);
-      cloak_toast(ui, page, "Cloak equipped");
-    }
-    rebuild(ui, page);
+    wear_library_cloak(ui, page, worn ? std::nullopt : std::optional<std::string>(id));
   });
 }
 

@@ -111,6 +111,15 @@ std::optional<std::vector<Upload>> ensure_uploads(const dori_core::Env& env) {
   return std::move(*again);
 }
 
+UploadsFound find_uploads(const dori_core::Env& env) {
+  UploadsFound found;
+  found.list = ensure_uploads(env);
+  for (const LibraryCape& cape : data::cape_library::wearable(env)) {
+    if (!data::cape_library::source_item_id(cape)) found.hashes[cape.path.native()] = uploads::library_hash(cape);
+  }
+  return found;
+}
+
 void load_uploads(Ui& ui, NodeId page) {
   {
     auto s = state();
@@ -118,15 +127,23 @@ void load_uploads(Ui& ui, NodeId page) {
     s->uploads_loading = true;
   }
   widgets::background(
-      ui, [env = app::app()->env()] { return ensure_uploads(env); },
-      [page](Ui& u, std::optional<std::vector<Upload>> list) {
+      ui, [env = app::app()->env()] { return find_uploads(env); },
+      [page](Ui& u, UploadsFound found) {
         {
           auto s = state();
           s->uploads_loading = false;
-          s->uploads = list ? std::move(*list) : std::vector<Upload>{};
+          s->uploads = found.list ? std::move(*found.list) : std::vector<Upload>{};
+          s->cloak_hashes = std::move(found.hashes);
         }
         rebuild(u, page);
       });
+}
+
+std::optional<Upload> known_upload(const LibraryCape& cape, const std::vector<Upload>& list,
+                                   const std::map<std::string, std::optional<std::string>>& hashes) {
+  const auto hash = hashes.find(cape.path.native());
+  if (hash == hashes.end() || !hash->second) return std::nullopt;
+  return uploads::upload_with_hash(*hash->second, list);
 }
 
 void community_cell(Ui& ui, const std::string& hash, NodeId holder) {

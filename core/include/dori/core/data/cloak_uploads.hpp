@@ -64,9 +64,12 @@ dori::Result<std::vector<Community>> community(const std::filesystem::path& data
 dori::Result<std::string> thumbnail(const std::filesystem::path& data_dir, std::string_view hash);
 // The cloak's picture, only when its bytes have that hash.
 dori::Result<std::string> download(const std::filesystem::path& data_dir, std::string_view hash);
-// The hash of the bundle's picture, worked out once per bundle path.
+// The hash of the bundle's picture, worked out once per bundle path: the
+// first call for a path reads and hashes the bundle (a worker's job).
 std::optional<std::string> library_hash(const cape_library::LibraryCape& cape);
 std::optional<Upload> find_upload(const cape_library::LibraryCape& cape, const std::vector<Upload>& uploads);
+// The upload of the picture with that hash (its own or the one it was made from).
+std::optional<Upload> upload_with_hash(std::string_view hash, const std::vector<Upload>& uploads);
 // True the first time the key is given in this process.
 bool note_once(const std::string& key);
 dori::Result<Upload> upload_library_cape(const std::filesystem::path& data_dir, const cape_library::LibraryCape& cape);

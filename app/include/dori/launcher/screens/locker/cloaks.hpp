@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,9 +63,20 @@ std::string kept_query(std::string_view typed);
 // every renamed one renamed (each tried once a run); none when the list
 // could not be fetched. Worker thread.
 std::optional<std::vector<Upload>> ensure_uploads(const dori_core::Env& env);
+// What an uploads load found: the list (none when it could not be fetched)
+// and the picture hash of every own cloak's bundle path. Worker thread.
+struct UploadsFound {
+  std::optional<std::vector<Upload>> list;
+  std::map<std::string, std::optional<std::string>> hashes;
+};
+UploadsFound find_uploads(const dori_core::Env& env);
 // Starts the uploads load unless one runs; its end fills the cache (empty
-// after a failure) and rebuilds the page. UI thread.
+// after a failure) and the hashes, and rebuilds the page. UI thread.
 void load_uploads(dori_ui::ui::Ui& ui, NodeId page);
+// The own cloak's upload by the hashes of the last load; none for a cloak it
+// did not hash. Reads no file.
+std::optional<Upload> known_upload(const LibraryCape& cape, const std::vector<Upload>& uploads,
+                                   const std::map<std::string, std::optional<std::string>>& hashes);
 
 // Community pictures: at most this many load at a time, the rest wait.
 inline constexpr std::size_t kPictureLoads = 6;
@@ -93,6 +105,9 @@ void report_community(dori_ui::ui::Ui& ui, NodeId page, const Community& cloak);
 // The id of the library cloak worn for the Community cloak: the one already
 // downloaded for it, else downloaded now. Worker thread.
 dori::Result<std::string> wear_community_work(const dori_core::Env& env, const Community& cloak);
+// Wears the library cloak (none: takes the worn one off) on a worker, then
+// toasts a wear that was written and builds the page again. UI thread.
+void wear_library_cloak(dori_ui::ui::Ui& ui, NodeId page, std::optional<std::string> id);
 // The action bar's first action: takes the cloak off when worn, else wears it.
 Action wear_or_take_off(NodeId page, std::string id, bool worn);
 Action delete_cloak(NodeId page, LibraryCape cape, std::optional<Upload> upload);
@@ -115,7 +130,8 @@ dori::Status upload_cape(const dori_core::Env& env, const std::string& name, con
 
 namespace dori_launcher::screens::locker::cape_import {
 
-// Seam: the import dialog for a picked picture; does nothing until it is built.
+// The import dialog for a picked picture, opened once the file is read
+// off the UI thread; a file it cannot read gives the error dialog.
 void show(dori_ui::ui::Ui& ui, const std::filesystem::path& file, dori_ui::node::NodeId page);
 
 }  // namespace dori_launcher::screens::locker::cape_import

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,9 @@ struct LockerState {
   // The player's uploads (none: not loaded yet) and whether a load runs.
   std::optional<std::vector<dori_core::data::cloak_uploads::Upload>> uploads;
   bool uploads_loading = false;
+  // The picture hash of each own cloak's bundle path that the last uploads
+  // load worked out (none: the bundle could not be read).
+  std::map<std::string, std::optional<std::string>> cloak_hashes;
   std::vector<std::string> auto_copied_accounts;
 };
 
