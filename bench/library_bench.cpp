@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -71,11 +72,20 @@ struct Page {
     w.world.server.route("GET", "/v2/search", Reply::json(R"({"hits":[],"total_hits":0})"));
   }
   dori_ui::ui::Ui& ui() { return w.ui(); }
-  void paint(bool full) {
+  // Paints what changed (all of it when `full`); the share of the window
+  // repainted, 0 to 1.
+  double paint(bool full) {
     ui().windows()[0].full_repaint = full;
-    ui().repaint_window(0, surface->canvas());
+    const std::optional<dori_canvas::gfx::Rect> area = ui().repaint_window(0, surface->canvas());
+    return area ? area->width() * area->height() / (static_cast<double>(surface->width()) * surface->height()) : 0.0;
   }
   std::size_t cards() { return ui().lookup_all(w.handles.content_host, ".profile-card").size(); }
+  // Whether the cards after the first `from` all lie below the window.
+  bool below_the_window(std::size_t from) {
+    const std::vector<NodeId> all = ui().lookup_all(w.handles.content_host, ".profile-card");
+    return std::all_of(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end(),
+                       [&](NodeId c) { return ui().bounds_in_window(c).y >= ui().windows()[0].height; });
+  }
   // Opens the page and waits for its cards, sampling the thread count.
   std::size_t open() {
     std::size_t peak = threads_now();
@@ -115,6 +125,7 @@ struct Slowest {
   double pulse = 0;
   double layout = 0;
   double paint = 0;
+  double share = 0;  // of the window repainted
 };
 
 // Arriving on the page frame by frame (the pulse with its tasks, the
@@ -134,19 +145,24 @@ void arriving_worst_frame(benchmark::State& state) {
     auto start = Clock::now();
     page->w.app->navigate(page->ui(), "library");
     std::size_t cards = 0;  // counted between frames, outside their time
+    Slowest unseen;  // of the frames whose new cards all land below the window
     for (int frame = 0;; ++frame) {
       const auto pulsed_from = Clock::now();
       dori_ui::anim::pulse(page->ui(), true);
       const auto laid_from = Clock::now();
       page->ui().layout();
       const auto painted_from = Clock::now();
-      page->paint(false);
+      const double share = page->paint(false);
       const auto end = Clock::now();
       const std::size_t cards_before = std::exchange(cards, page->cards());
-      if (const double took = ms(start, end); took > worst) {
+      const double took = ms(start, end);
+      if (cards > cards_before && cards_before > 0 && page->below_the_window(cards_before) && took > unseen.paint) {
+        unseen = {frame, cards_before, cards, 0, 0, 0, took, share};
+      }
+      if (took > worst) {
         worst = took;
         slowest = {frame, cards_before, cards, ms(start, pulsed_from), ms(pulsed_from, laid_from),
-                   ms(laid_from, painted_from), ms(painted_from, end)};
+                   ms(laid_from, painted_from), ms(painted_from, end), share};
       }
       if (cards >= kProfiles || Clock::now() >= give_up) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -155,9 +171,12 @@ void arriving_worst_frame(benchmark::State& state) {
     state.SetIterationTime(worst / 1000.0);
     std::fprintf(stderr,
                  "arriving: slowest frame %d (%.1f ms; cards %zu -> %zu): before the pulse %.1f, pulse %.1f, "
-                 "layout %.1f, paint %.1f ms\n",
+                 "layout %.1f, paint %.1f ms over %.0f%% of the window\n",
                  slowest.frame, worst, slowest.cards_before, slowest.cards_after, slowest.before_pulse,
-                 slowest.pulse, slowest.layout, slowest.paint);
+                 slowest.pulse, slowest.layout, slowest.paint, slowest.share * 100);
+    std::fprintf(stderr, "  of the frames adding cards below the window: frame %d (%.1f ms; cards %zu -> %zu), "
+                 "painting %.0f%% of the window\n", unseen.frame, unseen.paint, unseen.cards_before,
+                 unseen.cards_after, unseen.share * 100);
     state.counters["worst_frame_ms"] = std::max(state.counters["worst_frame_ms"].value, worst);
     state.PauseTiming();
     page->w.settle_motion();

@@ -3,7 +3,9 @@
 
 #include "dori/launcher/app/listeners.hpp"
 
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "dori/core/data/cape_library/library.hpp"
@@ -68,7 +70,14 @@ void on_party_change(const AppPtr& app, dori_ui::ui::Ui& ui) {
 // The cosmetics data's own listeners follow the wallet with the locker.
 void on_store_change(const AppPtr& app, dori_ui::ui::Ui& ui) { refresh_coins(app, ui); }
 
-void on_cosmetics_change(const AppPtr& app, dori_ui::ui::Ui& ui) { screens::home_player::on_locker_changed(app, ui); }
+std::atomic<std::uint64_t> g_cosmetics_changes{0};
+
+// The Locker's own wear rebuilds the page after its store notified: a
+// Locker built since the change shows it and is not shown again.
+void on_cosmetics_change(const AppPtr& app, dori_ui::ui::Ui& ui, std::uint64_t change) {
+  if (app->state().borrow()->page == "locker" && screens::locker::view::state()->built_at_change >= change) return;
+  screens::home_player::on_locker_changed(app, ui);
+}
 
 void on_heads_change(const AppPtr& app, dori_ui::ui::Ui& ui) { app->refresh_account_button(ui); }
 
@@ -162,26 +171,32 @@ void install_cosmetics_listeners(const AppPtr&, dori_ui::ui::Ui& ui) {
   // installed last.
   struct Target {
     std::mutex mutex;
-    std::function<void()> post;
+    std::optional<dori_ui::app::Wake> wake;
   };
   static Target target;
   {
     std::lock_guard lock(target.mutex);
-    target.post = posting_listener(ui, on_cosmetics_change, "cosmetics change");
+    target.wake = ui.waker();
   }
   static std::once_flag subscribed;
   std::call_once(subscribed, [] {
+    // Each change is counted before its task is posted.
     const auto post = [] {
-      std::function<void()> now;
+      const std::uint64_t change = g_cosmetics_changes.fetch_add(1) + 1;
+      std::optional<dori_ui::app::Wake> wake;
       {
         std::lock_guard lock(target.mutex);
-        now = target.post;
+        wake = target.wake;
       }
-      if (now) now();
+      if (!wake) return;
+      (void)wake->post(dori_ui::app::Task{
+          [change](dori_ui::ui::Ui& u) { on_cosmetics_change(app(), u, change); }, "cosmetics change"});
     };
     dori_core::data::cape_library::changed().subscribe(post);
     dori_core::data::wings::changed().subscribe(post);
   });
 }
+
+std::uint64_t cosmetics_changes() { return g_cosmetics_changes.load(); }
 
 }  // namespace dori_launcher::app

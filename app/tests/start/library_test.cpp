@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/clock.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
@@ -286,6 +289,32 @@ TEST_F(Library, ArrivingBuildsTheCardsInSlicesOfTime) {
   EXPECT_LE(first, 3u) << "8 ms of 3 ms cards";
   settle();
   EXPECT_EQ(shown_cards().size(), 6u);
+}
+
+// A query every card matches moves no card: the grid is laid out again,
+// and the window repaints no card for it.
+TEST_F(Library, AQueryThatKeepsEveryCardRepaintsNoCard) {
+  const std::int64_t now = now_ms();
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    w_.add_profile(profile("p" + n, "Profile " + n, "1.21.4", now - i * kDay));
+  }
+  open();
+  const std::size_t window = w_.handles.window;
+  const auto surface = dori_canvas::gfx::Surface::make(1240, 790);
+  ui().windows()[window].full_repaint = true;
+  ui().repaint_window(window, surface->canvas());
+  ui().set_input_text(search_field(), "profile");
+  ui().layout();
+  const std::optional<dori_canvas::gfx::Rect> area = ui().changed_area(window);
+  const std::vector<dori_ui::node::NodeId> cards = ui().lookup_all(w_.handles.content_host, ".profile-card");
+  ASSERT_EQ(shown_cards().size(), 8u);
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    const auto b = ui().bounds_in_window(cards[i]);
+    const auto inner = dori_canvas::gfx::Rect::xywh(b.x + 8, b.y + 8, b.width - 16, b.height - 16);
+    EXPECT_FALSE(area && area->intersects(inner)) << "card " << i;
+  }
+  last_query().clear();
 }
 
 TEST_F(Library, ACardsButtonsTakeTheirClicksAlone) {

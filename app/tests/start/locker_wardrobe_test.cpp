@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec_fixtures.hpp"
@@ -17,11 +18,14 @@
 #include "dori/core/data/badges.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/core/data/pets.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/core/json.hpp"
+#include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/locker/action_menu.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/cloak_frames.hpp"
+#include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/launcher/screens/locker/completions.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
@@ -167,6 +171,39 @@ TEST(LockerEquip, EachEquipStoresItsFileAndShowsItsToast) {
   }
   EXPECT_TRUE(w.ui().live(w.page())) << "every action rebuilt the same page";
   EXPECT_EQ(w.page(), page);
+}
+
+// The wings and cloak stores notify the cosmetics listeners, which show the
+// Locker again for a change made elsewhere; the page's own wear has rebuilt
+// it already, so the page is built once per wear.
+TEST(LockerEquip, AWearBuildsThePageOnceAndAChangeFromElsewhereShowsItAgain) {
+  WardrobeWorld w;
+  const NodeId page = w.open(locker::kWings);
+  app::install_cosmetics_listeners(w.shell.app, w.ui());
+  const std::pair<const char*, locker::Action> wears[] = {
+      {"wings on", locker::wings_equip(page, "angel", false)},
+      {"wings off", locker::wings_equip(page, "angel", true)},
+      {"cloak on", locker::wear_or_take_off(page, "lib:moss", false)},
+      {"cloak off", locker::wear_or_take_off(page, "lib:moss", true)},
+  };
+  std::size_t builds = 0;
+  for (const auto& [name, action] : wears) {
+    const NodeId before = w.body();
+    act(w.ui(), action);
+    const NodeId built = w.body();
+    builds += built != before;
+    w.shell.world.pulses(3);  // the notices posted meanwhile run
+    ASSERT_TRUE(w.shell.world.settle()) << name;
+    EXPECT_EQ(w.page(), page) << name << ": the page was not shown again";
+    EXPECT_EQ(w.body(), built) << name << ": nor its body built again";
+  }
+  EXPECT_EQ(builds, std::size(wears));
+
+  // Another thread's change is not on the page yet: the Locker shows again.
+  std::thread other([env = w.shell.app->env()] { ASSERT_TRUE(dori_core::data::wings::set_equipped(env, "angel")); });
+  other.join();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.page() != page; }));
+  EXPECT_TRUE(w.ui().live(w.page()));
 }
 
 TEST(LockerEquip, AFailedWriteStillToastsButTheShieldReportsIt) {

@@ -200,6 +200,22 @@ std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) {
   return drawn;
 }
 
+// The nodes a window holds for its next repaint before it paints all of it.
+constexpr std::size_t kMostUnpainted = 1 << 14;
+
+// Adds where the node draws now, inside the window, to its changed area.
+void add_drawn(const Ui& ui, Window& w, NodeId id) {
+  const std::optional<Rect> drawn = drawn_in_window(ui, id);
+  if (!drawn) {
+    w.full_repaint = true;
+    return;
+  }
+  if (!drawn->finite()) return;
+  const Rect inside = meet(drawn->sorted(), Rect{0, 0, w.width, w.height});
+  if (inside.empty()) return;
+  w.dirty = w.dirty ? unite(*w.dirty, inside) : inside;
+}
+
 }  // namespace
 
 void sort_by_paint_order(const Ui& ui, std::vector<NodeId>& nodes) {
@@ -458,7 +474,7 @@ void count_layer(const Ui& ui, NodeId id, bool filtered) {
 }  // namespace
 
 void Ui::paint_node(Canvas& canvas, NodeId id) {
-  const node::Node* n = node(id);
+  node::Node* n = node(id);
   if (!n || !n->visible || n->computed->visibility_hidden) return;
   const double opacity = std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0);
   if (!(opacity > 0)) return;
@@ -500,6 +516,7 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     }
   }
 
+  n->painted = true;
   const FilterPtr filter = effect ? paint::effect_filter(*effect) : nullptr;
   const std::optional<Extent> own =
       filter && extent && paint::paint_cache_enabled() && casts_from_own_box(*this, *n, *effect)
@@ -559,6 +576,7 @@ void Ui::paint_window(std::size_t index, Canvas& canvas) {
 std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   if (index >= windows_.size()) return std::nullopt;
   mark_due_repaints(index);
+  place_unpainted(index);
   Window& w = windows_[index];
   const Rect whole{0, 0, std::ceil(w.width * w.scale), std::ceil(w.height * w.scale)};
   Rect area = whole;
@@ -625,16 +643,46 @@ void Ui::add_dirty_bounds(NodeId id) {
 }
 
 void Ui::add_dirty_bounds_in(std::size_t index, NodeId id) {
-  if (windows_[index].full_repaint) return;
-  const std::optional<Rect> drawn = drawn_in_window(*this, id);
-  if (!drawn) {
-    windows_[index].full_repaint = true;
+  Window& w = windows_[index];
+  if (w.full_repaint) return;
+  node::Node* n = node(id);
+  if (!n) return;
+  if (n->painted) {
+    add_drawn(*this, w, id);
     return;
   }
-  const Rect r = *drawn;
-  if (!r.finite() || r.empty()) return;
-  std::optional<Rect>& dirty = windows_[index].dirty;
-  dirty = dirty ? unite(*dirty, r) : r;
+  if (std::exchange(n->damage_waits, true)) return;
+  w.unpainted.push_back(id);
+  if (w.unpainted.size() > kMostUnpainted) {
+    // So many new nodes at once: all of the window, and no list that grows.
+    w.full_repaint = true;
+    place_unpainted(index);
+  }
+}
+
+void Ui::place_unpainted(std::size_t index) {
+  for (const NodeId id : std::exchange(windows_[index].unpainted, {})) {
+    node::Node* n = node(id);
+    if (!n) continue;  // gone before it drew
+    n->damage_waits = false;
+    if (windows_[index].full_repaint) continue;
+    const std::optional<std::size_t> shown = window_of(id);
+    if (shown == index) {
+      add_drawn(*this, windows_[index], id);
+    } else if (shown) {
+      // It moved to another window before this one painted it.
+      windows_[*shown].needs_repaint = true;
+      add_dirty_bounds_in(*shown, id);
+    }
+  }
+}
+
+std::optional<Rect> Ui::changed_area(std::size_t index) {
+  if (index >= windows_.size()) return std::nullopt;
+  place_unpainted(index);
+  const Window& w = windows_[index];
+  if (w.full_repaint) return Rect{0, 0, w.width, w.height};
+  return w.dirty;
 }
 
 }  // namespace dori_ui::ui

@@ -20,6 +20,19 @@ void announce_move(Ui& ui, NodeId child, NodeId parent) {
   ui.fire(parent, event::kChildrenChanged);
 }
 
+// A node that leaves its parent shows nowhere, nor does what lies below it
+// (below a node not painted since it came in nothing was painted through it).
+void forget_painted(Ui& ui, NodeId id) {
+  std::vector<NodeId> stack{id};
+  while (!stack.empty()) {
+    node::Node* n = ui.node(stack.back());
+    stack.pop_back();
+    if (!n || !n->painted) continue;
+    n->painted = false;
+    stack.insert(stack.end(), n->children.begin(), n->children.end());
+  }
+}
+
 // Whether `target` is `from` or above it through parent and clip-owner
 // links. A node may have both: walks up take the parent, walks down from
 // the owner reach the clip, so both close a loop.
@@ -89,6 +102,7 @@ void Ui::detach(NodeId id) {
   }
   n->parent.reset();
   clear_pointer_state(id);
+  forget_painted(*this, id);
   request_layout(parent_id);
   announce_move(*this, id, parent_id);
 }

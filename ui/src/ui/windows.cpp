@@ -49,6 +49,7 @@ void Ui::request_window_close(std::size_t index) {
 void Ui::close_window(std::size_t index) {
   if (index < windows_.size()) {
     windows_[index].open = false;
+    place_unpainted(index);  // lets its waiting nodes go
     app::request_window_resync();
     const NodeId root = windows_[index].root;
     const std::vector<NodeId> layers = windows_[index].layers;

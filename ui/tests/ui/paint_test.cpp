@@ -648,6 +648,90 @@ TEST(Repaint, AMovedNodeRepaintsWhereItWasAndWhereItIs) {
   EXPECT_EQ(testing::pixel(image, 205, 15), 0xFF0000FFu);
 }
 
+// A card appended to a grid of 80 x 40 cards, three a row, in a 300 x 200
+// window's ScrollPane: before its first paint it showed nowhere, so the
+// repaint covers only where the layout puts it, cut to the window; the
+// repainted frame is the whole paint's.
+TEST(Repaint, ANewCardRepaintsOnlyWhereItLandsInsideTheWindow) {
+  struct Case {
+    const char* name;
+    int cards;     // before the new one
+    double value;  // the scroll position, 0 top to 1 end
+    bool shown;    // whether the new card lands in the window
+  };
+  const Case cases[] = {
+      {"a short grid", 4, 0, true},
+      {"a grid scrolled to its end", 22, 1, true},
+      {"below the fold", 22, 0, false},
+  };
+  for (const Case& c : cases) {
+    Scene s(300, 200);
+    const auto card = [&s] {
+      const NodeId id = s.ui.region();
+      s.ui.set_style(id, "-fx-background-color: #3a6;");
+      s.ui.set_pref_size(id, 80, 40);
+      return id;
+    };
+    std::vector<NodeId> cards;
+    for (int i = 0; i < c.cards; ++i) cards.push_back(card());
+    const NodeId grid = s.ui.flow_pane(cards, 10, 10);
+    const NodeId pane = s.ui.scroll_pane(grid);
+    s.ui.set_fit_to_width(pane);
+    s.ui.insert_child(s.root, Ui::kEnd, pane);
+    s.ui.set_pref_size(pane, 300, 200);
+    s.ui.layout();
+    s.ui.set_vvalue(pane, c.value);
+    s.ui.layout();
+    auto surface = s.surface();
+    ASSERT_EQ(s.ui.changed_area(s.window), std::nullopt) << c.name;
+
+    const NodeId added = card();
+    s.ui.insert_child(grid, Ui::kEnd, added);
+    s.ui.layout();
+    const Bounds at = s.ui.bounds_in_window(added);
+    const std::optional<dori_canvas::gfx::Rect> area = s.ui.changed_area(s.window);
+    if (c.shown) {
+      ASSERT_TRUE(area) << c.name;
+      EXPECT_LE(area->left, at.x) << c.name;
+      EXPECT_LE(area->top, at.y) << c.name;
+      EXPECT_GE(area->right, at.x + at.width) << c.name;
+      EXPECT_GE(area->bottom, at.y + at.height) << c.name;
+      EXPECT_GE(area->left, at.x - 5) << c.name << ": not from the grid's corner";
+      EXPECT_GE(area->top, at.y - 5) << c.name;
+      EXPECT_LE(area->right, at.x + at.width + 5) << c.name;
+      EXPECT_LE(area->bottom, at.y + at.height + 5) << c.name;
+    } else {
+      EXPECT_GT(at.y, 200) << c.name;
+      EXPECT_EQ(area, std::nullopt) << c.name << ": nothing shown changed";
+    }
+    s.ui.repaint_window(s.window, surface->canvas());
+    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << c.name;
+  }
+}
+
+// A painted card moved to the grid's end, and a new card put where it was:
+// both places repaint.
+TEST(Repaint, AMovedCardAndANewOneInItsPlaceRepaintBothPlaces) {
+  Scene s(300, 200);
+  std::vector<NodeId> cards;
+  for (const char* colour : {"#3a6", "#36a", "#a36", "#aa3"}) {
+    cards.push_back(s.ui.region());
+    s.ui.set_style(cards.back(), std::string("-fx-background-color: ") + colour + ";");
+    s.ui.set_pref_size(cards.back(), 80, 40);
+  }
+  const NodeId grid = s.ui.flow_pane({cards[0], cards[1], cards[2]}, 10, 10);
+  s.ui.insert_child(s.root, Ui::kEnd, grid);
+  s.ui.set_pref_size(grid, 300, 200);
+  s.ui.layout();
+  auto surface = s.surface();
+  s.ui.detach(cards[0]);
+  s.ui.insert_child(grid, Ui::kEnd, cards[0]);
+  s.ui.insert_child(grid, 0, cards[3]);
+  s.ui.layout();
+  s.ui.repaint_window(s.window, surface->canvas());
+  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
+}
+
 // The loop's frame after a change: restyle and layout, then a repaint of
 // the changed area onto the last frame; it must show what a whole paint of
 // the same tree shows.

@@ -31,6 +31,8 @@ struct SetterScene {
       ui.on(n, kind, [this, kind](Ui&, NodeId) { events.push_back(kind); });
     }
     settle();
+    // As after a first frame: a change shows where they drew.
+    ui.node(n)->painted = ui.node(parent)->painted = true;
   }
   void settle() {
     testing::settle(ui, n);

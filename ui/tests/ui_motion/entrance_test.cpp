@@ -130,6 +130,7 @@ TEST(Entrance, WritesOnlyTheStartValuesNotInPlaceEachWithARepaint) {
         std::tie(c.opacity, c.translate_y, c.scale_x, c.scale_y);
     testing::place(p.ui, p.panel, 20, 30, 300, 200);
     rec->paint_requests = 0;
+    rec->painted = true;  // as after its first frame: a change shows where it draws
     ui::Window& w = p.ui.windows()[p.window];
     w.full_repaint = false;
     w.dirty.reset();

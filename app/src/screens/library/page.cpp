@@ -146,13 +146,17 @@ void fill_profile_grid(const GridState& state, Ui& ui) {
   const dori_ui::node::Node* grid = ui.node(state.grid);
   const int columns = grid ? column_count(grid->width) : 2;
   if (!grid) return;
-  ui.node(state.grid)->kind.get<dori_ui::node::GridPaneData>()->column_constraints.assign(
-      static_cast<std::size_t>(columns), [&] {
-        dori_ui::layout::TrackConstraint c;
-        c.percent = 100.0 / columns;
-        c.fill = 1;
-        return c;
-      }());
+  std::vector<dori_ui::layout::TrackConstraint>& tracks =
+      ui.node(state.grid)->kind.get<dori_ui::node::GridPaneData>()->column_constraints;
+  // New columns lay the grid out again; the cards that move or join ask
+  // for their own layout and repaint only where they were and are.
+  const bool new_columns = tracks.size() != static_cast<std::size_t>(columns);
+  tracks.assign(static_cast<std::size_t>(columns), [&] {
+    dori_ui::layout::TrackConstraint c;
+    c.percent = 100.0 / columns;
+    c.fill = 1;
+    return c;
+  }());
   // The cards the query leaves out stay in the grid, hidden and out of its
   // layout: a letter typed moves and restyles no card.
   std::uint32_t at = 0;
@@ -193,7 +197,7 @@ void fill_profile_grid(const GridState& state, Ui& ui) {
     for (const CardEntry& entry : state.cards) cards.push_back(entry.card);
     ui.set_children(state.grid, cards);
   }
-  ui.request_layout(state.grid);
+  if (new_columns) ui.request_layout(state.grid);
 }
 
 NodeId panel(Ui& ui, std::string_view title, std::string_view note) {

@@ -15,6 +15,7 @@
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/app/listeners.hpp"
 #include "dori/ui/skin3d/limb_fx.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
@@ -296,6 +297,7 @@ NodeId build(Ui& ui, NodeId page) {
     auto s = state();
     s->action_bar_point = std::exchange(s->pending_click, std::nullopt);
     s->built_after_click = std::exchange(s->cell_clicked, false);
+    s->built_at_change = app::cosmetics_changes();  // what it reads below shows them
     s->action_menu_anchor.reset();
     kind = s->selected_kind;
     direction = std::exchange(s->kind_direction, 0);

@@ -2,6 +2,7 @@
 // Change notifications from any thread, each turned into one task on the UI
 // thread.
 
+#include <cstdint>
 #include <functional>
 
 #include "dori/launcher/app/app.hpp"
@@ -28,5 +29,8 @@ void add_listener(const dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAct
 // cosmetics change signal (Home and the locker show the new look), which
 // post to the UI of the latest call.
 void install_cosmetics_listeners(const AppPtr& app, dori_ui::ui::Ui& ui);
+// How many cosmetics changes those signals have notified in this process: a
+// page built when the count was n shows the first n already. Any thread.
+std::uint64_t cosmetics_changes();
 
 }  // namespace dori_launcher::app

@@ -220,6 +220,11 @@ struct Node {
     dori_canvas::gfx::Rect picture;
   };
   mutable PaintExtent paint_extent;
+  // Whether a paint drew the node since it came into its window: until then
+  // it shows nowhere, and what it changes is only where it lands.
+  bool painted = false;
+  // Whether its window holds it for its changed area at the next repaint.
+  bool damage_waits = false;
 
   // Flags.
   bool visible = true;

@@ -740,6 +740,10 @@ class Ui {
   // Adds where the node and its subtree draw now (shadows and all) to its
   // window's changed area.
   void invalidate_bounds(NodeId node);
+  // The window's changed area (window coordinates) as the next repaint
+  // takes it, with the never-painted nodes' parts where they are laid out
+  // now; none when nothing changed or all of it is due.
+  std::optional<dori_canvas::gfx::Rect> changed_area(std::size_t window);
   // The filter of a drop or inner shadow.
   static std::shared_ptr<const dori_canvas::gfx::ImageFilter> make_image_filter(const css::Shadow& shadow);
   LayerCache& layer_cache() { return layer_cache_; }
@@ -918,8 +922,11 @@ class Ui {
   // its window's changed area: their boxes, what they draw around them and
   // what the effects above spread; all of the window under a warp.
   void add_dirty_bounds(NodeId node);
-  // The same for a node known to be shown in that window.
+  // The same for a node known to be shown in that window; a node never
+  // painted waits for the next repaint, where its place is known.
   void add_dirty_bounds_in(std::size_t window, NodeId node);
+  // Adds the waiting nodes' parts to the window's changed area.
+  void place_unpainted(std::size_t window);
   // Marks the nodes whose timed repaint fell due, and the focused text
   // input when its caret blinked since the last paint, as changed; the
   // window's delay then follows the timed repaints still ahead.

@@ -115,6 +115,9 @@ struct Window {
   bool needs_repaint = true;
   // What to repaint next (window coordinates), unless all of it is due.
   std::optional<dori_canvas::gfx::Rect> dirty;
+  // Changed nodes never painted yet: their part of the changed area is
+  // where the layout puts them, taken at the next repaint.
+  std::vector<node::NodeId> unpainted;
   bool full_repaint = true;
   bool size_changed = false;
   bool open = true;  // a closed record is a free slot

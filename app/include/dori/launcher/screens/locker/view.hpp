@@ -69,6 +69,8 @@ struct LockerState {
   std::optional<Point> action_bar_point;
   bool cell_clicked = false;
   bool built_after_click = false;
+  // The count of cosmetics changes when the body was last built.
+  std::uint64_t built_at_change = 0;
   std::vector<KeptViewer> kept_viewers;
   std::optional<std::string> chosen_wings, chosen_aura, chosen_kill_effect, chosen_pet, chosen_shield;
   std::optional<std::string> chosen_wear_item, chosen_emote;
