@@ -55,10 +55,13 @@ function(dori_precompile target)
   endif()
 endfunction()
 
-# dori_component(NAME <lib> SOURCES ... DEPS ...)
+# dori_component(NAME <lib> SOURCES ... DEPS ... [PCH <header>...])
 # A static library with public headers in include/ and private ones in src/.
+# PCH adds headers of this tree to its precompiled header: only a header that
+# (nearly) every one of its batches includes anyway, so that touching it
+# rebuilds what it rebuilt before.
 function(dori_component)
-  cmake_parse_arguments(C "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(C "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PCH" ${ARGN})
   add_library(${C_NAME} STATIC ${C_SOURCES})
   target_include_directories(${C_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -66,7 +69,7 @@ function(dori_component)
   target_link_libraries(${C_NAME} PUBLIC ${C_DEPS} PRIVATE ${C_PRIVATE_DEPS} nlohmann_json::nlohmann_json)
   list(LENGTH C_SOURCES count)
   if(count GREATER 2)
-    dori_precompile(${C_NAME} ${DORI_PCH_HEADERS})
+    dori_precompile(${C_NAME} ${DORI_PCH_HEADERS} ${C_PCH})
   endif()
 endfunction()
 

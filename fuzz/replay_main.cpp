@@ -1,59 +1,10 @@
-// Runs a fuzz target once on each file named on the command line and each
-// file below the folders named there, in name order: the test tree's stand-in
-// for libFuzzer.
+// One fuzz target's seeds, replayed: dori_fuzz_<target> <file or folder>...
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <system_error>
-#include <vector>
+
+#include "replay.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
-namespace {
-
-namespace fs = std::filesystem;
-
-std::vector<fs::path> inputs_of(const fs::path& given, std::error_code& ec) {
-  std::vector<fs::path> out;
-  if (!fs::is_directory(given, ec)) {
-    out.push_back(given);
-    return out;
-  }
-  for (auto it = fs::recursive_directory_iterator(given, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->is_regular_file(ec)) out.push_back(it->path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::size_t runs = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::error_code ec;
-    for (const fs::path& input : inputs_of(argv[i], ec)) {
-      std::ifstream in(input, std::ios::binary);
-      const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      if (!in.good() && !in.eof()) {
-        std::fprintf(stderr, "cannot read %s\n", input.c_str());
-        return 1;
-      }
-      LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-      ++runs;
-    }
-    if (ec) {
-      std::fprintf(stderr, "cannot list %s: %s\n", argv[i], ec.message().c_str());
-      return 1;
-    }
-  }
-  std::printf("%zu inputs\n", runs);
-  // A target with no inputs would pass without testing anything.
-  return runs == 0 ? 1 : 0;
-}
+int main(int argc, char** argv) { return dori_fuzz::replay(LLVMFuzzerTestOneInput, argc, argv); }
