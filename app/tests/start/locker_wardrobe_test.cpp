@@ -186,18 +186,17 @@ TEST(LockerEquip, AWearBuildsThePageOnceAndAChangeFromElsewhereShowsItAgain) {
       {"cloak on", locker::wear_or_take_off(page, "lib:moss", false)},
       {"cloak off", locker::wear_or_take_off(page, "lib:moss", true)},
   };
-  std::size_t builds = 0;
   for (const auto& [name, action] : wears) {
     const NodeId before = w.body();
     act(w.ui(), action);
+    // A cloak is written on a worker: its completion builds the body.
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.body() != before; })) << name << ": the wear built the body";
     const NodeId built = w.body();
-    builds += built != before;
     w.shell.world.pulses(3);  // the notices posted meanwhile run
     ASSERT_TRUE(w.shell.world.settle()) << name;
     EXPECT_EQ(w.page(), page) << name << ": the page was not shown again";
     EXPECT_EQ(w.body(), built) << name << ": nor its body built again";
   }
-  EXPECT_EQ(builds, std::size(wears));
 
   // Another thread's change is not on the page yet: the Locker shows again.
   std::thread other([env = w.shell.app->env()] { ASSERT_TRUE(dori_core::data::wings::set_equipped(env, "angel")); });

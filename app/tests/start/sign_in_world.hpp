@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -97,8 +98,12 @@ struct SignInWorld {
   bool wait_opened(std::size_t n) {
     return StartWorld::wait_for([&] { return opened().size() >= n; });
   }
-  // Puts xdg-open out of reach: the system opener fails.
-  void remove_opener() { std::filesystem::remove(bin / "xdg-open"); }
+  // Puts xdg-open out of reach, the system's own too: the opener fails.
+  // The scoped PATH is put back at the end.
+  void remove_opener() {
+    std::filesystem::remove(bin / "xdg-open");
+    ::setenv("PATH", bin.path().c_str(), 1);
+  }
 
   // The fake browser coming back to the listener of the authorize address
   // with the target, its "{state}" replaced by the address's state.

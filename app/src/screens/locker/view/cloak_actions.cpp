@@ -27,6 +27,18 @@ using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 namespace uploads = dori_core::data::cloak_uploads;
 
+// Held by the completion of a cloak write of the page's own until it has
+// run, also when it never does (no thread, a work that threw).
+std::shared_ptr<const void> own_write_token() {
+  auto s = state();
+  std::shared_ptr<const void> token = s->own_cloak_write.lock();
+  if (!token) {
+    token = std::make_shared<const int>(0);
+    s->own_cloak_write = token;
+  }
+  return token;
+}
+
 constexpr const char* kCloakGreen = "#3DDC97";
 constexpr dori_ui::dialog::AlertKind kCloakError = 4;
 
@@ -130,7 +142,7 @@ void wear_community(Ui& ui, NodeId page, const Community& cloak) {
   cloak_toast(ui, page, "Getting " + quoted(cloak.name) + "...");
   widgets::background(
       ui, [env = app::app()->env(), cloak] { return wear_community_work(env, cloak); },
-      [page, name = cloak.name](Ui& u, dori::Result<std::string> id) {
+      [page, name = cloak.name, token = own_write_token()](Ui& u, dori::Result<std::string> id) {
         if (!id) {
           cloak_alert(u, "Couldn't wear it", id.error().message);
           return;
@@ -164,7 +176,7 @@ void wear_library_cloak(Ui& ui, NodeId page, std::optional<std::string> id) {
         if (id) dori_core::settings::mark_locker_show(env.data_dir, std::string("cape"));
         return static_cast<bool>(data::cape_library::set_equipped(env, id));
       },
-      [page, wearing = id.has_value()](Ui& u, bool written) {
+      [page, wearing = id.has_value(), token = own_write_token()](Ui& u, bool written) {
         if (wearing && written) cloak_toast(u, page, "Cloak equipped");
         rebuild(u, page);
       });
@@ -192,7 +204,7 @@ Action delete_cloak(NodeId page, LibraryCape cape, std::optional<Upload> upload)
             }
             return dori::ok();
           },
-          [page, upload](Ui& v, dori::Status removed) {
+          [page, upload, token = own_write_token()](Ui& v, dori::Status removed) {
             if (!removed) {
               cloak_alert(v, "Delete failed", removed.error().message);
               return;

@@ -170,13 +170,15 @@ NodeId previews_row(Ui& ui, const StoreBundle& bundle) {
 NodeId bundle_price_row(Ui& ui, const StoreBundle& bundle) {
   std::int64_t full = 0;
   for (const std::string& id : bundle.items) full += price_of(id);
-  const NodeId row = ui.hbox({}, 10);
+  // Coin, price, old price, saving and the button share one row of the
+  // narrowest card: 8 apart and the price at 15 px, nothing is cut.
+  const NodeId row = ui.hbox({}, 8);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   if (bundle.price < 0) {
     ui.insert_child(row, Ui::kEnd, widgets::text_label(ui, "t-muted", "Together"));
     ui.insert_child(row, Ui::kEnd, price_label(ui, full, std::nullopt, 15));
   } else {
-    price_with_saving(ui, row, bundle.price, full, 16);
+    price_with_saving(ui, row, bundle.price, full, 15);
   }
   const NodeId spacer = ui.region();
   ui.set_hgrow(spacer, dori_ui::layout::kGrowAlways);

@@ -71,6 +71,9 @@ struct LockerState {
   bool built_after_click = false;
   // The count of cosmetics changes when the body was last built.
   std::uint64_t built_at_change = 0;
+  // Alive while a cloak write of the page's own is on a worker: its
+  // completion builds the page, so the cosmetics listeners leave it alone.
+  std::weak_ptr<const void> own_cloak_write;
   std::vector<KeptViewer> kept_viewers;
   std::optional<std::string> chosen_wings, chosen_aura, chosen_kill_effect, chosen_pet, chosen_shield;
   std::optional<std::string> chosen_wear_item, chosen_emote;
