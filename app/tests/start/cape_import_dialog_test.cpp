@@ -224,6 +224,17 @@ TEST(CloakImportDialog, AddingMakesTheCloakOnceAndShowsMyUploads) {
   EXPECT_TRUE(w.shows("Too big"));
 }
 
+TEST(CloakImportDialog, ALockerShownAgainMeanwhileStillGetsMyUploads) {
+  ImportWorld w;
+  cape_import::ImportDialog d = w.dialog("cape.png", standard_png());
+  w.shell.app->reload_page(w.ui());  // e.g. a cosmetics change from another program
+  ASSERT_FALSE(w.ui().live(w.page)) << "the dialog's page is gone";
+  cape_import::add_to_cloaks(d.state, w.ui(), dori_ui::dialog::DialogButton{cape_import::kAdd, 'O'});
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("My Uploads  1"); }))
+      << "the Locker shown now switches to My Uploads";
+  EXPECT_EQ(locker::state()->cloak_tab, 1u);
+}
+
 TEST(CloakImportDialog, ThePictureOverTheMainWindow) {
   ImportWorld w;
   cape_import::ImportDialog d = w.dialog("Sunset.png", photo_png());

@@ -336,7 +336,9 @@ void add_to_cloaks(const std::shared_ptr<ImportState>& state, Ui& ui, const dial
   widgets::background(
       ui,
       [env = app::app()->env(), name, job = std::move(job), physics] { return view::upload_cape(env, name, job, physics); },
-      [page = state->page, name](Ui& u, dori::Status added) { on_cloak_added(u, page, name, added); });
+      [page = state->page, name, token = view::own_cloak_write_token()](Ui& u, dori::Status added) {
+        on_cloak_added(u, page, name, added);
+      });
 }
 
 void on_cloak_added(Ui& ui, NodeId page, const std::string& name, const dori::Status& added) {
@@ -350,7 +352,13 @@ void on_cloak_added(Ui& ui, NodeId page, const std::string& name, const dori::St
     s->cloak_tab = 1;
     s->uploads.reset();
   }
-  view::rebuild(ui, page);
+  // The Locker may have been shown again while the dialog was open: the
+  // one shown now gets My Uploads.
+  if (ui.live(page)) {
+    view::rebuild(ui, page);
+  } else if (app::app()->state().borrow()->page == "locker") {
+    app::app()->reload_page(ui);
+  }
 }
 
 ImportDialog build_dialog(Ui& ui, std::shared_ptr<const ImportSource> source, NodeId page) {

@@ -27,18 +27,6 @@ using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 namespace uploads = dori_core::data::cloak_uploads;
 
-// Held by the completion of a cloak write of the page's own until it has
-// run, also when it never does (no thread, a work that threw).
-std::shared_ptr<const void> own_write_token() {
-  auto s = state();
-  std::shared_ptr<const void> token = s->own_cloak_write.lock();
-  if (!token) {
-    token = std::make_shared<const int>(0);
-    s->own_cloak_write = token;
-  }
-  return token;
-}
-
 constexpr const char* kCloakGreen = "#3DDC97";
 constexpr dori_ui::dialog::AlertKind kCloakError = 4;
 
@@ -92,6 +80,16 @@ void empty_uploads_and_rebuild(Ui& ui, NodeId page) {
 
 }  // namespace
 
+std::shared_ptr<const void> own_cloak_write_token() {
+  auto s = state();
+  std::shared_ptr<const void> token = s->own_cloak_write.lock();
+  if (!token) {
+    token = std::make_shared<const int>(0);
+    s->own_cloak_write = token;
+  }
+  return token;
+}
+
 data::cape_library::CapePhysicsPresetData community_preset() { return {0.6f, 1.0f, 0.9f, 0.5f, 6}; }
 
 void community_card_action(Ui& ui, NodeId page, const Community& cloak) {
@@ -142,7 +140,7 @@ void wear_community(Ui& ui, NodeId page, const Community& cloak) {
   cloak_toast(ui, page, "Getting " + quoted(cloak.name) + "...");
   widgets::background(
       ui, [env = app::app()->env(), cloak] { return wear_community_work(env, cloak); },
-      [page, name = cloak.name, token = own_write_token()](Ui& u, dori::Result<std::string> id) {
+      [page, name = cloak.name, token = own_cloak_write_token()](Ui& u, dori::Result<std::string> id) {
         if (!id) {
           cloak_alert(u, "Couldn't wear it", id.error().message);
           return;
@@ -176,7 +174,7 @@ void wear_library_cloak(Ui& ui, NodeId page, std::optional<std::string> id) {
         if (id) dori_core::settings::mark_locker_show(env.data_dir, std::string("cape"));
         return static_cast<bool>(data::cape_library::set_equipped(env, id));
       },
-      [page, wearing = id.has_value(), token = own_write_token()](Ui& u, bool written) {
+      [page, wearing = id.has_value(), token = own_cloak_write_token()](Ui& u, bool written) {
         if (wearing && written) cloak_toast(u, page, "Cloak equipped");
         rebuild(u, page);
       });
@@ -204,7 +202,7 @@ Action delete_cloak(NodeId page, LibraryCape cape, std::optional<Upload> upload)
             }
             return dori::ok();
           },
-          [page, upload, token = own_write_token()](Ui& v, dori::Status removed) {
+          [page, upload, token = own_cloak_write_token()](Ui& v, dori::Status removed) {
             if (!removed) {
               cloak_alert(v, "Delete failed", removed.error().message);
               return;

@@ -124,6 +124,10 @@ class StateAccess {
   LockerState* state_;
 };
 StateAccess state();
+// Held by the completion of a cloak write of the page's own (wear, take-off,
+// delete, import) until it has run: meanwhile the cosmetics listeners leave
+// the page to that completion. UI thread.
+std::shared_ptr<const void> own_cloak_write_token();
 
 // ---- The page --------------------------------------------------------------
 
