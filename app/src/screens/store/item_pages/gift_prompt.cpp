@@ -98,7 +98,7 @@ void open(Ui& ui, const Card& card) {
   auto prompt = std::make_shared<Prompt>();
   prompt->card = card;
   prompt->field = ui.text_field("", false, "text-field", "TextField");
-  ui.set_prompt_text(prompt->field, "Friend's Minecraft name");
+  ui.set_input_prompt(prompt->field, "Friend's Minecraft name");
   ui.set_hgrow(prompt->field, dori_ui::layout::kGrowAlways);
   prompt->send = ui.label(dori_ui::node::kButton, "Button", {"button", "buy-button"}, "Send gift");
   const NodeId close_button = ui.label(dori_ui::node::kButton, "Button", {"button", "ghost-button", "icon-button"}, "");
