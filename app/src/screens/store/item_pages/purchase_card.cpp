@@ -207,6 +207,8 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
   ui.set_disable(card->gift, !spec.in_store);
   card->wishlist = button(ui, "");
   ui.set_hgrow(card->wishlist, kGrowAlways);
+  // From no width of their own, the two share the row in equal halves.
+  for (const NodeId half : {card->gift, card->wishlist}) ui.set_pref_width(half, 0);
   card->actions = ui.hbox({card->gift, card->wishlist}, 10);
   card->status = widgets::classed_label(ui, {"label", "t-muted"}, "", true);
   card->card = ui.vbox({card->price_row, card->main, card->actions, card->status}, 14);
