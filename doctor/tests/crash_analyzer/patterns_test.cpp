@@ -170,15 +170,18 @@ TEST(PatternMatching, TheBudgetIsTheSearchThreadsOwnTime) {
   const Pattern word = compiled(R"(\w+z)");
   const std::string line = std::string(600, 'a') + "\n";
   std::string log;
+  // The log grows in steps of a half and stops at a fifth of the budget:
+  // the step after a short one stays well inside the budget even when the
+  // machine's load makes the same work cost twice as much.
   std::chrono::nanoseconds took{};
-  for (int lines = 8;; lines *= 2) {
+  for (int lines = 8;; lines += lines / 2) {
     log.clear();
     for (int i = 0; i < lines; ++i) log += line;
     log += "az";
     const auto before = thread_time();
-    ASSERT_TRUE(word.found_in(log));
+    ASSERT_TRUE(word.found_in(log)) << lines << " lines";
     took = thread_time() - before;
-    if (took >= std::chrono::milliseconds(150)) break;
+    if (took >= std::chrono::milliseconds(100)) break;
   }
   ASSERT_LT(took, std::chrono::milliseconds(450)) << "calibration overshot";
 
