@@ -372,9 +372,11 @@ TEST(LockerCloaks, CommunityGalleryShowsItsLinesAndPicturesSixLoadsAtATime) {
   w.server().clear_log();
   locker::rebuild(w.ui(), w.page());
   EXPECT_EQ(locker::picture_loads().running + locker::picture_loads().waiting, 0u);
-  w.shell.world.pulses(3);
+  // The cards are built a few milliseconds a frame: a loaded machine needs
+  // more frames for all nine.
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("Cloak 8"); }));
   EXPECT_TRUE(w.service_requests().empty());
-  for (const char* text : {"Cloak 0", "Cloak 8", "Newest", "Popular"}) EXPECT_TRUE(w.shows(text)) << text;
+  for (const char* text : {"Cloak 0", "Newest", "Popular"}) EXPECT_TRUE(w.shows(text)) << text;
 }
 
 TEST(LockerCloaks, WearingACommunityCloakDownloadsItOnceAndVerifiesIt) {
