@@ -187,6 +187,14 @@ function(dori_dsp_sources target)
   endif()
   add_library(${exact} OBJECT ${files})
   target_compile_options(${exact} PRIVATE ${DORI_WARNINGS} -ffp-contract=off)
+  # These are the hot loops of the tests (the 3-D raster, the effects, the
+  # voice's samples). Unoptimised, every std::array subscript and vector
+  # operator stays a sanitized call; at -O1 they are inlined and still
+  # checked, and the sanitized tests spend far less time in them. The
+  # exact arithmetic is the same: no contraction, no fast-math.
+  if(DORI_SANITIZE)
+    target_compile_options(${exact} PRIVATE -O1)
+  endif()
   target_include_directories(${exact} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
   target_compile_definitions(${exact} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
   get_target_property(deps ${target} LINK_LIBRARIES)

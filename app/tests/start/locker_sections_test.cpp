@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/key_press.hpp"
@@ -142,11 +143,22 @@ struct SectionsWorld {
     std::vector<NodeId> out = ui().lookup_all(section(), ".locker-cell");
     const std::vector<NodeId> worn = ui().lookup_all(section(), ".locker-cell-worn");
     out.insert(out.end(), worn.begin(), worn.end());
-    std::sort(out.begin(), out.end(), [&](NodeId a, NodeId b) {
-      const dori_ui::ui::Bounds p = ui().bounds_in_window(a), q = ui().bounds_in_window(b);
-      return p.y != q.y ? p.y < q.y : p.x < q.x;
+    // Reading order: each cell's place is asked once, not once a comparison.
+    std::vector<std::tuple<double, double, NodeId>> placed;
+    placed.reserve(out.size());
+    for (const NodeId cell : out) {
+      const dori_ui::ui::Bounds b = ui().bounds_in_window(cell);
+      placed.emplace_back(b.y, b.x, cell);
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto& p, const auto& q) {
+      return std::tie(std::get<0>(p), std::get<1>(p)) < std::tie(std::get<0>(q), std::get<1>(q));
     });
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = std::get<2>(placed[i]);
     return out;
+  }
+  // How many cells the grid holds now, built or worn, in no order.
+  std::size_t cell_count() {
+    return ui().lookup_all(section(), ".locker-cell").size() + ui().lookup_all(section(), ".locker-cell-worn").size();
   }
   std::string cell_name(NodeId cell) { return ui().text(ui().children(ui().children(cell).at(1)).front()); }
   std::vector<std::string> cell_names() {
@@ -602,10 +614,10 @@ TEST(LockerWear, ALongGridFillsInSlicesInItsOrderKeepingThePick) {
   locker::state()->wear_slot_shown = "head";
   locker::state()->chosen_wear_item = "hat7";
   w.open(locker::kHeadwear);
-  const auto all_built = [&] { return w.cells().size() == names.size(); };
+  const auto all_built = [&] { return w.cell_count() == names.size(); };
   for (int build = 0; build < 2; ++build) {
     w.rebuild();
-    EXPECT_LT(w.cells().size(), names.size()) << "the build's own task made every cell";
+    EXPECT_LT(w.cell_count(), names.size()) << "the build's own task made every cell";
     // The second round: the first's slices were dropped with its grid.
   }
   ASSERT_TRUE(w.shell.world.pulse_until(all_built));
