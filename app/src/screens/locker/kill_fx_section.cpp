@@ -81,7 +81,7 @@ NodeId kill_fx_settings(Ui& ui, const std::string& current, bool listed) {
     ui.set_classes(play, {"button", "secondary-button"});
     widgets::set_action(ui, play, play_with_sound());
     parts.push_back(play);
-    parts.push_back(screens::store::item_pages::kill_fx_color_panel(ui, current, [](std::uint32_t) {}));
+    parts.push_back(screens::store::item_pages::kill_fx_color_panel(ui, current, {}));
   }
   parts.push_back(widgets::text_label(
       ui, "stage-hint", "When it plays (only your kills, any player...) is the Kill Effects module's setting in game.",
