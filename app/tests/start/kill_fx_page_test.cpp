@@ -154,9 +154,15 @@ TEST(KillFxPage, PicturesAndNoFramesOffScreen) {
       now += 100'000'000;
     }
   };
+  // No pulses between the steps: the card's own loop would step it on them.
+  EXPECT_TRUE(w.shell.settle_motion());
+  w.ui().set_fixed_clock(0);
+  // From a fresh card, whatever the settling pulses stepped.
+  card->effect.reset();
+  card->previous_ns.reset();
+  card->hold = 0.4;
   const auto shoot = [&](const std::string& name) {
-    EXPECT_TRUE(w.shell.settle_motion());
-    w.ui().set_fixed_clock(0);
+    w.ui().layout();
     const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
     EXPECT_TRUE(dori_ui::testing::matches_golden(picture, name));
   };

@@ -40,22 +40,9 @@ namespace picker = dori_launcher::screens::dori_color_picker;
 constexpr double kSwatch = 22;
 constexpr std::uint32_t kCustom = 0x1000000;
 constexpr std::uint32_t kWhite = 0xffffff;
+constexpr std::uint32_t kRainbow = 10;
 
-struct Swatch {
-  const char* tooltip;
-  const char* colour;  // a style-sheet paint
-};
-// Codes 1 to 10; code 0 shows the effect's own colour.
-constexpr std::array<Swatch, 10> kEffectSwatches = {{{"Red", "#ff4d4d"},
-                                                     {"Orange", "#ff8a1f"},
-                                                     {"Gold", "#ffd84d"},
-                                                     {"Green", "#5cff7a"},
-                                                     {"Cyan", "#3ff0ff"},
-                                                     {"Blue", "#4d7cff"},
-                                                     {"Purple", "#a65cff"},
-                                                     {"Pink", "#ff4fd8"},
-                                                     {"White", "#f4f6ff"},
-                                                     {"Rainbow", "linear-gradient(to right, #ff4d4d, #ffd84d, #3ff0ff, #a65cff)"}}};
+constexpr const char* kRainbowPaint = "linear-gradient(to right, #ff4d4d, #ffd84d, #3ff0ff, #a65cff)";
 
 struct WearPreset {
   const char* name;
@@ -307,9 +294,13 @@ NodeId color_swatches(Ui& ui, std::uint32_t own_colour, std::uint32_t code, Code
       });
   const NodeId box = ui.hbox({}, 6);
   ui.set_alignment(box, Pos::CenterLeft);
-  for (std::uint32_t i = 0; i <= kEffectSwatches.size(); ++i) {
-    const NodeId swatch = swatch_region(ui, i == 0 ? "Its own colours" : kEffectSwatches[i - 1].tooltip);
-    row->swatches.emplace_back(swatch, i == 0 ? hex_colour(own_colour) : std::string(kEffectSwatches[i - 1].colour));
+  for (std::uint32_t i = 0; i <= kRainbow; ++i) {
+    const NodeId swatch = swatch_region(ui, i == 0            ? "Its own colours"
+                                            : i == kRainbow ? "Rainbow"
+                                                            : kEffectPresets[i - 1].first);
+    row->swatches.emplace_back(swatch, i == 0            ? hex_colour(own_colour)
+                                       : i == kRainbow ? std::string(kRainbowPaint)
+                                                       : hex_colour(kEffectPresets[i - 1].second));
     on_click(ui, swatch, [pick, i](Ui& u) { (*pick)(u, i); });
     ui.insert_child(box, Ui::kEnd, swatch);
   }

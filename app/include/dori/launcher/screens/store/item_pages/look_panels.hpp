@@ -7,11 +7,13 @@
 // not. Sliders save when released, swatches and colour fields at once; a
 // failed save is not shown. UI thread.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/wear.hpp"
@@ -26,6 +28,18 @@ namespace dori_launcher::screens::store::item_pages {
 using dori_ui::node::NodeId;
 using AuraLookChanged = std::function<void(const dori_core::data::auras::AuraLook&)>;
 using CodePicked = std::function<void(std::uint32_t)>;
+
+// The preset effect colours of codes 1 to 9 (name, 0xRRGGBB); code 10 is the
+// rainbow.
+inline constexpr std::array<std::pair<std::string_view, std::uint32_t>, 9> kEffectPresets = {{{"Red", 0xff4d4d},
+                                                                                            {"Orange", 0xff8a1f},
+                                                                                            {"Gold", 0xffd84d},
+                                                                                            {"Green", 0x5cff7a},
+                                                                                            {"Cyan", 0x3ff0ff},
+                                                                                            {"Blue", 0x4d7cff},
+                                                                                            {"Purple", 0xa65cff},
+                                                                                            {"Pink", 0xff4fd8},
+                                                                                            {"White", 0xf4f6ff}}};
 
 // An effect colour code as read: bit 24 set keeps the low 25 bits, 0 to 10
 // stay, anything else is 0.
