@@ -116,6 +116,8 @@ std::optional<std::span<const unsigned char>> kill_fx_clip(std::string_view kind
 
 float kill_fx_playback_volume(float saved) { return saved <= 0.001f ? 0.0f : 0.8f * saved; }
 
+void stop_kill_fx_sound() { ++g_generation; }
+
 void play_kill_fx_sound(std::string_view kind) {
   if (widgets::reduced_motion() || std::getenv("DORI_UI_HEADLESS") != nullptr) return;
   const std::uint64_t generation = ++g_generation;

@@ -95,6 +95,13 @@ std::int32_t normalized_color(std::int32_t value) {
   return value >= 0 && value <= 10 ? value : 0;
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> builtin_colors(std::string_view aura_id) {
+  for (const auto& b : builtins()) {
+    if (aura_id == b.id) return std::pair(b.main, b.second);
+  }
+  return std::nullopt;
+}
+
 std::vector<Aura> all(const Env& env) {
   return builtin_offers::list<Aura>(catalog::items_of_type(env, "aura"), "aura_", builtins(), 0.7f, 0.3f, 2000);
 }

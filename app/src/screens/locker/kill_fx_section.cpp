@@ -12,6 +12,7 @@
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
+#include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
@@ -30,15 +31,8 @@ namespace kill_fx = dori_core::data::kill_fx;
 // The effects every player has, in the order they are listed.
 constexpr std::array<std::string_view, 8> kFree = {"free_lightning", "free_burst", "free_soul",  "free_totem",
                                                    "free_firework",  "free_void",  "free_surge", "free_confetti"};
-constexpr std::array<std::pair<std::string_view, std::uint32_t>, 9> kSwatches = {{{"Red", 0xFF4D4D},
-                                                                                  {"Orange", 0xFF8A1F},
-                                                                                  {"Gold", 0xFFD84D},
-                                                                                  {"Green", 0x5CFF7A},
-                                                                                  {"Cyan", 0x3FF0FF},
-                                                                                  {"Blue", 0x4D7CFF},
-                                                                                  {"Purple", 0xA65CFF},
-                                                                                  {"Pink", 0xFF4FD8},
-                                                                                  {"White", 0xF4F6FF}}};
+// The free colour effects offer the store's preset colours.
+constexpr auto& kSwatches = screens::store::item_pages::kEffectPresets;
 constexpr double kSwatch = 22;
 
 bool colour_effect(std::string_view id) { return id == "free_burst" || id == "free_confetti"; }
@@ -81,7 +75,7 @@ NodeId kill_fx_settings(Ui& ui, const std::string& current, bool listed) {
     ui.set_classes(play, {"button", "secondary-button"});
     widgets::set_action(ui, play, play_with_sound());
     parts.push_back(play);
-    parts.push_back(screens::store::item_pages::kill_fx_color_panel(ui, current, [](std::uint32_t) {}));
+    parts.push_back(screens::store::item_pages::kill_fx_color_panel(ui, current, {}));
   }
   parts.push_back(widgets::text_label(
       ui, "stage-hint", "When it plays (only your kills, any player...) is the Kill Effects module's setting in game.",

@@ -30,11 +30,6 @@ namespace dori_launcher::screens::store::item_pages {
 
 using dori_ui::ui::Ui;
 
-NodeId aura_look_panel(Ui& ui, std::string_view, AuraLookChanged) { return ui.vbox({}, 0); }
-NodeId volume_row(Ui& ui) { return ui.vbox({}, 0); }
-NodeId kill_fx_color_panel(Ui& ui, std::string_view, ColourChanged) { return ui.vbox({}, 0); }
-NodeId wear_color_panel(Ui& ui, std::string_view) { return ui.vbox({}, 0); }
-NodeId wear_height_panel(Ui& ui, const dori_core::data::wear::WearItem&) { return ui.vbox({}, 0); }
 NodeId aura_stage(Ui& ui, const Account&, std::string_view, AuraLookCell, double width, double height) {
   return empty_stage(ui, width, height);
 }

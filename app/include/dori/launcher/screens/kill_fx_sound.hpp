@@ -27,6 +27,9 @@ float kill_fx_playback_volume(float saved);
 // thread (it reads the saved volume's small file).
 void play_kill_fx_sound(std::string_view kind);
 
+// Stops the sound playing (within about 20 ms) without starting another.
+void stop_kill_fx_sound();
+
 // How the sound threads ended, for tests and the performance notes.
 struct KillFxSoundCounts {
   std::uint64_t started = 0;     // threads that began

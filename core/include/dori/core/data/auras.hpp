@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dori/core/data/change_signal.hpp"
@@ -51,6 +52,8 @@ ChangeSignal& changed();
 std::int32_t normalized_color(std::int32_t value);
 
 std::vector<Aura> all(const Env& env);
+// The two theme colours (0xRRGGBB) of a built-in aura.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> builtin_colors(std::string_view aura_id);
 std::optional<Aura> find(const Env& env, std::string_view aura_id);
 std::vector<Aura> in_store(const Env& env);
 bool is_owned(std::string_view aura_id);

@@ -17,6 +17,7 @@
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/skin_library.hpp"
 #include "dori/core/data/wear.hpp"
+#include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/ui/node/node_id.hpp"
 
@@ -31,21 +32,6 @@ class Ui;
 namespace dori_launcher::screens::store::item_pages {
 
 using dori_ui::node::NodeId;
-using AuraLookChanged = std::function<void(const dori_core::data::auras::AuraLook&)>;
-using ColourChanged = std::function<void(std::uint32_t)>;
-
-// Seam: the store's aura look settings for one aura; an empty VBox.
-NodeId aura_look_panel(dori_ui::ui::Ui& ui, std::string_view aura_id, AuraLookChanged changed);
-// Seam: the kill-effect sound volume row; an empty VBox.
-NodeId volume_row(dori_ui::ui::Ui& ui);
-// Seam: the colour panel of one kill effect; an empty VBox.
-NodeId kill_fx_color_panel(dori_ui::ui::Ui& ui, std::string_view effect_id, ColourChanged changed);
-// Seam: the recolour panel of one wear item; an empty VBox.
-NodeId wear_color_panel(dori_ui::ui::Ui& ui, std::string_view item_id);
-// Seam: the height (and distance from the face) panel of one wear item; an
-// empty VBox.
-NodeId wear_height_panel(dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item);
-
 using Account = std::optional<dori_net::auth::session::MinecraftSession>;
 using AuraLookCell = std::shared_ptr<dori_core::data::auras::AuraLook>;
 // Seams: the item pages' 3-D stages of an aura on the player and of an

@@ -1,7 +1,7 @@
 #pragma once
 // The store's item pages, one per kind, each called with the App, the Ui
-// and a copy of the item's record. Seams: until the pages come, each only
-// records its call and the Store stays as it is. UI thread.
+// and a copy of the item's record. Seams: until the pages come, each of the
+// others only records its call and the Store stays as it is. UI thread.
 
 #include <optional>
 #include <string>
@@ -25,6 +25,8 @@ namespace dori_launcher::screens::store::item_pages {
 void show_pet(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet);
 void show_wear(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item);
 void show_emote(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::emotes::EmoteOffer& emote);
+// The kill-effect page: the effect playing over and over on a card stage,
+// "Play with sound", the volume and the colour, and the purchase card.
 void show_kill_fx(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::kill_fx::KillEffect& effect);
 void show_shield(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::shields::Shield& shield);
 void show_aura(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::auras::Aura& aura);

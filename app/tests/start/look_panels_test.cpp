@@ -1,0 +1,317 @@
+// The look editing panels of the item pages: the swatch row, the aura look
+// panel, the kill-effect colour panel and the wear colour and height panels,
+// against the signed-in account's real cosmetics files in a temp home.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/equip_file.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/launcher/screens/color_field.hpp"
+#include "dori/launcher/screens/store/item_pages/look_panels.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/textinput/dispatch.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/item_page_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace data = dori_core::data;
+using dori_ui::event::EventType;
+
+TEST(LookPanelValues, CodesColoursAndTexts) {
+  const struct {
+    std::uint32_t code, read;
+  } codes[] = {{0, 0}, {10, 10}, {11, 0}, {0x7fffffff, 0x1ffffff}, {0x800000, 0}, {0x1ff00aa, 0x1ff00aa}, {0x3000005, 0x1000005}};
+  for (const auto& c : codes) EXPECT_EQ(item_pages::effect_code(c.code), c.read) << c.code;
+
+  const struct {
+    std::int32_t code;
+    const char* shown;  // "" for none
+    std::int32_t stored;
+  } wear[] = {{0, "", 0},          {-4, "", 0},          {121, "#26ff26", 121}, {1, "#ff2626", 1},
+              {500, "#ff262a", 0}, {360, "#ff262a", 360}, {0x1d62e3a, "#d62e3a", 0x1d62e3a},
+              {0x2000001, "#ff262a", 0}};
+  for (const auto& c : wear) {
+    const auto colour = item_pages::wear_colour(c.code);
+    EXPECT_EQ(colour ? item_pages::hex_colour(*colour) : "", c.shown) << c.code;
+    EXPECT_EQ(item_pages::wear_code(c.code), c.stored) << c.code;
+  }
+
+  const struct {
+    double steps;
+    const char* text;
+  } offsets[] = {{0, "As made"}, {1, "+0.25 px"}, {2, "+0.5 px"}, {-5, "-1.25 px"}, {8, "+2 px"}, {-8, "-2 px"}};
+  for (const auto& c : offsets) EXPECT_EQ(item_pages::offset_text(c.steps), c.text);
+
+  EXPECT_EQ(item_pages::look_row_text("Size", 1.6f), "Size  160%");
+  EXPECT_EQ(item_pages::look_row_text("Speed", 0.255), "Speed  26%");
+  EXPECT_EQ(item_pages::look_row_text("Density", 0.5), "Density  50%");
+
+  // orbit #7cc8ff #b47cff at 0.7 / 0.3; phoenix #ffe17a #ff4a1c at 0.3 / 0.7.
+  EXPECT_EQ(item_pages::hex_colour(item_pages::aura_own_colour("orbit")), "#8db1ff");
+  EXPECT_EQ(item_pages::hex_colour(item_pages::kill_fx_own_colour("phoenix")), "#ff7738");
+  EXPECT_EQ(item_pages::aura_own_colour("made_up"), 0xffffffu);
+  EXPECT_EQ(item_pages::kill_fx_own_colour("free_burst"), 0xffffffu);
+}
+
+struct PanelWorld : ItemWorld {
+  const dori_core::Env& env() { return shell.app->env(); }
+  std::filesystem::path data_dir() { return env().data_dir; }
+
+  void send(NodeId target, EventType type) {
+    dori_ui::event::InputEvent e;
+    e.type = type;
+    e.button = dori_ui::event::MouseButton::Primary;
+    e.click_count = 1;
+    e.target = target;
+    dori_ui::textinput::handle_input(ui(), target, std::move(e));
+  }
+  void click(NodeId target) { send(target, EventType::Clicked); }
+
+  // The panel as an item page's editor.
+  void show(NodeId panel) {
+    auto spec = page_spec();
+    spec.editor = panel;
+    open(std::move(spec), purchase());
+  }
+  std::vector<NodeId> swatches(NodeId panel) {
+    std::vector<NodeId> out;
+    for (const NodeId n : ui().lookup_all(panel, "Region")) {
+      if (ui().node(n)->tooltip) out.push_back(n);
+    }
+    return out;
+  }
+  std::string tooltip(NodeId n) { return *ui().node(n)->tooltip->text; }
+  bool bordered(NodeId n) {
+    const auto& style = ui().node(n)->inline_style;
+    return style && style->ends_with("-fx-border-color: white;");
+  }
+  std::vector<NodeId> bordered_swatches(NodeId panel) {
+    std::vector<NodeId> out;
+    for (const NodeId s : swatches(panel)) {
+      if (bordered(s)) out.push_back(s);
+    }
+    return out;
+  }
+  NodeId field(NodeId panel) { return ui().lookup_all(panel, ".color-picker").at(0); }
+  void choose(NodeId field, std::uint32_t rgb) {
+    const auto state = screens::dori_color_picker::picker_state(ui(), field);
+    ASSERT_TRUE(state);
+    screens::dori_color_picker::set_from_color(
+        ui(), state, {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, 1});
+    screens::dori_color_picker::apply(ui(), state);
+  }
+  dori_core::Json file(const char* name) { return data::equip_file::read(data_dir(), name); }
+};
+
+TEST(ColorSwatches, ElevenSwatchesAPickAndTheColourField) {
+  PanelWorld w;
+  std::vector<std::uint32_t> picks;
+  const NodeId row = item_pages::color_swatches(w.ui(), 0x123456, 3, [&](std::uint32_t c) { picks.push_back(c); });
+  const auto swatches = w.swatches(row);
+  ASSERT_EQ(swatches.size(), 11u);
+  EXPECT_EQ(w.tooltip(swatches[0]), "Its own colours");
+  EXPECT_EQ(w.tooltip(swatches[10]), "Rainbow");
+  EXPECT_EQ(*w.ui().node(swatches[0])->inline_style,
+            "-fx-background-color: #123456; -fx-background-radius: 6; -fx-border-radius: 6; -fx-border-width: 2; "
+            "-fx-cursor: hand;-fx-border-color: transparent;");
+  EXPECT_EQ(w.bordered_swatches(row), std::vector<NodeId>{swatches[3]});
+  EXPECT_EQ(w.ui().node(swatches[3])->tooltip->show_delay_ms, 1000u);
+  EXPECT_EQ(w.ui().node(swatches[3])->tooltip->hide_delay_ms, 200u);
+
+  w.click(swatches[10]);
+  EXPECT_EQ(picks, std::vector<std::uint32_t>{10});
+  EXPECT_EQ(w.bordered_swatches(row), std::vector<NodeId>{swatches[10]});
+
+  w.choose(w.field(row), 0x40c080);
+  ASSERT_EQ(picks.size(), 2u);
+  EXPECT_EQ(picks[1], 0x1000000u + 0x40c080u);
+  EXPECT_TRUE(w.bordered_swatches(row).empty()) << "a free colour borders no swatch";
+}
+
+TEST(AuraLookPanel, StartsWithinRangeMovesLiveSavesOnReleaseAndOnPick) {
+  PanelWorld w;
+  data::auras::AuraLook stored;
+  stored.size = 3.0f;
+  stored.color = 4;
+  ASSERT_TRUE(data::auras::save_look(w.env(), "orbit", stored));
+  std::vector<data::auras::AuraLook> heard;
+  const NodeId panel =
+      item_pages::aura_look_panel(w.ui(), "orbit", [&](const data::auras::AuraLook& l) { heard.push_back(l); });
+  w.show(panel);
+  const auto sliders = w.ui().lookup_all(panel, "Slider");
+  ASSERT_EQ(sliders.size(), 3u);
+  EXPECT_FLOAT_EQ(static_cast<float>(w.ui().slider_value(sliders[0])), 1.6f);
+  EXPECT_TRUE(w.find("Size  160%"));
+  EXPECT_TRUE(w.find("Speed  100%"));
+  EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{w.swatches(panel).at(4)});
+
+  w.ui().set_slider_value(sliders[1], 2.0);
+  EXPECT_TRUE(w.find("Speed  200%"));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_FLOAT_EQ(heard[0].speed, 2.0f);
+  EXPECT_FLOAT_EQ(heard[0].size, 1.6f);
+  EXPECT_EQ(heard[0].color, 4);
+  EXPECT_FLOAT_EQ(data::auras::look(w.data_dir(), "orbit").speed, 1.0f) << "a move alone saves nothing";
+
+  w.send(sliders[1], EventType::Released);
+  const auto saved = data::auras::look(w.data_dir(), "orbit");
+  EXPECT_FLOAT_EQ(saved.speed, 2.0f);
+  EXPECT_FLOAT_EQ(saved.size, 1.6f);
+
+  w.click(w.swatches(panel).at(10));
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].color, 10);
+  EXPECT_EQ(data::auras::look(w.data_dir(), "orbit").color, 10) << "a pick saves at once";
+}
+
+TEST(KillFxColorPanel, PicksAreStoredAndThePreviewGetsTheStoredCode) {
+  PanelWorld w;
+  std::vector<data::auras::AuraLook> heard;
+  const NodeId panel =
+      item_pages::kill_fx_color_panel(w.ui(), "phoenix", [&](const data::auras::AuraLook& l) { heard.push_back(l); });
+  w.show(panel);
+  EXPECT_TRUE(w.find("Saved for the game - it picks it up the next time it starts."));
+  EXPECT_NE(w.ui().node(w.swatches(panel).at(0))->inline_style->find("#ff7738"), std::string::npos);
+
+  w.click(w.swatches(panel).at(3));
+  EXPECT_EQ(w.file("cosmetics-killfx.json")["colors"]["phoenix"], 3);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], (data::auras::AuraLook{1.0f, 1.0f, 1.0f, 3}));
+
+  w.click(w.swatches(panel).at(0));
+  EXPECT_FALSE(w.file("cosmetics-killfx.json")["colors"].contains("phoenix")) << "own colours remove the entry";
+  EXPECT_EQ(heard.at(1).color, 0);
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  w.click(w.swatches(panel).at(5));
+  const std::filesystem::path folder = data::equip_file::path(w.data_dir(), "cosmetics-killfx.json").parent_path();
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  w.click(w.swatches(panel).at(7));
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_EQ(heard.size(), 4u);
+  EXPECT_EQ(heard[3].color, 5) << "after a failed save the preview shows what is stored";
+  EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{w.swatches(panel).at(7)}) << "the choice stays";
+}
+
+TEST(WearColorPanel, OldHueCodesShowAsColoursAndSwatchesStoreValidCodes) {
+  PanelWorld w;
+  const auto store_code = [&](std::int32_t code) {
+    auto s = data::wear::load_settings(w.data_dir());
+    data::wear::WearSettings::set(s.colors, "wear_cap", code);
+    ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+  };
+  const auto code = [&] {
+    return data::wear::WearSettings::color_of(data::wear::load_settings(w.data_dir()).colors, "wear_cap");
+  };
+  {
+    const NodeId panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
+    ASSERT_EQ(w.swatches(panel).size(), 15u);
+    EXPECT_EQ(w.ui().text(w.ui().children(w.ui().children(panel).at(0)).at(1)), "Its own colours");
+    EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{w.swatches(panel).at(0)});
+  }
+  store_code(121);
+  NodeId panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
+  const NodeId value = w.ui().children(w.ui().children(panel).at(0)).at(1);
+  EXPECT_EQ(w.ui().text(value), "#26ff26");
+  EXPECT_TRUE(w.bordered_swatches(panel).empty());
+
+  store_code(500);
+  panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
+  w.show(panel);
+  EXPECT_TRUE(w.find("#ff262a")) << "500 reads as hue 359";
+  const auto swatches = w.swatches(panel);
+  EXPECT_EQ(w.tooltip(swatches.at(4)), "Red");
+  w.click(swatches.at(4));
+  EXPECT_EQ(code(), 0x1000000 + 0xd62e3a);
+  EXPECT_TRUE(w.find("#d62e3a"));
+  EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{swatches.at(4)});
+
+  w.choose(w.field(panel), 0x102030);
+  EXPECT_EQ(code(), 0x1102030);
+  EXPECT_TRUE(w.bordered_swatches(panel).empty());
+  w.click(swatches.at(0));
+  EXPECT_EQ(code(), std::nullopt) << "own colours store no entry";
+  EXPECT_TRUE(w.find("Its own colours"));
+}
+
+TEST(WearHeightPanel, FaceItemsGetADistanceRowAndAReleaseSavesBoth) {
+  PanelWorld w;
+  data::wear::WearItem cap;
+  cap.key = "wear_cap";
+  cap.slot = "hat";
+  data::wear::WearItem mask = cap;
+  mask.key = "wear_mask";
+  mask.slot = "mask";
+  auto s = data::wear::load_settings(w.data_dir());
+  data::wear::WearSettings::set(s.offsets, "wear_mask", 2);
+  data::wear::WearSettings::set(s.depths, "wear_mask", 3);
+  data::wear::WearSettings::set(s.depths, "wear_cap", 5);
+  ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+
+  const NodeId masked = item_pages::wear_height_panel(w.ui(), mask);
+  const auto mask_sliders = w.ui().lookup_all(masked, "Slider");
+  ASSERT_EQ(mask_sliders.size(), 2u);
+  EXPECT_EQ(w.ui().slider_value(mask_sliders[0]), -2);
+  EXPECT_EQ(w.ui().slider_value(mask_sliders[1]), 3);
+
+  const NodeId panel = item_pages::wear_height_panel(w.ui(), cap);
+  w.show(panel);
+  const auto sliders = w.ui().lookup_all(panel, "Slider");
+  ASSERT_EQ(sliders.size(), 1u) << "a hat has no distance row";
+  EXPECT_FALSE(w.find("Distance from face"));
+  EXPECT_TRUE(w.find("As made"));
+  w.ui().set_slider_value(sliders[0], 0.6);
+  EXPECT_EQ(w.ui().slider_value(sliders[0]), 1) << "snapped to whole steps";
+  EXPECT_TRUE(w.find("+0.25 px"));
+  EXPECT_EQ(data::wear::WearSettings::color_of(data::wear::load_settings(w.data_dir()).offsets, "wear_cap"),
+            std::nullopt);
+  w.send(sliders[0], EventType::KeyReleased);
+  const auto saved = data::wear::load_settings(w.data_dir());
+  EXPECT_EQ(data::wear::WearSettings::color_of(saved.offsets, "wear_cap"), -1);
+  EXPECT_EQ(data::wear::WearSettings::color_of(saved.depths, "wear_cap"), std::nullopt) << "a depth of 0";
+  EXPECT_EQ(data::wear::WearSettings::color_of(saved.depths, "wear_mask"), 3);
+}
+
+// The aura look panel and the wear recolour panel in an item page's editor
+// column at scale 1, and their trees.
+TEST(LookPanels, TreesAndPictures) {
+  PanelWorld w;
+  const auto shoot = [&](const std::string& name) {
+    EXPECT_TRUE(w.shell.settle_motion());
+    w.ui().set_fixed_clock(0);
+    const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+    EXPECT_TRUE(dori_ui::testing::matches_golden(picture, name));
+  };
+  NodeId panel = item_pages::aura_look_panel(w.ui(), "orbit", {});
+  w.show(panel);
+  expect_description(describe_subtree(w.ui(), panel), "look_panel_aura");
+  shoot("look_panel_aura_x1");
+
+  auto s = data::wear::load_settings(w.data_dir());
+  data::wear::WearSettings::set(s.colors, "wear_cap", 0x1000000 + 0x2f6fe0);
+  ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+  panel = w.ui().vbox({item_pages::wear_color_panel(w.ui(), "wear_cap")}, 12);
+  data::wear::WearItem cap;
+  cap.key = "wear_cap";
+  cap.slot = "face";
+  w.ui().insert_child(panel, Ui::kEnd, item_pages::wear_height_panel(w.ui(), cap));
+  w.show(panel);
+  expect_description(describe_subtree(w.ui(), panel), "look_panel_wear");
+  shoot("look_panel_wear_x1");
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
