@@ -6,6 +6,7 @@
 // second with the website sign-in code dialog counting down.
 
 #include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
