@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +30,7 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/net/core/context.hpp"
+#include "cpu_second.hpp"
 #include "page_counters.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
@@ -46,13 +46,6 @@ std::size_t thread_count() {
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
   return n;
-}
-
-double cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // A store of 24 wings in four collections, 24 auras, 12 emotes, 12 cloaks
@@ -245,17 +238,9 @@ void idle_on(benchmark::State& state, std::uint8_t tab) {
   world->open("store");
   view::select_tab(world->ui(), tab);
   world->shell.settle_motion();
-  double cpu = 0;
-  for (auto _ : state) {
-    const double before = cpu_seconds();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (std::chrono::steady_clock::now() < end) {
-      world->shell.world.pulse();
-      std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    cpu = cpu_seconds() - before;
-  }
-  state.counters["cpu_ms_per_s"] = cpu * 1000;
+  double cpu_ms = 0;
+  for (auto _ : state) cpu_ms = dori_bench::cpu_ms_in_one_second([] { world->shell.world.pulse(); });
+  state.counters["cpu_ms_per_s"] = cpu_ms;
 }
 void idle_second(benchmark::State& state) { idle_on(state, view::kFeatured); }
 // The Bundles tab, with nothing of its own yet: the page's idle floor.

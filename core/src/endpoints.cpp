@@ -64,6 +64,7 @@ Endpoints load(const std::filesystem::path& data_dir) {
       {"marketSite", &Endpoints::market_site},
       {"marketPictures", &Endpoints::market_pictures},
       {"staffPanelSite", &Endpoints::staff_panel_site},
+      {"website", &Endpoints::website},
       {"discordInvite", &Endpoints::discord_invite},
       {"microsoftClientId", &Endpoints::microsoft_client_id},
       {"partnerServerName", &Endpoints::partner_server_name},

@@ -18,6 +18,7 @@
 #include "dori/launcher/screens/social/friends/view.hpp"
 #include "dori/launcher/screens/stand_in.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
+#include "dori/launcher/screens/store/referral/page.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
@@ -222,6 +223,10 @@ void App::navigate(Ui& ui, std::string_view name) {
   }
   if (name == "coins") {
     screens::store::coins::show(shared_from_this(), ui);
+    return;
+  }
+  if (name == "referrals") {
+    screens::store::referral::show(shared_from_this(), ui);
     return;
   }
   if (name == "store" || name == "store-featured") {

@@ -52,7 +52,7 @@ bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text) {
     dori_ui::clipboard::set_text(ui.clipboard(), text);
     if (dori_ui::clipboard::get_text(ui.clipboard()) == text) return true;
   }
-  log_info("Couldn't copy to the clipboard: it kept other text");
+  log_info("Clipboard: copy failed on every route");
   return false;
 }
 

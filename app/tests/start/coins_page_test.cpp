@@ -34,6 +34,7 @@
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/heap_in_use.hpp"
+#include "start/page_reads.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -52,7 +53,7 @@ constexpr const char* kFourPacks = R"({"currency":"EUR","checkoutEnabled":true,"
   {"id":"p3","coins":2500,"bonus":500,"price":19.99},{"id":"p4","coins":5000,"bonus":1500,"price":39.99}]})";
 constexpr const char* kPayPage = "https://pay.example.test/o/1";
 
-struct CoinsWorld {
+struct CoinsWorld : PageReads<CoinsWorld> {
   // The order's 30 minutes run on this clock; frames keep their own 16 ms.
   dori::testsupport::FakeClock clock;
   BuiltShell shell{true};
@@ -82,33 +83,9 @@ struct CoinsWorld {
     EXPECT_TRUE(shell.settle_motion());
   }
 
-  Ui& ui() { return shell.ui(); }
-  dori::testsupport::FixtureServer& server() { return shell.world.server; }
   social_store::StoreState& store() { return *shell.app->net()->store; }
 
-  NodeId open() {
-    shell.app->navigate(ui(), "coins");
-    settle();
-    return page();
-  }
-  void settle() {
-    EXPECT_TRUE(shell.settle_motion());
-    ui().layout();
-  }
-  NodeId page() { return shell.shown_page(); }
-  std::vector<std::string> texts() { return shell.texts_under(page()); }
-  bool shows(const std::string& text) { return shell.find_text(page(), text).has_value(); }
-  NodeId find(const std::string& text) {
-    const auto n = shell.find_text(page(), text);
-    EXPECT_TRUE(n) << text;
-    return n.value_or(NodeId{});
-  }
-  // The first node of the class under the page.
-  NodeId first(const std::string& selector) {
-    const auto all = ui().lookup_all(page(), selector);
-    EXPECT_FALSE(all.empty()) << selector;
-    return all.empty() ? NodeId{} : all.front();
-  }
+  NodeId open() { return open_page("coins"); }
   NodeId status() { return first(".t-strong"); }
   NodeId field() { return first("TextField"); }
   NodeId code_button() {
@@ -129,10 +106,6 @@ struct CoinsWorld {
     for (const NodeId b : buy_buttons()) out.push_back(ui().text(b));
     return out;
   }
-  std::string style(NodeId node) {
-    const auto* n = ui().node(node);
-    return n && n->inline_style ? *n->inline_style : "";
-  }
   std::size_t asked(const std::string& route) {
     std::size_t n = 0;
     for (const auto& r : server().requests()) n += r.path == route ? 1 : 0;
@@ -141,11 +114,6 @@ struct CoinsWorld {
   std::vector<std::string> opened() {
     const auto file = bin.path() / "opened";
     return std::filesystem::exists(file) ? dori::testsupport::recorded_args(file) : std::vector<std::string>{};
-  }
-  // Runs the action and every completion it started.
-  void act(NodeId node) {
-    ui().fire_action(node);
-    settle();
   }
   // Frames until the service saw `n` order polls in all.
   bool polls_reach(std::size_t n) {
@@ -238,14 +206,15 @@ TEST(CoinsPage, TheButtonsAndTheInviteCardOpenTheirPages) {
   const struct {
     const char* text;
     const char* page;
-  } cases[] = {{"Browse the Store", "store"}, {"Invite friends", "home"}, {"Get your code", "home"}};
+  } cases[] = {{"Browse the Store", "store"}, {"Invite friends", ""}, {"Get your code", ""}};
   for (const auto& c : cases) {
     CoinsWorld w;
     w.open();
-    // "referrals" has no page of its own yet and shows Home.
+    // The invite-friends page marks no rail item.
     const NodeId button = w.find(c.text);
     w.act(button);
     EXPECT_EQ(w.shell.app->state().borrow()->page, c.page) << c.text;
+    EXPECT_EQ(w.ui().has_class(w.page(), "referral-page"), c.page[0] == '\0') << c.text;
   }
 }
 
@@ -459,11 +428,7 @@ TEST(CoinsCheckout, AFailedCheckoutShowsItsText) {
 TEST(CoinsPage, TheTreeAndThePictureWithFourPacksAndACode) {
   CoinsWorld w;
   w.open();
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !any_finite_motion(w.ui()); }));
-  expect_description(w.ui().window_info(w.shell.handles.window), "coins_page_1240x790");
-  w.ui().set_fixed_clock(0);
-  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
-  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "coins_page_x1"));
+  w.expect_shown("coins_page_1240x790", "coins_page_x1");
 }
 
 // A catalogue of twelve packs.
@@ -514,20 +479,12 @@ TEST(CoinsPerf, TwelvePacksFirstFrameAndAHundredReloads) {
   // The completion's share: the page built, put in, laid out and painted.
   {
     const Json parsed = Json::parse(catalog);
-    const auto ms_since = [](std::chrono::steady_clock::time_point t) {
-      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-    };
-    auto begun = std::chrono::steady_clock::now();
-    const NodeId built = coins::page(w.ui(), parsed, std::nullopt, w.page());
-    w.ui().replace_children(w.page(), {built});
-    const double build_ms = ms_since(begun);
-    begun = std::chrono::steady_clock::now();
-    w.ui().layout();
-    const double layout_ms = ms_since(begun);
-    begun = std::chrono::steady_clock::now();
-    (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window);
+    const auto costs = w.ui_thread_costs([&] {
+      const NodeId built = coins::page(w.ui(), parsed, std::nullopt, w.page());
+      w.ui().replace_children(w.page(), {built});
+    });
     std::printf("coins page with 12 packs on the UI thread: build %.1f ms, layout %.1f ms, whole-window paint %.1f ms\n",
-                build_ms, layout_ms, ms_since(begun));
+                costs.build, costs.layout, costs.paint);
     w.settle();
   }
 

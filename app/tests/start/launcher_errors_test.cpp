@@ -16,6 +16,7 @@
 #include "dori/ui/app/mailbox.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/info_lines.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::launcher_errors {
@@ -47,17 +48,7 @@ struct ErrorsShell {
     dori_system::log::set_log_path({});
   }
   dori_ui::ui::Ui& ui() { return shell.ui(); }
-  std::vector<std::string> log_lines() const {
-    std::vector<std::string> out;
-    const auto file = logs.path() / "launcher.log";
-    if (!std::filesystem::exists(file)) return out;
-    const std::string all = dori::testsupport::read_file(file);
-    for (std::size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
-      const std::string line = all.substr(start, end - start);
-      if (const auto at = line.find("[INFO] "); at != std::string::npos) out.push_back(line.substr(at + 7));
-    }
-    return out;
-  }
+  std::vector<std::string> log_lines() const { return testing::info_lines(logs.path() / "launcher.log"); }
   std::vector<NodeId> cards() { return ui().lookup_all(shell.handles.window_root, ".launcher-error-card"); }
   // What the event loop does with a task that fails: its guard reports it.
   void run_failing(std::function<void()> failing) {

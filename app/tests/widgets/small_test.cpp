@@ -22,6 +22,7 @@
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "widgets/stubborn_board.hpp"
 
 namespace dori_launcher::widgets {
 namespace {
@@ -161,21 +162,7 @@ TEST(ScrollToEnd, ALiveScrollPaneOnly) {
   scroll_to_end(ui, pane);  // a stale handle: nothing happens
 }
 
-// A system clipboard that keeps other text for its first `refusals` sets.
-class StubbornBoard final : public dori_ui::clipboard::SystemClipboard {
- public:
-  explicit StubbornBoard(int refusals) : refusals_(refusals) {}
-  void set_text(std::string_view text) override {
-    ++sets;
-    if (sets > refusals_) held_ = std::string(text);
-  }
-  std::optional<std::string> get_text() override { return held_; }
-  int sets = 0;
-
- private:
-  int refusals_;
-  std::string held_ = "other text";
-};
+using testing::StubbornBoard;
 
 TEST(CopyWithFeedback, ThreeTriesThenCopyFailed) {
   const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);

@@ -112,6 +112,7 @@ void compute_font(Style& s, const ui::Ui& ui, const node::Node& n, const Style* 
     s.font_size = parent->font_size;
     s.font_weight = parent->font_weight;
     s.italic = parent->italic;
+    s.letter_spacing = parent->letter_spacing;
   } else {
     s.font_family = Style::initial()->font_family;
   }
@@ -325,6 +326,7 @@ Style compute_style(const ui::Ui& ui, node::NodeId id, css::DeclaredMap declared
   s.vgap = c.length("-fx-vgap", code.vgap).value_or(0);
   s.graphic_text_gap = c.length("-fx-graphic-text-gap", code.graphic_text_gap).value_or(4.0);
   s.line_spacing = c.length("-fx-line-spacing", code.line_spacing).value_or(0);
+  if (const std::optional<double> spacing = c.length("-fx-letter-spacing")) s.letter_spacing = *spacing;
   s.stroke_width = c.length("-fx-stroke-width", code.stroke_width).value_or(1.0);
 
   const std::optional<value::ShapeValue> shape =

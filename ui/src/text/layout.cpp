@@ -72,7 +72,11 @@ struct HardLine {
 class Shaper {
  public:
   Shaper(const TextLayout& layout, std::vector<FacePtr>& fallbacks, bool bold)
-      : primary_(*layout.face), size_(static_cast<float>(layout.size)), fallbacks_(fallbacks), bold_(bold) {}
+      : primary_(*layout.face),
+        size_(static_cast<float>(layout.size)),
+        letter_spacing_(static_cast<float>(layout.letter_spacing)),
+        fallbacks_(fallbacks),
+        bold_(bold) {}
 
   HardLine shape(std::string_view text, std::size_t from, std::size_t to) {
     HardLine line;
@@ -95,7 +99,7 @@ class Shaper {
           }
         }
       }
-      g.advance = invisible(c) ? 0.0f : face->advance(g.glyph, size_) * (c == U'\t' ? 8.0f : 1.0f);
+      g.advance = invisible(c) ? 0.0f : face->advance(g.glyph, size_) * (c == U'\t' ? 8.0f : 1.0f) + letter_spacing_;
       x += g.advance;
       line.glyphs.push_back(g);
       line.chars.push_back(c);
@@ -115,6 +119,7 @@ class Shaper {
 
   const Face& primary_;
   float size_;
+  float letter_spacing_;
   std::vector<FacePtr>& fallbacks_;
   bool bold_;
 };
@@ -141,7 +146,8 @@ struct KeyScalars {
   std::uint64_t size = 0;
   std::uint64_t wrap = 0;
   std::uint64_t spacing = 0;
-  std::uint32_t weight = 0;
+  float letter_spacing = 0;
+  std::uint16_t weight = 0;  // CSS weights end at 1000
   bool italic = false;
   bool snap = false;
 
@@ -177,7 +183,8 @@ std::uint64_t hash_of(const KeyView& k) {
   std::uint64_t h = hash_bytes(k.text, hash_bytes(k.family, 0x2545f4914f6cdd1dull));
   h = mix(h, k.scalars.size);
   h = mix(h, k.scalars.wrap ^ (k.scalars.spacing << 1));
-  h = mix(h, (std::uint64_t{k.scalars.weight} << 2) | (k.scalars.italic ? 2u : 0u) | (k.scalars.snap ? 1u : 0u));
+  h = mix(h, (std::uint64_t{std::bit_cast<std::uint32_t>(k.scalars.letter_spacing)} << 32) |
+                 (std::uint64_t{k.scalars.weight} << 2) | (k.scalars.italic ? 2u : 0u) | (k.scalars.snap ? 1u : 0u));
   return h ^ (h >> 32);
 }
 
@@ -303,6 +310,7 @@ TextLayoutPtr shape_text(const css::Font& font, std::string_view text, bool snap
   auto resolved = resolve_font(font);
   layout->face = resolved ? *resolved : FacePtr(std::shared_ptr<void>(), &empty_face());
   layout->size = font.size;
+  layout->letter_spacing = font.letter_spacing;
   const LineMetrics m = line_metrics(*layout->face, static_cast<float>(font.size), snap);
   layout->ascent = m.ascent;
   layout->line_advance = static_cast<double>(m.ascent_descent + m.gap);
@@ -346,7 +354,10 @@ TextLayoutPtr shape_text(const css::Font& font, std::string_view text, bool snap
 TextLayoutPtr layout_text(const css::Font& font, std::string_view text, bool snap, double wrap_width,
                           double line_spacing) {
   const std::string_view family = font.family ? std::string_view(*font.family) : std::string_view();
-  const KeyView view{family, text, {bits(font.size), bits(wrap_width), bits(line_spacing), font.weight, font.italic, snap}};
+  const KeyView view{family,
+                     text,
+                     {bits(font.size), bits(wrap_width), bits(line_spacing), static_cast<float>(font.letter_spacing),
+                      static_cast<std::uint16_t>(std::min<std::uint32_t>(font.weight, 0xFFFF)), font.italic, snap}};
   Cache& entries = cache();
   const std::uint64_t hash = hash_of(view);
   if (const TextLayoutPtr* hit = entries.find(view, hash)) return *hit;

@@ -51,6 +51,21 @@ TEST(ComputeStyle, CodeSetValuesRankBetweenAuthorAndBase) {
   }
 }
 
+TEST(ComputeStyle, LetterSpacingIsInheritedAndGoesWithTheFont) {
+  Styled t(".outer { -fx-letter-spacing: 6px; } .em { -fx-letter-spacing: 0.5em; -fx-font-size: 20px; }");
+  const NodeId outer = t.add("VBox", {"outer"});
+  const NodeId inner = t.add("Label", {"inner"}, outer);
+  const NodeId em = t.add("Label", {"em"}, outer);
+  const NodeId plain = t.add("Label", {});
+  t.restyle(outer);
+  t.restyle(plain);
+  EXPECT_EQ(t.style(outer).letter_spacing, 6);
+  EXPECT_EQ(t.style(inner).letter_spacing, 6) << "inherited";
+  EXPECT_EQ(t.style(inner).font().letter_spacing, 6);
+  EXPECT_EQ(t.style(em).letter_spacing, 10);
+  EXPECT_EQ(t.style(plain).letter_spacing, 0);
+}
+
 TEST(ComputeStyle, TextFillNoneIsNoPaintSoTheCodeValueShows) {
   One t(".n { -fx-text-fill: none; -fx-fill: none; }");
   t.ui.set_text_fill(t.n, kBlue);

@@ -51,6 +51,22 @@ TEST(TextLayout, GoldenAdvancesAndLineMetrics) {
   EXPECT_NEAR(snapped->width, 72.683006, 1e-5);
 }
 
+TEST(TextLayout, LetterSpacingWidensEveryCharacterAndKeysTheCache) {
+  css::Font spaced = kGeist;
+  spaced.letter_spacing = 6;
+  const TextLayoutPtr plain = shape_text(kGeist, "ABC DEF", false, 0, 0);
+  const TextLayoutPtr wide = shape_text(spaced, "ABC DEF", false, 0, 0);
+  ASSERT_EQ(wide->lines[0].glyphs.size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i) {
+    EXPECT_FLOAT_EQ(wide->lines[0].glyphs[i].x, plain->lines[0].glyphs[i].x + 6.0f * static_cast<float>(i)) << i;
+  }
+  EXPECT_NEAR(wide->width, plain->width + 42, 1e-4);
+  EXPECT_EQ(wide->height, plain->height);
+  // Two fonts that differ only in their spacing are two cache entries.
+  EXPECT_NEAR(layout_text(kGeist, "ABC DEF", false, 0, 0)->width, plain->width, 1e-6);
+  EXPECT_NEAR(layout_text(spaced, "ABC DEF", false, 0, 0)->width, wide->width, 1e-6);
+}
+
 TEST(TextLayout, HardLinesAndEmptyText) {
   const TextLayoutPtr empty = shape_text(kGeist, "", true, 0, 0);
   ASSERT_EQ(empty->lines.size(), 1u);

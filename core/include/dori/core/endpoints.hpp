@@ -51,6 +51,8 @@ struct Endpoints {
   std::string market_pictures;
   // The staff panel's web address (a host name), as the account page names it.
   std::string staff_panel_site = "staff.dori-client.net";
+  // The product's public website, the address that ends an invite message.
+  std::string website = "https://dori-client.net";
   // The community chat server's invitation the Store's Discord banner opens.
   // None by default: a guessed invitation could lead players to a stranger's
   // server, so the service's own invitation is used until the owner sets one.

@@ -23,9 +23,19 @@ std::optional<std::int64_t> whole(const dori_core::Json& value) {
   return std::nullopt;
 }
 
-std::int64_t integer(const dori_core::Json& object, const char* key) {
+std::int64_t integer(const dori_core::Json& object, const char* key, std::int64_t fallback) {
   const dori_core::Json* v = member(object, key);
-  return v ? whole(*v).value_or(0) : 0;
+  return v ? whole(*v).value_or(fallback) : fallback;
+}
+
+const dori_core::Json* array(const dori_core::Json& object, const char* key) {
+  const dori_core::Json* v = member(object, key);
+  return v && v->is_array() ? v : nullptr;
+}
+
+const dori_core::Json* object(const dori_core::Json& object, const char* key) {
+  const dori_core::Json* v = member(object, key);
+  return v && v->is_object() ? v : nullptr;
 }
 
 double number(const dori_core::Json& object, const char* key) {

@@ -188,6 +188,7 @@ struct Font {
   double size = 13.0;
   std::uint32_t weight = 400;
   bool italic = false;
+  double letter_spacing = 0;  // px after every character
 
   // Weight 400, upright.
   static Font make(std::string_view family, double size);

@@ -74,8 +74,9 @@ struct Style {
   double font_size = 13.0;
   std::uint32_t font_weight = 400;
   bool italic = false;
-  // The four font fields as one font.
-  css::Font font() const { return css::Font{font_family, font_size, font_weight, italic}; }
+  double letter_spacing = 0;
+  // The font fields as one font.
+  css::Font font() const { return css::Font{font_family, font_size, font_weight, italic, letter_spacing}; }
 
   // The declarations that produced this record; descendants read it for
   // "inherit" and for looked-up names.

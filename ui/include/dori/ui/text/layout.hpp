@@ -45,6 +45,7 @@ struct TextLayout {
   double ascent = 0;
   double line_advance = 0;  // ascent + descent + line gap
   double line_spacing = 0;
+  double letter_spacing = 0;  // added to every visible character's advance
 
   // The face of a glyph.
   const Face* face_of(const Glyph& glyph) const {

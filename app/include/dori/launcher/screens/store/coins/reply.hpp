@@ -18,10 +18,13 @@ std::optional<std::int64_t> whole(const dori_core::Json& value);
 
 // The object's member read as each kind; the default when it is missing,
 // of another kind, or the value is not an object.
-std::int64_t integer(const dori_core::Json& object, const char* key);
+std::int64_t integer(const dori_core::Json& object, const char* key, std::int64_t fallback = 0);
 double number(const dori_core::Json& object, const char* key);
 std::string text(const dori_core::Json& object, const char* key);
 bool flag(const dori_core::Json& object, const char* key);
+// The member when it is an array (an object), else null.
+const dori_core::Json* array(const dori_core::Json& object, const char* key);
+const dori_core::Json* object(const dori_core::Json& object, const char* key);
 // Whether the member is there and is not null.
 bool present(const dori_core::Json& object, const char* key);
 
