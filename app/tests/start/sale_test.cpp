@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -450,6 +452,38 @@ TEST(SalePage, EscapeCancelsAndTheCountdownTicks) {
   dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, dori_ui::event::key::kEscape, true, {});
   w.run_for(220);
   EXPECT_FALSE(w.ui().live(layer));
+}
+
+// The page's entrance, frame by frame: a step of the animations with the
+// layout, then a paint of the whole window, as a frame of the loop does.
+TEST(SalePage, EntranceFrameTimes) {
+  SaleWorld w(false);
+  const auto ms_since = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  };
+  const auto built = std::chrono::steady_clock::now();
+  sale::page(w.app(), w.ui(), Json::parse(with_packs(live_sale(50 * kSaleHour))));
+  const double build_ms = ms_since(built);
+  const NodeId layer = w.layers().front();
+  const NodeId card = w.ui().lookup_all(layer, ".sale-card").front();
+  const auto entering = [&] { return w.ui().node(layer)->opacity < 1 || w.ui().node(card)->translate_y != 0; };
+  std::vector<double> frames;
+  while (frames.size() < 60 && entering()) {
+    const auto begun = std::chrono::steady_clock::now();
+    w.shell.world.pulse();
+    (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window);
+    frames.push_back(ms_since(begun));
+  }
+  ASSERT_FALSE(frames.empty());
+  double sum = 0;
+  double worst = 0;
+  for (const double f : frames) {
+    sum += f;
+    worst = std::max(worst, f);
+  }
+  std::printf("sale page: build %.1f ms; entrance %zu frames, mean %.1f ms, worst %.1f ms (step, layout, paint)\n",
+              build_ms, frames.size(), sum / static_cast<double>(frames.size()), worst);
+  EXPECT_LT(frames.size(), 60u) << "the entrance ends";
 }
 
 TEST(SaleLook, TheStripAndThePage) {
