@@ -477,7 +477,7 @@ void show_sale_banner(const app::AppPtr& app, Ui& ui) {
   const std::optional<dori_core::Json> catalog = state ? dori_net::social::store::cached_object(*state) : std::nullopt;
   if (!catalog) return;
   if (const std::optional<dori_core::Json> sale = store::sale::current(*catalog)) {
-    store::sale::banner(app, ui, *sale, store::sale::Mode::quiet);
+    store::sale::banner(app, ui, *sale, store::sale::Mode::Quiet);
   }
 }
 

@@ -123,7 +123,7 @@ TEST(LiveSale, TheStripCostsLittleOnHomeAndNothingOnceHomeIsLeft) {
       screens::store::sale::banner(app::app(), u,
                                    dori_core::Json::parse(R"({"name":"Live sale","percent":50,"active":true,"until":)" +
                                                           std::to_string(until) + "}"),
-                                   screens::store::sale::Mode::quiet);
+                                   screens::store::sale::Mode::Quiet);
     }));
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return strip_shown(u); }));
     const double with_strip = ui_cpu_per_second(wake);

@@ -114,7 +114,7 @@ struct SaleWorld {
     clock.advance(std::chrono::milliseconds(ms));
     run_for(static_cast<double>(ms));
   }
-  void show_banner(const std::string& sale_json, sale::Mode mode = sale::Mode::quiet) {
+  void show_banner(const std::string& sale_json, sale::Mode mode = sale::Mode::Quiet) {
     app()->state().borrow_mut()->page = "home";
     sale::banner(app(), ui(), Json::parse(sale_json), mode);
     ui().layout();
@@ -305,7 +305,7 @@ TEST(SaleBanner, ShownOnceAndClickedOnItsTexts) {
   SaleWorld w;
   w.show_banner(live_sale(50 * kSaleHour));
   const NodeId root = w.ui().children(w.slot()).front();
-  w.show_banner(live_sale(2 * kSaleHour), sale::Mode::announce);
+  w.show_banner(live_sale(2 * kSaleHour), sale::Mode::Announce);
   EXPECT_EQ(w.ui().children(w.slot()), std::vector<NodeId>{root}) << "the flag keeps the strip";
 
   const NodeId chip = w.ui().lookup_all(w.slot(), ".sale-chip")[1];
@@ -369,7 +369,7 @@ TEST(SaleBanner, DetachedItsTimersStopAndAttachedTheyRunAgain) {
 
 TEST(SaleBanner, ReducedMotionAnnouncesWithoutTheEntrance) {
   SaleWorld w(true);
-  w.show_banner(live_sale(50 * kSaleHour), sale::Mode::announce);
+  w.show_banner(live_sale(50 * kSaleHour), sale::Mode::Announce);
   const NodeId root = w.ui().children(w.slot()).front();
   EXPECT_DOUBLE_EQ(w.ui().node(root)->opacity, 1.0);
   EXPECT_DOUBLE_EQ(w.ui().node(root)->translate_y, 0.0);

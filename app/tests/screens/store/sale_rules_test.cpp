@@ -1,4 +1,4 @@
-// The sale's rules on a fixed wall clock: which sale runs, live or upcoming,
+// The sale's rules on a wall clock started at a chosen instant: which sale runs, live or upcoming,
 // the countdown texts, the start day and the seen-sales pieces.
 
 #include <gtest/gtest.h>
@@ -21,11 +21,14 @@ using dori_core::Json;
 constexpr std::int64_t kNow = 1'781'092'800'000;
 constexpr std::int64_t kHour = 3'600'000;
 
+// The calendar starts at kNow and moves on in real time (sleeps stay real, so
+// threads that earlier tests left behind keep their pace): spans are given
+// half a second to spare.
 struct SaleClock {
-  dori::testsupport::FakeClock clock;
+  dori::testsupport::WallClockFrom clock{dori::clock::WallTime(std::chrono::milliseconds(kNow))};
   dori::testsupport::ScopedEnv tz{"TZ", "UTC"};
-  SaleClock() { clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kNow))); }
 };
+constexpr std::int64_t kSpare = 500;
 
 Json catalog_with(const std::string& sale) { return Json::parse(R"({"sale":)" + sale + "}"); }
 
@@ -74,11 +77,11 @@ TEST(SaleRules, CountdownFormat) {
 
 TEST(SaleRules, CountdownTextFollowsLiveOrUpcoming) {
   SaleClock at;
-  const Json upcoming = Json::parse(R"({"from":)" + std::to_string(kNow + 90'000) + R"(,"until":)" +
+  const Json upcoming = Json::parse(R"({"from":)" + std::to_string(kNow + 90'000 + kSpare) + R"(,"until":)" +
                                     std::to_string(kNow + 50 * kHour) + "}");
   EXPECT_EQ(countdown_text(upcoming), "IN 00:01:30");
-  EXPECT_EQ(target_of(upcoming), kNow + 90'000);
-  const Json live = Json::parse(R"({"active":true,"until":)" + std::to_string(kNow + 25 * kHour) + "}");
+  EXPECT_EQ(target_of(upcoming), kNow + 90'000 + kSpare);
+  const Json live = Json::parse(R"({"active":true,"until":)" + std::to_string(kNow + 25 * kHour + kSpare) + "}");
   EXPECT_EQ(countdown_text(live), "ENDS IN 1d 01:00:00");
   EXPECT_EQ(countdown_text(Json::parse(R"({"active":true,"until":5})")), "ENDS IN 00:00:00");
 }

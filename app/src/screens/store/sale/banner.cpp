@@ -199,7 +199,7 @@ void banner(const app::AppPtr& app, Ui& ui, const dori_core::Json& sale, Mode mo
 
   ui.replace_children(bar->home_slot, {root});
   bar->home_slot_flag = true;
-  if (mode == Mode::announce && !widgets::reduced_motion()) enter(ui, root);
+  if (mode == Mode::Announce && !widgets::reduced_motion()) enter(ui, root);
 }
 
 }  // namespace dori_launcher::screens::store::sale

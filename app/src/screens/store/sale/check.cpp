@@ -41,7 +41,7 @@ void check(const app::AppPtr& app, dori_ui::ui::Ui& ui) {
         const std::optional<dori_core::Json> sale = current(*catalog);
         if (!sale) return;
         const app::AppPtr a = app::app();
-        if (a->state().borrow()->page == "home") banner(a, u, *sale, Mode::announce);
+        if (a->state().borrow()->page == "home") banner(a, u, *sale, Mode::Announce);
         open_when_clear(u, std::move(*catalog), 0);
       });
 }

@@ -11,7 +11,7 @@ namespace dori_launcher::screens::store::sale {
 
 // Quiet: built as it stands (Home shows it again); announce: it slides in
 // (the check found the sale while Home showed).
-enum class Mode : std::uint8_t { quiet = 0, announce = 1 };
+enum class Mode : std::uint8_t { Quiet = 0, Announce = 1 };
 
 // Builds the strip for the sale into the top bar's Home slot, unless the
 // slot already shows one. Nothing before the shell exists.
