@@ -94,6 +94,11 @@ struct SaleWorld {
     serve(catalog);
     ASSERT_TRUE(dori_net::social::store::fetch_catalog(*app()->net()->store));
   }
+  // The page asked for, its seen-sales file read and written.
+  void open_page(const Json& catalog) {
+    sale::page(app(), ui(), catalog);
+    ASSERT_TRUE(shell.world.settle());
+  }
   std::vector<NodeId> layers() { return ui().lookup_all(shell.handles.window_root, ".sale-layer"); }
   NodeId strip() {
     const auto all = ui().lookup_all(slot(), ".sale-strip");
@@ -183,7 +188,7 @@ TEST(SaleCheck, TheGuardsInTheirOrder) {
     if (c.file_before) dori::testsupport::write_file(w.seen_file(), *c.file_before);
     app::detail::set_first_run(c.first_run);
     const std::optional<NodeId> dialog = c.covered ? std::optional(w.cover()) : std::nullopt;
-    sale::page(w.app(), w.ui(), Json::parse(c.catalog));
+    w.open_page(Json::parse(c.catalog));
     EXPECT_EQ(w.layers().size(), c.opens ? 1u : 0u) << c.what;
     EXPECT_EQ(w.seen(), c.file_after) << c.what;
     for (const NodeId layer : w.layers()) w.ui().destroy(layer);
@@ -197,7 +202,7 @@ TEST(SaleCheck, TheTourOpensOnlyItsDemonstrationAndWritesNothing) {
     tour.tour.on = true;
     tour.tour.sale = demo;
     SaleWorld w(true, tour);
-    sale::page(w.app(), w.ui(), Json::parse(with_packs(live_sale(kSaleHour))));
+    w.open_page(Json::parse(with_packs(live_sale(kSaleHour))));
     EXPECT_EQ(w.layers().size(), demo ? 1u : 0u) << demo;
     EXPECT_FALSE(std::filesystem::exists(w.seen_file())) << demo;
   }
@@ -247,6 +252,7 @@ TEST(SaleCheck, WaitsWhileADialogCoversTheShell) {
   EXPECT_TRUE(w.layers().empty());
   w.ui().destroy(dialog);
   w.run_for(3000);
+  ASSERT_TRUE(w.shell.world.settle()) << "the seen-sales file read";
   EXPECT_EQ(w.layers().size(), 1u) << "within 3 s of the dialog closing";
   EXPECT_EQ(w.seen(), "summer\n");
 }
@@ -386,7 +392,7 @@ TEST(SalePage, TheFeaturedPackAndItsPrices) {
                {"5", "39.98 \u20ac", "19.99 \u20ac"}};
   for (const auto& c : cases) {
     SaleWorld w;
-    sale::page(w.app(), w.ui(), Json::parse(with_packs(live_sale(25 * kSaleHour), c.currency)));
+    w.open_page(Json::parse(with_packs(live_sale(25 * kSaleHour), c.currency)));
     ASSERT_EQ(w.layers().size(), 1u);
     const auto texts = w.shell.texts_under(w.layers().front());
     EXPECT_EQ(texts, (std::vector<std::string>{"SUMMER SALE  \u00b7  LIVE NOW", "50%", "OFF",
@@ -396,7 +402,7 @@ TEST(SalePage, TheFeaturedPackAndItsPrices) {
         << c.currency;
   }
   SaleWorld w;
-  sale::page(w.app(), w.ui(), Json::parse(R"({"sale":)" + live_sale(kSaleHour) + "}"));
+  w.open_page(Json::parse(R"({"sale":)" + live_sale(kSaleHour) + "}"));
   EXPECT_FALSE(w.shell.find_text(w.layers().front(), "Maybe later") == std::nullopt);
   EXPECT_TRUE(w.ui().lookup_all(w.layers().front(), ".sale-offer").empty()) << "no packs, no offer";
 }
@@ -406,7 +412,7 @@ TEST(SalePage, ThePitchSaysThePercent) {
     SaleWorld w;
     std::string s = live_sale(kSaleHour);
     s.replace(s.find("50"), 2, std::to_string(percent));
-    sale::page(w.app(), w.ui(), Json::parse(with_packs(s)));
+    w.open_page(Json::parse(with_packs(s)));
     const std::string expected = percent == 50
                                      ? "Half price on every coin pack - the biggest deal Dori runs this year."
                                      : "30% off every coin pack - the biggest deal Dori runs this year.";
@@ -416,7 +422,7 @@ TEST(SalePage, ThePitchSaysThePercent) {
 
 TEST(SalePage, ClosesOnceAndTheDealOpensTheCoinsPage) {
   SaleWorld w;
-  sale::page(w.app(), w.ui(), Json::parse(with_packs(live_sale(kSaleHour))));
+  w.open_page(Json::parse(with_packs(live_sale(kSaleHour))));
   const NodeId layer = w.layers().front();
   ASSERT_TRUE(w.shell.settle_motion());
   const std::size_t records = w.animation_records();
@@ -431,7 +437,7 @@ TEST(SalePage, ClosesOnceAndTheDealOpensTheCoinsPage) {
   EXPECT_LT(w.animation_records(), records) << "the countdown went with the page";
 
   std::filesystem::remove(w.seen_file());
-  sale::page(w.app(), w.ui(), Json::parse(with_packs(live_sale(kSaleHour))));
+  w.open_page(Json::parse(with_packs(live_sale(kSaleHour))));
   const NodeId second = w.layers().front();
   w.click(*w.shell.find_text(second, "Get the deal"));
   EXPECT_TRUE(w.coins_shown());
@@ -442,7 +448,7 @@ TEST(SalePage, ClosesOnceAndTheDealOpensTheCoinsPage) {
 
 TEST(SalePage, EscapeCancelsAndTheCountdownTicks) {
   SaleWorld w;
-  sale::page(w.app(), w.ui(), Json::parse(with_packs(live_sale(2 * 1000))));
+  w.open_page(Json::parse(with_packs(live_sale(2 * 1000))));
   const NodeId layer = w.layers().front();
   const NodeId countdown = w.ui().lookup_all(layer, ".sale-countdown").front();
   EXPECT_EQ(w.ui().text(countdown), "ENDS IN 00:00:02");
@@ -461,9 +467,7 @@ TEST(SalePage, EntranceFrameTimes) {
   const auto ms_since = [](std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
   };
-  const auto built = std::chrono::steady_clock::now();
-  sale::page(w.app(), w.ui(), Json::parse(with_packs(live_sale(50 * kSaleHour))));
-  const double build_ms = ms_since(built);
+  w.open_page(Json::parse(with_packs(live_sale(50 * kSaleHour))));
   const NodeId layer = w.layers().front();
   const NodeId card = w.ui().lookup_all(layer, ".sale-card").front();
   const auto entering = [&] { return w.ui().node(layer)->opacity < 1 || w.ui().node(card)->translate_y != 0; };
@@ -481,8 +485,8 @@ TEST(SalePage, EntranceFrameTimes) {
     sum += f;
     worst = std::max(worst, f);
   }
-  std::printf("sale page: build %.1f ms; entrance %zu frames, mean %.1f ms, worst %.1f ms (step, layout, paint)\n",
-              build_ms, frames.size(), sum / static_cast<double>(frames.size()), worst);
+  std::printf("sale page entrance: %zu frames, mean %.1f ms, worst %.1f ms (step, layout, whole-window paint)\n",
+              frames.size(), sum / static_cast<double>(frames.size()), worst);
   EXPECT_LT(frames.size(), 60u) << "the entrance ends";
 }
 
@@ -494,7 +498,7 @@ TEST(SaleLook, TheStripAndThePage) {
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "sale_banner_x1"));
   w.ui().set_fixed_clock(std::nullopt);
-  sale::page(w.app(), w.ui(), Json::parse(with_packs(live_sale(50 * kSaleHour))));
+  w.open_page(Json::parse(with_packs(live_sale(50 * kSaleHour))));
   ASSERT_TRUE(w.shell.settle_motion());
   expect_description(describe_subtree(w.ui(), w.layers().front()), "sale_page");
   w.ui().set_fixed_clock(0);

@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/screens/store/sale/rules.hpp"
 #include "dori/launcher/shell/shell.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/fade_out.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/launcher/widgets/play_once.hpp"
@@ -59,25 +60,25 @@ bool unseen(const std::filesystem::path& file, const std::string& id) {
   return !seen_in(*text, id);
 }
 
-// Writes the id down before the page shows; a failure is logged and the
-// page still opens.
-void remember(const std::filesystem::path& file, const std::string& id) {
+// Writes the id down as the page shows; a failure is logged and the page
+// opens all the same.
+bool remember(const std::filesystem::path& file, const std::string& id) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  if (const dori::Status appended = dori_core::files::append_line(file, id); !appended) {
-    dori_system::log::warn("Couldn't note the sale in " + file.string(), appended.error());
-  }
+  const dori::Status appended = dori_core::files::append_line(file, id);
+  if (!appended) dori_system::log::warn("Couldn't note the sale in " + file.string(), appended.error());
+  return appended.ok();
 }
 
-bool allowed(const app::App& app, Ui& ui, const std::optional<Json>& sale) {
-  if (app::first_run() || !sale || !announced_active(*sale) || app.overlay_open(ui)) return false;
-  const std::string id = reply::text(*sale, "id");
-  const std::filesystem::path file = seen_path(app.env().data_dir);
-  if (!unseen(file, id)) return false;
+// The guards that need no file: no first run, an active current sale and
+// nothing covering the shell.
+bool may_open(const app::App& app, Ui& ui, const std::optional<Json>& sale) {
+  return app.has_shell() && !app::first_run() && sale && announced_active(*sale) && !app.overlay_open(ui);
+}
+
+bool in_tour(const app::App& app) {
   const auto& net = app.net();
-  if (net && net->core && dori_net::social::store::tour_mode(*net->core)) return net->core->tour.sale;
-  remember(file, id);
-  return true;
+  return net && net->core && dori_net::social::store::tour_mode(*net->core);
 }
 
 // Of the packs, the one with the highest price (the first of equals).
@@ -237,8 +238,26 @@ NodeId offer_row(Ui& ui, std::string_view icon, std::string_view title, std::str
 
 void page(const app::AppPtr& app, Ui& ui, const Json& catalog) {
   const std::optional<Json> sale = current(catalog);
-  if (!app->has_shell() || !allowed(*app, ui, sale)) return;
-  build(app, ui, catalog, *sale);
+  if (!may_open(*app, ui, sale)) return;
+  // The seen-sales file is read, and later written, off the UI thread; the
+  // guards are asked again once its answer is back.
+  const std::string id = reply::text(*sale, "id");
+  const std::filesystem::path file = seen_path(app->env().data_dir);
+  widgets::background(
+      ui, [file, id] { return unseen(file, id); },
+      [catalog, file, id](Ui& u, bool open) {
+        const app::AppPtr a = app::app();
+        const std::optional<Json> again = current(catalog);
+        if (!open || !may_open(*a, u, again)) return;
+        if (in_tour(*a)) {
+          // The tour writes nothing and shows only its demonstration.
+          if (a->net()->core->tour.sale) build(a, u, catalog, *again);
+          return;
+        }
+        widgets::background(
+            u, [file, id] { return remember(file, id); }, [](Ui&, bool) {});
+        build(a, u, catalog, *again);
+      });
 }
 
 }  // namespace dori_launcher::screens::store::sale

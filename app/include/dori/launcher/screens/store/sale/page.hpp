@@ -14,7 +14,9 @@ namespace dori_launcher::screens::store::sale {
 // first run, a current sale whose "active" is true, nothing covering the
 // shell, an id not in the seen-sales file (which must read as UTF-8), and in
 // the tour only with its sale demonstration (the tour writes nothing).
-// Outside the tour the id is appended to the file before the page shows.
+// Outside the tour the id is appended to the file as the page shows. The
+// file is read and written on background tasks: the page opens a moment
+// after the call, once the guards still let it.
 void page(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::Json& catalog);
 
 // One offer: the icon, the title, the old price struck through and the new
