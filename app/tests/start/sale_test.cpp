@@ -181,6 +181,7 @@ TEST(SaleCheck, TheGuardsInTheirOrder) {
       {"not UTF-8", with_packs(live_sale(kSaleHour)), "winter\n\xff\xfe\n", false, false, false, "winter\n\xff\xfe\n"},
       {"empty id, the last piece", with_packs(live_sale(kSaleHour, "")), "winter\n", false, false, false, "winter\n"},
       {"empty id, no file", with_packs(live_sale(kSaleHour, "")), std::nullopt, false, false, true, "\n"},
+      {"an id of two lines", with_packs(live_sale(kSaleHour, "a\\nb")), std::nullopt, false, false, false, "(none)"},
       {"first time", with_packs(live_sale(kSaleHour)), std::nullopt, false, false, true, "summer\n"},
   };
   for (const auto& c : cases) {

@@ -242,6 +242,9 @@ void page(const app::AppPtr& app, Ui& ui, const Json& catalog) {
   // The seen-sales file is read, and later written, off the UI thread; the
   // guards are asked again once its answer is back.
   const std::string id = reply::text(*sale, "id");
+  // An id with a line feed would be written as several lines and never
+  // match itself: its page would open on every run.
+  if (id.find('\n') != std::string::npos) return;
   const std::filesystem::path file = seen_path(app->env().data_dir);
   widgets::background(
       ui, [file, id] { return unseen(file, id); },
