@@ -11,6 +11,9 @@ namespace {
 constexpr std::array<std::string_view, 12> kMonths = {"January", "February", "March",     "April",   "May",      "June",
                                                       "July",    "August",   "September", "October", "November", "December"};
 
+constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                        "Thursday", "Friday", "Saturday"};
+
 std::string two_digits(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d", value);
@@ -35,6 +38,8 @@ std::optional<std::tm> local_time(std::int64_t millis) {
 std::string_view month_name(int month) { return kMonths[static_cast<std::size_t>(((month % 12) + 12) % 12)]; }
 
 std::string_view month_abbreviation(int month) { return month_name(month).substr(0, 3); }
+
+std::string_view weekday_name(int weekday) { return kWeekdays[static_cast<std::size_t>(((weekday % 7) + 7) % 7)]; }
 
 std::string format_local(std::int64_t millis, std::string_view pattern) {
   const std::optional<std::tm> local = local_time(millis);

@@ -1,38 +1,20 @@
 #include "dori/launcher/app/crash_offer.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 
+#include "dori/core/files/append.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/native_crash/native_crash.hpp"
 #include "dori/system/redact.hpp"
-#include "dori/unique_fd.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Appends the line in one write, creating the file (0666 before the mask).
-dori::Status append_line(const fs::path& path, const std::string& line) {
-  const dori::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd) return dori::Error::from_errno();
-  const std::string bytes = line + "\n";
-  ssize_t written = 0;
-  do {
-    written = ::write(fd.get(), bytes.data(), bytes.size());
-  } while (written < 0 && errno == EINTR);
-  if (written < 0) return dori::Error::from_errno();
-  if (static_cast<std::size_t>(written) != bytes.size()) return dori::Error("short write to " + path.string());
-  return dori::ok();
-}
 
 }  // namespace
 
@@ -62,7 +44,7 @@ dori::Result<dori_core::Json> crash_report_details(const dori_core::Env& env, co
   std::error_code ec;
   fs::create_directories(list.parent_path(), ec);
   if (ec) return dori::Error("couldn't create " + list.parent_path().string() + ": " + ec.message());
-  if (auto appended = append_line(list, crash_log.string()); !appended) return appended.error();
+  if (auto appended = dori_core::files::append_line(list, crash_log.string()); !appended) return appended.error();
   const auto bytes = dori_core::files::read_file(crash_log);
   if (!bytes) return bytes.error();
   dori_core::Json details = dori_core::Json::object();

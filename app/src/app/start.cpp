@@ -332,6 +332,8 @@ bool startup_reported() {
 
 void turn_on_action_logging() { t_action_logging = true; }
 
+void set_first_run(bool on) { g_first_run.store(on); }
+
 }  // namespace detail
 
 }  // namespace dori_launcher::app

@@ -20,6 +20,8 @@
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/screens/store/sale/banner.hpp"
+#include "dori/launcher/screens/store/sale/rules.hpp"
 #include "dori/launcher/shell/game_window.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -28,6 +30,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/net/social/store.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -466,10 +469,24 @@ std::optional<std::size_t> tour_nudge() {
   return nudge ? std::optional<std::size_t>(nudge->second) : std::nullopt;
 }
 
+namespace {
+
+// The banner of a sale that the cached catalogue holds, without its entrance.
+void show_sale_banner(const app::AppPtr& app, Ui& ui) {
+  const auto state = app->net() ? app->net()->store : nullptr;
+  const std::optional<dori_core::Json> catalog = state ? dori_net::social::store::cached_object(*state) : std::nullopt;
+  if (!catalog) return;
+  if (const std::optional<dori_core::Json> sale = store::sale::current(*catalog)) {
+    store::sale::banner(app, ui, *sale, store::sale::Mode::Quiet);
+  }
+}
+
+}  // namespace
+
 void show(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&show);
   shell::nav_rail::set_active(app, ui, "home");
-  // The sale banner comes with the store's sale.
+  show_sale_banner(app, ui);
   const std::optional<app::PlayTarget> target = app->sync_play_target();
 
   const NodeId root = ui.stack_pane({});

@@ -38,10 +38,11 @@ struct BuiltShell {
   app::AppPtr app;
   shell::Shell handles;
 
-  explicit BuiltShell(bool scripted = false, dori_system::app_update::InstallInfo install = {}) {
+  explicit BuiltShell(bool scripted = false, dori_system::app_update::InstallInfo install = {},
+                      ServiceOptions options = {}) {
     world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
     res::register_fonts();
-    app = world.set_up(scripted, std::move(install));
+    app = world.set_up(scripted, std::move(install), std::move(options));
     shell::build(app, world.ui, std::pair{1240.0, 790.0});
     handles = app->shell_handles();
     app->set_theme(world.ui, app->theme());

@@ -231,10 +231,11 @@ struct StartWorld {
   // A client mod jar shipped with the launcher: no download needed.
   void ship_client_jar() const { dori::testsupport::write_file(resources / "gamejars/26.2.jar", "jar of 26.2"); }
 
-  app::AppPtr set_up(bool scripted = false, dori_system::app_update::InstallInfo install = {}) {
+  app::AppPtr set_up(bool scripted = false, dori_system::app_update::InstallInfo install = {},
+                     ServiceOptions options = {}) {
     app::StartRecord record;
     record.env = env();
-    record.net = make_service_context(record.env, std::make_shared<UiHooks>(ui.waker()), {});
+    record.net = make_service_context(record.env, std::make_shared<UiHooks>(ui.waker()), std::move(options));
     record.update_context = dori_system::update_service::UpdateService::create(record.env, std::move(install), nullptr);
     return app::setup(ui, std::move(record), scripted);
   }

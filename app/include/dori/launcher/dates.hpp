@@ -1,6 +1,6 @@
 #pragma once
 // Dates as the player reads them: the machine's local time zone and English
-// month names, whatever the process locale.
+// month and weekday names, whatever the process locale.
 
 #include <cstdint>
 #include <ctime>
@@ -19,6 +19,8 @@ std::optional<std::tm> local_time(std::int64_t millis);
 // values wrap).
 std::string_view month_name(int month);
 std::string_view month_abbreviation(int month);
+// "Sunday" to "Saturday" for tm_wday 0 to 6 (other values wrap).
+std::string_view weekday_name(int weekday);
 
 // The local time with a strftime-style pattern of %B, %b, %Y, %d, %-d, %H,
 // %M and %% (any other character as it is), with English month names;

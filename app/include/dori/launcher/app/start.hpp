@@ -47,6 +47,8 @@ namespace detail {
 bool startup_reported();
 // Turns this thread's action-log flag on, as a dev run's window start does.
 void turn_on_action_logging();
+// Sets the first-run flag as a first start's first-run branch does (tests).
+void set_first_run(bool on);
 }  // namespace detail
 
 }  // namespace dori_launcher::app

@@ -13,7 +13,7 @@
 #include "dori/launcher/screens/store/coins/reply.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
-#include "dori/launcher/screens/store/sale.hpp"
+#include "dori/launcher/screens/store/sale/rules.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
