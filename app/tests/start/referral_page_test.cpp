@@ -39,7 +39,7 @@ using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
 constexpr const char* kReferral = "/v1/referral";
-constexpr const char* kRedeem = "/v1/referral/redeem";
+constexpr const char* kRedeemPath = "/v1/referral/redeem";
 // Oct 19 and Mar 7 2026, 12:00 and 23:59:59 UTC; Oct 26 08:00 UTC.
 constexpr std::int64_t kOct19 = 1792411200000;
 constexpr std::int64_t kMar7 = 1772927999000;
@@ -87,7 +87,7 @@ struct ReferralWorld : PageReads<ReferralWorld> {
   Json redeemed() {
     const auto seen = server().requests();
     for (auto r = seen.rbegin(); r != seen.rend(); ++r) {
-      if (r->path == kRedeem) return Json::parse(r->body);
+      if (r->path == kRedeemPath) return Json::parse(r->body);
     }
     return nullptr;
   }
@@ -246,13 +246,13 @@ TEST(ReferralRedeem, TheButtonFollowsTheTextUnlessBusy) {
   EXPECT_TRUE(w.disabled(w.redeem()));
 
   // Blanks: Enter sends nothing, a click sends the empty code.
-  w.server().route("POST", kRedeem, Reply::json(R"({"error":"No player has that code"})", 404));
+  w.server().route("POST", kRedeemPath, Reply::json(R"({"error":"No player has that code"})", 404));
   w.ui().set_input_text(w.field(), "   ");
   EXPECT_FALSE(w.disabled(w.redeem())) << "a blank enables it";
   w.act(w.field());
-  EXPECT_EQ(w.asked("POST", kRedeem), 0u);
+  EXPECT_EQ(w.asked("POST", kRedeemPath), 0u);
   w.act(w.redeem());
-  ASSERT_EQ(w.asked("POST", kRedeem), 1u);
+  ASSERT_EQ(w.asked("POST", kRedeemPath), 1u);
   EXPECT_EQ(w.redeemed(), (Json{{"code", ""}}));
   EXPECT_EQ(w.ui().text(w.error()), "No player has that code");
   EXPECT_TRUE(w.visible(w.error()));
@@ -264,7 +264,7 @@ TEST(ReferralRedeem, BusyKeepsRedeemDisabledAndSuccessReloads) {
   ReferralWorld w;
   w.open();
   std::atomic<bool> release{false};
-  w.server().route("POST", kRedeem, [&release](const RecordedRequest&) {
+  w.server().route("POST", kRedeemPath, [&release](const RecordedRequest&) {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return Reply::json("{}");
   });
