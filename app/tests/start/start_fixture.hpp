@@ -11,6 +11,7 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
+#include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/first_start.hpp"
 #include "dori/launcher/app/setup.hpp"
@@ -202,6 +203,9 @@ struct StartWorld {
     // no Home figure, no remembered skin and no remembered favicon, whatever
     // an earlier test of the process left behind.
     dori_system::connectivity::set_offline(false);
+    // The signed-in player chooses the per-account config folder for the
+    // whole process: a test starts and ends with none.
+    dori_core::data::cape_library::set_player(std::nullopt);
     dori_ui::render_gate::gate() = {};
     widgets::forget_held();
     widgets::forget_favicons();
@@ -222,6 +226,7 @@ struct StartWorld {
     stop_presence(app::detail::installed_app());
     app::detail::forget_app();
     screens::figure::set_maker(nullptr);
+    dori_core::data::cape_library::set_player(std::nullopt);
     dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
   }
   StartWorld(const StartWorld&) = delete;
