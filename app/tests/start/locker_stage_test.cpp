@@ -243,6 +243,10 @@ TEST(LockerStage, PictureOfTheOutfitWithCloakAndWings) {
   };
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr && wings_shown(); }));
   ASSERT_TRUE(w.settle());
+  // The SKIN tab's head comes with the skin: built again, the page shows it
+  // and the kept outfit.
+  w.rebuild();
+  ASSERT_TRUE(w.settle());
   EXPECT_DOUBLE_EQ(*w.figure()->yaw, 155) << "a figure under a fixed clock does not turn";
   w.shell.world.pulses(60);
   w.ui().layout();
