@@ -6,20 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/auras.hpp"
+#include "dori/core/data/cape_library/bundle.hpp"
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/locker/look_editing.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/wings3d/wings.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/locker_open.hpp"
@@ -165,6 +175,86 @@ TEST(LockerStage, PicturesOfTheStage) {
   }
 }
 
+// A ".vmesh" of two mirrored wing blades, each a fan of four triangles from
+// its root at the shoulders.
+std::string wing_mesh() {
+  std::string out = "WINGMESH";
+  const auto u32 = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+  };
+  const auto f32 = [&](float v) { u32(std::bit_cast<std::uint32_t>(v)); };
+  u32(2);
+  for (const float side : {-1.0f, 1.0f}) {
+    f32(0), f32(0), f32(0), f32(1);
+    // In blocks, as the wing files are.
+    const float outline[][2] = {{0, 0}, {0.3f, -0.45f}, {0.7f, -0.65f}, {1, -0.3f}, {0.85f, 0.3f}, {0.45f, 0.55f}};
+    u32(6);
+    for (const auto& [x, y] : outline) {
+      f32(side * x), f32(y), f32(0);
+      u32(0), u32(0), u32(0);  // bytes no reader looks at
+      f32(x), f32((y + 0.65f) / 1.2f);
+    }
+    u32(12);
+    for (std::uint32_t t = 1; t < 5; ++t) u32(0), u32(t), u32(t + 1);
+  }
+  return out;
+}
+
+// Equips a two-frame cloak and the "plume" wings, whose mesh and texture are
+// in the cosmetics files.
+void wear_cloak_and_wings(StageWorld& w) {
+  const dori_core::Env& env = w.shell.app->env();
+  std::vector<std::uint32_t> first(64 * 32, 0xFF5B3FD6u), second(64 * 32, 0xFF2FA36Bu);
+  for (std::uint32_t x = 0; x < 64; ++x) first[x] = first[64 + x] = 0xFFFFC24Au;
+  const dori_canvas::codec::GifFrame frames[] = {{first, 40}, {second, 40}};
+  const auto gif = dori_canvas::codec::encode_gif(64, 32, frames);
+  ASSERT_TRUE(gif);
+  const auto cape = dori_core::data::cape_library::create_animated(env, "Dusk", std::string(gif->begin(), gif->end()),
+                                                                   {}, std::nullopt);
+  ASSERT_TRUE(cape) << cape.error().full();
+  ASSERT_TRUE(dori_core::data::cape_library::set_equipped(env, cape->id));
+
+  const std::string mesh_id(64, 'a'), texture_id(64, 'b');
+  const std::filesystem::path files = w.shell.data_dir() / "cache" / "cosmetics" / "files";
+  dori::testsupport::write_file(files / mesh_id, wing_mesh());
+  std::vector<std::uint32_t> feathers(32 * 32);
+  for (std::uint32_t i = 0; i < feathers.size(); ++i) feathers[i] = (i / 32) % 4 == 0 ? 0xFFE9F1FFu : 0xFF9CC3F5u;
+  const auto texture = dori_canvas::codec::encode_png(32, 32, feathers);
+  ASSERT_TRUE(texture);
+  dori::testsupport::write_file(files / texture_id, std::string(texture->begin(), texture->end()));
+  const std::string catalogue = R"({"items":[{"id":"wings_plume","type":"wings","name":"Plume","files":{"mesh":")" +
+                                mesh_id + R"(","texture":")" + texture_id + R"("}}]})";
+  dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json", catalogue);
+  dori_core::data::catalog::install(env, dori_core::Json::parse(catalogue));
+  ASSERT_TRUE(dori_core::data::wings::set_equipped(env, "plume"));
+}
+
+TEST(LockerStage, PictureOfTheOutfitWithCloakAndWings) {
+  StageWorld w;
+  wear_cloak_and_wings(w);
+  // Held still from the start: the figure keeps its first turn, the cloak its
+  // first frame and swing, the wings their first pose.
+  w.ui().set_fixed_clock(0);
+  locker::state()->full_look = true;
+  w.open(locker::kSkin);
+  const auto wings_shown = [] {
+    const auto live = std::static_pointer_cast<locker::LiveWings>(locker::state()->live_wings);
+    return live && live->viewer && live->viewer->borrow()->wing.has_value();
+  };
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr && wings_shown(); }));
+  ASSERT_TRUE(w.settle());
+  // The SKIN tab's head comes with the skin: built again, the page shows it
+  // and the kept outfit.
+  w.rebuild();
+  ASSERT_TRUE(w.settle());
+  EXPECT_DOUBLE_EQ(*w.figure()->yaw, 155) << "a figure under a fixed clock does not turn";
+  w.shell.world.pulses(60);
+  w.ui().layout();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "locker_stage_outfit_x1"));
+  w.ui().set_fixed_clock(std::nullopt);
+}
+
 // ---- Texts and parts -------------------------------------------------------------
 
 TEST(LockerStage, SignedOutShowsTheHintAndNoTagPillOrSwitch) {
@@ -231,6 +321,66 @@ TEST(LockerStage, KindsWithTheirOwnShowcaseShowTheirTextsAndNoSwitch) {
   }
   EXPECT_FALSE(locker::state()->kill_fx_card_node);
   EXPECT_EQ(locker::stage_accent(locker::kKillEffect), "#ff5c5c");
+}
+
+// The pet's picture on the stage: a pet with a sheet among the cosmetics
+// files shows the sheet's first frame in a rounded square, playing while
+// shown; a pet without one keeps its still picture.
+TEST(LockerStage, APetWithASheetShowsItsFirstFrame) {
+  StageWorld w;
+  const std::string sheet_id(64, 'c');
+  // 8 x 6 frames of 10 pixels, each frame a colour of its own.
+  std::vector<std::uint32_t> sheet(80 * 60);
+  for (std::uint32_t i = 0; i < sheet.size(); ++i) {
+    const std::uint32_t frame = (i / 80 / 10) * 8 + (i % 80) / 10;
+    sheet[i] = 0xFF000000u | (frame * 5u) << 16 | 0x4080u;
+  }
+  const auto png = dori_canvas::codec::encode_png(80, 60, sheet);
+  ASSERT_TRUE(png);
+  dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "files" / sheet_id,
+                                std::string(png->begin(), png->end()));
+  dori_core::data::catalog::install(
+      w.shell.app->env(),
+      dori_core::Json::parse(R"({"items":[{"id":"pet_ember","type":"pet","files":{"sheet":")" + sheet_id + R"("}},
+                                          {"id":"pet_frost","type":"pet"}]})"));
+  const struct {
+    const char* pet;
+    bool sheet;
+  } cases[] = {{"ember", true}, {"frost", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pet);
+    locker::state()->chosen_pet = c.pet;
+    w.open(locker::kPets);
+    const std::vector<NodeId> shown = w.ui().children(w.host());
+    ASSERT_EQ(shown.size(), 1u);
+    const std::vector<NodeId> box = w.ui().children(shown.front());
+    ASSERT_EQ(box.size(), 2u) << "the picture above the name";
+    EXPECT_EQ(w.texts(box[1]), std::vector<std::string>{c.pet == std::string("ember") ? "Ember Drake" : "Frost Drake"});
+    const NodeId picture = box[0];
+    const auto image = [&]() -> const dori_ui::node::ImageViewData* {
+      const dori_ui::node::Node* n = w.ui().node(picture);
+      return n ? n->kind.get<dori_ui::node::ImageViewData>() : nullptr;
+    };
+    ASSERT_TRUE(image());
+    ASSERT_TRUE(w.ui().node(picture)->clip) << "the picture's rounded square";
+    const dori_ui::node::Node* clip = w.ui().node(*w.ui().node(picture)->clip);
+    const auto* shape = clip ? clip->kind.get<dori_ui::node::Shape>() : nullptr;
+    ASSERT_TRUE(shape);
+    const auto& outline = std::get<dori_ui::node::Rectangle>(shape->geometry);
+    if (!c.sheet) {
+      EXPECT_NEAR(outline.arc_width, 119, 1e-9) << "the still picture's own corners";
+      EXPECT_FALSE(image()->viewport);
+      EXPECT_FALSE(w.ui().has_class(picture, "sheet-playing"));
+      continue;
+    }
+    EXPECT_NEAR(outline.arc_width, 40.8, 1e-9);
+    EXPECT_NEAR(outline.width, 340, 1e-9);
+    EXPECT_TRUE(w.ui().has_class(picture, "sheet-playing")) << "it plays while it is in the window";
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return image()->image.has_value(); }));
+    EXPECT_DOUBLE_EQ(image()->image->width(), 8 * 352) << "the sheet fitted to frames of the stage's size";
+    EXPECT_EQ(image()->viewport, (dori_ui::node::Viewport{0, 0, 352, 352})) << "its first frame";
+    EXPECT_EQ(image()->image->to_argb()[10 * 8 * 352 + 10] & 0xFFFFFFu, 0x004080u) << "frame 0's colour";
+  }
 }
 
 TEST(LockerStage, TheSwitchRebuildsOnlyWhenItsChoiceChanges) {

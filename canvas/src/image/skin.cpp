@@ -100,6 +100,46 @@ SkinParts SkinParts::cut(const Image& skin, bool legacy, bool slim) {
   return parts;
 }
 
+std::optional<Image> skin_front_picture(const Image& skin, bool slim) {
+  const std::uint32_t w = skin.width(), h = skin.height();
+  if (w < 64 || (h != 32 && h < 64)) return std::nullopt;
+  const bool legacy = h == 32;
+  const std::uint32_t arm = slim ? 3 : 4;
+  struct Piece {
+    std::uint32_t x, y, width, height, to_x, to_y;
+  };
+  const Piece base[] = {
+      {8, 8, 8, 8, 4, 0},                                        // head
+      {20, 20, 8, 12, 4, 8},                                     // body
+      {44, 20, arm, 12, 4 - arm, 8},                             // right arm
+      {legacy ? 44u : 36u, legacy ? 20u : 52u, arm, 12, 12, 8},  // left arm
+      {4, 20, 4, 12, 4, 20},                                     // right leg
+      {legacy ? 4u : 20u, legacy ? 20u : 52u, 4, 12, 8, 20},     // left leg
+  };
+  const Piece outer[] = {
+      {40, 8, 8, 8, 4, 0}, {20, 36, 8, 12, 4, 8}, {44, 36, arm, 12, 4 - arm, 8},
+      {52, 52, arm, 12, 12, 8}, {4, 36, 4, 12, 4, 20}, {4, 52, 4, 12, 8, 20},
+  };
+  Image figure(16, 32);
+  const auto copy = [&](const Piece& p, bool only_seen) {
+    for (std::uint32_t y = 0; y < p.height; ++y) {
+      for (std::uint32_t x = 0; x < p.width; ++x) {
+        const std::uint32_t pixel = skin.get(p.x + x, p.y + y);
+        if (!only_seen || pixel >> 24 != 0) figure.set(p.to_x + x, p.to_y + y, pixel);
+      }
+    }
+  };
+  for (const Piece& p : base) copy(p, false);
+  if (!legacy) {
+    for (const Piece& p : outer) copy(p, true);
+  }
+  Image picture(64, 128);
+  for (std::uint32_t y = 0; y < 128; ++y) {
+    for (std::uint32_t x = 0; x < 64; ++x) picture.set(x, y, figure.get(x / 4, y / 4));
+  }
+  return picture;
+}
+
 SkinParts SkinParts::load(std::optional<std::span<const std::uint8_t>> encoded, bool slim) {
   if (encoded) {
     auto decoded = codec::decode(*encoded);

@@ -216,5 +216,64 @@ TEST(SkinParts, BuiltinSkinUsesSevenColoursAndLeavesSecondLayersClear) {
   EXPECT_TRUE(testing::matches_golden(parts.front_figure->to_gfx_image(), "default_skin_front", 0));
 }
 
+// The tile picture's canvas pixel (x, y): the top-left of its 4 x 4 block,
+// which the whole block repeats.
+std::uint32_t front_at(const Image& picture, std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t p = picture.get(x * 4, y * 4);
+  EXPECT_EQ(picture.get(x * 4 + 3, y * 4 + 3), p) << x << ", " << y;
+  return p;
+}
+
+TEST(SkinFrontPicture, ArmsByWidthAndTheLegacyLayout) {
+  const struct {
+    const char* name;
+    std::uint32_t height;
+    bool slim;
+    // Canvas row 8 (the arms' top) by column, and row 20 column 8 (the left leg).
+    Words arms;
+    std::uint32_t left_leg;
+  } cases[] = {
+      {"classic", 64, false, {at(44, 20), at(45, 20), at(46, 20), at(47, 20), at(36, 52), at(37, 52), at(38, 52), at(39, 52)}, at(20, 52)},
+      {"slim", 64, true, {0, at(44, 20), at(45, 20), at(46, 20), at(36, 52), at(37, 52), at(38, 52), 0}, at(20, 52)},
+      {"legacy", 32, false, {at(44, 20), at(45, 20), at(46, 20), at(47, 20), at(44, 20), at(45, 20), at(46, 20), at(47, 20)}, at(4, 20)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Image> picture = skin_front_picture(tagged_skin(c.height), c.slim);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width(), 64u);
+    ASSERT_EQ(picture->height(), 128u);
+    Words arms;
+    for (const std::uint32_t x : {0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u}) arms.push_back(front_at(*picture, x, 8));
+    EXPECT_EQ(arms, c.arms);
+    EXPECT_EQ(front_at(*picture, 4, 0), at(8, 8)) << "the face";
+    EXPECT_EQ(front_at(*picture, 4, 8), at(20, 20)) << "the body";
+    EXPECT_EQ(front_at(*picture, 4, 20), at(4, 20)) << "the right leg";
+    EXPECT_EQ(front_at(*picture, 8, 20), c.left_leg);
+  }
+}
+
+TEST(SkinFrontPicture, TheOuterLayerReplacesOnlyWhereItHasAlpha) {
+  for (const std::uint32_t height : {64u, 32u}) {
+    SCOPED_TRACE(height);
+    Image skin = tagged_skin(height);
+    skin.set(40, 8, 0x80123456u);  // the hat's first pixel, half seen
+    skin.set(41, 8, 0x00abcdefu);  // clear, whatever its colour
+    const std::optional<Image> picture = skin_front_picture(skin, false);
+    ASSERT_TRUE(picture);
+    // A legacy skin has no outer layer, not even the hat.
+    EXPECT_EQ(front_at(*picture, 4, 0), height == 64 ? 0x80123456u : at(8, 8));
+    EXPECT_EQ(front_at(*picture, 5, 0), at(9, 8));
+  }
+}
+
+TEST(SkinFrontPicture, SizesWithoutAPicture) {
+  EXPECT_FALSE(skin_front_picture(Image(64, 48), false)) << "neither 32 nor 64 high";
+  EXPECT_FALSE(skin_front_picture(Image(32, 64), false)) << "under 64 wide";
+  const std::optional<Image> large = skin_front_picture(Image(128, 128), false);
+  ASSERT_TRUE(large) << "a high-resolution skin still gets a picture";
+  EXPECT_EQ(large->width(), 64u);
+}
+
 }  // namespace
 }  // namespace dori_canvas::image

@@ -80,7 +80,11 @@ void run_frame_timers(ui::Ui& ui) {
   if (due.empty()) return;
   const Clock& clock = ui.anim_clock();
   std::uint64_t time_ns = 0;
-  if (clock.first && clock.previous && *clock.previous > *clock.first) {
+  // A fixed clock holds the paced loops too: a picture of a turning figure
+  // or a waving cloak is the same on every run.
+  if (ui.fixed_clock()) {
+    time_ns = ui.clock_ms() * 1'000'000;
+  } else if (clock.first && clock.previous && *clock.previous > *clock.first) {
     time_ns = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(*clock.previous - *clock.first).count());
   }

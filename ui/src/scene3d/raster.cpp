@@ -15,6 +15,9 @@ namespace {
 
 std::atomic<bool> g_visit_whole_bounds{false};
 
+// Bounds narrower than this many columns are visited whole.
+constexpr std::int64_t kNarrowColumns = 8;
+
 struct SamplePos {
   std::int64_t x, y;
 };
@@ -87,25 +90,39 @@ struct Interpolated {
   std::array<Vec3, kFrameLights> lights{};
 };
 
-// Perspective-correct values at the point of the given barycentric weights.
-Interpolated interpolate(const FrameTriangle& tri, const Edges& e, std::int64_t px, std::int64_t py,
-                         bool with_vectors) {
+// The perspective-correct weights of the three corners at the point.
+std::array<double, 3> corner_weights(const FrameTriangle& tri, const Edges& e, std::int64_t px, std::int64_t py) {
   std::array<double, 3> p{};
   double sum = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     p[k] = static_cast<double>(e.weight(k, px, py)) / static_cast<double>(e.area) * tri.vertices[k].inv_z;
     sum += p[k];
   }
-  Interpolated out;
+  for (double& w : p) w /= sum;
+  return p;
+}
+
+// The texture coordinates at the corner weights.
+void interpolate_uv(const FrameTriangle& tri, const std::array<double, 3>& w, Interpolated& out) {
   for (std::size_t k = 0; k < 3; ++k) {
-    const double w = p[k] / sum;
-    const FrameVertex& vx = tri.vertices[k];
-    out.u += w * vx.u;
-    out.v += w * vx.v;
-    if (!with_vectors) continue;
-    out.eye = out.eye + vx.eye * w;
-    for (std::size_t l = 0; l < kFrameLights; ++l) out.lights[l] = out.lights[l] + vx.lights[l] * w;
+    out.u += w[k] * tri.vertices[k].u;
+    out.v += w[k] * tri.vertices[k].v;
   }
+}
+
+// The eye and light vectors at the corner weights, for lighting.
+void interpolate_vectors(const FrameTriangle& tri, const std::array<double, 3>& w, Interpolated& out) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    const FrameVertex& vx = tri.vertices[k];
+    out.eye = out.eye + vx.eye * w[k];
+    for (std::size_t l = 0; l < kFrameLights; ++l) out.lights[l] = out.lights[l] + vx.lights[l] * w[k];
+  }
+}
+
+// Perspective-correct texture coordinates at the point.
+Interpolated interpolate(const FrameTriangle& tri, const Edges& e, std::int64_t px, std::int64_t py) {
+  Interpolated out;
+  interpolate_uv(tri, corner_weights(tri, e, px, py), out);
   return out;
 }
 
@@ -114,8 +131,8 @@ double level_of_detail(const texture::Texture& tex, const FrameTriangle& tri, co
   const texture::Level& base = tex.levels().front();
   const auto w = static_cast<double>(base.width);
   const auto h = static_cast<double>(base.height);
-  const Interpolated right = interpolate(tri, e, cx + 256, cy, false);
-  const Interpolated below = interpolate(tri, e, cx, cy + 256, false);
+  const Interpolated right = interpolate(tri, e, cx + 256, cy);
+  const Interpolated below = interpolate(tri, e, cx, cy + 256);
   const double dxu = (right.u - at.u) * w, dxv = (right.v - at.v) * h;
   const double dyu = (below.u - at.u) * w, dyv = (below.v - at.v) * h;
   const double mx = dxu * dxu + dxv * dxv;
@@ -125,11 +142,14 @@ double level_of_detail(const texture::Texture& tex, const FrameTriangle& tri, co
 }
 
 // The shaded, premultiplied colour of the pixel; nothing when the diffuse
-// alpha is 0.
+// alpha is 0. A clear texel (most of a sprite, the bare parts of a skin's
+// outer layer) is known before the lighting's vectors are worked out.
 std::optional<std::array<float, 4>> shade(const PhongMaterial& mat, const PreparedFrame& frame,
                                           const FrameTriangle& tri, const Edges& e, std::int64_t cx,
                                           std::int64_t cy) {
-  const Interpolated at = interpolate(tri, e, cx, cy, true);
+  const std::array<double, 3> weights = corner_weights(tri, e, cx, cy);
+  Interpolated at;
+  interpolate_uv(tri, weights, at);
   const texture::Texture* sized = mat.diffuse_map ? mat.diffuse_map.get() : mat.self_illumination_map.get();
   const double lod = sized ? level_of_detail(*sized, tri, e, cx, cy, at) : 0.0;
   std::array<float, 4> diffuse{static_cast<float>(mat.diffuse.red), static_cast<float>(mat.diffuse.green),
@@ -139,6 +159,7 @@ std::optional<std::array<float, 4>> shade(const PhongMaterial& mat, const Prepar
     for (std::size_t k = 0; k < 4; ++k) diffuse[k] *= texel[k];
   }
   if (diffuse[3] == 0) return std::nullopt;
+  interpolate_vectors(tri, weights, at);
   const Vec3 eye = normalized(at.eye);
   Vec3 diffuse_sum{0, 0, 0};
   Vec3 specular_sum{0, 0, 0};
@@ -210,9 +231,11 @@ void draw_triangle(const PreparedFrame& frame, const FrameTriangle& tri, const B
   const std::span<const SamplePos> positions =
       frame.samples == 1 ? std::span<const SamplePos>(kOneSample) : std::span<const SamplePos>(kFourSamples);
   const double inv_area = 1.0 / static_cast<double>(e.area);
+  // A narrow triangle's few columns are tested sooner than its spans are
+  // worked out (a dozen divisions a row): both give the same pixels.
+  const bool whole_rows = right - left < kNarrowColumns || g_visit_whole_bounds.load(std::memory_order_relaxed);
   for (std::int64_t py = top; py <= bottom; ++py) {
-    const Span span = g_visit_whole_bounds.load(std::memory_order_relaxed) ? Span{left, right}
-                                                                           : row_span(e, positions, py, left, right);
+    const Span span = whole_rows ? Span{left, right} : row_span(e, positions, py, left, right);
     for (std::int64_t px = span.first; px <= span.last; ++px) {
       std::array<std::uint32_t, 4> depth{};
       std::array<bool, 4> pass{};
@@ -267,6 +290,14 @@ void draw_triangle(const PreparedFrame& frame, const FrameTriangle& tri, const B
 void resolve(const Band& band, std::uint64_t samples) {
   const std::uint32_t n = samples == 1 ? 1 : 4;
   for (std::size_t i = 0; i < band.output.size(); ++i) {
+    // Samples all alike (the backdrop, a face's inside) average to
+    // themselves.
+    const std::uint32_t first = band.samples[i * 4];
+    if (n == 1 || (band.samples[i * 4 + 1] == first && band.samples[i * 4 + 2] == first &&
+                   band.samples[i * 4 + 3] == first)) {
+      band.output[i] = rgba_to_argb(first);
+      continue;
+    }
     std::array<std::uint32_t, 4> sum{};
     for (std::uint32_t s = 0; s < n; ++s) {
       for (int k = 0; k < 4; ++k) sum[static_cast<std::size_t>(k)] += channel(band.samples[i * 4 + s], k);

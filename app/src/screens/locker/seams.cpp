@@ -73,17 +73,6 @@ NodeId shield_viewer(Ui& ui, const dori_core::data::shields::Shield&, double wid
 
 namespace dori_launcher::screens::locker::view {
 
-std::optional<std::vector<std::uint8_t>> upgrade_legacy_skin(const dori_core::data::skin_library::Skin& skin) {
-  constexpr std::uintmax_t kLimit = 1 << 20;
-  const std::filesystem::path file = dori_core::data::skin_library::skin_file(app::app()->env().data_dir, skin);
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > kLimit) return std::nullopt;
-  auto bytes = dori_core::files::read_file(file);
-  if (!bytes || bytes->size() > kLimit) return std::nullopt;
-  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
-}
-
 std::optional<NodeId> skin_stage(dori_ui::ui::Ui&, const dori_core::data::skin_library::Skin&) { return std::nullopt; }
 
 std::optional<std::string> selected_skin_id() { return state()->picked_skin; }

@@ -22,6 +22,7 @@
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
+#include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
@@ -158,9 +159,18 @@ NodeId heading(Ui& ui, std::string_view text) { return widgets::classed_label(ui
 NodeId pet_showcase(Ui& ui) {
   const std::string pick = pet_pick();
   if (pick.empty()) return muted_label(ui, "No pet - pick one on the right");
-  // The animated sheet needs the store's picture producer; until the pets
-  // play, the stage shows the pet's still picture.
-  const NodeId box = ui.vbox({pet_thumb(ui, pick, kShowcase), heading(ui, data::pets::display_name(pick))}, 14);
+  // A pet with a sheet shows it, playing while shown; any other its still
+  // picture.
+  NodeId picture;
+  if (const auto pet = data::pets::find(cosmetics(), pick); pet && pet->sheet) {
+    picture = store_art::pet_picture(ui, *pet, kShowcase, true).view;
+    const NodeId clip = ui.rectangle(kShowcase, kShowcase);
+    ui.set_arc_size(clip, kShowcase * 0.12, kShowcase * 0.12);
+    ui.set_clip(picture, clip);
+  } else {
+    picture = pet_thumb(ui, pick, kShowcase);
+  }
+  const NodeId box = ui.vbox({picture, heading(ui, data::pets::display_name(pick))}, 14);
   ui.set_alignment(box, Pos::Center);
   return box;
 }

@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "dori/core/data/catalog/item_files.hpp"
+#include "dori/core/data/pets.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
@@ -32,6 +35,37 @@ namespace {
 // Far above any catalogue picture.
 constexpr std::uintmax_t kMaxPictureBytes = 16u << 20;
 
+// The cosmetic file's picture, downloaded first when missing; none on any
+// failure. Off the UI thread.
+std::optional<dori_ui::image::Image> catalog_picture(const std::filesystem::path& data_dir, const std::string& id) {
+  const auto path = dori_core::data::catalog::fetch_file(data_dir, id, true);
+  if (!path) return std::nullopt;
+  return dori_ui::image::read_file(*path, kMaxPictureBytes);
+}
+
+// Pet sheets from the cosmetics files of the data folder, fitted to 8 by 6
+// frames of the asked size. Cards are drawn by the cosmetics screens' own
+// producer: this one draws none.
+class CatalogSheets final : public Producer {
+ public:
+  explicit CatalogSheets(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+
+  std::optional<dori_ui::image::Image> render_card(const std::string&, int, int) override { return std::nullopt; }
+
+  std::optional<dori_ui::image::Image> pet_sheet(const std::string& sheet, int frame) override {
+    std::optional<dori_ui::image::Image> picture = catalog_picture(data_dir_, sheet);
+    if (!picture) return std::nullopt;
+    return res::fit_image(*picture, 8.0 * frame, 6.0 * frame);
+  }
+
+  void fetch_ahead(const std::string& sheet) override {
+    (void)dori_core::data::catalog::fetch_file(data_dir_, sheet, false);
+  }
+
+ private:
+  std::filesystem::path data_dir_;
+};
+
 }  // namespace
 
 widgets::WorkerPool& picture_pool() {
@@ -43,11 +77,7 @@ void load_catalog_image(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::op
   if (!file_id) return;
   widgets::pooled(
       ui, picture_pool(),
-      [data_dir = app::app()->env().data_dir, id = std::move(*file_id)]() -> std::optional<dori_ui::image::Image> {
-        const auto path = dori_core::data::catalog::fetch_file(data_dir, id, true);
-        if (!path) return std::nullopt;
-        return dori_ui::image::read_file(*path, kMaxPictureBytes);
-      },
+      [data_dir = app::app()->env().data_dir, id = std::move(*file_id)] { return catalog_picture(data_dir, id); },
       [view](dori_ui::ui::Ui& u, std::optional<dori_ui::image::Image> picture) {
         if (picture && u.node(view)) u.set_image(view, std::move(*picture));
       });
@@ -69,6 +99,11 @@ dori_ui::node::NodeId catalog_image_view(dori_ui::ui::Ui& ui, const dori_core::d
   }
   load_catalog_image(ui, view, std::move(file_id));
   return view;
+}
+
+PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play) {
+  return PetSheet::of(ui, std::make_shared<CatalogSheets>(app::app()->env().data_dir), pet.key, pet.sheet, pet.sheet_hd,
+                      size, play);
 }
 
 }  // namespace dori_launcher::screens::store::art

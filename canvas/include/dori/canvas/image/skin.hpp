@@ -41,4 +41,11 @@ struct SkinParts {
 // The 64x64 default skin, painted here in seven colours.
 Image builtin_skin();
 
+// A saved skin's tile picture: head, body, arms and legs seen flat from the
+// front on 16 x 32, each pixel then a 4 x 4 block (64 x 128). The outer
+// layer's pixels with alpha replace those under them; a legacy 64 x 32
+// skin has none and shows its right arm and leg on both sides, unmirrored.
+// None for a picture under 64 wide or neither 32 nor at least 64 high.
+std::optional<Image> skin_front_picture(const Image& skin, bool slim);
+
 }  // namespace dori_canvas::image

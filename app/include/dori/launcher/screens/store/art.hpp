@@ -14,6 +14,12 @@
 namespace dori_ui::ui {
 class Ui;
 }
+namespace dori_ui::node {
+struct Viewport;
+}
+namespace dori_core::data::pets {
+struct Pet;
+}
 
 namespace dori_launcher::screens::store::art {
 
@@ -73,13 +79,23 @@ struct PetSheet {
   std::shared_ptr<SheetState> state;
   dori_ui::node::NodeId view;
 
+  // The view shows the first frame of the sheet (8 columns by 6 rows); with
+  // `play` it plays while it is in a window.
   static PetSheet of(dori_ui::ui::Ui& ui, const std::shared_ptr<Producer>& producer, const std::string& pet,
-                     const std::optional<std::string>& show, const std::optional<std::string>& ahead, double size);
+                     const std::optional<std::string>& show, const std::optional<std::string>& ahead, double size,
+                     bool play = false);
 
   // Runs the sheet's frame animation in its view while `playing`, else
   // stops it. Seam: until the animation comes, only the state and the
   // view's "sheet-playing" class follow the flag.
   void play(dori_ui::ui::Ui& ui, bool playing) const;
 };
+
+// The frame of a sheet's first cell: a sheet holds 8 columns by 6 rows.
+dori_ui::node::Viewport first_sheet_frame(const dori_ui::image::Image& sheet);
+
+// The pet's sheet picture of `size`: its sheet shown, its large sheet
+// fetched ahead, from the cosmetics files. UI thread.
+PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play);
 
 }  // namespace dori_launcher::screens::store::art
