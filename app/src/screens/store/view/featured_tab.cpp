@@ -1,13 +1,10 @@
 // The Featured tab: the Daily picks at once, the featured rows once the
 // frame holding them was shown. The hero card, the Browse grid and the
-// welcome gift come with the tab's own screen. Until the cosmetics
-// catalogue is in memory the tab stays empty and reads no file; it is built
-// again once the catalogue was read off the UI thread.
+// welcome gift come with the tab's own screen.
 
 #include <algorithm>
 
 #include "dori/clock.hpp"
-#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
@@ -18,12 +15,6 @@
 namespace dori_launcher::screens::store::view {
 
 void build_featured(dori_ui::ui::Ui& ui, NodeId box) {
-  if (!locker::view::catalogue_ready(app::app()->env())) {
-    locker::view::load_catalogue(ui, box, [](dori_ui::ui::Ui& u, NodeId waiting) {
-      if (on_shown_page(u, waiting)) show(app::app(), u);
-    });
-    return;
-  }
   ui.insert_child(box, dori_ui::ui::Ui::kEnd, daily_picks(ui, std::max<std::int64_t>(dori::clock::now_millis(), 0)));
   dori_ui::anim::after_first_frame(ui, [box](dori_ui::ui::Ui& u) { featured_rows(u, box); });
 }
