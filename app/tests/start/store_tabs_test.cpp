@@ -354,12 +354,15 @@ TEST(StoreBundlePage, ABuyThatLandsElsewhereStaysThere) {
 TEST(StoreBundlePage, ThePictureAtScaleOne) {
   BundleWorld w(1200, R"(["wings_a"])");
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
-  EXPECT_TRUE(picture_matches(w, w.ui().children(w.content()).at(1), 8, 8, "store_bundle_page_x1"));
+  const NodeId page = w.ui().children(w.content()).at(1);
+  expect_description(describe_subtree(w.ui(), page), "store_bundle_page_1240x790");
+  EXPECT_TRUE(picture_matches(w, page, 8, 8, "store_bundle_page_x1"));
 }
 
 TEST(StoreTabs, TheHeadwearPictureAtScaleOne) {
   TabsWorld w;
   w.tab(6);
+  expect_description(describe_subtree(w.ui(), w.below_banner().at(0)), "store_headwear_tab_1240x790");
   EXPECT_TRUE(picture_matches(w, w.below_banner().at(0), 8, 8, "store_headwear_tab_x1"));
 }
 
