@@ -510,7 +510,8 @@ TEST(StoreTileActions, TheTryOnChipFadesWithThePointer) {
   const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
   const NodeId tile = *view::tile_for_id(w.ui(), "wings_a");
   const NodeId other = *view::tile_for_id(w.ui(), "wings_b");
-  w.ui().insert_child(box, Ui::kEnd, w.ui().hbox({tile, other}, 16));
+  // At the top of the tab, in view.
+  w.ui().insert_child(box, 0, w.ui().hbox({tile, other}, 16));
   w.settle();
   const auto hover = [&](NodeId node) {
     const auto b = w.ui().bounds_in_scene(node);
@@ -598,7 +599,7 @@ TEST(StoreCoins, TheCardShowsOnlyOnAWideRowAndItsPicture) {
   const NodeId scroll = w.ui().children(w.page()).at(1);
   const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
   const NodeId row = view::coins_row(w.ui());
-  w.ui().insert_child(box, Ui::kEnd, row);
+  w.ui().insert_child(box, 0, row);
   w.settle();
   const NodeId card = w.ui().children(row).at(0);
   EXPECT_TRUE(w.find("+500 BONUS")) << "the cached catalogue's packs";

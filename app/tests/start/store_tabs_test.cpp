@@ -390,5 +390,64 @@ TEST(StoreWishlist, EmptyCountedAndByKind) {
   }
 }
 
+// The Featured tab's Browse cards: ten, four per row, with their counts
+// (wear counted in the store or not, Pets without one, the derived bundle
+// of the "duo" wings), each opening its tab.
+TEST(StoreFeaturedBrowse, CountsRowsAndTabs) {
+  TabsWorld w;
+  w.tab(view::kFeatured);
+  const NodeId section = w.ui().children(w.content()).at(1);
+  const NodeId grid = w.ui().children(section).at(1);
+  std::vector<std::string> texts;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
+  for (const NodeId card : w.ui().children(grid)) {
+    const auto t = w.shell.texts_under(card);
+    texts.push_back(t.at(0) + ": " + t.at(1));
+    cells.emplace_back(w.ui().node(card)->column_index.value_or(99), w.ui().node(card)->row_index.value_or(99));
+  }
+  EXPECT_EQ(w.shell.texts_under(w.ui().children(section).at(0)), (std::vector<std::string>{"Browse"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Wings: 5 items", "Cloaks: 1 item", "Auras: 1 item", "Emotes: 1 item",
+                                             "Kill effects: 1 item", "Headwear: 2 items", "Bodywear: 3 items",
+                                             "Pets: See all", "Shields: 1 item", "Bundles: 1 item"}));
+  EXPECT_EQ(cells, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                       {0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 2}, {1, 2}}));
+  EXPECT_TRUE(picture_matches(w, section, 8, 8, "store_browse_x1"));
+  w.click(w.ui().children(grid).at(9));
+  w.settle();
+  EXPECT_EQ(view::page_state().tab, view::kBundlesTab);
+}
+
+TEST(StoreFeaturedBrowse, TheWelcomeGiftCard) {
+  const dori::testsupport::ScopedEnv zone("TZ", "Europe/Berlin");
+  // 4 January 2027, 23:30 UTC: 5 January in Berlin.
+  const std::int64_t until = 1'799'105'400'000;
+  const struct {
+    bool open;
+    std::int64_t until;
+    std::optional<std::string> text;
+  } cases[] = {
+      {false, until, std::nullopt},
+      {true, until,
+       "Any cloak, wings, aura or kill effect in the Store - open it and press Claim free. One per account, until 5 "
+       "January."},
+      {true, 86'400'000,
+       "Any cloak, wings, aura or kill effect in the Store - open it and press Claim free. One per account, until 2 "
+       "January."},
+  };
+  for (const auto& c : cases) {
+    const std::string wallet = Json{{"balance", 1}, {"owned", Json::array()}, {"welcomeGift", c.open},
+                                    {"welcomeGiftUntil", c.until}}.dump();
+    TabsWorld w(every_kind(), wallet.c_str());
+    w.tab(view::kFeatured);
+    const auto title = w.find("Welcome to Dori 1.0 - pick one cosmetic, free");
+    EXPECT_EQ(title.has_value(), c.text.has_value());
+    if (!c.text) continue;
+    EXPECT_TRUE(w.find(*c.text)) << *c.text;
+    w.click(*w.find("Browse cloaks"));
+    w.settle();
+    EXPECT_EQ(view::page_state().tab, 2);
+  }
+}
+
 }  // namespace
 }  // namespace dori_launcher::testing
