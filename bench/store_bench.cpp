@@ -7,7 +7,10 @@
 // only the Daily picks' 30 s countdown stays armed). The Featured tab's rows:
 // the frame that adds them after the tab's first frame, the worst frame
 // while 18 catalogue tiles are filled in, and a "Try on" chip's fade frame
-// against a repaint of the same frame with nothing moving.
+// against a repaint of the same frame with nothing moving. A grid of 200
+// kill effects as the Kill FX tab builds it: its first frame and the worst
+// frame while its tiles fill in; and a bundle's "Buy bundle" click to the
+// page built again on "Owned", the loopback service answering at once.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -21,12 +24,14 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/auras.hpp"
+#include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/ui/event/event.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/net/core/context.hpp"
@@ -153,20 +158,21 @@ double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// 18 aura tiles filled in over frames: the worst of those frames.
-void fill_18_tiles_worst_frame(benchmark::State& state) {
+// A grid made and shown, then frames until it holds `count` tiles: the
+// first frame and the worst frame of each run, in ms.
+template <class Make>
+void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   world->open("store");
-  const auto auras = dori_core::data::auras::in_store(world->shell.app->env());
-  double worst = 0;
+  double first = 0, worst = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const dori_ui::node::NodeId grid =
-        view::aura_grid(world->ui(), {auras.begin(), auras.begin() + 18}, 180);
+    const dori_ui::node::NodeId grid = make();
     world->ui().insert_child(world->content(), 0, grid);
     world->ui().layout();
     world->paint(false);
-    worst = std::max(worst, ms_since(start));
-    while (world->ui().children(grid).size() < 18) {
+    first = ms_since(start);
+    worst = std::max(worst, first);
+    while (world->ui().children(grid).size() < count) {
       const auto at = std::chrono::steady_clock::now();
       world->frame();
       worst = std::max(worst, ms_since(at));
@@ -176,7 +182,14 @@ void fill_18_tiles_worst_frame(benchmark::State& state) {
     world->shell.settle_motion();
     state.ResumeTiming();
   }
+  state.counters["first_frame_ms"] = first;
   state.counters["worst_frame_ms"] = worst;
+}
+
+// 18 aura tiles filled in over frames.
+void fill_18_tiles_worst_frame(benchmark::State& state) {
+  const auto auras = dori_core::data::auras::in_store(world->shell.app->env());
+  fill_frames(state, [&] { return view::aura_grid(world->ui(), {auras.begin(), auras.begin() + 18}, 180); }, 18);
 }
 
 // A frame of a tile's chip fading, and the same frame with nothing moving.
@@ -204,6 +217,48 @@ void tile_frames(benchmark::State& state, bool fading) {
 }
 void chip_fade_frame(benchmark::State& state) { tile_frames(state, true); }
 void still_frame(benchmark::State& state) { tile_frames(state, false); }
+
+// A grid of 200 kill effects as the Kill FX tab makes it.
+void kill_fx_200_grid(benchmark::State& state) {
+  const auto effects = dori_core::data::kill_fx::all(world->shell.app->env());
+  std::vector<dori_core::data::kill_fx::KillEffect> many;
+  for (int i = 0; i < 200; ++i) {
+    auto effect = effects.at(static_cast<std::size_t>(i) % effects.size());
+    effect.id += std::to_string(i);
+    many.push_back(std::move(effect));
+  }
+  fill_frames(state, [&] { return view::tile_grid(world->ui(), many, 200); }, many.size());
+}
+
+// "Buy bundle" to the first frame of the page built again on "Owned".
+void buy_to_rebuilt_page(benchmark::State& state) {
+  auto& server = world->shell.world.server;
+  const char* bought = R"({"balance":100,"owned":["wings_w0","aura_frost","emote_e0","cape_0"]})";
+  for (auto _ : state) {
+    state.PauseTiming();
+    server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":120,"owned":["wings_angel"]})"));
+    world->open("store");
+    view::select_tab(world->ui(), view::kBundlesTab);
+    view::open_bundle(world->ui(), "b0");
+    world->shell.settle_motion();
+    server.route("GET", "/v1/store/wallet", Reply::json(bought));
+    server.route("POST", "/v1/store/buy", Reply::json(bought));
+    world->ui().layout();
+    const dori_ui::node::NodeId button = world->ui().lookup_all(world->content(), ".buy-button").at(0);
+    const auto b = world->ui().bounds_in_scene(button);
+    state.ResumeTiming();
+    auto& ui = world->ui();
+    dori_ui::event::handle_pointer_moved(ui, world->shell.handles.window, std::pair{b.x + b.width / 2, b.y + b.height / 2});
+    dori_ui::event::handle_pointer_button(ui, world->shell.handles.window, dori_ui::event::MouseButton::Primary, true, {});
+    dori_ui::event::handle_pointer_button(ui, world->shell.handles.window, dori_ui::event::MouseButton::Primary, false, {});
+    const auto owned = [&] {
+      const auto buttons = ui.lookup_all(world->content(), ".buy-button");
+      return !buttons.empty() && ui.text(buttons[0]) == "Owned";
+    };
+    while (!owned()) world->frame();
+  }
+  world->shell.settle_motion();
+}
 
 void tab_switches_200(benchmark::State& state) {
   world->open("store");
@@ -243,7 +298,7 @@ void idle_on(benchmark::State& state, std::uint8_t tab) {
   state.counters["cpu_ms_per_s"] = cpu_ms;
 }
 void idle_second(benchmark::State& state) { idle_on(state, view::kFeatured); }
-// The Bundles tab, with nothing of its own yet: the page's idle floor.
+// The Bundles tab: its cards hold no timer, the page's idle floor.
 void idle_second_bundles_tab(benchmark::State& state) { idle_on(state, view::kBundlesTab); }
 
 }  // namespace
@@ -259,6 +314,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("fill_18_tiles_worst_frame", fill_18_tiles_worst_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("still_frame", still_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("chip_fade_frame", chip_fade_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("kill_fx_200_grid", kill_fx_200_grid)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("buy_to_rebuilt_page", buy_to_rebuilt_page)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("tab_switches_200", tab_switches_200)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("idle_second", idle_second)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("idle_second_bundles_tab", idle_second_bundles_tab)
@@ -270,6 +327,10 @@ int main(int argc, char** argv) {
                          "show_to_first_frame");
     reporter.print_ratio("Featured tab, the frame adding its rows against a full repaint of the page", "page_repaint",
                          "featured_rows_frame");
+    reporter.print_ratio("200 kill effects, first frame and fill against a full repaint of the page", "page_repaint",
+                         "kill_fx_200_grid");
+    reporter.print_ratio("Buy bundle to the rebuilt page against a full repaint of the page", "page_repaint",
+                         "buy_to_rebuilt_page");
     reporter.print_ratio("A chip's fade frame against the same frame with nothing moving", "still_frame",
                          "chip_fade_frame");
     world = nullptr;

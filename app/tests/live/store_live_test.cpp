@@ -1,8 +1,9 @@
 // The Store in the launcher's real window on an X server (run under Xvfb),
 // driven with xdotool: the rail's Store item opens the page; in a narrow
 // window the wheel over the tab strip moves the tabs and not the page; the
-// pointer on a catalogue tile fades its "Try on" chip in, and a bundle
-// card's click opens the bundle.
+// pointer on a catalogue tile fades its "Try on" chip in, a bundle card's
+// click opens the bundle, and "Buy bundle" on the Bundles tab's bundle buys
+// it from the loopback service.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,31 @@ std::optional<StoreParts> store_parts(Ui& u) {
 
 double h_value(Ui& u, NodeId pane) { return u.node(pane)->kind.get<dori_ui::node::ScrollPaneData>()->h_value; }
 double v_value(Ui& u, NodeId pane) { return u.node(pane)->kind.get<dori_ui::node::ScrollPaneData>()->v_value; }
+
+// The service of a linked player with that wallet and the bundle "duo" of
+// wings "a" and "b" at 1,800.
+void duo_bundle_service(dori::testsupport::FixtureServer& server, const char* wallet) {
+  server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(wallet));
+  server.route("GET", "/v1/discord/status", dori::testsupport::Reply::json(R"({"linked":true})"));
+  server.route("GET", "/v1/store/catalog", dori::testsupport::Reply::json(R"({"bundles":[{"id":"duo","name":"Duo set",
+      "description":"Both wings","items":["wings_a","wings_b"],"price":1800}]})"));
+}
+
+// A signed-in player, the Store's state reset, and wings "a" and "b" in the
+// cosmetics catalogue, written off the UI thread as the catalogue refresh
+// writes it; then the Store.
+void open_store_with_two_wings(const dori_ui::app::Wake& wake) {
+  std::optional<dori_core::Env> env;
+  ASSERT_TRUE(on_ui(wake, [&](Ui&) {
+    sign_in_steve();
+    view::page_state() = view::PageState{};
+    env = app::app()->env();
+  }));
+  dori_core::data::catalog::install(*env, dori_core::Json::parse(R"({"items":[
+      {"id":"wings_a","type":"wings","name":"Ember","price":1200,"inStore":true},
+      {"id":"wings_b","type":"wings","name":"Frost","price":1200,"inStore":true}]})"));
+  ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "store"); }));
+}
 
 TEST(LiveStore, TheRailOpensTheStoreAndTheWheelMovesOnlyTheTabs) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -87,23 +113,11 @@ TEST(LiveStore, TheTryOnChipFadesInAndABundleCardOpensTheBundle) {
   ProbePort probe;
   LiveShell shell(probe.address());
   auto& server = shell.world().server;
-  server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
-  server.route("GET", "/v1/discord/status", dori::testsupport::Reply::json(R"({"linked":true})"));
-  server.route("GET", "/v1/store/catalog", dori::testsupport::Reply::json(R"({"bundles":[{"id":"duo","name":"Duo set",
-      "description":"Both wings","items":["wings_a","wings_b"],"price":1800}]})"));
+  duo_bundle_service(server, R"({"balance":0,"owned":[]})");
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     xdotool({"windowsize", window, "1500", "980"});
-    std::optional<dori_core::Env> env;
-    ASSERT_TRUE(on_ui(wake, [&](Ui&) {
-      sign_in_steve();
-      view::page_state() = view::PageState{};
-      env = app::app()->env();
-    }));
-    // Off the UI thread, as the catalogue refresh writes it.
-    dori_core::data::catalog::install(*env, dori_core::Json::parse(R"({"items":[
-        {"id":"wings_a","type":"wings","name":"Ember","price":1200,"inStore":true},
-        {"id":"wings_b","type":"wings","name":"Frost","price":1200,"inStore":true}]})"));
-    ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "store"); }));
+    open_store_with_two_wings(wake);
+    if (::testing::Test::HasFatalFailure()) return;
     NodeId tile;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
@@ -132,6 +146,56 @@ TEST(LiveStore, TheTryOnChipFadesInAndABundleCardOpensTheBundle) {
              u.lookup_all(store_parts(u)->content, ".card-hover").empty();
     })) << "the Store was not rebuilt with the bundle open";
   });
+}
+
+TEST(LiveStore, TheBundlesTabOpensABundleAndBuysIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  LiveShell shell(probe.address());
+  auto& server = shell.world().server;
+  duo_bundle_service(server, R"({"balance":5000,"owned":[]})");
+  const char* bought = R"({"balance":3200,"owned":["wings_a","wings_b"]})";
+  server.route("POST", "/v1/store/buy", [&server, bought](const dori::testsupport::RecordedRequest&) {
+    server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(bought));
+    return dori::testsupport::Reply::json(bought);
+  });
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    xdotool({"windowsize", window, "1500", "980"});
+    open_store_with_two_wings(wake);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return store_parts(u).has_value(); })) << "the Store never showed";
+    const auto at_rest = [](Ui& u) { return !finite_motion_under(u, app::app()->shell_handles().window_root); };
+    click_at_rest(wake, window, [](Ui& u) {
+      const auto parts = store_parts(u);
+      return parts ? u.lookup_all(parts->strip, ".store-tab").at(view::kBundlesTab) : NodeId{};
+    });
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto parts = store_parts(u);
+      return at_rest(u) && parts && view::page_state().tab == view::kBundlesTab &&
+             !u.lookup_all(parts->content, ".card-hover").empty();
+    })) << "the Bundles tab never showed its card";
+    click_at_rest(wake, window, [](Ui& u) {
+      const auto parts = store_parts(u);
+      return parts ? u.lookup_all(parts->content, ".card-hover").front() : NodeId{};
+    });
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto parts = store_parts(u);
+      return at_rest(u) && parts && !u.lookup_all(parts->content, ".buy-button").empty();
+    })) << "the bundle's page never showed";
+    click_at_rest(wake, window, [](Ui& u) {
+      const auto parts = store_parts(u);
+      return parts ? u.lookup_all(parts->content, ".buy-button").front() : NodeId{};
+    });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      const auto parts = store_parts(u);
+      if (!parts) return false;
+      const auto buttons = u.lookup_all(parts->content, ".buy-button");
+      return !buttons.empty() && u.text(buttons.front()) == "Owned";
+    })) << "the button never read Owned";
+  });
+  std::size_t buys = 0;
+  for (const auto& r : server.requests()) buys += r.path == "/v1/store/buy" ? 1 : 0;
+  EXPECT_EQ(buys, 1u);
 }
 
 }  // namespace

@@ -85,12 +85,7 @@ struct LooksWorld {
     for (const Loadout& l : loadouts::load(dir())) out.push_back(l.name.value_or("<none>"));
     return out;
   }
-  std::vector<std::string> toasts() {
-    std::vector<std::string> out;
-    for (NodeId t : ui().lookup_all(ui().windows()[shell.handles.window].root, ".toast"))
-      out.push_back(ui().text(ui().children(t).back()));
-    return out;
-  }
+  std::vector<std::string> toasts() { return shell.toasts(); }
   std::string last_toast() {
     const std::vector<std::string> all = toasts();
     return all.empty() ? std::string() : all.back();

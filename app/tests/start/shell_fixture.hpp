@@ -115,6 +115,13 @@ struct BuiltShell {
     }
     return out;
   }
+  // The texts of the toasts on the window, oldest first.
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto t : ui().lookup_all(ui().windows()[handles.window].root, ".toast"))
+      out.push_back(ui().text(ui().children(t).back()));
+    return out;
+  }
   // The first node of the subtree showing exactly the text.
   std::optional<dori_ui::node::NodeId> find_text(dori_ui::node::NodeId root, const std::string& text) {
     return testing::find_text(ui(), root, text);

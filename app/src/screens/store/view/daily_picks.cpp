@@ -19,13 +19,11 @@
 #include "dori/launcher/dates.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
-#include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/repeat.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/ui_motion/entrance.hpp"
 
 namespace dori_launcher::screens::store::view {
 namespace {
@@ -163,16 +161,7 @@ dori_ui::node::NodeId daily_picks(dori_ui::ui::Ui& ui, std::int64_t now) {
   const DailyChoice choice = choose_daily(catalog, daily_pool(app->env()), day ? day->today : now / kDayMs,
                                          day ? day->next_midnight : (now / kDayMs + 1) * kDayMs);
 
-  const dori_ui::node::NodeId strip = ui.flow_pane({}, 16, 16);
-  fit_columns(ui, strip, 16, 220);
-  std::size_t made = 0;
-  for (const std::string& id : choice.items) {
-    const std::optional<dori_ui::node::NodeId> tile = tile_for_id(ui, id);
-    if (!tile) continue;
-    ui.insert_child(strip, dori_ui::ui::Ui::kEnd, *tile);
-    if (!widgets::reduced_motion() && made < 24) dori_ui::ui_motion::enter_after(ui, *tile, 25.0 * static_cast<double>(made));
-    ++made;
-  }
+  const dori_ui::node::NodeId strip = id_grid(ui, choice.items, 220);
   const dori_ui::node::NodeId left = widgets::text_label(ui, "t-mono", "refreshes in " + countdown(choice.ends_at));
   const dori_ui::node::NodeId header = ui.hbox({widgets::text_label(ui, "t-title-sm", "Daily picks"), left}, 12);
   ui.set_alignment(header, dori_ui::css::Pos::BaselineLeft);

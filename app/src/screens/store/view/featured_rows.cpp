@@ -14,7 +14,6 @@
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/files/text.hpp"
-#include "dori/core/network/backend.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/store/format.hpp"
@@ -168,18 +167,11 @@ NodeId previews_row(Ui& ui, const StoreBundle& bundle) {
 }
 
 NodeId bundle_price_row(Ui& ui, const StoreBundle& bundle) {
-  std::int64_t full = 0;
-  for (const std::string& id : bundle.items) full += price_of(id);
   // Coin, price, old price, saving and the button share one row of the
   // narrowest card: 8 apart and the price at 15 px, nothing is cut.
   const NodeId row = ui.hbox({}, 8);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
-  if (bundle.price < 0) {
-    ui.insert_child(row, Ui::kEnd, widgets::text_label(ui, "t-muted", "Together"));
-    ui.insert_child(row, Ui::kEnd, price_label(ui, full, std::nullopt, 15));
-  } else {
-    price_with_saving(ui, row, bundle.price, full, 15);
-  }
+  bundle_price(ui, row, bundle, 15, 15);
   const NodeId spacer = ui.region();
   ui.set_hgrow(spacer, dori_ui::layout::kGrowAlways);
   const NodeId view = button_label(ui, {"button", "ghost-button"}, "View bundle");
@@ -322,9 +314,7 @@ NodeId bundle_card(Ui& ui, const StoreBundle& bundle) {
   const bool described = !dori::unicode_space::trim(bundle.description).empty();
   ui.set_visible(description, described);
   ui.set_managed(description, described);
-  const auto backend = dori_core::network::backend();
-  const auto owned = std::count_if(bundle.items.begin(), bundle.items.end(),
-                                   [&](const std::string& id) { return backend && backend->is_owned(id); });
+  const std::size_t owned = owned_items(bundle);
   const NodeId count = widgets::text_label(
       ui, "t-muted",
       std::to_string(bundle.items.size()) + " items" +

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "parts.hpp"
@@ -187,8 +188,17 @@ NodeId build(Ui& ui) {
   const NodeId box = ui.vbox({}, 26);
   ui.set_padding(box, {4, 4, 24, 0});
 
+  // Until the cosmetics catalogue is in memory the content stays empty and
+  // reads no file; the page is built again once it was read off the UI
+  // thread.
+  const bool ready = locker::view::catalogue_ready(app::app()->env());
+  if (!ready) {
+    locker::view::load_catalogue(ui, box, [](Ui& u, NodeId waiting) {
+      if (on_shown_page(u, waiting)) show(app::app(), u);
+    });
+  }
   std::optional<StoreBundle> bundle;
-  if (state.open_bundle) {
+  if (ready && state.open_bundle) {
     for (StoreBundle& b : store_bundles()) {
       if (b.id == *state.open_bundle) {
         bundle = std::move(b);
@@ -199,12 +209,12 @@ NodeId build(Ui& ui) {
   if (bundle) {
     bundle_page(ui, box, *bundle);
   } else if (tab == kFeatured) {
-    build_featured(ui, box);
+    if (ready) build_featured(ui, box);
   } else {
     ui.insert_child(box, Ui::kEnd, discord_banner(ui));
-    if (tab == kWishlist) {
+    if (ready && tab == kWishlist) {
       wishlist_tab(ui, box);
-    } else {
+    } else if (ready) {
       tab_content(ui, box, tab);
     }
   }

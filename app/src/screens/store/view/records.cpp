@@ -13,6 +13,7 @@
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/network/backend.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/price.hpp"
@@ -126,6 +127,29 @@ std::vector<std::string> unowned_wishlist() {
   std::erase_if(listed, [&](const std::string& id) { return owned.contains(id); });
   std::stable_sort(listed.begin(), listed.end());
   return listed;
+}
+
+std::int64_t items_price(const StoreBundle& bundle) {
+  std::int64_t full = 0;
+  for (const std::string& id : bundle.items) full += price_of(id);
+  return full;
+}
+
+std::size_t owned_items(const StoreBundle& bundle) {
+  const auto backend = dori_core::network::backend();
+  if (!backend) return 0;
+  return static_cast<std::size_t>(std::count_if(bundle.items.begin(), bundle.items.end(),
+                                                [&](const std::string& id) { return backend->is_owned(id); }));
+}
+
+void bundle_price(Ui& ui, NodeId row, const StoreBundle& bundle, double together_size, double size) {
+  const std::int64_t full = items_price(bundle);
+  if (bundle.price < 0) {
+    ui.insert_child(row, Ui::kEnd, widgets::text_label(ui, "t-muted", "Together"));
+    ui.insert_child(row, Ui::kEnd, price_label(ui, full, std::nullopt, together_size));
+  } else {
+    price_with_saving(ui, row, bundle.price, full, size);
+  }
 }
 
 std::int64_t saving_percent(std::int64_t price, std::int64_t full) {

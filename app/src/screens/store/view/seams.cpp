@@ -1,6 +1,5 @@
-// The Store's content builders that later Store screens fill (for now each
-// adds nothing), and the stand-ins of pictures still to come, under their
-// final names.
+// The stand-ins of pictures and strips still to come, under their final
+// names.
 
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
@@ -9,12 +8,6 @@
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::store::view {
-
-void tab_content(dori_ui::ui::Ui&, NodeId, std::uint8_t) {}
-
-void bundle_page(dori_ui::ui::Ui&, NodeId, const StoreBundle&) {}
-
-void wishlist_tab(dori_ui::ui::Ui&, NodeId) {}
 
 NodeId wing_card_view(dori_ui::ui::Ui& ui, const dori_core::data::wings::Wing& wing, double size) {
   return art::wing_image_view(ui, wing.id, size);

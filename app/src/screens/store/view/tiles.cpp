@@ -15,11 +15,13 @@
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/price.hpp"
 #include "dori/launcher/screens/store/view/tile_actions.hpp"
+#include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_motion/entrance.hpp"
 #include "parts.hpp"
 
 namespace dori_launcher::screens::store::view {
@@ -29,6 +31,9 @@ namespace data = dori_core::data;
 using dori_ui::ui::Ui;
 
 constexpr double kGridGap = 16;
+// The tiles of an id grid that enter one after another, this many ms apart.
+constexpr std::size_t kEntering = 24;
+constexpr double kEnterStep = 25;
 
 struct Card {
   NodeId card;
@@ -70,19 +75,6 @@ void plays_while_hovered(Ui& ui, NodeId card, art::PetSheet sheet) {
 // Until the sheet's picture comes, the stage stands for its view.
 art::PetSheet stand_in_sheet(const std::string& key, NodeId stage) {
   return art::PetSheet{key, std::make_shared<art::SheetState>(), stage};
-}
-
-template <class Record>
-NodeId grid_of(Ui& ui, std::vector<Record> records, double minimum) {
-  const NodeId pane = ui.flow_pane({}, kGridGap, kGridGap);
-  fit_columns(ui, pane, kGridGap, minimum);
-  std::vector<kit::RowBuilder> builders;
-  builders.reserve(records.size());
-  for (Record& record : records) {
-    builders.emplace_back([record = std::move(record)](Ui& u) -> std::optional<NodeId> { return tile(u, record); });
-  }
-  kit::fill(ui, pane, std::move(builders));
-  return pane;
 }
 
 template <class List>
@@ -150,16 +142,51 @@ std::optional<NodeId> tile_for_id(Ui& ui, const std::string& item_id) {
   return std::nullopt;
 }
 
+template <class Record>
+NodeId tile_grid(Ui& ui, std::vector<Record> records, double minimum) {
+  const NodeId pane = ui.flow_pane({}, kGridGap, kGridGap);
+  fit_columns(ui, pane, kGridGap, minimum);
+  std::vector<kit::RowBuilder> builders;
+  builders.reserve(records.size());
+  for (Record& record : records) {
+    builders.emplace_back([record = std::move(record)](Ui& u) -> std::optional<NodeId> { return tile(u, record); });
+  }
+  kit::fill(ui, pane, std::move(builders));
+  return pane;
+}
+
 NodeId aura_grid(Ui& ui, std::vector<data::auras::Aura> auras, double minimum) {
-  return grid_of(ui, std::move(auras), minimum);
+  return tile_grid(ui, std::move(auras), minimum);
 }
 
 NodeId cloak_grid(Ui& ui, std::vector<data::catalog::CapeOffer> capes, double minimum) {
-  return grid_of(ui, std::move(capes), minimum);
+  return tile_grid(ui, std::move(capes), minimum);
 }
 
 NodeId emote_row(Ui& ui, std::vector<data::emotes::EmoteOffer> emotes, double minimum) {
-  return grid_of(ui, std::move(emotes), minimum);
+  return tile_grid(ui, std::move(emotes), minimum);
+}
+
+NodeId wings_grid(Ui& ui, std::vector<data::wings::Wing> wings) { return tile_grid(ui, std::move(wings), 210); }
+
+template NodeId tile_grid(Ui&, std::vector<data::pets::Pet>, double);
+template NodeId tile_grid(Ui&, std::vector<data::wear::WearItem>, double);
+template NodeId tile_grid(Ui&, std::vector<data::kill_fx::KillEffect>, double);
+template NodeId tile_grid(Ui&, std::vector<data::shields::Shield>, double);
+
+NodeId id_grid(Ui& ui, const std::vector<std::string>& item_ids, double minimum) {
+  const NodeId pane = ui.flow_pane({}, kGridGap, kGridGap);
+  fit_columns(ui, pane, kGridGap, minimum);
+  const bool moving = !widgets::reduced_motion();
+  std::size_t made = 0;
+  for (const std::string& id : item_ids) {
+    const std::optional<NodeId> tile = tile_for_id(ui, id);
+    if (!tile) continue;
+    ui.insert_child(pane, Ui::kEnd, *tile);
+    if (moving && made < kEntering) dori_ui::ui_motion::enter_after(ui, *tile, kEnterStep * static_cast<double>(made));
+    ++made;
+  }
+  return pane;
 }
 
 }  // namespace dori_launcher::screens::store::view

@@ -53,9 +53,10 @@ struct WalletSnapshot {
 // with items to count.
 bool wallet_changed(const WalletSnapshot& before, const WalletView& after);
 
-// The content builders: each appends to the page's content box. The
-// Featured tab, the category and Bundles tabs, the bundle page and the
-// wishlist tab come with the later Store screens.
+// The content builders: each appends to the page's content box. The kind
+// tabs show what the player may see (in the store, owned, or all for staff);
+// the bundle page buys "bundle:" + id and, while the Store is still shown,
+// builds the page again from the new wallet.
 void build_featured(dori_ui::ui::Ui& ui, NodeId box);
 void tab_content(dori_ui::ui::Ui& ui, NodeId box, std::uint8_t tab);
 void bundle_page(dori_ui::ui::Ui& ui, NodeId box, const StoreBundle& bundle);

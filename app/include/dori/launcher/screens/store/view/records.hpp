@@ -60,6 +60,15 @@ std::int32_t price_of(const std::string& item_id);
 // wishlist file was read (by the wallet refresh, off the UI thread).
 std::vector<std::string> unowned_wishlist();
 
+// The sum of the prices of the bundle's items.
+std::int64_t items_price(const StoreBundle& bundle);
+// How many of the bundle's items the player owns.
+std::size_t owned_items(const StoreBundle& bundle);
+// Appends the bundle's price row parts to `row`: without a price of its own,
+// "Together" and the items' sum at `together_size`; else its price against
+// that sum at `size` (`price_with_saving`).
+void bundle_price(dori_ui::ui::Ui& ui, NodeId row, const StoreBundle& bundle, double together_size, double size);
+
 // Appends the price label of `price` to `parent`; below `full`, with `full`
 // struck through and a "save {}%" badge.
 void price_with_saving(dori_ui::ui::Ui& ui, NodeId parent, std::int64_t price, std::int64_t full, double size);

@@ -46,5 +46,16 @@ std::optional<NodeId> tile_for_id(dori_ui::ui::Ui& ui, const std::string& item_i
 NodeId aura_grid(dori_ui::ui::Ui& ui, std::vector<dori_core::data::auras::Aura> auras, double minimum);
 NodeId cloak_grid(dori_ui::ui::Ui& ui, std::vector<dori_core::data::catalog::CapeOffer> capes, double minimum);
 NodeId emote_row(dori_ui::ui::Ui& ui, std::vector<dori_core::data::emotes::EmoteOffer> emotes, double minimum);
+// The same grid for wings, with a minimum tile width of 210.
+NodeId wings_grid(dori_ui::ui::Ui& ui, std::vector<dori_core::data::wings::Wing> wings);
+// The same grid for any kind with a `tile` above (pets, wear, kill effects
+// and shields have no ready grid of their own).
+template <class Record>
+NodeId tile_grid(dori_ui::ui::Ui& ui, std::vector<Record> records, double minimum);
+
+// A FlowPane with gaps of 16 under the column rule of that minimum tile
+// width, holding the tile of each id that names an item (`tile_for_id`), in
+// order; unless motion is reduced, the first 24 enter 25 ms apart.
+NodeId id_grid(dori_ui::ui::Ui& ui, const std::vector<std::string>& item_ids, double minimum);
 
 }  // namespace dori_launcher::screens::store::view

@@ -1,0 +1,121 @@
+// A bundle's own page: its card with the name, the description, the price
+// against the sum of its items and the Buy button, then the tiles of its
+// items. The purchase runs on a background task.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/launcher/widgets/toast.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
+#include "parts.hpp"
+
+namespace dori_launcher::screens::store::view {
+namespace {
+
+using dori_ui::ui::Ui;
+
+constexpr const char* kBackGrey = "#C9C9D1";
+constexpr const char* kGreen = "#3DDC97";
+constexpr double kItemWidth = 210;
+
+// What a purchase's completion acts on: the nodes of the build that started
+// it (stale once the page was built again or left).
+struct Purchase {
+  std::string name;
+  NodeId button;
+  NodeId note;
+};
+
+// The Store's page while it is the one the App shows.
+bool store_shown(Ui& ui) {
+  const std::optional<NodeId> page = app::app()->state().borrow()->last_page;
+  return page && ui.live(*page) && ui.has_class(*page, "store-page");
+}
+
+void bought(Ui& ui, const Purchase& p, const std::optional<std::string>& failure) {
+  if (failure) {
+    ui.set_disable(p.button, false);
+    ui.set_text(p.note, *failure);
+    return;
+  }
+  const std::optional<NodeId> page = app::app()->state().borrow()->last_page;
+  const NodeId anchor = ui.live(p.button) && ui.window_of(p.button) ? p.button : page.value_or(NodeId{});
+  widgets::toast(ui, anchor, "check", kGreen, p.name + " added to your Locker");
+  // A player who went elsewhere meanwhile stays there.
+  if (store_shown(ui)) show(app::app(), ui);
+}
+
+void buy(Ui& ui, const StoreBundle& bundle, NodeId button, NodeId note) {
+  ui.set_disable(button, true);
+  ui.set_text(note, "Buying...");
+  widgets::background(
+      ui, [job = item_pages::buy_item("bundle:" + bundle.id)()] { return job(); },
+      [p = Purchase{bundle.name, button, note}](Ui& u, std::optional<std::string> failure) { bought(u, p, failure); });
+}
+
+NodeId back_button(Ui& ui) {
+  const NodeId back = button_label(ui, {"button", "ghost-button", "button-sm"}, "Bundles");
+  ui.set_graphic(back, ui.icon("chevron-left", dori_ui::color::Color::parse(kBackGrey), 14, 1.9));
+  widgets::on_action(ui, back, [](Ui& u) {
+    page_state().open_bundle.reset();
+    show(app::app(), u);
+  });
+  return back;
+}
+
+NodeId price_row(Ui& ui, const StoreBundle& bundle, std::size_t owned, NodeId note) {
+  const NodeId row = ui.hbox({}, 12);
+  ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
+  widgets::set_margin(ui, row, 8, 0, 0, 0);
+  bundle_price(ui, row, bundle, 20, 22);
+  if (bundle.price < 0) return row;
+  const NodeId push = ui.region();
+  ui.set_hgrow(push, dori_ui::layout::kGrowAlways);
+  const bool all_owned = owned == bundle.items.size();
+  const NodeId button = button_label(ui, {"button", "buy-button", "button-lg"},
+                                     all_owned ? "Owned" : owned > 0 ? "Buy the rest" : "Buy bundle");
+  ui.set_disable(button, all_owned);
+  widgets::on_action(ui, button, [bundle, button, note](Ui& u) { buy(u, bundle, button, note); });
+  ui.insert_child(row, Ui::kEnd, push);
+  ui.insert_child(row, Ui::kEnd, button);
+  return row;
+}
+
+}  // namespace
+
+void bundle_page(Ui& ui, NodeId box, const StoreBundle& bundle) {
+  const std::size_t owned = owned_items(bundle);
+  const NodeId overline = widgets::text_label(
+      ui, "t-overline", "BUNDLE  \u00b7  " + std::to_string(bundle.items.size()) + " ITEMS");
+  const NodeId title = widgets::text_label(ui, "t-title", bundle.name, true);
+  const NodeId description = widgets::text_label(ui, "t-body", bundle.description, true);
+  const bool described = !dori::unicode_space::trim(bundle.description).empty();
+  ui.set_visible(description, described);
+  ui.set_managed(description, described);
+  const NodeId note = widgets::text_label(ui, "t-muted", "", true);
+  if (owned > 0 && owned < bundle.items.size()) {
+    ui.set_text(note, "You own " + std::to_string(owned) + " of these already - you only pay for the rest.");
+  }
+  const NodeId card =
+      ui.vbox({back_button(ui), overline, title, description, price_row(ui, bundle, owned, note), note}, 8);
+  ui.add_class(card, "card");
+  ui.add_class(card, "store-bundle");
+  ui.set_padding(card, {22, 26, 22, 26});
+
+  const NodeId items =
+      section(ui, "In this bundle", std::string("Click one to see it up close"), std::nullopt, id_grid(ui, bundle.items, kItemWidth));
+  ui.insert_child(box, Ui::kEnd, ui.vbox({card, items}, 24));
+}
+
+}  // namespace dori_launcher::screens::store::view
