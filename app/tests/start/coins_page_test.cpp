@@ -33,6 +33,7 @@
 #include "dori/ui/anim/pulse.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/coin_packs_fixture.hpp"
 #include "start/heap_in_use.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -464,17 +465,6 @@ TEST(CoinsPage, TheTreeAndThePictureWithFourPacksAndACode) {
   w.ui().set_fixed_clock(0);
   const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "coins_page_x1"));
-}
-
-// A catalogue of twelve packs.
-std::string twelve_packs() {
-  Json packs = Json::array();
-  for (int i = 0; i < 12; ++i) {
-    packs.push_back({{"id", "p" + std::to_string(i)}, {"coins", 500 * (i + 1)}, {"bonus", 50 * i}, {"price", 4.99 + i}});
-  }
-  return Json({{"currency", "EUR"}, {"checkoutEnabled", true}, {"partnerCodePercent", 10}, {"items", Json::array()},
-               {"coinPacks", packs}})
-      .dump();
 }
 
 struct Counts {
