@@ -19,8 +19,10 @@
 #include "dori/core/log.hpp"
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/screens/store/coins/code.hpp"
+#include "dori/launcher/screens/store/coins/free.hpp"
 #include "dori/launcher/screens/store/coins/load.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/executables.hpp"
@@ -194,6 +196,9 @@ TEST(CoinsLoad, WalletAndSessionDecideTheRest) {
   EXPECT_EQ(w.asked("/v1/store/catalog"), 1u);
   EXPECT_EQ(w.asked("/v1/store/wallet"), 1u);
   EXPECT_EQ(w.asked("/v1/rewards"), 0u) << "signed out of the service: no rewards asked";
+  w.open();
+  EXPECT_TRUE(w.shows("Sign in to earn free coins."));
+  EXPECT_FALSE(w.shows("Daily reward"));
 }
 
 TEST(CoinsPage, SkeletonFirstThenThePage) {
@@ -207,7 +212,8 @@ TEST(CoinsPage, SkeletonFirstThenThePage) {
   EXPECT_TRUE(w.shows("DORI COINS"));
   EXPECT_TRUE(w.shows("1,500"));
   EXPECT_TRUE(w.shows("CREATOR OR PARTNER CODE"));
-  EXPECT_TRUE(w.shows("Sign in to earn free coins."));
+  EXPECT_TRUE(w.shows("Daily reward")) << "the rewards of a signed-in player";
+  EXPECT_FALSE(w.shows("Sign in to earn free coins."));
   EXPECT_FALSE(w.ui().node(w.status())->visible) << "the status line takes no room while empty";
   EXPECT_EQ(w.shell.app->state().borrow()->page, "store");
 }
@@ -580,6 +586,207 @@ TEST(CoinsPerf, OnePollPerOrderAtATimeAndNoFramesBetweenTicks) {
   std::printf("coins page while polling: the loop waits %.0f ms before its next frame\n", wait.value_or(-1));
   seen.settled = true;
   ASSERT_TRUE(w.shell.world.pulse_until([] { return coins::orders_polled() == 0; }));
+}
+
+
+// ---- The "Free every day" card ----------------------------------------------
+
+namespace free_card {
+
+// The card built from `rewards` in the shown page's place, laid out.
+struct Card {
+  CoinsWorld& w;
+  NodeId status;
+  NodeId card;
+  Card(CoinsWorld& world, const char* rewards)
+      : w(world), status(widgets::text_label(w.ui(), "t-strong", "")) {
+    w.open();
+    card = coins::free_coins(w.ui(), Json::parse(rewards), status, nullptr);
+    w.ui().replace_children(w.page(), {card});
+    w.ui().layout();
+  }
+  NodeId find(const std::string& text) {
+    const auto n = w.shell.find_text(card, text);
+    EXPECT_TRUE(n) << text;
+    return n.value_or(NodeId{});
+  }
+  bool shows(const std::string& text) { return w.shell.find_text(card, text).has_value(); }
+  std::string style(NodeId n) { return w.style(n); }
+  NodeId parent(NodeId n) { return *w.ui().node(n)->parent; }
+  // The day cells, in order.
+  std::vector<NodeId> days() { return w.ui().children(parent(parent(find("1")))); }
+  std::size_t filled() {
+    std::size_t k = 0;
+    for (const NodeId cell : days()) k += style(cell).find("-dori-gold;") != std::string::npos;
+    return k;
+  }
+  bool enabled(NodeId n) { return !w.ui().node(n)->disabled; }
+  bool has(NodeId n, const char* cls) {
+    const auto& c = w.ui().node(n)->classes;
+    return std::find(c.begin(), c.end(), cls) != c.end();
+  }
+  // The share of its track a quest's bar fills.
+  double bar(const std::string& numbers) {
+    const NodeId left = parent(find(numbers));
+    const NodeId track = w.ui().children(left).at(1);
+    const NodeId fill = w.ui().children(track).at(0);
+    return w.ui().node(fill)->width / w.ui().node(track)->width;
+  }
+};
+
+}  // namespace free_card
+
+TEST(CoinsFree, DayCellsClaimButtonAndWeeklyLine) {
+  struct Case {
+    const char* rewards;
+    std::size_t filled;
+    const char* button;
+    bool enabled;
+    const char* cls;
+    const char* weekly;  // empty: the line takes no room
+  };
+  const Case cases[] = {
+      {R"({"streak":0})", 0, "Play 5 min", false, "ghost-button", ""},
+      {R"({"streak":6,"loginClaimed":true,"weeklyBonus":100})", 7, "Claimed", false, "ghost-button",
+       "Day 7 pays +100 extra"},
+      {R"({"streak":7,"loginClaimed":true,"weeklyBonus":100,"weeklyBonusToday":true})", 1, "Claimed", false,
+       "ghost-button", "Week bonus!"},
+      {R"({"streak":2,"loginClaimable":true,"loginCoins":25})", 2, "Claim +25", true, "buy-button", ""},
+      {R"({"streak":"3","loginClaimable":1})", 0, "Play 5 min", false, "ghost-button", ""},
+      {"[1,2]", 0, "Play 5 min", false, "ghost-button", ""},
+  };
+  for (const Case& c : cases) {
+    CoinsWorld w;
+    free_card::Card card(w, c.rewards);
+    EXPECT_EQ(card.filled(), c.filled) << c.rewards;
+    const NodeId star = card.w.ui().children(card.days().back()).at(0);
+    EXPECT_EQ(card.w.ui().text(star), "\u2605");
+    const bool star_filled = c.filled == 7;
+    EXPECT_EQ(card.style(card.days().back()).find("-fx-border-color: rgba(247,192,74,0.5)") != std::string::npos,
+              !star_filled)
+        << c.rewards;
+    EXPECT_NE(card.style(star).find(star_filled ? "#1a1406" : "-dori-gold"), std::string::npos) << c.rewards;
+    const NodeId button = card.find(c.button);
+    EXPECT_EQ(card.enabled(button), c.enabled) << c.rewards;
+    EXPECT_TRUE(card.has(button, c.cls)) << c.rewards;
+    EXPECT_TRUE(card.has(button, "button-sm"));
+    const NodeId week = card.w.ui().children(card.parent(card.parent(card.days().front()))).at(1);
+    EXPECT_EQ(card.w.ui().text(week), c.weekly) << c.rewards;
+    EXPECT_EQ(card.w.ui().node(week)->managed, *c.weekly != '\0') << c.rewards;
+  }
+}
+
+TEST(CoinsFree, QuestsAdRowAndResetLine) {
+  CoinsWorld w;
+  free_card::Card card(w, R"({"quests":[
+      {"id":"q1","title":"Open the game","progress":0,"target":0,"coins":5},
+      {"id":"q2","title":"Walk far","progress":15000,"target":20000,"coins":20,"claimable":true},
+      {"id":"q3","title":"Three wins","progress":3,"target":10,"coins":10,"hint":null},
+      {"id":"q4","title":"Find a friend","progress":1,"target":2,"coins":10,"hint":"Ask in chat"},
+      {"id":"q5","title":"Log in","progress":1,"target":1,"coins":5,"claimed":true}, 7],
+      "adsEnabled":true,"adsWatched":3,"adsPerDay":3,"adCoins":15,"resetsInSeconds":3725})");
+  EXPECT_DOUBLE_EQ(card.bar("0 / 0"), 1.0) << "no target: a full bar";
+  EXPECT_NEAR(card.bar("15.0k / 20.0k"), 0.75, 0.01);
+  EXPECT_NEAR(card.bar("3 / 10"), 0.3, 0.01) << "a null hint shows the numbers";
+  EXPECT_TRUE(card.shows("Ask in chat"));
+  EXPECT_FALSE(card.shows("1 / 2"));
+  const NodeId claim = card.find("Claim +20");
+  EXPECT_TRUE(card.enabled(claim));
+  EXPECT_TRUE(card.has(claim, "buy-button"));
+  EXPECT_FALSE(card.enabled(card.find("+5")));
+  const NodeId done = card.find("Done");
+  EXPECT_FALSE(card.enabled(done));
+  const NodeId done_left = w.ui().children(card.parent(done)).at(0);
+  const NodeId done_fill = w.ui().children(w.ui().children(done_left).at(1)).at(0);
+  EXPECT_NE(card.style(done_fill).find("-dori-green"), std::string::npos) << "a claimed quest's bar is green";
+  EXPECT_TRUE(card.shows("0 / 0")) << "an entry that is no object reads as empty";
+  EXPECT_TRUE(card.shows("Watch an ad  +15"));
+  EXPECT_TRUE(card.shows("3 / 3 today"));
+  // The ad row's button: the last button of the card.
+  const auto buttons = w.ui().lookup_all(card.card, "Button");
+  EXPECT_EQ(w.ui().text(buttons.back()), "Done");
+  EXPECT_FALSE(card.enabled(buttons.back()));
+  EXPECT_FALSE(card.has(buttons.back(), "primary-button"));
+  EXPECT_TRUE(card.shows("New quests in 1h 2m"));
+  EXPECT_TRUE(card.shows("TODAY'S QUESTS"));
+
+  CoinsWorld other;
+  free_card::Card plain(other, R"({"adsEnabled":"yes","resetsInSeconds":59})");
+  EXPECT_TRUE(plain.shows("New quests in 0h 0m"));
+  EXPECT_FALSE(plain.shows("Watch"));
+  EXPECT_EQ(coins::short_amount(9999), "9,999");
+  EXPECT_EQ(coins::short_amount(-1200), "-1,200");
+  EXPECT_EQ(coins::short_amount(12345), "12.3k");
+}
+
+namespace free_card {
+
+constexpr const char* kRewards = R"({"streak":2,"loginClaimable":true,"loginCoins":25,
+  "quests":[{"title":"Play","claimable":true,"coins":10,"progress":1,"target":1}],
+  "adsEnabled":true,"adsWatched":0,"adsPerDay":3,"adCoins":15})";
+
+struct Claims : CoinsWorld {
+  Claims() {
+    server().route("GET", "/v1/rewards", Reply::json(kRewards));
+    open();
+  }
+  std::vector<std::string> bodies(const std::string& path) {
+    std::vector<std::string> out;
+    for (const auto& r : server().requests()) {
+      if (r.path == path && r.method == "POST") out.push_back(r.body);
+    }
+    return out;
+  }
+};
+
+}  // namespace free_card
+
+TEST(CoinsFree, ClaimsSayDoneAndReloadFailuresDoNot) {
+  free_card::Claims w;
+  w.server().route("POST", "/v1/rewards/login", Reply::json(R"({"balance":1525})"));
+  w.server().route("POST", "/v1/rewards/quest", Reply::json(R"({"balance":1535})"));
+  std::size_t loads = w.asked("/v1/store/catalog");
+  w.act(w.find("Claim +25"));
+  EXPECT_EQ(w.ui().text(w.status()), "Daily reward claimed!");
+  EXPECT_EQ(w.bodies("/v1/rewards/login"), (std::vector<std::string>{"{}"}));
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads + 1) << "one reload";
+
+  loads = w.asked("/v1/store/catalog");
+  w.act(w.find("Claim +10"));
+  EXPECT_EQ(w.ui().text(w.status()), "Quest reward claimed!");
+  EXPECT_EQ(w.bodies("/v1/rewards/quest"), (std::vector<std::string>{R"({"questId":""})"}))
+      << "a quest without a string id";
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads + 1);
+
+  w.server().route("POST", "/v1/rewards/login", Reply::json(R"({"error":""})", 400));
+  loads = w.asked("/v1/store/catalog");
+  w.act(w.find("Claim +25"));
+  EXPECT_EQ(w.ui().text(w.status()), "Something went wrong");
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads) << "a failure does not reload";
+}
+
+TEST(CoinsFree, AnAdOpensOnlyASecurePageAndReloadsFortySecondsLater) {
+  for (const char* url : {"5", "null", R"("file:///x")", R"("http://ads.example.test/1")"}) {
+    free_card::Claims w;
+    w.server().route("POST", "/v1/rewards/ad", Reply::json(std::string(R"({"url":)") + url + "}"));
+    const std::size_t animations = w.ui().animation_count();
+    w.act(w.find("Watch"));
+    EXPECT_EQ(w.ui().text(w.status()), "Couldn't reach the Dori server") << url;
+    EXPECT_TRUE(w.opened().empty()) << url;
+    EXPECT_EQ(w.ui().animation_count(), animations) << "no timer for " << url;
+  }
+  free_card::Claims w;
+  w.server().route("POST", "/v1/rewards/ad", Reply::json(R"({"url":"https://ads.example.test/1"})"));
+  const std::size_t loads = w.asked("/v1/store/catalog");
+  w.act(w.find("Watch"));
+  ASSERT_TRUE(StartWorld::wait_for([&] { return w.opened().size() == 1; }));
+  EXPECT_EQ(w.opened(), (std::vector<std::string>{"https://ads.example.test/1"}));
+  EXPECT_EQ(w.ui().text(w.status()), "The ad opened in your browser - coins arrive right after it ends.");
+  EXPECT_EQ(w.bodies("/v1/rewards/ad"), (std::vector<std::string>{"{}"}));
+  w.shell.world.pulses(60);
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads) << "not before the ad ends";
+  w.shell.app->navigate(w.ui(), "home");  // the page gone meanwhile
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/store/catalog") == loads + 1; }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "dori/launcher/screens/store/coins/free.hpp"
 #include "dori/launcher/screens/store/coins/load.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -84,9 +85,9 @@ NodeId hero(Ui& ui, const std::optional<NodeId>& code) {
   return card;
 }
 
-// The free-coin column until its own card comes.
-NodeId free_column(Ui& ui, const std::optional<Json>& rewards) {
-  (void)rewards;
+// The "Free every day" card for a signed-in player, else the invitation.
+NodeId free_column(Ui& ui, const std::optional<Json>& rewards, NodeId status, const app::UiAction& reload) {
+  if (rewards) return free_coins(ui, *rewards, status, reload);
   return widgets::text_label(ui, "t-muted", "Sign in to earn free coins.", true);
 }
 
@@ -154,7 +155,7 @@ NodeId page(Ui& ui, const Json& catalog, const std::optional<Json>& rewards, Nod
   ui.set_hgrow(left, dori_ui::layout::kGrowAlways);
 
   const NodeId right_inner =
-      ui.vbox({header(ui, {widgets::text_label(ui, "t-title-sm", "Free every day")}), free_column(ui, rewards)}, 14);
+      ui.vbox({header(ui, {widgets::text_label(ui, "t-title-sm", "Free every day")}), free_column(ui, rewards, status, reload)}, 14);
   const NodeId right = ui.vbox({right_inner}, 12);
   ui.set_min_width(right, 340);
   ui.set_max_width(right, 380);

@@ -18,7 +18,17 @@ class StoreState;
 
 namespace dori_launcher::screens::store::coins {
 
+// A reply of the service, or its failure.
+using StoreReply = dori_net::social::StoreResult<dori_core::Json>;
+
 inline constexpr double kPollEveryMs = 4000;
+
+// The service client's store state of the running launcher; none without one.
+std::shared_ptr<dori_net::social::store::StoreState> store_of_app();
+
+// A failure text as the status line shows it: "Something went wrong" for an
+// empty one.
+std::string or_went_wrong(std::string text);
 inline constexpr std::chrono::seconds kPollLimit{1800};
 
 // {"packId": pack, "code": code} with the code only when one is given.
