@@ -789,5 +789,32 @@ TEST(CoinsFree, AnAdOpensOnlyASecurePageAndReloadsFortySecondsLater) {
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/store/catalog") == loads + 1; }));
 }
 
+
+// The card of a full week in the page, at scale 1: the star of the seventh
+// day comes from the fallback font and is drawn on its gold cell.
+TEST(CoinsFree, TheFullWeekCardPicture) {
+  CoinsWorld w;
+  w.server().route("GET", "/v1/rewards", Reply::json(R"({"streak":6,"loginClaimed":true,"weeklyBonus":100,
+    "weeklyBonusToday":true,"quests":[{"id":"q1","title":"Play 30 minutes","progress":15000,"target":20000,"coins":20},
+    {"id":"q2","title":"Win a round","progress":1,"target":1,"coins":10,"claimable":true},
+    {"id":"q3","title":"Log in","progress":1,"target":1,"coins":5,"claimed":true}],
+    "adsEnabled":true,"adsWatched":1,"adsPerDay":3,"adCoins":15,"resetsInSeconds":18720})"));
+  w.open();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !any_finite_motion(w.ui()); }));
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "coins_free_card_x1"));
+  const auto star = w.ui().bounds_in_scene(w.find("\u2605"));
+  const std::uint32_t cell = dori_ui::testing::pixel(picture, static_cast<int>(star.x) + 1, static_cast<int>(star.y) + 1);
+  std::size_t inked = 0;
+  for (int y = static_cast<int>(star.y); y < static_cast<int>(star.y + star.height); ++y) {
+    for (int x = static_cast<int>(star.x); x < static_cast<int>(star.x + star.width); ++x) {
+      const std::uint32_t p = dori_ui::testing::pixel(picture, x, y);
+      inked += std::abs(dori_ui::testing::red(p) - dori_ui::testing::red(cell)) > 60;
+    }
+  }
+  EXPECT_GT(inked, 4u) << "the seventh cell shows its star";
+}
+
 }  // namespace
 }  // namespace dori_launcher::testing
