@@ -56,18 +56,13 @@ void claim(Ui& ui, Work work, std::string done, NodeId status, const app::UiActi
 
 void claim_daily(Ui& ui, NodeId status, const app::UiAction& reload) {
   claim(
-      ui,
-      [](social_store::StoreState& store) -> StoreReply {
-        auto reply = dori_net::social::api::post_json(store, "/v1/rewards/login", Json::object());
-        if (!reply) return reply.error();
-        return social_store::apply_balance(store, std::move(*reply));
-      },
-      "Daily reward claimed!", status, reload);
+      ui, [](social_store::StoreState& store) { return claim_reward(store, std::nullopt); }, "Daily reward claimed!",
+      status, reload);
 }
 
 void claim_quest(Ui& ui, std::string id, NodeId status, const app::UiAction& reload) {
   claim(
-      ui, [id = std::move(id)](social_store::StoreState& store) { return social_store::claim_quest(store, id); },
+      ui, [id = std::move(id)](social_store::StoreState& store) { return claim_reward(store, id); },
       "Quest reward claimed!", status, reload);
 }
 
@@ -198,6 +193,13 @@ std::string reset_line(std::int64_t seconds) {
 }
 
 }  // namespace
+
+StoreReply claim_reward(social_store::StoreState& store, const std::optional<std::string>& quest) {
+  if (quest) return social_store::claim_quest(store, *quest);
+  auto reply = dori_net::social::api::post_json(store, "/v1/rewards/login", Json::object());
+  if (!reply) return reply.error();
+  return social_store::apply_balance(store, std::move(*reply));
+}
 
 std::string short_amount(std::int64_t count) { return thousands_short(count).value_or(format_thousands(count)); }
 

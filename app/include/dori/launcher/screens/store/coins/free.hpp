@@ -5,10 +5,12 @@
 // into the page's status line and reloads the page.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/store/coins/checkout.hpp"
 
 namespace dori_launcher::screens::store::coins {
 
@@ -23,6 +25,10 @@ void ad_card(dori_ui::ui::Ui& ui, app::NodeId card, const dori_core::Json& rewar
 
 // A row of the card: the left node growing, the small button at its end.
 app::NodeId reward_row(dori_ui::ui::Ui& ui, app::NodeId left, app::NodeId button);
+
+// Claims the login reward (no quest) or the quest and takes the reply's
+// balance into the store state. Blocks: worker threads only.
+StoreReply claim_reward(dori_net::social::store::StoreState& store, const std::optional<std::string>& quest);
 
 // Grouped digits below 10,000 ("9,999"), then thousands with one decimal
 // ("12.3k").
