@@ -21,6 +21,7 @@
 #include "dori/launcher/screens/store/coins/code.hpp"
 #include "dori/launcher/screens/store/coins/free.hpp"
 #include "dori/launcher/screens/store/coins/load.hpp"
+#include "dori/launcher/screens/store/coins/owner.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
@@ -814,6 +815,112 @@ TEST(CoinsFree, TheFullWeekCardPicture) {
     }
   }
   EXPECT_GT(inked, 4u) << "the seventh cell shows its star";
+}
+
+// ---- The owner tools card ---------------------------------------------------
+
+TEST(CoinsOwner, AmountsAndTheLookupText) {
+  const std::pair<const char*, std::optional<std::int32_t>> amounts[] = {
+      {"+500", 500}, {" 500 ", 500}, {"-200", -200}, {"5+0", 50}, {"5.5", std::nullopt}, {"1,000", std::nullopt},
+      {"abc", std::nullopt}, {"-", std::nullopt}, {"", std::nullopt}, {"3000000000", std::nullopt}};
+  for (const auto& [text, value] : amounts) EXPECT_EQ(coins::owner_amount(text), value) << text;
+
+  EXPECT_EQ(coins::lookup_text(Json::parse(R"({"username":"PlayerOne","balance":1500,"owned":["a","b","c"],
+      "ledger":[{"delta":-200,"reason":"refund"},{"delta":500,"reason":"gift","ref":"order-7"}]})")),
+            "PlayerOne: 1500 coins, owns 3 item(s)\n  -200  refund\n  +500  gift  (order-7)");
+  Json ten = Json::array();
+  for (int i = 0; i < 10; ++i) ten.push_back({{"delta", i}, {"reason", "r"}, {"ref", nullptr}});
+  const std::string text = coins::lookup_text(Json({{"ledger", ten}}));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+  EXPECT_EQ(coins::lookup_text(Json(5)), ": 0 coins, owns 0 item(s)");
+  EXPECT_EQ(coins::lookup_text(Json::parse(R"({"ledger":[7,{"delta":1.5}]})")),
+            ": 0 coins, owns 0 item(s)\n  +0  \n  +0  ");
+}
+
+struct OwnerWorld : CoinsWorld {
+  OwnerWorld() {
+    server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1500,"owned":[],"owner":true})"));
+    server().route("GET", "/v1/admin/cosmetics",
+                   Reply::json(R"({"items":[{"id":"wings_a"},{"id":5},{"name":"no id"}]})"));
+    const char* summary = R"({"username":"PlayerOne","balance":2000,"owned":[]})";
+    for (const char* path : {"/v1/admin/store/coins", "/v1/admin/store/item", "/v1/admin/store/grant-all",
+                             "/v1/admin/store/lookup"}) {
+      server().route("POST", path, Reply::json(summary));
+    }
+    open();
+  }
+  NodeId card() { return first(".owner-tools"); }
+  NodeId field(std::size_t i) { return ui().lookup_all(card(), "TextField").at(i); }
+  NodeId result() { return ui().lookup_all(card(), ".t-mono").at(0); }
+  std::vector<std::string> bodies(const std::string& path) {
+    std::vector<std::string> out;
+    for (const auto& r : server().requests()) {
+      if (r.path == path) out.push_back(r.body);
+    }
+    return out;
+  }
+};
+
+TEST(CoinsOwner, TheCardSendsItsRequestsAndOnlyCoinsReload) {
+  {
+    CoinsWorld plain;
+    plain.open();
+    EXPECT_TRUE(plain.ui().lookup_all(plain.page(), ".owner-tools").empty()) << "no card without the owner flag";
+  }
+  OwnerWorld w;
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/admin/cosmetics") == 1; }));
+  w.settle();
+  const NodeId combo = w.ui().lookup_all(w.card(), "ComboBox").at(0);
+  const auto* items = w.ui().node(combo)->kind.get<dori_ui::node::ComboBoxData>();
+  ASSERT_NE(items, nullptr);
+  std::vector<std::string> ids;
+  for (const auto& item : items->items) ids.push_back(item ? std::string(*item) : "?");
+  EXPECT_EQ(ids, (std::vector<std::string>{"wings_a", "", ""}));
+
+  w.ui().set_input_text(w.field(0), "  PlayerOne ");
+  w.ui().set_input_text(w.field(1), "abc");
+  w.act(w.find("Apply coins"));
+  EXPECT_EQ(w.ui().text(w.result()), "Enter a whole number, e.g. 500 or -200");
+  EXPECT_TRUE(w.bodies("/v1/admin/store/coins").empty()) << "nothing sent";
+
+  w.act(w.find("Give item"));
+  EXPECT_EQ(w.bodies("/v1/admin/store/item"),
+            (std::vector<std::string>{R"({"target":"PlayerOne","itemId":null,"grant":true})"}));
+  EXPECT_EQ(w.ui().text(w.result()), "PlayerOne: 2000 coins, owns 0 item(s)");
+  w.act(w.find("Look up"));
+  w.act(w.find("Give everything"));
+  EXPECT_EQ(w.bodies("/v1/admin/store/lookup"), (std::vector<std::string>{R"({"target":"PlayerOne"})"}));
+  EXPECT_EQ(w.bodies("/v1/admin/store/grant-all"), (std::vector<std::string>{R"({"target":"PlayerOne"})"}));
+  const std::size_t loads = w.asked("/v1/store/catalog");
+  EXPECT_EQ(loads, 1u) << "only Apply coins reloads";
+
+  w.ui().set_input_text(w.field(0), "PlayerOne");
+  w.ui().set_input_text(w.field(1), " +500 ");
+  w.ui().set_input_text(w.field(2), "thanks");
+  w.act(w.find("Apply coins"));
+  EXPECT_EQ(w.bodies("/v1/admin/store/coins"),
+            (std::vector<std::string>{R"({"target":"PlayerOne","amount":500,"note":"thanks"})"}));
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads + 1);
+}
+
+TEST(CoinsOwner, TheTreeOfTheOwnerPageAndThePictureOfItsCard) {
+  OwnerWorld w;
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/admin/cosmetics") == 1; }));
+  w.settle();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !any_finite_motion(w.ui()); }));
+  expect_description(w.ui().window_info(w.shell.handles.window), "coins_owner_1240x790");
+  // The card alone, showing a summary.
+  const NodeId card = coins::owner_tools(w.ui(), nullptr);
+  const NodeId holder = w.ui().vbox({card}, 0);
+  w.ui().set_padding(holder, {24, 24, 24, 24});
+  w.ui().replace_children(w.page(), {holder});
+  w.settle();
+  w.ui().set_text(w.result(), coins::lookup_text(Json::parse(R"({"username":"PlayerOne","balance":1500,
+      "owned":["a","b","c"],"ledger":[{"delta":-200,"reason":"refund"},{"delta":500,"reason":"gift","ref":"order-7"}]})")));
+  w.ui().layout();
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "coins_owner_card_x1"));
 }
 
 }  // namespace

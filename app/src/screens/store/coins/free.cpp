@@ -25,6 +25,9 @@
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::store::coins {
+
+using app::NodeId;
+
 namespace {
 
 namespace social_store = dori_net::social::store;

@@ -8,6 +8,7 @@
 
 #include "dori/launcher/screens/store/coins/free.hpp"
 #include "dori/launcher/screens/store/coins/load.hpp"
+#include "dori/launcher/screens/store/coins/owner.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/skeleton.hpp"
@@ -45,6 +46,11 @@ NodeId icon_button(Ui& ui, std::string_view text, std::string_view cls, std::str
   ui.set_graphic(button, ui.icon(icon, dori_ui::color::Color::parse(colour), 15, 1.9));
   widgets::on_action(ui, button, [page_name](Ui& u) { open_page(u, page_name); });
   return button;
+}
+
+bool owner() {
+  const app::AppPtr app = app::app();
+  return app->net() && app->net()->store && dori_net::social::store::is_owner(*app->net()->store);
 }
 
 std::int32_t shown_balance() {
@@ -152,6 +158,7 @@ NodeId page(Ui& ui, const Json& catalog, const std::optional<Json>& rewards, Nod
       ui.vbox({header(ui, {widgets::text_label(ui, "t-title-sm", "More ways to earn")}), ui.hbox({invite}, 14)}, 14);
 
   const NodeId left = ui.vbox({hero_card, buy_column, earn_column}, 28);
+  if (owner()) ui.insert_child(left, Ui::kEnd, owner_tools(ui, reload));
   ui.set_hgrow(left, dori_ui::layout::kGrowAlways);
 
   const NodeId right_inner =
