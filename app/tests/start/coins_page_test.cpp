@@ -26,6 +26,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -921,6 +922,24 @@ TEST(CoinsOwner, TheTreeOfTheOwnerPageAndThePictureOfItsCard) {
   w.ui().set_fixed_clock(0);
   const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "coins_owner_card_x1"));
+}
+
+TEST(CoinsOwner, NamesAndNotesStayOutOfTheLog) {
+  dori::testsupport::TempDir logs;
+  dori_system::log::set_log_path(logs.path() / "launcher.log");
+  OwnerWorld w;
+  w.server().route("POST", "/v1/admin/store/coins", Reply::json(R"({"error":"Not an owner"})", 403));
+  w.ui().set_input_text(w.field(0), "SecretPlayer");
+  w.ui().set_input_text(w.field(1), "500");
+  w.ui().set_input_text(w.field(2), "private note");
+  w.act(w.find("Apply coins"));
+  EXPECT_EQ(w.ui().text(w.result()), "Not an owner");
+  w.act(w.find("Look up"));
+  w.act(w.find("Remove item"));
+  const auto file = logs.path() / "launcher.log";
+  const std::string log = std::filesystem::exists(file) ? dori::testsupport::read_file(file) : std::string();
+  EXPECT_EQ(log.find("SecretPlayer"), std::string::npos);
+  EXPECT_EQ(log.find("private note"), std::string::npos);
 }
 
 }  // namespace
