@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "dori/core/json.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/heap_in_use.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -194,6 +198,51 @@ TEST(RewardsStrip, TheStorePageShowsItAndItsLinkOpensTheCoinsPage) {
   w.ui().fire_action(*link);
   ASSERT_TRUE(w.shell.settle_motion());
   EXPECT_FALSE(w.ui().lookup_all(w.shell.shown_page(), ".coins-page").empty());
+}
+
+double ms_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+TEST(RewardsStripPerf, LoadClaimAndAHundredRebuilds) {
+  StripWorld w;
+  w.shell.world.server.route("GET", "/v1/rewards", Reply::json(R"({"loginClaimable":true,"loginCoins":12,"quests":[
+    {"id":"a","title":"Play","progress":3,"target":10,"coins":5},{"id":"b","title":"Win","progress":1,"target":2,"coins":5},
+    {"id":"c","title":"Walk","progress":12500,"target":20000,"coins":9}]})"));
+  w.shell.world.server.route("POST", "/v1/rewards/login", Reply::json(R"({"balance":112})"));
+  auto started = std::chrono::steady_clock::now();
+  strip::load(w.ui(), w.holder, nullptr);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.ui().children(w.holder).empty(); }));
+  w.ui().layout();
+  (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window);
+  std::printf("rewards strip: load to first painted frame %.1f ms\n", ms_since(started));
+
+  const NodeId claim = w.find("Claim +12");
+  const NodeId before = w.ui().children(w.holder).at(0);
+  started = std::chrono::steady_clock::now();
+  w.ui().fire_action(claim);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] {
+    const auto shown = w.ui().children(w.holder);
+    return !shown.empty() && shown[0] != before;
+  }));
+  w.ui().layout();
+  std::printf("rewards strip: claim to rebuilt strip %.1f ms\n", ms_since(started));
+
+  const Json reply = Json::parse(R"({"loginClaimed":true,"quests":[{"title":"Play","progress":3,"target":10}]})");
+  const auto rebuild = [&] {
+    strip::strip(w.ui(), w.holder, nullptr, reply);
+    w.shell.world.pulse();
+    w.ui().layout();
+  };
+  for (int i = 0; i < 10; ++i) rebuild();
+  const std::size_t nodes = w.ui().live_count();
+  const std::size_t heap = heap_in_use();
+  started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100; ++i) rebuild();
+  std::printf("rewards strip: 100 rebuilds %.1f ms, nodes %zu -> %zu, heap %zu -> %zu bytes\n", ms_since(started), nodes,
+              w.ui().live_count(), heap, heap_in_use());
+  EXPECT_EQ(w.ui().live_count(), nodes);
+  EXPECT_LT(heap_in_use(), heap + 64 * 1024);
 }
 
 }  // namespace
