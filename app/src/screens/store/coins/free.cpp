@@ -37,24 +37,17 @@ using dori_ui::ui::Ui;
 constexpr const char* kUnreachable = "Couldn't reach the Dori server";
 constexpr double kAdWaitMs = 40000;
 
-// Runs one request off the UI thread; a success says `done` and reloads, a
-// failure shows its text and leaves the page as it is.
+// A claim: a success says `done` and reloads, a failure shows its text and
+// leaves the page as it is.
 template <class Work>
 void claim(Ui& ui, Work work, std::string done, NodeId status, const app::UiAction& reload) {
-  widgets::background(
-      ui,
-      [store = store_of_app(), work = std::move(work)]() -> StoreReply {
-        if (!store) return dori_net::social::api::StoreError{kUnreachable, 0};
-        return work(*store);
-      },
-      [done = std::move(done), status, reload](Ui& u, StoreReply result) {
-        if (!result) {
-          u.set_text(status, or_went_wrong(result.error().message));
-          return;
-        }
+  service_request(
+      ui, std::move(work), status,
+      [done = std::move(done), status, reload](Ui& u, const Json&) {
         u.set_text(status, done);
         if (reload) (*reload)(u);
-      });
+      },
+      kUnreachable);
 }
 
 void claim_daily(Ui& ui, NodeId status, const app::UiAction& reload) {

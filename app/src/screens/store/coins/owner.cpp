@@ -57,20 +57,11 @@ std::string trimmed(const Ui& ui, NodeId node) { return std::string(dori_core::f
 // the log.
 template <class Work>
 void admin(Ui& ui, const Fields& f, Work work, bool reload) {
-  widgets::background(
-      ui,
-      [store = store_of_app(), work = std::move(work)]() -> StoreReply {
-        if (!store) return dori_net::social::api::StoreError{"", 0};
-        return work(*store);
-      },
-      [result = f.result, reload = reload ? f.reload : nullptr](Ui& u, StoreReply reply) {
-        if (!reply) {
-          u.set_text(result, or_went_wrong(reply.error().message));
-          return;
-        }
-        u.set_text(result, lookup_text(*reply));
-        if (reload) (*reload)(u);
-      });
+  service_request(ui, std::move(work), f.result,
+                  [result = f.result, reload = reload ? f.reload : nullptr](Ui& u, const Json& reply) {
+                    u.set_text(result, lookup_text(reply));
+                    if (reload) (*reload)(u);
+                  });
 }
 
 void give_coins(Ui& ui, const Fields& f) {
