@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +90,58 @@ TEST(LiveCoins, APackIsBoughtInTheBrowserAndThePillFollows) {
       return u.text(app::app()->shell_handles().top_bar->coins_label).find("1,300") != std::string::npos;
     })) << "the coins pill kept the old balance";
   });
+}
+
+// The Store page's rewards strip: a click on its claim button disables the
+// button while the claim runs, then the strip is built again as claimed.
+TEST(LiveCoins, TheStripClaimsInPlace) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  // Read by the server's threads until the shell goes.
+  std::atomic<bool> claimed{false};
+  std::atomic<bool> release{false};
+  ProbePort probe;
+  LiveShell shell(probe.address());
+  auto& server = shell.world().server;
+  server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":300,"owned":[]})"));
+  server.route("GET", "/v1/store/catalog", Reply::json(R"({"coinPacks":[]})"));
+  server.route("GET", "/v1/rewards", [&claimed](const dori::testsupport::RecordedRequest&) {
+    return Reply::json(claimed ? R"({"loginClaimed":true,"streak":3})"
+                               : R"({"loginClaimable":true,"loginCoins":12,"streak":3})");
+  });
+  // The claim waits until the test saw its button disabled.
+  server.route("POST", "/v1/rewards/login", [&](const dori::testsupport::RecordedRequest&) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!release && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    claimed = true;
+    return Reply::json(R"({"balance":312})");
+  });
+  const auto in_strip = [](Ui& u, const std::string& text) -> std::optional<NodeId> {
+    const std::vector<NodeId> pages = u.children(content_host());
+    if (pages.empty()) return std::nullopt;
+    for (const NodeId strip : u.lookup_all(pages.back(), ".rewards-strip")) {
+      if (auto hit = find_text(u, strip, text)) return hit;
+    }
+    return std::nullopt;
+  };
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+      app::app()->net()->core->token->set("session-1");
+      sign_in_steve();
+      app::app()->navigate(u, "store");
+    }));
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return in_strip(u, "Claim +12").has_value(); }))
+        << "the strip never showed";
+    click_when_still(wake, window, [&](Ui& u) { return in_strip(u, "Claim +12"); });
+    EXPECT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto button = in_strip(u, "Claim +12");
+      return button && u.node(*button)->disabled;
+    })) << "the button stayed enabled while its claim ran";
+    release = true;
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return in_strip(u, "Claimed").has_value(); }))
+        << "the strip was not built again";
+    EXPECT_TRUE(on_ui(wake, [&](Ui& u) { EXPECT_TRUE(in_strip(u, "Day 4 in a row")); }));
+  });
+  release = true;
 }
 
 }  // namespace

@@ -19,10 +19,14 @@
 #include "dori/core/log.hpp"
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/screens/store/coins/code.hpp"
+#include "dori/launcher/screens/store/coins/free.hpp"
 #include "dori/launcher/screens/store/coins/load.hpp"
+#include "dori/launcher/screens/store/coins/owner.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -33,6 +37,7 @@
 #include "dori/ui/anim/pulse.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/coin_packs_fixture.hpp"
 #include "start/heap_in_use.hpp"
 #include "start/page_reads.hpp"
 #include "start/shell_fixture.hpp"
@@ -161,6 +166,9 @@ TEST(CoinsLoad, WalletAndSessionDecideTheRest) {
   EXPECT_EQ(w.asked("/v1/store/catalog"), 1u);
   EXPECT_EQ(w.asked("/v1/store/wallet"), 1u);
   EXPECT_EQ(w.asked("/v1/rewards"), 0u) << "signed out of the service: no rewards asked";
+  w.open();
+  EXPECT_TRUE(w.shows("Sign in to earn free coins."));
+  EXPECT_FALSE(w.shows("Daily reward"));
 }
 
 TEST(CoinsPage, SkeletonFirstThenThePage) {
@@ -174,7 +182,8 @@ TEST(CoinsPage, SkeletonFirstThenThePage) {
   EXPECT_TRUE(w.shows("DORI COINS"));
   EXPECT_TRUE(w.shows("1,500"));
   EXPECT_TRUE(w.shows("CREATOR OR PARTNER CODE"));
-  EXPECT_TRUE(w.shows("Sign in to earn free coins."));
+  EXPECT_TRUE(w.shows("Daily reward")) << "the rewards of a signed-in player";
+  EXPECT_FALSE(w.shows("Sign in to earn free coins."));
   EXPECT_FALSE(w.ui().node(w.status())->visible) << "the status line takes no room while empty";
   EXPECT_EQ(w.shell.app->state().borrow()->page, "store");
 }
@@ -431,17 +440,6 @@ TEST(CoinsPage, TheTreeAndThePictureWithFourPacksAndACode) {
   w.expect_shown("coins_page_1240x790", "coins_page_x1");
 }
 
-// A catalogue of twelve packs.
-std::string twelve_packs() {
-  Json packs = Json::array();
-  for (int i = 0; i < 12; ++i) {
-    packs.push_back({{"id", "p" + std::to_string(i)}, {"coins", 500 * (i + 1)}, {"bonus", 50 * i}, {"price", 4.99 + i}});
-  }
-  return Json({{"currency", "EUR"}, {"checkoutEnabled", true}, {"partnerCodePercent", 10}, {"items", Json::array()},
-               {"coinPacks", packs}})
-      .dump();
-}
-
 struct Counts {
   std::size_t nodes = 0;
   std::size_t animations = 0;
@@ -547,6 +545,358 @@ TEST(CoinsPerf, OnePollPerOrderAtATimeAndNoFramesBetweenTicks) {
   std::printf("coins page while polling: the loop waits %.0f ms before its next frame\n", wait.value_or(-1));
   seen.settled = true;
   ASSERT_TRUE(w.shell.world.pulse_until([] { return coins::orders_polled() == 0; }));
+}
+
+
+// ---- The "Free every day" card ----------------------------------------------
+
+namespace free_card {
+
+// The card built from `rewards` in the shown page's place, laid out.
+struct Card {
+  CoinsWorld& w;
+  NodeId status;
+  NodeId card;
+  Card(CoinsWorld& world, const char* rewards)
+      : w(world), status(widgets::text_label(w.ui(), "t-strong", "")) {
+    w.open();
+    card = coins::free_coins(w.ui(), Json::parse(rewards), status, nullptr);
+    w.ui().replace_children(w.page(), {card});
+    w.ui().layout();
+  }
+  NodeId find(const std::string& text) {
+    const auto n = w.shell.find_text(card, text);
+    EXPECT_TRUE(n) << text;
+    return n.value_or(NodeId{});
+  }
+  bool shows(const std::string& text) { return w.shell.find_text(card, text).has_value(); }
+  std::string style(NodeId n) { return w.style(n); }
+  NodeId parent(NodeId n) { return *w.ui().node(n)->parent; }
+  // The day cells, in order.
+  std::vector<NodeId> days() { return w.ui().children(parent(parent(find("1")))); }
+  std::size_t filled() {
+    std::size_t k = 0;
+    for (const NodeId cell : days()) k += style(cell).find("-dori-gold;") != std::string::npos;
+    return k;
+  }
+  bool enabled(NodeId n) { return !w.ui().node(n)->disabled; }
+  bool has(NodeId n, const char* cls) {
+    const auto& c = w.ui().node(n)->classes;
+    return std::find(c.begin(), c.end(), cls) != c.end();
+  }
+  // The share of its track a quest's bar fills.
+  double bar(const std::string& numbers) {
+    const NodeId left = parent(find(numbers));
+    const NodeId track = w.ui().children(left).at(1);
+    const NodeId fill = w.ui().children(track).at(0);
+    return w.ui().node(fill)->width / w.ui().node(track)->width;
+  }
+};
+
+}  // namespace free_card
+
+TEST(CoinsFree, DayCellsClaimButtonAndWeeklyLine) {
+  struct Case {
+    const char* rewards;
+    std::size_t filled;
+    const char* button;
+    bool enabled;
+    const char* cls;
+    const char* weekly;  // empty: the line takes no room
+  };
+  const Case cases[] = {
+      {R"({"streak":0})", 0, "Play 5 min", false, "ghost-button", ""},
+      {R"({"streak":6,"loginClaimed":true,"weeklyBonus":100})", 7, "Claimed", false, "ghost-button",
+       "Day 7 pays +100 extra"},
+      {R"({"streak":7,"loginClaimed":true,"weeklyBonus":100,"weeklyBonusToday":true})", 1, "Claimed", false,
+       "ghost-button", "Week bonus!"},
+      {R"({"streak":2,"loginClaimable":true,"loginCoins":25})", 2, "Claim +25", true, "buy-button", ""},
+      {R"({"streak":"3","loginClaimable":1})", 0, "Play 5 min", false, "ghost-button", ""},
+      {"[1,2]", 0, "Play 5 min", false, "ghost-button", ""},
+  };
+  for (const Case& c : cases) {
+    CoinsWorld w;
+    free_card::Card card(w, c.rewards);
+    EXPECT_EQ(card.filled(), c.filled) << c.rewards;
+    const NodeId star = card.w.ui().children(card.days().back()).at(0);
+    EXPECT_EQ(card.w.ui().text(star), "\u2605");
+    const bool star_filled = c.filled == 7;
+    EXPECT_EQ(card.style(card.days().back()).find("-fx-border-color: rgba(247,192,74,0.5)") != std::string::npos,
+              !star_filled)
+        << c.rewards;
+    EXPECT_NE(card.style(star).find(star_filled ? "#1a1406" : "-dori-gold"), std::string::npos) << c.rewards;
+    const NodeId button = card.find(c.button);
+    EXPECT_EQ(card.enabled(button), c.enabled) << c.rewards;
+    EXPECT_TRUE(card.has(button, c.cls)) << c.rewards;
+    EXPECT_TRUE(card.has(button, "button-sm"));
+    const NodeId week = card.w.ui().children(card.parent(card.parent(card.days().front()))).at(1);
+    EXPECT_EQ(card.w.ui().text(week), c.weekly) << c.rewards;
+    EXPECT_EQ(card.w.ui().node(week)->managed, *c.weekly != '\0') << c.rewards;
+  }
+}
+
+TEST(CoinsFree, QuestsAdRowAndResetLine) {
+  CoinsWorld w;
+  free_card::Card card(w, R"({"quests":[
+      {"id":"q1","title":"Open the game","progress":0,"target":0,"coins":5},
+      {"id":"q2","title":"Walk far","progress":15000,"target":20000,"coins":20,"claimable":true},
+      {"id":"q3","title":"Three wins","progress":3,"target":10,"coins":10,"hint":null},
+      {"id":"q4","title":"Find a friend","progress":1,"target":2,"coins":10,"hint":"Ask in chat"},
+      {"id":"q5","title":"Log in","progress":1,"target":1,"coins":5,"claimed":true}, 7],
+      "adsEnabled":true,"adsWatched":3,"adsPerDay":3,"adCoins":15,"resetsInSeconds":3725})");
+  EXPECT_DOUBLE_EQ(card.bar("0 / 0"), 1.0) << "no target: a full bar";
+  EXPECT_NEAR(card.bar("15.0k / 20.0k"), 0.75, 0.01);
+  EXPECT_NEAR(card.bar("3 / 10"), 0.3, 0.01) << "a null hint shows the numbers";
+  EXPECT_TRUE(card.shows("Ask in chat"));
+  EXPECT_FALSE(card.shows("1 / 2"));
+  const NodeId claim = card.find("Claim +20");
+  EXPECT_TRUE(card.enabled(claim));
+  EXPECT_TRUE(card.has(claim, "buy-button"));
+  EXPECT_FALSE(card.enabled(card.find("+5")));
+  const NodeId done = card.find("Done");
+  EXPECT_FALSE(card.enabled(done));
+  const NodeId done_left = w.ui().children(card.parent(done)).at(0);
+  const NodeId done_fill = w.ui().children(w.ui().children(done_left).at(1)).at(0);
+  EXPECT_NE(card.style(done_fill).find("-dori-green"), std::string::npos) << "a claimed quest's bar is green";
+  EXPECT_TRUE(card.shows("0 / 0")) << "an entry that is no object reads as empty";
+  EXPECT_TRUE(card.shows("Watch an ad  +15"));
+  EXPECT_TRUE(card.shows("3 / 3 today"));
+  // The ad row's button: the last button of the card.
+  const auto buttons = w.ui().lookup_all(card.card, "Button");
+  EXPECT_EQ(w.ui().text(buttons.back()), "Done");
+  EXPECT_FALSE(card.enabled(buttons.back()));
+  EXPECT_FALSE(card.has(buttons.back(), "primary-button"));
+  EXPECT_TRUE(card.shows("New quests in 1h 2m"));
+  EXPECT_TRUE(card.shows("TODAY'S QUESTS"));
+
+  CoinsWorld other;
+  free_card::Card plain(other, R"({"adsEnabled":"yes","resetsInSeconds":59})");
+  EXPECT_TRUE(plain.shows("New quests in 0h 0m"));
+  EXPECT_FALSE(plain.shows("Watch"));
+  EXPECT_EQ(coins::short_amount(9999), "9,999");
+  EXPECT_EQ(coins::short_amount(-1200), "-1,200");
+  EXPECT_EQ(coins::short_amount(12345), "12.3k");
+}
+
+namespace free_card {
+
+constexpr const char* kRewards = R"({"streak":2,"loginClaimable":true,"loginCoins":25,
+  "quests":[{"title":"Play","claimable":true,"coins":10,"progress":1,"target":1}],
+  "adsEnabled":true,"adsWatched":0,"adsPerDay":3,"adCoins":15})";
+
+struct Claims : CoinsWorld {
+  Claims() {
+    server().route("GET", "/v1/rewards", Reply::json(kRewards));
+    open();
+  }
+  std::vector<std::string> bodies(const std::string& path) {
+    std::vector<std::string> out;
+    for (const auto& r : server().requests()) {
+      if (r.path == path && r.method == "POST") out.push_back(r.body);
+    }
+    return out;
+  }
+};
+
+}  // namespace free_card
+
+TEST(CoinsFree, ClaimsSayDoneAndReloadFailuresDoNot) {
+  free_card::Claims w;
+  w.server().route("POST", "/v1/rewards/login", Reply::json(R"({"balance":1525})"));
+  w.server().route("POST", "/v1/rewards/quest", Reply::json(R"({"balance":1535})"));
+  std::size_t loads = w.asked("/v1/store/catalog");
+  w.act(w.find("Claim +25"));
+  EXPECT_EQ(w.ui().text(w.status()), "Daily reward claimed!");
+  EXPECT_EQ(w.bodies("/v1/rewards/login"), (std::vector<std::string>{"{}"}));
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads + 1) << "one reload";
+
+  loads = w.asked("/v1/store/catalog");
+  w.act(w.find("Claim +10"));
+  EXPECT_EQ(w.ui().text(w.status()), "Quest reward claimed!");
+  EXPECT_EQ(w.bodies("/v1/rewards/quest"), (std::vector<std::string>{R"({"questId":""})"}))
+      << "a quest without a string id";
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads + 1);
+
+  w.server().route("POST", "/v1/rewards/login", Reply::json(R"({"error":""})", 400));
+  loads = w.asked("/v1/store/catalog");
+  w.act(w.find("Claim +25"));
+  EXPECT_EQ(w.ui().text(w.status()), "Something went wrong");
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads) << "a failure does not reload";
+}
+
+TEST(CoinsFree, AnAdOpensOnlyASecurePageAndReloadsFortySecondsLater) {
+  for (const char* url : {"5", "null", R"("file:///x")", R"("http://ads.example.test/1")"}) {
+    free_card::Claims w;
+    w.server().route("POST", "/v1/rewards/ad", Reply::json(std::string(R"({"url":)") + url + "}"));
+    const std::size_t animations = w.ui().animation_count();
+    w.act(w.find("Watch"));
+    EXPECT_EQ(w.ui().text(w.status()), "Couldn't reach the Dori server") << url;
+    EXPECT_TRUE(w.opened().empty()) << url;
+    EXPECT_EQ(w.ui().animation_count(), animations) << "no timer for " << url;
+  }
+  free_card::Claims w;
+  w.server().route("POST", "/v1/rewards/ad", Reply::json(R"({"url":"https://ads.example.test/1"})"));
+  const std::size_t loads = w.asked("/v1/store/catalog");
+  w.act(w.find("Watch"));
+  ASSERT_TRUE(StartWorld::wait_for([&] { return w.opened().size() == 1; }));
+  EXPECT_EQ(w.opened(), (std::vector<std::string>{"https://ads.example.test/1"}));
+  EXPECT_EQ(w.ui().text(w.status()), "The ad opened in your browser - coins arrive right after it ends.");
+  EXPECT_EQ(w.bodies("/v1/rewards/ad"), (std::vector<std::string>{"{}"}));
+  w.shell.world.pulses(60);
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads) << "not before the ad ends";
+  w.shell.app->navigate(w.ui(), "home");  // the page gone meanwhile
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/store/catalog") == loads + 1; }));
+}
+
+
+// The card of a full week in the page, at scale 1: the star of the seventh
+// day comes from the fallback font and is drawn on its gold cell.
+TEST(CoinsFree, TheFullWeekCardPicture) {
+  CoinsWorld w;
+  w.server().route("GET", "/v1/rewards", Reply::json(R"({"streak":6,"loginClaimed":true,"weeklyBonus":100,
+    "weeklyBonusToday":true,"quests":[{"id":"q1","title":"Play 30 minutes","progress":15000,"target":20000,"coins":20},
+    {"id":"q2","title":"Win a round","progress":1,"target":1,"coins":10,"claimable":true},
+    {"id":"q3","title":"Log in","progress":1,"target":1,"coins":5,"claimed":true}],
+    "adsEnabled":true,"adsWatched":1,"adsPerDay":3,"adCoins":15,"resetsInSeconds":18720})"));
+  w.open();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !any_finite_motion(w.ui()); }));
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "coins_free_card_x1"));
+  const auto star = w.ui().bounds_in_scene(w.find("\u2605"));
+  const std::uint32_t cell = dori_ui::testing::pixel(picture, static_cast<int>(star.x) + 1, static_cast<int>(star.y) + 1);
+  std::size_t inked = 0;
+  for (int y = static_cast<int>(star.y); y < static_cast<int>(star.y + star.height); ++y) {
+    for (int x = static_cast<int>(star.x); x < static_cast<int>(star.x + star.width); ++x) {
+      const std::uint32_t p = dori_ui::testing::pixel(picture, x, y);
+      inked += std::abs(dori_ui::testing::red(p) - dori_ui::testing::red(cell)) > 60;
+    }
+  }
+  EXPECT_GT(inked, 4u) << "the seventh cell shows its star";
+}
+
+// ---- The owner tools card ---------------------------------------------------
+
+TEST(CoinsOwner, AmountsAndTheLookupText) {
+  const std::pair<const char*, std::optional<std::int32_t>> amounts[] = {
+      {"+500", 500}, {" 500 ", 500}, {"-200", -200}, {"5+0", 50}, {"5.5", std::nullopt}, {"1,000", std::nullopt},
+      {"abc", std::nullopt}, {"-", std::nullopt}, {"", std::nullopt}, {"3000000000", std::nullopt}};
+  for (const auto& [text, value] : amounts) EXPECT_EQ(coins::owner_amount(text), value) << text;
+
+  EXPECT_EQ(coins::lookup_text(Json::parse(R"({"username":"PlayerOne","balance":1500,"owned":["a","b","c"],
+      "ledger":[{"delta":-200,"reason":"refund"},{"delta":500,"reason":"gift","ref":"order-7"}]})")),
+            "PlayerOne: 1500 coins, owns 3 item(s)\n  -200  refund\n  +500  gift  (order-7)");
+  Json ten = Json::array();
+  for (int i = 0; i < 10; ++i) ten.push_back({{"delta", i}, {"reason", "r"}, {"ref", nullptr}});
+  const std::string text = coins::lookup_text(Json({{"ledger", ten}}));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+  EXPECT_EQ(coins::lookup_text(Json(5)), ": 0 coins, owns 0 item(s)");
+  EXPECT_EQ(coins::lookup_text(Json::parse(R"({"ledger":[7,{"delta":1.5}]})")),
+            ": 0 coins, owns 0 item(s)\n  +0  \n  +0  ");
+}
+
+struct OwnerWorld : CoinsWorld {
+  OwnerWorld() {
+    server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1500,"owned":[],"owner":true})"));
+    server().route("GET", "/v1/admin/cosmetics",
+                   Reply::json(R"({"items":[{"id":"wings_a"},{"id":5},{"name":"no id"}]})"));
+    const char* summary = R"({"username":"PlayerOne","balance":2000,"owned":[]})";
+    for (const char* path : {"/v1/admin/store/coins", "/v1/admin/store/item", "/v1/admin/store/grant-all",
+                             "/v1/admin/store/lookup"}) {
+      server().route("POST", path, Reply::json(summary));
+    }
+    open();
+  }
+  NodeId card() { return first(".owner-tools"); }
+  NodeId field(std::size_t i) { return ui().lookup_all(card(), "TextField").at(i); }
+  NodeId result() { return ui().lookup_all(card(), ".t-mono").at(0); }
+  std::vector<std::string> bodies(const std::string& path) {
+    std::vector<std::string> out;
+    for (const auto& r : server().requests()) {
+      if (r.path == path) out.push_back(r.body);
+    }
+    return out;
+  }
+};
+
+TEST(CoinsOwner, TheCardSendsItsRequestsAndOnlyCoinsReload) {
+  {
+    CoinsWorld plain;
+    plain.open();
+    EXPECT_TRUE(plain.ui().lookup_all(plain.page(), ".owner-tools").empty()) << "no card without the owner flag";
+  }
+  OwnerWorld w;
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/admin/cosmetics") == 1; }));
+  w.settle();
+  const NodeId combo = w.ui().lookup_all(w.card(), "ComboBox").at(0);
+  const auto* items = w.ui().node(combo)->kind.get<dori_ui::node::ComboBoxData>();
+  ASSERT_NE(items, nullptr);
+  std::vector<std::string> ids;
+  for (const auto& item : items->items) ids.push_back(item ? std::string(*item) : "?");
+  EXPECT_EQ(ids, (std::vector<std::string>{"wings_a", "", ""}));
+
+  w.ui().set_input_text(w.field(0), "  PlayerOne ");
+  w.ui().set_input_text(w.field(1), "abc");
+  w.act(w.find("Apply coins"));
+  EXPECT_EQ(w.ui().text(w.result()), "Enter a whole number, e.g. 500 or -200");
+  EXPECT_TRUE(w.bodies("/v1/admin/store/coins").empty()) << "nothing sent";
+
+  w.act(w.find("Give item"));
+  EXPECT_EQ(w.bodies("/v1/admin/store/item"),
+            (std::vector<std::string>{R"({"target":"PlayerOne","itemId":null,"grant":true})"}));
+  EXPECT_EQ(w.ui().text(w.result()), "PlayerOne: 2000 coins, owns 0 item(s)");
+  w.act(w.find("Look up"));
+  w.act(w.find("Give everything"));
+  EXPECT_EQ(w.bodies("/v1/admin/store/lookup"), (std::vector<std::string>{R"({"target":"PlayerOne"})"}));
+  EXPECT_EQ(w.bodies("/v1/admin/store/grant-all"), (std::vector<std::string>{R"({"target":"PlayerOne"})"}));
+  const std::size_t loads = w.asked("/v1/store/catalog");
+  EXPECT_EQ(loads, 1u) << "only Apply coins reloads";
+
+  w.ui().set_input_text(w.field(0), "PlayerOne");
+  w.ui().set_input_text(w.field(1), " +500 ");
+  w.ui().set_input_text(w.field(2), "thanks");
+  w.act(w.find("Apply coins"));
+  EXPECT_EQ(w.bodies("/v1/admin/store/coins"),
+            (std::vector<std::string>{R"({"target":"PlayerOne","amount":500,"note":"thanks"})"}));
+  EXPECT_EQ(w.asked("/v1/store/catalog"), loads + 1);
+}
+
+TEST(CoinsOwner, TheTreeOfTheOwnerPageAndThePictureOfItsCard) {
+  OwnerWorld w;
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/admin/cosmetics") == 1; }));
+  w.settle();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !any_finite_motion(w.ui()); }));
+  expect_description(w.ui().window_info(w.shell.handles.window), "coins_owner_1240x790");
+  // The card alone, showing a summary.
+  const NodeId card = coins::owner_tools(w.ui(), nullptr);
+  const NodeId holder = w.ui().vbox({card}, 0);
+  w.ui().set_padding(holder, {24, 24, 24, 24});
+  w.ui().replace_children(w.page(), {holder});
+  w.settle();
+  w.ui().set_text(w.result(), coins::lookup_text(Json::parse(R"({"username":"PlayerOne","balance":1500,
+      "owned":["a","b","c"],"ledger":[{"delta":-200,"reason":"refund"},{"delta":500,"reason":"gift","ref":"order-7"}]})")));
+  w.ui().layout();
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "coins_owner_card_x1"));
+}
+
+TEST(CoinsOwner, NamesAndNotesStayOutOfTheLog) {
+  dori::testsupport::TempDir logs;
+  dori_system::log::set_log_path(logs.path() / "launcher.log");
+  OwnerWorld w;
+  w.server().route("POST", "/v1/admin/store/coins", Reply::json(R"({"error":"Not an owner"})", 403));
+  w.ui().set_input_text(w.field(0), "SecretPlayer");
+  w.ui().set_input_text(w.field(1), "500");
+  w.ui().set_input_text(w.field(2), "private note");
+  w.act(w.find("Apply coins"));
+  EXPECT_EQ(w.ui().text(w.result()), "Not an owner");
+  w.act(w.find("Look up"));
+  w.act(w.find("Remove item"));
+  const auto file = logs.path() / "launcher.log";
+  const std::string log = std::filesystem::exists(file) ? dori::testsupport::read_file(file) : std::string();
+  EXPECT_EQ(log.find("SecretPlayer"), std::string::npos);
+  EXPECT_EQ(log.find("private note"), std::string::npos);
 }
 
 }  // namespace

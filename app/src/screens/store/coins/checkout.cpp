@@ -23,7 +23,6 @@ namespace {
 namespace social_store = dori_net::social::store;
 using dori_core::Json;
 using dori_ui::ui::Ui;
-using StoreReply = dori_net::social::StoreResult<Json>;
 
 constexpr const char* kWentWrong = "Something went wrong";
 
@@ -41,13 +40,6 @@ struct Order {
 };
 
 thread_local std::size_t t_polled = 0;
-
-std::shared_ptr<social_store::StoreState> store_of_app() {
-  const app::AppPtr app = app::app();
-  return app->net() ? app->net()->store : nullptr;
-}
-
-std::string or_went_wrong(std::string text) { return text.empty() ? std::string(kWentWrong) : text; }
 
 void finish(Ui& ui, Order& order) {
   order.done = true;
@@ -129,6 +121,13 @@ void opened(Ui& ui, const std::shared_ptr<social_store::StoreState>& store, app:
 }
 
 }  // namespace
+
+std::shared_ptr<social_store::StoreState> store_of_app() {
+  const app::AppPtr app = app::app();
+  return app->net() ? app->net()->store : nullptr;
+}
+
+std::string or_went_wrong(std::string text) { return text.empty() ? std::string(kWentWrong) : text; }
 
 Json checkout_body(const std::string& pack_id, const std::optional<std::string>& code) {
   Json body = Json::object();

@@ -64,6 +64,12 @@ void carry_over(dori_ui::ui::Ui& ui, const Kept& before, const Kept& after) {
 
 }  // namespace
 
+bool rewards_offered(const social_store::StoreState& store, const dori_core::Env& env) {
+  const auto& context = store.context();
+  return social_store::tour_mode(context) ||
+         (context.token->get() && dori_core::network::server_url(env.data_dir).has_value());
+}
+
 LoadResult load_work(social_store::StoreState& store, const dori_core::Env& env) {
   auto catalog = social_store::fetch_catalog(store);
   if (!catalog) return catalog.error().message;
@@ -72,12 +78,7 @@ LoadResult load_work(social_store::StoreState& store, const dori_core::Env& env)
   if (auto applied = social_store::apply_wallet(store, std::move(*wallet)); !applied) return applied.error().message;
   (void)dori_core::data::cape_library::entries(env);
 
-  const auto& context = store.context();
-  if (!social_store::tour_mode(context)) {
-    if (!context.token->get() || !dori_core::network::server_url(env.data_dir)) {
-      return Loaded{std::move(*catalog), std::nullopt};
-    }
-  }
+  if (!rewards_offered(store, env)) return Loaded{std::move(*catalog), std::nullopt};
   auto rewards = dori_net::social::api::get(store, "/v1/rewards");
   if (!rewards) return rewards.error().message;
   return Loaded{std::move(*catalog), social_store::apply_balance(store, std::move(*rewards))};

@@ -54,7 +54,8 @@ std::optional<Sale> coin_sale(const Json& catalog) {
 }
 
 // 2, 4, 6, 8 and then 9 coins, each row 18 px higher, the middle coin of a
-// row 4 px above its neighbours.
+// row 4 px above its neighbours. Each coin is one picture placed in the pane
+// (a third of a twelve-pack page's nodes are coins).
 NodeId pile(Ui& ui, std::size_t index) {
   const NodeId pane = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::Pane), "Pane");
   ui.set_pref_size(pane, 120, 80);
@@ -63,7 +64,7 @@ NodeId pile(Ui& ui, std::size_t index) {
   for (std::size_t j = 0; j < count; ++j) {
     const std::size_t row = j / 3;
     const std::size_t column = j % 3;
-    const NodeId coin = widgets::coin_picture(ui, kPileCoin);
+    const NodeId coin = widgets::coin_image(ui, kPileCoin);
     ui.insert_child(pane, Ui::kEnd, coin);
     const double x = 10 + 30.0 * static_cast<double>(column) + (row % 2 == 1 ? 12 : 0);
     const double y = 42 - 18.0 * static_cast<double>(row) - (column == 1 ? 4 : 0);

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "dori/launcher/screens/store/coins/free.hpp"
 #include "dori/launcher/screens/store/coins/load.hpp"
+#include "dori/launcher/screens/store/coins/owner.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/skeleton.hpp"
@@ -44,6 +46,11 @@ NodeId icon_button(Ui& ui, std::string_view text, std::string_view cls, std::str
   ui.set_graphic(button, ui.icon(icon, dori_ui::color::Color::parse(colour), 15, 1.9));
   widgets::on_action(ui, button, [page_name](Ui& u) { open_page(u, page_name); });
   return button;
+}
+
+bool owner() {
+  const app::AppPtr app = app::app();
+  return app->net() && app->net()->store && dori_net::social::store::is_owner(*app->net()->store);
 }
 
 std::int32_t shown_balance() {
@@ -84,9 +91,9 @@ NodeId hero(Ui& ui, const std::optional<NodeId>& code) {
   return card;
 }
 
-// The free-coin column until its own card comes.
-NodeId free_column(Ui& ui, const std::optional<Json>& rewards) {
-  (void)rewards;
+// The "Free every day" card for a signed-in player, else the invitation.
+NodeId free_column(Ui& ui, const std::optional<Json>& rewards, NodeId status, const app::UiAction& reload) {
+  if (rewards) return free_coins(ui, *rewards, status, reload);
   return widgets::text_label(ui, "t-muted", "Sign in to earn free coins.", true);
 }
 
@@ -151,10 +158,11 @@ NodeId page(Ui& ui, const Json& catalog, const std::optional<Json>& rewards, Nod
       ui.vbox({header(ui, {widgets::text_label(ui, "t-title-sm", "More ways to earn")}), ui.hbox({invite}, 14)}, 14);
 
   const NodeId left = ui.vbox({hero_card, buy_column, earn_column}, 28);
+  if (owner()) ui.insert_child(left, Ui::kEnd, owner_tools(ui, reload));
   ui.set_hgrow(left, dori_ui::layout::kGrowAlways);
 
   const NodeId right_inner =
-      ui.vbox({header(ui, {widgets::text_label(ui, "t-title-sm", "Free every day")}), free_column(ui, rewards)}, 14);
+      ui.vbox({header(ui, {widgets::text_label(ui, "t-title-sm", "Free every day")}), free_column(ui, rewards, status, reload)}, 14);
   const NodeId right = ui.vbox({right_inner}, 12);
   ui.set_min_width(right, 340);
   ui.set_max_width(right, 380);

@@ -23,9 +23,3 @@ void PetSheet::play(dori_ui::ui::Ui& ui, bool playing) const {
 }
 
 }  // namespace dori_launcher::screens::store::art
-
-namespace dori_launcher::screens::store::rewards_strip {
-
-void load(dori_ui::ui::Ui&, dori_ui::node::NodeId) {}
-
-}  // namespace dori_launcher::screens::store::rewards_strip

@@ -10,6 +10,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/social/errors.hpp"
 
 namespace dori_net::social::store {
@@ -18,7 +19,38 @@ class StoreState;
 
 namespace dori_launcher::screens::store::coins {
 
+// A reply of the service, or its failure.
+using StoreReply = dori_net::social::StoreResult<dori_core::Json>;
+
 inline constexpr double kPollEveryMs = 4000;
+
+// The service client's store state of the running launcher; none without one.
+std::shared_ptr<dori_net::social::store::StoreState> store_of_app();
+
+// A failure text as the status line shows it: "Something went wrong" for an
+// empty one.
+std::string or_went_wrong(std::string text);
+
+// Runs `work` on the service client's store state off the UI thread; a
+// failure's text goes into `label` ("Something went wrong" when empty), a
+// reply to `done` on the UI thread. Without a client the work fails with
+// `unreachable`.
+template <class Work, class Done>
+void service_request(dori_ui::ui::Ui& ui, Work work, app::NodeId label, Done done, std::string unreachable = {}) {
+  widgets::background(
+      ui,
+      [store = store_of_app(), work = std::move(work), unreachable = std::move(unreachable)]() -> StoreReply {
+        if (!store) return dori_net::social::api::StoreError{unreachable, 0};
+        return work(*store);
+      },
+      [label, done = std::move(done)](dori_ui::ui::Ui& u, StoreReply reply) {
+        if (!reply) {
+          u.set_text(label, or_went_wrong(reply.error().message));
+          return;
+        }
+        done(u, *reply);
+      });
+}
 inline constexpr std::chrono::seconds kPollLimit{1800};
 
 // {"packId": pack, "code": code} with the code only when one is given.

@@ -31,6 +31,10 @@ struct Loaded {
 // The replies, or the failure text of the first step that failed.
 using LoadResult = std::variant<Loaded, std::string>;
 
+// Whether the service has rewards for this player: in its tour, or with a
+// session and a server address. Reads settings: worker threads only.
+bool rewards_offered(const dori_net::social::store::StoreState& store, const dori_core::Env& env);
+
 // The load's work: catalogue (kept in the store state), wallet (applied to
 // it), the cape library rescanned, then the rewards (their balance applied)
 // when the service is in its tour or a session and an address are there.

@@ -66,8 +66,9 @@ void wishlist_tab(dori_ui::ui::Ui& ui, NodeId box);
 
 namespace dori_launcher::screens::store::rewards_strip {
 
-// Fills the holder with the rewards strip from a background load; until the
-// rewards screens come, the holder stays hidden and empty.
+// Fills the holder with the rewards strip from a background load, its "All
+// free coins" opening the coins page; a player without rewards leaves the
+// holder hidden and empty.
 void load(dori_ui::ui::Ui& ui, dori_ui::node::NodeId holder);
 
 }  // namespace dori_launcher::screens::store::rewards_strip

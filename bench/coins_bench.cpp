@@ -1,0 +1,138 @@
+// The coins page with twelve coin packs in the 1240 x 790 shell of the start
+// tests, a signed-in player with the catalogue, wallet and rewards on the
+// loopback server: the page's build and its first frame (the build, the
+// content swap, the restyle and layout, the paint) against a full repaint of
+// the page in the same run, with the build, the restyle and layout and the
+// paint timed apart; and the whole road from opening the page to its first
+// painted frame with the packs, through the loopback service.
+
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/json.hpp"
+#include "dori/launcher/screens/store/coins/code.hpp"
+#include "dori/launcher/screens/store/coins/page.hpp"
+#include "dori/net/core/context.hpp"
+#include "ratio_reporter.hpp"
+#include "start/coin_packs_fixture.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace {
+
+namespace coins = dori_launcher::screens::store::coins;
+using dori::testsupport::Reply;
+using dori_core::Json;
+
+struct CoinsWorld {
+  dori_launcher::testing::BuiltShell shell{true};
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+  std::string catalog_text = dori_launcher::testing::twelve_packs();
+  Json catalog = Json::parse(catalog_text);
+
+  CoinsWorld() {
+    coins::set_applied_code(std::nullopt);
+    shell.app->net()->core->token->set("session-1");
+    shell.world.server.route("GET", "/v1/store/catalog", Reply::json(catalog_text));
+    shell.world.server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1500,"owned":[]})"));
+    shell.world.server.route("GET", "/v1/rewards", Reply::json(R"({"streak":2})"));
+    shell.sign_in();
+  }
+  dori_ui::ui::Ui& ui() { return shell.ui(); }
+  bool packs_shown() { return !ui().lookup_all(shell.shown_page(), ".coins-pack").empty(); }
+  // Opens the page and waits for its packs, every motion ended.
+  void open() {
+    shell.app->navigate(ui(), "coins");
+    shell.world.pulse_until([&] { return packs_shown(); });
+    shell.settle_motion();
+  }
+  void paint(bool full) {
+    ui().windows()[shell.handles.window].full_repaint = full;
+    ui().repaint_window(shell.handles.window, surface->canvas());
+  }
+};
+
+CoinsWorld* world = nullptr;
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void page_repaint(benchmark::State& state) {
+  world->open();
+  for (auto _ : state) world->paint(true);
+}
+
+// What the load's completion does on the UI thread, and the frame after it.
+void build_and_first_frame(benchmark::State& state) {
+  world->open();
+  double build = 0, style_and_layout = 0, paint = 0;
+  for (auto _ : state) {
+    const dori_ui::node::NodeId host = world->shell.shown_page();
+    auto at = std::chrono::steady_clock::now();
+    const dori_ui::node::NodeId built = coins::page(world->ui(), world->catalog, std::nullopt, host);
+    world->ui().replace_children(host, {built});
+    build += ms_since(at);
+    at = std::chrono::steady_clock::now();
+    world->ui().layout();
+    style_and_layout += ms_since(at);
+    at = std::chrono::steady_clock::now();
+    world->paint(false);
+    paint += ms_since(at);
+    state.PauseTiming();
+    world->shell.settle_motion();
+    state.ResumeTiming();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["build_ms"] = build / n;
+  state.counters["style_layout_ms"] = style_and_layout / n;
+  state.counters["paint_ms"] = paint / n;
+}
+
+// Opening the page to its first painted frame with the packs: the skeleton,
+// the three requests on the loopback service, the build and the frame.
+void open_to_first_painted_frame(benchmark::State& state) {
+  world->open();
+  for (auto _ : state) {
+    world->shell.app->navigate(world->ui(), "home");
+    state.PauseTiming();
+    world->shell.settle_motion();
+    state.ResumeTiming();
+    world->shell.app->navigate(world->ui(), "coins");
+    world->shell.world.pulse_until([] { return world->packs_shown(); });
+    world->ui().layout();
+    world->paint(false);
+    state.PauseTiming();
+    world->shell.settle_motion();
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  {
+    CoinsWorld w;
+    world = &w;
+    benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("build_and_first_frame", build_and_first_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_to_first_painted_frame", open_to_first_painted_frame)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    dori_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("Coins page with 12 packs, build and first frame against a full repaint of the page",
+                         "page_repaint", "build_and_first_frame");
+    reporter.print_ratio("Coins page with 12 packs, opening to the first painted frame against a full repaint",
+                         "page_repaint", "open_to_first_painted_frame");
+    world = nullptr;
+  }
+  benchmark::Shutdown();
+  coins::set_applied_code(std::nullopt);
+  return 0;
+}
