@@ -42,4 +42,11 @@ void fit_columns(dori_ui::ui::Ui& ui, NodeId pane, double gap, double minimum) {
   }
 }
 
+NodeId bundle_card_grid(dori_ui::ui::Ui& ui) {
+  constexpr double kGap = 16;
+  const NodeId grid = ui.flow_pane({}, kGap, kGap);
+  fit_columns(ui, grid, kGap, 340);
+  return grid;
+}
+
 }  // namespace dori_launcher::screens::store::view

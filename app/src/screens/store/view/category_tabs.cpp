@@ -35,9 +35,7 @@ namespace {
 namespace data = dori_core::data;
 using dori_ui::ui::Ui;
 
-constexpr double kGap = 16;
 constexpr double kTileWidth = 200;
-constexpr double kBundleWidth = 340;
 
 // The items in the store or owned, and for staff every item.
 template <class Record, class Owned>
@@ -113,8 +111,7 @@ void wear_tab(Ui& ui, NodeId box, const dori_core::Env& env, bool head, bool sta
 }
 
 void bundles_tab(Ui& ui, NodeId box) {
-  const NodeId grid = ui.flow_pane({}, kGap, kGap);
-  fit_columns(ui, grid, kGap, kBundleWidth);
+  const NodeId grid = bundle_card_grid(ui);
   for (const StoreBundle& bundle : store_bundles()) ui.insert_child(grid, Ui::kEnd, bundle_card(ui, bundle));
   if (ui.children(grid).empty()) {
     ui.destroy(grid);

@@ -50,8 +50,6 @@ constexpr std::size_t kShownPacks = 3;
 constexpr std::size_t kShownBundles = 3;
 constexpr std::size_t kShownPreviews = 3;
 constexpr std::size_t kRowItems = 6;
-constexpr double kGap = 16;
-constexpr double kBundleCardWidth = 340;
 constexpr double kRowCardWidth = 180;
 constexpr double kPreview = 70;
 constexpr const char* kDefaultGlow = "#8a7dff";
@@ -187,8 +185,7 @@ std::optional<NodeId> bundles_section(Ui& ui) {
     if (bundle.price >= 0) priced.push_back(std::move(bundle));
   }
   if (priced.empty()) return std::nullopt;
-  const NodeId cards = ui.flow_pane({}, kGap, kGap);
-  fit_columns(ui, cards, kGap, kBundleCardWidth);
+  const NodeId cards = bundle_card_grid(ui);
   for (std::size_t i = 0; i < std::min(priced.size(), kShownBundles); ++i) {
     ui.insert_child(cards, Ui::kEnd, bundle_card(ui, priced[i]));
   }

@@ -26,4 +26,7 @@ std::optional<ColumnFit> column_fit(double width, double gap, double minimum);
 // children; only widths that differ are written.
 void fit_columns(dori_ui::ui::Ui& ui, dori_ui::node::NodeId pane, double gap, double minimum);
 
+// An empty grid for bundle cards: columns of at least 340 px, 16 px apart.
+dori_ui::node::NodeId bundle_card_grid(dori_ui::ui::Ui& ui);
+
 }  // namespace dori_launcher::screens::store::view
