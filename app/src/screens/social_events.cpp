@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dori/core/data/badges.hpp"
+#include "dori/launcher/screens/store/sale/check.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -22,6 +23,8 @@ Handler& handler_slot() {
 void set_handler(Handler handler) { handler_slot() = std::move(handler); }
 
 void handle(dori_ui::ui::Ui& ui, const std::string& type, const std::optional<std::string>& code) {
+  // The service is reachable: the run's one look at its current sale.
+  if (type == "connected") store::sale::check(app::app(), ui);
   const Handler handler = handler_slot();
   if (handler) handler(ui, type, code);
 }

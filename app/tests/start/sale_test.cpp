@@ -21,6 +21,7 @@
 #include "dori/launcher/screens/store/sale/page.hpp"
 #include "dori/launcher/screens/store/sale/rules.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
+#include "dori/net/social/social.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -227,6 +228,32 @@ TEST(SaleCheck, OncePerRunAnnouncesOnHomeAndOpensThePage) {
   // A reconnect: no second fetch, no second announcement.
   sale::check(w.app(), w.ui());
   ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(w.catalog_requests(), 1u);
+  EXPECT_EQ(w.layers().size(), 1u);
+}
+
+// The social client's connection coming up, as its listeners hear it: the
+// first one of the run shows the strip on Home and the page; a reconnect
+// fetches nothing and opens no second page.
+TEST(SaleCheck, TheConnectionComingUpShowsTheSaleOnce) {
+  SaleWorld w(false);
+  w.app()->state().borrow_mut()->page = "home";
+  w.serve(with_packs(live_sale(50 * kSaleHour)));
+  const auto connected = [&w] {
+    const dori_net::social::Event e = dori_net::social::Event::make("connected");
+    for (const auto& listener : w.app()->net()->social->event_listeners()) (*listener)(e);
+    // The event reaches the window as a posted task, then the check's work.
+    ASSERT_TRUE(w.shell.world.pulse_until([&w] {
+      w.ui().stage_posted_tasks();
+      return w.ui().local_task_count() == 0;
+    }));
+    ASSERT_TRUE(w.shell.world.settle());
+  };
+  connected();
+  EXPECT_NE(w.strip(), NodeId{});
+  EXPECT_EQ(w.layers().size(), 1u);
+  EXPECT_EQ(w.seen(), "summer\n");
+  connected();
   EXPECT_EQ(w.catalog_requests(), 1u);
   EXPECT_EQ(w.layers().size(), 1u);
 }

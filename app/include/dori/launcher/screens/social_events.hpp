@@ -20,7 +20,8 @@ void install(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 // the tester program, which sets it. None: events are dropped.
 using Handler = std::function<void(dori_ui::ui::Ui&, const std::string& type, const std::optional<std::string>& code)>;
 void set_handler(Handler handler);
-// Calls the handler, if any. UI thread.
+// Calls the handler, if any; "connected" first runs the run's sale check.
+// UI thread.
 void handle(dori_ui::ui::Ui& ui, const std::string& type, const std::optional<std::string>& code);
 
 // "Use the OG badge" (use) or "Keep the normal badge": stores "use" in
