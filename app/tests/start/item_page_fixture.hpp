@@ -14,7 +14,9 @@
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/shell_fixture.hpp"
@@ -106,6 +108,14 @@ struct ItemWorld {
     ui().layout();
   }
   std::optional<NodeId> find(const std::string& text) { return shell.find_text(page, text); }
+  // The primary button let go over a slider, as at the end of a drag.
+  void release(NodeId slider) {
+    dori_ui::event::InputEvent e;
+    e.type = dori_ui::event::EventType::Released;
+    e.button = dori_ui::event::MouseButton::Primary;
+    e.target = slider;
+    dori_ui::textinput::handle_input(ui(), slider, std::move(e));
+  }
   NodeId card() { return ui().lookup_all(page, ".card-2").at(0); }
   NodeId main_button() { return ui().children(card()).at(1); }
   NodeId status() { return ui().children(card()).back(); }

@@ -49,13 +49,6 @@ struct KillFxWorld : ItemWorld {
     return children.empty() ? nullptr : ui().data_of<dori_ui::aura_fx::KillFxCard>(children.front());
   }
   void write_killfx(const dori_core::Json& document) { ASSERT_TRUE(data::kill_fx::save(env(), document)); }
-  void release(NodeId slider) {
-    dori_ui::event::InputEvent e;
-    e.type = dori_ui::event::EventType::Released;
-    e.button = dori_ui::event::MouseButton::Primary;
-    e.target = slider;
-    dori_ui::textinput::handle_input(ui(), slider, std::move(e));
-  }
 };
 
 TEST(VolumeRow, ShowsTheStoredVolumeRoundedAndSavesOnRelease) {

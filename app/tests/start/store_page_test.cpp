@@ -761,7 +761,7 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   const NodeId pet_tile = view::tile(w.ui(), pet);
   const NodeId shield_tile = view::tile(w.ui(), shield);
   const std::vector<std::pair<NodeId, pages::Shown>> cases{
-      {*view::tile_for_id(w.ui(), "wings_a"), {"wings", "a"}}, {*view::tile_for_id(w.ui(), "aura_storm"), {"aura", "storm"}},
+      {*view::tile_for_id(w.ui(), "wings_a"), {"wings", "a"}},
       {*view::tile_for_id(w.ui(), "emote_wave"), {"emote", "wave"}}, {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}},
       {pet_tile, {"pet", "pet_fox"}}, {shield_tile, {"shield", "oak"}}};
   EXPECT_FALSE(view::tile_for_id(w.ui(), "a")) << "a bare id names nothing";
@@ -789,6 +789,17 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   EXPECT_FALSE(w.ui().has_class(stage, "sheet-playing")) << "it stops when the pointer leaves";
   EXPECT_TRUE(w.ui().has_class(w.ui().children(shield_tile).at(0), "sheet-playing"));
   EXPECT_FALSE(w.ui().has_class(w.ui().children(cases[0].first).at(0), "sheet-playing")) << "wings have no sheet";
+
+  // The aura's tile opens the aura's own page in place of the Store.
+  const NodeId aura_tile = *view::tile_for_id(w.ui(), "aura_storm");
+  w.ui().insert_child(row, 0, aura_tile);
+  w.settle();
+  w.click(aura_tile);
+  w.settle();
+  EXPECT_NE(w.page(), page);
+  bool category = false;
+  for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label) == "Auras";
+  EXPECT_TRUE(category) << "its category line";
 }
 
 }  // namespace

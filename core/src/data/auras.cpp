@@ -102,6 +102,14 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> builtin_colors(std::strin
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> builtin_index(std::string_view aura_id) {
+  const auto& list = builtins();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (aura_id == list[i].id) return static_cast<std::uint32_t>(i);
+  }
+  return std::nullopt;
+}
+
 std::vector<Aura> all(const Env& env) {
   return builtin_offers::list<Aura>(catalog::items_of_type(env, "aura"), "aura_", builtins(), 0.7f, 0.3f, 2000);
 }

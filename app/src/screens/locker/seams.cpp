@@ -30,9 +30,6 @@ namespace dori_launcher::screens::store::item_pages {
 
 using dori_ui::ui::Ui;
 
-NodeId aura_stage(Ui& ui, const Account&, std::string_view, AuraLookCell, double width, double height) {
-  return empty_stage(ui, width, height);
-}
 NodeId emote_stage(Ui& ui, const Account&, const dori_core::data::emotes::EmoteOffer&, double width, double height) {
   return empty_stage(ui, width, height);
 }

@@ -65,20 +65,6 @@ NodeId play_button(Ui& ui, NodeId stage, const std::shared_ptr<bool>& sound) {
   return button;
 }
 
-PurchaseSpec purchase(const std::string& id, const std::string& full_id, std::int64_t price, bool in_store) {
-  PurchaseSpec spec;
-  spec.full_id = full_id;
-  spec.price = price;
-  spec.in_store = in_store;
-  spec.kind_key = "kill effect";
-  spec.purchase = buy_item(full_id);
-  spec.is_owned = [id] { return data::kill_fx::is_owned(id); };
-  spec.is_equipped = [id] { return data::kill_fx::equipped(app::app()->env().data_dir) == id; };
-  spec.equip = [id] { (void)data::kill_fx::set_equipped(app::app()->env(), id); };
-  spec.remove = [] { (void)data::kill_fx::set_equipped(app::app()->env(), std::nullopt); };
-  return spec;
-}
-
 }  // namespace
 
 void show_kill_fx(const app::AppPtr& app, Ui& ui, const data::kill_fx::KillEffect& effect) {
@@ -108,7 +94,9 @@ void show_kill_fx(const app::AppPtr& app, Ui& ui, const data::kill_fx::KillEffec
   spec.hint = "Plays where your kills fall in game";
   spec.editor = controls;
   spec.rarity = widgets::rarity_of(full_id, price);
-  const NodeId frame = page_frame(ui, std::move(spec), purchase(effect.id, full_id, price, effect.in_store));
+  const EquipSetting setting{&data::kill_fx::is_owned, &data::kill_fx::equipped, &data::kill_fx::set_equipped};
+  const NodeId frame =
+      page_frame(ui, std::move(spec), equip_purchase(effect.id, full_id, price, effect.in_store, "kill effect", setting));
 
   app->set_page_action(std::make_shared<const std::function<void(Ui&)>>(
       [effect](Ui& u) { show_kill_fx(app::app(), u, effect); }));

@@ -222,6 +222,21 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
   return card->card;
 }
 
+PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int64_t price, bool in_store,
+                            std::string kind_key, EquipSetting setting) {
+  PurchaseSpec spec;
+  spec.purchase = buy_item(full_id);
+  spec.full_id = std::move(full_id);
+  spec.price = price;
+  spec.in_store = in_store;
+  spec.kind_key = std::move(kind_key);
+  spec.is_owned = [id, setting] { return setting.owned(id); };
+  spec.is_equipped = [id, setting] { return setting.equipped(app::app()->env().data_dir) == id; };
+  spec.equip = [id, setting] { (void)setting.set(app::app()->env(), id); };
+  spec.remove = [setting] { (void)setting.set(app::app()->env(), std::nullopt); };
+  return spec;
+}
+
 std::function<PurchaseJob()> buy_item(std::string full_id) {
   return [full_id = std::move(full_id)]() -> PurchaseJob {
     const auto state = view::store_state();

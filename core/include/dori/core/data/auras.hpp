@@ -54,6 +54,9 @@ std::int32_t normalized_color(std::int32_t value);
 std::vector<Aura> all(const Env& env);
 // The two theme colours (0xRRGGBB) of a built-in aura.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> builtin_colors(std::string_view aura_id);
+// The place of a built-in aura in the built-in list ("orbit" 0 ... "isles"
+// 36); none for an aura of the catalogue only.
+std::optional<std::uint32_t> builtin_index(std::string_view aura_id);
 std::optional<Aura> find(const Env& env, std::string_view aura_id);
 std::vector<Aura> in_store(const Env& env);
 bool is_owned(std::string_view aura_id);

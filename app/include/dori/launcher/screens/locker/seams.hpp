@@ -17,6 +17,7 @@
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/skin_library.hpp"
 #include "dori/core/data/wear.hpp"
+#include "dori/launcher/screens/store/item_pages/aura_stage.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -31,14 +32,8 @@ class Ui;
 
 namespace dori_launcher::screens::store::item_pages {
 
-using dori_ui::node::NodeId;
-using Account = std::optional<dori_net::auth::session::MinecraftSession>;
-using AuraLookCell = std::shared_ptr<dori_core::data::auras::AuraLook>;
-// Seams: the item pages' 3-D stages of an aura on the player and of an
-// emote; an empty StackPane of the size with "cape-stage" and
-// "showcase-stage".
-NodeId aura_stage(dori_ui::ui::Ui& ui, const Account& account, std::string_view aura_id, AuraLookCell look,
-                  double width, double height);
+// Seam: the item pages' 3-D stage of an emote; an empty StackPane of the
+// size with "cape-stage" and "showcase-stage".
 NodeId emote_stage(dori_ui::ui::Ui& ui, const Account& account, const dori_core::data::emotes::EmoteOffer& emote,
                    double width, double height);
 

@@ -4,11 +4,18 @@
 // buttons and a status line.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "dori/result.hpp"
 #include "dori/ui/node/node_id.hpp"
+
+namespace dori_core {
+struct Env;
+}
 
 namespace dori_ui::ui {
 class Ui;
@@ -41,6 +48,20 @@ dori_ui::node::NodeId purchase_card(dori_ui::ui::Ui& ui, const PurchaseSpec& spe
 // The purchase action most pages share: a job that buys the id (or claims
 // it as the welcome gift) through the App's store state.
 std::function<PurchaseJob()> buy_item(std::string full_id);
+
+// The equipped setting of a kind that wears one item at a time (an aura, a
+// kill effect), as its cosmetics data keeps it.
+struct EquipSetting {
+  bool (*owned)(std::string_view id);
+  std::optional<std::string> (*equipped)(const std::filesystem::path& data_dir);
+  dori::Status (*set)(const dori_core::Env& env, const std::optional<std::string>& id);
+};
+// The spec of such an item bought with `buy_item`: owned as the setting's
+// kind says, equipped when the setting holds `id`; equip and remove set it
+// in the App's data (a failure is dropped; the card shows the state as it
+// is).
+PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int64_t price, bool in_store,
+                            std::string kind_key, EquipSetting setting);
 
 // The main button's text for this state: "Take them off", "Equip wings",
 // "Claim free - welcome gift", "Get 300 more coins", "Buy for 1,500". A

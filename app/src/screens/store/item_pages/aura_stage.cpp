@@ -1,0 +1,131 @@
+// The aura stage: the aura's card on three canvases while the player's
+// skin is not known, then the player's figure wearing the aura. The figure
+// is built on a worker, never on the UI thread.
+
+#include "dori/launcher/screens/store/item_pages/aura_stage.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "dori/core/settings/settings.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/aura_fx/aura_card.hpp"
+#include "dori/ui/effects/aura.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/skin3d/viewer.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store::item_pages {
+
+namespace {
+
+using dori_ui::ui::Ui;
+
+constexpr double kViewerYaw = 150;
+constexpr double kCardInset = 20;
+constexpr double kDistance = 95;
+constexpr std::uint32_t kFirstCloseKind = 29;
+constexpr std::uint32_t kLowPanelKind = 27;
+constexpr double kLowPanelOffset = 5.6;
+
+// The three card canvases, back to front, in a StackPane that lets drags
+// and scrolls through; the panel painted once now, the loop started.
+NodeId add_card(Ui& ui, NodeId stage, std::uint32_t kind, const AuraFraming& f, const AuraLookCell& look) {
+  const NodeId back = ui.canvas(f.width, f.height).node;
+  const NodeId panel = ui.canvas(f.width, f.height).node;
+  const NodeId front = ui.canvas(f.width, f.height).node;
+  dori_ui::aura_fx::draw_panel(ui, panel, f.centre_x, f.floor_y, f.scale);
+  const NodeId card = ui.stack_pane({back, panel, front});
+  ui.node(card)->mouse_transparent = true;
+  dori_ui::aura_fx::card(
+      ui, card,
+      dori_ui::aura_fx::AuraCardSpec{back, panel, front, look, kind, f.width, f.floor_y, f.height, f.distance});
+  ui.insert_child(stage, Ui::kEnd, card);
+  return card;
+}
+
+// What the worker hands back: the figure's model (none for a skin that
+// does not read) and whether the performance mode is on.
+struct Figure {
+  std::optional<dori_ui::skin3d::PlayerModel> model;
+  bool plain = false;
+};
+
+// The figure in place of the card, wearing the aura unless `plain`.
+void place_figure(Ui& ui, NodeId stage, Figure figure) {
+  const auto state = ui.data_of<AuraStageState>(stage);
+  if (!state || !figure.model) return;
+  dori_ui::skin3d::ViewerOptions options;
+  options.yaw = kViewerYaw;
+  options.drag = true;
+  const NodeId viewer = dori_ui::skin3d::create_viewer_with(ui, std::move(*figure.model), std::move(options));
+  state->aura_on_figure =
+      !figure.plain && state->kind && dori_ui::aura_fx::attach(ui, viewer, *state->kind, state->look);
+  ui.replace_children(stage, {viewer});
+  state->card.reset();
+  state->viewer = viewer;
+}
+
+void attach_figure(Ui& ui, NodeId stage, const std::optional<figure::Skin>& skin) {
+  if (!skin || !skin->png || !ui.live(stage)) return;
+  widgets::background(
+      ui,
+      [png = skin->png, slim = skin->slim, data_dir = app::app()->env().data_dir] {
+        Figure figure;
+        figure.plain = dori_core::settings::Settings::load(data_dir).performance_mode;
+        figure.model = dori_ui::skin3d::build_player_model(*png, slim, std::nullopt);
+        return figure;
+      },
+      [stage](Ui& u, Figure figure) { place_figure(u, stage, std::move(figure)); });
+}
+
+}  // namespace
+
+AuraFraming aura_framing(std::uint32_t kind, double stage_width, double stage_height) {
+  AuraFraming f;
+  f.width = stage_width - kCardInset;
+  f.height = stage_height - kCardInset;
+  const double focal = (f.height / 2) / std::tan(15 * std::numbers::pi / 180);
+  if (kind < kFirstCloseKind) {
+    f.distance = kDistance;
+    const double offset = kind == kLowPanelKind ? kLowPanelOffset : 0;
+    f.floor_y = f.height / 2 - 6 + focal * offset / kDistance;
+  } else {
+    f.distance = kDistance / 1.5;
+    f.floor_y = f.height / 2 - 10 + focal * 5 / f.distance;
+  }
+  f.scale = focal / f.distance;
+  f.centre_x = f.width / 2;
+  return f;
+}
+
+NodeId aura_stage(Ui& ui, const Account& account, std::string_view aura_id, AuraLookCell look, double width,
+                  double height) {
+  const NodeId stage = ui.stack_pane({});
+  ui.add_class(stage, "cape-stage");
+  ui.add_class(stage, "showcase-stage");
+  dori_ui::layout::set_fixed_size(ui, stage, width, height);
+
+  auto state = std::make_shared<AuraStageState>();
+  state->aura_id = std::string(aura_id);
+  state->look = look;
+  state->kind = dori_ui::effects::effect_index(aura_id);
+  if (state->kind) {
+    state->framing = aura_framing(*state->kind, width, height);
+    state->card = add_card(ui, stage, *state->kind, *state->framing, look);
+  }
+  ui.set_data(stage, state);
+
+  if (account) {
+    cosmetic_ui::skin(ui, *account,
+                      [stage](Ui& u, std::optional<figure::Skin> skin) { attach_figure(u, stage, skin); });
+  }
+  return stage;
+}
+
+}  // namespace dori_launcher::screens::store::item_pages

@@ -1,0 +1,204 @@
+// The aura item page and its stage, headless in the main window's shell:
+// the card framing, the card of a built-in aura and the figure once the
+// account's skin is known, the look panel feeding the stage before any
+// save, the texts signed in and out, and the page's picture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "dori/core/data/auras.hpp"
+#include "dori/core/settings/settings.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/item_pages/aura_stage.hpp"
+#include "dori/ui/effects/aura.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/textinput/dispatch.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/item_page_fixture.hpp"
+#include "start/locker_open.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace data = dori_core::data;
+using item_pages::AuraStageState;
+
+struct AuraWorld : ItemWorld {
+  AuraWorld() { screens::cosmetic_ui::forget_cached_skin(); }
+  ~AuraWorld() {
+    (void)shell.world.settle();
+    screens::cosmetic_ui::forget_cached_skin();
+  }
+  const dori_core::Env& env() { return shell.app->env(); }
+  data::auras::Aura aura(const std::string& id = "orbit") {
+    if (auto found = data::auras::find(env(), id)) return *found;
+    data::auras::Aura a;
+    a.id = id;
+    a.name = "Odd Glow";
+    a.description = "Not one of ours.";
+    a.accent = "#44aaff";
+    return a;
+  }
+  void sign_out() { shell.app->state().borrow_mut()->account.reset(); }
+  void cache_skin() {
+    const std::string png = skin_png();
+    screens::figure::Skin skin;
+    skin.png = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
+    screens::cosmetic_ui::set_cached_skin(shell.app->account()->uuid, skin);
+  }
+  void show(const data::auras::Aura& a) {
+    item_pages::show_aura(shell.app, ui(), a);
+    page = shell.shown_page();
+    EXPECT_TRUE(shell.settle_motion());
+    ui().layout();
+  }
+  NodeId stage() {
+    for (const NodeId n : ui().lookup_all(page, "StackPane")) {
+      if (ui().data_of<AuraStageState>(n)) return n;
+    }
+    ADD_FAILURE() << "no aura stage";
+    return NodeId{};
+  }
+  std::shared_ptr<AuraStageState> state() { return ui().data_of<AuraStageState>(stage()); }
+};
+
+TEST(AuraStage, KindsAndFramingOfTheCard) {
+  const struct {
+    const char* id;
+    std::optional<std::uint32_t> kind;
+  } kinds[] = {{"orbit", 0},   {"ember", 1},  {"pyjama", 27}, {"lucky", 28},
+               {"payday", 29}, {"isles", 36}, {"storm_x", {}}};
+  for (const auto& k : kinds) EXPECT_EQ(dori_ui::effects::effect_index(k.id), k.kind) << k.id;
+
+  const double focal = 230 / std::tan(15 * M_PI / 180);
+  const struct {
+    std::uint32_t kind;
+    double distance;
+    double floor_y;
+  } cases[] = {{0, 95, 224},
+               {28, 95, 224},
+               {27, 95, 224 + focal * 5.6 / 95},
+               {29, 95 / 1.5, 220 + focal * 5 / (95 / 1.5)},
+               {36, 95 / 1.5, 220 + focal * 5 / (95 / 1.5)}};
+  for (const auto& c : cases) {
+    const item_pages::AuraFraming f = item_pages::aura_framing(c.kind, 420, 480);
+    EXPECT_DOUBLE_EQ(f.width, 400) << c.kind;
+    EXPECT_DOUBLE_EQ(f.height, 460) << c.kind;
+    EXPECT_DOUBLE_EQ(f.centre_x, 200) << c.kind;
+    EXPECT_NEAR(f.distance, c.distance, 1e-9) << c.kind;
+    EXPECT_NEAR(f.floor_y, c.floor_y, 1e-9) << c.kind;
+    EXPECT_NEAR(f.scale, focal / c.distance, 1e-9) << c.kind;
+  }
+  // Pyjama's panel stands 5.6 scene units lower than orbit's.
+  const auto low = item_pages::aura_framing(27, 420, 480);
+  const auto plain = item_pages::aura_framing(0, 420, 480);
+  EXPECT_NEAR((low.floor_y - plain.floor_y) / plain.scale, 5.6, 1e-9);
+}
+
+TEST(AuraPage, SignedOutShowsTheCardForGoodAndTheSignInHint) {
+  AuraWorld w;
+  w.sign_out();
+  w.show(w.aura("pyjama"));
+  EXPECT_TRUE(w.find("Sign in to see it on your own skin"));
+  EXPECT_TRUE(w.find("Auras"));
+  EXPECT_TRUE(w.find("Seen by every Dori Client player"));
+  EXPECT_TRUE(w.find("Your colour, size, speed and density"));
+  const NodeId stage = w.stage();
+  EXPECT_FALSE(w.ui().has_class(stage, "cape-stage")) << "the page takes the stage's frame off";
+  EXPECT_FALSE(w.ui().has_class(stage, "showcase-stage"));
+  const auto* node = w.ui().node(stage);
+  EXPECT_DOUBLE_EQ(node->width, 420);
+  EXPECT_DOUBLE_EQ(node->height, 480);
+  const auto state = w.state();
+  ASSERT_TRUE(state->card);
+  EXPECT_EQ(state->kind, std::optional<std::uint32_t>(27));
+  const auto layers = w.ui().children(*state->card);
+  ASSERT_EQ(layers.size(), 3u) << "back, panel and front canvases";
+  EXPECT_TRUE(w.ui().node(*state->card)->mouse_transparent) << "drags reach the stage";
+  ASSERT_TRUE(state->framing);
+  EXPECT_DOUBLE_EQ(state->framing->width, 400);
+  EXPECT_FALSE(state->viewer);
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "store");
+  expect_description(describe_subtree(w.ui(), w.page), "aura_page_signed_out");
+}
+
+TEST(AuraPage, ACachedSkinPutsTheFigureInPlaceOfTheCard) {
+  for (const bool performance : {false, true}) {
+    AuraWorld w;
+    auto settings = dori_core::settings::Settings::load(w.shell.data_dir());
+    settings.performance_mode = performance;
+    ASSERT_TRUE(dori_core::settings::Settings::save(w.shell.data_dir(), settings));
+    w.cache_skin();
+    const std::size_t fetches = w.server().count("GET", "/minecraft/profile");
+    w.show(w.aura("orbit"));
+    EXPECT_TRUE(w.find("Drag to rotate  \u00b7  scroll to zoom"));
+    const auto state = w.state();
+    ASSERT_TRUE(state->viewer) << performance;
+    EXPECT_FALSE(state->card);
+    EXPECT_EQ(w.ui().children(w.stage()), std::vector<NodeId>{*state->viewer}) << "the card went";
+    EXPECT_FALSE(state->aura_on_figure);
+    EXPECT_EQ(w.server().count("GET", "/minecraft/profile"), fetches) << "the cached skin, no fetch";
+    if (!performance) expect_description(describe_subtree(w.ui(), w.page), "aura_page_signed_in");
+  }
+}
+
+TEST(AuraPage, TheLookPanelFeedsTheStageBeforeAnySaveOwnedOrNot) {
+  AuraWorld w;
+  w.sign_out();
+  w.show(w.aura("orbit"));
+  EXPECT_FALSE(data::auras::is_owned("orbit"));
+  const auto state = w.state();
+  const auto sliders = w.ui().lookup_all(w.page, "Slider");
+  ASSERT_EQ(sliders.size(), 3u) << "the panel of an aura not owned";
+  w.ui().set_slider_value(sliders[0], 0.6);
+  EXPECT_FLOAT_EQ(state->look->size, 0.6f) << "the stage's cell moved";
+  EXPECT_FLOAT_EQ(data::auras::look(w.env().data_dir, "orbit").size, 1.0f) << "nothing saved yet";
+  w.release(sliders[0]);
+  EXPECT_FLOAT_EQ(data::auras::look(w.env().data_dir, "orbit").size, 0.6f);
+
+  // A reopening starts from the saved look.
+  w.show(w.aura("orbit"));
+  EXPECT_FLOAT_EQ(w.state()->look->size, 0.6f);
+}
+
+TEST(AuraPage, StorePriceEquipAndAnAuraWithoutAKind) {
+  AuraWorld w;
+  w.store().change_fields([](social_store::StoreState::Fields& f) { f.prices["aura_orbit"] = 900; });
+  w.show(w.aura("orbit"));
+  EXPECT_TRUE(w.find("Buy for 900")) << "the store's price replaces the item's";
+
+  w.set_wallet(5000, {"aura_orbit"});
+  w.show(w.aura("orbit"));
+  w.ui().fire_action(w.main_button());
+  EXPECT_EQ(data::auras::equipped(w.env().data_dir), std::optional<std::string>("orbit"));
+  w.show(w.aura("orbit"));
+  w.ui().fire_action(w.main_button());
+  EXPECT_EQ(data::auras::equipped(w.env().data_dir), std::nullopt);
+
+  w.sign_out();
+  w.show(w.aura("made_up"));
+  const auto state = w.state();
+  EXPECT_FALSE(state->kind);
+  EXPECT_FALSE(state->card) << "no kind, no card";
+  EXPECT_TRUE(w.ui().children(w.stage()).empty());
+  EXPECT_EQ(w.ui().lookup_all(w.page, "Slider").size(), 3u);
+}
+
+// The page signed out at scale 1.
+TEST(AuraPage, Picture) {
+  AuraWorld w;
+  w.sign_out();
+  w.show(w.aura("pyjama"));
+  w.ui().set_fixed_clock(0);
+  w.ui().layout();
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "aura_page_signed_out_x1"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing

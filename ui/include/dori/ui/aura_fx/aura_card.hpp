@@ -1,0 +1,44 @@
+#pragma once
+// What draws an aura: the card panel, the card's drawing loop on its three
+// canvases and the aura around a player viewer. Seams until the aura
+// renderer comes: the panel and the loop draw nothing and the viewer is
+// left without an aura.
+
+#include <cstdint>
+#include <memory>
+
+#include "dori/core/data/auras.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::aura_fx {
+
+// The shared look the drawing loops read on every frame.
+using LookCell = std::shared_ptr<dori_core::data::auras::AuraLook>;
+
+// The card's canvases, back to front, and its framing.
+struct AuraCardSpec {
+  node::NodeId back;
+  node::NodeId panel;
+  node::NodeId front;
+  LookCell look;
+  std::uint32_t kind = 0;
+  double width = 0;
+  double floor_y = 0;
+  double height = 0;
+  double distance = 0;
+};
+
+// Seam: paints the card panel at (x, floor y) with the pixel scale onto the
+// canvas; nothing yet.
+void draw_panel(ui::Ui& ui, node::NodeId canvas, double x, double floor_y, double scale);
+// Seam: starts the card's paced drawing loop on the card node; none yet.
+void card(ui::Ui& ui, node::NodeId card_node, const AuraCardSpec& spec);
+// Seam: puts the aura of the kind with the look around the viewer; returns
+// whether it did (not yet).
+bool attach(ui::Ui& ui, node::NodeId viewer, std::uint32_t kind, const LookCell& look);
+
+}  // namespace dori_ui::aura_fx
