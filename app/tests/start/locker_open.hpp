@@ -2,6 +2,7 @@
 // The Locker opened on one kind in the main window's shell, its refreshes
 // and motion waited for (start tests).
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/ui/ui/ui.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -21,6 +23,18 @@ inline dori_ui::node::NodeId open_locker(BuiltShell& shell, std::uint8_t kind) {
   EXPECT_TRUE(shell.settle_motion());
   shell.ui().layout();
   return shell.shown_page();
+}
+
+// The item cells under the section in reading order (worn ones too).
+inline std::vector<dori_ui::node::NodeId> cells_in_reading_order(dori_ui::ui::Ui& ui, dori_ui::node::NodeId section) {
+  std::vector<dori_ui::node::NodeId> out = ui.lookup_all(section, ".locker-cell");
+  const std::vector<dori_ui::node::NodeId> worn = ui.lookup_all(section, ".locker-cell-worn");
+  out.insert(out.end(), worn.begin(), worn.end());
+  std::sort(out.begin(), out.end(), [&](dori_ui::node::NodeId a, dori_ui::node::NodeId b) {
+    const dori_ui::ui::Bounds p = ui.bounds_in_window(a), q = ui.bounds_in_window(b);
+    return p.y != q.y ? p.y < q.y : p.x < q.x;
+  });
+  return out;
 }
 
 // A 64 x 64 skin of one colour, as PNG bytes.

@@ -139,14 +139,7 @@ struct SectionsWorld {
   // The item cells in reading order.
   std::vector<NodeId> cells() {
     ui().layout();
-    std::vector<NodeId> out = ui().lookup_all(section(), ".locker-cell");
-    const std::vector<NodeId> worn = ui().lookup_all(section(), ".locker-cell-worn");
-    out.insert(out.end(), worn.begin(), worn.end());
-    std::sort(out.begin(), out.end(), [&](NodeId a, NodeId b) {
-      const dori_ui::ui::Bounds p = ui().bounds_in_window(a), q = ui().bounds_in_window(b);
-      return p.y != q.y ? p.y < q.y : p.x < q.x;
-    });
-    return out;
+    return cells_in_reading_order(ui(), section());
   }
   std::string cell_name(NodeId cell) { return ui().text(ui().children(ui().children(cell).at(1)).front()); }
   std::vector<std::string> cell_names() {
