@@ -290,11 +290,14 @@ TEST(LockerPage, ARebuildKeepsTheScrollAndAKindChangeResetsIt) {
   const NodeId page = w.open("locker");
   // The section's column filled in with more than its pane shows.
   const auto fill = [&] {
-    const std::vector<NodeId> tiles = w.ui().lookup_all(w.section(), ".dashed-tile");
+    // The empty state's column, or the SKIN section's empty tile grid.
+    std::vector<NodeId> tiles = w.ui().lookup_all(w.section(), ".dashed-tile");
+    const bool tile = !tiles.empty();
+    if (!tile) tiles = w.ui().lookup_all(w.section(), ".skin-grid");
     ASSERT_EQ(tiles.size(), 1u);
     const NodeId tall = w.ui().region();
     w.ui().set_min_height(tall, 1500);
-    w.ui().insert_child(*w.ui().node(tiles.front())->parent, Ui::kEnd, tall);
+    w.ui().insert_child(tile ? *w.ui().node(tiles.front())->parent : tiles.front(), Ui::kEnd, tall);
     w.ui().layout();
   };
   fill();
@@ -528,9 +531,11 @@ TEST(LockerPage, ClicksOnTabsAndCellsByButton) {
   EXPECT_EQ(w.active_tab(), "Name style");
   EXPECT_EQ(locker::state()->selected_kind, 4);
 
-  // NAME STYLE holds the editor, not cells: back to SKIN's "None" cell.
+  // NAME STYLE holds the editor, not cells: back to SKIN, with a "None"
+  // cell that does nothing when clicked put in its section.
   locker::select_kind(w.ui(), page, locker::kSkin);
   ASSERT_TRUE(w.shell.settle_motion());
+  w.ui().insert_child(w.section(), Ui::kEnd, locker::none_cell(w.ui(), true, nullptr));
   w.ui().layout();
   const std::vector<NodeId> cells = w.ui().lookup_all(page, ".locker-cell-worn");
   ASSERT_EQ(cells.size(), 1u) << "the \"None\" cell, worn with nothing worn";

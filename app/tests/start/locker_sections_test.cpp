@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <limits>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/key_press.hpp"
@@ -140,21 +139,7 @@ struct SectionsWorld {
   // The item cells in reading order.
   std::vector<NodeId> cells() {
     ui().layout();
-    std::vector<NodeId> out = ui().lookup_all(section(), ".locker-cell");
-    const std::vector<NodeId> worn = ui().lookup_all(section(), ".locker-cell-worn");
-    out.insert(out.end(), worn.begin(), worn.end());
-    // Reading order: each cell's place is asked once, not once a comparison.
-    std::vector<std::tuple<double, double, NodeId>> placed;
-    placed.reserve(out.size());
-    for (const NodeId cell : out) {
-      const dori_ui::ui::Bounds b = ui().bounds_in_window(cell);
-      placed.emplace_back(b.y, b.x, cell);
-    }
-    std::sort(placed.begin(), placed.end(), [](const auto& p, const auto& q) {
-      return std::tie(std::get<0>(p), std::get<1>(p)) < std::tie(std::get<0>(q), std::get<1>(q));
-    });
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = std::get<2>(placed[i]);
-    return out;
+    return cells_in_reading_order(ui(), section());
   }
   // How many cells the grid holds now, built or worn, in no order.
   std::size_t cell_count() {

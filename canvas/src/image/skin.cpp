@@ -140,6 +140,11 @@ std::optional<Image> skin_front_picture(const Image& skin, bool slim) {
   return picture;
 }
 
+std::optional<Image> skin_front_picture(const codec::Pixels& skin, bool slim) {
+  if (skin.argb.size() != static_cast<std::size_t>(skin.width) * skin.height) return std::nullopt;
+  return skin_front_picture(Image::from_pixels(skin.width, skin.height, skin.argb), slim);
+}
+
 SkinParts SkinParts::load(std::optional<std::span<const std::uint8_t>> encoded, bool slim) {
   if (encoded) {
     auto decoded = codec::decode(*encoded);

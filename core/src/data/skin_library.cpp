@@ -165,6 +165,17 @@ dori::Status set_equipped(const fs::path& data_dir, const Skin& skin) {
   return dori::ok();
 }
 
+dori::Status remove(const fs::path& data_dir, const Skin& skin) {
+  std::lock_guard lock(library_mutex());
+  Library library = load(data_dir);
+  std::erase_if(library.skins, [&skin](const Skin& s) { return s.id == skin.id; });
+  if (library.equipped_id && library.equipped_id == skin.id) library.equipped_id.reset();
+  if (auto saved = save(data_dir, library); !saved) return saved;
+  // The list no longer names the picture: a failure below leaves only a
+  // file nobody reads.
+  return files::remove_any(skin_file(data_dir, skin));
+}
+
 dori::Result<Skin> add(const fs::path& data_dir, std::string_view name, const std::string& png, bool slim) {
   const auto picture = dori_canvas::codec::decode(
       std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));

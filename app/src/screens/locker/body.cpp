@@ -25,6 +25,7 @@
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/head.hpp"
+#include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/widgets/play_once.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -160,6 +161,7 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
 // The selected kind's section; the kinds not filled in yet get their panel.
 NodeId section_for(Ui& ui, NodeId page, std::uint8_t kind) {
   switch (kind) {
+    case kSkin: return skins_panel(ui, page);
     case 1: return capes_panel(ui, page);
     case 2: return wings_section(ui, page);
     case 3: return auras_section(ui, page);

@@ -22,6 +22,7 @@
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
+#include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -359,11 +360,9 @@ void plain_stage(Ui& ui, NodeId node) {
   ui.set_style(node, "-fx-background-color: transparent;");
 }
 
-std::optional<data::skin_library::Skin> library_skin(const dori_core::Env& env, std::string_view id) {
-  for (data::skin_library::Skin& skin : data::skin_library::skins(env.data_dir)) {
-    if (skin.id && *skin.id == id) return std::move(skin);
-  }
-  return std::nullopt;
+// From the skins section's copy of the library: the UI thread reads no file.
+std::optional<data::skin_library::Skin> library_skin(const dori_core::Env&, std::string_view id) {
+  return saved_skin(id);
 }
 
 CardPlacement card_placement(double anchor, double extent) {

@@ -23,6 +23,7 @@
 #include "dori/launcher/screens/locker/loadouts.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
+#include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/screens/store/catalog_refresh.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
@@ -242,7 +243,10 @@ void load_catalogue(Ui& ui, NodeId page, std::function<void(Ui&, NodeId)> loaded
 void show(const app::AppPtr& app, Ui& ui) {
   const bool reopened = t_reopening;
   app->set_page_fn(&show);
-  if (!reopened) forget_pet_pictures();
+  if (!reopened) {
+    forget_pet_pictures();
+    forget_skin_pictures();
+  }
   install_loadout_sync(ui);
   release_kept_viewers(ui);
   const NodeId page = ui.stack_pane({});

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/image/pixels.hpp"
 
 namespace dori_canvas::image {
@@ -47,5 +48,8 @@ Image builtin_skin();
 // skin has none and shows its right arm and leg on both sides, unmirrored.
 // None for a picture under 64 wide or neither 32 nor at least 64 high.
 std::optional<Image> skin_front_picture(const Image& skin, bool slim);
+// The same from decoded pixels; none when they hold fewer words than their
+// size names.
+std::optional<Image> skin_front_picture(const codec::Pixels& skin, bool slim);
 
 }  // namespace dori_canvas::image

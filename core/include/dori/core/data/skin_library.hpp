@@ -53,6 +53,10 @@ dori::Status set_equipped(const std::filesystem::path& data_dir, const Skin& ski
 std::filesystem::path skin_file(const std::filesystem::path& data_dir, const Skin& skin);
 bool has_file(const std::filesystem::path& data_dir, const Skin& skin);
 
+// Takes the skin (every entry of its id) out of the list, and off the
+// equipped place when it was there, then removes its picture: the list is
+// saved first, so a failure never leaves an entry without its file.
+dori::Status remove(const std::filesystem::path& data_dir, const Skin& skin);
 // Saves a 64 x 64 (or 64 x 32) picture as a new skin, first in the list.
 dori::Result<Skin> add(const std::filesystem::path& data_dir, std::string_view name, const std::string& png, bool slim);
 // Saves the skin the player of that name (or id) wears.

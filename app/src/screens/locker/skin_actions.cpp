@@ -1,0 +1,230 @@
+// What the SKIN section's buttons do. The network and file work runs on
+// background threads; the completions set the hint line or rebuild the
+// Locker on the UI thread.
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <system_error>
+
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/locker/skins.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/toast.hpp"
+#include "dori/net/auth/skin.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/ui/filechooser/chooser.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
+
+namespace dori_launcher::screens::locker::view {
+namespace {
+
+using dori_ui::ui::Ui;
+namespace library = dori_core::data::skin_library;
+namespace fs = std::filesystem;
+
+constexpr const char* kSizeRefused = "A skin must be a 64x64 (or old 64x32) PNG";
+// A skin is under 20 KB: a larger file is refused before it is read.
+constexpr std::uintmax_t kAddedFileLimit = 1 << 20;
+
+// A new skin, or the error text.
+struct Added {
+  std::optional<library::Skin> skin;
+  std::string error;
+};
+
+Added added(dori::Result<library::Skin> result) {
+  if (!result) return {std::nullopt, result.error().text()};
+  return {std::move(*result), {}};
+}
+
+fs::path data_dir() { return app::app()->env().data_dir; }
+
+// The new skin becomes the selected one and the Locker is built again.
+void select_added(Ui& ui, const Added& result, NodeId hint, NodeId page) {
+  if (!result.skin) {
+    show_skin_error(ui, hint, result.error);
+    return;
+  }
+  state()->picked_skin = result.skin->id;
+  refresh_after_skin_change(ui, page);
+}
+
+bool checked(const Ui& ui, NodeId box) {
+  const dori_ui::node::Node* n = ui.node(box);
+  const auto* data = n ? n->kind.get<dori_ui::node::LabelData>() : nullptr;
+  return data && data->selected;
+}
+
+std::optional<dori_canvas::codec::Pixels> decoded(const std::string& png) {
+  auto pixels = dori_canvas::codec::decode(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  if (!pixels) return std::nullopt;
+  return std::move(*pixels);
+}
+
+// The saved skin with exactly these pixels, if any (files that cannot be
+// read or decoded are skipped).
+std::optional<library::Skin> same_pixels(const fs::path& dir, const std::vector<library::Skin>& skins,
+                                         const dori_canvas::codec::Pixels& account) {
+  for (const library::Skin& skin : skins) {
+    const fs::path file = library::skin_file(dir, skin);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error || size > library::kMaxSkinBytes) continue;
+    const auto bytes = dori_core::files::read_file(file);
+    if (!bytes) continue;
+    const auto pixels = decoded(*bytes);
+    if (pixels && pixels->width == account.width && pixels->height == account.height && pixels->argb == account.argb)
+      return skin;
+  }
+  return std::nullopt;
+}
+
+// The automatic copy's work: whether the library changed, or whether it
+// failed.
+struct Copied {
+  bool changed = false;
+  bool failed = false;
+};
+
+Copied copy_account_skin(const std::optional<dori_net::auth::skin::SkinContext>& context,
+                         const dori_net::auth::session::MinecraftSession& account, const fs::path& dir) {
+  if (!context) return {};
+  const std::optional<dori_net::auth::skin::SkinData> own = dori_net::auth::skin::own_skin(*context, account);
+  if (!own) return {};
+  if (const auto pixels = decoded(own->png)) {
+    if (const auto match = same_pixels(dir, library::skins(dir), *pixels)) {
+      if (match->id == library::equipped_id(dir)) return {};
+      const dori::Status equipped = library::set_equipped(dir, *match);
+      return Copied{static_cast<bool>(equipped), !equipped};
+    }
+  }
+  auto skin = library::add(dir, account.username, own->png, own->slim);
+  if (!skin) return {false, true};
+  const dori::Status equipped = library::set_equipped(dir, *skin);
+  return Copied{static_cast<bool>(equipped), !equipped};
+}
+
+}  // namespace
+
+std::string skin_file_name(const fs::path& file) {
+  std::string name = dori_core::files::file_name_string(file);
+  if (name.ends_with(".png")) name.resize(name.size() - 4);
+  return name;
+}
+
+void copy_player_skin(Ui& ui, NodeId field, NodeId hint, NodeId page) {
+  const std::string typed(dori::unicode_space::trim(ui.text(field)));
+  if (typed.empty()) return;
+  ui.set_text(hint, "Looking up " + typed + "...");
+  widgets::background(
+      ui, [dir = data_dir(), typed] { return added(library::add_from_player(dir, typed)); },
+      [field, hint, page](Ui& u, Added result) {
+        if (result.skin && u.live(field)) u.set_text(field, "");
+        select_added(u, result, hint, page);
+      });
+}
+
+void add_skin_file(Ui& ui, NodeId slim, NodeId hint, NodeId page) {
+  dori_ui::filechooser::ChooserSpec spec("Choose a skin PNG (64x64)");
+  spec.filter("Skin PNG", {"*.png"});
+  dori_ui::filechooser::choose(ui, spec, dori_ui::filechooser::ChooserKind::OpenFile,
+                               [slim, hint, page](Ui& u, dori_ui::filechooser::Paths paths) {
+                                 if (paths.empty()) return;
+                                 add_chosen_skin(u, fs::path(paths.front()), checked(u, slim), hint, page);
+                               });
+}
+
+void add_chosen_skin(Ui& ui, const fs::path& file, bool slim, NodeId hint, NodeId page) {
+  widgets::background(
+      ui,
+      [dir = data_dir(), file, name = skin_file_name(file), slim]() -> Added {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (error) return {std::nullopt, error.message()};
+        if (size > kAddedFileLimit) return {std::nullopt, kSizeRefused};
+        auto bytes = dori_core::files::read_file(file);
+        if (!bytes) return {std::nullopt, bytes.error().text()};
+        if (bytes->size() > kAddedFileLimit) return {std::nullopt, kSizeRefused};
+        return added(library::add(dir, name, *bytes, slim));
+      },
+      [hint, page](Ui& u, Added result) { select_added(u, result, hint, page); });
+}
+
+void wear_skin(Ui& ui, const library::Skin& skin, NodeId hint, NodeId page, bool worn) {
+  if (worn) return;
+  const app::AppPtr app = app::app();
+  if (!app->account()) {
+    ui.set_text(hint, "Sign in first.");
+    return;
+  }
+  const std::string name = skin.name.value_or("");
+  ui.set_text(hint, "Uploading " + name + " to your Minecraft account...");
+  app->require_signed_in(
+      ui, std::make_shared<const std::function<void(Ui&, const dori_net::auth::session::MinecraftSession&)>>(
+              [skin, name, hint, page](Ui& u, const dori_net::auth::session::MinecraftSession& session) {
+                widgets::background(
+                    u,
+                    [dir = data_dir(), skin, token = session.minecraft_access_token.value_or(""),
+                     uuid = session.uuid]() -> std::string {
+                      const dori::Status uploaded = library::upload(dir, skin, token, uuid);
+                      if (uploaded) return {};
+                      return uploaded.error().text().empty() ? "Something went wrong" : uploaded.error().text();
+                    },
+                    [name, hint, page](Ui& done, std::string error) {
+                      if (!error.empty()) {
+                        show_skin_error(done, hint, error);
+                        return;
+                      }
+                      cosmetic_ui::clear_card_cache();
+                      cosmetic_ui::forget_cached_skin();
+                      if (done.live(page)) widgets::toast(done, page, "check", "#3DDC97", "Skin changed to " + name);
+                      refresh_after_skin_change(done, page);
+                    });
+              }));
+}
+
+void delete_skin(Ui& ui, const library::Skin& skin, NodeId hint, NodeId page) {
+  // The list and the file are written on a worker, under the library's lock.
+  widgets::background(
+      ui,
+      [dir = data_dir(), skin]() -> std::optional<std::string> {
+        const dori::Status removed = library::remove(dir, skin);
+        if (removed) return std::nullopt;
+        return removed.error().text();
+      },
+      [hint, page](Ui& u, std::optional<std::string> error) {
+        if (error) {
+          u.set_text(hint, "Couldn't delete: " + *error);
+          return;
+        }
+        state()->picked_skin.reset();
+        refresh_after_skin_change(u, page);
+      });
+}
+
+void auto_copy_account_skin(Ui& ui, const dori_net::auth::session::MinecraftSession& account, NodeId page) {
+  const app::AppPtr app = app::app();
+  std::optional<dori_net::auth::skin::SkinContext> context;
+  if (app->net() && app->net()->social) {
+    context = dori_net::auth::skin::SkinContext{app->net()->social->agent(), app->env().data_dir, app->net()->heads};
+  }
+  widgets::background(
+      ui, [context = std::move(context), account, dir = app->env().data_dir] { return copy_account_skin(context, account, dir); },
+      [uuid = account.uuid, page](Ui& u, Copied result) {
+        if (result.failed) {
+          auto s = state();
+          std::erase(s->auto_copied_accounts, uuid);
+          return;
+        }
+        if (result.changed) refresh_after_skin_change(u, page);
+      });
+}
+
+}  // namespace dori_launcher::screens::locker::view

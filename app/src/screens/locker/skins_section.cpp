@@ -1,0 +1,238 @@
+// The SKIN section: the player's own skin library. A row to copy another
+// player's skin or add a PNG, one tile per saved skin with its flat front
+// picture (made on the picture thread), and the selected skin's action bar.
+// Every change ends with a Locker rebuild; only the hint line changes in
+// place.
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <memory>
+#include <system_error>
+
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/image/skin.hpp"
+#include "dori/core/data/skin_library.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/launcher/screens/locker/sections.hpp"
+#include "dori/launcher/screens/locker/skins.hpp"
+#include "dori/launcher/widgets/art_task.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::locker::view {
+namespace {
+
+using dori_ui::color::Color;
+using dori_ui::ui::Ui;
+namespace library = dori_core::data::skin_library;
+namespace fs = std::filesystem;
+
+constexpr const char* kHint = "Skins change on your Minecraft account. Rejoin a server to see the new one.";
+// A skin is a few kilobytes; a larger file is not read for its tile.
+constexpr std::uintmax_t kTileFileLimit = library::kMaxSkinBytes;
+
+template <class F>
+Action skin_action(F f) {
+  return std::make_shared<const std::function<void(Ui&)>>(std::move(f));
+}
+
+// The tile pictures made so far this visit, by file and arm width: none
+// when the file gives no picture. UI thread.
+using TilePicture = std::optional<dori_ui::image::Image>;
+std::map<std::string, TilePicture>& made_pictures() {
+  thread_local std::map<std::string, TilePicture> made;
+  return made;
+}
+
+// The library as the last read off the UI thread found it; none until
+// then. UI thread.
+struct Shelf {
+  std::vector<library::Skin> skins;
+  std::optional<std::string> equipped;
+};
+thread_local std::optional<Shelf> t_shelf;
+thread_local bool t_shelf_loading = false;
+// The newest page that waits for the read: a page opened again meanwhile
+// is the one built when it lands.
+thread_local NodeId t_shelf_page{};
+
+// Reads the library on a worker, then builds the waiting page again.
+void load_shelf(Ui& ui, NodeId page) {
+  t_shelf_page = page;
+  t_shelf_loading = true;
+  widgets::background(
+      ui, [dir = app::app()->env().data_dir] { return Shelf{library::skins(dir), library::equipped_id(dir)}; },
+      [](Ui& u, Shelf shelf) {
+        t_shelf_loading = false;
+        t_shelf = std::move(shelf);
+        const NodeId waiting = std::exchange(t_shelf_page, NodeId{});
+        if (u.live(waiting)) rebuild(u, waiting);
+      });
+}
+
+NodeId skin_icon(Ui& ui) { return ui.icon("skin", Color::parse("#5A5A63"), 26, 1.9); }
+
+NodeId picture_view(Ui& ui, TilePicture picture) {
+  const NodeId view = ui.image_view(std::move(picture));
+  ui.set_fit_height(view, 96);
+  ui.set_preserve_ratio(view, true);
+  return view;
+}
+
+// Puts the icon in the view's place when the file gave no picture.
+void show_tile_picture(Ui& ui, NodeId view, const TilePicture& picture) {
+  if (!ui.live(view)) return;
+  if (picture) {
+    ui.set_image(view, picture);
+    return;
+  }
+  const dori_ui::node::Node* n = ui.node(view);
+  if (!n || !n->parent) return;
+  const NodeId parent = *n->parent;
+  ui.set_visible(view, false);
+  ui.set_managed(view, false);
+  ui.insert_child(parent, Ui::kEnd, skin_icon(ui));
+}
+
+// The tile's picture: known ones at once, the others empty until the
+// picture thread has read and drawn the file.
+NodeId tile_picture(Ui& ui, const fs::path& file, bool slim) {
+  std::string slot = file.string() + (slim ? "|slim" : "|classic");
+  if (const auto known = made_pictures().find(slot); known != made_pictures().end()) {
+    return known->second ? picture_view(ui, known->second) : skin_icon(ui);
+  }
+  const NodeId view = picture_view(ui, std::nullopt);
+  widgets::art_task(
+      ui, [file, slim] { return skin_tile_picture(file, slim); },
+      [view, slot = std::move(slot)](Ui& u, TilePicture picture) {
+        made_pictures()[slot] = picture;
+        show_tile_picture(u, view, picture);
+      });
+  return view;
+}
+
+NodeId small_button(Ui& ui, std::string_view text) {
+  const NodeId button = ui.button(text);
+  ui.set_classes(button, {"button", "button-sm"});
+  return button;
+}
+
+struct Handles {
+  NodeId field, slim, hint, page;
+};
+
+NodeId input_row(Ui& ui, const Handles& h) {
+  ui.set_input_prompt(h.field, "Copy a player's skin: username");
+  ui.set_hgrow(h.field, dori_ui::layout::kGrowAlways);
+  const Action copy = skin_action([h](Ui& u) { copy_player_skin(u, h.field, h.hint, h.page); });
+  widgets::on_action(ui, h.field, [copy](Ui& u) { (*copy)(u); });
+  const NodeId add = small_button(ui, "Add");
+  widgets::on_action(ui, add, [copy](Ui& u) { (*copy)(u); });
+  ui.add_check_graphic(h.slim, "box", "mark");
+  const NodeId upload = small_button(ui, "Upload PNG");
+  ui.set_graphic(upload, ui.icon("upload", Color::parse("#E4E4E8"), 14, 1.9));
+  widgets::on_action(ui, upload, [h](Ui& u) { add_skin_file(u, h.slim, h.hint, h.page); });
+  const NodeId row = ui.hbox({h.field, add, h.slim, upload}, 8);
+  ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
+  return row;
+}
+
+}  // namespace
+
+TilePicture skin_tile_picture(const fs::path& file, bool slim) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error || size > kTileFileLimit) return std::nullopt;
+  const auto bytes = dori_core::files::read_file(file);
+  if (!bytes || bytes->size() > kTileFileLimit) return std::nullopt;
+  const auto pixels =
+      dori_canvas::codec::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  if (!pixels) return std::nullopt;
+  const auto front = dori_canvas::image::skin_front_picture(*pixels, slim);
+  if (!front) return std::nullopt;
+  return dori_ui::image::Image::from_argb(front->width(), front->height(), front->pixels());
+}
+
+std::optional<library::Skin> saved_skin(std::string_view id) {
+  if (!t_shelf) return std::nullopt;
+  for (const library::Skin& skin : t_shelf->skins) {
+    if (skin.id && *skin.id == id) return skin;
+  }
+  return std::nullopt;
+}
+
+void forget_skin_pictures() {
+  made_pictures().clear();
+  t_shelf.reset();
+  t_shelf_loading = false;
+}
+
+std::string skin_title(const library::Skin& skin) {
+  return skin.name.value_or("") + (skin.slim ? "  \u00b7  slim" : "  \u00b7  classic");
+}
+
+void show_skin_error(Ui& ui, NodeId hint, const std::string& error) {
+  ui.set_text(hint, error.empty() ? "Something went wrong" : error);
+}
+
+void refresh_after_skin_change(Ui& ui, NodeId page) { load_shelf(ui, page); }
+
+NodeId skins_panel(Ui& ui, NodeId page) {
+  const fs::path data_dir = app::app()->env().data_dir;
+  if (!t_shelf) {
+    if (t_shelf_loading) {
+      t_shelf_page = page;
+    } else {
+      load_shelf(ui, page);
+    }
+  }
+  const Shelf shelf = t_shelf.value_or(Shelf{});
+  const std::vector<library::Skin>& skins = shelf.skins;
+  const std::optional<std::string>& equipped = shelf.equipped;
+  const NodeId panel = section_panel(ui, "Skins", static_cast<std::uint32_t>(skins.size() + 1), {});
+
+  const NodeId hint = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"}, kHint);
+  ui.set_wrap_text(hint, true);
+  const Handles handles{ui.text_field("", false, "text-field", "TextField"), ui.check_box("Slim"), hint, page};
+  ui.set_classes(handles.slim, {"check-box"});
+
+  const NodeId grid = tile_grid(ui);
+  ui.add_class(grid, "skin-grid");
+  const std::optional<std::string> selected = state()->picked_skin;
+  const library::Skin* chosen = nullptr;
+  for (const library::Skin& skin : skins) {
+    const bool worn = skin.id && equipped && *skin.id == *equipped;
+    const CellLook look{std::nullopt, "#bca6ff", skin.name.value_or(""), worn};
+    const Action select = skin_action([id = skin.id, page](Ui& u) {
+      state()->picked_skin = id;
+      if (u.live(page)) rebuild(u, page);
+    });
+    ui.insert_child(grid, Ui::kEnd, item_cell(ui, tile_picture(ui, library::skin_file(data_dir, skin), skin.slim), look, select));
+    if (!chosen && selected && skin.id == selected) chosen = &skin;
+  }
+  for (const NodeId child : {input_row(ui, handles), scroll_of(ui, grid), hint}) ui.insert_child(panel, Ui::kEnd, child);
+
+  if (chosen) {
+    const bool worn = equipped && chosen->id == equipped;
+    const Action wear = skin_action([skin = *chosen, hint, page, worn](Ui& u) { wear_skin(u, skin, hint, page, worn); });
+    const Action remove = skin_action([skin = *chosen, hint, page](Ui& u) { delete_skin(u, skin, hint, page); });
+    ui.insert_child(panel, Ui::kEnd, action_bar_with(ui, page, skin_title(*chosen), worn, wear, remove, {}));
+  }
+  if (const auto account = app::app()->account()) {
+    bool first = false;
+    {
+      auto s = state();
+      auto& copied = s->auto_copied_accounts;
+      first = std::find(copied.begin(), copied.end(), account->uuid) == copied.end();
+      if (first) copied.push_back(account->uuid);
+    }
+    if (first) auto_copy_account_skin(ui, *account, page);
+  }
+  return panel;
+}
+
+}  // namespace dori_launcher::screens::locker::view

@@ -1,0 +1,415 @@
+// The Locker's SKIN section and its skin library actions, headless in the
+// main window's shell: skins saved by the test in a temp data folder, the
+// fixture server playing Mojang's name lookup, the session server, the
+// texture host and the Minecraft services.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/core/data/skin_library.hpp"
+#include "dori/guards.hpp"
+#include "dori/core/files/text.hpp"
+#include "dori/core/json.hpp"
+#include "dori/unicode_space.hpp"
+#include "dori/launcher/screens/locker/skins.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/locker_open.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace locker = screens::locker::view;
+namespace library = dori_core::data::skin_library;
+namespace fs = std::filesystem;
+using dori::testsupport::Reply;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+// A 64 x 64 (or 64 x 32) skin whose front shows one colour per part.
+std::string painted_png(std::uint32_t height, std::uint32_t colour) {
+  std::vector<std::uint32_t> pixels(64 * height, 0);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < 64; ++x) {
+      const bool outer = (y < 16 && x >= 32) || (y >= 32 && y < 48) || (y >= 48 && (x < 16 || x >= 48));
+      if (!outer) pixels[y * 64 + x] = colour ^ ((x / 8) * 0x00101010u) ^ ((y / 8) * 0x00080008u);
+    }
+  }
+  const auto bytes = dori_canvas::codec::encode_png(64, height, pixels);
+  return std::string(bytes->begin(), bytes->end());
+}
+
+struct SkinsWorld {
+  BuiltShell shell{true};
+
+  explicit SkinsWorld(bool signed_in = true) {
+    *locker::state() = locker::LockerState{};
+    locker::forget_skin_pictures();
+    if (signed_in) shell.sign_in();
+    server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":0,"owned":[]})"));
+    shell.app->net()->core->token->set("session-1");
+  }
+
+  Ui& ui() { return shell.ui(); }
+  dori::testsupport::FixtureServer& server() { return shell.world.server; }
+  fs::path data_dir() const { return shell.data_dir(); }
+  library::Skin add(const std::string& name, bool slim, std::uint32_t height = 64, std::uint32_t colour = 0xff336699u) {
+    const dori::thread::AllowBlocking allow;
+    auto skin = library::add(data_dir(), name, painted_png(height, colour), slim);
+    EXPECT_TRUE(skin);
+    return *skin;
+  }
+  NodeId page() { return shell.shown_page(); }
+  // The library as saved (the test's own reads may wait on this thread).
+  std::vector<library::Skin> saved() {
+    const dori::thread::AllowBlocking allow;
+    return library::skins(data_dir());
+  }
+  bool equip(const library::Skin& skin) {
+    const dori::thread::AllowBlocking allow;
+    return static_cast<bool>(library::set_equipped(data_dir(), skin));
+  }
+  std::optional<std::string> equipped() {
+    const dori::thread::AllowBlocking allow;
+    return library::equipped_id(data_dir());
+  }
+  NodeId open() {
+    const NodeId p = open_locker(shell, locker::kSkin);
+    EXPECT_TRUE(settle());
+    return p;
+  }
+  bool settle() {
+    const bool settled = shell.settle_motion();
+    ui().layout();
+    return settled;
+  }
+  void rebuild() {
+    locker::rebuild(ui(), page());
+    settle();
+  }
+  // The library read again, as a change of the page's own does.
+  void reread() {
+    locker::refresh_after_skin_change(ui(), page());
+    settle();
+  }
+  NodeId section() {
+    const std::vector<NodeId> catalog = ui().lookup_all(page(), ".locker-catalog");
+    return catalog.size() == 1 ? ui().children(catalog.front()).front() : NodeId{};
+  }
+  std::vector<std::string> texts() { return shell.texts_under(section()); }
+  bool shows(const std::string& text) {
+    const std::vector<std::string> all = texts();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  NodeId one(const std::string& selector) {
+    const std::vector<NodeId> found = ui().lookup_all(section(), selector);
+    EXPECT_EQ(found.size(), 1u) << selector;
+    return found.empty() ? NodeId{} : found.front();
+  }
+  NodeId hint() {
+    hint_text();
+    return last_hint;
+  }
+  std::string hint_text() {
+    for (const NodeId n : ui().lookup_all(section(), ".t-muted")) {
+      const dori_ui::node::Node* node = ui().node(n);
+      if (node && node->type_name == "Label" && ui().has_class(n, "label") && node->parent &&
+          *node->parent == section())
+        last_hint = n;
+    }
+    return ui().text(last_hint);
+  }
+  std::vector<NodeId> cells() {
+    return cells_in_reading_order(ui(), section());
+  }
+  std::string cell_name(NodeId cell) { return ui().text(ui().children(ui().children(cell).at(1)).front()); }
+  bool worn(NodeId cell) { return ui().has_class(cell, "locker-cell-worn"); }
+  // The action bar's title and worn flag, asked for as a secondary click would.
+  std::optional<std::pair<std::string, bool>> bar() {
+    std::optional<std::pair<std::string, bool>> seen;
+    locker::set_menu_opener([&](Ui&, locker::Point, std::string name, bool is_worn, locker::Action, locker::Action,
+                                std::vector<locker::MenuRow>) { seen = std::pair{std::move(name), is_worn}; });
+    locker::state()->pending_click = locker::Point{1, 1};
+    rebuild();
+    ui().run_posted_tasks();
+    locker::set_menu_opener(nullptr);
+    locker::state()->action_bar_point.reset();
+    return seen;
+  }
+  NodeId last_hint{};
+};
+
+TEST(LockerSkins, SectionShowsTheLibraryNewestFirst) {
+  SkinsWorld w(false);
+  const library::Skin ann = w.add("Ann", true);
+  const library::Skin bob = w.add("Bob", false);
+  w.open();
+  EXPECT_TRUE(w.shows("Skins"));
+  EXPECT_TRUE(w.shows("3")) << "one more than the tiles";
+  EXPECT_TRUE(w.shows("Skins change on your Minecraft account. Rejoin a server to see the new one."));
+  for (const char* text : {"Add", "Slim", "Upload PNG"}) EXPECT_TRUE(w.shows(text)) << text;
+  const NodeId field = w.one(".text-field");
+  const dori_ui::node::Node* f = w.ui().node(field);
+  ASSERT_TRUE(f);
+  std::vector<std::string> names;
+  for (const NodeId cell : w.cells()) names.push_back(w.cell_name(cell));
+  EXPECT_EQ(names, (std::vector<std::string>{"Bob", "Ann"}));
+  for (const NodeId cell : w.cells()) EXPECT_FALSE(w.worn(cell)) << "no equipped id: nothing worn";
+  EXPECT_FALSE(w.bar()) << "nothing selected";
+
+  // Worn only when both ids are there and equal; the title names the arms.
+  ASSERT_TRUE(w.equip(ann));
+  w.reread();
+  locker::state()->picked_skin = ann.id;
+  const auto bar = w.bar();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->first, "Ann  \u00b7  slim");
+  EXPECT_TRUE(bar->second);
+  const std::vector<NodeId> cells = w.cells();
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_FALSE(w.worn(cells[0]));
+  EXPECT_TRUE(w.worn(cells[1]));
+
+  locker::state()->picked_skin = bob.id;
+  EXPECT_EQ(w.bar(), (std::pair<std::string, bool>{"Bob  \u00b7  classic", false}));
+  locker::state()->picked_skin = "0000000000000000000000000000ffff";
+  EXPECT_FALSE(w.bar()) << "a selected id no longer saved shows no bar";
+}
+
+TEST(LockerSkins, TilePictures) {
+  SkinsWorld w(false);
+  const library::Skin legacy = w.add("Old", false, 32);
+  const library::Skin broken = w.add("Broken", false);
+  // Replaced by hand: a 64 x 48 picture gives the icon, a 128 x 128 one a picture.
+  const std::vector<std::uint32_t> odd(64 * 48, 0xff00ff00u);
+  const auto odd_png = dori_canvas::codec::encode_png(64, 48, odd);
+  dori::testsupport::write_file(library::skin_file(w.data_dir(), broken), std::string(odd_png->begin(), odd_png->end()));
+  const library::Skin big = w.add("Big", false);
+  const std::vector<std::uint32_t> large(128 * 128, 0xff123456u);
+  const auto large_png = dori_canvas::codec::encode_png(128, 128, large);
+  dori::testsupport::write_file(library::skin_file(w.data_dir(), big), std::string(large_png->begin(), large_png->end()));
+  w.open();
+  const std::vector<NodeId> cells = w.cells();
+  ASSERT_EQ(cells.size(), 3u) << ::testing::PrintToString(w.texts());
+  const auto picture_of = [&](NodeId cell) -> std::optional<std::pair<double, double>> {
+    for (const NodeId view : w.ui().lookup_all(cell, "ImageView")) {
+      const dori_ui::node::Node* n = w.ui().node(view);
+      const auto* data = n ? n->kind.get<dori_ui::node::ImageViewData>() : nullptr;
+      if (n && n->visible && data && data->image) return std::pair{data->image->width(), data->image->height()};
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(picture_of(cells[0]), (std::pair{64.0, 128.0})) << "the 128 x 128 file";
+  EXPECT_FALSE(picture_of(cells[1])) << "the 64 x 48 file";
+  EXPECT_FALSE(w.ui().lookup_all(cells[1], "SVGPath").empty()) << "the skin icon";
+  EXPECT_EQ(picture_of(cells[2]), (std::pair{64.0, 128.0})) << "the old 64 x 32 skin";
+  (void)legacy;
+}
+
+TEST(LockerSkins, TileGridGolden) {
+  SkinsWorld w(false);
+  w.add("Ann", true, 64, 0xff3a7bd5u);
+  w.add("Old Steve", false, 32, 0xff2e9e5bu);
+  w.add("Bob", false, 64, 0xffd5733au);
+  w.open();
+  expect_description(without_breathing(w.ui().window_info(w.shell.handles.window)), "locker_skins_1240x790");
+  w.ui().set_fixed_clock(0);
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "locker_skins_x1"));
+}
+
+
+constexpr const char* kPlayerId = "00112233445566778899aabbccddeeff";
+
+// The session server's profile of the player, wearing a slim skin at
+// /texture/t (none: the default skin).
+void serve_profile(dori::testsupport::FixtureServer& server, bool skin) {
+  dori_core::Json textures{{"textures", dori_core::Json::object()}};
+  if (skin) {
+    textures["textures"]["SKIN"] = {{"url", server.url("/texture/t")}, {"metadata", {{"model", "slim"}}}};
+  }
+  const std::string dumped = textures.dump();
+  const std::string value = dori_core::files::encode_base64(
+      std::span(reinterpret_cast<const std::uint8_t*>(dumped.data()), dumped.size()));
+  const dori_core::Json answer{{"id", kPlayerId}, {"name", "Steve_1"},
+                               {"properties", {{{"name", "textures"}, {"value", value}}}}};
+  server.route("GET", std::string("/session/minecraft/profile/") + kPlayerId, Reply::json(answer.dump()));
+  server.route("GET", "/texture/t", Reply::text(painted_png(64, 0xff884422u)));
+}
+
+TEST(LockerSkins, CopyByNameOrId) {
+  struct Case {
+    const char* typed;
+    int lookup_status;  // 0: no lookup route
+    bool skin;
+    const char* shown;  // none: copied
+  } cases[] = {
+      {"  Steve_1  ", 200, true, nullptr},
+      {"00112233-4455-6677-8899-aabbccddeeff", 0, true, nullptr},
+      {"Steve_1", 404, true, "No Minecraft player called \"Steve_1\""},
+      {"Steve_1", 200, false, "Steve_1 uses the default skin"},
+  };
+  for (const Case& c : cases) {
+    SkinsWorld w(false);
+    if (c.lookup_status) {
+      w.server().route("GET", "/users/profiles/minecraft/Steve_1",
+                       Reply::json(std::string(R"({"id":")") + kPlayerId + R"(","name":"Steve_1"})", c.lookup_status));
+    }
+    serve_profile(w.server(), c.skin);
+    w.open();
+    const NodeId field = w.one(".text-field");
+    w.ui().set_text(field, c.typed);
+    w.ui().fire_action(field);
+    const std::string trimmed(dori::unicode_space::trim(c.typed));
+    EXPECT_EQ(w.hint_text(), "Looking up " + trimmed + "...") << c.typed;
+    ASSERT_TRUE(w.settle());
+    const std::vector<library::Skin> saved = w.saved();
+    std::size_t lookups = 0;
+    for (const auto& r : w.server().requests()) lookups += r.path.starts_with("/users/profiles/minecraft/");
+    EXPECT_EQ(lookups, c.lookup_status ? 1u : 0u) << c.typed;
+    if (c.shown) {
+      EXPECT_TRUE(saved.empty()) << c.typed;
+      EXPECT_TRUE(w.shows(c.shown)) << c.typed << " " << ::testing::PrintToString(w.texts());
+      continue;
+    }
+    ASSERT_EQ(saved.size(), 1u) << c.typed;
+    EXPECT_EQ(saved[0].name, "Steve_1");
+    EXPECT_TRUE(saved[0].slim) << "from the texture, the Slim box unchecked";
+    EXPECT_EQ(locker::state()->picked_skin, saved[0].id) << "the copy is selected";
+    EXPECT_EQ(w.ui().text(w.one(".text-field")), "");
+    EXPECT_EQ(w.cells().size(), 1u);
+  }
+}
+
+TEST(LockerSkins, AddAChosenFile) {
+  struct Case {
+    const char* file;
+    std::uint32_t size;  // of the square picture; 0: a file over 1 MiB
+    bool slim;
+    const char* name;  // none: refused
+  } cases[] = {
+      {"a.PNG", 64, false, "a.PNG"},
+      {"Ann.png", 64, true, "Ann"},
+      {".png", 64, false, "Skin"},
+      {"big.png", 128, false, nullptr},
+      {"huge.png", 0, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SkinsWorld w(false);
+    w.open();
+    const fs::path file = w.data_dir() / "picked" / c.file;
+    if (c.size == 64) {
+      dori::testsupport::write_file(file, painted_png(64, 0xff224488u));
+    } else if (c.size) {
+      const std::vector<std::uint32_t> pixels(c.size * c.size, 0xff224488u);
+      const auto png = dori_canvas::codec::encode_png(c.size, c.size, pixels);
+      dori::testsupport::write_file(file, std::string(png->begin(), png->end()));
+    } else {
+      dori::testsupport::write_file(file, std::string((1 << 20) + 1, 'x'));
+    }
+    locker::add_chosen_skin(w.ui(), file, c.slim, w.hint(), w.page());
+    ASSERT_TRUE(w.settle());
+    const std::vector<library::Skin> saved = w.saved();
+    if (!c.name) {
+      EXPECT_TRUE(saved.empty()) << c.file;
+      EXPECT_TRUE(w.shows("A skin must be a 64x64 (or old 64x32) PNG")) << c.file;
+      continue;
+    }
+    ASSERT_EQ(saved.size(), 1u) << c.file;
+    EXPECT_EQ(saved[0].name, c.name);
+    EXPECT_EQ(saved[0].slim, c.slim);
+    EXPECT_EQ(locker::state()->picked_skin, saved[0].id);
+  }
+}
+
+TEST(LockerSkins, WearUploadsAndShowsTheAnswer) {
+  {
+    SkinsWorld w(false);
+    const library::Skin skin = w.add("Steve_1", false);
+    w.open();
+    locker::wear_skin(w.ui(), skin, w.hint(), w.page(), false);
+    EXPECT_EQ(w.hint_text(), "Sign in first.");
+  }
+  struct Case {
+    int status;
+    const char* shown;
+  } cases[] = {
+      {401, "Your session expired - sign in again"},
+      {429, "Too many skin changes - wait a minute and try again"},
+      {500, "Mojang refused the skin (HTTP 500)"},
+      {200, nullptr},
+  };
+  for (const Case& c : cases) {
+    SkinsWorld w(true);
+    {
+      auto account = *w.shell.app->account();
+      account.minecraft_access_token = "mc-token";
+      account.access_token_expires_at_epoch_millis = std::int64_t{1} << 50;
+      w.shell.app->state().borrow_mut()->account = account;
+    }
+    w.server().route("POST", "/minecraft/profile/skins", Reply::json("{}", c.status));
+    const library::Skin skin = w.add("Steve_1", false);
+    w.open();
+    locker::state()->picked_skin = skin.id;
+    locker::wear_skin(w.ui(), skin, w.hint(), w.page(), false);
+    EXPECT_EQ(w.hint_text(), "Uploading Steve_1 to your Minecraft account...");
+    ASSERT_TRUE(w.settle());
+    std::size_t uploads = 0;
+    for (const auto& r : w.server().requests()) {
+      if (r.path == "/minecraft/profile/skins") {
+        ++uploads;
+        EXPECT_EQ(r.header("Authorization"), "Bearer mc-token");
+      } else if (!r.path.starts_with("/minecraft/")) {
+        EXPECT_EQ(r.header("Authorization").find("mc-token"), std::string::npos) << r.path;
+      }
+    }
+    EXPECT_EQ(uploads, 1u) << c.status;
+    if (c.shown) {
+      EXPECT_TRUE(w.shows(c.shown)) << c.status << " " << ::testing::PrintToString(w.texts());
+      continue;
+    }
+    EXPECT_EQ(w.equipped(), skin.id);
+    const std::vector<NodeId> cells = w.cells();
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_TRUE(w.worn(cells[0])) << "the worn mark moved after the rebuild";
+  }
+}
+
+TEST(LockerSkins, DeleteClearsTheEquippedSkinAndTheSelection) {
+  SkinsWorld w(false);
+  const library::Skin ann = w.add("Ann", false);
+  const library::Skin bob = w.add("Bob", false);
+  ASSERT_TRUE(w.equip(ann));
+  locker::state()->picked_skin = ann.id;
+  w.open();
+  locker::delete_skin(w.ui(), ann, w.hint(), w.page());
+  ASSERT_TRUE(w.settle());
+  EXPECT_FALSE(locker::state()->picked_skin);
+  EXPECT_FALSE(w.equipped());
+  EXPECT_FALSE(fs::exists(library::skin_file(w.data_dir(), ann)));
+  ASSERT_EQ(w.cells().size(), 1u);
+  EXPECT_EQ(w.cell_name(w.cells()[0]), "Bob");
+
+  // A list that cannot be saved: the error shows, the selection stays.
+  locker::state()->picked_skin = bob.id;
+  const fs::path index = w.data_dir() / "skins" / "library.json";
+  fs::remove(index);
+  fs::create_directories(index / "in-the-way");
+  locker::delete_skin(w.ui(), bob, w.hint(), w.page());
+  ASSERT_TRUE(w.settle());
+  EXPECT_TRUE(w.hint_text().starts_with("Couldn't delete: ")) << w.hint_text();
+  EXPECT_EQ(locker::state()->picked_skin, bob.id);
+  EXPECT_TRUE(fs::exists(library::skin_file(w.data_dir(), bob)));
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
