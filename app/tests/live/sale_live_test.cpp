@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -76,11 +77,17 @@ TEST(LiveSale, TheStripOnHomeAndThePageOncePerSale) {
       return n;
     };
     const std::size_t before = fetched();
-    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+    // Only the check's own jobs are waited for: the shell's other background
+    // work (polls, pictures) may keep completions of its own parked.
+    std::uint64_t first_job = 0;
+    ASSERT_TRUE(on_ui(wake, [&first_job](Ui& u) {
+      first_job = widgets::completions::last_id();
       screens::store::sale::detail::forget_check_run();
       screens::store::sale::check(app::app(), u);
     }));
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui&) { return fetched() > before && widgets::completions::waiting() == 0; }));
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui&) {
+      return fetched() > before && widgets::completions::waiting_after(first_job) == 0;
+    }));
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       return !finite_motion_under(u, app::app()->shell_handles().window_root);
     }));

@@ -232,6 +232,11 @@ void wear_cloak_and_wings(StageWorld& w) {
 TEST(LockerStage, PictureOfTheOutfitWithCloakAndWings) {
   StageWorld w;
   wear_cloak_and_wings(w);
+  // The account's skin counts as copied into the library already: under the
+  // held clock its copy and tile picture would land at no fixed frame.
+  const auto account = w.shell.app->account();
+  ASSERT_TRUE(account);
+  locker::state()->auto_copied_accounts.push_back(account->uuid);
   // Held still from the start: the figure keeps its first turn, the cloak its
   // first frame and swing, the wings their first pose.
   w.ui().set_fixed_clock(0);

@@ -53,9 +53,13 @@ std::map<std::string, TilePicture>& made_pictures() {
 struct Shelf {
   std::vector<library::Skin> skins;
   std::optional<std::string> equipped;
+  fs::path data_dir;  // whose library it is
+  bool operator==(const Shelf&) const = default;
 };
 thread_local std::optional<Shelf> t_shelf;
 thread_local bool t_shelf_loading = false;
+// Set when the Locker opens: the next build reads the library again.
+thread_local bool t_shelf_stale = false;
 // The newest page that waits for the read: a page opened again meanwhile
 // is the one built when it lands.
 thread_local NodeId t_shelf_page{};
@@ -65,12 +69,15 @@ void load_shelf(Ui& ui, NodeId page) {
   t_shelf_page = page;
   t_shelf_loading = true;
   widgets::background(
-      ui, [dir = app::app()->env().data_dir] { return Shelf{library::skins(dir), library::equipped_id(dir)}; },
+      ui, [dir = app::app()->env().data_dir] { return Shelf{library::skins(dir), library::equipped_id(dir), dir}; },
       [](Ui& u, Shelf shelf) {
         t_shelf_loading = false;
+        // A read that finds what the page shows builds nothing again: a
+        // rebuild would close a menu the player has open.
+        const bool changed = !t_shelf || !(*t_shelf == shelf);
         t_shelf = std::move(shelf);
         const NodeId waiting = std::exchange(t_shelf_page, NodeId{});
-        if (u.live(waiting)) rebuild(u, waiting);
+        if (changed && u.live(waiting)) rebuild(u, waiting);
       });
 }
 
@@ -167,8 +174,7 @@ std::optional<library::Skin> saved_skin(std::string_view id) {
 
 void forget_skin_pictures() {
   made_pictures().clear();
-  t_shelf.reset();
-  t_shelf_loading = false;
+  t_shelf_stale = true;
 }
 
 std::string skin_title(const library::Skin& skin) {
@@ -183,7 +189,10 @@ void refresh_after_skin_change(Ui& ui, NodeId page) { load_shelf(ui, page); }
 
 NodeId skins_panel(Ui& ui, NodeId page) {
   const fs::path data_dir = app::app()->env().data_dir;
-  if (!t_shelf) {
+  // The Locker opened again shows the library it last read while it reads
+  // it once more.
+  if (t_shelf && t_shelf->data_dir != data_dir) t_shelf.reset();
+  if (!t_shelf || std::exchange(t_shelf_stale, false)) {
     if (t_shelf_loading) {
       t_shelf_page = page;
     } else {
