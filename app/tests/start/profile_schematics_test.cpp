@@ -139,6 +139,10 @@ TEST_F(ProfileSchematics, TheTabWithItsCardsAndPreviews) {
     EXPECT_LE(image->width(), schematics_tab::kPictureFitWidth) << "kept at the size the card shows it";
     EXPECT_LE(image->height(), schematics_tab::kPictureFitHeight);
   }
+  // The rail's icons glide to their colours through a setter, which no
+  // node's motion shows: a second of fixed-step frames ends the glide.
+  w_.world.pulses(60);
+  ui().layout();
   testing::expect_description(ui().window_info(w_.handles.window), "profile_schematics_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),
                                                "profile_schematics_x1"));
