@@ -56,7 +56,7 @@ struct EquipSetting {
   std::optional<std::string> (*equipped)(const std::filesystem::path& data_dir);
   dori::Status (*set)(const dori_core::Env& env, const std::optional<std::string>& id);
 };
-// The spec of such an item bought with `buy_item`: owned as the setting's
+// What describes such an item bought with `buy_item`: owned as the setting's
 // kind says, equipped when the setting holds `id`; equip and remove set it
 // in the App's data (a failure is dropped; the card shows the state as it
 // is).
