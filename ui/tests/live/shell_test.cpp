@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -98,7 +99,20 @@ TEST(LiveShell, DraggingTheTitleBarMovesTheWindowAndTheReleaseReachesNoNode) {
   std::atomic<bool> followed = false;
   std::thread x_side([&, wake = shell.ui.waker()] {
     shown = testing::shows(100 + 150, 100 + 20, 0x00FF00);
-    testing::xdotool({"mousemove", "250", "120", "mousedown", "1"});
+    // The pointer enters from outside, so the window sees it arrive even when
+    // it was mapped under the pointer; a press lost to a slow map is repeated.
+    const auto over_bar = [&](ui::Ui& ui) {
+      const auto& chain = ui.pointer().under_pointer;
+      return std::find(chain.begin(), chain.end(), shell.bar) != chain.end();
+    };
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      testing::xdotool({"mousemove", "20", "20"});
+      testing::xdotool({"mousemove", "250", "120"});
+      if (!until_on_ui(wake, over_bar, std::chrono::seconds(10))) continue;
+      testing::xdotool({"mousedown", "1"});
+      if (until_on_ui(wake, [&](ui::Ui&) { return presses == 1; }, std::chrono::seconds(30))) break;
+      testing::xdotool({"mouseup", "1"});
+    }
     testing::xdotool({"mousemove", "260", "120"});  // 10 units: the drag starts
     // The window's drag takes the press over from the title bar.
     drag_began = until_on_ui(wake, [&](ui::Ui& ui) { return presses == 1 && !ui.pointer().pressed; });

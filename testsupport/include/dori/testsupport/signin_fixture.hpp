@@ -41,7 +41,8 @@ inline constexpr const char* kSecrets[] = {"ms-token", "ms-refresh", "xbl-token"
 // of an authorize address.
 inline dori::UniqueFd connect_to(int port, bool ipv6 = false) {
   dori::UniqueFd fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  timeval limit{10, 0};
+  // Generous: on a loaded machine a page once took longer than 10 s.
+  timeval limit{60, 0};
   ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   int rc = -1;
   if (ipv6) {
