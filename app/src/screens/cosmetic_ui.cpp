@@ -22,7 +22,9 @@
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/wardrobe.hpp"
 #include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/net/auth/skin.hpp"
 #include "dori/net/core/context.hpp"
@@ -294,7 +296,7 @@ void load(Ui& ui, const std::string& key, Loads loads, std::function<std::vector
   std::vector<FramesDone>& waiting = c.frame_waiters[waiter];
   waiting.push_back(std::move(done));
   if (waiting.size() > 1) return;
-  widgets::background(ui, std::move(work), [key, waiter, loads](Ui& u, std::vector<Frame> frames) {
+  auto landed = [key, waiter, loads](Ui& u, std::vector<Frame> frames) {
     CosmeticUiCache& cc = cache();
     const FrameList list = std::make_shared<const std::vector<Frame>>(std::move(frames));
     if (!list->empty()) {
@@ -306,7 +308,13 @@ void load(Ui& ui, const std::string& key, Loads loads, std::function<std::vector
     const auto node = cc.frame_waiters.extract(waiter);
     if (node.empty()) return;
     for (const FramesDone& callback : node.mapped()) callback(u, list);
-  });
+  };
+  // Cards come by the hundred: their loads queue for the picture workers.
+  if (loads == Loads::cards) {
+    widgets::pooled(ui, store::art::picture_pool(), std::move(work), std::move(landed));
+  } else {
+    widgets::background(ui, std::move(work), std::move(landed));
+  }
 }
 
 }  // namespace

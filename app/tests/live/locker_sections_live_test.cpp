@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,12 +13,14 @@
 #include <vector>
 
 #include "dori/core/data/kill_fx.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "live/live_shell.hpp"
 #include "start/emote_world.hpp"
+#include "start/wing_fixture.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -117,6 +120,43 @@ TEST(LiveLockerSections, ASwatchClickMovesTheWhiteBorderWithoutARebuild) {
       EXPECT_EQ(u.children(app::app()->shell_handles().content_host).back(), body);
       EXPECT_EQ(dori_core::data::kill_fx::free_color(app::app()->env().data_dir) & 0xFFFFFF, 0x3FF0FF);
     }));
+  });
+}
+
+TEST(LiveLockerSections, HoveringAWingsCardShowsTheLiveViewAfter160Ms) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  LiveShell shell(probe.address());
+  const fs::path data = shell.world().home.data_dir();
+  const dori_core::Json catalogue{{"items", {wing_item(data, "angel", "Angel Wings")}}};
+  dori::testsupport::write_file(data / "cache" / "cosmetics" / "launcher-catalog.json", catalogue.dump());
+  shell.world().server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    open_kind(shell, wake, 2, std::nullopt);
+    NodeId still, holder;
+    dori_ui::ui::Bounds box;
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+      for (const NodeId view : u.lookup_all(content_host(), "ImageView")) {
+        const auto* picture = u.node(view)->kind.get<dori_ui::node::ImageViewData>();
+        if (!picture || picture->fit_height != 92 || !picture->image) continue;
+        still = view;
+        holder = *u.node(view)->parent;
+        box = u.bounds_in_scene(holder);
+        return box.width > 8;
+      }
+      return false;
+    })) << "the wings cell never showed its picture";
+    const auto live_view = [&](Ui& u) { return u.live(holder) && u.children(holder).size() == 2; };
+    const auto entered = std::chrono::steady_clock::now();
+    xdotool({"mousemove", "--window", window, std::to_string(std::lround(box.x + box.width / 2)),
+             std::to_string(std::lround(box.y + box.height / 2))});
+    ASSERT_TRUE(until_on_ui(wake, live_view)) << "no live view under the pointer";
+    EXPECT_GE(std::chrono::steady_clock::now() - entered, std::chrono::milliseconds(160));
+    EXPECT_TRUE(on_ui(wake, [&](Ui& u) { EXPECT_EQ(u.node(still)->opacity, 0); }));
+    xdotool({"mousemove", "--window", window, "2", "2"});
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return u.children(holder).size() == 1 && u.node(still)->opacity == 1; }))
+        << "the live view stayed after the pointer left";
   });
 }
 

@@ -33,6 +33,7 @@
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/item_page_fixture.hpp"
+#include "start/process_threads.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -301,12 +302,6 @@ TEST(PurchaseCard, Pictures) {
 
 namespace dori_launcher::testing {
 namespace {
-
-std::size_t thread_count() {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
-}
 
 TEST(CatalogPictures, PricesAndPreviewViews) {
   ItemWorld w;

@@ -110,6 +110,12 @@ std::optional<std::uint32_t> builtin_index(std::string_view aura_id) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> builtin_id(std::uint32_t index) {
+  const auto& list = builtins();
+  if (index >= list.size()) return std::nullopt;
+  return std::string_view(list[index].id);
+}
+
 std::vector<Aura> all(const Env& env) {
   return builtin_offers::list<Aura>(catalog::items_of_type(env, "aura"), "aura_", builtins(), 0.7f, 0.3f, 2000);
 }

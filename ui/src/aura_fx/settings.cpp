@@ -1,14 +1,30 @@
 #include "dori/ui/aura_fx/settings.hpp"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 
 namespace dori_ui::aura_fx {
 
+namespace {
+
+// The shortest text that reads back as the same float, always with a
+// fractional part ("1.0", "0.25"); "NaN", "inf" and "-inf" as they are.
+std::string float_text(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+  std::string out(text, end);
+  if (out.find('.') == std::string::npos) out += ".0";
+  return out;
+}
+
+}  // namespace
+
 std::string to_text(const Settings& s) {
-  char text[160];
-  std::snprintf(text, sizeof text, "Settings{size=%a, speed=%a, density=%a, color=%d}", static_cast<double>(s.size),
-                static_cast<double>(s.speed), static_cast<double>(s.density), s.color);
-  return text;
+  return "Settings { size: " + float_text(s.size) + ", speed: " + float_text(s.speed) +
+         ", density: " + float_text(s.density) + ", color: " + std::to_string(static_cast<std::uint32_t>(s.color)) +
+         " }";
 }
 
 }  // namespace dori_ui::aura_fx

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "dori/immortal.hpp"
+#include "dori/ui/effects/java.hpp"
 
 namespace dori_ui::effects {
 
@@ -30,6 +31,17 @@ std::optional<CachedPicture> cache_get(const std::string& key) {
   const auto it = c.pictures.find(key);
   if (it == c.pictures.end()) return std::nullopt;
   return it->second;
+}
+
+std::string picture_key(std::string_view name, const aura_fx::Settings& look, double width, double height) {
+  std::string key(name);
+  key += '@';
+  key += aura_fx::to_text(look);
+  key += '@';
+  key += std::to_string(java::to_long(width));
+  key += 'x';
+  key += std::to_string(java::to_long(height));
+  return key;
 }
 
 std::optional<CachedPicture> cache_insert(std::string key, CachedPicture record) {

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "dori/ascii.hpp"
-
 #include "dori/canvas/context.hpp"
 #include "dori/ui/aura_fx/render.hpp"
 #include "dori/ui/effects/draw_list.hpp"
@@ -31,18 +29,9 @@ int preroll_ticks(Kind kind) {
 }  // namespace kill
 
 std::string still_key(kill::Kind kind, const aura_fx::Settings& look, double width, double height) {
-  std::string key = "killfx:";
-  // The id is the lower-case name; the key stays in the process.
   std::string name;
   kill::kind_name(kind, name);
-  key += name.empty() ? std::to_string(kind) : dori::ascii::lower(name);
-  key += '@';
-  key += aura_fx::to_text(look);
-  key += '@';
-  key += std::to_string(java::to_long(width));
-  key += 'x';
-  key += std::to_string(java::to_long(height));
-  return key;
+  return "killfx:" + picture_key(name.empty() ? std::to_string(kind) : name, look, width, height);
 }
 
 std::optional<CachedPicture> render_frame_cached(kill::Kind kind, const aura_fx::Settings& look, double width,

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "dori/ui/aura_fx/render.hpp"
+#include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 
 namespace dori_ui::effects {
@@ -31,7 +33,28 @@ TEST(KillStills, OnePicturePerKindLookAndSize) {
   EXPECT_FALSE(render_frame_cached(4, look, 0, 170)) << "no surface, no picture";
   EXPECT_FALSE(cache_get(still_key(4, look, 0, 170))) << "and nothing cached";
   EXPECT_NE(still_key(4, aura_fx::Settings{1.0f, 1.0f, 1.0f, 0}, 9, 9), still_key(4, aura_fx::Settings{1.5f, 1.0f, 1.0f, 0}, 9, 9));
-  EXPECT_EQ(still_key(14, look, 1, 2).rfind("killfx:jackpot@", 0), 0u);
+  EXPECT_EQ(still_key(14, look, 1, 2).rfind("killfx:JACKPOT@", 0), 0u);
+}
+
+// The keys every screen shares: the kind's upper-case name, the look in
+// decimals and the sizes cut to whole pixels.
+TEST(EffectPictureKeys, KillEffectAndAuraKeys) {
+  const aura_fx::Settings plain;
+  EXPECT_EQ(still_key(0, plain, 220.9, 170.2),
+            "killfx:SHATTER@Settings { size: 1.0, speed: 1.0, density: 1.0, color: 0 }@220x170");
+  const aura_fx::Settings tuned{0.5f, 1.25f, 2.0f, 0x1000000 + 0xFF};
+  EXPECT_EQ(card_key(3, tuned, 220.9, 170.2),
+            "VOID@Settings { size: 0.5, speed: 1.25, density: 2.0, color: 16777471 }@220x170");
+  EXPECT_EQ(card_key(36, aura_fx::Settings{0.1f, 1.6f, 0.3f, 10}, std::nan(""), -0.5),
+            "ISLES@Settings { size: 0.1, speed: 1.6, density: 0.3, color: 10 }@0x0");
+  EXPECT_EQ(aura_kind_name(0), "ORBIT");
+  EXPECT_EQ(aura_kind_name(kAuraKinds), "");
+  EXPECT_EQ(still_key(19, plain, 1, 1).substr(0, 14), "killfx:VORTEX@");
+}
+
+TEST(EffectPictureKeys, AuraCardsWaitForTheirRenderer) {
+  EXPECT_FALSE(render_card_frame(3, aura_fx::Settings{}, 220, 170));
+  EXPECT_FALSE(cache_get(card_key(3, aura_fx::Settings{}, 220, 170))) << "nothing cached";
 }
 
 TEST(KillStills, NoFigureInTheStill) {

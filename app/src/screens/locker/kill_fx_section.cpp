@@ -11,6 +11,7 @@
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/widgets/small.hpp"

@@ -41,27 +41,8 @@ namespace {
 
 using dori_ui::ui::Ui;
 
-NodeId sized_box(Ui& ui, double width, double height) {
-  const NodeId box = ui.stack_pane({});
-  dori_ui::layout::set_fixed_size(ui, box, width, height);
-  return box;
-}
-
-// An image view with no picture yet, fitted to the asked size.
-NodeId empty_picture(Ui& ui, double width, std::optional<double> height) {
-  const NodeId view = ui.image_view(std::nullopt);
-  ui.set_fit_width(view, width);
-  if (height) ui.set_fit_height(view, *height);
-  ui.set_preserve_ratio(view, true);
-  return view;
-}
-
 }  // namespace
 
-NodeId wing_image_view(Ui& ui, std::string_view, double size) { return empty_picture(ui, size, size); }
-NodeId aura_art(Ui& ui, std::string_view, double width, double height) { return sized_box(ui, width, height); }
-NodeId kill_fx_art(Ui& ui, std::string_view, double width, double height) { return sized_box(ui, width, height); }
-void wings_on_hover(Ui&, NodeId, NodeId) {}
 NodeId shield_viewer(Ui& ui, const dori_core::data::shields::Shield&, double width, double height) {
   return empty_stage(ui, width, height);
 }

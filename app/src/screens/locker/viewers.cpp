@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/locker/look_editing.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/art_task.hpp"

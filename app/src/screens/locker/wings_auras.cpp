@@ -11,6 +11,7 @@
 #include "dori/launcher/screens/locker/look_editing.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
@@ -131,12 +132,13 @@ NodeId wings_section(Ui& ui, NodeId page) {
     if (std::find(ids.begin(), ids.end(), wing.id) != ids.end()) owned.push_back(wing);
   }
   const auto cell = [&](const data::wings::Wing& wing, bool worn) {
-    const NodeId picture = ui.stack_pane({screens::store::art::wing_image_view(ui, wing.id, 92)});
+    const NodeId still = screens::store::art::wing_image_view(ui, wing.id, 92);
+    const NodeId picture = ui.stack_pane({still});
     const NodeId made = item_cell(ui, picture, CellLook{std::nullopt, wing.accent, wing.name, worn},
                                   wings_choice(page, wing.id));
     ui.add_event_handler(made, dori_ui::event::EventType::Entered,
                          [id = wing.id](Ui&, dori_ui::event::InputEvent&) { prewarm_wings(id); });
-    screens::store::art::wings_on_hover(ui, made, picture);
+    screens::store::art::wings_on_hover(ui, picture, still, made, wing.id);
     return made;
   };
   const LookTexts texts{"Wings", "No wings yet", "Every pair is animated and everyone with Dori sees them.",

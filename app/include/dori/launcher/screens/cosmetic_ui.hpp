@@ -176,7 +176,8 @@ std::vector<Frame> bundle_frames(const dori_core::Env& env, const dori_core::dat
 std::vector<Frame> item_frames(const dori_core::Env& env, const std::string& cloak_id, std::uint32_t scale);
 
 // Loads shared by key: a cached list answers at once; requests for a load in
-// flight wait for it; a card load and a viewer load never share one.
+// flight wait for it; a card load and a viewer load never share one. Card
+// loads queue for the picture workers, viewer loads run on threads of their own.
 void frames_async(dori_ui::ui::Ui& ui, const dori_core::data::cape_library::LibraryCape& bundle, FramesDone done);
 void item_frames_async(dori_ui::ui::Ui& ui, const std::string& cloak_id, FramesDone done);
 void viewer_frames_async(dori_ui::ui::Ui& ui, const dori_core::data::cape_library::LibraryCape& bundle,

@@ -16,6 +16,7 @@
 #include "dori/core/files/text.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/price.hpp"
@@ -126,7 +127,7 @@ const typename List::value_type* with_prefix(const List& list, std::string_view 
 std::optional<NodeId> preview_of(Ui& ui, const PreviewLists& lists, const dori_core::Env& env, const std::string& id) {
   if (lists.wings) {
     if (const auto* wing = with_prefix(*lists.wings, "wings_", id)) {
-      return preview_tile(ui, wing_card_view(ui, *wing, 54.6), glow_of(wing->accent));
+      return preview_tile(ui, wing_card_view(ui, wing->id, 54.6), glow_of(wing->accent));
     }
   }
   if (const auto* aura = with_prefix(lists.auras, "aura_", id)) {
@@ -137,7 +138,7 @@ std::optional<NodeId> preview_of(Ui& ui, const PreviewLists& lists, const dori_c
                         glow_of(emote->accent));
   }
   if (const std::optional<data::catalog::CapeOffer> cape = data::catalog::find(env, id)) {
-    return preview_tile(ui, card_picture(ui, *cape, std::nullopt, 56), kDefaultGlow);
+    return preview_tile(ui, card_picture(ui, dori_core::Json{{"id", cape->id}}, std::nullopt, 56), kDefaultGlow);
   }
   return std::nullopt;
 }

@@ -7,14 +7,6 @@
 #include "dori/launcher/screens/store/view/pictures.hpp"
 #include "dori/ui/ui/ui.hpp"
 
-namespace dori_launcher::screens::store::view {
-
-NodeId wing_card_view(dori_ui::ui::Ui& ui, const dori_core::data::wings::Wing& wing, double size) {
-  return art::wing_image_view(ui, wing.id, size);
-}
-
-}  // namespace dori_launcher::screens::store::view
-
 namespace dori_launcher::screens::store::art {
 
 void PetSheet::play(dori_ui::ui::Ui& ui, bool playing) const {

@@ -57,6 +57,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> builtin_colors(std::strin
 // The place of a built-in aura in the built-in list ("orbit" 0 ... "isles"
 // 36); none for an aura of the catalogue only.
 std::optional<std::uint32_t> builtin_index(std::string_view aura_id);
+// The id at that place of the built-in list; none past its end.
+std::optional<std::string_view> builtin_id(std::uint32_t index);
 std::optional<Aura> find(const Env& env, std::string_view aura_id);
 std::vector<Aura> in_store(const Env& env);
 bool is_owned(std::string_view aura_id);

@@ -18,8 +18,9 @@ struct Settings {
   std::int32_t color = 0;
 };
 
-// A text form naming the record and its four fields: equal for equal
-// settings, different otherwise (floats written exactly, as hex).
+// "Settings { size: 1.0, speed: 1.0, density: 1.0, color: 0 }": each float
+// in the shortest decimal that reads back as it (always with a fraction),
+// the colour as an unsigned number. Equal for equal settings only.
 std::string to_text(const Settings& s);
 
 }  // namespace dori_ui::aura_fx

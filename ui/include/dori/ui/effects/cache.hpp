@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "dori/ui/aura_fx/settings.hpp"
 #include "dori/ui/image.hpp"
 
 namespace dori_ui::effects {
@@ -19,6 +21,10 @@ struct CachedPicture {
 };
 
 std::optional<CachedPicture> cache_get(const std::string& key);
+// The key of an effect picture: "{name}@{settings}@{width}x{height}" with
+// the settings' text form and the sizes cut to whole numbers (not a number
+// counts as 0). The still and card keys of every kind are made with it.
+std::string picture_key(std::string_view name, const aura_fx::Settings& look, double width, double height);
 // Puts the record under the key; returns the one it replaced.
 std::optional<CachedPicture> cache_insert(std::string key, CachedPicture record);
 

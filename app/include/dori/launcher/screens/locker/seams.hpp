@@ -43,13 +43,6 @@ namespace dori_launcher::screens::store::art {
 
 using dori_ui::node::NodeId;
 
-// Seams: the store's pictures, each an empty node of the asked size.
-NodeId wing_image_view(dori_ui::ui::Ui& ui, std::string_view wing_id, double size);
-NodeId aura_art(dori_ui::ui::Ui& ui, std::string_view aura_id, double width, double height);
-NodeId kill_fx_art(dori_ui::ui::Ui& ui, std::string_view effect_id, double width, double height);
-// Seam: the handlers that move a wing cell's picture while the pointer is
-// over the cell; none yet.
-void wings_on_hover(dori_ui::ui::Ui& ui, NodeId cell, NodeId picture);
 // Seam: a shield's 3-D viewer; an empty StackPane of the size with
 // "cape-stage" and "showcase-stage".
 NodeId shield_viewer(dori_ui::ui::Ui& ui, const dori_core::data::shields::Shield& shield, double width,

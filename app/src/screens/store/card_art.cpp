@@ -1,0 +1,123 @@
+// Effect card stills: the key names the kind, the look and the whole size,
+// so every screen asking for one effect, look and size shares one picture.
+
+#include "dori/launcher/screens/store/card_art.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/widgets/art_task.hpp"
+#include "dori/ui/effects/aura.hpp"
+#include "dori/ui/effects/cache.hpp"
+#include "dori/ui/effects/kill.hpp"
+#include "dori/ui/effects/still.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store::art {
+
+namespace {
+
+using dori_ui::aura_fx::Settings;
+using dori_ui::ui::Ui;
+
+// Beyond any card: a larger ask gets a placeholder of this side.
+constexpr double kLargestSide = 4096;
+
+// The whole pixels of a side: at least 1, not-a-number counts as 0.
+std::uint32_t whole_side(double side) {
+  if (!(side >= 1)) return 1;
+  return static_cast<std::uint32_t>(std::min(side, kLargestSide));
+}
+
+// The side as the renderers get it: rounded down, not-a-number as 0.
+double rounded_down(double side) { return std::isnan(side) ? 0 : std::floor(side); }
+
+using Renderer = std::function<std::optional<dori_ui::effects::CachedPicture>(double, double)>;
+
+// The cached picture under the key at once, else a transparent one that the
+// renderer's picture replaces once the picture thread made it.
+NodeId effect_still(Ui& ui, const std::string& key, double width, double height, Renderer render) {
+  if (std::optional<dori_ui::effects::CachedPicture> hit = dori_ui::effects::cache_get(key)) {
+    return picture_node(ui, std::move(hit->picture), width, height);
+  }
+  const NodeId view = picture_node(ui, std::nullopt, width, height);
+  widgets::art_task(
+      ui,
+      [render = std::move(render), w = rounded_down(width), h = rounded_down(height)]()
+          -> std::optional<dori_ui::image::Image> {
+        std::optional<dori_ui::effects::CachedPicture> made = render(w, h);
+        if (!made) return std::nullopt;
+        return std::move(made->picture);
+      },
+      widgets::show_in(view));
+  return view;
+}
+
+void make_mouse_transparent(Ui& ui, NodeId view) {
+  if (dori_ui::node::Node* n = ui.node(view)) n->mouse_transparent = true;
+}
+
+}  // namespace
+
+NodeId picture_node(Ui& ui, std::optional<dori_ui::image::Image> picture, double width, double height) {
+  if (!picture) {
+    const std::uint32_t w = whole_side(width), h = whole_side(height);
+    picture = dori_ui::image::Image::from_argb(w, h, std::vector<std::uint32_t>(std::size_t{w} * h, 0u));
+  }
+  const NodeId view = ui.image_view(std::move(picture));
+  ui.set_fit_width(view, width);
+  ui.set_fit_height(view, height);
+  return view;
+}
+
+Settings kill_fx_card_look(std::string_view effect_id) {
+  Settings look;
+  if (dori_core::data::kill_fx::is_owned(effect_id)) {
+    const std::uint32_t saved = dori_core::data::kill_fx::colors(app::app()->env().data_dir, effect_id);
+    look.color = dori_core::data::auras::normalized_color(static_cast<std::int32_t>(saved));
+  }
+  return look;
+}
+
+Settings aura_card_look(std::string_view aura_id) {
+  if (!dori_core::data::auras::is_owned(aura_id)) return Settings{};
+  const dori_core::data::auras::AuraLook saved = dori_core::data::auras::look(app::app()->env().data_dir, aura_id);
+  return Settings{saved.size, saved.speed, saved.density, saved.color};
+}
+
+NodeId kill_fx_art(Ui& ui, std::string_view effect_id, double width, double height) {
+  const std::optional<dori_ui::effects::kill::Kind> kind = dori_ui::effects::kill::kind_from_id(effect_id);
+  NodeId view;
+  if (!kind) {
+    view = picture_node(ui, std::nullopt, width, height);
+  } else {
+    const Settings look = kill_fx_card_look(effect_id);
+    view = effect_still(ui, dori_ui::effects::still_key(*kind, look, width, height), width, height,
+                        [kind = *kind, look](double w, double h) {
+                          return dori_ui::effects::render_frame_cached(kind, look, w, h);
+                        });
+  }
+  make_mouse_transparent(ui, view);
+  return view;
+}
+
+NodeId aura_art(Ui& ui, std::string_view aura_id, double width, double height) {
+  const std::optional<std::uint32_t> kind = dori_ui::effects::effect_index(aura_id);
+  if (!kind) return picture_node(ui, std::nullopt, width, height);
+  const Settings look = aura_card_look(aura_id);
+  return effect_still(ui, dori_ui::effects::card_key(*kind, look, width, height), width, height,
+                      [kind = *kind, look](double w, double h) {
+                        return dori_ui::effects::render_card_frame(kind, look, w, h);
+                      });
+}
+
+}  // namespace dori_launcher::screens::store::art
