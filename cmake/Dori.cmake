@@ -55,14 +55,21 @@ function(dori_precompile target)
   endif()
 endfunction()
 
-# dori_component(NAME <lib> SOURCES ... DEPS ... [PCH <header>...])
+# dori_component(NAME <lib> [HOT] SOURCES ... DEPS ... [PCH <header>...])
 # A static library with public headers in include/ and private ones in src/.
+# HOT marks a library the tests spend their time in (the toolkit, the
+# pictures, the base helpers every text goes through): in the sanitized tree
+# it is optimised a little, its checks kept. Unoptimised, every vector
+# subscript and string view of its loops stays a sanitized call.
 # PCH adds headers of this tree to its precompiled header: only a header that
 # (nearly) every one of its batches includes anyway, so that touching it
 # rebuilds what it rebuilt before.
 function(dori_component)
-  cmake_parse_arguments(C "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(C "HOT" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PCH" ${ARGN})
   add_library(${C_NAME} STATIC ${C_SOURCES})
+  if(C_HOT AND DORI_SANITIZE)
+    target_compile_options(${C_NAME} PRIVATE -O1)
+  endif()
   target_include_directories(${C_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_options(${C_NAME} PRIVATE ${DORI_WARNINGS})
