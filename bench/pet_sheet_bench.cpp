@@ -1,8 +1,9 @@
 // Pet sprite sheets in the 1240 x 790 shell of the start tests: one second
 // of frames with 50 pets playing against the same second with the 50
 // stopped; the threads of the process while a grid of 100 pet pictures
-// loads its stills and sheets from the cosmetics files; and one second of
-// the event loop's own frames once every pet has left the window.
+// loads its stills and sheets from the cosmetics files (the first pictures
+// of the run); and one second of the event loop's own frames once every pet
+// has left the window, against the same second before any pet came.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -101,6 +102,33 @@ struct SheetWorld {
 
 SheetWorld* world = nullptr;
 
+// One second of the loop as it runs, a frame only when the last one said
+// more is running, on an empty content area.
+void idle_second(benchmark::State& state) {
+  world->shell.app->set_content(world->ui(), world->ui().stack_pane({}));
+  world->shell.settle_motion();
+  int frames = 0;
+  double ms = 0;
+  for (auto _ : state) {
+    bool running = true;
+    frames = 0;
+    ms = dori_bench::cpu_ms_in_one_second([&] {
+      if (!running) return;
+      running = dori_ui::anim::pulse(world->ui(), false);
+      ++frames;
+    });
+  }
+  state.counters["cpu_ms_per_s"] = ms;
+  state.counters["frames"] = frames;
+}
+
+
+void idle_second_with_every_pet_gone(benchmark::State& state) {
+  const auto sheets = world->grid(kPlaying, true);
+  world->shell.world.pulse_until([&] { return world->all_playing(sheets); });
+  idle_second(state);
+}
+
 void second_of_50_stopped(benchmark::State& state) {
   art::forget_cached_sheets();
   const auto sheets = world->grid(kPlaying, false);
@@ -137,27 +165,6 @@ void grid_of_100_loading(benchmark::State& state) {
   state.counters["threads_added"] = static_cast<double>(peak - before);
 }
 
-// The loop as it runs: a frame only when the last one said more is running.
-void idle_second_with_every_pet_gone(benchmark::State& state) {
-  const auto sheets = world->grid(kPlaying, true);
-  world->shell.world.pulse_until([&] { return world->all_playing(sheets); });
-  world->shell.app->set_content(world->ui(), world->ui().stack_pane({}));
-  world->shell.settle_motion();
-  int frames = 0;
-  double ms = 0;
-  for (auto _ : state) {
-    bool running = true;
-    frames = 0;
-    ms = dori_bench::cpu_ms_in_one_second([&] {
-      if (!running) return;
-      running = dori_ui::anim::pulse(world->ui(), false);
-      ++frames;
-    });
-  }
-  state.counters["cpu_ms_per_s"] = ms;
-  state.counters["frames"] = frames;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,9 +172,11 @@ int main(int argc, char** argv) {
   {
     SheetWorld w;
     world = &w;
+    // Before any picture has started the picture workers.
+    benchmark::RegisterBenchmark("idle_second_before_any_pet", idle_second)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("grid_of_100_loading", grid_of_100_loading)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("second_of_50_stopped", second_of_50_stopped)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("second_of_50_playing", second_of_50_playing)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("grid_of_100_loading", grid_of_100_loading)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("idle_second_with_every_pet_gone", idle_second_with_every_pet_gone)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
@@ -175,6 +184,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("A second of frames, 50 pets playing against 50 stopped", "second_of_50_stopped",
                          "second_of_50_playing");
+    reporter.print_ratio("A second of the loop, every pet gone against before any came", "idle_second_before_any_pet",
+                         "idle_second_with_every_pet_gone");
     world = nullptr;
   }
   benchmark::Shutdown();
