@@ -136,6 +136,10 @@ TEST(WearPage, TriesTheItemOnUntilThePageIsLeftEffectsNever) {
   ASSERT_TRUE(tried);
   EXPECT_EQ(tried->size(), 1u) << "the old page's stage took every try-on off, the new one put its own on";
   EXPECT_EQ(tried->front().first, "head");
+  EXPECT_TRUE(w.shell.settle_motion());
+  tried = wear::try_on();
+  ASSERT_TRUE(tried);
+  EXPECT_EQ(tried->size(), 1u) << "still on once the old page has faded out";
 
   // Leaving the page ends every try-on.
   item_pages::back_to_store(w.ui());
