@@ -22,8 +22,8 @@ TEST(PetSheet, FrameSizeBySize) {
   const struct {
     double size;
     int frame;
-  } cases[] = {{320, 352}, {300, 352}, {200, 176}, {150, 176}, {101, 152},
-               {117.3, 176}, {100, 150}, {50, 75}};
+  } cases[] = {{400, 352}, {320, 352}, {300, 352}, {200, 176}, {150, 176}, {120, 176},
+               {101, 152}, {117.3, 176}, {100, 150}, {50, 75}};
   for (const auto& c : cases) EXPECT_EQ(pet_frame_size(c.size), c.frame) << c.size;
   EXPECT_EQ(pet_key("cat", 176), "cat@176");
 }
@@ -77,38 +77,6 @@ TEST(CardCache, ForgettingAPrefixKeepsLongerNames) {
   EXPECT_FALSE(cache.contains("lib:abc@96x96"));
   EXPECT_TRUE(cache.contains("lib:abcd@120x120"));
   EXPECT_TRUE(cache.contains("lib:ab@1x1"));
-}
-
-// Gives a one-pixel sheet for "walk" and nothing for any other name.
-class Sheets final : public Producer {
- public:
-  std::optional<dori_ui::image::Image> render_card(const std::string&, int, int) override { return std::nullopt; }
-  std::optional<dori_ui::image::Image> pet_sheet(const std::string& sheet, int frame) override {
-    asked_frame = frame;
-    if (sheet != "walk") return std::nullopt;
-    return pixel(0xFFFFFFFFu);
-  }
-  void fetch_ahead(const std::string& sheet) override {
-    if (sheet == "sit") fetched = true;
-  }
-  std::atomic<int> asked_frame{0};
-  std::atomic<bool> fetched{false};
-};
-
-TEST(PetSheet, ShowsTheSheetWhenItArrivesAndFetchesTheNextAhead) {
-  dori_ui::ui::Ui ui;
-  auto sheets = std::make_shared<Sheets>();
-  const PetSheet pet = PetSheet::of(ui, sheets, "fox", std::string("walk"), std::string("sit"), 101);
-  EXPECT_EQ(pet.key, "fox@152");
-  EXPECT_TRUE(ui.node(pet.view)->mouse_transparent);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((!pet.state->picture || !sheets->fetched) && std::chrono::steady_clock::now() < deadline) {
-    ui.run_posted_tasks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(pet.state->picture);
-  EXPECT_TRUE(sheets->fetched);
-  EXPECT_EQ(sheets->asked_frame, 152);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "dori/ui/wings3d/wings.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/fixed_wall_clock.hpp"
 #include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 #include "start/wing_fixture.hpp"
@@ -299,6 +300,8 @@ TEST(LockerStage, KindsWithTheirOwnShowcaseShowTheirTextsAndNoSwitch) {
 // files shows the sheet's first frame in a rounded square, playing while
 // shown; a pet without one keeps its still picture.
 TEST(LockerStage, APetWithASheetShowsItsFirstFrame) {
+  // At a whole multiple of 3 s the sheet shows its first frame.
+  const FixedWallClock clock(std::chrono::milliseconds(1'700'000'001'000));
   StageWorld w;
   const std::string sheet_id(64, 'c');
   // 8 x 6 frames of 10 pixels, each frame a colour of its own.

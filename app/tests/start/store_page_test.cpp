@@ -763,11 +763,12 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   const std::vector<std::pair<NodeId, pages::Shown>> cases{
       {*view::tile_for_id(w.ui(), "wings_a"), {"wings", "a"}},
       {*view::tile_for_id(w.ui(), "emote_wave"), {"emote", "wave"}}, {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}},
-      {pet_tile, {"pet", "pet_fox"}}, {shield_tile, {"shield", "oak"}}};
+      {shield_tile, {"shield", "oak"}}};
   EXPECT_FALSE(view::tile_for_id(w.ui(), "a")) << "a bare id names nothing";
   EXPECT_FALSE(view::tile_for_id(w.ui(), "wings_zz"));
   const NodeId row = w.ui().hbox({}, 8);
   for (const auto& [tile, shown] : cases) w.ui().insert_child(row, Ui::kEnd, tile);
+  w.ui().insert_child(row, Ui::kEnd, pet_tile);
   w.ui().insert_child(w.content(), 0, row);
   w.settle();
   const NodeId page = w.page();
@@ -790,16 +791,28 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   EXPECT_TRUE(w.ui().has_class(w.ui().children(shield_tile).at(0), "sheet-playing"));
   EXPECT_FALSE(w.ui().has_class(w.ui().children(cases[0].first).at(0), "sheet-playing")) << "wings have no sheet";
 
-  // The aura's tile opens the aura's own page in place of the Store.
+  // The aura's tile opens the aura's own page in place of the Store, and so
+  // does the pet's, on a Store opened again.
   const NodeId aura_tile = *view::tile_for_id(w.ui(), "aura_storm");
   w.ui().insert_child(row, 0, aura_tile);
   w.settle();
-  w.click(aura_tile);
+  const auto opens_its_page = [&](NodeId tile, const std::string& title) {
+    const NodeId store = w.page();
+    w.click(tile);
+    w.settle();
+    EXPECT_NE(w.page(), store) << title;
+    bool category = false;
+    for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label) == title;
+    EXPECT_TRUE(category) << "its category line " << title;
+  };
+  opens_its_page(aura_tile, "Auras");
+  w.shell.app->navigate(w.ui(), "store");
   w.settle();
-  EXPECT_NE(w.page(), page);
-  bool category = false;
-  for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label) == "Auras";
-  EXPECT_TRUE(category) << "its category line";
+  const NodeId second = view::tile(w.ui(), pet);
+  w.ui().insert_child(w.content(), 0, second);
+  w.settle();
+  opens_its_page(second, "Pets");
+  EXPECT_EQ(pages::last_shown(), (pages::Shown{"pet", "pet_fox"}));
 }
 
 }  // namespace

@@ -8,10 +8,6 @@
 #include <system_error>
 
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/widgets/background.hpp"
-#include "dori/thread.hpp"
-#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -70,46 +66,5 @@ int pet_frame_size(double size) {
 }
 
 std::string pet_key(const std::string& pet, int frame) { return pet + "@" + std::to_string(frame); }
-
-dori_ui::node::Viewport first_sheet_frame(const dori_ui::image::Image& sheet) {
-  return {0, 0, sheet.width() / 8, sheet.height() / 6};
-}
-
-PetSheet PetSheet::of(dori_ui::ui::Ui& ui, const std::shared_ptr<Producer>& producer, const std::string& pet,
-                      const std::optional<std::string>& show, const std::optional<std::string>& ahead, double size,
-                      bool play) {
-  const dori_ui::node::NodeId view = ui.image_view(std::nullopt);
-  ui.set_fit_width(view, size);
-  ui.set_fit_height(view, size);
-  ui.set_preserve_ratio(view, true);
-  ui.set_smooth(view, true);
-  if (dori_ui::node::Node* n = ui.node(view)) n->mouse_transparent = true;
-  const int frame = pet_frame_size(size);
-  auto state = std::make_shared<SheetState>();
-  if (show) {
-    widgets::background(
-        ui, [producer, sheet = *show, frame] { return producer->pet_sheet(sheet, frame); },
-        [state, view](dori_ui::ui::Ui& u, std::optional<dori_ui::image::Image> picture) {
-          if (!picture) return;
-          state->picture = picture;
-          if (!u.live(view)) return;
-          u.set_viewport(view, first_sheet_frame(*picture));
-          u.set_image(view, std::move(picture));
-        });
-  }
-  if (ahead) {
-    if (const dori::Status st = dori::thread::spawn_detached("", [producer, sheet = *ahead] { producer->fetch_ahead(sheet); });
-        !st) {
-      log_warn("A pet sheet could not be fetched ahead", st.error());
-    }
-  }
-  PetSheet sheet{pet_key(pet, frame), std::move(state), view};
-  if (play) {
-    // In a window it plays, taken out of one it stops.
-    ui.on(view, dori_ui::event::kSceneChanged,
-          [sheet](dori_ui::ui::Ui& u, dori_ui::node::NodeId node) { sheet.play(u, u.window_of(node).has_value()); });
-  }
-  return sheet;
-}
 
 }  // namespace dori_launcher::screens::store::art

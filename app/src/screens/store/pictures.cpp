@@ -44,11 +44,12 @@ std::optional<dori_ui::image::Image> catalog_picture(const std::filesystem::path
 }
 
 // Pet sheets from the cosmetics files of the data folder, fitted to 8 by 6
-// frames of the asked size. Cards are drawn by the cosmetics screens' own
+// frames of the asked size, and pet pictures fitted to their square. Cards are drawn by the cosmetics screens' own
 // producer: this one draws none.
 class CatalogSheets final : public Producer {
  public:
   explicit CatalogSheets(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+  const std::filesystem::path& data_dir() const { return data_dir_; }
 
   std::optional<dori_ui::image::Image> render_card(const std::string&, int, int) override { return std::nullopt; }
 
@@ -60,6 +61,12 @@ class CatalogSheets final : public Producer {
 
   void fetch_ahead(const std::string& sheet) override {
     (void)dori_core::data::catalog::fetch_file(data_dir_, sheet, false);
+  }
+
+  std::optional<dori_ui::image::Image> pet_preview(const std::string& preview, double size) override {
+    std::optional<dori_ui::image::Image> picture = catalog_picture(data_dir_, preview);
+    if (!picture) return std::nullopt;
+    return res::fit_image(*picture, size, size);
   }
 
  private:
@@ -102,8 +109,11 @@ dori_ui::node::NodeId catalog_image_view(dori_ui::ui::Ui& ui, const dori_core::d
 }
 
 PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play) {
-  return PetSheet::of(ui, std::make_shared<CatalogSheets>(app::app()->env().data_dir), pet.key, pet.sheet, pet.sheet_hd,
-                      size, play);
+  // One producer for the data folder: a file on its way is known by it.
+  thread_local std::shared_ptr<CatalogSheets> sheets;
+  const std::filesystem::path& data_dir = app::app()->env().data_dir;
+  if (!sheets || sheets->data_dir() != data_dir) sheets = std::make_shared<CatalogSheets>(data_dir);
+  return PetSheet::of(ui, sheets, pet.key, pet.preview, pet.sheet, size, play);
 }
 
 }  // namespace dori_launcher::screens::store::art

@@ -2,11 +2,13 @@
 // Card and pet pictures: the producer that renders them, the card picture
 // memory cache, the disk-cache writer and the pet sheet frame size.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -34,6 +36,9 @@ class Producer {
   virtual std::optional<dori_ui::image::Image> pet_sheet(const std::string& sheet, int frame) = 0;
   // Brings the sheet's file in ahead of use (fetching it when missing).
   virtual void fetch_ahead(const std::string& sheet) = 0;
+  // The pet's still picture `preview` fitted to `size` square; none when
+  // missing.
+  virtual std::optional<dori_ui::image::Image> pet_preview(const std::string& preview, double size) = 0;
 };
 
 // Rendered card pictures by key ("{item}@{w}x{h}"). Full at 120: a new key
@@ -66,36 +71,65 @@ int pet_frame_size(double size);
 // The sheet's cache key "{pet}@{frame}".
 std::string pet_key(const std::string& pet, int frame);
 
-// The picture of a pet sheet, shared by the node's completion and its player.
+// What a sheet picture shares with its handlers and loads: whether it
+// plays, the still picture shown while it does not, the large sheet that
+// replaces its own in a big picture, and its view's frame animation (a
+// frame timer of the Ui, kept while stopped).
 struct SheetState {
   std::optional<dori_ui::image::Image> picture;
   bool playing = false;
+  std::optional<std::string> override_sheet;
+  std::optional<std::size_t> timer;
+  const void* timer_tag = nullptr;  // the timer's handler, telling it from a later one in its slot
 };
 
-// A pet's sprite sheet in an image node of `size`: the sheet to show comes
-// from a background task, the one to fetch ahead from a thread of its own.
+// A pet's sprite sheet (8 columns by 6 rows of frames, read row by row) in
+// an image view shown `size` square: the still picture until it plays; then
+// the sheet fitted to frames of `frame` pixels, one frame at a time, 16 a
+// second, the frame taken from the wall clock so that every pet shows the
+// same one at the same moment. UI thread.
 struct PetSheet {
   std::string key;
   std::shared_ptr<SheetState> state;
   dori_ui::node::NodeId view;
+  int frame = 0;
+  std::optional<std::string> sheet;  // the sheet file
+  std::shared_ptr<Producer> producer;
 
-  // The view shows the first frame of the sheet (8 columns by 6 rows); with
-  // `play` it plays while it is in a window.
+  // The view shows nothing until the still picture (`preview`) comes; the
+  // sheet file is brought in ahead. With `play` it plays while it is in a
+  // window and stops when it leaves one.
   static PetSheet of(dori_ui::ui::Ui& ui, const std::shared_ptr<Producer>& producer, const std::string& pet,
-                     const std::optional<std::string>& show, const std::optional<std::string>& ahead, double size,
+                     const std::optional<std::string>& preview, const std::optional<std::string>& sheet, double size,
                      bool play = false);
 
-  // Runs the sheet's frame animation in its view while `playing`, else
-  // stops it. Seam: until the animation comes, only the state and the
-  // view's "sheet-playing" class follow the flag.
+  // Plays the sheet (from the cache at once, else once it is loaded) or
+  // stops it and shows the still picture; nothing when it already does.
   void play(dori_ui::ui::Ui& ui, bool playing) const;
+  // Shows the loaded sheet at the frame of now and puts its frame animation
+  // in place of an earlier one.
+  void start(dori_ui::ui::Ui& ui, const dori_ui::image::Image& loaded) const;
 };
 
-// The frame of a sheet's first cell: a sheet holds 8 columns by 6 rows.
-dori_ui::node::Viewport first_sheet_frame(const dori_ui::image::Image& sheet);
+// The sheet with its large sheet: a picture of frames above 176 pixels
+// loads `large` in place of its own sheet (none: no large one) and brings it
+// in ahead; a smaller one leaves it.
+PetSheet pet_sheet_async(PetSheet sheet, const std::optional<std::string>& large);
 
-// The pet's sheet picture of `size`: its sheet shown, its large sheet
-// fetched ahead, from the cosmetics files. UI thread.
+// The frame of a sheet at `wall_ms` milliseconds since 1970: frame
+// floor(t x 16 / 1000) mod 48, in column f mod 8 and row f div 8.
+dori_ui::node::Viewport sheet_frame(const dori_ui::image::Image& sheet, std::int64_t wall_ms);
+// A frame animation moves on once this much has passed since its last move.
+inline constexpr std::uint64_t kSheetStepNs = 62'500'000;
+
+// The loaded sheets of this UI thread, least recently used first; at most
+// `kCachedSheets`.
+inline constexpr std::size_t kCachedSheets = 4;
+std::vector<std::string> cached_sheet_keys();
+void forget_cached_sheets();
+
+// The pet's sheet picture of `size` from the cosmetics files: its preview
+// as the still picture, its sheet to play. UI thread.
 PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play);
 
 }  // namespace dori_launcher::screens::store::art
