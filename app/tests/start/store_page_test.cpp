@@ -762,7 +762,7 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   const NodeId shield_tile = view::tile(w.ui(), shield);
   const std::vector<std::pair<NodeId, pages::Shown>> cases{
       {*view::tile_for_id(w.ui(), "wings_a"), {"wings", "a"}},
-      {*view::tile_for_id(w.ui(), "emote_wave"), {"emote", "wave"}}, {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}},
+      {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}},
       {pet_tile, {"pet", "pet_fox"}}, {shield_tile, {"shield", "oak"}}};
   EXPECT_FALSE(view::tile_for_id(w.ui(), "a")) << "a bare id names nothing";
   EXPECT_FALSE(view::tile_for_id(w.ui(), "wings_zz"));
@@ -800,6 +800,18 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   bool category = false;
   for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label) == "Auras";
   EXPECT_TRUE(category) << "its category line";
+
+  // So does the emote's, which is still recorded as shown.
+  const NodeId store = w.open();
+  const NodeId emote_tile = *view::tile_for_id(w.ui(), "emote_wave");
+  w.ui().insert_child(w.content(), 0, emote_tile);
+  w.settle();
+  pages::last_shown().reset();
+  w.click(emote_tile);
+  w.settle();
+  EXPECT_EQ(pages::last_shown(), std::optional<pages::Shown>(pages::Shown{"emote", "wave"}));
+  EXPECT_NE(w.page(), store);
+  EXPECT_TRUE(w.shell.find_text(w.page(), "Emotes")) << "its category line";
 }
 
 }  // namespace
