@@ -1,11 +1,11 @@
 // The emote item page in the 1240 x 790 shell of the start tests, a
 // signed-in player whose skin is cached: one frame of the stage's 3-D figure
 // performing the emote (the pose sampled, the scene drawn and the window
-// repainted) against a full repaint of the same page; 100 openings and
-// leavings in a row with the live nodes, animations, frame timers and
-// resident memory before and after; and a frame pulse with the stage
-// scrolled off screen against the same pulse without a stage, with the
-// figure's frames counted.
+// repainted) and the page's build to its first frame, each against a full
+// repaint of the same page; 100 openings and leavings in a row with the
+// live nodes, animations, frame timers and resident memory before and
+// after; and a frame pulse with the stage scrolled off screen against the
+// same pulse without a stage, with the figure's frames counted.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -108,6 +108,19 @@ void stage_frame(benchmark::State& state) {
   state.counters["figure_frames"] = static_cast<double>(figure->frames);
 }
 
+// The page's build with the cached skin (the flat figure, the 3-D figure's
+// scene and the card), the figure put in place, the layout and a paint.
+void open_to_first_frame(benchmark::State& state) {
+  world->open();
+  for (auto _ : state) {
+    item_pages::show_emote(world->shell.app, world->ui(), world->emote);
+    world->ui().run_posted_tasks();
+    world->ui().layout();
+    world->paint(false);
+  }
+  world->shell.settle_motion();
+}
+
 void openings_100(benchmark::State& state) {
   world->shell.app->navigate(world->ui(), "home");
   world->shell.settle_motion();
@@ -143,6 +156,7 @@ int main(int argc, char** argv) {
     world = &w;
     benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("stage_frame", stage_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_to_first_frame", open_to_first_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("openings_100", openings_100)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("pulse_without_stage", pulse_without_stage)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("pulse_with_stage_off_screen", pulse_with_stage_off_screen)
@@ -151,6 +165,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Emote page, a frame of the 3-D stage against a full repaint of the page", "page_repaint",
                          "stage_frame");
+    reporter.print_ratio("Emote page, open to the first frame against a full repaint of the page", "page_repaint",
+                         "open_to_first_frame");
     reporter.print_ratio("A frame pulse with an emote stage scrolled off screen against one without it",
                          "pulse_without_stage", "pulse_with_stage_off_screen");
     dori_launcher::screens::cosmetic_ui::forget_cached_skin();

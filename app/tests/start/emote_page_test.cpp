@@ -18,6 +18,7 @@
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_page.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/emote_figure/figure.hpp"
 #include "dori/ui/skin3d/emote.hpp"
 #include "paint/paint_fixture.hpp"
@@ -34,45 +35,53 @@ using item_pages::EmoteStageState;
 using Slots = std::vector<std::optional<std::string>>;
 
 // Holds the "dori-emotes" worker inside a job until let go, so that loads
-// queued meanwhile are still pending.
+// queued meanwhile are still pending. The job shares its state: it may
+// still be waking when the holder is gone.
 class HeldWorker {
  public:
   HeldWorker() {
-    emotes::post_job([this] {
-      std::unique_lock lock(mutex_);
-      held_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return released_; });
+    emotes::post_job([hold = hold_] {
+      std::unique_lock lock(hold->mutex);
+      hold->held = true;
+      hold->changed.notify_all();
+      hold->changed.wait(lock, [&] { return hold->released; });
     });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return held_; });
+    std::unique_lock lock(hold_->mutex);
+    hold_->changed.wait(lock, [this] { return hold_->held; });
   }
-  ~HeldWorker() { release(); }
-  void release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
+  ~HeldWorker() {
+    std::lock_guard lock(hold_->mutex);
+    hold_->released = true;
+    hold_->changed.notify_all();
   }
+  HeldWorker(const HeldWorker&) = delete;
+  HeldWorker& operator=(const HeldWorker&) = delete;
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool held_ = false;
-  bool released_ = false;
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+  };
+  std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
 };
 
 // Every job queued before this call has run.
 void drain_worker() {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool ran = false;
-  emotes::post_job([&] {
-    std::lock_guard lock(mutex);
-    ran = true;
-    done.notify_all();
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ran = false;
+  };
+  const auto done = std::make_shared<Done>();
+  emotes::post_job([done] {
+    std::lock_guard lock(done->mutex);
+    done->ran = true;
+    done->changed.notify_all();
   });
-  std::unique_lock lock(mutex);
-  done.wait(lock, [&] { return ran; });
+  std::unique_lock lock(done->mutex);
+  done->changed.wait(lock, [&] { return done->ran; });
 }
 
 std::size_t waiters(const std::string& file) {
@@ -258,6 +267,29 @@ TEST(EmotePage, ACachedSkinPutsThePlayersFigureInOnTheNextFrame) {
   // The wave's animation reaches the playing figure.
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return viewer->shown != nullptr; }));
   EXPECT_EQ(viewer->shown, emotes::cached(wave));
+}
+
+// The paced loops alive in the Ui.
+std::size_t live_timers(Ui& ui) {
+  std::size_t n = 0;
+  for (const auto& t : ui.frame_timers()) n += t.slot != dori_ui::anim::kTimerFree;
+  return n;
+}
+
+TEST(EmotePage, APageLeftBeforeItsFigureIsPlacedLeavesNothingRunning) {
+  EmoteWorld w;
+  w.cache_skin();
+  w.shell.app->set_content(w.ui(), w.ui().region());
+  ASSERT_TRUE(w.shell.settle_motion());
+  const std::size_t timers = live_timers(w.ui());
+  const std::size_t nodes = w.ui().live_count();
+  item_pages::show_emote(w.shell.app, w.ui(), w.emote());
+  const NodeId page = w.shell.shown_page();
+  w.shell.app->set_content(w.ui(), w.ui().region());
+  w.ui().remove(page);
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(live_timers(w.ui()), timers) << "the figure built for the page went with it";
+  EXPECT_EQ(w.ui().live_count(), nodes);
 }
 
 TEST(EmotePage, TakingItOffEmptiesItsSlotOnlyAndEquippingTakesTheLowestFree) {
