@@ -1,8 +1,10 @@
 // The emote item page in the 1240 x 790 shell of the start tests, a
 // signed-in player whose skin is cached: one frame of the stage's 3-D figure
-// performing the emote (the pose sampled, the scene drawn and the window
-// repainted) and the page's build to its first frame, each against a full
-// repaint of the same page; 100 openings and leavings in a row with the
+// performing the emote on the UI thread (the pose sampled, the frame handed
+// to the render worker and the window repainted), the worker's CPU raster of
+// that frame, and the page's build to its first frame, each against a full
+// repaint of the same page; the stage's build with the 3-D figure against
+// the flat figure alone; 100 openings and leavings in a row with the
 // live nodes, animations, frame timers and resident memory before and
 // after; and a frame pulse with the stage scrolled off screen against the
 // same pulse without a stage, with the figure's frames counted.
@@ -20,6 +22,8 @@
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/scene3d/cpu.hpp"
+#include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/skin3d/emote.hpp"
 #include "item_page_shell.hpp"
 #include "ratio_reporter.hpp"
@@ -92,20 +96,45 @@ void page_repaint(benchmark::State& state) {
   world->full_repaints(state);
 }
 
+// The page opened and the figure performing on its stage; none, with the
+// benchmark skipped, when no figure came.
+std::shared_ptr<dori_ui::skin3d::emote::EmoteViewerState> open_figure(benchmark::State& state) {
+  world->open();
+  auto figure = world->figure_in(world->shell.shown_page());
+  if (!figure) state.SkipWithError("no 3-D figure on the stage");
+  return figure;
+}
+
 // One 33 ms step of the performing figure and the window's repaint.
 void stage_frame(benchmark::State& state) {
-  world->open();
-  const auto figure = world->figure_in(world->shell.shown_page());
-  if (!figure) {
-    state.SkipWithError("no 3-D figure on the stage");
-    return;
-  }
+  const auto figure = open_figure(state);
+  if (!figure) return;
   for (auto _ : state) {
     world->now += 33'000'000;
     figure->frame(world->ui(), world->now);
+    world->ui().run_posted_tasks();
     world->paint(false);
   }
   state.counters["figure_frames"] = static_cast<double>(figure->frames);
+}
+
+// What the 3-D render worker does for one such frame: the scene prepared
+// and rastered on the CPU at the stage's size.
+void stage_raster(benchmark::State& state) {
+  const auto figure = open_figure(state);
+  if (!figure) return;
+  dori_ui::scene3d::ViewParams view;
+  view.width = 420;
+  view.height = 480;
+  view.antialias = true;
+  for (auto _ : state) {
+    world->now += 33'000'000;
+    figure->frame(world->ui(), world->now);
+    const auto scene = figure->handle.sub_scene->borrow();
+    view.camera = scene->camera;
+    benchmark::DoNotOptimize(
+        dori_ui::scene3d::render_cpu(dori_ui::scene3d::mesh::prepare_frame(scene->scene, scene->root, view)));
+  }
 }
 
 // The page's build with the cached skin (the flat figure, the 3-D figure's
@@ -119,6 +148,18 @@ void open_to_first_frame(benchmark::State& state) {
     world->paint(false);
   }
   world->shell.settle_motion();
+}
+
+// The stage alone built and freed: with the account, the 3-D figure from the
+// cached skin put in place; without, the flat figure only.
+void stage_build(benchmark::State& state, bool signed_in) {
+  world->open();
+  const item_pages::Account account = signed_in ? world->shell.app->account() : std::nullopt;
+  for (auto _ : state) {
+    const NodeId stage = item_pages::emote_stage(world->ui(), account, world->emote, 420, 480);
+    world->ui().run_posted_tasks();
+    world->ui().remove(stage);
+  }
 }
 
 void openings_100(benchmark::State& state) {
@@ -156,7 +197,10 @@ int main(int argc, char** argv) {
     world = &w;
     benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("stage_frame", stage_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("stage_raster", stage_raster)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("open_to_first_frame", open_to_first_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("stage_build_3d", stage_build, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("stage_build_flat", stage_build, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("openings_100", openings_100)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("pulse_without_stage", pulse_without_stage)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("pulse_with_stage_off_screen", pulse_with_stage_off_screen)
@@ -165,8 +209,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Emote page, a frame of the 3-D stage against a full repaint of the page", "page_repaint",
                          "stage_frame");
+    reporter.print_ratio("Emote page, the render worker's raster of a stage frame against a full repaint of the page",
+                         "page_repaint", "stage_raster");
     reporter.print_ratio("Emote page, open to the first frame against a full repaint of the page", "page_repaint",
                          "open_to_first_frame");
+    reporter.print_ratio("Emote stage, built with the player's 3-D figure against the flat figure alone",
+                         "stage_build_flat", "stage_build_3d");
     reporter.print_ratio("A frame pulse with an emote stage scrolled off screen against one without it",
                          "pulse_without_stage", "pulse_with_stage_off_screen");
     dori_launcher::screens::cosmetic_ui::forget_cached_skin();
