@@ -11,38 +11,27 @@
 #include <cstdint>
 #include <memory>
 
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
-#include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
-#include "page_counters.hpp"
+#include "item_page_shell.hpp"
 #include "ratio_reporter.hpp"
-#include "start/shell_fixture.hpp"
 
 namespace {
 
 namespace item_pages = dori_launcher::screens::store::item_pages;
-using dori::testsupport::Reply;
 
 constexpr int kOpenings = 200;
 
-struct PageWorld {
-  dori_launcher::testing::BuiltShell shell{true};
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+struct PageWorld : dori_bench::ItemPageShell {
   dori_core::data::kill_fx::KillEffect effect;
   std::uint64_t now = 1'000'000'000;
 
   PageWorld() {
-    shell.app->net()->core->token->set("session-1");
-    shell.world.server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":5000,"owned":[]})"));
-    shell.world.server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
-    shell.sign_in();
     effect = *dori_core::data::kill_fx::find(shell.app->env(), "phoenix");
     effect.in_store = true;
   }
-  dori_ui::ui::Ui& ui() { return shell.ui(); }
   void open() {
     item_pages::show_kill_fx(shell.app, ui(), effect);
     shell.settle_motion();
@@ -51,17 +40,13 @@ struct PageWorld {
     const auto stages = ui().lookup_all(shell.shown_page(), ".cape-stage");
     return ui().data_of<dori_ui::aura_fx::KillFxCard>(ui().children(stages.at(0)).at(0));
   }
-  void paint(bool full) {
-    ui().windows()[shell.handles.window].full_repaint = full;
-    ui().repaint_window(shell.handles.window, surface->canvas());
-  }
 };
 
 PageWorld* world = nullptr;
 
 void page_repaint(benchmark::State& state) {
   world->open();
-  for (auto _ : state) world->paint(true);
+  world->full_repaints(state);
 }
 
 // The page's build, the content swap, its layout and paint.
@@ -87,24 +72,8 @@ void card_frame(benchmark::State& state) {
 }
 
 void openings_200(benchmark::State& state) {
-  world->open();
-  world->shell.app->navigate(world->ui(), "home");
-  world->shell.settle_motion();
-  dori_bench::PageHold before, after;
-  for (auto _ : state) {
-    before = dori_bench::PageHold::of(world->ui());
-    for (int i = 0; i < kOpenings; ++i) {
-      item_pages::show_kill_fx(world->shell.app, world->ui(), world->effect);
-      world->shell.world.pulse();
-      world->shell.app->navigate(world->ui(), "home");
-      world->shell.world.pulse();
-    }
-    state.PauseTiming();
-    world->shell.settle_motion();
-    after = dori_bench::PageHold::of(world->ui());
-    state.ResumeTiming();
-  }
-  dori_bench::count_hold(state, before, after);
+  world->openings(state, kOpenings,
+                  [] { item_pages::show_kill_fx(world->shell.app, world->ui(), world->effect); });
 }
 
 }  // namespace

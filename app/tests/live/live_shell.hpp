@@ -36,6 +36,7 @@
 #include "dori/unique_fd.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/css/sheets.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "live/on_ui.hpp"
 #include "live/x_window.hpp"
 #include "start/start_fixture.hpp"
@@ -319,6 +320,17 @@ inline void drag_right(const dori_ui::app::Wake& wake, const std::string& window
   steps.insert(steps.end(), {"mouseup", "1"});
   const auto ran = dori::spawn::run(steps, dori::spawn::Stderr::Merge);
   ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
+}
+
+// Drags 100 px right across a 3-D viewer and waits until its turntable has
+// turned by at least 45 degrees.
+inline void drag_turns(const dori_ui::app::Wake& wake, const std::string& window, NodeId viewer) {
+  double before = 0;
+  ASSERT_TRUE(on_ui(wake, [&](Ui& u) { before = *dori_ui::scene3d::view::viewer_handle_of(u, viewer)->yaw; }));
+  drag_right(wake, window, viewer);
+  ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+    return *dori_ui::scene3d::view::viewer_handle_of(u, viewer)->yaw >= before + 45;
+  })) << "a 100 px drag turns the figure by about 50 degrees";
 }
 
 // Right-clicks the middle of the node `find` gives once nothing moves, and

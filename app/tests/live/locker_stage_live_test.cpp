@@ -95,12 +95,7 @@ TEST(LiveLockerStage, TheFullLookTurnsGlidesAndComesBackAtOnce) {
       return u.live(figure) && !active_motion(u).empty();
     })) << "the full look's figure with the wings' motion bar";
 
-    double before = 0;
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { before = *dori_ui::scene3d::view::viewer_handle_of(u, figure)->yaw; }));
-    drag_right(wake, window, figure);
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      return *dori_ui::scene3d::view::viewer_handle_of(u, figure)->yaw >= before + 45;
-    })) << "a 100 px drag turns the figure by about 50 degrees";
+    ASSERT_NO_FATAL_FAILURE(drag_turns(wake, window, figure));
 
     click_label(wake, window, "Glide");
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return active_motion(u) == "Glide"; }));

@@ -44,26 +44,13 @@ struct AuraWorld : ItemWorld {
     a.accent = "#44aaff";
     return a;
   }
-  void sign_out() { shell.app->state().borrow_mut()->account.reset(); }
-  void cache_skin() {
-    const std::string png = skin_png();
-    screens::figure::Skin skin;
-    skin.png = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
-    screens::cosmetic_ui::set_cached_skin(shell.app->account()->uuid, skin);
-  }
   void show(const data::auras::Aura& a) {
     item_pages::show_aura(shell.app, ui(), a);
     page = shell.shown_page();
     EXPECT_TRUE(shell.settle_motion());
     ui().layout();
   }
-  NodeId stage() {
-    for (const NodeId n : ui().lookup_all(page, "StackPane")) {
-      if (ui().data_of<AuraStageState>(n)) return n;
-    }
-    ADD_FAILURE() << "no aura stage";
-    return NodeId{};
-  }
+  NodeId stage() { return stage_with<AuraStageState>(); }
   std::shared_ptr<AuraStageState> state() { return ui().data_of<AuraStageState>(stage()); }
 };
 
@@ -109,11 +96,7 @@ TEST(AuraPage, SignedOutShowsTheCardForGoodAndTheSignInHint) {
   EXPECT_TRUE(w.find("Seen by every Dori Client player"));
   EXPECT_TRUE(w.find("Your colour, size, speed and density"));
   const NodeId stage = w.stage();
-  EXPECT_FALSE(w.ui().has_class(stage, "cape-stage")) << "the page takes the stage's frame off";
-  EXPECT_FALSE(w.ui().has_class(stage, "showcase-stage"));
-  const auto* node = w.ui().node(stage);
-  EXPECT_DOUBLE_EQ(node->width, 420);
-  EXPECT_DOUBLE_EQ(node->height, 480);
+  w.expect_unframed(stage, 420, 480);
   const auto state = w.state();
   ASSERT_TRUE(state->card);
   EXPECT_EQ(state->kind, std::optional<std::uint32_t>(27));

@@ -46,11 +46,19 @@ class Owning final : public dori_core::network::NoBackend {
   std::vector<std::string> owned_;
 };
 
+// The wheel's slots in cosmetics-emotes.json.
+inline void write_wheel(const std::filesystem::path& data_dir, const std::vector<std::optional<std::string>>& slots) {
+  dori_core::Json list = dori_core::Json::array();
+  for (const auto& s : slots) list.push_back(s ? dori_core::Json(*s) : dori_core::Json(nullptr));
+  dori::testsupport::write_file(dori_core::settings::account_config_path(data_dir, "cosmetics-emotes.json"),
+                                dori_core::Json{{"slots", list}}.dump());
+}
+
 // The catalogue's emotes "wave" (its animation served by `server`), "dance"
-// (an animation file that is never served) and "nod" (none), all owned, and
-// the wheel's slots. Returns the wave's animation file id.
-inline std::string write_emotes(const std::filesystem::path& data_dir, dori::testsupport::FixtureServer& server,
-                                const std::vector<std::optional<std::string>>& slots) {
+// (an animation file that is never served) and "nod" (none), and the
+// wheel's slots. Returns the wave's animation file id.
+inline std::string write_emote_files(const std::filesystem::path& data_dir, dori::testsupport::FixtureServer& server,
+                                     const std::vector<std::optional<std::string>>& slots) {
   const std::string wave = dori_core::download::sha256_hex(kWaveAnimation);
   const auto item = [](const char* id, const char* name, std::optional<std::string> anim) {
     dori_core::Json files = dori_core::Json::object();
@@ -65,10 +73,14 @@ inline std::string write_emotes(const std::filesystem::path& data_dir, dori::tes
                         item("emote_nod", "Nod", std::nullopt)}}}
           .dump());
   server.route("GET", "/v1/assets/file/" + wave, dori::testsupport::Reply::text(kWaveAnimation));
-  dori_core::Json list = dori_core::Json::array();
-  for (const auto& s : slots) list.push_back(s ? dori_core::Json(*s) : dori_core::Json(nullptr));
-  dori::testsupport::write_file(dori_core::settings::account_config_path(data_dir, "cosmetics-emotes.json"),
-                                dori_core::Json{{"slots", list}}.dump());
+  write_wheel(data_dir, slots);
+  return wave;
+}
+
+// The emotes of `write_emote_files`, all owned.
+inline std::string write_emotes(const std::filesystem::path& data_dir, dori::testsupport::FixtureServer& server,
+                                const std::vector<std::optional<std::string>>& slots) {
+  const std::string wave = write_emote_files(data_dir, server, slots);
   dori_core::network::install(std::make_shared<Owning>(std::vector<std::string>{"emote_wave", "emote_dance", "emote_nod"}));
   return wave;
 }

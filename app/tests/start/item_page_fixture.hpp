@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/net/social/store.hpp"
@@ -19,6 +20,7 @@
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -108,6 +110,33 @@ struct ItemWorld {
     ui().layout();
   }
   std::optional<NodeId> find(const std::string& text) { return shell.find_text(page, text); }
+  // Nobody signed in: a stage shows no player of its own.
+  void sign_out() { shell.app->state().borrow_mut()->account.reset(); }
+  // The signed-in account's skin in the one-entry skin cache, so that a
+  // stage builds the player's figure at once.
+  void cache_skin() {
+    const std::string png = skin_png();
+    screens::figure::Skin skin;
+    skin.png = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
+    screens::cosmetic_ui::set_cached_skin(shell.app->account()->uuid, skin);
+  }
+  // The stage as the page shows it: of its kind's size, its own frame off.
+  void expect_unframed(NodeId stage, double width, double height) {
+    EXPECT_FALSE(ui().has_class(stage, "cape-stage")) << "the page takes the stage's frame off";
+    EXPECT_FALSE(ui().has_class(stage, "showcase-stage"));
+    const auto* node = ui().node(stage);
+    EXPECT_DOUBLE_EQ(node->width, width);
+    EXPECT_DOUBLE_EQ(node->height, height);
+  }
+  // The page's stage: the StackPane that carries a `State`.
+  template <class State>
+  NodeId stage_with() {
+    for (const NodeId n : ui().lookup_all(page, "StackPane")) {
+      if (ui().data_of<State>(n)) return n;
+    }
+    ADD_FAILURE() << "no stage on the page";
+    return NodeId{};
+  }
   // The primary button let go over a slider, as at the end of a drag.
   void release(NodeId slider) {
     dori_ui::event::InputEvent e;

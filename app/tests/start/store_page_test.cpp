@@ -762,8 +762,7 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   const NodeId shield_tile = view::tile(w.ui(), shield);
   const std::vector<std::pair<NodeId, pages::Shown>> cases{
       {*view::tile_for_id(w.ui(), "wings_a"), {"wings", "a"}},
-      {*view::tile_for_id(w.ui(), "emote_wave"), {"emote", "wave"}}, {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}},
-      {shield_tile, {"shield", "oak"}}};
+      {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}}, {shield_tile, {"shield", "oak"}}};
   EXPECT_FALSE(view::tile_for_id(w.ui(), "a")) << "a bare id names nothing";
   EXPECT_FALSE(view::tile_for_id(w.ui(), "wings_zz"));
   const NodeId row = w.ui().hbox({}, 8);
@@ -813,6 +812,16 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   w.settle();
   opens_its_page(second, "Pets");
   EXPECT_EQ(pages::last_shown(), (pages::Shown{"pet", "pet_fox"}));
+
+  // So does the emote's, which is still recorded as shown.
+  w.shell.app->navigate(w.ui(), "store");
+  w.settle();
+  const NodeId emote_tile = *view::tile_for_id(w.ui(), "emote_wave");
+  w.ui().insert_child(w.content(), 0, emote_tile);
+  w.settle();
+  pages::last_shown().reset();
+  opens_its_page(emote_tile, "Emotes");
+  EXPECT_EQ(pages::last_shown(), (pages::Shown{"emote", "wave"}));
 }
 
 }  // namespace

@@ -8,33 +8,9 @@
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/ui/ui.hpp"
-
-namespace dori_launcher::screens::store {
-namespace {
-
-// A store stage of the asked size with the store's look, showing nothing.
-dori_ui::node::NodeId empty_stage(dori_ui::ui::Ui& ui, double width, double height) {
-  const dori_ui::node::NodeId box = ui.stack_pane({});
-  ui.add_class(box, "cape-stage");
-  ui.add_class(box, "showcase-stage");
-  dori_ui::layout::set_fixed_size(ui, box, width, height);
-  return box;
-}
-
-}  // namespace
-}  // namespace dori_launcher::screens::store
-
-namespace dori_launcher::screens::store::item_pages {
-
-using dori_ui::ui::Ui;
-
-NodeId emote_stage(Ui& ui, const Account&, const dori_core::data::emotes::EmoteOffer&, double width, double height) {
-  return empty_stage(ui, width, height);
-}
-
-}  // namespace dori_launcher::screens::store::item_pages
 
 namespace dori_launcher::screens::store::art {
 namespace {
@@ -44,7 +20,7 @@ using dori_ui::ui::Ui;
 }  // namespace
 
 NodeId shield_viewer(Ui& ui, const dori_core::data::shields::Shield&, double width, double height) {
-  return empty_stage(ui, width, height);
+  return item_pages::framed_stage(ui, width, height);
 }
 
 }  // namespace dori_launcher::screens::store::art

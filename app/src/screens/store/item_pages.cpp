@@ -14,7 +14,6 @@ std::optional<Shown>& last_shown() {
   return shown;
 }
 
-void show_emote(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::emotes::EmoteOffer& r) { record("emote", r.id); }
 void show_shield(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::shields::Shield& r) { record("shield", r.id); }
 void show_cape(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::catalog::CapeOffer& r) { record("cape", r.id); }
 void show_wings(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::wings::Wing& r) { record("wings", r.id); }

@@ -11,10 +11,10 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/aura_fx/aura_card.hpp"
 #include "dori/ui/effects/aura.hpp"
-#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
@@ -106,10 +106,7 @@ AuraFraming aura_framing(std::uint32_t kind, double stage_width, double stage_he
 
 NodeId aura_stage(Ui& ui, const Account& account, std::string_view aura_id, AuraLookCell look, double width,
                   double height) {
-  const NodeId stage = ui.stack_pane({});
-  ui.add_class(stage, "cape-stage");
-  ui.add_class(stage, "showcase-stage");
-  dori_ui::layout::set_fixed_size(ui, stage, width, height);
+  const NodeId stage = framed_stage(ui, width, height);
 
   auto state = std::make_shared<AuraStageState>();
   state->aura_id = std::string(aura_id);

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/layout/area.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -143,5 +145,29 @@ NodeId page_frame(Ui& ui, PageSpec spec, const PurchaseSpec& purchase) {
 }
 
 void back_to_store(Ui& ui) { app::app()->navigate(ui, "store"); }
+
+NodeId framed_stage(Ui& ui, double width, double height) {
+  const NodeId stage = ui.stack_pane({});
+  ui.add_class(stage, "cape-stage");
+  ui.add_class(stage, "showcase-stage");
+  dori_ui::layout::set_fixed_size(ui, stage, width, height);
+  return stage;
+}
+
+std::string player_figure_hint(bool signed_in) {
+  return signed_in ? "Drag to rotate  \u00b7  scroll to zoom" : "Sign in to see it on your own skin";
+}
+
+void unframed_stage(Ui& ui, NodeId stage) {
+  ui.remove_class(stage, "cape-stage");
+  ui.remove_class(stage, "showcase-stage");
+  ui.set_style(stage, "-fx-background-color: transparent; -fx-border-color: transparent;");
+}
+
+void show_page(const app::AppPtr& app, Ui& ui, NodeId frame, std::function<void(Ui&)> reopen) {
+  app->set_page_action(std::make_shared<const std::function<void(Ui&)>>(std::move(reopen)));
+  app->set_content(ui, frame);
+  shell::nav_rail::set_active(app, ui, "store");
+}
 
 }  // namespace dori_launcher::screens::store::item_pages

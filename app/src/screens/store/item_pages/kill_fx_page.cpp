@@ -14,7 +14,6 @@
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
-#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
@@ -98,10 +97,7 @@ void show_kill_fx(const app::AppPtr& app, Ui& ui, const data::kill_fx::KillEffec
   const NodeId frame =
       page_frame(ui, std::move(spec), equip_purchase(effect.id, full_id, price, effect.in_store, "kill effect", setting));
 
-  app->set_page_action(std::make_shared<const std::function<void(Ui&)>>(
-      [effect](Ui& u) { show_kill_fx(app::app(), u, effect); }));
-  app->set_content(ui, frame);
-  shell::nav_rail::set_active(app, ui, "store");
+  show_page(app, ui, frame, [effect](Ui& u) { show_kill_fx(app::app(), u, effect); });
 }
 
 }  // namespace dori_launcher::screens::store::item_pages

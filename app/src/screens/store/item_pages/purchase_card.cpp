@@ -119,7 +119,7 @@ void purchase_done(Ui& ui, const CardState& card, const std::optional<std::strin
     ui.set_text(card.status, *failure);
   } else {
     if (card.spec.equip) card.spec.equip();
-    ui.set_text(card.status, "");
+    ui.set_text(card.status, card.spec.status_after_purchase ? card.spec.status_after_purchase() : "");
     widgets::toast(ui, card.main, "check", kGreen, "It's yours - added to your Locker and equipped");
   }
   purchase_card_actions::refresh(ui, card);

@@ -18,6 +18,7 @@
 #include "dori/core/data/skin_library.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/screens/store/item_pages/aura_stage.hpp"
+#include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -29,15 +30,6 @@ struct Env;
 namespace dori_ui::ui {
 class Ui;
 }
-
-namespace dori_launcher::screens::store::item_pages {
-
-// Seam: the item pages' 3-D stage of an emote; an empty StackPane of the
-// size with "cape-stage" and "showcase-stage".
-NodeId emote_stage(dori_ui::ui::Ui& ui, const Account& account, const dori_core::data::emotes::EmoteOffer& emote,
-                   double width, double height);
-
-}  // namespace dori_launcher::screens::store::item_pages
 
 namespace dori_launcher::screens::store::art {
 

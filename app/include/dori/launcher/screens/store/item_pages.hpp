@@ -24,6 +24,8 @@ namespace dori_launcher::screens::store::item_pages {
 
 void show_pet(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet);
 void show_wear(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::wear::WearItem& item);
+// The emote page: the emote performed on its stage, by the player's own
+// figure once signed in, and the purchase card that buys it into the wheel.
 void show_emote(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::emotes::EmoteOffer& emote);
 // The kill-effect page: the effect playing over and over on a card stage,
 // "Play with sound", the volume and the colour, and the purchase card.

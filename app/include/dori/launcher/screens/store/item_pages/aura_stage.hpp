@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "dori/core/data/auras.hpp"
-#include "dori/net/auth/session.hpp"
+#include "dori/launcher/screens/store/item_pages/account.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -21,7 +21,6 @@ class Ui;
 namespace dori_launcher::screens::store::item_pages {
 
 using dori_ui::node::NodeId;
-using Account = std::optional<dori_net::auth::session::MinecraftSession>;
 using AuraLookCell = std::shared_ptr<dori_core::data::auras::AuraLook>;
 
 // Where the card draws: its size, the centre x and floor y in pixels, the

@@ -3,10 +3,12 @@
 // button on the left, the item's texts, feature lines, an optional editor and
 // the purchase card in a scrolling column on the right.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -46,5 +48,22 @@ NodeId page_frame(dori_ui::ui::Ui& ui, PageSpec spec, const PurchaseSpec& purcha
 
 // The "Store" button's action: opens the Store page by name.
 void back_to_store(dori_ui::ui::Ui& ui);
+
+// A kind's stage: a StackPane of exactly W x H with the stage classes
+// "cape-stage" and "showcase-stage".
+NodeId framed_stage(dori_ui::ui::Ui& ui, double width, double height);
+
+// The hint under a stage with the player's figure: how to turn it when
+// someone is signed in, else what signing in would show.
+std::string player_figure_hint(bool signed_in);
+
+// A kind's stage as its page shows it: without the stage's own frame
+// ("cape-stage", "showcase-stage"), the frame's stage background showing
+// through.
+void unframed_stage(dori_ui::ui::Ui& ui, NodeId stage);
+
+// Puts the page's frame into the shell's content area with `reopen` as the
+// App's page action and marks the navigation item "store" active.
+void show_page(const app::AppPtr& app, dori_ui::ui::Ui& ui, NodeId frame, std::function<void(dori_ui::ui::Ui&)> reopen);
 
 }  // namespace dori_launcher::screens::store::item_pages

@@ -36,6 +36,9 @@ struct PurchaseSpec {
   std::function<void()> equip;   // reports nothing
   std::function<void()> remove;  // reports nothing
   std::function<PurchaseJob()> purchase;
+  // The status line after a purchase went through and the item was
+  // equipped; none leaves the line empty.
+  std::function<std::string()> status_after_purchase;
   std::string kind_key;  // "wings", "emote" ...: the button texts and a toast
   std::int64_t price = 0;
   bool in_store = true;  // false disables Gift

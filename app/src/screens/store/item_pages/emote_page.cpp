@@ -1,0 +1,103 @@
+// The store page of one emote: the emote performed on its stage (by the
+// player's own figure once signed in) and the purchase card. Owning an
+// emote is having it in the wallet, wearing it is having it on one of the
+// eight slots of the emote wheel, and buying one also puts it there.
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/item_pages/emote_page.hpp"
+#include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
+#include "dori/launcher/screens/store/item_pages/frame.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
+#include "dori/launcher/widgets/badges.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store::item_pages {
+
+namespace {
+
+using dori_ui::ui::Ui;
+namespace emotes = dori_core::data::emotes;
+
+constexpr double kEmoteStageWidth = 420;
+constexpr double kEmoteStageHeight = 480;
+
+const dori_core::Env& app_env() { return app::app()->env(); }
+
+}  // namespace
+
+bool emote_is_owned(const std::string& id) { return emotes::is_owned(id); }
+
+bool emote_is_equipped(const std::string& id) { return emotes::slot_of(app_env().data_dir, id).has_value(); }
+
+void emote_equip(const std::string& id) { (void)emotes::add_to_wheel(app_env(), id); }
+
+void emote_remove(const std::string& id) {
+  if (const auto slot = emotes::slot_of(app_env().data_dir, id)) (void)emotes::set_slot(app_env(), *slot, std::nullopt);
+}
+
+bool emote_wheel_full(const std::string& id) {
+  const emotes::Wheel wheel = emotes::owned_slots(app_env().data_dir);
+  for (const auto& held : wheel.slots) {
+    if (!held || *held == id) return false;
+  }
+  return true;
+}
+
+std::function<PurchaseJob()> buy_emote(std::string full_id, std::string id) {
+  return [buy = buy_item(std::move(full_id)), id = std::move(id)]() -> PurchaseJob {
+    return [job = buy(), id, env = app_env()]() -> std::optional<std::string> {
+      std::optional<std::string> failure = job();
+      if (!failure) (void)emotes::add_to_wheel(env, id);
+      return failure;
+    };
+  };
+}
+
+PurchaseSpec emote_purchase(const emotes::EmoteOffer& emote, std::int64_t price) {
+  PurchaseSpec spec;
+  spec.full_id = "emote_" + emote.id;
+  spec.is_owned = [id = emote.id] { return emote_is_owned(id); };
+  spec.is_equipped = [id = emote.id] { return emote_is_equipped(id); };
+  spec.equip = [id = emote.id] { emote_equip(id); };
+  spec.remove = [id = emote.id] { emote_remove(id); };
+  spec.purchase = buy_emote(spec.full_id, emote.id);
+  spec.status_after_purchase = [id = emote.id] {
+    return emote_wheel_full(id) ? std::string(kWheelFullStatus) : std::string();
+  };
+  spec.kind_key = "emote";
+  spec.price = price;
+  spec.in_store = emote.in_store;
+  return spec;
+}
+
+void show_emote(const app::AppPtr& app, Ui& ui, const emotes::EmoteOffer& emote) {
+  last_shown() = Shown{"emote", emote.id};
+  const Account account = app->account();
+  const NodeId stage = emote_stage(ui, account, emote, kEmoteStageWidth, kEmoteStageHeight);
+  unframed_stage(ui, stage);
+
+  const std::string full_id = "emote_" + emote.id;
+  const std::int32_t price = view::store_price(full_id, static_cast<std::int32_t>(emote.price)).price;
+
+  PageSpec spec;
+  spec.features = {"Hold B in game for your emote wheel", "Its own particles and sounds",
+                   "Seen by every Dori Client player"};
+  spec.accent = emote.accent;
+  spec.category = "Emotes";
+  spec.name = emote.name;
+  spec.description = emote.description;
+  spec.stage = stage;
+  spec.hint = player_figure_hint(account.has_value());
+  spec.rarity = widgets::rarity_of(full_id, price);
+  const NodeId frame = page_frame(ui, std::move(spec), emote_purchase(emote, price));
+
+  show_page(app, ui, frame, [emote](Ui& u) { show_emote(app::app(), u, emote); });
+}
+
+}  // namespace dori_launcher::screens::store::item_pages
