@@ -312,12 +312,10 @@ void refresh(Ui& ui, NodeId field) {
   std::vector<SearchEntry> results = filter(search->source(ui, field), ui.text(field));
   const std::size_t n = results.size();
   std::optional<std::pair<NodeId, NodeId>> nodes;
-  std::size_t highlighted = 0;
   {
     SearchState& s = search->state;
     s.results = std::move(results);
     s.selected = n == 0 ? 0 : std::min(s.selected, n - 1);
-    highlighted = s.selected;
     if (open(ui, s) && s.nodes) nodes = s.nodes;
   }
   const bool fresh = !nodes;

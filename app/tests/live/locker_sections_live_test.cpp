@@ -41,7 +41,7 @@ std::pair<NodeId, NodeId> size_row(Ui& ui) {
 std::string file_text(const fs::path& file) { return fs::exists(file) ? dori::testsupport::read_file(file) : ""; }
 
 // Opens the Locker on the kind with Steve signed in, owning the angel wings.
-void open_kind(LiveShell& shell, const dori_ui::app::Wake& wake, std::uint8_t kind,
+void open_kind(const dori_ui::app::Wake& wake, std::uint8_t kind,
                std::optional<std::string> kill_effect) {
   ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
     sign_in_steve();
@@ -62,7 +62,7 @@ TEST(LiveLockerSections, DraggingSizeMovesItsValueAndSavesOnlyWhenLetGo) {
   shell.world().server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
   const fs::path wings = dori_core::settings::account_config_path(data, "cosmetics-wings.json");
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
-    open_kind(shell, wake, 2, std::nullopt);
+    open_kind(wake, 2, std::nullopt);
     dori_ui::ui::Bounds box, thumb;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
@@ -100,7 +100,7 @@ TEST(LiveLockerSections, ASwatchClickMovesTheWhiteBorderWithoutARebuild) {
   LiveShell shell(probe.address());
   shell.world().server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
-    open_kind(shell, wake, 6, "free_confetti");
+    open_kind(wake, 6, "free_confetti");
     NodeId body, cyan;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
@@ -132,7 +132,7 @@ TEST(LiveLockerSections, HoveringAWingsCardShowsTheLiveViewAfter160Ms) {
   dori::testsupport::write_file(data / "cache" / "cosmetics" / "launcher-catalog.json", catalogue.dump());
   shell.world().server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
-    open_kind(shell, wake, 2, std::nullopt);
+    open_kind(wake, 2, std::nullopt);
     NodeId still, holder;
     dori_ui::ui::Bounds box;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {

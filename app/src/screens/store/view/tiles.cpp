@@ -74,7 +74,7 @@ void plays_while_hovered(Ui& ui, NodeId card, art::PetSheet sheet) {
 
 // Until the sheet's picture comes, the stage stands for its view.
 art::PetSheet stand_in_sheet(const std::string& key, NodeId stage) {
-  return art::PetSheet{key, std::make_shared<art::SheetState>(), stage};
+  return art::PetSheet{key, std::make_shared<art::SheetState>(), stage, 0, std::nullopt, nullptr};
 }
 
 template <class List>
