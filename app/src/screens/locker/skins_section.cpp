@@ -63,14 +63,20 @@ thread_local bool t_shelf_stale = false;
 // The newest page that waits for the read: a page opened again meanwhile
 // is the one built when it lands.
 thread_local NodeId t_shelf_page{};
+// The reads started so far: only the newest one's library is kept.
+thread_local std::uint64_t t_shelf_reads = 0;
 
 // Reads the library on a worker, then builds the waiting page again.
 void load_shelf(Ui& ui, NodeId page) {
   t_shelf_page = page;
   t_shelf_loading = true;
+  const std::uint64_t read = ++t_shelf_reads;
   widgets::background(
       ui, [dir = app::app()->env().data_dir] { return Shelf{library::skins(dir), library::equipped_id(dir), dir}; },
-      [](Ui& u, Shelf shelf) {
+      [read](Ui& u, Shelf shelf) {
+        // A read started after this one (a change landed meanwhile) brings
+        // the library as it is now and builds the waiting page.
+        if (read != t_shelf_reads) return;
         t_shelf_loading = false;
         // A read that finds what the page shows builds nothing again: a
         // rebuild would close a menu the player has open.
@@ -174,6 +180,7 @@ std::optional<library::Skin> saved_skin(std::string_view id) {
 
 void forget_skin_pictures() {
   made_pictures().clear();
+  forget_stage_skin();
   t_shelf_stale = true;
 }
 
