@@ -518,23 +518,25 @@ TEST(LockerSkins, ASkinWhoseFileIsGoneKeepsTheStagesOwnContent) {
   }
 }
 
-TEST(LockerSkins, TheRealViewerFacesFrontAndTurnsOnlyWhenDragged) {
+TEST(LockerSkins, TheRealViewerFacesFrontTakesDragsAndDoesNotTurnByItself) {
   SkinsWorld w(false);
   const library::Skin ann = w.add("Ann", false);
   locker::state()->picked_skin = ann.id;
   w.open();
-  const auto figure = [&]() -> std::shared_ptr<dori_ui::scene3d::view::ViewerState> {
+  const auto viewer = [&]() -> NodeId {
     for (const NodeId holder : w.ui().children(stage_host())) {
       for (const NodeId shown : w.ui().children(holder)) {
-        if (auto handle = dori_ui::scene3d::view::viewer_handle_of(w.ui(), shown)) return handle;
+        if (dori_ui::scene3d::view::viewer_handle_of(w.ui(), shown)) return shown;
       }
     }
-    return nullptr;
+    return NodeId{};
   };
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return figure() != nullptr; }));
-  EXPECT_DOUBLE_EQ(*figure()->yaw, 25.0);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().live(viewer()); }));
+  const auto figure = dori_ui::scene3d::view::viewer_handle_of(w.ui(), viewer());
+  EXPECT_DOUBLE_EQ(*figure->yaw, 25.0);
+  EXPECT_EQ(w.ui().node(viewer())->pick_on_bounds, 1) << "a drag turns it";
   w.shell.world.pulses(30);
-  EXPECT_DOUBLE_EQ(*figure()->yaw, 25.0) << "it does not turn by itself";
+  EXPECT_DOUBLE_EQ(*figure->yaw, 25.0) << "it does not turn by itself";
 }
 
 // ---- The automatic copy of the account's skin ------------------------------------

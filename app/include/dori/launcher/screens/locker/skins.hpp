@@ -46,7 +46,8 @@ std::string skin_title(const dori_core::data::skin_library::Skin& skin);
 
 // The hint line shows the error ("Something went wrong" for an empty one).
 void show_skin_error(dori_ui::ui::Ui& ui, NodeId hint, const std::string& error);
-// The Locker rebuilt while its page lives.
+// Reads the library again; the Locker page that shows the section is built
+// again when the read finds a change.
 void refresh_after_skin_change(dori_ui::ui::Ui& ui, NodeId page);
 
 // The actions. `field` is the name field, `slim` the Slim box, `hint` the
