@@ -411,5 +411,235 @@ TEST(LockerSkins, DeleteClearsTheEquippedSkinAndTheSelection) {
   EXPECT_TRUE(fs::exists(library::skin_file(w.data_dir(), bob)));
 }
 
+// ---- The stage of the selected skin -------------------------------------------
+
+// What the stage handed to its viewer, one entry per viewer made.
+struct MadeViewer {
+  std::vector<std::uint8_t> png;
+  bool slim = false;
+  double yaw = 0;
+  bool drag = false;
+  bool auto_rotate = true;
+  bool cape = false;
+  bool on_built = false;
+};
+
+struct RecordingViewers {
+  std::shared_ptr<std::vector<MadeViewer>> made = std::make_shared<std::vector<MadeViewer>>();
+  RecordingViewers() {
+    locker::set_stage_viewer_maker([made = made](Ui& ui, locker::StageFigure figure) {
+      made->push_back({*figure.png, figure.slim, figure.options.yaw, figure.options.drag, figure.options.auto_rotate,
+                       figure.options.cape_frames.has_value(), static_cast<bool>(figure.options.on_built)});
+      const NodeId node = ui.stack_pane({});
+      ui.add_class(node, "recorded-viewer");
+      return node;
+    });
+  }
+  ~RecordingViewers() { locker::set_stage_viewer_maker(nullptr); }
+};
+
+std::vector<std::uint8_t> file_bytes(const fs::path& file) {
+  const dori::thread::AllowBlocking allow;
+  const auto bytes = dori_core::files::read_file(file);
+  EXPECT_TRUE(bytes) << file;
+  return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end()) : std::vector<std::uint8_t>{};
+}
+
+NodeId stage_host() { return locker::state()->stage_hosts.value().first; }
+
+TEST(LockerSkins, TheStagePreviewsTheSelectedSkinAsSaved) {
+  SkinsWorld w(false);
+  const RecordingViewers viewers;
+  const library::Skin ann = w.add("Ann", true);
+  const library::Skin old = w.add("Old", false, 32, 0xff2e9e5bu);
+  w.open();
+  EXPECT_TRUE(viewers.made->empty()) << "nothing selected: no preview";
+
+  locker::state()->picked_skin = ann.id;
+  w.rebuild();
+  ASSERT_EQ(viewers.made->size(), 1u);
+  const MadeViewer modern = viewers.made->back();
+  EXPECT_EQ(modern.png, file_bytes(library::skin_file(w.data_dir(), ann))) << "byte for byte as stored";
+  EXPECT_TRUE(modern.slim) << "the arms of the library record";
+  EXPECT_DOUBLE_EQ(modern.yaw, 25.0);
+  EXPECT_TRUE(modern.drag);
+  EXPECT_FALSE(modern.auto_rotate);
+  EXPECT_FALSE(modern.cape);
+  EXPECT_FALSE(modern.on_built);
+  const std::vector<NodeId> shown = w.ui().children(stage_host());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(w.ui().lookup_all(shown.front(), ".recorded-viewer").size(), 1u) << "the viewer is the stage's content";
+
+  // A legacy skin reaches the viewer in the new layout.
+  locker::state()->picked_skin = old.id;
+  w.rebuild();
+  ASSERT_EQ(viewers.made->size(), 2u);
+  const MadeViewer legacy = viewers.made->back();
+  EXPECT_EQ(legacy.png, locker::upgrade_legacy_png(file_bytes(library::skin_file(w.data_dir(), old))));
+  const auto decoded = dori_canvas::codec::decode(legacy.png);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 64u);
+  EXPECT_EQ(decoded->height, 64u);
+  EXPECT_FALSE(legacy.slim);
+
+  // The page built again shows the same skin without reading it again.
+  fs::remove(library::skin_file(w.data_dir(), old));
+  w.rebuild();
+  ASSERT_EQ(viewers.made->size(), 3u);
+  EXPECT_EQ(viewers.made->back().png, legacy.png);
+}
+
+TEST(LockerSkins, ASkinWhoseFileIsGoneKeepsTheStagesOwnContent) {
+  const struct {
+    bool signed_in;
+    const char* file;  // what replaces the file; none: removed
+  } cases[] = {{false, nullptr}, {false, "not a picture"}, {true, nullptr}};
+  for (const auto& c : cases) {
+    SkinsWorld w(c.signed_in);
+    const RecordingViewers viewers;
+    const library::Skin ann = w.add("Ann", false);
+    w.open();
+    const fs::path file = library::skin_file(w.data_dir(), ann);
+    if (c.file) {
+      dori::testsupport::write_file(file, c.file);
+    } else {
+      fs::remove(file);
+    }
+    locker::state()->picked_skin = ann.id;
+    w.rebuild();
+    EXPECT_TRUE(viewers.made->empty()) << c.signed_in;
+    const std::vector<std::string> texts = w.shell.texts_under(stage_host());
+    const bool hint = std::find(texts.begin(), texts.end(), "Sign in to see everything on your own skin") != texts.end();
+    EXPECT_EQ(hint, !c.signed_in) << ::testing::PrintToString(texts);
+    if (c.signed_in) {
+      // The account's own figure takes the place: its loading figure at least.
+      EXPECT_FALSE(w.ui().lookup_all(stage_host(), "VBox").empty());
+    }
+  }
+}
+
+TEST(LockerSkins, TheRealViewerFacesFrontTakesDragsAndDoesNotTurnByItself) {
+  SkinsWorld w(false);
+  const library::Skin ann = w.add("Ann", false);
+  locker::state()->picked_skin = ann.id;
+  w.open();
+  const auto viewer = [&]() -> NodeId {
+    for (const NodeId holder : w.ui().children(stage_host())) {
+      for (const NodeId shown : w.ui().children(holder)) {
+        if (dori_ui::scene3d::view::viewer_handle_of(w.ui(), shown)) return shown;
+      }
+    }
+    return NodeId{};
+  };
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().live(viewer()); }));
+  const auto figure = dori_ui::scene3d::view::viewer_handle_of(w.ui(), viewer());
+  EXPECT_DOUBLE_EQ(*figure->yaw, 25.0);
+  EXPECT_EQ(w.ui().node(viewer())->pick_on_bounds, 1) << "a drag turns it";
+  w.shell.world.pulses(30);
+  EXPECT_DOUBLE_EQ(*figure->yaw, 25.0) << "it does not turn by itself";
+}
+
+// ---- The automatic copy of the account's skin ------------------------------------
+
+// The Minecraft services' profile of the signed-in account, wearing the
+// PNG at /own.png.
+void serve_own_skin(dori::testsupport::FixtureServer& server, std::string png) {
+  server.route("GET", "/minecraft/profile",
+               Reply::json(R"({"skins":[{"state":"ACTIVE","url":")" + server.url("/own.png") +
+                           R"(","variant":"SLIM"}]})"));
+  server.route("GET", "/own.png", Reply::text(std::move(png)));
+}
+
+bool copied(const std::string& uuid) {
+  const std::vector<std::string> list = locker::state()->auto_copied_accounts;
+  return std::find(list.begin(), list.end(), uuid) != list.end();
+}
+
+TEST(LockerSkins, TheAccountsSkinIsCopiedOncePerAccount) {
+  SkinsWorld w(true);
+  const std::string uuid = w.shell.app->account()->uuid;
+  serve_own_skin(w.server(), painted_png(64, 0xff884422u));
+  w.open();
+  ASSERT_TRUE(w.settle());
+  std::vector<library::Skin> saved = w.saved();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].name, "Steve") << "the account's name";
+  EXPECT_TRUE(saved[0].slim);
+  const std::string own = painted_png(64, 0xff884422u);
+  EXPECT_EQ(file_bytes(library::skin_file(w.data_dir(), saved[0])), std::vector<std::uint8_t>(own.begin(), own.end()));
+  EXPECT_EQ(w.equipped(), saved[0].id);
+  ASSERT_EQ(w.cells().size(), 1u);
+  EXPECT_TRUE(w.worn(w.cells()[0])) << "the page shows the copy worn";
+
+  // Built again, and with another skin on the account: no second copy.
+  serve_own_skin(w.server(), painted_png(64, 0xff2244ccu));
+  w.rebuild();
+  w.reread();
+  EXPECT_EQ(w.saved().size(), 1u);
+  EXPECT_TRUE(copied(uuid));
+}
+
+TEST(LockerSkins, AFailedCopyIsTriedAgainAtTheNextBuild) {
+  SkinsWorld w(true);
+  const std::string uuid = w.shell.app->account()->uuid;
+  const std::vector<std::uint32_t> large(128 * 128, 0xff123456u);
+  const auto refused = dori_canvas::codec::encode_png(128, 128, large);
+  serve_own_skin(w.server(), std::string(refused->begin(), refused->end()));
+  w.open();
+  ASSERT_TRUE(w.settle());
+  EXPECT_TRUE(w.saved().empty());
+  EXPECT_FALSE(copied(uuid)) << "the failure lets the next build try again";
+  EXPECT_EQ(w.hint_text(), "Skins change on your Minecraft account. Rejoin a server to see the new one.")
+      << "nothing shown";
+
+  serve_own_skin(w.server(), painted_png(64, 0xff884422u));
+  w.rebuild();
+  ASSERT_TRUE(w.settle());
+  const std::vector<library::Skin> saved = w.saved();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(w.equipped(), saved[0].id);
+  EXPECT_TRUE(copied(uuid));
+}
+
+// The PNG with a text chunk after its header: other bytes, the same pixels.
+std::string with_comment(const std::string& png) {
+  const std::string chunk = std::string("tEXt") + "Comment" + '\0' + "same pixels";
+  std::uint32_t crc = 0xffffffffu;
+  for (const char ch : chunk) {
+    crc ^= static_cast<std::uint8_t>(ch);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xffffffffu;
+  std::string out = png.substr(0, 33);  // the signature and the header chunk
+  const auto word = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
+  };
+  word(static_cast<std::uint32_t>(chunk.size() - 4));
+  out += chunk;
+  word(crc);
+  return out + png.substr(33);
+}
+
+TEST(LockerSkins, ASavedSkinOfTheSamePixelsIsOnlyMarkedEquipped) {
+  SkinsWorld w(true);
+  w.add("Other", false, 64, 0xff2244ccu);
+  const library::Skin older = w.add("Mine", false, 64, 0xff884422u);
+  const library::Skin newer = w.add("Mine again", false, 64, 0xff884422u);
+  const std::string served = with_comment(painted_png(64, 0xff884422u));
+  ASSERT_NE(served, painted_png(64, 0xff884422u));
+  const auto served_pixels = dori_canvas::codec::decode(
+      std::span(reinterpret_cast<const std::uint8_t*>(served.data()), served.size()));
+  ASSERT_TRUE(served_pixels) << "the comment keeps the picture readable";
+  serve_own_skin(w.server(), served);
+  w.open();
+  ASSERT_TRUE(w.settle());
+  EXPECT_EQ(w.saved().size(), 3u) << "nothing added";
+  EXPECT_EQ(w.equipped(), newer.id) << "the first match in library order (newest first)";
+  (void)older;
+  const std::vector<NodeId> cells = w.cells();
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_TRUE(w.worn(cells[0])) << "the page shows the match worn";
+}
+
 }  // namespace
 }  // namespace dori_launcher::testing

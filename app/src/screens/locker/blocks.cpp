@@ -2,12 +2,15 @@
 // header, the slider row, the empty state, the "Get more" button, the tile
 // grid with its column and scroll pane, and the action-bar hook.
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "dori/launcher/screens/locker/action_menu.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
+#include "dori/launcher/widgets/slices.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
@@ -114,6 +117,21 @@ NodeId tile_grid(Ui& ui) {
   const NodeId grid = ui.flow_pane({}, kTileGap, kTileGap);
   store::view::fit_columns(ui, grid, kTileGap, kMinTile);
   return grid;
+}
+
+void fill_in_slices(Ui& ui, NodeId grid, std::size_t count, std::function<void(Ui&, std::size_t)> make,
+                    const char* name) {
+  constexpr std::size_t kCellsAtOnce = 24;
+  constexpr std::chrono::milliseconds kCellSlice{2};
+  const std::size_t now = std::min(count, kCellsAtOnce);
+  for (std::size_t i = 0; i < now; ++i) make(ui, i);
+  if (now == count) return;
+  auto slices = std::make_shared<widgets::Slices>();
+  for (std::size_t i = now; i < count; ++i) slices->steps.push_back([make, i](Ui& u) { make(u, i); });
+  slices->slice = kCellSlice;
+  slices->current = [grid](Ui& u) { return u.live(grid); };
+  slices->name = name;
+  widgets::run_in_slices(ui, std::move(slices));
 }
 
 NodeId scroll_of(Ui& ui, NodeId content) {

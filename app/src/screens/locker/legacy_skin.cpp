@@ -8,8 +8,7 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/skin_library.hpp"
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/locker/skins.hpp"
 
 namespace dori_launcher::screens::locker::view {
 namespace {
@@ -71,8 +70,9 @@ std::optional<std::vector<std::uint8_t>> upgrade_legacy_png(std::vector<std::uin
   return std::move(*png);
 }
 
-std::optional<std::vector<std::uint8_t>> upgrade_legacy_skin(const dori_core::data::skin_library::Skin& skin) {
-  const std::filesystem::path file = dori_core::data::skin_library::skin_file(app::app()->env().data_dir, skin);
+std::optional<std::vector<std::uint8_t>> upgrade_legacy_skin(const std::filesystem::path& data_dir,
+                                                             const dori_core::data::skin_library::Skin& skin) {
+  const std::filesystem::path file = dori_core::data::skin_library::skin_file(data_dir, skin);
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(file, error);
   if (error || size > kLargestFile) return std::nullopt;

@@ -27,8 +27,6 @@ NodeId shield_viewer(Ui& ui, const dori_core::data::shields::Shield&, double wid
 
 namespace dori_launcher::screens::locker::view {
 
-std::optional<NodeId> skin_stage(dori_ui::ui::Ui&, const dori_core::data::skin_library::Skin&) { return std::nullopt; }
-
 std::optional<std::string> selected_skin_id() { return state()->picked_skin; }
 std::uint8_t current_kind() { return state()->selected_kind; }
 void set_stage_aura(std::shared_ptr<dori_core::data::auras::AuraLook> look) { state()->live_aura = std::move(look); }

@@ -68,24 +68,6 @@ std::optional<dori_canvas::codec::Pixels> decoded(const std::string& png) {
   return std::move(*pixels);
 }
 
-// The saved skin with exactly these pixels, if any (files that cannot be
-// read or decoded are skipped).
-std::optional<library::Skin> same_pixels(const fs::path& dir, const std::vector<library::Skin>& skins,
-                                         const dori_canvas::codec::Pixels& account) {
-  for (const library::Skin& skin : skins) {
-    const fs::path file = library::skin_file(dir, skin);
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error || size > library::kMaxSkinBytes) continue;
-    const auto bytes = dori_core::files::read_file(file);
-    if (!bytes) continue;
-    const auto pixels = decoded(*bytes);
-    if (pixels && pixels->width == account.width && pixels->height == account.height && pixels->argb == account.argb)
-      return skin;
-  }
-  return std::nullopt;
-}
-
 // The automatic copy's work: whether the library changed, or whether it
 // failed.
 struct Copied {
@@ -99,7 +81,7 @@ Copied copy_account_skin(const std::optional<dori_net::auth::skin::SkinContext>&
   const std::optional<dori_net::auth::skin::SkinData> own = dori_net::auth::skin::own_skin(*context, account);
   if (!own) return {};
   if (const auto pixels = decoded(own->png)) {
-    if (const auto match = same_pixels(dir, library::skins(dir), *pixels)) {
+    if (const auto match = matching_saved_skin(dir, library::skins(dir), *pixels)) {
       if (match->id == library::equipped_id(dir)) return {};
       const dori::Status equipped = library::set_equipped(dir, *match);
       return Copied{static_cast<bool>(equipped), !equipped};
@@ -112,6 +94,22 @@ Copied copy_account_skin(const std::optional<dori_net::auth::skin::SkinContext>&
 }
 
 }  // namespace
+
+std::optional<library::Skin> matching_saved_skin(const fs::path& dir, const std::vector<library::Skin>& skins,
+                                                 const dori_canvas::codec::Pixels& account) {
+  for (const library::Skin& skin : skins) {
+    const fs::path file = library::skin_file(dir, skin);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error || size > library::kMaxSkinBytes) continue;
+    const auto bytes = dori_core::files::read_file(file);
+    if (!bytes) continue;
+    const auto pixels = decoded(*bytes);
+    if (pixels && pixels->width == account.width && pixels->height == account.height && pixels->argb == account.argb)
+      return skin;
+  }
+  return std::nullopt;
+}
 
 std::string skin_file_name(const fs::path& file) {
   std::string name = dori_core::files::file_name_string(file);

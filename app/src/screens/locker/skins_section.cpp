@@ -60,24 +60,29 @@ thread_local std::optional<Shelf> t_shelf;
 thread_local bool t_shelf_loading = false;
 // Set when the Locker opens: the next build reads the library again.
 thread_local bool t_shelf_stale = false;
-// The newest page that waits for the read: a page opened again meanwhile
-// is the one built when it lands.
-thread_local NodeId t_shelf_page{};
+// The newest page that built the section: a read that lands with a change
+// builds it again, whichever page started the read (the Locker opened again
+// over the old one meanwhile, say).
+thread_local NodeId t_section_page{};
+// The reads started so far: only the newest one's library is kept.
+thread_local std::uint64_t t_shelf_reads = 0;
 
-// Reads the library on a worker, then builds the waiting page again.
-void load_shelf(Ui& ui, NodeId page) {
-  t_shelf_page = page;
+// Reads the library on a worker, then builds the section's page again.
+void load_shelf(Ui& ui) {
   t_shelf_loading = true;
+  const std::uint64_t read = ++t_shelf_reads;
   widgets::background(
       ui, [dir = app::app()->env().data_dir] { return Shelf{library::skins(dir), library::equipped_id(dir), dir}; },
-      [](Ui& u, Shelf shelf) {
+      [read](Ui& u, Shelf shelf) {
+        // A read started after this one (a change landed meanwhile) brings
+        // the library as it is now.
+        if (read != t_shelf_reads) return;
         t_shelf_loading = false;
         // A read that finds what the page shows builds nothing again: a
         // rebuild would close a menu the player has open.
         const bool changed = !t_shelf || !(*t_shelf == shelf);
         t_shelf = std::move(shelf);
-        const NodeId waiting = std::exchange(t_shelf_page, NodeId{});
-        if (changed && u.live(waiting)) rebuild(u, waiting);
+        if (changed && u.live(t_section_page)) rebuild(u, t_section_page);
       });
 }
 
@@ -174,6 +179,7 @@ std::optional<library::Skin> saved_skin(std::string_view id) {
 
 void forget_skin_pictures() {
   made_pictures().clear();
+  forget_stage_skin();
   t_shelf_stale = true;
 }
 
@@ -185,20 +191,19 @@ void show_skin_error(Ui& ui, NodeId hint, const std::string& error) {
   ui.set_text(hint, error.empty() ? "Something went wrong" : error);
 }
 
-void refresh_after_skin_change(Ui& ui, NodeId page) { load_shelf(ui, page); }
+void refresh_after_skin_change(Ui& ui, NodeId page) {
+  if (ui.live(page)) t_section_page = page;
+  load_shelf(ui);
+}
 
 NodeId skins_panel(Ui& ui, NodeId page) {
   const fs::path data_dir = app::app()->env().data_dir;
   // The Locker opened again shows the library it last read while it reads
   // it once more.
+  t_section_page = page;
   if (t_shelf && t_shelf->data_dir != data_dir) t_shelf.reset();
-  if (!t_shelf || std::exchange(t_shelf_stale, false)) {
-    if (t_shelf_loading) {
-      t_shelf_page = page;
-    } else {
-      load_shelf(ui, page);
-    }
-  }
+  const bool stale = std::exchange(t_shelf_stale, false);
+  if (stale || (!t_shelf && !t_shelf_loading)) load_shelf(ui);
   const Shelf shelf = t_shelf.value_or(Shelf{});
   const std::vector<library::Skin>& skins = shelf.skins;
   const std::optional<std::string>& equipped = shelf.equipped;
@@ -214,15 +219,23 @@ NodeId skins_panel(Ui& ui, NodeId page) {
   const std::optional<std::string> selected = state()->picked_skin;
   const library::Skin* chosen = nullptr;
   for (const library::Skin& skin : skins) {
-    const bool worn = skin.id && equipped && *skin.id == *equipped;
-    const CellLook look{std::nullopt, "#bca6ff", skin.name.value_or(""), worn};
-    const Action select = skin_action([id = skin.id, page](Ui& u) {
-      state()->picked_skin = id;
-      if (u.live(page)) rebuild(u, page);
-    });
-    ui.insert_child(grid, Ui::kEnd, item_cell(ui, tile_picture(ui, library::skin_file(data_dir, skin), skin.slim), look, select));
     if (!chosen && selected && skin.id == selected) chosen = &skin;
   }
+  const auto listed = std::make_shared<const std::vector<library::Skin>>(skins);
+  fill_in_slices(
+      ui, grid, listed->size(),
+      [listed, equipped, grid, page, data_dir](Ui& u, std::size_t i) {
+        const library::Skin& skin = (*listed)[i];
+        const bool worn = skin.id && equipped && *skin.id == *equipped;
+        const CellLook look{std::nullopt, "#bca6ff", skin.name.value_or(""), worn};
+        const Action select = skin_action([id = skin.id, page](Ui& v) {
+          state()->picked_skin = id;
+          if (v.live(page)) rebuild(v, page);
+        });
+        const NodeId picture = tile_picture(u, library::skin_file(data_dir, skin), skin.slim);
+        u.insert_child(grid, Ui::kEnd, item_cell(u, picture, look, select));
+      },
+      "dori_launcher::locker::skin_cells");
   for (const NodeId child : {input_row(ui, handles), scroll_of(ui, grid), hint}) ui.insert_child(panel, Ui::kEnd, child);
 
   if (chosen) {

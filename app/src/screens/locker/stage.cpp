@@ -64,6 +64,7 @@ constexpr std::array<KindLook, kKindCount> kKinds = {{{"#bca6ff", "Skin only"},
 // EMOTES, KILL EFFECT, PETS and SHIELD: their showcase has no switch.
 constexpr std::uint32_t kOwnShowcase = 1u << kEmotes | 1u << kKillEffect | 1u << kPets | 1u << kShield;
 constexpr double kNameSize = 19;
+constexpr std::string_view kSignedOutHint = "Sign in to see everything on your own skin";
 constexpr double kShowcase = 340;
 
 void set_margin(Ui& ui, NodeId node, Insets margin) {
@@ -216,9 +217,19 @@ void fill(Ui& ui, NodeId host, NodeId caption, std::uint8_t kind, bool full, con
   switch (kind) {
     case kSkin: {
       const std::optional<std::string> picked = selected_skin_id();
+      // Without a preview the stage shows the account's own figure, or
+      // signed out the hint it has.
+      const bool signed_in = account.has_value();
+      const auto own_content = [signed_in](Ui& u, NodeId box) {
+        if (signed_in) {
+          skin_viewer(u, box, 25);
+        } else {
+          u.replace_children(box, {muted_label(u, kSignedOutHint)});
+        }
+      };
       std::optional<NodeId> shown;
       if (picked) {
-        if (const auto skin = library_skin(env, *picked)) shown = skin_stage(ui, *skin);
+        if (const auto skin = library_skin(env, *picked)) shown = skin_stage(ui, *skin, own_content);
       }
       if (shown) {
         ui.replace_children(host, {*shown});
@@ -333,7 +344,7 @@ NodeId stage(Ui& ui, NodeId page) {
     ui.insert_child(root, Ui::kEnd, name_tag(ui, account->username));
     ui.insert_child(root, Ui::kEnd, synced_pill(ui, root));
   } else {
-    ui.insert_child(host, Ui::kEnd, muted_label(ui, "Sign in to see everything on your own skin"));
+    ui.insert_child(host, Ui::kEnd, muted_label(ui, kSignedOutHint));
   }
 
   const NodeId caption = ui.hbox({}, 10);

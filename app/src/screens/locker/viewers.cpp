@@ -13,8 +13,9 @@
 #include "dori/launcher/screens/locker/look_editing.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
-#include "dori/launcher/screens/store/card_art.hpp"
+#include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -40,14 +41,6 @@ constexpr double kFront = 25;
 constexpr double kBack = 155;
 constexpr double kCloakBack = 150;
 constexpr std::array<std::string_view, 6> kMotions = {"Idle", "Walk", "Fly", "Glide", "Sneak", "Swim"};
-
-// Two breathing blocks, a head over a body, while the figure loads.
-NodeId loading_figure(Ui& ui) {
-  const NodeId box = ui.vbox({skeleton::under(ui, 64, 64, 14), skeleton::under(ui, 96, 150, 18)}, 8);
-  ui.set_alignment(box, dori_ui::css::Pos::Center);
-  if (dori_ui::node::Node* n = ui.node(box)) n->mouse_transparent = true;
-  return box;
-}
 
 // Puts the picked wings under the figure's model root with their saved
 // look and the chosen motion, and makes them the wings on show.
@@ -155,32 +148,6 @@ void keep_model(const figure::Skin& skin, const skin3d::PlayerModel& model) {
   kept.push_back({*skin.png, skin.slim, std::make_shared<const skin3d::PlayerModel>(model)});
 }
 
-// Builds the skin's model (after `prepare`, when given) on a worker and
-// hands it to `done` on the UI thread, none for a skin that does not read,
-// while the host still waits for it: the UI thread builds no model. A
-// skin shown before without a cloak is handed on at once.
-template <class G>
-void figure_on_worker(Ui& ui, const figure::Skin& skin, std::optional<std::vector<skin3d::CapeFrame>> frames,
-                      NodeId host, NodeId placeholder, std::function<void()> prepare, G done) {
-  const bool plain = !frames && !prepare;
-  if (plain) {
-    if (const std::shared_ptr<const skin3d::PlayerModel> kept = kept_model(skin)) {
-      done(ui, std::optional<skin3d::PlayerModel>(*kept));
-      return;
-    }
-  }
-  widgets::background(
-      ui,
-      [png = skin.png, slim = skin.slim, frames = std::move(frames), prepare = std::move(prepare)] {
-        if (prepare) prepare();
-        return skin3d::build_player_model(*png, slim, frames);
-      },
-      [host, placeholder, plain, skin, done = std::move(done)](Ui& u, std::optional<skin3d::PlayerModel> model) {
-        if (plain && model && !kept_model(skin)) keep_model(skin, *model);
-        if (still_waiting(u, host, placeholder)) done(u, std::move(model));
-      });
-}
-
 // The built viewer in the host, kept under its key and faded in; no viewer
 // clears the host.
 void place_viewer(Ui& ui, NodeId host, const std::string& key, std::optional<NodeId> viewer) {
@@ -272,6 +239,34 @@ void choose_motion(Ui& ui, const std::shared_ptr<std::vector<NodeId>>& buttons, 
 }
 
 }  // namespace
+
+NodeId loading_figure(Ui& ui) {
+  const NodeId box = ui.vbox({skeleton::under(ui, 64, 64, 14), skeleton::under(ui, 96, 150, 18)}, 8);
+  ui.set_alignment(box, dori_ui::css::Pos::Center);
+  if (dori_ui::node::Node* n = ui.node(box)) n->mouse_transparent = true;
+  return box;
+}
+
+void figure_on_worker(Ui& ui, const figure::Skin& skin, std::optional<std::vector<skin3d::CapeFrame>> frames,
+                      NodeId host, NodeId placeholder, std::function<void()> prepare, FigureDone done) {
+  const bool plain = !frames && !prepare;
+  if (plain) {
+    if (const std::shared_ptr<const skin3d::PlayerModel> kept = kept_model(skin)) {
+      done(ui, std::optional<skin3d::PlayerModel>(*kept));
+      return;
+    }
+  }
+  widgets::background(
+      ui,
+      [png = skin.png, slim = skin.slim, frames = std::move(frames), prepare = std::move(prepare)] {
+        if (prepare) prepare();
+        return skin3d::build_player_model(*png, slim, frames);
+      },
+      [host, placeholder, plain, skin, done = std::move(done)](Ui& u, std::optional<skin3d::PlayerModel> model) {
+        if (plain && model && !kept_model(skin)) keep_model(skin, *model);
+        if (still_waiting(u, host, placeholder)) done(u, std::move(model));
+      });
+}
 
 std::string outfit_key(const OutfitKey& look) {
   using cosmetic_ui::optional_id;
@@ -418,11 +413,9 @@ void outfit_viewer(Ui& ui, NodeId host, NodeId bar_host) {
   }
   ask_cloak(ui, cloak, parts, build);
   if (previewed) {
-    std::optional<std::vector<std::uint8_t>> png = upgrade_legacy_skin(*previewed);
-    std::optional<figure::Skin> skin;
-    if (png) skin = figure::Skin{std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)), previewed->slim};
-    ui.post_task([parts, build, skin = std::move(skin)](Ui& u) { ViewerParts::set_skin(parts, build, u, skin); },
-                 "dori_launcher::screens::locker::view::outfit_viewer");
+    saved_skin_figure(ui, *previewed, [parts, build](Ui& u, std::optional<figure::Skin> skin) {
+      ViewerParts::set_skin(parts, build, u, std::move(skin));
+    });
   } else if (account) {
     ask_own_skin(ui, *account, parts, build);
   } else {

@@ -14,7 +14,6 @@
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
-#include "dori/launcher/widgets/slices.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -133,26 +132,14 @@ std::vector<wear::WearItem> offered_wear(bool owner) {
   return items;
 }
 
-// A screenful of cells is built with the section; the rest follow in 2 ms
-// slices, one a frame, in the grid's order. A newer build drops what its
-// grid did not get yet.
-constexpr std::size_t kCellsAtOnce = 24;
-constexpr std::chrono::milliseconds kCellSlice{2};
-
 void fill_grid(Ui& ui, NodeId grid, std::shared_ptr<const CellMaker> cell,
                std::shared_ptr<const std::vector<wear::WearItem>> shown) {
-  const auto make = [cell, shown](Ui& u, std::size_t i) {
-    (*cell)(u, (*shown)[i].key, screens::store::art::catalog_image_view(u, (*shown)[i], 150), 150);
-  };
-  const std::size_t now = std::min(shown->size(), kCellsAtOnce);
-  for (std::size_t i = 0; i < now; ++i) make(ui, i);
-  if (now == shown->size()) return;
-  auto slices = std::make_shared<widgets::Slices>();
-  for (std::size_t i = now; i < shown->size(); ++i) slices->steps.push_back([make, i](Ui& u) { make(u, i); });
-  slices->slice = kCellSlice;
-  slices->current = [grid](Ui& u) { return u.live(grid); };
-  slices->name = "dori_launcher::locker::wear_cells";
-  widgets::run_in_slices(ui, std::move(slices));
+  fill_in_slices(
+      ui, grid, shown->size(),
+      [cell, shown](Ui& u, std::size_t i) {
+        (*cell)(u, (*shown)[i].key, screens::store::art::catalog_image_view(u, (*shown)[i], 150), 150);
+      },
+      "dori_launcher::locker::wear_cells");
 }
 
 }  // namespace

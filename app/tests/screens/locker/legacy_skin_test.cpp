@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
-#include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/locker/skins.hpp"
 
 namespace dori_launcher::screens::locker::view {
 namespace {

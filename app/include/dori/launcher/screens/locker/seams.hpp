@@ -46,17 +46,8 @@ namespace dori_launcher::screens::locker::view {
 
 using dori_ui::node::NodeId;
 
-// The PNG a saved skin's viewer gets: its file as it is, or for a legacy
-// 64 x 32 skin the 64 x 64 layout, the left arm and leg mirrored from the
-// right ones and an all-opaque hat cleared; none when the file cannot be
-// read or is over 1 MiB. `upgrade_legacy_png` is the same for bytes at hand.
-std::optional<std::vector<std::uint8_t>> upgrade_legacy_skin(const dori_core::data::skin_library::Skin& skin);
-std::optional<std::vector<std::uint8_t>> upgrade_legacy_png(std::vector<std::uint8_t> bytes);
-// Seam of the skin library's stage: a saved skin's viewer (none yet, so the
-// stage keeps its own content).
-std::optional<NodeId> skin_stage(dori_ui::ui::Ui& ui, const dori_core::data::skin_library::Skin& skin);
-// Seams of the skins section's page-state accessors: the previewed library
-// skin, the open kind, and the aura look cell the stage shows.
+// The skins section's page-state accessors: the previewed library skin, the
+// open kind, and the aura look cell the stage shows.
 std::optional<std::string> selected_skin_id();
 std::uint8_t current_kind();
 void set_stage_aura(std::shared_ptr<dori_core::data::auras::AuraLook> look);

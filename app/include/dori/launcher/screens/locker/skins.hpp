@@ -4,15 +4,22 @@
 // signed-in account's own skin. Each action ends with a Locker rebuild; its
 // progress and errors show in the section's hint line.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/skin_library.hpp"
+#include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/ui/skin3d/viewer.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -31,14 +38,16 @@ std::optional<dori_ui::image::Image> skin_tile_picture(const std::filesystem::pa
 // The saved skin of that id in the library as last read; none before the
 // first read. UI thread.
 std::optional<dori_core::data::skin_library::Skin> saved_skin(std::string_view id);
-// Forgets the tile pictures made so far (the Locker opened anew).
+// Forgets the tile pictures and the stage's skin read so far (the Locker
+// opened anew).
 void forget_skin_pictures();
 // "{name}  ·  slim" or "{name}  ·  classic".
 std::string skin_title(const dori_core::data::skin_library::Skin& skin);
 
 // The hint line shows the error ("Something went wrong" for an empty one).
 void show_skin_error(dori_ui::ui::Ui& ui, NodeId hint, const std::string& error);
-// The Locker rebuilt while its page lives.
+// Reads the library again; the Locker page that shows the section is built
+// again when the read finds a change.
 void refresh_after_skin_change(dori_ui::ui::Ui& ui, NodeId page);
 
 // The actions. `field` is the name field, `slim` the Slim box, `hint` the
@@ -53,8 +62,55 @@ void delete_skin(dori_ui::ui::Ui& ui, const dori_core::data::skin_library::Skin&
 void auto_copy_account_skin(dori_ui::ui::Ui& ui, const dori_net::auth::session::MinecraftSession& account,
                             NodeId page);
 
+// The first of the saved skins whose file decodes to exactly these pixels
+// (files that cannot be read or decoded are skipped). Blocks: workers only.
+std::optional<dori_core::data::skin_library::Skin> matching_saved_skin(
+    const std::filesystem::path& data_dir, const std::vector<dori_core::data::skin_library::Skin>& skins,
+    const dori_canvas::codec::Pixels& pixels);
+
 // The name a chosen file is saved under: its last component with a final
 // lower-case ".png" taken off (the library names an empty one "Skin").
 std::string skin_file_name(const std::filesystem::path& file);
+
+// ---- The stage of a saved skin ------------------------------------------------
+
+// The PNG a saved skin's figure is built of: its file as it is, or for a
+// legacy 64 x 32 skin the 64 x 64 layout, the left arm and leg mirrored from
+// the right ones and an all-opaque hat cleared; none when the file cannot be
+// read or is over 1 MiB. Blocks: workers only. `upgrade_legacy_png` is the
+// same for bytes at hand.
+std::optional<std::vector<std::uint8_t>> upgrade_legacy_skin(const std::filesystem::path& data_dir,
+                                                             const dori_core::data::skin_library::Skin& skin);
+std::optional<std::vector<std::uint8_t>> upgrade_legacy_png(std::vector<std::uint8_t> bytes);
+
+// The saved skin as a figure's skin, read and upgraded on a worker (the
+// last file read is kept, so a rebuild that shows it again has it at once);
+// none when the file cannot be read. UI thread.
+using SavedSkinDone = std::function<void(dori_ui::ui::Ui&, std::optional<figure::Skin>)>;
+void saved_skin_figure(dori_ui::ui::Ui& ui, const dori_core::data::skin_library::Skin& skin, SavedSkinDone done);
+// Forgets the file kept by `saved_skin_figure`.
+void forget_stage_skin();
+
+// The stage's preview of a saved skin: a node that shows the loading figure
+// until a worker has read the file and built the figure, then the 3-D viewer
+// (turned by a drag, never by itself). When the file cannot be read or is no
+// skin, `otherwise` fills the node with what the stage shows without a
+// preview. None for a skin without an id.
+using StageFallback = std::function<void(dori_ui::ui::Ui&, NodeId)>;
+std::optional<NodeId> skin_stage(dori_ui::ui::Ui& ui, const dori_core::data::skin_library::Skin& skin,
+                                 StageFallback otherwise = {});
+
+// What the stage's viewer of a saved skin is made of: the PNG the figure was
+// built from, the library's arms, the figure and the viewer's options.
+struct StageFigure {
+  std::shared_ptr<const std::vector<std::uint8_t>> png;
+  bool slim = false;
+  dori_ui::skin3d::PlayerModel model;
+  dori_ui::skin3d::ViewerOptions options;
+};
+using StageViewerMaker = std::function<NodeId(dori_ui::ui::Ui&, StageFigure)>;
+// Puts another maker of that viewer in place (a test's); none brings the
+// 3-D viewer back.
+void set_stage_viewer_maker(StageViewerMaker maker);
 
 }  // namespace dori_launcher::screens::locker::view
