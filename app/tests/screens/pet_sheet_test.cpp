@@ -271,7 +271,7 @@ TEST(PetSheetPlayer, TheLargeSheetOnlyForPicturesOfFramesAbove176) {
 }
 
 TEST(PetSheetPlayer, WithoutASheetOrWithAMissingOneTheStillPictureStays) {
-  for (const std::optional<std::string> sheet : {std::optional<std::string>(), std::optional<std::string>("missing")}) {
+  for (const std::optional<std::string>& sheet : {std::optional<std::string>(), std::optional<std::string>("missing")}) {
     SheetWorld w;
     const PetSheet p = pet_sheet_async(w.picture("fox", 400, std::string("still"), sheet), std::nullopt);
     w.show(p);
