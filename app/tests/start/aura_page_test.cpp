@@ -44,26 +44,13 @@ struct AuraWorld : ItemWorld {
     a.accent = "#44aaff";
     return a;
   }
-  void sign_out() { shell.app->state().borrow_mut()->account.reset(); }
-  void cache_skin() {
-    const std::string png = skin_png();
-    screens::figure::Skin skin;
-    skin.png = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
-    screens::cosmetic_ui::set_cached_skin(shell.app->account()->uuid, skin);
-  }
   void show(const data::auras::Aura& a) {
     item_pages::show_aura(shell.app, ui(), a);
     page = shell.shown_page();
     EXPECT_TRUE(shell.settle_motion());
     ui().layout();
   }
-  NodeId stage() {
-    for (const NodeId n : ui().lookup_all(page, "StackPane")) {
-      if (ui().data_of<AuraStageState>(n)) return n;
-    }
-    ADD_FAILURE() << "no aura stage";
-    return NodeId{};
-  }
+  NodeId stage() { return stage_keeping<AuraStageState>(); }
   std::shared_ptr<AuraStageState> state() { return ui().data_of<AuraStageState>(stage()); }
 };
 

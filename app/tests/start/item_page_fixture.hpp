@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/net/social/store.hpp"
@@ -19,6 +20,7 @@
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -108,6 +110,23 @@ struct ItemWorld {
     ui().layout();
   }
   std::optional<NodeId> find(const std::string& text) { return shell.find_text(page, text); }
+  void sign_out() { shell.app->state().borrow_mut()->account.reset(); }
+  // The signed-in player's skin in this thread's cache, as after a fetch.
+  void cache_skin() {
+    const std::string png = skin_png();
+    screens::figure::Skin skin;
+    skin.png = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
+    screens::cosmetic_ui::set_cached_skin(shell.app->account()->uuid, skin);
+  }
+  // The page's stage: the StackPane that keeps the stage's state.
+  template <class State>
+  NodeId stage_keeping() {
+    for (const NodeId n : ui().lookup_all(page, "StackPane")) {
+      if (ui().data_of<State>(n)) return n;
+    }
+    ADD_FAILURE() << "no stage";
+    return NodeId{};
+  }
   // The primary button let go over a slider, as at the end of a drag.
   void release(NodeId slider) {
     dori_ui::event::InputEvent e;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <filesystem>
 #include <condition_variable>
 #include <mutex>
@@ -34,6 +33,7 @@
 #include "start/describe_fixture.hpp"
 #include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
+#include "start/wing_files.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -175,31 +175,6 @@ TEST(LockerStage, PicturesOfTheStage) {
   }
 }
 
-// A ".vmesh" of two mirrored wing blades, each a fan of four triangles from
-// its root at the shoulders.
-std::string wing_mesh() {
-  std::string out = "WINGMESH";
-  const auto u32 = [&](std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-  };
-  const auto f32 = [&](float v) { u32(std::bit_cast<std::uint32_t>(v)); };
-  u32(2);
-  for (const float side : {-1.0f, 1.0f}) {
-    f32(0), f32(0), f32(0), f32(1);
-    // In blocks, as the wing files are.
-    const float outline[][2] = {{0, 0}, {0.3f, -0.45f}, {0.7f, -0.65f}, {1, -0.3f}, {0.85f, 0.3f}, {0.45f, 0.55f}};
-    u32(6);
-    for (const auto& [x, y] : outline) {
-      f32(side * x), f32(y), f32(0);
-      u32(0), u32(0), u32(0);  // bytes no reader looks at
-      f32(x), f32((y + 0.65f) / 1.2f);
-    }
-    u32(12);
-    for (std::uint32_t t = 1; t < 5; ++t) u32(0), u32(t), u32(t + 1);
-  }
-  return out;
-}
-
 // Equips a two-frame cloak and the "plume" wings, whose mesh and texture are
 // in the cosmetics files.
 void wear_cloak_and_wings(StageWorld& w) {
@@ -214,14 +189,7 @@ void wear_cloak_and_wings(StageWorld& w) {
   ASSERT_TRUE(cape) << cape.error().full();
   ASSERT_TRUE(dori_core::data::cape_library::set_equipped(env, cape->id));
 
-  const std::string mesh_id(64, 'a'), texture_id(64, 'b');
-  const std::filesystem::path files = w.shell.data_dir() / "cache" / "cosmetics" / "files";
-  dori::testsupport::write_file(files / mesh_id, wing_mesh());
-  std::vector<std::uint32_t> feathers(32 * 32);
-  for (std::uint32_t i = 0; i < feathers.size(); ++i) feathers[i] = (i / 32) % 4 == 0 ? 0xFFE9F1FFu : 0xFF9CC3F5u;
-  const auto texture = dori_canvas::codec::encode_png(32, 32, feathers);
-  ASSERT_TRUE(texture);
-  dori::testsupport::write_file(files / texture_id, std::string(texture->begin(), texture->end()));
+  const auto [mesh_id, texture_id] = write_wing_files(w.shell.data_dir());
   const std::string catalogue = R"({"items":[{"id":"wings_plume","type":"wings","name":"Plume","files":{"mesh":")" +
                                 mesh_id + R"(","texture":")" + texture_id + R"("}}]})";
   dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json", catalogue);
