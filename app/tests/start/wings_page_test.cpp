@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/wings_page.hpp"
+#include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/item_page_fixture.hpp"
 #include "start/locker_open.hpp"
@@ -222,6 +223,21 @@ TEST(WingsPage, TheStorePriceEquipAndTakeOff) {
   w.show(w.wing("prism"));
   w.ui().fire_action(w.main_button());
   EXPECT_EQ(data::wings::equipped(w.env().data_dir), std::nullopt);
+}
+
+// The page signed out at scale 1: the picture's place, the motion bar over
+// the hint, the texts and the card.
+TEST(WingsPage, Picture) {
+  WingsWorld w;
+  w.sign_out();
+  w.show(w.wing("squid"));
+  w.ui().fire_action(w.motion("Glide"));
+  w.ui().set_fixed_clock(0);
+  w.shell.world.pulses(60);
+  w.ui().layout();
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "wings_page_signed_out_x1"));
+  w.ui().set_fixed_clock(std::nullopt);
 }
 
 }  // namespace
