@@ -760,14 +760,15 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   shield.name = "Oak";
   const NodeId pet_tile = view::tile(w.ui(), pet);
   const NodeId shield_tile = view::tile(w.ui(), shield);
+  const NodeId wings_tile = *view::tile_for_id(w.ui(), "wings_a");
   const std::vector<std::pair<NodeId, pages::Shown>> cases{
-      {*view::tile_for_id(w.ui(), "wings_a"), {"wings", "a"}},
-      {*view::tile_for_id(w.ui(), "emote_wave"), {"emote", "wave"}}, {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}},
+      {*view::tile_for_id(w.ui(), "emote_wave"), {"emote", "wave"}},
       {pet_tile, {"pet", "pet_fox"}}, {shield_tile, {"shield", "oak"}}};
   EXPECT_FALSE(view::tile_for_id(w.ui(), "a")) << "a bare id names nothing";
   EXPECT_FALSE(view::tile_for_id(w.ui(), "wings_zz"));
   const NodeId row = w.ui().hbox({}, 8);
   for (const auto& [tile, shown] : cases) w.ui().insert_child(row, Ui::kEnd, tile);
+  w.ui().insert_child(row, Ui::kEnd, wings_tile);
   w.ui().insert_child(w.content(), 0, row);
   w.settle();
   const NodeId page = w.page();
@@ -788,18 +789,31 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   hover(shield_tile);
   EXPECT_FALSE(w.ui().has_class(stage, "sheet-playing")) << "it stops when the pointer leaves";
   EXPECT_TRUE(w.ui().has_class(w.ui().children(shield_tile).at(0), "sheet-playing"));
-  EXPECT_FALSE(w.ui().has_class(w.ui().children(cases[0].first).at(0), "sheet-playing")) << "wings have no sheet";
+  EXPECT_FALSE(w.ui().has_class(w.ui().children(wings_tile).at(0), "sheet-playing")) << "wings have no sheet";
 
-  // The aura's tile opens the aura's own page in place of the Store.
-  const NodeId aura_tile = *view::tile_for_id(w.ui(), "aura_storm");
-  w.ui().insert_child(row, 0, aura_tile);
-  w.settle();
-  w.click(aura_tile);
-  w.settle();
-  EXPECT_NE(w.page(), page);
-  bool category = false;
-  for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label) == "Auras";
-  EXPECT_TRUE(category) << "its category line";
+  // The aura's, the wings' and the cloak's tiles open the item's own page
+  // in place of the Store.
+  const struct {
+    const char* id;
+    pages::Shown shown;
+    const char* category;
+  } own_pages[] = {{"aura_storm", {"aura", "storm"}, "Auras"}, {"wings_a", {"wings", "a"}, "Wings"},
+                   {"cape_x", {"cape", "cape_x"}, "Cloaks"}};
+  for (const auto& p : own_pages) {
+    w.open();
+    const NodeId store = w.page();
+    const NodeId tile = *view::tile_for_id(w.ui(), p.id);
+    w.ui().insert_child(w.content(), 0, tile);
+    w.settle();
+    pages::last_shown().reset();
+    w.click(tile);
+    w.settle();
+    EXPECT_NE(w.page(), store) << p.id;
+    if (p.shown.page != "aura") EXPECT_EQ(pages::last_shown(), std::optional<pages::Shown>(p.shown)) << p.id;
+    bool category = false;
+    for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label).starts_with(p.category);
+    EXPECT_TRUE(category) << p.id << ": its category line";
+  }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ NodeId card_picture(Ui& ui, const CloakStage& state) {
   ui.set_fit_height(view, kCloakCardHeight);
   widgets::art_task(
       ui,
-      [frame = state.frames->front()] { return cosmetic_ui::render_frame(frame, kCloakCardWidth, kCloakCardHeight); },
+      [frames = state.frames] { return cosmetic_ui::render_frame(frames->front(), kCloakCardWidth, kCloakCardHeight); },
       [view, memory](Ui& u, std::optional<dori_ui::image::Image> picture) {
         if (!picture) return;
         if (!cosmetic_ui::cache().cards.contains(memory)) cosmetic_ui::cache().cards.insert(memory, *picture);
@@ -144,9 +144,7 @@ void render_cloak_stage(Ui& ui, const std::shared_ptr<CloakStage>& state) {
   if (!ui.live(state->stage) || !state->frames || !state->skin) return;
   const std::uint64_t draw = ++state->draws;
   if (!*state->skin || !(*state->skin)->png) return show_card(ui, *state);
-  std::optional<std::vector<cosmetic_ui::Frame>> frames;
-  if (!state->frames->empty()) frames = *state->frames;
-  figure_on_worker(ui, state->stage, **state->skin, std::move(frames), kFigureYaw, nullptr,
+  figure_on_worker(ui, state->stage, **state->skin, state->frames, kFigureYaw, nullptr,
                    [weak = std::weak_ptr(state), draw](Ui& u, std::optional<NodeId> viewer) {
                      const std::shared_ptr<CloakStage> s = weak.lock();
                      if (!s || s->draws != draw) return;  // a later draw decides

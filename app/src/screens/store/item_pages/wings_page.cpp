@@ -72,7 +72,7 @@ std::string wings_kicker(const dori_core::Env& env, const data::wings::Wing& win
 void wings_on_skin(Ui& ui, NodeId stage, const std::optional<figure::Skin>& skin) {
   const std::shared_ptr<WingsStage> state = ui.data_of<WingsStage>(stage);
   if (!skin || !state) return;
-  figure_on_worker(ui, stage, *skin, std::nullopt, kFigureYaw, attach_wings(state),
+  figure_on_worker(ui, stage, *skin, nullptr, kFigureYaw, attach_wings(state),
                    [stage](Ui& u, std::optional<NodeId> viewer) {
                      const std::shared_ptr<WingsStage> s = u.data_of<WingsStage>(stage);
                      if (!s || !viewer) return;  // the picture stays

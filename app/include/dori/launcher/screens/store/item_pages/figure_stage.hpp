@@ -21,12 +21,12 @@ namespace dori_launcher::screens::store::item_pages {
 
 using dori_ui::node::NodeId;
 
-// Builds the skin's figure, wearing the cloak of `frames` when given, on a
-// worker; `place` then runs on the UI thread, while the stage lives, with
+// Builds the skin's figure, wearing the cloak of `frames` when there are
+// any (the list is copied on the worker, not here), on a worker; `place` then runs on the UI thread, while the stage lives, with
 // the viewer's node (the figure turned `yaw` degrees, `on_built` run once
 // it stands), or with none for a skin that does not read.
 void figure_on_worker(dori_ui::ui::Ui& ui, NodeId stage, const figure::Skin& skin,
-                      std::optional<std::vector<dori_ui::skin3d::CapeFrame>> frames, double yaw,
+                      std::shared_ptr<const std::vector<dori_ui::skin3d::CapeFrame>> frames, double yaw,
                       decltype(dori_ui::skin3d::ViewerOptions::on_built) on_built,
                       std::function<void(dori_ui::ui::Ui&, std::optional<NodeId> viewer)> place);
 
