@@ -171,6 +171,16 @@ TEST(WingsPage, ACachedSkinPutsTheFigureWithFlyingWingsInPlaceOfThePicture) {
   EXPECT_EQ(w.lit(), std::vector<std::string>{"Fly"});
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.flying(); }));
   EXPECT_EQ(w.mode(), item_pages::kFlyMotion);
+
+  // Leaving the page drops the stage and its wings.
+  std::weak_ptr<WingsStage> stage = w.state();
+  std::weak_ptr<dori_ui::wings3d::WingsCell> cell = w.state()->wings->second;
+  w.shell.app->navigate(w.ui(), "home");
+  EXPECT_TRUE(w.shell.settle_motion());
+  w.settle();
+  EXPECT_FALSE(w.ui().live(w.page)) << "the page went";
+  EXPECT_TRUE(stage.expired());
+  EXPECT_TRUE(cell.expired());
 }
 
 TEST(WingsPage, TheStageDrawsOnlyWhileOnScreen) {
