@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <filesystem>
 #include <memory>
@@ -760,14 +761,15 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   shield.name = "Oak";
   const NodeId pet_tile = view::tile(w.ui(), pet);
   const NodeId shield_tile = view::tile(w.ui(), shield);
+  const NodeId wings_tile = *view::tile_for_id(w.ui(), "wings_a");
   const std::vector<std::pair<NodeId, pages::Shown>> cases{
-      {*view::tile_for_id(w.ui(), "wings_a"), {"wings", "a"}},
-      {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}}, {shield_tile, {"shield", "oak"}}};
+      {shield_tile, {"shield", "oak"}}};
   EXPECT_FALSE(view::tile_for_id(w.ui(), "a")) << "a bare id names nothing";
   EXPECT_FALSE(view::tile_for_id(w.ui(), "wings_zz"));
   const NodeId row = w.ui().hbox({}, 8);
   for (const auto& [tile, shown] : cases) w.ui().insert_child(row, Ui::kEnd, tile);
   w.ui().insert_child(row, Ui::kEnd, pet_tile);
+  w.ui().insert_child(row, Ui::kEnd, wings_tile);
   w.ui().insert_child(w.content(), 0, row);
   w.settle();
   const NodeId page = w.page();
@@ -788,40 +790,36 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   hover(shield_tile);
   EXPECT_FALSE(w.ui().has_class(stage, "sheet-playing")) << "it stops when the pointer leaves";
   EXPECT_TRUE(w.ui().has_class(w.ui().children(shield_tile).at(0), "sheet-playing"));
-  EXPECT_FALSE(w.ui().has_class(w.ui().children(cases[0].first).at(0), "sheet-playing")) << "wings have no sheet";
+  EXPECT_FALSE(w.ui().has_class(w.ui().children(wings_tile).at(0), "sheet-playing")) << "wings have no sheet";
 
-  // The aura's tile opens the aura's own page in place of the Store, and so
-  // does the pet's, on a Store opened again.
-  const NodeId aura_tile = *view::tile_for_id(w.ui(), "aura_storm");
-  w.ui().insert_child(row, 0, aura_tile);
-  w.settle();
-  const auto opens_its_page = [&](NodeId tile, const std::string& title) {
+  // The aura's, the wings', the cloak's, the pet's and the emote's tiles
+  // open the item's own page in place of the Store.
+  const struct {
+    std::function<NodeId()> tile;
+    pages::Shown shown;
+    const char* category;
+  } own_pages[] = {
+      {[&] { return *view::tile_for_id(w.ui(), "aura_storm"); }, {"aura", "storm"}, "Auras"},
+      {[&] { return *view::tile_for_id(w.ui(), "wings_a"); }, {"wings", "a"}, "Wings"},
+      {[&] { return *view::tile_for_id(w.ui(), "cape_x"); }, {"cape", "cape_x"}, "Cloaks"},
+      {[&] { return view::tile(w.ui(), pet); }, {"pet", "pet_fox"}, "Pets"},
+      {[&] { return *view::tile_for_id(w.ui(), "emote_wave"); }, {"emote", "wave"}, "Emotes"},
+  };
+  for (const auto& p : own_pages) {
+    w.open();
     const NodeId store = w.page();
+    const NodeId tile = p.tile();
+    w.ui().insert_child(w.content(), 0, tile);
+    w.settle();
+    pages::last_shown().reset();
     w.click(tile);
     w.settle();
-    EXPECT_NE(w.page(), store) << title;
+    EXPECT_NE(w.page(), store) << p.category;
+    if (p.shown.page != "aura") EXPECT_EQ(pages::last_shown(), std::optional<pages::Shown>(p.shown)) << p.category;
     bool category = false;
-    for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label) == title;
-    EXPECT_TRUE(category) << "its category line " << title;
-  };
-  opens_its_page(aura_tile, "Auras");
-  w.shell.app->navigate(w.ui(), "store");
-  w.settle();
-  const NodeId second = view::tile(w.ui(), pet);
-  w.ui().insert_child(w.content(), 0, second);
-  w.settle();
-  opens_its_page(second, "Pets");
-  EXPECT_EQ(pages::last_shown(), (pages::Shown{"pet", "pet_fox"}));
-
-  // So does the emote's, which is still recorded as shown.
-  w.shell.app->navigate(w.ui(), "store");
-  w.settle();
-  const NodeId emote_tile = *view::tile_for_id(w.ui(), "emote_wave");
-  w.ui().insert_child(w.content(), 0, emote_tile);
-  w.settle();
-  pages::last_shown().reset();
-  opens_its_page(emote_tile, "Emotes");
-  EXPECT_EQ(pages::last_shown(), (pages::Shown{"emote", "wave"}));
+    for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label).starts_with(p.category);
+    EXPECT_TRUE(category) << p.category << ": its category line";
+  }
 }
 
 }  // namespace

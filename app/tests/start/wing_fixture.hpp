@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
@@ -41,9 +42,9 @@ inline std::string wing_mesh() {
   return out;
 }
 
-// Writes the mesh and a 32 x 32 feather texture into the cosmetics files and
-// returns the catalogue item of wings `id` called `name` that names them.
-inline dori_core::Json wing_item(const std::filesystem::path& data_dir, const std::string& id, const std::string& name) {
+// Writes the mesh and a striped 32 x 32 feather texture under the data
+// folder's cosmetics files; returns their file ids (mesh, texture).
+inline std::pair<std::string, std::string> write_wing_files(const std::filesystem::path& data_dir) {
   const std::string mesh_id(64, 'a'), texture_id(64, 'b');
   const std::filesystem::path files = data_dir / "cache" / "cosmetics" / "files";
   dori::testsupport::write_file(files / mesh_id, wing_mesh());
@@ -51,6 +52,13 @@ inline dori_core::Json wing_item(const std::filesystem::path& data_dir, const st
   for (std::uint32_t i = 0; i < feathers.size(); ++i) feathers[i] = (i / 32) % 4 == 0 ? 0xFFE9F1FFu : 0xFF9CC3F5u;
   const auto texture = dori_canvas::codec::encode_png(32, 32, feathers);
   if (texture) dori::testsupport::write_file(files / texture_id, std::string(texture->begin(), texture->end()));
+  return {mesh_id, texture_id};
+}
+
+// Writes the wing files and returns the catalogue item of wings `id` called
+// `name` that names them.
+inline dori_core::Json wing_item(const std::filesystem::path& data_dir, const std::string& id, const std::string& name) {
+  const auto [mesh_id, texture_id] = write_wing_files(data_dir);
   return dori_core::Json{{"id", "wings_" + id},
                          {"type", "wings"},
                          {"name", name},

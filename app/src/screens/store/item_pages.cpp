@@ -15,7 +15,5 @@ std::optional<Shown>& last_shown() {
 }
 
 void show_shield(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::shields::Shield& r) { record("shield", r.id); }
-void show_cape(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::catalog::CapeOffer& r) { record("cape", r.id); }
-void show_wings(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::wings::Wing& r) { record("wings", r.id); }
 
 }  // namespace dori_launcher::screens::store::item_pages

@@ -32,7 +32,11 @@ void show_emote(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::da
 void show_kill_fx(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::kill_fx::KillEffect& effect);
 void show_shield(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::shields::Shield& shield);
 void show_aura(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::auras::Aura& aura);
+// The cloak page: the player's figure wearing the cloak (its card picture
+// when nobody is signed in) and the purchase card.
 void show_cape(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::catalog::CapeOffer& cape);
+// The wings page: the wings' picture, then the player's figure wearing them
+// in one of six motions, and the purchase card.
 void show_wings(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::data::wings::Wing& wing);
 
 // The last page asked for: its kind ("pet", "wear", "emote", "kill_fx",

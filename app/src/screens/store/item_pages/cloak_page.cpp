@@ -1,0 +1,222 @@
+// The store page of one cloak: the signed-in player's figure wearing it,
+// animated from the cloak's frames (the cloak's card picture when nobody
+// is signed in), and the purchase card with the page's own purchase job.
+
+#include "dori/launcher/screens/store/item_pages/cloak_page.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "card_state.hpp"
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/network/backend.hpp"
+#include "dori/core/settings/json_file.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/thread.hpp"
+#include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/item_pages/figure_stage.hpp"
+#include "dori/launcher/screens/store/item_pages/frame.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/art_task.hpp"
+#include "dori/launcher/widgets/badges.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store::item_pages {
+
+namespace {
+
+using dori_ui::ui::Ui;
+namespace data = dori_core::data;
+
+constexpr double kFigureYaw = 150;
+constexpr double kSpinnerSize = 34;
+
+// The card picture in an image view of the stage: at once when this thread
+// has it, else rendered on the picture thread into the empty view.
+NodeId card_picture(Ui& ui, const CloakStage& state) {
+  const std::string memory = cosmetic_ui::memory_key(state.key, kCloakCardWidth, kCloakCardHeight);
+  if (cosmetic_ui::cache().cards.contains(memory)) {
+    return ui.image_view(cosmetic_ui::cached_card_picture(state.key, state.frames, kCloakCardWidth, kCloakCardHeight));
+  }
+  const NodeId view = ui.image_view(std::nullopt);
+  ui.set_fit_width(view, kCloakCardWidth);
+  ui.set_fit_height(view, kCloakCardHeight);
+  widgets::art_task(
+      ui,
+      [frames = state.frames] { return cosmetic_ui::render_frame(frames->front(), kCloakCardWidth, kCloakCardHeight); },
+      [view, memory](Ui& u, std::optional<dori_ui::image::Image> picture) {
+        if (!picture) return;
+        if (!cosmetic_ui::cache().cards.contains(memory)) cosmetic_ui::cache().cards.insert(memory, *picture);
+        if (u.live(view)) u.set_image(view, std::move(picture));
+      });
+  return view;
+}
+
+// No figure: the card picture of the cloak, or nothing without frames.
+void show_card(Ui& ui, CloakStage& state) {
+  state.viewer.reset();
+  state.picture.reset();
+  if (state.frames->empty()) {
+    ui.replace_children(state.stage, {});
+    return;
+  }
+  const NodeId picture = card_picture(ui, state);
+  ui.replace_children(state.stage, {picture});
+  state.picture = picture;
+}
+
+// The cloak the page's card last chose, shown at once and saved on a
+// worker: saves run one at a time and each writes the latest choice, so the
+// last one to run leaves it.
+class CloakChoice : public std::enable_shared_from_this<CloakChoice> {
+ public:
+  std::optional<std::string> worn(const std::filesystem::path& data_dir) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (chosen_) return *chosen_;
+    }
+    return data::cape_library::equipped(data_dir);
+  }
+
+  void wear(const dori_core::Env& env, std::optional<std::string> id) {
+    const bool stamp = id.has_value();
+    {
+      const std::lock_guard lock(mutex_);
+      chosen_ = std::move(id);
+    }
+    (void)dori::thread::spawn_detached("dori-background", [self = shared_from_this(), env, stamp] {
+      if (stamp) dori_core::settings::mark_locker_show(env.data_dir, "cape");
+      const std::lock_guard saving(self->saving_);
+      std::optional<std::string> latest;
+      {
+        const std::lock_guard lock(self->mutex_);
+        latest = *self->chosen_;
+      }
+      (void)data::cape_library::set_equipped(env, latest);
+    });
+  }
+
+ private:
+  std::mutex mutex_;   // guards `chosen_`
+  std::mutex saving_;  // held by the save that runs
+  std::optional<std::optional<std::string>> chosen_;
+};
+
+}  // namespace
+
+std::optional<std::string> wearable_cloak_id(const dori_core::Env& env, std::string_view name) {
+  std::optional<std::string> id;
+  for (const data::cape_library::LibraryCape& cape : data::cape_library::wearable(env)) {
+    if (cape.animated && cape.name == name) id = cape.id;
+  }
+  return id;
+}
+
+std::function<PurchaseJob()> buy_cloak(data::catalog::CapeOffer cape, dori_core::Env env) {
+  return [cape = std::move(cape), env = std::move(env)]() -> PurchaseJob {
+    return [id = cape.id, env]() -> std::optional<std::string> {
+      const auto backend = dori_core::network::backend();
+      if (backend->is_owned(id)) return std::string("You already own this cloak.");
+      if (std::optional<std::string> failure = backend->buy(id)) return shown_failure(std::move(*failure));
+      data::cape_library::entries(env);
+      return std::nullopt;
+    };
+  };
+}
+
+void cloak_frames_arrived(Ui& ui, const std::shared_ptr<CloakStage>& state, cosmetic_ui::FrameList frames) {
+  state->frames = frames ? std::move(frames) : std::make_shared<const std::vector<cosmetic_ui::Frame>>();
+  render_cloak_stage(ui, state);
+}
+
+void cloak_skin_arrived(Ui& ui, const std::shared_ptr<CloakStage>& state, std::optional<figure::Skin> skin) {
+  state->skin = std::move(skin);
+  render_cloak_stage(ui, state);
+}
+
+void render_cloak_stage(Ui& ui, const std::shared_ptr<CloakStage>& state) {
+  if (!ui.live(state->stage) || !state->frames || !state->skin) return;
+  const std::uint64_t draw = ++state->draws;
+  if (!*state->skin || !(*state->skin)->png) return show_card(ui, *state);
+  figure_on_worker(ui, state->stage, **state->skin, state->frames, kFigureYaw, nullptr,
+                   [weak = std::weak_ptr(state), draw](Ui& u, std::optional<NodeId> viewer) {
+                     const std::shared_ptr<CloakStage> s = weak.lock();
+                     if (!s || s->draws != draw) return;  // a later draw decides
+                     if (!viewer) return show_card(u, *s);
+                     u.replace_children(s->stage, {*viewer});
+                     s->picture.reset();
+                     s->viewer = viewer;
+                   });
+}
+
+void show_cape(const app::AppPtr& app, Ui& ui, const data::catalog::CapeOffer& cape) {
+  last_shown() = Shown{"cape", cape.id};
+  const auto account = app->account();
+  const NodeId placeholder =
+      account ? widgets::spinner(ui, kSpinnerSize)
+              : widgets::classed_label(ui, {"label", "t-muted"}, "Sign in to preview this on your own skin");
+  const NodeId stage = ui.stack_pane({placeholder});
+  ui.set_min_width(stage, 320);
+  ui.set_min_height(stage, 400);
+  auto state = std::make_shared<CloakStage>();
+  state->key = "store:" + cape.id;
+  state->stage = stage;
+  ui.set_data(stage, state);
+
+  const std::string full_id = cape.id;
+  const std::int32_t price = view::store_price(full_id, static_cast<std::int32_t>(cape.price)).price;
+  PageSpec spec;
+  spec.features = {"Animated, with real cloth physics in-game", "Seen by every Dori Client player",
+                   "Works with elytra and wings"};
+  spec.accent = "#5aa9ff";
+  spec.category = "Cloaks";
+  spec.name = cape.name;
+  spec.description = cape.description;
+  spec.stage = stage;
+  if (account) spec.hint = "Drag to rotate  \u00b7  scroll to zoom";
+  spec.rarity = widgets::rarity_of(full_id, price);
+
+  PurchaseSpec purchase;
+  purchase.full_id = full_id;
+  purchase.price = price;
+  purchase.in_store = cape.in_store;
+  purchase.kind_key = "cape";
+  purchase.purchase = buy_cloak(cape, app->env());
+  purchase.is_owned = [full_id] { return dori_core::network::backend()->is_owned(full_id); };
+  const auto choice = std::make_shared<CloakChoice>();
+  purchase.is_equipped = [name = cape.name, choice] {
+    const dori_core::Env& env = app::app()->env();
+    const std::optional<std::string> id = wearable_cloak_id(env, name);
+    return id && choice->worn(env.data_dir) == id;
+  };
+  purchase.equip = [name = cape.name, choice] {
+    const dori_core::Env& env = app::app()->env();
+    if (const std::optional<std::string> id = wearable_cloak_id(env, name)) choice->wear(env, id);
+  };
+  purchase.remove = [choice] { choice->wear(app::app()->env(), std::nullopt); };
+  const NodeId frame = page_frame(ui, std::move(spec), purchase);
+
+  // The frames and the skin are asked for once the page is built: either
+  // may answer at once and draw.
+  cosmetic_ui::item_viewer_frames_async(
+      ui, cape.id, [state](Ui& u, cosmetic_ui::FrameList frames) { cloak_frames_arrived(u, state, std::move(frames)); });
+  if (account) {
+    cosmetic_ui::skin(ui, *account,
+                      [state](Ui& u, std::optional<figure::Skin> skin) { cloak_skin_arrived(u, state, std::move(skin)); });
+  } else {
+    cloak_skin_arrived(ui, state, std::nullopt);
+  }
+
+  app->set_page_action(
+      std::make_shared<const std::function<void(Ui&)>>([cape](Ui& u) { show_cape(app::app(), u, cape); }));
+  app->set_content(ui, frame);
+  shell::nav_rail::set_active(app, ui, "store");
+}
+
+}  // namespace dori_launcher::screens::store::item_pages

@@ -1,0 +1,136 @@
+// The wings item page in the 1240 x 790 shell of the start tests, a
+// signed-in player whose skin is cached: one frame of the stage (the
+// figure with its flying wings stepped and drawn, the window repainted)
+// against a full repaint of the page in the same run; and the CPU time of
+// a second of frames with the stage on screen and with it off screen.
+
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cpu_second.hpp"
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/core/json.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/item_pages/wings_page.hpp"
+#include "dori/net/core/context.hpp"
+#include "ratio_reporter.hpp"
+#include "start/locker_open.hpp"
+#include "start/shell_fixture.hpp"
+#include "start/wing_fixture.hpp"
+
+namespace {
+
+namespace item_pages = dori_launcher::screens::store::item_pages;
+using dori::testsupport::Reply;
+
+struct PageWorld {
+  dori_launcher::testing::BuiltShell shell{true};
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+  dori_core::data::wings::Wing wing;
+
+  PageWorld() {
+    shell.app->net()->core->token->set("session-1");
+    shell.world.server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":5000,"owned":[]})"));
+    shell.world.server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
+    shell.sign_in();
+    shell.settle_motion();
+    const auto [mesh, texture] = dori_launcher::testing::write_wing_files(shell.data_dir());
+    dori_core::data::catalog::install(
+        shell.app->env(),
+        dori_core::Json{{"items",
+                         {{{"id", "wings_plume"}, {"type", "wings"}, {"name", "Plume"}, {"style", "bat"},
+                           {"price", 1200}, {"inStore", true}, {"files", {{"mesh", mesh}, {"texture", texture}}}}}}});
+    wing = *dori_core::data::wings::find(shell.app->env(), "plume");
+    const std::string png = dori_launcher::testing::skin_png();
+    dori_launcher::screens::figure::Skin skin;
+    skin.png = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
+    dori_launcher::screens::cosmetic_ui::set_cached_skin(shell.app->account()->uuid, skin);
+  }
+  dori_ui::ui::Ui& ui() { return shell.ui(); }
+  std::shared_ptr<item_pages::WingsStage> stage_state() {
+    for (const auto n : ui().lookup_all(shell.shown_page(), "StackPane")) {
+      if (auto state = ui().data_of<item_pages::WingsStage>(n)) return state;
+    }
+    return nullptr;
+  }
+  // The page with the figure flying on its stage.
+  void open() {
+    item_pages::show_wings(shell.app, ui(), wing);
+    shell.world.pulse_until([&] {
+      const auto state = stage_state();
+      return state && state->wings && state->wings->second->borrow()->wing.has_value();
+    });
+    shell.settle_motion();
+    ui().layout();
+  }
+  void paint(bool full) {
+    ui().windows()[shell.handles.window].full_repaint = full;
+    ui().repaint_window(shell.handles.window, surface->canvas());
+  }
+  void frame() {
+    shell.world.pulse();
+    paint(false);
+  }
+};
+
+PageWorld* world = nullptr;
+
+void page_repaint(benchmark::State& state) {
+  world->open();
+  for (auto _ : state) world->paint(true);
+}
+
+// One pulse of the shown page: the figure and its wings stepped and drawn,
+// the window repainted.
+void stage_frame(benchmark::State& state) {
+  world->open();
+  for (auto _ : state) world->frame();
+}
+
+// A second of 16 ms frames; the stage on screen, or hidden.
+void cpu_per_second(benchmark::State& state) {
+  const bool shown = state.range(0) != 0;
+  world->open();
+  const auto stage = world->stage_state();
+  const auto viewer = stage && stage->viewer ? *stage->viewer : dori_ui::node::NodeId{};
+  if (!shown) world->ui().set_visible(viewer, false);
+  world->frame();
+  double ms = 0;
+  for (auto _ : state) ms = dori_bench::cpu_ms_in_one_second([] { world->frame(); });
+  state.counters["cpu_ms_per_s"] = ms;
+  const std::uint64_t tick = stage->wings->second->borrow()->last_tick.value_or(0);
+  world->frame();
+  state.counters["stage_stepped"] = stage->wings->second->borrow()->last_tick.value_or(0) != tick ? 1 : 0;
+  world->ui().set_visible(viewer, true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  {
+    PageWorld w;
+    world = &w;
+    benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("stage_frame", stage_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cpu_per_second", cpu_per_second)
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    dori_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("Wings page, a frame of the 3-D stage against a full repaint of the page", "page_repaint",
+                         "stage_frame");
+    world = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
