@@ -11,6 +11,10 @@
 // kill effects as the Kill FX tab builds it: its first frame and the worst
 // frame while its tiles fill in; and a bundle's "Buy bundle" click to the
 // page built again on "Owned", the loopback service answering at once.
+// The Featured tab's hero card: a frame while the player's figure turns on
+// its stage against the same card with the picture stage; a second of the
+// Featured tab with the render gate closed; and 50 rebuilds of the tab with
+// its nodes, animations and resident memory before and after.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -22,18 +26,22 @@
 #include <memory>
 #include <thread>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/json.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/view/hero.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/net/core/context.hpp"
 #include "cpu_second.hpp"
 #include "page_counters.hpp"
@@ -301,6 +309,72 @@ void idle_second(benchmark::State& state) { idle_on(state, view::kFeatured); }
 // The Bundles tab: its cards hold no timer, the page's idle floor.
 void idle_second_bundles_tab(benchmark::State& state) { idle_on(state, view::kBundlesTab); }
 
+// Frames of a hero card at the top of the Featured tab: with `figure`, once
+// the player's figure (from a cached skin) stands turning on its stage.
+void hero_frames(benchmark::State& state, bool figure) {
+  namespace cosmetic_ui = dori_launcher::screens::cosmetic_ui;
+  cosmetic_ui::forget_cached_skin();
+  if (figure) {
+    const std::vector<std::uint32_t> pixels(64 * 64, 0xFF336699u);
+    const auto png = dori_canvas::codec::encode_png(64, 64, pixels);
+    dori_launcher::screens::figure::Skin skin;
+    skin.png = std::make_shared<const std::vector<std::uint8_t>>(png->begin(), png->end());
+    cosmetic_ui::set_cached_skin(world->shell.app->account()->uuid, skin);
+  }
+  world->open("store");
+  view::select_tab(world->ui(), view::kFeatured);
+  world->shell.settle_motion();
+  const auto choice = view::hero_choice(world->shell.app->env());
+  const dori_ui::node::NodeId card = view::featured_hero(world->ui(), choice->collection, choice->wings);
+  world->ui().insert_child(world->content(), 0, card);
+  const auto hero = world->ui().data_of<view::HeroState>(card);
+  if (figure) {
+    world->shell.world.pulse_until([&] { return hero->model.has_value(); });
+  }
+  world->shell.settle_motion();
+  for (auto _ : state) world->frame();
+  world->ui().destroy(card);
+  cosmetic_ui::forget_cached_skin();
+  world->shell.settle_motion();
+}
+void hero_picture_frame(benchmark::State& state) { hero_frames(state, false); }
+void hero_figure_frame(benchmark::State& state) { hero_frames(state, true); }
+
+// One second on the Featured tab with the render gate closed.
+void idle_second_gate_closed(benchmark::State& state) {
+  world->open("store");
+  view::select_tab(world->ui(), view::kFeatured);
+  world->shell.settle_motion();
+  auto& gate = dori_ui::render_gate::gate();
+  gate.active = false;
+  gate.effective = false;
+  dori_ui::render_gate::update(world->ui());
+  double cpu_ms = 0;
+  for (auto _ : state) cpu_ms = dori_bench::cpu_ms_in_one_second([] { world->shell.world.pulse(); });
+  state.counters["cpu_ms_per_s"] = cpu_ms;
+  dori_ui::render_gate::open(world->ui());
+}
+
+// 50 rebuilds of the Featured tab, each with a frame.
+void featured_rebuilds_50(benchmark::State& state) {
+  world->open("store");
+  view::select_tab(world->ui(), view::kFeatured);
+  world->shell.settle_motion();
+  dori_bench::PageHold before, after;
+  for (auto _ : state) {
+    before = dori_bench::PageHold::of(world->ui());
+    for (int i = 0; i < 50; ++i) {
+      view::select_tab(world->ui(), view::kFeatured);
+      world->frame();
+    }
+    state.PauseTiming();
+    world->shell.settle_motion();
+    after = dori_bench::PageHold::of(world->ui());
+    state.ResumeTiming();
+  }
+  dori_bench::count_hold(state, before, after);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,6 +395,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("idle_second_bundles_tab", idle_second_bundles_tab)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    benchmark::RegisterBenchmark("hero_picture_frame", hero_picture_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("hero_figure_frame", hero_figure_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("idle_second_gate_closed", idle_second_gate_closed)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("featured_rebuilds_50", featured_rebuilds_50)->Unit(benchmark::kMillisecond)->Iterations(3);
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Store, show to the first frame against a full repaint of the page", "page_repaint",
@@ -333,6 +413,8 @@ int main(int argc, char** argv) {
                          "buy_to_rebuilt_page");
     reporter.print_ratio("A chip's fade frame against the same frame with nothing moving", "still_frame",
                          "chip_fade_frame");
+    reporter.print_ratio("The hero's frame with the figure turning against the same card with its picture",
+                         "hero_picture_frame", "hero_figure_frame");
     world = nullptr;
   }
   benchmark::Shutdown();

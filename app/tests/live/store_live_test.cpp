@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -128,8 +129,21 @@ TEST(LiveStore, TheTryOnChipFadesInAndABundleCardOpensTheBundle) {
       tile = tiles.front();
       return true;
     })) << "the Daily picks and the bundles never showed";
+    // The hero card stands above the tiles: the page is scrolled to them.
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
+      const NodeId pane = store_parts(u)->content;
+      const auto& data = *u.node(pane)->kind.get<dori_ui::node::ScrollPaneData>();
+      const double top = u.bounds_in_scene(tile).y - u.bounds_in_scene(*data.content).y;
+      const double range = data.content_height - data.viewport_height;
+      if (range > 0) u.set_vvalue(pane, std::clamp(top / range, 0.0, 1.0));
+      u.layout();
+    }));
     dori_ui::ui::Bounds b{};
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { b = u.bounds_in_scene(tile); }));
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+      b = u.bounds_in_scene(tile);
+      return true;
+    }));
     xdotool({"mousemove", "--window", window, std::to_string(std::lround(b.x + b.width / 2)),
              std::to_string(std::lround(b.y + b.height / 2))});
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {

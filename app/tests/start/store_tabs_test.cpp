@@ -390,13 +390,14 @@ TEST(StoreWishlist, EmptyCountedAndByKind) {
   }
 }
 
-// The Featured tab's Browse cards: ten, four per row, with their counts
-// (wear counted in the store or not, Pets without one, the derived bundle
-// of the "duo" wings), each opening its tab.
+// The Featured tab's Browse cards under the hero: ten, four per row, with
+// their counts (wear counted in the store or not, Pets without one, the
+// derived bundle of the "duo" wings), each opening its tab.
 TEST(StoreFeaturedBrowse, CountsRowsAndTabs) {
   TabsWorld w;
   w.tab(view::kFeatured);
-  const NodeId section = w.ui().children(w.content()).at(1);
+  // Below the rewards holder and the hero card.
+  const NodeId section = w.ui().children(w.content()).at(2);
   const NodeId grid = w.ui().children(section).at(1);
   std::vector<std::string> texts;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
@@ -411,8 +412,9 @@ TEST(StoreFeaturedBrowse, CountsRowsAndTabs) {
                                              "Pets: See all", "Shields: 1 item", "Bundles: 1 item"}));
   EXPECT_EQ(cells, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
                        {0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 2}, {1, 2}}));
+  w.reveal(section);
   EXPECT_TRUE(picture_matches(w, section, 8, 8, "store_browse_x1"));
-  w.click(w.ui().children(grid).at(9));
+  w.click_in_view(w.ui().children(grid).at(9));
   w.settle();
   EXPECT_EQ(view::page_state().tab, view::kBundlesTab);
 }
@@ -443,7 +445,7 @@ TEST(StoreFeaturedBrowse, TheWelcomeGiftCard) {
     EXPECT_EQ(title.has_value(), c.text.has_value());
     if (!c.text) continue;
     EXPECT_TRUE(w.find(*c.text)) << *c.text;
-    w.click(*w.find("Browse cloaks"));
+    w.click_in_view(*w.find("Browse cloaks"));
     w.settle();
     EXPECT_EQ(view::page_state().tab, 2);
   }

@@ -1,7 +1,7 @@
 // The Featured tab: the Browse grid of the ten categories with their counts,
 // the welcome-gift card while a free cosmetic can be claimed, the Daily
 // picks at once, and the featured rows once the frame holding them was
-// shown. The hero card comes with its own screen.
+// shown; above them all the hero card while the store has wings.
 
 #include <algorithm>
 #include <array>
@@ -21,6 +21,7 @@
 #include "dori/launcher/dates.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
+#include "dori/launcher/screens/store/view/hero.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/store.hpp"
@@ -148,7 +149,11 @@ NodeId welcome_gift_card(Ui& ui, std::int64_t until) {
 }  // namespace
 
 void build_featured(Ui& ui, NodeId box) {
-  ui.insert_child(box, Ui::kEnd, browse(ui, app::app()->env()));
+  const dori_core::Env& env = app::app()->env();
+  if (std::optional<HeroChoice> hero = hero_choice(env)) {
+    ui.insert_child(box, Ui::kEnd, featured_hero(ui, hero->collection, std::move(hero->wings)));
+  }
+  ui.insert_child(box, Ui::kEnd, browse(ui, env));
   if (const auto state = store_state(); state && dori_net::social::store::welcome_gift_available(*state)) {
     const std::int64_t until = state->with_fields([](const auto& f) { return f.welcome_gift_until; });
     ui.insert_child(box, Ui::kEnd, welcome_gift_card(ui, until));

@@ -1,0 +1,307 @@
+// The Featured tab's hero card. Its timers live as long as its root; the
+// player's figure is built on a worker and the wing previews are read and
+// decoded on one, so the UI thread only ever swaps in what is ready.
+
+#include "dori/launcher/screens/store/view/hero.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/store/art.hpp"
+#include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/price.hpp"
+#include "dori/launcher/screens/store/view/daily_picks.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/repeat.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/image.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/layout/fixed_size.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/skin3d/viewer.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "parts.hpp"
+
+namespace dori_launcher::screens::store::view {
+namespace {
+
+namespace data = dori_core::data;
+using dori_ui::layout::kGrowAlways;
+using dori_ui::ui::Ui;
+
+constexpr std::size_t kThumbnails = 4;
+constexpr double kThumbnailsFrom = 860;  // the root must be wider
+constexpr double kRotationMs = 5000;
+constexpr double kCountdownMs = 30'000;
+constexpr double kFigureTurn = 155;
+constexpr std::uint8_t kFlying = 2;
+constexpr std::size_t kPreviewsKept = 64;
+
+// Decoded wing previews by wing id, for the UI thread.
+std::map<std::string, dori_ui::image::Image>& previews() {
+  static std::map<std::string, dori_ui::image::Image> kept;
+  return kept;
+}
+
+std::string upper_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string ends_in(const std::optional<std::int64_t>& end) { return end ? "Ends in " + countdown(*end) : ""; }
+
+std::string thumbnail_style(bool marked) {
+  return std::string("-fx-background-color: rgba(255,255,255,0.05); -fx-background-radius: 12; "
+                     "-fx-border-radius: 12; -fx-cursor: hand; -fx-border-width: 2; -fx-border-color: ") +
+         (marked ? "-dori-text" : "rgba(255,255,255,0.12)") + ";";
+}
+
+// The preview of the wing on the stage picture while there is one: the
+// kept picture at once, else read and decoded on a worker; a picture that
+// does not decode clears the stage and is not kept.
+void show_preview(Ui& ui, const std::shared_ptr<HeroState>& state, std::size_t index) {
+  if (!ui.live(state->picture)) return;
+  const std::string& id = (*state->wings)[index].id;
+  if (const auto it = previews().find(id); it != previews().end()) {
+    ui.set_image(state->picture, it->second);
+    return;
+  }
+  widgets::background(
+      ui,
+      [env = app::app()->env(), id] {
+        const std::string bytes = data::wings::preview_image(env, id);
+        return dori_ui::image::decode(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      },
+      [state, id](Ui& u, std::optional<dori_ui::image::Image> picture) {
+        if (picture) {
+          if (previews().size() >= kPreviewsKept) previews().clear();
+          previews().insert_or_assign(id, *picture);
+        }
+        if (u.live(state->picture) && (*state->wings)[state->index].id == id) u.set_image(state->picture, std::move(picture));
+      });
+}
+
+void select(Ui& ui, const std::shared_ptr<HeroState>& state, std::size_t index) {
+  if (!ui.live(state->root)) return;
+  state->index = index;
+  const data::wings::Wing& wing = (*state->wings)[index];
+  if (state->model) dori_ui::wings3d::set_look(state->model->first, state->model->second, ui, wing.id);
+  const std::optional<data::wings::Wing> found = data::wings::find(app::app()->env(), wing.id);
+  const std::string accent = found ? found->accent : "#ff4d4d";
+  ui.set_style(state->root, "-fx-background-color: radial-gradient(center 72% 58%, radius 55%, " + accent +
+                                "55 0%, transparent 100%), -dori-surface; -fx-background-radius: 20; "
+                                "-fx-border-color: -dori-hairline; -fx-border-radius: 20;");
+  for (std::size_t i = 0; i < state->thumbnails.size(); ++i) {
+    ui.set_style(state->thumbnails[i], thumbnail_style(i == index));
+  }
+  show_preview(ui, state, index);
+}
+
+// The wings on the figure the viewer made, flying, showing the wing now
+// selected; they replace any earlier ones.
+decltype(dori_ui::skin3d::ViewerOptions::on_built) wings_on_figure(std::weak_ptr<HeroState> hero) {
+  return [hero](Ui& ui, const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub,
+                dori_ui::scene3d::SceneNodeId root) {
+    const std::shared_ptr<HeroState> state = hero.lock();
+    if (!state) return;
+    auto handles = dori_ui::wings3d::create(ui, app::app()->env(), sub, root);
+    handles.second->borrow()->mode = kFlying;
+    dori_ui::wings3d::set_look(handles.first, handles.second, ui, (*state->wings)[state->index].id);
+    state->model = std::move(handles);
+  };
+}
+
+// The player's figure in place of the stage picture, once a worker built
+// it from the skin; a skin that does not read leaves the picture.
+void figure_from(Ui& ui, const std::shared_ptr<HeroState>& state, const std::optional<figure::Skin>& skin) {
+  if (!skin || !skin->png || !ui.live(state->stage)) return;
+  widgets::background(
+      ui, [png = skin->png, slim = skin->slim] { return dori_ui::skin3d::build_player_model(*png, slim, std::nullopt); },
+      [hero = std::weak_ptr<HeroState>(state)](Ui& u, std::optional<dori_ui::skin3d::PlayerModel> model) {
+        const std::shared_ptr<HeroState> s = hero.lock();
+        if (!s || !model || !u.live(s->stage) || s->model) return;
+        dori_ui::skin3d::ViewerOptions options;
+        options.yaw = kFigureTurn;
+        options.drag = true;
+        options.auto_rotate = true;
+        options.on_built = wings_on_figure(s);
+        const NodeId viewer = dori_ui::skin3d::create_viewer_with(u, std::move(*model), std::move(options));
+        u.replace_children(s->stage, {viewer});
+        s->picture = NodeId{};
+      });
+}
+
+NodeId info_column(Ui& ui, const std::optional<data::catalog::Collection>& collection,
+                   const std::shared_ptr<HeroState>& state, const std::optional<std::int64_t>& end) {
+  const NodeId badge =
+      widgets::text_label(ui, "badge", collection ? upper_ascii(collection->tag) : "NEW COLLECTION");
+  ui.add_class(badge, "badge-violet");
+  const NodeId clock = widgets::text_label(ui, "t-mono", ends_in(end));
+  const NodeId badges = ui.hbox({badge, clock}, 10);
+  ui.set_alignment(badges, dori_ui::css::Pos::CenterLeft);
+  widgets::repeat_while_shown(ui, clock, kCountdownMs, [clock, end](Ui& u) {
+    if (end && u.live(clock)) u.set_text(clock, ends_in(end));
+  });
+
+  const NodeId title = widgets::text_label(ui, "t-display", collection ? collection->name : "Wings");
+  ui.set_style(title, "-fx-font-size: 56px;");
+  const NodeId description = widgets::text_label(
+      ui, "t-body",
+      collection ? collection->description.value_or("") : "Animated 3D wings every Dori player sees.", true);
+  ui.set_style(description, "-fx-font-size: 15px;");
+  ui.set_max_width(description, 440);
+
+  const NodeId shop = button_label(ui, {"button", "primary-button", "button-lg"}, "Shop the collection");
+  widgets::on_action(ui, shop, [](Ui& u) { select_tab(u, 1); });
+  const NodeId try_on = button_label(ui, {"button", "glass-button", "button-lg"}, "Try on");
+  ui.set_graphic(try_on, ui.icon("eye", dori_ui::color::Color::parse("#E4E4E8"), 16, 1.9));
+  widgets::on_action(ui, try_on, [hero = std::weak_ptr<HeroState>(state)](Ui& u) {
+    if (const auto s = hero.lock()) item_pages::show_wings(app::app(), u, (*s->wings)[s->index]);
+  });
+  const NodeId price = ui.hbox({widgets::text_label(ui, "t-muted", "from"),
+                                price_label(ui, starting_price(*state->wings), std::nullopt, 14)},
+                               6);
+  ui.set_alignment(price, dori_ui::css::Pos::CenterLeft);
+  const NodeId buttons = ui.hbox({shop, try_on, price}, 12);
+  ui.set_alignment(buttons, dori_ui::css::Pos::CenterLeft);
+
+  const NodeId column = ui.vbox({badges, title, description, buttons}, 14);
+  ui.set_alignment(column, dori_ui::css::Pos::CenterLeft);
+  ui.set_padding(column, {36, 20, 36, 44});
+  ui.set_min_width(column, 0);
+  ui.set_hgrow(column, kGrowAlways);
+  return column;
+}
+
+NodeId thumbnail(Ui& ui, const data::wings::Wing& wing) {
+  const NodeId picture = art::wing_image_view(ui, wing.id, 62);
+  ui.set_fit_width(picture, 62);
+  const NodeId tile = ui.stack_pane({picture});
+  dori_ui::layout::set_fixed_size(ui, tile, 76, 76);
+  dori_ui::ui::Tooltip tip = dori_ui::ui::Tooltip::make(wing.name);
+  tip.show_delay_ms = 1000;
+  tip.hide_delay_ms = 200;
+  ui.set_tooltip(tile, std::move(tip));
+  return tile;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> hero_end(const std::vector<data::wings::Wing>& wings) {
+  std::optional<std::int64_t> end;
+  for (const data::wings::Wing& wing : wings) {
+    if (wing.available_until && (!end || *wing.available_until < *end)) end = wing.available_until;
+  }
+  return end;
+}
+
+std::int64_t starting_price(const std::vector<data::wings::Wing>& wings) {
+  if (wings.empty()) return 0;
+  std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
+  for (const data::wings::Wing& wing : wings) lowest = std::min<std::int64_t>(lowest, service_price("wings_" + wing.id, wing.price));
+  return lowest;
+}
+
+std::optional<std::string> featured_id(const dori_core::Env& env) {
+  std::shared_ptr<const dori_core::Json> catalog;
+  {
+    const data::catalog::LockedCache cache = data::catalog::lock_cache(env);
+    catalog = cache->catalog;
+  }
+  if (!catalog || !catalog->is_object()) return std::nullopt;
+  const auto it = catalog->find("featured");
+  if (it == catalog->end() || it->is_null()) return std::nullopt;
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+std::optional<HeroChoice> hero_choice(const dori_core::Env& env) {
+  const std::vector<data::catalog::Collection> collections = data::wings::store_collections(env);
+  std::optional<data::catalog::Collection> featured;
+  if (const std::optional<std::string> id = featured_id(env)) {
+    const auto it = std::find_if(collections.begin(), collections.end(),
+                                 [&](const data::catalog::Collection& c) { return c.id == *id; });
+    if (it != collections.end()) featured = *it;
+  }
+  if (!featured && !collections.empty()) featured = collections.front();
+  const std::vector<data::wings::Wing> store = data::wings::in_store(env);
+  std::vector<data::wings::Wing> wings;
+  for (const data::wings::Wing& wing : store) {
+    if (!featured || wing.collection == featured->id) wings.push_back(wing);
+  }
+  if (wings.empty()) wings = store;
+  if (wings.empty()) return std::nullopt;
+  return HeroChoice{std::move(featured), std::make_shared<const std::vector<data::wings::Wing>>(std::move(wings))};
+}
+
+NodeId featured_hero(Ui& ui, const std::optional<data::catalog::Collection>& collection, HeroWings wings) {
+  auto state = std::make_shared<HeroState>();
+  state->wings = std::move(wings);
+  const NodeId info = info_column(ui, collection, state, hero_end(*state->wings));
+
+  state->picture = art::wing_image_view(ui, state->wings->front().id, 300);
+  state->stage = ui.stack_pane({state->picture});
+  ui.set_min_width(state->stage, 320);
+  ui.set_min_height(state->stage, 360);
+  ui.set_pref_width(state->stage, 360);
+  ui.set_pref_height(state->stage, 380);
+  if (const auto account = app::app()->account()) {
+    cosmetic_ui::skin(ui, *account, [hero = std::weak_ptr<HeroState>(state)](Ui& u, std::optional<figure::Skin> skin) {
+      if (const auto s = hero.lock()) figure_from(u, s, skin);
+    });
+  }
+
+  const NodeId thumbnails = ui.vbox({}, 10);
+  ui.set_alignment(thumbnails, dori_ui::css::Pos::Center);
+  ui.set_padding(thumbnails, {0, 26, 0, 0});
+  state->root = ui.hbox({info, state->stage, thumbnails}, 0);
+  ui.set_alignment(state->root, dori_ui::css::Pos::CenterLeft);
+  ui.set_min_height(state->root, 360);
+  ui.add_class(state->root, "store-hero");
+  const std::size_t shown = std::min(kThumbnails, state->wings->size());
+  for (std::size_t i = 0; i < shown; ++i) {
+    const NodeId tile = thumbnail(ui, (*state->wings)[i]);
+    ui.set_event_handler(tile, dori_ui::event::EventType::Clicked,
+                         [hero = std::weak_ptr<HeroState>(state), i](Ui& u, dori_ui::event::InputEvent&) {
+                           if (const auto s = hero.lock()) select(u, s, i);
+                         });
+    state->thumbnails.push_back(tile);
+    ui.insert_child(thumbnails, Ui::kEnd, tile);
+  }
+  ui.set_data(state->root, state);
+  select(ui, state, 0);
+
+  // The state lives on the root; the closures below only look it up, so
+  // nothing keeps the card alive once the page drops it.
+  widgets::repeat_while_shown(ui, state->root, kRotationMs, [hero = std::weak_ptr<HeroState>(state)](Ui& u) {
+    if (const auto s = hero.lock()) select(u, s, (s->index + 1) % s->wings->size());
+  });
+  ui.on(state->root, dori_ui::event::kWidthChanged, [thumbnails](Ui& u, NodeId self) {
+    const dori_ui::node::Node* n = u.node(self);
+    if (!n) return;
+    const bool wide = n->width > kThumbnailsFrom;
+    u.set_visible(thumbnails, wide);
+    u.set_managed(thumbnails, wide);
+  });
+
+  const NodeId clip = ui.rectangle(0, 0);
+  ui.set_arc_size(clip, 40, 40);
+  ui.set_clip(state->root, clip);
+  ui.bind_size_to(state->root, dori_ui::event::kWidthChanged, clip);
+  ui.bind_size_to(state->root, dori_ui::event::kHeightChanged, clip);
+  return state->root;
+}
+
+}  // namespace dori_launcher::screens::store::view
