@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/figure_stage.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/badges.hpp"

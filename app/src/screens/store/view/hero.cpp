@@ -13,6 +13,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/art.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/price.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
