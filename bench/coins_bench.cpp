@@ -4,7 +4,10 @@
 // content swap, the restyle and layout, the paint) against a full repaint of
 // the page in the same run, with the build, the restyle and layout and the
 // paint timed apart; and the whole road from opening the page to its first
-// painted frame with the packs, through the loopback service.
+// painted frame with the packs, through the loopback service. And the CPU
+// time of one idle second on the coins page with its "Free every day" card
+// and on the Store with its rewards strip (after the strip's glass step),
+// against the same second of sleeps with no frames.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include "dori/launcher/screens/store/coins/code.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
 #include "dori/net/core/context.hpp"
+#include "cpu_second.hpp"
 #include "ratio_reporter.hpp"
 #include "start/coin_packs_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -27,6 +31,13 @@ namespace {
 namespace coins = dori_launcher::screens::store::coins;
 using dori::testsupport::Reply;
 using dori_core::Json;
+
+// A day with a claimable daily reward, three quests and the ad row.
+constexpr const char* kRewards = R"({"streak":2,"loginClaimable":true,"loginCoins":25,"weeklyBonus":100,
+  "quests":[{"id":"a","title":"Play 30 minutes","progress":12500,"target":20000,"coins":20},
+  {"id":"b","title":"Win a round","progress":1,"target":1,"coins":10,"claimable":true},
+  {"id":"c","title":"Log in","progress":1,"target":1,"coins":5,"claimed":true}],
+  "adsEnabled":true,"adsWatched":1,"adsPerDay":3,"adCoins":15,"resetsInSeconds":18720})";
 
 struct CoinsWorld {
   dori_launcher::testing::BuiltShell shell{true};
@@ -39,7 +50,7 @@ struct CoinsWorld {
     shell.app->net()->core->token->set("session-1");
     shell.world.server.route("GET", "/v1/store/catalog", Reply::json(catalog_text));
     shell.world.server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1500,"owned":[]})"));
-    shell.world.server.route("GET", "/v1/rewards", Reply::json(R"({"streak":2})"));
+    shell.world.server.route("GET", "/v1/rewards", Reply::json(kRewards));
     shell.sign_in();
   }
   dori_ui::ui::Ui& ui() { return shell.ui(); }
@@ -112,6 +123,44 @@ void open_to_first_painted_frame(benchmark::State& state) {
   }
 }
 
+// One idle second: a frame pulse, layout and incremental paint every 16 ms.
+void idle_second(benchmark::State& state) {
+  double cpu_ms = 0;
+  for (auto _ : state) {
+    cpu_ms = dori_bench::cpu_ms_in_one_second([] {
+      world->shell.world.pulse();
+      world->ui().layout();
+      world->paint(false);
+    });
+  }
+  state.counters["cpu_ms_per_s"] = cpu_ms;
+}
+
+// The floor: the same second of sleeps, no frame.
+void idle_floor(benchmark::State& state) {
+  double cpu_ms = 0;
+  for (auto _ : state) cpu_ms = dori_bench::cpu_ms_in_one_second([] {});
+  state.counters["cpu_ms_per_s"] = cpu_ms;
+}
+
+void idle_coins_page(benchmark::State& state) {
+  world->open();
+  idle_second(state);
+}
+
+void idle_store_strip(benchmark::State& state) {
+  world->shell.app->navigate(world->ui(), "store");
+  world->shell.world.pulse_until(
+      [] { return !world->ui().lookup_all(world->shell.shown_page(), ".rewards-strip").empty(); });
+  if (world->ui().lookup_all(world->shell.shown_page(), ".rewards-strip").empty()) {
+    state.SkipWithError("no rewards strip on the Store");
+    return;
+  }
+  // The glass step runs at the frame after the strip's first.
+  world->shell.settle_motion();
+  idle_second(state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,12 +173,19 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("open_to_first_painted_frame", open_to_first_painted_frame)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
+    benchmark::RegisterBenchmark("idle_floor", idle_floor)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("idle_coins_page", idle_coins_page)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("idle_store_strip", idle_store_strip)->Unit(benchmark::kMillisecond)->Iterations(3);
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Coins page with 12 packs, build and first frame against a full repaint of the page",
                          "page_repaint", "build_and_first_frame");
     reporter.print_ratio("Coins page with 12 packs, opening to the first painted frame against a full repaint",
                          "page_repaint", "open_to_first_painted_frame");
+    reporter.print_ratio("An idle second on the coins page against a second of sleeps", "idle_floor",
+                         "idle_coins_page");
+    reporter.print_ratio("An idle second on the Store with the rewards strip against a second of sleeps", "idle_floor",
+                         "idle_store_strip");
     world = nullptr;
   }
   benchmark::Shutdown();

@@ -115,7 +115,8 @@ void page_entrance_frame(benchmark::State& state) {
   const auto entering = [&] {
     if (shown.empty()) return false;
     const NodeId card = world->ui().lookup_all(shown.front(), ".sale-card").front();
-    return world->ui().node(shown.front())->opacity < 1 || world->ui().node(card)->translate_y != 0;
+    const NodeId scrim = world->ui().children(shown.front()).at(0);
+    return world->ui().node(scrim)->opacity < 1 || world->ui().node(card)->translate_y != 0;
   };
   open();
   if (shown.empty()) {

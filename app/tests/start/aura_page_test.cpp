@@ -142,6 +142,7 @@ TEST(AuraPage, TheLookPanelFeedsTheStageBeforeAnySaveOwnedOrNot) {
   EXPECT_FLOAT_EQ(state->look->size, 0.6f) << "the stage's cell moved";
   EXPECT_FLOAT_EQ(data::auras::look(w.env().data_dir, "orbit").size, 1.0f) << "nothing saved yet";
   w.release(sliders[0]);
+  ASSERT_TRUE(w.looks_written());
   EXPECT_FLOAT_EQ(data::auras::look(w.env().data_dir, "orbit").size, 0.6f);
 
   // A reopening starts from the saved look.

@@ -748,6 +748,37 @@ TEST(CoinsFree, AnAdOpensOnlyASecurePageAndReloadsFortySecondsLater) {
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/store/catalog") == loads + 1; }));
 }
 
+// The ad's timer is one record of the animation list while it runs and is
+// freed once it ran: after the first ad, each further ad and its reload
+// leave the list as they found it.
+TEST(CoinsFree, TheAdTimerLeavesTheAnimationListAsItWas) {
+  free_card::Claims w;
+  w.server().route("POST", "/v1/rewards/ad", Reply::json(R"({"url":"https://ads.example.test/1"})"));
+  // The records of 40 s pauses, running or not.
+  const auto timers = [&] {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < w.ui().animation_count(); ++i) {
+      const auto* a = w.ui().animation(i);
+      n += a && a->kind == dori_ui::anim::AnimationKind::Pause && a->duration == 40000;
+    }
+    return n;
+  };
+  std::optional<std::size_t> steady;
+  for (int ad = 0; ad < 3; ++ad) {
+    const std::size_t loads = w.asked("/v1/store/catalog");
+    w.act(w.find("Watch"));
+    EXPECT_EQ(timers(), 1u) << "the timer runs";
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/store/catalog") == loads + 1; }));
+    w.settle();
+    EXPECT_EQ(timers(), 0u) << "ad " << ad;
+    if (steady) EXPECT_EQ(counts(w).animations, *steady) << "ad " << ad;
+    steady = counts(w).animations;
+  }
+  // Nothing changing on the page: the loop sleeps, no frame comes sooner
+  // than a second (the shell's own slow timers aside).
+  EXPECT_GT(dori_ui::anim::pulse_wait_ms(w.ui()).value_or(1e9), 1000.0);
+}
+
 
 // The card of a full week in the page, at scale 1: the star of the seventh
 // day comes from the fallback font and is drawn on its gold cell.
@@ -773,6 +804,7 @@ TEST(CoinsFree, TheFullWeekCardPicture) {
     }
   }
   EXPECT_GT(inked, 4u) << "the seventh cell shows its star";
+  expect_description(describe_subtree(w.ui(), w.first(".free-coins")), "coins_free_card");
 }
 
 // ---- The owner tools card ---------------------------------------------------
@@ -876,6 +908,7 @@ TEST(CoinsOwner, TheTreeOfTheOwnerPageAndThePictureOfItsCard) {
   w.ui().set_text(w.result(), coins::lookup_text(Json::parse(R"({"username":"PlayerOne","balance":1500,
       "owned":["a","b","c"],"ledger":[{"delta":-200,"reason":"refund"},{"delta":500,"reason":"gift","ref":"order-7"}]})")));
   w.ui().layout();
+  expect_description(describe_subtree(w.ui(), card), "coins_owner_card");
   w.ui().set_fixed_clock(0);
   const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "coins_owner_card_x1"));

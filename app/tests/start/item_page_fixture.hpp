@@ -12,6 +12,7 @@
 
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
+#include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -51,6 +52,13 @@ struct ItemWorld {
   }
 
   Ui& ui() { return shell.ui(); }
+  // Frames until every look the panels queued is written and reported: a
+  // last write queued behind them reports after theirs.
+  bool looks_written() {
+    const auto done = std::make_shared<bool>(false);
+    item_pages::look_writer::write(ui(), [] { return true; }, [done](Ui&, bool) { *done = true; });
+    return shell.world.pulse_until([done] { return *done; });
+  }
   dori::testsupport::FixtureServer& server() { return shell.world.server; }
   social_store::StoreState& store() { return *shell.app->net()->store; }
 

@@ -68,6 +68,7 @@ TEST(VolumeRow, ShowsTheStoredVolumeRoundedAndSavesOnRelease) {
   EXPECT_EQ(w.ui().text(w.ui().children(row).at(0)), "Volume  50%");
   EXPECT_FLOAT_EQ(data::kill_fx::volume(w.env().data_dir), 1.0f) << "a move alone saves nothing";
   w.release(slider);
+  ASSERT_TRUE(w.looks_written());
   EXPECT_FLOAT_EQ(data::kill_fx::volume(w.env().data_dir), 0.5f);
 }
 
@@ -113,6 +114,7 @@ TEST(KillFxPage, FramesTheKindAndReplaysWithOneSound) {
     e.target = s;
     dori_ui::textinput::handle_input(w.ui(), s, std::move(e));
   }
+  ASSERT_TRUE(w.looks_written());
   EXPECT_EQ(card->spec.color(), 7);
 }
 

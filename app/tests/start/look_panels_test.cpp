@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -167,6 +169,7 @@ TEST(AuraLookPanel, StartsWithinRangeMovesLiveSavesOnReleaseAndOnPick) {
   EXPECT_FLOAT_EQ(data::auras::look(w.data_dir(), "orbit").speed, 1.0f) << "a move alone saves nothing";
 
   w.send(sliders[1], EventType::Released);
+  ASSERT_TRUE(w.looks_written());
   const auto saved = data::auras::look(w.data_dir(), "orbit");
   EXPECT_FLOAT_EQ(saved.speed, 2.0f);
   EXPECT_FLOAT_EQ(saved.size, 1.6f);
@@ -174,6 +177,7 @@ TEST(AuraLookPanel, StartsWithinRangeMovesLiveSavesOnReleaseAndOnPick) {
   w.click(w.swatches(panel).at(10));
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[1].color, 10);
+  ASSERT_TRUE(w.looks_written());
   EXPECT_EQ(data::auras::look(w.data_dir(), "orbit").color, 10) << "a pick saves at once";
 }
 
@@ -187,20 +191,25 @@ TEST(KillFxColorPanel, PicksAreStoredAndThePreviewGetsTheStoredCode) {
   EXPECT_NE(w.ui().node(w.swatches(panel).at(0))->inline_style->find("#ff7738"), std::string::npos);
 
   w.click(w.swatches(panel).at(3));
+  ASSERT_TRUE(w.looks_written());
   EXPECT_EQ(w.file("cosmetics-killfx.json")["colors"]["phoenix"], 3);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], (data::auras::AuraLook{1.0f, 1.0f, 1.0f, 3}));
 
   w.click(w.swatches(panel).at(0));
+  ASSERT_TRUE(w.looks_written());
   EXPECT_FALSE(w.file("cosmetics-killfx.json")["colors"].contains("phoenix")) << "own colours remove the entry";
   EXPECT_EQ(heard.at(1).color, 0);
 
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
   w.click(w.swatches(panel).at(5));
+  ASSERT_TRUE(w.looks_written());
   const std::filesystem::path folder = data::equip_file::path(w.data_dir(), "cosmetics-killfx.json").parent_path();
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   w.click(w.swatches(panel).at(7));
+  const bool written = w.looks_written();
   ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(written);
   ASSERT_EQ(heard.size(), 4u);
   EXPECT_EQ(heard[3].color, 5) << "after a failed save the preview shows what is stored";
   EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{w.swatches(panel).at(7)}) << "the choice stays";
@@ -235,14 +244,17 @@ TEST(WearColorPanel, OldHueCodesShowAsColoursAndSwatchesStoreValidCodes) {
   const auto swatches = w.swatches(panel);
   EXPECT_EQ(w.tooltip(swatches.at(4)), "Red");
   w.click(swatches.at(4));
+  ASSERT_TRUE(w.looks_written());
   EXPECT_EQ(code(), 0x1000000 + 0xd62e3a);
   EXPECT_TRUE(w.find("#d62e3a"));
   EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{swatches.at(4)});
 
   w.choose(w.field(panel), 0x102030);
+  ASSERT_TRUE(w.looks_written());
   EXPECT_EQ(code(), 0x1102030);
   EXPECT_TRUE(w.bordered_swatches(panel).empty());
   w.click(swatches.at(0));
+  ASSERT_TRUE(w.looks_written());
   EXPECT_EQ(code(), std::nullopt) << "own colours store no entry";
   EXPECT_TRUE(w.find("Its own colours"));
 }
@@ -279,10 +291,84 @@ TEST(WearHeightPanel, FaceItemsGetADistanceRowAndAReleaseSavesBoth) {
   EXPECT_EQ(data::wear::WearSettings::color_of(data::wear::load_settings(w.data_dir()).offsets, "wear_cap"),
             std::nullopt);
   w.send(sliders[0], EventType::KeyReleased);
+  ASSERT_TRUE(w.looks_written());
   const auto saved = data::wear::load_settings(w.data_dir());
   EXPECT_EQ(data::wear::WearSettings::color_of(saved.offsets, "wear_cap"), -1);
   EXPECT_EQ(data::wear::WearSettings::color_of(saved.depths, "wear_cap"), std::nullopt) << "a depth of 0";
   EXPECT_EQ(data::wear::WearSettings::color_of(saved.depths, "wear_mask"), 3);
+}
+
+// Holds the panels' writer thread until it goes: what the panels do
+// meanwhile is all the UI thread does.
+struct HeldWriter {
+  std::mutex mutex;
+  std::condition_variable moved;
+  bool holding = false;
+  bool released = false;
+  HeldWriter() {
+    item_pages::look_writer::pool().submit([this] {
+      std::unique_lock lock(mutex);
+      holding = true;
+      moved.notify_all();
+      moved.wait(lock, [this] { return released; });
+    });
+    std::unique_lock lock(mutex);
+    moved.wait(lock, [this] { return holding; });
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    moved.notify_all();
+  }
+  ~HeldWriter() { release(); }
+};
+
+// The panels' saves leave the UI thread: with the writer held, picks in
+// the three panels change no file and the preview still follows at once;
+// let go, the quick picks land in the order they came, the last one stays.
+TEST(LookWriter, TheUiThreadWritesNoFileAndQuickPicksLandInOrder) {
+  PanelWorld w;
+  std::vector<data::auras::AuraLook> kill_heard;
+  std::vector<data::auras::AuraLook> aura_heard;
+  const NodeId kill = item_pages::kill_fx_color_panel(
+      w.ui(), "phoenix", [&](const data::auras::AuraLook& l) { kill_heard.push_back(l); });
+  const NodeId wear = item_pages::wear_color_panel(w.ui(), "wear_cap");
+  const NodeId aura =
+      item_pages::aura_look_panel(w.ui(), "orbit", [&](const data::auras::AuraLook& l) { aura_heard.push_back(l); });
+  w.show(w.ui().vbox({kill, wear, aura}, 8));
+  const auto files = [&] {
+    std::vector<std::string> out;
+    for (const char* name : {"cosmetics-killfx.json", "cosmetics-wear.json", "cosmetics-aura.json"}) {
+      out.push_back(w.file(name).dump());
+    }
+    return out;
+  };
+  const std::vector<std::string> before = files();
+  {
+    HeldWriter held;
+    w.click(w.swatches(kill).at(3));
+    w.click(w.swatches(kill).at(5));
+    w.click(w.swatches(wear).at(4));
+    w.click(w.swatches(wear).at(0));
+    w.click(w.swatches(wear).at(10));
+    w.click(w.swatches(aura).at(2));
+    w.click(w.swatches(aura).at(9));
+    w.send(w.ui().lookup_all(aura, "Slider").at(0), EventType::Released);
+    EXPECT_EQ(files(), before) << "no file written on the UI thread";
+    ASSERT_EQ(aura_heard.size(), 2u) << "the aura preview follows at once";
+    EXPECT_EQ(aura_heard[1].color, 9);
+    EXPECT_TRUE(kill_heard.empty()) << "the kill effect's preview waits for the stored code";
+  }
+  ASSERT_TRUE(w.looks_written());
+  EXPECT_EQ(w.file("cosmetics-killfx.json")["colors"]["phoenix"], 5);
+  ASSERT_EQ(kill_heard.size(), 2u);
+  EXPECT_EQ(kill_heard[0].color, 3);
+  EXPECT_EQ(kill_heard[1].color, 5);
+  EXPECT_EQ(data::wear::WearSettings::color_of(data::wear::load_settings(w.data_dir()).colors, "wear_cap"),
+            0x1000000 + 0x2f6fe0);
+  EXPECT_TRUE(w.find("#2f6fe0")) << "the wear panel shows the last pick as stored";
+  EXPECT_EQ(w.bordered_swatches(wear), std::vector<NodeId>{w.swatches(wear).at(10)});
+  EXPECT_EQ(data::auras::look(w.data_dir(), "orbit").color, 9);
 }
 
 // The aura look panel and the wear recolour panel in an item page's editor

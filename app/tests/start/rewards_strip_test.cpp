@@ -13,8 +13,10 @@
 
 #include "dori/core/json.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
 #include "start/heap_in_use.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -198,6 +200,25 @@ TEST(RewardsStrip, TheStorePageShowsItAndItsLinkOpensTheCoinsPage) {
   w.ui().fire_action(*link);
   ASSERT_TRUE(w.shell.settle_motion());
   EXPECT_FALSE(w.ui().lookup_all(w.shell.shown_page(), ".coins-page").empty());
+}
+
+// One reward waiting, at scale 1 once the glass step ran: the strip's tree
+// with its texts, its picture, and a loop that then sleeps.
+TEST(RewardsStrip, TheTreeAndThePictureWithOneRewardWaiting) {
+  StripWorld w;
+  w.build(R"({"loginClaimable":true,"loginCoins":12,"streak":3,"resetsInSeconds":18720,"quests":[
+    {"id":"a","title":"Play 30 minutes","progress":12500,"target":20000,"coins":20},
+    {"id":"b","title":"Win a round","progress":1,"target":1,"coins":10,"claimed":true},
+    {"id":"c","title":"Invite a friend","progress":0,"target":1,"coins":50,"hint":"Ask in chat"}]})");
+  ASSERT_TRUE(w.shell.settle_motion());
+  // Nothing changing: the loop sleeps, no frame comes sooner than a second
+  // (the shell's own slow timers aside).
+  EXPECT_GT(dori_ui::anim::pulse_wait_ms(w.ui()).value_or(1e9), 1000.0);
+  const NodeId shown = w.ui().children(w.holder).at(0);
+  expect_description(describe_subtree(w.ui(), shown), "rewards_strip_one_waiting");
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "rewards_strip_x1"));
 }
 
 double ms_since(std::chrono::steady_clock::time_point t) {

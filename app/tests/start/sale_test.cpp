@@ -498,7 +498,8 @@ TEST(SalePage, EntranceFrameTimes) {
   w.open_page(Json::parse(with_packs(live_sale(50 * kSaleHour))));
   const NodeId layer = w.layers().front();
   const NodeId card = w.ui().lookup_all(layer, ".sale-card").front();
-  const auto entering = [&] { return w.ui().node(layer)->opacity < 1 || w.ui().node(card)->translate_y != 0; };
+  const NodeId scrim = w.ui().children(layer).at(0);
+  const auto entering = [&] { return w.ui().node(scrim)->opacity < 1 || w.ui().node(card)->translate_y != 0; };
   std::vector<double> frames;
   while (frames.size() < 60 && entering()) {
     const auto begun = std::chrono::steady_clock::now();

@@ -466,6 +466,19 @@ bool casts_from_own_box(const Ui& ui, const node::Node& n, const css::Effect& ef
   return true;
 }
 
+// A leaf box whose one drawing is a colour fill (a scrim, a bar) shows at
+// an opacity as that fill with its alpha scaled, without a layer of its
+// own: the same pixels for a fraction of the cost on a large box.
+bool paint_faded_fill(Canvas& canvas, const node::Node& n, double opacity) {
+  const style::Style& style = *n.computed;
+  if (style.backgrounds.size() != 1 || !style.borders.empty() || style.shape) return false;
+  if (!std::holds_alternative<color::Color>(style.backgrounds.front().paint)) return false;
+  style::Style faded = style;
+  std::get<color::Color>(faded.backgrounds.front().paint).alpha *= opacity;
+  paint::paint_background(canvas, faded, n.width, n.height);
+  return true;
+}
+
 void count_layer(const Ui& ui, NodeId id, bool filtered) {
   if (!perf::open()) return;
   perf::count(filtered ? "layer+filter " + trace_key(ui, id, 7) : "layer " + trace_key(ui, id, 2));
@@ -517,6 +530,10 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   }
 
   n->painted = true;
+  if (!effect && opacity < 1 && leaf && plain_box && !n->clip && paint_faded_fill(canvas, *n, opacity)) {
+    canvas.restore_to_count(saved);
+    return;
+  }
   const FilterPtr filter = effect ? paint::effect_filter(*effect) : nullptr;
   const std::optional<Extent> own =
       filter && extent && paint::paint_cache_enabled() && casts_from_own_box(*this, *n, *effect)

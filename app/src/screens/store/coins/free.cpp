@@ -16,7 +16,6 @@
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
-#include "dori/ui/anim/animation.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -82,11 +81,10 @@ void watch_ad(Ui& ui, NodeId status, const app::UiAction& reload) {
         }
         widgets::open_or_log(*result);
         u.set_text(status, "The ad opened in your browser - coins arrive right after it ends.");
-        const std::size_t timer = u.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kAdWaitMs);
-        u.animation(timer)->set_on_finished(dori_ui::anim::make_action([reload](Ui& v) {
+        // The timer's record is freed once it ran, wherever the player went.
+        u.after_delay(kAdWaitMs, [reload](Ui& v) {
           if (reload) (*reload)(v);
-        }));
-        u.play(timer);
+        });
       });
 }
 

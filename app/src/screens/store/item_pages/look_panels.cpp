@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "dori/core/env.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/color_field.hpp"
+#include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
@@ -157,8 +159,9 @@ constexpr std::array<LookRow, 3> kLookRows = {{{"Size", 0.5f, 1.6f, &data::auras
 
 using LookCell = std::shared_ptr<data::auras::AuraLook>;
 
+// Saving failures are not reported: the panel keeps what the player chose.
 void save_aura(const std::string& aura_id, const data::auras::AuraLook& look) {
-  (void)data::auras::save_look(env(), aura_id, look);
+  look_writer::write([env = env(), aura_id, look] { (void)data::auras::save_look(env, aura_id, look); });
 }
 
 // Appends the row's label and slider to the panel.
@@ -182,8 +185,8 @@ void add_look_row(Ui& ui, NodeId panel, const LookRow* row, const std::string& a
 }
 
 // The wear item's code as stored, none when it has no entry.
-std::optional<std::int32_t> stored_wear_code(std::string_view item_id) {
-  const data::wear::WearSettings settings = data::wear::load_settings(env().data_dir);
+std::optional<std::int32_t> stored_wear_code(const std::filesystem::path& data_dir, std::string_view item_id) {
+  const data::wear::WearSettings settings = data::wear::load_settings(data_dir);
   return data::wear::WearSettings::color_of(settings.colors, item_id);
 }
 
@@ -199,21 +202,26 @@ struct WearPanel {
   std::vector<WearSwatch> swatches;
 };
 
-// Reads the stored colour and shows it: the value text and the border of
-// the swatch with that colour (the own-colours swatch when there is none).
-std::optional<std::uint32_t> refresh_wear(Ui& ui, const WearPanel& panel) {
-  const auto code = stored_wear_code(panel.item_id);
+// Shows the stored code's colour: the value text and the border of the
+// swatch with that colour (the own-colours swatch when there is none).
+std::optional<std::uint32_t> show_wear(Ui& ui, const WearPanel& panel, const std::optional<std::int32_t>& code) {
   const std::optional<std::uint32_t> now = code ? wear_colour(*code) : std::nullopt;
   ui.set_text(panel.value, now ? hex_colour(*now) : "Its own colours");
   for (const WearSwatch& s : panel.swatches) ui.set_style(s.node, wear_swatch_style(s.paint, s.rgb == now));
   return now;
 }
 
+// Stores the code on the writer, which reads it back for the panel to show.
 void apply_wear(Ui& ui, const std::shared_ptr<WearPanel>& panel, std::int32_t code) {
-  data::wear::WearSettings settings = data::wear::load_settings(env().data_dir);
-  data::wear::WearSettings::set(settings.colors, panel->item_id, wear_code(code));
-  (void)data::wear::save_settings(env().data_dir, settings);
-  refresh_wear(ui, *panel);
+  look_writer::write(
+      ui,
+      [data_dir = env().data_dir, item_id = panel->item_id, code] {
+        data::wear::WearSettings settings = data::wear::load_settings(data_dir);
+        data::wear::WearSettings::set(settings.colors, item_id, wear_code(code));
+        (void)data::wear::save_settings(data_dir, settings);
+        return stored_wear_code(data_dir, item_id);
+      },
+      [panel](Ui& u, std::optional<std::int32_t> stored) { show_wear(u, *panel, stored); });
 }
 
 std::int32_t whole(double value) {
@@ -336,21 +344,29 @@ NodeId aura_look_panel(Ui& ui, std::string_view aura_id, AuraLookChanged changed
 
 NodeId kill_fx_color_panel(Ui& ui, std::string_view effect_id, AuraLookChanged changed) {
   const std::string id(effect_id);
-  const auto pick = [id, changed](std::uint32_t code) {
-    dori_core::Json document = data::equip_file::read(env().data_dir, "cosmetics-killfx.json");
-    dori_core::Json colors = document.contains("colors") && document["colors"].is_object()
-                                 ? document["colors"]
-                                 : dori_core::Json::object();
-    if (code == 0) {
-      colors.erase(id);
-    } else {
-      colors[id] = code;
-    }
-    document["colors"] = std::move(colors);
-    (void)data::kill_fx::save(env(), document);
-    data::auras::AuraLook look;
-    look.color = static_cast<std::int32_t>(effect_code(data::kill_fx::colors(env().data_dir, id)));
-    if (changed) changed(look);
+  // The preview gets the code as stored, read back by the writer.
+  const auto pick = [&ui, id, changed](std::uint32_t code) {
+    look_writer::write(
+        ui,
+        [env = env(), id, code] {
+          dori_core::Json document = data::equip_file::read(env.data_dir, "cosmetics-killfx.json");
+          dori_core::Json colors = document.contains("colors") && document["colors"].is_object()
+                                       ? document["colors"]
+                                       : dori_core::Json::object();
+          if (code == 0) {
+            colors.erase(id);
+          } else {
+            colors[id] = code;
+          }
+          document["colors"] = std::move(colors);
+          (void)data::kill_fx::save(env, document);
+          return effect_code(data::kill_fx::colors(env.data_dir, id));
+        },
+        [changed](Ui&, std::uint32_t stored) {
+          data::auras::AuraLook look;
+          look.color = static_cast<std::int32_t>(stored);
+          if (changed) changed(look);
+        });
   };
   const std::uint32_t stored = data::kill_fx::colors(env().data_dir, id);
   return ui.vbox({widgets::text_label(ui, "t-heading", "Colour"), color_swatches(ui, kill_fx_own_colour(id), stored, pick),
@@ -378,7 +394,7 @@ NodeId wear_color_panel(Ui& ui, std::string_view item_id) {
   for (const WearPreset& p : kWearPresets) {
     add(p.name, hex_colour(p.rgb), p.rgb, static_cast<std::int32_t>(kCustom + p.rgb));
   }
-  const std::optional<std::uint32_t> now = refresh_wear(ui, *panel);
+  const std::optional<std::uint32_t> now = show_wear(ui, *panel, stored_wear_code(env().data_dir, panel->item_id));
   const NodeId field = panel_field(ui, now.value_or(kWhite), 120, [panel](Ui& u, std::uint32_t rgb) {
     apply_wear(u, panel, static_cast<std::int32_t>(kCustom + rgb));
   });
@@ -405,11 +421,13 @@ NodeId wear_height_panel(Ui& ui, const data::wear::WearItem& item) {
     dori_ui::skin3d::wear3d::move_worn_item(u, id, offset, depth);
   };
   const auto save = [id = item.key, values](Ui& u) {
-    const auto [offset, depth] = values(u);
-    data::wear::WearSettings now = data::wear::load_settings(env().data_dir);
-    data::wear::WearSettings::set(now.offsets, id, std::clamp(offset, -8, 8));
-    data::wear::WearSettings::set(now.depths, id, std::clamp(depth, -8, 8));
-    (void)data::wear::save_settings(env().data_dir, now);
+    const std::pair<std::int32_t, std::int32_t> moved = values(u);
+    look_writer::write([data_dir = env().data_dir, id, offset = moved.first, depth = moved.second] {
+      data::wear::WearSettings now = data::wear::load_settings(data_dir);
+      data::wear::WearSettings::set(now.offsets, id, std::clamp(offset, -8, 8));
+      data::wear::WearSettings::set(now.depths, id, std::clamp(depth, -8, 8));
+      (void)data::wear::save_settings(data_dir, now);
+    });
   };
   std::vector<NodeId> sliders{height};
   if (distance) sliders.push_back(*distance);
@@ -428,7 +446,9 @@ NodeId volume_row(Ui& ui) {
   ui.on(slider, dori_ui::event::kValueChanged,
         [label](Ui& u, NodeId s) { u.set_text(label, look_row_text("Volume", u.slider_value(s))); });
   on_release(ui, slider, [slider](Ui& u) {
-    (void)data::kill_fx::set_volume(env(), static_cast<float>(u.slider_value(slider)));
+    look_writer::write([env = env(), volume = static_cast<float>(u.slider_value(slider))] {
+      (void)data::kill_fx::set_volume(env, volume);
+    });
   });
   return ui.vbox({label, slider}, 4);
 }

@@ -197,12 +197,17 @@ void build(const app::AppPtr& app, Ui& ui, const Json& catalog, const Json& sale
       true);
   ui.focus(deal);
 
-  ui.set_opacity(layer, 0);
+  // The scrim and the card fade in each on its own: the scrim so paints as
+  // one fill of its dimmed colour, not through a layer as large as the
+  // window.
+  ui.set_opacity(scrim, 0);
+  ui.set_opacity(card, 0);
   ui.set_translate_y(card, 24);
-  const std::size_t fade = ui.fade(layer, std::nullopt, 1, 240);
+  const std::size_t dim = ui.fade(scrim, std::nullopt, 1, 240);
+  const std::size_t show = ui.fade(card, std::nullopt, 1, 240);
   const std::size_t move = ui.translate_to(card, {}, {std::nullopt, 0.0}, 460);
   ui.animation(move)->set_interpolator(app::back_out(0.9));
-  widgets::play_together_once(ui, {fade, move});
+  widgets::play_together_once(ui, {dim, show, move});
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The cosmetics files the look panels change (auras look, kill-effect
+// colours and volume, wear settings) are written by one background thread,
+// in the order the changes came, so the last change is the one that stays.
+// The UI thread only queues the writes; what a write read back comes to its
+// completion on the UI thread.
+
+#include <utility>
+
+#include "dori/launcher/widgets/pooled.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_launcher::screens::store::item_pages::look_writer {
+
+// The writer's one thread ("dori-looks").
+widgets::WorkerPool& pool();
+
+// Runs `work` on the writer after every write queued before it, then
+// `done(ui, result)` on the UI thread, never inside this call.
+template <class F, class G>
+void write(dori_ui::ui::Ui& ui, F work, G done) {
+  widgets::pooled(ui, pool(), std::move(work), std::move(done));
+}
+
+// A write with nothing to report.
+template <class F>
+void write(F work) {
+  pool().submit(std::move(work));
+}
+
+}  // namespace dori_launcher::screens::store::item_pages::look_writer

@@ -1,0 +1,12 @@
+// The look panels' one writer thread.
+
+#include "dori/launcher/screens/store/item_pages/look_writer.hpp"
+
+namespace dori_launcher::screens::store::item_pages::look_writer {
+
+widgets::WorkerPool& pool() {
+  static widgets::WorkerPool writer("dori-looks", 1);
+  return writer;
+}
+
+}  // namespace dori_launcher::screens::store::item_pages::look_writer
