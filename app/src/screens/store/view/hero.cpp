@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
+#include "dori/launcher/screens/store/item_pages/figure_stage.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/price.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
@@ -128,21 +129,15 @@ decltype(dori_ui::skin3d::ViewerOptions::on_built) wings_on_figure(std::weak_ptr
 // The player's figure in place of the stage picture, once a worker built
 // it from the skin; a skin that does not read leaves the picture.
 void figure_from(Ui& ui, const std::shared_ptr<HeroState>& state, const std::optional<figure::Skin>& skin) {
-  if (!skin || !skin->png || !ui.live(state->stage)) return;
-  widgets::background(
-      ui, [png = skin->png, slim = skin->slim] { return dori_ui::skin3d::build_player_model(*png, slim, std::nullopt); },
-      [hero = std::weak_ptr<HeroState>(state)](Ui& u, std::optional<dori_ui::skin3d::PlayerModel> model) {
-        const std::shared_ptr<HeroState> s = hero.lock();
-        if (!s || !model || !u.live(s->stage) || s->model) return;
-        dori_ui::skin3d::ViewerOptions options;
-        options.yaw = kFigureTurn;
-        options.drag = true;
-        options.auto_rotate = true;
-        options.on_built = wings_on_figure(s);
-        const NodeId viewer = dori_ui::skin3d::create_viewer_with(u, std::move(*model), std::move(options));
-        u.replace_children(s->stage, {viewer});
-        s->picture = NodeId{};
-      });
+  if (!skin || !skin->png || !ui.live(state->stage) || state->model) return;
+  item_pages::figure_on_worker(ui, state->stage, *skin, nullptr, kFigureTurn, wings_on_figure(state),
+                               [hero = std::weak_ptr<HeroState>(state)](Ui& u, std::optional<NodeId> viewer) {
+                                 const std::shared_ptr<HeroState> s = hero.lock();
+                                 if (!viewer) return;
+                                 if (!s) return u.destroy(*viewer);
+                                 u.replace_children(s->stage, {*viewer});
+                                 s->picture = NodeId{};
+                               });
 }
 
 NodeId info_column(Ui& ui, const std::optional<data::catalog::Collection>& collection,
