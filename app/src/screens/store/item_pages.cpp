@@ -17,7 +17,6 @@ std::optional<Shown>& last_shown() {
 void show_pet(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::pets::Pet& r) { record("pet", r.id); }
 void show_wear(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::wear::WearItem& r) { record("wear", r.key); }
 void show_emote(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::emotes::EmoteOffer& r) { record("emote", r.id); }
-void show_shield(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::shields::Shield& r) { record("shield", r.id); }
 void show_cape(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::catalog::CapeOffer& r) { record("cape", r.id); }
 void show_wings(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::wings::Wing& r) { record("wings", r.id); }
 

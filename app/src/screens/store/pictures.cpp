@@ -101,9 +101,13 @@ dori_ui::node::NodeId catalog_image_view(dori_ui::ui::Ui& ui, const dori_core::d
   return view;
 }
 
+PetSheet catalog_sheet(dori_ui::ui::Ui& ui, const std::string& key, const std::optional<std::string>& show,
+                       const std::optional<std::string>& ahead, double size, bool play) {
+  return PetSheet::of(ui, std::make_shared<CatalogSheets>(app::app()->env().data_dir), key, show, ahead, size, play);
+}
+
 PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play) {
-  return PetSheet::of(ui, std::make_shared<CatalogSheets>(app::app()->env().data_dir), pet.key, pet.sheet, pet.sheet_hd,
-                      size, play);
+  return catalog_sheet(ui, pet.key, pet.sheet, pet.sheet_hd, size, play);
 }
 
 }  // namespace dori_launcher::screens::store::art

@@ -39,17 +39,6 @@ NodeId emote_stage(dori_ui::ui::Ui& ui, const Account& account, const dori_core:
 
 }  // namespace dori_launcher::screens::store::item_pages
 
-namespace dori_launcher::screens::store::art {
-
-using dori_ui::node::NodeId;
-
-// Seam: a shield's 3-D viewer; an empty StackPane of the size with
-// "cape-stage" and "showcase-stage".
-NodeId shield_viewer(dori_ui::ui::Ui& ui, const dori_core::data::shields::Shield& shield, double width,
-                     double height);
-
-}  // namespace dori_launcher::screens::store::art
-
 namespace dori_launcher::screens::locker::view {
 
 using dori_ui::node::NodeId;

@@ -94,6 +94,11 @@ struct PetSheet {
 // The frame of a sheet's first cell: a sheet holds 8 columns by 6 rows.
 dori_ui::node::Viewport first_sheet_frame(const dori_ui::image::Image& sheet);
 
+// A sprite sheet of the cosmetics files under the cache key: `show` shown,
+// `ahead` fetched ahead. UI thread.
+PetSheet catalog_sheet(dori_ui::ui::Ui& ui, const std::string& key, const std::optional<std::string>& show,
+                       const std::optional<std::string>& ahead, double size, bool play);
+
 // The pet's sheet picture of `size`: its sheet shown, its large sheet
 // fetched ahead, from the cosmetics files. UI thread.
 PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play);
