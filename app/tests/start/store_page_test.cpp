@@ -763,11 +763,12 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   const std::vector<std::pair<NodeId, pages::Shown>> cases{
       {*view::tile_for_id(w.ui(), "wings_a"), {"wings", "a"}},
       {*view::tile_for_id(w.ui(), "emote_wave"), {"emote", "wave"}}, {*view::tile_for_id(w.ui(), "cape_x"), {"cape", "cape_x"}},
-      {pet_tile, {"pet", "pet_fox"}}, {shield_tile, {"shield", "oak"}}};
+      {pet_tile, {"pet", "pet_fox"}}};
   EXPECT_FALSE(view::tile_for_id(w.ui(), "a")) << "a bare id names nothing";
   EXPECT_FALSE(view::tile_for_id(w.ui(), "wings_zz"));
   const NodeId row = w.ui().hbox({}, 8);
   for (const auto& [tile, shown] : cases) w.ui().insert_child(row, Ui::kEnd, tile);
+  w.ui().insert_child(row, Ui::kEnd, shield_tile);
   w.ui().insert_child(w.content(), 0, row);
   w.settle();
   const NodeId page = w.page();
@@ -800,6 +801,19 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   bool category = false;
   for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label) == "Auras";
   EXPECT_TRUE(category) << "its category line";
+
+  // So does the shield's, with a copy of the record.
+  w.open();
+  const NodeId store = w.page();
+  const NodeId shield_again = view::tile(w.ui(), shield);
+  w.ui().insert_child(w.content(), 0, shield_again);
+  w.settle();
+  pages::last_shown().reset();
+  w.click(shield_again);
+  w.settle();
+  EXPECT_EQ(pages::last_shown(), std::optional<pages::Shown>(pages::Shown{"shield", "oak"}));
+  EXPECT_NE(w.page(), store);
+  EXPECT_TRUE(w.shell.find_text(w.page(), "Shields"));
 }
 
 }  // namespace
