@@ -762,23 +762,12 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   const NodeId pet_tile = view::tile(w.ui(), pet);
   const NodeId shield_tile = view::tile(w.ui(), shield);
   const NodeId wings_tile = *view::tile_for_id(w.ui(), "wings_a");
-  const std::vector<std::pair<NodeId, pages::Shown>> cases{
-      {shield_tile, {"shield", "oak"}}};
   EXPECT_FALSE(view::tile_for_id(w.ui(), "a")) << "a bare id names nothing";
   EXPECT_FALSE(view::tile_for_id(w.ui(), "wings_zz"));
   const NodeId row = w.ui().hbox({}, 8);
-  for (const auto& [tile, shown] : cases) w.ui().insert_child(row, Ui::kEnd, tile);
-  w.ui().insert_child(row, Ui::kEnd, pet_tile);
-  w.ui().insert_child(row, Ui::kEnd, wings_tile);
+  for (const NodeId tile : {pet_tile, shield_tile, wings_tile}) w.ui().insert_child(row, Ui::kEnd, tile);
   w.ui().insert_child(w.content(), 0, row);
   w.settle();
-  const NodeId page = w.page();
-  for (const auto& [tile, shown] : cases) {
-    pages::last_shown().reset();
-    w.click(tile);
-    EXPECT_EQ(pages::last_shown(), std::optional<pages::Shown>(shown));
-    EXPECT_EQ(w.page(), page) << "the Store stays";
-  }
   const NodeId stage = w.ui().children(pet_tile).at(0);
   const auto hover = [&](NodeId node) {
     const auto b = w.ui().bounds_in_scene(node);
@@ -792,8 +781,7 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   EXPECT_TRUE(w.ui().has_class(w.ui().children(shield_tile).at(0), "sheet-playing"));
   EXPECT_FALSE(w.ui().has_class(w.ui().children(wings_tile).at(0), "sheet-playing")) << "wings have no sheet";
 
-  // The aura's, the wings', the cloak's, the pet's and the emote's tiles
-  // open the item's own page in place of the Store.
+  // Every kind's tile opens the item's own page in place of the Store.
   const struct {
     std::function<NodeId()> tile;
     pages::Shown shown;
@@ -804,6 +792,7 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
       {[&] { return *view::tile_for_id(w.ui(), "cape_x"); }, {"cape", "cape_x"}, "Cloaks"},
       {[&] { return view::tile(w.ui(), pet); }, {"pet", "pet_fox"}, "Pets"},
       {[&] { return *view::tile_for_id(w.ui(), "emote_wave"); }, {"emote", "wave"}, "Emotes"},
+      {[&] { return view::tile(w.ui(), shield); }, {"shield", "oak"}, "Shields"},
   };
   for (const auto& p : own_pages) {
     w.open();

@@ -1,4 +1,4 @@
-// Stand-ins for the store's look panels and pictures and the effect
+// Stand-ins for the store's look panels and the effect
 // renderer's prewarm and the cloak import dialog, under their owners' names (see seams.hpp).
 
 #include "dori/launcher/screens/locker/seams.hpp"
@@ -11,19 +11,6 @@
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/ui/ui.hpp"
-
-namespace dori_launcher::screens::store::art {
-namespace {
-
-using dori_ui::ui::Ui;
-
-}  // namespace
-
-NodeId shield_viewer(Ui& ui, const dori_core::data::shields::Shield&, double width, double height) {
-  return item_pages::framed_stage(ui, width, height);
-}
-
-}  // namespace dori_launcher::screens::store::art
 
 namespace dori_launcher::screens::locker::view {
 

@@ -14,6 +14,4 @@ std::optional<Shown>& last_shown() {
   return shown;
 }
 
-void show_shield(const app::AppPtr&, dori_ui::ui::Ui&, const dori_core::data::shields::Shield& r) { record("shield", r.id); }
-
 }  // namespace dori_launcher::screens::store::item_pages

@@ -108,12 +108,17 @@ dori_ui::node::NodeId catalog_image_view(dori_ui::ui::Ui& ui, const dori_core::d
   return view;
 }
 
-PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play) {
+PetSheet catalog_sheet(dori_ui::ui::Ui& ui, const std::string& key, const std::optional<std::string>& preview,
+                       const std::optional<std::string>& sheet, double size, bool play) {
   // One producer for the data folder: a file on its way is known by it.
   thread_local std::shared_ptr<CatalogSheets> sheets;
   const std::filesystem::path& data_dir = app::app()->env().data_dir;
   if (!sheets || sheets->data_dir() != data_dir) sheets = std::make_shared<CatalogSheets>(data_dir);
-  return PetSheet::of(ui, sheets, pet.key, pet.preview, pet.sheet, size, play);
+  return PetSheet::of(ui, sheets, key, preview, sheet, size, play);
+}
+
+PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play) {
+  return catalog_sheet(ui, pet.key, pet.preview, pet.sheet, size, play);
 }
 
 }  // namespace dori_launcher::screens::store::art

@@ -31,17 +31,6 @@ namespace dori_ui::ui {
 class Ui;
 }
 
-namespace dori_launcher::screens::store::art {
-
-using dori_ui::node::NodeId;
-
-// Seam: a shield's 3-D viewer; an empty StackPane of the size with
-// "cape-stage" and "showcase-stage".
-NodeId shield_viewer(dori_ui::ui::Ui& ui, const dori_core::data::shields::Shield& shield, double width,
-                     double height);
-
-}  // namespace dori_launcher::screens::store::art
-
 namespace dori_launcher::screens::locker::view {
 
 using dori_ui::node::NodeId;

@@ -128,6 +128,11 @@ inline constexpr std::size_t kCachedSheets = 4;
 std::vector<std::string> cached_sheet_keys();
 void forget_cached_sheets();
 
+// A sprite sheet of the cosmetics files under the cache key: `preview` as
+// the still picture, `sheet` to play. UI thread.
+PetSheet catalog_sheet(dori_ui::ui::Ui& ui, const std::string& key, const std::optional<std::string>& preview,
+                       const std::optional<std::string>& sheet, double size, bool play);
+
 // The pet's sheet picture of `size` from the cosmetics files: its preview
 // as the still picture, its sheet to play. UI thread.
 PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play);
