@@ -36,6 +36,7 @@
 #include "dori/unique_fd.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/css/sheets.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "live/on_ui.hpp"
 #include "live/x_window.hpp"
@@ -73,6 +74,20 @@ inline void click_at_rest(const dori_ui::app::Wake& wake, const std::string& win
     return u.live(node);
   })) << "the node never showed at rest";
   click(wake, window, node);
+}
+
+// Scrolls the scroll pane around `node` so that the node's top comes into
+// view, and lays the window out again. UI thread.
+inline void scroll_to(dori_ui::ui::Ui& u, dori_ui::node::NodeId node) {
+  for (std::optional<dori_ui::node::NodeId> p = u.node(node)->parent; p; p = u.node(*p)->parent) {
+    const auto* data = u.node(*p)->kind.get<dori_ui::node::ScrollPaneData>();
+    if (!data || !data->content) continue;
+    const double top = u.bounds_in_scene(node).y - u.bounds_in_scene(*data->content).y;
+    const double range = data->content_height - data->viewport_height;
+    if (range > 0) u.set_vvalue(*p, std::clamp(top / range, 0.0, 1.0));
+    u.layout();
+    return;
+  }
 }
 
 // Steve signed in with a token that lasts a day. UI thread.

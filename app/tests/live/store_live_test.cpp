@@ -130,14 +130,7 @@ TEST(LiveStore, TheTryOnChipFadesInAndABundleCardOpensTheBundle) {
       return true;
     })) << "the Daily picks and the bundles never showed";
     // The hero card stands above the tiles: the page is scrolled to them.
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
-      const NodeId pane = store_parts(u)->content;
-      const auto& data = *u.node(pane)->kind.get<dori_ui::node::ScrollPaneData>();
-      const double top = u.bounds_in_scene(tile).y - u.bounds_in_scene(*data.content).y;
-      const double range = data.content_height - data.viewport_height;
-      if (range > 0) u.set_vvalue(pane, std::clamp(top / range, 0.0, 1.0));
-      u.layout();
-    }));
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { scroll_to(u, tile); }));
     dori_ui::ui::Bounds b{};
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;

@@ -74,6 +74,12 @@ TEST(LiveWingsPage, AStandInTileOpensThePageTheFigureFliesAndStoreLeadsBack) {
                                  {"price", 1200}, {"inStore", true}, {"files", {{"mesh", mesh}, {"texture", texture}}}}}}});
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "store"); }));
 
+    // The hero card stands above the tiles: the page is scrolled to the tile.
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      const std::optional<NodeId> tile = stand_in_tile(u, "Plume");
+      if (tile) scroll_to(u, *tile);
+      return tile.has_value();
+    })) << "the tile never showed";
     click_at_rest(wake, window, [](Ui& u) { return stand_in_tile(u, "Plume").value_or(NodeId{}); });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       return item_pages::last_shown() == item_pages::Shown{"wings", "plume"} && wings_stage(u) != nullptr;

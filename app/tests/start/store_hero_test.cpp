@@ -295,16 +295,10 @@ TEST(StoreHero, ThumbnailsRotationAndTryOn) {
     EXPECT_EQ(changes[i].second, (i + 1) % 6);
     if (i > 0) EXPECT_EQ(changes[i].first - changes[i - 1].first, 5000);
   }
-  // Two rotations, then "Try on": the third pair's page.
-  w.run(clock, 10'000);
-  ASSERT_EQ(s->index, 2u);
-  item_pages::last_shown().reset();
-  w.click(*w.shell.find_text(*w.hero(), "Try on"));
-  EXPECT_EQ(item_pages::last_shown(), (item_pages::Shown{"wings", "w3"}));
   // A thumbnail click selects its pair.
-  w.click(s->thumbnails[1]);
-  EXPECT_EQ(s->index, 1u);
-  EXPECT_EQ(w.marked(), std::vector<std::size_t>{1});
+  w.click(s->thumbnails[3]);
+  EXPECT_EQ(s->index, 3u);
+  EXPECT_EQ(w.marked(), std::vector<std::size_t>{3});
   // One wing: the rotation stays on it, its one thumbnail marked.
   const NodeId lone = w.card_of(list_of({wing("solo", 900)}), std::nullopt);
   const auto one = w.ui().data_of<HeroState>(lone);
@@ -312,6 +306,14 @@ TEST(StoreHero, ThumbnailsRotationAndTryOn) {
   EXPECT_EQ(one->index, 0u);
   ASSERT_EQ(one->thumbnails.size(), 1u);
   EXPECT_TRUE(inline_style(w.ui(), one->thumbnails[0]).ends_with("-dori-text;"));
+  // Back on the first pair, two rotations, then "Try on": the third pair's
+  // page, in place of the Store.
+  w.click(s->thumbnails[0]);
+  w.run(clock, 10'000);
+  ASSERT_EQ(s->index, 2u);
+  item_pages::last_shown().reset();
+  w.click(*w.shell.find_text(*w.hero(), "Try on"));
+  EXPECT_EQ(item_pages::last_shown(), (item_pages::Shown{"wings", "w3"}));
 }
 
 TEST(StoreHero, ShopTheCollectionOpensWings) {

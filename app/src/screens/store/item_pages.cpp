@@ -1,13 +1,8 @@
-// Seams of the item pages: each records the call.
+// The last item page asked for, which each page records when it opens.
 
 #include "dori/launcher/screens/store/item_pages.hpp"
 
 namespace dori_launcher::screens::store::item_pages {
-namespace {
-
-void record(const char* page, const std::string& id) { last_shown() = Shown{page, id}; }
-
-}  // namespace
 
 std::optional<Shown>& last_shown() {
   static std::optional<Shown> shown;

@@ -566,9 +566,9 @@ TEST_F(Fill, EveryFileReadsTheSameInTheListTheGridTheCatalogueAndOnHome) {
       }
       s.jar_icon = picture() && picture()->width() == 4;
       for (const NodeId l : ui.lookup_all(entry, "Label")) {
-        const std::string text = ui.text(l);
-        s.off_catalogue = s.off_catalogue || (ui.node(l)->visible && (text == "Not on Modrinth" ||
-                                                                       text.ends_with("not on Modrinth")));
+        const std::string label = ui.text(l);
+        s.off_catalogue = s.off_catalogue || (ui.node(l)->visible && (label == "Not on Modrinth" ||
+                                                                       label.ends_with("not on Modrinth")));
       }
       if (!s.title.empty()) out[s.title] = s;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The store's item pages, one per kind, each called with the App, the Ui
-// and a copy of the item's record. Seams: until the pages come, each of the
-// others only records its call and the Store stays as it is. UI thread.
+// and a copy of the item's record; each opens in place of the Store. UI
+// thread.
 
 #include <optional>
 #include <string>
