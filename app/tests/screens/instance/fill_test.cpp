@@ -565,9 +565,9 @@ TEST_F(Fill, EveryFileReadsTheSameInTheListTheGridTheCatalogueAndOnHome) {
         if (shows(entry, title)) s.title = title;
       }
       s.jar_icon = picture() && picture()->width() == 4;
-      for (const NodeId l : ui.lookup_all(entry, "Label")) {
-        const std::string label = ui.text(l);
-        s.off_catalogue = s.off_catalogue || (ui.node(l)->visible && (label == "Not on Modrinth" ||
+      for (const NodeId node : ui.lookup_all(entry, "Label")) {
+        const std::string label = ui.text(node);
+        s.off_catalogue = s.off_catalogue || (ui.node(node)->visible && (label == "Not on Modrinth" ||
                                                                        label.ends_with("not on Modrinth")));
       }
       if (!s.title.empty()) out[s.title] = s;
