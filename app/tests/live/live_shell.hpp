@@ -76,18 +76,21 @@ inline void click_at_rest(const dori_ui::app::Wake& wake, const std::string& win
   click(wake, window, node);
 }
 
-// Scrolls the scroll pane around `node` so that the node's top comes into
-// view, and lays the window out again. UI thread.
-inline void scroll_to(dori_ui::ui::Ui& u, dori_ui::node::NodeId node) {
+// Scrolls the nearest pane around `node` that scrolls up and down so that
+// the node's top comes into view, and lays the window out again; false
+// while no pane around it scrolls yet (before its first layout). UI thread.
+inline bool scroll_to(dori_ui::ui::Ui& u, dori_ui::node::NodeId node) {
   for (std::optional<dori_ui::node::NodeId> p = u.node(node)->parent; p; p = u.node(*p)->parent) {
     const auto* data = u.node(*p)->kind.get<dori_ui::node::ScrollPaneData>();
     if (!data || !data->content) continue;
-    const double top = u.bounds_in_scene(node).y - u.bounds_in_scene(*data->content).y;
     const double range = data->content_height - data->viewport_height;
-    if (range > 0) u.set_vvalue(*p, std::clamp(top / range, 0.0, 1.0));
+    if (!(range > 0)) continue;
+    const double top = u.bounds_in_scene(node).y - u.bounds_in_scene(*data->content).y;
+    u.set_vvalue(*p, std::clamp(top / range, 0.0, 1.0));
     u.layout();
-    return;
+    return true;
   }
+  return false;
 }
 
 // Steve signed in with a token that lasts a day. UI thread.

@@ -77,8 +77,7 @@ TEST(LiveWingsPage, AStandInTileOpensThePageTheFigureFliesAndStoreLeadsBack) {
     // The hero card stands above the tiles: the page is scrolled to the tile.
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       const std::optional<NodeId> tile = stand_in_tile(u, "Plume");
-      if (tile) scroll_to(u, *tile);
-      return tile.has_value();
+      return tile && scroll_to(u, *tile);
     })) << "the tile never showed";
     click_at_rest(wake, window, [](Ui& u) { return stand_in_tile(u, "Plume").value_or(NodeId{}); });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {

@@ -299,13 +299,6 @@ TEST(StoreHero, ThumbnailsRotationAndTryOn) {
   w.click(s->thumbnails[3]);
   EXPECT_EQ(s->index, 3u);
   EXPECT_EQ(w.marked(), std::vector<std::size_t>{3});
-  // One wing: the rotation stays on it, its one thumbnail marked.
-  const NodeId lone = w.card_of(list_of({wing("solo", 900)}), std::nullopt);
-  const auto one = w.ui().data_of<HeroState>(lone);
-  w.run(clock, 10'000);
-  EXPECT_EQ(one->index, 0u);
-  ASSERT_EQ(one->thumbnails.size(), 1u);
-  EXPECT_TRUE(inline_style(w.ui(), one->thumbnails[0]).ends_with("-dori-text;"));
   // Back on the first pair, two rotations, then "Try on": the third pair's
   // page, in place of the Store.
   w.click(s->thumbnails[0]);
@@ -314,6 +307,15 @@ TEST(StoreHero, ThumbnailsRotationAndTryOn) {
   item_pages::last_shown().reset();
   w.click(*w.shell.find_text(*w.hero(), "Try on"));
   EXPECT_EQ(item_pages::last_shown(), (item_pages::Shown{"wings", "w3"}));
+  // One wing, on the Store again: the rotation stays on it, its one
+  // thumbnail marked.
+  w.featured();
+  const NodeId lone = w.card_of(list_of({wing("solo", 900)}), std::nullopt);
+  const auto one = w.ui().data_of<HeroState>(lone);
+  w.run(clock, 10'000);
+  EXPECT_EQ(one->index, 0u);
+  ASSERT_EQ(one->thumbnails.size(), 1u);
+  EXPECT_TRUE(inline_style(w.ui(), one->thumbnails[0]).ends_with("-dori-text;"));
 }
 
 TEST(StoreHero, ShopTheCollectionOpensWings) {
