@@ -115,6 +115,11 @@ struct PlayShell {
   bool wait_started() {
     return shell.world.pulse_until([&] { return logged(": game process ", true) > 0 && !marked(); });
   }
+  // The `count`th game has exited: a Play after it is not one on a running
+  // game, which is ignored.
+  bool wait_exited(std::size_t count) {
+    return shell.world.pulse_until([&] { return logged(": game exited with ", true) >= count; });
+  }
 };
 
 }  // namespace dori_launcher::testing

@@ -141,10 +141,12 @@ TEST(PlayPipeline, ThePartysLeaderTellsThePartyWhatItPlays) {
     }
   }
   ASSERT_TRUE(w.wait_started());
+  ASSERT_TRUE(w.wait_exited(1));
 
   lead("friend-2");
   play_selected(w.app(), w.ui(), w.profile, std::nullopt);
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.starts() == 2 && !w.marked(); }));
+  ASSERT_TRUE(w.wait_exited(2));
   ASSERT_TRUE(dori_core::settings::Settings::modify(w.shell.data_dir(), [](auto& s) { s.party_launch_together = false; }));
   lead("me-1");
   play_selected(w.app(), w.ui(), w.profile, std::nullopt);

@@ -31,7 +31,7 @@ constexpr double kItemWidth = 210;
 
 // What a purchase's completion acts on: the nodes of the build that started
 // it (stale once the page was built again or left).
-struct Purchase {
+struct BundlePurchase {
   std::string name;
   NodeId button;
   NodeId note;
@@ -43,7 +43,7 @@ bool store_shown(Ui& ui) {
   return page && ui.live(*page) && ui.has_class(*page, "store-page");
 }
 
-void bought(Ui& ui, const Purchase& p, const std::optional<std::string>& failure) {
+void bought(Ui& ui, const BundlePurchase& p, const std::optional<std::string>& failure) {
   if (failure) {
     ui.set_disable(p.button, false);
     ui.set_text(p.note, *failure);
@@ -61,7 +61,7 @@ void buy(Ui& ui, const StoreBundle& bundle, NodeId button, NodeId note) {
   ui.set_text(note, "Buying...");
   widgets::background(
       ui, [job = item_pages::buy_item("bundle:" + bundle.id)()] { return job(); },
-      [p = Purchase{bundle.name, button, note}](Ui& u, std::optional<std::string> failure) { bought(u, p, failure); });
+      [p = BundlePurchase{bundle.name, button, note}](Ui& u, std::optional<std::string> failure) { bought(u, p, failure); });
 }
 
 NodeId back_button(Ui& ui) {

@@ -35,7 +35,6 @@ namespace {
 namespace data = dori_core::data;
 using dori_ui::ui::Ui;
 
-constexpr double kTileWidth = 200;
 
 // The items in the store or owned, and for staff every item.
 template <class Record, class Owned>

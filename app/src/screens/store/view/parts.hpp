@@ -21,6 +21,9 @@ class Ui;
 
 namespace dori_launcher::screens::store::view {
 
+// The width of a tile in the kind tabs' and the wishlist's grids.
+inline constexpr double kTileWidth = 200;
+
 // The App's store state; none while the service client is off.
 std::shared_ptr<dori_net::social::store::StoreState> store_state();
 

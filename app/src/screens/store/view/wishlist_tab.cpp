@@ -18,14 +18,13 @@
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "parts.hpp"
 
 namespace dori_launcher::screens::store::view {
 namespace {
 
 namespace data = dori_core::data;
 using dori_ui::ui::Ui;
-
-constexpr double kTileWidth = 200;
 
 void empty_state(Ui& ui, NodeId box) {
   const NodeId icon = ui.stack_pane({ui.icon("heart", dori_ui::color::Color::parse("#C9C9D1"), 22, 1.9)});
