@@ -323,9 +323,15 @@ TEST(PetSheetPlayer, AFileOnItsWayIsNotFetchedTwiceAndAHundredPicturesStartNoHun
   w.sheets->release();
   ASSERT_TRUE(w.pump([&] { return w.image(grid.back())->image.has_value(); }));
   EXPECT_EQ(w.sheets->fetches("walk"), 1) << "the ninety-nine others found it on its way";
-  // Once there, a new picture brings it in again (a cheap look at the cache).
-  const PetSheet later = w.picture("late", 170);
-  EXPECT_TRUE(w.pump([&] { return w.sheets->fetches("walk") == 2; }));
+  // Once there, a new picture brings it in again (a cheap look at the
+  // cache). The worker takes the file off its list just after the fetch
+  // returns, so a picture asked for in between still finds it on its way:
+  // new pictures are asked for until one fetches.
+  std::vector<PetSheet> later;
+  EXPECT_TRUE(w.pump([&] {
+    if (w.sheets->fetches("walk") < 2) later.push_back(w.picture("late", 170));
+    return w.sheets->fetches("walk") == 2;
+  }));
 }
 
 }  // namespace
