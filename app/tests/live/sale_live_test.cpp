@@ -20,6 +20,7 @@
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {
@@ -53,7 +54,10 @@ TEST(LiveSale, TheStripOnHomeAndThePageOncePerSale) {
     }));
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return strip_shown(u) && sale_layers(u).size() == 1; }))
         << "the check showed neither the strip nor the page";
-    EXPECT_EQ(dori_core::files::read_file(seen).value_or(""), "live-sale\n");
+    // The seen-sales file is written off the UI thread.
+    EXPECT_TRUE(dori::testsupport::eventually(
+        [&] { return dori_core::files::read_file(seen).value_or("") == "live-sale\n"; }))
+        << dori_core::files::read_file(seen).value_or("");
 
     click_at_rest(wake, window, [](Ui& u) {
       const auto layers = sale_layers(u);
