@@ -6,10 +6,12 @@
 // and the CPU time of one idle second on the Store (its Featured tab, where
 // only the Daily picks' 30 s countdown stays armed). The Featured tab's rows:
 // the frame that adds them after the tab's first frame, the worst frame
-// while 18 catalogue tiles are filled in, and a "Try on" chip's fade frame
+// while 18 catalogue tiles are filled in, and a "Try on" hint's fade frame
 // against a repaint of the same frame with nothing moving. A grid of 200
-// kill effects as the Kill FX tab builds it: its first frame and the worst
-// frame while its tiles fill in; and a bundle's "Buy bundle" click to the
+// kill effects as the Kill FX tab builds it (in a shell that does not reduce
+// motion, so that it fills over frames): its first frame and the worst
+// frame while its tiles fill in, and the same for 200 auras and 200 emotes
+// with their pictures; and a bundle's "Buy bundle" click to the
 // page built again on "Owned", the loopback service answering at once.
 // The Featured tab's hero card: a frame while the player's figure turns on
 // its stage against the same card with the picture stage; a second of the
@@ -29,6 +31,7 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/auras.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/json.hpp"
@@ -93,10 +96,12 @@ constexpr const char* kServiceCatalog = R"({"bundles":[
                {"coins":6000,"bonus":1000,"price":19.99}]})";
 
 struct StoreWorld {
-  dori_launcher::testing::BuiltShell shell{true};
+  // A scripted shell reduces motion: grids are then filled in one go.
+  explicit StoreWorld(bool scripted) : shell(scripted) { set_up(); }
+  dori_launcher::testing::BuiltShell shell;
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
 
-  StoreWorld() {
+  void set_up() {
     shell.app->net()->core->token->set("session-1");
     shell.world.server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":120,"owned":["wings_angel"]})"));
     shell.world.server.route("GET", "/v1/store/catalog", Reply::json(kServiceCatalog));
@@ -167,11 +172,13 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 }
 
 // A grid made and shown, then frames until it holds `count` tiles: the
-// first frame and the worst frame of each run, in ms.
+// first frame and the worst frame of each run, in ms, and the tiles the
+// first frame holds.
 template <class Make>
 void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   world->open("store");
   double first = 0, worst = 0;
+  std::size_t on_first = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const dori_ui::node::NodeId grid = make();
@@ -180,6 +187,7 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
     world->paint(false);
     first = ms_since(start);
     worst = std::max(worst, first);
+    on_first = world->ui().children(grid).size();
     while (world->ui().children(grid).size() < count) {
       const auto at = std::chrono::steady_clock::now();
       world->frame();
@@ -192,6 +200,7 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   }
   state.counters["first_frame_ms"] = first;
   state.counters["worst_frame_ms"] = worst;
+  state.counters["tiles_first_frame"] = static_cast<double>(on_first);
 }
 
 // 18 aura tiles filled in over frames.
@@ -200,7 +209,7 @@ void fill_18_tiles_worst_frame(benchmark::State& state) {
   fill_frames(state, [&] { return view::aura_grid(world->ui(), {auras.begin(), auras.begin() + 18}, 180); }, 18);
 }
 
-// A frame of a tile's chip fading, and the same frame with nothing moving.
+// A frame of a tile's hint fading, and the same frame with nothing moving.
 void tile_frames(benchmark::State& state, bool fading) {
   world->open("store");
   const dori_ui::node::NodeId tile = *view::tile_for_id(world->ui(), "aura_frost");
@@ -223,7 +232,7 @@ void tile_frames(benchmark::State& state, bool fading) {
   world->ui().destroy(tile);
   world->shell.settle_motion();
 }
-void chip_fade_frame(benchmark::State& state) { tile_frames(state, true); }
+void hint_fade_frame(benchmark::State& state) { tile_frames(state, true); }
 void still_frame(benchmark::State& state) { tile_frames(state, false); }
 
 // A grid of 200 kill effects as the Kill FX tab makes it.
@@ -236,6 +245,25 @@ void kill_fx_200_grid(benchmark::State& state) {
     many.push_back(std::move(effect));
   }
   fill_frames(state, [&] { return view::tile_grid(world->ui(), many, 200); }, many.size());
+}
+
+// `count` records taken from the list in turn, as a long kind tab has them.
+template <class Record>
+std::vector<Record> repeated(const std::vector<Record>& list, std::size_t count) {
+  std::vector<Record> out;
+  for (std::size_t i = 0; i < count; ++i) out.push_back(list.at(i % list.size()));
+  return out;
+}
+
+// 200 aura tiles with their effect stills, and 200 emote tiles with their
+// live figures.
+void auras_200_grid(benchmark::State& state) {
+  const auto many = repeated(dori_core::data::auras::in_store(world->shell.app->env()), 200);
+  fill_frames(state, [&] { return view::aura_grid(world->ui(), many, 200); }, many.size());
+}
+void emotes_200_grid(benchmark::State& state) {
+  const auto many = repeated(dori_core::data::emotes::catalog(world->shell.app->env()), 200);
+  fill_frames(state, [&] { return view::emote_row(world->ui(), many, 200); }, many.size());
 }
 
 // "Buy bundle" to the first frame of the page built again on "Owned".
@@ -380,15 +408,13 @@ void featured_rebuilds_50(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   {
-    StoreWorld w;
+    StoreWorld w(true);
     world = &w;
     benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show_to_first_frame", show_to_first_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("featured_rows_frame", featured_rows_frame)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("fill_18_tiles_worst_frame", fill_18_tiles_worst_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("still_frame", still_frame)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("chip_fade_frame", chip_fade_frame)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("kill_fx_200_grid", kill_fx_200_grid)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("hint_fade_frame", hint_fade_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("buy_to_rebuilt_page", buy_to_rebuilt_page)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("tab_switches_200", tab_switches_200)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("idle_second", idle_second)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -407,14 +433,32 @@ int main(int argc, char** argv) {
                          "show_to_first_frame");
     reporter.print_ratio("Featured tab, the frame adding its rows against a full repaint of the page", "page_repaint",
                          "featured_rows_frame");
-    reporter.print_ratio("200 kill effects, first frame and fill against a full repaint of the page", "page_repaint",
-                         "kill_fx_200_grid");
     reporter.print_ratio("Buy bundle to the rebuilt page against a full repaint of the page", "page_repaint",
                          "buy_to_rebuilt_page");
-    reporter.print_ratio("A chip's fade frame against the same frame with nothing moving", "still_frame",
-                         "chip_fade_frame");
+    reporter.print_ratio("A hint's fade frame against the same frame with nothing moving", "still_frame",
+                         "hint_fade_frame");
     reporter.print_ratio("The hero's frame with the figure turning against the same card with its picture",
                          "hero_picture_frame", "hero_figure_frame");
+    world = nullptr;
+  }
+  benchmark::ClearRegisteredBenchmarks();
+  // The grids as a player gets them: filled over frames within their budget.
+  {
+    StoreWorld w(false);
+    world = &w;
+    benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("fill_18_tiles_worst_frame", fill_18_tiles_worst_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("kill_fx_200_grid", kill_fx_200_grid)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("auras_200_grid", auras_200_grid)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("emotes_200_grid", emotes_200_grid)->Unit(benchmark::kMillisecond)->Iterations(5);
+    dori_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio("200 kill effects, first frame and fill against a full repaint of the page", "page_repaint",
+                         "kill_fx_200_grid");
+    reporter.print_ratio("200 auras, first frame and fill against a full repaint of the page", "page_repaint",
+                         "auras_200_grid");
+    reporter.print_ratio("200 emotes, first frame and fill against a full repaint of the page", "page_repaint",
+                         "emotes_200_grid");
     world = nullptr;
   }
   benchmark::Shutdown();

@@ -1,9 +1,10 @@
 // The Store in the launcher's real window on an X server (run under Xvfb),
 // driven with xdotool: the rail's Store item opens the page; in a narrow
 // window the wheel over the tab strip moves the tabs and not the page; the
-// pointer on a catalogue tile fades its "Try on" chip in, a bundle card's
-// click opens the bundle, and "Buy bundle" on the Bundles tab's bundle buys
-// it from the loopback service.
+// pointer on a catalogue tile fades its "Try on" hint in, a click on the
+// tile opens its item page and "Store" leads back, a bundle card's click
+// opens the bundle, and "Buy bundle" on the Bundles tab's bundle buys it
+// from the loopback service.
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,9 @@ void duo_bundle_service(dori::testsupport::FixtureServer& server, const char* wa
       "description":"Both wings","items":["wings_a","wings_b"],"price":1800}]})"));
 }
 
-// A signed-in player, the Store's state reset, and wings "a" and "b" in the
-// cosmetics catalogue, written off the UI thread as the catalogue refresh
-// writes it; then the Store.
+// A signed-in player, the Store's state reset, and wings "a" and "b" and the
+// aura "frost" in the cosmetics catalogue, written off the UI thread as the
+// catalogue refresh writes it; then the Store.
 void open_store_with_two_wings(const dori_ui::app::Wake& wake) {
   std::optional<dori_core::Env> env;
   ASSERT_TRUE(on_ui(wake, [&](Ui&) {
@@ -62,7 +63,8 @@ void open_store_with_two_wings(const dori_ui::app::Wake& wake) {
   }));
   dori_core::data::catalog::install(*env, dori_core::Json::parse(R"({"items":[
       {"id":"wings_a","type":"wings","name":"Ember","price":1200,"inStore":true},
-      {"id":"wings_b","type":"wings","name":"Frost","price":1200,"inStore":true}]})"));
+      {"id":"wings_b","type":"wings","name":"Frost","price":1200,"inStore":true},
+      {"id":"aura_frost","type":"aura","name":"Glow","price":900,"inStore":true}]})"));
   ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "store"); }));
 }
 
@@ -109,7 +111,17 @@ TEST(LiveStore, TheRailOpensTheStoreAndTheWheelMovesOnlyTheTabs) {
 }
 
 
-TEST(LiveStore, TheTryOnChipFadesInAndABundleCardOpensTheBundle) {
+// The aura's tile on the Store.
+std::optional<NodeId> glow_tile(Ui& u) {
+  const auto parts = store_parts(u);
+  if (!parts) return std::nullopt;
+  for (const NodeId tile : u.lookup_all(parts->content, ".tile")) {
+    if (find_text(u, tile, "Glow")) return tile;
+  }
+  return std::nullopt;
+}
+
+TEST(LiveStore, ATileFadesItsHintInOpensItsPageAndABundleCardOpensTheBundle) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   ProbePort probe;
   LiveShell shell(probe.address());
@@ -124,10 +136,9 @@ TEST(LiveStore, TheTryOnChipFadesInAndABundleCardOpensTheBundle) {
       if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
       const auto parts = store_parts(u);
       if (!parts || u.lookup_all(parts->content, ".card-hover").empty()) return false;
-      const auto tiles = u.lookup_all(parts->content, ".store-stand-in-tile");
-      if (tiles.empty()) return false;
-      tile = tiles.front();
-      return true;
+      const std::optional<NodeId> found = glow_tile(u);
+      if (found) tile = *found;
+      return found.has_value();
     })) << "the Daily picks and the bundles never showed";
     // The hero card stands above the tiles: the page is scrolled to them.
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { scroll_to(u, tile); }));
@@ -140,9 +151,27 @@ TEST(LiveStore, TheTryOnChipFadesInAndABundleCardOpensTheBundle) {
     xdotool({"mousemove", "--window", window, std::to_string(std::lround(b.x + b.width / 2)),
              std::to_string(std::lround(b.y + b.height / 2))});
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      const auto chip = find_text(u, tile, "Try on");
-      return chip && u.node(*chip)->opacity == 1;
-    })) << "the chip never faded in";
+      const auto hint = find_text(u, tile, "Try on");
+      return hint && u.node(*hint)->opacity == 1;
+    })) << "the hint never faded in";
+
+    // The click lands on the hint too: it leaves the pointer to the tile.
+    click_at_rest(wake, window, [](Ui& u) { return glow_tile(u).value_or(NodeId{}); });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      const auto pages = u.children(content_host());
+      return !pages.empty() && !u.has_class(pages.back(), "store-page") && find_text(u, pages.back(), "Auras") &&
+             find_text(u, pages.back(), "Glow");
+    })) << "the aura's page never opened";
+    click_at_rest(wake, window, [](Ui& u) {
+      const auto pages = u.children(content_host());
+      return pages.empty() ? NodeId{} : find_text(u, pages.back(), "Store").value_or(NodeId{});
+    });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      const auto parts = store_parts(u);
+      if (!parts) return false;
+      const auto cards = u.lookup_all(parts->content, ".card-hover");
+      return !cards.empty() && scroll_to(u, cards.front());
+    })) << "\"Store\" did not lead back";
 
     click_at_rest(wake, window, [](Ui& u) {
       const auto parts = store_parts(u);

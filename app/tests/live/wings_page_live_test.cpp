@@ -1,5 +1,5 @@
 // The wings item page in the launcher's real window on an X server (run
-// under Xvfb), driven with xdotool: a click on the Store's stand-in tile of
+// under Xvfb), driven with xdotool: a click on the Store's tile of
 // a pair of wings opens their page, the player's figure shows with the
 // wings flying on it, and the page's "Store" button leads back.
 
@@ -35,16 +35,16 @@ std::shared_ptr<item_pages::WingsStage> wings_stage(Ui& u) {
   return nullptr;
 }
 
-std::optional<NodeId> stand_in_tile(Ui& u, const std::string& name) {
+std::optional<NodeId> store_tile(Ui& u, const std::string& name) {
   const auto pages = u.children(content_host());
   if (pages.empty() || !u.has_class(pages.back(), "store-page")) return std::nullopt;
-  for (const NodeId tile : u.lookup_all(pages.back(), ".store-stand-in-tile")) {
+  for (const NodeId tile : u.lookup_all(pages.back(), ".tile")) {
     if (find_text(u, tile, name)) return tile;
   }
   return std::nullopt;
 }
 
-TEST(LiveWingsPage, AStandInTileOpensThePageTheFigureFliesAndStoreLeadsBack) {
+TEST(LiveWingsPage, ATileOpensThePageTheFigureFliesAndStoreLeadsBack) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   ProbePort probe;
   LiveShell shell(probe.address());
@@ -76,10 +76,10 @@ TEST(LiveWingsPage, AStandInTileOpensThePageTheFigureFliesAndStoreLeadsBack) {
 
     // The hero card stands above the tiles: the page is scrolled to the tile.
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
-      const std::optional<NodeId> tile = stand_in_tile(u, "Plume");
+      const std::optional<NodeId> tile = store_tile(u, "Plume");
       return tile && scroll_to(u, *tile);
     })) << "the tile never showed";
-    click_at_rest(wake, window, [](Ui& u) { return stand_in_tile(u, "Plume").value_or(NodeId{}); });
+    click_at_rest(wake, window, [](Ui& u) { return store_tile(u, "Plume").value_or(NodeId{}); });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       return item_pages::last_shown() == item_pages::Shown{"wings", "plume"} && wings_stage(u) != nullptr;
     })) << "the wings page never opened";

@@ -107,24 +107,24 @@ TEST(CardArt, KillEffectStillsUseTheSavedColourOfOwnedEffectsOnly) {
   std::vector<NodeId> views;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    const std::string key = effects::still_key(c.kind, {1.0f, 1.0f, 1.0f, c.colour}, 220, 170);
+    const std::string key = effects::still_key(c.kind, {1.0f, 1.0f, 1.0f, c.colour}, 230, 175);
     ASSERT_FALSE(effects::cache_get(key)) << "these sizes are this test's own";
     const std::uint64_t before = ArtWorld::jobs();
-    const NodeId view = art::kill_fx_art(w.ui(), c.id, 220.9, 170.2);
+    const NodeId view = art::kill_fx_art(w.ui(), c.id, 230.9, 175.2);
     EXPECT_EQ(ArtWorld::jobs(), before + 1) << "one render queued";
     EXPECT_TRUE(w.ui().node(view)->mouse_transparent);
-    EXPECT_EQ(w.image(view).fit_width, 220.9);
-    EXPECT_EQ(w.image(view).fit_height, 170.2);
+    EXPECT_EQ(w.image(view).fit_width, 230.9);
+    EXPECT_EQ(w.image(view).fit_height, 175.2);
     ASSERT_TRUE(w.image(view).image);
-    EXPECT_EQ(w.image(view).image->width(), 220);
-    EXPECT_EQ(w.image(view).image->height(), 170);
+    EXPECT_EQ(w.image(view).image->width(), 230);
+    EXPECT_EQ(w.image(view).image->height(), 175);
     EXPECT_TRUE(transparent(*w.image(view).image)) << "a placeholder of the final size";
     views.push_back(view);
   }
   ASSERT_TRUE(w.settle());
   for (std::size_t i = 0; i < views.size(); ++i) {
     SCOPED_TRACE(cases[i].id);
-    const auto cached = effects::cache_get(effects::still_key(cases[i].kind, {1.0f, 1.0f, 1.0f, cases[i].colour}, 220, 170));
+    const auto cached = effects::cache_get(effects::still_key(cases[i].kind, {1.0f, 1.0f, 1.0f, cases[i].colour}, 230, 175));
     ASSERT_TRUE(cached) << "stored under the colour used";
     ASSERT_TRUE(w.image(views[i]).image);
     EXPECT_TRUE(*w.image(views[i]).image == cached->picture);
@@ -132,7 +132,7 @@ TEST(CardArt, KillEffectStillsUseTheSavedColourOfOwnedEffectsOnly) {
   }
   // A cache hit shows the picture at once and queues nothing.
   const std::uint64_t before = ArtWorld::jobs();
-  const NodeId again = art::kill_fx_art(w.ui(), "glitch", 220.2, 170.9);
+  const NodeId again = art::kill_fx_art(w.ui(), "glitch", 230.2, 175.9);
   EXPECT_EQ(ArtWorld::jobs(), before);
   EXPECT_TRUE(*w.image(again).image == *w.image(views[2]).image);
 }
@@ -140,16 +140,16 @@ TEST(CardArt, KillEffectStillsUseTheSavedColourOfOwnedEffectsOnly) {
 TEST(CardArt, IdsWithoutAKindGiveATransparentPictureAndNoJob) {
   ArtWorld w;
   const std::uint64_t before = ArtWorld::jobs();
-  for (const NodeId view : {art::kill_fx_art(w.ui(), "sparkle", 220.9, 170.2), art::aura_art(w.ui(), "halo", 220.9, 170.2),
+  for (const NodeId view : {art::kill_fx_art(w.ui(), "sparkle", 230.9, 175.2), art::aura_art(w.ui(), "halo", 230.9, 175.2),
                             art::picture_node(w.ui(), std::nullopt, 0.4, -3)}) {
     ASSERT_TRUE(w.image(view).image);
     EXPECT_TRUE(transparent(*w.image(view).image));
   }
   EXPECT_EQ(ArtWorld::jobs(), before);
-  const NodeId view = art::kill_fx_art(w.ui(), "sparkle", 220.9, 170.2);
-  EXPECT_EQ(w.image(view).image->width(), 220);
-  EXPECT_EQ(w.image(view).image->height(), 170);
-  EXPECT_EQ(w.image(view).fit_width, 220.9);
+  const NodeId view = art::kill_fx_art(w.ui(), "sparkle", 230.9, 175.2);
+  EXPECT_EQ(w.image(view).image->width(), 230);
+  EXPECT_EQ(w.image(view).image->height(), 175);
+  EXPECT_EQ(w.image(view).fit_width, 230.9);
   EXPECT_TRUE(w.ui().node(view)->mouse_transparent);
   const NodeId tiny = art::picture_node(w.ui(), std::nullopt, 0.4, -3);
   EXPECT_EQ(w.image(tiny).image->width(), 1) << "at least one pixel";
@@ -163,22 +163,22 @@ TEST(CardArt, AuraStillsUseTheSavedLookOfOwnedAurasAndTheCache) {
   // Not owned: the default look; the renderer is still to come, so the
   // picture stays transparent.
   const std::uint64_t before = ArtWorld::jobs();
-  const NodeId plain = art::aura_art(w.ui(), "void", 220.9, 170.2);
+  const NodeId plain = art::aura_art(w.ui(), "void", 230.9, 175.2);
   EXPECT_EQ(ArtWorld::jobs(), before + 1);
   EXPECT_FALSE(w.ui().node(plain)->mouse_transparent);
   ASSERT_TRUE(w.settle());
   EXPECT_TRUE(transparent(*w.image(plain).image));
-  EXPECT_FALSE(effects::cache_get(effects::card_key(3, {}, 220, 170)));
+  EXPECT_FALSE(effects::cache_get(effects::card_key(3, {}, 230, 175)));
 
   w.own({"aura_void"});
-  const auto red = dori_ui::image::Image::from_argb(220, 170, std::vector<std::uint32_t>(220 * 170, 0xFFFF0000u));
+  const auto red = dori_ui::image::Image::from_argb(230, 175, std::vector<std::uint32_t>(230 * 175, 0xFFFF0000u));
   ASSERT_TRUE(red);
-  effects::cache_insert(effects::card_key(3, {0.5f, 1.25f, 2.0f, 3}, 220, 170), {*red, 220, 170, effects::next_picture_serial()});
+  effects::cache_insert(effects::card_key(3, {0.5f, 1.25f, 2.0f, 3}, 230, 175), {*red, 230, 175, effects::next_picture_serial()});
   const std::uint64_t owned_before = ArtWorld::jobs();
-  const NodeId owned = art::aura_art(w.ui(), "void", 220.9, 170.2);
+  const NodeId owned = art::aura_art(w.ui(), "void", 230.9, 175.2);
   EXPECT_EQ(ArtWorld::jobs(), owned_before) << "a cache hit queues nothing";
   EXPECT_TRUE(*w.image(owned).image == *red);
-  EXPECT_EQ(w.image(owned).fit_height, 170.2);
+  EXPECT_EQ(w.image(owned).fit_height, 175.2);
 }
 
 TEST(WingCards, PreviewsLoadOnceTheCacheHoldsThem) {

@@ -165,6 +165,12 @@ inline bool picture_matches(StoreWorld& w, NodeId node, int top, int bottom, con
                                           golden);
 }
 
+// A catalogue tile's name line.
+inline std::string tile_name(Ui& ui, NodeId tile) {
+  const auto names = ui.lookup_all(tile, ".t-strong");
+  return names.empty() ? "" : ui.text(names.front());
+}
+
 inline std::string inline_style(Ui& ui, NodeId node) {
   const auto* n = ui.node(node);
   return n && n->inline_style ? *n->inline_style : "";

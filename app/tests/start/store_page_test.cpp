@@ -476,7 +476,8 @@ TEST(StoreDailyPicksSection, TheServicesItemsWithTheirCountdown) {
   ASSERT_TRUE(social_store::fetch_catalog(w.store()));
   const NodeId section = view::daily_picks(w.ui(), now);
   EXPECT_EQ(w.shell.texts_under(section),
-            (std::vector<std::string>{"Daily picks", "refreshes in 05h 07m", "B", "1,200", "A", "1,200"}));
+            (std::vector<std::string>{"Daily picks", "refreshes in 05h 07m", "RARE  \u00b7  Wings", "B", "1,200",
+                                      "RARE  \u00b7  Wings", "A", "1,200"}));
   w.ui().destroy(section);
 
   // No items of its own: the launcher's pick, to the service's end; the
@@ -499,44 +500,6 @@ TEST(StoreDailyPicksSection, TheServicesItemsWithTheirCountdown) {
   w.ui().destroy(own);
   EXPECT_TRUE(w.shell.world.pulse_until([&] { return animation_records(w.ui()) <= timers; }))
       << "the timer is freed with its strip";
-}
-
-// The chip is made on the first entry, fades in and out over 160 ms, and
-// never takes the pointer.
-TEST(StoreTileActions, TheTryOnChipFadesWithThePointer) {
-  StoreWorld w;
-  dori_core::data::catalog::install(w.shell.app->env(), wings_catalogue());
-  w.open();
-  const NodeId scroll = w.ui().children(w.page()).at(1);
-  const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
-  const NodeId tile = *view::tile_for_id(w.ui(), "wings_a");
-  const NodeId other = *view::tile_for_id(w.ui(), "wings_b");
-  // At the top of the tab, in view.
-  w.ui().insert_child(box, 0, w.ui().hbox({tile, other}, 16));
-  w.settle();
-  const auto hover = [&](NodeId node) {
-    const auto b = w.ui().bounds_in_scene(node);
-    dori_ui::event::handle_pointer_moved(w.ui(), w.shell.handles.window, std::pair{b.x + b.width / 2, b.y + b.height / 2});
-  };
-  hover(box);
-  EXPECT_FALSE(w.shell.find_text(other, "Try on")) << "the first entry makes it";
-  hover(tile);
-  const std::optional<NodeId> chip = w.shell.find_text(tile, "Try on");
-  ASSERT_TRUE(chip);
-  EXPECT_TRUE(w.ui().node(*chip)->mouse_transparent);
-  EXPECT_EQ(w.ui().node(*chip)->opacity, 0);
-  w.shell.world.pulses(4);
-  EXPECT_GT(w.ui().node(*chip)->opacity, 0);
-  EXPECT_LT(w.ui().node(*chip)->opacity, 1) << "64 ms into 160";
-  w.shell.world.pulses(8);
-  EXPECT_EQ(w.ui().node(*chip)->opacity, 1);
-  hover(*chip);
-  w.shell.world.pulses(2);
-  EXPECT_EQ(w.ui().node(*chip)->opacity, 1) << "the chip is part of the tile";
-  hover(box);
-  w.shell.world.pulses(12);
-  EXPECT_EQ(w.ui().node(*chip)->opacity, 0);
-  EXPECT_EQ(w.shell.texts_under(tile), (std::vector<std::string>{"A", "Try on", "1,200"})) << "it stays for the next entry";
 }
 
 // {"coinPacks": [...], "currency": ...} of packs of 1000 coins at 4.99 with
@@ -669,7 +632,7 @@ TEST(StoreFeaturedRows, CategoryRowsAndTheirTabs) {
   EXPECT_TRUE(w.shell.find_text(auras, "Animated effects around you \u00b7 your colour, size and speed"));
   const NodeId grid = w.ui().children(auras).at(1);
   std::vector<std::string> names;
-  for (const NodeId tile : w.ui().children(grid)) names.push_back(w.shell.texts_under(tile).at(0));
+  for (const NodeId tile : w.ui().children(grid)) names.push_back(tile_name(w.ui(), tile));
   EXPECT_EQ(names, (std::vector<std::string>{"Aura 1", "Aura 2", "Aura 3", "Aura 4", "Aura 5", "Aura 6"}));
   EXPECT_TRUE(w.shell.find_text(*w.section_of(box, "Emotes"), "Hold B in game \u00b7 each with its own particles and sounds"));
   EXPECT_EQ(w.ui().children(w.ui().children(*w.section_of(box, "Emotes")).at(1)).size(), 2u);
@@ -768,7 +731,9 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   for (const NodeId tile : {pet_tile, shield_tile, wings_tile}) w.ui().insert_child(row, Ui::kEnd, tile);
   w.ui().insert_child(w.content(), 0, row);
   w.settle();
-  const NodeId stage = w.ui().children(pet_tile).at(0);
+  // The sheet's view is the picture on each tile's stage.
+  const auto sheet_of = [&](NodeId tile) { return w.ui().children(w.ui().children(tile).at(0)).at(0); };
+  const NodeId stage = sheet_of(pet_tile);
   const auto hover = [&](NodeId node) {
     const auto b = w.ui().bounds_in_scene(node);
     dori_ui::event::handle_pointer_moved(w.ui(), w.shell.handles.window, std::pair{b.x + b.width / 2, b.y + b.height / 2});
@@ -778,8 +743,8 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
   EXPECT_TRUE(w.ui().has_class(stage, "sheet-playing"));
   hover(shield_tile);
   EXPECT_FALSE(w.ui().has_class(stage, "sheet-playing")) << "it stops when the pointer leaves";
-  EXPECT_TRUE(w.ui().has_class(w.ui().children(shield_tile).at(0), "sheet-playing"));
-  EXPECT_FALSE(w.ui().has_class(w.ui().children(wings_tile).at(0), "sheet-playing")) << "wings have no sheet";
+  EXPECT_TRUE(w.ui().has_class(sheet_of(shield_tile), "sheet-playing"));
+  EXPECT_FALSE(w.ui().has_class(sheet_of(wings_tile), "sheet-playing")) << "wings have no sheet";
 
   // Every kind's tile opens the item's own page in place of the Store.
   const struct {

@@ -86,7 +86,7 @@ struct TabsWorld : FeaturedWorld {
       }
       const auto head = shell.texts_under(parts[0]);
       Shown s{head.at(0), head.size() > 1 ? head[1] : "", {}};
-      for (const NodeId tile : ui().children(parts[1])) s.tiles.push_back(shell.texts_under(tile).at(0));
+      for (const NodeId tile : ui().children(parts[1])) s.tiles.push_back(tile_name(ui(), tile));
       out.push_back(std::move(s));
     }
     return out;
@@ -352,6 +352,9 @@ TEST(StoreBundlePage, ABuyThatLandsElsewhereStaysThere) {
 }
 
 TEST(StoreBundlePage, ThePictureAtScaleOne) {
+  // The wing's float and the emote figure move with the test's own time only.
+  dori::testsupport::FakeClock clock;
+  clock.drive_from_this_thread();
   BundleWorld w(1200, R"(["wings_a"])");
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
   const NodeId page = w.ui().children(w.content()).at(1);

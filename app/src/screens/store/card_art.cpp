@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,20 @@ NodeId effect_still(Ui& ui, const std::string& key, double width, double height,
   return view;
 }
 
+// The transparent picture of that size, made once and shared by every
+// placeholder of the size (a grid of cards asks for the same few sizes).
+std::optional<dori_ui::image::Image> transparent_picture(std::uint32_t w, std::uint32_t h) {
+  constexpr std::size_t kKeptSizes = 16;
+  thread_local std::map<std::pair<std::uint32_t, std::uint32_t>, dori_ui::image::Image> made;
+  if (const auto it = made.find({w, h}); it != made.end()) return it->second;
+  std::optional<dori_ui::image::Image> picture =
+      dori_ui::image::Image::from_argb(w, h, std::vector<std::uint32_t>(std::size_t{w} * h, 0u));
+  if (!picture) return std::nullopt;
+  if (made.size() >= kKeptSizes) made.clear();
+  made.emplace(std::pair{w, h}, *picture);
+  return picture;
+}
+
 void make_mouse_transparent(Ui& ui, NodeId view) {
   if (dori_ui::node::Node* n = ui.node(view)) n->mouse_transparent = true;
 }
@@ -69,10 +84,7 @@ void make_mouse_transparent(Ui& ui, NodeId view) {
 }  // namespace
 
 NodeId picture_node(Ui& ui, std::optional<dori_ui::image::Image> picture, double width, double height) {
-  if (!picture) {
-    const std::uint32_t w = whole_side(width), h = whole_side(height);
-    picture = dori_ui::image::Image::from_argb(w, h, std::vector<std::uint32_t>(std::size_t{w} * h, 0u));
-  }
+  if (!picture) picture = transparent_picture(whole_side(width), whole_side(height));
   const NodeId view = ui.image_view(std::move(picture));
   ui.set_fit_width(view, width);
   ui.set_fit_height(view, height);

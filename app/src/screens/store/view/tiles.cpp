@@ -1,28 +1,42 @@
-// The stand-in catalogue tiles: the item's name and price on a card, with
-// the closures the catalogue's own tiles keep; and the grids of them.
+// The catalogue tiles: one layout for every kind (the picture over the
+// item's accent glow with its rarity bar and sale badge, then the rarity and
+// kind, the name and the price or state), each kind supplying its checks,
+// picture, label and page; and the grids of them.
 
 #include "dori/launcher/screens/store/view/tiles.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/network/backend.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/store/art.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/item_pages/frame.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/screens/store/price.hpp"
+#include "dori/launcher/screens/store/view/pictures.hpp"
+#include "dori/launcher/screens/store/view/records.hpp"
 #include "dori/launcher/screens/store/view/tile_actions.hpp"
+#include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/emote_figure/figure.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
-#include "parts.hpp"
 
 namespace dori_launcher::screens::store::view {
 namespace {
@@ -34,34 +48,123 @@ constexpr double kGridGap = 16;
 // The tiles of an id grid that enter one after another, this many ms apart.
 constexpr std::size_t kEntering = 24;
 constexpr double kEnterStep = 25;
+// The picture stage's heights and the pictures' sizes on it.
+constexpr double kStageMin = 170;
+constexpr double kStagePref = 190;
+constexpr double kPicture = 170;
+constexpr double kArtWidth = 220;
+constexpr double kEmoteWidth = 200;
+constexpr double kWearWidth = 210;
+// A cloak's glow: cloaks carry no accent of their own.
+constexpr const char* kCloakAccent = "#5aa9ff";
+
+// What one kind hands to the shared layout.
+struct TileSpec {
+  std::string key;  // the store's id of the item
+  std::string name;
+  std::string accent;
+  std::int32_t own_price = 0;
+  bool in_store = false;
+  bool owned = false;
+  bool equipped = false;
+  std::string kind;
+  NodeId picture;
+  std::function<void(Ui&)> open;  // the item page, with the tile's copy of the record
+};
 
 struct Card {
   NodeId card;
   NodeId stage;
 };
 
-// The card: the stage (the name where the item's picture will be) over the
-// price, with the chip.
-Card stand_in(Ui& ui, const std::string& name, const std::string& store_key, std::uint32_t own_price) {
-  const NodeId stage = ui.stack_pane({widgets::text_label(ui, "t-strong", name)});
-  ui.set_min_height(stage, 96);
-  const NodeId card = ui.vbox({stage, price_label(ui, service_price(store_key, own_price), std::nullopt, 14)}, 8);
-  ui.add_class(card, "card");
-  ui.add_class(card, "store-stand-in-tile");
-  ui.set_padding(card, {14, 14, 14, 14});
-  attach_try_on_chip(ui, card, stage);
+const std::filesystem::path& data_dir() { return app::app()->env().data_dir; }
+
+template <class Value>
+bool equals(const std::optional<Value>& value, const std::string& id) {
+  return value && *value == id;
+}
+
+// A "pill" Label with a line icon of `icon` in `colour`.
+NodeId pill(Ui& ui, std::string_view text, const char* tone, std::string_view icon, const char* colour) {
+  const NodeId label = widgets::classed_label(ui, {"label", "pill", tone}, text);
+  ui.set_graphic(label, ui.icon(icon, dori_ui::color::Color::parse(colour), 12, 2.6));
+  return label;
+}
+
+// The price row while the item can be bought, else the state's pill.
+NodeId price_or_pill(Ui& ui, const TileSpec& spec, const StorePrice& price) {
+  if (spec.equipped) return pill(ui, "Equipped", "pill-green", "check", "#3DDC97");
+  if (spec.owned) return pill(ui, "Owned", "pill-green", "check", "#3DDC97");
+  if (!spec.in_store) return pill(ui, "Not for sale", "pill-grey", "lock", "#A9A9B3");
+  return price_label(ui, price.price, price.full, 14);
+}
+
+NodeId styled(Ui& ui, std::vector<std::string> classes, std::string_view text, std::string_view style) {
+  const NodeId label = widgets::classed_label(ui, std::move(classes), text);
+  ui.set_style(label, style);
+  return label;
+}
+
+Card build(Ui& ui, TileSpec spec) {
+  const StorePrice price = store_price(spec.key, spec.own_price);
+  const item_pages::RarityBadge rarity = item_pages::rarity_badge(widgets::rarity_of(spec.key, price.price));
+
+  const NodeId stage = ui.stack_pane({spec.picture});
+  ui.add_class(stage, "tile-stage");
+  ui.set_min_height(stage, kStageMin);
+  ui.set_pref_height(stage, kStagePref);
+  ui.set_style(stage, "-fx-background-color: radial-gradient(center 50% 72%, radius 70%, " + spec.accent +
+                          "55 0%, transparent 100%), -dori-surface-2; -fx-background-radius: 14 14 0 0;");
+  widgets::clip_to_bounds(ui, stage);
+
+  const NodeId bar = ui.region();
+  ui.set_min_height(bar, 3);
+  ui.set_max_height(bar, 3);
+  ui.set_style(bar, std::string("-fx-background-color: ") + rarity.colour + ";");
+  ui.set_child_alignment(bar, dori_ui::css::Pos::BottomCenter);
+  ui.insert_child(stage, Ui::kEnd, bar);
+
+  if (price.full && *price.full != 0 && *price.full > price.price) {
+    const NodeId badge = styled(ui, {"label", "badge", "badge-new"},
+                                "\u2212" + std::to_string(saving_percent(price.price, *price.full)) + "%",
+                                "-fx-font-size: 11px;");
+    ui.set_child_alignment(badge, dori_ui::css::Pos::TopLeft);
+    widgets::set_margin(ui, badge, 10, 10, 10, 10);
+    ui.insert_child(stage, Ui::kEnd, badge);
+  }
+
+  const NodeId info = ui.vbox(
+      {styled(ui, {"label"}, std::string(rarity.text) + "  \u00b7  " + spec.kind,
+              std::string("-fx-text-fill: ") + rarity.colour +
+                  "; -fx-font-family: 'Geist'; -fx-font-weight: bold; -fx-font-size: 10px;"),
+       styled(ui, {"label", "t-strong"}, spec.name, "-fx-font-size: 15px;"), price_or_pill(ui, spec, price)},
+      5);
+  ui.set_padding(info, {12, 14, 14, 14});
+
+  const NodeId card = ui.vbox({stage, info}, 0);
+  ui.add_class(card, "tile");
+  ui.add_class(card, "motion-card");
+  widgets::clip_to_bounds(ui, card, 28);
+  attach_try_on_hint(ui, card, stage);
+  ui.set_event_handler(card, dori_ui::event::EventType::Clicked,
+                       [open = std::move(spec.open)](Ui& u, dori_ui::event::InputEvent&) { open(u); });
   return {card, stage};
 }
 
-// The stand-in card whose click opens the kind's item page with the tile's
-// copy of the record.
+// The record's own fields every kind shares, and a click that opens its page
+// with a copy of it.
 template <class Record>
-Card kind_tile(Ui& ui, const Record& record, const std::string& store_key,
-               void (*page)(const app::AppPtr&, Ui&, const Record&)) {
-  const Card c = stand_in(ui, record.name, store_key, record.price);
-  ui.set_event_handler(c.card, dori_ui::event::EventType::Clicked,
-                       [record, page](Ui& u, dori_ui::event::InputEvent&) { page(app::app(), u, record); });
-  return c;
+TileSpec spec_of(const Record& record, std::string key, std::string kind,
+                 void (*page)(const app::AppPtr&, Ui&, const Record&)) {
+  TileSpec spec;
+  spec.key = std::move(key);
+  spec.name = record.name;
+  spec.accent = record.accent;
+  spec.own_price = static_cast<std::int32_t>(record.price);
+  spec.in_store = record.in_store;
+  spec.kind = std::move(kind);
+  spec.open = [record, page](Ui& u) { page(app::app(), u, record); };
+  return spec;
 }
 
 // The sheet plays while the pointer is on the card and stops when it leaves.
@@ -72,9 +175,11 @@ void plays_while_hovered(Ui& ui, NodeId card, art::PetSheet sheet) {
   });
 }
 
-// Until the sheet's picture comes, the stage stands for its view.
-art::PetSheet stand_in_sheet(const std::string& key, NodeId stage) {
-  return art::PetSheet{key, std::make_shared<art::SheetState>(), stage, 0, std::nullopt, nullptr};
+NodeId sheet_tile(Ui& ui, TileSpec spec, art::PetSheet sheet) {
+  spec.picture = sheet.view;
+  const Card c = build(ui, std::move(spec));
+  plays_while_hovered(ui, c.card, std::move(sheet));
+  return c.card;
 }
 
 template <class List>
@@ -90,39 +195,81 @@ const auto* match(const List& list, std::string_view prefix, const std::string& 
 }  // namespace
 
 NodeId tile(Ui& ui, const data::pets::Pet& pet) {
-  const Card c = kind_tile(ui, pet, pet.id, &item_pages::show_pet);
-  plays_while_hovered(ui, c.card, stand_in_sheet(pet.id, c.stage));
-  return c.card;
+  TileSpec spec = spec_of(pet, pet.id, "Pet", &item_pages::show_pet);
+  spec.owned = data::pets::is_owned(pet.key);
+  spec.equipped = equals(data::pets::equipped(data_dir()), pet.key);
+  return sheet_tile(ui, std::move(spec), art::pet_picture(ui, pet, kPicture, false));
 }
 
 NodeId tile(Ui& ui, const data::wear::WearItem& item) {
-  return kind_tile(ui, item, "wear_" + item.key, &item_pages::show_wear).card;
+  TileSpec spec = spec_of(item, "wear_" + item.key, data::wear::slot_category(item), &item_pages::show_wear);
+  spec.owned = data::wear::is_owned(item.key);
+  spec.equipped = equals(data::wear::slot_value(data_dir(), item.slot), item.key);
+  spec.picture = art::catalog_image_view(ui, item, kWearWidth);
+  return build(ui, std::move(spec)).card;
 }
 
 NodeId tile(Ui& ui, const data::emotes::EmoteOffer& emote) {
-  return kind_tile(ui, emote, "emote_" + emote.id, &item_pages::show_emote).card;
+  TileSpec spec = spec_of(emote, "emote_" + emote.id, "Emote", &item_pages::show_emote);
+  spec.owned = data::emotes::is_owned(emote.id);
+  spec.equipped = spec.owned && data::emotes::slot_of(data_dir(), emote.id).has_value();
+  spec.picture = dori_ui::emote_figure::create_with(ui, data_dir(), emote, false, kEmoteWidth, kPicture);
+  return build(ui, std::move(spec)).card;
 }
 
 NodeId tile(Ui& ui, const data::kill_fx::KillEffect& effect) {
-  return kind_tile(ui, effect, "killfx_" + effect.id, &item_pages::show_kill_fx).card;
+  TileSpec spec = spec_of(effect, "killfx_" + effect.id, "Kill effect", &item_pages::show_kill_fx);
+  spec.owned = data::kill_fx::is_owned(effect.id);
+  spec.equipped = equals(data::kill_fx::equipped(data_dir()), effect.id);
+  spec.picture = art::kill_fx_art(ui, effect.id, kArtWidth, kPicture);
+  return build(ui, std::move(spec)).card;
 }
 
 NodeId tile(Ui& ui, const data::shields::Shield& shield) {
-  const Card c = kind_tile(ui, shield, "shield_" + shield.id, &item_pages::show_shield);
-  plays_while_hovered(ui, c.card, stand_in_sheet("shield_" + shield.id, c.stage));
-  return c.card;
+  TileSpec spec = spec_of(shield, "shield_" + shield.id, "Shield", &item_pages::show_shield);
+  spec.owned = data::shields::is_owned(shield.id);
+  spec.equipped = equals(data::shields::equipped(data_dir()), shield.id);
+  art::PetSheet sheet = art::catalog_sheet(ui, spec.key, data::shields::file(shield, "preview"),
+                                           data::shields::file(shield, "sheet"), kPicture, false);
+  return sheet_tile(ui, std::move(spec), std::move(sheet));
 }
 
 NodeId tile(Ui& ui, const data::auras::Aura& aura) {
-  return kind_tile(ui, aura, "aura_" + aura.id, &item_pages::show_aura).card;
+  TileSpec spec = spec_of(aura, "aura_" + aura.id, "Aura", &item_pages::show_aura);
+  spec.owned = data::auras::is_owned(aura.id);
+  spec.equipped = equals(data::auras::equipped(data_dir()), aura.id);
+  spec.picture = art::aura_art(ui, aura.id, kArtWidth, kPicture);
+  return build(ui, std::move(spec)).card;
 }
 
 NodeId tile(Ui& ui, const data::catalog::CapeOffer& cape) {
-  return kind_tile(ui, cape, cape.id, &item_pages::show_cape).card;
+  TileSpec spec;
+  spec.key = cape.id;
+  spec.name = cape.name;
+  spec.accent = kCloakAccent;
+  spec.own_price = static_cast<std::int32_t>(cape.price);
+  spec.in_store = cape.in_store;
+  spec.kind = "Animated cloak";
+  spec.open = [cape](Ui& u) { item_pages::show_cape(app::app(), u, cape); };
+  spec.owned = dori_core::network::backend()->is_owned(cape.id);
+  const NodeId holder = ui.stack_pane({});
+  ui.set_min_size(holder, kPicture, kPicture);
+  spec.picture = holder;
+  const Card c = build(ui, std::move(spec));
+  ui.insert_child(holder, Ui::kEnd, card_picture(ui, dori_core::Json{{"id", cape.id}}, c.card, kPicture));
+  return c.card;
 }
 
 NodeId tile(Ui& ui, const data::wings::Wing& wing) {
-  return kind_tile(ui, wing, "wings_" + wing.id, &item_pages::show_wings).card;
+  TileSpec spec = spec_of(wing, "wings_" + wing.id, "Wings", &item_pages::show_wings);
+  spec.owned = dori_core::network::backend()->is_owned(spec.key);
+  spec.equipped = equals(data::wings::equipped(data_dir()), wing.id);
+  const NodeId still = wing_card_view(ui, wing.id, kPicture);
+  spec.picture = ui.stack_pane({still});
+  const NodeId holder = spec.picture;
+  const Card c = build(ui, std::move(spec));
+  art::wings_on_hover(ui, holder, still, c.card, wing.id);
+  return c.card;
 }
 
 std::optional<NodeId> tile_for_id(Ui& ui, const std::string& item_id) {

@@ -1,9 +1,11 @@
 #pragma once
 // The catalogue tiles of the store's items, one builder per kind, and the
-// grids that lay them out. Until the catalogue's own tiles come, a stand-in
-// card shows the item's name and price; it already carries the tile's
-// closures (its item page on a click, the "Try on" chip, and the sprite
-// hover of pets and shields). UI thread.
+// grids that lay them out. A tile is a card of the item's picture over its
+// accent glow, with the rarity bar and, on sale, the discount badge; under it
+// the rarity and kind, the name, and the price or "Owned", "Equipped" or "Not
+// for sale" as the tile is built. Hovering shows "Try on" (wings come alive
+// instead; pet and shield sheets play), a click opens the kind's item page
+// with the tile's copy of the record. UI thread.
 
 #include <optional>
 #include <string>
