@@ -96,7 +96,8 @@ Context make_context(dori_core::Env env, std::shared_ptr<const System> system,
                  std::move(catalogue),
                  std::move(service),
                  std::make_shared<compat::VersionFixCache>(),
-                 std::make_shared<crash_analyzer::LearnedRules>()};
+                 std::make_shared<crash_analyzer::LearnedRules>(),
+                 {}};
 }
 
 Context launcher_context(dori_core::Env env) {

@@ -305,12 +305,15 @@ struct HeldWriter {
   std::condition_variable moved;
   bool holding = false;
   bool released = false;
+  bool left = false;  // the writer no longer looks at this
   HeldWriter() {
     item_pages::look_writer::pool().submit([this] {
       std::unique_lock lock(mutex);
       holding = true;
       moved.notify_all();
       moved.wait(lock, [this] { return released; });
+      left = true;
+      moved.notify_all();
     });
     std::unique_lock lock(mutex);
     moved.wait(lock, [this] { return holding; });
@@ -320,7 +323,12 @@ struct HeldWriter {
     released = true;
     moved.notify_all();
   }
-  ~HeldWriter() { release(); }
+  // Waits for the writer to let go of the lock and the flags.
+  ~HeldWriter() {
+    release();
+    std::unique_lock lock(mutex);
+    moved.wait(lock, [this] { return left; });
+  }
 };
 
 // The panels' saves leave the UI thread: with the writer held, picks in

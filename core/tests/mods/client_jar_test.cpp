@@ -128,9 +128,9 @@ TEST_F(ClientJarLookup, NamesThatAreNotPlainFileNamesFindNothing) {
 }
 
 TEST_F(ClientJarLookup, BytesOfTheJarFound) {
-  auto none = mods::cached_client_jar(env_, "1.21.4");
-  ASSERT_TRUE(none.ok());
-  EXPECT_FALSE(none->has_value());
+  auto missing = mods::cached_client_jar(env_, "1.21.4");
+  ASSERT_TRUE(missing.ok());
+  EXPECT_FALSE(missing->has_value());
   write_file(builtin("1.21.4"), "builtin bytes");
   auto bytes = mods::cached_client_jar(env_, "1.21.4");
   ASSERT_TRUE(bytes.ok());

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <thread>

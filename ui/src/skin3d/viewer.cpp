@@ -142,7 +142,7 @@ node::NodeId create_viewer_with(ui::Ui& ui, PlayerModel model, ViewerOptions opt
   const auto interacted = std::make_shared<bool>(false);
   if (options.drag) add_orbit_handlers(ui, *handle, kCameraNearest, interacted);
   if (options.auto_rotate) {
-    auto turning = std::make_shared<AutoTurn>(AutoTurn{*handle, interacted});
+    auto turning = std::make_shared<AutoTurn>(AutoTurn{*handle, interacted, std::nullopt});
     ui.set_data(host, turning);
     scene3d::view::while_shown_paced(ui, host, nullptr,
                                      [turning](ui::Ui& u, std::uint64_t now) { turning->step(u, now); },

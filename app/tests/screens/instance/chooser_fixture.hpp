@@ -35,7 +35,7 @@ using packs_test::Reply;
 class ChooserTest : public packs_test::CatalogueTest {
  protected:
   // A scripted App reduces motion.
-  explicit ChooserTest(bool scripted = true) {
+  explicit ChooserTest(bool scripted = true) : first_job_(dori_launcher::widgets::completions::last_id()) {
     dori_launcher::app::detail::forget_app();
     dori_launcher::app::AppParts parts;
     parts.env.data_dir = home.data_dir();
@@ -50,7 +50,13 @@ class ChooserTest : public packs_test::CatalogueTest {
     ui.windows()[window].height = 700;
     ui.layout();
   }
-  ~ChooserTest() override { dori_launcher::app::detail::forget_app(); }
+  // The test's background work ends here, while the catalogue is still this
+  // test's loopback server: a changelog fetched after it would ask the
+  // default catalogue host in the next test.
+  ~ChooserTest() override {
+    drain(first_job_);
+    dori_launcher::app::detail::forget_app();
+  }
 
   std::filesystem::path mods() const { return dori_core::instance::mods_dir(home.data_dir(), "p1"); }
 
@@ -114,6 +120,7 @@ class ChooserTest : public packs_test::CatalogueTest {
   std::size_t window = 0;
 
  private:
+  std::uint64_t first_job_;  // the newest background job before the test's
   dori_launcher::app::AppPtr app_;
 };
 

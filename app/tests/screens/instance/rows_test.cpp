@@ -406,7 +406,7 @@ TEST_F(Rows, AddAssetRowRegistersSelectableAndAppendsToTheShownContainer) {
   const fs::path file = jar(t->folder, "a.jar.disabled", R"({"id":"a"})");
   for (const bool grid : {false, true}) {
     SCOPED_TRACE(grid);
-    RowPlace place{ui.vbox({}, 0), grid, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>()};
+    RowPlace place{ui.vbox({}, 0), grid, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>(), nullptr, {}};
     add_asset_row(ui, t, place, file, file_facts(file), true, record(std::nullopt, "A", "1", "a.jar"), refresh,
                   std::make_shared<PendingUpdates>());
     const NodeId shown = grid ? place.grid_box : place.list;
@@ -441,7 +441,7 @@ TEST_F(Rows, AClickOpensTheProjectPageOrPicksTheEntry) {
   const PackTabPtr shared = t;
   for (const bool with_project : {false, true}) {
     SCOPED_TRACE(with_project);
-    RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>()};
+    RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>(), nullptr, {}};
     auto asset = record(std::nullopt, "A", "1", "a.jar");
     if (with_project) asset.project_id = "P-click";
     add_asset_row(ui, shared, place, file, file_facts(file), true, asset, refresh, std::make_shared<PendingUpdates>());
@@ -479,7 +479,7 @@ TEST_F(Rows, UnrecordedRowsNameManagedJarsOnlyInTheModsTab) {
     const auto t = tab(c.kind, "rows-unknown");
     const fs::path file = jar(t->folder, c.file, R"({"id":"u"})");
     const std::string size = size_text(file_facts(file));
-    RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>()};
+    RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>(), nullptr, {}};
     unknown_row(ui, t, place, file, file_facts(file), c.opacity < 1.0, refresh);
     ASSERT_EQ(ui.children(place.list).size(), 1u);
     const NodeId row = ui.children(place.list)[0];
@@ -523,7 +523,7 @@ TEST_F(Rows, UnrecordedCardsTagThemselvesAndFillInFromTheJar) {
                              R"({"id":"tweaks","name":" Tiny Tweaks ","description":"Small things.",)"
                              R"("version":"1.4.2","icon":"icon.png","authors":["Ann"]})",
                              {{"icon.png", std::string(png->begin(), png->end())}});
-  RowPlace place{ui.vbox({}, 0), true, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>()};
+  RowPlace place{ui.vbox({}, 0), true, ui.flow_pane({}, 0, 0), std::make_shared<selection::SelectionState>(), nullptr, {}};
   unknown_row(ui, t, place, own, file_facts(own), false, refresh);
   unknown_row(ui, t, place, other, file_facts(other), false, refresh);
   const auto cards = ui.children(place.grid_box);
@@ -566,7 +566,7 @@ TEST_F(Rows, AnUnrecordedJarReadsTheSameInTheListAndTheGrid) {
     bool version_shown = false;
   };
   const auto entry = [&](bool grid) {
-    RowPlace place{ui.vbox({}, 0), grid, ui.flow_pane({}, 0, 0), nullptr};
+    RowPlace place{ui.vbox({}, 0), grid, ui.flow_pane({}, 0, 0), nullptr, nullptr, {}};
     unknown_row(ui, t, place, file, file_facts(file), false, refresh);
     const NodeId root = ui.children(grid ? place.grid_box : place.list).at(0);
     const NodeId view = ui.lookup_all(root, "ImageView").at(0);
@@ -595,7 +595,7 @@ TEST_F(Rows, AnUnrecordedJarReadsTheSameInTheListAndTheGrid) {
 TEST_F(Rows, RemovingAnUnrecordedFileRefreshesWhateverHappened) {
   const auto t = tab(ContentKind::ResourcePack, "rows-unknown-remove");
   const fs::path file = jar(t->folder, "pack.zip", R"({"id":"p"})");
-  RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), nullptr};
+  RowPlace place{ui.vbox({}, 0), false, ui.flow_pane({}, 0, 0), nullptr, nullptr, {}};
   unknown_row(ui, t, place, file, file_facts(file), false, refresh);
   const NodeId remove = ui.lookup_all(ui.children(place.list).at(0), ".row-remove").at(0);
   ui.fire_action(remove);

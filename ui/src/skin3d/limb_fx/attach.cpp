@@ -126,7 +126,7 @@ void attach_effects(ui::Ui& ui, node::NodeId viewer, bool slim, const dori_core:
   if (store && !store->effect) return;
   auto attached = std::make_shared<Attached>();
   ui.set_data(viewer, attached);
-  auto cell = std::make_shared<ReadBehind>(ReadBehind{std::move(page), env.data_dir, attached});
+  auto cell = std::make_shared<ReadBehind>(ReadBehind{std::move(page), env.data_dir, attached, {}});
   const bool started = dori::thread::spawn_detached(
       "dori-limb-fx", [wake = ui.waker(), env, cell, viewer, slim] {
         FirstRead read;

@@ -50,8 +50,8 @@ void StepState::step(ui::Ui& ui, std::uint64_t now) {
   const float t = static_cast<float>(static_cast<double>(now - *first) / 1e9);
   const std::vector<EffectQuad> quads = figure_quads(effects, t, slim);
   if (atlas.used() + quads.size() >= SpriteAtlas::kTiles + 1) atlas = SpriteAtlas(sheet);
-  scene3d::Mesh mesh = quads_mesh(quads, atlas);
-  const bool shown = !mesh.points.empty();
+  scene3d::Mesh built = quads_mesh(quads, atlas);
+  const bool shown = !built.points.empty();
   std::optional<std::pair<std::shared_ptr<const scene3d::texture::Texture>,
                           std::shared_ptr<const scene3d::texture::Texture>>>
       maps;
@@ -61,7 +61,7 @@ void StepState::step(ui::Ui& ui, std::uint64_t now) {
   }
   {
     const scene3d::view::SubScene::Borrow state = sub_scene->borrow();
-    state->scene.mesh_mut(this->mesh) = std::move(mesh);
+    state->scene.mesh_mut(mesh) = std::move(built);
     state->scene.node(node).visible = shown;
     if (maps) {
       scene3d::PhongMaterial& m = state->scene.material_mut(material);
@@ -124,7 +124,7 @@ scene3d::Mesh quads_mesh(const std::vector<EffectQuad>& quads, SpriteAtlas& atla
 
 SceneNodeId start_limb_step(ui::Ui& ui, const scene3d::view::ViewerState& viewer,
                             std::shared_ptr<const wings3d::Atlas> sheet, EffectSource source, bool slim) {
-  auto state = std::make_shared<StepState>(StepState{viewer.sub_scene, std::move(source), {}, sheet, SpriteAtlas(sheet)});
+  auto state = std::make_shared<StepState>(StepState{viewer.sub_scene, std::move(source), {}, sheet, SpriteAtlas(sheet), 0, 0, 0, std::nullopt, std::nullopt});
   state->slim = slim;
   {
     const scene3d::view::SubScene::Borrow s = viewer.sub_scene->borrow();
