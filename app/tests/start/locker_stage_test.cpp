@@ -24,6 +24,7 @@
 #include "dori/launcher/screens/locker/look_editing.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/art.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
@@ -96,6 +97,9 @@ struct StageWorld {
     gate->release();
     (void)shell.world.settle();
     screens::cosmetic_ui::forget_cached_skin();
+    // A pet sheet loaded here is this data folder's: a later test's pet of
+    // the same key has its own.
+    screens::store::art::forget_cached_sheets();
     *locker::state() = locker::LockerState{};
   }
 

@@ -2,6 +2,7 @@
 // runs the viewer's frame function while its node is in a window and on
 // screen, and which is freed with the node.
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -41,17 +42,17 @@ class TimerLeases {
     auto& timers = ui_.frame_timers();
     for (const auto& [slot, handler] : leases_) {
       // A slot freed already and taken again belongs to another.
-      if (slot < timers.size() && timers[slot].handler.get() == handler) ui_.free_frame_timer(slot);
+      if (slot < timers.size() && anim::runs(timers[slot], handler)) ui_.free_frame_timer(slot);
     }
   }
   TimerLeases(const TimerLeases&) = delete;
   TimerLeases& operator=(const TimerLeases&) = delete;
 
-  void add(std::size_t slot) { leases_.emplace_back(slot, ui_.frame_timers()[slot].handler.get()); }
+  void add(std::size_t slot) { leases_.emplace_back(slot, ui_.frame_timers()[slot].handler); }
 
  private:
   ui::Ui& ui_;
-  std::vector<std::pair<std::size_t, const void*>> leases_;
+  std::vector<std::pair<std::size_t, std::weak_ptr<const void>>> leases_;
 };
 
 void lease(ui::Ui& ui, NodeId node, std::size_t slot) {

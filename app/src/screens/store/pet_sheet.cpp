@@ -111,13 +111,13 @@ bool in_window(const Ui& ui, NodeId node) { return ui.window_of(node).has_value(
 dori_ui::anim::FrameTimer* own_timer(Ui& ui, const SheetState& state) {
   if (!state.timer || *state.timer >= ui.frame_timers().size()) return nullptr;
   dori_ui::anim::FrameTimer& t = ui.frame_timers()[*state.timer];
-  return t.handler.get() == state.timer_tag ? &t : nullptr;
+  return dori_ui::anim::runs(t, state.timer_tag) ? &t : nullptr;
 }
 
 void free_timer(Ui& ui, SheetState& state) {
   if (own_timer(ui, state)) ui.free_frame_timer(*state.timer);
   state.timer.reset();
-  state.timer_tag = nullptr;
+  state.timer_tag.reset();
 }
 
 // Kept on the view: when the view goes, its frame timer goes too (freed
@@ -235,7 +235,7 @@ void PetSheet::start(Ui& ui, const Image& loaded) const {
   timer.name = "dori_launcher::screens::store::art::PetSheet::start";
   timer.pace = std::make_shared<const double>(kStepMs);
   state->timer = ui.add_frame_timer(std::move(timer));
-  state->timer_tag = handler.get();
+  state->timer_tag = handler;
   ui.start_timer(*state->timer);
   if (!ui.data_of<TimerOwner>(view)) ui.set_data(view, std::make_shared<TimerOwner>(state, ui.waker()));
 }

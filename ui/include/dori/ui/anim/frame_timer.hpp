@@ -30,6 +30,13 @@ struct FrameTimer {
   bool idle = false;
 };
 
+// Whether the timer still runs that handler. The weak reference, taken when
+// the timer was made, tells it from a later handler that got the same memory
+// after the slot was freed and taken again.
+inline bool runs(const FrameTimer& timer, const std::weak_ptr<const void>& handler) {
+  return timer.handler && !handler.owner_before(timer.handler) && !timer.handler.owner_before(handler);
+}
+
 // Runs the payload once, in the second pulse after the call: after one
 // frame has been produced.
 void after_first_frame(ui::Ui& ui, std::function<void(ui::Ui&)> payload);

@@ -80,7 +80,7 @@ struct SheetState {
   bool playing = false;
   std::optional<std::string> override_sheet;
   std::optional<std::size_t> timer;
-  const void* timer_tag = nullptr;  // the timer's handler, telling it from a later one in its slot
+  std::weak_ptr<const void> timer_tag;  // the timer's handler, telling it from a later one in its slot
 };
 
 // A pet's sprite sheet (8 columns by 6 rows of frames, read row by row) in
