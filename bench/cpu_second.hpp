@@ -1,10 +1,13 @@
 #pragma once
 // The process's CPU time, and what one second of frames costs it: a frame
-// every 16 ms, as the idle loop would run them.
+// every 16 ms, as the idle loop would run them, or only the frames the loop
+// at rest would run by itself.
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace dori_bench {
@@ -24,6 +27,23 @@ double cpu_ms_in_one_second(Frame&& frame) {
   while (std::chrono::steady_clock::now() < end) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+  return (cpu_seconds() - before) * 1000;
+}
+
+// The same second with the event loop at rest: `frame` runs, then the loop
+// sleeps until the instant it returns, or, when it returns none, until input
+// comes, which is for the rest of the second. The frames run are left in
+// `frames`.
+template <class Frame>
+double cpu_ms_at_rest(Frame&& frame, int& frames) {
+  const double before = cpu_seconds();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  frames = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    const std::optional<std::chrono::steady_clock::time_point> next = frame();
+    ++frames;
+    std::this_thread::sleep_until(next ? std::min(*next, end) : end);
   }
   return (cpu_seconds() - before) * 1000;
 }

@@ -22,11 +22,10 @@
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
-#include "dori/ui/scene3d/cpu.hpp"
-#include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/skin3d/emote.hpp"
 #include "item_page_shell.hpp"
 #include "ratio_reporter.hpp"
+#include "scene3d_stage.hpp"
 #include "start/emote_world.hpp"
 #include "start/locker_open.hpp"
 
@@ -123,17 +122,10 @@ void stage_frame(benchmark::State& state) {
 void stage_raster(benchmark::State& state) {
   const auto figure = open_figure(state);
   if (!figure) return;
-  dori_ui::scene3d::ViewParams view;
-  view.width = 420;
-  view.height = 480;
-  view.antialias = true;
   for (auto _ : state) {
     world->now += 33'000'000;
     figure->frame(world->ui(), world->now);
-    const auto scene = figure->handle.sub_scene->borrow();
-    view.camera = scene->camera;
-    benchmark::DoNotOptimize(
-        dori_ui::scene3d::render_cpu(dori_ui::scene3d::mesh::prepare_frame(scene->scene, scene->root, view)));
+    benchmark::DoNotOptimize(dori_bench::worker_raster(*figure->handle.sub_scene, 420, 480));
   }
 }
 

@@ -15,16 +15,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/background.hpp"
-#include "dori/net/core/context.hpp"
 #include "dori/testsupport/scoped_env.hpp"
-#include "page_counters.hpp"
+#include "item_page_shell.hpp"
 #include "ratio_reporter.hpp"
-#include "start/shell_fixture.hpp"
 
 namespace {
 
@@ -49,30 +45,15 @@ constexpr int kSwitches = 200;
 // Two kinds far apart in the column, switched between.
 constexpr std::array<std::uint8_t, 2> kKinds = {2, 11};
 
-struct LockerWorld {
-  dori_launcher::testing::BuiltShell shell{true};
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+struct LockerWorld : dori_bench::ItemPageShell {
   std::size_t next = 0;
 
-  LockerWorld() {
-    shell.app->net()->core->token->set("session-1");
-    shell.world.server.route("GET", "/v1/store/wallet",
-                             dori::testsupport::Reply::json(R"({"balance":120,"owned":["wings_angel"]})"));
-    shell.sign_in();
-  }
+  LockerWorld() : ItemPageShell(R"({"balance":120,"owned":["wings_angel"]})") {}
 
-  dori_ui::ui::Ui& ui() { return shell.ui(); }
-  NodeId page() {
-    const auto pages = ui().children(shell.handles.content_host);
-    return pages.empty() ? NodeId{} : pages.back();
-  }
+  NodeId page() { return shell.shown_page(); }
   void open(const char* name) {
     shell.app->navigate(ui(), name);
     shell.settle_motion();
-  }
-  void paint(bool full) {
-    ui().windows()[shell.handles.window].full_repaint = full;
-    ui().repaint_window(shell.handles.window, surface->canvas());
   }
   // One switch to the other kind: the rebuild, its layout and paint.
   void switch_kind() {
@@ -86,7 +67,7 @@ LockerWorld* world = nullptr;
 
 void page_repaint(benchmark::State& state) {
   world->open("locker");
-  for (auto _ : state) world->paint(true);
+  world->full_repaints(state);
 }
 
 void kind_switch_rebuild(benchmark::State& state) {

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/launcher/screens/locker/cape_art/paint.hpp"
 #include "dori/launcher/screens/locker/cape_import/dialog.hpp"
@@ -27,13 +26,12 @@
 #include "dori/ui/scene3d/blocks.hpp"
 #include "ratio_reporter.hpp"
 #include "start/start_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
 namespace locker = dori_launcher::screens::locker::view;
 namespace fs = std::filesystem;
-constexpr int kWidth = 1240;
-constexpr int kHeight = 790;
 constexpr int kCloaks = 96;
 
 std::size_t threads_now() {
@@ -45,7 +43,7 @@ std::size_t threads_now() {
 struct Shell {
   dori_launcher::testing::StartWorld world;
   dori_launcher::app::AppPtr app = world.build_shell();
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(kWidth, kHeight);
+  dori_bench::WindowPainter painter{world.ui};
   std::vector<locker::Community> list;
   dori_ui::node::NodeId page;
   std::size_t most_threads = 0;
@@ -77,13 +75,9 @@ struct Shell {
     all_pictures();
     page = ui().children(app->shell_handles().content_host).back();
     ui().layout();
-    paint();
+    painter.paint(true);
   }
   dori_ui::ui::Ui& ui() { return world.ui; }
-  void paint() {
-    ui().windows()[0].full_repaint = true;
-    ui().repaint_window(0, surface->canvas());
-  }
   void build() {
     locker::rebuild(ui(), page);
     ui().layout();
@@ -107,9 +101,7 @@ struct Shell {
 
 Shell* shell = nullptr;
 
-void repaint(benchmark::State& state) {
-  for (auto _ : state) shell->paint();
-}
+void repaint(benchmark::State& state) { shell->painter.full_repaints(state); }
 
 // The segment's first frame with nothing kept: the build's task laid out.
 void community_96_first_frame(benchmark::State& state) {

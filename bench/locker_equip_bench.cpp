@@ -12,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
@@ -23,18 +22,17 @@
 #include "dori/net/social/store.hpp"
 #include "ratio_reporter.hpp"
 #include "start/start_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
 namespace locker = dori_launcher::screens::locker::view;
-constexpr int kWidth = 1240;
-constexpr int kHeight = 790;
 constexpr int kThumbs = 100;
 
 struct Shell {
   dori_launcher::testing::StartWorld world;
   dori_launcher::app::AppPtr app = world.build_shell();
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(kWidth, kHeight);
+  dori_bench::WindowPainter painter{world.ui};
   dori_ui::node::NodeId page;
 
   Shell() {
@@ -54,20 +52,14 @@ struct Shell {
     app->navigate(ui(), "locker");
     page = ui().children(app->shell_handles().content_host).back();
     ui().layout();
-    paint(true);
+    painter.paint(true);
   }
   dori_ui::ui::Ui& ui() { return world.ui; }
-  void paint(bool full) {
-    ui().windows()[0].full_repaint = full;
-    ui().repaint_window(0, surface->canvas());
-  }
 };
 
 Shell* shell = nullptr;
 
-void repaint(benchmark::State& state) {
-  for (auto _ : state) shell->paint(true);
-}
+void repaint(benchmark::State& state) { shell->painter.full_repaints(state); }
 
 void pet_click_to_frame(benchmark::State& state) {
   const locker::Action frost = locker::pet_choice(shell->page, "frost");
@@ -77,7 +69,7 @@ void pet_click_to_frame(benchmark::State& state) {
     (*(flip ? ember : frost))(shell->ui());
     flip = !flip;
     shell->ui().layout();
-    shell->paint(false);
+    shell->painter.paint(false);
   }
 }
 

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/json.hpp"
@@ -23,13 +22,12 @@
 #include "dori/ui/event/event.hpp"
 #include "ratio_reporter.hpp"
 #include "start/start_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
 namespace locker = dori_launcher::screens::locker::view;
 namespace data = dori_core::data;
-constexpr int kWidth = 1240;
-constexpr int kHeight = 790;
 constexpr int kHats = 300;
 
 // Every item is the player's.
@@ -43,7 +41,7 @@ std::atomic<std::size_t> wing_writes{0}, wear_notices{0};
 struct Shell {
   dori_launcher::testing::StartWorld world;
   dori_launcher::app::AppPtr app = world.build_shell();
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(kWidth, kHeight);
+  dori_bench::WindowPainter painter{world.ui};
   dori_ui::node::NodeId page;
 
   Shell() {
@@ -70,7 +68,7 @@ struct Shell {
     drain();
     page = ui().children(app->shell_handles().content_host).back();
     ui().layout();
-    paint(true);
+    painter.paint(true);
   }
   // Runs the posted tasks, each laid out as its frame would, until none is
   // left; gives the longest.
@@ -84,17 +82,11 @@ struct Shell {
     }
     return longest;
   }
-  void paint(bool full) {
-    ui().windows()[0].full_repaint = full;
-    ui().repaint_window(0, surface->canvas());
-  }
 };
 
 Shell* shell = nullptr;
 
-void repaint(benchmark::State& state) {
-  for (auto _ : state) shell->paint(true);
-}
+void repaint(benchmark::State& state) { shell->painter.full_repaints(state); }
 
 // The Size slider moved to and fro, each step laid out and painted.
 void slider_step_to_frame(benchmark::State& state) {
@@ -104,7 +96,7 @@ void slider_step_to_frame(benchmark::State& state) {
     shell->ui().set_slider_value(size, flip ? 0.8 : 1.6);
     flip = !flip;
     shell->ui().layout();
-    shell->paint(false);
+    shell->painter.paint(false);
   }
 }
 

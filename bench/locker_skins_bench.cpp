@@ -14,20 +14,18 @@
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/skin_library.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "ratio_reporter.hpp"
 #include "start/start_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
 namespace locker = dori_launcher::screens::locker::view;
 namespace library = dori_core::data::skin_library;
-constexpr int kWidth = 1240;
-constexpr int kHeight = 790;
 
 // A skin of its own colours per part, 64 high or a legacy 32.
 std::vector<std::uint8_t> skin_png(std::uint32_t height, std::uint32_t seed) {
@@ -41,7 +39,7 @@ std::vector<std::uint8_t> skin_png(std::uint32_t height, std::uint32_t seed) {
 struct Shell {
   dori_launcher::testing::StartWorld world;
   dori_launcher::app::AppPtr app = world.build_shell();
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(kWidth, kHeight);
+  dori_bench::WindowPainter painter{world.ui};
   dori_ui::node::NodeId page;
   std::uint32_t saved = 0;
 
@@ -61,7 +59,7 @@ struct Shell {
     app->navigate(ui(), "locker");
     settle();
     page = ui().children(app->shell_handles().content_host).back();
-    paint(true);
+    painter.paint(true);
   }
   // The library read again and every tile picture in.
   void settle() {
@@ -73,17 +71,11 @@ struct Shell {
     locker::refresh_after_skin_change(ui(), page);
     settle();
   }
-  void paint(bool full) {
-    ui().windows()[0].full_repaint = full;
-    ui().repaint_window(0, surface->canvas());
-  }
 };
 
 Shell* shell = nullptr;
 
-void repaint(benchmark::State& state) {
-  for (auto _ : state) shell->paint(true);
-}
+void repaint(benchmark::State& state) { shell->painter.full_repaints(state); }
 
 // The UI thread's part: the section built again from the library read
 // before, with its known tile pictures, and laid out.

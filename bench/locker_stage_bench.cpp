@@ -16,39 +16,32 @@
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
-#include "dori/net/core/context.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "item_page_shell.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/locker_open.hpp"
-#include "start/shell_fixture.hpp"
 
 namespace {
 
 namespace locker = dori_launcher::screens::locker::view;
 using dori_ui::node::NodeId;
 
-struct StageWorld {
-  dori_launcher::testing::BuiltShell shell{true};
-
-  StageWorld() {
-    shell.app->net()->core->token->set("session-1");
+struct StageWorld : dori_bench::ItemPageShell {
+  StageWorld() : ItemPageShell(R"({"balance":0,"owned":[]})") {
     auto& server = shell.world.server;
-    server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
     server.route("GET", "/minecraft/profile",
                  dori::testsupport::Reply::json(R"({"skins":[{"state":"ACTIVE","url":")" + server.url("/skin.png") +
                                                 R"(","variant":"CLASSIC"}]})"));
     server.route("GET", "/skin.png", dori::testsupport::Reply::text(dori_launcher::testing::skin_png()));
-    shell.sign_in();
     shell.settle_motion();
     locker::state()->full_look = true;
     shell.app->navigate(ui(), "locker");
     shell.settle_motion();
   }
 
-  dori_ui::ui::Ui& ui() { return shell.ui(); }
   NodeId page() { return shell.shown_page(); }
   bool figure_shown() {
     const auto hosts = locker::state()->stage_hosts;
@@ -144,8 +137,8 @@ void figure_away(benchmark::State& state) {
   locker::rebuild(world->ui(), world->page());
 }
 
-// A plain repaint of the page a pulse, the stage showing the still figure
-// of "Skin only".
+// A pulse and a plain repaint of the page, the stage showing the still
+// figure of "Skin only".
 void plain_repaint(benchmark::State& state) {
   locker::state()->full_look = false;
   world->forget_viewers();
@@ -153,19 +146,20 @@ void plain_repaint(benchmark::State& state) {
   world->shell.settle_motion();
   for (auto _ : state) {
     world->ui().request_paint(world->page());
-    world->shell.world.pulse();
+    world->frame();
   }
   locker::state()->full_look = true;
 }
 
-// The outfit turning by itself, glove effects worn, a pulse at a time.
+// The outfit turning by itself, glove effects worn, a pulse and the
+// window's repaint of what it changed at a time.
 void auto_turn(benchmark::State& state, bool performance_mode) {
   world->set_performance_mode(performance_mode);
   (void)dori_core::data::wear::equip(world->shell.data_dir(), "wrist", std::string("fx_flamegloves"));
   world->forget_viewers();
   world->build();
   world->shell.settle_motion();
-  for (auto _ : state) world->shell.world.pulse();
+  for (auto _ : state) world->frame();
 }
 
 void auto_turn_performance_off(benchmark::State& state) { auto_turn(state, false); }

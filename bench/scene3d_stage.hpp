@@ -1,6 +1,7 @@
 #pragma once
 // What the 3-D benchmarks share: a textured scene of 2,000 triangles at
-// 300 x 400 units and a window showing one picture, repainted whole.
+// 300 x 400 units, a window showing one picture, repainted whole, and the
+// render worker's CPU raster of a viewer's frame.
 
 #include <cmath>
 #include <memory>
@@ -9,9 +10,11 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/image.hpp"
+#include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/scene3d/scene.hpp"
 #include "dori/ui/scene3d/texture.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_bench {
@@ -104,5 +107,17 @@ struct PictureWindow {
     return ui.repaint_window(window, surface->canvas());
   }
 };
+
+// What the render worker does for one frame of a viewer: its scene as it
+// stands prepared and rastered on the CPU at the viewer's size.
+inline scene3d::CpuPixels worker_raster(scene3d::view::SubScene& sub, double width, double height) {
+  scene3d::ViewParams view;
+  view.width = width;
+  view.height = height;
+  view.antialias = true;
+  const scene3d::view::SubScene::Borrow state = sub.borrow();
+  view.camera = state->camera;
+  return scene3d::render_cpu(scene3d::mesh::prepare_frame(state->scene, state->root, view));
+}
 
 }  // namespace dori_bench

@@ -12,34 +12,25 @@
 #include <vector>
 
 #include "cpu_second.hpp"
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/wings_page.hpp"
-#include "dori/net/core/context.hpp"
+#include "item_page_shell.hpp"
 #include "ratio_reporter.hpp"
 #include "start/locker_open.hpp"
-#include "start/shell_fixture.hpp"
 #include "start/wing_fixture.hpp"
 
 namespace {
 
 namespace item_pages = dori_launcher::screens::store::item_pages;
-using dori::testsupport::Reply;
 
-struct PageWorld {
-  dori_launcher::testing::BuiltShell shell{true};
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+struct PageWorld : dori_bench::ItemPageShell {
   dori_core::data::wings::Wing wing;
 
   PageWorld() {
-    shell.app->net()->core->token->set("session-1");
-    shell.world.server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":5000,"owned":[]})"));
-    shell.world.server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
-    shell.sign_in();
     shell.settle_motion();
     const auto [mesh, texture] = dori_launcher::testing::write_wing_files(shell.data_dir());
     dori_core::data::catalog::install(
@@ -53,7 +44,6 @@ struct PageWorld {
     skin.png = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
     dori_launcher::screens::cosmetic_ui::set_cached_skin(shell.app->account()->uuid, skin);
   }
-  dori_ui::ui::Ui& ui() { return shell.ui(); }
   std::shared_ptr<item_pages::WingsStage> stage_state() {
     for (const auto n : ui().lookup_all(shell.shown_page(), "StackPane")) {
       if (auto state = ui().data_of<item_pages::WingsStage>(n)) return state;
@@ -70,21 +60,13 @@ struct PageWorld {
     shell.settle_motion();
     ui().layout();
   }
-  void paint(bool full) {
-    ui().windows()[shell.handles.window].full_repaint = full;
-    ui().repaint_window(shell.handles.window, surface->canvas());
-  }
-  void frame() {
-    shell.world.pulse();
-    paint(false);
-  }
 };
 
 PageWorld* world = nullptr;
 
 void page_repaint(benchmark::State& state) {
   world->open();
-  for (auto _ : state) world->paint(true);
+  world->full_repaints(state);
 }
 
 // One pulse of the shown page: the figure and its wings stepped and drawn,

@@ -2,7 +2,8 @@
 // while the view is in a window, the frame from the wall clock and its
 // steps, the four-entry sheet cache, the large sheet of big pictures, a
 // stop during the load, and what the views leave behind: no frame timer of
-// a view gone, no second fetch of a file on its way, no thread per picture.
+// a view gone, no second fetch of a file on its way, no thread per picture,
+// and no step or pulse while the view is off screen.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "pump_tasks.hpp"
@@ -208,6 +210,45 @@ TEST(PetSheetPlayer, OneStepPer62AndAHalfMillisecondsAndNoneOutsideAWindow) {
   w.set_wall_ms(2000);
   w.step(p, 900'000'000);
   EXPECT_EQ(w.image(p)->viewport, (Viewport{2 * f, 0, f, f}));
+}
+
+// Scrolled out of its pane's view the sheet keeps its frame and its timer
+// asks for no pulse; scrolled back it steps again.
+TEST(PetSheetPlayer, OffScreenTheFrameStaysAndNoPulseIsAskedFor) {
+  SheetWorld w;
+  w.ui.windows()[0].width = 300;
+  w.ui.windows()[0].height = 200;
+  const PetSheet p = w.picture("fox", 100);
+  const NodeId spacer = w.ui.region();
+  w.ui.set_pref_size(spacer, 100, 1000);
+  const NodeId scroll = w.ui.scroll_pane(w.ui.vbox({spacer, p.view}, 0));
+  w.ui.insert_child(w.root, Ui::kEnd, scroll);
+  w.ui.layout();
+  ASSERT_TRUE(w.playing_sheet(p));
+  const double f = 150;
+  w.set_wall_ms(0);
+  w.ui.set_viewport(p.view, Viewport{0, 0, f, f});
+
+  w.set_wall_ms(63);
+  w.step(p, 62'500'000);
+  EXPECT_EQ(w.image(p)->viewport, (Viewport{0, 0, f, f})) << "out of view the frame stays";
+  EXPECT_TRUE(w.timer(p).idle);
+  EXPECT_TRUE(w.timer(p).active) << "still playing";
+  EXPECT_FALSE(dori_ui::anim::pulse(w.ui, true)) << "nothing else runs: the loop may sleep";
+  EXPECT_FALSE(w.ui.pulse_wake_delay());
+
+  w.ui.set_vvalue(scroll, 1);
+  w.ui.layout();
+  w.step(p, 125'000'000);
+  EXPECT_EQ(w.image(p)->viewport, (Viewport{f, 0, f, f})) << "in view it steps again";
+  EXPECT_FALSE(w.timer(p).idle);
+
+  // Hidden, it stays too.
+  w.ui.set_visible(p.view, false);
+  w.set_wall_ms(130);
+  w.step(p, 250'000'000);
+  EXPECT_EQ(w.image(p)->viewport, (Viewport{f, 0, f, f}));
+  EXPECT_TRUE(w.timer(p).idle);
 }
 
 TEST(PetSheetPlayer, TwoPicturesOfOnePetShareTheEntryAndTheFrame) {

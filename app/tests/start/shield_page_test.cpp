@@ -1,19 +1,27 @@
 // The shield item page, headless in the main window's shell with a
-// signed-in player: its texts, its turning model made from served files and
-// the sprite path of a shield without a model or texture.
+// signed-in player: its texts, its turning model made from served files,
+// the sprite path of a shield without a model or texture, and stages that
+// step no frame off screen.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/core/data/shields.hpp"
 #include "dori/core/download/download.hpp"
+#include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/shield_viewer.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/image.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/shield3d/shield.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/item_page_fixture.hpp"
 
@@ -21,6 +29,7 @@ namespace dori_launcher::testing {
 namespace {
 
 namespace data = dori_core::data;
+namespace art = screens::store::art;
 
 // A picture file of the size, row y of 0xFF0000yy.
 std::string png_of(std::uint32_t width, std::uint32_t height) {
@@ -96,6 +105,31 @@ struct ShieldWorld : ItemWorld {
     const auto children = ui().children(viewer());
     return children.size() == 1 && ui().lookup_all(viewer(), "ImageView").empty();
   }
+  // The viewer's turning model, none while the placeholder or a sheet shows.
+  std::shared_ptr<dori_ui::shield3d::ShieldSpin> spin(NodeId viewer) {
+    const auto children = ui().children(viewer);
+    return children.size() == 1 ? ui().data_of<dori_ui::shield3d::ShieldSpin>(children[0]) : nullptr;
+  }
+  std::uint64_t frames(NodeId viewer) {
+    const auto s = spin(viewer);
+    return s ? s->frames : 0;
+  }
+  const dori_ui::node::ImageViewData* sheet(NodeId viewer) {
+    const auto children = ui().children(viewer);
+    const dori_ui::node::Node* n = children.size() == 1 ? ui().node(children[0]) : nullptr;
+    return n ? n->kind.get<dori_ui::node::ImageViewData>() : nullptr;
+  }
+  // The sheet's frame shown, none while no sheet plays.
+  std::optional<dori_ui::node::Viewport> sheet_frame(NodeId viewer) {
+    const auto* image = sheet(viewer);
+    return image ? image->viewport : std::nullopt;
+  }
+  const dori_ui::image::Image* sheet_image(NodeId viewer) {
+    const auto* image = sheet(viewer);
+    return image && image->image ? &*image->image : nullptr;
+  }
+  // The model turning or the sheet playing.
+  bool stage_running(NodeId viewer) { return spin(viewer) || sheet_frame(viewer); }
 };
 
 TEST(ShieldPage, TreeTextsAndTheModelTakesThePlaceholdersPlace) {
@@ -137,6 +171,111 @@ TEST(ShieldPage, AShieldWithoutAModelPlaysItsSheet) {
   ASSERT_EQ(children.size(), 1u);
   EXPECT_TRUE(w.ui().has_class(children[0], "sheet-playing")) << "the sheet plays while shown";
   EXPECT_TRUE(w.find("Drag to turn"));
+}
+
+// The frame timer of the stage's model or sheet, by its handler; none when
+// no slot holds it.
+const dori_ui::anim::FrameTimer* timer_of(Ui& ui, const void* handler) {
+  for (const auto& t : ui.frame_timers()) {
+    if (t.slot != dori_ui::anim::kTimerFree && t.handler.get() == handler) return &t;
+  }
+  return nullptr;
+}
+
+// The stage's one frame timer (the model's loop or the sheet's steps).
+const void* stage_timer(Ui& ui, const char* name) {
+  const void* found = nullptr;
+  for (const auto& t : ui.frame_timers()) {
+    if (t.slot == dori_ui::anim::kTimerFree || std::string_view(t.name) != name) continue;
+    EXPECT_FALSE(found) << "one " << name;
+    found = t.handler.get();
+  }
+  return found;
+}
+
+constexpr const char* kModelLoop = "dori_ui::shield3d::create";
+constexpr const char* kSheetSteps = "dori_launcher::screens::store::art::PetSheet::start";
+
+// A viewer below the part in view of a scrolling page, or taken out of its
+// window, steps no frame and asks for no pulse; scrolled into view it steps
+// again.
+TEST(ShieldPage, OffScreenTheStagesStepNoFrame) {
+  for (const char* id : {"oak", "fern"}) {
+    SCOPED_TRACE(id);
+    ShieldWorld w;
+    const bool model = std::string_view(id) == "oak";
+    const NodeId spacer = w.ui().region();
+    w.ui().set_pref_size(spacer, 400, 3000);
+    const NodeId viewer = art::shield_viewer(w.ui(), w.shield(id), 400, 440);
+    const NodeId scroll = w.ui().scroll_pane(w.ui().vbox({spacer, viewer}, 0));
+    w.shell.app->set_content(w.ui(), scroll);
+    ASSERT_TRUE(w.shell.settle_motion());
+    w.ui().layout();
+    // The model is made and the sheet loaded out of view too.
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.stage_running(viewer); }));
+    w.shell.world.pulses(2);
+    const void* handler = stage_timer(w.ui(), model ? kModelLoop : kSheetSteps);
+    ASSERT_TRUE(timer_of(w.ui(), handler));
+    EXPECT_TRUE(timer_of(w.ui(), handler)->idle) << "out of view no pulse is asked for";
+    const std::uint64_t frames = w.frames(viewer);
+    const auto frame = w.sheet_frame(viewer);
+    if (model) {
+      w.shell.world.pulses(30);
+    } else {
+      // Until the sheet's own clock has moved three frames on: a sheet
+      // that stepped would show another by then.
+      std::optional<dori_ui::node::Viewport> clock = frame;
+      int moved = 0;
+      ASSERT_TRUE(w.shell.world.pulse_until([&] {
+        const auto now = art::sheet_frame(*w.sheet_image(viewer), dori::clock::now_millis());
+        if (now != clock) {
+          ++moved;
+          clock = now;
+        }
+        return moved >= 3;
+      }));
+    }
+    EXPECT_EQ(w.frames(viewer), frames) << "no frame out of view";
+    EXPECT_EQ(w.sheet_frame(viewer), frame) << "the frame stays out of view";
+
+    w.ui().set_vvalue(scroll, 1);
+    w.ui().layout();
+    EXPECT_TRUE(w.shell.world.pulse_until(
+        [&] { return model ? w.frames(viewer) > frames + 3 : w.sheet_frame(viewer) != frame; }))
+        << "it steps once in view";
+    EXPECT_FALSE(timer_of(w.ui(), handler)->idle);
+
+    // Taken out of the window it stops.
+    w.ui().detach(viewer);
+    w.shell.world.pulses(2);
+    const std::uint64_t out = w.frames(viewer);
+    w.shell.world.pulses(30);
+    EXPECT_EQ(w.frames(viewer), out) << "no frame out of the window";
+    EXPECT_FALSE(timer_of(w.ui(), handler)->active);
+    w.ui().destroy(viewer);
+  }
+}
+
+// The page left for the Store takes its stage's frame timer with it.
+TEST(ShieldPage, LeftForTheStoreTheStageLeavesNoFrameTimer) {
+  for (const char* id : {"oak", "fern"}) {
+    SCOPED_TRACE(id);
+    ShieldWorld w;
+    w.show(id);
+    const bool model = std::string_view(id) == "oak";
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.stage_running(w.viewer()); }));
+    const auto spin = w.spin(w.viewer());
+    const void* handler = stage_timer(w.ui(), model ? kModelLoop : kSheetSteps);
+    ASSERT_TRUE(handler);
+    w.shell.app->navigate(w.ui(), "store");
+    ASSERT_TRUE(w.shell.settle_motion());
+    w.ui().run_posted_tasks();
+    EXPECT_FALSE(timer_of(w.ui(), handler)) << "the timer went with the page";
+    if (!spin) continue;
+    const std::uint64_t frames = spin->frames;
+    w.shell.world.pulses(30);
+    EXPECT_EQ(spin->frames, frames);
+  }
 }
 
 TEST(ShieldPage, EquipAndTakeOffSetTheEquippedShield) {

@@ -64,7 +64,7 @@ double until_next_action(const Animation& a) {
 
 bool timer_running(const FrameTimer& t) { return t.slot != kTimerFree && t.active; }
 
-// Whether the running timer asks for pulses: paced 3-D loops only while the
+// Whether the running timer asks for pulses: paced picture loops only while the
 // gate is open and their node was on screen.
 bool timer_wakes(const FrameTimer& t, bool gate_open) {
   return timer_running(t) && (t.slot != kTimerGated || (gate_open && !t.idle));

@@ -95,6 +95,7 @@ void ShieldSpin::frame(ui::Ui& ui, std::uint64_t t) {
       materials.size() >= 2 && frame_period_ms > 0 ? (t / 1'000'000 / frame_period_ms) % materials.size() : 0;
   if (resting && index == current_frame) return;
   current_frame = index;
+  ++frames;
   {
     const SubScene::Borrow state = sub_scene->borrow();
     state->scene.transforms.at(spin) = turn(angle);
@@ -141,6 +142,7 @@ std::shared_ptr<ShieldSpin> create(ui::Ui& ui, node::NodeId target, Art art) {
   spin->sub_scene = SubScene::create(ui, std::move(scene), root, spin->camera);
   const node::NodeId host = spin->sub_scene->host;
   ui.replace_children(target, {host});
+  ui.set_data(host, spin);
   ui.set_event_handler(host, event::EventType::Pressed, [spin](ui::Ui&, event::InputEvent& ev) { spin->press(ev.x); });
   ui.set_event_handler(host, event::EventType::Dragged,
                        [spin](ui::Ui& u, event::InputEvent& ev) { spin->drag(u, ev.x); });

@@ -110,6 +110,7 @@ struct Viewer {
 TEST(ShieldViewer, FramingDragAndZoom) {
   Viewer v(fixture_art(0, 0));
   EXPECT_EQ(v.t.ui.node(v.target)->children, std::vector<node::NodeId>{v.spin->sub_scene->host});
+  EXPECT_EQ(v.t.ui.data_of<ShieldSpin>(v.spin->sub_scene->host), v.spin) << "the host keeps the spin";
   EXPECT_DOUBLE_EQ(v.spin->camera_z, -2.6 * 20) << "the height frames it";
   EXPECT_EQ(v.spin->sub_scene->borrow()->scene.materials[0]->diffuse_map->levels()[0].width, 512u);
   EXPECT_EQ(v.spin->materials.size(), 1u);
@@ -137,10 +138,12 @@ TEST(ShieldViewer, RestsThreeSecondsAfterADragThenTurnsThirtyDegreesASecond) {
   EXPECT_EQ(v.spin->angle, 152) << "the first frame has no time before it";
   v.spin->frame(v.t.ui, 2000 * kMs);
   EXPECT_DOUBLE_EQ(v.spin->angle, 153.5) << "a 1 s frame turns only 0.05 s worth";
+  EXPECT_EQ(v.spin->frames, 2u);
   v.spin->press(0);
   v.spin->drag(v.t.ui, 0);
   for (std::uint64_t t = 2016; t <= 5016; t += 16) v.spin->frame(v.t.ui, t * kMs);
   EXPECT_DOUBLE_EQ(v.spin->angle, 153.5) << "still for 3 s after the drag";
+  EXPECT_EQ(v.spin->frames, 2u) << "a shield at rest changes nothing";
   for (std::uint64_t t = 5032; t <= 6032; t += 16) v.spin->frame(v.t.ui, t * kMs);
   EXPECT_NEAR(v.spin->angle, 153.5 + 1.016 * 30, 1e-9) << "then 30 degrees a second, from the last still frame";
   EXPECT_NEAR(v.turn(), v.spin->angle, 1e-12);

@@ -1,7 +1,7 @@
 // The sprite-sheet player behind every pet picture: the still picture and
 // the sheet load on the picture workers, the sheets of this UI thread in a
 // four-entry cache, and one frame timer per playing view that moves its
-// viewport 16 times a second while the view is in a window. A view's timer
+// viewport 16 times a second while the view is on screen. A view's timer
 // is freed when the view goes, whether it was playing or stopped.
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/node.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::store::art {
@@ -224,16 +225,21 @@ void PetSheet::start(Ui& ui, const Image& loaded) const {
           free_timer(u, *state);
           return;
         }
+        // Off screen (scrolled out of view, hidden, out of a window, or the
+        // window out of sight) the frame stays and no pulse is asked for:
+        // whatever brings the view back brings a pulse.
+        const bool seen = dori_ui::render_gate::node_on_screen(u, view);
+        if (dori_ui::anim::FrameTimer* own = own_timer(u, *state)) own->idle = !seen;
+        if (!seen) return;
         if (now - step->last_change < kSheetStepNs && now >= step->last_change) return;
         step->last_change = now;
-        if (in_window(u, view)) {
-          u.set_viewport(view, frame_at(step->sheet_width, step->sheet_height, dori::clock::now_millis()));
-        }
+        u.set_viewport(view, frame_at(step->sheet_width, step->sheet_height, dori::clock::now_millis()));
       });
   dori_ui::anim::FrameTimer timer;
   timer.handler = handler;
   timer.name = "dori_launcher::screens::store::art::PetSheet::start";
   timer.pace = std::make_shared<const double>(kStepMs);
+  timer.slot = dori_ui::anim::kTimerGated;
   state->timer = ui.add_frame_timer(std::move(timer));
   state->timer_tag = handler;
   ui.start_timer(*state->timer);

@@ -14,7 +14,7 @@ class Ui;
 namespace dori_ui::anim {
 
 inline constexpr std::uint8_t kTimerOrdinary = 0;
-inline constexpr std::uint8_t kTimerGated = 1;  // paced 3-D render loops
+inline constexpr std::uint8_t kTimerGated = 1;  // paced loops of pictures: 3-D views, sprite sheets
 inline constexpr std::uint8_t kTimerFree = 2;
 
 struct FrameTimer {

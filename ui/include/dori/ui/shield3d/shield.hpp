@@ -63,6 +63,7 @@ struct ShieldSpin {
   scene3d::SceneNodeId camera = 0;
   double camera_z = 0;  // current, negative
   double start_z = 0;
+  std::uint64_t frames = 0;  // frames that turned the shield or changed its glow
 
   void press(double x);
   void drag(ui::Ui& ui, double x);
@@ -71,7 +72,8 @@ struct ShieldSpin {
   void frame(ui::Ui& ui, std::uint64_t t);
 };
 
-// Builds the viewer as the target's only child; none when the target is gone.
+// Builds the viewer as the target's only child, whose typed data the spin
+// is; none when the target is gone.
 std::shared_ptr<ShieldSpin> create(ui::Ui& ui, node::NodeId target, Art art);
 
 }  // namespace dori_ui::shield3d

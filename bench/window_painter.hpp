@@ -1,0 +1,31 @@
+#pragma once
+// A surface of the shell's 1240 x 790 to repaint one window of a Ui on, and
+// the benchmark loop of full repaints of whatever the window shows: the
+// plain repaint the page benchmarks measure their frames against.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_bench {
+
+struct WindowPainter {
+  dori_ui::ui::Ui& ui;
+  std::size_t window = 0;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+
+  // The window repainted whole, or only where it changed.
+  void paint(bool full) {
+    ui.windows()[window].full_repaint = full;
+    ui.repaint_window(window, surface->canvas());
+  }
+  void full_repaints(benchmark::State& state) {
+    for (auto _ : state) paint(true);
+  }
+};
+
+}  // namespace dori_bench
