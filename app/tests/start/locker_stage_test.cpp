@@ -25,6 +25,7 @@
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -581,6 +582,33 @@ TEST(LockerStage, TheOutfitKeepsTheAurasLookAndPerformanceModeLeavesOutItsCanvas
     const NodeId viewer = w.ui().children(w.host()).front();
     // The figure's own canvas, and the aura's behind and in front of it.
     EXPECT_EQ(w.ui().children(viewer).size(), performance ? 1u : 3u);
+  }
+}
+
+// The wings on the player's figure wear the pair's saved look and the motion
+// chosen on the bar from their first pose, on the WINGS stage and in the
+// full look alike.
+TEST(LockerStage, TheWingsOnTheFigureWearTheirSavedLookAndTheChosenMotion) {
+  StageWorld w;
+  wear_cloak_and_wings(w);
+  // The WINGS stage shows an owned pair.
+  constexpr const char* kOwnsPlume = R"({"balance":0,"owned":["wings_plume"]})";
+  w.shell.world.server.route("GET", "/v1/store/wallet", Reply::json(kOwnsPlume));
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(*w.shell.app->net()->store, dori_core::Json::parse(kOwnsPlume)));
+  dori_core::data::wings::WingLook look;
+  look.scale = 1.25f;
+  look.spread = 12.0f;
+  ASSERT_TRUE(dori_core::data::wings::set_look(w.shell.app->env(), "plume", look));
+  locker::state()->chosen_motion = 3;
+  const auto worn = [] { return std::static_pointer_cast<locker::LiveWings>(locker::state()->live_wings); };
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "the full look" : "the WINGS stage");
+    locker::state()->full_look = full;
+    w.open(locker::kWings);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr && worn(); }));
+    const auto wings = worn()->viewer->borrow();
+    EXPECT_EQ(wings->look, look);
+    EXPECT_EQ(wings->mode, 3);
   }
 }
 
