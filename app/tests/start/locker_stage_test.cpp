@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <condition_variable>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/look_editing.hpp"
+#include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/net/core/context.hpp"
@@ -177,8 +179,23 @@ TEST(LockerStage, PicturesOfTheStage) {
   }
 }
 
-// Equips a two-frame cloak and the "plume" wings, whose mesh and texture are
-// in the cosmetics files.
+// The preview picture of the "plume" wings: two pale blue wings striped like
+// their feathers, on a clear ground.
+std::string plume_preview() {
+  constexpr std::uint32_t kWidth = 48, kHeight = 32;
+  std::vector<std::uint32_t> pixels(kWidth * kHeight, 0);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const double dx = (std::abs(x + 0.5 - kWidth / 2.0) - 12) / 11, dy = (y + 0.5 - 15) / 14;
+      if (dx * dx + dy * dy <= 1) pixels[y * kWidth + x] = y % 4 == 0 ? 0xFFE9F1FFu : 0xFF9CC3F5u;
+    }
+  }
+  const auto png = dori_canvas::codec::encode_png(kWidth, kHeight, pixels);
+  return png ? std::string(png->begin(), png->end()) : std::string();
+}
+
+// Equips a two-frame cloak and the "plume" wings, whose mesh, texture and
+// preview picture are in the cosmetics files.
 void wear_cloak_and_wings(StageWorld& w) {
   const dori_core::Env& env = w.shell.app->env();
   std::vector<std::uint32_t> first(64 * 32, 0xFF5B3FD6u), second(64 * 32, 0xFF2FA36Bu);
@@ -191,7 +208,11 @@ void wear_cloak_and_wings(StageWorld& w) {
   ASSERT_TRUE(cape) << cape.error().full();
   ASSERT_TRUE(dori_core::data::cape_library::set_equipped(env, cape->id));
 
-  const std::string catalogue = dori_core::Json{{"items", {wing_item(w.shell.data_dir(), "plume", "Plume")}}}.dump();
+  dori_core::Json plume = wing_item(w.shell.data_dir(), "plume", "Plume");
+  const std::string preview_id(64, 'd');
+  dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "files" / preview_id, plume_preview());
+  plume["files"]["preview"] = preview_id;
+  const std::string catalogue = dori_core::Json{{"items", {plume}}}.dump();
   dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json", catalogue);
   dori_core::data::catalog::install(env, dori_core::Json::parse(catalogue));
   ASSERT_TRUE(dori_core::data::wings::set_equipped(env, "plume"));
@@ -226,6 +247,38 @@ TEST(LockerStage, PictureOfTheOutfitWithCloakAndWings) {
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "locker_stage_outfit_x1"));
   w.ui().set_fixed_clock(std::nullopt);
+}
+
+// The kind tabs show what is worn: the cloak's card and the wings' preview,
+// each a picture with something drawn in it; a kind with nothing worn keeps
+// its icon.
+TEST(LockerStage, TheKindTabsPictureTheWornCloakAndWings) {
+  StageWorld w;
+  wear_cloak_and_wings(w);
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.settle());
+  const auto picture_box = [&](const std::string& name) {
+    for (const NodeId label : w.ui().lookup_all(w.page(), ".locker-tab-name")) {
+      if (w.ui().label_display_text(label) != name) continue;
+      const dori_ui::node::Node* text = w.ui().node(label);
+      return text && text->parent ? w.ui().children(*text->parent).front() : NodeId{};
+    }
+    return NodeId{};
+  };
+  for (const std::string name : {"Cloaks", "Wings"}) {
+    SCOPED_TRACE(name);
+    const std::vector<NodeId> views = w.ui().lookup_all(picture_box(name), ".image-view");
+    ASSERT_EQ(views.size(), 1u);
+    const auto drawn = [&] {
+      const dori_ui::node::Node* n = w.ui().node(views.front());
+      const auto* view = n ? n->kind.get<dori_ui::node::ImageViewData>() : nullptr;
+      if (!view || !view->image) return false;
+      const std::vector<std::uint32_t> pixels = view->image->to_argb();
+      return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; });
+    };
+    EXPECT_TRUE(w.shell.world.pulse_until(drawn));
+  }
+  EXPECT_TRUE(w.ui().lookup_all(picture_box("Auras"), ".image-view").empty()) << "no aura: the icon";
 }
 
 // ---- Texts and parts -------------------------------------------------------------
@@ -371,6 +424,33 @@ TEST(LockerStage, TheSwitchRebuildsOnlyWhenItsChoiceChanges) {
   EXPECT_NE(w.stage(), before);
   const NodeId now = w.ui().lookup_all(w.stage(), ".segment-bar").front();
   EXPECT_TRUE(w.ui().has_class(w.ui().children(now)[0], "segmented-button-active"));
+}
+
+// The name tag floats above the player: the figure's viewer starts below the
+// tag's bottom edge, whether the tag holds the plain or the styled name, and
+// keeps most of the stage.
+TEST(LockerStage, TheNameTagNeverCoversTheFigure) {
+  StageWorld w;
+  // The styled name is switched off again however the test ends.
+  struct PlainNameAfter {
+    ~PlainNameAfter() { screens::locker::name_style_editor::set_enabled(false); }
+  } plain_after;
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.settle());
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "the styled name" : "the plain name");
+    screens::locker::name_style_editor::set_enabled(styled);
+    w.rebuild();
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; }));
+    ASSERT_TRUE(w.settle());
+    const std::vector<NodeId> tag = w.ui().lookup_all(w.stage(), ".name-tag");
+    ASSERT_EQ(tag.size(), 1u);
+    const dori_ui::ui::Bounds above = w.ui().bounds_in_window(tag.front());
+    const dori_ui::ui::Bounds figure = w.ui().bounds_in_window(w.ui().children(w.host()).front());
+    EXPECT_GT(above.height, styled ? 31 : 18) << "the tag holds the name";
+    EXPECT_GE(figure.y, above.y + above.height);
+    EXPECT_GT(figure.height, 300);
+  }
 }
 
 // ---- The player's own skin --------------------------------------------------------

@@ -93,6 +93,7 @@ std::optional<NodeId> skin_stage(Ui& ui, const library::Skin& skin, StageFallbac
                                     if (!model) return fall_back(v);
                                     const NodeId viewer = stage_viewer_maker()(
                                         v, StageFigure{png, slim, std::move(*model), saved_skin_options()});
+                                    below_name_tag(v, viewer);
                                     v.replace_children(holder, {viewer});
                                     if (*returned) fade_in_viewer(v, viewer);
                                   });

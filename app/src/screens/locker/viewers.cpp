@@ -47,7 +47,7 @@ using WingLookCell = std::shared_ptr<data::wings::WingLook>;
 // Puts the picked wings under the figure's model root with their saved
 // look (read off the UI thread into the cell) and the chosen motion, and
 // makes them the wings on show.
-stage_figure::OnBuilt wings_on_figure(std::string wing_id, WingLookCell look) {
+stage_figure::OnBuilt picked_wings(std::string wing_id, WingLookCell look) {
   return stage_figure::wings_on_figure(
       [wing_id = std::move(wing_id), look = std::move(look)] {
         std::uint32_t motion = 0;
@@ -118,6 +118,7 @@ void place_viewer(Ui& ui, NodeId host, const std::string& key, std::optional<Nod
     ui.replace_children(host, {});
     return;
   }
+  below_name_tag(ui, *viewer);
   show_viewer(ui, host, *viewer);
   remember_viewer(ui, key, *viewer);
   fade_in_viewer(ui, *viewer);
@@ -150,7 +151,7 @@ struct OutfitBuild {
     const double yaw = model->cape || wings ? kBack : kFront;
     const bool slim = model->slim;
     const NodeId viewer = stage_figure::turning_viewer(ui, std::move(*model), yaw,
-                                                       wings ? wings_on_figure(*wings, wings_look) : nullptr);
+                                                       wings ? picked_wings(*wings, wings_look) : nullptr);
     const dori_core::Env& env = cosmetics();
     if (aura && aura_look) {
       state()->live_aura = std::make_shared<LiveAura>(std::move(*aura_look));
@@ -241,7 +242,10 @@ void skin_viewer(Ui& ui, NodeId host, double yaw) {
     if (!skin || !skin->png || !u.live(host)) return;
     stage_figure::model_on_worker(u, figure_order(*skin, host, loading),
                                   [host, yaw](Ui& v, std::optional<skin3d::PlayerModel> model) {
-                                    if (model) (void)limb_fx::attach(v, host, std::move(*model), cosmetics(), limb_fx::SkinPage{yaw});
+                                    if (!model) return;
+                                    const std::optional<NodeId> viewer =
+                                        limb_fx::attach(v, host, std::move(*model), cosmetics(), limb_fx::SkinPage{yaw});
+                                    if (viewer) below_name_tag(v, *viewer);
                                   });
   });
 }
@@ -263,8 +267,10 @@ void wings_stage(Ui& ui, NodeId host, NodeId caption) {
         *look = data::wings::look(env.data_dir, id);
       };
       stage_figure::viewer_on_worker(u, figure_order(*skin, host, picture, nullptr, read_wings), kBack,
-                                     wings_on_figure(id, look), [host](Ui& v, std::optional<NodeId> viewer) {
-                                       if (viewer) v.replace_children(host, {*viewer});
+                                     picked_wings(id, look), [host](Ui& v, std::optional<NodeId> viewer) {
+                                       if (!viewer) return;
+                                       below_name_tag(v, *viewer);
+                                       v.replace_children(host, {*viewer});
                                      });
     });
   }

@@ -114,7 +114,7 @@ void select(Ui& ui, const std::shared_ptr<HeroState>& state, std::size_t index) 
 
 // The wings on the figure the viewer made, flying, showing the wing now
 // selected; they replace any earlier ones.
-stage_figure::OnBuilt wings_on_figure(const std::weak_ptr<HeroState>& hero) {
+stage_figure::OnBuilt selected_wings(const std::weak_ptr<HeroState>& hero) {
   return stage_figure::wings_on_figure(
       [hero]() -> std::optional<stage_figure::FigureWings> {
         const std::shared_ptr<HeroState> state = hero.lock();
@@ -130,7 +130,7 @@ stage_figure::OnBuilt wings_on_figure(const std::weak_ptr<HeroState>& hero) {
 // it from the skin; a skin that does not read leaves the picture.
 void figure_from(Ui& ui, const std::shared_ptr<HeroState>& state, const std::optional<figure::Skin>& skin) {
   if (!skin || !skin->png || !ui.live(state->stage) || state->model) return;
-  stage_figure::viewer_on_worker(ui, {.skin = *skin, .host = state->stage}, kFigureTurn, wings_on_figure(state),
+  stage_figure::viewer_on_worker(ui, {.skin = *skin, .host = state->stage}, kFigureTurn, selected_wings(state),
                                  [hero = std::weak_ptr<HeroState>(state)](Ui& u, std::optional<NodeId> viewer) {
                                    const std::shared_ptr<HeroState> s = hero.lock();
                                    if (!viewer) return;

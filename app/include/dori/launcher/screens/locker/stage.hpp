@@ -36,6 +36,10 @@ bool has_segment_bar(std::uint8_t kind);
 std::string stage_accent(std::uint8_t kind);
 // The width of the styled name in the name tag for a measured text width.
 double name_tag_width(double measured);
+// Starts a player figure placed in the viewer host under the name tag at its
+// tallest while the stage shows one (someone is signed in), so that the tag
+// never covers the figure.
+void below_name_tag(dori_ui::ui::Ui& ui, NodeId figure);
 // The synced pill shows only on a stage wider than this.
 inline constexpr double kPillWidth = 560;
 
