@@ -18,6 +18,7 @@
 #include "dori/core/data/cape_library/bundle.hpp"
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/data/wear.hpp"
@@ -195,8 +196,9 @@ std::string plume_preview() {
 }
 
 // Equips a two-frame cloak and the "plume" wings, whose mesh, texture and
-// preview picture are in the cosmetics files.
-void wear_cloak_and_wings(StageWorld& w) {
+// preview picture are in the cosmetics files; the catalogue lists `more`
+// items after the wings.
+void wear_cloak_and_wings(StageWorld& w, const std::vector<dori_core::Json>& more = {}) {
   const dori_core::Env& env = w.shell.app->env();
   std::vector<std::uint32_t> first(64 * 32, 0xFF5B3FD6u), second(64 * 32, 0xFF2FA36Bu);
   for (std::uint32_t x = 0; x < 64; ++x) first[x] = first[64 + x] = 0xFFFFC24Au;
@@ -212,7 +214,9 @@ void wear_cloak_and_wings(StageWorld& w) {
   const std::string preview_id(64, 'd');
   dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "files" / preview_id, plume_preview());
   plume["files"]["preview"] = preview_id;
-  const std::string catalogue = dori_core::Json{{"items", {plume}}}.dump();
+  dori_core::Json items = dori_core::Json::array({plume});
+  for (const dori_core::Json& item : more) items.push_back(item);
+  const std::string catalogue = dori_core::Json{{"items", items}}.dump();
   dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json", catalogue);
   dori_core::data::catalog::install(env, dori_core::Json::parse(catalogue));
   ASSERT_TRUE(dori_core::data::wings::set_equipped(env, "plume"));
@@ -250,11 +254,16 @@ TEST(LockerStage, PictureOfTheOutfitWithCloakAndWings) {
 }
 
 // The kind tabs show what is worn: the cloak's card and the wings' preview,
-// each a picture with something drawn in it; a kind with nothing worn keeps
-// its icon.
-TEST(LockerStage, TheKindTabsPictureTheWornCloakAndWings) {
+// each a picture with something drawn in it, and the first wheel emote's
+// figure drawn at the tab's size; a kind with nothing worn keeps its icon.
+TEST(LockerStage, TheKindTabsPictureWhatIsWorn) {
   StageWorld w;
-  wear_cloak_and_wings(w);
+  wear_cloak_and_wings(w, {dori_core::Json::parse(R"({"id":"emote_wave","type":"emote","name":"Wave"})")});
+  // The wheel keeps owned emotes only.
+  constexpr const char* kOwnsWave = R"({"balance":0,"owned":["emote_wave"]})";
+  w.shell.world.server.route("GET", "/v1/store/wallet", Reply::json(kOwnsWave));
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(*w.shell.app->net()->store, dori_core::Json::parse(kOwnsWave)));
+  ASSERT_TRUE(dori_core::data::emotes::set_slot(w.shell.app->env(), 2, "wave"));
   w.open(locker::kSkin);
   ASSERT_TRUE(w.settle());
   const auto picture_box = [&](const std::string& name) {
@@ -278,6 +287,12 @@ TEST(LockerStage, TheKindTabsPictureTheWornCloakAndWings) {
     };
     EXPECT_TRUE(w.shell.world.pulse_until(drawn));
   }
+  const std::vector<NodeId> emote = w.ui().children(picture_box("Emotes"));
+  ASSERT_EQ(emote.size(), 1u);
+  const dori_ui::node::Node* figure = w.ui().node(emote.front());
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(figure->type_name, "Canvas");
+  EXPECT_DOUBLE_EQ(w.ui().node_bounds(emote.front()).width, 26) << "the whole figure in the box";
   EXPECT_TRUE(w.ui().lookup_all(picture_box("Auras"), ".image-view").empty()) << "no aura: the icon";
 }
 

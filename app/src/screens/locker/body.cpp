@@ -158,7 +158,9 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
     case 4:
       return name_preview::create(ui, "Aa", current_style_source(), true, 13, 26);
     case 5:
-      if (art.emote) return dori_ui::emote_figure::create_with(ui, dir, *art.emote, true, 38, 38);
+      // A canvas keeps its size in the tab's box: drawn at the box's size, it
+      // shows the whole figure.
+      if (art.emote) return dori_ui::emote_figure::create_with(ui, dir, *art.emote, true, kTabBox, kTabBox);
       return kind_icon(ui, "sparkles", worn.wheel_filled > 0);
     case 6: {
       const auto equipped = data::kill_fx::equipped(dir);
