@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <condition_variable>
 #include <mutex>
@@ -17,15 +18,18 @@
 #include "dori/core/data/cape_library/bundle.hpp"
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/look_editing.hpp"
+#include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -180,9 +184,25 @@ TEST(LockerStage, PicturesOfTheStage) {
   }
 }
 
-// Equips a two-frame cloak and the "plume" wings, whose mesh and texture are
-// in the cosmetics files.
-void wear_cloak_and_wings(StageWorld& w) {
+// The preview picture of the "plume" wings: two pale blue wings striped like
+// their feathers, on a clear ground.
+std::string plume_preview() {
+  constexpr std::uint32_t kWidth = 48, kHeight = 32;
+  std::vector<std::uint32_t> pixels(kWidth * kHeight, 0);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const double dx = (std::abs(x + 0.5 - kWidth / 2.0) - 12) / 11, dy = (y + 0.5 - 15) / 14;
+      if (dx * dx + dy * dy <= 1) pixels[y * kWidth + x] = y % 4 == 0 ? 0xFFE9F1FFu : 0xFF9CC3F5u;
+    }
+  }
+  const auto png = dori_canvas::codec::encode_png(kWidth, kHeight, pixels);
+  return png ? std::string(png->begin(), png->end()) : std::string();
+}
+
+// Equips a two-frame cloak and the "plume" wings, whose mesh, texture and
+// preview picture are in the cosmetics files; the catalogue lists `more`
+// items after the wings.
+void wear_cloak_and_wings(StageWorld& w, const std::vector<dori_core::Json>& more = {}) {
   const dori_core::Env& env = w.shell.app->env();
   std::vector<std::uint32_t> first(64 * 32, 0xFF5B3FD6u), second(64 * 32, 0xFF2FA36Bu);
   for (std::uint32_t x = 0; x < 64; ++x) first[x] = first[64 + x] = 0xFFFFC24Au;
@@ -194,7 +214,13 @@ void wear_cloak_and_wings(StageWorld& w) {
   ASSERT_TRUE(cape) << cape.error().full();
   ASSERT_TRUE(dori_core::data::cape_library::set_equipped(env, cape->id));
 
-  const std::string catalogue = dori_core::Json{{"items", {wing_item(w.shell.data_dir(), "plume", "Plume")}}}.dump();
+  dori_core::Json plume = wing_item(w.shell.data_dir(), "plume", "Plume");
+  const std::string preview_id(64, 'd');
+  dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "files" / preview_id, plume_preview());
+  plume["files"]["preview"] = preview_id;
+  dori_core::Json items = dori_core::Json::array({plume});
+  for (const dori_core::Json& item : more) items.push_back(item);
+  const std::string catalogue = dori_core::Json{{"items", items}}.dump();
   dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json", catalogue);
   dori_core::data::catalog::install(env, dori_core::Json::parse(catalogue));
   ASSERT_TRUE(dori_core::data::wings::set_equipped(env, "plume"));
@@ -229,6 +255,49 @@ TEST(LockerStage, PictureOfTheOutfitWithCloakAndWings) {
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "locker_stage_outfit_x1"));
   w.ui().set_fixed_clock(std::nullopt);
+}
+
+// The kind tabs show what is worn: the cloak's card and the wings' preview,
+// each a picture with something drawn in it, and the first wheel emote's
+// figure drawn at the tab's size; a kind with nothing worn keeps its icon.
+TEST(LockerStage, TheKindTabsPictureWhatIsWorn) {
+  StageWorld w;
+  wear_cloak_and_wings(w, {dori_core::Json::parse(R"({"id":"emote_wave","type":"emote","name":"Wave"})")});
+  // The wheel keeps owned emotes only.
+  constexpr const char* kOwnsWave = R"({"balance":0,"owned":["emote_wave"]})";
+  w.shell.world.server.route("GET", "/v1/store/wallet", Reply::json(kOwnsWave));
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(*w.shell.app->net()->store, dori_core::Json::parse(kOwnsWave)));
+  ASSERT_TRUE(dori_core::data::emotes::set_slot(w.shell.app->env(), 2, "wave"));
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.settle());
+  const auto picture_box = [&](const std::string& name) {
+    for (const NodeId label : w.ui().lookup_all(w.page(), ".locker-tab-name")) {
+      if (w.ui().label_display_text(label) != name) continue;
+      const dori_ui::node::Node* text = w.ui().node(label);
+      return text && text->parent ? w.ui().children(*text->parent).front() : NodeId{};
+    }
+    return NodeId{};
+  };
+  for (const std::string name : {"Cloaks", "Wings"}) {
+    SCOPED_TRACE(name);
+    const std::vector<NodeId> views = w.ui().lookup_all(picture_box(name), ".image-view");
+    ASSERT_EQ(views.size(), 1u);
+    const auto drawn = [&] {
+      const dori_ui::node::Node* n = w.ui().node(views.front());
+      const auto* view = n ? n->kind.get<dori_ui::node::ImageViewData>() : nullptr;
+      if (!view || !view->image) return false;
+      const std::vector<std::uint32_t> pixels = view->image->to_argb();
+      return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; });
+    };
+    EXPECT_TRUE(w.shell.world.pulse_until(drawn));
+  }
+  const std::vector<NodeId> emote = w.ui().children(picture_box("Emotes"));
+  ASSERT_EQ(emote.size(), 1u);
+  const dori_ui::node::Node* figure = w.ui().node(emote.front());
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(figure->type_name, "Canvas");
+  EXPECT_DOUBLE_EQ(w.ui().node_bounds(emote.front()).width, 26) << "the whole figure in the box";
+  EXPECT_TRUE(w.ui().lookup_all(picture_box("Auras"), ".image-view").empty()) << "no aura: the icon";
 }
 
 // ---- Texts and parts -------------------------------------------------------------
@@ -374,6 +443,33 @@ TEST(LockerStage, TheSwitchRebuildsOnlyWhenItsChoiceChanges) {
   EXPECT_NE(w.stage(), before);
   const NodeId now = w.ui().lookup_all(w.stage(), ".segment-bar").front();
   EXPECT_TRUE(w.ui().has_class(w.ui().children(now)[0], "segmented-button-active"));
+}
+
+// The name tag floats above the player: the figure's viewer starts below the
+// tag's bottom edge, whether the tag holds the plain or the styled name, and
+// keeps most of the stage.
+TEST(LockerStage, TheNameTagNeverCoversTheFigure) {
+  StageWorld w;
+  // The styled name is switched off again however the test ends.
+  struct PlainNameAfter {
+    ~PlainNameAfter() { screens::locker::name_style_editor::set_enabled(false); }
+  } plain_after;
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.settle());
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "the styled name" : "the plain name");
+    screens::locker::name_style_editor::set_enabled(styled);
+    w.rebuild();
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; }));
+    ASSERT_TRUE(w.settle());
+    const std::vector<NodeId> tag = w.ui().lookup_all(w.stage(), ".name-tag");
+    ASSERT_EQ(tag.size(), 1u);
+    const dori_ui::ui::Bounds above = w.ui().bounds_in_window(tag.front());
+    const dori_ui::ui::Bounds figure = w.ui().bounds_in_window(w.ui().children(w.host()).front());
+    EXPECT_GT(above.height, styled ? 31 : 18) << "the tag holds the name";
+    EXPECT_GE(figure.y, above.y + above.height);
+    EXPECT_GT(figure.height, 300);
+  }
 }
 
 // ---- The player's own skin --------------------------------------------------------
@@ -585,6 +681,33 @@ TEST(LockerStage, TheOutfitKeepsTheAurasLookAndPerformanceModeLeavesOutItsCanvas
     const NodeId viewer = w.ui().children(w.host()).front();
     // The figure's own canvas, and the aura's behind and in front of it.
     EXPECT_EQ(w.ui().children(viewer).size(), performance ? 1u : 3u);
+  }
+}
+
+// The wings on the player's figure wear the pair's saved look and the motion
+// chosen on the bar from their first pose, on the WINGS stage and in the
+// full look alike.
+TEST(LockerStage, TheWingsOnTheFigureWearTheirSavedLookAndTheChosenMotion) {
+  StageWorld w;
+  wear_cloak_and_wings(w);
+  // The WINGS stage shows an owned pair.
+  constexpr const char* kOwnsPlume = R"({"balance":0,"owned":["wings_plume"]})";
+  w.shell.world.server.route("GET", "/v1/store/wallet", Reply::json(kOwnsPlume));
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(*w.shell.app->net()->store, dori_core::Json::parse(kOwnsPlume)));
+  dori_core::data::wings::WingLook look;
+  look.scale = 1.25f;
+  look.spread = 12.0f;
+  ASSERT_TRUE(dori_core::data::wings::set_look(w.shell.app->env(), "plume", look));
+  locker::state()->chosen_motion = 3;
+  const auto worn = [] { return std::static_pointer_cast<locker::LiveWings>(locker::state()->live_wings); };
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "the full look" : "the WINGS stage");
+    locker::state()->full_look = full;
+    w.open(locker::kWings);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr && worn(); }));
+    const auto wings = worn()->viewer->borrow();
+    EXPECT_EQ(wings->look, look);
+    EXPECT_EQ(wings->mode, 3);
   }
 }
 

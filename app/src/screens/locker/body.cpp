@@ -8,6 +8,7 @@
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/library.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/kill_fx.hpp"
@@ -22,6 +23,7 @@
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/head.hpp"
@@ -31,6 +33,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
+#include "dori/ui/emote_figure/figure.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
@@ -47,6 +50,7 @@ using dori_ui::layout::kGrowAlways;
 using dori_ui::layout::kUnbounded;
 using dori_ui::ui::Ui;
 namespace data = dori_core::data;
+namespace store_art = dori_launcher::screens::store::art;
 
 constexpr double kTabBox = 26;
 constexpr std::array<std::string_view, kKindCount> kLabels = {
@@ -76,28 +80,47 @@ std::string count_text(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " item" : " items");
 }
 
-Worn read_worn(const app::AppPtr& app) {
+// What the tab pictures show of what is worn: the worn cloak's library
+// record, the worn wings' and aura's ids and the emote of the first filled
+// wheel slot.
+struct WornArt {
+  std::optional<data::cape_library::LibraryCape> cloak;
+  std::optional<std::string> wings, aura;
+  std::optional<data::emotes::EmoteOffer> emote;
+};
+
+Worn read_worn(const app::AppPtr& app, WornArt& art) {
   const dori_core::Env& env = app->env();
   const auto& dir = env.data_dir;
   Worn worn;
   if (const auto account = app->account()) worn.player_name = account->username;
   if (const auto cloak = data::cape_library::equipped(dir)) {
     for (const auto& cape : data::cape_library::wearable(env)) {
-      if (cape.id == *cloak) worn.cloak = cape.name;
+      if (cape.id != *cloak) continue;
+      worn.cloak = cape.name;
+      art.cloak = cape;
     }
   }
   if (const auto id = data::wings::equipped(dir)) {
-    if (const auto wing = data::wings::find(env, *id)) worn.wings = wing->name;
+    if (const auto wing = data::wings::find(env, *id)) {
+      worn.wings = wing->name;
+      art.wings = wing->id;
+    }
   }
   if (const auto id = data::auras::equipped(dir)) {
-    if (const auto aura = data::auras::find(env, *id)) worn.aura = aura->name;
+    if (const auto aura = data::auras::find(env, *id)) {
+      worn.aura = aura->name;
+      art.aura = aura->id;
+    }
   }
   // The name style comes from the editor's cache, read off this thread.
   if (name_style_editor::enabled()) {
     worn.name_style_effect = std::string(effect_title(static_cast<std::size_t>(name_style_editor::current().effect)));
   }
   for (std::size_t slot = 0; slot < data::emotes::kWheelSlots; ++slot) {
-    if (data::emotes::slot(dir, slot)) ++worn.wheel_filled;
+    const std::optional<std::string> emote = data::emotes::slot(dir, slot);
+    if (!emote) continue;
+    if (worn.wheel_filled++ == 0) art.emote = data::emotes::find(env, *emote);
   }
   worn.kill_effect = data::kill_fx::display_name(env, data::kill_fx::equipped(dir));
   for (const std::string_view slot : data::wear::kSlots) {
@@ -111,8 +134,15 @@ Worn read_worn(const app::AppPtr& app) {
   return worn;
 }
 
+// The worn cloak's still card, shown at the tab's 38.
+NodeId cloak_picture(Ui& ui, const data::cape_library::LibraryCape& cape) {
+  const NodeId holder = art_box(ui, 38, 38);
+  cosmetic_ui::card_picture(ui, library_card(cape, holder, holder, 38));
+  return holder;
+}
+
 // The tab picture of each kind.
-NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Worn& worn) {
+NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Worn& worn, const WornArt& art) {
   const dori_core::Env& env = app->env();
   const auto& dir = env.data_dir;
   switch (kind) {
@@ -120,15 +150,18 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
       if (const auto account = app->account()) return widgets::head(ui, account->uuid, account->username, 38);
       return kind_icon(ui, "skin", true);
     case 1:
-      return worn.cloak ? art_box(ui, 38, 38) : kind_icon(ui, "cape", false);
+      return art.cloak ? cloak_picture(ui, *art.cloak) : kind_icon(ui, "cape", false);
     case 2:
-      return worn.wings ? art_box(ui, 32, 32) : kind_icon(ui, "wings", false);
+      return art.wings ? store_art::wing_image_view(ui, *art.wings, 32) : kind_icon(ui, "wings", false);
     case 3:
-      return worn.aura ? art_box(ui, 49.4, 38) : kind_icon(ui, "aura", false);
+      return art.aura ? store_art::aura_art(ui, *art.aura, 49.4, 38) : kind_icon(ui, "aura", false);
     case 4:
       return name_preview::create(ui, "Aa", current_style_source(), true, 13, 26);
     case 5:
-      return worn.wheel_filled ? art_box(ui, 38, 38) : kind_icon(ui, "sparkles", false);
+      // A canvas keeps its size in the tab's box: drawn at the box's size, it
+      // shows the whole figure.
+      if (art.emote) return dori_ui::emote_figure::create_with(ui, dir, *art.emote, true, kTabBox, kTabBox);
+      return kind_icon(ui, "sparkles", worn.wheel_filled > 0);
     case 6: {
       const auto equipped = data::kill_fx::equipped(dir);
       if (equipped && catalogue_ready(env)) {
@@ -149,7 +182,7 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
       return kind_icon(ui, "shirt", worn.bodywear > 0);
     case 9: {
       const auto pet = data::pets::equipped(dir);
-      return pet ? art_box(ui, 38, 38) : kind_icon(ui, "sparkles", false);
+      return pet ? pet_thumb(ui, *pet, 38) : kind_icon(ui, "sparkles", false);
     }
     case 10:
       return kind_icon(ui, "shield", data::shields::equipped(dir).has_value());
@@ -315,15 +348,16 @@ NodeId build(Ui& ui, NodeId page) {
   // and the section its empty state.
   const bool ready = catalogue_ready(app->env());
   Worn worn;
+  WornArt art;
   if (ready) {
-    worn = read_worn(app);
+    worn = read_worn(app, art);
   } else if (const auto account = app->account()) {
     worn.player_name = account->username;
   }
   std::vector<NodeId> tabs;
   for (const std::uint8_t index : tab_order()) {
     const NodeId tab = kind_tab(ui, page, index, kLabels[index], kind_summary(index, worn),
-                                kind_picture(ui, app, index, worn));
+                                kind_picture(ui, app, index, worn, art));
     ui.set_max_width(tab, kUnbounded);
     tabs.push_back(tab);
   }

@@ -87,15 +87,16 @@ std::optional<NodeId> skin_stage(Ui& ui, const library::Skin& skin, StageFallbac
   saved_skin_figure(ui, skin, [holder, loading, returned, fall_back](Ui& u, std::optional<figure::Skin> read) {
     if (!read) return fall_back(u);
     if (!u.live(holder)) return;
-    figure_on_worker(u, *read, std::nullopt, holder, loading, nullptr,
-                     [holder, returned, fall_back, png = read->png, slim = read->slim](
-                         Ui& v, std::optional<skin3d::PlayerModel> model) {
-                       if (!model) return fall_back(v);
-                       const NodeId viewer =
-                           stage_viewer_maker()(v, StageFigure{png, slim, std::move(*model), saved_skin_options()});
-                       v.replace_children(holder, {viewer});
-                       if (*returned) fade_in_viewer(v, viewer);
-                     });
+    stage_figure::model_on_worker(u, figure_order(*read, holder, loading),
+                                  [holder, returned, fall_back, png = read->png, slim = read->slim](
+                                      Ui& v, std::optional<skin3d::PlayerModel> model) {
+                                    if (!model) return fall_back(v);
+                                    const NodeId viewer = stage_viewer_maker()(
+                                        v, StageFigure{png, slim, std::move(*model), saved_skin_options()});
+                                    below_name_tag(v, viewer);
+                                    v.replace_children(holder, {viewer});
+                                    if (*returned) fade_in_viewer(v, viewer);
+                                  });
   });
   *returned = true;
   return holder;

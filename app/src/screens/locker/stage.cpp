@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "cosmetics.hpp"
@@ -65,6 +66,13 @@ constexpr std::array<KindLook, kKindCount> kKinds = {{{"#bca6ff", "Skin only"},
 // EMOTES, KILL EFFECT, PETS and SHIELD: their showcase has no switch.
 constexpr std::uint32_t kOwnShowcase = 1u << kEmotes | 1u << kKillEffect | 1u << kPets | 1u << kShield;
 constexpr double kNameSize = 19;
+// The name tag's and the viewer host's distances from the stage's top; what
+// the tag adds to its name's height (its padding and its style's hairline
+// border, above and below); and the room between the tag and a figure.
+constexpr double kTagTop = 62;
+constexpr double kHostTop = 40;
+constexpr double kTagFrame = 4 + 4 + 1 + 1;
+constexpr double kFigureGap = 6;
 constexpr std::string_view kSignedOutHint = "Sign in to see everything on your own skin";
 constexpr double kShowcase = 340;
 
@@ -112,7 +120,7 @@ NodeId name_tag(Ui& ui, const std::string& player) {
   ui.set_max_size(tag, kUsePref, kUsePref);
   set_mouse_transparent(ui, tag);
   ui.set_child_alignment(tag, Pos::TopCenter);
-  set_margin(ui, tag, {62, 0, 0, 0});
+  set_margin(ui, tag, {kTagTop, 0, 0, 0});
   return tag;
 }
 
@@ -206,6 +214,7 @@ void fill(Ui& ui, NodeId host, NodeId caption, std::uint8_t kind, bool full, con
       if (const auto emote = pick.empty() ? std::nullopt : data::emotes::find(env, pick)) {
         const NodeId node = item_pages::emote_stage(ui, account, *emote, kShowcase, 420);
         plain_stage(ui, node);
+        below_name_tag(ui, node);
         put_alone(ui, host, node);
       }
       return;
@@ -250,6 +259,7 @@ void fill(Ui& ui, NodeId host, NodeId caption, std::uint8_t kind, bool full, con
         set_stage_aura(look);
         const NodeId node = item_pages::aura_stage(ui, account, pick, look, kShowcase, 420);
         plain_stage(ui, node);
+        below_name_tag(ui, node);
         put_alone(ui, host, node);
       }
       return;
@@ -314,6 +324,13 @@ std::string stage_accent(std::uint8_t kind) {
 
 double name_tag_width(double measured) { return std::min(measured + 14, 260.0); }
 
+void below_name_tag(Ui& ui, NodeId figure) {
+  // The tallest tag holds the styled name, whose canvas is 1.6 times its
+  // size high in whole pixels: taller than the badge and the plain name.
+  const double top = kTagTop + std::ceil(1.6 * kNameSize) + kTagFrame + kFigureGap - kHostTop;
+  if (app::app()->account()) widgets::set_margin(ui, figure, top, 0, 0, 0);
+}
+
 NodeId stage(Ui& ui, NodeId page) {
   const std::uint8_t kind = current_kind();
   // Until the catalogue is in memory the stage is its frame alone: what it
@@ -337,7 +354,7 @@ NodeId stage(Ui& ui, NodeId page) {
   const NodeId host = ui.stack_pane({});
   ui.set_min_width(host, 260);
   ui.set_min_height(host, 360);
-  set_margin(ui, host, {40, 0, 70, 0});
+  set_margin(ui, host, {kHostTop, 0, 70, 0});
   ui.insert_child(root, Ui::kEnd, host);
   ui.insert_child(root, 0, shadow(ui, accent));
 

@@ -15,10 +15,10 @@
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
-#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/skin3d/limb_fx.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -42,27 +42,25 @@ constexpr double kBack = 155;
 constexpr double kCloakBack = 150;
 constexpr std::array<std::string_view, 6> kMotions = {"Idle", "Walk", "Fly", "Glide", "Sneak", "Swim"};
 
+using WingLookCell = std::shared_ptr<data::wings::WingLook>;
+
 // Puts the picked wings under the figure's model root with their saved
-// look and the chosen motion, and makes them the wings on show.
-decltype(dori_ui::skin3d::ViewerOptions::on_built) wings_on_figure(std::string wing_id) {
-  return [wing_id = std::move(wing_id)](Ui& ui, const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub,
-                                        dori_ui::scene3d::SceneNodeId root) {
-    const dori_core::Env& env = cosmetics();
-    auto [scene, wings] = dori_ui::wings3d::create(ui, env, sub, root);
-    dori_ui::wings3d::set_look(scene, wings, ui, wing_id);
-    std::uint32_t motion = 0;
-    {
-      auto s = state();
-      motion = s->chosen_motion;
-    }
-    {
-      const auto borrow = wings->borrow();
-      borrow->look = data::wings::look(env.data_dir, wing_id);
-      borrow->mode = static_cast<std::uint8_t>(std::min<std::uint32_t>(motion, kMotions.size() - 1));
-    }
-    auto live = std::make_shared<LiveWings>(LiveWings{scene, wings});
-    state()->live_wings = std::move(live);
-  };
+// look (read off the UI thread into the cell) and the chosen motion, and
+// makes them the wings on show.
+stage_figure::OnBuilt picked_wings(std::string wing_id, WingLookCell look) {
+  return stage_figure::wings_on_figure(
+      [wing_id = std::move(wing_id), look = std::move(look)] {
+        std::uint32_t motion = 0;
+        {
+          auto s = state();
+          motion = s->chosen_motion;
+        }
+        return std::optional<stage_figure::FigureWings>(stage_figure::FigureWings{
+            wing_id, static_cast<std::uint8_t>(std::min<std::uint32_t>(motion, kMotions.size() - 1)), *look});
+      },
+      [](Ui&, stage_figure::WornWings worn) {
+        state()->live_wings = std::make_shared<LiveWings>(LiveWings{std::move(worn.first), std::move(worn.second)});
+      });
 }
 
 std::optional<data::cape_library::LibraryCape> wearable_cloak(const dori_core::Env& env,
@@ -96,9 +94,9 @@ void ask_own_skin(Ui& ui, const dori_net::auth::session::MinecraftSession& accou
 }
 
 // The frames of the cloak part, when it holds some.
-std::optional<std::vector<dori_ui::skin3d::CapeFrame>> cape_frames_of(const ViewerParts& parts) {
-  if (!parts.cape || !*parts.cape || !**parts.cape || (**parts.cape)->empty()) return std::nullopt;
-  return **(*parts.cape);
+stage_figure::CapeFrames cape_frames_of(const ViewerParts& parts) {
+  if (!parts.cape || !*parts.cape || !**parts.cape || (**parts.cape)->empty()) return nullptr;
+  return **parts.cape;
 }
 
 // Whether the parts are all there and the host still wants them; clears
@@ -113,41 +111,6 @@ const figure::Skin* ready_skin(Ui& ui, const ViewerParts& parts, NodeId host, bo
   return &**parts.skin;
 }
 
-// Whether the host still shows what it showed while its figure was built:
-// a look changed meanwhile has a build of its own.
-bool still_waiting(const Ui& ui, NodeId host, NodeId placeholder) {
-  if (!ui.live(host)) return false;
-  const std::vector<NodeId> shown = ui.children(host);
-  return shown.size() == 1 && shown.front() == placeholder;
-}
-
-// The figures of the last skins shown without a cloak, by skin: a stage
-// built again shows its figure at once from a copy. UI thread.
-struct KeptModel {
-  std::vector<std::uint8_t> png;
-  bool slim = false;
-  std::shared_ptr<const skin3d::PlayerModel> model;
-};
-constexpr std::size_t kKeptModels = 4;
-
-std::vector<KeptModel>& kept_models() {
-  static std::vector<KeptModel> kept;
-  return kept;
-}
-
-std::shared_ptr<const skin3d::PlayerModel> kept_model(const figure::Skin& skin) {
-  for (const KeptModel& k : kept_models()) {
-    if (k.slim == skin.slim && k.png == *skin.png) return k.model;
-  }
-  return nullptr;
-}
-
-void keep_model(const figure::Skin& skin, const skin3d::PlayerModel& model) {
-  std::vector<KeptModel>& kept = kept_models();
-  if (kept.size() >= kKeptModels) kept.erase(kept.begin());
-  kept.push_back({*skin.png, skin.slim, std::make_shared<const skin3d::PlayerModel>(model)});
-}
-
 // The built viewer in the host, kept under its key and faded in; no viewer
 // clears the host.
 void place_viewer(Ui& ui, NodeId host, const std::string& key, std::optional<NodeId> viewer) {
@@ -155,6 +118,7 @@ void place_viewer(Ui& ui, NodeId host, const std::string& key, std::optional<Nod
     ui.replace_children(host, {});
     return;
   }
+  below_name_tag(ui, *viewer);
   show_viewer(ui, host, *viewer);
   remember_viewer(ui, key, *viewer);
   fade_in_viewer(ui, *viewer);
@@ -163,6 +127,7 @@ void place_viewer(Ui& ui, NodeId host, const std::string& key, std::optional<Nod
 struct OutfitBuild {
   std::string key;
   std::optional<std::string> wings;
+  WingLookCell wings_look;
   std::optional<std::string> aura;
   ViewerParts::Cell parts;
   NodeId host;
@@ -175,22 +140,18 @@ struct OutfitBuild {
     auto aura_look = std::make_shared<std::optional<data::auras::AuraLook>>();
     std::function<void()> read_aura;
     if (aura) read_aura = [aura_look, dir = cosmetics().data_dir, id = *aura] { *aura_look = data::auras::look(dir, id); };
-    figure_on_worker(ui, *skin, cape_frames_of(*parts), host, loading, std::move(read_aura),
-                     [build = *this, aura_look](Ui& u, std::optional<skin3d::PlayerModel> model) {
-                       build.place(u, std::move(model), std::move(*aura_look));
-                     });
+    stage_figure::model_on_worker(ui, figure_order(*skin, host, loading, cape_frames_of(*parts), std::move(read_aura)),
+                                  [build = *this, aura_look](Ui& u, std::optional<skin3d::PlayerModel> model) {
+                                    build.place(u, std::move(model), std::move(*aura_look));
+                                  });
   }
 
   void place(Ui& ui, std::optional<skin3d::PlayerModel> model, std::optional<data::auras::AuraLook> aura_look) const {
     if (!model) return place_viewer(ui, host, key, std::nullopt);
-    skin3d::ViewerOptions options;
-    options.yaw = model->cape || wings ? kBack : kFront;
-    options.drag = true;
-    options.auto_rotate = true;
-    if (wings) options.on_built = wings_on_figure(*wings);
-    const double yaw = options.yaw;
+    const double yaw = model->cape || wings ? kBack : kFront;
     const bool slim = model->slim;
-    const NodeId viewer = skin3d::create_viewer_with(ui, std::move(*model), std::move(options));
+    const NodeId viewer = stage_figure::turning_viewer(ui, std::move(*model), yaw,
+                                                       wings ? picked_wings(*wings, wings_look) : nullptr);
     const dori_core::Env& env = cosmetics();
     if (aura && aura_look) {
       state()->live_aura = std::make_shared<LiveAura>(std::move(*aura_look));
@@ -210,18 +171,10 @@ struct CloakBuild {
   void operator()(Ui& ui) const {
     const figure::Skin* skin = ready_skin(ui, *parts, host, false);
     if (!skin) return;
-    figure_on_worker(ui, *skin, cape_frames_of(*parts), host, loading, nullptr,
-                     [build = *this](Ui& u, std::optional<skin3d::PlayerModel> model) {
-                       std::optional<NodeId> viewer;
-                       if (model) {
-                         skin3d::ViewerOptions options;
-                         options.yaw = kCloakBack;
-                         options.drag = true;
-                         options.auto_rotate = true;
-                         viewer = skin3d::create_viewer_with(u, std::move(*model), std::move(options));
-                       }
-                       place_viewer(u, build.host, build.key, viewer);
-                     });
+    stage_figure::viewer_on_worker(ui, figure_order(*skin, host, loading, cape_frames_of(*parts)), kCloakBack, nullptr,
+                                   [build = *this](Ui& u, std::optional<NodeId> viewer) {
+                                     place_viewer(u, build.host, build.key, viewer);
+                                   });
   }
 };
 
@@ -247,25 +200,14 @@ NodeId loading_figure(Ui& ui) {
   return box;
 }
 
-void figure_on_worker(Ui& ui, const figure::Skin& skin, std::optional<std::vector<skin3d::CapeFrame>> frames,
-                      NodeId host, NodeId placeholder, std::function<void()> prepare, FigureDone done) {
-  const bool plain = !frames && !prepare;
-  if (plain) {
-    if (const std::shared_ptr<const skin3d::PlayerModel> kept = kept_model(skin)) {
-      done(ui, std::optional<skin3d::PlayerModel>(*kept));
-      return;
-    }
-  }
-  widgets::background(
-      ui,
-      [png = skin.png, slim = skin.slim, frames = std::move(frames), prepare = std::move(prepare)] {
-        if (prepare) prepare();
-        return skin3d::build_player_model(*png, slim, frames);
-      },
-      [host, placeholder, plain, skin, done = std::move(done)](Ui& u, std::optional<skin3d::PlayerModel> model) {
-        if (plain && model && !kept_model(skin)) keep_model(skin, *model);
-        if (still_waiting(u, host, placeholder)) done(u, std::move(model));
-      });
+stage_figure::FigureOrder figure_order(const figure::Skin& skin, NodeId host, NodeId placeholder,
+                                       stage_figure::CapeFrames cape, std::function<void()> prepare) {
+  return {.skin = skin,
+          .host = host,
+          .placeholder = placeholder,
+          .cape = std::move(cape),
+          .prepare = std::move(prepare),
+          .reuse = true};
 }
 
 std::string outfit_key(const OutfitKey& look) {
@@ -298,10 +240,13 @@ void skin_viewer(Ui& ui, NodeId host, double yaw) {
   if (!account) return;
   cosmetic_ui::skin(ui, *account, [host, yaw, loading](Ui& u, std::optional<figure::Skin> skin) {
     if (!skin || !skin->png || !u.live(host)) return;
-    figure_on_worker(u, *skin, std::nullopt, host, loading, nullptr,
-                     [host, yaw](Ui& v, std::optional<skin3d::PlayerModel> model) {
-                       if (model) (void)limb_fx::attach(v, host, std::move(*model), cosmetics(), limb_fx::SkinPage{yaw});
-                     });
+    stage_figure::model_on_worker(u, figure_order(*skin, host, loading),
+                                  [host, yaw](Ui& v, std::optional<skin3d::PlayerModel> model) {
+                                    if (!model) return;
+                                    const std::optional<NodeId> viewer =
+                                        limb_fx::attach(v, host, std::move(*model), cosmetics(), limb_fx::SkinPage{yaw});
+                                    if (viewer) below_name_tag(v, *viewer);
+                                  });
   });
 }
 
@@ -315,18 +260,18 @@ void wings_stage(Ui& ui, NodeId host, NodeId caption) {
   if (const auto account = app::app()->account()) {
     cosmetic_ui::skin(ui, *account, [host, picture, id = wing->id](Ui& u, std::optional<figure::Skin> skin) {
       if (!skin || !skin->png || !u.live(host)) return;
-      // The wings' model is read on the worker too.
-      figure_on_worker(u, *skin, std::nullopt, host, picture,
-                       [env = cosmetics(), id] { dori_ui::wings3d::load_wing_model(env, id); },
-                       [host, id](Ui& v, std::optional<skin3d::PlayerModel> model) {
-                         if (!model) return;
-                         skin3d::ViewerOptions options;
-                         options.yaw = kBack;
-                         options.drag = true;
-                         options.auto_rotate = true;
-                         options.on_built = wings_on_figure(id);
-                         v.replace_children(host, {skin3d::create_viewer_with(v, std::move(*model), std::move(options))});
-                       });
+      // The wings' model and saved look are read on the worker too.
+      auto look = std::make_shared<data::wings::WingLook>();
+      const auto read_wings = [env = cosmetics(), id, look] {
+        dori_ui::wings3d::load_wing_model(env, id);
+        *look = data::wings::look(env.data_dir, id);
+      };
+      stage_figure::viewer_on_worker(u, figure_order(*skin, host, picture, nullptr, read_wings), kBack,
+                                     picked_wings(id, look), [host](Ui& v, std::optional<NodeId> viewer) {
+                                       if (!viewer) return;
+                                       below_name_tag(v, *viewer);
+                                       v.replace_children(host, {*viewer});
+                                     });
     });
   }
   ui.insert_child(caption, Ui::kEnd, segment_bar(ui));
@@ -400,13 +345,16 @@ void outfit_viewer(Ui& ui, NodeId host, NodeId bar_host) {
 
   auto parts = std::make_shared<ViewerParts>();
   parts->wings_ready = !look.wings;
-  const ViewerParts::Step build =
-      std::make_shared<const std::function<void(Ui&)>>(OutfitBuild{key, look.wings, look.aura, parts, host, loading});
+  // The wings' saved look is read with their model, before the build.
+  auto wings_look = std::make_shared<data::wings::WingLook>();
+  const ViewerParts::Step build = std::make_shared<const std::function<void(Ui&)>>(
+      OutfitBuild{key, look.wings, wings_look, look.aura, parts, host, loading});
   if (look.wings) {
     widgets::art_task(
         ui,
-        [env, id = *look.wings]() -> std::optional<dori_ui::image::Image> {
+        [env, id = *look.wings, wings_look]() -> std::optional<dori_ui::image::Image> {
           dori_ui::wings3d::load_wing_model(env, id);
+          *wings_look = data::wings::look(env.data_dir, id);
           return std::nullopt;
         },
         [parts, build](Ui& u, std::optional<dori_ui::image::Image>) { ViewerParts::set_wings_ready(parts, build, u); });

@@ -362,6 +362,19 @@ cosmetic_ui::FrameSource paint_cape_card(const LibraryCape& cape) {
       [cape](Ui& ui, cosmetic_ui::FramesDone done) { cosmetic_ui::frames_async(ui, cape, std::move(done)); });
 }
 
+cosmetic_ui::CardRequest library_card(const LibraryCape& cape, NodeId holder, NodeId target, double inner) {
+  cosmetic_ui::CardRequest request;
+  request.holder = holder;
+  request.target = target;
+  request.key = "lib:" + cape.id;
+  request.width = 120;
+  request.height = 120;
+  request.inner = inner;
+  request.variant = cosmetic_ui::file_stamp(cape.path);
+  request.frames = paint_cape_card(cape);
+  return request;
+}
+
 NodeId library_tile(Ui& ui, NodeId page, const LibraryCape& cape, bool worn) {
   const NodeId holder = ui.stack_pane({widgets::spinner(ui, 20)});
   const NodeId tile = item_cell(ui, holder, CellLook{std::nullopt, "#5ac8ff", cape.name, worn},
@@ -369,15 +382,7 @@ NodeId library_tile(Ui& ui, NodeId page, const LibraryCape& cape, bool worn) {
                                   state()->chosen_cloak = id;
                                   rebuild(u, page);
                                 }));
-  cosmetic_ui::CardRequest request;
-  request.holder = holder;
-  request.target = tile;
-  request.key = "lib:" + cape.id;
-  request.width = 120;
-  request.height = 120;
-  request.inner = 96;
-  request.variant = cosmetic_ui::file_stamp(cape.path);
-  request.frames = paint_cape_card(cape);
+  cosmetic_ui::CardRequest request = library_card(cape, holder, tile, 96);
   request.animated = cape.animated;
   cosmetic_ui::card_picture(ui, std::move(request));
   return tile;

@@ -11,8 +11,8 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
-#include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/aura_fx/aura_card.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/node/node.hpp"
@@ -49,23 +49,12 @@ NodeId add_card(Ui& ui, NodeId stage, std::uint32_t kind, const AuraFraming& f, 
   return card;
 }
 
-// What the worker hands back: the figure's model (none for a skin that
-// does not read) and whether the performance mode is on.
-struct Figure {
-  std::optional<dori_ui::skin3d::PlayerModel> model;
-  bool plain = false;
-};
-
 // The figure in place of the card, wearing the aura unless `plain`.
-void place_figure(Ui& ui, NodeId stage, Figure figure) {
+void place_figure(Ui& ui, NodeId stage, std::optional<dori_ui::skin3d::PlayerModel> model, bool plain) {
   const auto state = ui.data_of<AuraStageState>(stage);
-  if (!state || !figure.model) return;
-  dori_ui::skin3d::ViewerOptions options;
-  options.yaw = kViewerYaw;
-  options.drag = true;
-  const NodeId viewer = dori_ui::skin3d::create_viewer_with(ui, std::move(*figure.model), std::move(options));
-  state->aura_on_figure =
-      !figure.plain && state->kind && dori_ui::aura_fx::attach(ui, viewer, *state->kind, state->look);
+  if (!state || !model) return;
+  const NodeId viewer = stage_figure::turning_viewer(ui, std::move(*model), kViewerYaw);
+  state->aura_on_figure = !plain && state->kind && dori_ui::aura_fx::attach(ui, viewer, *state->kind, state->look);
   ui.replace_children(stage, {viewer});
   state->card.reset();
   state->viewer = viewer;
@@ -73,15 +62,15 @@ void place_figure(Ui& ui, NodeId stage, Figure figure) {
 
 void attach_figure(Ui& ui, NodeId stage, const std::optional<figure::Skin>& skin) {
   if (!skin || !skin->png || !ui.live(stage)) return;
-  widgets::background(
-      ui,
-      [png = skin->png, slim = skin->slim, data_dir = app::app()->env().data_dir] {
-        Figure figure;
-        figure.plain = dori_core::settings::Settings::load(data_dir).performance_mode;
-        figure.model = dori_ui::skin3d::build_player_model(*png, slim, std::nullopt);
-        return figure;
-      },
-      [stage](Ui& u, Figure figure) { place_figure(u, stage, std::move(figure)); });
+  // Whether the performance mode is on is read on the worker beside the model.
+  auto plain = std::make_shared<bool>(false);
+  const auto read_mode = [plain, data_dir = app::app()->env().data_dir] {
+    *plain = dori_core::settings::Settings::load(data_dir).performance_mode;
+  };
+  stage_figure::model_on_worker(ui, {.skin = *skin, .host = stage, .prepare = read_mode},
+                                [stage, plain](Ui& u, std::optional<dori_ui::skin3d::PlayerModel> model) {
+                                  place_figure(u, stage, std::move(model), *plain);
+                                });
 }
 
 }  // namespace

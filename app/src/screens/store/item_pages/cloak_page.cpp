@@ -17,11 +17,10 @@
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/thread.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
-#include "dori/launcher/screens/store/item_pages/figure_stage.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
-#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -144,15 +143,16 @@ void render_cloak_stage(Ui& ui, const std::shared_ptr<CloakStage>& state) {
   if (!ui.live(state->stage) || !state->frames || !state->skin) return;
   const std::uint64_t draw = ++state->draws;
   if (!*state->skin || !(*state->skin)->png) return show_card(ui, *state);
-  figure_on_worker(ui, state->stage, **state->skin, state->frames, kFigureYaw, nullptr,
-                   [weak = std::weak_ptr(state), draw](Ui& u, std::optional<NodeId> viewer) {
-                     const std::shared_ptr<CloakStage> s = weak.lock();
-                     if (!s || s->draws != draw) return;  // a later draw decides
-                     if (!viewer) return show_card(u, *s);
-                     u.replace_children(s->stage, {*viewer});
-                     s->picture.reset();
-                     s->viewer = viewer;
-                   });
+  stage_figure::viewer_on_worker(ui, {.skin = **state->skin, .host = state->stage, .cape = state->frames}, kFigureYaw,
+                                 nullptr,
+                                 [weak = std::weak_ptr(state), draw](Ui& u, std::optional<NodeId> viewer) {
+                                   const std::shared_ptr<CloakStage> s = weak.lock();
+                                   if (!s || s->draws != draw) return;  // a later draw decides
+                                   if (!viewer) return show_card(u, *s);
+                                   u.replace_children(s->stage, {*viewer});
+                                   s->picture.reset();
+                                   s->viewer = viewer;
+                                 });
 }
 
 void show_cape(const app::AppPtr& app, Ui& ui, const data::catalog::CapeOffer& cape) {
@@ -213,10 +213,7 @@ void show_cape(const app::AppPtr& app, Ui& ui, const data::catalog::CapeOffer& c
     cloak_skin_arrived(ui, state, std::nullopt);
   }
 
-  app->set_page_action(
-      std::make_shared<const std::function<void(Ui&)>>([cape](Ui& u) { show_cape(app::app(), u, cape); }));
-  app->set_content(ui, frame);
-  shell::nav_rail::set_active(app, ui, "store");
+  show_page(app, ui, frame, [cape](Ui& u) { show_cape(app::app(), u, cape); });
 }
 
 }  // namespace dori_launcher::screens::store::item_pages

@@ -11,7 +11,6 @@
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
-#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -58,10 +57,7 @@ void show_pet(const app::AppPtr& app, Ui& ui, const pets::Pet& pet) {
   const EquipSetting setting{&pets::is_owned, &pets::equipped, &set_pet};
   const NodeId frame = page_frame(ui, std::move(spec), equip_purchase(pet.key, full_id, price, pet.in_store, "pet", setting));
 
-  app->set_page_action(
-      std::make_shared<const std::function<void(Ui&)>>([pet](Ui& u) { show_pet(app::app(), u, pet); }));
-  app->set_content(ui, frame);
-  shell::nav_rail::set_active(app, ui, "store");
+  show_page(app, ui, frame, [pet](Ui& u) { show_pet(app::app(), u, pet); });
 }
 
 }  // namespace dori_launcher::screens::store::item_pages

@@ -12,7 +12,6 @@
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/screens/store/shield_viewer.hpp"
-#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -62,10 +61,7 @@ void show_shield(const app::AppPtr& app, Ui& ui, const shields::Shield& shield) 
   const NodeId frame =
       page_frame(ui, std::move(spec), equip_purchase(shield.id, full_id, price, shield.in_store, "shield", setting));
 
-  app->set_page_action(std::make_shared<const std::function<void(Ui&)>>(
-      [shield](Ui& u) { show_shield(app::app(), u, shield); }));
-  app->set_content(ui, frame);
-  shell::nav_rail::set_active(app, ui, "store");
+  show_page(app, ui, frame, [shield](Ui& u) { show_shield(app::app(), u, shield); });
 }
 
 }  // namespace dori_launcher::screens::store::item_pages

@@ -10,13 +10,12 @@
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/screens/store/item_pages/wear_figure.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
-#include "dori/launcher/shell/nav_rail.hpp"
-#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
@@ -101,10 +100,9 @@ void wear_figure(Ui& ui, const std::string& item_id, NodeId stage, const std::op
                  bool back, const std::optional<figure::Skin>& skin) {
   if (!skin || !skin->png || !ui.live(stage)) return;
   // The skin is read on a worker; the UI thread only puts the figure up.
-  widgets::background(
-      ui, [png = skin->png, slim = skin->slim] { return dori_ui::skin3d::build_player_model(*png, slim, std::nullopt); },
-      [item_id, stage, effect, back](Ui& u, std::optional<dori_ui::skin3d::PlayerModel> model) {
-        if (!model || !u.live(stage)) return;
+  stage_figure::model_on_worker(
+      ui, {.skin = *skin, .host = stage}, [item_id, stage, effect, back](Ui& u, std::optional<dori_ui::skin3d::PlayerModel> model) {
+        if (!model) return;
         // The effect reads the performance mode before it starts.
         (void)dori_ui::skin3d::limb_fx::attach(u, stage, std::move(*model), app::app()->env(),
                                                dori_ui::skin3d::limb_fx::StorePage{item_id, effect, back});
@@ -146,13 +144,10 @@ void show_wear(const app::AppPtr& app, Ui& ui, const wear::WearItem& item) {
   spec.rarity = widgets::rarity_of(full_id, price);
   const NodeId frame = page_frame(ui, std::move(spec), wear_purchase(item, full_id, price));
 
-  app->set_page_action(
-      std::make_shared<const std::function<void(Ui&)>>([item](Ui& u) { show_wear(app::app(), u, item); }));
-  app->set_content(ui, frame);
+  show_page(app, ui, frame, [item](Ui& u) { show_wear(app::app(), u, item); });
   // Put on once the page it replaces has left, whose stage takes every
   // try-on off; the figure is built later, wearing it.
   if (!is_limb_effect(item)) wear::set_try_on(item.slot, item.key);
-  shell::nav_rail::set_active(app, ui, "store");
 }
 
 }  // namespace dori_launcher::screens::store::item_pages

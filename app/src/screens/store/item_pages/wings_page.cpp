@@ -13,12 +13,11 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
-#include "dori/launcher/screens/store/item_pages/figure_stage.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
-#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
@@ -37,15 +36,16 @@ constexpr double kFigureYaw = 155;
 
 // The figure stands: the wings go under its root, flying, with the pair's
 // look, and become the stage's wings.
-decltype(dori_ui::skin3d::ViewerOptions::on_built) attach_wings(std::weak_ptr<WingsStage> weak) {
-  return [weak](Ui& ui, const dori_ui::wings3d::SubSceneHandle& sub, dori_ui::scene3d::SceneNodeId root) {
-    const std::shared_ptr<WingsStage> state = weak.lock();
-    if (!state) return;
-    auto wings = dori_ui::wings3d::create(ui, app::app()->env(), sub, root);
-    wings.second->borrow()->mode = kFlyMotion;
-    dori_ui::wings3d::set_look(wings.first, wings.second, ui, state->wing_id);
-    state->wings = std::move(wings);
-  };
+stage_figure::OnBuilt attach_wings(const std::weak_ptr<WingsStage>& weak) {
+  return stage_figure::wings_on_figure(
+      [weak]() -> std::optional<stage_figure::FigureWings> {
+        const std::shared_ptr<WingsStage> state = weak.lock();
+        if (!state) return std::nullopt;
+        return stage_figure::FigureWings{state->wing_id, kFlyMotion, std::nullopt};
+      },
+      [weak](Ui&, stage_figure::WornWings worn) {
+        if (const std::shared_ptr<WingsStage> state = weak.lock()) state->wings = std::move(worn);
+      });
 }
 
 void choose_motion(Ui& ui, WingsStage& state, std::uint8_t motion, NodeId pressed) {
@@ -73,13 +73,13 @@ std::string wings_kicker(const dori_core::Env& env, const data::wings::Wing& win
 void wings_on_skin(Ui& ui, NodeId stage, const std::optional<figure::Skin>& skin) {
   const std::shared_ptr<WingsStage> state = ui.data_of<WingsStage>(stage);
   if (!skin || !state) return;
-  figure_on_worker(ui, stage, *skin, nullptr, kFigureYaw, attach_wings(state),
-                   [stage](Ui& u, std::optional<NodeId> viewer) {
-                     const std::shared_ptr<WingsStage> s = u.data_of<WingsStage>(stage);
-                     if (!s || !viewer) return;  // the picture stays
-                     u.replace_children(stage, {*viewer});
-                     s->viewer = viewer;
-                   });
+  stage_figure::viewer_on_worker(ui, {.skin = *skin, .host = stage}, kFigureYaw, attach_wings(state),
+                                 [stage](Ui& u, std::optional<NodeId> viewer) {
+                                   const std::shared_ptr<WingsStage> s = u.data_of<WingsStage>(stage);
+                                   if (!s || !viewer) return;  // the picture stays
+                                   u.replace_children(stage, {*viewer});
+                                   s->viewer = viewer;
+                                 });
 }
 
 NodeId wings_motion_bar(Ui& ui, const std::shared_ptr<WingsStage>& stage) {
@@ -135,10 +135,7 @@ void show_wings(const app::AppPtr& app, Ui& ui, const data::wings::Wing& wing) {
       &data::wings::equipped, &data::wings::set_equipped};
   const NodeId frame = page_frame(ui, std::move(spec), equip_purchase(wing.id, full_id, price, wing.in_store, "wings", setting));
 
-  app->set_page_action(
-      std::make_shared<const std::function<void(Ui&)>>([wing](Ui& u) { show_wings(app::app(), u, wing); }));
-  app->set_content(ui, frame);
-  shell::nav_rail::set_active(app, ui, "store");
+  show_page(app, ui, frame, [wing](Ui& u) { show_wings(app::app(), u, wing); });
 }
 
 }  // namespace dori_launcher::screens::store::item_pages

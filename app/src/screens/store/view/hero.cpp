@@ -12,9 +12,9 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
-#include "dori/launcher/screens/store/item_pages/figure_stage.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/price.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
@@ -114,30 +114,30 @@ void select(Ui& ui, const std::shared_ptr<HeroState>& state, std::size_t index) 
 
 // The wings on the figure the viewer made, flying, showing the wing now
 // selected; they replace any earlier ones.
-decltype(dori_ui::skin3d::ViewerOptions::on_built) wings_on_figure(std::weak_ptr<HeroState> hero) {
-  return [hero](Ui& ui, const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub,
-                dori_ui::scene3d::SceneNodeId root) {
-    const std::shared_ptr<HeroState> state = hero.lock();
-    if (!state) return;
-    auto handles = dori_ui::wings3d::create(ui, app::app()->env(), sub, root);
-    handles.second->borrow()->mode = kFlying;
-    dori_ui::wings3d::set_look(handles.first, handles.second, ui, (*state->wings)[state->index].id);
-    state->model = std::move(handles);
-  };
+stage_figure::OnBuilt selected_wings(const std::weak_ptr<HeroState>& hero) {
+  return stage_figure::wings_on_figure(
+      [hero]() -> std::optional<stage_figure::FigureWings> {
+        const std::shared_ptr<HeroState> state = hero.lock();
+        if (!state) return std::nullopt;
+        return stage_figure::FigureWings{(*state->wings)[state->index].id, kFlying, std::nullopt};
+      },
+      [hero](Ui&, stage_figure::WornWings worn) {
+        if (const std::shared_ptr<HeroState> state = hero.lock()) state->model = std::move(worn);
+      });
 }
 
 // The player's figure in place of the stage picture, once a worker built
 // it from the skin; a skin that does not read leaves the picture.
 void figure_from(Ui& ui, const std::shared_ptr<HeroState>& state, const std::optional<figure::Skin>& skin) {
   if (!skin || !skin->png || !ui.live(state->stage) || state->model) return;
-  item_pages::figure_on_worker(ui, state->stage, *skin, nullptr, kFigureTurn, wings_on_figure(state),
-                               [hero = std::weak_ptr<HeroState>(state)](Ui& u, std::optional<NodeId> viewer) {
-                                 const std::shared_ptr<HeroState> s = hero.lock();
-                                 if (!viewer) return;
-                                 if (!s) return u.destroy(*viewer);
-                                 u.replace_children(s->stage, {*viewer});
-                                 s->picture = NodeId{};
-                               });
+  stage_figure::viewer_on_worker(ui, {.skin = *skin, .host = state->stage}, kFigureTurn, selected_wings(state),
+                                 [hero = std::weak_ptr<HeroState>(state)](Ui& u, std::optional<NodeId> viewer) {
+                                   const std::shared_ptr<HeroState> s = hero.lock();
+                                   if (!viewer) return;
+                                   if (!s) return u.destroy(*viewer);
+                                   u.replace_children(s->stage, {*viewer});
+                                   s->picture = NodeId{};
+                                 });
 }
 
 NodeId info_column(Ui& ui, const std::optional<data::catalog::Collection>& collection,

@@ -36,6 +36,10 @@ NodeId capes_panel(dori_ui::ui::Ui& ui, NodeId page);
 NodeId library_tile(dori_ui::ui::Ui& ui, NodeId page, const LibraryCape& cape, bool worn);
 // The frames a library cloak's card picture is drawn from.
 cosmetic_ui::FrameSource paint_cape_card(const LibraryCape& cape);
+// A library cloak's still card for the holder: under "lib:{id}", rendered
+// at 120 x 120 and shown `inner` high, drawn again when the bundle's file
+// changes.
+cosmetic_ui::CardRequest library_card(const LibraryCape& cape, NodeId holder, NodeId target, double inner);
 // The open-file dialog for a picture; a chosen file opens the import dialog.
 void choose_cloak_picture(dori_ui::ui::Ui& ui, NodeId page);
 

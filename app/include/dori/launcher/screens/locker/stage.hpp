@@ -17,6 +17,7 @@
 #include "dori/core/data/skin_library.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -35,6 +36,10 @@ bool has_segment_bar(std::uint8_t kind);
 std::string stage_accent(std::uint8_t kind);
 // The width of the styled name in the name tag for a measured text width.
 double name_tag_width(double measured);
+// Starts a player figure placed in the viewer host under the name tag at its
+// tallest while the stage shows one (someone is signed in), so that the tag
+// never covers the figure.
+void below_name_tag(dori_ui::ui::Ui& ui, NodeId figure);
 // The synced pill shows only on a stage wider than this.
 inline constexpr double kPillWidth = 560;
 
@@ -49,14 +54,12 @@ std::optional<dori_core::data::skin_library::Skin> library_skin(const dori_core:
 
 // Two breathing blocks, a head over a body, while a figure loads.
 NodeId loading_figure(dori_ui::ui::Ui& ui);
-// Builds the skin's model (after `prepare`, when given) on a worker and
-// hands it to `done` on the UI thread, none for a skin that does not read,
-// while `host` still shows only `placeholder`: the UI thread builds no
-// model. A skin shown before without a cloak is handed on at once.
-using FigureDone = std::function<void(dori_ui::ui::Ui&, std::optional<dori_ui::skin3d::PlayerModel>)>;
-void figure_on_worker(dori_ui::ui::Ui& ui, const figure::Skin& skin,
-                      std::optional<std::vector<dori_ui::skin3d::CapeFrame>> frames, NodeId host, NodeId placeholder,
-                      std::function<void()> prepare, FigureDone done);
+// A figure for the host, built on a worker (after `prepare`, when given)
+// and wanted while the host still shows only `placeholder`: a look changed
+// meanwhile has a build of its own. A skin built before without a cloak or
+// a step before comes at once.
+stage_figure::FigureOrder figure_order(const figure::Skin& skin, NodeId host, NodeId placeholder,
+                                       stage_figure::CapeFrames cape = nullptr, std::function<void()> prepare = nullptr);
 
 // The signed-in player's own figure at the yaw, behind skeletons until the
 // skin is at hand.
