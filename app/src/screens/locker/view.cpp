@@ -227,9 +227,9 @@ void load_catalogue(Ui& ui, NodeId page, std::function<void(Ui&, NodeId)> loaded
         (void)dori_core::data::cape_library::entries(env);
         return env.data_dir;
       },
-      [](Ui& u, std::filesystem::path loaded) {
+      [](Ui& u, std::filesystem::path folder) {
         t_catalogue_loading.reset();
-        t_catalogue_for = std::move(loaded);
+        t_catalogue_for = std::move(folder);
         const NodeId waiting = std::exchange(t_catalogue_page, NodeId{});
         if (auto then = std::exchange(t_catalogue_loaded, {})) {
           then(u, waiting);

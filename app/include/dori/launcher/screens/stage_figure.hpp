@@ -34,11 +34,11 @@ struct FigureOrder {
   // The model is handed on while the host lives and, when a placeholder is
   // given, still shows only that placeholder.
   NodeId host;
-  std::optional<NodeId> placeholder;
+  std::optional<NodeId> placeholder = std::nullopt;
   // The cloak's frames, copied on the worker; none or empty: no cloak.
-  CapeFrames cape;
+  CapeFrames cape = {};
   // Run on the worker before the model is built (files the figure needs).
-  std::function<void()> prepare;
+  std::function<void()> prepare = nullptr;
   // A figure without a cloak or a step before it, of a skin built so
   // before, is handed on at once from a copy of the model kept then.
   bool reuse = false;

@@ -111,11 +111,11 @@ void list_devices(Ui& ui, const ViewPtr& view, const std::shared_ptr<voice::Voic
         return Names{device_names(audio, voice::Direction::Output), device_names(audio, voice::Direction::Input)};
       },
       [weak = std::weak_ptr<PartyView>(view), shared](Ui& u, Names names) {
-        const ViewPtr view = weak.lock();
-        if (!view) return;
-        view->devices.speakers = std::move(names.first);
-        view->devices.microphones = std::move(names.second);
-        fill_device_combos(u, view->devices, voice::config_snapshot(*shared));
+        const ViewPtr live = weak.lock();
+        if (!live) return;
+        live->devices.speakers = std::move(names.first);
+        live->devices.microphones = std::move(names.second);
+        fill_device_combos(u, live->devices, voice::config_snapshot(*shared));
       });
 }
 
