@@ -201,11 +201,23 @@ TEST(StoreTiles, TheTryOnHintFadesWithThePointer) {
   ASSERT_TRUE(hint);
   EXPECT_TRUE(w.ui().node(*hint)->mouse_transparent);
   EXPECT_EQ(w.ui().node(*hint)->opacity, 0);
-  EXPECT_FALSE(dori_ui::render_gate::gate().registered.empty()) << "the fade is the gate's";
   w.shell.world.pulses(4);
-  EXPECT_GT(w.ui().node(*hint)->opacity, 0);
-  EXPECT_LT(w.ui().node(*hint)->opacity, 1) << "64 ms into 160";
-  w.shell.world.pulses(8);
+  const double part = w.ui().node(*hint)->opacity;
+  EXPECT_GT(part, 0);
+  EXPECT_LT(part, 1) << "64 ms into 160";
+  // The window at rest: the gate holds the fade where it stands, and lets
+  // it go on when it opens again. (The headless shell binds no gate: the
+  // test binds it to its focused window; the next world starts without.)
+  dori_ui::render_gate::Gate& gate = dori_ui::render_gate::gate();
+  w.ui().windows()[w.shell.handles.window].system_focus = true;
+  gate.window = w.shell.handles.window;
+  gate.active = false;
+  dori_ui::render_gate::update(w.ui());
+  ASSERT_FALSE(gate.effective);
+  w.shell.world.pulses(12);
+  EXPECT_EQ(w.ui().node(*hint)->opacity, part) << "the fade is the gate's";
+  dori_ui::render_gate::open(w.ui());
+  w.shell.world.pulses(12);
   EXPECT_EQ(w.ui().node(*hint)->opacity, 1);
   w.hover(*hint);
   w.shell.world.pulses(2);
