@@ -192,9 +192,10 @@ std::filesystem::path card_thumb_path(const std::string& disk) {
 std::string file_stamp(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || info.st_mtim.tv_sec < 0) return "0";
-  const unsigned __int128 ms = static_cast<unsigned __int128>(info.st_mtim.tv_sec) * 1000u +
-                               static_cast<unsigned __int128>(info.st_mtim.tv_nsec) / 1000000u;
-  return std::to_string(info.st_size) + "-" + std::to_string(static_cast<std::uint64_t>(ms));
+  // Unsigned: a time far past any real one wraps instead of overflowing.
+  const std::uint64_t ms = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000u +
+                           static_cast<std::uint64_t>(info.st_mtim.tv_nsec) / 1000000u;
+  return std::to_string(info.st_size) + "-" + std::to_string(ms);
 }
 
 void set_art_runner(ArtRunner runner) { art_runner() = std::move(runner); }

@@ -67,6 +67,7 @@ struct SignInWorld {
     ::testing::internal::CaptureStdout();
   }
   ~SignInWorld() {
+    end_sign_ins();
     const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
     // The failures were printed into the capture.
     if (::testing::Test::HasFailure()) std::fputs(out.c_str(), stdout);
@@ -80,6 +81,15 @@ struct SignInWorld {
       EXPECT_EQ(file.find(secret), std::string::npos) << "\"" << secret << "\" in launcher.log:\n" << file;
     }
     expect_no_secret_shown();
+  }
+  // Closes every window but the main one, as the player would, which ends
+  // the sign-ins waiting in them, and lets their threads finish: none is
+  // left waiting for a browser when the process ends.
+  void end_sign_ins() {
+    for (std::size_t w = 0; w < ui().windows().size(); ++w) {
+      if (w != shell.handles.window && ui().windows()[w].open) ui().request_window_close(w);
+    }
+    EXPECT_TRUE(world().settle());
   }
   SignInWorld(const SignInWorld&) = delete;
   SignInWorld& operator=(const SignInWorld&) = delete;
