@@ -139,6 +139,28 @@ TEST(StoreTiles, TheStateOrder) {
   }
 }
 
+// The tiles of one grid share one read of what is worn: each tile still
+// shows its own state, and a grid built after a change reads it again.
+TEST(StoreTiles, AGridsTilesShareWhatIsWornAndTheNextGridReadsItAgain) {
+  TilesWorld w;
+  w.own("[]");
+  const auto states = [&](const std::vector<std::string>& ids) {
+    const NodeId grid = view::id_grid(w.ui(), ids, 200);
+    std::vector<std::string> shown;
+    for (const NodeId tile : w.ui().children(grid)) shown.push_back(info_texts(w, tile).at(2));
+    w.ui().destroy(grid);
+    return shown;
+  };
+  const std::vector<std::string> ids = {"wings_a", "wings_b", "aura_frost", "wings_c"};
+  (void)data::wings::set_equipped(w.env(), "b");
+  EXPECT_EQ(states(ids), (std::vector<std::string>{"1,200", "Equipped", "500", "1,200"}));
+  (void)data::wings::set_equipped(w.env(), "c");
+  (void)data::auras::set_equipped(w.env(), "frost");
+  EXPECT_EQ(states(ids), (std::vector<std::string>{"1,200", "1,200", "Equipped", "Equipped"}));
+  (void)data::wings::set_equipped(w.env(), std::nullopt);
+  (void)data::auras::set_equipped(w.env(), std::nullopt);
+}
+
 // The badge shows the saving rounded half away from zero, only below a full
 // price; the rarity follows the price the store gives, else the record's.
 TEST(StoreTiles, TheSaleBadgeAndTheRarityLine) {

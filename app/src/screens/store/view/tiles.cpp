@@ -5,9 +5,12 @@
 
 #include "dori/launcher/screens/store/view/tiles.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "dori/core/data/wings/wings.hpp"
@@ -83,6 +86,28 @@ template <class Value>
 bool equals(const std::optional<Value>& value, const std::string& id) {
   return value && *value == id;
 }
+
+// What the player wears now. Each kind's small settings file is read when
+// the first tile asks for it, and the tiles of one grid share one: a grid of
+// 200 tiles reads each file once, not 200 times.
+class Worn {
+ public:
+  // Whether the value `read` gives for `what` (read on the first ask) is `id`.
+  bool is(const std::string& what, const std::string& id, const std::function<std::optional<std::string>()>& read) {
+    auto [it, fresh] = values_.try_emplace(what);
+    if (fresh) it->second = read();
+    return equals(it->second, id);
+  }
+  // Whether an owned emote sits in a slot of the wheel.
+  bool on_wheel(const std::string& emote_id) {
+    if (!wheel_) wheel_ = data::emotes::owned_slots(data_dir());
+    return std::find(wheel_->slots.begin(), wheel_->slots.end(), emote_id) != wheel_->slots.end();
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> values_;
+  std::optional<data::emotes::Wheel> wheel_;
+};
 
 // A "pill" Label with a line icon of `icon` in `colour`.
 NodeId pill(Ui& ui, std::string_view text, const char* tone, std::string_view icon, const char* colour) {
@@ -192,57 +217,55 @@ const auto* match(const List& list, std::string_view prefix, const std::string& 
   return static_cast<const Record*>(nullptr);
 }
 
-}  // namespace
-
-NodeId tile(Ui& ui, const data::pets::Pet& pet) {
+NodeId tile_with(Ui& ui, const data::pets::Pet& pet, Worn& worn) {
   TileSpec spec = spec_of(pet, pet.id, "Pet", &item_pages::show_pet);
   spec.owned = data::pets::is_owned(pet.key);
-  spec.equipped = equals(data::pets::equipped(data_dir()), pet.key);
+  spec.equipped = worn.is("pet", pet.key, [] { return data::pets::equipped(data_dir()); });
   return sheet_tile(ui, std::move(spec), art::pet_picture(ui, pet, kPicture, false));
 }
 
-NodeId tile(Ui& ui, const data::wear::WearItem& item) {
+NodeId tile_with(Ui& ui, const data::wear::WearItem& item, Worn& worn) {
   TileSpec spec = spec_of(item, "wear_" + item.key, data::wear::slot_category(item), &item_pages::show_wear);
   spec.owned = data::wear::is_owned(item.key);
-  spec.equipped = equals(data::wear::slot_value(data_dir(), item.slot), item.key);
+  spec.equipped = worn.is("wear " + item.slot, item.key, [&] { return data::wear::slot_value(data_dir(), item.slot); });
   spec.picture = art::catalog_image_view(ui, item, kWearWidth);
   return build(ui, std::move(spec)).card;
 }
 
-NodeId tile(Ui& ui, const data::emotes::EmoteOffer& emote) {
+NodeId tile_with(Ui& ui, const data::emotes::EmoteOffer& emote, Worn& worn) {
   TileSpec spec = spec_of(emote, "emote_" + emote.id, "Emote", &item_pages::show_emote);
   spec.owned = data::emotes::is_owned(emote.id);
-  spec.equipped = spec.owned && data::emotes::slot_of(data_dir(), emote.id).has_value();
+  spec.equipped = spec.owned && worn.on_wheel(emote.id);
   spec.picture = dori_ui::emote_figure::create_with(ui, data_dir(), emote, false, kEmoteWidth, kPicture);
   return build(ui, std::move(spec)).card;
 }
 
-NodeId tile(Ui& ui, const data::kill_fx::KillEffect& effect) {
+NodeId tile_with(Ui& ui, const data::kill_fx::KillEffect& effect, Worn& worn) {
   TileSpec spec = spec_of(effect, "killfx_" + effect.id, "Kill effect", &item_pages::show_kill_fx);
   spec.owned = data::kill_fx::is_owned(effect.id);
-  spec.equipped = equals(data::kill_fx::equipped(data_dir()), effect.id);
+  spec.equipped = worn.is("kill_fx", effect.id, [] { return data::kill_fx::equipped(data_dir()); });
   spec.picture = art::kill_fx_art(ui, effect.id, kArtWidth, kPicture);
   return build(ui, std::move(spec)).card;
 }
 
-NodeId tile(Ui& ui, const data::shields::Shield& shield) {
+NodeId tile_with(Ui& ui, const data::shields::Shield& shield, Worn& worn) {
   TileSpec spec = spec_of(shield, "shield_" + shield.id, "Shield", &item_pages::show_shield);
   spec.owned = data::shields::is_owned(shield.id);
-  spec.equipped = equals(data::shields::equipped(data_dir()), shield.id);
+  spec.equipped = worn.is("shields", shield.id, [] { return data::shields::equipped(data_dir()); });
   art::PetSheet sheet = art::catalog_sheet(ui, spec.key, data::shields::file(shield, "preview"),
                                            data::shields::file(shield, "sheet"), kPicture, false);
   return sheet_tile(ui, std::move(spec), std::move(sheet));
 }
 
-NodeId tile(Ui& ui, const data::auras::Aura& aura) {
+NodeId tile_with(Ui& ui, const data::auras::Aura& aura, Worn& worn) {
   TileSpec spec = spec_of(aura, "aura_" + aura.id, "Aura", &item_pages::show_aura);
   spec.owned = data::auras::is_owned(aura.id);
-  spec.equipped = equals(data::auras::equipped(data_dir()), aura.id);
+  spec.equipped = worn.is("auras", aura.id, [] { return data::auras::equipped(data_dir()); });
   spec.picture = art::aura_art(ui, aura.id, kArtWidth, kPicture);
   return build(ui, std::move(spec)).card;
 }
 
-NodeId tile(Ui& ui, const data::catalog::CapeOffer& cape) {
+NodeId tile_with(Ui& ui, const data::catalog::CapeOffer& cape, Worn&) {
   TileSpec spec;
   spec.key = cape.id;
   spec.name = cape.name;
@@ -260,10 +283,10 @@ NodeId tile(Ui& ui, const data::catalog::CapeOffer& cape) {
   return c.card;
 }
 
-NodeId tile(Ui& ui, const data::wings::Wing& wing) {
+NodeId tile_with(Ui& ui, const data::wings::Wing& wing, Worn& worn) {
   TileSpec spec = spec_of(wing, "wings_" + wing.id, "Wings", &item_pages::show_wings);
   spec.owned = dori_core::network::backend()->is_owned(spec.key);
-  spec.equipped = equals(data::wings::equipped(data_dir()), wing.id);
+  spec.equipped = worn.is("wings", wing.id, [] { return data::wings::equipped(data_dir()); });
   const NodeId still = wing_card_view(ui, wing.id, kPicture);
   spec.picture = ui.stack_pane({still});
   const NodeId holder = spec.picture;
@@ -272,21 +295,44 @@ NodeId tile(Ui& ui, const data::wings::Wing& wing) {
   return c.card;
 }
 
-std::optional<NodeId> tile_for_id(Ui& ui, const std::string& item_id) {
+std::optional<NodeId> tile_for_id_with(Ui& ui, const std::string& item_id, Worn& worn) {
   // Each kind's list is read only when the kinds before it had no match.
   const dori_core::Env& env = app::app()->env();
   if (const auto wings = data::wings::list(env)) {
-    if (const auto* hit = match(*wings, "wings_", item_id)) return tile(ui, *hit);
+    if (const auto* hit = match(*wings, "wings_", item_id)) return tile_with(ui, *hit, worn);
   }
   const std::vector<data::auras::Aura> auras = data::auras::all(env);
-  if (const auto* hit = match(auras, "aura_", item_id)) return tile(ui, *hit);
+  if (const auto* hit = match(auras, "aura_", item_id)) return tile_with(ui, *hit, worn);
   const std::vector<data::emotes::EmoteOffer> emotes = data::emotes::catalog(env);
-  if (const auto* hit = match(emotes, "emote_", item_id)) return tile(ui, *hit);
+  if (const auto* hit = match(emotes, "emote_", item_id)) return tile_with(ui, *hit, worn);
   const std::vector<data::kill_fx::KillEffect> effects = data::kill_fx::all(env);
-  if (const auto* hit = match(effects, "killfx_", item_id)) return tile(ui, *hit);
+  if (const auto* hit = match(effects, "killfx_", item_id)) return tile_with(ui, *hit, worn);
   const std::vector<data::catalog::CapeOffer> capes = data::catalog::load(env);
-  if (const auto* hit = match(capes, "", item_id)) return tile(ui, *hit);
+  if (const auto* hit = match(capes, "", item_id)) return tile_with(ui, *hit, worn);
   return std::nullopt;
+}
+
+// A tile of its own, outside any grid.
+template <class Record>
+NodeId lone_tile(Ui& ui, const Record& record) {
+  Worn worn;
+  return tile_with(ui, record, worn);
+}
+
+}  // namespace
+
+NodeId tile(Ui& ui, const data::pets::Pet& pet) { return lone_tile(ui, pet); }
+NodeId tile(Ui& ui, const data::wear::WearItem& item) { return lone_tile(ui, item); }
+NodeId tile(Ui& ui, const data::emotes::EmoteOffer& emote) { return lone_tile(ui, emote); }
+NodeId tile(Ui& ui, const data::kill_fx::KillEffect& effect) { return lone_tile(ui, effect); }
+NodeId tile(Ui& ui, const data::shields::Shield& shield) { return lone_tile(ui, shield); }
+NodeId tile(Ui& ui, const data::auras::Aura& aura) { return lone_tile(ui, aura); }
+NodeId tile(Ui& ui, const data::catalog::CapeOffer& cape) { return lone_tile(ui, cape); }
+NodeId tile(Ui& ui, const data::wings::Wing& wing) { return lone_tile(ui, wing); }
+
+std::optional<NodeId> tile_for_id(Ui& ui, const std::string& item_id) {
+  Worn worn;
+  return tile_for_id_with(ui, item_id, worn);
 }
 
 template <class Record>
@@ -295,8 +341,10 @@ NodeId tile_grid(Ui& ui, std::vector<Record> records, double minimum) {
   fit_columns(ui, pane, kGridGap, minimum);
   std::vector<kit::RowBuilder> builders;
   builders.reserve(records.size());
+  const auto worn = std::make_shared<Worn>();
   for (Record& record : records) {
-    builders.emplace_back([record = std::move(record)](Ui& u) -> std::optional<NodeId> { return tile(u, record); });
+    builders.emplace_back(
+        [record = std::move(record), worn](Ui& u) -> std::optional<NodeId> { return tile_with(u, record, *worn); });
   }
   kit::fill(ui, pane, std::move(builders));
   return pane;
@@ -326,8 +374,9 @@ NodeId id_grid(Ui& ui, const std::vector<std::string>& item_ids, double minimum)
   fit_columns(ui, pane, kGridGap, minimum);
   const bool moving = !widgets::reduced_motion();
   std::size_t made = 0;
+  Worn worn;
   for (const std::string& id : item_ids) {
-    const std::optional<NodeId> tile = tile_for_id(ui, id);
+    const std::optional<NodeId> tile = tile_for_id_with(ui, id, worn);
     if (!tile) continue;
     ui.insert_child(pane, Ui::kEnd, *tile);
     if (moving && made < kEntering) dori_ui::ui_motion::enter_after(ui, *tile, kEnterStep * static_cast<double>(made));
