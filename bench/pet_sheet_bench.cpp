@@ -12,17 +12,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "cpu_second.hpp"
+#include "item_page_shell.hpp"
 #include "dori/canvas/codec/codec.hpp"
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/pets.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/node.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
@@ -51,8 +49,8 @@ std::string sheet_png(int frame, std::uint32_t colour) {
 }
 
 struct SheetWorld {
-  dori_launcher::testing::BuiltShell shell{true};
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+  dori_bench::ItemPageShell page;
+  dori_launcher::testing::BuiltShell& shell = page.shell;
   std::vector<pets::Pet> pets;
 
   SheetWorld() {
@@ -92,36 +90,17 @@ struct SheetWorld {
       return image && image->viewport.has_value();
     });
   }
-  // One frame of the event loop: the pulse, the layout and the repaint.
-  void frame() {
-    dori_ui::anim::pulse(ui(), false);
-    ui().layout();
-    ui().repaint_window(shell.handles.window, surface->canvas());
-  }
 };
 
 SheetWorld* world = nullptr;
 
-// One second of the loop as it runs, a frame only when the last one said
-// more is running, on an empty content area.
+// Seconds of the event loop at rest on an empty content area: a frame only
+// when the last one asked for the next, at the time it asked for.
 void idle_second(benchmark::State& state) {
   world->shell.app->set_content(world->ui(), world->ui().stack_pane({}));
   world->shell.settle_motion();
-  int frames = 0;
-  double ms = 0;
-  for (auto _ : state) {
-    bool running = true;
-    frames = 0;
-    ms = dori_bench::cpu_ms_in_one_second([&] {
-      if (!running) return;
-      running = dori_ui::anim::pulse(world->ui(), false);
-      ++frames;
-    });
-  }
-  state.counters["cpu_ms_per_s"] = ms;
-  state.counters["frames"] = frames;
+  world->page.idle_second(state);
 }
-
 
 void idle_second_with_every_pet_gone(benchmark::State& state) {
   const auto sheets = world->grid(kPlaying, true);
@@ -134,7 +113,7 @@ void second_of_50_stopped(benchmark::State& state) {
   const auto sheets = world->grid(kPlaying, false);
   world->shell.settle_motion();
   double ms = 0;
-  for (auto _ : state) ms = dori_bench::cpu_ms_in_one_second([] { world->frame(); });
+  for (auto _ : state) ms = dori_bench::cpu_ms_in_one_second([] { world->page.frame(); });
   state.counters["cpu_ms_per_s"] = ms;
 }
 
@@ -142,7 +121,7 @@ void second_of_50_playing(benchmark::State& state) {
   const auto sheets = world->grid(kPlaying, true);
   world->shell.world.pulse_until([&] { return world->all_playing(sheets); });
   double ms = 0;
-  for (auto _ : state) ms = dori_bench::cpu_ms_in_one_second([] { world->frame(); });
+  for (auto _ : state) ms = dori_bench::cpu_ms_in_one_second([] { world->page.frame(); });
   state.counters["cpu_ms_per_s"] = ms;
   state.counters["playing"] = world->all_playing(sheets) ? kPlaying : 0;
 }

@@ -11,14 +11,14 @@
 
 namespace {
 
-struct Case {
+struct LogCase {
   const char* name;
   void (*write)();
   bool on_stderr;
   const char* line;  // console copy; the file holds it after the time
 };
 
-const Case kCases[] = {
+const LogCase kCases[] = {
     {"info", [] { dori_launcher::log_info("[play] started"); }, false, "[INFO] [play] started"},
     {"warn_chain",
      [] {
@@ -34,7 +34,7 @@ TEST(LauncherLog, LinesGoThroughTheSystemWriter) {
   dori::testsupport::TempDir dir;
   const auto path = dir / "launcher.log";
   dori_system::log::set_log_path(path);
-  for (const Case& c : kCases) {
+  for (const LogCase& c : kCases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(path);
     ::testing::internal::CaptureStdout();

@@ -148,9 +148,15 @@ TEST(Context, GradientStopsAreSortedStably) {
     c.state.fill = LinearGradient{16.5, 0, 48.5, 0, false, CycleMethod::NoCycle, t.stops};
     Context::fill_rect(*c.canvas(), c.state, 0, 0, 64, 1);
     const auto px = c.read_pixels();
-    if (t.left != 0) EXPECT_TRUE(near_pixel(px[4], t.left)) << t.name;
-    if (t.middle != 0) EXPECT_TRUE(near_pixel(px[32], t.middle)) << t.name;
-    if (t.right != 0) EXPECT_TRUE(near_pixel(px[60], t.right)) << t.name;
+    if (t.left != 0) {
+      EXPECT_TRUE(near_pixel(px[4], t.left)) << t.name;
+    }
+    if (t.middle != 0) {
+      EXPECT_TRUE(near_pixel(px[32], t.middle)) << t.name;
+    }
+    if (t.right != 0) {
+      EXPECT_TRUE(near_pixel(px[60], t.right)) << t.name;
+    }
   }
 }
 

@@ -161,7 +161,9 @@ TEST_F(Beneath, FilesOpenedBelowTheFolderAreRegularFilesReachedWithoutLinks) {
     SCOPED_TRACE(c.relative.string() + " " + std::to_string(c.flags));
     auto file = folder_io::open_file_beneath(root, c.relative, c.flags);
     EXPECT_EQ(static_cast<bool>(file), c.opens) << (file ? "" : file.error().full());
-    if (file) EXPECT_FALSE(::fcntl(file->get(), F_GETFL) & O_NONBLOCK) << "a blocking descriptor, as asked for";
+    if (file) {
+      EXPECT_FALSE(::fcntl(file->get(), F_GETFL) & O_NONBLOCK) << "a blocking descriptor, as asked for";
+    }
   }
   EXPECT_EQ(read_file(secret), "secret");
   EXPECT_TRUE(fs::is_regular_file(root / "logs/new/x.log"));

@@ -54,9 +54,9 @@ TEST_F(ServiceAddressTest, ServerUrlFromNetworkJsonOnly) {
 TEST_F(ServiceAddressTest, TheLaunchersContextNeverGivesAToken) {
   url_of(R"({"serverUrl": "https://doctor.test"})");
   const auto launcher = dori_doctor::launcher_context(env);
-  const auto address = launcher.service->address();
-  EXPECT_EQ(address.base_url, "https://doctor.test");
-  EXPECT_FALSE(address.token.has_value());
+  const auto given = launcher.service->address();
+  EXPECT_EQ(given.base_url, "https://doctor.test");
+  EXPECT_FALSE(given.token.has_value());
   EXPECT_GE(launcher.system->total_memory_mb().total_mb, 1);
   EXPECT_EQ(launcher.system->total_memory_mb().free_mb, -1);
 }

@@ -46,8 +46,6 @@ Reply Reply::redirect(int status, std::string location) {
   return r;
 }
 
-namespace {
-
 // The library listens with a backlog of 5: a burst of connections from a
 // pool of clients overflows it, and each dropped SYN costs its client a
 // second. Listening again on the bound socket only widens the queue.
@@ -55,6 +53,8 @@ class LoopbackServer : public httplib::Server {
  public:
   bool widen_backlog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
 };
+
+namespace {
 
 // A connection its client keeps open holds the library's worker in its
 // keep-alive wait (5 s) after the server stops. Shutting down the server's

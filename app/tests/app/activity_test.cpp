@@ -317,7 +317,9 @@ TEST(HomeKeys, BOnHomeOpensTheEmoteWheelWhenNothingElseWantsIt) {
     }
     EXPECT_EQ(d.key_taken(key::kB, c.modifiers), c.opens) << c.name;
     EXPECT_EQ(screens::emote_wheel::is_open(), c.opens) << c.name;
-    if (c.opens) EXPECT_TRUE(d.key_taken(key::kB)) << c.name << ": B again while open is taken";
+    if (c.opens) {
+      EXPECT_TRUE(d.key_taken(key::kB)) << c.name << ": B again while open is taken";
+    }
     testing::key_taken(d.ui, key::kB, {}, ev::EventType::KeyReleased);
     EXPECT_FALSE(screens::emote_wheel::is_open()) << c.name;
     unsetenv(tour_skin.c_str());

@@ -108,7 +108,9 @@ TEST(LiveEmoteWheel, HoldBPointAndLetGoPlaysAndTellsTheParty) {
     }));
     ASSERT_TRUE(until_on_ui(wake, [&](Ui&) { return posts(service) == 1; })) << "the party heard of it";
     for (const RecordedRequest& r : service.server().requests()) {
-      if (r.path == "/v1/party/emote") EXPECT_EQ(Json::parse(r.body), (Json{{"payload", {{"name", "wave"}}}}));
+      if (r.path == "/v1/party/emote") {
+        EXPECT_EQ(Json::parse(r.body), (Json{{"payload", {{"name", "wave"}}}}));
+      }
     }
     ASSERT_TRUE(on_ui(wake, [](Ui&) { dori_core::network::install(nullptr); }));
   });

@@ -384,9 +384,13 @@ TEST(LiveLauncher, CtrlKTypingServersAndEnterOpenTheServersPage) {
   const auto opened = [&] { return marks(launcher.perf(), {"page servers"}).size() == 1; };
   bool servers = false;
   for (int attempt = 0; attempt < 4 && !servers; ++attempt) {
-    if (attempt > 0) ASSERT_TRUE(x_input({"key", "Escape"}));
+    if (attempt > 0) {
+      ASSERT_TRUE(x_input({"key", "Escape"}));
+    }
     ASSERT_TRUE(x_input({"key", "ctrl+k"}));
-    if (attempt > 0) ASSERT_TRUE(x_input({"key", "ctrl+a", "BackSpace"}));
+    if (attempt > 0) {
+      ASSERT_TRUE(x_input({"key", "ctrl+a", "BackSpace"}));
+    }
     ASSERT_TRUE(x_input({"type", "--delay", "30", "servers"}));
     ASSERT_TRUE(x_input({"key", "Return"}));
     servers = dori::testsupport::eventually(opened, std::chrono::seconds(20));

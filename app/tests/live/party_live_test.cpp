@@ -146,7 +146,9 @@ TEST(LiveParty, StartInviteMuteAndLeave) {
     EXPECT_EQ(sent(service, "/v1/party/invite"), 1u);
     const std::vector<RecordedRequest> requests = service.server().requests();
     for (const RecordedRequest& r : requests) {
-      if (r.path == "/v1/party/invite") EXPECT_EQ(Json::parse(r.body), (Json{{"target", kAspen}}));
+      if (r.path == "/v1/party/invite") {
+        EXPECT_EQ(Json::parse(r.body), (Json{{"target", kAspen}}));
+      }
     }
 
     // In voice: a session joined with the relay.

@@ -31,7 +31,9 @@ TEST(PostedUpdates, TextAndProgressGoTogetherOrNotAtAll) {
     ui.stage_posted_tasks();
     ui.run_posted_tasks();
     EXPECT_EQ(ui.text(label), c.text);
-    if (!c.bar_removed) EXPECT_EQ(ui.node(bar)->kind.get<dori_ui::node::ProgressData>()->progress, c.progress);
+    if (!c.bar_removed) {
+      EXPECT_EQ(ui.node(bar)->kind.get<dori_ui::node::ProgressData>()->progress, c.progress);
+    }
   }
 }
 

@@ -250,7 +250,9 @@ TEST_F(ImportPage, SeventyFiveModsGiveSixtyChipsAndOneLookupOfSixty) {
   EXPECT_TRUE(shown("+ 15 more"));
   ASSERT_EQ(server().count("POST", "/v2/version_files"), 1u);
   for (const auto& r : server().requests()) {
-    if (r.path == "/v2/version_files") EXPECT_EQ(dori_core::Json::parse(r.body)["hashes"].size(), 60u);
+    if (r.path == "/v2/version_files") {
+      EXPECT_EQ(dori_core::Json::parse(r.body)["hashes"].size(), 60u);
+    }
   }
 }
 

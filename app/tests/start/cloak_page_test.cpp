@@ -156,7 +156,9 @@ TEST(CloakPage, SignedInTheSpinnerStaysUntilBothAnswersThenTheFigureWearsTheCloa
   w.show(w.dusk(), false);
   EXPECT_TRUE(w.find("Drag to rotate  \u00b7  scroll to zoom"));
   const auto state = w.state();
-  if (!state->viewer) EXPECT_FALSE(w.find(kSignIn)) << "a spinner, not the label";
+  if (!state->viewer) {
+    EXPECT_FALSE(w.find(kSignIn)) << "a spinner, not the label";
+  }
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.state()->viewer.has_value(); }));
   EXPECT_EQ(w.shown(), std::vector<NodeId>{*state->viewer});
   const auto viewer = w.ui().data_of<dori_ui::skin3d::CapeAnimation>(*state->viewer);

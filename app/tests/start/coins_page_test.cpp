@@ -343,7 +343,9 @@ TEST(CoinsCheckout, PaysPollsAndReloads) {
   ASSERT_TRUE(StartWorld::wait_for([&] { return w.opened().size() == 1; }));
   EXPECT_EQ(w.opened(), (std::vector<std::string>{kPayPage}));
   for (const auto& r : w.server().requests()) {
-    if (r.path == "/v1/store/checkout") EXPECT_EQ(r.body, R"({"packId":"p1","code":"ALPHA"})");
+    if (r.path == "/v1/store/checkout") {
+      EXPECT_EQ(r.body, R"({"packId":"p1","code":"ALPHA"})");
+    }
   }
   EXPECT_EQ(w.ui().text(w.status()),
             "Finish the payment in your browser - your coins appear here automatically.");
@@ -353,7 +355,9 @@ TEST(CoinsCheckout, PaysPollsAndReloads) {
   ASSERT_TRUE(w.polls_reach(1));
   EXPECT_EQ(social_store::balance(w.store()), 1600) << "a text balance is read leniently";
   for (const auto& r : w.server().requests()) {
-    if (r.path == "/v1/store/order") EXPECT_EQ(r.query, "id=o+1");
+    if (r.path == "/v1/store/order") {
+      EXPECT_EQ(r.query, "id=o+1");
+    }
   }
   ASSERT_TRUE(w.shell.world.pulse_until(
       [&] { return w.ui().text(w.shell.handles.top_bar->coins_label).find("1,600") != std::string::npos; }));
@@ -378,7 +382,9 @@ TEST(CoinsCheckout, ReviewStopsAndLateRepliesChangeNothing) {
   w.server().route("GET", "/v1/store/order", Reply::json(R"({"balance":1500,"status":"review"})"));
   w.act(w.buy_buttons()[1]);
   for (const auto& r : w.server().requests()) {
-    if (r.path == "/v1/store/checkout") EXPECT_EQ(r.body, R"({"packId":"p2"})") << "no code, no key";
+    if (r.path == "/v1/store/checkout") {
+      EXPECT_EQ(r.body, R"({"packId":"p2"})") << "no code, no key";
+    }
   }
   ASSERT_TRUE(w.polls_reach(1));
   EXPECT_EQ(w.ui().text(w.status()), "Your payment is being checked - the coins arrive once it's confirmed.");
@@ -689,10 +695,10 @@ struct Claims : CoinsWorld {
     server().route("GET", "/v1/rewards", Reply::json(kRewards));
     open();
   }
-  std::vector<std::string> bodies(const std::string& path) {
+  std::vector<std::string> bodies(const std::string& endpoint) {
     std::vector<std::string> out;
     for (const auto& r : server().requests()) {
-      if (r.path == path && r.method == "POST") out.push_back(r.body);
+      if (r.path == endpoint && r.method == "POST") out.push_back(r.body);
     }
     return out;
   }
@@ -771,7 +777,9 @@ TEST(CoinsFree, TheAdTimerLeavesTheAnimationListAsItWas) {
     ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/store/catalog") == loads + 1; }));
     w.settle();
     EXPECT_EQ(timers(), 0u) << "ad " << ad;
-    if (steady) EXPECT_EQ(counts(w).animations, *steady) << "ad " << ad;
+    if (steady) {
+      EXPECT_EQ(counts(w).animations, *steady) << "ad " << ad;
+    }
     steady = counts(w).animations;
   }
   // Nothing changing on the page: the loop sleeps, no frame comes sooner
@@ -833,19 +841,19 @@ struct OwnerWorld : CoinsWorld {
     server().route("GET", "/v1/admin/cosmetics",
                    Reply::json(R"({"items":[{"id":"wings_a"},{"id":5},{"name":"no id"}]})"));
     const char* summary = R"({"username":"PlayerOne","balance":2000,"owned":[]})";
-    for (const char* path : {"/v1/admin/store/coins", "/v1/admin/store/item", "/v1/admin/store/grant-all",
+    for (const char* endpoint : {"/v1/admin/store/coins", "/v1/admin/store/item", "/v1/admin/store/grant-all",
                              "/v1/admin/store/lookup"}) {
-      server().route("POST", path, Reply::json(summary));
+      server().route("POST", endpoint, Reply::json(summary));
     }
     open();
   }
   NodeId card() { return first(".owner-tools"); }
   NodeId field(std::size_t i) { return ui().lookup_all(card(), "TextField").at(i); }
   NodeId result() { return ui().lookup_all(card(), ".t-mono").at(0); }
-  std::vector<std::string> bodies(const std::string& path) {
+  std::vector<std::string> bodies(const std::string& endpoint) {
     std::vector<std::string> out;
     for (const auto& r : server().requests()) {
-      if (r.path == path) out.push_back(r.body);
+      if (r.path == endpoint) out.push_back(r.body);
     }
     return out;
   }

@@ -143,7 +143,9 @@ TEST(FirstStartDate, IsRecordedOnce) {
   EXPECT_GT(first, 0);
   EXPECT_EQ(dori_core::settings::Settings::load(root).first_started_at, first);
   EXPECT_EQ(record_first_start(root), first);
-  if (const auto created = creation_time(root / "config")) EXPECT_EQ(first, *created) << "made before now";
+  if (const auto created = creation_time(root / "config")) {
+    EXPECT_EQ(first, *created) << "made before now";
+  }
 }
 
 TEST(FirstStartDate, TheAnniversaryIsTheSameDayOfALaterYear) {

@@ -162,7 +162,9 @@ TEST_F(FriendsFlows, EachActionSendsItsBodyAndShowsItsNotice) {
     EXPECT_EQ(sent[0].header("Authorization"), std::string("Bearer ") + ServiceWorld::kToken) << c.what;
     EXPECT_EQ(fill_of(ui(), shown(c.notice)), dori_ui::color::Color::parse("#6fe39a")) << c.what;
     EXPECT_EQ(view()->borrow()->notice, c.notice);
-    if (std::string(c.path) == "/v1/party/invite") EXPECT_EQ(count("/v1/party/state"), 1u) << "the party refreshed";
+    if (std::string(c.path) == "/v1/party/invite") {
+      EXPECT_EQ(count("/v1/party/state"), 1u) << "the party refreshed";
+    }
   }
 }
 

@@ -548,7 +548,9 @@ TEST(LockerWear, SlotChipsChooseWhatTheGridLists) {
   for (const auto& c : cases) {
     choose_chip(w, c.chip);
     EXPECT_EQ(w.cell_names(), c.cells) << c.chip;
-    if (*c.empty) EXPECT_TRUE(w.shows(c.empty)) << c.chip;
+    if (*c.empty) {
+      EXPECT_TRUE(w.shows(c.empty)) << c.chip;
+    }
   }
   w.backend->ids.clear();
   choose_chip(w, "Hand FX");

@@ -89,7 +89,9 @@ TEST(PartyTexts, AMemberReadsAsOnTheFriendList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member.dump());
     EXPECT_EQ(member_status(c.member, false), friends::presence_text(c.as_listed));
-    if (c.text) EXPECT_EQ(member_status(c.member, false), c.text);
+    if (c.text) {
+      EXPECT_EQ(member_status(c.member, false), c.text);
+    }
     EXPECT_EQ(friends::status_colour(as_friend(c.member)), friends::status_colour(c.as_listed));
   }
   EXPECT_EQ(member_status(Json{{"online", true}}, true), "Invited");

@@ -242,12 +242,16 @@ TEST(DoctorPanel, TextsRingAndFixAllFollowTheModeAndTheCounts) {
     EXPECT_EQ(w.ui().text(panel->headline), c.headline);
     EXPECT_EQ(w.ui().text(panel->subline), c.subline);
     EXPECT_EQ(w.ui().node(panel->fix_all)->visible, c.fix_all.has_value());
-    if (c.fix_all) EXPECT_EQ(w.ui().text(panel->fix_all), *c.fix_all);
+    if (c.fix_all) {
+      EXPECT_EQ(w.ui().text(panel->fix_all), *c.fix_all);
+    }
     const auto count = w.ui().lookup_all(panel->ring, ".doctor-ring-count");
     EXPECT_EQ(count.empty() ? std::string() : w.ui().text(count.front()), c.ring);
     const auto cards = w.ui().children(panel->cards);
     EXPECT_EQ(cards.size(), c.issues.size() + (c.unfixable ? 1 : 0));
-    if (c.unfixable) EXPECT_TRUE(w.ui().has_class(cards.front(), "doctor-report"));
+    if (c.unfixable) {
+      EXPECT_TRUE(w.ui().has_class(cards.front(), "doctor-report"));
+    }
     w.ui().destroy(panel->root);
   }
 }

@@ -242,7 +242,9 @@ TEST(ProfileInstall, AnOrdinaryFailureIsRetriedOnceAfterAWait) {
           << err;
     }
     EXPECT_EQ(cat.clock.sleeps_ms(std::this_thread::get_id()), std::vector<long long>{1500});
-    if (!done) EXPECT_NE(done.error().text().find("500"), std::string::npos) << done.error().text();
+    if (!done) {
+      EXPECT_NE(done.error().text().find("500"), std::string::npos) << done.error().text();
+    }
   }
 }
 

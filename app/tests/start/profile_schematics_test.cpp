@@ -399,7 +399,9 @@ TEST_F(ProfileSchematics, MarketPostsOpenTheirPageInTheBrowser) {
       << "a slug with a blank opens nothing";
   EXPECT_EQ(server().count("GET", "/pictures/t/castle.png"), 1u);
   for (const auto& r : server().requests()) {
-    if (r.path == "/api/posts/search") EXPECT_EQ(r.header("User-Agent"), dori_core::modrinth::kUserAgent);
+    if (r.path == "/api/posts/search") {
+      EXPECT_EQ(r.header("User-Agent"), dori_core::modrinth::kUserAgent);
+    }
   }
 
   server().route("GET", "/api/posts/search", Reply::json(R"({"posts":{}})"));

@@ -51,7 +51,7 @@ struct ShieldWorld : ItemWorld {
 
   ShieldWorld() {
     const dori_core::Json model_4 = model(4);
-    const auto item = [](const char* id, const char* name, dori_core::Json files, std::optional<dori_core::Json> m) {
+    const auto shield = [](const char* id, const char* name, dori_core::Json files, std::optional<dori_core::Json> m) {
       dori_core::Json j{{"id", id},       {"type", "shield"},  {"name", name}, {"accent", "#c08040"},
                         {"price", 1200}, {"inStore", true},   {"files", std::move(files)},
                         {"description", "Carved from an old oak."}};
@@ -62,11 +62,11 @@ struct ShieldWorld : ItemWorld {
         shell.data_dir() / "cache/cosmetics/launcher-catalog.json",
         dori_core::Json{
             {"items",
-             {item("shield_oak", "Oak Guard", {{"texture", texture_id}, {"glow", glow_id}}, model_4),
-              item("shield_ash", "Ash Guard", {{"texture", texture_id}, {"glow", glow_id}}, model(1)),
-              item("shield_reed", "Reed Guard",
+             {shield("shield_oak", "Oak Guard", {{"texture", texture_id}, {"glow", glow_id}}, model_4),
+              shield("shield_ash", "Ash Guard", {{"texture", texture_id}, {"glow", glow_id}}, model(1)),
+              shield("shield_reed", "Reed Guard",
                    {{"texture", dori_core::download::sha256_hex("never served")}, {"glow", glow_id}}, model_4),
-              item("shield_fern", "Fern Guard", {{"preview", glow_id}, {"sheet", glow_id}}, std::nullopt)}}}
+              shield("shield_fern", "Fern Guard", {{"preview", glow_id}, {"sheet", glow_id}}, std::nullopt)}}}
             .dump());
     dori::testsupport::write_file(shell.data_dir() / "config/network.json",
                                   R"({"serverUrl": ")" + server().base_url() + "\"}");

@@ -293,7 +293,9 @@ TEST(StoreHero, ThumbnailsRotationAndTryOn) {
   ASSERT_EQ(changes.size(), 6u);
   for (std::size_t i = 0; i < changes.size(); ++i) {
     EXPECT_EQ(changes[i].second, (i + 1) % 6);
-    if (i > 0) EXPECT_EQ(changes[i].first - changes[i - 1].first, 5000);
+    if (i > 0) {
+      EXPECT_EQ(changes[i].first - changes[i - 1].first, 5000);
+    }
   }
   // A thumbnail click selects its pair.
   w.click(s->thumbnails[3]);

@@ -769,7 +769,9 @@ TEST(StoreTileActions, ClicksOpenTheKindsPageAndPetsPlayWhileHovered) {
     w.click(tile);
     w.settle();
     EXPECT_NE(w.page(), store) << p.category;
-    if (p.shown.page != "aura") EXPECT_EQ(pages::last_shown(), std::optional<pages::Shown>(p.shown)) << p.category;
+    if (p.shown.page != "aura") {
+      EXPECT_EQ(pages::last_shown(), std::optional<pages::Shown>(p.shown)) << p.category;
+    }
     bool category = false;
     for (const NodeId label : w.ui().lookup_all(w.page(), "Label")) category = category || w.ui().text(label).starts_with(p.category);
     EXPECT_TRUE(category) << p.category << ": its category line";

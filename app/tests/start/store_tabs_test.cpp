@@ -284,7 +284,9 @@ TEST(StoreBundlePage, PriceSavingButtonAndNote) {
     const NodeId description = w.ui().children(w.card()).at(3);
     EXPECT_EQ(w.ui().node(description)->visible, std::string(c.description).find_first_not_of(' ') != std::string::npos);
     EXPECT_EQ(w.buy().has_value(), c.enabled.has_value());
-    if (w.buy() && c.enabled) EXPECT_EQ(!w.ui().node(*w.buy())->disabled, *c.enabled) << c.owned;
+    if (w.buy() && c.enabled) {
+      EXPECT_EQ(!w.ui().node(*w.buy())->disabled, *c.enabled) << c.owned;
+    }
     EXPECT_EQ(w.note(), c.note);
     const NodeId items = w.ui().children(w.ui().children(w.content()).at(1)).at(1);
     EXPECT_EQ(w.shell.texts_under(w.ui().children(items).at(0)), (std::vector<std::string>{"In this bundle", "Click one to see it up close"}));

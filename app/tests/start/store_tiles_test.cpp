@@ -130,7 +130,9 @@ TEST(StoreTiles, TheStateOrder) {
     EXPECT_EQ(texts[2], c.shown) << c.id;
     const auto pills = w.ui().lookup_all(tile, ".pill");
     ASSERT_EQ(pills.size(), c.pill ? 1u : 0u) << c.id << " " << c.shown;
-    if (c.pill) EXPECT_TRUE(w.ui().has_class(pills[0], c.pill)) << c.id << " " << c.shown;
+    if (c.pill) {
+      EXPECT_TRUE(w.ui().has_class(pills[0], c.pill)) << c.id << " " << c.shown;
+    }
     w.ui().destroy(tile);
     (void)data::auras::set_equipped(env, std::nullopt);
     (void)data::wings::set_equipped(env, std::nullopt);

@@ -180,7 +180,9 @@ TEST_F(VoiceSession, AnUnreachableRelayNamesItsPortAndIsTriedAgain30SecondsLater
   EXPECT_EQ(join_gaps(), std::vector<double>{38.2});
   const auto leave = server().requests();
   for (const auto& request : leave) {
-    if (request.path == "/v1/voice/leave") EXPECT_EQ(request.body, R"({"kind":"launcher"})");
+    if (request.path == "/v1/voice/leave") {
+      EXPECT_EQ(request.body, R"({"kind":"launcher"})");
+    }
   }
 }
 

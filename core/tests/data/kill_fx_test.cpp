@@ -70,7 +70,9 @@ TEST(KillFxList, NamesColoursAndOwnership) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kill_fx::display_name(folders.env, c.id), c.name);
-    if (c.id) EXPECT_EQ(kill_fx::is_owned(*c.id), c.owned) << *c.id;
+    if (c.id) {
+      EXPECT_EQ(kill_fx::is_owned(*c.id), c.owned) << *c.id;
+    }
   }
   EXPECT_EQ(kill_fx::builtin_colors("grave"), std::pair(0xd8dce6u, 0x8c7cffu));
   EXPECT_EQ(kill_fx::builtin_colors("free_soul"), std::nullopt);

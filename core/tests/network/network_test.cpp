@@ -44,7 +44,7 @@ class ServerUrlVariable {
 constexpr const char* kDefault = "(default)";
 constexpr const char* kOff = "(off)";
 
-struct Case {
+struct AddressCase {
   std::optional<std::string> env;
   std::optional<std::string> file;  // network.json contents; none: no file
   const char* expected;             // kDefault, kOff or the address
@@ -52,7 +52,7 @@ struct Case {
 
 TEST(ServerUrl, EnvironmentThenFileThenBuiltIn) {
   const std::string own = R"({"serverUrl": "https://own.test"})";
-  const Case cases[] = {
+  const AddressCase cases[] = {
       // The environment wins when it holds something.
       {"http://127.0.0.1:9///", own, "http://127.0.0.1:9"},
       {" http://127.0.0.1:9/", std::nullopt, " http://127.0.0.1:9"},

@@ -130,11 +130,11 @@ TEST_F(LearnedTest, ARunawayPatternEndsWithinOneBudget) {
       Json::array({rule({{"pattern", "(a+)+b!"}, {"id", "runaway"}}), rule({{"pattern", "Shader"}, {"id", "plain"}})}));
   // 20 KB: from each of 15,000 start positions (a+)+ splits the rest of its
   // run every way, each far below the step limit.
-  std::string log;
-  for (int i = 0; i < 1000; ++i) log += std::string(15, 'a') + "b\n";
-  log += "Shader!";
+  std::string runaway;
+  for (int i = 0; i < 1000; ++i) runaway += std::string(15, 'a') + "b\n";
+  runaway += "Shader!";
   const auto took = dori::testsupport::thread_time_of(
-      [&] { EXPECT_EQ(ids_of(learned(std::nullopt, log)), (std::vector<std::string>{"learned:plain"})); });
+      [&] { EXPECT_EQ(ids_of(learned(std::nullopt, runaway)), (std::vector<std::string>{"learned:plain"})); });
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 

@@ -136,7 +136,9 @@ TEST_F(NativeRulesTest, GraphicsDriverCrashOffersTheOtherApi) {
     EXPECT_EQ(a.issues[0].explanation,
               "The crash happened inside nvoglv64.dll - updating the graphics driver (NVIDIA / AMD / Intel website) "
               "fixes this almost always.");
-    if (!c.labels.empty()) EXPECT_EQ(a.issues[0].fixes[0].detail, "The other graphics API often avoids the driver bug");
+    if (!c.labels.empty()) {
+      EXPECT_EQ(a.issues[0].fixes[0].detail, "The other graphics API often avoids the driver bug");
+    }
     std::filesystem::remove_all(env.resources_dir);
   }
 }

@@ -369,7 +369,6 @@ TEST(HeadsTest, CellsCompleteOnceAndTheListKeepsTheRecentThreeHundred) {
   EXPECT_EQ(heads::https_url("https://a"), "https://a");
 }
 
-}  // namespace
 
 TEST_F(SkinsTest, FetchFallsBackToTheHeadFileOnlyWhenTheAnswerIsUnusable) {
   write_file(heads::cache_path(dir_.path(), kId), "cached head");
@@ -393,3 +392,5 @@ TEST_F(SkinsTest, FetchFallsBackToTheHeadFileOnlyWhenTheAnswerIsUnusable) {
   EXPECT_EQ(heads::fetch_skin(*head_cache_, kId, true), std::nullopt);
   EXPECT_EQ(heads::fetch_skin(*head_cache_, "0123456789ABCDEF0123456789ABCDEF", true), std::nullopt);  // not a key
 }
+
+}  // namespace

@@ -7,7 +7,7 @@
 namespace dori_ui::anim {
 namespace {
 
-struct Case {
+struct CurveCase {
   const char* name;
   Interpolator interpolator;
   double t;
@@ -15,7 +15,7 @@ struct Case {
 };
 
 TEST(Interpolator, CurvesGiveTheirExactValues) {
-  const Case cases[] = {
+  const CurveCase cases[] = {
       {"linear below 0", Interpolator::linear(), -0.5, 0},
       {"linear above 1", Interpolator::linear(), 1.5, 1},
       {"discrete before the end", Interpolator::discrete(), 0.999, 0},
@@ -34,7 +34,7 @@ TEST(Interpolator, CurvesGiveTheirExactValues) {
       {"spline at 1", Interpolator::spline_of(0.2, 0.8, 0.25, 1.0), 1, 1},
       {"custom sees the clamped fraction", Interpolator::custom_of([](double x) { return x * 3; }), 2, 3},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.interpolator.ease(c.t), c.expected) << c.name;
+  for (const CurveCase& c : cases) EXPECT_DOUBLE_EQ(c.interpolator.ease(c.t), c.expected) << c.name;
   EXPECT_NEAR(Interpolator::ease_in().ease(0.2), 25.0 / 9 * 0.04, 1e-15);
   EXPECT_NEAR(Interpolator::ease_out().ease(0.8), 8.0 / 9, 1e-15);
 }

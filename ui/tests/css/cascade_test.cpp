@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrecedenceCase{"important_does_nothing", ".button { a: 1 !important } .primary { a: 2 }", "", "", "2"},
         PrecedenceCase{"unmatched_class", ".other { a: 1 }", "", "", "<none>"},
         PrecedenceCase{"classless_rules_still_seen", "Button { a: 8 }", "", "", "8"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Cascade, TheLaterNamedSheetWinsATie) {
   Styled s(".a { b: 1 }");

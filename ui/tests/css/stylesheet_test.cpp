@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "p { a: x !important!important; b: red !IMPORTANT; c: !important }",
                   {"p@0"},
                   {{{"a", "x"}, {"b", "red !IMPORTANT"}}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Sheet, TextsParsedIntoOneSheetContinueTheNumbering) {
   Stylesheet sheet;

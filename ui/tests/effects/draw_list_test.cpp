@@ -106,7 +106,9 @@ TEST(DrawList, CapKeepsTheHeaviestThenSortsFarthestFirst) {
   cap_and_sort(full, 700);
   ASSERT_EQ(full.size(), 700u);
   for (std::size_t i = 1; i < full.size(); ++i)
-    if (full[i - 1].depth == full[i].depth) EXPECT_LT(full[i - 1].color, full[i].color) << "push order on ties";
+    if (full[i - 1].depth == full[i].depth) {
+      EXPECT_LT(full[i - 1].color, full[i].color) << "push order on ties";
+    }
   std::vector<DrawCmd> over = make(701);
   over[100].size = 0.5;
   over[200].size = 0.5;  // tied at the smallest weight, pushed later
@@ -119,7 +121,9 @@ TEST(DrawList, CapKeepsTheHeaviestThenSortsFarthestFirst) {
     if (i > 0) {
       EXPECT_GE(over[i - 1].depth, over[i].depth);
       // The depth sort is stable over the weight order: heavier first.
-      if (over[i - 1].depth == over[i].depth) EXPECT_GT(over[i - 1].size, over[i].size) << "stable";
+      if (over[i - 1].depth == over[i].depth) {
+        EXPECT_GT(over[i - 1].size, over[i].size) << "stable";
+      }
     }
   }
   EXPECT_TRUE(kept100);

@@ -64,7 +64,9 @@ TEST(KillVoxelBreak, PieceBlinksAtTheEndAndDrawsWithAFullList) {
     p->age = c.age;
     const auto cubes = drawn_cubes(*fx);
     ASSERT_EQ(cubes.size(), c.shown ? 1u : 0u) << c.age;
-    if (c.shown) EXPECT_FLOAT_EQ(cubes[0].hx, c.half) << c.age;
+    if (c.shown) {
+      EXPECT_FLOAT_EQ(cubes[0].hx, c.half) << c.age;
+    }
   }
 
   FxRef full = new_state(15);

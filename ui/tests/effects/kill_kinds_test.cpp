@@ -251,7 +251,9 @@ TEST(KillKinds, OwnCommandsStayWithinTheirBounds) {
       EXPECT_LE(n, b.most) << static_cast<int>(b.kind) << " at " << 0.03 * i;
       seen = std::max(seen, n);
     }
-    if (b.kind != 4) EXPECT_EQ(seen, b.most) << "the bound is reached";
+    if (b.kind != 4) {
+      EXPECT_EQ(seen, b.most) << "the bound is reached";
+    }
   }
 }
 

@@ -38,7 +38,9 @@ TEST(KillStrikeKinds, OwnCommandsStayWithinTheirFigures) {
     std::size_t most = 0;
     for (int i = 0; i <= 300; ++i) most = std::max(most, own_frame(b.kind, 0.01f * static_cast<float>(i)).size());
     EXPECT_LE(most, b.most) << static_cast<int>(b.kind);
-    if (b.full_at >= 0) EXPECT_EQ(own_frame(b.kind, b.full_at).size(), b.most) << static_cast<int>(b.kind);
+    if (b.full_at >= 0) {
+      EXPECT_EQ(own_frame(b.kind, b.full_at).size(), b.most) << static_cast<int>(b.kind);
+    }
   }
 }
 

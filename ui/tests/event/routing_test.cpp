@@ -417,8 +417,12 @@ TEST(Routing, HoverFollowsTheTreeChangingUnderAPointerAtRest) {
     EXPECT_EQ(r.log, c.log) << c.name;
     const std::vector<NodeId>& chain = r.ui.pointer().under_pointer;
     EXPECT_EQ(chain.empty() ? std::nullopt : std::optional(chain.back()), under) << c.name;
-    if (under) EXPECT_TRUE(r.ui.node(*under)->state & node::kHover) << c.name;
-    if (r.ui.live(r.button) && under != r.button) EXPECT_FALSE(r.ui.node(r.button)->state & node::kHover) << c.name;
+    if (under) {
+      EXPECT_TRUE(r.ui.node(*under)->state & node::kHover) << c.name;
+    }
+    if (r.ui.live(r.button) && under != r.button) {
+      EXPECT_FALSE(r.ui.node(r.button)->state & node::kHover) << c.name;
+    }
   }
 }
 

@@ -28,7 +28,9 @@ TEST(BackdropPicture, EveryPathPostsOneTaskWithThePictureOrNone) {
     std::vector<std::pair<std::filesystem::path, bool>> applied;
     load_picture(ui.waker(), c.path, [&](ui::Ui&, const std::filesystem::path& p, const std::optional<image::Image>& read) {
       applied.emplace_back(p, read.has_value());
-      if (read) EXPECT_EQ(read->to_argb(), std::vector<std::uint32_t>(4, 0xFF336699));
+      if (read) {
+        EXPECT_EQ(read->to_argb(), std::vector<std::uint32_t>(4, 0xFF336699));
+      }
     });
     EXPECT_TRUE(applied.empty()) << "on the UI thread only";
     ui.stage_posted_tasks();

@@ -139,7 +139,9 @@ TEST(ImageFile, ReadsAPictureUpToItsLargestSize) {
   for (const auto& c : cases) {
     const std::optional<Image> picture = read_file(dir / c.file, c.largest);
     EXPECT_EQ(picture.has_value(), c.read) << c.file << " " << c.largest;
-    if (picture) EXPECT_EQ(picture->to_argb(), (std::vector<std::uint32_t>{kRed, kBlue}));
+    if (picture) {
+      EXPECT_EQ(picture->to_argb(), (std::vector<std::uint32_t>{kRed, kBlue}));
+    }
   }
 }
 

@@ -29,8 +29,8 @@ struct Wardrobe : testing::WearWorld {
 // The page's viewer in the pane, once attach has read what it needs.
 struct OnPage : testing::ShownViewer {
   explicit OnPage(const Wardrobe& w, Page page, bool slim = false)
-      : ShownViewer([&](ui::Ui& ui, node::NodeId pane) {
-          return attach(ui, pane, testing::bytes_of(testing::test_skin_png()), slim, w.env, std::move(page));
+      : ShownViewer([&](ui::Ui& ui, node::NodeId host) {
+          return attach(ui, host, testing::bytes_of(testing::test_skin_png()), slim, w.env, std::move(page));
         }) {}
   std::shared_ptr<Attached> attached() { return t.ui.data_of<Attached>(*viewer); }
   // Pulses until the worker's answer has been taken in.

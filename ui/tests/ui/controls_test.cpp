@@ -357,7 +357,9 @@ TEST(ComboBoxes, SetValueByTextSelectsTheItemOrKeepsAnEditedValue) {
     EXPECT_EQ(t.record().selected, c.selected);
     EXPECT_EQ(t.value(), c.value);
     EXPECT_EQ(t.seen, c.seen);
-    if (c.editable) EXPECT_EQ(t.editor_text(), c.value);
+    if (c.editable) {
+      EXPECT_EQ(t.editor_text(), c.value);
+    }
   }
 }
 

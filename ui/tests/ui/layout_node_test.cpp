@@ -11,7 +11,7 @@ using testing::Rect;
 
 // Records the order in which nodes lay out their children.
 struct Recorder : node::Custom {
-  Recorder(std::vector<int>& log, int tag) : log(log), tag(tag) {}
+  Recorder(std::vector<int>& into, int order) : log(into), tag(order) {}
   std::type_index type_identity() const override { return typeid(Recorder); }
   void layout_children(Ui&, NodeId) override { log.push_back(tag); }
   std::vector<int>& log;

@@ -87,7 +87,9 @@ TEST_P(SetterTest, AsksForExactlyTheWorkTheChangeNeeds) {
     c.set(s.ui, s.n);
   }
   EXPECT_EQ(testing::requests(s.ui, s.n), c.first);
-  if (c.parent) EXPECT_EQ(testing::requests(s.ui, s.parent), *c.parent);
+  if (c.parent) {
+    EXPECT_EQ(testing::requests(s.ui, s.parent), *c.parent);
+  }
   EXPECT_EQ(s.events, c.fired);
   s.settle();
   Window& w = s.ui.windows()[0];
@@ -198,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Ui& u, NodeId n) { u.set_viewport(n, node::Viewport{0, 0, 4, 4}); }, kLayout, kNothing},
         SetterCase{"preserve_ratio", make_image_view, [](Ui& u, NodeId n) { u.set_preserve_ratio(n, true); },
                    kLayout, kNothing}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Setters, SetTextFollowsAWrapperAndFiresOnItsLabel) {
   Ui ui;

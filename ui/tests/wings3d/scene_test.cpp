@@ -361,7 +361,9 @@ TEST(WingStep, FadedParticlesHideAndLivingTrianglesShowOneCycle) {
   for (const float dt : {0.0f, 0.05f, 0.1f}) {
     w3::animate(none.wings, none.scene, dt);
     for (const auto& p : none.wings.build.particles) {
-      if (p.part == 0) EXPECT_EQ(none.affine(p.transform)[0], 1e-4);
+      if (p.part == 0) {
+        EXPECT_EQ(none.affine(p.transform)[0], 1e-4);
+      }
     }
   }
 

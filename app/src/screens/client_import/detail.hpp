@@ -36,8 +36,8 @@ struct Target {
   bool new_profile = true;
   std::string name;        // as typed
   std::string default_name;
-  std::optional<std::string> version;
-  std::optional<dori_core::instance::Instance> existing;
+  std::optional<std::string> version{};
+  std::optional<dori_core::instance::Instance> existing{};
 };
 
 // The profile's name: the typed one trimmed, else the default.

@@ -249,7 +249,9 @@ TEST(Connections, StaffPanelBoxForStaffOnly) {
     const auto [detail, style] = status_of(ui, parts[0]);
     EXPECT_EQ(detail, c.detail);
     EXPECT_EQ(style.find("-dori-green") != std::string::npos, c.green) << style;
-    if (c.button) EXPECT_EQ(ui.text(parts[1]), "Sign out of staff panel");
+    if (c.button) {
+      EXPECT_EQ(ui.text(parts[1]), "Sign out of staff panel");
+    }
   }
   dori_core::endpoints::install(before);
 }

@@ -417,11 +417,11 @@ TEST_F(Fill, ARefillCountsTakingTheOldEntriesAwayInItsFirstSlice) {
   const List l = filled_with_60();
   ASSERT_EQ(rows(l), 60u);
   const std::vector<std::string> order = keys(l);
-  dori::testsupport::FakeClock clock;  // moves only as an entry is taken away: 1 ms each
+  dori::testsupport::FakeClock slices;  // moves only as an entry is taken away: 1 ms each
   std::size_t children = ui.children(l.list).size();
   const std::uint64_t handler = ui.on(l.list, dori_ui::event::kChildrenChanged, [&](Ui& u, NodeId list) {
     const std::size_t now = u.children(list).size();
-    if (now < children) clock.advance(std::chrono::milliseconds(1));
+    if (now < children) slices.advance(std::chrono::milliseconds(1));
     children = now;
   });
   fill(l);

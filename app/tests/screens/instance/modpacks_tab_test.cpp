@@ -185,7 +185,9 @@ TEST_F(ModpackAdd, CatalogueFailuresRecordNothing) {
   for (const auto& c : cases) {
     const AddResult added = add_task(env, "p1", "Broken", c.version, {});
     ASSERT_FALSE(added) << c.what;
-    if (*c.message) EXPECT_EQ(added.error().text(), c.message) << c.what;
+    if (*c.message) {
+      EXPECT_EQ(added.error().text(), c.message) << c.what;
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(profile() / "dori-modpacks.json"));
 }

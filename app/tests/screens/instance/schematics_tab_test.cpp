@@ -181,7 +181,9 @@ TEST_F(SchematicFiles, TheFolderOfASharedSchematicByItsFormat) {
   for (const auto& [format, folder] : cases) {
     const auto kind = destination(profile, format);
     ASSERT_EQ(kind.has_value(), folder.has_value()) << format;
-    if (kind) EXPECT_EQ(kind->folder, *folder) << format;
+    if (kind) {
+      EXPECT_EQ(kind->folder, *folder) << format;
+    }
   }
 }
 

@@ -65,7 +65,9 @@ TEST(LegacySkin, TheLeftLimbsAreTheRightOnesMirrored) {
     for (std::uint32_t x = 0; x < 64; ++x) {
       const bool top = y < 52 && ((x >= 20 && x < 28) || (x >= 36 && x < 44));
       const bool sides = y >= 52 && x >= 16 && x < 48;
-      if (y < 48 || !(top || sides)) EXPECT_EQ(at(x, y) >> 24, 0u) << x << ", " << y;
+      if (y < 48 || !(top || sides)) {
+        EXPECT_EQ(at(x, y) >> 24, 0u) << x << ", " << y;
+      }
     }
   }
 }

@@ -99,7 +99,9 @@ TEST(LockerActionMenu, RowsByKindWornStateAndDelete) {
     const auto rows = action_menu_rows(c.kind, "Angel", c.worn, act, c.deletable ? act : nullptr, extra);
     EXPECT_EQ(texts(rows), c.rows) << int(c.kind);
     EXPECT_EQ(rows.front().action, act) << "the first row is the bar's own action";
-    if (c.deletable) EXPECT_EQ(rows.back().classes, std::vector<std::string>{"menu-item-danger"});
+    if (c.deletable) {
+      EXPECT_EQ(rows.back().classes, std::vector<std::string>{"menu-item-danger"});
+    }
   }
 }
 

@@ -220,7 +220,9 @@ TEST_F(CapeBundle, TheReaderAcceptsOnlyWholeBundles) {
     const fs::path path = hand_made(c.members);
     const auto read = cape_library::read_bundle(path);
     EXPECT_EQ(read.has_value(), c.accepted) << c.name;
-    if (read) EXPECT_EQ(read->cape.physics, c.physics) << c.name;
+    if (read) {
+      EXPECT_EQ(read->cape.physics, c.physics) << c.name;
+    }
   }
   const auto meta_array = cape_library::read_bundle(hand_made({{"meta.json", R"(["id-1", "Name"])"}}));
   ASSERT_TRUE(meta_array);

@@ -15,7 +15,7 @@ struct LevelDat {
   std::optional<std::string> name = "My World";
   std::optional<std::int32_t> game_type = 0;
   bool hardcore = false;
-  std::optional<std::int64_t> last_played;  // epoch milliseconds
+  std::optional<std::int64_t> last_played{};  // epoch milliseconds
 };
 
 // The NBT of a level.dat. Tags before the level's keys (a list of ints) show

@@ -74,8 +74,8 @@ JobResult animated(const TextureJob& job, const JobLimits& limits) {
   if (job.use_as_texture) {
     if (reusable(*file, source.kind, limits)) return Animated{std::vector<std::uint8_t>(file->begin(), file->end())};
     const std::uint64_t scale = normalized_scale(source.frames.front(), source.kind, kAnimatedMaxWidth);
-    return encode_halving(source, limits, scale, [&](const Picture& frame, std::uint64_t scale) {
-      return normalize(frame, source.kind, 64 * scale);
+    return encode_halving(source, limits, scale, [&](const Picture& frame, std::uint64_t at_scale) {
+      return normalize(frame, source.kind, 64 * at_scale);
     });
   }
   return encode_halving(source, limits, std::min<std::uint64_t>(job.settings.scale, kAnimatedMaxScale),

@@ -312,6 +312,19 @@ std::optional<NodeId> tile_for_id_with(Ui& ui, const std::string& item_id, Worn&
   return std::nullopt;
 }
 
+// One row builder per record, the tiles sharing one record of what is worn.
+template <class Record>
+std::vector<kit::RowBuilder> tile_builders(std::vector<Record> records) {
+  std::vector<kit::RowBuilder> builders;
+  builders.reserve(records.size());
+  const auto worn = std::make_shared<Worn>();
+  for (Record& record : records) {
+    builders.emplace_back(
+        [record = std::move(record), worn](Ui& u) -> std::optional<NodeId> { return tile_with(u, record, *worn); });
+  }
+  return builders;
+}
+
 // A tile of its own, outside any grid.
 template <class Record>
 NodeId lone_tile(Ui& ui, const Record& record) {
@@ -339,14 +352,7 @@ template <class Record>
 NodeId tile_grid(Ui& ui, std::vector<Record> records, double minimum) {
   const NodeId pane = ui.flow_pane({}, kGridGap, kGridGap);
   fit_columns(ui, pane, kGridGap, minimum);
-  std::vector<kit::RowBuilder> builders;
-  builders.reserve(records.size());
-  const auto worn = std::make_shared<Worn>();
-  for (Record& record : records) {
-    builders.emplace_back(
-        [record = std::move(record), worn](Ui& u) -> std::optional<NodeId> { return tile_with(u, record, *worn); });
-  }
-  kit::fill(ui, pane, std::move(builders));
+  kit::fill(ui, pane, tile_builders(std::move(records)));
   return pane;
 }
 

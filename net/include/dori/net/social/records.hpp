@@ -30,10 +30,10 @@ struct Activity {
 };
 
 struct Friend {
-  std::string uuid;
-  std::string username;
+  std::string uuid{};
+  std::string username{};
   bool online = false;
-  std::optional<Activity> activity;
+  std::optional<Activity> activity{};
   std::int64_t last_seen = 0;  // `lastSeen`, milliseconds since the epoch
   std::int32_t unread = 0;
 

@@ -86,9 +86,9 @@ struct Rgba {
 struct PhongMaterial {
   std::optional<Rgba> specular;  // none: no highlight
   Rgba diffuse{1, 1, 1, 1};
-  std::shared_ptr<const texture::Texture> diffuse_map;
+  std::shared_ptr<const texture::Texture> diffuse_map{};
   double specular_power = 32;
-  std::shared_ptr<const texture::Texture> self_illumination_map;
+  std::shared_ptr<const texture::Texture> self_illumination_map{};
   double opacity = 1;
 };
 

@@ -36,21 +36,21 @@ using NumberMap = std::map<std::string, std::int32_t>;
 // Every field may be absent; absent differs from empty. Declared in the
 // order the file writes them.
 struct Loadout {
-  std::optional<std::string> name;
-  std::optional<std::string> cape;
-  std::optional<std::string> wings;
-  std::optional<std::string> aura;
-  std::optional<dori_core::data::wings::WingLook> wings_settings;
-  std::optional<dori_core::data::auras::AuraLook> aura_settings;
-  std::optional<std::string> name_style;
-  std::optional<bool> name_style_on;
-  std::optional<TextMap> wear;
-  std::optional<NumberMap> wear_colors;
-  std::optional<NumberMap> wear_offsets;
-  std::optional<NumberMap> wear_depths;
-  std::optional<std::string> kill_fx;
-  std::optional<std::string> skin;
-  std::optional<TextMap> extras;
+  std::optional<std::string> name{};
+  std::optional<std::string> cape{};
+  std::optional<std::string> wings{};
+  std::optional<std::string> aura{};
+  std::optional<dori_core::data::wings::WingLook> wings_settings{};
+  std::optional<dori_core::data::auras::AuraLook> aura_settings{};
+  std::optional<std::string> name_style{};
+  std::optional<bool> name_style_on{};
+  std::optional<TextMap> wear{};
+  std::optional<NumberMap> wear_colors{};
+  std::optional<NumberMap> wear_offsets{};
+  std::optional<NumberMap> wear_depths{};
+  std::optional<std::string> kill_fx{};
+  std::optional<std::string> skin{};
+  std::optional<TextMap> extras{};
 
   // The outfit worn now under `name`; only reads.
   static Loadout capture(const dori_core::Env& env, const std::string& name);

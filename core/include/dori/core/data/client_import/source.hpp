@@ -19,13 +19,13 @@ struct Source {
   // The profile's name as the user knows it.
   std::string name;
   // Where options.txt, servers.dat, saves and config live.
-  std::optional<std::filesystem::path> game_dir;
+  std::optional<std::filesystem::path> game_dir{};
   // Whose jars are the mods; every source of a scan has one.
-  std::optional<std::filesystem::path> mods_dir;
-  std::optional<std::string> version;  // "1.21.1"
-  std::optional<std::string> loader;   // "fabric", "quilt", "forge" or "neoforge"
-  std::optional<std::filesystem::path> resourcepacks_dir;
-  std::optional<std::filesystem::path> shaderpacks_dir;
+  std::optional<std::filesystem::path> mods_dir{};
+  std::optional<std::string> version{};  // "1.21.1"
+  std::optional<std::string> loader{};   // "fabric", "quilt", "forge" or "neoforge"
+  std::optional<std::filesystem::path> resourcepacks_dir{};
+  std::optional<std::filesystem::path> shaderpacks_dir{};
 
   bool operator==(const Source&) const = default;
 };
