@@ -364,17 +364,17 @@ void build(Scene3D& scene, Wings3D& wings, const dori_core::data::wings::Wing& w
     return node;
   };
   const auto identity = [&](const scene3d::Affine& m = scene3d::kIdentity) {
-    TransformId id = 0;
+    TransformId transform = 0;
     if (wings.spare_transforms.empty()) {
       scene.transforms.push_back(scene3d::NodeTransform::affine(m));
-      id = static_cast<TransformId>(scene.transforms.size() - 1);
+      transform = static_cast<TransformId>(scene.transforms.size() - 1);
     } else {
-      id = wings.spare_transforms.back();
+      transform = wings.spare_transforms.back();
       wings.spare_transforms.pop_back();
-      scene.transforms.at(id) = scene3d::NodeTransform::affine(m);
+      scene.transforms.at(transform) = scene3d::NodeTransform::affine(m);
     }
-    b.transforms.push_back(id);
-    return id;
+    b.transforms.push_back(transform);
+    return transform;
   };
 
   for (std::size_t p = 0; p < model->parts.size(); ++p) {
