@@ -7,8 +7,7 @@
 #include <memory>
 
 #include "dori/clock.hpp"
-#include "dori/ui/anim/animation.hpp"
-#include "dori/ui/event/event.hpp"
+#include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -20,9 +19,8 @@ namespace node = dori_ui::node;
 using dori_ui::ui::Ui;
 
 constexpr auto kKeepFor = std::chrono::seconds(3);
-constexpr double kHoldMs = 2500;
+constexpr double kHoldMs = widgets::kScrollHoldMs;
 constexpr std::size_t kLabelSearchLimit = 400;
-constexpr std::uint8_t kLayoutChanged = 2;
 
 struct Kept {
   ScrollOffsets offsets;
@@ -40,71 +38,7 @@ Records& records() {
   return r;
 }
 
-// One restored pane held at its position while its content grows.
-struct Hold {
-  bool ended = false;
-  bool registered = false;
-  std::uint64_t layout_handler = 0, scroll_handler = 0, press_handler = 0;
-  std::optional<std::size_t> timer;
-  std::optional<Key> key;
-  NodeId pane, content;
-  std::pair<double, double> offset;
-};
-
-const node::ScrollPaneData* data_of(const Ui& ui, NodeId pane) {
-  const node::Node* n = ui.node(pane);
-  return n ? n->kind.get<node::ScrollPaneData>() : nullptr;
-}
-
-double extent(double content, double viewport) { return std::max(0.0, content - viewport); }
-
-double to_pixels(double value, double min, double max, double range) {
-  return max > min ? (value - min) / (max - min) * range : 0.0;
-}
-
 bool worth_restoring(const std::pair<double, double>& o) { return o.first >= 1.0 || o.second >= 1.0; }
-
-void end_hold(Ui& ui, const std::shared_ptr<Hold>& hold) {
-  if (hold->ended) return;
-  hold->ended = true;
-  if (hold->registered) {
-    ui.remove_handlers(hold->content, hold->layout_handler);
-    ui.remove_event_handler(hold->pane, hold->scroll_handler);
-    ui.remove_event_handler(hold->pane, hold->press_handler);
-  }
-  if (hold->timer && ui.animation(*hold->timer)) ui.remove_animation(*hold->timer);
-  hold->timer.reset();
-  if (hold->key) forget(hold->key->first, hold->key->second);
-}
-
-void start_hold(Ui& ui, NodeId pane, NodeId content, std::pair<double, double> offset, std::optional<Key> key) {
-  auto hold = std::make_shared<Hold>();
-  hold->key = key;
-  hold->pane = pane;
-  hold->content = content;
-  hold->offset = offset;
-  const std::size_t timer = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kHoldMs);
-  hold->timer = timer;
-  std::weak_ptr<Hold> weak = hold;
-  // The hold may be gone with its page; the finished timer frees its slot.
-  ui.animation(timer)->set_on_finished(dori_ui::anim::make_action([weak, timer](Ui& u) {
-    if (const auto h = weak.lock()) {
-      end_hold(u, h);
-    } else if (u.animation(timer)) {
-      u.remove_animation(timer);
-    }
-  }));
-  hold->layout_handler = ui.on(content, kLayoutChanged, [hold](Ui& u, NodeId) {
-    if (!hold->ended) apply_offset(u, hold->pane, hold->offset);
-  });
-  const auto by_user = [weak](Ui& u, dori_ui::event::InputEvent&) {
-    if (const auto h = weak.lock()) end_hold(u, h);
-  };
-  hold->scroll_handler = ui.add_event_handler(pane, dori_ui::event::EventType::Scroll, by_user);
-  hold->press_handler = ui.add_event_handler(pane, dori_ui::event::EventType::Pressed, by_user);
-  hold->registered = true;
-  ui.play(timer);
-}
 
 }  // namespace
 
@@ -141,26 +75,8 @@ std::optional<std::string> page_key(const Ui& ui, NodeId root) {
 
 ScrollOffsets measure(Ui& ui, NodeId node) {
   ScrollOffsets out;
-  for (const NodeId pane : scroll_panes(ui, node)) {
-    const node::ScrollPaneData* d = data_of(ui, pane);
-    if (!d || !d->content) {
-      out.emplace_back(0.0, 0.0);
-      continue;
-    }
-    out.emplace_back(to_pixels(d->v_value, d->v_min, d->v_max, extent(d->content_height, d->viewport_height)),
-                     to_pixels(d->h_value, d->h_min, d->h_max, extent(d->content_width, d->viewport_width)));
-  }
+  for (const NodeId pane : scroll_panes(ui, node)) out.push_back(widgets::scroll_offset(ui, pane));
   return out;
-}
-
-void apply_offset(Ui& ui, NodeId pane, std::pair<double, double> offset) {
-  const node::ScrollPaneData* d = data_of(ui, pane);
-  if (!d || !d->content) return;
-  const double v_extent = extent(d->content_height, d->viewport_height);
-  const double h_extent = extent(d->content_width, d->viewport_width);
-  const double v_min = d->v_min, v_max = d->v_max, h_min = d->h_min, h_max = d->h_max;
-  if (v_extent > 0) ui.set_vvalue(pane, v_min + std::min(offset.first / v_extent, 1.0) * (v_max - v_min));
-  if (h_extent > 0) ui.set_hvalue(pane, h_min + std::min(offset.second / h_extent, 1.0) * (h_max - h_min));
 }
 
 void forget(NodeId host, std::uint64_t seq) {
@@ -182,9 +98,9 @@ void restore_for(Ui& ui, NodeId node, ScrollOffsets offsets, std::optional<Key> 
           if (!worth_restoring(offsets[i])) continue;
           u.apply_css(panes[i]);
           u.layout_node(panes[i]);
-          apply_offset(u, panes[i], offsets[i]);
-          const node::ScrollPaneData* d = data_of(u, panes[i]);
-          if (d && d->content) start_hold(u, panes[i], *d->content, offsets[i], key);
+          widgets::hold_scroll(u, panes[i], offsets[i], kHoldMs, [key](Ui&) {
+            if (key) forget(key->first, key->second);
+          });
         }
       },
       "dori_launcher::shell::scroll_keeper::restore_for::{{closure}}");

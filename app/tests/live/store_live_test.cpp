@@ -2,9 +2,9 @@
 // driven with xdotool: the rail's Store item opens the page; in a narrow
 // window the wheel over the tab strip moves the tabs and not the page; the
 // pointer on a catalogue tile fades its "Try on" hint in, a click on the
-// tile opens its item page and "Store" leads back, a bundle card's click
-// opens the bundle, and "Buy bundle" on the Bundles tab's bundle buys it
-// from the loopback service.
+// tile opens its item page and "Store" leads back to where the page was
+// scrolled, a bundle card's click opens the bundle, and "Buy bundle" on the
+// Bundles tab's bundle buys it from the loopback service.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "dori/core/json.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "live/live_shell.hpp"
 
@@ -143,11 +144,14 @@ TEST(LiveStore, ATileFadesItsHintInOpensItsPageAndABundleCardOpensTheBundle) {
     // The hero card stands above the tiles: the page is scrolled to them.
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { scroll_to(u, tile); }));
     dori_ui::ui::Bounds b{};
+    double scrolled = 0;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
       b = u.bounds_in_scene(tile);
+      scrolled = widgets::scroll_offset(u, store_parts(u)->content).first;
       return true;
     }));
+    ASSERT_GT(scrolled, 100) << "the tile was not below the hero";
     xdotool({"mousemove", "--window", window, std::to_string(std::lround(b.x + b.width / 2)),
              std::to_string(std::lround(b.y + b.height / 2))});
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
@@ -166,13 +170,19 @@ TEST(LiveStore, ATileFadesItsHintInOpensItsPageAndABundleCardOpensTheBundle) {
       const auto pages = u.children(content_host());
       return pages.empty() ? NodeId{} : find_text(u, pages.back(), "Store").value_or(NodeId{});
     });
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+    // Back on the Store the page stands where the player left it, the tile
+    // where it was and the bundle card in view, while the content fills in.
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
       const auto parts = store_parts(u);
-      if (!parts) return false;
-      const auto cards = u.lookup_all(parts->content, ".card-hover");
-      return !cards.empty() && scroll_to(u, cards.front());
-    })) << "\"Store\" did not lead back";
-
+      const auto found = glow_tile(u);
+      if (!parts || !found || u.lookup_all(parts->content, ".card-hover").empty()) return false;
+      const auto card = u.bounds_in_scene(u.lookup_all(parts->content, ".card-hover").front());
+      const auto view = u.bounds_in_scene(parts->content);
+      return std::abs(widgets::scroll_offset(u, parts->content).first - scrolled) < 0.5 &&
+             std::abs(u.bounds_in_scene(*found).y - b.y) < 0.5 && card.y >= view.y &&
+             card.y + card.height <= view.y + view.height;
+    })) << "\"Store\" did not lead back to where the player was";
     click_at_rest(wake, window, [](Ui& u) {
       const auto parts = store_parts(u);
       return parts ? u.lookup_all(parts->content, ".card-hover").front() : NodeId{};

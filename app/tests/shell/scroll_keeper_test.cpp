@@ -30,7 +30,7 @@ struct Host {
   NodeId pane() { return scroll_panes(t.ui, host).at(0); }
   double pixels() { return measure(t.ui, host).at(0).first; }
   void scroll_to(double px) {
-    apply_offset(t.ui, pane(), {px, 0});
+    widgets::apply_scroll_offset(t.ui, pane(), {px, 0});
     t.ui.layout();
   }
   void settle() {

@@ -302,7 +302,7 @@ TEST(LockerPage, ARebuildKeepsTheScrollAndAKindChangeResetsIt) {
   };
   fill();
   const NodeId pane = w.section_pane();
-  shell::scroll_keeper::apply_offset(w.ui(), pane, {300, 0});
+  widgets::apply_scroll_offset(w.ui(), pane, {300, 0});
   w.ui().layout();
   ASSERT_EQ(w.section_offset(), 300);
 

@@ -57,9 +57,10 @@ using dori_ui::ui::Ui;
 constexpr const char* kWallet = R"({"balance":120,"owned":[]})";
 
 struct StoreWorld {
-  BuiltShell shell{true};
+  BuiltShell shell;
 
-  StoreWorld() {
+  // Scripted, motion is reduced: grids are whole in the build.
+  explicit StoreWorld(bool scripted = true) : shell(scripted) {
     // The page state and the linked flag last the whole run.
     view::page_state() = view::PageState{};
     view::discord_linked() = false;

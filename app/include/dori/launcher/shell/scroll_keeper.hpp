@@ -1,7 +1,7 @@
 #pragma once
 // Scroll positions carried over when content is rebuilt: measured before the
-// swap, put back once the new scroll panes are laid out, and held for 2.5 s
-// while the content grows, until the user scrolls or presses on the pane.
+// swap, put back once the new scroll panes are laid out, and held while the
+// content grows (`widgets::hold_scroll`).
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -18,7 +19,7 @@ class Ui;
 namespace dori_launcher::shell {
 
 // Each scroll pane's (vertical, horizontal) offset in pixels, in walk order.
-using ScrollOffsets = std::vector<std::pair<double, double>>;
+using ScrollOffsets = std::vector<widgets::ScrollOffset>;
 
 namespace scroll_keeper {
 
@@ -43,8 +44,6 @@ std::vector<NodeId> scroll_panes(const dori_ui::ui::Ui& ui, NodeId node);
 std::optional<std::string> page_key(const dori_ui::ui::Ui& ui, NodeId node);
 // Removes the host's record when its seq is still `seq`.
 void forget(NodeId host, std::uint64_t seq);
-// Sets the pane's position from pixels, clamped to its end.
-void apply_offset(dori_ui::ui::Ui& ui, NodeId pane, std::pair<double, double> offset);
 
 }  // namespace scroll_keeper
 }  // namespace dori_launcher::shell

@@ -18,6 +18,7 @@
 #include "dori/launcher/screens/instance/packs/update_check.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/event/event.hpp"
@@ -52,36 +53,6 @@ struct ListNodes {
   NodeId search;
   NodeId count;
 };
-
-// ---- Scroll keeping ------------------------------------------------------
-
-double list_overflow(Ui& ui, const ListNodes& nodes) {
-  const dori_ui::node::Node* list = ui.node(nodes.list);
-  return (list ? list->height : 0) - ui.viewport_bounds(nodes.scroll).height;
-}
-
-// The list's scrolled distance in pixels.
-double scroll_offset(Ui& ui, const ListNodes& nodes) {
-  const dori_ui::node::Node* pane = ui.node(nodes.scroll);
-  const auto* data = pane ? pane->kind.get<dori_ui::node::ScrollPaneData>() : nullptr;
-  return data ? data->v_value * std::max(0.0, list_overflow(ui, nodes)) : 0;
-}
-
-void apply_scroll_offset(Ui& ui, const ListNodes& nodes, double offset) {
-  const double overflow = list_overflow(ui, nodes);
-  if (overflow > 0) ui.set_vvalue(nodes.scroll, std::min(1.0, offset / overflow));
-}
-
-// Holds the offset while the refilled list grows over the next frames.
-void restore_scroll(Ui& ui, const ListNodes& nodes, double offset) {
-  if (offset <= 0) return;
-  apply_scroll_offset(ui, nodes, offset);
-  const std::uint64_t handler = ui.on(nodes.list, dori_ui::event::kHeightChanged,
-                                      [nodes, offset](Ui& u, NodeId) { apply_scroll_offset(u, nodes, offset); });
-  ui.after_delay(kScrollHoldMs, [list = nodes.list, handler](Ui& u) { u.remove_handlers(list, handler); });
-  ui.post_task([nodes, offset](Ui& u) { apply_scroll_offset(u, nodes, offset); }, "restore_scroll");
-  ui.wake();
-}
 
 // ---- The list/grid choice --------------------------------------------------
 
@@ -298,14 +269,15 @@ std::pair<NodeId, ListRefresh> installed_view(Ui& ui, const PackTabPtr& tab) {
   const ListRefresh refresh = ui_action([pending, slot, weak_tab, weak_selection, nodes](Ui& u) {
     const PackTabPtr t = weak_tab.lock();
     if (!t || !u.live(nodes.list)) return;
-    const double offset = scroll_offset(u, nodes);
+    const double offset = widgets::scroll_target(u, nodes.scroll).first;
     pending->entries.clear();
     notify_pending_changed(u, pending);
     ListRefresh rows_refresh = slot->lock();
     if (!rows_refresh) rows_refresh = ui_action([](Ui&) {});
     add_rows_in_batches(u, t, nodes.list, rows_refresh, u.text(nodes.search), pending, nodes.count,
                         weak_selection.lock());
-    restore_scroll(u, nodes, offset);
+    // Held while the refilled list grows over the next frames.
+    widgets::hold_scroll(u, nodes.scroll, {offset, 0}, kScrollHoldMs);
   });
   *slot = refresh;
   const std::weak_ptr<PendingUpdates> weak_pending = pending;

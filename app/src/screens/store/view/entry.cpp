@@ -8,6 +8,7 @@
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/focus_spot.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -40,6 +41,13 @@ void refresh_catalogue(Ui& ui, const app::AppPtr& app) {
   t_refresh_job = widgets::completions::last_id();
 }
 
+// Where the focus is on the Store page shown now, if it is.
+std::optional<widgets::FocusSpot> store_focus(const Ui& ui, const app::App& app) {
+  const std::optional<NodeId> page = app.state().borrow()->last_page;
+  if (!page || !ui.live(*page) || !ui.has_class(*page, "store-page")) return std::nullopt;
+  return widgets::focus_spot(ui, *page);
+}
+
 }  // namespace
 
 PageState& page_state() {
@@ -51,7 +59,13 @@ void show(const app::AppPtr& app, Ui& ui) {
   const bool reopened = t_reopening;
   app->set_page_fn(&show);
   t_back = app->state().borrow()->page_action;
-  app->set_content(ui, build(ui));
+  const std::optional<widgets::FocusSpot> focus = store_focus(ui, *app);
+  const NodeId page = build(ui);
+  // The page puts its own scroll positions back, place by place: the
+  // content swap leaves them alone.
+  app->state().borrow_mut()->reset_scroll_once = true;
+  app->set_content(ui, page);
+  if (focus) widgets::refocus(ui, page, *focus);
   shell::nav_rail::set_active(app, ui, "store");
   if (!reopened) refresh_catalogue(ui, app);
   if (app->net()) prefetch_catalog(app->net()->store);
@@ -61,13 +75,16 @@ void select_tab(Ui& ui, std::uint8_t tab) {
   PageState& state = page_state();
   state.tab = tab;
   state.open_bundle.reset();
+  state.scrolled.erase(Place{tab, std::nullopt});
   const app::AppPtr app = app::app();
   app->state().borrow_mut()->reset_scroll_once = true;
   show(app, ui);
 }
 
 void open_bundle(Ui& ui, const std::string& bundle_id) {
-  page_state().open_bundle = bundle_id;
+  PageState& state = page_state();
+  state.open_bundle = bundle_id;
+  state.scrolled.erase(Place{state.tab, bundle_id});
   show(app::app(), ui);
 }
 

@@ -10,6 +10,7 @@
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "kept_scroll.hpp"
 #include "parts.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -223,6 +224,7 @@ NodeId build(Ui& ui) {
   ui.set_fit_to_width(scroll);
   ui.set_hbar_policy(scroll);
   ui.set_vgrow(scroll, kGrowAlways);
+  keep_scroll(ui, scroll, ui.children(header).at(1), Place{tab, bundle ? std::optional(bundle->id) : std::nullopt});
   const NodeId root = ui.vbox({header, scroll}, 18);
   ui.add_class(root, "page");
   ui.add_class(root, "store-page");

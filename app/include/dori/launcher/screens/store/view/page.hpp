@@ -3,7 +3,9 @@
 // and rebuild goes through, the page build with its header and tab strip,
 // and the content builders of the tabs. UI thread.
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,22 +25,36 @@ inline constexpr std::uint8_t kWishlist = 12;
 inline constexpr std::string_view kTabNames[] = {"Featured", "Wings",    "Cloaks", "Auras", "Emotes", "Kill FX",
                                                  "Headwear", "Bodywear", "Pets",   "Shields", "Bundles"};
 
+// Where the player is on the page: the tab, and the bundle whose page is
+// open on it.
+struct Place {
+  std::uint8_t tab = kFeatured;
+  std::optional<std::string> bundle;
+  auto operator<=>(const Place&) const = default;
+};
+
 // The page state, kept for the whole run on the UI thread.
 struct PageState {
   std::uint8_t tab = kFeatured;
   std::optional<std::string> open_bundle;
+  // How far down the player scrolled each place (px), and the tab strip
+  // sideways; a place missing here starts at the top.
+  std::map<Place, double> scrolled;
+  double strip_scrolled = 0;
 };
 PageState& page_state();
 
 // Builds the page for the current page state and returns its root.
 NodeId build(dori_ui::ui::Ui& ui);
 
-// Shows the page (the App's Back target), marks the rail item and starts
-// the catalogue refresh and prefetch unless one of them still runs.
+// Shows the page (the App's Back target) scrolled where the player left
+// its place, with the focus kept when the page is built again; marks the
+// rail item and starts the catalogue refresh and prefetch unless one of
+// them still runs.
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
-// The tab, no open bundle, the next content at the top; then `show`.
+// The tab, no open bundle, the tab at its top; then `show`.
 void select_tab(dori_ui::ui::Ui& ui, std::uint8_t tab);
-// The bundle's page on the tab it was opened from; then `show`.
+// The bundle's page at its top on the tab it was opened from; then `show`.
 void open_bundle(dori_ui::ui::Ui& ui, const std::string& bundle_id);
 
 // What the wallet refresh of one build compares with.
