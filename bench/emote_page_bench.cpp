@@ -1,5 +1,6 @@
 // The emote item page in the 1240 x 790 shell of the start tests, a
-// signed-in player whose skin is cached: one frame of the stage's 3-D figure
+// signed-in player whose skin is cached, frames rendered as inside the
+// window's event loop (on the render worker): one frame of the stage's 3-D figure
 // performing the emote on the UI thread (the pose sampled, the frame handed
 // to the render worker and the window repainted), the worker's CPU raster of
 // that frame, and the page's build to its first frame, each against a full
@@ -44,6 +45,7 @@ std::size_t frame_timers(dori_ui::ui::Ui& ui) {
 }
 
 struct PageWorld : dori_bench::ItemPageShell {
+  const dori_bench::WindowLoopRendering loop_rendering;
   emotes::EmoteOffer emote;
   std::uint64_t now = 1'000'000'000;
 
@@ -56,11 +58,6 @@ struct PageWorld : dori_bench::ItemPageShell {
     skin.png = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
     dori_launcher::screens::cosmetic_ui::set_cached_skin(shell.app->account()->uuid, skin);
   }
-  void open() {
-    item_pages::show_emote(shell.app, ui(), emote);
-    shell.settle_motion();
-    shell.world.pulse_until([&] { return emotes::cached(emote) != nullptr; });
-  }
   std::shared_ptr<item_pages::EmoteStageState> stage_in(NodeId root) {
     for (const NodeId n : ui().lookup_all(root, "StackPane")) {
       if (auto s = ui().data_of<item_pages::EmoteStageState>(n)) return s;
@@ -70,6 +67,12 @@ struct PageWorld : dori_bench::ItemPageShell {
   std::shared_ptr<dori_ui::skin3d::emote::EmoteViewerState> figure_in(NodeId root) {
     const auto stage = stage_in(root);
     return stage && stage->viewer ? ui().data_of<dori_ui::skin3d::emote::EmoteViewerState>(*stage->viewer) : nullptr;
+  }
+  // The page with the figure, built on a worker, performing on its stage.
+  void open() {
+    item_pages::show_emote(shell.app, ui(), emote);
+    shell.settle_motion();
+    shell.world.pulse_until([&] { return emotes::cached(emote) != nullptr && figure_in(shell.shown_page()); });
   }
   // A scrolling page whose stage, if any, stands below the visible part.
   NodeId scrolled_page(bool with_stage) {
@@ -104,13 +107,15 @@ std::shared_ptr<dori_ui::skin3d::emote::EmoteViewerState> open_figure(benchmark:
   return figure;
 }
 
-// One 33 ms step of the performing figure and the window's repaint.
+// One 33 ms step of the performing figure, its frame handed to the worker
+// (or asked for again while one is drawn there) and the window's repaint.
 void stage_frame(benchmark::State& state) {
   const auto figure = open_figure(state);
   if (!figure) return;
   for (auto _ : state) {
     world->now += 33'000'000;
     figure->frame(world->ui(), world->now);
+    dori_ui::scene3d::view::render_pending(world->ui());
     world->ui().run_posted_tasks();
     world->paint(false);
   }

@@ -1,9 +1,11 @@
 #pragma once
 // What the 3-D benchmarks share: a textured scene of 2,000 triangles at
-// 300 x 400 units, a window showing one picture, repainted whole, and the
-// render worker's CPU raster of a viewer's frame.
+// 300 x 400 units, a window showing one picture, repainted whole, the
+// render worker's CPU raster of a viewer's frame, and the rendering of the
+// window's event loop for a test shell.
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "dori/ui/scene3d/scene.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_bench {
@@ -106,6 +109,24 @@ struct PictureWindow {
     ui.windows()[window].full_repaint = true;
     return ui.repaint_window(window, surface->canvas());
   }
+};
+
+// For its lifetime, frames and flat pictures go to the render worker and
+// wait for the next pulse, as inside the window's event loop (a test shell
+// otherwise renders them in place).
+struct WindowLoopRendering {
+  WindowLoopRendering() {
+    ::setenv("DORI_3D_ASYNC", "1", 1);
+    scene3d::view::reset_render_in_place_for_tests();
+    scene3d::view::set_defer_to_pulse(true);
+  }
+  ~WindowLoopRendering() {
+    scene3d::view::set_defer_to_pulse(false);
+    ::unsetenv("DORI_3D_ASYNC");
+    scene3d::view::reset_render_in_place_for_tests();
+  }
+  WindowLoopRendering(const WindowLoopRendering&) = delete;
+  WindowLoopRendering& operator=(const WindowLoopRendering&) = delete;
 };
 
 // What the render worker does for one frame of a viewer: its scene as it

@@ -49,6 +49,7 @@
 #include "cpu_second.hpp"
 #include "page_counters.hpp"
 #include "ratio_reporter.hpp"
+#include "scene3d_stage.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace {
@@ -337,10 +338,12 @@ void idle_second(benchmark::State& state) { idle_on(state, view::kFeatured); }
 // The Bundles tab: its cards hold no timer, the page's idle floor.
 void idle_second_bundles_tab(benchmark::State& state) { idle_on(state, view::kBundlesTab); }
 
-// Frames of a hero card at the top of the Featured tab: with `figure`, once
-// the player's figure (from a cached skin) stands turning on its stage.
+// Frames of a hero card at the top of the Featured tab, rendered as inside
+// the window's event loop: with `figure`, once the player's figure (from a
+// cached skin) stands turning on its stage.
 void hero_frames(benchmark::State& state, bool figure) {
   namespace cosmetic_ui = dori_launcher::screens::cosmetic_ui;
+  const dori_bench::WindowLoopRendering loop_rendering;
   cosmetic_ui::forget_cached_skin();
   if (figure) {
     const std::vector<std::uint32_t> pixels(64 * 64, 0xFF336699u);
@@ -442,10 +445,12 @@ int main(int argc, char** argv) {
     world = nullptr;
   }
   benchmark::ClearRegisteredBenchmarks();
-  // The grids as a player gets them: filled over frames within their budget.
+  // The grids as a player gets them: filled over frames within their budget,
+  // their pictures drawn off the UI thread as inside the window's loop.
   {
     StoreWorld w(false);
     world = &w;
+    const dori_bench::WindowLoopRendering loop_rendering;
     benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("fill_18_tiles_worst_frame", fill_18_tiles_worst_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("kill_fx_200_grid", kill_fx_200_grid)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,6 +1,8 @@
 // The wings item page in the 1240 x 790 shell of the start tests, a
-// signed-in player whose skin is cached: one frame of the stage (the
-// figure with its flying wings stepped and drawn, the window repainted)
+// signed-in player whose skin is cached, frames rendered as inside the
+// window's event loop: one frame of the stage on the UI thread (the figure
+// with its flying wings stepped, its frame handed to the render worker, the
+// window repainted) and the worker's CPU raster of a stage frame, each
 // against a full repaint of the page in the same run; and the CPU time of
 // a second of frames with the stage on screen and with it off screen.
 
@@ -20,6 +22,7 @@
 #include "dori/launcher/screens/store/item_pages/wings_page.hpp"
 #include "item_page_shell.hpp"
 #include "ratio_reporter.hpp"
+#include "scene3d_stage.hpp"
 #include "start/locker_open.hpp"
 #include "start/wing_fixture.hpp"
 
@@ -28,6 +31,7 @@ namespace {
 namespace item_pages = dori_launcher::screens::store::item_pages;
 
 struct PageWorld : dori_bench::ItemPageShell {
+  const dori_bench::WindowLoopRendering loop_rendering;
   dori_core::data::wings::Wing wing;
 
   PageWorld() {
@@ -76,6 +80,21 @@ void stage_frame(benchmark::State& state) {
   for (auto _ : state) world->frame();
 }
 
+// What the 3-D render worker does for one frame of the stage: its scene as
+// it stands prepared and rastered on the CPU at the viewer's size.
+void stage_raster(benchmark::State& state) {
+  world->open();
+  const auto stage = world->stage_state();
+  if (!stage || !stage->viewer) {
+    state.SkipWithError("no figure on the stage");
+    return;
+  }
+  const auto [width, height] = dori_ui::scene3d::view::host_size(world->ui(), *stage->viewer);
+  world->shell.settle_motion();
+  for (auto _ : state) benchmark::DoNotOptimize(dori_bench::worker_raster(*stage->wings->first, width, height));
+  state.counters["pixels"] = width * height;
+}
+
 // A second of 16 ms frames; the stage on screen, or hidden.
 void cpu_per_second(benchmark::State& state) {
   const bool shown = state.range(0) != 0;
@@ -102,6 +121,7 @@ int main(int argc, char** argv) {
     world = &w;
     benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("stage_frame", stage_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("stage_raster", stage_raster)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cpu_per_second", cpu_per_second)
         ->Arg(1)
         ->Arg(0)
@@ -111,6 +131,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Wings page, a frame of the 3-D stage against a full repaint of the page", "page_repaint",
                          "stage_frame");
+    reporter.print_ratio("Wings page, the render worker's raster of a stage frame against a full repaint of the page",
+                         "page_repaint", "stage_raster");
     world = nullptr;
   }
   benchmark::Shutdown();

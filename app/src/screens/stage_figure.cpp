@@ -4,6 +4,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/skin3d/emote.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::stage_figure {
@@ -14,29 +15,35 @@ namespace skin3d = dori_ui::skin3d;
 
 // The models of the last skins built without a cloak or a step before,
 // by skin. UI thread.
-struct KeptModel {
-  std::vector<std::uint8_t> png;
-  bool slim = false;
-  std::shared_ptr<const skin3d::PlayerModel> model;
-};
-constexpr std::size_t kKeptModels = 4;
-
-std::vector<KeptModel>& kept_models() {
-  static std::vector<KeptModel> kept;
-  return kept;
-}
-
-std::shared_ptr<const skin3d::PlayerModel> kept_model(const figure::Skin& skin) {
-  for (const KeptModel& k : kept_models()) {
-    if (k.slim == skin.slim && k.png == *skin.png) return k.model;
+template <class Model>
+class KeptModels {
+ public:
+  std::shared_ptr<const Model> find(const figure::Skin& skin) const {
+    for (const Kept& k : kept_) {
+      if (k.slim == skin.slim && k.png == *skin.png) return k.model;
+    }
+    return nullptr;
   }
-  return nullptr;
-}
+  void keep(const figure::Skin& skin, const Model& model) {
+    if (find(skin)) return;
+    if (kept_.size() >= kKept) kept_.erase(kept_.begin());
+    kept_.push_back({*skin.png, skin.slim, std::make_shared<const Model>(model)});
+  }
 
-void keep_model(const figure::Skin& skin, const skin3d::PlayerModel& model) {
-  std::vector<KeptModel>& kept = kept_models();
-  if (kept.size() >= kKeptModels) kept.erase(kept.begin());
-  kept.push_back({*skin.png, skin.slim, std::make_shared<const skin3d::PlayerModel>(model)});
+ private:
+  static constexpr std::size_t kKept = 4;
+  struct Kept {
+    std::vector<std::uint8_t> png;
+    bool slim = false;
+    std::shared_ptr<const Model> model;
+  };
+  std::vector<Kept> kept_;
+};
+
+template <class Model>
+KeptModels<Model>& kept_models() {
+  static KeptModels<Model> kept;
+  return kept;
 }
 
 // Whether the host still wants the figure: it lives and, while a
@@ -54,14 +61,18 @@ void model_on_worker(Ui& ui, FigureOrder order, ModelDone done) {
   if (!order.skin.png) return done(ui, std::nullopt);
   const bool plain = order.reuse && (!order.cape || order.cape->empty()) && !order.prepare;
   if (plain) {
-    if (const std::shared_ptr<const skin3d::PlayerModel> kept = kept_model(order.skin)) {
+    if (const std::shared_ptr<const skin3d::PlayerModel> kept = kept_models<skin3d::PlayerModel>().find(order.skin)) {
       done(ui, std::optional<skin3d::PlayerModel>(*kept));
       return;
     }
   }
+  // Taken before the calls' arguments are made: the completion below moves
+  // the skin out of the order, and the arguments may be made in any order.
+  std::shared_ptr<const std::vector<std::uint8_t>> png = order.skin.png;
+  const bool slim = order.skin.slim;
   widgets::background(
       ui,
-      [png = order.skin.png, slim = order.skin.slim, frames = std::move(order.cape), prepare = std::move(order.prepare)] {
+      [png = std::move(png), slim, frames = std::move(order.cape), prepare = std::move(order.prepare)] {
         if (prepare) prepare();
         std::optional<std::vector<skin3d::CapeFrame>> cape;
         if (frames && !frames->empty()) cape = *frames;
@@ -69,8 +80,23 @@ void model_on_worker(Ui& ui, FigureOrder order, ModelDone done) {
       },
       [host = order.host, placeholder = order.placeholder, plain, skin = std::move(order.skin),
        done = std::move(done)](Ui& u, std::optional<skin3d::PlayerModel> model) {
-        if (plain && model && !kept_model(skin)) keep_model(skin, *model);
+        if (plain && model) kept_models<skin3d::PlayerModel>().keep(skin, *model);
         if (still_wanted(u, host, placeholder)) done(u, std::move(model));
+      });
+}
+
+void emote_model_on_worker(Ui& ui, const figure::Skin& skin, NodeId host, EmoteModelDone done) {
+  if (!skin.png) return done(ui, std::nullopt);
+  KeptModels<skin3d::emote::EmoteModel>& kept = kept_models<skin3d::emote::EmoteModel>();
+  if (const std::shared_ptr<const skin3d::emote::EmoteModel> model = kept.find(skin)) {
+    done(ui, std::optional<skin3d::emote::EmoteModel>(*model));
+    return;
+  }
+  widgets::background(
+      ui, [png = skin.png, slim = skin.slim] { return skin3d::emote::build_emote_model(*png, slim); },
+      [host, skin, done = std::move(done)](Ui& u, std::optional<skin3d::emote::EmoteModel> model) {
+        if (model) kept_models<skin3d::emote::EmoteModel>().keep(skin, *model);
+        if (u.live(host)) done(u, std::move(model));
       });
 }
 

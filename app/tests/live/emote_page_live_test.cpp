@@ -43,7 +43,7 @@ struct FirstLook {
   std::optional<std::uint64_t> placed_at;
 };
 
-TEST(LiveEmotePage, TheCachedSkinsFigureShowsOnTheNextFrameAndADragTurnsIt) {
+TEST(LiveEmotePage, TheCachedSkinsFigureShowsOnceBuiltThenOnTheNextFrameAndADragTurnsIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   ProbePort probe;
   LiveShell shell(probe.address());
@@ -70,9 +70,17 @@ TEST(LiveEmotePage, TheCachedSkinsFigureShowsOnTheNextFrameAndADragTurnsIt) {
     const auto wave = dori_core::data::emotes::find(*env, "wave");
     ASSERT_TRUE(wave);
 
-    // A task posted right after the page's build runs after the figure's
-    // placement: at most the one frame the build's own pulse paints comes
-    // between them.
+    // The skin's first figure is built on a worker and takes the flat
+    // figure's place once it comes.
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { screens::store::item_pages::show_emote(app::app(), u, *wave); }));
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto s = emote_stage_shown(u);
+      return s && s->viewer && u.live(*s->viewer) && !u.live(s->flat);
+    })) << "the worker's figure never came";
+
+    // Opened again, a task posted right after the page's build runs after
+    // the figure's placement (a kept copy of the skin's figure): at most the
+    // one frame the build's own pulse paints comes between them.
     const auto look = std::make_shared<FirstLook>();
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
       screens::store::item_pages::show_emote(app::app(), u, *wave);

@@ -20,6 +20,7 @@
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/emote_figure/figure.hpp"
+#include "dori/ui/image.hpp"
 #include "dori/ui/skin3d/emote.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -241,7 +242,9 @@ TEST(EmotePage, SignedOutKeepsTheFlatFigureAndAsksToSignIn) {
   expect_description(describe_subtree(w.ui(), w.page), "emote_page_signed_out");
 }
 
-TEST(EmotePage, ACachedSkinPutsThePlayersFigureInOnTheNextFrame) {
+// The figure's model is built on a worker (a skin's later stages take a
+// kept copy at once, see TheFigureIsBuiltOnAWorkerAndKeptForTheSkin).
+TEST(EmotePage, ACachedSkinPutsThePlayersFigureInOnceBuilt) {
   EmoteWorld w;
   w.cache_skin();
   const std::size_t skins = w.server().count("GET", "/minecraft/profile");
@@ -249,9 +252,8 @@ TEST(EmotePage, ACachedSkinPutsThePlayersFigureInOnTheNextFrame) {
   item_pages::show_emote(w.shell.app, w.ui(), wave);
   w.page = w.shell.shown_page();
   const auto state = w.state();
-  EXPECT_EQ(w.ui().children(w.stage()), std::vector<NodeId>{state->flat}) << "built, not yet in place";
-  w.ui().run_posted_tasks();
-  ASSERT_TRUE(state->viewer);
+  EXPECT_EQ(w.ui().children(w.stage()), std::vector<NodeId>{state->flat}) << "not yet in place";
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return state->viewer.has_value(); }));
   EXPECT_EQ(w.ui().children(w.stage()), std::vector<NodeId>{*state->viewer});
   EXPECT_FALSE(w.ui().live(state->flat)) << "the flat figure went";
   const auto viewer = w.ui().data_of<dori_ui::skin3d::emote::EmoteViewerState>(*state->viewer);
@@ -361,6 +363,35 @@ TEST(EmotePage, AFailedPurchaseLeavesTheWheelAndTheStorePriceCounts) {
   w.press();
   EXPECT_EQ(w.ui().text(w.status()), "Not for sale");
   EXPECT_EQ(w.slots(), before);
+}
+
+// The player's 3-D figure is built on a worker, not on the UI thread; a
+// later stage of the same skin takes a kept copy at once and shows it on
+// the next pulse.
+TEST(EmoteStage, TheFigureIsBuiltOnAWorkerAndKeptForTheSkin) {
+  EmoteWorld w;
+  // A skin no other stage of this process was built of.
+  std::vector<std::uint32_t> pixels(64 * 64);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 7919u + 0x51);
+  const auto png = dori_ui::image::Image::from_argb(64, 64, pixels)->encode_png();
+  ASSERT_TRUE(png);
+  screens::figure::Skin skin;
+  skin.png = std::make_shared<const std::vector<std::uint8_t>>(png->begin(), png->end());
+  screens::cosmetic_ui::set_cached_skin(w.shell.app->account()->uuid, skin);
+  const std::uint64_t built = dori_ui::skin3d::emote::emote_models_built_here();
+
+  const auto first = w.ui().data_of<EmoteStageState>(
+      item_pages::emote_stage(w.ui(), w.shell.app->account(), w.emote(), 420, 480));
+  w.ui().run_posted_tasks();
+  EXPECT_FALSE(first->viewer) << "the flat figure while the worker builds";
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return first->viewer.has_value(); }));
+
+  const auto second = w.ui().data_of<EmoteStageState>(
+      item_pages::emote_stage(w.ui(), w.shell.app->account(), w.emote(), 340, 420));
+  w.ui().run_posted_tasks();
+  EXPECT_TRUE(second->viewer) << "the kept figure, on the next pulse";
+  EXPECT_EQ(dori_ui::skin3d::emote::emote_models_built_here(), built) << "the UI thread built no figure";
+  screens::cosmetic_ui::forget_cached_skin();
 }
 
 // A stage below the visible part of a scrolling page runs no frame of its

@@ -22,9 +22,14 @@
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/view/records.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/emote_figure/figure.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/store_fixture.hpp"
 
@@ -261,6 +266,31 @@ TEST(StoreTiles, TheTryOnHintFadesWithThePointer) {
   w.hover(wings);
   w.shell.world.pulses(12);
   EXPECT_FALSE(w.shell.find_text(wings, "Try on")) << "wings come alive instead";
+}
+
+// Inside the window's loop the emote tile's figure is drawn by the render
+// worker once the tile is on screen; the UI thread draws none of it.
+TEST(StoreTiles, TheEmoteFigureIsDrawnOffTheUiThreadOnceShown) {
+  TilesWorld w;
+  w.open();
+  const dori::testsupport::ScopedEnv async("DORI_3D_ASYNC", "1");
+  dori_ui::scene3d::view::reset_render_in_place_for_tests();
+  dori_ui::scene3d::view::set_defer_to_pulse(true);
+  const std::uint64_t drawn = dori_ui::emote_figure::pictures_drawn_here();
+  const NodeId tile = w.tile("emote_wave");
+  std::shared_ptr<dori_ui::emote_figure::Figure> figure;
+  for (const NodeId n : w.ui().lookup_all(tile, "Canvas")) {
+    if (auto f = dori_ui::emote_figure::figure_of(w.ui(), n)) figure = f;
+  }
+  ASSERT_TRUE(figure);
+  const auto picture = [&] { return w.ui().node(figure->node)->kind.get<dori_ui::node::CanvasData>()->image; };
+  EXPECT_FALSE(picture()) << "made without drawing";
+  w.show({tile});
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return picture().has_value(); })) << "drawn once on screen";
+  EXPECT_EQ(picture()->width(), 200);
+  EXPECT_EQ(dori_ui::emote_figure::pictures_drawn_here(), drawn) << "the UI thread drew none";
+  dori_ui::scene3d::view::set_defer_to_pulse(false);
+  dori_ui::scene3d::view::reset_render_in_place_for_tests();
 }
 
 // Buyable on sale, equipped, owned and no longer sold, side by side (kinds

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_random.hpp"
@@ -41,18 +43,98 @@ bool hovered(const ui::Ui& ui, node::NodeId id) {
   return false;
 }
 
-void draw_particles(Context& ctx, gfx::Canvas& canvas, std::vector<Particle>& particles, double t, double s) {
+// What a figure's picture is drawn from while it is on the worker.
+struct Drawing {
+  Context context;
+  FigureFrame frame;
+  gfx::Image picture;
+};
+
+std::uint64_t& drawn_here() {
+  thread_local std::uint64_t drawn = 0;
+  return drawn;
+}
+
+// Inside the window's event loop, unless frames are rastered in place.
+bool draws_on_worker() { return scene3d::view::defer_to_pulse() && !scene3d::view::render_in_place(); }
+
+void show(ui::Ui& ui, node::NodeId node, gfx::Image picture) {
+  ui.set_canvas_image(node, picture ? std::optional(image::Image::from_raster(std::move(picture))) : std::nullopt);
+}
+
+// The glyphs alive at t where they stand, fading; the dead ones go.
+void place_glyphs(std::vector<Particle>& particles, double t, double s, FigureFrame& frame) {
   std::erase_if(particles, [t](const Particle& p) { return t - p.birth > p.life; });
-  ctx.state.font.family = "System";
-  ctx.state.font.bold = true;
-  ctx.state.font.size = std::max(3.2 * s, 9.0);
+  frame.glyph_size = std::max(3.2 * s, 9.0);
+  frame.glyphs.reserve(particles.size());
   for (const Particle& p : particles) {
     const double age = t - p.birth;
-    ctx.state.global_alpha = std::min(1.0, std::max(0.0, 1 - age / p.life));
-    ctx.state.fill = p.color;
-    Context::fill_text(canvas, ctx.state, p.glyph, p.start_x + p.drift_x * age, p.start_y + p.drift_y * age);
+    frame.glyphs.push_back({p.glyph, p.color, std::min(1.0, std::max(0.0, 1 - age / p.life)),
+                            p.start_x + p.drift_x * age, p.start_y + p.drift_y * age});
   }
-  ctx.state.global_alpha = 1;
+}
+
+// The frame the figure shows now: the emote's pose at the figure time, the
+// events due by then fired.
+FigureFrame frame_of(Figure& figure, bool still, double scale) {
+  FigureFrame frame;
+  frame.width = figure.width;
+  frame.height = figure.height;
+  frame.scale = scale;
+  std::shared_ptr<const Emote> emote;
+  {
+    std::lock_guard lock(figure.slot->mutex);
+    emote = figure.slot->emote;
+  }
+  figure.has_emote = emote != nullptr;
+  const double t = still ? still_time(emote.get()) : seconds_since(figure.start);
+  const Layout layout = Layout::of(figure.width, figure.height);
+
+  Pose pose = rest_pose();
+  std::optional<LimbBends> bends;
+  if (emote) {
+    const double cycle = cycle_length(*emote);
+    const double u = cycle > 0 && std::isfinite(cycle) ? std::fmod(t, cycle) : 0;
+    if (u <= play_length(*emote)) bends = emote->sample(emote->fps * u, pose);
+    figure.state.fire_events(*emote, pose, layout, t);
+  }
+  const std::array<Color, 6> colors{kSkin, figure.body, kSkin, kSkin, kTrousers, kTrousers};
+  build_faces(pose, bends, yaw_at(t), colors, layout, figure.state.faces);
+  frame.faces = figure.state.faces;
+  place_glyphs(figure.state.particles, t, layout.s, frame);
+  if (!emote) {
+    frame.spinner = spinner_angle(t);
+    frame.spinner_x = layout.cx - 5;
+    frame.spinner_y = layout.gy - 38 * layout.s;
+  }
+  return frame;
+}
+
+void delivered(ui::Ui& ui, const std::weak_ptr<Figure>& weak, Drawing& drawing) {
+  const std::shared_ptr<Figure> figure = weak.lock();
+  if (!figure) return;
+  figure->state.context = std::move(drawing.context);
+  figure->in_flight = false;
+  const std::optional<bool> again = std::exchange(figure->again, std::nullopt);
+  if (!ui.live(figure->node)) return;
+  show(ui, figure->node, std::move(drawing.picture));
+  if (again) paint(*figure, ui, *again);
+}
+
+// Hands the frame to the render worker with the figure's context; false,
+// with both left here, when it takes no job.
+bool send_to_worker(Figure& figure, ui::Ui& ui, FigureFrame& frame) {
+  auto drawing = std::make_shared<Drawing>(Drawing{std::move(figure.state.context), std::move(frame), {}});
+  scene3d::view::DrawingJob job{
+      ui.waker(), [drawing] { drawing->picture = draw_frame(drawing->context, drawing->frame); },
+      [drawing, weak = std::weak_ptr<Figure>(figure_of(ui, figure.node))](ui::Ui& u) { delivered(u, weak, *drawing); }};
+  if (scene3d::view::send_drawing_job(std::move(job))) {
+    figure.in_flight = true;
+    return true;
+  }
+  figure.state.context = std::move(drawing->context);
+  frame = std::move(drawing->frame);
+  return false;
 }
 
 }  // namespace
@@ -114,59 +196,66 @@ void FigureState::fire_events(const Emote& emote, const Pose& pose, const Layout
 
 std::shared_ptr<Figure> figure_of(const ui::Ui& ui, node::NodeId node) { return ui.data_of<Figure>(node); }
 
-void paint(Figure& figure, ui::Ui& ui, bool still) {
-  const double k = ui.window_scale(figure.node);
-  figure.scale = k;
-  Context& ctx = figure.state.context;
-  ctx.resize(figure.width * k, figure.height * k);
+gfx::Image draw_frame(Context& ctx, const FigureFrame& frame) {
   gfx::Canvas* canvas = ctx.canvas();
-  if (!canvas) {
-    ui.set_canvas_image(figure.node, std::nullopt);
-    return;
-  }
-  ++figure.paints;
+  if (!canvas) return {};
+  ++drawn_here();
   ctx.save(*canvas);
-  canvas->scale(k, k);
-  std::shared_ptr<const Emote> emote;
-  {
-    std::lock_guard lock(figure.slot->mutex);
-    emote = figure.slot->emote;
-  }
-  figure.has_emote = emote != nullptr;
-  const double t = still ? still_time(emote.get()) : seconds_since(figure.start);
-  Context::clear_rect(*canvas, 0, 0, figure.width, figure.height);
-  const Layout layout = Layout::of(figure.width, figure.height);
-
-  Pose pose = rest_pose();
-  std::optional<LimbBends> bends;
-  if (emote) {
-    const double cycle = cycle_length(*emote);
-    const double u = cycle > 0 && std::isfinite(cycle) ? std::fmod(t, cycle) : 0;
-    if (u <= play_length(*emote)) bends = emote->sample(emote->fps * u, pose);
-    figure.state.fire_events(*emote, pose, layout, t);
-  }
-
-  const std::array<Color, 6> colors{kSkin, figure.body, kSkin, kSkin, kTrousers, kTrousers};
-  build_faces(pose, bends, yaw_at(t), colors, layout, figure.state.faces);
+  canvas->scale(frame.scale, frame.scale);
+  Context::clear_rect(*canvas, 0, 0, frame.width, frame.height);
   ctx.state.line_width = 0.6;
-  for (const Face& face : figure.state.faces) {
+  for (const Face& face : frame.faces) {
     ctx.state.fill = face.color;
     ctx.state.stroke = face.color;
     Context::fill_polygon(*canvas, ctx.state, face.x, face.y, 4);
     Context::stroke_polygon(*canvas, ctx.state, face.x, face.y, 4);
   }
-  draw_particles(ctx, *canvas, figure.state.particles, t, layout.s);
-  if (!emote) {
+  ctx.state.font.family = "System";
+  ctx.state.font.bold = true;
+  ctx.state.font.size = frame.glyph_size;
+  for (const FigureFrame::Glyph& glyph : frame.glyphs) {
+    ctx.state.global_alpha = glyph.alpha;
+    ctx.state.fill = glyph.color;
+    Context::fill_text(*canvas, ctx.state, glyph.text, glyph.x, glyph.y);
+  }
+  ctx.state.global_alpha = 1;
+  if (frame.spinner) {
     ctx.state.stroke = Color{1, 1, 1, 0.7f};
     ctx.state.line_width = 1.5;
-    Context::stroke_arc(*canvas, ctx.state, layout.cx - 5, layout.gy - 38 * layout.s, 10, 10, spinner_angle(t), 260);
+    Context::stroke_arc(*canvas, ctx.state, frame.spinner_x, frame.spinner_y, 10, 10, *frame.spinner, 260);
   }
   ctx.restore(*canvas);
-  gfx::Image picture = ctx.snapshot();
-  ui.set_canvas_image(figure.node, picture ? std::optional(image::Image::from_raster(std::move(picture))) : std::nullopt);
+  return ctx.snapshot();
+}
+
+std::uint64_t pictures_drawn_here() { return drawn_here(); }
+
+void paint(Figure& figure, ui::Ui& ui, bool still) {
+  if (figure.in_flight) {
+    figure.again = still;
+    return;
+  }
+  const double k = ui.window_scale(figure.node);
+  figure.scale = k;
+  Context& ctx = figure.state.context;
+  ctx.resize(figure.width * k, figure.height * k);
+  if (!ctx.canvas()) {
+    ui.set_canvas_image(figure.node, std::nullopt);
+    return;
+  }
+  ++figure.paints;
+  FigureFrame frame = frame_of(figure, still, k);
+  if (figure.on_worker && send_to_worker(figure, ui, frame)) return;
+  show(ui, figure.node, draw_frame(ctx, frame));
 }
 
 void tick(Figure& figure, ui::Ui& ui, std::uint64_t now) {
+  if (figure.paints == 0 && !figure.in_flight) {
+    // Its first picture, as it first comes on screen.
+    figure.last_paint = now;
+    paint(figure, ui, figure.still);
+    return;
+  }
   auto moving = [&] {
     if (now - figure.last_paint < kFrameNs || render_gate::is_active()) return;
     figure.last_paint = now;
@@ -194,7 +283,8 @@ void tick(Figure& figure, ui::Ui& ui, std::uint64_t now) {
 node::NodeId create_with(ui::Ui& ui, const std::filesystem::path& data_dir, const emotes::EmoteOffer& entry,
                          bool still, double width, double height) {
   const node::NodeId node = ui.canvas(width, height).node;
-  auto figure = std::make_shared<Figure>(Figure{.state = {.context = Context(width, height)}});
+  // The surface comes with the first paint.
+  auto figure = std::make_shared<Figure>(Figure{.state = {.context = Context(0, 0)}});
   figure->node = node;
   figure->width = width;
   figure->height = height;
@@ -209,8 +299,9 @@ node::NodeId create_with(ui::Ui& ui, const std::filesystem::path& data_dir, cons
       fill_slot(slot, emote);
     });
   }
+  figure->on_worker = draws_on_worker();
   ui.set_data(node, figure);
-  paint(*figure, ui, still);
+  if (!figure->on_worker) paint(*figure, ui, still);
   std::weak_ptr<Figure> weak = figure;
   scene3d::view::while_shown_paced(
       ui, node, figure->pacing,

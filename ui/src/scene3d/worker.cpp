@@ -4,9 +4,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <string>
+#include <variant>
 
 #include "dori/immortal.hpp"
 #include "dori/thread.hpp"
@@ -26,7 +29,7 @@ std::atomic<int> in_place_switch{0};
 struct JobQueue {
   std::mutex lock;
   std::condition_variable ready;
-  std::deque<RenderJob> jobs;
+  std::deque<std::variant<RenderJob, DrawingJob>> jobs;
   bool started = false;
   bool receiving = false;  // the worker runs and takes jobs
 };
@@ -99,9 +102,20 @@ void render_worker() {
       release_render_buffers();  // idle: give the large buffers back
       continue;
     }
-    RenderJob job = std::move(q.jobs.front());
+    std::variant<RenderJob, DrawingJob> next = std::move(q.jobs.front());
     q.jobs.pop_front();
     hold.unlock();
+    if (DrawingJob* drawing = std::get_if<DrawingJob>(&next)) {
+      try {
+        drawing->draw();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "[ui] WARN a drawing on the 3-D render worker failed: %s\n", e.what());
+      }
+      drawing->draw = nullptr;  // what the drawing held goes here, not on the UI thread
+      drawing->wake.post(app::Task{std::move(drawing->done), "dori_ui::scene3d::view::DrawingJob"});
+      continue;
+    }
+    RenderJob& job = std::get<RenderJob>(next);
     if (job.gpu) {
       PreparedFrame frame = mesh::prepare_frame(job.source);
       job.source = {};  // the shared meshes go here, not on the UI thread
@@ -128,7 +142,10 @@ bool render_in_place() {
 
 void reset_render_in_place_for_tests() { in_place_switch.store(0); }
 
-bool send_render_job(RenderJob&& job) {
+namespace {
+
+template <class Job>
+bool send_job(Job& job) {
   JobQueue& q = queue();
   std::unique_lock<std::mutex> hold(q.lock);
   if (!q.started) {
@@ -136,11 +153,17 @@ bool send_render_job(RenderJob&& job) {
     q.receiving = dori::thread::spawn_detached("dori-3d", render_worker).ok();
   }
   if (!q.receiving) return false;
-  q.jobs.push_back(std::move(job));
+  q.jobs.emplace_back(std::move(job));
   hold.unlock();
   q.ready.notify_one();
   return true;
 }
+
+}  // namespace
+
+bool send_render_job(RenderJob&& job) { return send_job(job); }
+
+bool send_drawing_job(DrawingJob&& job) { return send_job(job); }
 
 void refuse_render_jobs_for_tests() {
   JobQueue& q = queue();

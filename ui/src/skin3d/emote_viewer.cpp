@@ -15,7 +15,14 @@ namespace {
 using scene3d::SceneNodeId;
 using scene3d::view::SubScene;
 
+std::uint64_t& models_built_here() {
+  thread_local std::uint64_t built = 0;
+  return built;
+}
+
 }  // namespace
+
+std::uint64_t emote_models_built_here() { return models_built_here(); }
 
 double cycle_seconds(const Emote& emote) {
   return emote_figure::play_length(emote) + (emote.loop ? 0 : kRestSeconds);
@@ -59,17 +66,38 @@ void EmoteViewerState::frame(ui::Ui& ui, std::uint64_t now) {
   SubScene::invalidate(handle.sub_scene, ui);
 }
 
+std::optional<EmoteModel> build_emote_model(std::span<const std::uint8_t> skin, bool slim) {
+  const std::optional<model::SkinPixels> sheet = model::normalize_skin(skin);
+  if (!sheet) return std::nullopt;
+  ++models_built_here();
+  EmoteModel built;
+  const scene3d::MaterialId material = add_skin_material(built.scene, *sheet);
+  built.root = built.scene.add_node(scene3d::Group{});
+  built.figure = add_posed_figure(built.scene, built.root, material, *sheet, slim);
+  return built;
+}
+
 std::optional<node::NodeId> EmoteViewerBuild::operator()(ui::Ui& ui,
                                                          std::optional<std::span<const std::uint8_t>> skin,
                                                          bool slim) {
+  if (!ui.node(target_) || !skin) {
+    slot_ = nullptr;
+    return std::nullopt;
+  }
+  std::optional<EmoteModel> model = build_emote_model(*skin, slim);
+  if (!model) {
+    slot_ = nullptr;
+    return std::nullopt;
+  }
+  return (*this)(ui, std::move(*model));
+}
+
+std::optional<node::NodeId> EmoteViewerBuild::operator()(ui::Ui& ui, EmoteModel model) {
   EmoteSlot slot = std::exchange(slot_, nullptr);
-  if (!ui.node(target_) || !skin) return std::nullopt;
-  const std::optional<model::SkinPixels> sheet = model::normalize_skin(*skin);
-  if (!sheet) return std::nullopt;
-  scene3d::Scene3D scene;
-  const scene3d::MaterialId material = add_skin_material(scene, *sheet);
-  const SceneNodeId root = scene.add_node(scene3d::Group{});
-  PosedFigure figure = add_posed_figure(scene, root, material, *sheet, slim);
+  if (!ui.node(target_)) return std::nullopt;
+  scene3d::Scene3D scene = std::move(model.scene);
+  const SceneNodeId root = model.root;
+  PosedFigure figure = model.figure;
   const SceneNodeId turntable = scene.add_node(scene3d::Group{});
   scene.attach(turntable, root);
   const scene3d::TransformId turn =

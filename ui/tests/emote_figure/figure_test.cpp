@@ -21,7 +21,9 @@
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_random.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "paint/paint_fixture.hpp"
+#include "scene3d/scene_fixture.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_ui::emote_figure {
@@ -221,6 +223,46 @@ TEST(EmoteFigureLoading, EightFiguresOfOneEmoteShareOneLoad) {
   const auto late = figure_of(ui, create_with(ui, data.path(), entry, true, 72, 72));
   EXPECT_TRUE(late->has_emote) << "a parsed emote is there for the first paint";
   EXPECT_EQ(server.count("GET", "/v1/assets/file/" + file), 1u);
+}
+
+// Inside the window's event loop the render worker draws the figure: none
+// as it is made (a tile off screen costs no drawing), its first picture
+// once it is on screen, one drawing at a time, and a paint asked for
+// meanwhile after it; the UI thread draws nothing. The worker's picture is
+// the one drawn in place.
+TEST(EmoteFigureWorker, TheWorkerDrawsItOnceOnScreenAndTheUiThreadNone) {
+  std::vector<std::uint32_t> in_place;
+  {
+    Shown here(true, 72, 72, emote_of(31, 30, false));
+    ASSERT_TRUE(here.picture());
+    in_place = here.picture()->to_argb();
+  }
+  const testing::RenderSwitches worker(true);
+  scene3d::view::set_defer_to_pulse(true);
+  const std::uint64_t drawn = pictures_drawn_here();
+  Shown s(true);
+  EXPECT_FALSE(s.picture()) << "nothing drawn as it is made";
+  EXPECT_EQ(s.figure->paints, 0u);
+  fill_slot(s.figure->slot, emote_of(31, 30, false));
+
+  EXPECT_EQ(s.painted_at(100), 1u) << "its first picture on its first frame";
+  EXPECT_TRUE(s.figure->in_flight);
+  s.hover(true);
+  EXPECT_EQ(s.painted_at(200), 0u) << "one drawing at a time";
+  ASSERT_TRUE(s.figure->again);
+  const auto drawn_all = [&] {
+    s.ui.run_posted_tasks();
+    return !s.figure->in_flight;
+  };
+  ASSERT_TRUE(dori::testsupport::eventually(drawn_all));
+  EXPECT_EQ(s.figure->paints, 2u) << "the paint asked for meanwhile follows the first";
+  s.hover(false);
+  EXPECT_EQ(s.painted_at(300), 1u) << "left: the still pose again";
+  ASSERT_TRUE(dori::testsupport::eventually(drawn_all));
+  ASSERT_TRUE(s.picture());
+  EXPECT_EQ(s.picture()->to_argb(), in_place);
+  EXPECT_EQ(pictures_drawn_here(), drawn) << "the UI thread drew none";
+  scene3d::view::set_defer_to_pulse(false);
 }
 
 TEST(EmoteFigurePaint, NoSurfaceGivesNoPicture) {

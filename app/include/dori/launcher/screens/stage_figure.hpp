@@ -15,6 +15,7 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/ui/skin3d/emote.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/wings3d/wings.hpp"
 
@@ -51,6 +52,13 @@ using ViewerDone = std::function<void(dori_ui::ui::Ui&, std::optional<NodeId>)>;
 // with it, or with none for a skin that does not read, while the host still
 // wants it. A skin without a picture gets none at once.
 void model_on_worker(dori_ui::ui::Ui& ui, FigureOrder order, ModelDone done);
+
+// The emote viewer's model of the skin, built on a worker (a skin built so
+// before is handed on at once from a copy of the model kept then); `done`
+// then runs on the UI thread with it, or with none for a skin that does not
+// read, while the host lives.
+using EmoteModelDone = std::function<void(dori_ui::ui::Ui&, std::optional<dori_ui::skin3d::emote::EmoteModel>)>;
+void emote_model_on_worker(dori_ui::ui::Ui& ui, const figure::Skin& skin, NodeId host, EmoteModelDone done);
 
 // The stage's viewer of a model: turned `yaw` degrees, turned by a drag,
 // zoomed by the wheel and turning by itself; `on_built` runs once the

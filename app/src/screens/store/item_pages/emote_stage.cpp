@@ -3,11 +3,11 @@
 
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
 
-#include <span>
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/ui/skin3d/emote.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -33,13 +33,16 @@ void place_viewer(Ui& ui, NodeId stage, NodeId viewer) {
   state->viewer = viewer;
 }
 
-// With a skin and a live stage, the 3-D figure playing the stage's cell;
-// otherwise the flat figure stays.
+// With a skin and a live stage, the 3-D figure playing the stage's cell,
+// its model built on a worker; otherwise the flat figure stays.
 void build_viewer(Ui& ui, NodeId stage, const std::optional<figure::Skin>& skin) {
-  const auto state = ui.data_of<EmoteStageState>(stage);
-  if (!state || !skin || !skin->png) return;
-  dori_ui::skin3d::emote::create_emote_viewer(stage, state->cell, &place_viewer)(
-      ui, std::span<const std::uint8_t>(*skin->png), skin->slim);
+  if (!ui.data_of<EmoteStageState>(stage) || !skin || !skin->png) return;
+  stage_figure::emote_model_on_worker(
+      ui, *skin, stage, [stage](Ui& u, std::optional<dori_ui::skin3d::emote::EmoteModel> model) {
+        const auto state = u.data_of<EmoteStageState>(stage);
+        if (!state || !model) return;
+        dori_ui::skin3d::emote::create_emote_viewer(stage, state->cell, &place_viewer)(u, std::move(*model));
+      });
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 // the blocky figure in the emote's pose and the glyphs its events throw
 // off. A still figure holds one pose and moves only while pointed at. The
 // animation is loaded once per process and shared by every figure.
+//
+// Inside the window's event loop the UI thread only poses the figure; the
+// 3-D render worker draws the picture, one at a time per figure, and a
+// figure is first drawn when it first comes on screen. Before the loop
+// runs, and where frames are rastered in place, the picture is drawn at
+// once, a new figure's first one as it is made.
 
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +91,29 @@ struct FigureState {
   void fire_events(const Emote& emote, const Pose& pose, const Layout& layout, double t);
 };
 
+// What one paint draws, worked out on the UI thread: the faces in drawing
+// order, the glyphs where they stand with their alpha, and the loading
+// spinner's start angle while the emote has not come.
+struct FigureFrame {
+  struct Glyph {
+    std::string text;
+    Color color;
+    double alpha = 1, x = 0, y = 0;
+  };
+  double width = 0, height = 0, scale = 1;  // points, and pixels per point
+  std::vector<Face> faces;
+  std::vector<Glyph> glyphs;
+  double glyph_size = 9;
+  std::optional<double> spinner;  // degrees
+  double spinner_x = 0, spinner_y = 0;
+};
+
+// Draws the frame onto the context's surface (already of the frame's
+// pixel size) and takes its picture; any thread.
+dori_canvas::gfx::Image draw_frame(dori_canvas::context::Context& ctx, const FigureFrame& frame);
+// The figure pictures drawn on this thread so far.
+std::uint64_t pictures_drawn_here();
+
 // Everything one paint and the frame callback use; kept on the node.
 struct Figure {
   node::NodeId node;
@@ -100,6 +129,9 @@ struct Figure {
   std::uint64_t last_paint = 0;    // the frame time of the last moving paint (ns)
   bool was_hovered = false;
   std::uint64_t paints = 0;
+  bool on_worker = false;  // pictures drawn by the render worker
+  bool in_flight = false;  // one is being drawn there; the context is with it
+  std::optional<bool> again;  // a paint asked for meanwhile: its still flag
 };
 
 // The figure of the catalogue entry, `width` x `height` points; the emote
@@ -108,7 +140,8 @@ node::NodeId create_with(ui::Ui& ui, const std::filesystem::path& data_dir,
                          const dori_core::data::emotes::EmoteOffer& entry, bool still, double width, double height);
 // The figure a node shows; none for other nodes.
 std::shared_ptr<Figure> figure_of(const ui::Ui& ui, node::NodeId node);
-// Paints one frame; with `still` the pose holds.
+// Paints one frame; with `still` the pose holds. A figure whose picture is
+// being drawn on the worker paints once more when it comes.
 void paint(Figure& figure, ui::Ui& ui, bool still);
 // The paced frame step at `now` (ns of the paced loop's clock).
 void tick(Figure& figure, ui::Ui& ui, std::uint64_t now);

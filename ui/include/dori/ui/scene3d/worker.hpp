@@ -3,10 +3,10 @@
 // the frames of every viewport in the order they were sent, rasters the
 // CPU's and posts each picture back to the UI thread, or posts the GPU's
 // prepared frame back for the window's next paint to draw. The UI thread
-// only takes each frame's detached source from its scene.
+// only takes each frame's detached source from its scene. Flat animated
+// pictures (the emote figures) are drawn there too, in the same turn.
 
 #include <functional>
-
 #include <optional>
 
 #include "dori/ui/app/mailbox.hpp"
@@ -34,6 +34,19 @@ void reset_render_in_place_for_tests();
 bool send_render_job(RenderJob&& job);
 // From now on the worker takes no job, as when it could not be started.
 void refuse_render_jobs_for_tests();
+
+// A flat picture's drawing for the UI thread, done by the worker in turn
+// with the frames: `draw` runs there, then `done` is posted to the UI
+// thread. The job holds whatever the drawing needs and makes.
+struct DrawingJob {
+  app::Wake wake;
+  std::function<void()> draw;
+  std::function<void(ui::Ui&)> done;
+};
+
+// Hands the drawing to the worker as send_render_job does; false, with the
+// job left as it was, when the worker could not be started.
+bool send_drawing_job(DrawingJob&& job);
 
 // Rasters the frame and makes its picture.
 std::optional<image::Image> raster_picture(PreparedFrame frame);

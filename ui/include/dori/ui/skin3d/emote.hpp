@@ -97,6 +97,19 @@ struct EmoteViewerState {
   void frame(ui::Ui& ui, std::uint64_t now);
 };
 
+// The player's figure of a skin as the viewer poses it, before a viewer
+// holds it: the six parts, each on its pivot, under the root; pure data,
+// made on any thread.
+struct EmoteModel {
+  scene3d::Scene3D scene;
+  scene3d::SceneNodeId root = 0;
+  PosedFigure figure;
+};
+// None when the skin cannot be read.
+std::optional<EmoteModel> build_emote_model(std::span<const std::uint8_t> skin, bool slim);
+// Emote models this thread built.
+std::uint64_t emote_models_built_here();
+
 // Puts the viewer's node into the target; queued as a posted task.
 using Placement = std::function<void(ui::Ui&, node::NodeId target, node::NodeId viewer)>;
 
@@ -106,9 +119,13 @@ class EmoteViewerBuild {
  public:
   EmoteViewerBuild(node::NodeId target, EmoteSlot slot, Placement placement)
       : target_(target), slot_(std::move(slot)), placement_(std::move(placement)) {}
-  // The viewer's node, none when nothing was built.
+  // The viewer's node, none when nothing was built. It builds the model
+  // here: a UI thread that must not wait builds it on a worker and hands it
+  // to the overload below.
   std::optional<node::NodeId> operator()(ui::Ui& ui, std::optional<std::span<const std::uint8_t>> skin,
                                          bool slim);
+  // The viewer of a model built before; none when the target is gone.
+  std::optional<node::NodeId> operator()(ui::Ui& ui, EmoteModel model);
 
  private:
   node::NodeId target_;
