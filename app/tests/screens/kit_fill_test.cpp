@@ -4,7 +4,9 @@
 #include <chrono>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "dori/launcher/app/app.hpp"
@@ -12,6 +14,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/node/custom.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::kit {
@@ -20,6 +23,18 @@ namespace {
 using namespace std::chrono_literals;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
+
+// A node whose layout takes time off the fake clock.
+class SlowLayout final : public dori_ui::node::Custom {
+ public:
+  SlowLayout(dori::testsupport::FakeClock& clock, std::chrono::milliseconds took) : clock_(clock), took_(took) {}
+  std::type_index type_identity() const override { return typeid(SlowLayout); }
+  void layout_children(Ui&, NodeId) override { clock_.advance(took_); }
+
+ private:
+  dori::testsupport::FakeClock& clock_;
+  std::chrono::milliseconds took_;
+};
 
 struct Desk {
   dori::testsupport::FakeClock clock;
@@ -39,18 +54,49 @@ struct Desk {
   Desk& operator=(const Desk&) = delete;
 
   // Rows whose builders take 1 ms each; every third item gets no row when asked.
-  std::vector<RowBuilder> rows(int count, bool gaps = false) {
+  std::vector<RowBuilder> rows(int count, bool gaps = false) { return rows_laid_out_in(count, gaps, std::nullopt); }
+  // Rows that take 1 ms to build and `layout` to lay out, each time they
+  // are laid out.
+  std::vector<RowBuilder> heavy_rows(int count, std::chrono::milliseconds layout) {
+    return rows_laid_out_in(count, false, layout);
+  }
+  std::vector<RowBuilder> rows_laid_out_in(int count, bool gaps, std::optional<std::chrono::milliseconds> layout) {
     std::vector<RowBuilder> out;
     for (int i = 0; i < count; ++i) {
-      out.push_back([this, i, gaps](Ui& u) -> std::optional<NodeId> {
+      out.push_back([this, i, gaps, layout](Ui& u) -> std::optional<NodeId> {
         clock.advance(1ms);
         if (gaps && i % 3 == 2) return std::nullopt;
-        NodeId row = u.region();
+        NodeId row = layout ? u.create(dori_ui::node::Kind(std::make_shared<SlowLayout>(clock, *layout)), "Region")
+                            : u.region();
         u.set_id(row, std::to_string(i));
         return row;
       });
     }
     return out;
+  }
+  // Frames until the list holds `count` rows (at most `most` of them): the
+  // rows each frame that added some added.
+  std::vector<std::size_t> frames_until(std::size_t count, int most) {
+    std::vector<std::size_t> per_frame;
+    for (int i = 0; i < most && size(list) < count; ++i) {
+      const std::size_t before = size(list);
+      frame();
+      if (size(list) != before) per_frame.push_back(size(list) - before);
+    }
+    return per_frame;
+  }
+  // The list's rows are those of the builders, in order.
+  void expect_in_order() {
+    const std::vector<NodeId> kids = ui.children(list);
+    for (std::size_t i = 0; i < kids.size(); ++i) EXPECT_EQ(ui.node(kids[i])->id.value_or(""), std::to_string(i));
+  }
+  // Shows the list in a window, so that frames lay it out.
+  void show_list() {
+    dori_ui::ui::Window w;
+    w.root = list;
+    w.width = 400;
+    w.height = 300;
+    ui.windows().push_back(std::move(w));
   }
   std::size_t size(NodeId of) { return ui.children(of).size(); }
   void frame() {
@@ -71,16 +117,10 @@ TEST(KitFill, BuildsWithinTheFrameBudgetThenSixRowsAFrameInOrder) {
   Desk d(false);
   fill(d.ui, d.list, d.rows(100));
   EXPECT_EQ(d.size(d.list), 10u);
-  std::vector<std::size_t> per_frame;
-  for (int i = 0; i < 60 && d.size(d.list) < 100; ++i) {
-    const std::size_t before = d.size(d.list);
-    d.frame();
-    if (d.size(d.list) != before) per_frame.push_back(d.size(d.list) - before);
-  }
+  const std::vector<std::size_t> per_frame = d.frames_until(100, 60);
   ASSERT_EQ(d.size(d.list), 100u);
   EXPECT_EQ(per_frame.front(), 6u);
-  const std::vector<NodeId> kids = d.ui.children(d.list);
-  for (std::size_t i = 0; i < kids.size(); ++i) EXPECT_EQ(d.ui.node(kids[i])->id.value_or(""), std::to_string(i));
+  d.expect_in_order();
   EXPECT_LE(d.entrances(), 24u);
 }
 
@@ -105,6 +145,33 @@ TEST(KitFill, TwoFillsShareOneBudgetAndARemovedListIsNeverBuilt) {
   for (int i = 0; i < 10; ++i) d.frame();
   EXPECT_EQ(d.size(d.list), 12u);
   EXPECT_EQ(d.size(second), 3u);
+}
+
+TEST(KitFill, ABudgetCountsTheLayoutItsRowsWereSeenToCost) {
+  Desk d(false);
+  d.show_list();
+  // Nothing measured yet: the first frame's share is building only.
+  fill(d.ui, d.list, d.heavy_rows(40, 3ms));
+  EXPECT_EQ(d.size(d.list), 10u);
+  // Its 10 rows took 30 ms to lay out: from then on a row counts 1 ms of
+  // building and 3 of layout, so a 5 ms frame share holds two (the second
+  // one passes it), where six would fit by their building alone. After the
+  // first frame every frame takes its share: 15 more frames add the rest.
+  const std::vector<std::size_t> per_frame = d.frames_until(40, 16);
+  ASSERT_EQ(d.size(d.list), 40u);
+  EXPECT_EQ(per_frame, std::vector<std::size_t>(15, 2u));
+  d.expect_in_order();
+  // A fill of a later frame counts the same: 10 ms hold three such rows.
+  for (int i = 0; i < 4; ++i) d.frame();
+  const NodeId more = d.ui.region();
+  d.ui.insert_child(d.list, Ui::kEnd, more);
+  d.frame();
+  fill(d.ui, more, d.heavy_rows(3, 3ms));
+  EXPECT_EQ(d.size(more), 3u);
+  fill(d.ui, more, d.heavy_rows(3, 3ms));
+  EXPECT_EQ(d.size(more), 4u) << "the frame's share is spent: only the one row every fill builds";
+  for (int i = 0; i < 10 && d.size(more) < 6; ++i) d.frame();
+  EXPECT_EQ(d.size(more), 6u);
 }
 
 TEST(KitRun, AValueAndAFailureTextGoToTheirSteps) {

@@ -20,6 +20,26 @@ enum class LayerRole : std::uint8_t { Plain, Filling, Placed };
 }  // namespace
 
 void Ui::layout() {
+  if (in_layout_) {
+    lay_out_windows();
+    return;
+  }
+  in_layout_ = true;
+  const dori::clock::SteadyTime started = dori::clock::steady_now();
+  // Kept even when a handler throws out of the pass.
+  struct Timed {
+    Ui& ui;
+    dori::clock::SteadyTime started;
+    ~Timed() {
+      const auto took = dori::clock::steady_now() - started;
+      if (took.count() > 0) ui.layout_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(took);
+      ui.in_layout_ = false;
+    }
+  } timed{*this, started};
+  lay_out_windows();
+}
+
+void Ui::lay_out_windows() {
   for (int round = 0; round < kMaxRounds;) {
     needs_restyle_ = false;
     needs_layout_ = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "layout/layout_fixture.hpp"
 
@@ -69,6 +72,32 @@ TEST(LayoutPass, HandlersThatKeepResizingStopAfterFourRounds) {
   EXPECT_TRUE(t.ui.needs_layout());  // left for the next call
   t.ui.layout();
   EXPECT_EQ(rounds, 8);
+}
+
+TEST(LayoutPass, KeepsTheTimeItsPassesTookCountingANestedCallOnce) {
+  using namespace std::chrono_literals;
+  dori::testsupport::FakeClock clock;
+  Laid t;
+  const NodeId a = t.fixed(10, 10);
+  const NodeId b = t.fixed(10, 10);
+  const NodeId root = t.ui.create(node::Kind::plain(node::KindTag::Pane), "Pane", {}, {a, b});
+  t.show(root, 100, 100);
+  EXPECT_EQ(t.ui.layout_time(), 0ns);
+  // A's handler takes 1 ms and lays out again from inside the pass, where
+  // b's handler takes 4 ms.
+  t.ui.on(a, event::kWidthChanged, [&clock, b](Ui& ui, NodeId) {
+    clock.advance(1ms);
+    ui.set_pref_width(b, 30);
+    ui.layout();
+  });
+  t.ui.on(b, event::kWidthChanged, [&clock](Ui&, NodeId) { clock.advance(4ms); });
+  t.ui.set_pref_width(a, 20);
+  clock.advance(7ms);  // time between passes is not theirs
+  t.ui.layout();
+  EXPECT_EQ(t.ui.node(b)->width, 30);
+  EXPECT_EQ(t.ui.layout_time(), 5ms);
+  t.ui.layout();
+  EXPECT_EQ(t.ui.layout_time(), 5ms);
 }
 
 TEST(LayoutPass, PopupsAreSizedAndKeptInsideScrimsFillTheWindow) {

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <memory>
 
 #include "dori/clock.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -17,10 +19,12 @@ using dori::clock::SteadyTime;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-constexpr std::int64_t kFrameBudgetMs = 10;
-constexpr std::int64_t kPumpBudgetMs = 5;
+constexpr std::chrono::milliseconds kFrameBudget{10};
+constexpr std::chrono::milliseconds kPumpBudget{5};
 constexpr std::size_t kAnimatedRows = 24;
 constexpr double kRowGapMs = 25;
+
+using Nanos = std::chrono::nanoseconds;
 
 struct Job {
   std::deque<RowBuilder> builders;
@@ -29,10 +33,23 @@ struct Job {
   std::size_t added = 0;
 };
 
+// What the rows a share built went on to cost in restyling and layout: the
+// layout passes that ran after a share, against the time its builders took.
+// A budget counts the rows' layout as well as their building; until a share
+// has been measured, layout counts nothing.
+struct LayoutCost {
+  const Ui* ui = nullptr;  // whose layout time the share reads
+  double per_built = 0;    // layout time per unit of building time
+  Nanos layout_before{0};  // the Ui's layout time when the share began
+  Nanos built{0};          // the share's building time so far
+  bool measuring = false;
+};
+
 struct FillState {
   std::optional<SteadyTime> frame_start;
   std::size_t deferred = 0;
   bool pump_scheduled = false;
+  LayoutCost cost;
 };
 
 FillState& state() {
@@ -45,21 +62,42 @@ app::BorrowCell<std::deque<Job>>& pending() {
   return jobs;
 }
 
-bool motion_reduced() { return app::app()->scripted(); }
-
-// Whole milliseconds since `from`; a clock gone backwards gives 0.
-std::int64_t ms_since(SteadyTime from) {
-  const auto d = dori::clock::steady_now() - from;
-  return d.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+// A new share of building: the last share's rows have been laid out when the
+// layout time moved since it began; their cost is taken from it. While no
+// layout has run since, the share goes on. Another Ui starts unmeasured.
+void begin_share(const Ui& ui) {
+  LayoutCost& c = state().cost;
+  const Nanos layout = ui.layout_time();
+  if (c.ui != &ui || layout < c.layout_before) c = LayoutCost{&ui};
+  if (c.measuring && layout == c.layout_before) return;
+  if (c.measuring && c.built.count() > 0) {
+    c.per_built = static_cast<double>((layout - c.layout_before).count()) / static_cast<double>(c.built.count());
+  }
+  c.measuring = true;
+  c.layout_before = layout;
+  c.built = Nanos{0};
 }
+
+// The share's time since `from` with the layout its rows are expected to
+// cost; a clock gone backwards counts no time.
+Nanos used_since(SteadyTime from) {
+  const Nanos since = std::max(std::chrono::duration_cast<Nanos>(dori::clock::steady_now() - from), Nanos{0});
+  const LayoutCost& c = state().cost;
+  return since + Nanos{static_cast<Nanos::rep>(c.per_built * static_cast<double>(c.built.count()))};
+}
+
+bool motion_reduced() { return app::app()->scripted(); }
 
 bool add_row(Ui& ui, Job& job) {
   while (!job.builders.empty()) {
     RowBuilder builder = std::move(job.builders.front());
     job.builders.pop_front();
+    const SteadyTime began = dori::clock::steady_now();
     const std::optional<NodeId> row = builder(ui);
+    if (row) ui.insert_child(job.list, Ui::kEnd, *row);
+    const auto took = dori::clock::steady_now() - began;
+    if (took.count() > 0) state().cost.built += std::chrono::duration_cast<Nanos>(took);
     if (!row) continue;
-    ui.insert_child(job.list, Ui::kEnd, *row);
     if (job.added < kAnimatedRows && !motion_reduced()) {
       const auto since = dori::clock::steady_now() - job.start;
       const double elapsed = since.count() < 0 ? 0.0 : std::chrono::duration<double, std::milli>(since).count();
@@ -71,9 +109,24 @@ bool add_row(Ui& ui, Job& job) {
   return false;
 }
 
+// The first step waits for a frame showing what the call built.
 void schedule_pump(Ui& ui) {
   dori_ui::anim::after_first_frame(ui, fill_pump);
   ui.wake();
+}
+
+// A later step runs at the next pulse: its share counts the layout of the
+// rows it builds, so it may take every frame.
+void pump_next_pulse(Ui& ui) {
+  const auto timer = std::make_shared<std::size_t>(0);
+  dori_ui::anim::FrameTimer pump;
+  pump.name = "dori_launcher::screens::kit::fill_pump";
+  pump.handler = std::make_shared<const std::function<void(Ui&, std::uint64_t)>>([timer](Ui& u, std::uint64_t) {
+    u.free_frame_timer(*timer);
+    fill_pump(u);
+  });
+  *timer = ui.add_frame_timer(std::move(pump));
+  ui.start_timer(*timer);
 }
 
 }  // namespace
@@ -88,6 +141,7 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows) {
   }
   FillState& s = state();
   if (!s.frame_start) {
+    begin_share(ui);
     s.frame_start = job.start;
     dori_ui::anim::after_first_frame(ui, [](Ui&) {
       state().frame_start.reset();
@@ -96,7 +150,7 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows) {
     ui.wake();
   }
   for (bool first = true;; first = false) {
-    if (!first && ms_since(*state().frame_start) >= kFrameBudgetMs) break;
+    if (!first && used_since(*state().frame_start) >= kFrameBudget) break;
     if (!add_row(ui, job)) return;
   }
   {
@@ -112,6 +166,7 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows) {
 
 void fill_pump(Ui& ui) {
   const SteadyTime start = dori::clock::steady_now();
+  begin_share(ui);
   for (;;) {
     std::optional<Job> job;
     {
@@ -127,9 +182,9 @@ void fill_pump(Ui& ui) {
     }
     if (!ui.live(job->list)) continue;
     for (;;) {
-      if (ms_since(start) > kPumpBudgetMs) {
+      if (used_since(start) > kPumpBudget) {
         pending().borrow_mut()->push_front(std::move(*job));
-        schedule_pump(ui);
+        pump_next_pulse(ui);
         return;
       }
       if (!add_row(ui, *job)) break;

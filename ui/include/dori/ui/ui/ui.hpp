@@ -585,6 +585,9 @@ class Ui {
   void position_thumb(NodeId bar);
   // The number of layout_node visits so far (a measure of the work done).
   std::uint64_t layout_visits() const { return layout_visits_; }
+  // The steady-clock time spent in layout() so far, restyles and size
+  // events included (a call made from inside one counts once).
+  std::chrono::nanoseconds layout_time() const { return layout_time_; }
 
   // v rounded up to whole device pixels of the node's window (when it snaps).
   double snap_to_pixels(NodeId node, double v) const;
@@ -909,6 +912,8 @@ class Ui {
   const PointerState& pointer() const { return pointer_; }
 
  private:
+  // The rounds of layout(), without its timing.
+  void lay_out_windows();
   // css_dirty on the node, css_subtree_dirty on it and its ancestors, the
   // restyle flag; no paint.
   void mark_restyle(NodeId node);
@@ -977,6 +982,8 @@ class Ui {
   bool needs_layout_ = false;
   std::vector<NodeId> resized_;
   std::uint64_t layout_visits_ = 0;
+  std::chrono::nanoseconds layout_time_{0};
+  bool in_layout_ = false;
   std::vector<Window> windows_;
   std::vector<app::DisplayInfo> displays_;
   std::vector<popup::Popup> popups_;
