@@ -37,7 +37,8 @@ void apply_scroll_offset(dori_ui::ui::Ui& ui, NodeId pane, ScrollOffset offset);
 // the pane there: now, on the next turn, and whenever the content or the
 // pane changes size, until `quiet_ms` pass without such a change or a scroll
 // value of the pane changes by anything but the hold (a wheel turn, a key,
-// the scroll bar, code). `on_end` runs once when that hold ends.
+// the scroll bar, code). `on_end` runs once when that hold ends, at once
+// when there is none.
 void hold_scroll(dori_ui::ui::Ui& ui, NodeId pane, ScrollOffset offset, double quiet_ms = kScrollHoldMs,
                  std::function<void(dori_ui::ui::Ui&)> on_end = {});
 // Whether a hold has the pane.
