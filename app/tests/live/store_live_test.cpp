@@ -141,12 +141,16 @@ TEST(LiveStore, ATileFadesItsHintInOpensItsPageAndABundleCardOpensTheBundle) {
       if (found) tile = *found;
       return found.has_value();
     })) << "the Daily picks and the bundles never showed";
-    // The hero card stands above the tiles: the page is scrolled to them.
+    // The hero card stands above the tiles: the page is scrolled to them,
+    // the pointer away from them (an earlier test may have left it where a
+    // tile comes to stand, lifted under it).
+    xdotool({"mousemove", "--window", window, "5", "5"});
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { scroll_to(u, tile); }));
     dori_ui::ui::Bounds b{};
     double scrolled = 0;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+      if ((u.node(tile)->state & dori_ui::node::kHover) != 0) return false;
       b = u.bounds_in_scene(tile);
       scrolled = widgets::scroll_offset(u, store_parts(u)->content).first;
       return true;

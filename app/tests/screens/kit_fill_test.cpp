@@ -46,10 +46,7 @@ struct Desk {
     parts.scripted = reduced;
     app::detail::install_app(std::make_shared<app::App>(std::move(parts)));
   }
-  ~Desk() {
-    for (int i = 0; i < 4; ++i) frame();  // the fill state is per thread: leave none behind
-    app::detail::forget_app();
-  }
+  ~Desk() { app::detail::forget_app(); }
   Desk(const Desk&) = delete;
   Desk& operator=(const Desk&) = delete;
 
@@ -112,6 +109,22 @@ struct Desk {
     return n;
   }
 };
+
+// A Ui that ends with rows still to build, and no frame run to build them,
+// holds up no fill of the next Ui of the thread.
+TEST(KitFill, ANewUiStartsFreeOfAnEarlierOnesUnbuiltRows) {
+  {
+    Desk first(false);
+    fill(first.ui, first.list, first.rows(100));
+    ASSERT_EQ(first.size(first.list), 10u);
+  }
+  Desk second(false);
+  fill(second.ui, second.list, second.rows(30));
+  EXPECT_EQ(second.size(second.list), 10u);
+  second.frames_until(30, 20);
+  EXPECT_EQ(second.size(second.list), 30u);
+  second.expect_in_order();
+}
 
 TEST(KitFill, BuildsWithinTheFrameBudgetThenSixRowsAFrameInOrder) {
   Desk d(false);

@@ -38,7 +38,6 @@ struct Job {
 // A budget counts the rows' layout as well as their building; until a share
 // has been measured, layout counts nothing.
 struct LayoutCost {
-  const Ui* ui = nullptr;  // whose layout time the share reads
   double per_built = 0;    // layout time per unit of building time
   Nanos layout_before{0};  // the Ui's layout time when the share began
   Nanos built{0};          // the share's building time so far
@@ -46,6 +45,7 @@ struct LayoutCost {
 };
 
 struct FillState {
+  std::uint64_t ui = 0;  // the serial of the Ui the state is of
   std::optional<SteadyTime> frame_start;
   std::size_t deferred = 0;
   bool pump_scheduled = false;
@@ -62,13 +62,23 @@ app::BorrowCell<std::deque<Job>>& pending() {
   return jobs;
 }
 
+// The thread's state, for `ui`: what an earlier Ui of the thread left (rows
+// still to build, a step it never ran, its measures) is dropped, so that its
+// unrun step holds up no fill of this one.
+void own_state(const Ui& ui) {
+  if (state().ui == ui.serial()) return;
+  state() = FillState{};
+  state().ui = ui.serial();
+  pending().borrow_mut()->clear();
+}
+
 // A new share of building: the last share's rows have been laid out when the
 // layout time moved since it began; their cost is taken from it. While no
-// layout has run since, the share goes on. Another Ui starts unmeasured.
+// layout has run since, the share goes on.
 void begin_share(const Ui& ui) {
   LayoutCost& c = state().cost;
   const Nanos layout = ui.layout_time();
-  if (c.ui != &ui || layout < c.layout_before) c = LayoutCost{&ui};
+  if (layout < c.layout_before) c = LayoutCost{};
   if (c.measuring && layout == c.layout_before) return;
   if (c.measuring && c.built.count() > 0) {
     c.per_built = static_cast<double>((layout - c.layout_before).count()) / static_cast<double>(c.built.count());
@@ -139,6 +149,7 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows) {
     }
     return;
   }
+  own_state(ui);
   FillState& s = state();
   if (!s.frame_start) {
     begin_share(ui);
@@ -166,6 +177,7 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows) {
 
 void fill_pump(Ui& ui) {
   const SteadyTime start = dori::clock::steady_now();
+  own_state(ui);
   begin_share(ui);
   for (;;) {
     std::optional<Job> job;

@@ -81,9 +81,9 @@ double spinner_angle(double t);
 // What a figure keeps between paints.
 struct FigureState {
   dori_canvas::context::Context context;
-  std::optional<double> previous;   // the figure time of the last paint with an emote
-  std::vector<Particle> particles;  // oldest first
-  std::vector<Face> faces;          // reused
+  std::optional<double> previous{};   // the figure time of the last paint with an emote
+  std::vector<Particle> particles{};  // oldest first
+  std::vector<Face> faces{};          // reused
 
   // Fires the events that fall in (previous, t] of every cycle since the
   // last paint (the last `kMaxMissedCycles` of them), then keeps the
@@ -116,22 +116,22 @@ std::uint64_t pictures_drawn_here();
 
 // Everything one paint and the frame callback use; kept on the node.
 struct Figure {
-  node::NodeId node;
+  node::NodeId node{};
   double width = 0, height = 0;
-  Color body;
+  Color body{};
   FigureState state;
-  EmoteSlot slot;
+  EmoteSlot slot{};
   double scale = 0;  // the window scale of the last paint
   bool has_emote = false;
-  dori::clock::SteadyTime start;
+  dori::clock::SteadyTime start{};
   bool still = false;
-  std::shared_ptr<double> pacing;  // the paced loop's interval (ms)
-  std::uint64_t last_paint = 0;    // the frame time of the last moving paint (ns)
+  std::shared_ptr<double> pacing{};  // the paced loop's interval (ms)
+  std::uint64_t last_paint = 0;     // the frame time of the last moving paint (ns)
   bool was_hovered = false;
   std::uint64_t paints = 0;
   bool on_worker = false;  // pictures drawn by the render worker
   bool in_flight = false;  // one is being drawn there; the context is with it
-  std::optional<bool> again;  // a paint asked for meanwhile: its still flag
+  std::optional<bool> again{};  // a paint asked for meanwhile: its still flag
 };
 
 // The figure of the catalogue entry, `width` x `height` points; the emote
