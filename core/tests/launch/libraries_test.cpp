@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -338,7 +340,11 @@ TEST_F(DownloadLibrariesTest, MissingChecksumIsTakenFromThePublishedSha1AndKept)
   EXPECT_EQ(server_.requests().size(), 0u);
 
   // A damaged jar is fetched again and checked against the kept checksum.
+  // The damage comes later than the download: a rewrite within the file
+  // system's time step of it would keep its stamp.
+  const auto downloaded = std::filesystem::last_write_time(libs[0].path);
   write_file(libs[0].path, "abd");
+  std::filesystem::last_write_time(libs[0].path, downloaded + std::chrono::seconds(2));
   server_.route("GET", "/m2/a.jar", Reply::text("abc"));
   ASSERT_TRUE(run(libs));
   EXPECT_EQ(read_file(libs[0].path), "abc");
