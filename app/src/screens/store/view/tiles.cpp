@@ -93,7 +93,8 @@ bool equals(const std::optional<Value>& value, const std::string& id) {
 class Worn {
  public:
   // Whether the value `read` gives for `what` (read on the first ask) is `id`.
-  bool is(const std::string& what, const std::string& id, const std::function<std::optional<std::string>()>& read) {
+  template <class Read>
+  bool is(const std::string& what, const std::string& id, const Read& read) {
     auto [it, fresh] = values_.try_emplace(what);
     if (fresh) it->second = read();
     return equals(it->second, id);
