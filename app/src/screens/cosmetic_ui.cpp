@@ -465,29 +465,33 @@ Wear equipped_wear(const dori_core::Env& env) {
   return wear_known(env.data_dir, [&env](const std::string& id) { return dori_core::data::wings::find(env, id).has_value(); });
 }
 
-Dressing load_dressing(const std::filesystem::path& data_dir) {
+Dressing load_dressing(const dori_core::Env& env) {
   Dressing dressing;
-  dressing.wear = wear_known(data_dir, [](const std::string& id) { return wardrobe::wardrobe().knows_wings(id); });
-  if (const std::optional<std::string> cape = wardrobe::equipped(data_dir).cape) {
-    dressing.cape = wardrobe::wardrobe().wearable_cape(data_dir, *cape, kMaxCapeScale);
+  dressing.wear =
+      wear_known(env.data_dir, [&env](const std::string& id) { return wardrobe::wardrobe().knows_wings(env, id); });
+  if (const std::optional<std::string> cape = wardrobe::equipped(env.data_dir).cape) {
+    dressing.cape = wardrobe::wardrobe().wearable_cape(env, *cape, kMaxCapeScale);
   }
   return dressing;
 }
 
-DressedPlayer dressed_player_work(const dori_core::Env& env) {
+std::optional<std::vector<Frame>> wearable_frames(const dori_core::Env& env, std::string_view cloak_id,
+                                                  std::uint32_t scale) {
   namespace library = dori_core::data::cape_library;
+  for (const library::LibraryCape& bundle : library::wearable(env)) {
+    if (bundle.id == cloak_id) return bundle_frames(env, bundle, scale);
+  }
+  return std::nullopt;
+}
+
+DressedPlayer dressed_player_work(const dori_core::Env& env) {
   DressedPlayer dressed;
   dressed.wear = equipped_wear(env);
   // The viewer reads these shared caches when it is built: warm them here.
   (void)dori_ui::wings3d::load_atlas(env);
   if (dressed.wear.wings) (void)dori_ui::wings3d::load_wings(env, *dressed.wear.wings);
-  const std::optional<std::string> cloak = library::equipped(env.data_dir);
-  if (!cloak) return dressed;
-  for (const library::LibraryCape& bundle : library::wearable(env)) {
-    if (bundle.id == *cloak) {
-      dressed.cape = bundle_frames(env, bundle, kViewerScale);
-      break;
-    }
+  if (const std::optional<std::string> cloak = dori_core::data::cape_library::equipped(env.data_dir)) {
+    dressed.cape = wearable_frames(env, *cloak, kViewerScale);
   }
   return dressed;
 }

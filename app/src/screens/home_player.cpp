@@ -48,9 +48,9 @@ bool in_window(const Ui& ui, NodeId node) { return ui.live(node) && ui.window_of
 // that the UI thread builds no model), the dressing and the equipped items
 // read.
 std::function<BuiltLook()> prepared_build(const figure::Skin& skin) {
-  return [dir = data_dir(), prepare = figure::maker().preparation(skin)] {
+  return [env = app::app()->env(), prepare = figure::maker().preparation(skin)] {
     prepare();
-    return build_idle(dir);
+    return build_idle(env);
   };
 }
 
@@ -213,8 +213,8 @@ void start_build(Ui& ui, const figure::Skin& skin, const StageContext& stage) {
                       });
 }
 
-BuiltLook build_idle(const std::filesystem::path& data_dir) {
-  return {cosmetic_ui::load_dressing(data_dir), wardrobe::equipped(data_dir)};
+BuiltLook build_idle(const dori_core::Env& env) {
+  return {cosmetic_ui::load_dressing(env), wardrobe::equipped(env.data_dir)};
 }
 
 void spawn_in(Ui& ui, const cosmetic_ui::Dressing& built, const figure::Skin& skin, const std::string& key,

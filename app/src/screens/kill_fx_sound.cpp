@@ -23,7 +23,6 @@ namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(20);
 
-std::atomic<std::uint64_t> g_generation{0};
 
 struct Counters {
   std::atomic<std::uint64_t> started{0}, finished{0}, superseded{0}, silent{0}, playing{0};
@@ -33,7 +32,7 @@ Counters& counters() {
   return c;
 }
 
-bool current(std::uint64_t generation) { return g_generation.load() == generation; }
+bool current(std::uint64_t generation) { return kill_fx_sound_generation().load() == generation; }
 
 // The SDL audio subsystem and one output device, closed on every path.
 class Device {
@@ -116,11 +115,16 @@ std::optional<std::span<const unsigned char>> kill_fx_clip(std::string_view kind
 
 float kill_fx_playback_volume(float saved) { return saved <= 0.001f ? 0.0f : 0.8f * saved; }
 
-void stop_kill_fx_sound() { ++g_generation; }
+std::atomic<std::uint64_t>& kill_fx_sound_generation() {
+  static std::atomic<std::uint64_t> generation{0};
+  return generation;
+}
+
+void stop_kill_fx_sound() { ++kill_fx_sound_generation(); }
 
 void play_kill_fx_sound(std::string_view kind) {
   if (widgets::reduced_motion() || std::getenv("DORI_UI_HEADLESS") != nullptr) return;
-  const std::uint64_t generation = ++g_generation;
+  const std::uint64_t generation = ++kill_fx_sound_generation();
   const std::optional<std::span<const unsigned char>> clip = kill_fx_clip(kind);
   if (!clip) return;
   Counters& c = counters();

@@ -5,27 +5,43 @@
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 
 namespace dori_launcher::screens::wardrobe {
 namespace {
+
+namespace data = dori_core::data;
 
 std::optional<std::string> non_empty(std::optional<std::string> id) {
   if (id && id->empty()) return std::nullopt;
   return id;
 }
 
-// Until the cosmetics data comes: ids are taken on trust, and neither
-// wearable capes nor catalogue capes are known.
-class PlainWardrobe final : public Wardrobe {
+// The cosmetics data: the cape library's wearable cloaks, the wings and
+// aura lists, and the catalogue's capes, whose picture source is their id.
+class CosmeticsWardrobe final : public Wardrobe {
  public:
-  std::optional<dori_ui::image::Image> wearable_cape(const std::filesystem::path&, std::string_view, int) override {
-    return std::nullopt;
+  std::optional<dori_ui::image::Image> wearable_cape(const dori_core::Env& env, std::string_view id,
+                                                     int max_scale) override {
+    if (max_scale <= 0) return std::nullopt;
+    const auto frames = cosmetic_ui::wearable_frames(env, id, static_cast<std::uint32_t>(max_scale));
+    return frames ? cosmetic_ui::cape_picture(*frames) : std::nullopt;
   }
-  bool knows_wings(std::string_view id) override { return !id.empty(); }
-  bool knows_aura(std::string_view id) override { return !id.empty(); }
-  std::optional<std::string> catalog_cape(std::string_view) override { return std::nullopt; }
-  std::optional<dori_ui::image::Image> load_cape_picture(std::string_view) override { return std::nullopt; }
+  bool knows_wings(const dori_core::Env& env, std::string_view id) override {
+    return data::wings::find(env, id).has_value();
+  }
+  bool knows_aura(const dori_core::Env& env, std::string_view id) override {
+    return data::auras::find(env, id).has_value();
+  }
+  std::optional<std::string> catalog_cape(const dori_core::Env& env, std::string_view id) override {
+    if (!data::catalog::find(env, id)) return std::nullopt;
+    return std::string(id);
+  }
+  std::optional<dori_ui::image::Image> load_cape_picture(const dori_core::Env& env, std::string_view source) override {
+    return cosmetic_ui::cape_picture(cosmetic_ui::item_frames(env, std::string(source), cosmetic_ui::kViewerScale));
+  }
 };
 
 std::mutex g_mutex;
@@ -40,7 +56,7 @@ Equipped equipped(const std::filesystem::path& data_dir) {
 
 Wardrobe& wardrobe() {
   std::lock_guard lock(g_mutex);
-  if (!g_wardrobe) g_wardrobe = std::make_unique<PlainWardrobe>();
+  if (!g_wardrobe) g_wardrobe = std::make_unique<CosmeticsWardrobe>();
   return *g_wardrobe;
 }
 

@@ -8,6 +8,7 @@
 
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/env.hpp"
+#include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "installed_app.hpp"
 #include "pump_tasks.hpp"
@@ -90,6 +91,20 @@ TEST_F(KillFxSound, AnUnknownKindAndAQuietVolumeStillSupersede) {
   const KillFxSoundCounts after = kill_fx_sound_counts();
   EXPECT_EQ(after.started - before.started, 1u) << "an unknown kind plays nothing";
   EXPECT_EQ(after.superseded - before.superseded, 1u);
+}
+
+// The Locker raises the one generation the sounds follow: its kill-effect
+// choice and "Play with sound" stop the sound playing.
+TEST_F(KillFxSound, TheLockersGenerationStopsTheSoundPlaying) {
+  ASSERT_TRUE(settled());
+  const KillFxSoundCounts before = kill_fx_sound_counts();
+  play_kill_fx_sound("grave");
+  locker::view::kill_fx_sound_generation().fetch_add(1);
+  ASSERT_TRUE(settled());
+  const KillFxSoundCounts after = kill_fx_sound_counts();
+  EXPECT_EQ(after.started - before.started, 1u);
+  EXPECT_EQ(after.superseded - before.superseded, 1u);
+  EXPECT_EQ(after.finished, before.finished);
 }
 
 TEST_F(KillFxSound, NothingPlaysHeadless) {

@@ -154,14 +154,16 @@ class RecordingMaker final : public figure::FigureMaker {
 class CountingWardrobe final : public wardrobe::Wardrobe {
  public:
   explicit CountingWardrobe(std::shared_ptr<int> loads) : loads_(std::move(loads)) {}
-  std::optional<dori_ui::image::Image> wearable_cape(const std::filesystem::path&, std::string_view, int) override {
+  std::optional<dori_ui::image::Image> wearable_cape(const dori_core::Env&, std::string_view, int) override {
     ++*loads_;
     return std::nullopt;
   }
-  bool knows_wings(std::string_view) override { return true; }
-  bool knows_aura(std::string_view) override { return true; }
-  std::optional<std::string> catalog_cape(std::string_view) override { return std::nullopt; }
-  std::optional<dori_ui::image::Image> load_cape_picture(std::string_view) override { return std::nullopt; }
+  bool knows_wings(const dori_core::Env&, std::string_view) override { return true; }
+  bool knows_aura(const dori_core::Env&, std::string_view) override { return true; }
+  std::optional<std::string> catalog_cape(const dori_core::Env&, std::string_view) override { return std::nullopt; }
+  std::optional<dori_ui::image::Image> load_cape_picture(const dori_core::Env&, std::string_view) override {
+    return std::nullopt;
+  }
 
  private:
   std::shared_ptr<int> loads_;
@@ -449,6 +451,26 @@ TEST_F(HomePlayerTest, AWornChangeFromTheCosmeticsDataRebuildsTheFigure) {
   ASSERT_TRUE(dori_core::data::cape_library::set_equipped(env, "lib:moss"));
   ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 3; }));
   EXPECT_EQ(player().borrow()->equipped->cape, "lib:moss");
+}
+
+// With the cosmetics data behind the wardrobe the figure wears the worn
+// catalogue cape (the library's bundle of it) and no wings that no list has.
+TEST_F(HomePlayerTest, TheFigureWearsTheWornCatalogueCape) {
+  wardrobe::set_wardrobe(nullptr);
+  dori_core::data::gif_frames::RgbaImage texture{64, 32, {}};
+  for (std::uint32_t i = 0; i < 64 * 32; ++i) texture.pixels.insert(texture.pixels.end(), {0x2E, 0x8B, 0x57, 0xFF});
+  const auto cape = dori_core::data::cape_library::create_from_texture(app_->env(), "Moss", texture, {},
+                                                                      std::string("cape_moss"));
+  ASSERT_TRUE(cape) << cape.error().message;
+  write_config(data(), "cosmetics-cape.json", R"({"equippedCapeId":")" + cape->id + R"("})");
+  write_config(data(), "cosmetics-wings.json", R"({"wingsId":"no-such-wings"})");
+  sign_in(kPlayer, skins().own);
+  first_figure();
+  ASSERT_EQ(made_->idle_looks.size(), 1u);
+  const figure::Look& look = made_->idle_looks[0];
+  ASSERT_TRUE(look.cape) << "the worn catalogue cape";
+  EXPECT_EQ(look.cape->width(), 64);
+  EXPECT_FALSE(look.wings);
 }
 
 TEST_F(HomePlayerTest, ArtReplacedAwayFromHomeShowsThePageAgain) {

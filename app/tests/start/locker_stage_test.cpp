@@ -23,6 +23,8 @@
 #include "dori/core/json.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/kill_fx_card.hpp"
+#include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/look_editing.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
@@ -30,8 +32,11 @@
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/ui/effects/kill.hpp"
+#include "dori/ui/event/event.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
+#include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/wings3d/wings.hpp"
 #include "paint/paint_fixture.hpp"
@@ -366,6 +371,75 @@ TEST(LockerStage, KindsWithTheirOwnShowcaseShowTheirTextsAndNoSwitch) {
   }
   EXPECT_FALSE(locker::state()->kill_fx_card_node);
   EXPECT_EQ(locker::stage_accent(locker::kKillEffect), "#ff5c5c");
+}
+
+// A chosen kill effect plays on its card: the host's only child, 340 x 420,
+// the effect placed by its framing, its frames advancing while it is shown;
+// its first start plays the sound the choice asked for, "Play with sound"
+// starts it again with the sound once more, and the repeats are silent.
+TEST(LockerStage, AChosenKillEffectPlaysOnItsCardAndPlaysWithSoundOnce) {
+  StageWorld w;
+  const NodeId page = w.open(locker::kKillEffect);
+  (*locker::kill_fx_choice(page, "phoenix"))(w.ui());
+  w.ui().layout();
+  const std::optional<NodeId> node = locker::state()->kill_fx_card_node;
+  ASSERT_TRUE(node);
+  EXPECT_EQ(w.ui().children(w.host()), std::vector<NodeId>{*node});
+  const auto card = screens::cosmetic_ui::kill_fx_card_of(w.ui(), *node);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->spec.width, 340);
+  EXPECT_EQ(card->spec.height, 420);
+  const auto framing = dori_ui::effects::kill::framing(card->spec.kind);
+  const locker::CardPlacement placed = locker::card_placement(framing[0], framing[1]);
+  EXPECT_NEAR(card->unit, placed.scale, 1e-9);
+  EXPECT_NEAR(card->hip_y, placed.offset, 1e-9);
+
+  int sounds = 0;
+  card->spec.play_sound = [&] { ++sounds; };
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return card->effect && card->effect->time > 0.2f; }))
+      << "the card's frames advance on their own";
+  EXPECT_EQ(sounds, 1) << "the choice of an effect with a sound plays it once";
+  const auto first = card->effect;
+
+  const std::uint64_t generation = locker::kill_fx_sound_generation().load();
+  const std::optional<NodeId> play = w.shell.find_text(w.page(), "Play with sound");
+  ASSERT_TRUE(play);
+  w.ui().fire_action(*play);
+  EXPECT_EQ(locker::kill_fx_sound_generation().load(), generation + 1) << "the sound playing stops";
+  EXPECT_EQ(w.ui().children(w.host()), std::vector<NodeId>{*node}) << "no rebuild";
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return card->effect && card->effect != first; })) << "started again";
+  EXPECT_EQ(sounds, 2);
+  const auto second = card->effect;
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return card->effect->time > 0.5f; }));
+  EXPECT_EQ(card->effect, second);
+  EXPECT_EQ(sounds, 2) << "its frames play on without a sound";
+}
+
+// A colour picked in the section's colour panel reaches the card playing
+// on the stage, which keeps playing.
+TEST(LockerStage, AColourPickedInTheSectionReachesTheKillEffectCard) {
+  StageWorld w;
+  locker::state()->chosen_kill_effect = "phoenix";
+  w.open(locker::kKillEffect);
+  const std::optional<NodeId> node = locker::state()->kill_fx_card_node;
+  ASSERT_TRUE(node);
+  const auto card = screens::cosmetic_ui::kill_fx_card_of(w.ui(), *node);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->spec.color(), 0) << "nothing saved: the effect's own colours";
+  std::optional<NodeId> purple;
+  for (const NodeId swatch : w.ui().lookup_all(w.page(), "Region")) {
+    const auto& tip = w.ui().node(swatch)->tooltip;
+    if (tip && *tip->text == "Purple") purple = swatch;
+  }
+  ASSERT_TRUE(purple);
+  dori_ui::event::InputEvent click;
+  click.type = dori_ui::event::EventType::Clicked;
+  click.button = dori_ui::event::MouseButton::Primary;
+  click.click_count = 1;
+  click.target = *purple;
+  dori_ui::textinput::handle_input(w.ui(), *purple, std::move(click));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return card->spec.color() == 7; }));
+  EXPECT_EQ(locker::state()->kill_fx_card_node, node);
 }
 
 // The pet's picture on the stage: a pet with a sheet among the cosmetics

@@ -15,6 +15,8 @@
 #include "codec_fixtures.hpp"
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/cape_library/bundle.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/download/download.hpp"
 #include "dori/core/data/badges.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/core/data/pets.hpp"
@@ -259,7 +261,7 @@ TEST(LockerEquip, KillEffectChoicesAskForTheSoundOfTheEffectsThatHaveOne) {
   for (const Case c : {Case{"shatter", true}, Case{"Shatter", false}, Case{"flames", false}, Case{"gg", true}}) {
     const std::uint64_t before = locker::kill_fx_sound_generation().load();
     act(w.ui(), locker::kill_fx_choice(page, c.id));
-    EXPECT_EQ(locker::state()->kill_fx_sound, c.sound) << c.id;
+    EXPECT_EQ(*locker::state()->kill_fx_sound, c.sound) << c.id;
     EXPECT_EQ(locker::kill_fx_sound_generation().load(), before + 1) << "the previous sound stops";
     EXPECT_EQ(locker::state()->chosen_kill_effect, c.id);
   }
@@ -498,6 +500,34 @@ TEST(LockerShields, TheListFollowsWhatThePlayerMaySeeAndItsHint) {
   EXPECT_TRUE(w.shows("Gold Wall")) << "the owner sees every shield";
   EXPECT_TRUE(w.shows("3"));
   EXPECT_TRUE(w.shows("Gold Wall is in the Store - 3,000 Dori Coins. Buy it there and it's yours to equip here."));
+}
+
+// A shield cell shows the picture of its "preview" file, fetched from the
+// service when the cosmetics files lack it; a shield without one keeps its
+// empty picture.
+TEST(LockerShields, ACellShowsItsCataloguePicture) {
+  WardrobeWorld w;
+  const std::string picture = jpeg_of(0xFFB08A5A, 48);
+  const std::string file_id = dori_core::download::sha256_hex(picture);
+  w.shell.world.server.route("GET", "/v1/assets/file/" + file_id, dori::testsupport::Reply::text(picture));
+  dori_core::data::catalog::install(w.shell.app->env(), Json::parse(R"({"items":[
+    {"id":"shield_oak","type":"shield","name":"Oak Guard","price":1500,"files":{"preview":")" + file_id + R"("}},
+    {"id":"shield_sky","type":"shield","name":"Sky Ward","price":0}]})"));
+  w.open(locker::kShield);
+  const std::vector<NodeId> cells = w.cells();
+  ASSERT_EQ(cells.size(), 3u) << "None, Oak Guard and Sky Ward";
+  const auto view_of = [&](NodeId cell) {
+    const std::vector<NodeId> views = w.ui().lookup_all(cell, "ImageView");
+    return views.size() == 1 ? views.front() : NodeId{};
+  };
+  const NodeId oak = view_of(cells[1]);
+  const NodeId sky = view_of(cells[2]);
+  ASSERT_TRUE(w.ui().live(oak) && w.ui().live(sky));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return shows_picture(w.ui(), oak); }));
+  EXPECT_EQ(w.ui().node(oak)->kind.get<dori_ui::node::ImageViewData>()->image->width(), 48);
+  EXPECT_EQ(w.shell.world.server.count("GET", "/v1/assets/file/" + file_id), 1u);
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_FALSE(shows_picture(w.ui(), sky));
 }
 
 TEST(LockerBadges, TheOgCardIsLockedUntilEligibleAndMarkedWhenChosen) {

@@ -258,16 +258,16 @@ TEST(CapeBundle, FirstRozedodiEntryOfTheFolder) {
 // A Wardrobe whose one store cape loads once the test lets it.
 class CapeWardrobe final : public screens::wardrobe::Wardrobe {
  public:
-  std::optional<dori_ui::image::Image> wearable_cape(const std::filesystem::path&, std::string_view, int) override {
+  std::optional<dori_ui::image::Image> wearable_cape(const dori_core::Env&, std::string_view, int) override {
     return std::nullopt;
   }
-  bool knows_wings(std::string_view id) override { return id == "wings-1"; }
-  bool knows_aura(std::string_view id) override { return id == "aura-1"; }
-  std::optional<std::string> catalog_cape(std::string_view id) override {
+  bool knows_wings(const dori_core::Env&, std::string_view id) override { return id == "wings-1"; }
+  bool knows_aura(const dori_core::Env&, std::string_view id) override { return id == "aura-1"; }
+  std::optional<std::string> catalog_cape(const dori_core::Env&, std::string_view id) override {
     if (id == "cape-1") return std::string("https://cdn/cape-1.png");
     return std::nullopt;
   }
-  std::optional<dori_ui::image::Image> load_cape_picture(std::string_view source) override {
+  std::optional<dori_ui::image::Image> load_cape_picture(const dori_core::Env&, std::string_view source) override {
     std::unique_lock lock(mutex);
     ++loads;
     sources.emplace_back(source);

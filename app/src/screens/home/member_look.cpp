@@ -1,6 +1,7 @@
 // A lobby member's look: the skin from the session server and the worn
-// cosmetics from the service, fetched side by side off the UI thread; then
-// the figure dressed in them, store cape pictures loaded once per key.
+// cosmetics from the service, fetched side by side off the UI thread, where
+// the wardrobe also tells which of them it knows; then the figure dressed in
+// them, store cape pictures loaded once per key.
 
 #include <chrono>
 #include <map>
@@ -70,7 +71,7 @@ void with_cape_picture(Ui& ui, const std::string& cape_id, const std::string& so
   waiters.push_back(std::move(waiter));
   if (waiters.size() > 1) return;
   widgets::background(
-      ui, [source] { return wardrobe::wardrobe().load_cape_picture(source); },
+      ui, [env = app::app()->env(), source] { return wardrobe::wardrobe().load_cape_picture(env, source); },
       [key, pending_key](Ui& u, std::optional<dori_ui::image::Image> picture) {
         if (picture) cape_pictures().insert_or_assign(key, *picture);
         const auto found = cape_waiters().find(pending_key);
@@ -135,6 +136,18 @@ MemberSources live_sources(std::filesystem::path data_dir, dori_net::http::Agent
   return sources;
 }
 
+KnownCosmetics known_cosmetics(const dori_core::Env& env, const std::optional<Json>& cosmetics) {
+  KnownCosmetics known;
+  wardrobe::Wardrobe& wardrobe = wardrobe::wardrobe();
+  if (auto wings = worn(cosmetics, "wingsId"); wings && wardrobe.knows_wings(env, *wings)) known.wings = wings;
+  if (auto aura = worn(cosmetics, "auraId"); aura && wardrobe.knows_aura(env, *aura)) known.aura = aura;
+  if (auto cape = worn(cosmetics, "capeId")) {
+    known.cape_source = wardrobe.catalog_cape(env, *cape);
+    if (known.cape_source) known.cape = std::move(cape);
+  }
+  return known;
+}
+
 MemberLook fetch_member(const std::string& member_id, const MemberSources& sources) {
   MemberLook look;
   {
@@ -169,12 +182,9 @@ void build_other(Ui& ui, NodeId box, const LobbyMember& member, MemberLook fetch
   }
   figure::Look look;
   look.skin = *fetched.skin;
-  wardrobe::Wardrobe& wardrobe = wardrobe::wardrobe();
-  if (auto wings = worn(fetched.cosmetics, "wingsId"); wings && wardrobe.knows_wings(*wings)) look.wings = wings;
-  if (auto aura = worn(fetched.cosmetics, "auraId"); aura && wardrobe.knows_aura(*aura)) look.aura = aura;
-  const auto cape_id = worn(fetched.cosmetics, "capeId");
-  const auto source = cape_id ? wardrobe.catalog_cape(*cape_id) : std::nullopt;
-  if (!source) {
+  look.wings = fetched.known.wings;
+  look.aura = fetched.known.aura;
+  if (!fetched.known.cape) {
     const auto figure = figure::maker().member_viewer(ui, member.uuid, member.name, look);
     if (figure && look.aura) figure::maker().attach_aura(ui, *figure, *look.aura);
     place_figure(ui, box, member, figure);
@@ -184,7 +194,7 @@ void build_other(Ui& ui, NodeId box, const LobbyMember& member, MemberLook fetch
   const auto figure = figure::maker().member_viewer(ui, member.uuid, member.name, std::nullopt);
   place_figure(ui, box, member, figure);
   if (!figure) return;
-  with_cape_picture(ui, *cape_id, *source,
+  with_cape_picture(ui, *fetched.known.cape, *fetched.known.cape_source,
                     [figure = *figure, look](Ui& u, const std::optional<dori_ui::image::Image>& picture) mutable {
                       look.cape = picture;
                       dress(u, figure, look);
@@ -193,7 +203,12 @@ void build_other(Ui& ui, NodeId box, const LobbyMember& member, MemberLook fetch
 
 void start_figure_task(Ui& ui, NodeId box, const LobbyMember& member) {
   widgets::background(
-      ui, [id = member.uuid, sources = sources_in_use()] { return fetch_member(id, sources); },
+      ui,
+      [id = member.uuid, sources = sources_in_use(), env = app::app()->env()] {
+        MemberLook look = fetch_member(id, sources);
+        look.known = known_cosmetics(env, look.cosmetics);
+        return look;
+      },
       [box, member](Ui& u, MemberLook look) { build_other(u, box, member, std::move(look)); });
 }
 

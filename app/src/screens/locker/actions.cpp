@@ -16,6 +16,7 @@
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/screens/kill_fx_card.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/effects/kill.hpp"
@@ -28,15 +29,15 @@ namespace {
 using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 
-constexpr const char* kSuccess = "#3DDC97";
-constexpr const char* kFailure = "#E9C65A";
+constexpr const char* kToastGreen = "#3DDC97";
+constexpr const char* kToastAmber = "#E9C65A";
 
 template <class F>
 Action make(F f) {
   return std::make_shared<const std::function<void(Ui&)>>(std::move(f));
 }
 
-void success(Ui& ui, NodeId page, std::string_view text) { widgets::toast(ui, page, "check", kSuccess, text); }
+void success(Ui& ui, NodeId page, std::string_view text) { widgets::toast(ui, page, "check", kToastGreen, text); }
 
 std::optional<std::string> id_or_none(const std::string& id, bool take_off = false) {
   if (take_off || id.empty()) return std::nullopt;
@@ -77,11 +78,6 @@ Action look_equip(NodeId page, std::string id, bool take_off, Store store, std::
 
 }  // namespace
 
-std::atomic<std::uint64_t>& kill_fx_sound_generation() {
-  static std::atomic<std::uint64_t> generation{0};
-  return generation;
-}
-
 bool kill_fx_has_sound(std::string_view effect_id) { return dori_ui::effects::kill::kind_from_id(effect_id).has_value(); }
 
 Action wings_choice(NodeId page, std::string id) {
@@ -97,7 +93,7 @@ Action kill_fx_choice(NodeId page, std::string id) {
     {
       auto s = state();
       s->chosen_kill_effect = id;
-      s->kill_fx_sound = kill_fx_has_sound(id);
+      *s->kill_fx_sound = kill_fx_has_sound(id);
       if (id.empty()) s->cell_clicked = false;
     }
     kill_fx_sound_generation().fetch_add(1);
@@ -187,7 +183,7 @@ Action shield_equip(NodeId page, std::string id) {
   return make([page, id = std::move(id)](Ui& ui) {
     const std::optional<std::string> stored = id_or_none(id);
     if (!data::shields::set_equipped(cosmetics(), stored)) {
-      widgets::toast(ui, page, "info", kFailure, "Couldn't save the shield");
+      widgets::toast(ui, page, "info", kToastAmber, "Couldn't save the shield");
     } else {
       success(ui, page, stored ? "Shield skin equipped" : "Shield skin taken off");
     }
@@ -245,11 +241,15 @@ Action badge_choice(NodeId page, std::string id) {
 }
 
 Action play_with_sound() {
-  return make([](Ui&) {
-    kill_fx_sound_generation().fetch_add(1);
-    // The effect card's own restart joins with the kill-effect stage; until
-    // then `kill_fx_card_node` stays empty and the flag asks for the sound.
-    state()->kill_fx_sound = true;
+  return make([](Ui& ui) {
+    std::optional<NodeId> card;
+    std::shared_ptr<bool> sound;
+    {
+      auto s = state();
+      card = s->kill_fx_card_node;
+      sound = s->kill_fx_sound;
+    }
+    cosmetic_ui::play_with_sound(ui, card, *sound);
   });
 }
 

@@ -76,7 +76,11 @@ NodeId kill_fx_settings(Ui& ui, const std::string& current, bool listed) {
     ui.set_classes(play, {"button", "secondary-button"});
     widgets::set_action(ui, play, play_with_sound());
     parts.push_back(play);
-    parts.push_back(screens::store::item_pages::kill_fx_color_panel(ui, current, {}));
+    // A colour saved here reaches the card on the stage.
+    parts.push_back(screens::store::item_pages::kill_fx_color_panel(
+        ui, current, [](const dori_core::data::auras::AuraLook& look) {
+          if (const std::shared_ptr<std::int32_t> colour = state()->kill_fx_colour) *colour = look.color;
+        }));
   }
   parts.push_back(widgets::text_label(
       ui, "stage-hint", "When it plays (only your kills, any player...) is the Kill Effects module's setting in game.",

@@ -11,6 +11,7 @@
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "screens/locker/cosmetics.hpp"
@@ -106,12 +107,13 @@ NodeId shields_section(Ui& ui, NodeId page) {
   const NodeId grid = tile_grid(ui);
   ui.insert_child(grid, Ui::kEnd, none_cell(ui, !equipped, shield_choice(page, "")));
   for (const data::shields::Shield& shield : visible) {
-    // The picture of the "preview" file comes with the store's catalogue
-    // images; until then the view stays empty.
+    // The "preview" file's picture, loaded off the UI thread; a shield
+    // without one keeps the empty view.
     const NodeId picture = ui.image_view(std::nullopt);
     ui.set_fit_width(picture, 96);
     ui.set_preserve_ratio(picture, true);
     ui.set_smooth(picture, true);
+    screens::store::art::load_catalog_image(ui, picture, data::shields::file(shield, "preview"));
     const CellLook look{96, shield.accent, shield.name, shield.id == equipped.value_or("")};
     ui.insert_child(grid, Ui::kEnd,
                     offer_cell(ui, picture, look, data::shields::is_owned(shield.id), shield_choice(page, shield.id)));

@@ -1,5 +1,6 @@
-// Stand-ins for the store's look panels and the effect
-// renderer's prewarm and the cloak import dialog, under their owners' names (see seams.hpp).
+// The page-state accessors the skins section and the stage share, and the
+// one stand-in left: the effect renderer's prewarm, under its owner's name
+// (see seams.hpp).
 
 #include "dori/launcher/screens/locker/seams.hpp"
 

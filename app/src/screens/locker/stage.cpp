@@ -15,6 +15,7 @@
 #include "dori/core/data/pets.hpp"
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/screens/kill_fx_card.hpp"
 #include "dori/launcher/screens/locker/effects.hpp"
 #include "dori/launcher/screens/locker/look_editing.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
@@ -25,11 +26,13 @@
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/screens/store/art.hpp"
+#include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/screens/store/shield_viewer.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
+#include "dori/ui/effects/kill.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -400,7 +403,11 @@ CardPlacement card_placement(double anchor, double extent) {
 }
 
 void kill_fx_stage(Ui& ui, NodeId host) {
-  state()->kill_fx_card_node.reset();
+  {
+    auto s = state();
+    s->kill_fx_card_node.reset();
+    s->kill_fx_colour.reset();
+  }
   const dori_core::Env& env = cosmetics();
   const std::string pick = kill_fx_pick();
   const auto listed = pick.empty() ? std::nullopt : data::kill_fx::find(env, pick);
@@ -415,11 +422,23 @@ void kill_fx_stage(Ui& ui, NodeId host) {
     ui.replace_children(host, {box});
     return;
   }
-  // The card of a drawable kind plays the effect once the kill-effect
-  // renderer brings `kill::new`, `kill::framing` and `aura_fx::kill_fx_card`
-  // (placed by `card_placement`); until then every listed effect shows the
-  // card's empty place.
-  ui.replace_children(host, {ui.region()});
+  const std::optional<dori_ui::effects::kill::Kind> kind = dori_ui::effects::kill::kind_from_id(pick);
+  if (!kind) {
+    ui.replace_children(host, {ui.region()});
+    return;
+  }
+  // The colour saved for the effect; the section's colour panel changes it.
+  const auto colour = std::make_shared<std::int32_t>(
+      static_cast<std::int32_t>(item_pages::effect_code(data::kill_fx::colors(env.data_dir, pick))));
+  std::shared_ptr<bool> sound;
+  {
+    auto s = state();
+    s->kill_fx_colour = colour;
+    sound = s->kill_fx_sound;
+  }
+  const NodeId card = cosmetic_ui::kill_fx_card(ui, *kind, pick, kKillFxCardWidth, kKillFxCardHeight, colour, sound);
+  state()->kill_fx_card_node = card;
+  ui.replace_children(host, {card});
 }
 
 }  // namespace dori_launcher::screens::locker::view

@@ -217,7 +217,11 @@ struct Dressing {
   std::optional<dori_ui::image::Image> cape;
   Wear wear;
 };
-Dressing load_dressing(const std::filesystem::path& data_dir);
+Dressing load_dressing(const dori_core::Env& env);
+// The frames at the scale of the wearable cloak of that id; none when no
+// wearable cloak has it. Reads files: not on the UI thread.
+std::optional<std::vector<Frame>> wearable_frames(const dori_core::Env& env, std::string_view cloak_id,
+                                                  std::uint32_t scale);
 // The account page's dressed figure's data: the wear, and the equipped
 // cloak's frames at viewer scale when it is among the wearable ones (none
 // otherwise, which is not an empty list). Warms the wing caches the viewer

@@ -61,7 +61,7 @@ struct BuiltLook {
   wardrobe::Equipped equipped;
 };
 // The build's work: the equipped cape's frames and the wear. Reads files.
-BuiltLook build_idle(const std::filesystem::path& data_dir);
+BuiltLook build_idle(const dori_core::Env& env);
 // The build's completion: the figure takes the holder alone (the previous
 // one is freed) and makes its entrance.
 void spawn_in(dori_ui::ui::Ui& ui, const cosmetic_ui::Dressing& built, const figure::Skin& skin, const std::string& key,

@@ -1,9 +1,8 @@
 #pragma once
 // What the Home figures need of the cosmetics data: the equipped cape, wings
 // and aura of the active account, the capes the player can wear, and the
-// catalogue's capes with their pictures. The cosmetics data plugs in behind
-// `wardrobe()`; until it comes only the equipped ids are read (from the
-// per-account cosmetics files) and nothing else is known.
+// catalogue's capes with their pictures. The cosmetics data answers behind
+// `wardrobe()`; tests put a wardrobe of their own in its place.
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +11,10 @@
 #include <string_view>
 
 #include "dori/ui/image.hpp"
+
+namespace dori_core {
+struct Env;
+}
 
 namespace dori_launcher::screens::wardrobe {
 
@@ -28,26 +31,28 @@ struct Equipped {
 // Reads files: not on the UI thread.
 Equipped equipped(const std::filesystem::path& data_dir);
 
+// Every call may read files or decode pictures: not on the UI thread.
 class Wardrobe {
  public:
   virtual ~Wardrobe() = default;
   // The frames of a cape the player can wear, scaled up to `max_scale`;
-  // none when no wearable cape has exactly that id. Reads files.
-  virtual std::optional<dori_ui::image::Image> wearable_cape(const std::filesystem::path& data_dir,
-                                                             std::string_view id, int max_scale) = 0;
+  // none when no wearable cape has exactly that id.
+  virtual std::optional<dori_ui::image::Image> wearable_cape(const dori_core::Env& env, std::string_view id,
+                                                             int max_scale) = 0;
   // Whether wings or an aura of that id exist.
-  virtual bool knows_wings(std::string_view id) = 0;
-  virtual bool knows_aura(std::string_view id) = 0;
-  // Where the catalogue's cape of that id has its picture; none when the
-  // catalogue does not know it.
-  virtual std::optional<std::string> catalog_cape(std::string_view id) = 0;
-  // Loads a catalogue cape's picture from its source (a worker thread).
-  virtual std::optional<dori_ui::image::Image> load_cape_picture(std::string_view source) = 0;
+  virtual bool knows_wings(const dori_core::Env& env, std::string_view id) = 0;
+  virtual bool knows_aura(const dori_core::Env& env, std::string_view id) = 0;
+  // Where the catalogue's cape of that id has its picture (what
+  // `load_cape_picture` loads); none when the catalogue does not know it.
+  virtual std::optional<std::string> catalog_cape(const dori_core::Env& env, std::string_view id) = 0;
+  // Loads a catalogue cape's picture from its source.
+  virtual std::optional<dori_ui::image::Image> load_cape_picture(const dori_core::Env& env,
+                                                                 std::string_view source) = 0;
 };
 
-// The wardrobe in use (the plain one unless another was set).
+// The wardrobe in use: the cosmetics data's unless another was set.
 Wardrobe& wardrobe();
-// Puts another in place; none brings the plain one back.
+// Puts another in place; none brings the cosmetics data's back.
 void set_wardrobe(std::unique_ptr<Wardrobe> replacement);
 
 }  // namespace dori_launcher::screens::wardrobe

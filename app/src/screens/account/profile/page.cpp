@@ -212,7 +212,7 @@ NodeId build(Ui& ui, const MinecraftSession& account) {
   const NodeId top = hero(ui, account, data_dir, playtime);
   const NodeId summary = summary_row(ui, playtime, balance);
   const NodeId played = most_played_card(ui, profiles, playtime);
-  const NodeId wearing = showcase(ui, data_dir);
+  const NodeId wearing = showcase(ui, app->env());
   const NodeId linked = connections_card(ui, account);
   const NodeId totals = world_tiles(ui, profiles, data_dir);
   const NodeId heading =

@@ -15,7 +15,6 @@ namespace dori_launcher::screens::account::profile {
 namespace {
 
 using dori_ui::ui::Ui;
-namespace fs = std::filesystem;
 
 using dori_ui::layout::kGrowAlways;
 
@@ -27,13 +26,13 @@ struct Wearing {
 };
 
 // What the player wears, as far as the wardrobe knows it. Reads files.
-Wearing read_wearing(const fs::path& data_dir) {
+Wearing read_wearing(const dori_core::Env& env) {
   Wearing out;
-  const wardrobe::Equipped equipped = wardrobe::equipped(data_dir);
+  const wardrobe::Equipped equipped = wardrobe::equipped(env.data_dir);
   wardrobe::Wardrobe& known = wardrobe::wardrobe();
-  if (equipped.cape && known.wearable_cape(data_dir, *equipped.cape, 1)) out.cloak = *equipped.cape;
-  if (equipped.wings && known.knows_wings(*equipped.wings)) out.wings = *equipped.wings;
-  if (equipped.aura && known.knows_aura(*equipped.aura)) out.aura = *equipped.aura;
+  if (equipped.cape && known.wearable_cape(env, *equipped.cape, 1)) out.cloak = *equipped.cape;
+  if (equipped.wings && known.knows_wings(env, *equipped.wings)) out.wings = *equipped.wings;
+  if (equipped.aura && known.knows_aura(env, *equipped.aura)) out.aura = *equipped.aura;
   return out;
 }
 
@@ -52,7 +51,7 @@ NodeId slot_tile(Ui& ui, NodeId content, std::string_view caption) {
   return ui.vbox({box, label}, 6);
 }
 
-NodeId showcase(Ui& ui, const fs::path& data_dir) {
+NodeId showcase(Ui& ui, const dori_core::Env& env) {
   const NodeId link = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-link"}, "Locker");
   ui.set_event_handler(link, dori_ui::event::EventType::Clicked,
                        [](Ui& u, dori_ui::event::InputEvent&) { app::app()->navigate(u, "skins"); });
@@ -73,7 +72,7 @@ NodeId showcase(Ui& ui, const fs::path& data_dir) {
   std::vector<NodeId> captions;
   for (const NodeId slot : slots) captions.push_back(ui.children(slot).back());
   widgets::background(
-      ui, [data_dir] { return read_wearing(data_dir); },
+      ui, [env] { return read_wearing(env); },
       [captions](Ui& u, Wearing wearing) {
         u.set_text(captions[0], wearing.cloak);
         u.set_text(captions[1], wearing.wings);

@@ -2,24 +2,24 @@
 // card stage; "Play with sound" replays it at once with its sound; the
 // volume and the colour are saved for the game, owned or not.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/kill_fx_sound.hpp"
+#include "dori/launcher/screens/kill_fx_card.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
-#include "dori/ui/aura_fx/kill_fx_card.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
-#include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::store::item_pages {
@@ -32,34 +32,12 @@ namespace data = dori_core::data;
 constexpr double kCardWidth = 420;
 constexpr double kCardHeight = 480;
 
-using LookCell = std::shared_ptr<data::auras::AuraLook>;
-
-// The card of the effect's kind on the stage; the card node carries the
-// card's state (and with it the replay flag).
-void add_card(Ui& ui, NodeId stage, dori_ui::effects::kill::Kind kind, const std::string& id, const LookCell& look,
-              const std::shared_ptr<bool>& sound) {
-  dori_ui::aura_fx::KillFxCardSpec spec;
-  spec.kind = kind;
-  spec.width = kCardWidth;
-  spec.height = kCardHeight;
-  spec.color = [look] { return look->color; };
-  spec.sound = sound;
-  spec.play_sound = [id] { cosmetic_ui::play_kill_fx_sound(id); };
-  const std::shared_ptr<dori_ui::aura_fx::KillFxCard> card = dori_ui::aura_fx::kill_fx_card(ui, std::move(spec));
-  ui.node(card->stage)->mouse_transparent = true;
-  ui.set_data(card->stage, card);
-  ui.insert_child(stage, Ui::kEnd, card->stage);
-}
-
 NodeId play_button(Ui& ui, NodeId stage, const std::shared_ptr<bool>& sound) {
   const NodeId button = ui.button("Play with sound");
   ui.set_classes(button, {"button", "secondary-button"});
   widgets::on_action(ui, button, [stage, sound](Ui& u) {
-    cosmetic_ui::stop_kill_fx_sound();
-    *sound = true;
     const auto children = u.children(stage);
-    if (children.empty()) return;
-    if (const auto card = u.data_of<dori_ui::aura_fx::KillFxCard>(children.front())) *card->spec.restart = true;
+    cosmetic_ui::play_with_sound(u, children.empty() ? std::nullopt : std::optional(children.front()), *sound);
   });
   return button;
 }
@@ -72,17 +50,20 @@ void show_kill_fx(const app::AppPtr& app, Ui& ui, const data::kill_fx::KillEffec
   dori_ui::layout::set_fixed_size(ui, stage, kCardWidth, kCardHeight);
   ui.set_style(stage, "-fx-background-color: transparent; -fx-border-color: transparent;");
 
-  const LookCell look = std::make_shared<data::auras::AuraLook>();
-  look->color = static_cast<std::int32_t>(effect_code(data::kill_fx::colors(app->env().data_dir, effect.id)));
+  const auto colour = std::make_shared<std::int32_t>(
+      static_cast<std::int32_t>(effect_code(data::kill_fx::colors(app->env().data_dir, effect.id))));
   const auto sound = std::make_shared<bool>(false);
-  if (const auto kind = dori_ui::effects::kill::kind_from_id(effect.id)) add_card(ui, stage, *kind, effect.id, look, sound);
+  if (const auto kind = dori_ui::effects::kill::kind_from_id(effect.id)) {
+    ui.insert_child(stage, Ui::kEnd,
+                    cosmetic_ui::kill_fx_card(ui, *kind, effect.id, kCardWidth, kCardHeight, colour, sound));
+  }
 
   const std::string full_id = "killfx_" + effect.id;
   const std::int32_t price = view::store_price(full_id, static_cast<std::int32_t>(effect.price)).price;
 
-  const NodeId controls = ui.vbox({play_button(ui, stage, sound), volume_row(ui),
-                                   kill_fx_color_panel(ui, effect.id, [look](const data::auras::AuraLook& l) { *look = l; })},
-                                  8);
+  const auto colour_changed = [colour](const data::auras::AuraLook& l) { *colour = l.color; };
+  const NodeId controls =
+      ui.vbox({play_button(ui, stage, sound), volume_row(ui), kill_fx_color_panel(ui, effect.id, colour_changed)}, 8);
   PageSpec spec;
   spec.features = {"Custom particles and its own sound", "Your colour", "Plays on your kills (Kill Effects module in game)"};
   spec.accent = effect.accent;

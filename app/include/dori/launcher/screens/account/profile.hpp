@@ -133,7 +133,7 @@ NodeId most_played_card(dori_ui::ui::Ui& ui, const std::vector<dori_core::instan
 
 // The "Wearing" card: cloak, wings and aura, each a picture box with its
 // caption ("No cloak", "No wings", "No aura" when nothing is worn).
-NodeId showcase(dori_ui::ui::Ui& ui, const std::filesystem::path& data_dir);
+NodeId showcase(dori_ui::ui::Ui& ui, const dori_core::Env& env);
 // A 104 x 90 box holding the content over the caption.
 NodeId slot_tile(dori_ui::ui::Ui& ui, NodeId content, std::string_view caption);
 

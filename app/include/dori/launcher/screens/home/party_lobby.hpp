@@ -123,11 +123,21 @@ std::uint64_t listen_for_emotes(dori_ui::ui::Ui& ui, NodeId lobby);
 
 // ---- The member look-up ------------------------------------------------
 
-// What the figure task fetched: the skin and the member's cosmetics entry.
+// What of a member's worn cosmetics the wardrobe knows: the wings and aura
+// it has, and the catalogue's cape with the source of its picture.
+struct KnownCosmetics {
+  std::optional<std::string> wings, aura, cape, cape_source;
+};
+// What the figure task fetched: the skin, the member's cosmetics entry and
+// what of it the wardrobe knows.
 struct MemberLook {
   std::optional<figure::Skin> skin;
   std::optional<dori_core::Json> cosmetics;
+  KnownCosmetics known;
 };
+// The worn "capeId", "wingsId" and "auraId" of the entry that the wardrobe
+// knows. Reads files: the figure task's work.
+KnownCosmetics known_cosmetics(const dori_core::Env& env, const std::optional<dori_core::Json>& cosmetics);
 // Where the look-up gets its parts; tests put their own in.
 struct MemberSources {
   std::function<std::optional<figure::Skin>(const std::string&)> skin;

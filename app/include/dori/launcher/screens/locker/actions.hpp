@@ -6,7 +6,6 @@
 // effects' free colour and "Play with sound". Every action runs on the UI
 // thread inside a handler and starts no thread.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,13 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "dori/launcher/screens/kill_fx_sound.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 
 namespace dori_launcher::screens::locker::view {
 
-// Raised to silence the kill-effect sound playing; a player takes its value
-// when its sound starts.
-std::atomic<std::uint64_t>& kill_fx_sound_generation();
+// Raised to silence the kill-effect sound playing.
+using cosmetic_ui::kill_fx_sound_generation;
 // Whether the kill effect of that id (compared whole) has a sound.
 bool kill_fx_has_sound(std::string_view effect_id);
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the Locker's sections place but other parts of the launcher make:
-// the store's look panels and pictures, and the effect renderer's prewarm.
-// Each is a stand-in under its owner's name until the owner's code takes
+// What the Locker's sections share with other parts of the launcher: the
+// store's stages and look panels (their own headers, gathered here), the
+// page-state accessors of the skins section, and the effect renderer's
+// prewarm, a stand-in under its owner's name until the owner's code takes
 // its place; the calls stay as they are.
 
 #include <cstdint>

@@ -67,9 +67,13 @@ void skin_viewer(dori_ui::ui::Ui& ui, NodeId host, double yaw);
 // The picked wings as a still picture, then on the player seen from behind,
 // with the motion bar in the caption row.
 void wings_stage(dori_ui::ui::Ui& ui, NodeId host, NodeId caption);
-// The picked kill effect's card, or the skull panel when it is not listed.
+// The picked kill effect's card, or the skull panel when it is not listed;
+// the card on show is the page state's `kill_fx_card_node`.
 void kill_fx_stage(dori_ui::ui::Ui& ui, NodeId host);
-// Where a kill effect of that anchor and extent sits in the 340 x 420 card.
+inline constexpr double kKillFxCardWidth = 340;
+inline constexpr double kKillFxCardHeight = 420;
+// Where a kill effect of that anchor and extent sits in the card (the card
+// places it so at its height of 420).
 struct CardPlacement {
   double scale = 0;
   double offset = 0;

@@ -85,9 +85,12 @@ struct LockerState {
   std::shared_ptr<void> live_wings;
   std::shared_ptr<void> live_aura;
   std::optional<NodeId> action_menu_anchor;
+  // The kill-effect card on show, the colour it draws in and the one-shot
+  // request for its sound (the card's next start plays it and clears it).
   std::optional<NodeId> kill_fx_card_node;
+  std::shared_ptr<std::int32_t> kill_fx_colour;
+  std::shared_ptr<bool> kill_fx_sound = std::make_shared<bool>(false);
   std::optional<std::pair<NodeId, NodeId>> stage_hosts;
-  bool kill_fx_sound = false;
   bool full_look = false;
   // The cloak sections' fields.
   std::optional<std::string> chosen_cloak;
