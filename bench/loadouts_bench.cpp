@@ -2,14 +2,18 @@
 // stamp is unchanged and no look is active, against a bare stat of that
 // file; the same step with an active look (load, capture, compare); wearing
 // a full look (with its file writes and change notices counted), and the
-// UI thread's part of it now that the looks thread does the writing; and
-// 500 looks loaded and saved, against reading and writing their bytes.
+// UI thread's part of it now that the looks thread does the writing; 500
+// looks loaded and saved, against reading and writing their bytes; and the
+// Locker card's read of a 200-look file on the looks thread (each look
+// matched against the outfit), against reading its bytes, with the UI
+// thread's part of it against all of it on the UI thread.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <memory>
 #include <string>
@@ -29,6 +33,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/screens/locker/loadouts.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "ratio_reporter.hpp"
 
@@ -92,20 +97,18 @@ void wear_full_look(benchmark::State& state) {
   state.counters["notices"] = static_cast<double>(*notices - before) / static_cast<double>(state.iterations());
 }
 
-// What a chip click leaves on the UI thread: the look and the folders copied
-// into a job for the looks thread. Only the handing over is timed; the
-// benchmark then waits for the wear to end, so each click finds the thread
-// free as a player's would.
-void wear_full_look_handed_over(benchmark::State& state) {
-  const Loadout look = full_look("Cosy");
+// Times only the handing of `work` to the looks thread, then waits for it
+// to end, so each hand-over finds the thread free as a player's would.
+void time_handing_over(benchmark::State& state, const std::function<void()>& work) {
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
   for (auto _ : state) {
     done = false;
     const auto start = std::chrono::steady_clock::now();
-    looks_thread().submit([env = folder->env, look, &m, &cv, &done] {
-      (void)wear_into_stores(env, look);
+    // The job takes its own copy of what it works on, as a click's does.
+    looks_thread().submit([work, &m, &cv, &done] {
+      work();
       const std::lock_guard hold(m);
       done = true;
       cv.notify_one();
@@ -117,9 +120,16 @@ void wear_full_look_handed_over(benchmark::State& state) {
   }
 }
 
-std::vector<Loadout> many() {
+// What a chip click leaves on the UI thread: the look and the folders copied
+// into a job for the looks thread.
+void wear_full_look_handed_over(benchmark::State& state) {
+  const Loadout look = full_look("Cosy");
+  time_handing_over(state, [env = folder->env, look] { (void)wear_into_stores(env, look); });
+}
+
+std::vector<Loadout> many(int count = 500) {
   std::vector<Loadout> looks;
-  for (int i = 0; i < 500; ++i) looks.push_back(full_look("Look " + std::to_string(i)));
+  for (int i = 0; i < count; ++i) looks.push_back(full_look("Look " + std::to_string(i)));
   return looks;
 }
 
@@ -141,6 +151,30 @@ void write_500_bytes(benchmark::State& state) {
 void save_500(benchmark::State& state) {
   const std::vector<Loadout> looks = many();
   for (auto _ : state) (void)save(folder->env.data_dir, looks);
+}
+
+void read_200_bytes(benchmark::State& state) {
+  (void)save(folder->env.data_dir, many(200));
+  for (auto _ : state) benchmark::DoNotOptimize(dori_core::files::read_file(path(folder->env.data_dir)));
+}
+
+// What the card's read does on the looks thread.
+std::size_t card_read(const dori_core::Env& env) {
+  std::size_t worn = 0;
+  namespace locker = dori_launcher::screens::locker::view;
+  for (const Loadout& look : load(env.data_dir)) worn += locker::is_current_look(env, look);
+  return worn;
+}
+
+void card_read_200(benchmark::State& state) {
+  (void)save(folder->env.data_dir, many(200));
+  for (auto _ : state) benchmark::DoNotOptimize(card_read(folder->env));
+}
+
+// The card's part on the UI thread: the read handed to the looks thread.
+void card_read_200_handed_over(benchmark::State& state) {
+  (void)save(folder->env.data_dir, many(200));
+  time_handing_over(state, [env = folder->env] { benchmark::DoNotOptimize(card_read(env)); });
 }
 
 }  // namespace
@@ -168,6 +202,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("load_500", load_500)->Unit(us);
   benchmark::RegisterBenchmark("write_500_bytes", write_500_bytes)->Unit(us);
   benchmark::RegisterBenchmark("save_500", save_500)->Unit(us);
+  benchmark::RegisterBenchmark("read_200_bytes", read_200_bytes)->Unit(us);
+  benchmark::RegisterBenchmark("card_read_200", card_read_200)->Unit(us);
+  benchmark::RegisterBenchmark("card_read_200_handed_over", card_read_200_handed_over)->Unit(us)->UseManualTime();
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("a sync on an unchanged stamp", "stat_active_file", "sync_unchanged_stamp");
@@ -176,6 +213,9 @@ int main(int argc, char** argv) {
                        "wear_full_look_handed_over", "wear_full_look");
   reporter.print_ratio("500 looks loaded", "read_500_bytes", "load_500");
   reporter.print_ratio("500 looks saved", "write_500_bytes", "save_500");
+  reporter.print_ratio("the card's read of 200 looks on the looks thread", "read_200_bytes", "card_read_200");
+  reporter.print_ratio("the UI thread's part of the card's read, against all of it on the UI thread",
+                       "card_read_200_handed_over", "card_read_200");
   folder = nullptr;
   benchmark::Shutdown();
   return 0;

@@ -1,7 +1,8 @@
 // Writes the fuzz targets' binary seeds: mod jars, profile archives,
 // pictures, name-server replies, SQLite databases, level.dat files,
-// schematics, other launchers' homes, voice datagrams, server favicons and
-// cosmetics files. The text seeds are written by hand.
+// schematics, other launchers' homes, voice datagrams, server favicons,
+// cosmetics files and wing and wear meshes. The text seeds are written by
+// hand.
 //   dori_fuzz_seed_writer <repo>/fuzz/seeds
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "asset3d/asset_files.hpp"
 #include "codec_fixtures.hpp"
 #include "dori/canvas/codec/gif_writer.hpp"
 #include "dori/net/net/srv.hpp"
@@ -353,6 +355,26 @@ void cosmetics_files(const fs::path& dir) {
   dori_fuzz::put_file(dir / "screen_4000x3000_200_dots.gif", write(gif::Animation{4000, 3000, palette, dots}));
 }
 
+// A wing mesh of two parts (a triangle, a quad) and a wear mesh of a quad
+// with its texture coordinates, as the catalogue's files hold them.
+void meshes(const fs::path& wing_dir, const fs::path& wear_dir) {
+  asset3d_test::BigEndianWriter wing;
+  wing.raw("WINGMESH").u32(2);
+  wing.f32(0).f32(1).f32(0).f32(1).u32(3);
+  wing.vertex(0, 0, 0, 0, 0).vertex(1, 0, 0, 1, 0).vertex(0, 1, 0, 0, 1);
+  wing.u32(3).u32(0).u32(1).u32(2);
+  wing.f32(0.5f).f32(0).f32(-1).f32(2).u32(4);
+  wing.vertex(0, 0, 0, 0, 0).vertex(1, 0, 0, 1, 0).vertex(1, 1, 0, 1, 1).vertex(0, 1, 0, 0, 1);
+  wing.u32(6).u32(0).u32(1).u32(2).u32(0).u32(2).u32(3);
+  dori_fuzz::put_file(wing_dir / "two_parts.vmesh", wing.bytes());
+
+  asset3d_test::BigEndianWriter wear;
+  wear.raw(std::string(8, '\0')).u32(4);
+  wear.vertex(-4, 0, -4, 0, 0).vertex(4, 0, -4, 1, 0).vertex(4, 8, -4, 1, 1).vertex(-4, 8, -4, 0, 1);
+  wear.u32(7).u32(0).u32(1).u32(2).u32(0).u32(2).u32(3).u32(9);
+  dori_fuzz::put_file(wear_dir / "quad.bin", wear.bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -372,5 +394,6 @@ int main(int argc, char** argv) {
   other_launchers(seeds / "other_launchers");
   voice_datagrams(seeds / "voice_datagram");
   cosmetics_files(seeds / "cosmetics_files");
+  meshes(seeds / "wing_mesh", seeds / "wear_mesh");
   return 0;
 }

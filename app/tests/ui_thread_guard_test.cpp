@@ -2,6 +2,8 @@
 // the thread running the interface (a posted task, an event, a frame),
 // fails the running test naming the call; on a worker it is fine.
 
+#include <fcntl.h>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "dori/core/files/append.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/guards.hpp"
@@ -19,6 +22,7 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/unique_fd.hpp"
 #include "pump_tasks.hpp"
 
 namespace dori_launcher::widgets {
@@ -79,6 +83,30 @@ INSTANTIATE_TEST_SUITE_P(
         BlockingCase{"read_beneath",
                      [] { (void)dori_core::folder_io::read_beneath(g_folder, "config/record.json", 1024); },
                      "folder_io::open_file_beneath"},
+        BlockingCase{"open_regular_beneath",
+                     [] {
+                       const auto root = dori_core::folder_io::open(g_folder);
+                       (void)dori_core::folder_io::open_regular_beneath(root->get(), "config/record.json");
+                     },
+                     "folder_io::open_regular_beneath"},
+        BlockingCase{"open_regular_in_last_step",
+                     [] { (void)dori_core::folder_io::open_regular_in_last_step(g_folder / "config/record.json"); },
+                     "folder_io::open_regular_in_last_step"},
+        BlockingCase{"read_opened",
+                     [] {
+                       dori::UniqueFd fd(::open((g_folder / "config/record.json").c_str(), O_RDONLY | O_CLOEXEC));
+                       (void)dori_core::folder_io::read_opened(std::move(fd), "record.json", 1024);
+                     },
+                     "folder_io::read_opened"},
+        BlockingCase{"read_range",
+                     [] {
+                       const dori::UniqueFd fd(::open((g_folder / "config/record.json").c_str(), O_RDONLY | O_CLOEXEC));
+                       (void)dori_core::folder_io::read_range(fd.get(), 0, 2);
+                     },
+                     "folder_io::read_range"},
+        BlockingCase{"read_at_most",
+                     [] { (void)dori_core::files::read_at_most(g_folder / "config/record.json", 1024); },
+                     "files::read_at_most"},
         BlockingCase{"http_request",
                      [] {
                        (void)dori_net::http::request(dori_net::http::Agent{}, dori_net::http::Request::get(g_url));

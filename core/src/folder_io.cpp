@@ -116,6 +116,38 @@ dori::Result<std::vector<std::string>> list(int dir) {
   return out;
 }
 
+// read_opened without its guard note: for the readers that made theirs.
+dori::Result<std::string> read_all(dori::UniqueFd fd, const std::string& label, std::size_t limit) {
+  if (!fd) return dori::Error::from_errno();
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(st.st_mode)) return dori::Error(label + " is not a regular file");
+  const auto too_large = [&] { return dori::Error(label + " is larger than " + size_text(limit)); };
+  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dori::Error::from_errno();
+    if (n == 0) break;
+    if (static_cast<std::size_t>(n) > limit - out.size()) return too_large();
+    out.append(block, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+// open_regular_beneath without its guard note.
+dori::Result<RegularFile> open_regular(int root, const fs::path& relative) {
+  auto parts = file_parts(relative);
+  if (!parts) return outside(relative);
+  RegularFile file{open_in(root, *parts, O_RDONLY | O_NONBLOCK, 0)};
+  if (!file.fd || ::fstat(file.fd.get(), &file.st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(file.st.st_mode)) return dori::Error(relative.string() + " is not a regular file");
+  return file;
+}
+
 }  // namespace
 
 dori::Result<dori::UniqueFd> open_subfolder(int parent, const std::string& name, bool create) {
@@ -199,59 +231,41 @@ std::optional<struct stat> stat_at(int dir, const std::string& name, bool follow
 }
 
 dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& label, std::size_t limit) {
-  if (!fd) return dori::Error::from_errno();
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
-  if (!S_ISREG(st.st_mode)) return dori::Error(label + " is not a regular file");
-  const auto too_large = [&] { return dori::Error(label + " is larger than " + size_text(limit)); };
-  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
-  std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
-  char block[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return dori::Error::from_errno();
-    if (n == 0) break;
-    if (static_cast<std::size_t>(n) > limit - out.size()) return too_large();
-    out.append(block, static_cast<std::size_t>(n));
-  }
-  return out;
+  dori::thread::note_blocking("folder_io::read_opened", label);
+  return read_all(std::move(fd), label, limit);
 }
 
 dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit) {
   dori::thread::note_blocking("folder_io::read_regular", name.native());
   // O_NONBLOCK so that a FIFO cannot hold the open; O_NOFOLLOW refuses a link.
-  return read_opened(dori::UniqueFd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)),
-                     name.filename().string(), limit);
+  return read_all(dori::UniqueFd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)),
+                  name.filename().string(), limit);
 }
 
 dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit) {
   auto file = open_file_beneath(root, relative, O_RDONLY);
   if (!file) return file.error();
-  return read_opened(std::move(*file), relative.string(), limit);
+  return read_all(std::move(*file), relative.string(), limit);
 }
 
 dori::Result<RegularFile> open_regular_beneath(int root, const fs::path& relative) {
-  auto parts = file_parts(relative);
-  if (!parts) return outside(relative);
-  RegularFile file{open_in(root, *parts, O_RDONLY | O_NONBLOCK, 0)};
-  if (!file.fd || ::fstat(file.fd.get(), &file.st) != 0) return dori::Error::from_errno();
-  if (!S_ISREG(file.st.st_mode)) return dori::Error(relative.string() + " is not a regular file");
-  return file;
+  dori::thread::note_blocking("folder_io::open_regular_beneath", relative.native());
+  return open_regular(root, relative);
 }
 
 dori::Result<RegularFile> open_regular_in_last_step(const fs::path& file) {
+  dori::thread::note_blocking("folder_io::open_regular_in_last_step", file.native());
   const fs::path folder = file.parent_path();
   if (folder.empty() || !folder.has_filename() || !file.has_filename()) {
     return dori::Error(file.string() + " names no file in a folder");
   }
   auto top = open(folder.has_parent_path() ? folder.parent_path() : fs::path("."));
   if (!top) return top.error();
-  return open_regular_beneath(top->get(), folder.filename() / file.filename());
+  return open_regular(top->get(), folder.filename() / file.filename());
 }
 
 dori::Result<std::string> read_range(int fd, std::uint64_t offset, std::uint64_t size) {
+  dori::thread::note_blocking("folder_io::read_range");
   std::string out(static_cast<std::size_t>(size), '\0');
   std::uint64_t done = 0;
   while (done < size) {

@@ -39,17 +39,17 @@ std::string last_lines(std::string_view text, std::size_t lines) {
   return std::string(text.substr(start + 1));
 }
 
-dori::Result<dori_core::Json> crash_report_details(const dori_core::Env& env, const fs::path& crash_log) {
+dori::Result<dori_core::Json> crash_report_details(const dori_core::Env& env,
+                                                   const dori_system::native_crash::CrashLog& crash) {
+  const fs::path& crash_log = crash.path;
   const fs::path list = dori_system::native_crash::reported_list_path(env);
   std::error_code ec;
   fs::create_directories(list.parent_path(), ec);
   if (ec) return dori::Error("couldn't create " + list.parent_path().string() + ": " + ec.message());
   if (auto appended = dori_core::files::append_line(list, crash_log.string()); !appended) return appended.error();
-  const auto bytes = dori_core::files::read_file(crash_log);
-  if (!bytes) return bytes.error();
   dori_core::Json details = dori_core::Json::object();
   details["area"] = "launcher-native-crash";
-  details["hs_err"] = dori_system::redact(first_chars(dori::utf8::lossy(*bytes), kCrashExcerptChars));
+  details["hs_err"] = dori_system::redact(first_chars(dori::utf8::lossy(crash.head), kCrashExcerptChars));
   const std::string file = crash_log.filename().string();
   details["file"] = file.empty() ? dori_core::Json(nullptr) : dori_core::Json(file);
   if (const auto previous = dori_core::files::read_file(list.parent_path() / "launcher.log.1")) {

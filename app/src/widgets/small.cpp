@@ -9,6 +9,7 @@
 
 #include "dori/ascii.hpp"
 #include "dori/clock.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/system/process.hpp"
@@ -185,13 +186,26 @@ bool web_address(std::string_view target) {
 
 bool openable(std::string_view target) { return target.starts_with('/') || web_address(target); }
 
+namespace {
+
+// A web address as the log may hold it: its scheme and host only, since the
+// rest may carry a secret (a checkout's payment session, a token).
+std::string scheme_and_host(std::string_view address) {
+  const std::size_t start = address.find("://") + 3;
+  const std::string_view authority = address.substr(start, address.find_first_of("/?#", start) - start);
+  return dori::ascii::lower(address.substr(0, start)) + std::string(dori::guards::authority_host(authority));
+}
+
+}  // namespace
+
 void open_or_log(const std::string& target) {
   if (!openable(target)) {
-    log_info("Couldn't open " + target + ": not a web address or an absolute path");
+    log_info("Couldn't open a target that is not a web address or an absolute path");
     return;
   }
   if (const dori::Status opened = dori_system::process::open(target); !opened) {
-    log_info("Couldn't open " + target + ": " + opened.error().message);
+    log_info("Couldn't open " + (web_address(target) ? scheme_and_host(target) : target) + ": " +
+             opened.error().message);
   }
 }
 

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 
 #include "dori/core/files/files.hpp"
 #include "dori/system/native_crash/native_crash.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace dori_launcher::app {
 namespace {
@@ -57,8 +64,8 @@ struct Folders {
 
 TEST(CrashOffer, TheDetailsAndTheOfferedList) {
   Folders f;
-  const fs::path log = f.data / "hs_err_pid7.log";
-  dori::testsupport::write_file(log, "SIGSEGV --accessToken abc.def\n\xff");
+  const fs::path path = f.data / "hs_err_pid7.log";
+  const dori_system::native_crash::CrashLog log{path, "SIGSEGV --accessToken abc.def\n\xff"};
   dori::testsupport::write_file(f.data / "logs/launcher.log.1", "first\n" + numbered_lines(300));
   const auto details = crash_report_details(f.env, log);
   ASSERT_TRUE(details) << details.error().full();
@@ -69,20 +76,45 @@ TEST(CrashOffer, TheDetailsAndTheOfferedList) {
   EXPECT_TRUE(hs_err.ends_with("\n\xEF\xBF\xBD")) << "an invalid byte is replaced";
   const std::string previous = (*details)["previousLog"];
   EXPECT_TRUE(previous.starts_with("line 1\n")) << "the extra first line is dropped";
-  EXPECT_EQ(f.offered(), log.string() + "\n");
+  EXPECT_EQ(f.offered(), path.string() + "\n");
 
   fs::remove(f.data / "logs/launcher.log.1");
   const auto second = crash_report_details(f.env, log);
   ASSERT_TRUE(second);
   EXPECT_FALSE(second->contains("previousLog"));
-  EXPECT_EQ(f.offered(), log.string() + "\n" + log.string() + "\n") << "the list only grows";
+  EXPECT_EQ(f.offered(), path.string() + "\n" + path.string() + "\n") << "the list only grows";
 }
 
-TEST(CrashOffer, ALogGoneBeforeTheOfferIsStillRecorded) {
+// The offer holds what the careful check read: the file is never opened by
+// its path again, whatever stands there now.
+TEST(CrashOffer, TheOfferUsesTheBytesTheCheckRead) {
   Folders f;
-  const fs::path gone = f.data / "hs_err_pid8.log";
-  EXPECT_FALSE(crash_report_details(f.env, gone));
-  EXPECT_EQ(f.offered(), gone.string() + "\n");
+  const fs::path planted = f.data / "hs_err_pid8.log";
+  const dori_system::native_crash::CrashLog log{planted, "SIGSEGV in libGL as found"};
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"gone", [] {}},
+      {"another file", [&] { dori::testsupport::write_file(planted, "written later"); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(planted);
+    c.plant();
+    auto details = std::async(std::launch::async, [&] { return crash_report_details(f.env, log); });
+    if (details.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+      ADD_FAILURE() << "the offer waits on the planted file";
+      // A writer lets a reader blocked in open go on.
+      const dori::UniqueFd writer(::open(planted.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    const auto got = details.get();
+    ASSERT_TRUE(got) << got.error().full();
+    EXPECT_EQ((*got)["hs_err"], "SIGSEGV in libGL as found");
+    EXPECT_EQ((*got)["file"], "hs_err_pid8.log");
+  }
+  EXPECT_EQ(f.offered(), planted.string() + "\n" + planted.string() + "\n" + planted.string() + "\n");
 }
 
 }  // namespace

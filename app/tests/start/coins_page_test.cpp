@@ -31,6 +31,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -134,6 +135,24 @@ TEST(CoinsLoad, ACatalogueFailureEndsTheLoadWithItsText) {
   const NodeId failure = w.first(".empty-state");
   EXPECT_EQ(w.ui().text(failure), "The store is resting");
   EXPECT_EQ(w.ui().children(w.page()), (std::vector<NodeId>{failure}));
+}
+
+// A catalogue past its limit is never read in: 2 MiB of empty items would
+// parse into some 60 MB of values.
+TEST(CoinsLoad, ACatalogueOfTwoMebibytesGivesTheFailureState) {
+  std::string huge = R"({"items":[)";
+  while (huge.size() < (std::size_t{2} << 20)) huge += "{},";
+  huge += "{}]}";
+  CoinsWorld w(huge.c_str());
+  const std::size_t before = heap_in_use();
+  w.open();
+  const NodeId failure = w.first(".empty-state");
+  EXPECT_EQ(w.ui().text(failure), "Couldn't reach the Dori server");
+  EXPECT_EQ(w.asked("/v1/store/wallet"), 0u);
+  const std::size_t after = heap_in_use();
+  EXPECT_LT(after, before + (std::size_t{100} << 20))
+      << (static_cast<double>(after) - static_cast<double>(before)) / 1e6 << " MB more";
+  EXPECT_FALSE(social_store::cached_object(w.store())) << "nothing of it is kept";
 }
 
 TEST(CoinsLoad, WalletAndSessionDecideTheRest) {
@@ -426,6 +445,34 @@ TEST(CoinsCheckout, OnlyHttpsPagesOpen) {
     w.shell.world.pulses(300);
     EXPECT_EQ(w.asked("/v1/store/order"), 0u) << address;
     EXPECT_TRUE(w.opened().empty()) << address;
+  }
+}
+
+// The checkout address carries the payment session, a secret: when no
+// browser starts the log names the page's scheme and host only.
+TEST(CoinsCheckout, WithoutABrowserTheLogNamesOnlyThePagesHost) {
+  dori::testsupport::TempDir logs;
+  dori_system::log::set_log_path(logs.path() / "launcher.log");
+  CoinsWorld w;
+  w.server().route("POST", "/v1/store/checkout",
+                   Reply::json(R"({"orderId":"o1",
+                       "checkoutUrl":"https://Pay.Example.test:8443/c/cs_live_a1b2?s=sess_q9#f"})"));
+  w.server().route("GET", "/v1/store/order", Reply::json(R"({"balance":1500,"status":"review"})"));
+  const dori::testsupport::TempDir no_programs;
+  const dori::testsupport::ScopedEnv no_browser("PATH", no_programs.path().string());
+  w.open();
+  w.act(w.buy_buttons()[0]);
+  ASSERT_TRUE(w.polls_reach(1));
+  EXPECT_EQ(coins::orders_polled(), 0u) << "the review ends the polling";
+  const auto file = logs.path() / "launcher.log";
+  std::string log;
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    log = std::filesystem::exists(file) ? dori::testsupport::read_file(file) : std::string();
+    return log.find("Couldn't open") != std::string::npos;
+  }));
+  EXPECT_NE(log.find("Couldn't open https://Pay.Example.test: "), std::string::npos) << log;
+  for (const char* secret : {"cs_live_a1b2", "sess_q9"}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -136,6 +137,32 @@ TEST(LockerLooks, TheCardShowsTheLooksWithTheWornOneLit) {
   w.ui().set_fixed_clock(0);
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "locker_looks_x1"));
+}
+
+// Building the card reads no file: its looks come from the looks thread,
+// and a busy thread leaves the card with "Save current" alone.
+TEST(LockerLooks, TheCardsLooksAreReadOnTheLooksThread) {
+  LooksWorld w;
+  ASSERT_TRUE(loadouts::save(w.dir(), {named("Cosy"), winged("Party")}));
+  std::promise<void> hold;
+  loadouts::looks_thread().submit([held = hold.get_future().share()] { held.wait(); });
+  w.shell.app->navigate(w.ui(), "locker");
+  w.shell.world.pulses(3);
+  w.ui().layout();
+  EXPECT_EQ(w.chip_texts(), (std::vector<std::string>{"Save current"}));
+  hold.set_value();
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.chip_texts(), (std::vector<std::string>{"Cosy", "Party", "Save current"}));
+  EXPECT_TRUE(w.lit(w.chips()[0]));
+
+  // A card built again shows what the last read found at once.
+  std::promise<void> second;
+  loadouts::looks_thread().submit([held = second.get_future().share()] { held.wait(); });
+  locker::rebuild(w.ui(), w.page());
+  w.ui().layout();
+  EXPECT_EQ(w.chip_texts(), (std::vector<std::string>{"Cosy", "Party", "Save current"}));
+  second.set_value();
+  ASSERT_TRUE(w.shell.settle_motion());
 }
 
 TEST(LockerLooks, SavingNamesReplacesAnyCaseAndMakesTheLookActive) {

@@ -4,6 +4,7 @@
 // texture host and the Minecraft services.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <span>
@@ -328,6 +329,33 @@ TEST(LockerSkins, AddAChosenFile) {
     EXPECT_EQ(saved[0].name, c.name);
     EXPECT_EQ(saved[0].slim, c.slim);
     EXPECT_EQ(locker::state()->picked_skin, saved[0].id);
+  }
+}
+
+// The picked file is read as the cloak import reads its pick: what is no
+// regular file (a FIFO a game swapped in, a device, a link) is refused at
+// once with a player's text.
+TEST(LockerSkins, APickThatIsNoRegularFileIsRefusedWithItsName) {
+  SkinsWorld w(false);
+  w.open();
+  const fs::path picked = w.data_dir() / "picked";
+  dori::testsupport::write_file(picked / "real.png", painted_png(64, 0xff224488u));
+  ASSERT_EQ(::mkfifo((picked / "swapped.png").c_str(), 0600), 0);
+  fs::create_symlink(picked / "real.png", picked / "linked.png");
+  const struct {
+    fs::path file;
+    const char* shown;
+  } cases[] = {
+      {picked / "swapped.png", "\"swapped.png\" isn't a PNG we can open."},
+      {"/dev/zero", "\"zero\" isn't a PNG we can open."},
+      {picked / "linked.png", "\"linked.png\" isn't a PNG we can open."},
+      {picked / "missing.png", "\"missing.png\" isn't a PNG we can open."},
+  };
+  for (const auto& c : cases) {
+    locker::add_chosen_skin(w.ui(), c.file, false, w.hint(), w.page());
+    ASSERT_TRUE(w.settle()) << c.file;
+    EXPECT_TRUE(w.saved().empty()) << c.file;
+    EXPECT_EQ(w.hint_text(), c.shown) << c.file;
   }
 }
 

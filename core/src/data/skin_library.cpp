@@ -1,5 +1,6 @@
 #include "dori/core/data/skin_library.hpp"
 
+#include <fcntl.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
@@ -31,6 +33,8 @@ namespace http = dori_net::http;
 namespace {
 
 constexpr std::size_t kProfileLimit = 10u << 20;
+// The largest library index read: thousands of skins.
+constexpr std::size_t kIndexLimit = 1u << 20;
 constexpr const char* kSizeRefused = "A skin must be a 64x64 (or old 64x32) PNG";
 
 std::mutex& library_mutex() {
@@ -129,7 +133,7 @@ bool has_file(const fs::path& data_dir, const Skin& skin) {
 }
 
 Library load(const fs::path& data_dir) {
-  auto bytes = files::read_file(index_path(data_dir));
+  auto bytes = folder_io::read_regular(AT_FDCWD, index_path(data_dir), kIndexLimit);
   if (!bytes) return {};
   Json value;
   if (!gson::parse_strict(*bytes, value)) return {};

@@ -302,11 +302,11 @@ dori::Status download_locked(const Env& env, const std::string& url, const fs::p
   if (!path.has_relative_path()) return dori::Error("no parent for " + path.string());
   const std::string name = files::file_name_string(path);
   if (name.empty()) return dori::Error("no file name");
-  // The folder is opened once: the file is created and moved inside it,
-  // whatever is renamed or linked in its path meanwhile.
-  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  if (auto st = files::create_dirs(parent); !st) return st;
-  auto dir = folder_io::open(parent);
+  // The folder is opened once, and never through a link in its last step:
+  // the file is created and moved inside it, whatever is renamed or linked
+  // in its path meanwhile.
+  const fs::path parent = path.parent_path();
+  auto dir = parent.empty() ? folder_io::open(".") : folder_io::open_last_step(parent, true);
   if (!dir) return dir.error();
   return download_at(env, url, dir->get(), name, &path, expected, expected_size, progress);
 }

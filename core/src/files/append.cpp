@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "dori/guards.hpp"
 #include "dori/unique_fd.hpp"
 
 namespace dori_core::files {
@@ -25,6 +26,7 @@ dori::Status append_line(const std::filesystem::path& path, std::string_view lin
 }
 
 dori::Result<std::string> read_at_most(const std::filesystem::path& path, std::size_t max_bytes) {
+  dori::thread::note_blocking("files::read_at_most", path.native());
   const dori::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return dori::Error::from_errno();
   std::string out;

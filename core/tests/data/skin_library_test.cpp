@@ -1,7 +1,12 @@
 #include "dori/core/data/skin_library.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <regex>
 
 #include "data/cosmetics_fixture.hpp"
@@ -9,6 +14,7 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/raw_server.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace {
 
@@ -95,6 +101,37 @@ TEST_F(SkinFolder, AnIndexOfTheWrongFormIsEmpty) {
   }
   write_file(index(), R"({"skins": [{"id": "a1", "added": 1}, {"id": "a1", "added": 2}], "skins": []})");
   EXPECT_TRUE(skin_library::load(data_).skins.empty()) << "the last of a repeated key counts";
+}
+
+// The index reads only as a regular file of at most 1 MiB: a FIFO in its
+// place is never waited on, a link never followed.
+TEST_F(SkinFolder, OnlyARegularIndexWithinItsLimitReads) {
+  saved("a1", "A");
+  const std::string one = R"({"skins": [{"id": "a1", "added": 1}]})";
+  const fs::path elsewhere = folder_.path() / "elsewhere.json";
+  write_file(elsewhere, one);
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    std::size_t skins;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(index().c_str(), 0600), 0); }, 0},
+      {"a link", [&] { fs::create_symlink(elsewhere, index()); }, 0},
+      {"over 1 MiB", [&] { write_file(index(), one + std::string((1u << 20) + 1 - one.size(), ' ')); }, 0},
+      {"at 1 MiB", [&] { write_file(index(), one + std::string((1u << 20) - one.size(), ' ')); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(index());
+    c.plant();
+    auto read = std::async(std::launch::async, [&] { return skin_library::load(data_); });
+    if (read.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+      ADD_FAILURE() << "the read waits on the planted file";
+      // A writer lets a reader blocked in open go on.
+      const dori::UniqueFd writer(::open(index().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    EXPECT_EQ(read.get().skins.size(), c.skins);
+  }
 }
 
 TEST_F(SkinFolder, AddingSavesNewestFirst) {

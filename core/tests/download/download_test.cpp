@@ -392,6 +392,26 @@ TEST_F(DownloadTest, WhatStandsInTheFolderIsNeverWrittenThrough) {
   }
 }
 
+TEST_F(DownloadTest, ALinkedLastFolderIsRefused) {
+  server_.route("GET", "/obj", Reply::text("abc"));
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(target().parent_path().parent_path());
+  fs::create_symlink(elsewhere, target().parent_path());
+  const dori::Status linked = get(server_.url("/obj"), kAbcSha1, 3);
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error().code, std::errc::too_many_symbolic_link_levels) << linked.error().full();
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing is written through the link";
+  EXPECT_EQ(server_.requests().size(), 0u);
+
+  // A link higher up is the launcher's own business.
+  fs::remove(target().parent_path());
+  fs::remove(target().parent_path().parent_path());
+  fs::create_symlink(elsewhere, target().parent_path().parent_path());
+  ASSERT_TRUE(get(server_.url("/obj"), kAbcSha1, 3));
+  EXPECT_EQ(read_file(elsewhere / "ab" / "file.bin"), "abc");
+}
+
 TEST_F(DownloadTest, IntoAnOpenedFolderIsCheckedEveryTime) {
   server_.route("GET", "/obj", Reply::text("abc"));
   fs::create_directories(target().parent_path());

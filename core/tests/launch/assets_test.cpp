@@ -298,6 +298,7 @@ TEST_F(AssetsTest, AWarmCheckLeavesChangedOrLinkedObjectsToTheFullCheck) {
     std::function<void()> change;
     std::int64_t listed_size;
     std::size_t requests;
+    bool refused = false;  // a linked folder is never written in
   } cases[] = {
       {"bytes changed", [&] { write_file(object_file(kAbcSha1), "abcd"); }, 3, 1},
       {"the index names another size", [] {}, 4, 1},
@@ -313,7 +314,7 @@ TEST_F(AssetsTest, AWarmCheckLeavesChangedOrLinkedObjectsToTheFullCheck) {
          fs::rename(folder, elsewhere);
          fs::create_directory_symlink(elsewhere, folder);
        },
-       3, 0},
+       3, 0, true},
   };
   serve_object(kAbcSha1, "abc");
   for (const Case& c : cases) {
@@ -324,7 +325,7 @@ TEST_F(AssetsTest, AWarmCheckLeavesChangedOrLinkedObjectsToTheFullCheck) {
     server_.clear_log();
 
     ProgressThreads listener;
-    ASSERT_TRUE(download({{kAbcSha1, c.listed_size}}, &listener)) << c.name;
+    ASSERT_EQ(download({{kAbcSha1, c.listed_size}}, &listener).ok(), !c.refused) << c.name;
     EXPECT_FALSE(listener.threads().contains(std::this_thread::get_id())) << c.name;
     EXPECT_EQ(server_.requests().size(), c.requests) << c.name;
     EXPECT_EQ(read_file(object_file(kAbcSha1)), "abc") << c.name;

@@ -436,6 +436,7 @@ TEST_F(DownloadLibrariesTest, AWarmCheckLeavesLinkedJarsToTheFullCheck) {
     std::optional<std::string> sha1;
     std::function<void(const fs::path& jar)> change;
     std::size_t requests;
+    bool refused = false;  // a linked folder is never written in
   } cases[] = {
       {"a link in place of the jar", kAbcSha1,
        [&](const fs::path& jar) {
@@ -449,7 +450,7 @@ TEST_F(DownloadLibrariesTest, AWarmCheckLeavesLinkedJarsToTheFullCheck) {
          fs::rename(jar.parent_path(), elsewhere);
          fs::create_directory_symlink(elsewhere, jar.parent_path());
        },
-       0},
+       0, true},
       {"a link in place of the kept checksum", std::nullopt,
        [&](const fs::path& jar) {
          fs::path kept = jar;
@@ -469,7 +470,7 @@ TEST_F(DownloadLibrariesTest, AWarmCheckLeavesLinkedJarsToTheFullCheck) {
     server_.clear_log();
 
     ProgressThreads listener;
-    ASSERT_TRUE(run(libs, &listener)) << c.name;
+    ASSERT_EQ(run(libs, &listener).ok(), !c.refused) << c.name;
     EXPECT_FALSE(listener.threads().contains(std::this_thread::get_id())) << c.name;
     EXPECT_EQ(server_.requests().size(), c.requests) << c.name;
     EXPECT_EQ(read_file(libs[0].path), "abc") << c.name;

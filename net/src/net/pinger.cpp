@@ -184,6 +184,29 @@ bool public_address(const sockaddr* address) {
            IN6_IS_ADDR_SITELOCAL(&a) || (a.s6_addr[0] & 0xFE) == 0xFC);
 }
 
+Error refused_local() {
+  return Error(ErrorKind::Io, "refused to connect to a local or private address",
+               std::make_error_code(std::errc::permission_denied));
+}
+
+// An address written as such (an IPv6 one bracketed or not) that is
+// loopback, link-local, private or unspecified: refused without a lookup.
+bool local_literal(std::string_view host) {
+  std::string text(host);
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  sockaddr_in v4{};
+  v4.sin_family = AF_INET;
+  if (::inet_pton(AF_INET, text.c_str(), &v4.sin_addr) == 1) {
+    return !public_address(reinterpret_cast<const sockaddr*>(&v4));
+  }
+  sockaddr_in6 v6{};
+  v6.sin6_family = AF_INET6;
+  if (::inet_pton(AF_INET6, text.c_str(), &v6.sin6_addr) == 1) {
+    return !public_address(reinterpret_cast<const sockaddr*>(&v6));
+  }
+  return false;
+}
+
 // A non-blocking TCP connection to the first IPv4 address of the host, else
 // its first address, made before the deadline.
 Result<UniqueFd> connect_to(std::string_view host, std::uint16_t port, const PingOptions& options,
@@ -209,10 +232,7 @@ Result<UniqueFd> connect_to(std::string_view host, std::uint16_t port, const Pin
     }
   }
   if (chosen == nullptr) return Error(ErrorKind::Io, "unresolved address");
-  if (options.public_only && !public_address(chosen->ai_addr)) {
-    return Error(ErrorKind::Io, "refused to connect to a local or private address",
-                 std::make_error_code(std::errc::permission_denied));
-  }
+  if (options.public_only && !public_address(chosen->ai_addr)) return refused_local();
 
   UniqueFd sock(::socket(chosen->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, chosen->ai_protocol));
   if (!sock) return Error::from_errno();
@@ -262,8 +282,11 @@ Result<PingResult> run(std::string_view host, std::uint16_t port,
     }
   }
 
-  // A public-only ping refuses this machine itself.
-  if (!options.public_only && !dori::guards::admit_host("server ping", connect_host)) {
+  // A public-only ping refuses a local or private address it is given
+  // before anything else (a name is judged once resolved); every other ping,
+  // public-only ones too, passes the test tree's guard.
+  if (options.public_only && local_literal(connect_host)) return refused_local();
+  if (!dori::guards::admit_host("server ping", connect_host)) {
     return Error(ErrorKind::Io, "refused to leave this machine");
   }
   // One deadline for the whole exchange: a server that trickles its answer

@@ -96,7 +96,9 @@ namespace dori_net::social::api {
 
 StoreResult<http::Request> build_request(const store::StoreState& store, std::string_view method,
                                          std::string_view path) {
-  return store_style_request(store.context(), method, path);
+  auto request = store_style_request(store.context(), method, path);
+  if (request) request->body_limit = kReplyLimit;
+  return request;
 }
 
 http::Request with_json_body(http::Request request, const Json& value) {
@@ -116,18 +118,15 @@ StoreResult<Json> post_json(const store::StoreState& store, std::string_view pat
   return send(store, with_json_body(std::move(*request), body));
 }
 
-StoreResult<Json> get(const store::StoreState& store, std::string_view path) {
+StoreResult<Json> get(const store::StoreState& store, std::string_view path, std::uint64_t body_limit) {
   const core::SharedCore& context = store.context();
   const bool real = !store::tour_mode(context) || path == "/v1/partners";
-  if (!real && path.starts_with("/v1/admin/") && context.admin_token) {
+  const bool staff = !real && path.starts_with("/v1/admin/") && context.admin_token;
+  if (real || staff) {
     auto request = build_request(store, "GET", path);
     if (!request) return request.error();
-    request->header("X-Dori-Admin-Token", *context.admin_token);
-    return send(store, std::move(*request));
-  }
-  if (real) {
-    auto request = build_request(store, "GET", path);
-    if (!request) return request.error();
+    if (staff) request->header("X-Dori-Admin-Token", *context.admin_token);
+    request->body_limit = body_limit;
     return send(store, std::move(*request));
   }
   if (path == "/v1/referral") return sample_referral();
@@ -153,9 +152,11 @@ ServiceResult<Json> send_json(const Social& social, http::Request request) {
   return std::move(*object);
 }
 
-ServiceResult<Json> get_with_timeout(const Social& social, std::string_view path, std::chrono::seconds limit) {
+ServiceResult<Json> get_with_timeout(const Social& social, std::string_view path, std::chrono::seconds limit,
+                                     std::uint64_t body_limit) {
   auto request = social_get_request(social, path, limit);
   if (!request) return request.error();
+  request->body_limit = body_limit;
   return send_json(social, std::move(*request));
 }
 

@@ -28,6 +28,8 @@ constexpr std::int64_t kIdleAfterMs = 180'000;
 constexpr std::int64_t kRefreshBeforeExpiryMs = 30'000;
 // A wait wakes this often to look at the clock (tests move a fake one).
 constexpr auto kWaitSlice = std::chrono::milliseconds(100);
+// The largest answer to a website or staff panel code check: one code.
+constexpr std::uint64_t kCodeReplyLimit = 64 << 10;
 
 // True for the boolean true or a text reading "true" in any letter case.
 bool truthy(const Json& value) {
@@ -329,7 +331,7 @@ void deliver_event(const Event& event) {
 void spawn_code_check(const std::shared_ptr<Social>& social, const std::string& path, const std::string& type,
                       const std::string& thread_name, const std::string& title) {
   static_cast<void>(dori::thread::spawn_detached(thread_name, [social, path, type, title] {
-    auto reply = api::get_with_timeout(*social, path, 10s);
+    auto reply = api::get_with_timeout(*social, path, 10s, kCodeReplyLimit);
     if (!reply) {
       log_info(title + ": " + reply.error().text());
       return;

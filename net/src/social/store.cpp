@@ -176,7 +176,7 @@ void apply_tour_sale(Json& reply) {
 }  // namespace
 
 StoreResult<Json> fetch_catalog(StoreState& store) {
-  auto reply = api::get(store, "/v1/store/catalog");
+  auto reply = api::get(store, "/v1/store/catalog", api::kCatalogLimit);
   if (!reply) return reply.error();
   Json catalog = std::move(*reply);
   if (tour_mode(store.context()) && store.context().tour.sale) apply_tour_sale(catalog);

@@ -292,6 +292,15 @@ TEST(Ping, AnotherHostFailsTheTestAndIsRefused) {
   EXPECT_NONFATAL_FAILURE(g_ping.emplace(pinger::ping("play.maple.net", 25566)),
                           "server ping to \"play.maple.net\" refused");
   EXPECT_FALSE(g_ping->ok());
+  // Nor is a public-only ping, by name or by a public address.
+  EXPECT_NONFATAL_FAILURE(
+      g_ping.emplace(pinger::ping("example.invalid", 25566, pinger::PingOptions{.public_only = true})),
+      "server ping to \"example.invalid\" refused");
+  EXPECT_FALSE(g_ping->ok());
+  EXPECT_NONFATAL_FAILURE(
+      g_ping.emplace(pinger::ping("203.0.113.7", 25566, pinger::PingOptions{.public_only = true})),
+      "server ping to \"203.0.113.7\" refused");
+  EXPECT_FALSE(g_ping->ok());
 }
 
 }  // namespace

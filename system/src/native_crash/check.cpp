@@ -40,7 +40,7 @@ constexpr std::array<const char*, 18> kGraphicsLibraries = {
 
 struct Slot {
   std::mutex mutex;
-  std::optional<fs::path> path;
+  std::optional<CrashLog> crash;
 };
 
 Slot& slot() {
@@ -103,12 +103,6 @@ std::vector<fs::path> search_folders(const dori_core::Env& env) {
   return folders;
 }
 
-struct CrashLog {
-  fs::path path;
-  // The first kSearchedBytes.
-  std::string head;
-};
-
 // The shared temporary folder is searched too: only regular files of this
 // user count, opened without following a link and without waiting on a FIFO.
 std::optional<CrashLog> newest_crash_log(const dori_core::Env& env) {
@@ -139,16 +133,16 @@ std::optional<CrashLog> newest_crash_log(const dori_core::Env& env) {
 
 }  // namespace
 
-std::optional<fs::path> previous_crash() {
+std::optional<CrashLog> previous_crash() {
   std::lock_guard lock(slot().mutex);
-  return std::exchange(slot().path, std::nullopt);
+  return std::exchange(slot().crash, std::nullopt);
 }
 
 bool check_previous_run(const dori_core::Env& env) {
   const auto crash = newest_crash_log(env);
   {
     std::lock_guard lock(slot().mutex);
-    slot().path = crash ? std::optional<fs::path>(crash->path) : std::nullopt;
+    slot().crash = crash;
   }
   const fs::path marker = safe_graphics_path(env);
   if (crash) {

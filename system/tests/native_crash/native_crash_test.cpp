@@ -25,6 +25,13 @@ using dori::testsupport::read_file;
 using dori::testsupport::write_file;
 using dori_system::testing::ScopedEnv;
 
+// The path of the crash log the check found, taken.
+std::optional<fs::path> taken_path() {
+  auto crash = nc::previous_crash();
+  if (!crash) return std::nullopt;
+  return crash->path;
+}
+
 constexpr std::int64_t kNow = 1'750'000'000'000;
 constexpr std::int64_t kDay = 86'400'000;
 
@@ -74,7 +81,7 @@ TEST_F(CrashCheck, OnlyThisLaunchersRecentUnreportedLogsCount) {
 
   const fs::path found = crash(tmp_.path(), "hs_err_pid10.log", "dado-divovu-launcher 1.6.3\nC  [libnvidia-glcore.so+0x4]");
   EXPECT_TRUE(nc::check_previous_run(env_));
-  EXPECT_EQ(nc::previous_crash(), found);
+  EXPECT_EQ(taken_path(), found);
   EXPECT_FALSE(nc::previous_crash()) << "taking it empties the slot";
   EXPECT_EQ(marker(), "1.6.3 libnvidia");
   EXPECT_EQ(dori_system::properties::get("dori.no3d"), "true");
@@ -85,7 +92,7 @@ TEST_F(CrashCheck, TheNewestWinsAndTheFirstOfEqualTimes) {
   crash(home_.path(), "hs_err_pid2.log", "Dori Client Launcher in libGLX and libnvidia", kDay);
   crash(logs(), "hs_err_pid3.log", "Dori Client Launcher in libvulkan", kDay);
   EXPECT_TRUE(nc::check_previous_run(env_));
-  EXPECT_EQ(nc::previous_crash(), home_.path() / "hs_err_pid2.log") << "home is searched before the logs folder";
+  EXPECT_EQ(taken_path(), home_.path() / "hs_err_pid2.log") << "home is searched before the logs folder";
   EXPECT_EQ(marker(), "1.6.3 libGL") << "libGL comes first in the table and is part of libGLX";
 }
 
@@ -122,7 +129,7 @@ TEST_F(CrashCheck, OnlyRegularFilesOfThisUserCount) {
       dori::UniqueFd writer(::open(planted.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     }
     EXPECT_FALSE(check.get());
-    EXPECT_EQ(nc::previous_crash(), kept);
+    EXPECT_EQ(taken_path(), kept);
     EXPECT_EQ(marker(), "(none)");
     fs::remove(planted);
   }
@@ -137,7 +144,10 @@ TEST_F(CrashCheck, OnlyTheFirst200000BytesAreRead) {
     const fs::path log = crash(tmp_.path(), "hs_err_pid5.log", text);
     fs::remove(nc::safe_graphics_path(env_));
     nc::check_previous_run(env_);
-    EXPECT_EQ(nc::previous_crash(), log);
+    const auto taken = nc::previous_crash();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->path, log);
+    EXPECT_EQ(taken->head, text.substr(0, 200'000)) << "the offer gets what was read";
     EXPECT_EQ(marker(), expected);
   }
 }
@@ -198,7 +208,7 @@ TEST(CrashLog, AFatalSignalLeavesACrashLogTheCheckFinds) {
   env.launcher_version = "1.6.3";
   env.data_dir = data;
   EXPECT_FALSE(nc::check_previous_run(env)) << "no graphics library in it";
-  EXPECT_EQ(nc::previous_crash(), *written);
+  EXPECT_EQ(taken_path(), *written);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/name_style.hpp"
+#include "dori/core/data/pets.hpp"
+#include "dori/core/data/shields.hpp"
 #include "dori/core/data/skin_library.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/unicode_case.hpp"
@@ -30,7 +33,6 @@
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/guards.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -123,11 +125,68 @@ void start_skin_upload(Ui& ui, const app::AppPtr& app, const data::skin_library:
               }));
 }
 
+// The saved looks as the card shows them, each lit when it is what is worn.
+struct ShownLook {
+  Loadout look;
+  bool worn = false;
+};
+struct ShownLooks {
+  std::filesystem::path data_dir;
+  std::vector<ShownLook> looks;
+};
+// The last read's looks, for the next card of that folder.
+thread_local std::shared_ptr<const ShownLooks> t_shown;
+
+bool same_looks(const std::vector<ShownLook>& a, const std::vector<ShownLook>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ShownLook& x, const ShownLook& y) {
+    return x.worn == y.worn && loadouts::same_look(x.look, y.look);
+  });
+}
+
+ShownLooks read_looks(const dori_core::Env& env) {
+  ShownLooks out{env.data_dir, {}};
+  for (Loadout& look : loadouts::load(env.data_dir)) {
+    const bool worn = is_current_look(env, look);
+    out.looks.push_back({std::move(look), worn});
+  }
+  return out;
+}
+
+NodeId look_chip(Ui& ui, const ShownLook& shown, NodeId page) {
+  const Loadout& look = shown.look;
+  const NodeId chip = ui.button(look.name.value_or(""));
+  std::vector<std::string> classes{"button", "fchip"};
+  if (shown.worn) classes.emplace_back("fchip-active");
+  ui.set_classes(chip, std::move(classes));
+  dori_ui::ui::Tooltip tip = dori_ui::ui::Tooltip::make("Wear this look \u00b7 right-click to update or delete");
+  tip.show_delay_ms = 1000;
+  tip.hide_delay_ms = 200;
+  ui.set_tooltip(chip, std::move(tip));
+  widgets::on_action(ui, chip, [look, chip, page](Ui& u) { wear_look(u, look, chip, page); });
+  ui.add_event_handler(chip, dori_ui::event::EventType::ContextMenuRequested,
+                       [name = look.name.value_or(""), chip, page](Ui& u, dori_ui::event::InputEvent& e) {
+                         if (!u.live(chip)) return;
+                         u.show_context_menu(e.window, look_menu_items(name, chip, page), e.scene_x, e.scene_y);
+                         e.consumed = true;
+                       });
+  return chip;
+}
+
+// A chip per look, then "Save current".
+void fill_chips(Ui& ui, NodeId flow, NodeId page, const std::vector<ShownLook>& looks) {
+  std::vector<NodeId> chips;
+  for (const ShownLook& shown : looks) chips.push_back(look_chip(ui, shown, page));
+  const NodeId save = ui.button("Save current");
+  ui.set_classes(save, {"button", "fchip"});
+  ui.set_graphic(save, ui.icon("plus", dori_ui::color::Color::parse("#A9A9B3"), 12, 2.4));
+  widgets::on_action(ui, save, [page, count = looks.size()](Ui& u) { save_look_dialog(u, page, count); });
+  chips.push_back(save);
+  ui.replace_children(flow, chips);
+}
+
 }  // namespace
 
-bool is_current_look(const Loadout& look) {
-  const dori::thread::AllowBlocking small_config_records;  // the stores' small files, read as the card is built
-  const dori_core::Env& env = app::app()->env();
+bool is_current_look(const dori_core::Env& env, const Loadout& look) {
   const auto& dir = env.data_dir;
   if (!both_absent_or_equal(look.cape, data::cape_library::equipped(dir))) return false;
   if (!both_absent_or_equal(look.wings, data::wings::equipped(dir))) return false;
@@ -147,9 +206,11 @@ bool is_current_look(const Loadout& look) {
     if (!skin || *skin != *look.skin) return false;
   }
   if (look.extras) {
-    if (auto pet = look.extras->find("pet"); pet != look.extras->end() && !pet_is_worn(pet->second)) return false;
-    if (auto shield = look.extras->find("shield"); shield != look.extras->end() && !shield_is_worn(shield->second))
-      return false;
+    const auto worn = [&](const char* key, const std::optional<std::string>& equipped) {
+      const auto it = look.extras->find(key);
+      return it == look.extras->end() || it->second == equipped.value_or("");
+    };
+    if (!worn("pet", data::pets::equipped(dir)) || !worn("shield", data::shields::equipped(dir))) return false;
   }
   return true;
 }
@@ -261,36 +322,20 @@ std::vector<dori_ui::ui::MenuItem> look_menu_items(const std::string& name, Node
 }
 
 NodeId loadout_card(Ui& ui, NodeId page) {
-  const std::vector<Loadout> looks = [] {
-    const dori::thread::AllowBlocking small_config_record;  // read as the card is built
-    return loadouts::load(app::app()->env().data_dir);
-  }();
   const NodeId label = widgets::classed_label(ui, {"t-strong"}, "Loadouts");
-  std::vector<NodeId> chips;
-  for (const Loadout& look : looks) {
-    const NodeId chip = ui.button(look.name.value_or(""));
-    std::vector<std::string> classes{"button", "fchip"};
-    if (is_current_look(look)) classes.emplace_back("fchip-active");
-    ui.set_classes(chip, std::move(classes));
-    dori_ui::ui::Tooltip tip = dori_ui::ui::Tooltip::make("Wear this look \u00b7 right-click to update or delete");
-    tip.show_delay_ms = 1000;
-    tip.hide_delay_ms = 200;
-    ui.set_tooltip(chip, std::move(tip));
-    widgets::on_action(ui, chip, [look, chip, page](Ui& u) { wear_look(u, look, chip, page); });
-    ui.add_event_handler(chip, dori_ui::event::EventType::ContextMenuRequested,
-                         [name = look.name.value_or(""), chip, page](Ui& u, dori_ui::event::InputEvent& e) {
-                           if (!u.live(chip)) return;
-                           u.show_context_menu(e.window, look_menu_items(name, chip, page), e.scene_x, e.scene_y);
-                           e.consumed = true;
-                         });
-    chips.push_back(chip);
-  }
-  const NodeId save = ui.button("Save current");
-  ui.set_classes(save, {"button", "fchip"});
-  ui.set_graphic(save, ui.icon("plus", dori_ui::color::Color::parse("#A9A9B3"), 12, 2.4));
-  widgets::on_action(ui, save, [page, count = looks.size()](Ui& u) { save_look_dialog(u, page, count); });
-  chips.push_back(save);
-  const NodeId flow = ui.flow_pane(chips, 6, 6);
+  const NodeId flow = ui.flow_pane({}, 6, 6);
+  const dori_core::Env env = app::app()->env();
+  // What the last read of this folder found shows at once; the card's own
+  // read on the looks thread replaces it when it differs.
+  std::shared_ptr<const ShownLooks> built = t_shown && t_shown->data_dir == env.data_dir ? t_shown : nullptr;
+  if (!built) built = std::make_shared<const ShownLooks>(ShownLooks{env.data_dir, {}});
+  fill_chips(ui, flow, page, built->looks);
+  on_looks_thread(
+      ui, [env] { return std::make_shared<const ShownLooks>(read_looks(env)); },
+      [flow, page, built](Ui& u, std::shared_ptr<const ShownLooks> read) {
+        t_shown = read;
+        if (u.live(flow) && !same_looks(built->looks, read->looks)) fill_chips(u, flow, page, read->looks);
+      });
   const NodeId card = ui.vbox({label, flow}, 10);
   ui.set_padding(card, {14, 14, 14, 14});
   ui.add_class(card, "card");

@@ -1,5 +1,6 @@
 #include "dori/launcher/screens/locker/loadouts.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "dori/core/data/wear.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/network/backend.hpp"
@@ -36,6 +38,13 @@ using dori_core::record_io::read_field;
 
 constexpr const char* kActiveFile = "loadout-active.txt";
 constexpr std::string_view kLooksThread = "dori-looks";
+// The largest saved looks file read, and the most looks it may hold: two
+// thousand looks dressed in every slot fit; their values stay within a few
+// MB however the file is made.
+constexpr std::size_t kLooksFileLimit = std::size_t{2} << 20;
+constexpr std::size_t kMostLooks = 5000;
+// The worn look's name.
+constexpr std::size_t kActiveFileLimit = 64 << 10;
 
 struct ActiveCache {
   std::optional<std::string> account;
@@ -140,7 +149,7 @@ std::optional<std::vector<Loadout>> parse_list(std::string_view text) {
   Json v;
   if (!dori_core::gson::parse_strict(text, v)) return std::nullopt;
   dori_core::record_io::drop_null_members(v);
-  if (!v.is_array()) return std::nullopt;
+  if (!v.is_array() || v.size() > kMostLooks) return std::nullopt;
   std::vector<Loadout> out;
   out.reserve(v.size());
   for (const Json& e : v) {
@@ -223,7 +232,7 @@ fs::path active_path(const fs::path& data_dir) {
 }
 
 std::string read_active(const fs::path& data_dir) {
-  auto bytes = dori_core::files::read_file(active_path(data_dir));
+  auto bytes = dori_core::folder_io::read_regular(AT_FDCWD, active_path(data_dir), kActiveFileLimit);
   if (!bytes) return {};
   return std::string(dori::unicode_space::trim(*bytes));
 }
@@ -284,17 +293,23 @@ bool readable(std::string_view text) { return parse_list(text).has_value(); }
 
 fs::path path(const fs::path& data_dir) { return data_dir / "config" / "loadouts.json"; }
 
-std::vector<Loadout> load(const fs::path& data_dir) {
-  auto bytes = dori_core::files::read_file(path(data_dir));
-  if (!bytes) return {};
-  return parse(*bytes);
+std::optional<std::vector<Loadout>> read_list(const fs::path& data_dir) {
+  auto bytes = dori_core::folder_io::read_regular(AT_FDCWD, path(data_dir), kLooksFileLimit);
+  if (!bytes) {
+    if (bytes.error().code == std::errc::no_such_file_or_directory) return std::vector<Loadout>{};
+    return std::nullopt;
+  }
+  return parse_list(*bytes);
 }
+
+std::vector<Loadout> load(const fs::path& data_dir) { return read_list(data_dir).value_or(std::vector<Loadout>{}); }
 
 dori::Status save(const fs::path& data_dir, const std::vector<Loadout>& looks) {
   const fs::path file = path(data_dir);
   // Reading gave an empty list for a file that does not read; writing that
   // over it would lose every look it held, so it is kept beside.
-  if (auto bytes = dori_core::files::read_file(file); bytes && !readable(*bytes)) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !read_list(data_dir)) {
     std::error_code ec;
     fs::path bad = file;
     bad += ".bad";

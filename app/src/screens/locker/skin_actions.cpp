@@ -10,6 +10,7 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/locker/cape_art/texture_job.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSizeRefused = "A skin must be a 64x64 (or old 64x32) PNG";
 // A skin is under 20 KB: a larger file is refused before it is read.
-constexpr std::uintmax_t kAddedFileLimit = 1 << 20;
+constexpr std::uint64_t kAddedFileLimit = 1 << 20;
 
 // A new skin, or the error text.
 struct Added {
@@ -143,13 +144,13 @@ void add_chosen_skin(Ui& ui, const fs::path& file, bool slim, NodeId hint, NodeI
   widgets::background(
       ui,
       [dir = data_dir(), file, name = skin_file_name(file), slim]() -> Added {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(file, error);
-        if (error) return {std::nullopt, error.message()};
-        if (size > kAddedFileLimit) return {std::nullopt, kSizeRefused};
-        auto bytes = dori_core::files::read_file(file);
-        if (!bytes) return {std::nullopt, bytes.error().text()};
-        if (bytes->size() > kAddedFileLimit) return {std::nullopt, kSizeRefused};
+        // Read as the cloak import reads its pick: the file may lie in a
+        // profile's screenshots, which the game may swap meanwhile.
+        auto bytes = cape_art::read_picked(file, kAddedFileLimit);
+        if (!bytes && bytes.error().code == std::errc::file_too_large) return {std::nullopt, kSizeRefused};
+        if (!bytes) {
+          return {std::nullopt, "\"" + dori_core::files::file_name_string(file) + "\" isn't a PNG we can open."};
+        }
         return added(library::add(dir, name, *bytes, slim));
       },
       [hint, page](Ui& u, Added result) { select_added(u, result, hint, page); });

@@ -2,12 +2,17 @@
 // reading, the per-account active name with its stamp, and an unreadable
 // list kept aside rather than written over.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/screens/locker/loadouts.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace dori_launcher::screens::locker::loadouts {
 namespace {
@@ -174,6 +180,54 @@ TEST_F(LoadoutsFile, AnUnreadableListIsKeptAsideBeforeItIsWrittenOver) {
   ASSERT_TRUE(save(dir, {}));
   EXPECT_EQ(dori_core::files::read_file(path(dir).string() + ".bad").value_or(""), R"([{"nameStyleOn": "yes"}])")
       << "a readable list is written over as it is";
+}
+
+// What stands in the list's place reads only when it is a regular file
+// within the limits: anything else is none, and never waited on.
+TEST_F(LoadoutsFile, OnlyARegularFileWithinTheLimitsReads) {
+  const std::string one = file_text({Loadout{.name = "Kept"}});
+  const auto empty_looks = [](std::size_t n) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < n; ++i) text += i == 0 ? "{}" : ",{}";
+    return text + "]";
+  };
+  const fs::path elsewhere = home.path() / "elsewhere.json";
+  dori::testsupport::write_file(elsewhere, one);
+  const fs::path list = path(dir);
+  const fs::path aside = list.string() + ".bad";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    bool kept_aside;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0); }, false},
+      {"a link to a list", [&] { fs::create_symlink(elsewhere, list); }, false},
+      {"over 2 MiB", [&] { write_list(one + std::string((2u << 20) + 1 - one.size(), ' ')); }, true},
+      {"over 5,000 looks", [&] { write_list(empty_looks(5001)); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(list);
+    fs::remove(aside);
+    fs::create_directories(list.parent_path());
+    c.plant();
+    auto read = std::async(std::launch::async, [&] { return read_list(dir); });
+    if (read.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+      ADD_FAILURE() << "the read waits on the planted file";
+      // A writer lets a reader blocked in open go on.
+      const dori::UniqueFd writer(::open(list.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    EXPECT_FALSE(read.get());
+    ASSERT_TRUE(save(dir, {Loadout{.name = "New"}}));
+    EXPECT_EQ(fs::exists(aside), c.kept_aside);
+    ASSERT_EQ(load(dir).size(), 1u);
+    EXPECT_EQ(dori::testsupport::read_file(elsewhere), one) << "nothing is written through a link";
+  }
+  write_list(empty_looks(5000));
+  EXPECT_EQ(load(dir).size(), 5000u);
+  write_list(one + std::string((2u << 20) - one.size(), ' '));
+  EXPECT_EQ(load(dir).size(), 1u);
 }
 
 TEST_F(LoadoutsFile, AWriterKilledWhileSavingLeavesTheOldListWhole) {

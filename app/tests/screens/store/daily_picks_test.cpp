@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,22 @@ TEST(StoreCountdown, DaysOnlyFromAFullDayOnTwoDigitClock) {
                {3 * kDay + 4 * 60 * kMinute + 5 * kMinute, "3d 04h 05m"},
                {400 * kDay, "400d 00h 00m"}};
   for (const auto& c : cases) EXPECT_EQ(countdown_at(now + c.left, now), c.text) << c.left;
+}
+
+// The catalogue's "endsAt" is any 64-bit number: a difference past the
+// ends is held there, never overflows.
+TEST(StoreCountdown, AnyDeadlineAndTimeGiveAText) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    std::int64_t deadline, now;
+    const char* text;
+  } cases[] = {{kMin, 1'700'000'000'000, "00h 00m"},
+               {kMin, kMax, "00h 00m"},
+               {kMax, -1, "106751991167d 07h 12m"},
+               {kMax, kMin, "106751991167d 07h 12m"},
+               {kMax, 0, "106751991167d 07h 12m"}};
+  for (const auto& c : cases) EXPECT_EQ(countdown_at(c.deadline, c.now), c.text) << c.deadline << " " << c.now;
 }
 
 TEST(StoreDailyPicks, CivilDaysAndTheJavaShuffle) {

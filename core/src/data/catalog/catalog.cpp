@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The service's catalogue answer is at most this large; so is its copy.
-constexpr std::size_t kCatalogLimit = 64ull << 20;
 constexpr std::size_t kResourceListLimit = 16ull << 20;
 
 struct Shared {

@@ -16,7 +16,6 @@ namespace http = dori_net::http;
 namespace {
 
 constexpr std::uint32_t kCatalogAgentSeconds = 20;
-constexpr std::uint64_t kAnswerLimit = 64ull << 20;
 
 // Objects compare member by member whatever their order; numbers by kind
 // (unsigned, signed, floating) and value.
@@ -62,7 +61,7 @@ bool refresh(const Env& env) {
   if (!base) return false;
   http::Request request = http::Request::get(*base + "/v1/cosmetics/catalog");
   if (const auto token = network::backend()->session_token()) request.header("Authorization", "Bearer " + *token);
-  request.body_limit = kAnswerLimit;
+  request.body_limit = kCatalogLimit;
   auto response = http::request(download::http_agent(kCatalogAgentSeconds), std::move(request));
   if (!response || response->status != 200) return false;
   auto document = parse_json(response->body);

@@ -111,4 +111,24 @@ TEST_F(CatalogRefresh, AnAnswerThatIsNoObjectOrNo200IsRefused) {
   EXPECT_FALSE(catalog::refresh(folders_.env));
 }
 
+// A catalogue past the limit is refused before it is parsed, as an answer
+// and as the copy kept from an earlier run.
+TEST_F(CatalogRefresh, AnAnswerOrAKeptCopyPastTheLimitIsRefused) {
+  const std::string one = R"({"items": [{"id": "cape_old", "type": "cape"}]})";
+  // The document padded with spaces to a length.
+  const auto padded = [&](std::size_t size) {
+    return one.substr(0, one.size() - 1) + std::string(size - one.size(), ' ') + "}";
+  };
+  const std::string kept = padded(catalog::kCatalogLimit + 1);
+  write_file(folders_.catalog_file(), kept);
+  EXPECT_EQ(catalog::load(folders_.env).size(), 4u) << "the built-in capes only";
+  server_.route("GET", kPath, Reply::json(padded(catalog::kCatalogLimit + 1)));
+  EXPECT_FALSE(catalog::refresh(folders_.env));
+  EXPECT_EQ(read_file(folders_.catalog_file()), kept) << "the answer is not stored";
+
+  Folders at_limit;
+  write_file(at_limit.catalog_file(), padded(catalog::kCatalogLimit));
+  EXPECT_EQ(catalog::load(at_limit.env).size(), 5u) << "a copy at the limit is read";
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/result.hpp"
+#include "dori/system/native_crash/native_crash.hpp"
 
 namespace dori_launcher::app {
 
@@ -23,10 +24,12 @@ std::string_view first_chars(std::string_view text, std::size_t chars);
 std::string last_lines(std::string_view text, std::size_t lines);
 
 // Records the crash log as offered in logs/reported-native-crashes.txt, then
-// gathers the report's details: "area", "hs_err" (the log's start,
-// redacted), "file" and, when logs/launcher.log.1 reads, "previousLog" (its
-// last lines, redacted). Blocks on the disk.
-dori::Result<dori_core::Json> crash_report_details(const dori_core::Env& env, const std::filesystem::path& crash_log);
+// gathers the report's details: "area", "hs_err" (the start of what the
+// check read, redacted; the file is not read again), "file" and, when
+// logs/launcher.log.1 reads, "previousLog" (its last lines, redacted).
+// Blocks on the disk.
+dori::Result<dori_core::Json> crash_report_details(const dori_core::Env& env,
+                                                   const dori_system::native_crash::CrashLog& crash);
 
 // Takes the previous run's crash, if any, gathers its details on a
 // background task and opens the bug report with them; a failure is logged

@@ -71,8 +71,10 @@ bool web_address(std::string_view target);
 // True for a web address and for an absolute path: what may be handed to
 // the system opener. Text starting with "-" is never one.
 bool openable(std::string_view target);
-// Opens the target with the system; a refusal or failure is an INFO line
-// "Couldn't open {target}: {reason}".
+// Opens the target with the system; a failure is an INFO line "Couldn't
+// open {target}: {reason}" that names a web address by its scheme and host
+// only (its path and query may hold a secret), and a refusal one that names
+// nothing of the target.
 void open_or_log(const std::string& target);
 
 // Sets the progress control to the larger of its value and `value` (NaN

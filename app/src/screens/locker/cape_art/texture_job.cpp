@@ -108,15 +108,17 @@ JobResult still(const TextureJob& job, const JobLimits& limits) {
 
 }  // namespace
 
-// The picked file, refused past kMaxSourceBytes before it is read (it may
-// have grown since the dialog read it). The picture may lie in a profile's
+// The picked file, refused past its limit before it is read (it may have
+// grown since the dialog read it). The picture may lie in a profile's
 // folder (its screenshots): a link there, or anything but a regular file, is
 // refused.
-dori::Result<std::string> read_picked(const std::filesystem::path& path) {
+dori::Result<std::string> read_picked(const std::filesystem::path& path, std::uint64_t limit) {
   auto file = dori_core::folder_io::open_regular_in_last_step(path);
   if (!file) return file.error();
-  if (file->size() > kMaxSourceBytes) return dori::Error(kTooBigPicture);
-  return dori_core::folder_io::read_opened(std::move(file->fd), path.filename().string(), kMaxSourceBytes);
+  if (file->size() > limit) {
+    return dori::Error(dori::ErrorKind::Other, kTooBigPicture, std::make_error_code(std::errc::file_too_large));
+  }
+  return dori_core::folder_io::read_opened(std::move(file->fd), path.filename().string(), limit);
 }
 
 FrameGroups group_frames(std::span<const std::uint32_t> delays, std::size_t n, std::size_t frame_limit) {

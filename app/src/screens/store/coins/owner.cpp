@@ -108,7 +108,8 @@ void fill_cosmetics(Ui& ui, NodeId combo) {
         std::vector<std::string> ids;
         for (const auto& offer : dori_core::data::catalog::load(env)) ids.push_back(offer.id);
         if (!store) return ids;
-        const auto reply = dori_net::social::api::get(*store, "/v1/admin/cosmetics");
+        const auto reply =
+            dori_net::social::api::get(*store, "/v1/admin/cosmetics", dori_net::social::api::kCatalogLimit);
         const auto items = reply && reply->is_object() ? reply->find("items") : Json::const_iterator{};
         if (!reply || !reply->is_object() || items == reply->end() || !items->is_array()) return ids;
         ids.clear();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <utility>
 
 #include "dori/clock.hpp"
@@ -68,7 +69,12 @@ class JavaRandom {
 }  // namespace
 
 std::string countdown_at(std::int64_t deadline, std::int64_t now) {
-  const std::int64_t left = deadline - now;
+  // The catalogue's "endsAt" may be any 64-bit number: a difference past
+  // the ends is held there.
+  std::int64_t left = 0;
+  if (__builtin_sub_overflow(deadline, now, &left)) {
+    left = deadline < now ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
   const std::int64_t minutes = std::max<std::int64_t>(left / 60'000, 0);
   const std::int64_t days = minutes / 1440;
   const std::string clock = two_digits((minutes % 1440) / 60) + "h " + two_digits(minutes % 60) + "m";

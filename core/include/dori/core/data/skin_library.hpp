@@ -42,7 +42,8 @@ inline constexpr std::size_t kMaxSkinBytes = 2u << 20;
 ChangeSignal& changed();
 
 // The index with every skin whose picture is gone left out; empty when the
-// file is missing or anything in it has the wrong form. No lock.
+// file is missing, is no regular file (never waited on), holds over 1 MiB or
+// anything in it has the wrong form. No lock.
 Library load(const std::filesystem::path& data_dir);
 // Writes the index (indented, & ' < = > escaped), atomically. No lock.
 dori::Status save(const std::filesystem::path& data_dir, const Library& library);

@@ -53,7 +53,8 @@ struct Checksum {
 // Downloads of the same path run one at a time. The bytes go to a new file
 // with a random name in the opened folder (never through what stands there)
 // and are moved over the name only once checked; a link in the file's place
-// counts as no file.
+// counts as no file, and a link in the folder's place is refused (the
+// missing folders are made).
 dori::Status download_verified(const Env& env, const std::string& url, const std::filesystem::path& path,
                                const std::optional<std::string>& expected_sha1, std::int64_t expected_size,
                                const Progress& progress = {});

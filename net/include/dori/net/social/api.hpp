@@ -28,10 +28,18 @@ namespace dori_net::social::api {
 
 using dori_core::Json;
 
-// The store path.
+// The largest reply of the store path: a wallet, an order, a code, rewards,
+// a referral, a purchase or a staff answer.
+inline constexpr std::uint64_t kReplyLimit = std::uint64_t{1} << 20;
+// The largest store catalogue, and the staff's list of every cosmetic.
+inline constexpr std::uint64_t kCatalogLimit = std::uint64_t{2} << 20;
+
+// The store path. A longer reply than its limit fails as an unreachable
+// service does.
 StoreResult<Json> post_json(const store::StoreState& store, std::string_view path, const Json& body);
-StoreResult<Json> get(const store::StoreState& store, std::string_view path);
-// "Accept: application/json", the bearer token while signed in, 20 s.
+StoreResult<Json> get(const store::StoreState& store, std::string_view path, std::uint64_t body_limit = kReplyLimit);
+// "Accept: application/json", the bearer token while signed in, 20 s, a
+// reply of at most kReplyLimit.
 StoreResult<dori_net::http::Request> build_request(const store::StoreState& store, std::string_view method,
                                                    std::string_view path);
 // The value as the body, "Content-Type: application/json", method POST.
@@ -42,9 +50,11 @@ StoreResult<Json> send(const store::StoreState& store, dori_net::http::Request r
 // turned off.
 ServiceResult<std::string> service_url(const std::filesystem::path& data_root, std::string_view path);
 
-// The social path: a GET with the session token (or "Bearer null"), and a
-// POST with a token the caller passes (15 s).
-ServiceResult<Json> get_with_timeout(const Social& social, std::string_view path, std::chrono::seconds limit);
+// The social path: a GET with the session token (or "Bearer null") and a
+// reply of at most `body_limit`, and a POST with a token the caller passes
+// (15 s).
+ServiceResult<Json> get_with_timeout(const Social& social, std::string_view path, std::chrono::seconds limit,
+                                     std::uint64_t body_limit = dori_net::http::kDefaultBodyLimit);
 ServiceResult<Json> authorize(const Social& social, std::string_view path, const Json& body,
                               const std::optional<std::string>& bearer);
 ServiceResult<Json> send_json(const Social& social, dori_net::http::Request request);

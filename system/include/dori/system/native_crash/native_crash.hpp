@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "dori/result.hpp"
@@ -33,9 +34,15 @@ inline constexpr const char* kProgramName = "dado-divovu-launcher";
 // bytes are read. True when safe graphics mode is on for this run (the
 // property dori.no3d is then "true").
 bool check_previous_run(const dori_core::Env& env);
+// A crash log as the check found it.
+struct CrashLog {
+  std::filesystem::path path;
+  // Its first 200,000 bytes, as they were read then.
+  std::string head;
+};
 // Takes the crash log found at start-up, for the crash-report offer: later
 // calls find none.
-std::optional<std::filesystem::path> previous_crash();
+std::optional<CrashLog> previous_crash();
 
 // Handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT, on a stack of
 // their own, that write "hs_err_pid{pid}.log" in `logs_dir` (a banner, the

@@ -3,8 +3,9 @@
 // of this machine, and the name of the look worn now in each account's
 // loadout-active.txt. A look is captured from the cosmetics stores, worn
 // back into them, and the worn one follows later changes of the outfit.
-// Wearing, saving, capturing and the sync run on the looks thread, one
-// after another; the UI thread only matches the card's chips.
+// Reading, matching, wearing, saving, capturing and the sync run on the
+// looks thread, one after another; the UI thread only builds the card's
+// chips from what it found.
 
 #include <cstdint>
 #include <ctime>
@@ -66,9 +67,14 @@ std::vector<Loadout> parse(std::string_view text);
 bool readable(std::string_view text);
 
 std::filesystem::path path(const std::filesystem::path& data_dir);
+// The saved list (empty without a file); none when what stands there does
+// not read: no regular file (a FIFO, a device or a link is never waited on
+// or followed), over 2 MiB or 5,000 looks, or no list.
+std::optional<std::vector<Loadout>> read_list(const std::filesystem::path& data_dir);
+// read_list, or an empty list.
 std::vector<Loadout> load(const std::filesystem::path& data_dir);
-// Writes the whole list atomically. A file there that does not read is
-// first kept as loadouts.json.bad.
+// Writes the whole list atomically. A regular file there that does not read
+// (past the limits too) is first kept as loadouts.json.bad.
 dori::Status save(const std::filesystem::path& data_dir, const std::vector<Loadout>& looks);
 
 // (seconds, nanoseconds, size) of the account's loadout-active.txt.

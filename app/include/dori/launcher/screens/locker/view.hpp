@@ -161,8 +161,11 @@ void select_kind(dori_ui::ui::Ui& ui, NodeId page, std::uint8_t kind);
 // ---- Saved looks -----------------------------------------------------------
 
 // Whether the saved look equals what is worn now, in the fields it carries.
-bool is_current_look(const loadouts::Loadout& look);
-// The "Loadouts" card under the stage: a chip per saved look, then "Save current".
+// Reads the stores' files: the looks thread only.
+bool is_current_look(const dori_core::Env& env, const loadouts::Loadout& look);
+// The "Loadouts" card under the stage: a chip per saved look, then "Save
+// current". The looks are read and matched on the looks thread; until they
+// land the card shows what the last read of the folder found.
 NodeId loadout_card(dori_ui::ui::Ui& ui, NodeId page);
 // Wears the look on the looks thread (a newer wear supersedes it) and, when
 // it lands, toasts at the chip and rebuilds. Saving, updating and deleting

@@ -5,6 +5,7 @@
 // the cape offers, and the field readers the kinds share. Local files only;
 // any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,6 +28,9 @@ struct Lists;
 }
 
 namespace dori_core::data::catalog {
+
+// The largest catalogue the service's answer may be, and so its cached copy.
+inline constexpr std::size_t kCatalogLimit = std::size_t{8} << 20;
 
 // One item of the catalogue: a JSON object read by key, so that every key
 // the service sent reaches the kind that reads it.

@@ -45,8 +45,9 @@ struct JobLimits {
 };
 // A re-read file larger than this is refused.
 inline constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{64} << 20;
-// The picked picture's bytes: a regular file, no link, at most kMaxSourceBytes.
-dori::Result<std::string> read_picked(const std::filesystem::path& path);
+// The picked picture's bytes: a regular file, no link, at most `limit`
+// bytes (a larger one fails with the code EFBIG).
+dori::Result<std::string> read_picked(const std::filesystem::path& path, std::uint64_t limit = kMaxSourceBytes);
 inline constexpr std::uint64_t kAnimatedMaxWidth = 1024;
 inline constexpr std::uint64_t kStillMaxWidth = 2048;
 inline constexpr std::uint32_t kShortestGroupMs = 20;
