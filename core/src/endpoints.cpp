@@ -23,7 +23,7 @@ std::string strip_trailing_slashes(std::string s) {
 
 Endpoints load(const std::filesystem::path& data_dir) {
   Endpoints out;
-  auto path = data_dir / "config" / "endpoints.json";
+  auto path = path_in(data_dir);
   auto bytes = files::read_file(path);
   if (!bytes) return out;  // no file: the defaults
   Json v;
@@ -95,6 +95,13 @@ Endpoints load(const std::filesystem::path& data_dir) {
     out.connectivity_probes = std::move(probes);
   }
   return out;
+}
+
+std::filesystem::path path_in(const std::filesystem::path& data_dir) { return data_dir / "config" / "endpoints.json"; }
+
+std::string client_id_setting(const std::filesystem::path& data_dir) {
+  return "To turn it on, add a Microsoft application's client id as \"microsoftClientId\" in " +
+         path_in(data_dir).string() + ".";
 }
 
 Endpoints current() {

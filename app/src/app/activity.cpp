@@ -72,23 +72,14 @@ void on_window_activity(const AppPtr& app, Ui& ui, std::uint8_t kind) {
   app->arm_idle_timer(ui);
 }
 
-bool field_has_text(const Ui& ui, std::size_t window) {
-  if (window >= ui.windows().size()) return false;
-  const std::optional<NodeId> focused = ui.windows()[window].focused;
-  const dori_ui::node::Node* n = focused ? ui.node(*focused) : nullptr;
-  if (!n) return false;
-  const std::string_view type = n->type_name;
-  const bool input = type == "TextField" || type == "PasswordField" || type == "TextArea";
-  return input && !ui.text(*focused).empty();
-}
-
 void on_b_pressed(Ui& ui, InputEvent& event, std::size_t window, NodeId root) {
   const dori_ui::event::Modifiers& m = event.modifiers;
   if (event.key != dori_ui::event::key::kB || m.shift || m.control || m.alt || m.command) return;
   const AppPtr owner = app();
   if (owner->state().borrow()->page != "home") return;
   if (!owner->account() && !dori_system::properties::get("dori.tourSkin")) return;
-  if (field_has_text(ui, window)) return;
+  // B typed into a text input, empty or not, is a letter.
+  if (focused_text_input(ui, window)) return;
   if (emote_wheel::is_open()) {
     event.consumed = true;
     return;

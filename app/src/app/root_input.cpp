@@ -37,13 +37,6 @@ bool is_text_input(const Ui& ui, NodeId id) {
   return type == "TextArea" || type == "TextField" || type == "PasswordField";
 }
 
-std::optional<NodeId> focused_text_input(const Ui& ui, std::size_t window) {
-  if (window >= ui.windows().size()) return std::nullopt;
-  const std::optional<NodeId> focused = ui.windows()[window].focused;
-  if (!focused || !is_text_input(ui, *focused)) return std::nullopt;
-  return focused;
-}
-
 // Something other than the shell's own layers and the arcade card is the
 // front-most node at the centre of its own box.
 bool shown_over_shell(const Ui& ui, const shell::Shell& handles) {
@@ -81,6 +74,13 @@ void route_key(Ui& ui, InputEvent& event, arcade::Phase phase) {
 }
 
 }  // namespace
+
+std::optional<NodeId> focused_text_input(const Ui& ui, std::size_t window) {
+  if (window >= ui.windows().size()) return std::nullopt;
+  const std::optional<NodeId> focused = ui.windows()[window].focused;
+  if (!focused || !is_text_input(ui, *focused)) return std::nullopt;
+  return focused;
+}
 
 void install_text_focus(Ui& ui, std::size_t window, NodeId root) {
   t_focus = {};

@@ -241,7 +241,7 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   if (fixed_size) settle(ui);
 
   const NodeId main_column = border_pane(ui);
-  const NodeId search = home_search::create(ui, home_search::disk_index(app->env().data_dir));
+  const NodeId search = home_search::create(ui, home_search::disk_index(app->env()));
   // The search's icons show the App's Play data: opening the search reads it again.
   ui.on(search, dori_ui::event::kFocusChanged, [weak = std::weak_ptr<app::App>(app)](Ui& u, NodeId field) {
     const node::Node* n = u.node(field);

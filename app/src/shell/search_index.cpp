@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "dori/ascii.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/shell/home_search.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -18,7 +20,8 @@
 namespace dori_launcher::shell::home_search {
 namespace {
 
-namespace fs = std::filesystem;
+namespace data = dori_core::data;
+namespace item_pages = screens::store::item_pages;
 using dori_core::instance::Instance;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
@@ -28,6 +31,10 @@ using Icon = std::shared_ptr<const std::function<NodeId(Ui&)>>;
 
 Action action(std::function<void(Ui&)> run) { return std::make_shared<const std::function<void(Ui&)>>(std::move(run)); }
 Icon icon(std::function<NodeId(Ui&)> make) { return std::make_shared<const std::function<NodeId(Ui&)>>(std::move(make)); }
+
+Icon tile_icon(std::string name) {
+  return icon([name = std::move(name)](Ui& ui) { return widgets::icon_tile(ui, name); });
+}
 
 Icon target_icon(std::optional<Instance> profile, std::optional<std::string> server) {
   return icon([profile = std::move(profile), server = std::move(server)](Ui& ui) {
@@ -102,7 +109,18 @@ void add_pages(std::vector<SearchEntry>& out) {
                        app->navigate(ui, page);
                      }
                    }),
-                   icon([name = std::string(p.icon)](Ui& ui) { return widgets::icon_tile(ui, name); })});
+                   tile_icon(p.icon)});
+  }
+}
+
+// One kind of store item: each record's name over the kind's subtitle,
+// opening its store page with a copy of the record.
+template <class Record>
+void add_kind(const std::vector<Record>& records, const char* subtitle, const char* keywords, const char* icon_name,
+              void (*page)(const app::AppPtr&, Ui&, const Record&), std::vector<SearchEntry>& out) {
+  for (const Record& record : records) {
+    out.push_back({record.name, subtitle, keywords,
+                   action([record, page](Ui& ui) { page(app::app(), ui, record); }), tile_icon(icon_name)});
   }
 }
 
@@ -116,7 +134,7 @@ std::vector<std::string> texts(const std::vector<SearchEntry>& entries) {
 // read at a time, and a change refreshes the field's open popup.
 class DiskIndex : public std::enable_shared_from_this<DiskIndex> {
  public:
-  explicit DiskIndex(fs::path root) : root_(std::move(root)) {}
+  explicit DiskIndex(dori_core::Env env) : env_(std::move(env)) {}
 
   std::vector<SearchEntry> entries(Ui& ui, NodeId field) {
     if (!applying_) {
@@ -133,7 +151,7 @@ class DiskIndex : public std::enable_shared_from_this<DiskIndex> {
   void load(Ui& ui, NodeId field) {
     loading_ = true;
     widgets::background(
-        ui, [root = root_] { return read_data(root); },
+        ui, [env = env_] { return read_data(env); },
         [weak = weak_from_this(), field](Ui& u, SearchData data) {
           if (const auto self = weak.lock()) self->arrived(u, field, build_index(data));
         });
@@ -150,7 +168,7 @@ class DiskIndex : public std::enable_shared_from_this<DiskIndex> {
     applying_ = false;
   }
 
-  fs::path root_;
+  dori_core::Env env_;
   std::vector<SearchEntry> entries_ = build_index(SearchData{});
   bool loading_ = false;
   bool again_ = false;
@@ -184,20 +202,47 @@ const std::array<Page, 18> PAGES = {{
     {"My profile", "Account", "account player stats", "account", "user"},
 }};
 
-SearchData read_data(const fs::path& data_root) { return app::read_play_lists(data_root); }
+StoreItems read_store_items(const dori_core::Env& env) {
+  StoreItems items;
+  items.wings = data::wings::in_store(env);
+  items.cloaks = data::catalog::load(env);
+  std::erase_if(items.cloaks, [](const data::catalog::CapeOffer& cape) { return !cape.in_store; });
+  items.kill_effects = data::kill_fx::in_store(env);
+  items.shields = data::shields::in_store(env);
+  items.auras = data::auras::in_store(env);
+  return items;
+}
+
+std::vector<SearchEntry> store_items(const StoreItems& items) {
+  std::vector<SearchEntry> out;
+  add_kind(items.wings, "Store \u00b7 Wings", "wings store item", "wings", &item_pages::show_wings, out);
+  add_kind(items.cloaks, "Store \u00b7 Cloak", "cloak store item", "cape", &item_pages::show_cape, out);
+  add_kind(items.kill_effects, "Store \u00b7 Kill effect", "kill effect store item", "aura", &item_pages::show_kill_fx,
+           out);
+  add_kind(items.shields, "Store \u00b7 Shield", "shield store item", "shield", &item_pages::show_shield, out);
+  add_kind(items.auras, "Store \u00b7 Aura", "aura store item", "aura", &item_pages::show_aura, out);
+  return out;
+}
+
+SearchData read_data(const dori_core::Env& env) {
+  SearchData data;
+  static_cast<app::PlayLists&>(data) = app::read_play_lists(env.data_dir);
+  data.store = read_store_items(env);
+  return data;
+}
 
 std::vector<SearchEntry> build_index(const SearchData& data) {
   std::vector<SearchEntry> out;
   add_targets(data, out);
   add_servers(data, out);
   add_pages(out);
-  std::vector<SearchEntry> store = store_items();
+  std::vector<SearchEntry> store = store_items(data.store);
   std::move(store.begin(), store.end(), std::back_inserter(out));
   return out;
 }
 
-IndexSource disk_index(fs::path data_root) {
-  auto index = std::make_shared<DiskIndex>(std::move(data_root));
+IndexSource disk_index(dori_core::Env env) {
+  auto index = std::make_shared<DiskIndex>(std::move(env));
   return [index](Ui& ui, NodeId field) { return index->entries(ui, field); };
 }
 

@@ -269,6 +269,7 @@ TEST(WindowActivity, InputIsTheLastInput) {
   EXPECT_EQ(d.tracker().last_input, dori::clock::steady_now());
 }
 
+// B typed into a text field, empty or not, is a letter: it opens nothing.
 TEST(HomeKeys, BOnHomeOpensTheEmoteWheelWhenNothingElseWantsIt) {
   const std::string tour_skin = dori_system::properties::env_name("dori.tourSkin");
   struct Case {
@@ -284,7 +285,7 @@ TEST(HomeKeys, BOnHomeOpensTheEmoteWheelWhenNothingElseWantsIt) {
   };
   const Case cases[] = {
       {.name = "on Home"},
-      {.name = "an empty field focused", .field_text = ""},
+      {.name = "an empty field focused", .field_text = "", .opens = false},
       {.name = "text in the field", .field_text = "Ste", .opens = false},
       {.name = "another page", .page = "store", .opens = false},
       {.name = "signed out", .signed_in = false, .opens = false},

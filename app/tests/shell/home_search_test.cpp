@@ -80,7 +80,6 @@ TEST(HomeSearch, PopupHeightShowsNineRowsAtMost) {
   EXPECT_EQ(popup_height(0), 58);
   EXPECT_EQ(popup_height(5), 5 * 46 + 12);
   EXPECT_EQ(popup_height(12), 426);
-  EXPECT_TRUE(store_items().empty());
 }
 
 
@@ -106,6 +105,12 @@ void write_data(const std::filesystem::path& data) {
                                     {"id":"b","name":"Test box","host":"mc.test","port":25566,"instanceId":"nobody"}])");
 }
 
+dori_core::Env search_env(const dori::testsupport::TempDir& dir) {
+  dori_core::Env env;
+  env.data_dir = dir.path();
+  return env;
+}
+
 std::vector<std::array<std::string, 3>> texts(const std::vector<SearchEntry>& entries) {
   std::vector<std::array<std::string, 3>> out;
   for (const auto& e : entries) out.push_back({e.title, e.subtitle, e.keywords});
@@ -115,7 +120,7 @@ std::vector<std::array<std::string, 3>> texts(const std::vector<SearchEntry>& en
 TEST(HomeSearchIndex, TargetsServersPagesInOrderFromTheDataFolder) {
   dori::testsupport::TempDir dir;
   write_data(dir.path());
-  const std::vector<SearchEntry> index = build_index(read_data(dir.path()));
+  const std::vector<SearchEntry> index = build_index(read_data(search_env(dir)));
   ASSERT_EQ(index.size(), 5 + PAGES.size());
   const std::vector<std::array<std::string, 3>> want = {
       {"PLAY.example.net", "via Survival  \u00b7  1.21.4", "Survival 1.21.4 PLAY.example.net"},
@@ -135,11 +140,44 @@ TEST(HomeSearchIndex, TargetsServersPagesInOrderFromTheDataFolder) {
 
 TEST(HomeSearchIndex, AMissingServersFileIsAnEmptyListAndStaysMissing) {
   dori::testsupport::TempDir dir;
-  const SearchData data = read_data(dir.path());
+  const SearchData data = read_data(search_env(dir));
   EXPECT_TRUE(data.targets.empty());
   EXPECT_TRUE(data.servers.empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "config/servers.json"));
   EXPECT_EQ(titles(build_index(data)).size(), PAGES.size());
+}
+
+// The catalogue's items of every kind the search offers, each once in the
+// store and once out of it: the ones in the store follow the pages, kind by
+// kind in the order wings, cloaks, kill effects, shields, auras.
+TEST(HomeSearchIndex, StoreItemsFollowThePagesKindByKind) {
+  dori::testsupport::TempDir dir;
+  const auto item = [](const char* id, const char* type, const char* name, bool in_store) {
+    return dori_core::Json{{"id", id}, {"type", type}, {"name", name}, {"inStore", in_store}};
+  };
+  dori::testsupport::write_file(
+      dir / "cache/cosmetics/launcher-catalog.json",
+      dori_core::Json{{"items",
+                       {item("aura_orbit", "aura", "Orbit", true), item("shield_oak", "shield", "Oak Shield", true),
+                        item("shield_old", "shield", "Old Shield", false),
+                        item("killfx_shatter", "killfx", "Shatter", true), item("cape_ember", "cape", "Ember", true),
+                        item("cape_gone", "cape", "Gone", false), item("wings_angel", "wings", "Angel Wings", true),
+                        item("wings_bat", "wings", "Bat Wings", false)}}}
+          .dump());
+  const std::vector<SearchEntry> index = build_index(read_data(search_env(dir)));
+  ASSERT_EQ(index.size(), PAGES.size() + 5);
+  const std::vector<std::array<std::string, 3>> want = {
+      {"Angel Wings", "Store \u00b7 Wings", "wings store item"},
+      {"Ember", "Store \u00b7 Cloak", "cloak store item"},
+      {"Shatter", "Store \u00b7 Kill effect", "kill effect store item"},
+      {"Oak Shield", "Store \u00b7 Shield", "shield store item"},
+      {"Orbit", "Store \u00b7 Aura", "aura store item"},
+  };
+  const auto all = texts(index);
+  EXPECT_EQ(std::vector(all.end() - 5, all.end()), want);
+  for (const auto& e : index) EXPECT_TRUE(e.action && e.icon) << e.title;
+  EXPECT_EQ(titles(filter(index, "store wings")), (std::vector<std::string>{"Store", "Angel Wings"}));
+  EXPECT_EQ(titles(filter(index, "shield")), (std::vector<std::string>{"Oak Shield"}));
 }
 
 // A window 1000 x 700 with the search field at its top left, searching a

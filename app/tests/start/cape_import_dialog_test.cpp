@@ -251,6 +251,33 @@ TEST(CloakImportDialog, ThePictureOverTheMainWindow) {
   w.ui().set_fixed_clock(std::nullopt);
 }
 
+// The dialog opens as tall as its content where the window leaves room (a
+// 790 high window allows 570): the last control, Cloth physics, shows
+// without a scroll. A window too low for it holds the pane at its height
+// less 220, and the rest scrolls.
+TEST(CloakImportDialog, ItOpensShowingItsContentUpToTheWindowsAllowance) {
+  for (const double window_height : {790.0, 560.0}) {
+    SCOPED_TRACE(window_height);
+    ImportWorld w;
+    w.ui().windows()[w.shell.handles.window].height = window_height;
+    cape_import::ImportDialog d = w.dialog("Sunset.png", photo_png());
+    app::show_over_shell(w.ui(), d.handle);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
+    w.ui().layout();
+    const auto* scroll = w.ui().node(d.scroll)->kind.get<dori_ui::node::ScrollPaneData>();
+    ASSERT_TRUE(scroll && scroll->content);
+    const double content = w.ui().node(*scroll->content)->height;
+    EXPECT_GT(content, 400) << "a name, a placement box and the physics pane under the header";
+    EXPECT_NEAR(scroll->viewport_height, std::min(content, window_height - 220), 1.0);
+    const std::vector<NodeId> physics = w.ui().lookup_all(d.scroll, "TitledPane");
+    ASSERT_EQ(physics.size(), 1u) << "Cloth physics";
+    const dori_ui::ui::Bounds pane = w.ui().bounds_in_window(d.scroll);
+    const dori_ui::ui::Bounds last = w.ui().bounds_in_window(physics.front());
+    EXPECT_EQ(last.y + last.height <= pane.y + pane.height, content <= window_height - 220)
+        << "Cloth physics shows in the open dialog when the window has room for it";
+  }
+}
+
 // A 64 x 32 GIF of three frames, each a shade of its own.
 std::string three_frame_gif() {
   std::vector<std::vector<std::uint32_t>> pictures;

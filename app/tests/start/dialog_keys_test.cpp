@@ -175,6 +175,27 @@ TEST(FormKeys, FocusOnOpenTypedTextEnterAndEscape) {
   }
 }
 
+// An alert shown over the welcome card and closed gives the card its focus
+// back: Escape then still takes the card's way out, "Skip for now".
+TEST(FormKeys, EscapeSkipsTheWelcomeCardAfterAnAlertOverIt) {
+  for (const auto close_key : {key::kEnter, key::kEscape}) {
+    SCOPED_TRACE(close_key == key::kEnter ? "the alert closed with Enter" : "the alert closed with Escape");
+    OpenForm f;
+    f.window = f.main();
+    onboarding_card() = screens::onboarding::open(f.ui(), {}, 0);
+    f.w.app()->show_message(f.ui(), "Sign-in failed", "Something went wrong.");
+    ASSERT_TRUE(f.shows("Something went wrong."));
+    f.press(close_key);
+    ASSERT_TRUE(f.no_dialog());
+    EXPECT_EQ(f.focus_owner(), "Sign in with Microsoft");
+    const NodeId card = *onboarding_card()->overlay;
+    f.press(key::kEscape);
+    EXPECT_TRUE(onboarding_card()->sign_in_skipped);
+    EXPECT_TRUE(f.w.world().pulse_until([&] { return !f.ui().live(card); }));
+    onboarding_card().reset();
+  }
+}
+
 // The box of every node under `root`, in its window.
 using Boxes = std::vector<std::pair<NodeId, dori_ui::ui::Bounds>>;
 void collect_boxes(Ui& ui, NodeId root, Boxes& out) {

@@ -14,9 +14,12 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/launcher/app/activity.hpp"
+#include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/ui/emote_figure/figure.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/ui_random.hpp"
@@ -168,6 +171,31 @@ TEST(EmoteWheel, EscapeAClickBesideTheDiscOrToggleCloseIt) {
   EXPECT_TRUE(w.release_b());
   EXPECT_EQ(w.picked, (std::vector<std::string>{"dance"}));
   EXPECT_FALSE(second) << "the callback toggle was given when closing is dropped";
+}
+
+// B on Home is a letter while a text field has the focus, empty or not: in
+// the top bar's search it types "b" and opens no wheel.
+TEST(EmoteWheel, BInTheSearchFieldTypesB) {
+  WheelWorld w;
+  Ui& ui = w.ui();
+  const std::size_t window = w.shell.handles.window;
+  w.shell.app->state().borrow_mut()->page = "home";
+  ASSERT_TRUE(w.shell.app->account());
+  app::install_home_key_bindings(w.shell.app, ui);
+  app::install_search_shortcut(ui, window);
+  ui.windows()[window].system_focus = true;
+  dori_ui::event::Modifiers ctrl;
+  ctrl.command = true;
+  dori_ui::event::handle_key_event(ui, window, dori_ui::event::key::letter('k'), true, ctrl);
+  dori_ui::event::handle_key_event(ui, window, dori_ui::event::key::letter('k'), false, {});
+  const NodeId field = w.shell.handles.top_bar->search_field;
+  ASSERT_EQ(ui.focused_node(window), field);
+  ASSERT_EQ(ui.text(field), "");
+  dori_ui::event::handle_key_event(ui, window, dori_ui::event::key::kB, true, {});
+  dori_ui::event::handle_typed_text(ui, window, "b");
+  dori_ui::event::handle_key_event(ui, window, dori_ui::event::key::kB, false, {});
+  EXPECT_FALSE(is_open());
+  EXPECT_EQ(ui.text(field), "b");
 }
 
 // ---- Playback ---------------------------------------------------------------

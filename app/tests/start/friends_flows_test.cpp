@@ -423,10 +423,12 @@ TEST_F(FriendsFlows, AChatRefreshWhileARebuildIsQueuedRebuilds) {
   ui().destroy(chat_host);
 }
 
+// The list's listener and the party section's (its invite chips) go with
+// the page.
 TEST_F(FriendsFlows, LeavingThePageRemovesItsListener) {
   const std::size_t before = w_.social().event_listeners().size();
   open();
-  EXPECT_EQ(w_.social().event_listeners().size(), before + 1);
+  EXPECT_EQ(w_.social().event_listeners().size(), before + 2);
   w_.open("home");
   EXPECT_EQ(w_.social().event_listeners().size(), before);
   dori_net::social::post_event(w_.social(), Event::make("state"));

@@ -1,6 +1,6 @@
 // Home's side cards in the shell built at 1240 x 790, with the social client
 // pointed at the loopback service world: the card frame, the Friends card
-// (presence texts, the first four online friends, Join, Invite and its
+// (Home's presence texts, the first four online friends, Join, Invite and its
 // failures, the card click) and the Running card (count, rows, uptime, the
 // two-step stop, the starting row, the ticker's end with its card).
 
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dori/launcher/screens/home/panels.hpp"
-#include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
@@ -194,24 +193,38 @@ TEST_F(HomePanels, FirstFourOnlineFriendsOfSixInSnapshotOrder) {
   EXPECT_EQ(texts(ui(), with_class(ui(), rows[0], "friend-mini-sub")), (std::vector<std::string>{"Online"}));
 }
 
-TEST_F(HomePanels, EachFriendReadsAsOnTheFriendList) {
-  State state;
-  state.friends = {make_friend("1", "Ann", true, Activity{"menu", std::nullopt}),
-                   make_friend("2", "Bo", true, Activity{std::nullopt, std::nullopt}),
-                   make_friend("3", "Cy", true, Activity{"server", "mc.example.org"}),
-                   make_friend("4", "Di", true, Activity{"realm", "Maple"})};
-  set_state(state);
-  const std::vector<NodeId> rows = with_class(ui(), friends_card(), "friend-mini");
-  ASSERT_EQ(rows.size(), 4u);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::vector<NodeId> presence = with_class(ui(), rows[i], "friend-mini-sub");
-    EXPECT_EQ(texts(ui(), presence), (std::vector<std::string>{social::friends::presence_text(state.friends[i])}))
-        << state.friends[i].username;
+// Home's card has its own short table of what a friend does, read here off
+// the card: a Realm or an unknown activity is only "Online".
+TEST_F(HomePanels, EachFriendReadsAsHomesTableSays) {
+  const struct {
+    std::optional<Activity> activity;
+    const char* text;
+  } cases[] = {
+      {std::nullopt, "Online"},
+      {Activity{std::nullopt, std::nullopt}, "Online"},
+      {Activity{"afk", "x"}, "Online"},
+      {Activity{"realm", "Maple"}, "Online"},
+      {Activity{"menu", std::nullopt}, "In the menus"},
+      {Activity{"server", " play.example.net "}, "Playing on  play.example.net "},
+      {Activity{"server", "   "}, "Playing on a server"},
+      {Activity{"server", std::nullopt}, "Playing on a server"},
+      {Activity{"Server", "mc.example"}, "Online"},
+      {Activity{"launcher", std::nullopt}, "In the launcher"},
+      {Activity{"singleplayer", "My World"}, "Playing singleplayer"},
+  };
+  for (const auto& c : cases) {
+    State state;
+    state.friends = {make_friend("1", "Ann", true, c.activity)};
+    set_state(state);
+    const std::vector<NodeId> rows = with_class(ui(), friends_card(), "friend-mini");
+    ASSERT_EQ(rows.size(), 1u) << c.text;
+    const std::vector<NodeId> presence = with_class(ui(), rows[0], "friend-mini-sub");
+    EXPECT_EQ(texts(ui(), presence), std::vector<std::string>{c.text});
     // The line is set in the card's text face, as the name above it.
     for (const NodeId line : presence) {
       const dori_ui::node::Node* n = ui().node(line);
       ASSERT_TRUE(n && n->computed && n->computed->font_family);
-      EXPECT_EQ(*n->computed->font_family, "Geist") << state.friends[i].username;
+      EXPECT_EQ(*n->computed->font_family, "Geist") << c.text;
     }
   }
 }

@@ -341,6 +341,40 @@ TEST_F(Library, ACardsButtonsTakeTheirClicksAlone) {
   EXPECT_EQ(profile_pages(), 0u) << "the card did not open its page over Home";
 }
 
+// A secondary click on a card opens the profile menu; "Delete profile" asks
+// about that card's profile and, on OK, deletes it: the card is gone.
+TEST_F(Library, ACardsMenuDeletesItsProfile) {
+  six_profiles();
+  open();
+  const auto grids = ui().lookup_all(w_.handles.content_host, ".profile-grid");
+  ASSERT_EQ(grids.size(), 1u);
+  const NodeId card = ui().children(grids.front()).front();
+  const dori_ui::ui::Bounds at = ui().bounds_in_window(card);
+  const dori_ui::testing::Pointer pointer{ui(), w_.handles.window};
+  pointer.click_at(at.x + 30, at.y + at.height / 2, dori_ui::event::MouseButton::Secondary);
+  std::optional<NodeId> remove;
+  for (const NodeId layer : ui().windows()[w_.handles.window].layers) {
+    if (!remove) remove = w_.find_text(layer, "Delete profile");
+  }
+  ASSERT_TRUE(remove) << "the card's menu";
+  pointer.click(*remove);
+  settle();
+  const std::vector<std::string> asked = w_.texts();
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "Delete \"Survival\"?"), asked.end())
+      << ::testing::PrintToString(asked);
+  std::optional<NodeId> ok;
+  for (const NodeId layer : ui().windows()[w_.handles.window].layers) {
+    if (!ok) ok = w_.find_text(layer, "OK");
+  }
+  ASSERT_TRUE(ok);
+  pointer.click(*ok);
+  ASSERT_TRUE(w_.world.pulse_until([&] { return w_.app->state().borrow()->page == "home"; }));
+  EXPECT_FALSE(std::filesystem::exists(w_.data_dir() / "instances" / "survival"));
+  open();
+  EXPECT_EQ(shown_cards(), (std::vector<std::string>{"Skyblock Island", "PvP Practice", "Brand New World",
+                                                     "Create Adventures", "Old Friends"}));
+}
+
 TEST_F(Library, TypingFiltersTheGridAndIsRemembered) {
   six_profiles();
   open();

@@ -155,7 +155,6 @@ TEST(LockerSkins, SectionShowsTheLibraryNewestFirst) {
   const library::Skin bob = w.add("Bob", false);
   w.open();
   EXPECT_TRUE(w.shows("Skins"));
-  EXPECT_TRUE(w.shows("3")) << "one more than the tiles";
   EXPECT_TRUE(w.shows("Skins change on your Minecraft account. Rejoin a server to see the new one."));
   for (const char* text : {"Add", "Slim", "Upload PNG"}) EXPECT_TRUE(w.shows(text)) << text;
   const NodeId field = w.one(".text-field");
@@ -184,6 +183,20 @@ TEST(LockerSkins, SectionShowsTheLibraryNewestFirst) {
   EXPECT_EQ(w.bar(), (std::pair<std::string, bool>{"Bob  \u00b7  classic", false}));
   locker::state()->picked_skin = "0000000000000000000000000000ffff";
   EXPECT_FALSE(w.bar()) << "a selected id no longer saved shows no bar";
+}
+
+// The count beside the title is the number of cards the grid shows.
+TEST(LockerSkins, TheCountIsTheCardsShown) {
+  for (const std::size_t n : {0u, 1u, 2u}) {
+    SkinsWorld w(false);
+    for (std::size_t i = 0; i < n; ++i) w.add("Skin " + std::to_string(i), false);
+    w.open();
+    EXPECT_EQ(w.cells().size(), n);
+    const std::vector<std::string> texts = w.texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Skins");
+    EXPECT_EQ(texts[1], std::to_string(n)) << n << " cards";
+  }
 }
 
 TEST(LockerSkins, TilePictures) {

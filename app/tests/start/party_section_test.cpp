@@ -471,6 +471,32 @@ TEST_F(PartySection, ChipsInviteAndTheHintsWhenNoneCanBe) {
   EXPECT_TRUE(w_.find("Everyone's already invited"));
 }
 
+// A chip follows its friend's presence: Ann coming online lights her chip
+// and puts it among the online ones, without a party change; the section's
+// listener goes with its page.
+TEST_F(PartySection, AnInviteChipFollowsItsFriendComingOnline) {
+  w_.set_friends({make_friend(kAnn, "Ann", false), make_friend(kBob, "Bob", true)});
+  w_.open("home");
+  const auto on_home = w_.social().event_listeners();
+  w_.open("party");
+  const auto chip_names = [&] {
+    std::vector<std::pair<std::string, double>> out;
+    for (const NodeId chip : chips()) out.emplace_back(tooltip_of(ui(), chip), ui().node(chip)->opacity);
+    return out;
+  };
+  EXPECT_EQ(chip_names(), (std::vector<std::pair<std::string, double>>{{"Invite Bob", 1.0}, {"Invite Ann", 0.7}}));
+
+  w_.set_friends({make_friend(kAnn, "Ann", true), make_friend(kBob, "Bob", true)});
+  dori_net::social::post_event(w_.social(), dori_net::social::Event::make("presence"));
+  w_.settle();
+  EXPECT_EQ(chip_names(), (std::vector<std::pair<std::string, double>>{{"Invite Ann", 1.0}, {"Invite Bob", 1.0}}));
+
+  w_.open("home");
+  for (const auto& l : w_.social().event_listeners()) {
+    EXPECT_NE(std::find(on_home.begin(), on_home.end(), l), on_home.end()) << "a listener of the page stayed";
+  }
+}
+
 TEST_F(PartySection, ChatRowsAndSending) {
   const Json chat = Json::array(
       {Json{{"kind", "system"}, {"text", "Ann joined the party"}, {"time", kNow - 60'000}},

@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/app/root_input.hpp"
+#include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/shell/home_search.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/raw_server.hpp"
@@ -54,13 +56,14 @@ class SearchInShell : public ::testing::Test {
     const auto nodes = home_search::popup_nodes(ui(), field());
     return nodes ? home_search::result_count(ui(), field()) : 0;
   }
-  // Ctrl+K, then the rows once the data read off the UI thread has come.
-  void open_search() {
+  // Ctrl+K, then the rows once the data read off the UI thread has come:
+  // the four entries of the data, the pages and this many store items.
+  void open_search(std::size_t store_items = 0) {
     dori_ui::event::Modifiers ctrl;
     ctrl.command = true;
     press(key::letter('k'), ctrl);
     dori_ui::event::handle_key_event(ui(), shell_.window, key::letter('k'), false, {});
-    ASSERT_TRUE(world_.pulse_until([&] { return rows() == 4 + home_search::PAGES.size(); })) << rows();
+    ASSERT_TRUE(world_.pulse_until([&] { return rows() == 4 + home_search::PAGES.size() + store_items; })) << rows();
   }
   std::string page() { return app_->state().borrow()->page; }
 
@@ -118,6 +121,35 @@ TEST_F(SearchInShell, EnterOpensThePageOrSelectsThePlayTarget) {
     ui().focus(shell_.top_bar->bell);  // the user leaves the field
     world_.pulses(2);
   }
+}
+
+// A store item of the catalogue is found by its name and Enter opens its
+// store page; one out of the store is not offered.
+TEST_F(SearchInShell, AStoreItemIsFoundByItsNameAndEnterOpensItsPage) {
+  const auto item = [](const char* id, const char* type, const char* name, bool in_store) {
+    return dori_core::Json{{"id", id}, {"type", type}, {"name", name}, {"inStore", in_store}};
+  };
+  dori_core::data::catalog::install(
+      app_->env(), dori_core::Json{{"items",
+                                    {item("shield_birch", "shield", "Birch Shield", true),
+                                     item("shield_elm", "shield", "Elm Shield", false),
+                                     item("wings_mothwing", "wings", "Mothwing", true)}}});
+  screens::store::item_pages::last_shown().reset();
+  open_search(2);
+  dori_ui::event::handle_typed_text(ui(), shell_.window, "mothwing");
+  ASSERT_TRUE(world_.pulse_until([&] { return rows() == 1; })) << rows();
+  ui().set_text(field(), "elm shield");
+  EXPECT_EQ(rows(), 0u) << "not in the store";
+  ui().set_text(field(), "birch");
+  ASSERT_EQ(rows(), 1u);
+  // On the wishlist: the page reads the list off the UI thread, the Store
+  // never opened.
+  dori::testsupport::write_file(world_.home.data_dir() / "config/wishlist.json", R"(["shield_birch"])");
+  press(key::kEnter);
+  EXPECT_EQ(screens::store::item_pages::last_shown(), (screens::store::item_pages::Shown{"shield", "birch"}));
+  EXPECT_EQ(ui().text(field()), "");
+  EXPECT_TRUE(world_.pulse_until(
+      [&] { return testing::find_text(ui(), shell_.content_host, "On your wishlist").has_value(); }));
 }
 
 // Escape closes the search and empties it: the next page finds no old text.

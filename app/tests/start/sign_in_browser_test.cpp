@@ -11,6 +11,8 @@
 
 #include "dori/unique_fd.hpp"
 
+#include "dori/core/endpoints.hpp"
+
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/player_text.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -198,8 +200,9 @@ TEST(SignInBrowser, AFailureClosesTheFormAndSaysWhy) {
 }
 
 // A build without a client id signs in on neither road: the player reads
-// a sentence, and the instruction for the build's maker goes to the log.
-TEST(SignInBrowser, WithoutAClientIdNeitherRoadNamesTheConfigFile) {
+// a sentence, then where a player or packager sets the id (the key in this
+// data folder's endpoints file); the log gets the instruction too.
+TEST(SignInBrowser, WithoutAClientIdEitherRoadSaysWhereToSetIt) {
   const struct {
     const char* road;
     std::function<void(SignInWorld&)> begin;
@@ -215,12 +218,17 @@ TEST(SignInBrowser, WithoutAClientIdNeitherRoadNamesTheConfigFile) {
     endpoints.microsoft_client_id.clear();
     dori_core::endpoints::install(endpoints);
     r.begin(w);
-    const std::string sentence = "Microsoft sign-in isn't available in this build.";
+    const std::string setting = "To turn it on, add a Microsoft application's client id as \"microsoftClientId\" in " +
+                                (w.app()->env().data_dir / "config" / "endpoints.json").string() + ".";
+    const std::string shown = "Microsoft sign-in isn't available in this build.\n\n" + setting;
     ASSERT_TRUE(w.world().pulse_until([&] {
       const std::vector<std::string> texts = w.shell.texts();
-      return std::find(texts.begin(), texts.end(), sentence) != texts.end();
+      return std::find(texts.begin(), texts.end(), shown) != texts.end();
     })) << ::testing::PrintToString(w.shell.texts());
-    for (const std::string& t : w.shell.texts()) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+    // The setting's file is the one internal word a player reads here.
+    for (const std::string& t : w.shell.texts()) {
+      if (t != shown) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+    }
     EXPECT_FALSE(w.app()->account());
   }
 }

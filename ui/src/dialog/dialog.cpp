@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "dori/ui/anim/animation.hpp"
@@ -170,6 +172,21 @@ std::optional<NodeId> first_flagged(const ui::Ui& ui, NodeId at, bool node::Labe
 void focus_first(ui::Ui& ui, const DialogHandle& handle) {
   ui.node(handle.pane)->focus_traversable = true;
   ui.focus(first_text_field(ui, handle.pane).value_or(handle.first_button(is_default_code).value_or(handle.pane)));
+}
+
+// Once the dialog closes with the focus still in it (or gone), the node that
+// had the focus before it gets it back, when it is still in the window: a
+// form under an alert answers its keys again.
+void give_focus_back_on_close(ui::Ui& ui, std::size_t window, std::uint64_t popup, NodeId pane) {
+  const std::optional<NodeId> before = window < ui.windows().size() ? ui.focused_node(window) : std::nullopt;
+  popup::Popup* shown = ui.find_popup(popup);
+  if (!before || !shown) return;
+  shown->on_close = std::make_shared<const std::function<void(ui::Ui&)>>([window, back = *before, pane](ui::Ui& u) {
+    if (window >= u.windows().size() || !u.live(back) || u.window_of(back) != window) return;
+    const std::optional<NodeId> now = u.focused_node(window);
+    if (now && !event::is_ancestor_or_self(u, pane, *now)) return;
+    u.focus(back);
+  });
 }
 
 }  // namespace
@@ -370,6 +387,7 @@ void show(ui::Ui& ui, std::size_t window, DialogHandle& handle) {
   play_entrance(ui, pane, shown ? shown->scrim : std::nullopt);
   add_drag_handlers(ui, pane, handle.popup);
   add_key_handler(ui, pane, handle);
+  give_focus_back_on_close(ui, window, id, pane);
   focus_first(ui, handle);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -237,6 +238,44 @@ TEST(Dialog, EnterFiresTheDefaultAndEscapeTheCancelButton) {
     d.key(event::key::kEnter);
     EXPECT_EQ(asked, std::vector<std::string>{"Cancel"});
     EXPECT_EQ(d.results, (std::vector<DialogResult>{DialogButton{"Cancel", 'C'}}));
+  }
+}
+
+// Closed, a dialog gives the focus back to the node that had it before: a
+// field in the window's root, by any of its buttons or keys; a focus moved
+// elsewhere meanwhile, or a node gone, stays as it is.
+TEST(Dialog, ClosingGivesTheFocusBackToWhereItWas) {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  const NodeId field = ui.text_field("", false, "text-field", "TextField");
+  const NodeId other = ui.text_field("", false, "text-field", "TextField");
+  const NodeId root = ui.vbox({field, other}, 0);
+  const std::size_t window = ui.open_window({}, root);
+  const struct {
+    const char* name;
+    std::function<void(DialogHandle&)> close;
+    std::optional<NodeId> focused;
+  } cases[] = {
+      {"Enter", [&](DialogHandle&) { event::handle_key_event(ui, window, event::key::kEnter, true, {}); }, field},
+      {"Escape", [&](DialogHandle&) { event::handle_key_event(ui, window, event::key::kEscape, true, {}); }, field},
+      {"a click", [&](DialogHandle& h) { testing::Pointer{ui, window}.click(*h.button("Cancel", 'C')); }, field},
+      {"the focus moved on first",
+       [&](DialogHandle& h) {
+         ui.focus(other);
+         ui.fire_action(*h.button("Cancel", 'C'));
+       },
+       other},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.focus(field);
+    DialogHandle handle = build(ui, confirm_spec());
+    show(ui, window, handle);
+    ui.layout();
+    ASSERT_NE(ui.focused_node(window), field) << "the dialog took the focus";
+    c.close(handle);
+    EXPECT_FALSE(handle.popup->has_value());
+    EXPECT_EQ(ui.focused_node(window), c.focused);
   }
 }
 

@@ -7,7 +7,6 @@
 #include "dori/core/unicode_space.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/home/panels.hpp"
-#include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -64,7 +63,7 @@ void invite(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, con
 NodeId friend_row(Ui& ui, const Friend& f, const std::optional<dori_core::Json>& party,
                   const std::shared_ptr<dori_net::social::Social>& social, const JoinAction& join) {
   const NodeId column =
-      ui.vbox({text_label(ui, f.username, "run-name"), text_label(ui, social::friends::presence_text(f), "friend-mini-sub")}, 1);
+      ui.vbox({text_label(ui, f.username, "run-name"), text_label(ui, presence_text(f.activity), "friend-mini-sub")}, 1);
   ui.set_min_width(column, 0);
   ui.set_hgrow(column, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
   std::vector<NodeId> parts{widgets::head(ui, f.uuid, f.username, 28), column};
@@ -108,6 +107,18 @@ bool listed(const dori_core::Json& party, std::string_view key, std::string_view
 }
 
 }  // namespace
+
+std::string presence_text(const std::optional<Activity>& activity) {
+  const std::string kind = activity ? activity->kind.value_or("") : "";
+  if (kind == "menu") return "In the menus";
+  if (kind == "server") {
+    if (const std::optional<std::string> address = join_address(activity)) return "Playing on " + *address;
+    return "Playing on a server";
+  }
+  if (kind == "launcher") return "In the launcher";
+  if (kind == "singleplayer") return "Playing singleplayer";
+  return "Online";
+}
 
 std::optional<std::string> join_address(const std::optional<Activity>& activity) {
   if (!activity || activity->kind != "server" || !activity->detail) return std::nullopt;

@@ -207,7 +207,7 @@ NodeId skins_panel(Ui& ui, NodeId page) {
   const Shelf shelf = t_shelf.value_or(Shelf{});
   const std::vector<library::Skin>& skins = shelf.skins;
   const std::optional<std::string>& equipped = shelf.equipped;
-  const NodeId panel = section_panel(ui, "Skins", static_cast<std::uint32_t>(skins.size() + 1), {});
+  const NodeId panel = section_panel(ui, "Skins", static_cast<std::uint32_t>(skins.size()), {});
 
   const NodeId hint = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"}, kHint);
   ui.set_wrap_text(hint, true);

@@ -67,7 +67,9 @@ struct Endpoints {
   std::string partner_server_host = "play.dori-client.net";
 };
 
-// Reads {data}/config/endpoints.json over the defaults. Never fails.
+// {data}/config/endpoints.json, the file `load` reads.
+std::filesystem::path path_in(const std::filesystem::path& data_dir);
+// Reads it over the defaults. Never fails.
 Endpoints load(const std::filesystem::path& data_dir);
 
 // The process-wide record (the defaults until start-up installs one).
@@ -75,10 +77,13 @@ Endpoints current();
 void install(Endpoints endpoints);
 
 // The sentence a player reads when sign-in fails for want of a client id,
-// and the instruction that goes to the log instead.
+// and the instruction that goes to the log.
 inline constexpr const char* kNoClientId = "Microsoft sign-in isn't available in this build.";
 inline constexpr const char* kNoClientIdHelp =
     "Microsoft sign-in isn't set up: add your application's client id as \"microsoftClientId\" in "
     "config/endpoints.json in the launcher's data folder.";
+// What the player reads under kNoClientId: where a player or packager sets
+// the id, the key in this data folder's endpoints file.
+std::string client_id_setting(const std::filesystem::path& data_dir);
 
 }  // namespace dori_core::endpoints

@@ -21,6 +21,10 @@ void install_text_focus(dori_ui::ui::Ui& ui, std::size_t window, NodeId root);
 // thread's flag).
 bool user_focused();
 
+// The window's focused node when it is a text input (TextField,
+// PasswordField, TextArea).
+std::optional<NodeId> focused_text_input(const dori_ui::ui::Ui& ui, std::size_t window);
+
 // Whether keys type into the window's focused node: a text input that the
 // user focused or that holds text.
 bool typing_in_field(const dori_ui::ui::Ui& ui, std::size_t window);

@@ -5,13 +5,18 @@
 
 #include <array>
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/wings/wing.hpp"
+#include "dori/core/env.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -43,13 +48,26 @@ struct Page {
 };
 extern const std::array<Page, 18> PAGES;
 
-// What the index is built from, read off the UI thread.
-// The profiles, the Play targets and the saved servers the index is built
-// from.
-using SearchData = app::PlayLists;
+// The Store's records the search offers: the items in the store, kind by
+// kind, each in its list's order.
+struct StoreItems {
+  std::vector<dori_core::data::wings::Wing> wings;
+  std::vector<dori_core::data::catalog::CapeOffer> cloaks;
+  std::vector<dori_core::data::kill_fx::KillEffect> kill_effects;
+  std::vector<dori_core::data::shields::Shield> shields;
+  std::vector<dori_core::data::auras::Aura> auras;
+};
+// Reads them from the cosmetics catalogue. Blocks on the disk.
+StoreItems read_store_items(const dori_core::Env& env);
+
+// What the index is built from, read off the UI thread: the profiles, the
+// Play targets, the saved servers and the store items.
+struct SearchData : app::PlayLists {
+  StoreItems store;
+};
 // Reads them (a missing config/servers.json stays missing). Blocks on the
 // disk.
-SearchData read_data(const std::filesystem::path& data_root);
+SearchData read_data(const dori_core::Env& env);
 
 // The entries in index order: Play targets, saved servers, pages, store
 // items.
@@ -60,7 +78,7 @@ using IndexSource = std::function<std::vector<SearchEntry>(dori_ui::ui::Ui&, dor
 // The source the shell passes: the index of the data read last; each call
 // reads the data again on a background task (one at a time) and refreshes
 // the field once data that differs has come.
-IndexSource disk_index(std::filesystem::path data_root);
+IndexSource disk_index(dori_core::Env env);
 
 // The entries matching the query (trimmed, lower-cased, split at white
 // space; every word a substring of "title subtitle keywords", lower-cased),
@@ -75,8 +93,10 @@ double scroll_position(std::size_t selected, std::size_t n);
 // The popup's height: 58 with no results, else min(n, 9) x 46 + 12.
 double popup_height(std::size_t n);
 
-// The store items: none until the store's lists come.
-std::vector<SearchEntry> store_items();
+// The store items' entries, kind by kind (wings, cloaks, kill effects,
+// shields, auras): the item's name over "Store · {kind}", choosing one opens
+// its store page.
+std::vector<SearchEntry> store_items(const StoreItems& items);
 
 // The search field (prompt "Search profiles & servers...", 250 wide, at
 // least 150) with its focus, text, click and key handlers.

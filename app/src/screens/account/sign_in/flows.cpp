@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "dori/core/endpoints.hpp"
 #include "dori/core/log.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -39,6 +40,13 @@ dori::Status open_web_page(const std::string& address) {
   return dori_system::process::open(address);
 }
 
+// The failure as the player reads it; a build without a client id also says
+// where to set one.
+std::string failure_text(const app::App& app, const flow::AuthError& error) {
+  if (error.message != dori_core::endpoints::kNoClientId) return error.message;
+  return error.message + "\n\n" + dori_core::endpoints::client_id_setting(app.env().data_dir);
+}
+
 void finish_browser(const BrowserDialog& dialog, Ui& ui, std::uint32_t attempt, SignInResult result) {
   if (*dialog.closed || *dialog.attempt != attempt) return;
   dialog.flow->reset();
@@ -55,7 +63,7 @@ void finish_browser(const BrowserDialog& dialog, Ui& ui, std::uint32_t attempt, 
     } else {
       close(dialog, ui);
       raise_main_window(ui);
-      dialog.app->show_message(ui, "Sign-in failed", error.message);
+      dialog.app->show_message(ui, "Sign-in failed", failure_text(*dialog.app, error));
     }
     return;
   }
@@ -68,7 +76,7 @@ void finish_device(const app::AppPtr& app, const DeviceCodeDialog& dialog, Ui& u
   if (std::exchange(*dialog.closed, true)) return;
   close_dialog_window(ui, dialog.window);
   if (!result) {
-    app->show_message(ui, "Sign-in failed", result.error().message);
+    app->show_message(ui, "Sign-in failed", failure_text(*app, result.error()));
     return;
   }
   app->on_signed_in(ui, std::move(result).value());

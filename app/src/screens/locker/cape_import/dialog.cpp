@@ -419,8 +419,20 @@ ImportDialog build_dialog(Ui& ui, std::shared_ptr<const ImportSource> source, No
   ui.set_hbar_policy(scroll);
   ui.set_fit_to_width(scroll);
   const double window_height = main_window_height(ui);
-  ui.set_pref_height(scroll, std::min(ui.compute_size(body, 1, 1, 620), window_height - 220));
   ui.set_max_height(scroll, window_height - 200);
+  // The viewport as tall as the content at 620 wide, up to the window's
+  // height less 220; measured when the dialog takes the scroll pane into the
+  // window, once it is styled there (unstyled, its controls measure far too
+  // low).
+  ui.on(scroll, dori_ui::event::kSceneChanged, [body, window_height, sized = false](Ui& u, NodeId self) mutable {
+    dori_ui::node::Node* n = u.node(self);
+    auto* pane = n ? n->kind.get<dori_ui::node::ScrollPaneData>() : nullptr;
+    if (sized || !pane || !u.window_of(self)) return;
+    sized = true;
+    u.apply_css(body);
+    pane->pref_viewport_height = std::min(u.compute_size(body, 1, 1, 620), window_height - 220);
+    u.request_layout(self);
+  });
 
   dialog::DialogSpec spec;
   spec.title = kTitle;

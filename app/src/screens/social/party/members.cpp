@@ -240,7 +240,19 @@ NodeId invite_picker(Ui& ui, const ViewPtr& view) {
     ui.set_text(hint, !snapshot || snapshot->friends.empty() ? "Add friends on the Friends tab to invite them"
                                                              : "Everyone's already invited");
   }
-  return ui.vbox({hint, rows}, 8);
+  view->invite_picker = ui.vbox({hint, rows}, 8);
+  return view->invite_picker;
+}
+
+void refresh_invite_picker(Ui& ui, const ViewPtr& view) {
+  const dori_ui::node::Node* n = view ? ui.node(view->invite_picker) : nullptr;
+  if (!n || !n->parent) return;
+  const NodeId parent = *n->parent;
+  const NodeId old = view->invite_picker;
+  const NodeId fresh = invite_picker(ui, view);
+  std::vector<NodeId> children = ui.children(parent);
+  std::replace(children.begin(), children.end(), old, fresh);
+  ui.replace_children(parent, children);
 }
 
 std::vector<LobbyMember> lobby_members(const Json& members, std::string_view self_id, std::string_view leader_id) {

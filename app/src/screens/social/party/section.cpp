@@ -9,6 +9,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/screens/social/party/column.hpp"
+#include "dori/launcher/screens/social/party/members.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/party.hpp"
@@ -43,7 +44,10 @@ struct Life {
 
 void end(Ui& ui, Life& life, NodeId root) {
   if (std::exchange(life.ended, true)) return;
-  if (const auto social = life.social.lock()) social->remove_entry(life.listener);
+  if (const auto social = life.social.lock()) {
+    social->remove_entry(life.listener);
+    social->remove_event_listener(life.listener);
+  }
   life.alive->store(false);
   // A label placed in the section goes with it; one left outside is freed here.
   for (const NodeId label : {life.status_line, life.voice_line}) {
@@ -80,6 +84,17 @@ void on_party_changed(const std::shared_ptr<PartyListener>& listener) {
         rebuild(u, view);
       },
       "dori_launcher::screens::social::party::on_party_changed::{{closure}}"});
+}
+
+// The social client's other events tell of the friends (their presence,
+// requests, the list): the invite chips are built again from them. Messages
+// change no chip.
+void on_friends_event(const std::shared_ptr<PartyListener>& listener, const dori_net::social::Event& event) {
+  if (event.type == "message") return;
+  const std::lock_guard lock(listener->mutex);
+  (void)listener->wake.post(dori_ui::app::Task{
+      [root = listener->root](Ui& u) { refresh_invite_picker(u, view_of(u, root)); },
+      "dori_launcher::screens::social::party::on_friends_event::{{closure}}"});
 }
 
 // Once shown and then taken out of every window, the section ends.
@@ -220,6 +235,8 @@ NodeId build(Ui& ui) {
     auto listener = std::make_shared<PartyListener>(ui.waker(), root, life);
     social->add_party_listener(
         life->listener, [listener](const dori_net::social::PartyEvent&) { on_party_changed(listener); });
+    social->add_event_listener(
+        life->listener, [listener](const dori_net::social::Event& event) { on_friends_event(listener, event); });
   }
 
   PollRecord record{ui.waker(), life->alive, social, root, [] { return voice::current(); }};

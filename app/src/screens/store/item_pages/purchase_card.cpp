@@ -84,11 +84,31 @@ void write_wishlist(const social_store::StoreState& state, const wishlist::Wishl
   }
 }
 
+// The Wishlist button as the list has the item: its text and its heart (the
+// heart it had goes with it).
+void draw_wishlist(Ui& ui, NodeId button, bool listed) {
+  const dori_ui::node::Node* n = ui.node(button);
+  const auto* label = n ? n->kind.get<dori_ui::node::LabelData>() : nullptr;
+  const std::optional<NodeId> old = label ? label->graphic : std::nullopt;
+  ui.set_text(button, listed ? "On your wishlist" : "Wishlist");
+  ui.set_graphic(button, ui.icon("heart", colour(listed ? kHeartRed : kIconGrey), 15, 1.9));
+  if (old) ui.destroy(*old);
+}
+
 void show_wishlist_state(Ui& ui, const CardState& card) {
-  bool listed = false;
-  if (const auto state = view::store_state()) listed = wishlist::load(*state)->contains(card.spec.full_id);
-  ui.set_text(card.wishlist, listed ? "On your wishlist" : "Wishlist");
-  ui.set_graphic(card.wishlist, ui.icon("heart", colour(listed ? kHeartRed : kIconGrey), 15, 1.9));
+  const auto state = view::store_state();
+  if (state && !wishlist::is_loaded(*state)) {
+    // A page opened before the Store has read the file: it is read off the
+    // UI thread, and the heart turns red then if the item is on it.
+    draw_wishlist(ui, card.wishlist, false);
+    widgets::background(
+        ui, [state, id = card.spec.full_id] { return wishlist::load(*state)->contains(id); },
+        [button = card.wishlist](Ui& u, bool listed) {
+          if (listed && u.live(button)) draw_wishlist(u, button, true);
+        });
+    return;
+  }
+  draw_wishlist(ui, card.wishlist, state && wishlist::load(*state)->contains(card.spec.full_id));
 }
 
 void toggle_wishlist(Ui& ui, const CardState& card) {

@@ -43,6 +43,11 @@ NodeId run_icon_button(dori_ui::ui::Ui& ui, std::string_view icon, std::string_v
 using JoinAction = std::function<void(dori_ui::ui::Ui&, const std::string& address)>;
 using OpenAction = std::function<void(dori_ui::ui::Ui&)>;
 
+// What an online friend is doing, as the card's second line (the card's own
+// short table, not the friend list's): "In the menus", "Playing on {}" with
+// the server's address, "Playing on a server" without one, "In the
+// launcher", "Playing singleplayer", else "Online".
+std::string presence_text(const std::optional<dori_net::social::Activity>& activity);
 // The server address of a friend who plays on a server: the detail of a
 // "server" activity that is not blank; none otherwise.
 std::optional<std::string> join_address(const std::optional<dori_net::social::Activity>& activity);

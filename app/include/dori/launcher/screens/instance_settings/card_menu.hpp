@@ -1,8 +1,7 @@
 #pragma once
 // What a profile card does: its menu of profile actions, Play, Manage, a
 // click on the card, and the "things to fix" status its doctor task fills
-// in. The Profiles page's card builder registers these; until that page
-// comes they are tested on a stand-in card.
+// in. The Profiles page's card builder registers these on each card.
 
 #include <cstdint>
 #include <string>

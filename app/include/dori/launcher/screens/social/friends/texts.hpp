@@ -32,8 +32,8 @@ std::string time_ago(std::int64_t epoch_ms);
 // mapping: "#43d17a" with the game's line (Realm, server, singleplayer),
 // "#f2c14e" online elsewhere ("In the launcher", "In the menus", "Online"),
 // "#7a7a80" with "Offline - last seen {}" or "Offline". A friend row's square
-// and presence line, the chat's dot and line, a party member's dot and line
-// and the Home card's line all read it.
+// and presence line, the chat's dot and line and a party member's dot and
+// line all read it; Home's Friends card has a shorter table of its own.
 struct Presence {
   std::string text;
   std::string_view colour;

@@ -40,8 +40,12 @@ inline constexpr std::size_t kChipsPerRow = 4;
 std::vector<dori_net::social::Friend> invite_candidates(const std::optional<dori_net::social::State>& snapshot,
                                                         const std::optional<dori_core::Json>& party);
 
-// The "Invite friends" block: the hint over the chip rows.
+// The "Invite friends" block: the hint over the chip rows; the view keeps
+// it as its current picker.
 NodeId invite_picker(dori_ui::ui::Ui& ui, const ViewPtr& view);
+// The current picker built again in its place from the friends as they are
+// now: a chip follows its friend's presence.
+void refresh_invite_picker(dori_ui::ui::Ui& ui, const ViewPtr& view);
 NodeId invite_chip(dori_ui::ui::Ui& ui, const ViewPtr& view, const dori_net::social::Friend& f);
 
 // One party member as Home's lobby shows them.

@@ -1,9 +1,10 @@
 #pragma once
 // The party section of the Friends page's Party column: its root and
-// record, the party listener that rebuilds it on every party change, and
-// the "party-voice-poll" thread that keeps the voice status line and the
+// record, the party listener that rebuilds it on every party change, the
+// social listener that builds its invite chips again as the friends change,
+// and the "party-voice-poll" thread that keeps the voice status line and the
 // speaking glow of the member rings current. The section lives as long as
-// its root; once shown and taken out of the window, its listener goes and
+// its root; once shown and taken out of the window, its listeners go and
 // the poll ends.
 
 #include <atomic>

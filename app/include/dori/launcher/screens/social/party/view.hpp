@@ -64,6 +64,7 @@ struct PartyView {
   };
   ChatDraft chat_draft;
   NodeId chat_field;  // the current column's chat field; none outside a party
+  NodeId invite_picker;  // the current column's "Invite friends" block, if it has one
   // The section's voice poll runs while this is set; the record's end
   // clears it, so the poll never outlives the section's window.
   std::shared_ptr<std::atomic<bool>> poll_alive = std::make_shared<std::atomic<bool>>(true);
