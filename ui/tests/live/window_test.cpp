@@ -355,7 +355,10 @@ TEST(Dummy, TheXSideStopsWaitingAtItsFirstFailureOrAtTheLoopsEnd) {
     std::chrono::steady_clock::duration took{};
     std::thread x_side([&, wake = page.ui.waker()] {
       const auto start = std::chrono::steady_clock::now();
-      if (!loop_ends_first) checks.expect(testing::first_frame_painted(wake) && false, "a failed check");
+      if (!loop_ends_first) {
+        testing::first_frame_painted(wake);
+        checks.expect(false, "a failed check");
+      }
       for (int i = 0; i < 3; ++i) {
         checks.expect(testing::until_on_ui(wake, [](ui::Ui&) { return false; }), "a wait that never ends well");
       }
