@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -72,8 +73,11 @@ struct Shell {
     locker::state()->community_cache = locker::CommunityList{"new|", list, std::nullopt};
     app->navigate(ui(), "locker");
     (void)world.settle();
-    all_pictures();
     page = ui().children(app->shell_handles().content_host).back();
+    if (!all_pictures()) {
+      std::fprintf(stderr, "the Community's %d cells and pictures never all came\n", kCloaks);
+      std::exit(1);
+    }
     ui().layout();
     painter.paint(true);
   }
@@ -82,9 +86,10 @@ struct Shell {
     locker::rebuild(ui(), page);
     ui().layout();
   }
-  // Frames until every card is in and every picture is kept.
-  void all_pictures() {
-    (void)world.pulse_until([this] {
+  // Frames until every card is in and every picture is kept; false when
+  // they never were.
+  bool all_pictures() {
+    return world.pulse_until([this] {
       most_threads = std::max(most_threads, threads_now());
       return locker::picture_loads().kept == static_cast<std::size_t>(kCloaks) &&
              ui().lookup_all(page, ".locker-cell").size() == static_cast<std::size_t>(kCloaks);
@@ -111,7 +116,7 @@ void community_96_first_frame(benchmark::State& state) {
     state.ResumeTiming();
     shell->build();
     state.PauseTiming();
-    shell->all_pictures();
+    if (!shell->all_pictures()) state.SkipWithError("not every picture came");
     state.ResumeTiming();
   }
 }
@@ -122,7 +127,7 @@ void every_picture(benchmark::State& state, bool disk) {
     shell->forget(disk);
     state.ResumeTiming();
     shell->build();
-    shell->all_pictures();
+    if (!shell->all_pictures()) state.SkipWithError("not every picture came");
   }
 }
 
@@ -134,7 +139,7 @@ void community_96_warm_build(benchmark::State& state) {
   for (auto _ : state) {
     shell->build();
     state.PauseTiming();
-    shell->all_pictures();
+    if (!shell->all_pictures()) state.SkipWithError("not every picture came");
     state.ResumeTiming();
   }
 }

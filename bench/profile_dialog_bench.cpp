@@ -94,6 +94,17 @@ struct DialogWorld {
     paint();
     return ms_since(start);
   }
+  // Opens Survival's settings dialog: its records are read on a worker and
+  // the card is built when they are in. False when no card came.
+  bool open_settings() {
+    const std::uint64_t job = dori_launcher::widgets::completions::last_id();
+    dori_launcher::screens::instance_settings::show(ui(), dori_launcher::testing::survival_profile(), nullptr);
+    while (dori_launcher::widgets::completions::parked(job + 1)) {
+      ui().run_posted_tasks();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return backdrop().has_value();
+  }
   std::optional<dori_ui::node::NodeId> backdrop() {
     const auto found = ui().lookup_all(shell.handles.window_root, ".modal-backdrop");
     if (found.empty()) return std::nullopt;
@@ -126,9 +137,13 @@ void full_repaint(benchmark::State& state) {
   }
 }
 
+// The records read on the worker, the card built, laid out and painted.
 void settings_open_to_first_frame(benchmark::State& state) {
   for (auto _ : state) {
-    dori_launcher::screens::instance_settings::show(world->ui(), dori_launcher::testing::survival_profile(), nullptr);
+    if (!world->open_settings()) {
+      state.SkipWithError("no dialog");
+      return;
+    }
     world->ui().layout();
     world->paint();
     state.PauseTiming();
@@ -181,7 +196,10 @@ void duplicate_300mb(benchmark::State& state) {
 void typing_in_settings(benchmark::State& state) {
   double worst = 0;
   for (auto _ : state) {
-    dori_launcher::screens::instance_settings::show(world->ui(), dori_launcher::testing::survival_profile(), nullptr);
+    if (!world->open_settings()) {
+      state.SkipWithError("no dialog");
+      return;
+    }
     for (int i = 0; i < 30; ++i) world->frame();
     for (const auto b : world->ui().lookup_all(world->shell.handles.window_root, ".ps-nav")) {
       if (world->ui().text(b) == "Memory & Java") world->ui().fire_action(b);
@@ -210,7 +228,10 @@ void popover_from_slow_services(benchmark::State& state) {
   std::size_t over = 0;
   std::size_t frames = 0;
   for (auto _ : state) {
-    dori_launcher::screens::instance_settings::show(world->ui(), dori_launcher::testing::survival_profile(), nullptr);
+    if (!world->open_settings()) {
+      state.SkipWithError("no dialog");
+      return;
+    }
     for (int i = 0; i < 30; ++i) world->frame();  // the entrance
     const auto chips = world->ui().lookup_all(world->shell.handles.window_root, ".header-chip");
     if (chips.empty()) {

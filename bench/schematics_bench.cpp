@@ -131,12 +131,23 @@ struct SchematicsWorld {
   }
 
   dori_ui::ui::Ui& ui() { return shell.ui(); }
-  // The tab built and shown with its cards laid out; previews may still come.
+  // The tab built and shown, its folders listed on a worker and its cards
+  // laid out; previews may still come.
   dori_ui::node::NodeId build(std::size_t profile = 0) {
+    const std::uint64_t job = dori_launcher::widgets::completions::last_id();
     const dori_ui::node::NodeId root = schematics_tab::build(ui(), profiles[profile], shell.handles.root);
     shell.app->set_content(ui(), root);
-    ui().layout();
+    listed(job);
     return root;
+  }
+  // Runs what the workers sent back until the listing started after `job`
+  // is in, and lays the cards out.
+  void listed(std::uint64_t job) {
+    while (dori_launcher::widgets::completions::parked(job + 1)) {
+      ui().run_posted_tasks();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ui().layout();
   }
   // The cards (each with its picture box; the Litematica banner has none).
   std::size_t cards(dori_ui::node::NodeId root) { return ui().lookup_all(root, ".schem-picture").size(); }
@@ -232,8 +243,9 @@ void keystroke(benchmark::State& state) {
   for (auto _ : state) {
     const std::size_t n = keys++ % (word.size() + 1);
     world->ui().set_input_text(tab->search, word.substr(0, n));
+    const std::uint64_t job = dori_launcher::widgets::completions::last_id();
     schematics_tab::refresh(world->ui(), tab);  // what the pause's end does
-    world->ui().layout();
+    world->listed(job);
   }
   const auto after = schematics_tab::preview_counts();
   state.counters["renders"] = static_cast<double>(after.renders - before.renders);

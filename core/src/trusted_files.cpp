@@ -147,22 +147,28 @@ void keep_if_unusable(int dir, const std::string& name, int fd, const std::funct
   }
 }
 
+// A new file beside `name` holding `bytes`, synced, not yet placed.
+dori::Result<folder_io::NewFile> written_beside(int dir, const std::string& name, std::string_view bytes) {
+  auto file = folder_io::NewFile::create(dir, name);
+  if (!file) return file.error();
+  if (auto written = dori::write_all(file->fd(), bytes.data(), bytes.size()); !written) return written.error();
+  if (::fsync(file->fd()) != 0) return dori::Error::from_errno();
+  return file;
+}
+
 // Writes `bytes` over the held file itself, so the sandbox's read-only bind
-// of it stays. A full copy goes beside it first: when the launcher dies half
-// way, the new content is still there.
-dori::Status write_in_place(int dir, const std::string& name, const Found& found, std::string_view bytes) {
+// of it stays. The full copy `copy` is beside it first: when the launcher
+// dies half way, the new content is still there.
+dori::Status write_in_place(const std::string& name, const Found& found, std::string_view bytes,
+                            folder_io::NewFile& copy) {
   if (!found.writable) return dori::Error(name + " in the profile folder is read-only while a game holds it");
-  auto copy = folder_io::NewFile::create(dir, name);
-  if (!copy) return copy.error();
-  if (auto written = dori::write_all(copy->fd(), bytes.data(), bytes.size()); !written) return written;
-  if (::fsync(copy->fd()) != 0) return dori::Error::from_errno();
   const int fd = found.file.get();
   dori::Status done = ::lseek(fd, 0, SEEK_SET) == 0 ? dori::write_all(fd, bytes.data(), bytes.size())
                                                      : dori::Status(dori::Error::from_errno());
   if (done && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) done = dori::Error::from_errno();
   if (done && ::fsync(fd) != 0) done = dori::Error::from_errno();
   if (!done)
-    return done.error().wrap("writing " + name + " in place (its new content is kept as " + copy->keep() + ")");
+    return done.error().wrap("writing " + name + " in place (its new content is kept as " + copy.keep() + ")");
   return dori::ok();
 }
 
@@ -229,15 +235,22 @@ dori::Status write(const fs::path& profile, std::string_view name_view, std::str
       made = file.ok();
       continue;
     }
-    if (found->kind == Found::Kind::File) {
-      keep_if_unusable(dir->get(), name, found->file.get(), usable);
+    if (found->kind == Found::Kind::File) keep_if_unusable(dir->get(), name, found->file.get(), usable);
+    // The new file is written and synced under the read lock alone: the
+    // exclusive lock lasts for the rename, so a sandbox starting amid a run
+    // of saves finds the file free to hold at almost any moment (with the
+    // lock over the whole write, it lost to them again and again on a busy
+    // machine).
+    auto next = written_beside(dir->get(), name, bytes);
+    dori::Status placed = next ? dori::ok() : dori::Status(next.error());
+    if (next && found->kind == Found::Kind::File) {
       auto only = alone(*found);
       if (!only) return only.error().wrap("locking " + name + " in the profile folder");
-      if (!*only) return write_in_place(dir->get(), name, *found, bytes);
+      if (!*only) return write_in_place(name, *found, bytes, *next);
     }
     // Nothing else holds the file now, nor can until it is replaced (a file
     // this user may not write is only seen free).
-    auto placed = folder_io::write_at(dir->get(), name, bytes);
+    if (next) placed = next->commit();
     if (!placed && made && still_named(dir->get(), name, found->file.get())) ::unlinkat(dir->get(), name.c_str(), 0);
     return placed;
   }

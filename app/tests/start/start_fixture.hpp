@@ -123,7 +123,9 @@ inline bool finite_motion_under(dori_ui::ui::Ui& ui, dori_ui::node::NodeId root)
         a->resolved ? *a->resolved : a->factory ? (*a->factory)(ui) : a->key_frames;
     for (const anim::KeyFrame& frame : frames) {
       for (const anim::KeyValue& value : frame.values) {
-        if (value.target.is_node() && ui.node(value.target.node) && inside(value.target.node)) return true;
+        // A setter of its own (a rail icon's colour) may paint anywhere.
+        if (!value.target.is_node()) return true;
+        if (ui.node(value.target.node) && inside(value.target.node)) return true;
       }
     }
   }

@@ -33,10 +33,10 @@ int shown(BuiltShell& s, std::string_view text) {
   return static_cast<int>(std::count(texts.begin(), texts.end(), std::string(text)));
 }
 
-// The note is kept for the process: the start without one comes first.
+// The note is kept until the next run: the start without one comes first.
 TEST(StartTimers, TheCompatibilityNoticeShowsOnlyAfterAFallbackContextTwoAndAHalfSecondsIn) {
   BuiltShell s(true);
-  ASSERT_EQ(dori_ui::app::graphics_notice(), std::nullopt) << "no other test of the process keeps a note";
+  dori_ui::app::clear_graphics_notice();
   dori_ui::app::arm_graphics_notice(s.ui(), compatibility_notice);
   EXPECT_FALSE(pulses_until(s, 200, [&] { return shown(s, kCompatibilityNotice) > 0; })) << "a preferred context";
 

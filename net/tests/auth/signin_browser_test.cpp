@@ -4,12 +4,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/sha.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -353,6 +357,50 @@ TEST(SignInLoopback, TricklingClientIsCutOffAndTheRedirectStillCounts) {
   EXPECT_EQ(redirect->outcome.code, "c");
   redirect->connection.reset();
   browser.wait();
+}
+
+// Whether the thread sleeps (in a wait of the kernel's).
+bool sleeping(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto name_end = line.rfind(')');
+  return name_end != std::string::npos && line.compare(name_end, 3, ") S") == 0;
+}
+
+std::atomic<int> g_signals_caught = 0;
+
+// The fake browser reads the listener's answer to its end, however late it
+// comes: a signal meanwhile (a child's end, a timer) does not cut it off.
+TEST(SignInLoopback, TheFakeBrowserReadsTheAnswerToItsEndThroughASignal) {
+  struct sigaction counting {}, previous{};
+  counting.sa_handler = [](int) { ++g_signals_caught; };
+  counting.sa_flags = SA_RESTART;
+  sigemptyset(&counting.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &counting, &previous), 0);
+  auto listener = loopback::Listener::open();
+  ASSERT_TRUE(listener.ok());
+  const int port = listener->port();
+  std::promise<pthread_t> reader_thread;
+  std::atomic<pid_t> reader = 0;
+  auto browser = std::async(std::launch::async, [&] {
+    reader_thread.set_value(::pthread_self());
+    reader = ::gettid();
+    return http_get(port, "/?code=c&state=s");
+  });
+  const pthread_t to_signal = reader_thread.get_future().get();
+  auto redirect = listener->wait_for_redirect(flow::new_client(), "s", kNoDeadline);
+  ASSERT_TRUE(redirect.ok()) << redirect.error().message;
+  // The request is in: the browser waits for the answer.
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return reader != 0 && sleeping(reader); }));
+  const int before = g_signals_caught;
+  ASSERT_EQ(::pthread_kill(to_signal, SIGUSR1), 0);
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return g_signals_caught > before; }));
+  loopback::send_page(redirect->connection, "<h1>Late</h1>");
+  redirect->connection.reset();
+  const std::string answer = browser.get();
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_NE(answer.find("\r\n\r\n<h1>Late</h1>"), std::string::npos) << answer;
 }
 
 TEST(SignInLoopback, CancelIsSeenWhileAHeadIsAwaited) {

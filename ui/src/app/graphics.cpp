@@ -47,6 +47,11 @@ void announce_graphics_notice(std::string text) {
   notice().text = std::move(text);
 }
 
+void clear_graphics_notice() {
+  const std::lock_guard guard(notice().lock);
+  notice().text.reset();
+}
+
 unsigned gl_tiers_skipped(const char* value) {
   if (value == nullptr) return 0;
   std::string_view text(value);

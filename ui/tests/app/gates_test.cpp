@@ -130,12 +130,12 @@ TEST(StartupGates, PopoverTakesSecondsAndAutoLaunchANonBlankName) {
   }
 }
 
-// The notice is kept for the process: the case without one comes first.
+// The notice is kept until the next run: the case without one comes first.
 TEST(StartupGates, TheGraphicsNoticeIsShownTwoAndAHalfSecondsAfterStartWhenOneIsKept) {
   std::vector<std::string> shown;
   auto show = [&](ui::Ui&, const std::string& text) { shown.push_back(text); };
   testing::Animated a;
-  ASSERT_EQ(graphics_notice(), std::nullopt);
+  clear_graphics_notice();
   arm_graphics_notice(a.ui, show);
   a.frame(0);  // a record played now starts at the next pulse
   testing::run_for(a, 2600, 100);

@@ -69,14 +69,11 @@ TEST(LiveWindow, AnEmoteViewerPlaysOnItsPageAndStopsWhenThePageIsLeft) {
   const std::size_t window = testing::open_window_at(ui, root, "dori-emote", 240, 320, 100, 100);
   render_gate::install(ui, window);
 
-  std::vector<std::string> failures;  // the X side's thread only
+  testing::XSideChecks checks;  // the X side's thread only
   std::thread x_side([&, wake = ui.waker()] {
-    const auto expect = [&failures](bool holds, const char* what) {
-      if (!holds) failures.emplace_back(what);
-    };
-    expect(testing::first_frame_painted(wake), "a first frame");
-    expect(testing::until_on_ui(wake, [&](ui::Ui&) { return state->frames > 20 && !state->particles.empty(); }),
-           "the emote plays and throws its notes");
+    checks.expect(testing::first_frame_painted(wake), "a first frame");
+    checks.expect(testing::until_on_ui(wake, [&](ui::Ui&) { return state->frames > 20 && !state->particles.empty(); }),
+                  "the emote plays and throws its notes");
     std::uint64_t left_at = 0;
     testing::on_ui(wake, [&](ui::Ui& u) {
       u.detach(stage);
@@ -86,14 +83,14 @@ TEST(LiveWindow, AnEmoteViewerPlaysOnItsPageAndStopsWhenThePageIsLeft) {
     for (int i = 0; i < 10; ++i) {
       std::uint64_t painted = 0;
       testing::on_ui(wake, [&](ui::Ui& u) { painted = u.paint_frames(); });
-      expect(testing::until_on_ui(wake, [painted](ui::Ui& u) { return u.paint_frames() > painted; }), "paints");
+      checks.expect(testing::until_on_ui(wake, [painted](ui::Ui& u) { return u.paint_frames() > painted; }), "paints");
     }
     bool stopped = false;
     testing::on_ui(wake, [&](ui::Ui&) { stopped = state->frames == left_at; });
-    expect(stopped, "no emote frame once the page is left");
+    checks.expect(stopped, "no emote frame once the page is left");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  testing::run_with_x_side(ui, x_side, failures);
+  testing::run_with_x_side(ui, x_side, checks);
   ui.remove(stage);
 }
 

@@ -40,11 +40,8 @@ TEST(LiveWindow, AKillEffectCardPlaysWhileShownOnly) {
   const std::size_t window = testing::open_window_at(ui, scroll, "dori-kill-card", 200, 240, 100, 100);
   render_gate::install(ui, window);
 
-  std::vector<std::string> failures;  // the X side's thread only
+  testing::XSideChecks checks;  // the X side's thread only
   std::thread x_side([&, wake = ui.waker(), c = card] {
-    const auto expect = [&failures](bool holds, const char* what) {
-      if (!holds) failures.emplace_back(what);
-    };
     const auto clock = [&wake, &c] {
       float t = -1;
       testing::on_ui(wake, [&t, &c](ui::Ui&) { t = c->effect ? c->effect->time : -1.0f; });
@@ -55,25 +52,25 @@ TEST(LiveWindow, AKillEffectCardPlaysWhileShownOnly) {
       testing::on_ui(wake, [&n](ui::Ui& u) { n = u.anim_clock().pulses; });
       return n;
     };
-    expect(testing::first_frame_painted(wake), "a first frame");
+    checks.expect(testing::first_frame_painted(wake), "a first frame");
     testing::xdotool({"search", "--name", "^dori-kill-card$", "windowfocus"});
-    expect(testing::until_on_ui(wake, [&c](ui::Ui&) { return c->effect && c->effect->time > 0.2f; }),
-           "the effect plays while the card is shown");
+    checks.expect(testing::until_on_ui(wake, [&c](ui::Ui&) { return c->effect && c->effect->time > 0.2f; }),
+                  "the effect plays while the card is shown");
     testing::on_ui(wake, [scroll](ui::Ui& u) {
       u.set_vvalue(scroll, 1);
       u.layout();
     });
     const std::uint64_t after = pulses() + 2;
-    expect(testing::until_on_ui(wake, [after](ui::Ui& u) { return u.anim_clock().pulses >= after; }),
-           "pulses after scrolling away");
+    checks.expect(testing::until_on_ui(wake, [after](ui::Ui& u) { return u.anim_clock().pulses >= after; }),
+                  "pulses after scrolling away");
     const float away = clock();
     const std::uint64_t later = pulses() + 6;
-    expect(testing::until_on_ui(wake, [later](ui::Ui& u) { return u.anim_clock().pulses >= later; }),
-           "pulses while the card is away");
-    expect(clock() == away, "no effect step while the card is scrolled away");
+    checks.expect(testing::until_on_ui(wake, [later](ui::Ui& u) { return u.anim_clock().pulses >= later; }),
+                  "pulses while the card is away");
+    checks.expect(clock() == away, "no effect step while the card is scrolled away");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  testing::run_with_x_side(ui, x_side, failures);
+  testing::run_with_x_side(ui, x_side, checks);
 }
 
 TEST(LiveWindow, EveryKillEffectKindPlaysOnACard) {
@@ -99,23 +96,19 @@ TEST(LiveWindow, EveryKillEffectKindPlaysOnACard) {
   const std::size_t window = testing::open_window_at(ui, grid, "dori-kill-cards", 550, 480, 100, 100);
   render_gate::install(ui, window);
 
-  std::vector<std::string> failures;  // the X side's thread only
+  testing::XSideChecks checks;  // the X side's thread only
   std::thread x_side([&, wake = ui.waker()] {
-    const auto expect = [&failures](bool holds, const std::string& what) {
-      if (!holds) failures.push_back(what);
-    };
-    expect(testing::first_frame_painted(wake), "a first frame");
+    checks.expect(testing::first_frame_painted(wake), "a first frame");
     for (std::size_t i = 0; i < cards.size(); ++i) {
       std::string name;
       effects::kill::kind_name(static_cast<effects::kill::Kind>(i), name);
-      expect(testing::until_on_ui(wake, [c = cards[i]](ui::Ui&) {
-        return c->effect && c->effect->time > 0.5f && !c->failed;
-      }),
-             name + " plays on its card");
+      checks.expect(testing::until_on_ui(
+                        wake, [c = cards[i]](ui::Ui&) { return c->effect && c->effect->time > 0.5f && !c->failed; }),
+                    name + " plays on its card");
     }
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  testing::run_with_x_side(ui, x_side, failures);
+  testing::run_with_x_side(ui, x_side, checks);
 }
 
 }  // namespace

@@ -21,17 +21,30 @@ namespace dori_ui::testing {
 
 inline constexpr std::chrono::seconds kUiWait{60};
 
+// Set once waiting for the UI thread is in vain: its loop has returned, or
+// the X side has given up (see `XSideChecks`). Every wait below then fails
+// at once instead of lasting its whole time.
+inline std::atomic<bool>& ui_waits_stopped() {
+  static std::atomic<bool> stopped = false;
+  return stopped;
+}
+
 // Runs `step` on the UI thread and waits for it; false when it did not run
-// in time.
+// in time. Once the waits are stopped nothing is posted: a step left queued
+// would run later on a caller's ended scope. (They stop meanwhile only when
+// the loop has returned, and then no step runs.)
 template <class F>
 bool on_ui(const app::Wake& wake, F step) {
+  if (ui_waits_stopped()) return false;
   const auto done = std::make_shared<std::atomic<bool>>(false);
   wake.post([done, step](ui::Ui& ui) mutable {
     step(ui);
     *done = true;
   });
   const auto end = std::chrono::steady_clock::now() + kUiWait;
-  while (!*done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (!*done && !ui_waits_stopped() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   return *done;
 }
 
@@ -54,15 +67,41 @@ inline bool first_frame_painted(const app::Wake& wake) {
   return until_on_ui(wake, [](ui::Ui& ui) { return ui.paint_frames() > 0; });
 }
 
-// Runs the window until the X side closes it, joins that thread, puts the
-// render gate back and checks the run and what the X side found wrong
-// (`failures`, written on that thread only).
-inline void run_with_x_side(ui::Ui& ui, std::thread& x_side, const std::vector<std::string>& failures) {
-  const dori::Status st = app::run(ui);
+// What the X side (a test's other thread) finds wrong, written on that
+// thread only. Its first failure ends the checks: every later wait fails at
+// once and its failure is not noted, so a window that never started (or
+// never showed) costs one wait, not one each. Made before that thread starts.
+class XSideChecks {
+ public:
+  XSideChecks() { ui_waits_stopped() = false; }
+  void expect(bool holds, std::string what) {
+    if (holds || !failures_.empty()) return;
+    failures_.push_back(std::move(what));
+    ui_waits_stopped() = true;
+  }
+  const std::vector<std::string>& failures() const { return failures_; }
+
+ private:
+  std::vector<std::string> failures_;
+};
+
+// Runs the window until the X side closes it and joins that thread. Once
+// the loop has returned, the X side's waits for it fail at once.
+inline dori::Status run_beside(ui::Ui& ui, std::thread& x_side) {
+  dori::Status st = app::run(ui);
+  ui_waits_stopped() = true;
   x_side.join();
+  ui_waits_stopped() = false;
+  return st;
+}
+
+// The same, then puts the render gate back and checks the run and what the
+// X side found wrong.
+inline void run_with_x_side(ui::Ui& ui, std::thread& x_side, const XSideChecks& checks) {
+  const dori::Status st = run_beside(ui, x_side);
   render_gate::gate() = render_gate::Gate{};
   ASSERT_TRUE(st.ok()) << st.error().full();
-  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_EQ(checks.failures(), std::vector<std::string>{});
 }
 
 }  // namespace dori_ui::testing

@@ -53,15 +53,12 @@ TEST(LiveWindow, APlayerViewerTurnsByDragZoomsByTheWheelAndRestsOutOfItsPane) {
 
   const auto out_of_view = ui.data_of<skin3d::ViewerHandle>(hidden);
 
-  std::vector<std::string> failures;  // the X side's thread only
+  testing::XSideChecks checks;  // the X side's thread only
   std::thread x_side([&, wake = ui.waker()] {
-    const auto expect = [&failures](bool holds, const char* what) {
-      if (!holds) failures.emplace_back(what);
-    };
     const auto camera_z = [&handle](ui::Ui&) {
       return handle->sub_scene->borrow()->scene.node(handle->camera).translate[2];
     };
-    expect(testing::first_frame_painted(wake), "a first frame");
+    checks.expect(testing::first_frame_painted(wake), "a first frame");
     testing::xdotool({"search", "--name", "^dori-player$", "windowfocus"});
     testing::xdotool({"mousemove", "150", "250"});
     testing::until_on_ui(wake, [](ui::Ui& u) { return !u.pointer().under_pointer.empty(); }, std::chrono::seconds(10));
@@ -69,10 +66,13 @@ TEST(LiveWindow, APlayerViewerTurnsByDragZoomsByTheWheelAndRestsOutOfItsPane) {
     testing::xdotool({"mousemove", "200", "250"});
     testing::xdotool({"mousemove", "250", "250"});
     testing::xdotool({"mouseup", "1"});
-    expect(testing::until_on_ui(wake, [&handle](ui::Ui&) { return *handle->yaw == 75; }, std::chrono::seconds(15)), "100 px turn 25 into 75");
+    checks.expect(testing::until_on_ui(
+                      wake, [&handle](ui::Ui&) { return *handle->yaw == 75; }, std::chrono::seconds(15)),
+                  "100 px turn 25 into 75");
     testing::xdotool({"mousemove", "200", "250", "click", "4"});
-    expect(testing::until_on_ui(wake, [&](ui::Ui& u) { return std::abs(camera_z(u) + 80) == 6; }, std::chrono::seconds(15)),
-           "a notch moves the camera 6");
+    checks.expect(testing::until_on_ui(
+                      wake, [&](ui::Ui& u) { return std::abs(camera_z(u) + 80) == 6; }, std::chrono::seconds(15)),
+                  "a notch moves the camera 6");
 
     // The window keeps painting (the visible viewer asks for frames) while
     // the hidden one's frame time stays where it was.
@@ -84,14 +84,14 @@ TEST(LiveWindow, APlayerViewerTurnsByDragZoomsByTheWheelAndRestsOutOfItsPane) {
         painted = u.paint_frames();
         scene3d::view::SubScene::invalidate(handle->sub_scene, u);
       });
-      expect(testing::until_on_ui(wake, [painted](ui::Ui& u) { return u.paint_frames() > painted; }), "paints");
+      checks.expect(testing::until_on_ui(wake, [painted](ui::Ui& u) { return u.paint_frames() > painted; }), "paints");
     }
     bool same = false;
     testing::on_ui(wake, [&](ui::Ui&) { same = out_of_view->sub_scene->borrow()->last_render_start == before; });
-    expect(same, "no frame out of the pane's viewport");
+    checks.expect(same, "no frame out of the pane's viewport");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  testing::run_with_x_side(ui, x_side, failures);
+  testing::run_with_x_side(ui, x_side, checks);
 }
 
 }  // namespace

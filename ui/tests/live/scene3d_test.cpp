@@ -65,11 +65,8 @@ TEST(LiveWindow, APacedViewerRunsOnlyWhileItCanBeSeenAndKeepsItsSlot) {
   });
   const auto handler = ui.frame_timers()[slot].handler;
 
-  std::vector<std::string> failures;  // the X side's thread only
+  testing::XSideChecks checks;  // the X side's thread only
   std::thread x_side([&, wake = ui.waker()] {
-    const auto expect = [&failures](bool holds, const char* what) {
-      if (!holds) failures.emplace_back(what);
-    };
     // Pulses run on the UI thread while the frames are counted.
     const auto pulses = [&wake] {
       std::uint64_t n = 0;
@@ -89,36 +86,39 @@ TEST(LiveWindow, APacedViewerRunsOnlyWhileItCanBeSeenAndKeepsItsSlot) {
       const std::uint64_t until = pulses() + more;
       return testing::until_on_ui(wake, [until](ui::Ui& u) { return u.anim_clock().pulses >= until; });
     };
-    expect(testing::first_frame_painted(wake), "a first frame");
+    checks.expect(testing::first_frame_painted(wake), "a first frame");
     testing::xdotool({"search", "--name", "^dori-paced$", "windowfocus"});
-    expect(testing::until_on_ui(wake, [&frames](ui::Ui&) { return render_gate::gate().effective && frames >= 3; }),
-           "frames while the viewer is in view");
+    checks.expect(
+        testing::until_on_ui(wake, [&frames](ui::Ui&) { return render_gate::gate().effective && frames >= 3; }),
+        "frames while the viewer is in view");
 
     testing::on_ui(wake, [scroll](ui::Ui& u) { u.set_vvalue(scroll, 1.0); });
-    expect(after_pulses(2), "pulses after the scroll");
+    checks.expect(after_pulses(2), "pulses after the scroll");
     const int scrolled_out = frames;
-    expect(after_pulses(10), "pulses while scrolled out");
-    expect(frames == scrolled_out, "no frame while scrolled out");
-    expect(quiet(), "the scrolled-out viewer asks for no pulse");
+    checks.expect(after_pulses(10), "pulses while scrolled out");
+    checks.expect(frames == scrolled_out, "no frame while scrolled out");
+    checks.expect(quiet(), "the scrolled-out viewer asks for no pulse");
 
     testing::on_ui(wake, [scroll](ui::Ui& u) { u.set_vvalue(scroll, 0.0); });
-    expect(testing::until_on_ui(wake, [&frames, scrolled_out](ui::Ui&) { return frames > scrolled_out + 2; }),
-           "frames again once scrolled back");
-    expect(testing::until_on_ui(wake, [slot, &handler](ui::Ui& u) {
-             return u.frame_timers()[slot].handler == handler && u.frame_timers()[slot].slot == anim::kTimerGated;
-           }),
-           "the same slot");
+    checks.expect(testing::until_on_ui(wake, [&frames, scrolled_out](ui::Ui&) { return frames > scrolled_out + 2; }),
+                  "frames again once scrolled back");
+    checks.expect(testing::until_on_ui(wake,
+                                       [slot, &handler](ui::Ui& u) {
+                                         return u.frame_timers()[slot].handler == handler &&
+                                                u.frame_timers()[slot].slot == anim::kTimerGated;
+                                       }),
+                  "the same slot");
 
     testing::xdotool({"search", "--name", "^dori-paced$", "windowunmap"});
-    expect(testing::until_on_ui(wake, [](ui::Ui&) { return !render_gate::gate().effective; }),
-           "the gate closes once the window is gone from the screen");
-    expect(quiet(), "the minimised viewer asks for no pulse");
+    checks.expect(testing::until_on_ui(wake, [](ui::Ui&) { return !render_gate::gate().effective; }),
+                  "the gate closes once the window is gone from the screen");
+    checks.expect(quiet(), "the minimised viewer asks for no pulse");
     const int minimised = frames;
-    expect(after_pulses(5), "pulses while minimised");
-    expect(frames == minimised, "no frame while minimised");
+    checks.expect(after_pulses(5), "pulses while minimised");
+    checks.expect(frames == minimised, "no frame while minimised");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  testing::run_with_x_side(ui, x_side, failures);
+  testing::run_with_x_side(ui, x_side, checks);
 }
 
 // The trace counts each picture put into a Canvas under the Canvas and its
@@ -171,11 +171,8 @@ TEST(Trace, ATurningCubeInALiveWindowShowsNewPicturesAndTracesItsFrames) {
     SubScene::invalidate(sub, u);
   });
 
-  std::vector<std::string> failures;  // the X side's thread only
+  testing::XSideChecks checks;  // the X side's thread only
   std::thread x_side([&, wake = ui.waker()] {
-    const auto expect = [&failures](bool holds, const char* what) {
-      if (!holds) failures.emplace_back(what);
-    };
     // The screen over the viewer, every fourth pixel.
     const auto screenshot = [] {
       testing::ScreenReader reader;
@@ -185,22 +182,22 @@ TEST(Trace, ATurningCubeInALiveWindowShowsNewPicturesAndTracesItsFrames) {
       }
       return pixels;
     };
-    expect(testing::first_frame_painted(wake), "a first frame");
+    checks.expect(testing::first_frame_painted(wake), "a first frame");
     testing::xdotool({"search", "--name", "^dori-cube$", "windowfocus"});
-    expect(testing::until_on_ui(wake, [&frames](ui::Ui&) { return frames >= 3; }), "paced frames");
+    checks.expect(testing::until_on_ui(wake, [&frames](ui::Ui&) { return frames >= 3; }), "paced frames");
     const std::vector<unsigned long> first = screenshot();
     const int at_first = frames;
-    expect(testing::until_on_ui(wake, [&frames, at_first](ui::Ui&) { return frames >= at_first + 5; }),
-           "more frames");
-    expect(testing::until_on_ui(wake, [](ui::Ui&) { return true; }), "a paint after them");
+    checks.expect(testing::until_on_ui(wake, [&frames, at_first](ui::Ui&) { return frames >= at_first + 5; }),
+                  "more frames");
+    checks.expect(testing::until_on_ui(wake, [](ui::Ui&) { return true; }), "a paint after them");
     const std::vector<unsigned long> second = screenshot();
-    expect(first != second, "the turning cube changes the screen");
+    checks.expect(first != second, "the turning cube changes the screen");
     const auto background = second.front();
     const auto lit = std::count_if(second.begin(), second.end(), [background](unsigned long p) { return p != background; });
-    expect(lit > 10, "the cube is drawn");
+    checks.expect(lit > 10, "the cube is drawn");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  testing::run_with_x_side(ui, x_side, failures);
+  testing::run_with_x_side(ui, x_side, checks);
   std::ifstream in(std::getenv("DORI_PERF"));
   std::stringstream trace;
   trace << in.rdbuf();

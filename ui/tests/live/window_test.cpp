@@ -125,8 +125,7 @@ void presents_the_page() {
 }
 
 // Each context kind presents the same pixels; a tier list that allows none
-// falls back to software. The first case runs first: the notice is kept
-// for the process.
+// falls back to software. Each run tells its own notice.
 TEST(LiveWindow, PresentsThroughEveryOpenGlContextKindAndFallsBackToSoftware) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   const dori::testsupport::ScopedEnv no_tiers("DORI_UI_GL_TIERS", std::nullopt);
@@ -331,13 +330,47 @@ TEST(LiveWindow, APostFromAnotherThreadWakesTheLoop) {
   post_from_another_thread_wakes_the_idle_loop();
 }
 
+// A notice an earlier run of the process left (as the OpenGL fallbacks'
+// test does) is not this run's.
 TEST(Dummy, SoftwarePresentingRunsOnTheDummyDriver) {
+  announce_graphics_notice("software rendering in use, no OpenGL: an earlier run's");
   {
     const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     const testing::SoftwarePresenting software;
     post_from_another_thread_wakes_the_idle_loop();
   }
   EXPECT_EQ(graphics_notice(), std::nullopt) << "forced software is no fallback";
+}
+
+// The X side's waits end at its first failure, or once the loop has
+// returned (a window that never started): one wait, not a minute each.
+TEST(Dummy, TheXSideStopsWaitingAtItsFirstFailureOrAtTheLoopsEnd) {
+  const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  const testing::SoftwarePresenting software;
+  for (const bool loop_ends_first : {true, false}) {
+    SCOPED_TRACE(loop_ends_first ? "the loop ends first" : "a check fails first");
+    Page page;
+    if (loop_ends_first) close_main(page.ui.waker());
+    testing::XSideChecks checks;
+    std::chrono::steady_clock::duration took{};
+    std::thread x_side([&, wake = page.ui.waker()] {
+      const auto start = std::chrono::steady_clock::now();
+      if (!loop_ends_first) {
+        testing::first_frame_painted(wake);
+        checks.expect(false, "a failed check");
+      }
+      for (int i = 0; i < 3; ++i) {
+        checks.expect(testing::until_on_ui(wake, [](ui::Ui&) { return false; }), "a wait that never ends well");
+      }
+      took = std::chrono::steady_clock::now() - start;
+      close_main(wake);
+    });
+    const dori::Status st = testing::run_beside(page.ui, x_side);
+    ASSERT_TRUE(st.ok()) << st.error().full();
+    EXPECT_LT(took, testing::kUiWait);
+    EXPECT_EQ(checks.failures(),
+              std::vector<std::string>{loop_ends_first ? "a wait that never ends well" : "a failed check"});
+  }
 }
 
 // A running animation whose frames change no pixel (its node is out of

@@ -48,11 +48,8 @@ TEST(LiveWindow, AWingsViewerAnimatesWhileItsPageIsShownOnly) {
   const std::size_t window = testing::open_window_at(ui, root, "dori-wings", 200, 160, 100, 100);
   render_gate::install(ui, window);
 
-  std::vector<std::string> failures;  // the X side's thread only
+  testing::XSideChecks checks;  // the X side's thread only
   std::thread x_side([&, wake = ui.waker(), w = wings] {
-    const auto expect = [&failures](bool holds, const char* what) {
-      if (!holds) failures.emplace_back(what);
-    };
     const auto frames = [&wake, &w] {
       std::uint64_t at = 0;
       testing::on_ui(wake, [&at, &w](ui::Ui&) { at = w->borrow()->last_tick.value_or(0); });
@@ -63,22 +60,23 @@ TEST(LiveWindow, AWingsViewerAnimatesWhileItsPageIsShownOnly) {
       testing::on_ui(wake, [&n](ui::Ui& u) { n = u.anim_clock().pulses; });
       return n;
     };
-    expect(testing::first_frame_painted(wake), "a first frame");
+    checks.expect(testing::first_frame_painted(wake), "a first frame");
     testing::xdotool({"search", "--name", "^dori-wings$", "windowfocus"});
-    expect(testing::until_on_ui(wake, [&w](ui::Ui&) { return render_gate::gate().effective && w->borrow()->clocks.wall > 0.1; }),
-           "the wings move while the page is shown");
+    checks.expect(testing::until_on_ui(
+                      wake, [&w](ui::Ui&) { return render_gate::gate().effective && w->borrow()->clocks.wall > 0.1; }),
+                  "the wings move while the page is shown");
     testing::on_ui(wake, [root, other](ui::Ui& u) { u.replace_children(root, {other}); });
     const std::uint64_t after = pulses() + 2;
-    expect(testing::until_on_ui(wake, [after](ui::Ui& u) { return u.anim_clock().pulses >= after; }),
-           "pulses after the page was left");
+    checks.expect(testing::until_on_ui(wake, [after](ui::Ui& u) { return u.anim_clock().pulses >= after; }),
+                  "pulses after the page was left");
     const std::uint64_t left = frames();
     const std::uint64_t later = pulses() + 3;
-    expect(testing::until_on_ui(wake, [later](ui::Ui& u) { return u.anim_clock().pulses >= later; }),
-           "pulses while the page is away");
-    expect(frames() == left, "no wing frame once the page is left");
+    checks.expect(testing::until_on_ui(wake, [later](ui::Ui& u) { return u.anim_clock().pulses >= later; }),
+                  "pulses while the page is away");
+    checks.expect(frames() == left, "no wing frame once the page is left");
     wake.post([](ui::Ui& u) { u.close_window(0); });
   });
-  testing::run_with_x_side(ui, x_side, failures);
+  testing::run_with_x_side(ui, x_side, checks);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -41,9 +42,6 @@ inline constexpr const char* kSecrets[] = {"ms-token", "ms-refresh", "xbl-token"
 // of an authorize address.
 inline dori::UniqueFd connect_to(int port, bool ipv6 = false) {
   dori::UniqueFd fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  // Generous: on a loaded machine a page once took longer than 10 s.
-  timeval limit{60, 0};
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   int rc = -1;
   if (ipv6) {
     sockaddr_in6 address{};
@@ -62,7 +60,13 @@ inline dori::UniqueFd connect_to(int port, bool ipv6 = false) {
   return fd;
 }
 
-// "" when nothing listens there.
+// The whole answer, read until the listener ends the connection; "" when
+// nothing listens there. The listener answers or drops every connection it
+// reads, after the sign-in behind a redirect has run with its own time
+// limits: the wait is for that end, however late a loaded machine brings it
+// (a time-out on the read once cut a page off), and a signal that
+// interrupts it does not end it. Only a wait that would never end stops, at
+// a guard past every limit of the listener and the sign-in.
 inline std::string http_get(int port, const std::string& target, bool ipv6 = false) {
   dori::UniqueFd fd = connect_to(port, ipv6);
   if (!fd) return "";
@@ -70,7 +74,17 @@ inline std::string http_get(int port, const std::string& target, bool ipv6 = fal
   ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL);
   std::string answer;
   char chunk[4096];
-  for (ssize_t got; (got = ::recv(fd.get(), chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(got));
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  while (std::chrono::steady_clock::now() < guard) {
+    pollfd readable{fd.get(), POLLIN, 0};
+    if (::poll(&readable, 1, 1000) <= 0) continue;  // nothing yet, or a signal
+    const ssize_t got = ::recv(fd.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got > 0) {
+      answer.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      break;
+    }
+  }
   return answer;
 }
 

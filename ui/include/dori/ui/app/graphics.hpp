@@ -1,7 +1,8 @@
 #pragma once
-// The graphics mode notice: when the first window did not get the first
-// choice of OpenGL (or none at all), the fallback in use is told once on
-// standard error and kept for the application to show.
+// The graphics mode notice: when the first window of a run of the event
+// loop did not get the first choice of OpenGL (or none at all), the fallback
+// in use is told once on standard error and kept for the application to
+// show.
 
 #include <optional>
 #include <string>
@@ -10,10 +11,13 @@
 
 namespace dori_ui::app {
 
-// The last fallback notice of the process, if any.
+// The fallback notice of the last run, if any.
 std::optional<std::string> graphics_notice();
 // Keeps the notice and prints it as "[ui] <notice>" on standard error.
 void announce_graphics_notice(std::string notice);
+// Drops the kept notice: a run starts without one, as its first window
+// chooses the graphics anew.
+void clear_graphics_notice();
 
 // How many of the context kinds each pixel format skips: DORI_UI_GL_TIERS
 // as an unsigned decimal (one leading "+"); anything else is 0.
