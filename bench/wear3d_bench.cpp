@@ -3,8 +3,11 @@
 // parsed) against the same build warm (files on disk, meshes from the
 // cache); tinting a 256 x 256 texture against making its 3-D texture;
 // preparing a 64- and a 1024-pixel skin (sheet and enlarged texture, and
-// the sheet alone) against decoding its picture; and the bytes one viewer holds for its
-// worn items.
+// the sheet alone) against decoding its picture; the bytes one viewer holds for its
+// worn items; and a 384 KB wear mesh of 32,000 copies of one flat triangle
+// prepared (parsed, its tangent frames built) against a mesh of as many
+// different triangles and against the plain walk that compares every
+// corner of a point with every later one.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "dori/core/shared/wear_tint.hpp"
+#include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/skin3d/model.hpp"
@@ -21,6 +25,7 @@
 #include "dori/ui/skin3d/wear3d.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ratio_reporter.hpp"
+#include "scene3d/corner_frames_reference.hpp"
 #include "skin3d/wear_fixture.hpp"
 
 namespace {
@@ -210,6 +215,30 @@ void BM_BytesHeldPerViewer(benchmark::State& state) {
 }
 BENCHMARK(BM_BytesHeldPerViewer)->Iterations(1);
 
+template <class Build>
+void prepare_wear_mesh(benchmark::State& state, const std::string& file, Build build) {
+  // Parsed and its tangent frames built.
+  for (auto _ : state) {
+    const std::optional<scene3d::Mesh> mesh = wear3d::parse_mesh(dori_ui::testing::bytes_of(file), "head", false);
+    if (!mesh) state.SkipWithError("no mesh");
+    benchmark::DoNotOptimize(build(*mesh));
+  }
+  state.counters["kib"] = static_cast<double>(file.size()) / 1024;
+}
+scene3d::mesh::CornerFrames frames_of(const scene3d::Mesh& mesh) { return scene3d::mesh::build_corner_frames(mesh); }
+void BM_PrepareFlatCopies(benchmark::State& state) {
+  prepare_wear_mesh(state, dori_ui::testing::flat_copies_file(), frames_of);
+}
+BENCHMARK(BM_PrepareFlatCopies)->Unit(benchmark::kMillisecond);
+void BM_PrepareGrid(benchmark::State& state) {
+  prepare_wear_mesh(state, dori_ui::testing::grid_file(), frames_of);
+}
+BENCHMARK(BM_PrepareGrid)->Unit(benchmark::kMillisecond);
+void BM_PrepareFlatCopiesPlainWalk(benchmark::State& state) {
+  prepare_wear_mesh(state, dori_ui::testing::flat_copies_file(), dori_ui::testing::reference_corner_frames);
+}
+BENCHMARK(BM_PrepareFlatCopiesPlainWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,5 +248,8 @@ int main(int argc, char** argv) {
                                       {"decode vs skin prepared, 64", "BM_DecodeSkin64", "BM_PrepareSkin64"},
                                       {"decode vs sheet alone, 64", "BM_DecodeSkin64", "BM_SheetOnly64"},
                                       {"decode vs sheet alone, 1024", "BM_DecodeSkin1024", "BM_SheetOnly1024"},
-                                      {"decode vs skin prepared, 1024", "BM_DecodeSkin1024", "BM_PrepareSkin1024"}});
+                                      {"decode vs skin prepared, 1024", "BM_DecodeSkin1024", "BM_PrepareSkin1024"},
+                                      {"as many triangles vs 384 KB of copies", "BM_PrepareGrid", "BM_PrepareFlatCopies"},
+                                      {"384 KB of copies vs the plain walk", "BM_PrepareFlatCopies",
+                                       "BM_PrepareFlatCopiesPlainWalk"}});
 }

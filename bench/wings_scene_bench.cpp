@@ -1,10 +1,16 @@
 // The wings viewer's frames and rebuilds: one animation step of a preset
 // wing with 40 particles and a rigged part, and its whole frame (step,
 // preparation and CPU raster at 300 x 400) against a plain repaint of a
-// window of that size; a rebuild through set_look; and 200 switches between
+// window of that size; the render worker's share of a flying frame (the
+// frame prepared from the source the UI thread took, the changed meshes'
+// tangent frames built, and rastered) and of a step of no time (every
+// mesh written again as it was) against the same of a frame whose meshes
+// were left alone; a rebuild through set_look; and 200 switches between
 // two wings with the scene's node, mesh, material and transform counts.
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 #include "dori/ui/scene3d/blocks.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
@@ -45,16 +51,49 @@ struct Viewer {
     w3::set_look(sub, wings, ui, "frost");
     wings->borrow()->mode = 2;
   }
-  void step() { w3::animate(*wings->borrow(), sub->borrow()->scene, 1.0f / 60); }
-  scene3d::PreparedFrame prepare() {
-    scene3d::ViewParams params;
-    params.width = 300;
-    params.height = 400;
-    params.camera = camera;
-    params.antialias = true;
-    return scene3d::mesh::prepare_frame(sub->borrow()->scene, top, params);
+  void step(float seconds = 1.0f / 60) { w3::animate(*wings->borrow(), sub->borrow()->scene, seconds); }
+  scene3d::ViewParams params() const {
+    scene3d::ViewParams p;
+    p.width = 300;
+    p.height = 400;
+    p.camera = camera;
+    p.antialias = true;
+    return p;
   }
+  scene3d::PreparedFrame prepare() { return scene3d::mesh::prepare_frame(sub->borrow()->scene, top, params()); }
+  // What the UI thread hands the render worker.
+  scene3d::FrameSource source() { return scene3d::mesh::take_frame_source(sub->borrow()->scene, top, params(), true); }
 };
+
+// The worker's share of a frame after a step of the given seconds (none:
+// no step; 0: every mesh written again as it was): prepared from the
+// source (and rastered).
+void worker_frame(benchmark::State& state, std::optional<float> step, bool rastered) {
+  Viewer v;
+  v.step();
+  (void)scene3d::mesh::prepare_frame(v.source());  // the first frame's tangent frames
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (step) v.step(*step);
+    const scene3d::FrameSource source = v.source();
+    state.ResumeTiming();
+    if (rastered) {
+      benchmark::DoNotOptimize(scene3d::render_cpu(scene3d::mesh::prepare_frame(source)));
+    } else {
+      benchmark::DoNotOptimize(scene3d::mesh::prepare_frame(source));
+    }
+  }
+}
+void BM_WorkerFlyingFrame(benchmark::State& state) { worker_frame(state, 1.0f / 60, true); }
+BENCHMARK(BM_WorkerFlyingFrame)->Unit(benchmark::kMicrosecond);
+void BM_WorkerStillFrame(benchmark::State& state) { worker_frame(state, std::nullopt, true); }
+BENCHMARK(BM_WorkerStillFrame)->Unit(benchmark::kMicrosecond);
+void BM_WorkerFlyingPrepare(benchmark::State& state) { worker_frame(state, 1.0f / 60, false); }
+BENCHMARK(BM_WorkerFlyingPrepare)->Unit(benchmark::kMicrosecond);
+void BM_WorkerRewrittenPrepare(benchmark::State& state) { worker_frame(state, 0.0f, false); }
+BENCHMARK(BM_WorkerRewrittenPrepare)->Unit(benchmark::kMicrosecond);
+void BM_WorkerStillPrepare(benchmark::State& state) { worker_frame(state, std::nullopt, false); }
+BENCHMARK(BM_WorkerStillPrepare)->Unit(benchmark::kMicrosecond);
 
 void BM_Animate(benchmark::State& state) {
   Viewer v;
@@ -130,5 +169,10 @@ int main(int argc, char** argv) {
   return dori_bench::run_and_compare(argc, argv,
                                      {{"repaint vs a step", "BM_PlainRepaint", "BM_Animate"},
                                       {"repaint vs a whole frame", "BM_PlainRepaint", "BM_WholeFrame"},
+                                      {"worker: still vs flying frame", "BM_WorkerStillFrame", "BM_WorkerFlyingFrame"},
+                                      {"worker: still vs flying preparation", "BM_WorkerStillPrepare",
+                                       "BM_WorkerFlyingPrepare"},
+                                      {"worker: still vs rewritten preparation", "BM_WorkerStillPrepare",
+                                       "BM_WorkerRewrittenPrepare"},
                                       {"repaint vs a rebuild", "BM_PlainRepaint", "BM_SetLook"}});
 }

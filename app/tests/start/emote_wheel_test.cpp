@@ -264,5 +264,30 @@ TEST(EmotePlayback, ThePartyHearsOfEveryPickAndHomePlaysWhatLoads) {
   EXPECT_EQ(w.posts().back(), (Json{{"payload", {{"name", "dance"}}}})) << "outside a party nothing was sent";
 }
 
+// When the emote worker could not be started, playing an emote whose
+// animation is not loaded fails: the figure keeps its idle pose and nothing
+// is left waiting for the animation; once there is a worker it plays.
+TEST(EmotePlayback, WithoutTheEmoteWorkerTheFigureKeepsItsIdlePose) {
+  PlayWorld w;
+  const NodeId figure = player_figure(w.ui());
+  {
+    std::lock_guard lock(emotes::animations().mutex);
+    emotes::animations().loaded.erase(w.wave_file);  // loaded by an earlier test of the process
+  }
+  emotes::refuse_jobs_for_tests(true);
+  play(w.ui(), figure, "wave");
+  w.shell.world.pulses(3);
+  const bool waiting = [&] {
+    std::lock_guard lock(emotes::animations().mutex);
+    return emotes::animations().waiting.contains(w.wave_file);
+  }();
+  emotes::refuse_jobs_for_tests(false);
+  ASSERT_FALSE(waiting) << "nothing may wait for ever";
+  EXPECT_EQ(w.control(figure)->clip, nullptr) << "idle";
+  play(w.ui(), figure, "wave");
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.control(figure)->clip != nullptr; }));
+  EXPECT_EQ(w.control(figure)->clip->name, "wave");
+}
+
 }  // namespace
 }  // namespace dori_launcher::screens::emote_wheel

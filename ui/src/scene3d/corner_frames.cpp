@@ -2,26 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
-#include <optional>
+#include <numeric>
 
 #include "dori/ui/scene3d/vec.hpp"
+#include "scene3d/corner_weld.hpp"
 
 namespace dori_ui::scene3d::mesh {
 
 namespace {
-
-constexpr std::int64_t kNew = -1;
-constexpr std::int64_t kSmoothed = -2;
-constexpr std::int64_t kTaken = -3;
-
-struct WorkCorner {
-  Frame frame;
-  std::int64_t state = kNew;
-  std::size_t representative = 0;
-  std::uint32_t group = 1;
-  std::int32_t tex = 0;
-};
 
 struct Uv {
   double u = 0, v = 0;
@@ -38,9 +28,113 @@ Vec3 point(const Mesh& mesh, std::int32_t index) {
   return {mesh.points[p], mesh.points[p + 1], mesh.points[p + 2]};
 }
 
-// Normal, tangent and bitangent of a triangle from its points and texture
-// coordinates; an even texture mapping falls back to the longer edge.
-Frame face_frame(const Mesh& mesh, const std::int32_t* corner) {
+// Three different points, each in range.
+bool valid_triangle(const Mesh& mesh, std::size_t triangle) {
+  const std::int32_t* corner = &mesh.faces[triangle * 6];
+  const std::size_t count = mesh.points.size() / 3;
+  const auto in_range = [&](std::int32_t p) { return p >= 0 && static_cast<std::size_t>(p) < count; };
+  return in_range(corner[0]) && in_range(corner[2]) && in_range(corner[4]) && corner[0] != corner[2] &&
+         corner[0] != corner[4] && corner[2] != corner[4];
+}
+
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+std::array<float, 3> narrow(const Vec3& v) {
+  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+}
+
+// The frames of a mesh built point by point: the face frames and the
+// corners of each point, later triangles first.
+class Builder {
+ public:
+  explicit Builder(const Mesh& mesh) : mesh_(mesh) {
+    const std::vector<std::uint32_t>& groups = mesh.smoothing_groups;
+    all_zero_ = !groups.empty() && std::all_of(groups.begin(), groups.end(), [](auto g) { return g == 0; });
+    all_equal_ =
+        groups.empty() || std::all_of(groups.begin(), groups.end(), [&](auto g) { return g == groups.front(); });
+    const std::size_t triangles = mesh.faces.size() / 6;
+    faces_.resize(triangles);
+    state_.resize(triangles);
+    start_.assign(mesh.points.size() / 3 + 1, 0);
+    for (std::size_t i = 0; i < triangles; ++i) {
+      if (!valid_triangle(mesh, i)) continue;
+      state_[i] = kValid;
+      for (std::size_t k = 0; k < 3; ++k) ++start_[static_cast<std::size_t>(mesh.faces[i * 6 + k * 2]) + 1];
+    }
+    std::partial_sum(start_.begin(), start_.end(), start_.begin());
+    order_.resize(start_.back());
+    std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
+    for (std::size_t i = triangles; i-- > 0;) {
+      if (state_[i] == kInvalid) continue;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const auto p = static_cast<std::size_t>(mesh.faces[i * 6 + k * 2]);
+        order_[next[p]++] = static_cast<std::uint32_t>(i * 3 + k);
+      }
+    }
+  }
+
+  std::size_t points() const { return start_.size() - 1; }
+  std::size_t triangles() const { return faces_.size(); }
+  bool valid(std::size_t triangle) const { return state_[triangle] != kInvalid; }
+  // The face frame of a valid triangle, made once when first asked for.
+  const Frame& face(std::size_t triangle) {
+    if (state_[triangle] == kValid) {
+      faces_[triangle] = face_frame(mesh_, triangle);
+      state_[triangle] = kFramed;
+    }
+    return faces_[triangle];
+  }
+
+  // Smooths and welds the corners of the point and writes their frames.
+  void build_point(std::size_t p, CornerFrames& out) {
+    list_.clear();
+    for (std::uint32_t at = start_[p]; at < start_[p + 1]; ++at) {
+      const std::uint32_t corner = order_[at];
+      const std::size_t i = corner / 3;
+      const std::vector<std::uint32_t>& groups = mesh_.smoothing_groups;
+      corners::Work w;
+      w.frame = face(i);
+      w.corner = corner;
+      w.group = groups.empty() ? 1 : (i < groups.size() ? groups[i] : 0);
+      w.tex = mesh_.faces[corner * 2 + 1];
+      list_.push_back(w);
+    }
+    if (list_.empty()) return;
+    if (!all_zero_) corners::smooth(list_, all_equal_);
+    corners::weld(list_, starts_);
+    for (const corners::Work& w : list_) {
+      const Frame& f = list_[w.start].frame;
+      out.corners[w.corner] = {1, narrow(f.tangent), narrow(f.bitangent), narrow(f.normal)};
+    }
+  }
+
+ private:
+  const Mesh& mesh_;
+  bool all_zero_ = false;
+  bool all_equal_ = true;
+  enum : std::uint8_t { kInvalid, kValid, kFramed };
+  std::vector<Frame> faces_;
+  std::vector<std::uint8_t> state_;
+  std::vector<std::uint32_t> start_;  // of each point's corners in order_, and the end
+  std::vector<std::uint32_t> order_;  // face corners by point
+  std::vector<corners::Work> list_;
+  std::vector<std::uint32_t> starts_;  // the weld's, kept between points
+};
+
+// The frames could be built from the other mesh's: the same faces and
+// smoothing groups over as many points.
+bool same_shape(const Mesh& mesh, const Mesh& before, const CornerFrames& frames_before) {
+  return mesh.faces == before.faces && mesh.smoothing_groups == before.smoothing_groups &&
+         mesh.points.size() / 3 == before.points.size() / 3 && frames_before.corners.size() == mesh.faces.size() / 6 * 3;
+}
+
+}  // namespace
+
+Frame face_frame(const Mesh& mesh, std::size_t triangle) {
+  const std::int32_t* corner = &mesh.faces[triangle * 6];
   const Vec3 p0 = point(mesh, corner[0]);
   const Vec3 e1 = point(mesh, corner[2]) - p0;
   const Vec3 e2 = point(mesh, corner[4]) - p0;
@@ -70,90 +164,6 @@ Frame face_frame(const Mesh& mesh, const std::int32_t* corner) {
   return f;
 }
 
-void smooth_all(std::vector<WorkCorner>& work, const std::vector<std::size_t>& list) {
-  Vec3 sum{0, 0, 0};
-  for (std::size_t c : list) sum = sum + work[c].frame.normal;
-  if (dot(sum, sum) <= 0.0625) return;
-  const Vec3 n = normalized(sum);
-  for (std::size_t c : list) work[c].frame.normal = n;
-}
-
-void smooth_by_groups(std::vector<WorkCorner>& work, const std::vector<std::size_t>& list) {
-  // Groups that share a bit become their union, transitively.
-  for (std::size_t c = 0; c < list.size(); ++c) {
-    bool changed = true;
-    while (changed) {
-      changed = false;
-      for (std::size_t u = c + 1; u < list.size(); ++u) {
-        std::uint32_t& a = work[list[c]].group;
-        std::uint32_t& b = work[list[u]].group;
-        if (a != b && (a & b) != 0) {
-          a = b = a | b;
-          changed = true;
-        }
-      }
-    }
-  }
-  for (std::size_t c = 0; c < list.size(); ++c) {
-    WorkCorner& first = work[list[c]];
-    if (first.state != kNew) continue;
-    Vec3 sum = first.frame.normal;
-    for (std::size_t u = c + 1; u < list.size(); ++u) {
-      if (work[list[u]].group != first.group) continue;
-      sum = sum + work[list[u]].frame.normal;
-      work[list[u]].state = kSmoothed;
-    }
-    if (dot(sum, sum) <= 0.0625) continue;
-    const Vec3 n = normalized(sum);
-    first.frame.normal = n;
-    for (std::size_t u = c + 1; u < list.size(); ++u) {
-      if (work[list[u]].group == first.group) work[list[u]].frame.normal = n;
-    }
-  }
-}
-
-// Joins the corners of one point whose frames agree into shared vertices.
-void weld(std::vector<WorkCorner>& work, const std::vector<std::size_t>& list, std::int64_t& vertex) {
-  std::vector<std::size_t> taken;
-  for (;;) {
-    const auto at = std::find_if(list.begin(), list.end(), [&](std::size_t c) { return work[c].state < 0; });
-    if (at == list.end()) return;
-    WorkCorner& w = work[*at];
-    Frame sum = w.frame;
-    taken.clear();
-    for (auto r = at + 1; r != list.end(); ++r) {
-      WorkCorner& other = work[*r];
-      if (other.state >= 0 || other.tex != w.tex) continue;
-      if (dot(w.frame.normal, other.frame.normal) < 0.9952 || dot(w.frame.tangent, other.frame.tangent) < 0.866 ||
-          dot(w.frame.bitangent, other.frame.bitangent) < 0.866) {
-        continue;
-      }
-      other.state = kTaken;
-      sum.normal = sum.normal + other.frame.normal;
-      sum.tangent = sum.tangent + other.frame.tangent;
-      sum.bitangent = sum.bitangent + other.frame.bitangent;
-      taken.push_back(*r);
-    }
-    if (!taken.empty() && dot(sum.normal, sum.normal) >= 0.9952 && dot(sum.tangent, sum.tangent) >= 0.866 &&
-        dot(sum.bitangent, sum.bitangent) >= 0.866) {
-      w.frame = orthonormalize_frame(sum.normal, sum.tangent, sum.bitangent);
-      for (std::size_t r : taken) {
-        work[r].representative = *at;
-        work[r].state = vertex;
-      }
-    } else {
-      w.frame = orthonormalize_frame(w.frame.normal, w.frame.tangent, w.frame.bitangent);
-    }
-    w.state = vertex++;
-  }
-}
-
-std::array<float, 3> narrow(const Vec3& v) {
-  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
-}
-
-}  // namespace
-
 Frame orthonormalize_frame(const Vec3& normal, const Vec3& tangent, const Vec3& bitangent) {
   const Vec3 tp = cross(cross(normal, tangent), normal);
   const Vec3 bp = cross(cross(normal, bitangent), normal);
@@ -179,57 +189,69 @@ Frame orthonormalize_frame(const Vec3& normal, const Vec3& tangent, const Vec3& 
 }
 
 CornerFrames build_corner_frames(const Mesh& mesh) {
-  const std::vector<std::uint32_t>& groups = mesh.smoothing_groups;
-  const bool all_zero = !groups.empty() && std::all_of(groups.begin(), groups.end(), [](auto g) { return g == 0; });
-  const bool all_equal =
-      groups.empty() || std::all_of(groups.begin(), groups.end(), [&](auto g) { return g == groups.front(); });
-  const std::size_t point_count = mesh.points.size() / 3;
-  const std::size_t triangles = mesh.faces.size() / 6;
-
-  std::vector<WorkCorner> work;
-  std::vector<std::vector<std::size_t>> by_point(point_count);
-  std::vector<std::optional<std::size_t>> face_corner(triangles * 3);
-  for (std::size_t i = 0; i < triangles; ++i) {
-    const std::int32_t* corner = &mesh.faces[i * 6];
-    const auto in_range = [&](std::int32_t p) { return p >= 0 && static_cast<std::size_t>(p) < point_count; };
-    if (!in_range(corner[0]) || !in_range(corner[2]) || !in_range(corner[4]) || corner[0] == corner[2] ||
-        corner[0] == corner[4] || corner[2] == corner[4]) {
-      continue;
-    }
-    const Frame frame = face_frame(mesh, corner);
-    for (std::size_t k = 0; k < 3; ++k) {
-      WorkCorner wc;
-      wc.frame = frame;
-      wc.representative = work.size();
-      wc.group = groups.empty() ? 1 : (i < groups.size() ? groups[i] : 0);
-      wc.tex = corner[2 * k + 1];
-      face_corner[i * 3 + k] = work.size();
-      by_point[static_cast<std::size_t>(corner[2 * k])].push_back(work.size());
-      work.push_back(wc);
-    }
-  }
-
-  std::int64_t vertex = 0;
-  for (std::vector<std::size_t>& list : by_point) {
-    std::reverse(list.begin(), list.end());
-    if (!all_zero) {
-      if (all_equal) {
-        smooth_all(work, list);
-      } else {
-        smooth_by_groups(work, list);
-      }
-    }
-    weld(work, list, vertex);
-  }
-
+  Builder builder(mesh);
   CornerFrames out;
-  out.corners.resize(face_corner.size());
-  for (std::size_t k = 0; k < face_corner.size(); ++k) {
-    if (!face_corner[k]) continue;
-    const Frame& f = work[work[*face_corner[k]].representative].frame;
-    out.corners[k] = {1, narrow(f.tangent), narrow(f.bitangent), narrow(f.normal)};
+  out.corners.resize(builder.triangles() * 3);
+  for (std::size_t p = 0; p < builder.points(); ++p) builder.build_point(p, out);
+  return out;
+}
+
+CornerFrames build_corner_frames(const Mesh& mesh, const Mesh& before, const CornerFrames& frames_before) {
+  if (!same_shape(mesh, before, frames_before)) return build_corner_frames(mesh);
+  Builder builder(mesh);
+  // A point is built again when a triangle on it has another face frame:
+  // moved points give one, new texture coordinates often do not.
+  std::vector<std::uint8_t> changed(builder.points(), 0);
+  for (std::size_t i = 0; i < builder.triangles(); ++i) {
+    if (!builder.valid(i)) continue;
+    const std::int32_t* corner = &mesh.faces[i * 6];
+    bool moved = false, mapped = false;
+    for (std::size_t k = 0; k < 3; ++k) {
+      moved = moved || !same_bits(point(mesh, corner[2 * k]), point(before, corner[2 * k]));
+      const Uv now = tex_coord(mesh, corner[2 * k + 1]), then = tex_coord(before, corner[2 * k + 1]);
+      mapped = mapped || !same_bits(now.u, then.u) || !same_bits(now.v, then.v);
+    }
+    if (moved || (mapped && !same_bits(builder.face(i), face_frame(before, i)))) {
+      for (std::size_t k = 0; k < 3; ++k) changed[static_cast<std::size_t>(corner[2 * k])] = 1;
+    }
+  }
+  CornerFrames out = frames_before;
+  for (std::size_t p = 0; p < builder.points(); ++p) {
+    if (changed[p] != 0) builder.build_point(p, out);
   }
   return out;
+}
+
+SharedMesh::SharedMesh(Mesh mesh, std::shared_ptr<const SharedMesh> before)
+    : mesh_(std::move(mesh)), before_(std::move(before)) {}
+
+std::shared_ptr<const CornerFrames> SharedMesh::built() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return frames_;
+}
+
+std::shared_ptr<const CornerFrames> SharedMesh::frames() const {
+  std::shared_ptr<const SharedMesh> before;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (frames_) return frames_;
+    before = before_;
+  }
+  const std::shared_ptr<const CornerFrames> start = before ? before->built() : nullptr;
+  auto made = std::make_shared<const CornerFrames>(start ? build_corner_frames(mesh_, before->mesh(), *start)
+                                                         : build_corner_frames(mesh_));
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (!frames_) frames_ = std::move(made);
+    before_.reset();  // the copy before goes with `before`, outside the lock
+    return frames_;
+  }
+}
+
+std::shared_ptr<const SharedMesh> SharedMesh::start_for_next(std::shared_ptr<const SharedMesh> copy) {
+  if (!copy) return nullptr;
+  const std::lock_guard<std::mutex> hold(copy->mutex_);
+  return copy->frames_ ? copy : copy->before_;
 }
 
 }  // namespace dori_ui::scene3d::mesh

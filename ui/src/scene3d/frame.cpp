@@ -166,14 +166,13 @@ FrameSource take_frame_source(Scene3D& scene, SceneNodeId root, const ViewParams
     item.cull_face = d.view.cull_face;
     item.material = scene.materials.at(d.view.material);
     if (detached) {
-      // A mesh changed since the last frame (a limb bent) has its frames
-      // built by whoever prepares the source; one left as it was has them
-      // built here once and kept.
-      const std::vector<std::shared_ptr<const Mesh>>& copies = scene.frame_cache.copies;
-      const bool changed = d.view.mesh >= copies.size() || !copies[d.view.mesh];
-      item.mesh = shared_copy(scene, d.view.mesh);
+      // Whoever prepares the source builds the frames a copy lacks (of a
+      // mesh changed since the last frame, from the last frame's) and keeps
+      // them with it: the next frames of an unchanged mesh find them there.
+      item.copy = shared_copy(scene, d.view.mesh);
+      item.mesh = std::shared_ptr<const Mesh>(item.copy, &item.copy->mesh());
       item.frames = cached_corner_frames(scene, d.view.mesh);
-      if (!item.frames && !changed) item.frames = corner_frames(scene, d.view.mesh);
+      if (!item.frames) item.frames = item.copy->built();
     } else {
       item.frames = corner_frames(scene, d.view.mesh);
       // A pointer into the scene that owns nothing.
@@ -210,7 +209,9 @@ PreparedFrame prepare_frame(const FrameSource& source) {
     const auto slot = static_cast<std::uint32_t>(frame.materials.size());
     frame.materials.push_back(d.material);
     const std::shared_ptr<const CornerFrames> built =
-        d.frames ? d.frames : std::make_shared<const CornerFrames>(build_corner_frames(*d.mesh));
+        d.frames ? d.frames
+        : d.copy ? d.copy->frames()
+                 : std::make_shared<const CornerFrames>(build_corner_frames(*d.mesh));
     const CornerFrames& frames = *built;
     const Mesh& m = *d.mesh;
     const Affine composite = multiply(view, d.world);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace dori_ui::scene3d {
 
@@ -52,11 +53,18 @@ class CacheBorrow {
   Scene3D::FrameCache& cache_;
 };
 
-// Empties the mesh's cache slot and drops its shared copy.
-void forget_cached(Scene3D::FrameCache& cache, MeshId id) {
+// Empties the mesh's cache slot and drops its shared copy; a changed mesh
+// keeps it for the next copy's frames to start from.
+void forget_cached(Scene3D::FrameCache& cache, MeshId id, bool changed) {
   const CacheBorrow borrow(cache);
   check(cache.slots, id, "frame cache slot");
   cache.slots[id].reset();
+  if (cache.replaced.size() <= id) cache.replaced.resize(cache.slots.size());
+  if (!changed) {
+    cache.replaced[id].reset();
+  } else if (id < cache.copies.size() && cache.copies[id]) {
+    cache.replaced[id] = std::move(cache.copies[id]);
+  }
   if (id < cache.copies.size()) cache.copies[id].reset();
 }
 
@@ -95,7 +103,7 @@ MeshId Scene3D::add_mesh(Mesh mesh) {
 
 Mesh& Scene3D::mesh_mut(MeshId id) {
   check(meshes, id, "mesh");
-  forget_cached(frame_cache, id);
+  forget_cached(frame_cache, id, true);
   return meshes[id];
 }
 
@@ -155,7 +163,7 @@ void Scene3D::release_mesh(MeshId id) {
   if (listed(free_meshes, id)) return;
   check(meshes, id, "mesh");
   meshes[id] = Mesh{};
-  forget_cached(frame_cache, id);
+  forget_cached(frame_cache, id, false);
   free_meshes.push_back(id);
 }
 
@@ -190,13 +198,17 @@ std::shared_ptr<const CornerFrames> cached_corner_frames(const Scene3D& scene, M
   return scene.frame_cache.slots[id];
 }
 
-std::shared_ptr<const Mesh> shared_copy(Scene3D& scene, MeshId id) {
+std::shared_ptr<const SharedMesh> shared_copy(Scene3D& scene, MeshId id) {
   check(scene.meshes, id, "mesh");
-  const CacheBorrow borrow(scene.frame_cache);
-  std::vector<std::shared_ptr<const Mesh>>& copies = scene.frame_cache.copies;
-  if (copies.size() <= id) copies.resize(scene.meshes.size());
-  std::shared_ptr<const Mesh>& copy = copies[id];
-  if (!copy) copy = std::make_shared<const Mesh>(scene.meshes[id]);
+  Scene3D::FrameCache& cache = scene.frame_cache;
+  const CacheBorrow borrow(cache);
+  if (cache.copies.size() <= id) cache.copies.resize(scene.meshes.size());
+  std::shared_ptr<const SharedMesh>& copy = cache.copies[id];
+  if (!copy) {
+    std::shared_ptr<const SharedMesh> before;
+    if (id < cache.replaced.size()) before = SharedMesh::start_for_next(std::exchange(cache.replaced[id], nullptr));
+    copy = std::make_shared<const SharedMesh>(scene.meshes[id], std::move(before));
+  }
   return copy;
 }
 

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
 
 #include "dori/ui/scene3d/scene.hpp"
+#include "scene3d/corner_frames_reference.hpp"
 
 namespace dori_ui::scene3d::mesh {
 namespace {
@@ -146,6 +151,184 @@ TEST(CornerFrames, OrthonormalizeTurnsBothAxesByHalfTheirError) {
   // the side of the given one.
   const Frame flat = orthonormalize_frame({0, 0, 1}, {1, 0, 0}, {-1, -0.01, 0});
   EXPECT_NEAR(flat.bitangent[1], -1, 1e-12);
+}
+
+// Bit for bit: not-a-number entries compare as well.
+bool same_frames(const CornerFrames& a, const CornerFrames& b) {
+  return a.corners.size() == b.corners.size() &&
+         std::memcmp(a.corners.data(), b.corners.data(), a.corners.size() * sizeof(CornerFrame)) == 0;
+}
+
+// Random meshes whose points many triangles share: points on a small
+// lattice (so that normals repeat and corners weld) or anywhere, texture
+// coordinates from a few values, some triangles copied, flat, invalid or
+// with a point that is not a number, and smoothing groups of every kind.
+struct RandomMeshes {
+  std::size_t points = 8;
+  std::size_t triangles = 200;
+  std::size_t tex_coords = 3;
+  enum Groups { kNone, kEqual, kZero, kMasks } groups = kNone;
+  bool lattice = true;
+  double nan = 0;  // the share of points that are not a number
+
+  Mesh make(std::mt19937& rng) const {
+    std::uniform_int_distribution<int> cell(0, 2);
+    std::uniform_real_distribution<float> anywhere(-1, 1);
+    std::uniform_real_distribution<double> chance(0, 1);
+    Mesh mesh;
+    for (std::size_t p = 0; p < points * 3; ++p) {
+      mesh.points.push_back(lattice ? static_cast<float>(cell(rng)) : anywhere(rng));
+    }
+    for (std::size_t p = 0; p < points; ++p) {
+      if (chance(rng) < nan) mesh.points[p * 3 + 1] = std::numeric_limits<float>::quiet_NaN();
+    }
+    for (std::size_t t = 0; t < tex_coords * 2; ++t) mesh.tex_coords.push_back(static_cast<float>(cell(rng)) / 2);
+    std::uniform_int_distribution<std::int32_t> point(-1, static_cast<std::int32_t>(points));
+    std::uniform_int_distribution<std::int32_t> tex(0, static_cast<std::int32_t>(tex_coords));
+    std::uniform_int_distribution<std::uint32_t> mask(0, 7);
+    for (std::size_t i = 0; i < triangles; ++i) {
+      const std::size_t face = mesh.faces.size();
+      if (face >= 6 && chance(rng) < 0.2) {
+        const std::size_t copied = std::uniform_int_distribution<std::size_t>(0, face / 6 - 1)(rng) * 6;
+        for (std::size_t k = 0; k < 6; ++k) mesh.faces.push_back(mesh.faces[copied + k]);
+      } else {
+        for (std::size_t k = 0; k < 3; ++k) mesh.faces.insert(mesh.faces.end(), {point(rng), tex(rng)});
+      }
+      if (groups == kMasks) mesh.smoothing_groups.push_back(mask(rng) << (i % 3) * 2);
+    }
+    if (groups == kEqual) mesh.smoothing_groups.assign(triangles, 6);
+    if (groups == kZero) mesh.smoothing_groups.assign(triangles, 0);
+    return mesh;
+  }
+};
+
+TEST(CornerFrames, RandomMeshesGiveThePlainAlgorithmsFramesBitForBit) {
+  using R = RandomMeshes;
+  const struct {
+    const char* name;
+    RandomMeshes meshes;
+  } cases[] = {
+      {"few corners a point", {40, 60, 4, R::kNone}},
+      {"many corners a point", {6, 400, 3, R::kNone}},
+      {"equal masks", {6, 300, 2, R::kEqual}},
+      {"zero masks", {6, 300, 2, R::kZero}},
+      {"masks that merge", {6, 300, 3, R::kMasks}},
+      {"few masks a point", {30, 60, 3, R::kMasks}},
+      {"points anywhere", {5, 400, 8, R::kNone, false}},
+      {"points anywhere, masks", {5, 400, 8, R::kMasks, false}},
+      {"points not a number", {6, 300, 3, R::kNone, true, 0.3}},
+  };
+  std::mt19937 rng(112);
+  for (const auto& c : cases) {
+    for (int round = 0; round < 40; ++round) {
+      const Mesh mesh = c.meshes.make(rng);
+      ASSERT_TRUE(same_frames(build_corner_frames(mesh), testing::reference_corner_frames(mesh)))
+          << c.name << ", round " << round;
+    }
+  }
+}
+
+// One point shared by thousands of triangles of every direction: their
+// corners are looked up by normal, and weld as the plain walk welds them.
+TEST(CornerFrames, AFanOfThousandsOfDirectionsWeldsAsThePlainWalkDoes) {
+  std::mt19937 rng(7);
+  std::normal_distribution<float> around(0, 1);
+  Mesh fan;
+  fan.points = {0, 0, 0};
+  fan.tex_coords = {0, 0, 1, 0, 0, 1};
+  for (std::int32_t i = 0; i < 3000; ++i) {
+    for (int k = 0; k < 6; ++k) fan.points.push_back(i % 3 == 0 ? static_cast<float>(k % 3) - 1 : around(rng));
+    fan.faces.insert(fan.faces.end(), {0, 0, 2 * i + 1, 1, 2 * i + 2, 2});
+  }
+  for (const auto& groups : {std::vector<std::uint32_t>{}, std::vector<std::uint32_t>(3000, 0)}) {
+    fan.smoothing_groups = groups;
+    EXPECT_TRUE(same_frames(build_corner_frames(fan), testing::reference_corner_frames(fan)))
+        << (groups.empty() ? "smoothed" : "flat");
+  }
+}
+
+// Built again from an earlier state of the mesh: the points of triangles
+// that moved, or whose new texture coordinates give another face frame,
+// are built anew; every other corner keeps what the earlier frames hold
+// (here marked, to tell them apart). Other faces build everything.
+TEST(CornerFrames, AChangedMeshBuildsOnlyThePointsOfChangedFaceFrames) {
+  std::mt19937 rng(30);
+  Mesh before = RandomMeshes{40, 60, 0, RandomMeshes::kMasks}.make(rng);
+  // The first valid triangle maps the texture; all others map it evenly,
+  // so that their frames follow their edges alone.
+  before.tex_coords = {0, 0, 1, 0, 0, 1, 0.5f, 0.5f};
+  const CornerFrames plain = build_corner_frames(before);
+  std::size_t mapped = 0;
+  while (plain.corners[mapped * 3].present == 0) ++mapped;
+  for (std::size_t i = 0; i < before.faces.size() / 6; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) before.faces[i * 6 + k * 2 + 1] = i == mapped ? static_cast<std::int32_t>(k) : 3;
+  }
+  CornerFrames marked = build_corner_frames(before);
+  for (CornerFrame& f : marked.corners) f.present = 7;
+  const auto on_triangles = [&](const std::function<bool(std::size_t)>& which) {
+    std::vector<std::int32_t> points;
+    for (std::size_t i = 0; i < before.faces.size() / 6; ++i) {
+      if (plain.corners[i * 3].present == 1 && which(i)) {
+        for (std::size_t k = 0; k < 3; ++k) points.push_back(before.faces[i * 6 + k * 2]);
+      }
+    }
+    return points;
+  };
+  const std::int32_t moved = before.faces[mapped * 6];
+  const struct {
+    const char* name;
+    std::function<void(Mesh&)> change;
+    std::vector<std::int32_t> built;  // the points built again
+  } cases[] = {
+      {"nothing", [](Mesh&) {}, {}},
+      {"the even mapping's coordinates", [](Mesh& m) { m.tex_coords[6] = 0.25f; }, {}},
+      {"the mapping turned", [](Mesh& m) { m.tex_coords = {0, 0, 0, 1, 1, 0, 0.5f, 0.5f}; },
+       on_triangles([&](std::size_t i) { return i == mapped; })},
+      {"a point moved", [&](Mesh& m) { m.points[static_cast<std::size_t>(moved) * 3 + 2] += 0.25f; },
+       on_triangles([&](std::size_t i) {
+         return before.faces[i * 6] == moved || before.faces[i * 6 + 2] == moved || before.faces[i * 6 + 4] == moved;
+       })},
+  };
+  for (const auto& c : cases) {
+    Mesh now = before;
+    c.change(now);
+    const CornerFrames built = build_corner_frames(now, before, marked);
+    const CornerFrames whole = build_corner_frames(now);
+    ASSERT_EQ(built.corners.size(), whole.corners.size()) << c.name;
+    for (std::size_t k = 0; k < whole.corners.size(); ++k) {
+      if (whole.corners[k].present == 0) continue;
+      const bool again = std::find(c.built.begin(), c.built.end(), now.faces[k * 2]) != c.built.end();
+      EXPECT_EQ(built.corners[k], again ? whole.corners[k] : marked.corners[k]) << c.name << ", corner " << k;
+    }
+  }
+  Mesh refaced = before;
+  std::swap(refaced.faces[0], refaced.faces[2]);
+  EXPECT_EQ(build_corner_frames(refaced, before, marked), build_corner_frames(refaced)) << "other faces";
+}
+
+// Random changes of points and texture coordinates: what is built from the
+// earlier frames is what is built whole, bit for bit.
+TEST(CornerFrames, FramesBuiltFromEarlierOnesAreTheWholeBuildsBitForBit) {
+  std::mt19937 rng(64);
+  std::uniform_real_distribution<double> chance(0, 1);
+  for (const RandomMeshes& kind : {RandomMeshes{30, 80, 6, RandomMeshes::kNone}, RandomMeshes{8, 200, 4, RandomMeshes::kMasks},
+                                   RandomMeshes{8, 200, 3, RandomMeshes::kNone, false, 0.1}}) {
+    Mesh mesh = kind.make(rng);
+    CornerFrames frames = build_corner_frames(mesh);
+    for (int step = 0; step < 30; ++step) {
+      Mesh next = mesh;
+      for (float& v : next.points) {
+        if (chance(rng) < 0.05) v += 0.5f;
+      }
+      for (float& v : next.tex_coords) {
+        if (chance(rng) < 0.2) v = static_cast<float>(chance(rng) < 0.5 ? 0.5 : chance(rng));
+      }
+      const CornerFrames built = build_corner_frames(next, mesh, frames);
+      ASSERT_TRUE(same_frames(built, build_corner_frames(next))) << "step " << step;
+      mesh = std::move(next);
+      frames = built;
+    }
+  }
 }
 
 TEST(CornerFrames, MeshMutRebuildsFramesAndMaterialMutDoesNot) {

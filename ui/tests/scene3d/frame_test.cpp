@@ -159,9 +159,9 @@ TEST(FrameGeometry, EachMeshViewGetsItsMaterialSlot) {
 
 // A detached source is the scene as it was taken: the frame prepared from
 // it later (on another thread) ignores the scene's changes since, and
-// frames share one copy of a mesh until the mesh changes; a mesh changed
-// since the last frame has its tangent frames built where the source is
-// prepared, one that stays as it was has them built once and kept. An
+// frames share one copy of a mesh until the mesh changes. Taking it builds
+// no tangent frames: they are built where the source is prepared and kept
+// with the copy, which the next sources of the unchanged mesh bring. An
 // attached one points into the scene and owns nothing.
 TEST(FrameSource, ADetachedSourceKeepsTheSceneAsItWasTaken) {
   TriangleScene s({0, 0, 10, 1, 0, 10, 0, 1, 10});
@@ -199,11 +199,18 @@ TEST(FrameSource, ADetachedSourceKeepsTheSceneAsItWasTaken) {
   EXPECT_NE(changed.items[0].mesh, taken.items[0].mesh) << "a changed mesh is copied again";
   EXPECT_FALSE(changed.items[0].frames) << "its frames are built where the source is prepared";
   const FrameSource unchanged = mesh::take_frame_source(s.scene, s.root, params, true);
-  ASSERT_TRUE(unchanged.items[0].frames) << "built once it stayed as it was";
-  EXPECT_EQ(unchanged.items[0].frames, mesh::cached_corner_frames(s.scene, mesh)) << "and kept";
+  EXPECT_EQ(unchanged.items[0].copy, changed.items[0].copy);
+  EXPECT_FALSE(unchanged.items[0].frames) << "none built in taking it";
+  EXPECT_FALSE(mesh::cached_corner_frames(s.scene, mesh));
+  const PreparedFrame prepared = mesh::prepare_frame(changed);
+  const FrameSource next = mesh::take_frame_source(s.scene, s.root, params, true);
+  ASSERT_TRUE(next.items[0].frames) << "what the preparation built is kept";
+  EXPECT_EQ(next.items[0].frames, changed.items[0].copy->built());
+  EXPECT_EQ(*next.items[0].frames, mesh::build_corner_frames(s.scene.mesh(mesh)));
   const std::vector<double> now = corners(s.frame());
   EXPECT_NE(now, corners(before)) << "the scene itself has changed";
-  EXPECT_EQ(corners(mesh::prepare_frame(changed)), now);
+  EXPECT_EQ(corners(prepared), now);
+  EXPECT_EQ(corners(mesh::prepare_frame(next)), now);
 }
 
 }  // namespace

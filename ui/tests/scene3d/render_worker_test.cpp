@@ -12,6 +12,7 @@
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
+#include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "layout/layout_fixture.hpp"
@@ -42,6 +43,14 @@ struct Viewer {
     return dori::testsupport::eventually([&] {
       t.ui.run_posted_tasks();
       return !in_flight();
+    });
+  }
+  // Runs posted tasks until no frame is asked for or in flight.
+  bool settled() {
+    return dori::testsupport::eventually([&] {
+      t.ui.run_posted_tasks();
+      const SubScene::Borrow state = sub->borrow();
+      return !state->in_flight && !state->pending;
     });
   }
 };
@@ -158,6 +167,36 @@ TEST(RenderWorker, TheWorkersPictureIsTheSceneAsItWasAskedFor) {
   ASSERT_TRUE(v.delivered());
   EXPECT_EQ(v.picture()->to_argb(), moved_here->to_argb());
   set_defer_to_pulse(false);
+}
+
+// The UI thread only copies a changed mesh; its tangent frames are built on
+// the worker, and the next frames of the unchanged mesh bring those.
+TEST(RenderWorker, TheWorkerBuildsTheTangentFramesAndTheNextFramesKeepThem) {
+  const testing::RenderSwitches worker(true);
+  Viewer v(16, 16);
+  ASSERT_TRUE(v.settled());
+  const auto source = [&] {
+    const SubScene::Borrow state = v.sub->borrow();
+    ViewParams params;
+    params.width = params.height = 16;
+    params.camera = state->camera;
+    return mesh::take_frame_source(state->scene, state->root, params, true);
+  };
+  const MeshId cube = 0;
+  const FrameSource second = source();
+  ASSERT_EQ(second.items.size(), 1u);
+  ASSERT_TRUE(second.items[0].frames) << "the worker's frames of the first";
+  EXPECT_FALSE(mesh::cached_corner_frames(v.sub->borrow()->scene, cube)) << "nothing built here";
+  EXPECT_EQ(*second.items[0].frames, mesh::build_corner_frames(v.sub->borrow()->scene.mesh(cube)));
+
+  v.sub->borrow()->scene.mesh_mut(cube).points[0] = -0.75f;
+  EXPECT_FALSE(source().items[0].frames) << "a changed mesh's frames are the worker's to build";
+  SubScene::invalidate(v.sub, v.t.ui);
+  ASSERT_TRUE(v.settled());
+  const FrameSource after = source();
+  ASSERT_TRUE(after.items[0].frames);
+  EXPECT_FALSE(mesh::cached_corner_frames(v.sub->borrow()->scene, cube));
+  EXPECT_EQ(*after.items[0].frames, mesh::build_corner_frames(v.sub->borrow()->scene.mesh(cube)));
 }
 
 TEST(RenderWorker, RequestsDuringAFrameGiveExactlyOneMore) {

@@ -56,6 +56,32 @@ inline std::string mesh_file(const scene3d::Mesh& mesh) {
   return mesh_file(mesh.points, mesh.tex_coords, indices);
 }
 
+// A 384 KB wear mesh: 32,000 copies of one flat triangle, whose three
+// points each have as many corners.
+inline std::string flat_copies_file() {
+  std::vector<std::uint32_t> copies;
+  for (int i = 0; i < 32'000; ++i) copies.insert(copies.end(), {0, 1, 2});
+  return mesh_file({0, 0, 0, 1, 0, 0, 2, 0, 0}, {0, 0, 1, 0, 0, 1}, copies);
+}
+
+// A wear mesh of as many triangles, all different: 160 x 100 squares of
+// two, at three heights.
+inline std::string grid_file() {
+  std::vector<float> points, uv;
+  std::vector<std::uint32_t> indices;
+  for (std::uint32_t y = 0; y <= 100; ++y) {
+    for (std::uint32_t x = 0; x <= 160; ++x) {
+      points.insert(points.end(), {static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 3)});
+      uv.insert(uv.end(), {static_cast<float>(x) / 160, static_cast<float>(y) / 100});
+      if (x < 160 && y < 100) {
+        const std::uint32_t a = y * 161 + x;
+        indices.insert(indices.end(), {a, a + 1, a + 162, a, a + 162, a + 161});
+      }
+    }
+  }
+  return mesh_file(points, uv, indices);
+}
+
 using asset3d_test::bytes_of;
 using asset3d_test::png_of;
 

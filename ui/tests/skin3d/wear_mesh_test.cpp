@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dori/testsupport/thread_time.hpp"
+#include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/skin3d/wear3d.hpp"
 #include "skin3d/wear_fixture.hpp"
 
@@ -70,6 +72,27 @@ TEST(WearMesh, WholeTrianglesOnlyAndCutFilesFail) {
       {"one index more than given", mesh_file(points, uv, {0, 1, 2}, std::nullopt, 4)},
   };
   for (const auto& b : broken) EXPECT_FALSE(parse_mesh(bytes_of(b.file), "head", false)) << b.what;
+}
+
+// A 384 KB file of 32,000 copies of one flat triangle: the corners of its
+// three points are as many as the file has triangles. Its tangent frames
+// cost what those of a mesh of as many different triangles do, not the
+// square of the corners (seconds, once).
+TEST(WearMesh, CopiesOfOneFlatTriangleBuildTheirFramesAsFastAsAsManyOthers) {
+  const std::string flat = testing::flat_copies_file();
+  ASSERT_GE(flat.size(), 384'000u);
+  const auto cost = [](const std::string& file) {
+    const std::optional<scene3d::Mesh> mesh = parse_mesh(bytes_of(file), "head", false);
+    EXPECT_TRUE(mesh);
+    scene3d::mesh::CornerFrames frames;
+    const auto spent = dori::testsupport::thread_time_of([&] { frames = scene3d::mesh::build_corner_frames(*mesh); });
+    EXPECT_EQ(frames.corners.size(), 96'000u);
+    return spent;
+  };
+  const auto flat_cost = cost(flat);
+  const auto grid_cost = cost(testing::grid_file());
+  EXPECT_LT(flat_cost, 10 * grid_cost) << "flat " << flat_cost.count() / 1000 << " us, grid "
+                                        << grid_cost.count() / 1000 << " us";
 }
 
 }  // namespace

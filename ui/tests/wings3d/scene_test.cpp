@@ -2,8 +2,11 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "dori/ui/scene3d/corner_frames.hpp"
+#include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "wings3d/wing_scene.hpp"
 
@@ -399,6 +402,54 @@ TEST(WingStep, FadedParticlesHideAndLivingTrianglesShowOneCycle) {
       EXPECT_LT(earliest, 1) << "step " << step;
     }
   }
+}
+
+// A flying wing changes its meshes every frame (bent parts, living
+// texture coordinates). The frames prepared off the UI thread build their
+// tangent frames from those of the frame before; they are what a whole
+// build gives, bit for bit.
+TEST(WingStep, TangentFramesBuiltFromTheLastFramesAreTheWholeBuilds) {
+  namespace scene3d = dori_ui::scene3d;
+  WingScene s({"plain"});
+  s.folders.write_wing("plain", {wings3d_test::grid_part(8, 1), wings3d_test::grid_part(8, -1)});
+  wings3d_test::LivingBlock block;
+  for (std::uint32_t v = 0; v < 81; ++v) {
+    block.delays.push_back(0.3f * static_cast<float>(v % 7));
+    block.codes.push_back(1 + v % 3);
+  }
+  for (std::size_t t = 0; t < 128; ++t) block.crown.push_back(t % 4 == 0);
+  s.folders.write_living("plain", wings3d_test::living_file({block, block}));
+  s.show("plain");
+  ASSERT_TRUE(s.wings.build.living);
+  s.wings.mode = 2;
+  const scene3d::SceneNodeId top = s.scene.add_node(scene3d::Group{});
+  const scene3d::SceneNodeId camera = s.scene.add_node(scene3d::Camera{});
+  s.scene.node(camera).translate = {0, -8, -60};
+  s.scene.attach(top, camera);
+  s.scene.attach(top, s.wings.root);
+  scene3d::ViewParams params;
+  params.width = 60;
+  params.height = 80;
+  params.camera = camera;
+  std::size_t changed = 0;
+  for (int step = 0; step < 12; ++step) {
+    w3::animate(s.wings, s.scene, 1.0f / 30);
+    const scene3d::FrameSource source = scene3d::mesh::take_frame_source(s.scene, top, params, true);
+    ASSERT_FALSE(source.items.empty());
+    (void)scene3d::mesh::prepare_frame(source);
+    for (const scene3d::FrameSource::Item& item : source.items) {
+      changed += item.frames == nullptr;
+      const std::shared_ptr<const scene3d::mesh::CornerFrames> built = item.copy->built();
+      ASSERT_TRUE(built);
+      const scene3d::mesh::CornerFrames whole = scene3d::mesh::build_corner_frames(item.copy->mesh());
+      ASSERT_EQ(built->corners.size(), whole.corners.size());
+      EXPECT_EQ(std::memcmp(built->corners.data(), whole.corners.data(),
+                            whole.corners.size() * sizeof(scene3d::mesh::CornerFrame)),
+                0)
+          << "step " << step;
+    }
+  }
+  EXPECT_GT(changed, 12u) << "meshes changed at every step";
 }
 
 }  // namespace

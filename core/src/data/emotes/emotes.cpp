@@ -12,6 +12,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
+#include "dori/core/log.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
@@ -49,6 +50,7 @@ struct Worker {
   std::mutex mutex;
   std::condition_variable ready;
   std::deque<std::function<void()>> jobs;
+  bool taking = false;  // the thread runs and takes jobs
 
   void run() {
     for (;;) {
@@ -68,7 +70,10 @@ struct Worker {
 std::shared_ptr<Worker> worker() {
   static const std::shared_ptr<Worker> shared = [] {
     auto w = std::make_shared<Worker>();
-    (void)dori::thread::spawn_detached("dori-emotes", [w] { w->run(); });
+    const std::lock_guard lock(w->mutex);
+    const dori::Status started = dori::thread::spawn_detached("dori-emotes", [w] { w->run(); });
+    w->taking = started.ok();
+    if (!started.ok()) log_warn("No emote animation can be loaded: " + started.error().full());
     return w;
   }();
   return shared;
@@ -199,13 +204,21 @@ std::shared_ptr<const Emote> cached(const EmoteOffer& offer) {
   return it == store.loaded.end() ? nullptr : it->second;
 }
 
-void post_job(std::function<void()> job) {
+bool post_job(std::function<void()> job) {
   const std::shared_ptr<Worker> w = worker();
   {
     std::lock_guard lock(w->mutex);
+    if (!w->taking) return false;
     w->jobs.push_back(std::move(job));
   }
   w->ready.notify_one();
+  return true;
+}
+
+void refuse_jobs_for_tests(bool refuse) {
+  const std::shared_ptr<Worker> w = worker();
+  std::lock_guard lock(w->mutex);
+  w->taking = !refuse;
 }
 
 void request_animation(const fs::path& data_dir, const EmoteOffer& offer, Animations::Callback callback) {
@@ -229,7 +242,7 @@ void request_animation(const fs::path& data_dir, const EmoteOffer& offer, Animat
     return;
   }
   if (!first) return;
-  post_job([data_dir, file_id, name = offer.id] {
+  const bool queued = post_job([data_dir, file_id, name = offer.id] {
     std::shared_ptr<const Emote> emote = load_animation(data_dir, file_id, name);
     std::vector<Animations::Callback> waiters;
     {
@@ -244,6 +257,16 @@ void request_animation(const fs::path& data_dir, const EmoteOffer& offer, Animat
     if (!emote) return;
     for (const auto& waiter : waiters) waiter(emote);
   });
+  if (queued) return;
+  // Nothing loads it: the request fails as one for a missing file does.
+  std::vector<Animations::Callback> dropped;  // let go of outside the lock
+  {
+    std::lock_guard lock(store.mutex);
+    if (auto it = store.waiting.find(file_id); it != store.waiting.end()) {
+      dropped = std::move(it->second);
+      store.waiting.erase(it);
+    }
+  }
 }
 
 }  // namespace dori_core::data::emotes

@@ -249,4 +249,31 @@ TEST_F(EmoteAnimations, AMissingFileLoadsAgainOnTheNextRequest) {
   }
 }
 
+// Refuses the emote worker's jobs while it lives, as when its thread could
+// not be started.
+struct NoEmoteWorker {
+  NoEmoteWorker() { emotes::refuse_jobs_for_tests(true); }
+  ~NoEmoteWorker() { emotes::refuse_jobs_for_tests(false); }
+  NoEmoteWorker(const NoEmoteWorker&) = delete;
+  NoEmoteWorker& operator=(const NoEmoteWorker&) = delete;
+};
+
+TEST_F(EmoteAnimations, WithoutItsWorkerARequestFailsAndNothingWaits) {
+  const EmoteOffer offer = serve(R"({"frames": [[[4, 5, 6]]], "fps": 12})");  // not loaded by another test
+  std::atomic<int> called = 0;
+  {
+    const NoEmoteWorker none;
+    EXPECT_FALSE(emotes::post_job([] {}));
+    for (int i = 0; i < 2; ++i) emotes::request_animation(folders_.env.data_dir, offer, [&](const auto&) { ++called; });
+    std::lock_guard lock(emotes::animations().mutex);
+    ASSERT_EQ(emotes::animations().waiting.count(*offer.anim), 0u) << "the waiters are dropped";
+  }
+  EXPECT_EQ(called.load(), 0);
+  EXPECT_EQ(server_.count("GET", "/v1/assets/file/" + *offer.anim), 0u);
+  // A request once the worker takes jobs loads it.
+  emotes::request_animation(folders_.env.data_dir, offer, [&](const auto&) { ++called; });
+  ASSERT_TRUE(eventually([&] { return called.load() == 1; }));
+  EXPECT_TRUE(emotes::cached(offer));
+}
+
 }  // namespace

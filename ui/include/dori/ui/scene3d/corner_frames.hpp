@@ -2,11 +2,13 @@
 // Tangent frames of a mesh's triangle corners: smoothed normals, tangents
 // and bitangents, welded where neighbouring corners agree. They depend on
 // the mesh alone, so a scene builds them once per mesh and keeps them until
-// the mesh changes.
+// the mesh changes; a mesh changed in part has them built again in part.
+// The work is linear in the corners, however many share a point.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "dori/ui/scene3d/mesh.hpp"
@@ -31,6 +33,8 @@ struct CornerFrame {
 // of a triangle with repeated or out-of-range points are absent (all zero).
 struct CornerFrames {
   std::vector<CornerFrame> corners;
+
+  friend bool operator==(const CornerFrames&, const CornerFrames&) = default;
 };
 
 struct Frame {
@@ -40,14 +44,51 @@ struct Frame {
 };
 
 CornerFrames build_corner_frames(const Mesh& mesh);
+// The same frames, built from those of an earlier state of the mesh: only
+// the points of triangles that moved, or whose new texture coordinates
+// changed their face frame, are built again. Other faces, smoothing groups
+// or point counts build them all.
+CornerFrames build_corner_frames(const Mesh& mesh, const Mesh& before, const CornerFrames& frames_before);
+// The normal, tangent and bitangent of a triangle whose points are valid.
+Frame face_frame(const Mesh& mesh, std::size_t triangle);
+
+// A frozen copy of a scene's mesh for frames prepared on other threads,
+// and its frames, built once by whoever first needs them and kept for
+// every later frame of the copy. A copy made after a change starts from
+// the frames of the one before it.
+class SharedMesh {
+ public:
+  // `before`: the copy this one replaces, none for the first.
+  SharedMesh(Mesh mesh, std::shared_ptr<const SharedMesh> before);
+  SharedMesh(const SharedMesh&) = delete;
+  SharedMesh& operator=(const SharedMesh&) = delete;
+
+  const Mesh& mesh() const { return mesh_; }
+  // The frames once built; none before. Never builds.
+  std::shared_ptr<const CornerFrames> built() const;
+  // The frames, built first when no one has: from the copy before's when
+  // it has them.
+  std::shared_ptr<const CornerFrames> frames() const;
+  // What a copy made after a change starts from: this one once its frames
+  // are built, else the one it starts from.
+  static std::shared_ptr<const SharedMesh> start_for_next(std::shared_ptr<const SharedMesh> copy);
+
+ private:
+  const Mesh mesh_;
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const CornerFrames> frames_;
+  mutable std::shared_ptr<const SharedMesh> before_;  // built; dropped once these frames are
+};
+
 // The cached frames of the mesh, built and cached first when the slot is
 // empty.
 std::shared_ptr<const CornerFrames> corner_frames(Scene3D& scene, MeshId mesh);
 // The mesh's cached frames; none while the slot is empty. Never builds.
 std::shared_ptr<const CornerFrames> cached_corner_frames(const Scene3D& scene, MeshId mesh);
-// The mesh's shared frozen copy, made and cached first when there is none:
-// the scene's later changes to the mesh leave it alone.
-std::shared_ptr<const Mesh> shared_copy(Scene3D& scene, MeshId mesh);
+// The mesh's shared frozen copy, made and cached first when there is none
+// (copying the mesh, building nothing): the scene's later changes to the
+// mesh leave it alone.
+std::shared_ptr<const SharedMesh> shared_copy(Scene3D& scene, MeshId mesh);
 // Makes tangent and bitangent perpendicular to the normal and to each other,
 // turning both by the same angle; the normal is made of unit length.
 Frame orthonormalize_frame(const Vec3& normal, const Vec3& tangent, const Vec3& bitangent);

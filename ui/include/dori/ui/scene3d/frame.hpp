@@ -85,15 +85,18 @@ void collect_drawables(const Scene3D& scene, SceneNodeId node, const Affine& par
 // each mesh view met by the walk with its world matrix, material, mesh and
 // tangent frames. A detached source holds shared copies of the meshes
 // that later changes to the scene leave alone, so another thread may
-// prepare it while the scene changes; an attached one points into the
-// scene and lives no longer than the scene stays unchanged.
+// prepare it while the scene changes; the frames a copy lacks are built
+// where the source is prepared and kept with the copy for the next frame.
+// An attached one points into the scene and lives no longer than the
+// scene stays unchanged.
 struct FrameSource {
   struct Item {
     Affine world = kIdentity;
     std::uint8_t cull_face = 0;
     std::shared_ptr<const PhongMaterial> material;
     std::shared_ptr<const Mesh> mesh;
-    std::shared_ptr<const mesh::CornerFrames> frames;  // none: built from the mesh when prepared
+    std::shared_ptr<const mesh::CornerFrames> frames;  // none: built when prepared
+    std::shared_ptr<const mesh::SharedMesh> copy;      // detached: the copy `mesh` is, which keeps them
   };
   ViewParams view;
   std::optional<Camera> camera;  // none: the view's camera node is not a camera
@@ -105,8 +108,9 @@ struct FrameSource {
 
 namespace mesh {
 // The source of the subtree of root's frame seen through the view's
-// camera; fills the scene's frame cache (and, detached, its mesh copies)
-// and changes nothing else. Cheap: a walk of the nodes and a matrix each.
+// camera. Attached, it fills the scene's frame cache; detached, it copies
+// the meshes changed since the last and builds nothing. It changes
+// nothing else. Cheap: a walk of the nodes and a matrix each.
 FrameSource take_frame_source(Scene3D& scene, SceneNodeId root, const ViewParams& view, bool detached);
 // The frame of the source: every triangle clipped, projected and culled.
 PreparedFrame prepare_frame(const FrameSource& source);

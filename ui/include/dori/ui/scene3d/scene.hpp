@@ -19,6 +19,7 @@ namespace dori_ui::scene3d {
 
 namespace mesh {
 struct CornerFrames;  // a mesh's cached tangent frames
+class SharedMesh;     // a frozen copy of a mesh and its frames
 }
 namespace texture {
 class Texture;
@@ -129,7 +130,10 @@ struct Scene3D {
     // A frozen copy of a mesh for frames prepared on another thread, made
     // on the first such frame; dropped with the slot. Shorter than slots
     // until a copy is made.
-    std::vector<std::shared_ptr<const Mesh>> copies;
+    std::vector<std::shared_ptr<const mesh::SharedMesh>> copies;
+    // The copy a change of the mesh dropped, until the next copy starts its
+    // frames from it; dropped when the mesh is freed.
+    std::vector<std::shared_ptr<const mesh::SharedMesh>> replaced;
     bool borrowed = false;
   } frame_cache;
 

@@ -79,14 +79,18 @@ Animations& animations();
 std::shared_ptr<const Emote> cached(const EmoteOffer& offer);
 
 // Queues a job for the "dori-emotes" thread (started on first use); jobs
-// run one after another in queue order.
-void post_job(std::function<void()> job);
+// run one after another in queue order. False, the job dropped, when the
+// thread could not be started.
+bool post_job(std::function<void()> job);
+// From now on (until called with false) the worker takes no job, as when
+// it could not be started.
+void refuse_jobs_for_tests(bool refuse);
 
 // Hands the offer's animation to `callback`: at once when it is loaded,
 // else on the emote worker once it is (a job is queued for the first
 // waiter). Only a verified item file of at most 8 MiB is parsed; when
-// there is none or it doesn't parse, the waiters are dropped uncalled and a
-// later request tries again.
+// there is none, it doesn't parse or the worker could not be started, the
+// waiters are dropped uncalled and a later request tries again.
 void request_animation(const std::filesystem::path& data_dir, const EmoteOffer& offer, Animations::Callback callback);
 
 inline constexpr std::size_t kAnimationLimit = 8ull << 20;
