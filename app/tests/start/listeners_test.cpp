@@ -107,6 +107,12 @@ TEST(Listeners, TheServiceSessionBringsTheBalanceToThePill) {
   }
   std::thread loop([social, generation] { dori_net::social::presence_loop(social, generation); });
   const bool shown = shell.world.pulse_until([&] { return shell.ui().text(pill) == "1,340"; });
+  // The sign-in's two code checks run on threads of their own: answered
+  // before the service goes.
+  EXPECT_TRUE(StartWorld::wait_for([&] {
+    return service.server().count("GET", "/v1/web/pending") == 1 &&
+           service.server().count("GET", "/v1/staffpanel/pending") == 1;
+  }));
   social->stop_presence();
   loop.join();
   EXPECT_TRUE(shown) << shell.ui().text(pill);
