@@ -2,12 +2,6 @@
 
 namespace dori_ui {
 
-std::uint64_t SplitMix64::mix(std::uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
-
 double SplitMix64::next_double() { return static_cast<double>(mix(next_state()) >> 11) * 0x1.0p-53; }
 
 std::int32_t SplitMix64::next_int() {

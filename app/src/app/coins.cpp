@@ -55,4 +55,12 @@ void refresh_coins(const AppPtr& app, dori_ui::ui::Ui& ui) {
       });
 }
 
+void fetch_coin_balance(const AppPtr& app, dori_ui::ui::Ui& ui) {
+  const auto& net = app->net();
+  if (!net || !net->store) return;
+  widgets::background(
+      ui, [store = net->store] { return dori_net::social::store::fetch_wallet(*store).ok(); },
+      [](dori_ui::ui::Ui&, bool) {});
+}
+
 }  // namespace dori_launcher::app

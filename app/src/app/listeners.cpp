@@ -85,6 +85,9 @@ void on_cosmetics_change(const AppPtr& app, dori_ui::ui::Ui& ui, std::uint64_t c
 
 void on_heads_change(const AppPtr& app, dori_ui::ui::Ui& ui) { app->refresh_account_button(ui); }
 
+// The wallet needs the service session: the start's pill refresh came before it.
+void on_session_made(const AppPtr& app, dori_ui::ui::Ui& ui) { fetch_coin_balance(app, ui); }
+
 void on_social_change(const AppPtr& app, dori_ui::ui::Ui& ui) {
   shell::nav_rail::refresh_friends_badge(app, ui);
   screens::home::fill_late_parts(app, ui);
@@ -156,7 +159,11 @@ void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {
       const auto party = posting_listener(ui, on_party_change, "party change");
       net->social->add_party_listener(id, [party](const dori_net::social::PartyEvent&) { party(); });
       const auto social = posting_listener(ui, on_social_change, "social change");
-      net->social->add_event_listener(id, [social](const dori_net::social::Event&) { social(); });
+      const auto session = posting_listener(ui, on_session_made, "session made");
+      net->social->add_event_listener(id, [social, session](const dori_net::social::Event& event) {
+        social();
+        if (event.type == "connected") session();
+      });
     }
   }
   screens::social::party_host::install(app, ui);

@@ -40,6 +40,7 @@
 #include "start/describe_fixture.hpp"
 #include "start/coin_packs_fixture.hpp"
 #include "start/heap_in_use.hpp"
+#include "start/held_replies.hpp"
 #include "start/page_reads.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -211,8 +212,7 @@ TEST(CoinsPage, TheBalanceReadsZeroBelowOne) {
   const struct {
     const char* wallet;
     const char* shown;
-  } cases[] = {{R"({"balance":-1,"owned":[]})", "0"}, {R"({"balance":0,"owned":[]})", "0"},
-               {R"({"balance":1500,"owned":[]})", "1,500"}};
+  } cases[] = {{R"({"balance":0,"owned":[]})", "0"}, {R"({"balance":1500,"owned":[]})", "1,500"}};
   for (const auto& c : cases) {
     CoinsWorld w;
     w.server().route("GET", "/v1/store/wallet", Reply::json(c.wallet));
@@ -220,6 +220,12 @@ TEST(CoinsPage, TheBalanceReadsZeroBelowOne) {
     w.open();
     EXPECT_EQ(w.ui().text(w.first(".t-display")), c.shown) << c.wallet;
   }
+  // A balance below 0 is out of the range of coins: the wallet is refused,
+  // and the page says so instead of showing a number.
+  CoinsWorld w;
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":-1,"owned":[]})"));
+  w.open();
+  EXPECT_EQ(w.ui().text(w.first(".empty-state")), "Couldn't reach the Dori server");
 }
 
 TEST(CoinsPage, NoCodeOfferedNoCodeBlock) {
@@ -485,6 +491,51 @@ TEST(CoinsCheckout, AFailedCheckoutShowsItsText) {
   EXPECT_EQ(w.ui().text(w.status()), "Checkout is paused");
   EXPECT_FALSE(w.ui().node(buy)->disabled);
   EXPECT_EQ(coins::orders_polled(), 0u);
+}
+
+// A hostile service's figures never reach a button: a coin pack with a
+// count, bonus or price out of range is not offered, a partner code above
+// 100 % is not applied, and an order poll's balance or coins out of range
+// is not taken (the order stays open).
+TEST(CoinsHostile, FiguresOutOfRangeNeverReachAButton) {
+  const std::string huge = "1" + std::string(299, '0');
+  const struct {
+    std::string pack;       // beside a good pack of the catalogue
+    std::string code;       // the code check's reply
+    std::string order;      // the order poll's reply
+  } cases[] = {
+      {R"({"id":"x","coins":9223372036854775807,"bonus":9223372036854775807,"price":1})",
+       R"({"code":"EVIL","partner":"Evil","percent":150})", R"({"balance":-7,"status":"paid","coins":1200})"},
+      {R"({"id":"x","coins":500,"price":-4.99})", R"({"code":"EVIL","partner":"Evil","percent":-20})",
+       R"({"balance":1600,"status":"paid","coins":-5})"},
+      {R"({"id":"x","coins":500,"price":)" + huge + "}", R"({"code":"EVIL","partner":"Evil","percent":)" + huge + "}",
+       R"({"balance":)" + huge + R"(,"status":"paid","coins":1200})"},
+  };
+  for (const auto& c : cases) {
+    const std::string catalog = R"({"currency":"EUR","checkoutEnabled":true,"partnerCodePercent":10,"items":[],
+      "coinPacks":[{"id":"p1","coins":500,"bonus":0,"price":4.99},)" + c.pack + "]}";
+    CoinsWorld w(catalog.c_str());
+    w.server().route("GET", "/v1/store/code", Reply::json(c.code));
+    w.server().route("GET", "/v1/store/order", Reply::json(c.order));
+    w.open();
+    EXPECT_EQ(w.buy_texts(), (std::vector<std::string>{"\u20ac4.99"})) << c.pack;
+    EXPECT_EQ(w.ui().lookup_all(w.page(), ".coins-pack").size(), 1u) << c.pack;
+
+    w.ui().set_input_text(w.field(), "EVIL");
+    w.act(w.code_button());
+    EXPECT_EQ(w.ui().text(w.hint()), "Something went wrong") << c.code;
+    EXPECT_FALSE(coins::applied_code()) << c.code;
+    EXPECT_EQ(w.buy_texts(), (std::vector<std::string>{"\u20ac4.99"})) << c.code;
+
+    w.act(w.buy_buttons()[0]);
+    ASSERT_TRUE(w.polls_reach(1)) << c.order;
+    EXPECT_EQ(social_store::balance(w.store()), 1500) << c.order;
+    EXPECT_EQ(w.ui().text(w.status()), "Finish the payment in your browser - your coins appear here automatically.")
+        << c.order;
+    EXPECT_EQ(coins::orders_polled(), 1u) << "the order is still open: " << c.order;
+    w.clock.advance(std::chrono::seconds(1801));
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return coins::orders_polled() == 0; }));
+  }
 }
 
 TEST(CoinsPage, TheTreeAndThePictureWithFourPacksAndACode) {
@@ -775,6 +826,31 @@ TEST(CoinsFree, ClaimsSayDoneAndReloadFailuresDoNot) {
   w.act(w.find("Claim +25"));
   EXPECT_EQ(w.ui().text(w.status()), "Something went wrong");
   EXPECT_EQ(w.asked("/v1/store/catalog"), loads) << "a failure does not reload";
+}
+
+// A claim and the ad wait for their answer: a second click while the
+// service holds the reply sends nothing more, and a failure gives the
+// button back.
+TEST(CoinsFree, ASecondClickWhileTheServiceHoldsTheReplySendsNothing) {
+  for (const auto& [label, path] : {std::pair{"Claim +25", "/v1/rewards/login"},
+                                    std::pair{"Claim +10", "/v1/rewards/quest"}, std::pair{"Watch", "/v1/rewards/ad"}}) {
+    free_card::Claims w;
+    auto held = std::make_shared<HeldReplies>();
+    held->body = R"({"error":"Try again later"})";
+    held->status = 503;
+    w.server().route("POST", path, [held](const RecordedRequest&) { return held->answer(); });
+    const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+    const NodeId button = w.find(label);
+    w.ui().fire_action(button);
+    ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; })) << path;
+    w.ui().fire_action(button);
+    w.shell.world.pulses(3);
+    held->release();
+    w.settle();
+    EXPECT_EQ(held->count(), 1) << path;
+    EXPECT_EQ(w.ui().text(w.status()), "Try again later") << path;
+    EXPECT_FALSE(w.ui().node(button)->disabled) << path;
+  }
 }
 
 TEST(CoinsFree, AnAdOpensOnlyASecurePageAndReloadsFortySecondsLater) {

@@ -32,6 +32,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/held_replies.hpp"
 #include "start/item_page_fixture.hpp"
 #include "start/process_threads.hpp"
 #include "start/shell_fixture.hpp"
@@ -242,6 +243,44 @@ TEST(GiftPrompt, OnePromptSendsTheTrimmedNameAndShowsTheNewBalance) {
   w.ui().fire_action(w.ui().children(w.ui().children(w.card()).at(3)).at(2));  // close
   EXPECT_TRUE(w.fields().empty());
   EXPECT_EQ(w.ui().children(w.card()).size(), 4u);
+}
+
+// While a gift is on its way, neither Enter in the name field nor the Send
+// button nor a prompt closed and opened again sends another: one request,
+// however many asks. The answer gives Send back to the prompt shown.
+TEST(GiftPrompt, OneGiftOnItsWayWhateverKeyOrButton) {
+  ItemWorld w;
+  auto held = std::make_shared<HeldReplies>();
+  held->body = R"({"error":"No player of that name"})";
+  held->status = 404;
+  w.server().route("POST", "/v1/store/gift",
+                   [held](const dori::testsupport::RecordedRequest&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  w.open();
+  w.ui().fire_action(w.gift_button());
+  const auto send = [&] { return w.ui().children(w.ui().children(w.card()).at(3)).at(1); };
+  w.ui().set_text(w.fields().at(0), "Steve");
+  w.ui().fire_action(w.fields().at(0));  // Enter
+  ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; }));
+  w.ui().fire_action(w.fields().at(0));  // Enter again
+  w.ui().fire_action(w.fields().at(0));
+  EXPECT_TRUE(w.ui().node(send())->disabled);
+  w.ui().fire_action(send());  // a click
+
+  w.ui().fire_action(w.ui().children(w.ui().children(w.card()).at(3)).at(2));  // close
+  w.ui().fire_action(w.gift_button());
+  ASSERT_EQ(w.fields().size(), 1u);
+  EXPECT_TRUE(w.ui().node(send())->disabled) << "the prompt opened again waits too";
+  w.ui().set_text(w.fields().at(0), "Alex");
+  w.ui().fire_action(w.fields().at(0));
+  w.shell.world.pulses(3);
+
+  held->release();
+  w.settle();
+  EXPECT_EQ(held->count(), 1);
+  EXPECT_EQ(w.posts("/v1/store/gift").size(), 1u);
+  EXPECT_EQ(w.ui().text(w.status()), "No player of that name");
+  EXPECT_FALSE(w.ui().node(send())->disabled) << "the prompt shown can send again";
 }
 
 TEST(ItemPageFrame, TreeWithAndWithoutFeaturesHintAndExtras) {

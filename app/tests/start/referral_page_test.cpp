@@ -25,6 +25,7 @@
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/heap_in_use.hpp"
+#include "start/held_replies.hpp"
 #include "start/page_reads.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -284,6 +285,30 @@ TEST(ReferralRedeem, BusyKeepsRedeemDisabledAndSuccessReloads) {
   EXPECT_EQ(w.asked("GET", kReferral), 2u);
   EXPECT_TRUE(w.all(".referral-redeem").empty());
   EXPECT_TRUE(w.shows("Invited by Friend"));
+}
+
+// Enter in the code field while a redeem is on its way sends no second
+// one, nor does the button.
+TEST(ReferralRedeem, OneRedeemOnItsWayWhateverKeyOrButton) {
+  ReferralWorld w;
+  w.open();
+  auto held = std::make_shared<HeldReplies>();
+  held->body = R"({"error":"No player has that code"})";
+  held->status = 404;
+  w.server().route("POST", kRedeemPath, [held](const RecordedRequest&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  w.ui().set_input_text(w.field(), "FRIEND1");
+  w.ui().fire_action(w.field());  // Enter
+  ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; }));
+  w.ui().fire_action(w.field());
+  w.ui().fire_action(w.field());
+  w.ui().fire_action(w.redeem());
+  w.shell.world.pulses(3);
+  held->release();
+  w.settle();
+  EXPECT_EQ(held->count(), 1);
+  EXPECT_EQ(w.ui().text(w.error()), "No player has that code");
+  EXPECT_FALSE(w.disabled(w.redeem()));
 }
 
 TEST(ReferralRedeem, NoDeadlineWithoutAnInteger) {

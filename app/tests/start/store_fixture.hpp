@@ -41,6 +41,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/held_replies.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -237,35 +238,6 @@ struct FeaturedWorld : StoreWorld {
     const auto label = shell.find_text(root, title);
     if (!label) return std::nullopt;
     return ui().node(*ui().node(*label)->parent)->parent;
-  }
-};
-
-// Replies held until the test lets them go, counting the requests that
-// came and the most that waited at once.
-struct HeldReplies {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool released = false;
-  int waiting = 0, most = 0, total = 0;
-  std::string body = R"({"items":[]})";
-
-  Reply answer() {
-    std::unique_lock lock(mutex);
-    ++total;
-    most = std::max(most, ++waiting);
-    changed.notify_all();
-    changed.wait(lock, [&] { return released; });
-    --waiting;
-    return Reply::json(body);
-  }
-  int count() {
-    std::lock_guard lock(mutex);
-    return total;
-  }
-  void release() {
-    std::lock_guard lock(mutex);
-    released = true;
-    changed.notify_all();
   }
 };
 

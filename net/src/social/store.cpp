@@ -9,6 +9,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/core/java_hash.hpp"
+#include "dori/core/log.hpp"
 #include "dori/core/modrinth/request.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/core/unicode_space.hpp"
@@ -21,8 +22,6 @@ namespace dori_net::social::store {
 using dori_core::Json;
 
 namespace {
-
-std::int32_t low_32_bits(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 // The JSON value true, or a text of four characters reading "true".
 bool flag_of(const Json& reply, const char* key) {
@@ -49,6 +48,34 @@ std::vector<std::shared_ptr<const ChangeListener>> StoreState::listeners() const
 }
 
 bool tour_mode(const core::SharedCore& context) { return context.tour.on && !context.tour.real_store; }
+
+bool coins_in_range(std::int64_t coins) { return coins >= 0 && coins <= kMostCoins; }
+
+bool in_range(const Json& value, Figure figure) {
+  if (!value.is_number()) return true;
+  if (figure == Figure::Money || value.is_number_float()) {
+    const double most = figure == Figure::Money   ? kMostMoney
+                        : figure == Figure::Coins ? static_cast<double>(kMostCoins)
+                                                  : static_cast<double>(kMostPercent);
+    const double v = value.get<double>();
+    return std::isfinite(v) && v >= 0 && v <= most;
+  }
+  const std::int64_t most = figure == Figure::Coins ? kMostCoins : kMostPercent;
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(most);
+  const auto v = value.get<std::int64_t>();
+  return v >= 0 && v <= most;
+}
+
+bool member_in_range(const Json& object, const char* key, Figure figure) {
+  if (!object.is_object()) return true;
+  const auto it = object.find(key);
+  return it == object.end() || in_range(*it, figure);
+}
+
+void log_refused(StoreState& store, const std::string& record) {
+  const bool first = store.change_fields([&](StoreState::Fields& f) { return f.refused.insert(record).second; });
+  if (first) dori_core::log_warn("[store] left out " + record + " whose figures are out of range");
+}
 
 std::int32_t balance(const StoreState& store) {
   return store.with_fields([](const StoreState::Fields& f) { return f.balance.value_or(-1); });
@@ -106,6 +133,10 @@ StoreResult<Json> apply_wallet(StoreState& store, Json reply) {
   const auto balance_value = reply.is_object() ? json::get_i64(reply, "balance") : std::nullopt;
   auto owned = reply.is_object() ? reply.find("owned") : reply.end();
   if (!balance_value || owned == reply.end() || !owned->is_array()) return api::StoreError{kUnreachable, 0};
+  if (!coins_in_range(*balance_value)) {
+    log_refused(store, "a wallet");
+    return api::StoreError{kUnreachable, 0};
+  }
 
   std::set<std::string> owned_ids_now;
   for (const auto& element : *owned) {
@@ -115,7 +146,7 @@ StoreResult<Json> apply_wallet(StoreState& store, Json reply) {
   const bool gift = flag_of(reply, "welcomeGift");
   const std::int64_t gift_until = json::get_i64(reply, "welcomeGiftUntil").value_or(0);
   store.change_fields([&](StoreState::Fields& f) {
-    f.balance = low_32_bits(*balance_value);
+    f.balance = static_cast<std::int32_t>(*balance_value);
     f.owner = owner;
     f.welcome_gift = gift;
     f.welcome_gift_until = gift_until;
@@ -126,10 +157,20 @@ StoreResult<Json> apply_wallet(StoreState& store, Json reply) {
   return reply;
 }
 
+StoreResult<Json> fetch_wallet(StoreState& store) {
+  auto reply = api::get(store, "/v1/store/wallet");
+  if (!reply) return reply.error();
+  return apply_wallet(store, std::move(*reply));
+}
+
 Json apply_balance(StoreState& store, Json reply) {
   const auto value = reply.is_object() ? json::get_i64(reply, "balance") : std::nullopt;
   if (!value) return reply;
-  store.change_fields([&](StoreState::Fields& f) { f.balance = low_32_bits(*value); });
+  if (!coins_in_range(*value)) {
+    log_refused(store, "a balance");
+    return reply;
+  }
+  store.change_fields([&](StoreState::Fields& f) { f.balance = static_cast<std::int32_t>(*value); });
   notify_changed(store);
   return reply;
 }
@@ -173,6 +214,56 @@ void apply_tour_sale(Json& reply) {
   }
 }
 
+// An item's price and old price as the price tables read them.
+bool item_in_range(const Json& item) {
+  if (!item.is_object()) return true;
+  for (const char* key : {"price", "fullPrice"}) {
+    const auto it = item.find(key);
+    if (it == item.end()) continue;
+    if (const auto value = json::as_i64(*it); value && !coins_in_range(*value)) return false;
+  }
+  return true;
+}
+
+bool pack_in_range(const Json& pack) {
+  return member_in_range(pack, "coins", Figure::Coins) && member_in_range(pack, "bonus", Figure::Coins) &&
+         member_in_range(pack, "price", Figure::Money) && member_in_range(pack, "fullPrice", Figure::Money);
+}
+
+// A bundle's price: a whole number below 0 is none (its items are offered
+// together, not bought).
+bool bundle_in_range(const Json& bundle) {
+  if (member_in_range(bundle, "price", Figure::Coins)) return true;
+  const Json& price = bundle.at("price");  // there: out of range
+  return price.is_number_integer() && price.get<std::int64_t>() < 0;
+}
+
+// Drops the elements of the reply's list that `usable` refuses.
+void keep_usable(StoreState& store, Json& reply, const char* list, const std::string& record,
+                 bool (*usable)(const Json&)) {
+  const auto it = reply.find(list);
+  if (it == reply.end() || !it->is_array()) return;
+  const auto before = it->size();
+  Json kept = Json::array();
+  for (Json& element : *it) {
+    if (usable(element)) kept.push_back(std::move(element));
+  }
+  if (kept.size() != before) log_refused(store, record);
+  *it = std::move(kept);
+}
+
+void leave_out_of_range(StoreState& store, Json& catalog) {
+  if (!catalog.is_object()) return;
+  keep_usable(store, catalog, "items", "a store item", item_in_range);
+  keep_usable(store, catalog, "bundles", "a bundle", bundle_in_range);
+  keep_usable(store, catalog, "coinPacks", "a coin pack", pack_in_range);
+  const auto sale = catalog.find("sale");
+  if (sale != catalog.end() && !member_in_range(*sale, "percent", Figure::Percent)) {
+    log_refused(store, "a sale");
+    catalog.erase(sale);
+  }
+}
+
 }  // namespace
 
 StoreResult<Json> fetch_catalog(StoreState& store) {
@@ -180,6 +271,7 @@ StoreResult<Json> fetch_catalog(StoreState& store) {
   if (!reply) return reply.error();
   Json catalog = std::move(*reply);
   if (tour_mode(store.context()) && store.context().tour.sale) apply_tour_sale(catalog);
+  leave_out_of_range(store, catalog);
 
   store.change_fields([&](StoreState::Fields& f) {
     auto items = catalog.is_object() ? catalog.find("items") : catalog.end();
@@ -192,8 +284,8 @@ StoreResult<Json> fetch_catalog(StoreState& store) {
         auto id = json::as_string(item["id"]);
         auto price = json::as_i64(item["price"]);
         if (!id || !price) continue;
-        prices[*id] = low_32_bits(*price);
-        if (auto full = json::get_i64(item, "fullPrice")) full_prices[*id] = low_32_bits(*full);
+        prices[*id] = static_cast<std::int32_t>(*price);
+        if (auto full = json::get_i64(item, "fullPrice")) full_prices[*id] = static_cast<std::int32_t>(*full);
         if (auto rarity = json::get_string(item, "rarity")) rarities[*id] = std::move(*rarity);
       }
       f.prices = std::move(prices);
@@ -203,6 +295,20 @@ StoreResult<Json> fetch_catalog(StoreState& store) {
     f.catalog = catalog;
   });
   return catalog;
+}
+
+Json rewards_in_range(StoreState& store, Json rewards) {
+  if (!rewards.is_object()) return rewards;
+  keep_usable(store, rewards, "quests", "a quest", [](const Json& quest) {
+    return member_in_range(quest, "coins", Figure::Coins) && member_in_range(quest, "progress", Figure::Coins) &&
+           member_in_range(quest, "target", Figure::Coins);
+  });
+  for (const char* key : {"loginCoins", "adCoins", "weeklyBonus"}) {
+    if (member_in_range(rewards, key, Figure::Coins)) continue;
+    log_refused(store, "a reward");
+    rewards.erase(key);
+  }
+  return rewards;
 }
 
 StoreResult<Json> claim_quest(StoreState& store, const std::string& quest_id) {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "dori/core/log.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -47,8 +48,11 @@ TEST_F(StoreTest, WalletRepliesReplaceTheWalletWhole) {
   EXPECT_TRUE(st::wallet_loaded(store()));
   EXPECT_EQ(notified(), 1);
 
-  ASSERT_TRUE(st::apply_wallet(store(), Json::parse(R"({"balance":4294967297,"owned":[],"owner":1})")));
-  EXPECT_EQ(st::balance(store()), 1);  // the low 32 bits
+  // A balance beyond the range of coins leaves the wallet as it was.
+  EXPECT_FALSE(st::apply_wallet(store(), Json::parse(R"({"balance":4294967297,"owned":[],"owner":1})")));
+  EXPECT_EQ(st::balance(store()), 250);
+  ASSERT_TRUE(st::apply_wallet(store(), Json::parse(R"({"balance":1,"owned":[],"owner":1})")));
+  EXPECT_EQ(st::balance(store()), 1);
   EXPECT_FALSE(st::is_owner(store()));
   EXPECT_FALSE(st::apply_wallet(store(), Json::parse(R"({"balance":5})")));
   EXPECT_EQ(st::balance(store()), 1);
@@ -103,6 +107,77 @@ TEST_F(StoreTest, CatalogueTablesFollowOnlyRepliesWithItems) {
   ASSERT_TRUE(st::fetch_catalog(store()));
   EXPECT_EQ(st::value_of(store(), "a", 0), 100);
   EXPECT_EQ((*st::cached_object(store()))["currency"], "EUR");
+}
+
+// A hostile service's figures: each record with a price, an amount or a
+// percent out of its range is left out of the catalogue or the rewards (the
+// record beside it stays), and a balance out of range is never taken.
+TEST_F(StoreTest, FiguresOutOfRangeLeaveTheirRecordOut) {
+  const std::string huge = "1" + std::string(299, '0');  // a 300-digit number
+  const struct {
+    const char* list;
+    std::string kept;
+    std::string refused;
+  } cases[] = {
+      {"items", R"({"id":"a","price":0,"fullPrice":1000000000})", R"({"id":"b","price":-5})"},
+      {"items", R"({"id":"a","price":1000000000})", R"({"id":"b","price":)" + huge + "}"},
+      {"items", R"({"id":"a","price":"10"})", R"({"id":"b","price":10,"fullPrice":"-1"})"},
+      {"bundles", R"({"id":"a","price":-1})", R"({"id":"b","price":1000000001})"},
+      {"bundles", R"({"id":"a"})", R"({"id":"b","price":)" + huge + "}"},
+      {"coinPacks", R"({"id":"a","coins":500,"bonus":0,"price":4.99})",
+       R"({"id":"b","coins":9223372036854775807,"bonus":1,"price":4.99})"},
+      {"coinPacks", R"({"id":"a","coins":1000000000,"bonus":1000000000,"price":0})",
+       R"({"id":"b","coins":500,"bonus":-1})"},
+      {"coinPacks", R"({"id":"a","price":10000})", R"({"id":"b","price":-4.99})"},
+      {"coinPacks", R"({"id":"a","price":"4.99"})", R"({"id":"b","price":)" + huge + "}"},
+      {"coinPacks", R"({"id":"a","fullPrice":9.99})", R"({"id":"b","fullPrice":1e300})"},
+  };
+  for (const auto& c : cases) {
+    const Json kept = Json::parse(c.kept);
+    server().route("GET", "/v1/store/catalog",
+                   Reply::json(std::string("{\"") + c.list + "\":[" + c.kept + "," + c.refused + "]}"));
+    auto catalog = st::fetch_catalog(store());
+    ASSERT_TRUE(catalog) << c.refused;
+    EXPECT_EQ((*catalog)[c.list], Json::array({kept})) << c.refused;
+    EXPECT_EQ((*st::cached_object(store()))[c.list], Json::array({kept})) << c.refused;
+  }
+  EXPECT_EQ(st::value_of(store(), "b", 7), 7) << "no price of a refused item";
+
+  for (const char* sale : {R"({"percent":150})", R"({"percent":-10})", R"({"percent":1e300})"}) {
+    server().route("GET", "/v1/store/catalog", Reply::json(std::string(R"({"sale":)") + sale + "}"));
+    auto catalog = st::fetch_catalog(store());
+    ASSERT_TRUE(catalog);
+    EXPECT_FALSE(catalog->contains("sale")) << sale;
+  }
+  server().route("GET", "/v1/store/catalog", Reply::json(R"({"sale":{"percent":100}})"));
+  EXPECT_TRUE(st::fetch_catalog(store())->contains("sale"));
+
+  const Json rewards = st::rewards_in_range(store(), Json::parse(R"({"loginCoins":-25,"adCoins":15,"weeklyBonus":1e300,
+    "quests":[{"id":"a","coins":10,"progress":1,"target":1},{"id":"b","coins":-10},{"id":"c","target":-1}]})"));
+  EXPECT_EQ(rewards, Json::parse(R"({"adCoins":15,"quests":[{"id":"a","coins":10,"progress":1,"target":1}]})"));
+
+  ASSERT_TRUE(st::apply_wallet(store(), Json::parse(R"({"balance":40,"owned":[]})")));
+  for (const char* balance : {"-7", "1000000001", "9223372036854775807"}) {
+    const Json reply = Json::parse(std::string(R"({"owned":[],"balance":)") + balance + "}");
+    EXPECT_FALSE(st::apply_wallet(store(), reply)) << balance;
+    st::apply_balance(store(), reply);
+    EXPECT_EQ(st::balance(store()), 40) << balance;
+  }
+}
+
+// Each kind of record refused is logged once per service client, not once
+// per reply.
+TEST_F(StoreTest, ARefusedRecordIsLoggedOncePerKind) {
+  const dori::testsupport::TempDir logs;
+  dori_core::set_log_path(logs.path() / "launcher.log");
+  for (int i = 0; i < 3; ++i) {
+    st::log_refused(store(), "a coin pack");
+    st::apply_balance(store(), Json::parse(R"({"balance":-7})"));
+  }
+  dori_core::set_log_path({});
+  EXPECT_EQ(dori::testsupport::read_file(logs.path() / "launcher.log"),
+            "[WARN] [store] left out a coin pack whose figures are out of range\n"
+            "[WARN] [store] left out a balance whose figures are out of range\n");
 }
 
 TEST_F(StoreTest, TourSaleHalvesTheCoinPacks) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dori/ui/splitmix.hpp"
+#include "dori/splitmix64.hpp"
 
 namespace dori_ui::anim {
 
@@ -67,7 +67,7 @@ std::uint64_t Target::property_key() const {
     const void* setter = kind == Kind::Custom ? static_cast<const void*>(set.get()) : set4.get();
     std::memcpy(&identity, &setter, sizeof setter);
   }
-  return SplitMix64::mix(SplitMix64::mix(static_cast<std::uint64_t>(kind) + 1) ^ identity);
+  return dori::splitmix64_mix(dori::splitmix64_mix(static_cast<std::uint64_t>(kind) + 1) ^ identity);
 }
 
 void Animation::set_interpolator(Interpolator interpolator) {

@@ -172,7 +172,7 @@ void load(Ui& ui, NodeId holder, const app::UiAction& open_coins) {
         if (!coins::rewards_offered(*store, env)) return std::nullopt;
         auto rewards = dori_net::social::api::get(*store, "/v1/rewards");
         if (!rewards) return std::nullopt;
-        return social_store::apply_balance(*store, std::move(*rewards));
+        return social_store::apply_balance(*store, social_store::rewards_in_range(*store, std::move(*rewards)));
       },
       [holder, open_coins](Ui& u, std::optional<Json> rewards) { strip(u, holder, open_coins, rewards); });
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dori/splitmix64.hpp"
+
 namespace dori_ui {
 
 class SplitMix64 {
@@ -11,7 +13,7 @@ class SplitMix64 {
   explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
 
   // The finaliser: spreads the bits of one word over all.
-  static std::uint64_t mix(std::uint64_t z);
+  static std::uint64_t mix(std::uint64_t z) { return dori::splitmix64_mix(z); }
 
   // In [0, 1).
   double next_double();

@@ -13,6 +13,11 @@ namespace dori_launcher::app {
 // background task. Nothing before the shell exists.
 void refresh_coins(const AppPtr& app, dori_ui::ui::Ui& ui);
 
+// Fetches the wallet off the UI thread once the service session is made;
+// the store's change listeners then refresh the pill. Nothing without a
+// service client.
+void fetch_coin_balance(const AppPtr& app, dori_ui::ui::Ui& ui);
+
 // The pill's text: "–" for a negative balance, else the digits with a comma
 // before every group of three from the right.
 std::string coin_text(std::int32_t balance);

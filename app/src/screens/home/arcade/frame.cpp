@@ -5,6 +5,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/log.hpp"
+#include "dori/splitmix64.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::home::arcade {
@@ -15,15 +16,6 @@ constexpr double kLongestDt = 0.05;
 constexpr double kIdleWindDown = 6.0;
 constexpr double kAutosaveDelay = 0.5;
 constexpr std::array<double, 3> kEntranceColumns = {-360.0, 560.0, -980.0};
-
-std::uint64_t finalise(std::uint64_t z) {
-  z ^= z >> 30;
-  z *= 0xBF58476D1CE4E5B9ull;
-  z ^= z >> 27;
-  z *= 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return z;
-}
 
 void return_from_dungeon(Arcade& arcade, int dungeon) {
   auto [x, y] = arcade.overworld_position();
@@ -161,7 +153,8 @@ void tick(Arcade& arcade, std::uint64_t now_ns) {
 
 double exit_x(std::uint64_t seed, int dungeon) {
   const auto n = static_cast<std::uint64_t>(dungeon);
-  const std::uint64_t z = finalise(seed * 0x9E3779B97F4A7C15ull + n * 0xBF58476D1CE4E5B9ull + 0x3DB844F03F7A1B77ull);
+  const std::uint64_t z =
+      dori::splitmix64_mix(seed * 0x9E3779B97F4A7C15ull + n * 0xBF58476D1CE4E5B9ull + 0x3DB844F03F7A1B77ull);
   const double u = static_cast<double>(z >> 11) / 9007199254740992.0;
   const double offset = std::trunc((u - 0.5) * 120);
   return kEntranceColumns.at(static_cast<std::size_t>(dungeon)) + offset + 2.5;

@@ -148,7 +148,11 @@ bool secure_page(std::string_view address) {
 dori_net::social::StoreResult<Json> poll_work(social_store::StoreState& store, const std::string& order_id) {
   auto reply = dori_net::social::api::get(store, "/v1/store/order?id=" + dori_core::modrinth::form_encode(order_id));
   if (!reply) return reply.error();
-  if (!reply->is_object() || !dori_net::json::get_i64(*reply, "balance")) {
+  const auto balance = reply->is_object() ? dori_net::json::get_i64(*reply, "balance") : std::nullopt;
+  if (!balance) return dori_net::social::api::StoreError{"no balance", 0};
+  if (!social_store::coins_in_range(*balance) ||
+      !social_store::member_in_range(*reply, "coins", social_store::Figure::Coins)) {
+    social_store::log_refused(store, "an order");
     return dori_net::social::api::StoreError{"no balance", 0};
   }
   return social_store::apply_balance(store, std::move(*reply));

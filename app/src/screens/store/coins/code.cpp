@@ -22,6 +22,7 @@ namespace {
 
 using dori_core::Json;
 using dori_ui::ui::Ui;
+namespace social_store = dori_net::social::store;
 
 constexpr std::size_t kCodeLength = 24;
 constexpr const char* kAskHint = "Got a code from a partner server or creator? Enter it here.";
@@ -81,7 +82,12 @@ void apply_code(Ui& ui, const Row& row) {
       ui,
       [store, typed]() -> dori_net::social::StoreResult<Json> {
         if (!store) return dori_net::social::api::StoreError{"", 0};
-        return dori_net::social::api::get(*store, "/v1/store/code?c=" + dori_core::modrinth::form_encode(typed));
+        auto reply = dori_net::social::api::get(*store, "/v1/store/code?c=" + dori_core::modrinth::form_encode(typed));
+        if (reply && !social_store::member_in_range(*reply, "percent", social_store::Figure::Percent)) {
+          social_store::log_refused(*store, "a partner code");
+          return dori_net::social::api::StoreError{"", 0};
+        }
+        return reply;
       },
       [row](Ui& u, dori_net::social::StoreResult<Json> result) {
         if (u.live(row.button)) checked(u, row, result);

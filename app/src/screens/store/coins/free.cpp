@@ -36,34 +36,36 @@ using dori_ui::ui::Ui;
 constexpr const char* kUnreachable = "Couldn't reach the Dori server";
 constexpr double kAdWaitMs = 40000;
 
-// A claim: a success says `done` and reloads, a failure shows its text and
-// leaves the page as it is.
+// A claim of the button: a success says `done` and reloads, a failure shows
+// its text and leaves the page as it is. The button waits for the answer.
 template <class Work>
-void claim(Ui& ui, Work work, std::string done, NodeId status, const app::UiAction& reload) {
+void claim(Ui& ui, NodeId button, Work work, std::string done, NodeId status, const app::UiAction& reload) {
   service_request(
       ui, std::move(work), status,
       [done = std::move(done), status, reload](Ui& u, const Json&) {
         u.set_text(status, done);
         if (reload) (*reload)(u);
       },
-      kUnreachable);
+      kUnreachable, button);
 }
 
-void claim_daily(Ui& ui, NodeId status, const app::UiAction& reload) {
+void claim_daily(Ui& ui, NodeId button, NodeId status, const app::UiAction& reload) {
   claim(
-      ui, [](social_store::StoreState& store) { return claim_reward(store, std::nullopt); }, "Daily reward claimed!",
-      status, reload);
+      ui, button, [](social_store::StoreState& store) { return claim_reward(store, std::nullopt); },
+      "Daily reward claimed!", status, reload);
 }
 
-void claim_quest(Ui& ui, std::string id, NodeId status, const app::UiAction& reload) {
+void claim_quest(Ui& ui, NodeId button, std::string id, NodeId status, const app::UiAction& reload) {
   claim(
-      ui, [id = std::move(id)](social_store::StoreState& store) { return claim_reward(store, id); },
+      ui, button, [id = std::move(id)](social_store::StoreState& store) { return claim_reward(store, id); },
       "Quest reward claimed!", status, reload);
 }
 
 // The ad's page opens only when it is a secure web page; the reload comes
-// when the ad's time is up, whether the page is still shown or not.
-void watch_ad(Ui& ui, NodeId status, const app::UiAction& reload) {
+// when the ad's time is up, whether the page is still shown or not. The
+// button waits for the service's answer.
+void watch_ad(Ui& ui, NodeId button, NodeId status, const app::UiAction& reload) {
+  ui.set_disable(button, true);
   widgets::background(
       ui,
       [store = store_of_app()]() -> dori_net::social::StoreResult<std::string> {
@@ -74,7 +76,8 @@ void watch_ad(Ui& ui, NodeId status, const app::UiAction& reload) {
         if (!secure_page(url)) return dori_net::social::api::StoreError{kUnreachable, 0};
         return url;
       },
-      [status, reload](Ui& u, dori_net::social::StoreResult<std::string> result) {
+      [button, status, reload](Ui& u, dori_net::social::StoreResult<std::string> result) {
+        if (u.live(button)) u.set_disable(button, false);
         if (!result) {
           u.set_text(status, or_went_wrong(result.error().message));
           return;
@@ -134,7 +137,7 @@ NodeId daily_row(Ui& ui, const Json& rewards, NodeId status, const app::UiAction
                            : claimable ? "Claim +" + std::to_string(reply::integer(rewards, "loginCoins"))
                                        : std::string("Play 5 min");
   const NodeId button = small_button(ui, text, claimable, claimable ? "buy-button" : "ghost-button");
-  widgets::on_action(ui, button, [status, reload](Ui& u) { claim_daily(u, status, reload); });
+  widgets::on_action(ui, button, [button, status, reload](Ui& u) { claim_daily(u, button, status, reload); });
   return reward_row(ui, left, button);
 }
 
@@ -177,8 +180,9 @@ NodeId quest_row(Ui& ui, const Json& quest, NodeId status, const app::UiAction& 
                            : claimable ? "Claim +" + std::to_string(coins)
                                        : "+" + std::to_string(coins);
   const NodeId button = small_button(ui, text, claimable, claimable ? "buy-button" : "ghost-button");
-  widgets::on_action(ui, button,
-                     [id = reply::text(quest, "id"), status, reload](Ui& u) { claim_quest(u, id, status, reload); });
+  widgets::on_action(ui, button, [button, id = reply::text(quest, "id"), status, reload](Ui& u) {
+    claim_quest(u, button, id, status, reload);
+  });
   return reward_row(ui, left, button);
 }
 
@@ -224,7 +228,7 @@ void ad_card(Ui& ui, NodeId card, const Json& rewards, NodeId status, const app:
                widgets::text_label(ui, "t-mono", std::to_string(watched) + " / " + std::to_string(per_day) + " today")},
               4);
   const NodeId button = small_button(ui, more ? "Watch" : "Done", more, more ? "primary-button" : "");
-  widgets::on_action(ui, button, [status, reload](Ui& u) { watch_ad(u, status, reload); });
+  widgets::on_action(ui, button, [button, status, reload](Ui& u) { watch_ad(u, button, status, reload); });
   ui.insert_child(card, Ui::kEnd, reward_row(ui, left, button));
 }
 

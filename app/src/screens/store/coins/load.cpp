@@ -81,7 +81,8 @@ LoadResult load_work(social_store::StoreState& store, const dori_core::Env& env)
   if (!rewards_offered(store, env)) return Loaded{std::move(*catalog), std::nullopt};
   auto rewards = dori_net::social::api::get(store, "/v1/rewards");
   if (!rewards) return rewards.error().message;
-  return Loaded{std::move(*catalog), social_store::apply_balance(store, std::move(*rewards))};
+  return Loaded{std::move(*catalog),
+                social_store::apply_balance(store, social_store::rewards_in_range(store, std::move(*rewards)))};
 }
 
 void load(dori_ui::ui::Ui& ui, dori_ui::node::NodeId host) {

@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/store/sale/rules.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/saturating.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -96,7 +97,7 @@ NodeId card(Ui& ui, const PackView& v, const PriceList& prices, NodeId status, c
 
   const std::int64_t coins = reply::integer(v.pack, "coins");
   const std::int64_t bonus = reply::integer(v.pack, "bonus");
-  const NodeId amount = widgets::text_label(ui, "t-title-sm", format_thousands(coins + bonus));
+  const NodeId amount = widgets::text_label(ui, "t-title-sm", format_thousands(dori::saturating_add(coins, bonus)));
   ui.set_style(amount, "-fx-text-fill: -dori-gold;");
   const NodeId amount_row = ui.hbox({amount, widgets::text_label(ui, "t-muted", "coins")}, 6);
   ui.set_alignment(amount_row, dori_ui::css::Pos::BaselineLeft);

@@ -60,7 +60,9 @@ std::optional<std::string> gift_job(const std::shared_ptr<social_store::StoreSta
 }
 
 void gift_done(Ui& ui, const Prompt& prompt, const std::string& name, const std::optional<std::string>& failure) {
-  ui.set_disable(prompt.send, false);
+  prompt.card->gift_sending = false;
+  // The prompt open now: this one, or one opened after this one closed.
+  if (ui.live(prompt.card->gift_send)) ui.set_disable(prompt.card->gift_send, false);
   if (failure) {
     ui.set_text(prompt.card->status, *failure);
     return;
@@ -71,9 +73,12 @@ void gift_done(Ui& ui, const Prompt& prompt, const std::string& name, const std:
   purchase_card_actions::refresh(ui, *prompt.card);
 }
 
+// One gift on its way per card, whether Send, Enter in the name field or a
+// prompt opened again while it flies started it.
 void send(Ui& ui, const std::shared_ptr<const Prompt>& prompt) {
   const std::string name(dori_core::unicode_space::trim(ui.text(prompt->field)));
-  if (name.empty()) return;
+  if (name.empty() || prompt->card->gift_sending) return;
+  prompt->card->gift_sending = true;
   ui.set_disable(prompt->send, true);
   ui.set_text(prompt->card->status, "Sending...");
   widgets::background(
@@ -101,6 +106,8 @@ void open(Ui& ui, const Card& card) {
   ui.set_input_prompt(prompt->field, "Friend's Minecraft name");
   ui.set_hgrow(prompt->field, dori_ui::layout::kGrowAlways);
   prompt->send = ui.label(dori_ui::node::kButton, "Button", {"button", "buy-button"}, "Send gift");
+  ui.set_disable(prompt->send, card->gift_sending);
+  card->gift_send = prompt->send;
   const NodeId close_button = ui.label(dori_ui::node::kButton, "Button", {"button", "ghost-button", "icon-button"}, "");
   ui.set_graphic(close_button, ui.icon("close", dori_ui::color::Color::parse("#A9A9B3"), 14, 1.9));
   prompt->row = ui.hbox({prompt->field, prompt->send, close_button}, 8);

@@ -51,7 +51,9 @@ void finish(const Card& card, Ui& ui, const std::optional<std::string>& failure)
   ui.set_text(card.error, failure->empty() ? std::string("Something went wrong") : *failure);
 }
 
+// One redeem on its way, whether the button or Enter in the field asked.
 void redeem_action(const Card& card, Ui& ui) {
+  if (*card.busy) return;
   *card.busy = true;
   ui.set_disable(card.button, true);
   const app::AppPtr app = app::app();

@@ -24,6 +24,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/saturating.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/color.hpp"
@@ -145,7 +146,7 @@ void build(const app::AppPtr& app, Ui& ui, const Json& catalog, const Json& sale
   const NodeId right = ui.vbox({}, 10);
   if (const Json* pack = featured(catalog); pack && reply::present(*pack, "fullPrice")) {
     const std::string title =
-        format_thousands(reply::integer(*pack, "coins") + reply::integer(*pack, "bonus")) + " Dori Coins";
+        format_thousands(dori::saturating_add(reply::integer(*pack, "coins"), reply::integer(*pack, "bonus"))) + " Dori Coins";
     ui.insert_child(right, Ui::kEnd,
                     offer_row(ui, "sparkles", title, currency_symbol(catalog), reply::number(*pack, "fullPrice"),
                               reply::number(*pack, "price"), take_deal));

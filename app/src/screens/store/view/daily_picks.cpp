@@ -16,6 +16,7 @@
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/java_random.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/dates.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
@@ -33,38 +34,6 @@ constexpr std::int64_t kDayMs = 86'400'000;
 constexpr std::size_t kPicks = 4;
 
 std::string two_digits(std::int64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
-
-// java.util.Random: 48 bits of state, 31 bits a draw.
-class JavaRandom {
- public:
-  explicit JavaRandom(std::int64_t seed) : state_((static_cast<std::uint64_t>(seed) ^ kMultiplier) & kMask) {}
-
-  std::int32_t below(std::int32_t bound) {
-    std::int32_t r = next();
-    const std::int32_t m = bound - 1;
-    if ((bound & m) == 0) {
-      return static_cast<std::int32_t>((static_cast<std::int64_t>(bound) * r) >> 31);
-    }
-    for (std::int32_t u = r;; u = next()) {
-      r = u % bound;
-      // u - r + m in wrapped 32-bit arithmetic: negative means u fell in the
-      // last, partial run of `bound` values and is drawn again.
-      const auto sum = static_cast<std::uint32_t>(u) - static_cast<std::uint32_t>(r) + static_cast<std::uint32_t>(m);
-      if (static_cast<std::int32_t>(sum) >= 0) return r;
-    }
-  }
-
- private:
-  static constexpr std::uint64_t kMultiplier = 0x5DEECE66DULL;
-  static constexpr std::uint64_t kMask = (std::uint64_t{1} << 48) - 1;
-
-  std::int32_t next() {
-    state_ = (state_ * kMultiplier + 0xB) & kMask;
-    return static_cast<std::int32_t>(state_ >> 17);
-  }
-
-  std::uint64_t state_;
-};
 
 }  // namespace
 
@@ -93,9 +62,9 @@ std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
 }
 
 std::vector<std::string> java_shuffle(std::vector<std::string> list, std::int64_t seed) {
-  JavaRandom random(seed);
+  dori::JavaRandom random(seed);
   for (std::size_t i = list.size(); i > 1; --i) {
-    const auto j = static_cast<std::size_t>(random.below(static_cast<std::int32_t>(i)));
+    const auto j = static_cast<std::size_t>(random.next_int(static_cast<std::int32_t>(i)));
     std::swap(list[i - 1], list[j]);
   }
   return list;

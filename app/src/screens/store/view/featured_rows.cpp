@@ -31,6 +31,7 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/saturating.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -76,7 +77,7 @@ void to_coins(Ui& ui, NodeId node) {
 }
 
 NodeId pack_tile(Ui& ui, const Pack& pack, const std::string& symbol, bool best) {
-  const NodeId coins = ui.label(dori_ui::node::kLabel, "Label", {"label"}, format_thousands(pack.coins + pack.bonus));
+  const NodeId coins = ui.label(dori_ui::node::kLabel, "Label", {"label"}, format_thousands(dori::saturating_add(pack.coins, pack.bonus)));
   ui.set_style(coins, "-fx-text-fill: -dori-gold; -fx-font-family: 'Geist'; -fx-font-weight: bold; -fx-font-size: 15px;");
   const NodeId price =
       widgets::text_label(ui, "t-muted", dori_core::files::format_decimal(pack.price, 2) + " " + symbol);

@@ -95,6 +95,7 @@ class StoreState {
     bool wallet_loaded = false;
     bool owner = false;
     bool welcome_gift = false;
+    std::set<std::string> refused;  // the kinds of record left out and logged so far
   };
   // Runs `read` with the fields under the store lock.
   template <class F>
@@ -133,17 +134,46 @@ std::optional<dori_core::Json> cached_object(const StoreState& store);
 std::int32_t value_of(const StoreState& store, const std::string& item_id, std::int32_t fallback);
 std::optional<std::int32_t> full_price_of(const StoreState& store, const std::string& item_id);
 
+// The ranges a figure of the service must fall in to be shown: a count of
+// coins (a price, a balance, a coin pack's coins or bonus), an amount of
+// money (a coin pack's price in its currency) and a percent. A record with
+// a figure outside its range is left out whole: never a negative or absurd
+// number on a button.
+inline constexpr std::int64_t kMostCoins = 1'000'000'000;
+inline constexpr double kMostMoney = 10'000;
+inline constexpr std::int64_t kMostPercent = 100;
+enum class Figure { Coins, Money, Percent };
+bool coins_in_range(std::int64_t coins);
+// Whether a JSON number lies in the figure's range, from 0 up; a value of
+// another kind passes (its readers take it as missing).
+bool in_range(const dori_core::Json& value, Figure figure);
+// The same of an object's member; a missing member passes.
+bool member_in_range(const dori_core::Json& object, const char* key, Figure figure);
+// Logs that a record of this kind ("a coin pack") was left out, the first
+// time this client leaves one out.
+void log_refused(StoreState& store, const std::string& record);
+
 // Buys the item, or claims it as the welcome gift while that is open (a
 // "bundle:" id is always bought); the reply goes through apply_wallet.
 StoreResult<dori_core::Json> claim_item(StoreState& store, const std::string& item_id);
 // Replaces the wallet fields from a wallet reply and calls the listeners;
-// "Couldn't reach the Dori server" when it has no usable balance or owned list.
+// "Couldn't reach the Dori server" when it has no usable balance (one within
+// the range of coins) or owned list.
 StoreResult<dori_core::Json> apply_wallet(StoreState& store, dori_core::Json reply);
-// Takes a usable "balance" over and calls the listeners; gives the reply back.
+// GET /v1/store/wallet, then apply_wallet.
+StoreResult<dori_core::Json> fetch_wallet(StoreState& store);
+// Takes a usable "balance" (within the range of coins) over and calls the
+// listeners; gives the reply back.
 dori_core::Json apply_balance(StoreState& store, dori_core::Json reply);
-// GET /v1/store/catalog with the tour sale applied; the price tables and the
+// GET /v1/store/catalog with the tour sale applied and the records with a
+// figure out of range left out (items, bundles, coin packs, the sale; a
+// bundle's negative price stays: it has none); the price tables and the
 // cached catalogue follow the reply.
 StoreResult<dori_core::Json> fetch_catalog(StoreState& store);
+// The rewards reply without its quests whose coins, progress or target are
+// out of range, and without the daily, ad or weekly coins when out of range
+// (they read as none).
+dori_core::Json rewards_in_range(StoreState& store, dori_core::Json rewards);
 StoreResult<dori_core::Json> claim_quest(StoreState& store, const std::string& quest_id);
 StoreResult<dori_core::Json> redeem_referral(StoreState& store, const std::string& code);
 // Keeps a referral code in config/pending-referral.txt until sign-in.

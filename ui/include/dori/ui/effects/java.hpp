@@ -2,10 +2,9 @@
 // The kill effects' number rules, as in the Java game code they mirror:
 // 32-bit floats, saturating float-to-int conversions, transcendental
 // functions taken in double from the float and rounded back, shared
-// array references that may be absent, and a generator with the exact
-// arithmetic of java.util.Random. Everything here must be bit-exact: a
-// kind, look and size always give the same frames, and stills are cached
-// by those alone.
+// array references that may be absent, and java.util.Random with its
+// unseeded constructor. Everything here must be bit-exact: a kind, look and
+// size always give the same frames, and stills are cached by those alone.
 
 #include <bit>
 #include <cmath>
@@ -15,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "dori/java_random.hpp"
 
 namespace dori_ui::effects::java {
 
@@ -81,13 +82,12 @@ inline std::int64_t total_order_key(double v) {
 // A colour channel computed in float: +0.5 in double, floored, saturated.
 inline std::int32_t round_channel(float v) { return to_int(std::floor(static_cast<double>(v) + 0.5)); }
 
-// java.util.Random's 48-bit linear congruential generator.
-class JavaRandom {
+// java.util.Random (dori::JavaRandom) with the unseeded constructor of the
+// kill effects: a process-wide uniquifier and the wall clock.
+class JavaRandom : public dori::JavaRandom {
  public:
-  static constexpr std::int64_t kMultiplier = 0x5DEECE66DLL;
-  static constexpr std::int64_t kMask = (std::int64_t{1} << 48) - 1;
+  using dori::JavaRandom::JavaRandom;
 
-  explicit JavaRandom(std::int64_t seed) : seed_((seed ^ kMultiplier) & kMask) {}
   // Seeded from the process-wide uniquifier and the wall clock, as an
   // unseeded java.util.Random is.
   static JavaRandom unseeded();
@@ -101,17 +101,6 @@ class JavaRandom {
   static constexpr std::uint64_t kUniquifierStart = 8682522807148012ULL;
   static constexpr std::uint64_t kUniquifierStep = 0x9E3779B97F4A7C15ULL;
   static std::uint64_t peek_uniquifier();
-
-  std::int32_t next(int bits) {
-    seed_ = static_cast<std::int64_t>((static_cast<std::uint64_t>(seed_) * kMultiplier + 0xBULL) &
-                                      static_cast<std::uint64_t>(kMask));
-    return static_cast<std::int32_t>(seed_ >> (48 - bits));
-  }
-  float next_float() { return static_cast<float>(next(24)) * 0x1.0p-24f; }
-  std::int64_t seed() const { return seed_; }
-
- private:
-  std::int64_t seed_;
 };
 
 // A Java array reference of 32-bit elements: absent (null) or a shared,

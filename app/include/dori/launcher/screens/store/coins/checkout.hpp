@@ -34,16 +34,20 @@ std::string or_went_wrong(std::string text);
 // Runs `work` on the service client's store state off the UI thread; a
 // failure's text goes into `label` ("Something went wrong" when empty), a
 // reply to `done` on the UI thread. Without a client the work fails with
-// `unreachable`.
+// `unreachable`. The `busy` button stays disabled while the request is on its
+// way: one request per action.
 template <class Work, class Done>
-void service_request(dori_ui::ui::Ui& ui, Work work, app::NodeId label, Done done, std::string unreachable = {}) {
+void service_request(dori_ui::ui::Ui& ui, Work work, app::NodeId label, Done done, std::string unreachable = {},
+                     std::optional<app::NodeId> busy = std::nullopt) {
+  if (busy) ui.set_disable(*busy, true);
   widgets::background(
       ui,
       [store = store_of_app(), work = std::move(work), unreachable = std::move(unreachable)]() -> StoreReply {
         if (!store) return dori_net::social::api::StoreError{unreachable, 0};
         return work(*store);
       },
-      [label, done = std::move(done)](dori_ui::ui::Ui& u, StoreReply reply) {
+      [label, busy, done = std::move(done)](dori_ui::ui::Ui& u, StoreReply reply) {
+        if (busy && u.live(*busy)) u.set_disable(*busy, false);
         if (!reply) {
           u.set_text(label, or_went_wrong(reply.error().message));
           return;
@@ -61,7 +65,8 @@ dori_core::Json checkout_body(const std::string& pack_id, const std::optional<st
 bool secure_page(std::string_view address);
 
 // One poll's work: GET the order; a reply object with a balance sets the
-// wallet's balance and tells the listeners. Anything else is a failure.
+// wallet's balance and tells the listeners. Anything else is a failure, as
+// is a balance or a count of coins out of range.
 dori_net::social::StoreResult<dori_core::Json> poll_work(dori_net::social::store::StoreState& store,
                                                          const std::string& order_id);
 
