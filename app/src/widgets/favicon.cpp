@@ -99,9 +99,8 @@ std::optional<Image> favicon_picture(std::string_view base64) {
   if (!digest.empty()) {
     if (auto seen = decoded().find(digest)) return seen;
   }
-  const auto size = dori_canvas::codec::declared_size(*bytes);
-  if (!size || size->width > kMaxFaviconSide || size->height > kMaxFaviconSide) return std::nullopt;
-  auto picture = dori_ui::image::decode(*bytes);
+  if (!dori_canvas::codec::declared_size(*bytes)) return std::nullopt;
+  auto picture = dori_ui::image::decode(*bytes, kFaviconBound);
   if (picture && !digest.empty()) decoded().add(std::move(digest), *picture);
   return picture;
 }

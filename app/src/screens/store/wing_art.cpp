@@ -22,6 +22,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/wings3d/picture.hpp"
 #include "dori/ui/wings3d/rigs.hpp"
 #include "dori/ui/wings3d/wings.hpp"
 
@@ -70,7 +71,7 @@ NodeId wing_image_view(Ui& ui, std::string_view wing_id, double height) {
       ui,
       [env = app::app()->env(), id = std::string(wing_id)]() -> std::optional<dori_ui::image::Image> {
         const std::string png = dori_core::data::wings::preview_image(env, id);
-        return dori_ui::image::decode({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+        return dori_ui::wings3d::decode_picture({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
       },
       [view, id = std::string(wing_id)](Ui& u, std::optional<dori_ui::image::Image> picture) {
         if (!picture) return;

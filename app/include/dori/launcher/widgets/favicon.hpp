@@ -25,8 +25,10 @@ namespace dori_launcher::widgets {
 
 // Favicon texts longer than this are not decoded.
 inline constexpr std::size_t kMaxFaviconText = 1024 * 1024;
-// Favicons declaring a larger side are not decoded.
+// Favicons declaring a larger side are not decoded; an animated one keeps
+// at most 64 frames.
 inline constexpr std::uint32_t kMaxFaviconSide = 512;
+inline constexpr dori_ui::image::Bound kFaviconBound{kMaxFaviconSide, kMaxFaviconSide, 64};
 // How long a server without a usable favicon is not pinged again for one.
 inline constexpr std::chrono::seconds kFaviconMissKept{60};
 

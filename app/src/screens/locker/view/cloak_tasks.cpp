@@ -1,6 +1,6 @@
 // The cloaks section's background work: the player's uploads kept in step
 // with their own cloaks, and the Community pictures, a few loads at a time
-// and kept decoded by hash for the run.
+// and kept decoded by hash up to a budget of bytes.
 
 #include <deque>
 #include <map>
@@ -8,6 +8,7 @@
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/lru_bytes.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -19,10 +20,10 @@ using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 namespace uploads = dori_core::data::cloak_uploads;
 
-// The pictures of the run and the loads: one per hash, the holders waiting
-// for it, and the hashes not started yet.
+// The pictures kept and the loads: one per hash, the holders waiting for
+// it, and the hashes not started yet.
 struct Pictures {
-  std::map<std::string, Image> kept;
+  dori::LruBytes<std::string, Image> kept{kKeptPictureBytes};
   std::map<std::string, std::vector<NodeId>> waiting;
   std::deque<std::string> queued;
   std::size_t running = 0;
@@ -58,7 +59,8 @@ void picture_arrived(Ui& ui, const std::string& hash, std::optional<Image> pictu
   p.waiting.erase(hash);
   if (picture) {
     for (const NodeId holder : holders) show_picture(ui, holder, *picture);
-    p.kept.insert_or_assign(hash, std::move(*picture));
+    const std::uint64_t bytes = picture->bytes();
+    p.kept.insert(hash, std::move(*picture), bytes);
   }
   pump(ui);
 }
@@ -80,7 +82,8 @@ void pump(Ui& ui) {
         [dir = app::app()->env().data_dir, hash]() -> std::optional<Image> {
           const dori::Result<std::string> bytes = uploads::thumbnail(dir, hash);
           if (!bytes) return std::nullopt;
-          return dori_ui::image::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+          return dori_ui::image::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()},
+                                        uploads::kStillBound);
         },
         [hash](Ui& u, std::optional<Image> picture) { picture_arrived(u, hash, std::move(picture)); });
   }
@@ -148,8 +151,8 @@ std::optional<Upload> known_upload(const LibraryCape& cape, const std::vector<Up
 
 void community_cell(Ui& ui, const std::string& hash, NodeId holder) {
   Pictures& p = community_pictures();
-  if (const auto kept = p.kept.find(hash); kept != p.kept.end()) {
-    show_picture(ui, holder, kept->second);
+  if (const Image* kept = p.kept.find(hash)) {
+    show_picture(ui, holder, *kept);
     return;
   }
   const auto waiting = p.waiting.find(hash);
@@ -165,7 +168,7 @@ void community_cell(Ui& ui, const std::string& hash, NodeId holder) {
 
 PictureLoads picture_loads() {
   const Pictures& p = community_pictures();
-  return PictureLoads{p.running, p.queued.size(), p.kept.size()};
+  return PictureLoads{p.running, p.queued.size(), p.kept.size(), p.kept.bytes()};
 }
 
 void forget_community_pictures() { community_pictures().kept.clear(); }

@@ -32,6 +32,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/wings3d/picture.hpp"
 #include "parts.hpp"
 
 namespace dori_launcher::screens::store::view {
@@ -84,7 +85,7 @@ void show_preview(Ui& ui, const std::shared_ptr<HeroState>& state, std::size_t i
       ui,
       [env = app::app()->env(), id] {
         const std::string bytes = data::wings::preview_image(env, id);
-        return dori_ui::image::decode(
+        return dori_ui::wings3d::decode_picture(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
       },
       [state, id](Ui& u, std::optional<dori_ui::image::Image> picture) {
