@@ -4,9 +4,13 @@
 // 2048 x 2048 textures, emote animations of the longest length), and what
 // it then holds, by its own count and by the growth of the resident set,
 // is set against its named bound and against all that went in, weighed
-// the same way, in the same run.
+// the same way, in the same run. The resident set is read after the
+// allocator gave freed memory back; it also holds what the loaders keep
+// besides the caches (the downloaded files' index, the worker threads).
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdio>
@@ -54,7 +58,12 @@ void report(benchmark::State& state, Held h) {
   results.push_back(h);
 }
 
-double resident_bytes() { return static_cast<double>(dori_bench::resident_kib()) * 1024.0; }
+// The resident set once the allocator gave back what was let go: what is
+// still held, not what was held on the way.
+double resident_bytes() {
+  ::malloc_trim(0);
+  return static_cast<double>(dori_bench::resident_kib()) * 1024.0;
+}
 
 // Worn-item meshes of 3000 boxes each, built one item at a time.
 void wear_meshes(benchmark::State& state) {

@@ -3,8 +3,9 @@
 // of the segment (the build's own task, laid out), every picture in from
 // the loopback service (nothing cached), from the disk cache only, and a
 // build again with every picture kept; then the threads the loads took,
-// and what the kept pictures hold once 96 pictures of 2048 x 1024-odd
-// (8 MiB each decoded) came in, against their named bound.
+// and what the kept pictures hold once 96 pictures of 2048 x 97 to 192
+// (the largest a cell keeps, up to 1.5 MiB each decoded) came in, against
+// their named bound.
 // The cloak import: a picked 1024 x 512 GIF of 60 frames until its dialog
 // shows (with the longest frame meanwhile), and one preview render of a
 // picture painted at scale 8.
@@ -143,12 +144,12 @@ void community_96_warm_build(benchmark::State& state) {
   }
 }
 
-// 96 pictures within a cloak texture's bound, 8 MiB each decoded: the kept
-// ones stay within their bytes, the least recently shown out.
+// 96 pictures as large as a cell keeps them, up to 1.5 MiB each decoded:
+// the kept ones stay within their bytes, the least recently shown out.
 void community_96_large_pictures(benchmark::State& state) {
   std::vector<locker::Community> large = shell->list;
   for (std::size_t c = 0; c < large.size(); ++c) {
-    const std::string bytes = dori::testsupport::large_png(2048, static_cast<std::uint32_t>(1024 - c));
+    const std::string bytes = dori::testsupport::large_png(2048, static_cast<std::uint32_t>(192 - c));
     large[c].hash = dori_core::download::sha256_hex(bytes);
     shell->world.server.route("GET", "/v1/cape/thumb/" + large[c].hash, dori::testsupport::Reply::text(bytes));
   }
@@ -172,7 +173,7 @@ void community_96_large_pictures(benchmark::State& state) {
     state.counters["resident_growth_mib"] = static_cast<double>(dori_bench::resident_kib() - before) / 1024;
     std::printf("Community pictures: %zu of 96 kept, %.1f MiB, %.2fx their %.0f MiB bound, after %.0f MiB went in\n",
                 locker::picture_loads().kept, held / (1 << 20), held / static_cast<double>(locker::kKeptPictureBytes),
-                static_cast<double>(locker::kKeptPictureBytes) / (1 << 20), 96.0 * 2048 * 1000 * 4 / (1 << 20));
+                static_cast<double>(locker::kKeptPictureBytes) / (1 << 20), 96.0 * 2048 * 144.5 * 4 / (1 << 20));
   }
   shell->forget(true);
   locker::state()->community_cache = locker::CommunityList{"new|", shell->list, std::nullopt};

@@ -105,7 +105,6 @@ std::optional<std::vector<std::uint8_t>> Image::encode_png() const {
 }
 
 std::optional<Image> decode(std::span<const std::uint8_t> bytes, const Bound& bound) {
-  if (codec::declared_past(bytes, bound)) return std::nullopt;
   if (auto animated = animation(bytes, bound)) return animated;
   auto still = codec::decode_image(bytes, bound);
   if (!still) return std::nullopt;

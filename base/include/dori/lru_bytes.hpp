@@ -19,6 +19,12 @@ template <class Key, class Value>
 class LruBytes {
  public:
   explicit LruBytes(std::uint64_t budget) : budget_(budget) {}
+  // The index points into the order: a copy would point into the
+  // original's, a move keeps both together.
+  LruBytes(const LruBytes&) = delete;
+  LruBytes& operator=(const LruBytes&) = delete;
+  LruBytes(LruBytes&&) noexcept = default;
+  LruBytes& operator=(LruBytes&&) noexcept = default;
 
   // The entry of the key, made the most recent; null without one.
   const Value* find(const Key& key) {
@@ -66,6 +72,12 @@ class LruBytes {
 
   std::vector<Value> clear() {
     return erase_if([](const Key&) { return true; });
+  }
+
+  // Calls `f(key, value)` for each entry, the most recent first.
+  template <class F>
+  void visit(F f) const {
+    for (const Entry& entry : order_) f(entry.key, entry.value);
   }
 
   std::size_t size() const { return index_.size(); }

@@ -89,7 +89,8 @@ inline constexpr std::size_t kPictureLoads = 6;
 inline constexpr std::uint64_t kKeptPictureBytes = std::uint64_t{64} << 20;
 // Puts the Community cloak's picture into the holder: a picture decoded
 // earlier in the run at once, else once its load ends (the spinner stays
-// when there is none). UI thread.
+// when there is none). A picture is decoded within a cloak texture's bound
+// and shrunk to its cell on the load's thread. UI thread.
 void community_cell(dori_ui::ui::Ui& ui, const std::string& hash, NodeId holder);
 // The picture loads running and waiting, and the pictures kept with the
 // bytes they hold.
