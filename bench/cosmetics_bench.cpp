@@ -219,7 +219,7 @@ void cape_decode_full_frames(benchmark::State& state) {
   dori_bench::PeakAbove peak;
   for (auto _ : state) {
     peak.start();
-    auto frames = dori_canvas::codec::decode_gif_animation(bytes);
+    auto frames = dori_canvas::codec::decode_gif_animation(bytes, dori_canvas::codec::kOwnPicture);
     if (!frames || frames->frames.size() != 60) state.SkipWithError("not decoded");
     peak.stop();
   }

@@ -2,7 +2,10 @@
 // of the same 1240 x 790 shell, measured in the same run: the first frame
 // of the segment (the build's own task, laid out), every picture in from
 // the loopback service (nothing cached), from the disk cache only, and a
-// build again with every picture kept; then the threads the loads took.
+// build again with every picture kept; then the threads the loads took,
+// and what the kept pictures hold once 96 pictures of 2048 x 97 to 192
+// (the largest a cell keeps, up to 1.5 MiB each decoded) came in, against
+// their named bound.
 // The cloak import: a picked 1024 x 512 GIF of 60 frames until its dialog
 // shows (with the longest frame meanwhile), and one preview render of a
 // picture painted at scale 8.
@@ -24,7 +27,9 @@
 #include "dori/launcher/screens/locker/cape_art/paint.hpp"
 #include "dori/launcher/screens/locker/cape_import/dialog.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
+#include "dori/testsupport/large_pictures.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
+#include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/start_fixture.hpp"
 #include "window_painter.hpp"
@@ -144,6 +149,41 @@ void community_96_warm_build(benchmark::State& state) {
   }
 }
 
+// 96 pictures as large as a cell keeps them, up to 1.5 MiB each decoded:
+// the kept ones stay within their bytes, the least recently shown out.
+void community_96_large_pictures(benchmark::State& state) {
+  std::vector<locker::Community> large = shell->list;
+  for (std::size_t c = 0; c < large.size(); ++c) {
+    const std::string bytes = dori::testsupport::large_png(2048, static_cast<std::uint32_t>(192 - c));
+    large[c].hash = dori_core::download::sha256_hex(bytes);
+    shell->world.server.route("GET", "/v1/cape/thumb/" + large[c].hash, dori::testsupport::Reply::text(bytes));
+  }
+  for (auto _ : state) {
+    shell->forget(true);
+    const long before = dori_bench::resident_kib();
+    locker::state()->community_cache = locker::CommunityList{"new|", large, std::nullopt};
+    shell->world.server.clear_log();
+    shell->build();
+    std::size_t asked = 0;
+    (void)shell->world.pulse_until([&] {
+      asked = 0;
+      for (const auto& r : shell->world.server.requests()) asked += r.path.starts_with("/v1/cape/thumb/") ? 1 : 0;
+      const locker::PictureLoads loads = locker::picture_loads();
+      return asked >= large.size() && loads.running + loads.waiting == 0;
+    });
+    const double held = static_cast<double>(locker::picture_loads().kept_bytes);
+    state.counters["kept_pictures"] = static_cast<double>(locker::picture_loads().kept);
+    state.counters["kept_mib"] = held / (1 << 20);
+    state.counters["bound_mib"] = static_cast<double>(locker::kKeptPictureBytes) / (1 << 20);
+    state.counters["resident_growth_mib"] = static_cast<double>(dori_bench::resident_kib() - before) / 1024;
+    std::printf("Community pictures: %zu of 96 kept, %.1f MiB, %.2fx their %.0f MiB bound, after %.0f MiB went in\n",
+                locker::picture_loads().kept, held / (1 << 20), held / static_cast<double>(locker::kKeptPictureBytes),
+                static_cast<double>(locker::kKeptPictureBytes) / (1 << 20), 96.0 * 2048 * 144.5 * 4 / (1 << 20));
+  }
+  shell->forget(true);
+  locker::state()->community_cache = locker::CommunityList{"new|", shell->list, std::nullopt};
+}
+
 // A 1024 x 512 GIF of 60 frames, each a gradient of its own.
 std::string big_gif() {
   std::vector<std::vector<std::uint32_t>> pictures;
@@ -217,6 +257,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("community_96_pictures_from_disk", community_96_pictures_from_disk)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("community_96_warm_build", community_96_warm_build)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("community_96_large_pictures", community_96_large_pictures)->Iterations(1);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("Community of 96: the first frame", "repaint", "community_96_first_frame");
   reporter.print_ratio("Community of 96: every picture, nothing cached", "repaint",

@@ -107,7 +107,7 @@ void copy_compare_200(benchmark::State& state) {
   const dori::thread::AllowBlocking allow;
   const std::vector<library::Skin> skins = library::skins(shell->dir());
   const std::vector<std::uint8_t> account = skin_png(64, 100000);
-  const auto pixels = dori_canvas::codec::decode(account);
+  const auto pixels = dori_canvas::codec::decode(account, dori_canvas::codec::kOwnPicture);
   for (auto _ : state) benchmark::DoNotOptimize(locker::matching_saved_skin(shell->dir(), skins, *pixels));
   state.counters["skins"] = static_cast<double>(skins.size());
 }

@@ -136,7 +136,7 @@ std::string skin_png(std::uint32_t width) { return dori_ui::testing::png_of(widt
 
 void decode_skin(benchmark::State& state, std::uint32_t width) {
   const std::string png = skin_png(width);
-  for (auto _ : state) benchmark::DoNotOptimize(dori_ui::image::decode(dori_ui::testing::bytes_of(png)));
+  for (auto _ : state) benchmark::DoNotOptimize(dori_ui::image::decode(dori_ui::testing::bytes_of(png), dori_canvas::codec::kOwnPicture));
 }
 void prepare_skin(benchmark::State& state, std::uint32_t width) {
   const std::string png = skin_png(width);

@@ -1,8 +1,8 @@
 // Writes the fuzz targets' binary seeds: mod jars, profile archives,
-// pictures, name-server replies, SQLite databases, level.dat files,
-// schematics, other launchers' homes, voice datagrams, server favicons,
-// cosmetics files and wing and wear meshes. The text seeds are written by
-// hand.
+// pictures, skin and cloak pictures, name-server replies, SQLite databases,
+// level.dat files, schematics, other launchers' homes, voice datagrams,
+// server favicons, cosmetics files and wing and wear meshes. The text seeds
+// are written by hand.
 //   dori_fuzz_seed_writer <repo>/fuzz/seeds
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "codec_fixtures.hpp"
 #include "dori/canvas/codec/gif_writer.hpp"
 #include "dori/net/net/srv.hpp"
+#include "dori/testsupport/large_pictures.hpp"
 #include "dori/testsupport/nbt_writer.hpp"
 #include "dori/testsupport/sqlite_db.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -91,6 +92,24 @@ void pictures(const fs::path& dir) {
                                                2, true)));
   dori_fuzz::put_file(dir / "skin.png", text(testing::encode_png(64, 64, pattern(64, 64))));
   dori_fuzz::put_file(dir / "legacy_skin.png", text(testing::encode_png(64, 32, pattern(64, 32))));
+}
+
+// Skins and cloaks within their bounds, and files small on disk that claim
+// pictures past them.
+void skin_pictures(const fs::path& dir) {
+  dori_fuzz::put_file(dir / "skin.png", text(testing::encode_png(64, 64, pattern(64, 64))));
+  dori_fuzz::put_file(dir / "legacy_skin.png", text(testing::encode_png(64, 32, pattern(64, 32))));
+  dori_fuzz::put_file(dir / "hd_skin.png", text(testing::encode_png(128, 128, pattern(128, 128))));
+  dori_fuzz::put_file(dir / "claims_8192.png", dori::testsupport::large_png(8192, 8192));
+}
+
+void cloak_pictures(const fs::path& dir) {
+  dori_fuzz::put_file(dir / "texture.png", text(testing::encode_png(64, 32, pattern(64, 32))));
+  dori_fuzz::put_file(dir / "claims_16384x4096.png", dori::testsupport::large_png(16384, 4096));
+  dori_fuzz::put_file(dir / "frames.gif",
+                      text(testing::encode_gif(64, 32, 4, 2, 3, 2, {0, 1, 2, 1, 0, 2}, {0xFF0000, 0x00FF00, 0x0000FF},
+                                               0, false)));
+  dori_fuzz::put_file(dir / "late_huge_frame.gif", dori::testsupport::late_huge_frame_gif());
 }
 
 void name_server_replies(const fs::path& dir) {
@@ -386,6 +405,8 @@ int main(int argc, char** argv) {
   mod_jars(seeds / "mod_jar");
   profile_archives(seeds / "profile_archive");
   pictures(seeds / "image");
+  skin_pictures(seeds / "skin_picture");
+  cloak_pictures(seeds / "cloak_picture");
   name_server_replies(seeds / "srv_reply");
   sqlite_databases(seeds / "sqlite_reader");
   level_files(seeds / "world_level_dat");

@@ -28,8 +28,10 @@ namespace {
 namespace gfx = dori_canvas::gfx;
 using dori_ui::image::Image;
 
-// A picture file read for a profile or world icon; far above any icon.
+// A picture file read for a profile or world icon, and its largest sides;
+// far above any icon.
 constexpr std::size_t kMaxPictureBytes = 16u << 20;
+constexpr dori_ui::image::Bound kLargestFilePicture{4096, 4096, 1};
 
 // Shortest text that reads back as the same double: 64, 64.5.
 std::string number(double v) {
@@ -100,8 +102,9 @@ std::optional<Image> lookup(const std::string& key) {
   return it->second;
 }
 
-std::optional<Image> decode_fitted(std::span<const std::uint8_t> bytes, double box_width, double box_height) {
-  std::optional<Image> picture = dori_ui::image::decode(bytes);
+std::optional<Image> decode_fitted(std::span<const std::uint8_t> bytes, const dori_ui::image::Bound& bound,
+                                   double box_width, double box_height) {
+  std::optional<Image> picture = dori_ui::image::decode(bytes, bound);
   if (!picture) return std::nullopt;
   return fit_image(*picture, box_width, box_height);
 }
@@ -111,7 +114,8 @@ std::optional<Image> read_fitted(const std::filesystem::path& path, double box_w
   // only, never through a link in its place, a FIFO never waited for.
   const dori::Result<std::string> text = dori_core::folder_io::read_regular(AT_FDCWD, path, kMaxPictureBytes);
   if (!text) return std::nullopt;
-  return decode_fitted({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, box_width, box_height);
+  return decode_fitted({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, kLargestFilePicture,
+                       box_width, box_height);
 }
 
 }  // namespace
@@ -161,7 +165,7 @@ std::optional<Image> image(std::string_view name, double box_width, double box_h
   if (std::optional<Image> hit = lookup(key)) return hit;
   const std::optional<std::span<const std::uint8_t>> bytes = asset_bytes(name);
   if (!bytes) return std::nullopt;
-  std::optional<Image> fitted = decode_fitted(*bytes, box_width, box_height);
+  std::optional<Image> fitted = decode_fitted(*bytes, dori_ui::image::kOwnPicture, box_width, box_height);
   if (fitted) insert(key, *fitted);
   return fitted;
 }

@@ -106,7 +106,7 @@ TEST_F(Res, EmbeddedPicturesByExactNameAtTheirSizes) {
   for (const Case& c : cases) {
     const auto bytes = asset_bytes(c.name);
     ASSERT_TRUE(bytes) << c.name;
-    const auto decoded = dori_ui::image::decode(*bytes);
+    const auto decoded = dori_ui::image::decode(*bytes, dori_canvas::codec::kOwnPicture);
     ASSERT_TRUE(decoded) << c.name;
     EXPECT_EQ(decoded->width(), c.width) << c.name;
     EXPECT_EQ(decoded->height(), c.height) << c.name;

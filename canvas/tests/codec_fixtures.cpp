@@ -191,7 +191,7 @@ Bytes encode_gif(int screen_width, int screen_height, int left, int top, int wid
   }
   std::ifstream in(file, std::ios::binary);
   const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  auto golden = codec::decode(bytes);
+  auto golden = codec::decode(bytes, dori_canvas::codec::kOwnPicture);
   if (!golden) return ::testing::AssertionFailure() << file << ": " << golden.error().message;
   if (golden->width != width || golden->height != height) {
     return ::testing::AssertionFailure() << "size " << width << "x" << height << ", golden " << golden->width << "x"

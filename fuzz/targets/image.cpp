@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  (void)dori_canvas::codec::decode_image(bytes);
+  (void)dori_canvas::codec::decode_image(bytes, dori_canvas::codec::kOwnPicture);
   (void)dori_canvas::image::SkinParts::load(bytes, size % 2 == 1);
   return 0;
 }

@@ -20,9 +20,9 @@ std::atomic<std::uint64_t> next_id{1};
 // Frames shorter than this are shown this long.
 constexpr std::uint32_t kShortestFrameMs = 20;
 
-std::optional<Image> animation(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 4 || std::memcmp(bytes.data(), "GIF8", 4) != 0) return std::nullopt;
-  auto decoded = codec::decode_gif_animation(bytes);
+std::optional<Image> animation(std::span<const std::uint8_t> bytes, const Bound& bound) {
+  if (bound.frames < 2 || bytes.size() < 4 || std::memcmp(bytes.data(), "GIF8", 4) != 0) return std::nullopt;
+  auto decoded = codec::decode_gif_animation(bytes, bound);
   if (!decoded || decoded->frame_count <= 1) return std::nullopt;
   std::vector<Frame> frames;
   frames.reserve(decoded->frames.size());
@@ -73,6 +73,16 @@ std::optional<Image> Image::from_rgba(std::uint32_t width, std::uint32_t height,
   return from_argb(width, height, argb);
 }
 
+std::uint64_t Image::bytes() const {
+  std::uint64_t total = 0;
+  if (!frames_) return total;
+  for (const Frame& frame : *frames_) {
+    if (!frame.image) continue;
+    total += static_cast<std::uint64_t>(frame.image.stride()) * static_cast<std::uint64_t>(frame.image.height());
+  }
+  return total;
+}
+
 std::vector<std::uint32_t> Image::to_argb() const {
   if (!frames_ || frames_->empty() || !frames_->front().image) return {};
   const dori_canvas::gfx::Image& raster = frames_->front().image;
@@ -94,20 +104,20 @@ std::optional<std::vector<std::uint8_t>> Image::encode_png() const {
   return std::move(*png);
 }
 
-std::optional<Image> decode(std::span<const std::uint8_t> bytes) {
-  if (auto animated = animation(bytes)) return animated;
-  auto still = codec::decode_image(bytes);
+std::optional<Image> decode(std::span<const std::uint8_t> bytes, const Bound& bound) {
+  if (auto animated = animation(bytes, bound)) return animated;
+  auto still = codec::decode_image(bytes, bound);
   if (!still) return std::nullopt;
   return Image::from_raster(std::move(*still));
 }
 
-std::optional<Image> read_file(const std::filesystem::path& path, std::uintmax_t largest) {
+std::optional<Image> read_file(const std::filesystem::path& path, std::uintmax_t largest, const Bound& bound) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > largest) return std::nullopt;
   const dori::Result<std::string> bytes = dori_core::files::read_file(path);
   if (!bytes) return std::nullopt;
-  return decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  return image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), bound);
 }
 
 std::vector<std::uint8_t> rgb_to_rgba(std::span<const std::uint8_t> bytes) {

@@ -44,6 +44,7 @@ namespace {
 constexpr int kMaxCapeScale = 16;
 constexpr double kDressedScale = 22;
 constexpr double kCardCorner = 10;
+// A card's thumbnail file is the launcher's own rendering of the card.
 constexpr std::uintmax_t kLargestThumb = 8u << 20;
 
 using dori_ui::image::Image;
@@ -156,6 +157,12 @@ void forget_cached_skin() { cache().cached_skin.reset(); }
 
 void clear_card_cache() { cache().cards.clear(); }
 
+std::uint64_t list_bytes(const std::vector<Frame>& frames) {
+  std::uint64_t bytes = 0;
+  for (const Frame& frame : frames) bytes += frame.image.pixels.size();
+  return bytes;
+}
+
 void forget_card(const std::string& key) {
   CosmeticUiCache& c = cache();
   c.frame_lists.cards.erase(key);
@@ -213,7 +220,7 @@ void card_picture(Ui& ui, CardRequest request) {
   // undecodable one (or a folder of that name) means a render.
   auto shared = std::make_shared<const CardRequest>(std::move(request));
   run_art(
-      ui, [thumb] { return dori_ui::image::read_file(thumb, kLargestThumb); },
+      ui, [thumb] { return dori_ui::image::read_file(thumb, kLargestThumb, dori_ui::image::kOwnPicture); },
       [shared, thumb](Ui& u, std::optional<Image> picture) {
         if (picture) {
           remember_card_picture(u, *shared, *picture);
@@ -262,11 +269,13 @@ std::vector<Frame> decoded(std::string_view gif, std::uint32_t scale) {
   return frames ? std::move(*frames) : std::vector<Frame>{};
 }
 
-// The whole texture as one frame of 100 ms.
-std::vector<Frame> still_texture(std::string_view png) {
+// The whole texture as one frame of 100 ms, no wider than 64 units of
+// `scale` pixels (as an animation's frames are shrunk). A texture past the
+// largest a bundle takes is refused by its header.
+std::vector<Frame> still_texture(std::string_view png, std::uint32_t scale) {
   if (png.size() > kLargestTexture) return {};
-  const std::optional<Image> picture =
-      dori_ui::image::decode({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+  const std::optional<Image> picture = dori_ui::image::decode(
+      {reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, dori_core::data::cape_library::kTextureBound);
   if (!picture || picture->width() < 1 || picture->height() < 1) return {};
   Frame frame;
   frame.image.width = static_cast<std::uint32_t>(picture->width());
@@ -276,21 +285,18 @@ std::vector<Frame> still_texture(std::string_view png) {
                               {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
                                static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)});
   }
+  frame.image = dori_core::data::gif_frames::downscale(frame.image, 64 * scale);
   frame.delay_ms = 100;
   return {std::move(frame)};
 }
 
 enum class Loads { cards, viewers };
 
-// Loaded lists kept per class: a full map is emptied whole before a new key.
-constexpr std::size_t kKeptCardLists = 16;
-constexpr std::size_t kKeptViewerLists = 2;
-
 void load(Ui& ui, const std::string& key, Loads loads, std::function<std::vector<Frame>()> work, FramesDone done) {
   CosmeticUiCache& c = cache();
   auto& lists = loads == Loads::cards ? c.frame_lists.cards : c.frame_lists.viewers;
-  if (const auto hit = lists.find(key); hit != lists.end()) {
-    done(ui, hit->second);
+  if (const FrameList* hit = lists.find(key)) {
+    done(ui, *hit);
     return;
   }
   const std::string waiter = (loads == Loads::viewers ? "hd:" : "") + key;
@@ -302,9 +308,7 @@ void load(Ui& ui, const std::string& key, Loads loads, std::function<std::vector
     const FrameList list = std::make_shared<const std::vector<Frame>>(std::move(frames));
     if (!list->empty()) {
       auto& kept = loads == Loads::cards ? cc.frame_lists.cards : cc.frame_lists.viewers;
-      const std::size_t limit = loads == Loads::cards ? kKeptCardLists : kKeptViewerLists;
-      if (kept.size() >= limit && !kept.contains(key)) kept.clear();
-      kept.insert_or_assign(key, list);
+      kept.insert(key, list, list_bytes(*list));
     }
     const auto node = cc.frame_waiters.extract(waiter);
     if (node.empty()) return;
@@ -334,7 +338,7 @@ std::vector<Frame> bundle_frames(const dori_core::Env& env, const dori_core::dat
     return gif ? decoded(*gif, scale) : std::vector<Frame>{};
   }
   const dori::Result<std::string> png = data::cape_library::validate_bundle(bundle.path, "texture.png");
-  return png ? still_texture(*png) : std::vector<Frame>{};
+  return png ? still_texture(*png, scale) : std::vector<Frame>{};
 }
 
 std::vector<Frame> item_frames(const dori_core::Env& env, const std::string& cloak_id, std::uint32_t scale) {

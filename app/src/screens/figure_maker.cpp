@@ -10,6 +10,7 @@
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
@@ -123,13 +124,29 @@ class ViewerMaker final : public FigureMaker {
     });
     return holder;
   }
+  // A holder at once; the turning viewer, wearing the look's cloak and
+  // aura, once a worker built the model (an unreadable skin leaves the
+  // holder empty).
   std::optional<NodeId> dressed_viewer(Ui& ui, const Look& look) override {
     if (!has_skin(look)) return std::nullopt;
-    dori_ui::skin3d::ViewerOptions options;
-    options.cape_frames = cape_frames(look);
-    const std::optional<NodeId> viewer = dori_ui::skin3d::create_viewer_with(ui, *look.skin.png, look.skin.slim, std::move(options));
-    if (viewer) ui.add_class(*viewer, "player-figure");
-    return viewer;
+    const NodeId holder =
+        ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::StackPane), "StackPane", {"player-figure"});
+    stage_figure::FigureOrder order;
+    order.skin = look.skin;
+    order.host = holder;
+    if (auto frames = cape_frames(look)) {
+      order.cape = std::make_shared<const std::vector<dori_ui::skin3d::CapeFrame>>(std::move(*frames));
+    }
+    stage_figure::model_on_worker(
+        ui, std::move(order),
+        [holder, aura = look.aura](Ui& u, std::optional<dori_ui::skin3d::PlayerModel> model) {
+          if (!model) return;
+          const NodeId viewer = dori_ui::skin3d::create_viewer_with(u, std::move(*model), {});
+          u.add_class(viewer, "player-figure");
+          u.replace_children(holder, {viewer});
+          if (aura) cosmetic_ui::dress(u, dori_launcher::app::app()->env(), viewer, *aura);
+        });
+    return holder;
   }
   std::optional<NodeId> member_viewer(Ui& ui, std::string_view member_id, std::string_view name,
                                       const std::optional<Look>& look) override {

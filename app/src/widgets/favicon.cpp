@@ -13,6 +13,7 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/lru_bytes.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::widgets {
@@ -23,33 +24,26 @@ using dori_ui::image::Image;
 using dori_ui::node::NodeId;
 
 constexpr double kLogoBox = 36;
-constexpr std::size_t kRememberedPictures = 64;
 
-// The pictures decoded lately by the SHA-256 of their bytes, newest last;
-// shared by every pinging thread.
+// The pictures decoded lately by the SHA-256 of their bytes, up to
+// kRememberedFaviconBytes, the least recently seen out; shared by every
+// pinging thread.
 struct Decoded {
   std::mutex mutex;
-  std::vector<std::pair<std::string, Image>> pictures;
+  dori::LruBytes<std::string, Image> pictures{kRememberedFaviconBytes};
 
   std::optional<Image> find(const std::string& digest) {
     const std::lock_guard lock(mutex);
-    const auto hit = at(digest);
-    if (hit == pictures.end()) return std::nullopt;
-    std::rotate(hit, hit + 1, pictures.end());
-    return pictures.back().second;
+    const Image* hit = pictures.find(digest);
+    if (!hit) return std::nullopt;
+    return *hit;
   }
   // Once per digest, when two threads decoded the same picture at once.
   void add(std::string digest, const Image& picture) {
+    std::vector<Image> dropped;  // let go after the lock
     const std::lock_guard lock(mutex);
-    if (at(digest) != pictures.end()) return;
-    if (pictures.size() == kRememberedPictures) pictures.erase(pictures.begin());
-    pictures.emplace_back(std::move(digest), picture);
-  }
-
- private:
-  // Under the mutex.
-  std::vector<std::pair<std::string, Image>>::iterator at(const std::string& digest) {
-    return std::find_if(pictures.begin(), pictures.end(), [&](const auto& e) { return e.first == digest; });
+    if (pictures.contains(digest)) return;
+    dropped = pictures.insert(std::move(digest), picture, picture.bytes());
   }
 };
 
@@ -99,9 +93,8 @@ std::optional<Image> favicon_picture(std::string_view base64) {
   if (!digest.empty()) {
     if (auto seen = decoded().find(digest)) return seen;
   }
-  const auto size = dori_canvas::codec::declared_size(*bytes);
-  if (!size || size->width > kMaxFaviconSide || size->height > kMaxFaviconSide) return std::nullopt;
-  auto picture = dori_ui::image::decode(*bytes);
+  if (!dori_canvas::codec::declared_size(*bytes)) return std::nullopt;
+  auto picture = dori_ui::image::decode(*bytes, kFaviconBound);
   if (picture && !digest.empty()) decoded().add(std::move(digest), *picture);
   return picture;
 }
@@ -111,7 +104,8 @@ RememberedFavicons remembered_favicons() {
   const std::lock_guard lock(d.mutex);
   RememberedFavicons out;
   out.pictures = d.pictures.size();
-  for (const auto& [digest, picture] : d.pictures) out.key_bytes += digest.size();
+  out.bytes = d.pictures.bytes();
+  d.pictures.visit([&](const std::string& digest, const Image&) { out.key_bytes += digest.size(); });
   return out;
 }
 

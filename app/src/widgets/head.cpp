@@ -10,6 +10,7 @@
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/skin_heads.hpp"
 #include "dori/thread.hpp"
@@ -17,6 +18,7 @@
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/skin3d/skin_sheet.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::widgets {
@@ -98,19 +100,26 @@ void start_fetch(Fetch fetch) {
   }
 }
 
-// Replaces the letter tile with the face; a gone node or an unusable skin
-// leaves it as it is.
-void show_face(dori_ui::ui::Ui& ui, NodeId node, double size, const skin_heads::SkinBytes& png) {
-  if (!ui.live(node) || !png) return;
+// The face of the skin, `size` pixels square; none for an unusable skin or
+// one past a skin's bound. Decodes: worker threads.
+std::optional<dori_ui::image::Image> face_of(const skin_heads::SkinBytes& png, double size) {
+  if (!png) return std::nullopt;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-  const auto skin = dori_ui::image::decode({bytes, png->size()});
-  if (!skin) return;
+  const auto skin = dori_ui::image::decode({bytes, png->size()}, dori_ui::skin3d::model::kSkinBound);
+  if (!skin) return std::nullopt;
   const auto width = static_cast<std::uint32_t>(skin->width());
   const auto height = static_cast<std::uint32_t>(skin->height());
   const auto face = face_pixels(skin->to_argb(), width, height, size);
-  if (!face) return;
+  if (!face) return std::nullopt;
   const auto n = static_cast<std::uint32_t>(std::max(std::round(size), 0.0));
-  const NodeId view = ui.image_view(dori_ui::image::Image::from_argb(n, n, *face));
+  return dori_ui::image::Image::from_argb(n, n, *face);
+}
+
+// Replaces the letter tile with the face; a gone node or no face leaves it
+// as it is.
+void show_face(dori_ui::ui::Ui& ui, NodeId node, double size, std::optional<dori_ui::image::Image> face) {
+  if (!ui.live(node) || !face) return;
+  const NodeId view = ui.image_view(std::move(face));
   ui.set_smooth(view, false);
   const NodeId holder = ui.stack_pane({view});
   ui.set_min_size(holder, size, size);
@@ -118,6 +127,16 @@ void show_face(dori_ui::ui::Ui& ui, NodeId node, double size, const skin_heads::
   ui.set_max_size(holder, size, size);
   ui.set_style(node, "");
   ui.replace_children(node, {holder});
+}
+
+// The face of the skin's bytes made on a lookup thread, then shown.
+void face_later(dori_ui::ui::Ui& ui, NodeId node, double size, skin_heads::SkinBytes png) {
+  if (!png) return;
+  pooled(
+      ui, [png = std::move(png), size] { return face_of(png, size); },
+      [node, size](dori_ui::ui::Ui& u, std::optional<dori_ui::image::Image> face) {
+        show_face(u, node, size, std::move(face));
+      });
 }
 
 }  // namespace
@@ -152,9 +171,9 @@ NodeId head(dori_ui::ui::Ui& ui, const std::shared_ptr<skin_heads::Heads>& heads
   if (fresh) start_fetch(Fetch{heads, std::move(key), cell});
 
   const bool waiting = cell->add_waiter([wake = ui.waker(), tile, size](const skin_heads::SkinBytes& png) {
-    wake.post([tile, size, png](dori_ui::ui::Ui& u) { show_face(u, tile, size, png); });
+    wake.post([tile, size, png](dori_ui::ui::Ui& u) { face_later(u, tile, size, png); });
   });
-  if (!waiting) show_face(ui, tile, size, cell->value());
+  if (!waiting) face_later(ui, tile, size, cell->value());
   return tile;
 }
 

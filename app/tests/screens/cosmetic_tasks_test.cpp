@@ -17,9 +17,11 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/testsupport/large_pictures.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "installed_app.hpp"
+#include "memory_peak.hpp"
 #include "pump_tasks.hpp"
 
 namespace dori_launcher::screens::cosmetic_ui {
@@ -102,7 +104,8 @@ TEST_F(Tasks, AnEmptyListReachesTheWaitersButIsNotKept) {
   EXPECT_TRUE(cache().frame_lists.cards.empty());
 }
 
-TEST_F(Tasks, AFullFrameListMapIsEmptiedWholeBeforeANewCloak) {
+// Lists are kept by the bytes of their frames, not their number.
+TEST_F(Tasks, FrameListsAreKeptByTheirBytes) {
   std::vector<LibraryCape> capes;
   for (int i = 0; i < 3; ++i) {
     auto made = dori_core::data::cape_library::create_from_texture(env, "Cape " + std::to_string(i), texture(), {},
@@ -116,8 +119,35 @@ TEST_F(Tasks, AFullFrameListMapIsEmptiedWholeBeforeANewCloak) {
     ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return cache().frame_waiters.empty(); }));
   }
   EXPECT_EQ(done, 3);
-  ASSERT_EQ(cache().frame_lists.viewers.size(), 1u) << "two kept, then emptied for the third";
-  EXPECT_TRUE(cache().frame_lists.viewers.contains("lib:" + capes[2].id));
+  EXPECT_EQ(cache().frame_lists.viewers.size(), 3u) << "three small lists are far within the budget";
+  EXPECT_EQ(cache().frame_lists.viewers.bytes(), 3u * 64 * 32 * 4);
+  EXPECT_LE(cache().frame_lists.viewers.bytes(), kViewerListBytes);
+}
+
+// A still texture is weighed by its header before it is decoded, and kept
+// no wider than its scale asks: a 2K texture is 512 wide on a card.
+TEST_F(Tasks, AStillTextureIsBoundedByItsHeaderAndShrunkToItsScale) {
+  const auto bundle_of = [&](const std::string& png) {
+    auto made = dori_core::data::cape_library::create_bundle(env, "Big", {{"texture.png", png}}, {}, std::nullopt, true);
+    EXPECT_TRUE(made);
+    LibraryCape cape;
+    if (made) cape.id = made->id, cape.path = made->path;
+    return cape;
+  };
+  const LibraryCape huge = bundle_of(dori::testsupport::large_png(8192, 8192));
+  dori_bench::PeakAbove peak;
+  peak.start();
+  EXPECT_TRUE(bundle_frames(env, huge, kCardScale).empty());
+  peak.stop();
+  EXPECT_LT(peak.kib(), 32 * 1024) << "KiB held: its 256 MiB of pixels were never decoded";
+  const LibraryCape two_k = bundle_of(dori::testsupport::large_png(2048, 1024));
+  for (const auto& [scale, width] : {std::pair{kCardScale, 512u}, std::pair{kViewerScale, 1024u}}) {
+    const std::vector<Frame> frames = bundle_frames(env, two_k, scale);
+    ASSERT_EQ(frames.size(), 1u) << scale;
+    EXPECT_EQ(frames[0].image.width, width) << scale;
+    EXPECT_EQ(frames[0].image.height, width / 2) << scale;
+    EXPECT_EQ(list_bytes(frames), std::uint64_t{width} * (width / 2) * 4) << scale;
+  }
 }
 
 TEST_F(Tasks, TheDressedPlayerWearsOnlyAWearableEquippedCloak) {

@@ -13,6 +13,7 @@
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -21,6 +22,7 @@
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "pump_tasks.hpp"
 #include "scene3d/scene_fixture.hpp"
@@ -92,8 +94,30 @@ TEST(FigureMaker, TheIdleFigureStandsIn3DAndTakesWavesAndEmotes) {
   unreadable.skin.png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
   Maker::prepared(unreadable.skin);
   EXPECT_FALSE(maker().idle_viewer(m.ui, unreadable));
-  EXPECT_TRUE(maker().dressed_viewer(m.ui, m.look));
-  EXPECT_FALSE(maker().dressed_viewer(m.ui, unreadable));
+}
+
+// The account page's figure: a holder at once, the turning viewer once a
+// worker built the model; the UI thread decodes no skin (the guard would
+// fail the test) and an unreadable one leaves the holder empty.
+TEST(FigureMaker, TheDressedFigureIsBuiltOnAWorkerAndNeverDecodesOnTheUiThread) {
+  Maker m;
+  Look unreadable = m.look;
+  unreadable.skin.png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+  std::optional<NodeId> dressed, empty;
+  {
+    const auto on_ui = dori::thread::mark_ui_thread();
+    dressed = maker().dressed_viewer(m.ui, m.look);
+    empty = maker().dressed_viewer(m.ui, unreadable);
+  }
+  ASSERT_TRUE(dressed);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(m.ui.children(*dressed).empty()) << "nothing until the model is built";
+  const std::uint64_t job = widgets::completions::last_id();
+  ASSERT_TRUE(launcher_test::pump_until(m.ui, [&] {
+    return m.ui.children(*dressed).size() == 1 && !widgets::completions::parked(job);
+  }));
+  EXPECT_TRUE(dori_ui::scene3d::view::viewer_handle_of(m.ui, m.shown_in(*dressed))) << "the 3-D viewer";
+  EXPECT_TRUE(m.ui.children(*empty).empty()) << "an unreadable skin stands nobody there";
 }
 
 TEST(FigureMaker, ALobbyMemberShowsTheHeadUntilTheLookThenAnIdleFigureThatWavesOnce) {

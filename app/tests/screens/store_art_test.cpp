@@ -50,7 +50,7 @@ TEST(CardCache, DiskWriterMakesFoldersAndReplacesTheFile) {
   EXPECT_EQ(files, 1) << "no temporary file is left beside the picture";
   const std::string bytes = dori::testsupport::read_file(target);
   const std::optional<dori_ui::image::Image> back = dori_ui::image::decode(
-      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, dori_canvas::codec::kOwnPicture);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->width(), 2.0);
 }

@@ -21,9 +21,11 @@
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/large_pictures.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "memory_peak.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/locker_open.hpp"
@@ -334,6 +336,45 @@ TEST(LockerCloaks, TheCommunityLoadSendsTheTrimmedQueryAndReportsFailures) {
   html.content_type = "text/html";
   w.server().route("GET", "/v1/cloaks/community", html);
   EXPECT_EQ(locker::community_request(w.env(), "new", "").error().message, "Request failed (HTTP 502)");
+}
+
+// A still of 16384 x 4096 in a few kilobytes, well within the reply cap:
+// refused by its header (nor kept on disk); a 2K texture is shrunk to its
+// cell (at most twice its 96 px, by a whole factor) and the pictures kept
+// are weighed by their pixels.
+TEST(LockerCloaks, ACommunityPicturePastACloakTextureIsRefusedByItsHeaderAndTheKeptAreWeighed) {
+  CloaksWorld w(36);
+  const std::string small = png_of(0xFF204060u, 44, 34);
+  const std::string large = dori::testsupport::large_png(16384, 4096);
+  const std::string two_k = dori::testsupport::large_png(2048, 1024);
+  std::vector<Community> list;
+  for (const std::string* png : {&small, &large, &two_k}) {
+    const std::string hash = dori_core::download::sha256_hex(*png);
+    w.server().route("GET", "/v1/cape/thumb/" + hash, Reply::text(*png));
+    list.push_back(community("Cloak " + std::to_string(list.size()), hash, "custom:" + std::to_string(list.size()), "Ann", 1));
+  }
+  w.server().route("GET", "/v1/cloaks/community", Reply::json(R"({"cloaks":[]})"));
+  locker::state()->cloak_tab = 2;
+  w.open();
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return !locker::state()->community_loading; }));
+  dori_bench::PeakAbove peak;
+  peak.start();
+  locker::state()->community_cache = locker::CommunityList{"new|", list, std::nullopt};
+  locker::rebuild(w.ui(), w.page());
+  const auto thumbs_asked = [&] {
+    std::size_t n = 0;
+    for (const auto& r : w.service_requests()) n += r.path.starts_with("/v1/cape/thumb/") ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(w.shell.world.pulse_until([&] {
+    const locker::PictureLoads loads = locker::picture_loads();
+    return loads.running + loads.waiting == 0 && thumbs_asked() == 3;
+  }));
+  peak.stop();
+  EXPECT_LT(peak.kib(), 96 * 1024) << "KiB held: no 256 MiB of pixels";
+  EXPECT_EQ(locker::picture_loads().kept, 2u) << "the small picture and the 2K one";
+  EXPECT_EQ(locker::picture_loads().kept_bytes, 44u * 34 * 4 + 342u * 171 * 4) << "2048 x 1024 shrunk by 6";
+  EXPECT_FALSE(fs::exists(w.data_dir() / "cache" / "cloak-thumbs" / (list[1].hash + ".png")));
 }
 
 TEST(LockerCloaks, CommunityGalleryShowsItsLinesAndPicturesSixLoadsAtATime) {

@@ -517,7 +517,7 @@ TEST(LockerSkins, TheStagePreviewsTheSelectedSkinAsSaved) {
   ASSERT_EQ(viewers.made->size(), 2u);
   const MadeViewer legacy = viewers.made->back();
   EXPECT_EQ(legacy.png, locker::upgrade_legacy_png(file_bytes(library::skin_file(w.data_dir(), old))));
-  const auto decoded = dori_canvas::codec::decode(legacy.png);
+  const auto decoded = dori_canvas::codec::decode(legacy.png, dori_canvas::codec::kOwnPicture);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->width, 64u);
   EXPECT_EQ(decoded->height, 64u);
@@ -669,7 +669,7 @@ TEST(LockerSkins, ASavedSkinOfTheSamePixelsIsOnlyMarkedEquipped) {
   const std::string served = with_comment(painted_png(64, 0xff884422u));
   ASSERT_NE(served, painted_png(64, 0xff884422u));
   const auto served_pixels = dori_canvas::codec::decode(
-      std::span(reinterpret_cast<const std::uint8_t*>(served.data()), served.size()));
+      std::span(reinterpret_cast<const std::uint8_t*>(served.data()), served.size()), dori_canvas::codec::kOwnPicture);
   ASSERT_TRUE(served_pixels) << "the comment keeps the picture readable";
   serve_own_skin(w.server(), served);
   w.open();

@@ -573,7 +573,7 @@ TEST(LockerCompletions, ACatalogueChangeDropsTheWingPicturesAndReopensOnlyItsPag
   };
   for (const Case& c : {Case{mine, false, false, 0}, Case{mine, true, true, 1}, Case{other, true, true, 1},
                         Case{nullptr, true, true, 1}}) {
-    pictures.insert_or_assign("angel", *picture);
+    (void)pictures.insert("angel", *picture, picture->bytes());
     screens::store::art::after_catalog_refresh(w.ui(), c.started, c.changed);
     EXPECT_EQ(pictures.empty(), c.emptied);
     EXPECT_EQ(runs, c.runs);

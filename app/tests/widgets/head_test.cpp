@@ -12,7 +12,10 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/skin_heads.hpp"
+#include "dori/guards.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/large_pictures.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/node/node.hpp"
@@ -138,19 +141,40 @@ TEST(Head, LetterTileFirstThenTheFacePostedByTheSkinsCell) {
   EXPECT_TRUE(ui.node(node)->inline_style == nullptr || ui.node(node)->inline_style->empty());
 }
 
-TEST(Head, ADoneCellShowsTheFaceAtOnceAndNoIdOrBadSkinKeepsTheLetter) {
+// A done cell's skin is decoded on a lookup thread, never on the UI
+// thread (the guard would fail the test); a bad skin, one past a skin's
+// bound or no id keep the letter.
+TEST(Head, ADoneCellsFaceIsDecodedOffTheUiThreadAndNoIdOrBadSkinKeepsTheLetter) {
   dori::testsupport::TempDir data;
   auto heads = head_list(data);
   skin_heads::remember(*heads, "00000000000000000000000000000001", skin_heads::ready(skin_png(kHat)));
   skin_heads::remember(*heads, "00000000000000000000000000000002",
                        skin_heads::ready(std::make_shared<const std::string>("not a png")));
+  skin_heads::remember(*heads, "00000000000000000000000000000003",
+                       skin_heads::ready(std::make_shared<const std::string>(dori::testsupport::large_png(8192, 8192))));
   dori_ui::ui::Ui ui;
-  EXPECT_TRUE(face_view(ui, head(ui, heads, "00000000000000000000000000000001", "Alex", 40)));
-  const auto bad = head(ui, heads, "00000000000000000000000000000002", "\xC3\x9F" "am", 40);
-  EXPECT_FALSE(face_view(ui, bad));
+  const std::uint64_t before = completions::last_id();
+  dori_ui::node::NodeId face{}, bad{}, large{};
+  {
+    const auto on_ui = dori::thread::mark_ui_thread();
+    face = head(ui, heads, "00000000000000000000000000000001", "Alex", 40);
+    bad = head(ui, heads, "00000000000000000000000000000002", "\xC3\x9F" "am", 40);
+    large = head(ui, heads, "00000000000000000000000000000003", "Big", 40);
+  }
+  EXPECT_FALSE(face_view(ui, face)) << "not before the decode came back";
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    ui.run_posted_tasks();
+    return face_view(ui, face) != nullptr;
+  }));
+  EXPECT_EQ(face_view(ui, face)->image->to_argb().front(), kHat);
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    ui.run_posted_tasks();
+    return completions::waiting_after(before) == 0;
+  }));
+  for (const auto node : {bad, large}) EXPECT_FALSE(face_view(ui, node));
   EXPECT_EQ(ui.text(ui.children(bad)[0]), "SS");
   EXPECT_FALSE(face_view(ui, head(ui, heads, "", "Alex", 40)));
-  EXPECT_EQ(heads->keys().size(), 2u);  // no id: no entry, no fetch
+  EXPECT_EQ(heads->keys().size(), 3u);  // no id: no entry, no fetch
 }
 
 // Session-server answers held until the test lets them go, one at a time.

@@ -1,10 +1,12 @@
 #include "dori/canvas/codec/codec.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
 
 #include "dori/canvas/image/pixels.hpp"
+#include "dori/guards.hpp"
 #include "internal.hpp"
 
 static_assert(std::endian::native == std::endian::little, "the decoders write BGRA bytes as 0xAARRGGBB words");
@@ -72,6 +74,14 @@ std::optional<Size> declared_size(std::span<const std::uint8_t> bytes) {
   return std::nullopt;
 }
 
+bool declared_past(std::span<const std::uint8_t> bytes, const Bound& bound) {
+  const std::optional<Size> size = declared_size(bytes);
+  if (!size) return false;
+  // A GIF's empty screen takes its first frame's size, which the decoder weighs.
+  if (sniff(bytes) == Format::Gif && (size->width == 0 || size->height == 0)) return false;
+  return !bound.admits(size->width, size->height);
+}
+
 Format sniff(std::span<const std::uint8_t> bytes) {
   if (starts_with(bytes, 0, "\x89PNG\r\n\x1a\n")) return Format::Png;
   if (starts_with(bytes, 0, "\xff\xd8\xff")) return Format::Jpeg;
@@ -80,19 +90,25 @@ Format sniff(std::span<const std::uint8_t> bytes) {
   return Format::Unknown;
 }
 
-dori::Result<Pixels> decode(std::span<const std::uint8_t> bytes) {
+dori::Result<Pixels> decode(std::span<const std::uint8_t> bytes, const Bound& bound) {
+  detail::note_decode(bound, "codec::decode");
+  // The header's size first, before any decoder is made; each decoder weighs
+  // the size it reads again before it takes pixel memory.
+  if (const std::optional<Size> size = declared_size(bytes); size && declared_past(bytes, bound)) {
+    if (auto refused = detail::past_bound(size->width, size->height, "the", bound)) return *refused;
+  }
   switch (sniff(bytes)) {
-    case Format::Png: return detail::decode_png(bytes);
-    case Format::Jpeg: return detail::decode_jpeg(bytes);
-    case Format::Gif: return detail::decode_gif(bytes);
-    case Format::Webp: return detail::decode_webp(bytes);
+    case Format::Png: return detail::decode_png(bytes, bound);
+    case Format::Jpeg: return detail::decode_jpeg(bytes, bound);
+    case Format::Gif: return detail::decode_gif(bytes, bound);
+    case Format::Webp: return detail::decode_webp(bytes, bound);
     case Format::Unknown: break;
   }
   return dori::Error("not a PNG, JPEG, GIF or WebP picture");
 }
 
-dori::Result<gfx::Image> decode_image(std::span<const std::uint8_t> bytes) {
-  auto pixels = decode(bytes);
+dori::Result<gfx::Image> decode_image(std::span<const std::uint8_t> bytes, const Bound& bound) {
+  auto pixels = decode(bytes, bound);
   if (!pixels) return pixels.error();
   gfx::Image image = image::to_gfx_image(pixels->width, pixels->height, pixels->argb);
   if (!image) return dori::Error("no memory for the picture");
@@ -101,12 +117,21 @@ dori::Result<gfx::Image> decode_image(std::span<const std::uint8_t> bytes) {
 
 namespace detail {
 
-dori::Result<Pixels> allocate(std::uint64_t width, std::uint64_t height, const char* format) {
+void note_decode(const Bound& bound, const char* what) {
+  if (bound != kOwnPicture) dori::thread::note_blocking(what);
+}
+
+std::optional<dori::Error> past_bound(std::uint64_t width, std::uint64_t height, const char* format,
+                                      const Bound& bound) {
   if (width == 0 || height == 0) return dori::Error(std::string(format) + " picture has no pixels");
-  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
-    return dori::Error(std::string(format) + " picture is too large: " + std::to_string(width) + "x" +
-                       std::to_string(height));
-  }
+  if (bound.admits(width, height)) return std::nullopt;
+  return dori::Error(std::string(format) + " picture is too large: " + std::to_string(width) + "x" +
+                     std::to_string(height) + " past " + std::to_string(std::min(bound.width, kMaxSide)) + "x" +
+                     std::to_string(std::min(bound.height, kMaxSide)));
+}
+
+dori::Result<Pixels> allocate(std::uint64_t width, std::uint64_t height, const char* format, const Bound& bound) {
+  if (auto refused = past_bound(width, height, format, bound)) return *refused;
   Pixels out;
   out.width = static_cast<std::uint32_t>(width);
   out.height = static_cast<std::uint32_t>(height);

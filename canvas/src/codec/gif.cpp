@@ -210,11 +210,20 @@ void clear_rect(Pixels& canvas, const GifRect& r) {
   }
 }
 
-dori::Result<Pixels> decode_gif(std::span<const std::uint8_t> bytes) {
+// The error for a canvas past the bound, known once the first frame is (an
+// empty screen takes its size); none when it fits.
+std::optional<dori::Error> canvas_past(const FrameReader& reader, const Bound& bound) {
+  return past_bound(reader.canvas_width(), reader.canvas_height(), "GIF", bound);
+}
+
+dori::Result<Pixels> decode_gif(std::span<const std::uint8_t> bytes, const Bound& bound) {
   FrameReader reader(bytes);
   Pixels canvas;
   FrameReader::Step step = reader.advance();
-  if (step == FrameReader::Step::Frame) step = reader.draw(canvas);
+  if (step == FrameReader::Step::Frame) {
+    if (auto refused = canvas_past(reader, bound)) return *refused;
+    step = reader.draw(canvas);
+  }
   switch (step) {
     case FrameReader::Step::Frame: return canvas;
     case FrameReader::Step::End:
@@ -230,7 +239,8 @@ dori::Result<Pixels> decode_gif(std::span<const std::uint8_t> bytes) {
 
 namespace dori_canvas::codec {
 
-dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes) {
+dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes, const Bound& bound) {
+  detail::note_decode(bound, "codec::decode_gif_animation");
   using Step = detail::FrameReader::Step;
   detail::FrameReader reader(bytes);
   Animation out;
@@ -247,6 +257,10 @@ dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes
       if (out.frames.empty()) return reader_error();
       break;
     }
+    if (out.frames.empty()) {
+      if (auto refused = detail::canvas_past(reader, bound)) return *refused;
+    }
+    if (out.frames.size() >= bound.frames) break;
     // What the next frame needs is weighed before anything is taken: the
     // frames so far, the canvas and the copy to restore.
     const bool restores = reader.disposal() == detail::kDisposePrevious;

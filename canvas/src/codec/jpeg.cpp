@@ -106,13 +106,13 @@ void cmyk_to_bgra(std::uint32_t* pixels, std::size_t count, bool inverted) {
 
 }  // namespace
 
-dori::Result<Pixels> decode_jpeg(std::span<const std::uint8_t> bytes) {
+dori::Result<Pixels> decode_jpeg(std::span<const std::uint8_t> bytes, const Bound& bound) {
   Decompressor jpeg;
   if (!jpeg.created()) return dori::Error("no memory for the JPEG reader");
   auto fail = [&jpeg] { return dori::Error(std::string("bad JPEG picture: ") + jpeg.errors().message); };
   if (!read_header(jpeg.info(), &jpeg.errors(), bytes.data(), static_cast<unsigned long>(bytes.size()))) return fail();
   if (jpeg.errors().ended_early) return dori::Error("bad JPEG picture: the file ends early");
-  auto out = allocate(jpeg.info()->output_width, jpeg.info()->output_height, "JPEG");
+  auto out = allocate(jpeg.info()->output_width, jpeg.info()->output_height, "JPEG", bound);
   if (!out) return out;
   if (!read_rows(jpeg.info(), &jpeg.errors(), out->argb.data())) return fail();
   if (jpeg.errors().ended_early) return dori::Error("bad JPEG picture: the file ends early");

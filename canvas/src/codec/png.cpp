@@ -60,7 +60,7 @@ class PngStruct {
   using Io = std::conditional_t<kWrite, PngOutput, PngInput>;
 
  public:
-  explicit PngStruct(Io* io)
+  explicit PngStruct(Io* io, const Bound& bound = kOwnPicture)
       : png_(kWrite ? png_create_write_struct(PNG_LIBPNG_VER_STRING, io->message, on_error, on_warning)
                     : png_create_read_struct(PNG_LIBPNG_VER_STRING, io->message, on_error, on_warning)),
         info_(png_ ? png_create_info_struct(png_) : nullptr) {
@@ -69,7 +69,7 @@ class PngStruct {
       png_set_write_fn(png_, io, on_write, on_flush);
     } else {
       png_set_read_fn(png_, io, on_read);
-      png_set_user_limits(png_, kMaxSide, kMaxSide);
+      png_set_user_limits(png_, std::min(bound.width, kMaxSide), std::min(bound.height, kMaxSide));
       png_set_chunk_malloc_max(png_, 8u << 20);
     }
   }
@@ -120,15 +120,15 @@ bool read_rows(png_structp png, png_bytepp rows) {
 
 }  // namespace
 
-dori::Result<Pixels> decode_png(std::span<const std::uint8_t> bytes) {
+dori::Result<Pixels> decode_png(std::span<const std::uint8_t> bytes, const Bound& bound) {
   PngInput source{bytes.data(), bytes.size(), 0, "unreadable"};
-  Reader reader(&source);
+  Reader reader(&source, bound);
   if (!reader.ok()) return dori::Error("no memory for the PNG reader");
   png_uint_32 width = 0, height = 0;
   if (!read_header(reader.png(), reader.info(), &width, &height)) {
     return dori::Error(std::string("bad PNG picture: ") + source.message);
   }
-  auto out = allocate(width, height, "PNG");
+  auto out = allocate(width, height, "PNG", bound);
   if (!out) return out;
   std::vector<png_bytep> rows(height);
   for (png_uint_32 y = 0; y < height; ++y) {

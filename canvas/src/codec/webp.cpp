@@ -18,7 +18,7 @@ struct AnimDecoderFree {
   void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
 };
 
-dori::Result<Pixels> first_frame(std::span<const std::uint8_t> bytes) {
+dori::Result<Pixels> first_frame(std::span<const std::uint8_t> bytes, const Bound& bound) {
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) return dori::Error("bad WebP picture");
   options.color_mode = MODE_BGRA;
@@ -27,7 +27,7 @@ dori::Result<Pixels> first_frame(std::span<const std::uint8_t> bytes) {
   std::unique_ptr<WebPAnimDecoder, AnimDecoderFree> decoder(WebPAnimDecoderNew(&data, &options));
   WebPAnimInfo info{};
   if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info)) return dori::Error("bad WebP animation");
-  auto out = allocate(info.canvas_width, info.canvas_height, "WebP");
+  auto out = allocate(info.canvas_width, info.canvas_height, "WebP", bound);
   if (!out) return out;
   std::uint8_t* frame = nullptr;
   int timestamp = 0;
@@ -40,14 +40,20 @@ dori::Result<Pixels> first_frame(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-dori::Result<Pixels> decode_webp(std::span<const std::uint8_t> bytes) {
+dori::Result<Pixels> decode_webp(std::span<const std::uint8_t> bytes, const Bound& bound) {
   WebPBitstreamFeatures features{};
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) {
     return dori::Error("bad WebP picture");
   }
-  if (features.has_animation) return first_frame(bytes);
   if (features.width <= 0 || features.height <= 0) return dori::Error("bad WebP picture");
-  auto out = allocate(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), "WebP");
+  // An animation's canvas too is weighed before its decoder takes memory.
+  if (auto refused = past_bound(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height),
+                                "WebP", bound)) {
+    return *refused;
+  }
+  if (features.has_animation) return first_frame(bytes, bound);
+  auto out = allocate(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), "WebP",
+                      bound);
   if (!out) return out;
   auto* to = reinterpret_cast<std::uint8_t*>(out->argb.data());
   const std::size_t size = out->argb.size() * 4;

@@ -147,7 +147,7 @@ std::optional<Image> skin_front_picture(const codec::Pixels& skin, bool slim) {
 
 SkinParts SkinParts::load(std::optional<std::span<const std::uint8_t>> encoded, bool slim) {
   if (encoded) {
-    auto decoded = codec::decode(*encoded);
+    auto decoded = codec::decode(*encoded, kClassicSkin);
     if (decoded && decoded->width == 64 && (decoded->height == 64 || decoded->height == 32)) {
       const bool legacy = decoded->height == 32;
       const Image skin = Image::from_pixels(decoded->width, decoded->height, std::move(decoded->argb));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec_fixtures.hpp"
+#include "dori/testsupport/large_pictures.hpp"
 
 namespace dori_canvas::codec {
 namespace {
@@ -56,7 +57,7 @@ TEST_P(CodecRoundTrip, DecodesWhatWasEncoded) {
   const Bytes file = c.encode(c.pixels);
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(sniff(file), c.format);
-  auto decoded = decode(file);
+  auto decoded = decode(file, kOwnPicture);
   ASSERT_TRUE(decoded) << decoded.error().message;
   EXPECT_EQ(decoded->width, 7u);
   EXPECT_EQ(decoded->height, 5u);
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Codec, GifFrameIsPlacedOnItsScreen) {
   const Bytes file = testing::encode_gif(4, 3, 1, 1, 2, 2, {1, 2, 2, 1}, {0, 0xff0000, 0x00ff00}, -1, false);
-  auto decoded = decode(file);
+  auto decoded = decode(file, kOwnPicture);
   ASSERT_TRUE(decoded) << decoded.error().message;
   EXPECT_EQ(decoded->argb, (std::vector<std::uint32_t>{0, 0, 0, 0,                       //
                                                        0, 0xffff0000, 0xff00ff00, 0,     //
@@ -121,7 +122,7 @@ TEST(Codec, GifFrameIsPlacedOnItsScreen) {
 
 TEST(Codec, DecodedImageIsPremultiplied) {
   const Bytes file = testing::encode_png(1, 1, {0x80ff0000});
-  auto image = decode_image(file);
+  auto image = decode_image(file, kOwnPicture);
   ASSERT_TRUE(image) << image.error().message;
   EXPECT_EQ(image->width(), 1);
   EXPECT_EQ(image->pixels()[0], 0x80800000u);
@@ -139,14 +140,14 @@ TEST(Codec, TruncatedFilesFail) {
   for (const auto& [name, file] : every_format()) {
     for (std::size_t keep : {std::size_t{0}, std::size_t{3}, std::size_t{12}, file.size() / 2, file.size() - 2}) {
       const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep));
-      EXPECT_FALSE(decode(cut)) << name << " cut to " << keep << " of " << file.size() << " bytes";
+      EXPECT_FALSE(decode(cut, kOwnPicture)) << name << " cut to " << keep << " of " << file.size() << " bytes";
     }
   }
 }
 
 TEST(Codec, UnknownBytesFail) {
-  EXPECT_FALSE(decode(Bytes{}));
-  EXPECT_FALSE(decode(Bytes{'B', 'M', 0, 0, 0, 0}));
+  EXPECT_FALSE(decode(Bytes{}, kOwnPicture));
+  EXPECT_FALSE(decode(Bytes{'B', 'M', 0, 0, 0, 0}, kOwnPicture));
   EXPECT_EQ(sniff(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}), Format::Unknown);
 }
 
@@ -163,7 +164,7 @@ TEST(Codec, CorruptedFilesDoNotCrash) {
       Bytes bad = file;
       const int flips = 1 + static_cast<int>(next() % 4);
       for (int i = 0; i < flips; ++i) bad[next() % bad.size()] = static_cast<std::uint8_t>(next());
-      auto decoded = decode(bad);
+      auto decoded = decode(bad, kOwnPicture);
       if (decoded) {
         EXPECT_EQ(decoded->argb.size(), std::size_t{decoded->width} * decoded->height) << name;
       }
@@ -194,10 +195,10 @@ Bytes png_claiming(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST(Codec, OversizedPicturesAreRefusedBeforeDecoding) {
-  EXPECT_FALSE(decode(png_claiming(100000, 100000)));
-  EXPECT_FALSE(decode(png_claiming(16384, 16384)));  // within each side, too many pixels
-  EXPECT_FALSE(decode(png_claiming(0x7fffffff, 1)));
-  EXPECT_FALSE(decode(testing::encode_gif(65535, 65535, 0, 0, 1, 1, {1}, {0, 0xffffff}, -1, false)));
+  EXPECT_FALSE(decode(png_claiming(100000, 100000), kOwnPicture));
+  EXPECT_FALSE(decode(png_claiming(16384, 16384), kOwnPicture));  // within each side, too many pixels
+  EXPECT_FALSE(decode(png_claiming(0x7fffffff, 1), kOwnPicture));
+  EXPECT_FALSE(decode(testing::encode_gif(65535, 65535, 0, 0, 1, 1, {1}, {0, 0xffffff}, -1, false), kOwnPicture));
 
   Bytes jpeg = testing::encode_jpeg(8, 8, std::vector<std::uint32_t>(64, 0xff808080), 90);
   for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
@@ -207,9 +208,50 @@ TEST(Codec, OversizedPicturesAreRefusedBeforeDecoding) {
       break;
     }
   }
-  auto decoded = decode(jpeg);
+  auto decoded = decode(jpeg, kOwnPicture);
   ASSERT_FALSE(decoded);
   EXPECT_NE(decoded.error().message.find("too large"), std::string::npos) << decoded.error().message;
+}
+
+// Each format's picture within the fence but past the use's bound is
+// refused by its header; at the bound it decodes.
+TEST(Codec, APicturePastItsUsesBoundIsRefusedByItsHeader) {
+  const std::vector<std::uint32_t> px(6 * 4, 0xff336699);
+  const std::pair<std::string, Bytes> files[] = {
+      {"png", testing::encode_png(6, 4, px)},
+      {"jpeg", testing::encode_jpeg(6, 4, px, 90)},
+      {"webp", testing::encode_webp_lossless(6, 4, px)},
+      {"gif", testing::encode_gif(6, 4, 0, 0, 6, 4, std::vector<std::uint8_t>(24, 1), {0, 0x336699}, -1, false)},
+      // An empty screen takes its frame's size, which the bound weighs too.
+      {"gif without a screen",
+       testing::encode_gif(0, 0, 0, 0, 6, 4, std::vector<std::uint8_t>(24, 1), {0, 0x336699}, -1, false)},
+  };
+  for (const auto& [name, file] : files) {
+    EXPECT_TRUE(decode(file, Bound{6, 4})) << name;
+    for (const Bound bound : {Bound{5, 4}, Bound{6, 3}}) {
+      const auto refused = decode(file, bound);
+      ASSERT_FALSE(refused) << name;
+      EXPECT_NE(refused.error().message.find("too large"), std::string::npos) << name << ": " << refused.error().message;
+      EXPECT_FALSE(decode_image(file, bound)) << name;
+    }
+  }
+  EXPECT_FALSE(declared_past(files[0].second, Bound{6, 4}));
+  EXPECT_TRUE(declared_past(files[0].second, Bound{5, 5}));
+  EXPECT_FALSE(declared_past(files[4].second, Bound{1, 1})) << "no screen to weigh: the decoder weighs the frame";
+}
+
+// A small file of a large picture is refused by the bound of its use, not
+// by the fence: 8192 x 8192 in a few kilobytes.
+TEST(Codec, ASmallFileOfALargePictureIsRefusedByItsBound) {
+  const auto bytes_of = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+  const Bytes large = bytes_of(dori::testsupport::large_png(8192, 8192));
+  EXPECT_LT(large.size(), 300'000u);
+  const auto refused = decode(large, Bound{1024, 1024});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("past 1024x1024"), std::string::npos) << refused.error().message;
+  const auto within = decode(bytes_of(dori::testsupport::large_png(1024, 1024)), Bound{1024, 1024});
+  ASSERT_TRUE(within) << within.error().message;
+  EXPECT_EQ(within->argb.front(), 0xff000000u);
 }
 
 TEST(Codec, DeclaredSizeIsReadFromTheHeaderAlone) {
@@ -251,10 +293,18 @@ std::uint64_t resident(const std::string& field) {
 // The animation of a small crafted file holds no more pixels than the
 // budget, its working copies included: measured as the growth of the
 // resident set of a fresh process (the sanitizer keeps no freed memory).
+TEST(Codec, AnAnimationKeepsAtMostTheBoundsFrames) {
+  const Bytes file = restoring_frames_gif();
+  const auto two = decode_gif_animation(file, Bound{4096, 4096, 2});
+  ASSERT_TRUE(two) << two.error().message;
+  EXPECT_EQ(two->frames.size(), 2u);
+  EXPECT_FALSE(decode_gif_animation(file, Bound{4095, 4096, 8})) << "the screen is past the bound";
+}
+
 TEST(CodecDeathTest, AGifAnimationStaysWithinThePictureBudget) {
   const Bytes file = restoring_frames_gif();
   ASSERT_EQ(file.size(), 204u);
-  auto animation = decode_gif_animation(file);
+  auto animation = decode_gif_animation(file, kOwnPicture);
   ASSERT_TRUE(animation) << animation.error().message;
   EXPECT_LE(animation->frames.size() * std::uint64_t{4096} * 4096, kMaxAnimationPixels);
 
@@ -266,7 +316,7 @@ TEST(CodecDeathTest, AGifAnimationStaysWithinThePictureBudget) {
       {
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts anew
         const std::uint64_t start = resident("VmRSS");
-        const bool decoded = static_cast<bool>(decode_gif_animation(file));
+        const bool decoded = static_cast<bool>(decode_gif_animation(file, kOwnPicture));
         const std::uint64_t grown = resident("VmHWM") - start;
         std::fprintf(stderr, "peak growth %llu MB\n", static_cast<unsigned long long>(grown >> 20));
         // Four bytes a pixel, and a quarter more for the allocator's own.

@@ -66,7 +66,7 @@ TEST(EncodeGif, FramesComeBackWithTheirSizesDelaysAndColoursAndTheAnimationLoops
   EXPECT_EQ(info->screen, (Size{w, h}));
   EXPECT_EQ(info->frames, 3u);
 
-  const auto decoded = decode_gif_animation(*gif);
+  const auto decoded = decode_gif_animation(*gif, kOwnPicture);
   ASSERT_TRUE(decoded) << decoded.error().message;
   ASSERT_EQ(decoded->frames.size(), 3u);
   const std::uint32_t delays[] = {20, 70, 2500};
@@ -135,7 +135,7 @@ TEST(GifWriter, IndexedFramesKeepTheirPlacePaletteAndTransparency) {
   const auto gif = gif::write(a);
   ASSERT_TRUE(gif) << gif.error().message;
   EXPECT_FALSE(has_loop_block(*gif));
-  const auto decoded = decode_gif_animation(*gif);
+  const auto decoded = decode_gif_animation(*gif, kOwnPicture);
   ASSERT_TRUE(decoded) << decoded.error().message;
   ASSERT_EQ(decoded->frames.size(), 2u);
   const auto& second = decoded->frames[1].pixels.argb;

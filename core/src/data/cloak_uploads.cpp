@@ -204,7 +204,9 @@ dori::Result<std::string> thumbnail(const fs::path& data_dir, std::string_view h
   if (!is_success(response->status)) return dori::Error("No still for that cloak");
   // Only a reply that is a picture is kept: the file is never fetched again.
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(response->body.data());
-  if (dori_canvas::codec::decode({bytes, response->body.size()})) (void)files::write_atomic(cached, response->body);
+  if (dori_canvas::codec::decode({bytes, response->body.size()}, kStillBound)) {
+    (void)files::write_atomic(cached, response->body);
+  }
   return std::move(response->body);
 }
 

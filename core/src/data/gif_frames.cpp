@@ -6,6 +6,7 @@
 #include <span>
 
 #include "dori/canvas/codec/gif_reader.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::data::gif_frames {
 
@@ -52,31 +53,46 @@ std::span<const std::uint8_t> bytes_of(std::string_view gif) {
   return std::span(reinterpret_cast<const std::uint8_t*>(gif.data()), gif.size());
 }
 
-// Whether composing every frame on the whole canvas stays within the
-// drawing layer's animation budget (frames x canvas pixels). The frames are
-// counted without decoding any, so a tiny file of many small frames on a
-// huge screen is refused before it costs any composing.
-bool within_composing_limit(std::string_view gif) {
-  if (first_frame_only) return true;
+// The bytes of RGBA pixels of a frame's rectangle.
+std::uint64_t rect_bytes(const codec::detail::GifRect& rect) {
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(rect.width, 0)) *
+         static_cast<std::uint64_t>(std::max<std::int64_t>(rect.height, 0)) * 4;
+}
+
+// Whether the canvas and the frame's rectangle each stay within the memory
+// limit.
+bool within_memory_limit(const FrameReader& reader) {
+  return reader.canvas_pixels() * 4 <= kMemoryLimit && rect_bytes(reader.frame_rect()) <= kMemoryLimit;
+}
+
+// Why the frames cannot all be composed, read from their headers alone
+// before any frame is decoded: a canvas or a frame past the memory limit,
+// or more frames times the canvas's pixels than the drawing layer's
+// animation budget. So a tiny file of many small frames on a huge screen,
+// or one whose last frame claims a huge rectangle, is refused before it
+// costs any composing. None when they can be (a first frame alone is
+// weighed on its own).
+std::optional<dori::Error> past_composing_limit(std::string_view gif) {
   FrameReader counter(bytes_of(gif));
   std::uint64_t frames = 0;
   while (counter.advance() == Step::Frame) {
-    // The canvas is known once the first frame is (an empty screen takes its
-    // size); one frame alone is held to the memory limit.
-    if (++frames > 1 && frames * counter.canvas_pixels() > codec::kMaxAnimationPixels) return false;
-    if (counter.skip() != Step::Frame) break;  // the decoding tells what is broken
+    // The canvas is known once the first frame is (an empty screen takes its size).
+    if (!within_memory_limit(counter)) return dori::Error("the frame is past the decoder's memory limit");
+    if (++frames > 1 && frames * counter.canvas_pixels() > codec::kMaxAnimationPixels) {
+      return dori::Error("the animation is past the decoder's composing limit");
+    }
+    if (first_frame_only || counter.skip() != Step::Frame) break;  // the decoding tells what is broken
   }
-  return true;
+  return std::nullopt;
 }
 
 // Frames are composed on one canvas; `shape` makes each frame's picture.
 template <class Shape>
 dori::Result<std::vector<Frame>> decode_frames(std::string_view gif, Shape shape) {
+  dori::thread::note_blocking("gif_frames::decode");
   FrameReader reader(bytes_of(gif));
   if (!reader.opened()) return failure("not a GIF", reader);
-  if (!within_composing_limit(gif)) {
-    return dori::Error("broken GIF").with_cause(dori::Error("the animation is past the decoder's composing limit"));
-  }
+  if (std::optional<dori::Error> past = past_composing_limit(gif)) return dori::Error("broken GIF").with_cause(*past);
   std::vector<Frame> frames;
   codec::Pixels canvas;
   std::optional<codec::Pixels> saved;  // the canvas before a frame that restores it
@@ -90,9 +106,7 @@ dori::Result<std::vector<Frame>> decode_frames(std::string_view gif, Shape shape
     }
     if (step != Step::Frame) return failure("broken GIF", reader);
     const codec::detail::GifRect rect = reader.frame_rect();
-    const auto frame_bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(rect.width, 0)) *
-                             static_cast<std::uint64_t>(std::max<std::int64_t>(rect.height, 0)) * 4;
-    if (reader.canvas_pixels() * 4 > kMemoryLimit || frame_bytes > kMemoryLimit) {
+    if (!within_memory_limit(reader)) {
       return dori::Error("broken GIF").with_cause(dori::Error("the frame is past the decoder's memory limit"));
     }
     if (!frames.empty()) {

@@ -10,6 +10,7 @@
 
 #include "dori/ascii.hpp"
 #include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/image/skin.hpp"
 #include "dori/clock.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
@@ -182,7 +183,7 @@ dori::Status remove(const fs::path& data_dir, const Skin& skin) {
 
 dori::Result<Skin> add(const fs::path& data_dir, std::string_view name, const std::string& png, bool slim) {
   const auto picture = dori_canvas::codec::decode(
-      std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+      std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()), dori_canvas::image::kClassicSkin);
   if (!picture || picture->width != 64 || (picture->height != 64 && picture->height != 32)) {
     return dori::Error(kSizeRefused);
   }

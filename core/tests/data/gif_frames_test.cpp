@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "dori/canvas/codec/gif_writer.hpp"
+#include "dori/testsupport/large_pictures.hpp"
+#include "memory_peak.hpp"
 
 namespace {
 
@@ -129,6 +131,21 @@ TEST(GifFrames, AScreenPastTheMemoryLimitFailsBeforeAnyPixelIsTaken) {
   }
   const auto within = gif_frames::decode(animation(3500, 3500, {solid(0, 0, 2, 2, 1)}), 1);
   EXPECT_TRUE(within) << "49 MB";
+}
+
+// Every frame is weighed by its header before the first is decoded: a late
+// frame past the limit costs no composing of the ones before it.
+TEST(GifFrames, ALateFramePastTheMemoryLimitIsRefusedBeforeAnyFrameIsDecoded) {
+  const std::string bytes = dori::testsupport::late_huge_frame_gif();
+  dori_bench::PeakAbove peak;
+  peak.start();
+  const auto frames = gif_frames::decode_for_import(bytes, 1024);
+  peak.stop();
+  ASSERT_FALSE(frames);
+  EXPECT_EQ(frames.error().message, "broken GIF");
+  ASSERT_TRUE(frames.error().cause);
+  EXPECT_EQ(frames.error().cause->message, "the frame is past the decoder's memory limit");
+  EXPECT_LT(peak.kib(), 16 * 1024) << "KiB held: no 49 MB canvas was drawn";
 }
 
 TEST(GifFrames, FramesTimesTheScreenAreBoundedBeforeAnyFrameIsComposed) {

@@ -7,7 +7,8 @@
 namespace dori_ui::app {
 
 std::optional<IconPixels> icon_pixels(std::span<const std::uint8_t> encoded) {
-  const std::optional<image::Image> picture = image::decode(encoded);
+  // The launcher's own logo.
+  const std::optional<image::Image> picture = image::decode(encoded, image::kOwnPicture);
   if (!picture) return std::nullopt;
   const int width = static_cast<int>(picture->width());
   const int height = static_cast<int>(picture->height());

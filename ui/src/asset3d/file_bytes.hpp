@@ -1,16 +1,13 @@
 #pragma once
 // What the 3-D asset readers share: the bytes of a file read into a
-// string as the decoders take them, the 32-byte vertices of the wing and
-// wear mesh files, and pictures decoded only up to a bounded size.
+// string as the decoders take them, and the 32-byte vertices of the wing
+// and wear mesh files.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
 #include "dori/big_endian.hpp"
-#include "dori/canvas/codec/codec.hpp"
-#include "dori/ui/image.hpp"
 
 namespace dori_ui::asset3d {
 
@@ -38,18 +35,6 @@ inline FileVertex read_vertex(dori::BigEndianReader& in) {
   out.u = *in.f32();
   out.v = *in.f32();
   return out;
-}
-
-// The decoded picture, or none when the bytes are not a picture or it is
-// larger than `largest_side` on a side: a declared size is checked before
-// any pixel is decoded.
-inline std::optional<image::Image> decode_bounded(std::span<const std::uint8_t> bytes, double largest_side) {
-  if (const auto declared = dori_canvas::codec::declared_size(bytes)) {
-    if (declared->width > largest_side || declared->height > largest_side) return std::nullopt;
-  }
-  auto picture = image::decode(bytes);
-  if (!picture || picture->width() > largest_side || picture->height() > largest_side) return std::nullopt;
-  return picture;
 }
 
 }  // namespace dori_ui::asset3d

@@ -20,6 +20,8 @@ using scene3d::view::SubScene;
 // Sheets and glow strips are a few hundred kilobytes; larger files are not
 // read.
 constexpr std::uintmax_t kLargestSheet = 64u << 20;
+// A sheet's largest sides; a larger one is refused by its header.
+constexpr image::Bound kSheetBound{4096, 4096, 1};
 constexpr std::uint64_t kRestNs = 3'000'000'000;
 
 struct Extent {
@@ -38,7 +40,7 @@ scene3d::NodeTransform turn(double angle) { return scene3d::NodeTransform::rotat
 }  // namespace
 
 std::optional<SheetPixels> load_sheet(const std::filesystem::path& file) {
-  const std::optional<image::Image> picture = image::read_file(file, kLargestSheet);
+  const std::optional<image::Image> picture = image::read_file(file, kLargestSheet, kSheetBound);
   if (!picture) return std::nullopt;
   SheetPixels out;
   out.width = static_cast<std::uint64_t>(picture->width());

@@ -63,7 +63,7 @@ void convert_half_height(std::vector<std::uint32_t>& sheet, std::uint32_t width,
 }  // namespace
 
 std::optional<SkinPixels> normalize_skin(std::span<const std::uint8_t> bytes) {
-  const std::optional<image::Image> picture = image::decode(bytes);
+  const std::optional<image::Image> picture = image::decode(bytes, kSkinBound);
   if (!picture) return std::nullopt;
   const auto whole = [](double v) { return v > 0 ? static_cast<std::uint64_t>(v) : std::uint64_t{0}; };
   const std::uint64_t w = whole(picture->width()), h = whole(picture->height());

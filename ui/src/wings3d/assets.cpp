@@ -12,7 +12,11 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/immortal.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/wings3d/atlas.hpp"
+#include "dori/ui/wings3d/living.hpp"
+#include "dori/ui/wings3d/model.hpp"
 #include "dori/ui/wings3d/presets.hpp"
+#include "dori/ui/wings3d/rigs.hpp"
 #include "asset3d/bounded_cache.hpp"
 
 namespace dori_ui::wings3d {
@@ -54,11 +58,20 @@ SettingCache& setting_cache() {
 }
 
 using AssetsKey = std::tuple<fs::path, fs::path, std::string>;  // data folder, resource folder, id
-using AssetsCache = asset3d::BoundedCache<AssetsKey, std::shared_ptr<const WingAssets>, 4>;
+using AssetsCache = asset3d::BoundedCache<AssetsKey, std::shared_ptr<const WingAssets>>;
 
 AssetsCache& assets_cache() {
-  static dori::Immortal<AssetsCache> cache;
+  static dori::Immortal<AssetsCache> cache(kAssetsCacheBytes);
   return *cache;
+}
+
+// What the assets hold, the parts other caches share with them included.
+std::uint64_t assets_bytes(const WingAssets& assets) {
+  std::uint64_t total = assets.model ? bytes_of(*assets.model) : 0;
+  if (assets.rigs) total += bytes_of(*assets.rigs);
+  if (assets.living) total += living_bytes(*assets.living);
+  if (assets.atlas) total += asset3d::bytes_of(assets.atlas->pixels);
+  return total;
 }
 
 AssetsKey key_of(const dori_core::Env& env, std::string_view wing_id) {
@@ -118,7 +131,7 @@ std::shared_ptr<const WingAssets> load_assets(const dori_core::Env& env, std::st
   std::shared_ptr<const WingModel> model = load_wings(env, wing_id);
   if (!model) return nullptr;
   auto shared = std::make_shared<const WingAssets>(assets_for(env, wing_id, std::move(model)));
-  assets_cache().insert(key_of(env, wing_id), shared);
+  assets_cache().insert(key_of(env, wing_id), shared, assets_bytes(*shared));
   return shared;
 }
 

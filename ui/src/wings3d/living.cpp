@@ -26,12 +26,13 @@ struct StoredSet {
   std::vector<PartShape> shapes;
   std::shared_ptr<const LivingSet> set;
 };
-using LivingCache = asset3d::BoundedCache<LivingKey, StoredSet, 3>;
+using LivingCache = asset3d::BoundedCache<LivingKey, StoredSet>;
 
 LivingCache& living_cache() {
-  static dori::Immortal<LivingCache> cache;
+  static dori::Immortal<LivingCache> cache(kLivingCacheBytes);
   return *cache;
 }
+
 
 std::optional<std::string> living_file(const dori_core::Env& env, const std::string& name) {
   auto bytes = dori_core::folder_io::read_beneath(env.resources_dir / "wings" / "textures" / "living", name,
@@ -100,10 +101,18 @@ std::shared_ptr<const LivingSet> load_living_textures(const dori_core::Env& env,
   std::vector<PartShape> shapes = shapes_of(parts);
   if (auto cached = living_cache().find(key); cached && cached->shapes == shapes) return std::move(cached->set);
   auto set = read_living(env, key.second, parts);
-  living_cache().insert(std::move(key), StoredSet{std::move(shapes), set});
+  living_cache().insert(std::move(key), StoredSet{std::move(shapes), set}, set ? living_bytes(*set) : 0);
   return set;
 }
 
 void clear_living_cache() { living_cache().clear(); }
+
+std::uint64_t living_bytes(const LivingSet& set) {
+  std::uint64_t total = asset3d::bytes_of(set.energy_texture) + asset3d::bytes_of(set.crown_texture);
+  for (const auto& v : set.delays) total += asset3d::bytes_of(v);
+  for (const auto& v : set.codes) total += asset3d::bytes_of(v);
+  for (const auto& v : set.crown) total += asset3d::bytes_of(v);
+  return total;
+}
 
 }  // namespace dori_ui::wings3d

@@ -21,10 +21,10 @@ constexpr std::size_t kPartHeader = 20;
 constexpr float kShortestSpan = 0.001f;
 
 using ModelKey = std::pair<std::filesystem::path, std::string>;
-using ModelCache = asset3d::BoundedCache<ModelKey, std::shared_ptr<const WingModel>, 2>;
+using ModelCache = asset3d::BoundedCache<ModelKey, std::shared_ptr<const WingModel>>;
 
 ModelCache& model_cache() {
-  static dori::Immortal<ModelCache> cache;
+  static dori::Immortal<ModelCache> cache(kModelCacheBytes);
   return *cache;
 }
 
@@ -95,7 +95,7 @@ std::shared_ptr<const WingModel> load_wings(const dori_core::Env& env, std::stri
   const auto wing = dori_core::data::wings::find(env, wing_id);
   if (!wing) return nullptr;
   const auto mesh = dori_core::data::wings::file(env, key.second + ".vmesh");
-  if (!mesh || mesh->size() > kLargestWingFile) return nullptr;
+  if (!mesh) return nullptr;
   const auto texture = dori_core::data::wings::file(env, "textures/" + key.second + ".png");
   if (!texture) return nullptr;
   auto parts = parse_wing_mesh(asset3d::file_bytes(*mesh), wing->scale);
@@ -111,8 +111,17 @@ std::shared_ptr<const WingModel> load_wings(const dori_core::Env& env, std::stri
   model->width = made.width;
   model->height = made.height;
   std::shared_ptr<const WingModel> shared = std::move(model);
-  model_cache().insert(std::move(key), shared);
+  model_cache().insert(std::move(key), shared, bytes_of(*shared));
   return shared;
+}
+
+std::uint64_t bytes_of(const WingModel& model) {
+  std::uint64_t total = asset3d::bytes_of(model.pixels) + asset3d::bytes_of(model.texture);
+  for (const WingPart& part : model.parts) {
+    total += asset3d::bytes_of(part.positions) + asset3d::bytes_of(part.uvs) + asset3d::bytes_of(part.weights) +
+             asset3d::bytes_of(part.indices);
+  }
+  return total;
 }
 
 void clear_model_cache() { model_cache().clear(); }

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "asset3d/file_bytes.hpp"
 #include "dori/ui/scene3d/vec.hpp"
 
 namespace dori_ui::wings3d {
 
 std::optional<image::Image> decode_picture(std::span<const std::uint8_t> bytes) {
-  return asset3d::decode_bounded(bytes, kLargestPictureSide);
+  return image::decode(bytes, {kLargestPictureSide, kLargestPictureSide, 1});
 }
 
 std::uint64_t pixel_count(double size) {

@@ -466,10 +466,10 @@ struct StoredRigs {
   std::vector<PartShape> shapes;
   std::shared_ptr<const RigList> rigs;
 };
-using RigCache = asset3d::BoundedCache<std::string, StoredRigs, 4>;
+using RigCache = asset3d::BoundedCache<std::string, StoredRigs>;
 
 RigCache& rig_cache() {
-  static dori::Immortal<RigCache> cache;
+  static dori::Immortal<RigCache> cache(kRigCacheBytes);
   return *cache;
 }
 
@@ -484,10 +484,22 @@ std::shared_ptr<const RigList> load_rigs(std::string_view wing_id, std::span<con
   list->reserve(parts.size());
   for (const WingPart& part : parts) list->push_back(rigs::build(part.positions, part.indices, style));
   std::shared_ptr<const RigList> shared = std::move(list);
-  rig_cache().insert(std::move(key), StoredRigs{std::move(shapes), shared});
+  rig_cache().insert(std::move(key), StoredRigs{std::move(shapes), shared}, bytes_of(*shared));
   return shared;
 }
 
 void clear_rig_cache() { rig_cache().clear(); }
+
+std::uint64_t bytes_of(const RigList& list) {
+  namespace a = asset3d;
+  std::uint64_t total = list.size() * sizeof(std::optional<rigs::Rig>);
+  for (const std::optional<rigs::Rig>& rig : list) {
+    if (!rig) continue;
+    total += a::bytes_of(rig->vertex_branch) + a::bytes_of(rig->vertex_t) + a::bytes_of(rig->branch_rank) +
+             a::bytes_of(rig->branch_dir) + a::bytes_of(rig->joints) + a::bytes_of(rig->branch_axis) +
+             a::bytes_of(rig->branch_scale) + a::bytes_of(rig->branch_phase) + a::bytes_of(rig->branch_amp);
+  }
+  return total;
+}
 
 }  // namespace dori_ui::wings3d

@@ -31,7 +31,7 @@ TEST(ImageDecode, AnimatedGifFramesAreComposedWithTheirDurations) {
   const Bytes file = testing::encode_gif(
       2, 2, kPalette,
       {full(1, 0), GifFrame{1, 0, 1, 1, {2}, 1, 2, 0}, GifFrame{0, 1, 2, 1, {3, 0}, 10, 1, 0}});
-  const auto image = decode(file);
+  const auto image = image::decode(file, kOwnPicture);
   ASSERT_TRUE(image);
   ASSERT_EQ(image->frames().size(), 3u);
   EXPECT_EQ(image->width(), 2.0);
@@ -47,7 +47,7 @@ TEST(ImageDecode, AnimatedGifFramesAreComposedWithTheirDurations) {
 TEST(ImageDecode, RestoreToPreviousGoesBackToTheFrameBefore) {
   const Bytes file = testing::encode_gif(
       2, 2, kPalette, {full(1, 5), GifFrame{0, 0, 1, 1, {3}, 5, 3, 0}, GifFrame{1, 1, 1, 1, {2}, 5, 1, 0}});
-  const auto image = decode(file);
+  const auto image = image::decode(file, kOwnPicture);
   ASSERT_TRUE(image);
   ASSERT_EQ(image->frames().size(), 3u);
   EXPECT_EQ(pixels_of(image->frames()[1]), (std::vector<std::uint32_t>{kBlue, kRed, kRed, kRed}));
@@ -55,7 +55,7 @@ TEST(ImageDecode, RestoreToPreviousGoesBackToTheFrameBefore) {
 }
 
 TEST(ImageDecode, SingleFrameGifIsStill) {
-  const auto image = decode(testing::encode_gif(2, 2, kPalette, {full(2, 50)}));
+  const auto image = image::decode(testing::encode_gif(2, 2, kPalette, {full(2, 50)}), kOwnPicture);
   ASSERT_TRUE(image);
   ASSERT_EQ(image->frames().size(), 1u);
   EXPECT_EQ(image->frames()[0].duration_ms, 0u);
@@ -71,25 +71,25 @@ TEST(ImageDecode, BrokenAndTruncatedAnimations) {
   Bytes damaged = file;
   const std::size_t data = ends[1] + 8 + 10 + 1;  // control extension, descriptor, code size
   for (std::size_t i = data + 1; i < ends[2]; ++i) damaged[i] = 0xff;
-  const auto two = decode(damaged);
+  const auto two = image::decode(damaged, kOwnPicture);
   ASSERT_TRUE(two);
   EXPECT_EQ(two->frames().size(), 2u);
 
   // The file ends inside the second frame: it stays, as far as it came.
   const Bytes truncated(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(ends[1] - 2));
-  const auto partial = decode(truncated);
+  const auto partial = image::decode(truncated, kOwnPicture);
   ASSERT_TRUE(partial);
   EXPECT_EQ(partial->frames().size(), 2u);
 
-  EXPECT_FALSE(decode(Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 2, 3}));
-  EXPECT_FALSE(decode(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B'}));
-  EXPECT_FALSE(decode(Bytes{}));
+  EXPECT_FALSE(image::decode(Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 2, 3}, kOwnPicture));
+  EXPECT_FALSE(image::decode(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B'}, kOwnPicture));
+  EXPECT_FALSE(image::decode(Bytes{}, kOwnPicture));
 }
 
 TEST(ImageDecode, AnimatedWebpGivesItsFirstFrame) {
   const std::vector<std::uint32_t> first = {kRed, kGreen, kBlue, 0x80ffffff};
   const std::vector<std::uint32_t> second = {kBlue, kBlue, kBlue, kBlue};
-  const auto image = decode(testing::encode_animated_webp(2, 2, {first, second}));
+  const auto image = image::decode(testing::encode_animated_webp(2, 2, {first, second}), kOwnPicture);
   ASSERT_TRUE(image);
   ASSERT_EQ(image->frames().size(), 1u);
   const std::vector<std::uint32_t> argb = image->to_argb();
@@ -110,7 +110,7 @@ TEST(ImagePixels, RgbaArgbAndPngRoundTrips) {
 
   const auto png = image->encode_png();
   ASSERT_TRUE(png);
-  const auto back = decode(*png);
+  const auto back = image::decode(*png, kOwnPicture);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->frames().size(), 1u);
   EXPECT_EQ(back->to_argb(), image->to_argb());
@@ -137,7 +137,7 @@ TEST(ImageFile, ReadsAPictureUpToItsLargestSize) {
       {"missing.png", 1u << 20, false},
   };
   for (const auto& c : cases) {
-    const std::optional<Image> picture = read_file(dir / c.file, c.largest);
+    const std::optional<Image> picture = image::read_file(dir / c.file, c.largest, kOwnPicture);
     EXPECT_EQ(picture.has_value(), c.read) << c.file << " " << c.largest;
     if (picture) {
       EXPECT_EQ(picture->to_argb(), (std::vector<std::uint32_t>{kRed, kBlue}));
@@ -147,8 +147,8 @@ TEST(ImageFile, ReadsAPictureUpToItsLargestSize) {
 
 TEST(ImageIdentity, EveryConstructionHasItsOwnId) {
   const Bytes file = testing::encode_gif(2, 2, kPalette, {full(1, 0)});
-  const auto a = decode(file);
-  const auto b = decode(file);
+  const auto a = image::decode(file, kOwnPicture);
+  const auto b = image::decode(file, kOwnPicture);
   ASSERT_TRUE(a && b);
   EXPECT_NE(a->id(), b->id());
   const Image copy = *a;

@@ -603,7 +603,7 @@ TEST(Dummy, ASmokeRunSavesTheWindowAndEndsWithTheReport) {
   EXPECT_TRUE(report.starts_with("frames until screenshot: Some(")) << report;
   EXPECT_NE(report.find("\nwindow: Some((200, 120, 1.0))\nVm"), std::string::npos) << report;
   const std::string png = dori::testsupport::read_file((dir / "window.png").string());
-  const auto pixels = dori_canvas::codec::decode(std::vector<std::uint8_t>(png.begin(), png.end()));
+  const auto pixels = dori_canvas::codec::decode(std::vector<std::uint8_t>(png.begin(), png.end()), dori_canvas::codec::kOwnPicture);
   ASSERT_TRUE(pixels);
   EXPECT_EQ(pixels->width, 200u);
   EXPECT_EQ(pixels->height, 120u);

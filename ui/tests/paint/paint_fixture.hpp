@@ -121,7 +121,7 @@ inline ::testing::AssertionResult matches_golden(const dori_canvas::gfx::Image& 
   }
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  auto golden = dori_canvas::codec::decode(bytes);
+  auto golden = dori_canvas::codec::decode(bytes, dori_canvas::codec::kOwnPicture);
   if (!golden) return ::testing::AssertionFailure() << file << ": " << golden.error().message;
   if (golden->width != static_cast<std::uint32_t>(image.width()) ||
       golden->height != static_cast<std::uint32_t>(image.height())) {

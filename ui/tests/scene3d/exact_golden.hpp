@@ -28,7 +28,7 @@ inline ::testing::AssertionResult matches_exactly(const std::optional<image::Ima
   }
   std::ifstream in(std::string(DORI_UI_GOLDEN_DIR) + "/" + name + ".png", std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const auto expected = dori_canvas::codec::decode(bytes);
+  const auto expected = dori_canvas::codec::decode(bytes, dori_canvas::codec::kOwnPicture);
   if (!expected) return ::testing::AssertionFailure() << name << ": " << expected.error().message;
   const std::vector<std::uint32_t> got = picture->to_argb();
   if (expected->width != static_cast<std::uint32_t>(picture->width()) || got.size() != expected->argb.size()) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dori/testsupport/large_pictures.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "image/encoders.hpp"
+#include "memory_peak.hpp"
 #include "skin3d/wear_fixture.hpp"
 
 namespace dori_ui::skin3d::model {
@@ -112,6 +114,18 @@ TEST(SkinSheet, PicturesThatAreNoSkinGiveNone) {
   EXPECT_FALSE(normalize_skin(bytes_of(junk)));
   EXPECT_TRUE(sheet_of(1024, 1024, std::vector<std::uint32_t>(1024 * 1024, 0xFF102030u))) << "the widest skin";
   EXPECT_TRUE(sheet_of(128, 128, coded(128, 128)));
+}
+
+// A skin of a few kilobytes claiming 8192 x 8192 is refused by its header:
+// its 256 MiB of pixels are never decoded.
+TEST(SkinSheet, ALargeSkinIsRefusedBeforeItsPixelsAreDecoded) {
+  const std::string png = dori::testsupport::large_png(8192, 8192);
+  dori_bench::PeakAbove peak;
+  peak.start();
+  EXPECT_FALSE(normalize_skin(bytes_of(png)));
+  peak.stop();
+  EXPECT_LT(peak.kib(), 32 * 1024) << "KiB held while refusing it";
+  EXPECT_TRUE(normalize_skin(bytes_of(dori::testsupport::large_png(1024, 1024)))) << "the widest skin still reads";
 }
 
 TEST(SkinSheet, TexturesAreEnlargedToAtLeast384) {

@@ -174,24 +174,30 @@ TEST_F(WearBuild, BrokenOrOversizedFilesSkipTheirItemOrTheirMesh) {
       << "too wide a texture or mask, a missing or undecodable texture and a broken mesh leave their item out";
 }
 
-TEST_F(WearBuild, TheFortyNinthMeshKeyEmptiesTheCacheFirst) {
+// The cache weighs its meshes in bytes: small ones are kept by the
+// hundred, and what it holds stays within its budget.
+TEST_F(WearBuild, TheMeshCacheIsBoundedInBytesNotEntries) {
   std::vector<Json> items;
   const std::string texture = world_.serve(plain_texture());
-  for (int i = 0; i < 49; ++i) {
+  constexpr int kItems = 60;
+  for (int i = 0; i < kItems; ++i) {
     items.push_back(wear_item("hat" + std::to_string(i), "head",
                               Json{{"texture", texture}, {"mesh", world_.serve(box_file(1.0f + static_cast<float>(i)))}}));
   }
   world_.catalog(items);
-  for (int i = 0; i < 48; ++i) {
+  for (int i = 0; i < kItems; ++i) {
     wear::set_try_on("head", "hat" + std::to_string(i));
     ASSERT_EQ(build().size(), 1u) << i;
   }
-  EXPECT_EQ(mesh_cache_entries(), 48u);
+  EXPECT_EQ(mesh_cache_entries(), static_cast<std::size_t>(kItems)) << "sixty boxes are far within the budget";
+  const std::uint64_t held = mesh_cache_bytes();
+  EXPECT_GT(held, 0u);
+  EXPECT_LE(held, kMeshCacheBytes);
   wear::set_try_on("head", "hat0");
   ASSERT_EQ(build(true).size(), 1u);
-  EXPECT_EQ(mesh_cache_entries(), 1u) << "a new key (slim) at 48 entries empties the cache";
+  EXPECT_EQ(mesh_cache_entries(), static_cast<std::size_t>(kItems) + 1) << "slim is a key of its own";
   ASSERT_EQ(build(true).size(), 1u);
-  EXPECT_EQ(mesh_cache_entries(), 1u) << "a hit adds nothing";
+  EXPECT_EQ(mesh_cache_entries(), static_cast<std::size_t>(kItems) + 1) << "a hit adds nothing";
 }
 
 // A bare figure: a root with a camera, the worn-item group and, for a

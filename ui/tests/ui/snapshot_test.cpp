@@ -19,7 +19,7 @@ TEST(SnapshotPng, WritesTheWindowRoundedUpWithTransparencyAround) {
   ASSERT_TRUE(s.ui.snapshot_png(s.window, file).ok());
   const std::string text = dori::testsupport::read_file(file);
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-  const auto pixels = dori_canvas::codec::decode(bytes);
+  const auto pixels = dori_canvas::codec::decode(bytes, dori_canvas::codec::kOwnPicture);
   ASSERT_TRUE(pixels);
   EXPECT_EQ(pixels->width, 801u);
   EXPECT_EQ(pixels->height, 600u);

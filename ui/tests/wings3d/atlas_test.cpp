@@ -82,7 +82,7 @@ TEST(ParticleAtlasPicture, TheGeneratorDrawsTheShippedPicture) {
   ASSERT_TRUE(run.ok() && run->code == 0) << (run.ok() ? run->bytes : run.error().text());
   const auto pixels_of = [](const std::filesystem::path& file) {
     const std::string bytes = dori::testsupport::read_file(file);
-    auto decoded = dori_canvas::codec::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    auto decoded = dori_canvas::codec::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, dori_canvas::codec::kOwnPicture);
     EXPECT_TRUE(decoded.ok()) << file;
     return decoded ? std::move(decoded->argb) : std::vector<std::uint32_t>{};
   };

@@ -131,16 +131,15 @@ TEST_F(LivingTextures, AMissingPictureIsStoredAsNothing) {
   EXPECT_EQ(load("big"), nullptr) << "a picture taller than 2048";
 }
 
-TEST_F(LivingTextures, AFourthWingEmptiesTheCache) {
+// The cache weighs its sets in bytes: small ones are all kept.
+TEST_F(LivingTextures, SetsAreKeptByTheirBytesNotTheirNumber) {
   for (const char* id : {"a", "b", "c", "d"}) write(id);
-  for (const char* id : {"a", "b", "c"}) ASSERT_TRUE(load(id));
-  for (const char* id : {"a", "b", "c"}) forget(id);
-  EXPECT_TRUE(load("c")) << "cached";
-  ASSERT_TRUE(load("d"));
-  forget("d");
-  EXPECT_TRUE(load("d"));
-  EXPECT_EQ(load("a"), nullptr);
-  EXPECT_EQ(load("c"), nullptr);
+  for (const char* id : {"a", "b", "c", "d"}) ASSERT_TRUE(load(id));
+  for (const char* id : {"a", "b", "c", "d"}) forget(id);
+  for (const char* id : {"a", "b", "c", "d"}) EXPECT_TRUE(load(id)) << id << " is kept";
+  const auto set = load("a");
+  EXPECT_GT(w3::living_bytes(*set), 0u);
+  EXPECT_LT(4 * w3::living_bytes(*set), w3::kLivingCacheBytes);
 }
 
 TEST_F(LivingTextures, OnlyPlainIdsAreLookedFor) {

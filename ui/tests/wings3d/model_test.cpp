@@ -149,14 +149,19 @@ TEST_F(WingModels, AModelHoldsItsPartsAndTexture) {
   EXPECT_TRUE(without_parts->parts.empty());
 }
 
-TEST_F(WingModels, AThirdWingEmptiesTheCacheToOne) {
-  ASSERT_TRUE(w3::load_wings(folders_.env, "a"));
-  ASSERT_TRUE(w3::load_wings(folders_.env, "b"));
-  ASSERT_TRUE(w3::load_wings(folders_.env, "c"));
+// The cache weighs its models in bytes (parts, pixels and texture): small
+// wings are all kept, their files no longer read.
+TEST_F(WingModels, ModelsAreKeptByTheirBytesNotTheirNumber) {
+  std::uint64_t held = 0;
+  for (const char* id : {"a", "b", "c"}) {
+    const auto model = w3::load_wings(folders_.env, id);
+    ASSERT_TRUE(model) << id;
+    held += w3::bytes_of(*model);
+    EXPECT_GE(w3::bytes_of(*model), model->pixels.size() * 4 + model->parts.front().positions.size() * 4) << id;
+  }
+  EXPECT_LT(held, w3::kModelCacheBytes);
   for (const char* id : {"a", "b", "c"}) forget_files(id);
-  EXPECT_TRUE(w3::load_wings(folders_.env, "c"));
-  EXPECT_FALSE(w3::load_wings(folders_.env, "a"));
-  EXPECT_FALSE(w3::load_wings(folders_.env, "b"));
+  for (const char* id : {"a", "b", "c"}) EXPECT_TRUE(w3::load_wings(folders_.env, id)) << id << " is kept";
 }
 
 TEST_F(WingModels, AFailedLoadLeavesTheCacheAsItWas) {

@@ -245,12 +245,16 @@ TEST_F(RigCache, AListThatNoLongerFitsTheModelIsBuiltAgain) {
   EXPECT_EQ(w3::load_rigs("grown", parts, 3), rebuilt);
 }
 
-TEST_F(RigCache, AFifthIdEmptiesTheCache) {
+// The cache weighs its lists in bytes: small ones are all kept.
+TEST_F(RigCache, ListsAreKeptByTheirBytesNotTheirNumber) {
   const auto parts = parts_of({two_arms()});
   std::vector<std::shared_ptr<const w3::RigList>> lists;
   for (const char* id : {"a", "b", "c", "d", "e"}) lists.push_back(w3::load_rigs(id, parts, 0));
   EXPECT_EQ(w3::load_rigs("e", parts, 0), lists[4]);
-  EXPECT_NE(w3::load_rigs("a", parts, 0), lists[0]);
+  EXPECT_EQ(w3::load_rigs("a", parts, 0), lists[0]) << "five small lists are far within the budget";
+  const std::uint64_t bytes = w3::bytes_of(*lists[0]);
+  EXPECT_GE(bytes, (*lists[0])[0]->vertex_branch.size() * sizeof(std::int32_t) + sizeof(std::optional<w3::rigs::Rig>));
+  EXPECT_LT(5 * bytes, w3::kRigCacheBytes);
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ NodeId partner_card(Ui& ui, const Json& partner, NodeId join) {
   const bool service_icon = base && icon && !icon->is_null();
   if (service_icon) {
     widgets::pooled(
-        ui, [url = icon_url(*base, partner)] { return instance::packs::fetch_icon(url); },
+        ui, [url = icon_url(*base, partner)] { return instance::packs::fetch_icon(url, instance::packs::kIconBound); },
         [box](Ui& u, std::optional<dori_ui::image::Image> picture) {
           if (picture && u.live(box)) show_icon(u, box, *picture, true);
         });

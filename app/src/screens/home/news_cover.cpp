@@ -28,6 +28,8 @@ using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
 constexpr double kMinHeight = 150;
+// What a cover picture may be: 2048 on a side, an animation 64 frames.
+constexpr dori_ui::image::Bound kCoverBound{2048, 2048, 64};
 constexpr double kCornerArc = 28;
 constexpr double kFadeInMs = 260;
 constexpr const char* kNoAccent = "-dori-accent-start";
@@ -80,7 +82,7 @@ auto fetch_picture(dori_net::social::news::Client client, std::string name) {
     const std::optional<std::string> bytes = dori_net::social::news::image(client, name);
     if (!bytes) return std::nullopt;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-    return dori_ui::image::decode(std::span(data, bytes->size()));
+    return dori_ui::image::decode(std::span(data, bytes->size()), kCoverBound);
   };
 }
 

@@ -148,7 +148,7 @@ NodeId pack_row(Ui& ui, const SearchHit& hit) {
 
   if (hit.icon_url && !dori::unicode_space::trim(*hit.icon_url).empty()) {
     widgets::pooled(
-        ui, icon_pool(), [url = *hit.icon_url] { return instance::packs::fetch_icon(url); },
+        ui, icon_pool(), [url = *hit.icon_url] { return instance::packs::fetch_icon(url, instance::packs::kIconBound); },
         [picture](Ui& u, std::optional<dori_ui::image::Image> image) {
           if (image && u.live(picture)) u.set_image(picture, std::move(image));
         });

@@ -49,7 +49,7 @@ std::optional<std::vector<std::uint8_t>> upgrade_legacy_png(std::vector<std::uin
   // Only a picture 32 high is decoded, and only one of a skin's width.
   const std::optional<codec::Size> declared = codec::declared_size(bytes);
   if (!declared || declared->height != 32 || declared->width > 4 * kSide) return bytes;
-  dori::Result<codec::Pixels> decoded = codec::decode(bytes);
+  dori::Result<codec::Pixels> decoded = codec::decode(bytes, codec::Bound{4 * kSide, 32, 1});
   if (!decoded || decoded->height != 32) return bytes;
   std::vector<std::uint32_t> pixels(kSide * kSide, 0);
   const std::uint32_t columns = std::min(decoded->width, kSide);

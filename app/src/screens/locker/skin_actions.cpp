@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/image/skin.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/cape_art/texture_job.hpp"
@@ -64,7 +65,8 @@ bool checked(const Ui& ui, NodeId box) {
 }
 
 std::optional<dori_canvas::codec::Pixels> decoded(const std::string& png) {
-  auto pixels = dori_canvas::codec::decode(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  auto pixels = dori_canvas::codec::decode(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()),
+                                           dori_canvas::image::kClassicSkin);
   if (!pixels) return std::nullopt;
   return std::move(*pixels);
 }

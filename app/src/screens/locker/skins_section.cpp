@@ -21,6 +21,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/skin3d/skin_sheet.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -162,7 +163,8 @@ TilePicture skin_tile_picture(const fs::path& file, bool slim) {
   const auto bytes = dori_core::files::read_file(file);
   if (!bytes || bytes->size() > kTileFileLimit) return std::nullopt;
   const auto pixels =
-      dori_canvas::codec::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+      dori_canvas::codec::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
+                                 dori_ui::skin3d::model::kSkinBound);
   if (!pixels) return std::nullopt;
   const auto front = dori_canvas::image::skin_front_picture(*pixels, slim);
   if (!front) return std::nullopt;

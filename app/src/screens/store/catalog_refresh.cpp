@@ -2,8 +2,8 @@
 
 namespace dori_launcher::screens::store::art {
 
-std::map<std::string, dori_ui::image::Image>& wing_pictures() {
-  thread_local std::map<std::string, dori_ui::image::Image> pictures;
+dori::LruBytes<std::string, dori_ui::image::Image>& wing_pictures() {
+  thread_local dori::LruBytes<std::string, dori_ui::image::Image> pictures(kWingPictureBytes);
   return pictures;
 }
 

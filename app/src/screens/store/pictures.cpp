@@ -32,15 +32,16 @@ namespace dori_launcher::screens::store::art {
 
 namespace {
 
-// Far above any catalogue picture.
+// Far above any catalogue picture (a pet sheet is 8 x 6 frames of 352).
 constexpr std::uintmax_t kMaxPictureBytes = 16u << 20;
+constexpr dori_ui::image::Bound kCatalogPictureBound{4096, 4096, 1};
 
 // The cosmetic file's picture, downloaded first when missing; none on any
 // failure. Off the UI thread.
 std::optional<dori_ui::image::Image> catalog_picture(const std::filesystem::path& data_dir, const std::string& id) {
   const auto path = dori_core::data::catalog::fetch_file(data_dir, id, true);
   if (!path) return std::nullopt;
-  return dori_ui::image::read_file(*path, kMaxPictureBytes);
+  return dori_ui::image::read_file(*path, kMaxPictureBytes, kCatalogPictureBound);
 }
 
 // Pet sheets from the cosmetics files of the data folder, fitted to 8 by 6

@@ -22,6 +22,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/wings3d/picture.hpp"
 #include "dori/ui/wings3d/rigs.hpp"
 #include "dori/ui/wings3d/wings.hpp"
 
@@ -59,22 +60,22 @@ double float_phase_ms(std::string_view wing_id) {
   return static_cast<double>(static_cast<std::uint32_t>(dori_core::java_hash::string_hash(wing_id)) & 1023u);
 }
 
+std::optional<dori_ui::image::Image> wing_preview(const dori_core::Env& env, const std::string& wing_id) {
+  const std::string png = dori_core::data::wings::preview_image(env, wing_id);
+  return dori_ui::wings3d::decode_picture({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+}
+
 NodeId wing_image_view(Ui& ui, std::string_view wing_id, double height) {
-  const auto& cached = wing_pictures();
-  const auto hit = cached.find(std::string(wing_id));
-  const NodeId view = ui.image_view(hit == cached.end() ? std::nullopt : std::optional(hit->second));
+  const dori_ui::image::Image* hit = wing_pictures().find(std::string(wing_id));
+  const NodeId view = ui.image_view(hit ? std::optional(*hit) : std::nullopt);
   ui.set_fit_height(view, height);
   ui.set_preserve_ratio(view, true);
-  if (hit != cached.end()) return view;
+  if (hit) return view;
   widgets::art_task(
-      ui,
-      [env = app::app()->env(), id = std::string(wing_id)]() -> std::optional<dori_ui::image::Image> {
-        const std::string png = dori_core::data::wings::preview_image(env, id);
-        return dori_ui::image::decode({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
-      },
+      ui, [env = app::app()->env(), id = std::string(wing_id)] { return wing_preview(env, id); },
       [view, id = std::string(wing_id)](Ui& u, std::optional<dori_ui::image::Image> picture) {
         if (!picture) return;
-        wing_pictures().insert_or_assign(id, *picture);
+        wing_pictures().insert(id, *picture, picture->bytes());
         if (u.live(view)) u.set_image(view, std::move(*picture));
       });
   return view;

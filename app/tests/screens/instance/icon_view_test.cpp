@@ -67,7 +67,7 @@ TEST(IconView, TheFetchedPictureReplacesTheLogoAndFailuresKeepIt) {
   packs_test::pump_until(ui, [&] { return widgets::completions::waiting_after(job) == 0; });
 
   // The whole picture, fitted by the view.
-  EXPECT_EQ(picture_of(ui, loaded).width(), dori_ui::image::decode(logo)->width());
+  EXPECT_EQ(picture_of(ui, loaded).width(), dori_ui::image::decode(logo, dori_canvas::codec::kOwnPicture)->width());
   EXPECT_NE(picture_of(ui, loaded).width(), placeholder);
   EXPECT_EQ(picture_of(ui, text).width(), placeholder);
   EXPECT_EQ(picture_of(ui, missing).width(), placeholder);

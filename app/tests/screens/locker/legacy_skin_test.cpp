@@ -34,7 +34,7 @@ constexpr std::uint32_t from(std::uint32_t x, std::uint32_t y) { return 0xFF0000
 dori_canvas::codec::Pixels upgraded(const Words& legacy) {
   const auto bytes = upgrade_legacy_png(png(64, 32, legacy));
   EXPECT_TRUE(bytes);
-  auto decoded = dori_canvas::codec::decode(*bytes);
+  auto decoded = dori_canvas::codec::decode(*bytes, dori_canvas::codec::kOwnPicture);
   EXPECT_TRUE(decoded);
   EXPECT_EQ(decoded->width, 64u);
   EXPECT_EQ(decoded->height, 64u);

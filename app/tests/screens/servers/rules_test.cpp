@@ -273,5 +273,17 @@ TEST(ServersRules, FaviconsAreDecodedUpTo512AndOneMebibyteOfText) {
   EXPECT_FALSE(favicon_picture(padded)) << "one byte more";
 }
 
+// The remembered favicons are weighed by their pixels: twelve of 512 x 512
+// (1 MiB each) leave at most the budget's worth, the latest among them.
+TEST(ServersRules, RememberedFaviconsAreBoundedInBytes) {
+  std::vector<std::string> texts;
+  for (std::uint32_t i = 0; i < 12; ++i) texts.push_back(png_base64(512, 512 - i));
+  for (const std::string& text : texts) ASSERT_TRUE(widgets::favicon_picture(text));
+  const widgets::RememberedFavicons remembered = widgets::remembered_favicons();
+  EXPECT_LE(remembered.bytes, widgets::kRememberedFaviconBytes);
+  EXPECT_LT(remembered.pictures, texts.size());
+  EXPECT_GE(remembered.bytes, std::uint64_t{512} * 500 * 4) << "the latest is kept";
+}
+
 }  // namespace
 }  // namespace dori_launcher::screens::servers

@@ -57,6 +57,7 @@ dori::Result<Emote> parse_animation(const Json& document, std::string_view name)
   auto frames = document.find("frames");
   if (frames == document.end() || !frames->is_array()) return dori::Error("no frames");
   const std::size_t n = frames->size();
+  if (n > kMaxFrames) return dori::Error("too many frames");
 
   Emote emote;
   emote.frames.assign(kPoseValues * n, 0.0f);
@@ -75,6 +76,7 @@ dori::Result<Emote> parse_animation(const Json& document, std::string_view name)
   }
 
   if (auto events = document.find("events"); events != document.end() && events->is_array()) {
+    if (events->size() > kMaxEvents) return dori::Error("too many events");
     for (const Json& element : *events) {
       if (!element.is_object() || !element.contains("fx")) continue;
       auto event = event_of(element);
@@ -101,6 +103,15 @@ dori::Result<Emote> parse_animation(const Json& document, std::string_view name)
   if (auto loop = document.find("loop"); loop != document.end()) emote.loop = json::is_true(*loop);
   emote.frame_count = static_cast<std::uint32_t>(n);
   return emote;
+}
+
+std::uint64_t Emote::bytes() const {
+  std::uint64_t total = sizeof(Emote) + name.size() + (frames.size() + bends.size()) * sizeof(float);
+  for (const FxEvent& event : events) {
+    total += sizeof(FxEvent) + event.shape.size() + event.at.size() + event.color.value_or("").size() +
+             event.text.value_or("").size();
+  }
+  return total;
 }
 
 std::optional<LimbBends> Emote::sample(double position, Pose& pose) const {

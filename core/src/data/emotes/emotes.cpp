@@ -200,8 +200,8 @@ std::shared_ptr<const Emote> cached(const EmoteOffer& offer) {
   if (!offer.anim) return nullptr;
   Animations& store = animations();
   std::lock_guard lock(store.mutex);
-  auto it = store.loaded.find(*offer.anim);
-  return it == store.loaded.end() ? nullptr : it->second;
+  const std::shared_ptr<const Emote>* kept = store.loaded.find(*offer.anim);
+  return kept ? *kept : nullptr;
 }
 
 bool post_job(std::function<void()> job) {
@@ -229,8 +229,8 @@ void request_animation(const fs::path& data_dir, const EmoteOffer& offer, Animat
   bool first = false;
   {
     std::lock_guard lock(store.mutex);
-    if (auto it = store.loaded.find(file_id); it != store.loaded.end()) {
-      ready = it->second;
+    if (const std::shared_ptr<const Emote>* kept = store.loaded.find(file_id)) {
+      ready = *kept;
     } else {
       auto& waiters = store.waiting[file_id];
       first = waiters.empty();
@@ -245,6 +245,7 @@ void request_animation(const fs::path& data_dir, const EmoteOffer& offer, Animat
   const bool queued = post_job([data_dir, file_id, name = offer.id] {
     std::shared_ptr<const Emote> emote = load_animation(data_dir, file_id, name);
     std::vector<Animations::Callback> waiters;
+    std::vector<std::shared_ptr<const Emote>> dropped;  // let go after the lock
     {
       Animations& s = animations();
       std::lock_guard lock(s.mutex);
@@ -252,7 +253,7 @@ void request_animation(const fs::path& data_dir, const EmoteOffer& offer, Animat
         waiters = std::move(it->second);
         s.waiting.erase(it);
       }
-      if (emote) s.loaded.emplace(file_id, emote);
+      if (emote) dropped = s.loaded.insert(file_id, emote, emote->bytes());
     }
     if (!emote) return;
     for (const auto& waiter : waiters) waiter(emote);

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kPrefix = "wings_";
-constexpr std::size_t kFileLimit = 256ull << 20;
 
 // The text as UTF-16 code units, the order names sort in.
 std::u16string utf16(std::string_view text) {
@@ -195,7 +194,7 @@ std::vector<catalog::Collection> store_collections(const Env& env) {
 }
 
 std::optional<std::string> file(const Env& env, std::string_view name) {
-  if (auto shipped = folder_io::read_beneath(env.resources_dir / "wings", std::string(name), kFileLimit)) {
+  if (auto shipped = folder_io::read_beneath(env.resources_dir / "wings", std::string(name), kLargestFile)) {
     return std::move(*shipped);
   }
   const auto key = file_key(name);
@@ -208,7 +207,7 @@ std::optional<std::string> file(const Env& env, std::string_view name) {
   const bool accept_provisional = std::string_view(key->key) != "mesh";
   const auto path = catalog::fetch_file(env.data_dir, entry->second, accept_provisional);
   if (!path) return std::nullopt;
-  auto bytes = folder_io::read_regular(AT_FDCWD, *path, kFileLimit);
+  auto bytes = folder_io::read_regular(AT_FDCWD, *path, kLargestFile);
   if (!bytes) return std::nullopt;
   return std::move(*bytes);
 }

@@ -49,6 +49,11 @@ TEST(EmoteParse, TheFirstProblemNamesItself) {
       {document(Json::array({frame(0)}), {{"events", {{{"fx", nullptr}, {"t", "soon"}}}}}), "t"},
       {document(Json::array({frame(0)}), {{"events", {{{"t", "soon"}}, 7}}, {"bends", 5}}), "parsed"},
       {document(Json::array()), "parsed"},
+      // What the longest emote needs bounds a document before its frames are read.
+      {document(Json(std::vector<Json>(emotes::kMaxFrames, Json::array()))), "parsed"},
+      {document(Json(std::vector<Json>(emotes::kMaxFrames + 1, Json::array()))), "too many frames"},
+      {document(Json::array(), {{"events", std::vector<Json>(emotes::kMaxEvents + 1, Json{{"t", 0}})}}),
+       "too many events"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure(c.doc), c.message) << c.doc.dump();
 }

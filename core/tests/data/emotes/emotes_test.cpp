@@ -209,6 +209,31 @@ TEST_F(EmoteAnimations, OnlyVerifiedSmallAnimationsAreParsed) {
   ASSERT_TRUE(eventually([&] { return again.load(); }));
 }
 
+// A small file of empty frames made millions of frames, kept for the run:
+// past the longest emote it is refused, and what is kept is weighed.
+TEST_F(EmoteAnimations, AFileOfCountlessEmptyFramesIsRefusedAndTheKeptOnesAreWeighed) {
+  std::string frames;
+  for (int i = 0; i < 100'000; ++i) frames += i ? ",[]" : "[]";
+  const EmoteOffer countless = serve("{\"frames\": [" + frames + "], \"fps\": 10}");
+  const EmoteOffer one = serve(R"({"frames": [[[1, 2, 3]]], "fps": 10})");
+  std::atomic<int> called = 0;
+  for (const EmoteOffer& offer : {countless, one}) {
+    emotes::request_animation(folders_.env.data_dir, offer, [&](const auto&) { ++called; });
+  }
+  std::atomic<bool> after = false;
+  emotes::post_job([&] { after = true; });
+  ASSERT_TRUE(eventually([&] { return after.load(); }));
+  EXPECT_EQ(called.load(), 1);
+  EXPECT_EQ(emotes::cached(countless), nullptr);
+  const std::shared_ptr<const emotes::Emote> kept = emotes::cached(one);
+  ASSERT_TRUE(kept);
+  EXPECT_GE(kept->bytes(), emotes::kPoseValues * sizeof(float));
+  emotes::Animations& store = emotes::animations();
+  const std::lock_guard lock(store.mutex);
+  EXPECT_LE(store.loaded.bytes(), emotes::kKeptAnimationBytes);
+  EXPECT_GE(store.loaded.bytes(), kept->bytes());
+}
+
 TEST_F(EmoteAnimations, OnlyWhitespaceMayFollowTheDocument) {
   const struct {
     const char* name;

@@ -247,6 +247,15 @@ TEST_F(WingFiles, TheResourceFolderComesFirstAndStaysClosed) {
   EXPECT_TRUE(server_.requests().empty());
 }
 
+// A file past the largest any wing reader takes is refused by its size,
+// not read and then refused.
+TEST_F(WingFiles, AFilePastTheLargestWingFileIsRefusedBeforeItIsRead) {
+  folders_.write_resource("wings/huge.vmesh", std::string(wings::kLargestFile + 1, '\0'));
+  folders_.write_resource("wings/whole.vmesh", std::string(wings::kLargestFile, '\0'));
+  EXPECT_EQ(wings::file(folders_.env, "huge.vmesh"), std::nullopt);
+  EXPECT_EQ(wings::file(folders_.env, "whole.vmesh").value_or("").size(), wings::kLargestFile);
+}
+
 class WingsFile : public ::testing::Test {
  protected:
   WingsFile() {

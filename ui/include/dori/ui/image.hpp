@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/gfx/image.hpp"
 
 namespace dori_ui::image {
@@ -40,6 +41,8 @@ class Image {
   double width() const { return width_; }
   double height() const { return height_; }
   std::uint64_t id() const { return id_; }
+  // The bytes its frames' pixels take: what a cache of pictures weighs.
+  std::uint64_t bytes() const;
 
   // The first frame's pixels as 0xAARRGGBB words (straight alpha), row by
   // row; empty when there are none.
@@ -58,12 +61,22 @@ class Image {
   std::uint64_t id_ = 0;
 };
 
-// Decodes PNG, JPEG, GIF (every frame of an animation) and WebP (the first
-// frame of an animation); nothing for anything else.
-std::optional<Image> decode(std::span<const std::uint8_t> bytes);
+// What a use takes of a picture: its largest width and height, and for an
+// animated GIF its most frames (1: the first frame alone).
+using Bound = dori_canvas::codec::Bound;
+// The program's own pictures: only the codec's fence (see codec.hpp).
+inline constexpr Bound kOwnPicture = dori_canvas::codec::kOwnPicture;
+
+// Decodes PNG, JPEG, GIF (the frames of an animation, up to the bound's
+// count) and WebP (the first frame of an animation); nothing for anything
+// else, or for a picture whose header says it is wider or higher than the
+// bound, refused before any pixel is decoded. For worker threads: a picture
+// from outside the program is never decoded on the UI thread.
+std::optional<Image> decode(std::span<const std::uint8_t> bytes, const Bound& bound);
 // Reads the file and decodes it; nothing when it is missing, larger than
-// `largest` bytes, unreadable or no picture. For worker threads.
-std::optional<Image> read_file(const std::filesystem::path& path, std::uintmax_t largest);
+// `largest` bytes, unreadable or no picture within the bound. For worker
+// threads.
+std::optional<Image> read_file(const std::filesystem::path& path, std::uintmax_t largest, const Bound& bound);
 
 // Each R, G, B triple followed by an opaque alpha byte.
 std::vector<std::uint8_t> rgb_to_rgba(std::span<const std::uint8_t> bytes);

@@ -42,11 +42,16 @@ struct Picture {
 
 using MeshKey = std::tuple<std::string, std::string, bool>;  // file id, bone, slim
 
-using MeshCache = asset3d::BoundedCache<MeshKey, scene3d::Mesh, kMeshCacheLimit>;
+using MeshCache = asset3d::BoundedCache<MeshKey, scene3d::Mesh>;
 
 MeshCache& mesh_cache() {
-  static dori::Immortal<MeshCache> cache;
+  static dori::Immortal<MeshCache> cache(kMeshCacheBytes);
   return *cache;
+}
+
+std::uint64_t bytes_of(const scene3d::Mesh& mesh) {
+  return asset3d::bytes_of(mesh.points) + asset3d::bytes_of(mesh.tex_coords) + asset3d::bytes_of(mesh.faces) +
+         asset3d::bytes_of(mesh.smoothing_groups);
 }
 
 // The entry of the key in an ordered map, none without one.
@@ -77,11 +82,8 @@ std::optional<Picture> read_picture(const dori_core::Env& context, const wear::W
   if (!id) return std::nullopt;
   const auto bytes = read_item_file(context, *id, accept_provisional);
   if (!bytes) return std::nullopt;
-  const auto image = asset3d::decode_bounded(asset3d::file_bytes(*bytes), kMaxWearPicture);
-  if (!image || !(image->width() >= 1 && image->width() <= kMaxWearPicture) ||
-      !(image->height() >= 1 && image->height() <= kMaxWearPicture)) {
-    return std::nullopt;
-  }
+  const auto image = image::decode(asset3d::file_bytes(*bytes), {kMaxWearPicture, kMaxWearPicture, 1});
+  if (!image) return std::nullopt;
   Picture out{image->to_argb(), static_cast<std::uint32_t>(image->width()), static_cast<std::uint32_t>(image->height())};
   if (out.argb.size() < std::size_t{out.width} * out.height) return std::nullopt;
   return out;
@@ -95,7 +97,7 @@ std::optional<scene3d::Mesh> cached_mesh(const dori_core::Env& context, const st
   if (!bytes) return std::nullopt;
   std::optional<scene3d::Mesh> mesh = parse_mesh(asset3d::file_bytes(*bytes), bone, slim);
   if (!mesh) return std::nullopt;
-  mesh_cache().insert(std::move(key), *mesh);
+  mesh_cache().insert(std::move(key), *mesh, bytes_of(*mesh));
   return mesh;
 }
 
@@ -178,6 +180,8 @@ dori::Status start_build(std::shared_ptr<const dori_core::Env> context, app::Wak
 }
 
 std::size_t mesh_cache_entries() { return mesh_cache().size(); }
+
+std::uint64_t mesh_cache_bytes() { return mesh_cache().bytes(); }
 
 void clear_mesh_cache() { mesh_cache().clear(); }
 

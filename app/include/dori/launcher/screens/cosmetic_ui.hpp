@@ -20,6 +20,7 @@
 #include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
+#include "dori/lru_bytes.hpp"
 #include "dori/ui/image.hpp"
 
 namespace dori_net::auth::session {
@@ -44,12 +45,16 @@ struct CachedSkin {
 using FrameList = std::shared_ptr<const std::vector<Frame>>;
 using FramesDone = std::function<void(dori_ui::ui::Ui&, FrameList)>;
 
-// Loaded frame lists by card key ("store:{id}", "lib:{id}"): at card scale
-// at most 16, at viewer scale at most 2 (a map is emptied whole when full).
+// Loaded frame lists by card key ("store:{id}", "lib:{id}"), each class
+// bounded in the bytes of its frames' pixels, the least recently used out.
+inline constexpr std::uint64_t kCardListBytes = std::uint64_t{32} << 20;
+inline constexpr std::uint64_t kViewerListBytes = std::uint64_t{64} << 20;
 struct FrameLists {
-  std::map<std::string, FrameList> cards;
-  std::map<std::string, FrameList> viewers;
+  dori::LruBytes<std::string, FrameList> cards{kCardListBytes};
+  dori::LruBytes<std::string, FrameList> viewers{kViewerListBytes};
 };
+// What a list's frames hold: 4 bytes a pixel.
+std::uint64_t list_bytes(const std::vector<Frame>& frames);
 
 // The later frames of animated cards by memory key: one picture (or none
 // yet) per frame, entry 0 unused (frame 0 is the card picture). At most 4

@@ -25,21 +25,25 @@ namespace dori_launcher::widgets {
 
 // Favicon texts longer than this are not decoded.
 inline constexpr std::size_t kMaxFaviconText = 1024 * 1024;
-// Favicons declaring a larger side are not decoded.
+// Favicons declaring a larger side are not decoded; an animated one keeps
+// at most 64 frames.
 inline constexpr std::uint32_t kMaxFaviconSide = 512;
+inline constexpr dori_ui::image::Bound kFaviconBound{kMaxFaviconSide, kMaxFaviconSide, 64};
 // How long a server without a usable favicon is not pinged again for one.
 inline constexpr std::chrono::seconds kFaviconMissKept{60};
 
 // The favicon's picture: Base64 of at most 1 MiB (CR and LF skipped, cut at
 // the first "=") of a picture whose header declares at most 512 x 512;
 // none otherwise. The latest pictures are remembered by the SHA-256 of their
-// bytes, so a favicon seen again is not decoded again. Any thread; decodes,
-// so never the UI thread.
+// bytes, up to kRememberedFaviconBytes of pixels, so a favicon seen again is
+// not decoded again. Any thread; decodes, so never the UI thread.
+inline constexpr std::uint64_t kRememberedFaviconBytes = std::uint64_t{8} << 20;
 std::optional<dori_ui::image::Image> favicon_picture(std::string_view base64);
 
-// What the remembered pictures hold besides their pixels.
+// What the remembered pictures hold: their pixels, and their keys.
 struct RememberedFavicons {
   std::size_t pictures = 0;
+  std::uint64_t bytes = 0;
   std::size_t key_bytes = 0;
 };
 RememberedFavicons remembered_favicons();

@@ -28,10 +28,10 @@ std::shared_ptr<dori_net::icons::Icons> icon_store() {
 
 }  // namespace
 
-std::optional<dori_ui::image::Image> fetch_icon(const std::string& address) {
+std::optional<dori_ui::image::Image> fetch_icon(const std::string& address, const dori_ui::image::Bound& bound) {
   const auto bytes = dori_net::icons::icon(*icon_store(), address);
   if (!bytes) return std::nullopt;
-  return dori_ui::image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  return dori_ui::image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), bound);
 }
 
 NodeId icon_view(Ui& ui, double size, const std::optional<std::string>& icon_url) {
@@ -47,7 +47,7 @@ NodeId icon_view(Ui& ui, double size, const std::optional<std::string>& icon_url
 
   widgets::pooled(
       ui,
-      [url = *icon_url] { return fetch_icon(url); },
+      [url = *icon_url] { return fetch_icon(url, kIconBound); },
       [view](Ui& u, std::optional<dori_ui::image::Image> picture) {
         if (picture && u.live(view)) u.set_image(view, std::move(picture));
       });

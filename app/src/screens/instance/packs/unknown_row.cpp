@@ -38,7 +38,7 @@ UnknownDetails unknown_read_details(JarDetails details) {
   UnknownDetails out;
   if (details.icon) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(details.icon->data());
-    out.picture = dori_ui::image::decode(std::span(bytes, details.icon->size()));
+    out.picture = dori_ui::image::decode(std::span(bytes, details.icon->size()), kIconBound);
     details.icon.reset();
   }
   out.details = std::move(details);

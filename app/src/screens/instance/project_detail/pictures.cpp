@@ -110,7 +110,7 @@ NodeId compact_button(Ui& ui, std::string_view text) {
 
 }  // namespace
 
-Picture fetch_picture(const std::string& address) { return packs::fetch_icon(address); }
+Picture fetch_picture(const std::string& address) { return packs::fetch_icon(address, packs::kGalleryBound); }
 
 NodeId picture_node(Ui& ui, const std::string& address) {
   const NodeId view = ui.image_view(std::nullopt);

@@ -7,6 +7,7 @@
 #include "dori/core/network/network.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/screens/instance/packs/icon_view.hpp"
 #include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
 #include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
 #include "dori/launcher/screens/instance/selection/selection.hpp"
@@ -45,7 +46,8 @@ void load_picture(Ui& ui, NodeId view, const std::string& base, const std::strin
       [base, id]() -> Picture {
         const auto bytes = dori_core::schematic::preview(base, id);
         if (!bytes) return std::nullopt;
-        return dori_ui::image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+        return dori_ui::image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
+                                      packs::kGalleryBound);
       },
       [view](Ui& u, Picture picture) { set_picture(u, view, std::move(picture)); });
 }

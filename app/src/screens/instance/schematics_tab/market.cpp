@@ -94,7 +94,7 @@ NodeId market_card(Ui& ui, const SearchHit& post) {
                           std::make_shared<const std::function<void(Ui&)>>([address](Ui&) { open_post(address); }));
   if (const auto picture = picture_address(endpoints.market_pictures, post.thumbnail)) {
     widgets::background(
-        ui, [url = *picture] { return packs::fetch_icon(url); },
+        ui, [url = *picture] { return packs::fetch_icon(url, packs::kGalleryBound); },
         [view = c.picture](Ui& u, Picture image) { set_picture(u, view, std::move(image)); });
   }
   return c.root;

@@ -168,7 +168,7 @@ dori::Result<ImportSource> read_source(const fs::path& path) {
     }
   } else {
     dori::Result<dori_canvas::codec::Pixels> decoded =
-        dori_canvas::codec::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+        dori_canvas::codec::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, kPickedBound);
     if (!decoded || decoded->width == 0 || decoded->height == 0) return unreadable;
     source.frames.push_back(Picture::from_pixels(decoded->width, decoded->height, std::move(decoded->argb)));
     source.delays.push_back(100);

@@ -67,7 +67,8 @@ dori::Result<std::string> bundle_from(const dori_core::Env& env, const Community
   if (cloak.animated) {
     return id_of(data::cape_library::create_animated(env, cloak.name, std::move(bytes), community_preset(), cloak.cape_id));
   }
-  const auto decoded = dori_canvas::codec::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  const auto decoded = dori_canvas::codec::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                                                  data::cape_library::kTextureBound);
   if (!decoded) return dori::Error("Not a readable cloak: " + decoded.error().message);
   return id_of(data::cape_library::create_from_texture(env, cloak.name, rgba_of(*decoded), community_preset(),
                                                        cloak.cape_id));

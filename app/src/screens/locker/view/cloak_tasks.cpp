@@ -1,13 +1,17 @@
 // The cloaks section's background work: the player's uploads kept in step
-// with their own cloaks, and the Community pictures, a few loads at a time
-// and kept decoded by hash for the run.
+// with their own cloaks, and the Community pictures, a few loads at a time,
+// shrunk to their cells and kept decoded by hash up to a budget of bytes.
 
+#include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/lru_bytes.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -19,10 +23,10 @@ using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 namespace uploads = dori_core::data::cloak_uploads;
 
-// The pictures of the run and the loads: one per hash, the holders waiting
-// for it, and the hashes not started yet.
+// The pictures kept and the loads: one per hash, the holders waiting for
+// it, and the hashes not started yet.
 struct Pictures {
-  std::map<std::string, Image> kept;
+  dori::LruBytes<std::string, Image> kept{kKeptPictureBytes};
   std::map<std::string, std::vector<NodeId>> waiting;
   std::deque<std::string> queued;
   std::size_t running = 0;
@@ -33,10 +37,31 @@ Pictures& community_pictures() {
   return instance;
 }
 
+// The height a cell shows its picture at.
+constexpr std::uint32_t kCellHeight = 96;
+
+// The picture as a cell shows it, unsmoothed: shrunk by a whole factor, each
+// pixel the nearest one, to at most twice the cell's height (a window
+// scaled by 2 still gets every pixel it shows). What the page and the kept
+// pictures hold is then a cell's worth, not a whole texture's.
+std::optional<Image> for_cell(std::optional<Image> picture) {
+  if (!picture || picture->height() <= 2 * kCellHeight) return picture;
+  const auto width = static_cast<std::uint32_t>(picture->width());
+  const auto height = static_cast<std::uint32_t>(picture->height());
+  const std::uint32_t factor = (height + 2 * kCellHeight - 1) / (2 * kCellHeight);
+  const std::uint32_t w = (width + factor - 1) / factor, h = (height + factor - 1) / factor;
+  const std::vector<std::uint32_t> source = picture->to_argb();
+  std::vector<std::uint32_t> shrunk(std::size_t{w} * h);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) shrunk[std::size_t{y} * w + x] = source[std::size_t{y} * factor * width + x * factor];
+  }
+  return Image::from_argb(w, h, shrunk);
+}
+
 void show_picture(Ui& ui, NodeId holder, const Image& picture) {
   if (!ui.live(holder)) return;
   const NodeId view = ui.image_view(picture);
-  ui.set_fit_height(view, 96);
+  ui.set_fit_height(view, kCellHeight);
   ui.set_preserve_ratio(view, true);
   ui.set_smooth(view, false);
   ui.replace_children(holder, {view});
@@ -58,7 +83,8 @@ void picture_arrived(Ui& ui, const std::string& hash, std::optional<Image> pictu
   p.waiting.erase(hash);
   if (picture) {
     for (const NodeId holder : holders) show_picture(ui, holder, *picture);
-    p.kept.insert_or_assign(hash, std::move(*picture));
+    const std::uint64_t bytes = picture->bytes();
+    p.kept.insert(hash, std::move(*picture), bytes);
   }
   pump(ui);
 }
@@ -80,7 +106,8 @@ void pump(Ui& ui) {
         [dir = app::app()->env().data_dir, hash]() -> std::optional<Image> {
           const dori::Result<std::string> bytes = uploads::thumbnail(dir, hash);
           if (!bytes) return std::nullopt;
-          return dori_ui::image::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+          return for_cell(dori_ui::image::decode(
+              {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, uploads::kStillBound));
         },
         [hash](Ui& u, std::optional<Image> picture) { picture_arrived(u, hash, std::move(picture)); });
   }
@@ -148,8 +175,8 @@ std::optional<Upload> known_upload(const LibraryCape& cape, const std::vector<Up
 
 void community_cell(Ui& ui, const std::string& hash, NodeId holder) {
   Pictures& p = community_pictures();
-  if (const auto kept = p.kept.find(hash); kept != p.kept.end()) {
-    show_picture(ui, holder, kept->second);
+  if (const Image* kept = p.kept.find(hash)) {
+    show_picture(ui, holder, *kept);
     return;
   }
   const auto waiting = p.waiting.find(hash);
@@ -165,7 +192,7 @@ void community_cell(Ui& ui, const std::string& hash, NodeId holder) {
 
 PictureLoads picture_loads() {
   const Pictures& p = community_pictures();
-  return PictureLoads{p.running, p.queued.size(), p.kept.size()};
+  return PictureLoads{p.running, p.queued.size(), p.kept.size(), p.kept.bytes()};
 }
 
 void forget_community_pictures() { community_pictures().kept.clear(); }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <utility>
 
 #include "dori/core/data/wings/wings.hpp"
@@ -15,6 +14,7 @@
 #include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
+#include "dori/launcher/screens/store/catalog_refresh.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/price.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
@@ -47,13 +47,6 @@ constexpr double kRotationMs = 5000;
 constexpr double kCountdownMs = 30'000;
 constexpr double kFigureTurn = 155;
 constexpr std::uint8_t kFlying = 2;
-constexpr std::size_t kPreviewsKept = 64;
-
-// Decoded wing previews by wing id, for the UI thread.
-std::map<std::string, dori_ui::image::Image>& previews() {
-  static std::map<std::string, dori_ui::image::Image> kept;
-  return kept;
-}
 
 std::string upper_ascii(std::string text) {
   for (char& c : text) {
@@ -76,22 +69,14 @@ std::string thumbnail_style(bool marked) {
 void show_preview(Ui& ui, const std::shared_ptr<HeroState>& state, std::size_t index) {
   if (!ui.live(state->picture)) return;
   const std::string& id = (*state->wings)[index].id;
-  if (const auto it = previews().find(id); it != previews().end()) {
-    ui.set_image(state->picture, it->second);
+  if (const dori_ui::image::Image* kept = art::wing_pictures().find(id)) {
+    ui.set_image(state->picture, *kept);
     return;
   }
   widgets::background(
-      ui,
-      [env = app::app()->env(), id] {
-        const std::string bytes = data::wings::preview_image(env, id);
-        return dori_ui::image::decode(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-      },
+      ui, [env = app::app()->env(), id] { return art::wing_preview(env, id); },
       [state, id](Ui& u, std::optional<dori_ui::image::Image> picture) {
-        if (picture) {
-          if (previews().size() >= kPreviewsKept) previews().clear();
-          previews().insert_or_assign(id, *picture);
-        }
+        if (picture) art::wing_pictures().insert(id, *picture, picture->bytes());
         if (u.live(state->picture) && (*state->wings)[state->index].id == id) u.set_image(state->picture, std::move(picture));
       });
 }

@@ -226,7 +226,7 @@ TEST_F(Pictures, AStepsPictureIsNotReplacedByAnEarlierOneArrivingLate) {
   ui.fire_action(viewer_button(v, ">"));
   drain(job);
   ASSERT_TRUE(view(viewer_image(v)).image);
-  const auto expected = dori_ui::image::decode(coin);
+  const auto expected = dori_ui::image::decode(coin, dori_canvas::codec::kOwnPicture);
   ASSERT_TRUE(expected);
   EXPECT_EQ(view(viewer_image(v)).image->width(), expected->width()) << "the late first picture took its place";
   EXPECT_EQ(shown(v).at(2), "2 / 2");

@@ -162,7 +162,7 @@ TEST(TextureJob, AnAnimatedPictureIsPaintedAtScale16AtMost) {
   const codec::GifInfo info = info_of(result);
   EXPECT_EQ(info.screen, (codec::Size{1024, 512}));
   EXPECT_EQ(info.frames, 2u);
-  const auto decoded = codec::decode_gif_animation(animated(result).gif);
+  const auto decoded = codec::decode_gif_animation(animated(result).gif, dori_canvas::codec::kOwnPicture);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->frames[0].delay_ms, 20u) << "a 0 ms frame shows for 20 ms";
   // The blank parts of the texture are black (to the quantiser's precision), not see-through.

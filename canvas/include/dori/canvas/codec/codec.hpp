@@ -4,6 +4,7 @@
 // gamma or colour-profile transform.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,9 +15,30 @@
 
 namespace dori_canvas::codec {
 
-// Larger pictures are refused before any pixel memory is taken.
+// The last fence: larger pictures are refused before any pixel memory is
+// taken, whatever a use allows.
 inline constexpr std::uint32_t kMaxSide = 16384;
 inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
+
+// What one use of a picture takes: its largest width and height and, for an
+// animation, its most frames. Every decode is given the bound of its use;
+// a picture whose header passes it is refused before any pixel is decoded.
+struct Bound {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t frames = 1;
+  // Whether a picture of that size fits the bound and the fence.
+  bool admits(std::uint64_t w, std::uint64_t h) const {
+    return w > 0 && h > 0 && w <= width && h <= height && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+  }
+  friend bool operator==(const Bound&, const Bound&) = default;
+};
+// For the pictures the program carries or makes itself (its embedded
+// pictures, what it encoded, the tests' own): only the fence (sides, pixels
+// and an animation's pixel budget), and the only bound a decode on the UI
+// thread may have. Any other bound is a picture from outside, whose decode
+// is noted as blocking work (dori/guards.hpp).
+inline constexpr Bound kOwnPicture{kMaxSide, kMaxSide, std::numeric_limits<std::uint32_t>::max()};
 
 enum class Format { Unknown, Png, Jpeg, Gif, Webp };
 
@@ -33,6 +55,9 @@ struct Size {
 // canvas, a JPEG's first frame), read without decoding; nothing when the
 // header cannot be read.
 std::optional<Size> declared_size(std::span<const std::uint8_t> bytes);
+// Whether the header declares a size that passes the bound (a header that
+// cannot be read passes: the decoder refuses it).
+bool declared_past(std::span<const std::uint8_t> bytes, const Bound& bound);
 
 struct Pixels {
   std::uint32_t width = 0;
@@ -42,17 +67,19 @@ struct Pixels {
 };
 
 // Decodes a still picture; an animated GIF or WebP gives its first frame.
-dori::Result<Pixels> decode(std::span<const std::uint8_t> bytes);
+// A picture wider or higher than the bound is refused by its header.
+dori::Result<Pixels> decode(std::span<const std::uint8_t> bytes, const Bound& bound);
 // The same picture premultiplied, ready to draw.
-dori::Result<gfx::Image> decode_image(std::span<const std::uint8_t> bytes);
+dori::Result<gfx::Image> decode_image(std::span<const std::uint8_t> bytes, const Bound& bound);
 
 // The frames of a GIF, each composed over the ones before it as their
 // disposal methods say, with the delays the file gives (in milliseconds).
 // A frame whose data ends early is kept as far as it came; a later frame
-// that fails ends the animation. Frames stop where the frames so far, the
-// picture being drawn and a copy to restore would pass kMaxAnimationPixels,
-// weighed before any pixel memory is taken; a first frame past it is
-// refused.
+// that fails ends the animation. A screen past the bound is refused by the
+// header; frames stop at the bound's frame count, and where the frames so
+// far, the picture being drawn and a copy to restore would pass
+// kMaxAnimationPixels, weighed before any pixel memory is taken; a first
+// frame past it is refused.
 inline constexpr std::uint64_t kMaxAnimationPixels = kMaxPixels;
 struct AnimationFrame {
   Pixels pixels;
@@ -62,7 +89,7 @@ struct Animation {
   std::vector<AnimationFrame> frames;
   int frame_count = 0;  // image records met, the decoded ones and the failed one
 };
-dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes);
+dori::Result<Animation> decode_gif_animation(std::span<const std::uint8_t> bytes, const Bound& bound);
 
 // What reading a GIF's frames may take: one frame's rectangle, and the
 // canvas the frames are drawn on, at 4 bytes a pixel.

@@ -12,6 +12,10 @@
 
 namespace dori_canvas::image {
 
+// A skin as the skin library keeps it and the arcade cuts it: 64 x 64, or
+// 64 x 32 in the old layout.
+inline constexpr codec::Bound kClassicSkin{64, 64, 1};
+
 struct SkinParts {
   using Picture = std::shared_ptr<const Image>;
 

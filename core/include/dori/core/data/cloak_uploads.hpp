@@ -60,7 +60,10 @@ std::optional<Community> community_from_json(const Json& value);
 // The gallery by "newest" or "popular", searched when `search` is not blank.
 dori::Result<std::vector<Community>> community(const std::filesystem::path& data_dir, std::string_view sort,
                                                std::string_view search);
-// The cloak's still picture, from the cache when it has it.
+// What a cloak's still picture may be: no larger than a cloak texture.
+inline constexpr dori_canvas::codec::Bound kStillBound = cape_library::kTextureBound;
+// The cloak's still picture, from the cache when it has it. A reply is
+// kept in the cache only when it is a picture within kStillBound.
 dori::Result<std::string> thumbnail(const std::filesystem::path& data_dir, std::string_view hash);
 // The cloak's picture, only when its bytes have that hash.
 dori::Result<std::string> download(const std::filesystem::path& data_dir, std::string_view hash);

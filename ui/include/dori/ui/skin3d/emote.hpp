@@ -120,8 +120,8 @@ class EmoteViewerBuild {
   EmoteViewerBuild(node::NodeId target, EmoteSlot slot, Placement placement)
       : target_(target), slot_(std::move(slot)), placement_(std::move(placement)) {}
   // The viewer's node, none when nothing was built. It builds the model
-  // here: a UI thread that must not wait builds it on a worker and hands it
-  // to the overload below.
+  // here, decoding the skin: never on the UI thread, which builds the model
+  // on a worker and hands it to the overload below.
   std::optional<node::NodeId> operator()(ui::Ui& ui, std::optional<std::span<const std::uint8_t>> skin,
                                          bool slim);
   // The viewer of a model built before; none when the target is gone.

@@ -91,7 +91,8 @@ using BuiltHook = std::function<void(ui::Ui&, const std::shared_ptr<scene3d::vie
 
 // The viewer's node, none when the skin cannot be read (the hook is then
 // never called); the hook gets the torso follower. The model comes from
-// `idle_model` (with today's party hat).
+// `idle_model` (with today's party hat), which may decode the skin: on the
+// UI thread only for a model prepared before (`prepare_idle_model`).
 std::optional<node::NodeId> create_idle_viewer(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
                                                std::optional<std::vector<CapeFrame>> cape_frames, BuiltHook hook);
 // The viewer of a model made before (say on a worker); it copies it.

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
+
 namespace dori_ui::scene3d::texture {
 class Texture;
 }
@@ -25,12 +27,16 @@ struct SkinPixels {
 
 // Skins wider than this give no sheet: a sheet holds width x width words.
 inline constexpr std::uint32_t kMaxSkinWidth = 1024;
+// What a skin picture may be: no wider or higher than kMaxSkinWidth, its
+// first frame alone; a larger one is refused by its header.
+inline constexpr dori_canvas::codec::Bound kSkinBound{kMaxSkinWidth, kMaxSkinWidth, 1};
 
 // The sheet of a skin picture's bytes (its first frame); none for bytes
 // that do not decode or a picture that is no skin: narrower than 64, lower
 // than 32, wider than 1024, a width that is no multiple of 64, or neither
 // square nor twice as wide as high. A half-height skin gains mirrored left
-// limbs, and loses its hat when the hat region is wholly opaque.
+// limbs, and loses its hat when the hat region is wholly opaque. Decodes:
+// worker threads only.
 std::optional<SkinPixels> normalize_skin(std::span<const std::uint8_t> bytes);
 
 // The sheet enlarged by 8 / (width / 64), at least 1, as a texture.

@@ -109,8 +109,8 @@ std::optional<PlayerModel> build_player_model(std::span<const std::uint8_t> skin
 std::uint64_t player_models_built_here();
 
 // The viewer's SubScene node, none when the skin cannot be read. It builds
-// the model here: a UI thread that must not wait builds it on a worker and
-// hands it to the overload below.
+// the model here, decoding the skin: never on the UI thread, which builds
+// the model on a worker and hands it to the overload below.
 std::optional<node::NodeId> create_viewer_with(ui::Ui& ui, std::span<const std::uint8_t> skin, bool slim,
                                                ViewerOptions options);
 // The viewer of a model built before (say on a worker); the options' cape

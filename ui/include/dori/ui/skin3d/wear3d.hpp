@@ -53,8 +53,9 @@ struct WearPiece {
 
 // Wear textures and masks larger than this on a side skip their item.
 inline constexpr std::uint32_t kMaxWearPicture = 2048;
-// The process-wide mesh cache empties whole before it would hold more.
-inline constexpr std::size_t kMeshCacheLimit = 48;
+// The process-wide mesh cache holds at most this many bytes of meshes, the
+// least recently used out.
+inline constexpr std::uint64_t kMeshCacheBytes = std::uint64_t{64} << 20;
 
 // The pieces the player wears now, in slot order: each slot's try-on entry
 // when it has one (an item, owned or not, or nothing), else the saved item
@@ -67,8 +68,9 @@ void build(const dori_core::Env& context, const app::Wake& wake, std::uint64_t v
 dori::Status start_build(std::shared_ptr<const dori_core::Env> context, app::Wake wake, std::uint64_t viewer,
                          bool slim);
 
-// How many meshes the cache holds now; emptying it.
+// How many meshes the cache holds now and their bytes; emptying it.
 std::size_t mesh_cache_entries();
+std::uint64_t mesh_cache_bytes();
 void clear_mesh_cache();
 
 // ---- Viewers that show worn items (UI thread) -----------------------------

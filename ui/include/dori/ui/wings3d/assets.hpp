@@ -37,7 +37,9 @@ std::optional<bool> known_performance_mode(const dori_core::Env& env);
 // Loads what the wing's build uses, with the given model; blocking.
 WingAssets assets_for(const dori_core::Env& env, std::string_view wing_id, std::shared_ptr<const WingModel> model);
 // Loads the wing's model and what its build uses, and keeps them for the
-// UI thread; none when the model cannot be had. Blocking: worker threads.
+// UI thread (up to kAssetsCacheBytes, the least recently used out); none
+// when the model cannot be had. Blocking: worker threads.
+inline constexpr std::uint64_t kAssetsCacheBytes = std::uint64_t{192} << 20;
 std::shared_ptr<const WingAssets> load_assets(const dori_core::Env& env, std::string_view wing_id);
 // What a load kept for the wing under the performance mode known now; none
 // when nothing was, or it was loaded under the other mode. Never blocks

@@ -36,10 +36,14 @@ struct LivingSet {
 
 // The living set of a wing for the parts of its loaded model; nothing when
 // the id is not a plain file name, a file is missing, refused or does not
-// match the parts. A cached set is used only while it fits the parts.
-// Any thread; blocking.
+// match the parts. A cached set is used only while it fits the parts; sets
+// are cached up to kLivingCacheBytes, the least recently used out. Any
+// thread; blocking.
+inline constexpr std::uint64_t kLivingCacheBytes = std::uint64_t{64} << 20;
 std::shared_ptr<const LivingSet> load_living_textures(const dori_core::Env& env, std::string_view wing_id,
                                                       std::span<const WingPart> parts);
 void clear_living_cache();
+// The bytes a living set holds: what the caches weigh.
+std::uint64_t living_bytes(const LivingSet& set);
 
 }  // namespace dori_ui::wings3d

@@ -1,7 +1,7 @@
 #pragma once
 // Wing models: the mesh parts of a wing's big-endian ".vmesh" file and its
 // texture, read once and shared by every viewer and picture job through a
-// process-wide cache of the last two wings.
+// process-wide cache of kModelCacheBytes, the least recently used out.
 //
 // The mesh file: 8 bytes the reader does not look at, a part count (u32),
 // then per part the pivot (3 x f32), the span (f32), a vertex count V
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 
 namespace dori_core {
@@ -27,8 +28,8 @@ struct Env;
 
 namespace dori_ui::wings3d {
 
-// Mesh files larger than this are refused before they are parsed.
-inline constexpr std::size_t kLargestWingFile = std::size_t{32} << 20;
+// Mesh files larger than this are refused before they are read.
+inline constexpr std::size_t kLargestWingFile = dori_core::data::wings::kLargestFile;
 
 struct WingPart {
   // x, y, z per vertex: moved to the part's pivot, scaled by the wing's
@@ -68,7 +69,10 @@ std::optional<std::vector<WingPart>> parse_wing_mesh(std::span<const std::uint8_
 // folder's copies, else the catalogue wing's files), cached per data
 // folder and id; nothing for an unknown wing or a missing, refused or
 // undecodable file, and nothing is then cached. Any thread; blocking.
+inline constexpr std::uint64_t kModelCacheBytes = std::uint64_t{128} << 20;  // two wings at their largest
 std::shared_ptr<const WingModel> load_wings(const dori_core::Env& env, std::string_view wing_id);
 void clear_model_cache();
+// The bytes a model holds: what the caches weigh.
+std::uint64_t bytes_of(const WingModel& model);
 
 }  // namespace dori_ui::wings3d

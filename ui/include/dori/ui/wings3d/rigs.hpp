@@ -50,12 +50,16 @@ std::optional<Rig> build(std::span<const float> positions, std::span<const std::
 // One optional rig per model part, in part order.
 using RigList = std::vector<std::optional<rigs::Rig>>;
 
-// The rigs of a wing's parts, built on a miss. The list cached for the id
+// The rigs of a wing's parts, built on a miss and cached up to
+// kRigCacheBytes, the least recently used out. The list cached for the id
 // is returned whatever style is asked for, as long as it was built for
 // parts of the same vertex and index counts. Any thread; a miss may take long.
+inline constexpr std::uint64_t kRigCacheBytes = std::uint64_t{64} << 20;
 std::shared_ptr<const RigList> load_rigs(std::string_view wing_id, std::span<const WingPart> parts,
                                          std::uint8_t style);
 void clear_rig_cache();
+// The bytes a rig list holds: what the caches weigh.
+std::uint64_t bytes_of(const RigList& list);
 
 // Loads what the wing's viewer will build from (`load_assets`): the model
 // always; with the performance mode off, rigs for "tentacle" (style 0) and

@@ -82,17 +82,23 @@ void load_uploads(dori_ui::ui::Ui& ui, NodeId page);
 std::optional<Upload> known_upload(const LibraryCape& cape, const std::vector<Upload>& uploads,
                                    const std::map<std::string, std::optional<std::string>>& hashes);
 
-// Community pictures: at most this many load at a time, the rest wait.
+// Community pictures: at most this many load at a time, the rest wait; the
+// decoded ones are kept up to kKeptPictureBytes of pixels, the least
+// recently shown out.
 inline constexpr std::size_t kPictureLoads = 6;
+inline constexpr std::uint64_t kKeptPictureBytes = std::uint64_t{64} << 20;
 // Puts the Community cloak's picture into the holder: a picture decoded
 // earlier in the run at once, else once its load ends (the spinner stays
-// when there is none). UI thread.
+// when there is none). A picture is decoded within a cloak texture's bound
+// and shrunk to its cell on the load's thread. UI thread.
 void community_cell(dori_ui::ui::Ui& ui, const std::string& hash, NodeId holder);
-// The picture loads running and waiting, and the pictures kept.
+// The picture loads running and waiting, and the pictures kept with the
+// bytes they hold.
 struct PictureLoads {
   std::size_t running = 0;
   std::size_t waiting = 0;
   std::size_t kept = 0;
+  std::uint64_t kept_bytes = 0;
 };
 PictureLoads picture_loads();
 // Forgets the kept pictures (tests).

@@ -6,11 +6,16 @@
 // in when its picture is ready. UI thread.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "dori/ui/aura_fx/settings.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
+
+namespace dori_core {
+struct Env;
+}
 
 namespace dori_ui::ui {
 class Ui;
@@ -45,6 +50,9 @@ NodeId aura_art(dori_ui::ui::Ui& ui, std::string_view aura_id, double width, dou
 // picture cache or loaded on the picture thread (a failed load leaves the
 // view empty and caches nothing).
 NodeId wing_image_view(dori_ui::ui::Ui& ui, std::string_view wing_id, double height);
+// The wing's preview picture read and decoded within a wing picture's
+// bound; none when it does not decode. Worker threads.
+std::optional<dori_ui::image::Image> wing_preview(const dori_core::Env& env, const std::string& wing_id);
 
 // While the pointer rests on `card` for kLiveWingsDelayMs, the wing's model
 // loads on the picture thread and a live 3-D view of it, the holder's size,

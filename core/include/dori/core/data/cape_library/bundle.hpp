@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/gif_frames.hpp"
 #include "dori/result.hpp"
 
@@ -86,6 +87,9 @@ dori::Result<NewBundle> create_bundle(const Env& env, std::string_view name, con
 dori::Result<LibraryCape> create_animated(const Env& env, std::string_view name, std::string gif,
                                           const CapePhysicsPresetData& physics,
                                           const std::optional<std::string>& source_item_id);
+// The largest cloak texture a bundle takes: a picture that is to be one, or
+// is read as one, is decoded within this bound.
+inline constexpr dori_canvas::codec::Bound kTextureBound{2048, 2048, 1};
 // A bundle of a cloak texture: 64 to 2048 pixels wide in steps of 64, as
 // high as wide (the lower half becomes elytra.png) or half that. Any other
 // size fails with "Not a cloak texture ({w}x{h})." before anything is written.

@@ -49,10 +49,19 @@ struct Emote {
   // Fills the pose at `position` (playback seconds times fps); the limb
   // bends when the animation has them. Without frames: a zero pose.
   std::optional<LimbBends> sample(double position, Pose& pose) const;
+  // The bytes it holds: what the cache of animations weighs.
+  std::uint64_t bytes() const;
 };
 
+// What the longest emote needs, a minute at 60 frames a second, and more
+// effect events than any plays: a document past either is refused before
+// its frames are read.
+inline constexpr std::size_t kMaxFrames = 3600;
+inline constexpr std::size_t kMaxEvents = 1024;
+
 // The animation of a document; fails with "no frames", "frame", "part",
-// "number", "t" or "fps" at the first problem.
+// "number", "t" or "fps" at the first problem, "too many frames" or "too
+// many events" past the bounds.
 dori::Result<Emote> parse_animation(const Json& document, std::string_view name);
 
 }  // namespace dori_core::data::emotes

@@ -18,6 +18,7 @@
 
 #include "dori/core/data/emotes/animation.hpp"
 #include "dori/core/json.hpp"
+#include "dori/lru_bytes.hpp"
 #include "dori/result.hpp"
 
 namespace dori_core {
@@ -66,11 +67,13 @@ dori::Status set_slot(const Env& env, std::size_t slot, const std::optional<std:
 // owned emote; nothing when every slot holds one.
 dori::Status add_to_wheel(const Env& env, std::string_view emote_id);
 
-// The parsed animations of the process, and who waits for one being loaded.
+// The parsed animations of the process, kept up to kKeptAnimationBytes (the
+// least recently asked for out), and who waits for one being loaded.
+inline constexpr std::uint64_t kKeptAnimationBytes = std::uint64_t{16} << 20;
 struct Animations {
   using Callback = std::function<void(const std::shared_ptr<const Emote>&)>;
   std::mutex mutex;
-  std::map<std::string, std::shared_ptr<const Emote>, std::less<>> loaded;
+  dori::LruBytes<std::string, std::shared_ptr<const Emote>> loaded{kKeptAnimationBytes};
   std::map<std::string, std::vector<Callback>, std::less<>> waiting;
 };
 Animations& animations();

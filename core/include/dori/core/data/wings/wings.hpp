@@ -61,10 +61,14 @@ std::vector<Wing> in_store(const Env& env);
 // The collections that have at least one wing in the store.
 std::vector<catalog::Collection> store_collections(const Env& env);
 
+// The largest wing file any reader takes; a larger one is refused by its
+// size before it is read.
+inline constexpr std::size_t kLargestFile = std::size_t{32} << 20;
 // A wing file by its name below the wings folder ("{id}.vmesh",
 // "textures/{id}.png", "textures/{id}_preview.png"): the resource folder's
 // copy, else the catalogue wing's "mesh", "texture" or "preview" item file.
-// A mesh needs a verified file. None when it cannot be had.
+// A mesh needs a verified file. None when it cannot be had or is larger
+// than kLargestFile.
 std::optional<std::string> file(const Env& env, std::string_view name);
 // The wing's preview picture, else a copy of the placeholder PNG.
 std::string preview_image(const Env& env, std::string_view wing_id);

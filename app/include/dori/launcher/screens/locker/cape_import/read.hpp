@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/launcher/screens/locker/cape_art/paint.hpp"
 #include "dori/launcher/screens/locker/cape_art/picture.hpp"
 #include "dori/launcher/screens/locker/cape_art/texture_job.hpp"
@@ -57,6 +58,9 @@ cape_art::PaintSettings initial_settings(const Picture& first, bool pixel_art);
 // The file read, decoded and classified; the error is the sentence the
 // error dialog shows ("\"{name}\" isn't a PNG, GIF or JPG we can open.").
 inline constexpr std::uint32_t kGifMaxWidth = 1024;
+// A still picture picked is decoded only up to four times the largest cloak
+// texture on a side; a larger one is refused by its header.
+inline constexpr dori_canvas::codec::Bound kPickedBound{8192, 8192, 1};
 dori::Result<ImportSource> read_source(const std::filesystem::path& path);
 
 }  // namespace dori_launcher::screens::locker::cape_import
