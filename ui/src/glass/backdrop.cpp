@@ -1,6 +1,9 @@
 #include "dori/ui/glass/backdrop.hpp"
 
 #include <algorithm>
+#include <vector>
+
+#include "dori/ui/glass/pixel_scenes.hpp"
 
 namespace dori_ui::glass::backdrop {
 
@@ -31,6 +34,34 @@ void box_blur_pass(std::span<const std::uint32_t> src, std::span<std::uint32_t> 
       b = b - (out & 0xFF) + (in & 0xFF);
     }
   }
+}
+
+CroppedLayer crop_layer(std::span<const std::uint32_t> overlay) {
+  using pixel_scenes::kSceneHeight;
+  using pixel_scenes::kSceneWidth;
+  if (overlay.size() != pixel_scenes::kScenePixels) return {};
+  std::int32_t left = kSceneWidth, right = -1, top = kSceneHeight, bottom = -1;
+  for (std::int32_t y = 0; y < kSceneHeight; ++y) {
+    const auto row = overlay.subspan(std::size_t(y) * kSceneWidth, kSceneWidth);
+    const auto shows = [](std::uint32_t p) { return p > 0x00FFFFFFu; };
+    const auto first = std::find_if(row.begin(), row.end(), shows);
+    if (first == row.end()) continue;
+    const auto last = std::find_if(row.rbegin(), row.rend(), shows);
+    left = std::min(left, static_cast<std::int32_t>(first - row.begin()));
+    right = std::max(right, static_cast<std::int32_t>(row.rend() - last) - 1);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (bottom < 0) return {};
+  CroppedLayer out{left, top, right - left + 1, bottom - top + 1, std::nullopt};
+  std::vector<std::uint32_t> box;
+  box.reserve(std::size_t(out.width) * std::size_t(out.height));
+  for (std::int32_t y = top; y <= bottom; ++y) {
+    const auto row = overlay.subspan(std::size_t(y) * kSceneWidth + std::size_t(left), std::size_t(out.width));
+    box.insert(box.end(), row.begin(), row.end());
+  }
+  out.picture = image::Image::from_argb(std::uint32_t(out.width), std::uint32_t(out.height), box);
+  return out;
 }
 
 }  // namespace dori_ui::glass::backdrop

@@ -15,6 +15,7 @@
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "dori/ui/image.hpp"
+#include "golden_text.hpp"
 
 namespace dori_ui::effects::kill {
 namespace {
@@ -111,16 +112,7 @@ TEST(KillDeterminism, TwoRunsGiveTheSameFramesAndTheKeptDigests) {
   ASSERT_EQ(first.size(), second.size());
   for (std::size_t i = 0; i < first.size(); ++i)
     EXPECT_EQ(digest(first[i].cmds), digest(second[i].cmds)) << static_cast<int>(first[i].kind) << " " << first[i].steps;
-  const std::string text = digest_text(first);
-  const std::string path = std::string(DORI_UI_GOLDEN_DIR) + "/kill_fx_digests.txt";
-  if (const char* update = std::getenv("DORI_UPDATE_GOLDEN"); update && *update == '1') {
-    std::ofstream(path) << text;
-  }
-  std::ifstream kept(path);
-  ASSERT_TRUE(kept) << path;
-  std::stringstream buffer;
-  buffer << kept.rdbuf();
-  EXPECT_EQ(buffer.str(), text);
+  EXPECT_TRUE(dori_ui::testing::matches_kept_text(digest_text(first), "kill_fx_digests.txt"));
   if (const char* sheet = std::getenv("DORI_KILL_FX_SHEET")) paint_sheet(sheet);
 }
 

@@ -20,6 +20,21 @@ namespace dori_ui::glass::backdrop {
 void box_blur_pass(std::span<const std::uint32_t> src, std::span<std::uint32_t> dst, std::size_t lines,
                    std::size_t length, std::size_t line_step, std::size_t pixel_step);
 
+// An overlay of a pixel scene cut down to the box of its visible pixels:
+// the box's place and size on the 1280 x 800 surface and its picture.
+struct CroppedLayer {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 1;
+  std::int32_t height = 1;
+  std::optional<image::Image> picture;
+};
+
+// The smallest box holding every pixel of the overlay whose alpha is not 0,
+// and a picture of it; (0, 0, 1, 1) without a picture when no pixel shows
+// or the buffer is not a whole surface. Usable on any thread.
+CroppedLayer crop_layer(std::span<const std::uint32_t> overlay);
+
 // What a backdrop does with its loaded picture, on the UI thread: the path
 // and the picture (none when it could not be read or decoded).
 using PictureCallback =
