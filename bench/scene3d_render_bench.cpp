@@ -6,9 +6,10 @@
 // a cached one; rows' spans against every pixel of the bounds; the resident
 // memory once the worker has been idle; and Home's idle figure at its
 // stage's 460 x 500 (the built-in skin, and a skin whose outer layer is
-// opaque all over), drawn by one band thread with the reference
-// rasteriser (every pixel of each triangle's bounds, each sample tested and
-// shaded as written) against this one.
+// opaque all over), drawn by one band thread, and by six with the processor
+// time of all of them, with the reference rasteriser (every pixel of each
+// triangle's bounds, each sample tested and shaded as written) against
+// this one.
 
 #include <benchmark/benchmark.h>
 
@@ -171,8 +172,8 @@ scene3d::PreparedFrame figure_frame(bool layered) {
   return scene3d::mesh::prepare_frame(scene, model->top, params);
 }
 
-void figure_raster(benchmark::State& state, bool layered, bool reference) {
-  set_threads("1");
+void figure_raster(benchmark::State& state, bool layered, bool reference, const char* threads = "1") {
+  set_threads(threads);
   const scene3d::PreparedFrame frame = figure_frame(layered);
   scene3d::raster::use_reference_for_tests(reference);
   for (auto _ : state) benchmark::DoNotOptimize(scene3d::render_cpu(frame));
@@ -185,6 +186,11 @@ void BM_FigureReference(benchmark::State& state) { figure_raster(state, false, t
 BENCHMARK(BM_FigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_Figure(benchmark::State& state) { figure_raster(state, false, false); }
 BENCHMARK(BM_Figure)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Six band threads, the processor time of all of them.
+void BM_FigureReference6Threads(benchmark::State& state) { figure_raster(state, false, true, "6"); }
+BENCHMARK(BM_FigureReference6Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+void BM_Figure6Threads(benchmark::State& state) { figure_raster(state, false, false, "6"); }
+BENCHMARK(BM_Figure6Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 void BM_LayeredFigureReference(benchmark::State& state) { figure_raster(state, true, true); }
 BENCHMARK(BM_LayeredFigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_LayeredFigure(benchmark::State& state) { figure_raster(state, true, false); }
@@ -205,5 +211,7 @@ int main(int argc, char** argv) {
        {"cached vs first frame", "BM_Prepare1", "BM_FirstFramePrepare"},
        {"rows' spans vs whole bounds, 1 thread", "BM_Raster1Thread1", "BM_Raster1ThreadWholeBounds1"},
        {"Home's figure, this rasteriser vs the reference", "BM_Figure", "BM_FigureReference"},
+       {"Home's figure on 6 band threads, this rasteriser vs the reference", "BM_Figure6Threads",
+        "BM_FigureReference6Threads"},
        {"layered figure, this rasteriser vs the reference", "BM_LayeredFigure", "BM_LayeredFigureReference"}});
 }
