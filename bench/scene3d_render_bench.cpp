@@ -3,8 +3,13 @@
 // rastering it (the worker's) and against a plain repaint of a window of
 // that size; 1 against 6 band threads; what starting and joining the band
 // threads costs; the first frame of a mesh (tangent frames built) against
-// a cached one; rows' spans against every pixel of the bounds; and the
-// resident memory once the worker has been idle.
+// a cached one; rows' spans against every pixel of the bounds; the resident
+// memory once the worker has been idle; and Home's idle figure at its
+// stage's 460 x 500 (the built-in skin, and a skin whose outer layer is
+// opaque all over), drawn by one band thread, and by six with the processor
+// time of all of them, with the reference rasteriser (every pixel of each
+// triangle's bounds, each sample tested and shaded as written) against
+// this one.
 
 #include <benchmark/benchmark.h>
 
@@ -16,13 +21,16 @@
 #include <thread>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/canvas/image/skin.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/scene3d/raster.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
@@ -82,9 +90,9 @@ BENCHMARK(BM_Raster1Thread2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // One thread visiting every pixel of each triangle's bounds: the baseline
 // of the rows' spans above.
 void BM_Raster1ThreadWholeBounds1(benchmark::State& state) {
-  scene3d::raster::visit_whole_bounds_for_tests(true);
+  scene3d::raster::use_reference_for_tests(true);
   raster(state, "1", 1);
-  scene3d::raster::visit_whole_bounds_for_tests(false);
+  scene3d::raster::use_reference_for_tests(false);
 }
 BENCHMARK(BM_Raster1ThreadWholeBounds1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -139,6 +147,55 @@ void BM_WorkerIdleMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkerIdleMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The built-in skin, or one whose both layers are opaque stripes (the outer
+// layer's relief is then most of the triangles), as PNG bytes.
+std::vector<std::uint8_t> figure_skin(bool layered) {
+  if (!layered) {
+    const dori_canvas::image::Image skin = dori_canvas::image::builtin_skin();
+    return *dori_canvas::codec::encode_png(skin.width(), skin.height(), skin.pixels());
+  }
+  std::vector<std::uint32_t> p(64 * 64);
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8);
+  return *dori_canvas::codec::encode_png(64, 64, p);
+}
+
+// The idle figure's first frame at Home's 460 x 500, antialiased.
+scene3d::PreparedFrame figure_frame(bool layered) {
+  const std::vector<std::uint8_t> png = figure_skin(layered);
+  const auto model = dori_ui::skin3d::idle::idle_model(png, false, false);
+  scene3d::Scene3D scene = model->scene;
+  scene3d::ViewParams params;
+  params.width = 460;
+  params.height = 500;
+  params.camera = model->camera;
+  params.antialias = true;
+  return scene3d::mesh::prepare_frame(scene, model->top, params);
+}
+
+void figure_raster(benchmark::State& state, bool layered, bool reference, const char* threads = "1") {
+  set_threads(threads);
+  const scene3d::PreparedFrame frame = figure_frame(layered);
+  scene3d::raster::use_reference_for_tests(reference);
+  for (auto _ : state) benchmark::DoNotOptimize(scene3d::render_cpu(frame));
+  scene3d::raster::use_reference_for_tests(false);
+  state.counters["triangles"] = static_cast<double>(frame.triangles.size());
+  unsetenv("DORI_3D_THREADS");
+  scene3d::view::reset_render_threads_for_tests();
+}
+void BM_FigureReference(benchmark::State& state) { figure_raster(state, false, true); }
+BENCHMARK(BM_FigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_Figure(benchmark::State& state) { figure_raster(state, false, false); }
+BENCHMARK(BM_Figure)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Six band threads, the processor time of all of them.
+void BM_FigureReference6Threads(benchmark::State& state) { figure_raster(state, false, true, "6"); }
+BENCHMARK(BM_FigureReference6Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+void BM_Figure6Threads(benchmark::State& state) { figure_raster(state, false, false, "6"); }
+BENCHMARK(BM_Figure6Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+void BM_LayeredFigureReference(benchmark::State& state) { figure_raster(state, true, true); }
+BENCHMARK(BM_LayeredFigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_LayeredFigure(benchmark::State& state) { figure_raster(state, true, false); }
+BENCHMARK(BM_LayeredFigure)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,5 +209,9 @@ int main(int argc, char** argv) {
        {"6 vs 1 band threads, scale 2", "BM_Raster6Threads2", "BM_Raster1Thread2"},
        {"thread starts vs a frame", "BM_BandThreadStarts", "BM_Raster6Threads1"},
        {"cached vs first frame", "BM_Prepare1", "BM_FirstFramePrepare"},
-       {"rows' spans vs whole bounds, 1 thread", "BM_Raster1Thread1", "BM_Raster1ThreadWholeBounds1"}});
+       {"rows' spans vs whole bounds, 1 thread", "BM_Raster1Thread1", "BM_Raster1ThreadWholeBounds1"},
+       {"Home's figure, this rasteriser vs the reference", "BM_Figure", "BM_FigureReference"},
+       {"Home's figure on 6 band threads, this rasteriser vs the reference", "BM_Figure6Threads",
+        "BM_FigureReference6Threads"},
+       {"layered figure, this rasteriser vs the reference", "BM_LayeredFigure", "BM_LayeredFigureReference"}});
 }

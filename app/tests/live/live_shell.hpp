@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "dori/clock.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/instance/instance.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/first_start.hpp"
@@ -314,6 +316,18 @@ class LiveShell {
   dori_ui::ui::Ui ui_;
   app::AppPtr app_;
 };
+
+// The Store's catalogue: one collection, "Sky Six", of six wings on sale.
+inline void install_sky_six(const dori_core::Env& env) {
+  dori_core::Json catalogue = dori_core::Json::parse(
+      R"({"items":[],"collections":[{"id":"six","name":"Sky Six","tag":"limited drop"}]})");
+  for (int i = 1; i <= 6; ++i) {
+    catalogue["items"].push_back({{"id", "wings_w" + std::to_string(i)}, {"type", "wings"},
+                                  {"name", "Wing " + std::to_string(i)}, {"collection", "six"},
+                                  {"price", 1000}, {"inStore", true}});
+  }
+  dori_core::data::catalog::install(env, std::move(catalogue));
+}
 
 // The Locker item cell that shows the name (the stage may show it too).
 inline NodeId locker_cell(Ui& ui, const std::string& name) {

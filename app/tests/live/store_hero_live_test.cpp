@@ -52,14 +52,7 @@ TEST(LiveStoreHero, RotatesMarksAClickedThumbnailNarrowsAndShops) {
       view::page_state() = view::PageState{};
       env = app::app()->env();
     }));
-    dori_core::Json catalogue = dori_core::Json::parse(
-        R"({"items":[],"collections":[{"id":"six","name":"Sky Six","tag":"limited drop"}]})");
-    for (int i = 1; i <= 6; ++i) {
-      catalogue["items"].push_back({{"id", "wings_w" + std::to_string(i)}, {"type", "wings"},
-                                    {"name", "Wing " + std::to_string(i)}, {"collection", "six"},
-                                    {"price", 1000}, {"inStore", true}});
-    }
-    dori_core::data::catalog::install(*env, std::move(catalogue));
+    install_sky_six(*env);
     ASSERT_TRUE(on_ui(wake, [](Ui& u) { app::app()->navigate(u, "store"); }));
 
     std::shared_ptr<view::HeroState> hero;

@@ -1,5 +1,8 @@
 #include "dori/ui/anim/frame_timer.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::ui {
@@ -31,6 +34,35 @@ void Ui::free_frame_timer(std::size_t index) {
 }  // namespace dori_ui::ui
 
 namespace dori_ui::anim {
+
+namespace {
+
+std::chrono::steady_clock::duration pace_of(const FrameTimer& timer) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double, std::milli>(picture_pace_ms(timer)));
+}
+
+}  // namespace
+
+double picture_pace_ms(const FrameTimer& timer) { return timer.pace ? *timer.pace : 16.0; }
+
+bool picture_loop_due(const FrameTimer& timer, dori::clock::SteadyTime now) {
+  if (!timer.last_frame_due) return true;
+  return now >= *timer.last_frame_due + pace_of(timer) - pace_of(timer) / 4;
+}
+
+void mark_picture_frame(FrameTimer& timer, dori::clock::SteadyTime now) {
+  const auto pace = pace_of(timer);
+  const bool on_grid = timer.last_frame_due && now < *timer.last_frame_due + 2 * pace;
+  timer.last_frame_due = on_grid ? *timer.last_frame_due + pace : now;
+}
+
+double picture_wait_ms(const FrameTimer& timer, dori::clock::SteadyTime now) {
+  const double pace = picture_pace_ms(timer);
+  if (timer.slot != kTimerGated || !timer.last_frame_due) return pace;
+  const std::chrono::duration<double, std::milli> left = *timer.last_frame_due + pace_of(timer) - now;
+  return std::max(1.0, left.count());
+}
 
 void after_first_frame(ui::Ui& ui, std::function<void(ui::Ui&)> payload) {
   struct Cell {

@@ -152,16 +152,17 @@ std::optional<double> pulse_wait_ms(const ui::Ui& ui) {
     }
   }
   const bool gate_open = gate.effective;
+  const dori::clock::SteadyTime now = dori::clock::steady_now();
   for (const FrameTimer& t : ui.frame_timers()) {
     if (!timer_wakes(t, gate_open)) continue;
+    const double pace = t.pace ? *t.pace : 16.0;
+    const double wait = picture_wait_ms(t, now);
     if (!gate_open) {
       lower(scheduled, 200.0);
-    } else if (!t.pace) {
-      lower(frame, 16.0);
-    } else if (*t.pace >= 30.0) {
-      lower(gated, *t.pace);
+    } else if (pace >= 30.0) {
+      lower(gated, wait);
     } else {
-      lower(frame, *t.pace);
+      lower(frame, wait);
     }
   }
   if (frame) return std::min({*frame, gated.value_or(*frame), scheduled.value_or(*frame)});

@@ -69,10 +69,13 @@ void lease(ui::Ui& ui, NodeId node, std::size_t slot) {
 std::size_t while_shown_paced(ui::Ui& ui, NodeId node, std::shared_ptr<const double> interval, FrameFunction frame,
                               const char* name) {
   const SlotCell cell = std::make_shared<std::optional<std::size_t>>();
+  // A 3-D viewer's frames go to the worker and back, and each picture that
+  // comes back wakes the loop: its loops keep their pace whatever wakes it.
+  const bool keeps_pace = ui.data_of<SubScene>(node) != nullptr;
   anim::FrameTimer timer;
   timer.name = name;
   timer.handler = std::make_shared<const std::function<void(ui::Ui&, std::uint64_t)>>(
-      [cell, node, frame = std::move(frame)](ui::Ui& u, std::uint64_t time_ns) {
+      [cell, node, keeps_pace, frame = std::move(frame)](ui::Ui& u, std::uint64_t time_ns) {
         anim::FrameTimer* own = slot_of(u, cell);
         if (!u.window_of(node)) {
           if (own) own->active = false;
@@ -80,11 +83,22 @@ std::size_t while_shown_paced(ui::Ui& ui, NodeId node, std::shared_ptr<const dou
         }
         const bool seen = render_gate::node_on_screen(u, node);
         if (own) own->idle = !seen;
-        if (seen) frame(u, time_ns);
+        if (!seen) return;
+        // A fixed clock runs it at every pulse.
+        if (own && keeps_pace && !u.fixed_clock()) {
+          const dori::clock::SteadyTime now = dori::clock::steady_now();
+          if (!anim::picture_loop_due(*own, now)) return;
+          anim::mark_picture_frame(*own, now);
+        }
+        const PacedFrame paced;
+        frame(u, time_ns);
       });
   const std::size_t index = ui.add_frame_timer(std::move(timer));
   *cell = index;
   ui.frame_timers()[index].slot = anim::kTimerGated;
+  if (!interval) {
+    if (const std::shared_ptr<SubScene> sub = ui.data_of<SubScene>(node)) interval = sub->borrow()->interval;
+  }
   ui.frame_timers()[index].pace = std::move(interval);
   lease(ui, node, index);
   ui.on(node, event::kSceneChanged, [cell](ui::Ui& u, NodeId n) { follow_attachment(u, n, cell); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/ui/scene3d/vec.hpp"
@@ -17,7 +18,15 @@ struct Split {
 };
 
 Split split(double x) {
-  const std::int64_t whole = saturate_i64(std::floor(x));
+  std::int64_t whole = 0;
+  if (x > -4503599627370496.0 && x < 4503599627370496.0) {
+    // Below 2^52 the conversion truncates exactly: the floor is at most one
+    // less.
+    whole = static_cast<std::int64_t>(x);
+    if (x < static_cast<double>(whole)) --whole;
+  } else {
+    whole = saturate_i64(std::floor(x));
+  }
   return {whole, static_cast<float>(x - static_cast<double>(whole))};
 }
 
@@ -37,6 +46,15 @@ std::int64_t after(std::int64_t i) { return i == std::numeric_limits<std::int64_
 
 const std::uint8_t* texel(const Level& level, std::uint64_t x, std::uint64_t y) {
   return &level.texels[(y * level.width + x) * 4];
+}
+
+// A texel's four channels as floats, in one vector.
+using Channels = float __attribute__((vector_size(16)));
+using TexelBytes = std::uint8_t __attribute__((vector_size(4)));
+Channels channels(const std::uint8_t* t) {
+  TexelBytes bytes;
+  std::memcpy(&bytes, t, sizeof bytes);
+  return __builtin_convertvector(bytes, Channels);
 }
 
 }  // namespace
@@ -109,17 +127,13 @@ Rgba32 sample_level(const std::vector<Level>& levels, std::size_t n, double u, d
   const std::uint64_t y1 = wrapped(after(sy.whole), level.height);
   const float fx = sx.fraction;
   const float fy = sy.fraction;
-  const std::uint8_t* t00 = texel(level, x0, y0);
-  const std::uint8_t* t10 = texel(level, x1, y0);
-  const std::uint8_t* t01 = texel(level, x0, y1);
-  const std::uint8_t* t11 = texel(level, x1, y1);
-  Rgba32 out{};
-  for (std::size_t c = 0; c < 4; ++c) {
-    out[c] = (fy * (static_cast<float>(t11[c]) * fx + static_cast<float>(t01[c]) * (1 - fx)) +
-              (1 - fy) * (static_cast<float>(t10[c]) * fx + static_cast<float>(t00[c]) * (1 - fx))) /
-             255.0f;
-  }
-  return out;
+  const Channels t00 = channels(texel(level, x0, y0));
+  const Channels t10 = channels(texel(level, x1, y0));
+  const Channels t01 = channels(texel(level, x0, y1));
+  const Channels t11 = channels(texel(level, x1, y1));
+  // Channel by channel, side by side.
+  const Channels mixed = (fy * (t11 * fx + t01 * (1 - fx)) + (1 - fy) * (t10 * fx + t00 * (1 - fx))) / 255.0f;
+  return Rgba32{mixed[0], mixed[1], mixed[2], mixed[3]};
 }
 
 Rgba32 sample(const std::vector<Level>& levels, double u, double v, double lod) {

@@ -9,6 +9,7 @@
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/perf.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -19,11 +20,59 @@ using node::NodeId;
 
 namespace {
 
-// This thread's SubScenes waiting for render_pending, and its switch.
+// This thread's SubScenes waiting for render_pending, its switch, and how
+// many paced frame functions run.
 struct Invalidated {
   std::vector<std::shared_ptr<SubScene>> list;
+  std::vector<std::weak_ptr<SubScene>> unseen;  // asked for a frame while their host did not show
   bool defer_to_pulse = false;
+  int paced = 0;
 };
+
+bool same_material(const PhongMaterial& a, const PhongMaterial& b) {
+  return a.specular == b.specular && a.diffuse == b.diffuse && a.diffuse_map == b.diffuse_map &&
+         a.specular_power == b.specular_power && a.self_illumination_map == b.self_illumination_map &&
+         a.opacity == b.opacity;
+}
+
+bool same_light(const FrameLight& a, const FrameLight& b) {
+  return a.position == b.position && a.colour == b.colour && a.constant == b.constant && a.linear == b.linear &&
+         a.quadratic == b.quadratic && a.range == b.range;
+}
+
+// Whether two sources give the same picture: the same view, camera and
+// lights, and item by item the same placement, culling, material values,
+// mesh and tangent frames. The earlier source holds its meshes, frames and
+// textures, so none of their addresses can come back for another.
+bool same_picture(const FrameSource& a, const FrameSource& b) {
+  const ViewParams& v = a.view;
+  const ViewParams& w = b.view;
+  if (v.width != w.width || v.height != w.height || v.scale != w.scale || v.fill != w.fill || v.camera != w.camera ||
+      v.antialias != w.antialias) {
+    return false;
+  }
+  if (a.camera.has_value() != b.camera.has_value()) return false;
+  if (a.camera && (a.camera->field_of_view != b.camera->field_of_view || a.camera->near != b.camera->near ||
+                   a.camera->far != b.camera->far)) {
+    return false;
+  }
+  if (a.camera_world != b.camera_world || a.ambient != b.ambient || a.lights.size() != b.lights.size() ||
+      a.items.size() != b.items.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.lights.size(); ++i) {
+    if (!same_light(a.lights[i], b.lights[i])) return false;
+  }
+  for (std::size_t i = 0; i < a.items.size(); ++i) {
+    const FrameSource::Item& x = a.items[i];
+    const FrameSource::Item& y = b.items[i];
+    if (x.world != y.world || x.cull_face != y.cull_face || x.mesh != y.mesh || x.frames != y.frames) return false;
+    if (x.material != y.material && (!x.material || !y.material || !same_material(*x.material, *y.material))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 Invalidated& invalidated() {
   thread_local Invalidated state;
@@ -79,8 +128,14 @@ std::shared_ptr<SubScene> SubScene::create(ui::Ui& ui, Scene3D scene, SceneNodeI
   return sub;
 }
 
+bool frames_on_processor() { return render_in_place() || !gpu::takes_jobs(); }
+
+PacedFrame::PacedFrame() { ++invalidated().paced; }
+PacedFrame::~PacedFrame() { --invalidated().paced; }
+
 void SubScene::invalidate(const std::shared_ptr<SubScene>& sub, ui::Ui& ui) {
   if (sub->borrowed_) throw std::logic_error("a frame was asked for while the SubScene's state was taken");
+  if (invalidated().paced == 0) sub->state_.direct = true;
   if (sub->state_.pending) return;
   sub->state_.pending = true;
   Invalidated& waiting = invalidated();
@@ -98,6 +153,12 @@ void SubScene::render_now(ui::Ui& ui) {
   if (!ui.live(canvas) || !ui.live(host)) return;
   const auto [width, height] = host_size(ui, host);
   if (!(width >= 1) || !(height >= 1)) return;
+  if (!render_gate::node_visible(ui, host)) {
+    // Nobody would see it: drawn once the host shows again.
+    if (!std::exchange(state_.unseen, true)) invalidated().unseen.push_back(ui.data_of<SubScene>(host));
+    return;
+  }
+  state_.unseen = false;
   const double scale = ui.window_scale(host);
   FrameSource source;
   dori::clock::SteadyTime started{};
@@ -106,7 +167,7 @@ void SubScene::render_now(ui::Ui& ui) {
   {
     const Borrow state = borrow();
     const dori::clock::SteadyTime now = dori::clock::steady_now();
-    if (*state->interval > kThrottledInterval && state->last_render_start &&
+    if (!state->direct && *state->interval > kThrottledInterval && state->last_render_start &&
         now - *state->last_render_start < kThrottleGap) {
       return;  // the next paced frame asks again
     }
@@ -114,12 +175,11 @@ void SubScene::render_now(ui::Ui& ui) {
       state->again = true;
       return;
     }
+    state->direct = false;
     // The worker prepares every frame out of place; it rasters the CPU's
     // and hands the GPU's back for the window's next paint to draw.
     on_worker = !render_in_place();
     on_gpu = on_worker && gpu::takes_jobs();
-    state->in_flight = on_worker;
-    state->last_render_start = now;
     ViewParams params;
     params.width = width;
     params.height = height;
@@ -130,6 +190,12 @@ void SubScene::render_now(ui::Ui& ui) {
     // The worker prepares the frame from a detached source; here only
     // the walk of the nodes is done.
     source = mesh::take_frame_source(state->scene, state->root, params, on_worker);
+    // Nothing moved since the last frame: it shows this picture already.
+    if (state->last_source && same_picture(*state->last_source, source)) return;
+    state->last_source = source;
+    ++state->frames;
+    state->in_flight = on_worker;
+    state->last_render_start = now;
     started = now;
   }
   // The trace line of what the UI thread spent on the frame's preparation.
@@ -168,6 +234,16 @@ std::size_t render_pending(ui::Ui& ui) {
 }
 
 std::size_t render_pending_with(ui::Ui& ui, const Render& render) {
+  // The frames of hosts that did not show when asked for, once they show.
+  std::vector<std::weak_ptr<SubScene>>& unseen = invalidated().unseen;
+  std::erase_if(unseen, [&ui](const std::weak_ptr<SubScene>& weak) {
+    const std::shared_ptr<SubScene> sub = weak.lock();
+    if (!sub || !ui.live(sub->host) || !sub->borrow()->unseen) return true;
+    if (!render_gate::node_visible(ui, sub->host)) return false;
+    sub->borrow()->unseen = false;
+    SubScene::invalidate(sub, ui);
+    return true;
+  });
   std::size_t rendered = 0;
   for (int pass = 0; pass < 4; ++pass) {
     const std::vector<std::shared_ptr<SubScene>> list = std::exchange(invalidated().list, {});

@@ -54,6 +54,8 @@ void end_frame(ui::Ui& ui, node::NodeId host, Deliver&& deliver) {
   bool again = deliver();
   {
     const SubScene::Borrow state = sub->borrow();
+    // Not shown after all: the same frame is drawn again.
+    if (again) state->last_source.reset();
     again = again || state->again;
     state->in_flight = false;
     state->again = false;

@@ -59,7 +59,12 @@ void AutoTurn::step(ui::Ui& ui, std::uint64_t now) {
   if (std::exchange(*interacted, false)) last_interaction = now;
   const double dt = last_frame ? std::min(static_cast<double>(now - last_frame) / 1e9, 0.05) : 0;
   last_frame = now;
-  if (last_interaction && now - *last_interaction <= kRestNs) return;
+  const bool resting = last_interaction && now - *last_interaction <= kRestNs;
+  // Turning by itself it is an idle animation: on the processor, 30 frames a
+  // second.
+  *handle.sub_scene->borrow()->interval =
+      !resting && scene3d::view::frames_on_processor() ? scene3d::view::kProcessorIdleInterval : 16.0;
+  if (resting) return;
   *handle.yaw += kTurnPerSecond * dt;
   write_turn(ui, handle);
 }

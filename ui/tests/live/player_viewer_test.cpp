@@ -74,14 +74,15 @@ TEST(LiveWindow, APlayerViewerTurnsByDragZoomsByTheWheelAndRestsOutOfItsPane) {
                       wake, [&](ui::Ui& u) { return std::abs(camera_z(u) + 80) == 6; }, std::chrono::seconds(15)),
                   "a notch moves the camera 6");
 
-    // The window keeps painting (the visible viewer asks for frames) while
-    // the hidden one's frame time stays where it was.
+    // The window keeps painting (the visible viewer, nudged, asks for
+    // frames) while the hidden one's frame time stays where it was.
     std::optional<dori::clock::SteadyTime> before;
     testing::on_ui(wake, [&](ui::Ui&) { before = out_of_view->sub_scene->borrow()->last_render_start; });
     for (int i = 0; i < 10; ++i) {
       std::uint64_t painted = 0;
       testing::on_ui(wake, [&](ui::Ui& u) {
         painted = u.paint_frames();
+        handle->sub_scene->borrow()->scene.node(handle->camera).translate[0] += 0.01;
         scene3d::view::SubScene::invalidate(handle->sub_scene, u);
       });
       checks.expect(testing::until_on_ui(wake, [painted](ui::Ui& u) { return u.paint_frames() > painted; }), "paints");

@@ -129,5 +129,57 @@ TEST(OnScreen, NothingIsOnScreenDetachedOrWhileTheGateIsClosed) {
   EXPECT_FALSE(node_on_screen(s.t.ui, stale));
 }
 
+// The node at (110, 10) of the window, and a box drawn after it: a later
+// sibling of its parent, over all of it or part, opaque or not.
+TEST(OnScreen, ANodeHiddenWholeByAnOpaqueSquareBoxDrawnAfterItIsNotOnScreen) {
+  struct Case {
+    const char* what;
+    const char* style;
+    double x, y, w, h;
+    bool on;
+  };
+  const char* opaque = "-fx-background-color: #203040;";
+  for (const Case& c : {Case{"an opaque box over all of it", opaque, 100, 0, 40, 40, false},
+                        Case{"over part of it", opaque, 115, 0, 40, 40, true},
+                        Case{"a tint", "-fx-background-color: #20304080;", 100, 0, 40, 40, true},
+                        Case{"rounded", "-fx-background-color: #203040; -fx-background-radius: 6;", 100, 0, 40, 40,
+                             true},
+                        Case{"faded", "-fx-background-color: #203040; -fx-opacity: 0.5;", 100, 0, 40, 40, true},
+                        Case{"no fill", "", 100, 0, 40, 40, true}}) {
+    SCOPED_TRACE(c.what);
+    Screen s;
+    s.t.ui.relocate(s.node, 10, 10);
+    const NodeId cover = s.t.fixed(c.w, c.h);
+    s.t.ui.set_style(cover, c.style);
+    s.t.ui.insert_child(s.page, ui::Ui::kEnd, cover);
+    s.t.ui.relocate(cover, c.x, c.y);
+    s.t.ui.layout();
+    EXPECT_EQ(node_on_screen(s.t.ui, s.node), c.on);
+    EXPECT_EQ(node_visible(s.t.ui, s.node), c.on);
+  }
+}
+
+TEST(OnScreen, ABoxDrawnBeforeItOrItsOwnLayerDoesNotHideTheNodeButALayerAboveDoes) {
+  Screen s;
+  s.t.ui.relocate(s.node, 10, 10);
+  const NodeId below = s.t.fixed(200, 100);
+  s.t.ui.set_style(below, "-fx-background-color: #203040;");
+  s.t.ui.insert_child(s.page, 0, below);
+  s.t.ui.layout();
+  EXPECT_TRUE(node_on_screen(s.t.ui, s.node)) << "drawn before it";
+
+  const NodeId in_layer = s.t.fixed(10, 10);
+  const NodeId layer = s.t.ui.create({}, "Pane", {}, {in_layer});
+  s.t.ui.set_style(layer, "-fx-background-color: #203040;");
+  s.t.ui.windows()[0].layers.push_back(layer);
+  s.t.ui.layout();
+  place(s.t.ui, layer, 0, 0, 200, 100);
+  place(s.t.ui, in_layer, 30, 30, 10, 10);
+  EXPECT_FALSE(node_on_screen(s.t.ui, s.node)) << "an opaque layer over the page";
+  EXPECT_TRUE(node_on_screen(s.t.ui, in_layer)) << "its own layer's fill lies below it";
+  s.t.ui.node(layer)->visible = false;
+  EXPECT_TRUE(node_on_screen(s.t.ui, s.node)) << "the layer hidden";
+}
+
 }  // namespace
 }  // namespace dori_ui::render_gate

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/texture.hpp"
@@ -159,6 +160,98 @@ TEST(Rasteriser, LightsShadeByTheNormalComponent) {
   EXPECT_EQ(pixels[kFrameSize * kFrameSize - 1], 0xFF808080u);
 }
 
+// What the reference rasteriser draws of the frame.
+std::vector<std::uint32_t> draw_as_reference(const PreparedFrame& frame) {
+  use_reference_for_tests(true);
+  std::vector<std::uint32_t> pixels = draw(frame);
+  use_reference_for_tests(false);
+  return pixels;
+}
+
+// An 8 x 8 texture of random colours, a third of its texels clear and some
+// half clear.
+std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random) {
+  std::vector<std::uint32_t> argb(64);
+  for (std::uint32_t& p : argb) {
+    const std::uint32_t alpha = random() % 3 == 0 ? 0 : random() % 4 == 0 ? 0x80 : 0xFF;
+    p = alpha << 24 | (random() & 0xFFFFFF);
+  }
+  return texture::from_image(8, 8, argb);
+}
+
+// Triangles at random over and past a 48 x 40 frame, their corners each at
+// their own depth with random texture coordinates (repeating past 0 ... 1,
+// magnified and minified) and eye and light vectors, drawn with the
+// materials and lights of a case, with one and four samples: every pixel
+// as the reference draws it. A sample on an edge and a centre outside the
+// triangle come up too.
+TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
+  struct Case {
+    const char* what;
+    bool textured, specular, glow, translucent;
+    int lights;           // how many
+    bool attenuated;      // the lights fade with distance
+  };
+  const Case cases[] = {
+      {"plain colours, no light", false, false, false, false, 0, false},
+      {"textured, two lights that do not fade", true, false, false, false, 2, false},
+      {"textured and translucent, three lights", true, false, false, true, 3, false},
+      {"a highlight and fading lights", true, true, false, false, 2, true},
+      {"a glow map, one fading light", false, false, true, false, 1, true},
+  };
+  std::mt19937 random(11);
+  const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  const auto vec = [&](double r) { return Vec3{uniform(-r, r), uniform(-r, r), uniform(-r, r)}; };
+  for (const Case& c : cases) {
+    for (const std::uint64_t samples : {1u, 4u}) {
+      SCOPED_TRACE(std::string(c.what) + (samples == 1 ? ", one sample" : ", four samples"));
+      PreparedFrame frame = unlit_frame(samples, 0x40102030);
+      frame.pixel_width = 48;
+      frame.pixel_height = 40;
+      frame.ambient = {0.2, 0.25, 0.3};
+      for (int l = 0; l < c.lights; ++l) {
+        FrameLight light;
+        light.colour = {uniform(0.2, 1), uniform(0.2, 1), uniform(0.2, 1)};
+        light.constant = uniform(0.8, 1.5);
+        light.linear = c.attenuated ? uniform(0, 0.05) : 0;
+        light.quadratic = c.attenuated ? uniform(0, 0.01) : 0;
+        light.range = c.attenuated ? 60 : 1e300;
+        frame.lights.push_back(light);
+      }
+      for (int m = 0; m < 4; ++m) {
+        PhongMaterial material = colour(uniform(0, 1), uniform(0, 1), uniform(0, 1), c.translucent ? 0.6 : 1);
+        if (c.textured) material.diffuse_map = random_texture(random);
+        if (c.specular) material.specular = Rgba{uniform(0, 1), uniform(0, 1), uniform(0, 1), 1};
+        if (c.glow) material.self_illumination_map = random_texture(random);
+        add_material(frame, std::move(material));
+      }
+      for (int i = 0; i < 120; ++i) {
+        FrameTriangle t;
+        for (FrameVertex& v : t.vertices) {
+          v.x = std::round(uniform(-12, 60) * 4) / 4 + (random() % 3 == 0 ? 0.375 : 0);
+          v.y = std::round(uniform(-12, 52) * 4) / 4;
+          v.inv_z = 1 / uniform(2, 60);
+          v.u = uniform(-1.5, 2.5) * (i % 3 == 0 ? 8 : 1);
+          v.v = uniform(-1.5, 2.5);
+          v.eye = vec(40);
+          for (Vec3& l : v.lights) l = vec(50);
+        }
+        t.material = static_cast<std::uint32_t>(random() % 4);
+        t.min_y = static_cast<float>(std::min({t.vertices[0].y, t.vertices[1].y, t.vertices[2].y}));
+        t.max_y = static_cast<float>(std::max({t.vertices[0].y, t.vertices[1].y, t.vertices[2].y}));
+        frame.triangles.push_back(t);
+      }
+      const std::vector<std::uint32_t> drawn = draw(frame);
+      const std::vector<std::uint32_t> reference = draw_as_reference(frame);
+      ASSERT_EQ(drawn.size(), reference.size());
+      for (std::size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_EQ(drawn[i], reference[i]) << "pixel (" << i % 48 << ", " << i / 48 << ")";
+      }
+      EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [&](std::uint32_t p) { return p != drawn.back(); }), 500);
+    }
+  }
+}
+
 // Each row visits only the columns its edges leave: thin slivers, both
 // windings, edges through sample positions and triangles reaching past the
 // frame, with one and four samples, draw what visiting every pixel of the
@@ -174,10 +267,7 @@ TEST(Rasteriser, RowSpansDrawWhatTheWholeBoundsDraw) {
     add_triangle(frame, red, {0.5, 0}, {15.5, 16}, {0.5, 0.125});  // a sliver
     add_triangle(frame, red, {2, 3}, {2, 3}, {9, 12});              // no area
     const std::vector<std::uint32_t> spans = draw(frame);
-    visit_whole_bounds_for_tests(true);
-    const std::vector<std::uint32_t> whole = draw(frame);
-    visit_whole_bounds_for_tests(false);
-    EXPECT_EQ(spans, whole) << samples << " samples";
+    EXPECT_EQ(spans, draw_as_reference(frame)) << samples << " samples";
     EXPECT_GT(std::count_if(spans.begin(), spans.end(), [](std::uint32_t p) { return p != 0; }), 200);
   }
 }

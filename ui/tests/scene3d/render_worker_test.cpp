@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -221,7 +223,14 @@ TEST(RenderWorker, RequestsDuringAFrameGiveExactlyOneMore) {
   set_defer_to_pulse(false);
 }
 
-TEST(RenderWorker, SlowViewersRenderAtMostOnceIn28Ms) {
+// The camera moved a little and a frame asked for, by a paced loop or not.
+void move_and_ask(Viewer& v, bool paced) {
+  v.sub->borrow()->scene.node(3).translate[0] += 0.01;
+  const std::optional<PacedFrame> in_loop = paced ? std::optional<PacedFrame>(std::in_place) : std::nullopt;
+  SubScene::invalidate(v.sub, v.t.ui);
+}
+
+TEST(RenderWorker, SlowViewersRenderPacedFramesAtMostOnceIn28Ms) {
   const testing::RenderSwitches in_place(false);
   dori::testsupport::FakeClock clock;
   Viewer v(16, 16);
@@ -229,17 +238,22 @@ TEST(RenderWorker, SlowViewersRenderAtMostOnceIn28Ms) {
   const auto started = v.sub->borrow()->last_render_start;
   ASSERT_TRUE(started);
   clock.advance(std::chrono::milliseconds(20));
-  SubScene::invalidate(v.sub, v.t.ui);
+  move_and_ask(v, true);
   v.t.ui.run_posted_tasks();
   EXPECT_EQ(v.sub->borrow()->last_render_start, started) << "20 ms after the last start: skipped";
   clock.advance(std::chrono::milliseconds(8));
-  SubScene::invalidate(v.sub, v.t.ui);
+  move_and_ask(v, true);
   v.t.ui.run_posted_tasks();
   EXPECT_NE(v.sub->borrow()->last_render_start, started) << "28 ms after it";
+  clock.advance(std::chrono::milliseconds(1));
+  auto last = v.sub->borrow()->last_render_start;
+  move_and_ask(v, false);
+  v.t.ui.run_posted_tasks();
+  EXPECT_NE(v.sub->borrow()->last_render_start, last) << "a drag's frame is drawn at once";
   *v.sub->borrow()->interval = 16;
   clock.advance(std::chrono::milliseconds(1));
-  const auto last = v.sub->borrow()->last_render_start;
-  SubScene::invalidate(v.sub, v.t.ui);
+  last = v.sub->borrow()->last_render_start;
+  move_and_ask(v, true);
   v.t.ui.run_posted_tasks();
   EXPECT_NE(v.sub->borrow()->last_render_start, last) << "fast viewers are not throttled";
 }

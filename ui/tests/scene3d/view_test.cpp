@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
@@ -80,11 +82,54 @@ TEST(SubScene, TheCanvasFollowsTheHostAndManyChangesAskForOneFrame) {
   EXPECT_EQ(h.canvas_size(), std::make_pair(320.0, 200.0));
   EXPECT_TRUE(h.rendered());
 
-  // Taken out of its window: one more frame.
+  // Taken out of its window: asked for, but nobody would see it; back in
+  // it, the picture it kept is still right.
   h.t.ui.detach(h.sub->host);
   EXPECT_TRUE(h.pending());
   EXPECT_EQ(h.t.ui.local_task_count(), 1u);
-  EXPECT_TRUE(h.rendered());
+  EXPECT_FALSE(h.rendered());
+  h.t.ui.insert_child(h.pane, ui::Ui::kEnd, h.sub->host);
+  h.t.ui.layout();
+  EXPECT_FALSE(h.rendered()) << "nothing moved";
+  // The camera moved while it was away: drawn once it is back.
+  h.t.ui.detach(h.sub->host);
+  h.sub->borrow()->scene.node(2).translate[0] += 0.01;
+  SubScene::invalidate(h.sub, h.t.ui);
+  EXPECT_FALSE(h.rendered());
+  h.t.ui.insert_child(h.pane, ui::Ui::kEnd, h.sub->host);
+  h.t.ui.layout();
+  EXPECT_TRUE(h.rendered()) << "back in its window";
+}
+
+// A frame asked for that would come out as the last one did is not drawn;
+// any change to what it shows is.
+TEST(SubScene, AFrameIsDrawnOnlyWhenWhatItShowsChanged) {
+  struct Case {
+    const char* what;
+    std::function<void(SubSceneState&)> change;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"nothing", [](SubSceneState&) {}, false},
+      {"the cube turned", [](SubSceneState& s) { s.scene.node(1).rotate = 10; }, true},
+      {"the camera moved", [](SubSceneState& s) { s.scene.node(2).translate[0] += 0.5; }, true},
+      {"its material's colour", [](SubSceneState& s) { s.scene.material_mut(0).diffuse.red = 0.5; }, true},
+      {"its material taken for change, left alike", [](SubSceneState& s) { s.scene.material_mut(0); }, false},
+      {"its mesh changed in place", [](SubSceneState& s) { s.scene.mesh_mut(0).points[0] += 0.25f; }, true},
+      {"the cube hidden", [](SubSceneState& s) { s.scene.node(1).visible = false; }, true},
+      {"the background", [](SubSceneState& s) { s.fill = {1, 0, 0, 1}; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Hosted h;
+    h.t.show(h.pane, 64, 48);
+    ASSERT_TRUE(h.rendered());
+    const std::uint64_t frames = h.sub->borrow()->frames;
+    c.change(*h.sub->borrow());
+    SubScene::invalidate(h.sub, h.t.ui);
+    EXPECT_EQ(h.rendered(), c.drawn);
+    EXPECT_EQ(h.sub->borrow()->frames, frames + (c.drawn ? 1 : 0));
+  }
 }
 
 TEST(SubScene, LivesWhileItsHostDoes) {
@@ -153,10 +198,52 @@ TEST(RenderPending, TenInvalidationsInOneCallbackMakeOneFrame) {
   EXPECT_EQ(render_pending(h.t.ui), 0u);
 
   const auto before = h.sub->borrow()->last_render_start;
+  h.sub->borrow()->scene.node(2).translate[0] += 0.01;  // the camera moved
   SubScene::invalidate(h.sub, h.t.ui);
   anim::pulse(h.t.ui, true);
   EXPECT_FALSE(h.pending()) << "rendered by the pulse";
   EXPECT_NE(h.sub->borrow()->last_render_start, before);
+}
+
+// Moved while it does not show (hidden, out of the window, under an opaque
+// box drawn after it), the viewer draws nothing; once it shows again it
+// draws the one frame it missed.
+TEST(RenderPending, AViewerThatDoesNotShowDrawsNothingUntilItShows) {
+  struct Case {
+    const char* what;
+    std::function<void(ui::Ui&, NodeId pane, NodeId cover, bool)> hide;
+  };
+  const Case cases[] = {
+      {"hidden", [](ui::Ui& u, NodeId pane, NodeId, bool on) { u.node(pane)->visible = !on; }},
+      {"out of the window", [](ui::Ui& u, NodeId pane, NodeId, bool on) { u.relocate(pane, on ? 300 : 0, 0); }},
+      {"covered", [](ui::Ui& u, NodeId, NodeId cover, bool on) { u.node(cover)->visible = on; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTheLoop h;
+    h.t.ui.set_pref_size(h.pane, 64, 48);
+    const NodeId cover = h.t.fixed(100, 100);
+    h.t.ui.set_style(cover, "-fx-background-color: #102030;");
+    h.t.ui.node(cover)->visible = false;
+    h.t.show(h.t.ui.create({}, "Pane", {}, {h.pane, cover}), 200, 100);
+    render_pending(h.t.ui);
+    const std::uint64_t frames = h.sub->borrow()->frames;
+    ASSERT_GT(frames, 0u);
+    c.hide(h.t.ui, h.pane, cover, true);
+    h.t.ui.layout();
+    h.sub->borrow()->scene.node(2).translate[0] += 0.5;
+    SubScene::invalidate(h.sub, h.t.ui);
+    render_pending(h.t.ui);
+    EXPECT_EQ(h.sub->borrow()->frames, frames) << "nobody sees it";
+    render_pending(h.t.ui);
+    EXPECT_EQ(h.sub->borrow()->frames, frames);
+    c.hide(h.t.ui, h.pane, cover, false);
+    h.t.ui.layout();
+    render_pending(h.t.ui);
+    EXPECT_EQ(h.sub->borrow()->frames, frames + 1) << "shown again";
+    render_pending(h.t.ui);
+    EXPECT_EQ(h.sub->borrow()->frames, frames + 1);
+  }
 }
 
 TEST(RenderPending, AHostResizedTo300By200GivesItsCanvasThatSizeAndOneFrame) {
@@ -224,12 +311,14 @@ struct Paced : InTheLoop {
   std::size_t pace() {
     return while_shown_paced(t.ui, viewer, nullptr, [this](ui::Ui&, std::uint64_t ns) { times.push_back(ns); });
   }
-  // Whether the pulse asks the loop for more.
+  // Whether the pulse asks the loop for more; the wait it planned is kept.
   bool pulse() {
     const bool running = anim::pulse(t.ui, true);
+    wait = anim::pulse_wait_ms(t.ui);
     clock.advance(std::chrono::milliseconds(16));
     return running;
   }
+  std::optional<double> wait;
 };
 
 TEST(PacedLoop, CallsGetTheNanosecondsSinceTheFirstPulse) {
@@ -239,6 +328,28 @@ TEST(PacedLoop, CallsGetTheNanosecondsSinceTheFirstPulse) {
   EXPECT_EQ(p.t.ui.frame_timers()[slot].slot, anim::kTimerGated);
   for (int i = 0; i < 3; ++i) p.pulse();
   EXPECT_EQ(p.times, (std::vector<std::uint64_t>{0, 16'000'000, 32'000'000}));
+}
+
+// Pulses every 4 ms (a worker's pictures, input) pass a viewer's 16 ms loop
+// by: it keeps to its 16 ms grid, a pulse up to 4 ms early running it, and
+// each pulse plans the wait to the grid's next instant. A loop on another
+// node runs at every pulse.
+TEST(PacedLoop, PulsesSoonerThanAViewersPacePassItsLoopBy) {
+  Paced p;
+  std::vector<std::uint64_t> plain;
+  while_shown_paced(p.t.ui, p.sub->host, nullptr, [&](ui::Ui&, std::uint64_t ns) { p.times.push_back(ns); });
+  while_shown_paced(p.t.ui, p.viewer, nullptr, [&](ui::Ui&, std::uint64_t ns) { plain.push_back(ns); });
+  std::vector<double> waits;
+  for (int i = 0; i <= 17; ++i) {
+    anim::pulse(p.t.ui, true);
+    waits.push_back(anim::pulse_wait_ms(p.t.ui).value_or(-1));
+    p.clock.advance(std::chrono::milliseconds(4));
+  }
+  EXPECT_EQ(p.times, (std::vector<std::uint64_t>{0, 12'000'000, 28'000'000, 44'000'000, 60'000'000}));
+  EXPECT_EQ(plain.size(), 18u);
+  // The plain loop plans 16 ms at every pulse; the viewer's loop less.
+  EXPECT_EQ(waits[1], 12) << "4 ms after the viewer's first frame";
+  EXPECT_EQ(waits[5], 12) << "at 20 ms: run at 12 for the instant at 16, the next one is at 32";
 }
 
 TEST(PacedLoop, FollowsItsNodesWindowAndSkipsFramesOffScreen) {
@@ -305,7 +416,7 @@ TEST(PacedLoop, OnlyAViewerOnScreenBehindAnOpenGateKeepsPulsesComing) {
     render_gate::gate().effective = c.gate_open;
     p.t.ui.node(p.viewer)->visible = c.visible;
     EXPECT_EQ(p.pulse(), c.wakes) << c.what;
-    EXPECT_EQ(anim::pulse_wait_ms(p.t.ui), c.wakes ? std::optional<double>(16.0) : std::nullopt) << c.what;
+    EXPECT_EQ(p.wait, c.wakes ? std::optional<double>(16.0) : std::nullopt) << c.what;
   }
   EXPECT_EQ(p.times.size(), 2u);
 }

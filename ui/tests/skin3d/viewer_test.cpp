@@ -114,8 +114,11 @@ TEST(PlayerViewer, TurnsByItselfFromTheSecondFrameAndRestsThreeSecondsAfterADrag
   turn.step(v.t.ui, at + 1'500'000'000);
   turn.step(v.t.ui, at + 3'000'000'000);
   EXPECT_EQ(*v.handle().yaw, dragged) << "still for 3,000,000,000 ns";
+  const double& pace = *v.handle().sub_scene->borrow()->interval;
+  EXPECT_EQ(pace, 16) << "resting after a drag, at the display's rate";
   turn.step(v.t.ui, at + 3'000'000'001);
   EXPECT_GT(*v.handle().yaw, dragged) << "one more and it turns";
+  EXPECT_EQ(pace, 33) << "turning by itself on the processor: 30 frames a second";
 
   // Through the paced loop: pulses call the step while the viewer shows.
   const double paced = *v.handle().yaw;

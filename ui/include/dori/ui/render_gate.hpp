@@ -71,10 +71,15 @@ bool is_active();
 void add_listener(Listener listener);
 void manage_on_screen(const std::vector<std::size_t>& animations);
 
-// Whether the user can see the node now: the gate is open, the node sits in
-// an open window and reaches into it, it and its ancestors are visible and
-// more than 0.01 opaque, and it overlaps the viewport of every ScrollPane
-// above it. What animated viewers ask before each frame.
+// Whether the node shows: it sits in an open window that is not minimised
+// and reaches into it, it and its ancestors are visible and more than 0.01
+// opaque, it overlaps the viewport of every ScrollPane above it, and
+// nothing painted after it (a later sibling of it or of an ancestor, a
+// popup layer above its own) hides all of it with an opaque square fill.
+// What a 3-D viewer asks before it draws a frame.
+bool node_visible(const ui::Ui& ui, node::NodeId node);
+// Whether the user can see the node now: the gate is open and the node
+// shows. What animated viewers ask before each frame.
 bool node_on_screen(const ui::Ui& ui, node::NodeId node);
 
 }  // namespace dori_ui::render_gate

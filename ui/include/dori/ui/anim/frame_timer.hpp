@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "dori/clock.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -28,7 +31,25 @@ struct FrameTimer {
   // A paced loop whose node was off screen at its last call: it keeps no
   // pulse coming (whatever brings the node back on screen brings a pulse).
   bool idle = false;
+  // The instant a paced picture loop's last frame was due, on a grid of its
+  // pace: the pulses that come sooner (a worker's picture, input) pass it
+  // by, and the pulse after one waits for the next instant of the grid.
+  std::optional<dori::clock::SteadyTime> last_frame_due;
 };
+
+// The pace of a paced picture loop in milliseconds: its own, else 16.
+double picture_pace_ms(const FrameTimer& timer);
+// Whether a paced picture loop's frame is due at `now`: never run yet, or
+// at most a quarter of its pace before the next instant of its grid (a
+// pulse a little early still runs it).
+bool picture_loop_due(const FrameTimer& timer, dori::clock::SteadyTime now);
+// Runs a due frame at `now`: the next instant of the grid, or `now` when
+// the loop has fallen more than a pace behind it (or never ran).
+void mark_picture_frame(FrameTimer& timer, dori::clock::SteadyTime now);
+// Milliseconds from `now` to the timer's next frame: its pace, or for a
+// paced picture loop the rest of the time to the next instant of its grid
+// (at least 1).
+double picture_wait_ms(const FrameTimer& timer, dori::clock::SteadyTime now);
 
 // Whether the timer still runs that handler. The weak reference, taken when
 // the timer was made, tells it from a later handler that got the same memory

@@ -37,8 +37,10 @@ std::uint32_t rgba_to_argb(std::uint32_t rgba);
 // Draws bands until none is left.
 void rasterize(RasterShared& shared);
 
-// Tests compare the rows' spans with visiting every pixel of the bounds.
-void visit_whole_bounds_for_tests(bool on);
+// Draws with the reference rasteriser from now on (on: every pixel of each
+// triangle's bounds, each sample's edges and each pixel's shading worked out
+// from scratch), for tests and benchmarks that compare this one with it.
+void use_reference_for_tests(bool on);
 // The body of a spawned band thread.
 void run_worker(RasterShared* shared);
 

@@ -13,6 +13,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/scene3d/scene.hpp"
 
 namespace dori_ui::ui {
@@ -33,7 +34,25 @@ struct SubSceneState {
   bool pending = false;          // a frame is asked for and not started
   bool in_flight = false;        // a frame is being rendered off the UI thread
   bool again = false;            // asked for again while one was in flight
+  // Asked for since the last frame started by something else than a paced
+  // loop (input, a change of the scene): drawn at once, whatever the pace.
+  bool direct = false;
+  // Asked for while the host did not show (off screen, hidden, covered):
+  // drawn once it shows.
+  bool unseen = false;
+  // What the last frame was made from: a frame asked for that would come
+  // out the same is not drawn.
+  std::optional<FrameSource> last_source;
+  std::uint64_t frames = 0;  // frames drawn or sent to be drawn
 };
+
+// Milliseconds between the frames of an idle animation (breathing, a slow
+// turn) where frames are drawn on the processor: 30 a second. With OpenGL,
+// and for a drag or an emote, frames come at the display's rate.
+inline constexpr double kProcessorIdleInterval = 33;
+// Whether this thread's frames are drawn on the processor: rendered in
+// place, or the OpenGL path takes none.
+bool frames_on_processor();
 
 struct ViewerState;
 
@@ -124,13 +143,26 @@ std::size_t render_pending_with(ui::Ui& ui, const Render& render);
 void set_defer_to_pulse(bool on);
 bool defer_to_pulse();
 
+// While one lives, the frames this thread asks for are paced frames (the
+// paced loop below holds one around its frame function).
+class PacedFrame {
+ public:
+  PacedFrame();
+  ~PacedFrame();
+  PacedFrame(const PacedFrame&) = delete;
+  PacedFrame& operator=(const PacedFrame&) = delete;
+};
+
 // Called with the Ui and the nanoseconds since the first frame pulse.
 using FrameFunction = std::function<void(ui::Ui&, std::uint64_t)>;
 
 // Runs the frame function on every frame pulse while the node is in a
-// window and on screen, paced by the interval cell (none: 16 ms); the
-// slot is freed with the node, in a window or not. Returns the slot's
-// index.
+// window and on screen, paced by the interval cell (none: the cell of the
+// SubScene the node hosts, else 16 ms); the slot is freed with the node, in
+// a window or not. On a SubScene's host the function runs on a grid of that
+// pace, the pulses in between (its pictures coming back, input) passing it
+// by, so that every loop of a viewer keeps the viewer's pace. The frames the
+// function asks for are paced frames. Returns the slot's index.
 std::size_t while_shown_paced(ui::Ui& ui, node::NodeId node, std::shared_ptr<const double> interval,
                               FrameFunction frame, const char* name = "dori_ui::scene3d::view::while_shown_paced");
 

@@ -1,0 +1,290 @@
+// The player's figure in the launcher's real window (run under Xvfb, as
+// `xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/dori_figure_cpu_bench`):
+// the process's processor time over the 30 s after a click on Home, on the
+// Locker with "Full look" and on the Store, as a share of one core and split
+// by thread (the UI thread, the render worker "dori-3d", the band threads
+// that ended meanwhile, the rest), with the 3-D frames drawn in that span:
+// how many, at what size, and what their preparation and raster cost on the
+// worker a frame and a pixel. Then the 5 s after the render gate closed,
+// which should cost nothing. The baseline is one core over the same wall
+// span. Home is measured once more with OpenGL where the display has it
+// (Mesa's llvmpipe under Xvfb, allowed with DORI_3D_GL_SOFTWARE=1).
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/clock.hpp"
+#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "live/live_shell.hpp"
+
+namespace {
+
+namespace testing = dori_launcher::testing;
+namespace locker = dori_launcher::screens::locker::view;
+using dori::testsupport::Reply;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+// Processor ticks of each live thread of this process, by thread id, with
+// its name; and of the whole process, ended threads included.
+struct Ticks {
+  std::map<long, std::pair<std::string, long>> threads;
+  long process = 0;
+};
+
+// utime + stime of a /proc stat line (after the name in parentheses).
+long stat_ticks(const std::string& line) {
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+std::string first_line(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+Ticks read_ticks() {
+  Ticks t;
+  t.process = stat_ticks(first_line("/proc/self/stat"));
+  DIR* dir = ::opendir("/proc/self/task");
+  if (!dir) return t;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string at = std::string("/proc/self/task/") + e->d_name;
+    t.threads[std::stol(e->d_name)] = {first_line(at + "/comm"), stat_ticks(first_line(at + "/stat"))};
+  }
+  ::closedir(dir);
+  return t;
+}
+
+// A span's processor time as shares of one core: the process, and by
+// thread group.
+struct Shares {
+  double process = 0, ui = 0, worker = 0, ended = 0, other = 0;
+};
+
+Shares shares(const Ticks& before, const Ticks& after, double seconds) {
+  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  const auto share = [&](long ticks) { return static_cast<double>(ticks) / tick / seconds; };
+  Shares s;
+  s.process = share(after.process - before.process);
+  long live = 0;
+  const long ui_thread = ::getpid();  // the loop runs on the main thread
+  for (const auto& [tid, named] : after.threads) {
+    const auto was = before.threads.find(tid);
+    const long spent = named.second - (was == before.threads.end() ? 0 : was->second.second);
+    live += spent;
+    if (tid == ui_thread) {
+      s.ui += share(spent);
+    } else if (named.first == "dori-3d") {
+      s.worker += share(spent);
+    } else {
+      s.other += share(spent);
+    }
+  }
+  // Threads gone since the first reading (the band threads of each frame,
+  // which carry their maker's name) took the rest.
+  long gone = 0;
+  for (const auto& [tid, named] : before.threads) {
+    if (!after.threads.contains(tid)) gone -= named.second;
+  }
+  s.ended = share(std::max(0L, after.process - before.process - live - gone));
+  return s;
+}
+
+// The 3-D frames of the trace between two instants (ms since 1970): the
+// UI thread's "prepare3d {us} {w}x{h}" lines and the worker's
+// "raster3d {us}" lines.
+struct Frames {
+  int prepared = 0, rastered = 0;
+  double raster_us = 0;
+  std::map<std::string, int> sizes;
+  double pixels = 0;
+};
+
+Frames frames_between(const std::string& trace, double from_ms, double to_ms) {
+  Frames f;
+  std::ifstream in(trace);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    double at = 0;
+    std::string what;
+    if (!(words >> at >> what) || at < from_ms || at > to_ms) continue;
+    if (what == "prepare3d") {
+      std::string us, size;
+      words >> us >> size;
+      ++f.prepared;
+      ++f.sizes[size];
+      const std::size_t x = size.find('x');
+      if (x != std::string::npos) f.pixels += std::stod(size.substr(0, x)) * std::stod(size.substr(x + 1));
+    } else if (what == "raster3d") {
+      double us = 0;
+      words >> us;
+      ++f.rastered;
+      f.raster_us += us;
+    }
+  }
+  return f;
+}
+
+double now_ms() { return static_cast<double>(dori::clock::now_nanos()) / 1e6; }
+
+std::string skin_bytes() {
+  const auto png = dori_launcher::screens::figure::default_skin().png;
+  return std::string(png->begin(), png->end());
+}
+
+// Clicks the rail's item of the page.
+void click_rail(const dori_ui::app::Wake& wake, const std::string& window, const std::string& page) {
+  testing::click_at_rest(wake, window, [&](Ui&) {
+    const auto rail = dori_launcher::app::app()->shell_handles().rail;
+    return rail ? rail->item_for(page).value_or(NodeId{}) : NodeId{};
+  });
+}
+
+// Whether a 3-D figure shows on the page: its viewer lives in the window.
+bool figure_shown(Ui& u, const std::string& page) {
+  if (page == "home") return dori_launcher::screens::home_player::is_showing(u).has_value();
+  const NodeId content = testing::content_host();
+  for (const NodeId n : u.lookup_all(content, "StackPane")) {
+    if (dori_ui::scene3d::view::viewer_handle_of(u, n) && u.window_of(n)) return true;
+  }
+  return false;
+}
+
+void report(benchmark::State& state, const char* span, const Shares& s) {
+  const std::string at = std::string(span) + "_";
+  state.counters[at + "process_cores"] = s.process;
+  state.counters[at + "ui_cores"] = s.ui;
+  state.counters[at + "dori3d_cores"] = s.worker;
+  state.counters[at + "band_threads_cores"] = s.ended;
+  state.counters[at + "other_cores"] = s.other;
+}
+
+constexpr double kSpan = 30;  // s after the click
+constexpr double kIdle = 5;   // s after the gate closed
+
+// The page opened by a click on its rail item, 30 s of the figure after it
+// and 5 s after the gate closed.
+void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display (run under xvfb-run)");
+    return;
+  }
+  const std::string trace = std::getenv("DORI_PERF") ? std::getenv("DORI_PERF") : "";
+  for (auto _ : state) {
+    testing::ProbePort probe;
+    testing::LiveShell shell(probe.address());
+    // After the shell's own choice of software presenting.
+    const dori::testsupport::ScopedEnv presenting("DORI_SOFTWARE", gl ? "0" : "1");
+    const dori::testsupport::ScopedEnv gl_software("DORI_3D_GL_SOFTWARE", gl ? std::optional<std::string>("1")
+                                                                           : std::nullopt);
+    auto& server = shell.world().server;
+    server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":0,"owned":[]})"));
+    server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
+    server.route("GET", "/minecraft/profile",
+                 Reply::json(R"({"skins":[{"state":"ACTIVE","url":")" + server.url("/skin.png") +
+                             R"(","variant":"CLASSIC"}]})"));
+    server.route("GET", "/skin.png", Reply::text(skin_bytes()));
+    Shares span, idle;
+    Frames frames;
+    bool gate_closed = false;
+    shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+      std::optional<dori_core::Env> env;
+      testing::on_ui(wake, [&](Ui& u) {
+        testing::sign_in_steve();
+        dori_launcher::app::app()->net()->core->token->set("session-1");
+        *locker::state() = locker::LockerState{};
+        locker::state()->full_look = true;
+        locker::state()->selected_kind = locker::kSkin;
+        env = dori_launcher::app::app()->env();
+        dori_launcher::app::app()->navigate(u, page == "home" ? "library" : "home");
+      });
+      testing::install_sky_six(*env);
+      click_rail(wake, window, page);
+      const Ticks before = read_ticks();
+      const double from = now_ms();
+      const auto start = std::chrono::steady_clock::now();
+      if (!testing::until_on_ui(wake, [&](Ui& u) { return figure_shown(u, page); })) {
+        state.SkipWithError("the page never showed its figure");
+        return;
+      }
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(kSpan));
+      const Ticks after = read_ticks();
+      span = shares(before, after, kSpan);
+      if (!trace.empty()) frames = frames_between(trace, from, now_ms());
+      gate_closed = testing::until_on_ui(
+          wake, [](Ui&) { return !dori_ui::render_gate::gate().effective; }, std::chrono::seconds(20));
+      const Ticks rest = read_ticks();
+      std::this_thread::sleep_for(std::chrono::duration<double>(kIdle));
+      idle = shares(rest, read_ticks(), kIdle);
+    });
+    report(state, "click30s", span);
+    report(state, "gate_closed5s", idle);
+    state.counters["gate_closed"] = gate_closed ? 1 : 0;
+    state.counters["frames_prepared"] = frames.prepared;
+    state.counters["frames_rastered"] = frames.rastered;
+    if (frames.rastered > 0) {
+      state.counters["worker_ms_a_frame"] = frames.raster_us / frames.rastered / 1000;
+      const double mean_pixels = frames.pixels / std::max(1, frames.prepared);
+      if (mean_pixels > 0) {
+        state.counters["worker_ns_a_pixel"] = frames.raster_us * 1000 / frames.rastered / mean_pixels;
+      }
+    }
+    std::string sizes;
+    for (const auto& [size, n] : frames.sizes) sizes += " " + size + " x" + std::to_string(n);
+    state.SetLabel(sizes.empty() ? "no trace (set DORI_PERF)" : "frames:" + sizes);
+    std::printf("%s%s: %.1f %% of a core over %.0f s after the click (UI %.1f %%, dori-3d %.1f %%, band threads "
+                "%.1f %%, other %.1f %%); %d frames drawn%s; %.2f %% with the gate closed\n",
+                page.c_str(), gl ? " (OpenGL)" : "", span.process * 100, kSpan, span.ui * 100, span.worker * 100,
+                span.ended * 100, span.other * 100, frames.prepared, sizes.c_str(), idle.process * 100);
+  }
+}
+
+BENCHMARK_CAPTURE(figure_cpu, home, std::string("home"), false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, locker_full_look, std::string("locker"), false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, store, std::string("store"), false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, home_opengl, std::string("home"), true)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The trace the frames are counted from, unless one is named.
+  const std::string trace = "/tmp/dori_figure_cpu_bench." + std::to_string(::getpid()) + ".perf";
+  if (!std::getenv("DORI_PERF")) ::setenv("DORI_PERF", trace.c_str(), 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(trace.c_str());
+  return 0;
+}
