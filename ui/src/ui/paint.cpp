@@ -318,6 +318,13 @@ void paint_own_box_and_children(Ui& ui, Canvas& canvas, NodeId id, const css::Ef
 // again where it stands, not resampled.
 thread_local int pictures_being_made = 0;
 
+struct MakingPicture {
+  MakingPicture() { ++pictures_being_made; }
+  ~MakingPicture() { --pictures_being_made; }
+  MakingPicture(const MakingPicture&) = delete;
+  MakingPicture& operator=(const MakingPicture&) = delete;
+};
+
 std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const Rect& content,
                                  const css::Effect& effect, const FilterPtr& filter, Holds holds) {
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(box.width, box.height);
@@ -325,22 +332,23 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   Canvas& off = surface->canvas();
   off.translate(-box.left, -box.top);
   off.concat(m);
-  ++pictures_being_made;
   const bool outer = ui.exchange_live_picture(false);
-  if (holds == Holds::OwnBoxAndChildren) {
-    // Drawn as a live paint draws them, the filter kept to the own box.
-    paint_own_box_and_children(ui, off, id, effect, filter);
-  } else {
-    // As big as the subtree's drawing, as the layer of a live paint.
-    off.save_layer({1.0, filter}, content);
-    if (holds == Holds::Subtree) {
-      paint_inside(ui, off, id);
+  {
+    const MakingPicture making;
+    if (holds == Holds::OwnBoxAndChildren) {
+      // Drawn as a live paint draws them, the filter kept to the own box.
+      paint_own_box_and_children(ui, off, id, effect, filter);
     } else {
-      paint::paint_content(ui, off, id);
+      // As big as the subtree's drawing, as the layer of a live paint.
+      off.save_layer({1.0, filter}, content);
+      if (holds == Holds::Subtree) {
+        paint_inside(ui, off, id);
+      } else {
+        paint::paint_content(ui, off, id);
+      }
     }
   }
   const bool live = ui.exchange_live_picture(outer);
-  --pictures_being_made;
   if (live) ui.note_live_picture();  // the enclosing picture changes with time too
   return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), live};
 }
@@ -375,7 +383,8 @@ std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m,
 // Draws an effect node and its subtree from the cached device picture.
 // A key that changed since the last paint is painted live once (a running
 // animation or a hover changes it paint after paint); the picture is made
-// when the key held for a paint, or when there is none yet. A picture that
+// when the key held for a paint, or when there is none yet (for a picture
+// with the children over an own box, at the second paint). A picture that
 // changes with time is never kept. A moving picture of the node's effect
 // follows it, resampled; one with the children over an own box does not
 // (their own pictures follow). False when the cache declines: the caller
@@ -431,10 +440,15 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
     cache.insert(id, std::move(key), layer);
     return false;
   }
-  if (layer == Layer::WithChildren && !mostly_within(*box, canvas.device_clip_bounds())) {
-    // Made on a paint that draws all of it anyway: a repaint of a part
-    // paints that part live.
-    return false;
+  if (layer == Layer::WithChildren) {
+    // Made on a later paint that shows at least half of it: the first
+    // paint of the node (a page's first frame) and a repaint of a small
+    // part of it paint it live, without a picture to allocate.
+    if (!entry) {
+      cache.insert(id, std::move(key), layer);
+      return false;
+    }
+    if (!mostly_within(*box, canvas.device_clip_bounds())) return false;
   }
   std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, effect, filter, holds);
   if (!made) return false;
@@ -539,7 +553,6 @@ void count_layer(const Ui& ui, NodeId id, bool filtered) {
   if (!perf::open()) return;
   perf::count(filtered ? "layer+filter " + trace_key(ui, id, 7) : "layer " + trace_key(ui, id, 2));
 }
-
 
 // The shadow of the node's own box from the cache (or through a filtered
 // layer), then its children over it.

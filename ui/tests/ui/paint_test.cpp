@@ -470,9 +470,11 @@ TEST(LayerCache, AnOpaqueCardIsKeptWholeWithItsChildrenUntilOneChanges) {
     // On a window background, as a page shows its cards.
     for (CardScene* s : {&cached, &live}) s->ui.set_style(s->root, "-fx-background-color: #405060;");
     const auto before = live.frame();
-    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name << ": made whole at the first paint";
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
+    EXPECT_EQ(cached.whole(), nullptr) << c.name << ": the first paint makes no picture of it";
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
     const cairo_surface_t* picture = cached.whole();
-    ASSERT_NE(picture, nullptr) << c.name;
+    ASSERT_NE(picture, nullptr) << c.name << ": made whole at the second";
     EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
     EXPECT_EQ(cached.whole(), picture) << c.name << ": reused";
 
@@ -546,7 +548,7 @@ TEST(LayerCache, ACardStoppingAfterASlideIsKeptWholeWithThePicturesInsideMadeInP
     s->ui.set_style(s->card, "-fx-padding: 16;");
     s->ui.set_style(s->badge, "-fx-effect: dropshadow(gaussian, rgba(0, 0, 0, 0.6), 3, 0, 0, 1);");
   }
-  EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame()));
+  for (int paint = 0; paint < 2; ++paint) EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame()));
   ASSERT_NE(cached.whole(), nullptr);
   ASSERT_NE(cached.ui.layer_cache().get(cached.badge), nullptr);
   for (const double y : {5.5, 3.3, 1.7}) {
