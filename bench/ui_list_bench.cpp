@@ -2,10 +2,14 @@
 // time and the time per step must not grow with the number of rows.
 //
 // A step costs what the rows entering the view cost: cells are never moved
-// from one row to another, so a row that comes into view gets a new cell.
-// Through 60 steps a longer list jumps further per step (30 px at 100 rows,
-// 390 px at 1,000, the whole view from about 1,500 on), so scroll_by_page
-// moves every list by the same 390 px per step, down and back up.
+// from one row to another, so a row that comes into view gets a new cell
+// (`built`, a step). Through 60 steps a longer list jumps further per step
+// (30 px at 100 rows, 390 px at 1,000, the whole view from about 1,500 on),
+// so scroll_through's steps grow with the rows that enter; scroll_by_page
+// moves every list by the same 390 px per step, down and back up: its
+// figure is the one that must stay flat. From 10,000 rows on the labels
+// outnumber the text layout cache (4,000 texts), so a row entering lays
+// its text out again: 100,000 rows cost what 10,000 do.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +30,9 @@ void scroll_list(benchmark::State& state, const std::function<double(double end,
   dori_ui::ui::Ui ui;
   std::vector<dori_ui::node::SharedText> items;
   for (std::size_t i = 0; i < count; ++i) items.push_back(std::make_shared<const std::string>("Mod " + std::to_string(i)));
-  const NodeId list = ui.list_view(std::move(items), [](dori_ui::ui::Ui& u, std::size_t, std::string_view text) {
+  std::size_t built = 0;
+  const NodeId list = ui.list_view(std::move(items), [&built](dori_ui::ui::Ui& u, std::size_t, std::string_view text) {
+    ++built;
     return u.label(dori_ui::node::kLabel, "Label", {"label"}, text);
   });
   ui.node(list)->kind.get<dori_ui::node::ListViewData>()->cell_size = 24;
@@ -38,6 +44,7 @@ void scroll_list(benchmark::State& state, const std::function<double(double end,
   ui.layout();
 
   const double end = static_cast<double>(count) * 24 - 600;
+  built = 0;
   std::size_t most_cells = 0;
   int step = 0;
   for (auto _ : state) {
@@ -48,6 +55,7 @@ void scroll_list(benchmark::State& state, const std::function<double(double end,
     most_cells = std::max(most_cells, ui.node(list)->kind.get<dori_ui::node::ListViewData>()->cells.size());
     ++step;
   }
+  state.counters["built"] = benchmark::Counter(static_cast<double>(built), benchmark::Counter::kAvgIterations);
   state.counters["most_cells"] = static_cast<double>(most_cells);
   state.counters["slots"] = static_cast<double>(ui.slot_count());
 }
@@ -65,7 +73,7 @@ void scroll_by_page(benchmark::State& state) {
     return 390.0 * (at <= pages ? at : 2 * pages - at);
   });
 }
-BENCHMARK(scroll_by_page)->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(scroll_by_page)->Arg(100)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

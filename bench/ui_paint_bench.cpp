@@ -2,7 +2,8 @@
 // 2,000 nodes) at 1280 x 800 in software, its cards with drop shadows: the
 // first full paint (empty effect layer cache), a repaint after one
 // button's hover state changed (only around that button), and a full
-// repaint of the unchanged page (layer cache warm).
+// repaint of the unchanged page (layer cache warm), with the pictures it
+// keeps.
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
   const double first = reporter.seconds("first_paint");
   const double hover = reporter.seconds("hover_repaint");
   const double warm = reporter.seconds("warm_frame");
+  std::printf("pictures kept after a warm frame: %zu, %.1f MB\n", p.page.ui.layer_cache().size(),
+              static_cast<double>(p.page.ui.layer_cache().bytes()) / (1 << 20));
   if (first > 0 && hover > 0 && warm > 0) {
     std::printf("hover repaint: %.2f%% of a full paint (goal: under 10%%)\n", 100 * hover / first);
     std::printf("warm frame: %.1fx faster than the first (goal: at least 5x)\n", first / warm);

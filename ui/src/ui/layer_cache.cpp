@@ -19,26 +19,27 @@ std::size_t LayerCacheEntry::bytes() const {
   return image ? static_cast<std::size_t>(image.stride()) * static_cast<std::size_t>(image.height()) : 0;
 }
 
-const LayerCacheEntry* LayerCache::get(node::NodeId node) const {
-  const auto it = entries_.find(node);
+const LayerCacheEntry* LayerCache::get(node::NodeId node, Layer layer) const {
+  const auto it = entries_.find(Key{node, layer});
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-LayerCacheEntry* LayerCache::get_mut(node::NodeId node) {
-  const auto it = entries_.find(node);
+LayerCacheEntry* LayerCache::get_mut(node::NodeId node, Layer layer) {
+  const auto it = entries_.find(Key{node, layer});
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-std::optional<LayerCacheEntry> LayerCache::insert(node::NodeId node, LayerCacheEntry entry) {
+std::optional<LayerCacheEntry> LayerCache::insert(node::NodeId node, LayerCacheEntry entry, Layer layer) {
+  const Key key{node, layer};
   bytes_ += entry.bytes();
-  auto [it, added] = entries_.try_emplace(node, std::move(entry));
+  auto [it, added] = entries_.try_emplace(key, std::move(entry));
   std::optional<LayerCacheEntry> old;
   if (!added) {
     bytes_ -= it->second.bytes();
     old = std::move(it->second);
     it->second = std::move(entry);
   }
-  fit(node);
+  fit(key);
   return old;
 }
 
@@ -55,7 +56,7 @@ void LayerCache::set_budget(std::size_t bytes) {
   fit(std::nullopt);
 }
 
-void LayerCache::fit(std::optional<node::NodeId> keep) {
+void LayerCache::fit(std::optional<Key> keep) {
   while (bytes_ > budget_) {
     auto oldest = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {

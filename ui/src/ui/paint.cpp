@@ -307,26 +307,57 @@ struct Made {
 enum class Holds : std::uint8_t {
   Subtree,  // the node and its children through the filter
   OwnBox,   // the node's own drawing through the filter; the children are drawn apart
+  OwnBoxAndChildren,  // the OwnBox picture with the children drawn over it
+};
+
+void paint_own_box_and_children(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect,
+                                const FilterPtr& filter);
+
+// Pictures being made on this thread, one inside another. What a kept
+// picture holds is drawn in place: a picture inside it that moved is made
+// again where it stands, not resampled.
+thread_local int pictures_being_made = 0;
+
+struct MakingPicture {
+  MakingPicture() { ++pictures_being_made; }
+  ~MakingPicture() { --pictures_being_made; }
+  MakingPicture(const MakingPicture&) = delete;
+  MakingPicture& operator=(const MakingPicture&) = delete;
 };
 
 std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const Rect& content,
-                                 const FilterPtr& filter, Holds holds) {
+                                 const css::Effect& effect, const FilterPtr& filter, Holds holds) {
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(box.width, box.height);
   if (!surface) return std::nullopt;
   Canvas& off = surface->canvas();
   off.translate(-box.left, -box.top);
   off.concat(m);
-  // As big as the subtree's drawing, as the layer of a live paint.
-  off.save_layer({1.0, filter}, content);
   const bool outer = ui.exchange_live_picture(false);
-  if (holds == Holds::Subtree) {
-    paint_inside(ui, off, id);
-  } else {
-    paint::paint_content(ui, off, id);
+  {
+    const MakingPicture making;
+    if (holds == Holds::OwnBoxAndChildren) {
+      // Drawn as a live paint draws them, the filter kept to the own box.
+      paint_own_box_and_children(ui, off, id, effect, filter);
+    } else {
+      // As big as the subtree's drawing, as the layer of a live paint.
+      off.save_layer({1.0, filter}, content);
+      if (holds == Holds::Subtree) {
+        paint_inside(ui, off, id);
+      } else {
+        paint::paint_content(ui, off, id);
+      }
+    }
   }
   const bool live = ui.exchange_live_picture(outer);
   if (live) ui.note_live_picture();  // the enclosing picture changes with time too
   return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), live};
+}
+
+// True when the clip shows at least half of the box.
+bool mostly_within(const DeviceBox& box, const Rect& clip) {
+  const double width = std::min<double>(box.left + box.width, clip.right) - std::max<double>(box.left, clip.left);
+  const double height = std::min<double>(box.top + box.height, clip.bottom) - std::max<double>(box.top, clip.top);
+  return width > 0 && height > 0 && 2 * width * height >= static_cast<double>(box.width) * box.height;
 }
 
 // The device box of a cached picture of the node under the matrix; none
@@ -352,9 +383,12 @@ std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m,
 // Draws an effect node and its subtree from the cached device picture.
 // A key that changed since the last paint is painted live once (a running
 // animation or a hover changes it paint after paint); the picture is made
-// when the key held for a paint, or when there is none yet. A picture that
-// changes with time is never kept. False when the cache declines: the
-// caller paints through a filtered layer.
+// when the key held for a paint, or when there is none yet (for a picture
+// with the children over an own box, at the second paint). A picture that
+// changes with time is never kept. A moving picture of the node's effect
+// follows it, resampled; one with the children over an own box does not
+// (their own pictures follow). False when the cache declines: the caller
+// paints live.
 bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect, const FilterPtr& filter,
                       double opacity, const Extent& extent, Holds holds = Holds::Subtree) {
   const node::Node& n = *ui.node(id);
@@ -366,6 +400,7 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
   // A picture of the node's own drawing outlives changes below it.
   if (holds == Holds::OwnBox) key.subtree_version = 0;
   key.last_used = ui.paint_frames();
+  const Layer layer = holds == Holds::OwnBoxAndChildren ? Layer::WithChildren : Layer::Effect;
 
   const auto draw = [&canvas, opacity](const dori_canvas::gfx::Image& image, const Rect& to,
                                        dori_canvas::gfx::Sampling sampling) {
@@ -378,15 +413,19 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
     canvas.restore();
   };
   const std::pair<double, double> origin{m.x0, m.y0};
-  LayerCacheEntry* entry = cache.get_mut(id);
-  const bool held_after_moving = entry && entry->moved_to == origin && entry->matches_but_placement(key);
+  LayerCacheEntry* entry = cache.get_mut(id, layer);
+  // Made again in place: held still for a paint after moving, or drawn
+  // into a picture being made.
+  const bool held_after_moving = entry && (entry->moved_to == origin || pictures_being_made > 0) &&
+                                 entry->matches_but_placement(key);
   if (entry && entry->matches(key) && entry->image) {
     entry->last_used = key.last_used;
     entry->moved_to.reset();
     draw(entry->image, Rect::xywh(box->left, box->top, box->width, box->height), dori_canvas::gfx::Sampling::Nearest);
     return true;
   }
-  if (entry && entry->image && !entry->gpu && !held_after_moving && entry->matches_but_placement(key)) {
+  if (entry && entry->image && !entry->gpu && layer == Layer::Effect && !held_after_moving &&
+      entry->matches_but_placement(key)) {
     // Moving (an entrance sliding in): the picture follows, resampled at
     // the new fraction of a pixel, instead of being filtered again each
     // frame; once the place holds for a paint, it is made there afresh.
@@ -398,14 +437,24 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effe
   }
   if (entry && !held_after_moving && (!entry->matches(key) || entry->live)) {
     key.live = entry->matches(key);
-    cache.insert(id, std::move(key));
+    cache.insert(id, std::move(key), layer);
     return false;
   }
-  std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, filter, holds);
+  if (layer == Layer::WithChildren) {
+    // Made on a later paint that shows at least half of it: the first
+    // paint of the node (a page's first frame) and a repaint of a small
+    // part of it paint it live, without a picture to allocate.
+    if (!entry) {
+      cache.insert(id, std::move(key), layer);
+      return false;
+    }
+    if (!mostly_within(*box, canvas.device_clip_bounds())) return false;
+  }
+  std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, effect, filter, holds);
   if (!made) return false;
   key.live = made->live;
   if (!made->live) key.image = made->image;
-  cache.insert(id, std::move(key));
+  cache.insert(id, std::move(key), layer);
   draw(made->image, Rect::xywh(box->left, box->top, box->width, box->height), dori_canvas::gfx::Sampling::Nearest);
   return true;
 }
@@ -420,6 +469,50 @@ Extent own_extent(const node::Node& n) {
 // A covering fill at least this opaque outlines the box on its own.
 constexpr double kOutliningAlpha = 0.7;
 
+// How far inside a container's covering fill its children draw: the
+// least distance from what a child draws to where the rounded box of the
+// first colour fill at least `alpha` opaque covering the box stops
+// covering it (below 0 when a child draws out there). None without such a
+// fill.
+std::optional<double> room_inside_fill(const Ui& ui, const node::Node& n, double alpha) {
+  if (n.clip || n.children.empty()) return std::nullopt;
+  switch (n.kind.tag()) {
+    case node::KindTag::Region:
+    case node::KindTag::Pane:
+    case node::KindTag::HBox:
+    case node::KindTag::VBox:
+    case node::KindTag::StackPane:
+      break;
+    default:
+      return std::nullopt;
+  }
+  const style::Style& style = *n.computed;
+  const auto covering = std::find_if(style.backgrounds.begin(), style.backgrounds.end(), [alpha](const auto& layer) {
+    const auto* colour = std::get_if<color::Color>(&layer.paint);
+    return colour && colour->alpha >= alpha && layer.insets.top <= 0 && layer.insets.right <= 0 &&
+           layer.insets.bottom <= 0 && layer.insets.left <= 0;
+  });
+  if (covering == style.backgrounds.end()) return std::nullopt;
+  double radius = 0;
+  for (const value::Dimension& corner : covering->radii.corners) {
+    const paint::CornerRadius r = paint::resolve_radius(corner, n.width, n.height, style.font_size);
+    radius = std::max({radius, r.x, r.y});
+  }
+  // Every point this far in from the edges lies inside the rounded box.
+  const double in = radius * (1 - 1 / std::sqrt(2.0));
+  const Rect inside{in, in, n.width - in, n.height - in};
+  double room = std::numeric_limits<double>::infinity();
+  for (NodeId c : n.children) {
+    const node::Node* child = ui.node(c);
+    if (!child || !child->visible) continue;
+    const std::optional<Rect> e = paint_extent(ui, c);
+    if (!e) return std::nullopt;
+    const Rect r = ui.local_transform(c).map_rect(e->outset(-kEdgeSlack, -kEdgeSlack));
+    room = std::min({room, r.left - inside.left, r.top - inside.top, inside.right - r.right, inside.bottom - r.bottom});
+  }
+  return room;
+}
+
 // True when an outer shadow cast by the container's own background looks
 // as one cast by the container with its children: a colour fill covering
 // the box, opaque or nearly (a frosted tint), and every child drawing well
@@ -429,41 +522,18 @@ constexpr double kOutliningAlpha = 0.7;
 // inside changes.
 bool casts_from_own_box(const Ui& ui, const node::Node& n, const css::Effect& effect) {
   const auto* shadow = std::get_if<css::Shadow>(&effect.value);
-  if (!shadow || shadow->inner || n.clip || n.children.empty()) return false;
-  switch (n.kind.tag()) {
-    case node::KindTag::Region:
-    case node::KindTag::Pane:
-    case node::KindTag::HBox:
-    case node::KindTag::VBox:
-    case node::KindTag::StackPane:
-      break;
-    default:
-      return false;
-  }
-  const style::Style& style = *n.computed;
-  const auto covering = std::find_if(style.backgrounds.begin(), style.backgrounds.end(), [](const auto& layer) {
-    const auto* colour = std::get_if<color::Color>(&layer.paint);
-    return colour && colour->alpha >= kOutliningAlpha && layer.insets.top <= 0 && layer.insets.right <= 0 &&
-           layer.insets.bottom <= 0 && layer.insets.left <= 0;
-  });
-  if (covering == style.backgrounds.end()) return false;
-  double radius = 0;
-  for (const value::Dimension& corner : covering->radii.corners) {
-    const paint::CornerRadius r = paint::resolve_radius(corner, n.width, n.height, style.font_size);
-    radius = std::max({radius, r.x, r.y});
-  }
-  // Every point this far in from the edges lies inside the rounded box.
-  const double in = radius * (1 - 1 / std::sqrt(2.0));
-  const Rect inside{in, in, n.width - in, n.height - in};
-  for (NodeId c : n.children) {
-    const node::Node* child = ui.node(c);
-    if (!child || !child->visible) continue;
-    const std::optional<Rect> e = paint_extent(ui, c);
-    if (!e) return false;
-    const Rect r = ui.local_transform(c).map_rect(e->outset(-kEdgeSlack, -kEdgeSlack));
-    if (r.left < inside.left || r.top < inside.top || r.right > inside.right || r.bottom > inside.bottom) return false;
-  }
-  return true;
+  if (!shadow || shadow->inner) return false;
+  const std::optional<double> room = room_inside_fill(ui, n, kOutliningAlpha);
+  return room && *room >= 0;
+}
+
+// True when the children draw only over whole pixels of an opaque fill
+// (a device pixel clear of its edges): drawn over the picture of the own
+// box, or with that picture into one of their own, they come out the
+// same, so a picture of both shows the same pixels.
+bool children_on_opaque_fill(const Ui& ui, const node::Node& n, const Matrix& m) {
+  const std::optional<double> room = room_inside_fill(ui, n, 1);
+  return room && *room >= 1 / std::min(std::fabs(m.xx), std::fabs(m.yy));
 }
 
 // A leaf box whose one drawing is a colour fill (a scrim, a bar) shows at
@@ -482,6 +552,20 @@ bool paint_faded_fill(Canvas& canvas, const node::Node& n, double opacity) {
 void count_layer(const Ui& ui, NodeId id, bool filtered) {
   if (!perf::open()) return;
   perf::count(filtered ? "layer+filter " + trace_key(ui, id, 7) : "layer " + trace_key(ui, id, 2));
+}
+
+// The shadow of the node's own box from the cache (or through a filtered
+// layer), then its children over it.
+void paint_own_box_and_children(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect,
+                                const FilterPtr& filter) {
+  const Extent own = own_extent(*ui.node(id));
+  if (!paint_from_cache(ui, canvas, id, effect, filter, 1, own, Holds::OwnBox)) {
+    canvas.save_layer({1.0, filter}, own.content);
+    count_layer(ui, id, true);
+    paint::paint_content(ui, canvas, id);
+    canvas.restore();
+  }
+  paint_children(ui, canvas, id);
 }
 
 }  // namespace
@@ -540,16 +624,14 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
           ? std::optional(own_extent(*n))
           : std::nullopt;
   if (own && cache_box(*this, *n, canvas.total_matrix(), *effect, *own)) {
-    // The shadow of the node's own box from the cache, then the children
-    // over it, the node's opacity over both.
+    // The shadow of the node's own box, then the children over it, the
+    // node's opacity over both; the two kept as one picture while nothing
+    // below changes, when that shows the same pixels.
     if (opacity < 1) canvas.save_layer({opacity, nullptr}, spread(extent->content, effect));
-    if (!paint_from_cache(*this, canvas, id, *effect, filter, 1, *own, Holds::OwnBox)) {
-      canvas.save_layer({1.0, filter}, own->content);
-      count_layer(*this, id, true);
-      paint::paint_content(*this, canvas, id);
-      canvas.restore();
+    if (!children_on_opaque_fill(*this, *n, canvas.total_matrix()) ||
+        !paint_from_cache(*this, canvas, id, *effect, filter, 1, *extent, Holds::OwnBoxAndChildren)) {
+      paint_own_box_and_children(*this, canvas, id, *effect, filter);
     }
-    paint_children(*this, canvas, id);
     canvas.restore_to_count(saved);
     return;
   }

@@ -326,6 +326,12 @@ struct CardScene : Scene {
     const LayerCacheEntry* e = ui.layer_cache().get(card);
     return e && e->image;
   }
+  // The picture of the card's own box with its children over it, when
+  // kept.
+  const cairo_surface_t* whole() {
+    const LayerCacheEntry* e = ui.layer_cache().get(card, Layer::WithChildren);
+    return e && e->image ? e->image.surface() : nullptr;
+  }
 };
 
 TEST(LayerCache, ACardIsKeptWithItsChildrenAndRepaintsEveryChangeBelowIt) {
@@ -445,6 +451,119 @@ TEST(LayerCache, ATintedCardKeepsItsShadowLookingAsTheWholeCardCastIt) {
   for (CardScene* s : {&cached, &live}) s->ui.set_pseudo_class(s->button, "hover", true);
   compare();
   EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture);
+}
+
+TEST(LayerCache, AnOpaqueCardIsKeptWholeWithItsChildrenUntilOneChanges) {
+  struct Change {
+    const char* name;
+    std::function<void(CardScene&)> apply;
+  };
+  const Change changes[] = {
+      {"label colour", [](CardScene& s) { s.ui.set_style(s.title, "-fx-text-fill: #e02020;"); }},
+      {"button hover", [](CardScene& s) { s.ui.set_pseudo_class(s.button, "hover", true); }},
+      {"badge added", [](CardScene& s) { s.add_badge(); }},
+      {"card restyled", [](CardScene& s) { s.ui.set_style(s.card, "-fx-background-color: #f0f0ff;"); }},
+  };
+  for (const Change& c : changes) {
+    CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
+    CardScene live(0, CardFill::Opaque);
+    // On a window background, as a page shows its cards.
+    for (CardScene* s : {&cached, &live}) s->ui.set_style(s->root, "-fx-background-color: #405060;");
+    const auto before = live.frame();
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
+    EXPECT_EQ(cached.whole(), nullptr) << c.name << ": the first paint makes no picture of it";
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
+    const cairo_surface_t* picture = cached.whole();
+    ASSERT_NE(picture, nullptr) << c.name << ": made whole at the second";
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
+    EXPECT_EQ(cached.whole(), picture) << c.name << ": reused";
+
+    c.apply(cached);
+    c.apply(live);
+    const auto after = live.frame();
+    ASSERT_FALSE(testing::same_pixels(after, before)) << c.name << " shows";
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name << ", the paint after the change";
+    EXPECT_EQ(cached.whole(), nullptr) << c.name << ": painted live once";
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name << ", still for a paint";
+    picture = cached.whole();
+    EXPECT_NE(picture, nullptr) << c.name << ": made whole again";
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name;
+    EXPECT_EQ(cached.whole(), picture) << c.name;
+  }
+}
+
+TEST(LayerCache, ACardIsKeptWholeOnlyWhereItsChildrenStandOnWholePixelsOfAnOpaqueFill) {
+  struct Case {
+    const char* name;
+    CardFill fill;
+    const char* card_style;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"opaque, padded", CardFill::Opaque, "", true},
+      {"opaque, rounded", CardFill::Opaque, "-fx-background-radius: 8; -fx-padding: 8;", true},
+      {"opaque, children at its edges", CardFill::Opaque, "-fx-padding: 0;", false},
+      {"frosted tint", CardFill::Tinted, "", false},
+      {"see-through", CardFill::SeeThrough, "", false},
+  };
+  for (const Case& c : cases) {
+    CardScene cached(LayerCache::kDefaultBudget, c.fill);
+    CardScene live(0, c.fill);
+    for (CardScene* s : {&cached, &live}) s->ui.set_style(s->card, c.card_style);
+    const auto want = live.frame();
+    for (int paint = 0; paint < 2; ++paint) {
+      const auto got = cached.frame();
+      if (c.fill != CardFill::Tinted) EXPECT_TRUE(testing::same_pixels(got, want)) << c.name << ", paint " << paint;
+    }
+    EXPECT_EQ(cached.whole() != nullptr, c.whole) << c.name;
+  }
+}
+
+TEST(LayerCache, ARepaintShowingLessThanHalfACardPaintsItLiveAndMakesNoPicture) {
+  CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
+  CardScene live(0, CardFill::Opaque);
+  cached.lay_out();
+  auto surface = cached.surface();
+  for (CardScene* s : {&cached, &live}) s->ui.set_pseudo_class(s->button, "hover", true);
+  cached.lay_out();
+  ASSERT_TRUE(cached.ui.repaint_window(cached.window, surface->canvas()));
+  ASSERT_EQ(cached.whole(), nullptr) << "painted live after the hover";
+  const auto repaint = [&](const dori_canvas::gfx::Rect& area) {
+    cached.ui.windows()[cached.window].dirty = area;
+    EXPECT_TRUE(cached.ui.repaint_window(cached.window, surface->canvas()));
+    return surface->snapshot();
+  };
+  const auto want = live.frame();
+  EXPECT_TRUE(testing::same_pixels(repaint({30, 30, 90, 50}), want));
+  EXPECT_EQ(cached.whole(), nullptr) << "a strip of the card";
+  EXPECT_TRUE(testing::same_pixels(repaint({0, 0, 220, 200}), want));
+  EXPECT_NE(cached.whole(), nullptr) << "all of it";
+}
+
+TEST(LayerCache, ACardStoppingAfterASlideIsKeptWholeWithThePicturesInsideMadeInPlace) {
+  CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
+  CardScene live(0, CardFill::Opaque);
+  for (CardScene* s : {&cached, &live}) {
+    // A badge with a shadow of its own, kept as its own picture.
+    s->ui.set_style(s->card, "-fx-padding: 16;");
+    s->ui.set_style(s->badge, "-fx-effect: dropshadow(gaussian, rgba(0, 0, 0, 0.6), 3, 0, 0, 1);");
+  }
+  for (int paint = 0; paint < 2; ++paint) EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame()));
+  ASSERT_NE(cached.whole(), nullptr);
+  ASSERT_NE(cached.ui.layer_cache().get(cached.badge), nullptr);
+  for (const double y : {5.5, 3.3, 1.7}) {
+    for (CardScene* s : {&cached, &live}) s->ui.set_translate_y(s->card, y);
+    cached.frame();
+    EXPECT_EQ(cached.whole(), nullptr) << "sliding, at " << y;
+  }
+  // Stopped at a part of a pixel: a paint with every picture resampled,
+  // then everything is made again where it stands.
+  const auto want = live.frame();
+  cached.frame();
+  for (int paint = 0; paint < 2; ++paint) {
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), want)) << "paint " << paint;
+    EXPECT_NE(cached.whole(), nullptr) << "paint " << paint;
+  }
 }
 
 TEST(LayerCache, AChildReachingOutOfAnOpaqueCardShapesItsShadowAgain) {

@@ -1,8 +1,10 @@
 #pragma once
 // Device-space pictures of effect nodes and their subtrees, redrawn while
 // their key (style record, paint requests, subtree paint version, device
-// placement and size) holds. The pictures share a byte budget; the least
-// recently used ones leave first.
+// placement and size) holds. A node has up to two: its effect's, and, for a
+// box whose own background casts its shadow, that shadow with the children
+// drawn over it. The pictures share a byte budget; the least recently used
+// ones leave first.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,16 @@
 #include "dori/ui/style/style.hpp"
 
 namespace dori_ui::ui {
+
+// Which of a node's pictures.
+enum class Layer : std::uint8_t {
+  // The node through its effect: with its subtree, or its own box alone
+  // when that casts the shadow.
+  Effect,
+  // A box casting its shadow from its own box: that picture with the
+  // children drawn over it.
+  WithChildren,
+};
 
 struct LayerCacheEntry {
   // Empty while the subtree is painted live: it changed at its last paint,
@@ -52,11 +64,11 @@ class LayerCache {
  public:
   static constexpr std::size_t kDefaultBudget = std::size_t{64} << 20;
 
-  const LayerCacheEntry* get(node::NodeId node) const;
-  LayerCacheEntry* get_mut(node::NodeId node);
+  const LayerCacheEntry* get(node::NodeId node, Layer layer = Layer::Effect) const;
+  LayerCacheEntry* get_mut(node::NodeId node, Layer layer = Layer::Effect);
   // Stores the entry, then drops the least recently used others while the
   // pictures pass the budget; returns the entry it replaced.
-  std::optional<LayerCacheEntry> insert(node::NodeId node, LayerCacheEntry entry);
+  std::optional<LayerCacheEntry> insert(node::NodeId node, LayerCacheEntry entry, Layer layer = Layer::Effect);
   // Drops the entries whose last use plus 240 is not above `frame`.
   void sweep(std::uint64_t frame);
   void clear() {
@@ -72,9 +84,20 @@ class LayerCache {
   void set_budget(std::size_t bytes);
 
  private:
-  void fit(std::optional<node::NodeId> keep);
+  struct Key {
+    node::NodeId node;
+    Layer layer = Layer::Effect;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept {
+      return std::hash<node::NodeId>{}(k.node) ^ static_cast<std::size_t>(k.layer);
+    }
+  };
 
-  std::unordered_map<node::NodeId, LayerCacheEntry> entries_;
+  void fit(std::optional<Key> keep);
+
+  std::unordered_map<Key, LayerCacheEntry, KeyHash> entries_;
   std::size_t bytes_ = 0;
   std::size_t budget_ = kDefaultBudget;
 };
