@@ -17,6 +17,9 @@ inline std::int32_t to_int(double v) {
   return static_cast<std::int32_t>(v);
 }
 
+// Java's (int) of a float: the same, without an implicit widening.
+inline std::int32_t to_int(float v) { return to_int(static_cast<double>(v)); }
+
 inline std::int64_t to_long(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
