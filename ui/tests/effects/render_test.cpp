@@ -332,5 +332,20 @@ TEST(EffectQuads, TheCellSpansTheParallelogramOfCornersZeroOneAndThree) {
   EXPECT_EQ(p.alpha(5, 30), 0u);
 }
 
+TEST(EffectFigure, TheVictimsPartsInTheirColours) {
+  Context ctx(kSide, kSide);
+  ctx.state.blend_mode = BlendMode::Add;
+  draw_figure(*ctx.canvas(), ctx.state, 32, 40, 1.5);
+  const Painted p{ctx.read_pixels()};
+  EXPECT_EQ(p.at(32, 16), 0xFF2A2A34u) << "the head";
+  EXPECT_EQ(p.at(32, 31), 0xFF2A2A34u) << "the body";
+  EXPECT_EQ(p.at(23, 31), 0xFF24242Du) << "the left arm, (36, 36, 45)";
+  EXPECT_EQ(p.at(41, 31), 0xFF24242Du) << "the right arm";
+  EXPECT_EQ(p.at(32, 47), 0xFF26262Fu) << "the legs";
+  EXPECT_EQ(p.alpha(32, 56), 0u);
+  EXPECT_EQ(ctx.state.blend_mode, BlendMode::SrcOver);
+  EXPECT_EQ(std::get<dori_canvas::context::Color>(ctx.state.fill).blue, 47 / 255.0f) << "the legs' colour stays";
+}
+
 }  // namespace
 }  // namespace dori_ui::aura_fx
