@@ -204,6 +204,9 @@ TEST(EffectCaches, ColoursOfOneHighNibbleShareEachPicture) {
     ASSERT_EQ(glow->width(), 48u);
     EXPECT_EQ(glow->get(24, 24), 0xFF112233u);
     EXPECT_EQ(glow->get(0, 0), 0x00112233u);
+    // Row 36, column 24: r = 0.52125, sqrt(1 - r) x (0.85 e^(-9 r^2) +
+    // 0.35 e^(-2.5 r^2)) = 0.17377 of 255.
+    EXPECT_EQ(glow->get(24, 36), 0x2C112233u);
     const Picture streak = streak_strip(0x1F2F3F);
     ASSERT_EQ(streak->height(), 64u);
     EXPECT_EQ(streak->get(0, 7), 0xFF102030u) << "rows 0..7 opaque";
