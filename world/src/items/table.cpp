@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "dori/immortal.hpp"
+
 namespace dori_world::items {
 
 namespace {
@@ -185,13 +187,15 @@ namespace detail {
 std::atomic<const Table*> g_table{nullptr};
 
 const Table& install_table() {
+  // Never freed: a thread still drawing while the process exits may read it.
   static std::once_flag once;
-  static Table storage;
+  static const Table* built = nullptr;
   std::call_once(once, [] {
-    storage = build_table();
-    g_table.store(&storage, std::memory_order_release);
+    static const dori::Immortal<Table> storage(build_table());
+    built = &*storage;
+    g_table.store(built, std::memory_order_release);
   });
-  return storage;
+  return *built;
 }
 
 }  // namespace detail
