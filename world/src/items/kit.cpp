@@ -215,7 +215,9 @@ void planks(Pixels& p, java::SplittableRandom& random) {
 
 void bricks(Pixels& p, java::SplittableRandom& random, std::uint32_t top, std::uint32_t face, std::uint32_t mortar) {
   std::uint32_t blend = 0xFF000000U;
-  for (const int shift : {16, 8, 0}) blend |= (channel(top, shift) / 2 + channel(face, shift) / 2) << shift;
+  for (const int shift : {16, 8, 0}) {
+    blend |= static_cast<std::uint32_t>(channel(top, shift) * 0.5 + channel(face, shift) * 0.5) << shift;
+  }
   for (int y = 0; y < kIconSide; ++y) {
     const int row = y % 4;
     for (int x = 0; x < kIconSide; ++x) {
