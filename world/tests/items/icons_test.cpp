@@ -93,6 +93,7 @@ TEST(ItemIcons, TilesOfTheGroundKindsShowTheVariantOfTheirCell) {
   ASSERT_EQ(ones.size(), 2U);
   const items::Icon a = items::tile_icon(3, ones[0].first, ones[0].second);
   EXPECT_EQ(a.get(), items::tile_icon(3, ones[1].first, ones[1].second).get());
+  EXPECT_EQ(a.get(), items::icon(1003).get());  // the key the variant is cached under
   EXPECT_NE(a.get(), items::icon(3).get());
   const Pixels v1 = items::paint_icon(3, 1);
   EXPECT_TRUE(std::equal(v1.begin(), v1.end(), a->pixels().begin()));
