@@ -2,9 +2,8 @@
 
 #include "dori/world/items/icons.hpp"
 
-#include <algorithm>
-#include <array>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pictures.hpp"
@@ -15,7 +14,12 @@ namespace {
 
 using Random = java::SplittableRandom;
 
-constexpr std::array<std::int32_t, 17> kVariantKinds = {1, 2, 3, 7, 8, 9, 13, 16, 17, 18, 32, 33, 34, 36, 37, 38, 40};
+// The ground blocks with variants, one bit per id (all below 64).
+constexpr std::uint64_t kVariantKinds = [] {
+  std::uint64_t mask = 0;
+  for (const int id : {1, 2, 3, 7, 8, 9, 13, 16, 17, 18, 32, 33, 34, 36, 37, 38, 40}) mask |= std::uint64_t{1} << id;
+  return mask;
+}();
 
 struct Ore {
   const Palette& rock;
@@ -194,7 +198,7 @@ Pixels paint_icon(std::int32_t id, std::uint32_t variant) {
   return p;
 }
 
-bool has_variants(std::int32_t id) { return std::ranges::find(kVariantKinds, id) != kVariantKinds.end(); }
+bool has_variants(std::int32_t id) { return id >= 0 && id < 64 && ((kVariantKinds >> id) & 1) != 0; }
 
 std::uint32_t variant_at(std::int32_t x, std::int32_t y) {
   const std::uint32_t h = (static_cast<std::uint32_t>(x) * 73856093U) ^ (static_cast<std::uint32_t>(y) * 19349663U);

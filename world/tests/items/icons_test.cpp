@@ -107,6 +107,14 @@ TEST(ItemIcons, TilesOfTheGroundKindsShowTheVariantOfTheirCell) {
             ((100000U * 73856093U) ^ (static_cast<std::uint32_t>(-3) * 19349663U)) % 0x80000000U % 3);
 }
 
+TEST(ItemIcons, SeventeenGroundKindsHaveVariants) {
+  std::vector<std::int32_t> kinds;
+  for (std::int32_t id = -70; id < 1100; ++id) {
+    if (items::has_variants(id)) kinds.push_back(id);
+  }
+  EXPECT_EQ(kinds, std::vector<std::int32_t>(std::begin(kGroundKinds), std::end(kGroundKinds)));
+}
+
 TEST(ItemIcons, OtherTilesAlwaysShowThePlainIcon) {
   for (const std::int32_t id : {41, 4, 5, 0, 200}) {
     const items::Icon plain = items::icon(id);
