@@ -35,22 +35,22 @@ NodeId head(Ui& ui, const Json& post, const std::optional<std::string>& accent) 
   ui.set_alignment(meta, dori_ui::css::Pos::CenterLeft);
   const NodeId title =
       widgets::text_label(ui, "news-article-title", shown_key(post, "title").value_or("Untitled post"), true);
-  const NodeId head = ui.vbox({meta, title}, 10);
+  const NodeId lines = ui.vbox({meta, title}, 10);
   if (const std::optional<std::string> summary = shown_key(post, "summary")) {
-    ui.insert_child(head, Ui::kEnd, widgets::text_label(ui, "news-article-summary", *summary, true));
+    ui.insert_child(lines, Ui::kEnd, widgets::text_label(ui, "news-article-summary", *summary, true));
   }
-  return head;
+  return lines;
 }
 
 NodeId body(Ui& ui, const Json& post, const std::optional<std::string>& accent) {
-  const NodeId body = ui.vbox({}, 14);
-  ui.add_class(body, "news-body");
+  const NodeId column = ui.vbox({}, 14);
+  ui.add_class(column, "news-body");
   if (const Json* blocks = array_key(post, "blocks")) {
     for (const Json& b : *blocks) {
-      if (const std::optional<NodeId> node = block(ui, b, accent)) ui.insert_child(body, Ui::kEnd, *node);
+      if (const std::optional<NodeId> node = block(ui, b, accent)) ui.insert_child(column, Ui::kEnd, *node);
     }
   }
-  return body;
+  return column;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ NodeId callout(Ui& ui, const Json& b) {
 }
 
 NodeId list(Ui& ui, const Json& b, const std::optional<std::string>& accent) {
-  const NodeId list = ui.vbox({}, 7);
+  const NodeId rows = ui.vbox({}, 7);
   for (const std::string& item : text_items(b, "items")) {
     const NodeId dot = ui.region();
     ui.add_class(dot, "news-list-dot");
@@ -92,22 +92,22 @@ NodeId list(Ui& ui, const Json& b, const std::optional<std::string>& accent) {
     const NodeId holder = ui.stack_pane({dot});
     ui.set_padding(holder, dori_ui::css::Insets{6, 0, 0, 0});
     ui.set_alignment(holder, Pos::TopCenter);
-    ui.insert_child(list, Ui::kEnd, ui.hbox({holder, growing_text(ui, item)}, 10));
+    ui.insert_child(rows, Ui::kEnd, ui.hbox({holder, growing_text(ui, item)}, 10));
   }
-  return list;
+  return rows;
 }
 
 NodeId divider(Ui& ui) {
-  const NodeId rule = ui.region();
-  ui.add_class(rule, "news-divider");
-  return rule;
+  const NodeId line = ui.region();
+  ui.add_class(line, "news-divider");
+  return line;
 }
 
 NodeId link_button(Ui& ui, const Json& b) {
-  const NodeId button = ui.button(shown_key(b, "text").value_or("Open link"));
-  ui.add_class(button, "primary-button");
-  widgets::on_action(ui, button, [url = text_key(b, "url")](Ui&) { follow_link(url); });
-  return button;
+  const NodeId link = ui.button(shown_key(b, "text").value_or("Open link"));
+  ui.add_class(link, "primary-button");
+  widgets::on_action(ui, link, [url = text_key(b, "url")](Ui&) { follow_link(url); });
+  return link;
 }
 
 }  // namespace
