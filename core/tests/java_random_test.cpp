@@ -62,11 +62,15 @@ TEST(JavaRandom, DrawsAsTheJdkForEverySeedOfTheReference) {
   // Seeds 0, 7, -1 and 2^47; next(bits) for 1, 8, 17, 24, 31 and 32 bits.
   expect_vector_rows("next_bits.txt", true, 4 * 6,
               [](dori::JavaRandom& r, std::int64_t bits) { return draw_text(r.next(static_cast<int>(bits))); });
-  // Bounds 1, 2, 3, 7, 8, 10, 1000, 2^30 + 1 (half its draws are drawn
-  // again) and 2^31 - 1.
-  expect_vector_rows("next_int.txt", true, 4 * 9, [](dori::JavaRandom& r, std::int64_t bound) {
+  // Bounds 1, 2, 3, 4, 6, 7, 8, 10, 340, 1000, 2^30 + 1 (half its draws are
+  // drawn again) and 2^31 - 1.
+  expect_vector_rows("next_int.txt", true, 4 * 12, [](dori::JavaRandom& r, std::int64_t bound) {
     return draw_text(r.next_int(static_cast<std::int32_t>(bound)));
   });
+  expect_vector_rows("next_long.txt", false, 4,
+                     [](dori::JavaRandom& r, std::int64_t) { return std::to_string(r.next_long()); });
+  expect_vector_rows("next_boolean.txt", false, 4,
+                     [](dori::JavaRandom& r, std::int64_t) { return std::string(r.next_boolean() ? "true" : "false"); });
   // Java's hexadecimal float and double texts, read back exactly.
   const std::vector<VectorRow> floats = vector_table("next_float.txt", false);
   const std::vector<VectorRow> doubles = vector_table("next_double.txt", false);

@@ -1,7 +1,7 @@
 // Writes the reference draws of java.util.Random that the launcher's own
 // generator is checked against: for each seed, a fresh generator's first
-// draws of next(bits), nextInt(bound), nextFloat and nextDouble, one table
-// per call. Floats and doubles are written in Java's hexadecimal form, which
+// draws of next(bits), nextInt(bound), nextFloat, nextDouble, nextLong and
+// nextBoolean, one table per call. Floats and doubles are written in Java's hexadecimal form, which
 // names the value exactly.
 
 import java.io.IOException;
@@ -16,7 +16,8 @@ public final class JavaVectors {
   private static final int DRAWS = 12;
   private static final int[] BITS = {1, 8, 17, 24, 31, 32};
   // 2^30 + 1 rejects about half of its draws: the retry path runs.
-  private static final int[] BOUNDS = {1, 2, 3, 7, 8, 10, 1000, (1 << 30) + 1, Integer.MAX_VALUE};
+  // 4, 6 and 340 are the bounds the auras draw with.
+  private static final int[] BOUNDS = {1, 2, 3, 4, 6, 7, 8, 10, 340, 1000, (1 << 30) + 1, Integer.MAX_VALUE};
 
   // next(bits) is protected: a subclass reaches it.
   private static final class Bits extends Random {
@@ -69,5 +70,9 @@ public final class JavaVectors {
           new Draw[] {r -> Float.toHexString(r.nextFloat())});
     table(dir, "next_double.txt", "seed: nextDouble(), " + DRAWS + " draws", null,
           new Draw[] {r -> Double.toHexString(r.nextDouble())});
+    table(dir, "next_long.txt", "seed: nextLong(), " + DRAWS + " draws", null,
+          new Draw[] {r -> Long.toString(r.nextLong())});
+    table(dir, "next_boolean.txt", "seed: nextBoolean(), " + DRAWS + " draws", null,
+          new Draw[] {r -> Boolean.toString(r.nextBoolean())});
   }
 }

@@ -49,6 +49,14 @@ class JavaRandom {
     return static_cast<double>(high + next(27)) * 0x1.0p-53;
   }
 
+  // One bit.
+  constexpr bool next_boolean() { return next(1) != 0; }
+  // 32 high and 32 low bits, the low half sign-extended as Java adds it.
+  constexpr std::int64_t next_long() {
+    const auto high = static_cast<std::uint64_t>(static_cast<std::int64_t>(next(32))) << 32;
+    return static_cast<std::int64_t>(high + static_cast<std::uint64_t>(static_cast<std::int64_t>(next(32))));
+  }
+
   // The 48-bit state.
   constexpr std::int64_t seed() const { return seed_; }
 
