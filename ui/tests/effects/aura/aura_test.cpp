@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dori/core/data/auras.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "effects/aura/aura_fixture.hpp"
 
@@ -130,6 +131,26 @@ TEST(AuraRecord, HashValuesAreFixedAndInRange) {
   EXPECT_EQ(hash01(1), static_cast<float>(0xEBCA6Bu ^ 0x42F5Eu) * 0x1.0p-24f);
   EXPECT_EQ(fixed_value(3, 2), hash01(3u * 0x27D4EB2Du + 2u * 0x165667B1u));
   EXPECT_NE(fixed_value(3, 2), fixed_value(2, 3));
+}
+
+TEST(AuraRecord, ALookColourWithoutAColouringDrawsWithThePalette) {
+  const struct {
+    std::int32_t saved, used;
+  } cases[] = {{0, 0}, {7, 7}, {10, 10}, {11, 0}, {0x0F0000, 0}, {0x2000000, 0}, {0x1123456, 0x1123456}};
+  for (const auto& c : cases) {
+    dori_core::data::auras::AuraLook look;
+    look.color = c.saved;
+    look.size = 1.2f;
+    const Settings s = aura_fx::settings_of(look);
+    EXPECT_EQ(s.color, c.used) << c.saved;
+    EXPECT_EQ(s.size, 1.2f);
+  }
+  // A hand-edited choice of 11 draws the orbit like the palette does.
+  dori_core::data::auras::AuraLook odd;
+  odd.color = 11;
+  const AuraRef aura = seeded(kOrbit, 1);
+  EXPECT_EQ(aura_test::drawn(*aura, aura_fx::settings_of(odd)).glows[0].color,
+            aura_test::drawn(*aura, aura_test::look_of(1)).glows[0].color);
 }
 
 TEST(AuraRecord, SnapshotKeepsItsParticlesWhileTheListChanges) {
