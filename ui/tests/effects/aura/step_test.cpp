@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "effects/aura/aura_fixture.hpp"
@@ -237,6 +238,22 @@ TEST(AuraStep, UpdatesOfTheLaterKinds) {
   dragon->tick(look_of(1), 1.0f);  // 1 - 1.8 below 0
   EXPECT_EQ(p->vx, 0.0f);
   EXPECT_NEAR(p->vy, 0.3f, 1e-6);
+}
+
+TEST(AuraStep, EmbersSwirlAndChronoTurnsItsParticles) {
+  const AuraRef ember = seeded(kEmber, 1);
+  const ParticleRef spark = put(*ember, 0, 0, 1, 0, 0, 10);
+  spark->vx = 1;
+  spark->vy = 1;
+  ember->tick(look_of(0), 0.1f);
+  EXPECT_NEAR(spark->vx, std::cos(0.17) * 0.96, 1e-6) << "turned by 1.7 s and damped by 1 - 0.4 s";
+  EXPECT_NEAR(spark->vz, std::sin(0.17) * 0.96, 1e-6);
+  EXPECT_NEAR(spark->vy, 0.985f, 1e-6);
+  const AuraRef chrono = seeded(26, 1);
+  const ParticleRef p = put(*chrono, 0, 2, 1, 0, 0, 10);
+  chrono->tick(look_of(1), 0.5f);
+  EXPECT_NEAR(p->x, 2 * std::cos(0.4), 1e-6);
+  EXPECT_NEAR(p->z, 2 * std::sin(0.4), 1e-6);
 }
 
 TEST(AuraStep, BoltsAgeAndExpire) {
