@@ -44,11 +44,15 @@ TEST(JavaRandom, DrawsAsTheJdkForEverySeedOfTheReference) {
   // next(bits) for 1, 8, 17, 24, 31 and 32 bits.
   expect_vector_rows("next_bits.txt", true, 6 * 6,
               [](dori::JavaRandom& r, std::int64_t bits) { return draw_text(r.next(static_cast<int>(bits))); });
-  // Bounds 1, 2, 3, 7, 8, 10, 1000, 2^30 + 1 (half its draws are drawn
-  // again) and 2^31 - 1.
-  expect_vector_rows("next_int.txt", true, 6 * 9, [](dori::JavaRandom& r, std::int64_t bound) {
+  // Bounds 1, 2, 3, 4, 6, 7, 8, 10, 340, 1000, 2^30 + 1 (half its draws are
+  // drawn again) and 2^31 - 1.
+  expect_vector_rows("next_int.txt", true, 6 * 12, [](dori::JavaRandom& r, std::int64_t bound) {
     return draw_text(r.next_int(static_cast<std::int32_t>(bound)));
   });
+  expect_vector_rows("next_long.txt", false, 6,
+                     [](dori::JavaRandom& r, std::int64_t) { return std::to_string(r.next_long()); });
+  expect_vector_rows("next_boolean.txt", false, 6,
+                     [](dori::JavaRandom& r, std::int64_t) { return std::string(r.next_boolean() ? "true" : "false"); });
   // Java's hexadecimal float and double texts, read back exactly.
   const auto floats = java_vectors("next_float.txt");
   const auto doubles = java_vectors("next_double.txt");

@@ -1,8 +1,8 @@
 // Writes the reference tables that the launcher's Java-compatible code is
 // checked against, from the JDK's own classes:
 // - java.util.Random: for each seed, a fresh generator's first draws of
-//   next(bits), nextInt(bound), nextFloat and nextDouble, one table per
-//   call, and Collections.shuffle of seven items;
+//   next(bits), nextInt(bound), nextFloat, nextDouble, nextLong and
+//   nextBoolean, one table per call, and Collections.shuffle of seven items;
 // - java.util.SplittableRandom: each call's first draws, long runs of mixed
 //   bounded draws, and split of split;
 // - StrictMath sin, cos, pow, atan2, exp and hypot over spread arguments and
@@ -33,7 +33,10 @@ public final class JavaVectors {
   private static final int DRAWS = 12;
   private static final int[] BITS = {1, 8, 17, 24, 31, 32};
   // 2^30 + 1 rejects about half of its draws: the retry path runs.
-  private static final int[] BOUNDS = {1, 2, 3, 7, 8, 10, 1000, (1 << 30) + 1, Integer.MAX_VALUE};
+  // 4, 6 and 340 are the bounds the auras draw with.
+  private static final int[] BOUNDS = {1, 2, 3, 4, 6, 7, 8, 10, 340, 1000, (1 << 30) + 1, Integer.MAX_VALUE};
+  // SplittableRandom's mixed runs draw with these.
+  private static final int[] MIXED_BOUNDS = {1, 2, 3, 7, 8, 10, 1000, (1 << 30) + 1, Integer.MAX_VALUE};
   private static final long[] SPLIT_SEEDS = {0L, 1L, -1L, 3L, 1L << 47, Long.MIN_VALUE, 0x123456789ABCDEFL};
   private static final int MIXED_DRAWS = 1000;
 
@@ -92,6 +95,10 @@ public final class JavaVectors {
           new Draw[] {r -> Float.toHexString(r.nextFloat())});
     table(dir, "next_double.txt", "seed: nextDouble(), " + DRAWS + " draws", null,
           new Draw[] {r -> Double.toHexString(r.nextDouble())});
+    table(dir, "next_long.txt", "seed: nextLong(), " + DRAWS + " draws", null,
+          new Draw[] {r -> Long.toString(r.nextLong())});
+    table(dir, "next_boolean.txt", "seed: nextBoolean(), " + DRAWS + " draws", null,
+          new Draw[] {r -> Boolean.toString(r.nextBoolean())});
 
     try (PrintWriter out = open(dir, "shuffle.txt",
                                 "seed: Collections.shuffle of 0..6 with new Random(seed), then next(32)")) {
@@ -152,7 +159,7 @@ public final class JavaVectors {
         out.println(booleans);
         StringBuilder bounded = new StringBuilder("bounded " + seed);
         SplittableRandom d = new SplittableRandom(seed);
-        for (int i = 0; i < MIXED_DRAWS; ++i) bounded.append(' ').append(d.nextInt(BOUNDS[(i * 5 + i / 9) % 9]));
+        for (int i = 0; i < MIXED_DRAWS; ++i) bounded.append(' ').append(d.nextInt(MIXED_BOUNDS[(i * 5 + i / 9) % MIXED_BOUNDS.length]));
         out.println(bounded);
       }
       for (long seed : new long[] {SPLIT_SEEDS[1], SPLIT_SEEDS[6], fixSeed}) {

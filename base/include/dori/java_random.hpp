@@ -51,6 +51,14 @@ class JavaRandom {
     return static_cast<double>(high + next(27)) * 0x1.0p-53;
   }
 
+  // One bit.
+  constexpr bool next_boolean() { return next(1) != 0; }
+  // 32 high and 32 low bits, the low half sign-extended as Java adds it.
+  constexpr std::int64_t next_long() {
+    const auto high = static_cast<std::uint64_t>(static_cast<std::int64_t>(next(32))) << 32;
+    return static_cast<std::int64_t>(high + static_cast<std::uint64_t>(static_cast<std::int64_t>(next(32))));
+  }
+
   // Collections.shuffle(list, random): from the last place down to the
   // second, each swapped with a place drawn below it (bounds n down to 2).
   template <class List>

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "dori/core/data/auras.hpp"
+
 namespace dori_ui::aura_fx {
 
 namespace {
@@ -25,6 +27,10 @@ std::string to_text(const Settings& s) {
   return "Settings { size: " + float_text(s.size) + ", speed: " + float_text(s.speed) +
          ", density: " + float_text(s.density) + ", color: " + std::to_string(static_cast<std::uint32_t>(s.color)) +
          " }";
+}
+
+Settings settings_of(const dori_core::data::auras::AuraLook& look) {
+  return Settings{look.size, look.speed, look.density, dori_core::data::auras::normalized_color(look.color)};
 }
 
 }  // namespace dori_ui::aura_fx

@@ -103,7 +103,7 @@ Settings kill_fx_card_look(std::string_view effect_id) {
 Settings aura_card_look(std::string_view aura_id) {
   if (!dori_core::data::auras::is_owned(aura_id)) return Settings{};
   const dori_core::data::auras::AuraLook saved = dori_core::data::auras::look(app::app()->env().data_dir, aura_id);
-  return Settings{saved.size, saved.speed, saved.density, saved.color};
+  return dori_ui::aura_fx::settings_of(saved);
 }
 
 NodeId kill_fx_art(Ui& ui, std::string_view effect_id, double width, double height) {

@@ -45,19 +45,7 @@ float unit_clamp(float v) {
 std::int32_t cycling_hue(float p, float t) {
   const float h = 0.08f * t + 0.37f * p;
   const float f = h - std::trunc(h);
-  const float hh = 6.0f * f;
-  const float x = 0.75f * (1.0f - std::abs(hh - 2.0f * std::trunc(hh / 2.0f) - 1.0f));
-  float r = 0.75f, g = 0.0f, b = x;  // sector 5 and every negative one
-  switch (j::to_int(hh) % 6) {
-    case 0: r = 0.75f, g = x, b = 0.0f; break;
-    case 1: r = x, g = 0.75f, b = 0.0f; break;
-    case 2: r = 0.0f, g = 0.75f, b = x; break;
-    case 3: r = 0.0f, g = x, b = 0.75f; break;
-    case 4: r = x, g = 0.0f, b = 0.75f; break;
-    default: break;
-  }
-  auto lift = [](float v) { return j::round_channel((v + 0.25f) * 255.0f); };
-  return pack(lift(r), lift(g), lift(b));
+  return hue_color(6.0f * f, 0.75f, 0.25f);
 }
 
 // From the light tint (k = 1) to the colour itself (k = 0).
@@ -71,6 +59,21 @@ std::int32_t tinted(std::int32_t c, float k) {
 }
 
 }  // namespace
+
+std::int32_t hue_color(float h, float chroma, float lift) {
+  const float x = chroma * (1.0f - std::abs(h - 2.0f * std::trunc(h / 2.0f) - 1.0f));
+  float r = chroma, g = 0.0f, b = x;  // sector 5 and every negative one
+  switch (j::to_int(h) % 6) {
+    case 0: r = chroma, g = x, b = 0.0f; break;
+    case 1: r = x, g = chroma, b = 0.0f; break;
+    case 2: r = 0.0f, g = chroma, b = x; break;
+    case 3: r = 0.0f, g = x, b = chroma; break;
+    case 4: r = x, g = 0.0f, b = chroma; break;
+    default: break;
+  }
+  auto lifted = [lift](float v) { return j::round_channel((v + lift) * 255.0f); };
+  return pack(lifted(r), lifted(g), lifted(b));
+}
 
 j::IntArray palette(std::int32_t kind) {
   const auto* p = kPalettes[kind >= 0 && kind < kKinds ? kind : 0];

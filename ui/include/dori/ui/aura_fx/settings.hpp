@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace dori_core::data::auras {
+struct AuraLook;
+}
+
 namespace dori_ui::aura_fx {
 
 inline constexpr std::int32_t kCustomColour = 0x1000000;
@@ -22,5 +26,10 @@ struct Settings {
 // in the shortest decimal that reads back as it (always with a fraction),
 // the colour as an unsigned number. Equal for equal settings only.
 std::string to_text(const Settings& s);
+
+// The look's values; a colour choice with no colouring (11 and above
+// without the custom bit, as a hand-edited look can hold) becomes the
+// kind's palette, 0.
+Settings settings_of(const dori_core::data::auras::AuraLook& look);
 
 }  // namespace dori_ui::aura_fx

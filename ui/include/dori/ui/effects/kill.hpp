@@ -106,6 +106,10 @@ java::IntArray palette(std::int32_t kind);
 std::int32_t particle_color(const java::IntArray& palette, std::int32_t choice, float m, float p, float t);
 std::int32_t effect_color(const KillFx& fx, std::int32_t choice, float m, float p);
 std::int32_t mix_color(std::int32_t a, std::int32_t b, float w);
+// The hue h (0 to 6 round the colour wheel; its sector the whole part, a
+// negative one the last) at that chroma, each channel lifted by `lift`
+// and scaled to 255.
+std::int32_t hue_color(float h, float chroma, float lift);
 // Line Clear's piece colours for the palette choice, the effect colour otherwise.
 std::int32_t piece_color(const KillFx& fx, std::int32_t choice, std::int32_t n);
 

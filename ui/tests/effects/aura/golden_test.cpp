@@ -1,0 +1,118 @@
+// Orbit, ember and frost three seconds in (90 ticks of 1/30 s from a fixed
+// seed) through a card's camera: two runs give the same commands, the
+// sorted commands match the JSON fixtures, and each paints as its golden
+// still with the shipped atlas (DORI_UPDATE_GOLDEN=1 writes them anew).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "dori/canvas/context.hpp"
+#include "dori/core/json.hpp"
+#include "dori/ui/aura_fx/render.hpp"
+#include "effects/aura/aura_fixture.hpp"
+#include "effects/effect_fixture.hpp"
+#include "paint/paint_fixture.hpp"
+
+namespace dori_ui::effects::aura {
+namespace {
+
+constexpr double kStillW = 160;
+constexpr double kStillH = 120;
+
+struct CardCamera {
+  DrawList list;
+  double centre_y = 0;
+  double unit = 0;  // pixels a pixel unit at the figure
+};
+
+// The camera of a card frame of kinds 0 to 28, turned half a radian.
+CardCamera card_camera(double width, double height) {
+  CardCamera c;
+  c.list.cos_yaw = 0.8775825618903728;
+  c.list.sin_yaw = 0.479425538604203;
+  c.list.centre_x = width / 2;
+  c.list.focal = (height / 2) / 0.2679491924311227;
+  c.list.distance = 95;
+  c.list.centre_y = height / 2 - 6;
+  c.list.eye_y = 10;
+  c.centre_y = c.list.centre_y;
+  c.unit = c.list.focal / c.list.distance;
+  return c;
+}
+
+std::vector<DrawCmd> three_seconds_in(AuraKind kind, CardCamera& camera) {
+  const AuraRef aura = aura_test::seeded(kind, 7);
+  const Settings look;
+  for (int i = 0; i < 90; ++i) aura->tick(look, aura_test::kFrame);
+  aura->draw(look, camera.list);
+  std::vector<DrawCmd> cmds = std::move(camera.list.cmds);
+  cap_and_sort(cmds, 700);
+  return cmds;
+}
+
+// One command a line.
+std::string commands_json(const std::vector<DrawCmd>& cmds) {
+  std::string out = "[\n";
+  for (std::size_t i = 0; i < cmds.size(); ++i) {
+    const DrawCmd& c = cmds[i];
+    dori_core::Json j = {{"kind", static_cast<std::uint32_t>(c.kind)}, {"style", c.style}, {"x", c.x},
+                         {"y", c.y}, {"depth", c.depth}, {"size", c.size}, {"alpha", c.alpha},
+                         {"param1", c.param1}, {"param2", c.param2}, {"color", c.color}};
+    if (c.kind == DrawKind::Quad) j["corners"] = c.corners;
+    if (c.clip) j["clip"] = {{"front", c.clip->front_clip}, {"back", c.clip->back_clip}};
+    out += "  " + j.dump() + (i + 1 < cmds.size() ? ",\n" : "\n");
+  }
+  return out + "]\n";
+}
+
+std::string kept_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Kept {
+  const char* name;
+  AuraKind kind;
+};
+
+class AuraGolden : public ::testing::TestWithParam<Kept> {};
+
+TEST_P(AuraGolden, CommandsAreReproducedAndKept) {
+  CardCamera first_camera = card_camera(kStillW, kStillH);
+  CardCamera second_camera = card_camera(kStillW, kStillH);
+  const std::string first = commands_json(three_seconds_in(GetParam().kind, first_camera));
+  EXPECT_EQ(commands_json(three_seconds_in(GetParam().kind, second_camera)), first) << "the same seed, the same frame";
+  const std::string path = std::string(DORI_UI_GOLDEN_DIR) + "/aura_" + GetParam().name + "_commands.json";
+  if (const char* update = std::getenv("DORI_UPDATE_GOLDEN"); update && std::strcmp(update, "1") == 0) {
+    std::ofstream(path) << first;
+  }
+  EXPECT_EQ(kept_text(path), first) << path;
+}
+
+TEST_P(AuraGolden, PaintsAsTheGoldenStill) {
+  CardCamera camera = card_camera(kStillW, kStillH);
+  const std::vector<DrawCmd> cmds = three_seconds_in(GetParam().kind, camera);
+  dori_canvas::context::Context ctx(kStillW, kStillH);
+  auto& canvas = *ctx.canvas();
+  // The card's dark ground, then the frame as a card frame paints it.
+  ctx.state.fill = dori_canvas::context::Color{0.08f, 0.08f, 0.1f, 1};
+  dori_canvas::context::Context::fill_rect(canvas, ctx.state, 0, 0, kStillW, kStillH);
+  const dori_core::Env& atlas = effects_test::shipped_atlas();
+  aura_fx::render_draw_list(&atlas, canvas, ctx.state, cmds, false, true);
+  aura_fx::draw_figure(canvas, ctx.state, kStillW / 2, camera.centre_y, camera.unit);
+  aura_fx::render_draw_list(&atlas, canvas, ctx.state, cmds, true, true);
+  EXPECT_TRUE(testing::matches_golden(ctx.snapshot(), std::string("aura_") + GetParam().name + "_160x120"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstKinds, AuraGolden,
+                         ::testing::Values(Kept{"orbit", kOrbit}, Kept{"ember", kEmber}, Kept{"frost", kFrost}),
+                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dori_ui::effects::aura
