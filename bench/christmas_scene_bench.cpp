@@ -79,10 +79,11 @@ void BM_Build(benchmark::State& state) {
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 
-// The chart view with the holiday scene in an open window.
+// The chart view with the holiday scene as the page of an open window.
 struct ShownView {
   dori::testsupport::FakeClock clock;
   dori_ui::ui::Ui ui;
+  NodeId host = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::StackPane), "StackPane", {}, {});
   NodeId view;
   std::shared_ptr<dori_ui::ridgeline_view::ViewState> state;
   std::size_t window = 0;
@@ -98,7 +99,8 @@ struct ShownView {
     dori_ui::ui::WindowSpec shape;
     shape.width = kWidth;
     shape.height = kHeight;
-    window = ui.open_window(shape, view);
+    ui.insert_child(host, dori_ui::ui::Ui::kEnd, view);
+    window = ui.open_window(shape, host);
     ui.layout();
     ui.run_posted_tasks();
   }
@@ -142,7 +144,7 @@ struct ShownView {
 };
 
 // Shown, minimised, shown again and then left as a page change leaves it
-// (its nodes removed).
+// (another page in its place, its nodes removed).
 void BM_TenSecondsShownMinimisedLeft(benchmark::State& state) {
   ShownView::Phase shown, minimised, left;
   for (auto _ : state) {
@@ -152,7 +154,7 @@ void BM_TenSecondsShownMinimisedLeft(benchmark::State& state) {
     minimised = v.ten_seconds();
     v.minimize(false);
     v.ten_seconds();
-    v.ui.destroy(v.view);
+    v.ui.replace_children(v.host, {v.ui.region()});
     left = v.ten_seconds();
   }
   for (const auto& [name, phase] : {std::pair{"shown", shown}, std::pair{"minimised", minimised}, std::pair{"left", left}}) {
