@@ -16,6 +16,7 @@
 
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/network/backend.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/effects/kill.hpp"
@@ -101,7 +102,8 @@ void stills_in_place(benchmark::State& state) {
       for (dori_ui::effects::kill::Kind k = 0; k < dori_ui::effects::kill::kKinds; ++k) {
         dori_ui::aura_fx::Settings look;
         look.color = fresh_colour();
-        benchmark::DoNotOptimize(dori_ui::effects::render_frame_cached(k, look, kWidth, kHeight));
+        benchmark::DoNotOptimize(
+            dori_ui::effects::render_frame_cached(dori_launcher::app::app()->env(), k, look, kWidth, kHeight));
       }
     }
   }

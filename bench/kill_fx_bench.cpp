@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "dori/canvas/context.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
@@ -22,6 +23,7 @@
 #include "dori/ui/ui/window.hpp"
 #include "allocations.hpp"
 #include "ratio_reporter.hpp"
+#include "shipped_resources.hpp"
 
 namespace {
 
@@ -66,7 +68,8 @@ void still(benchmark::State& state) {
   for (auto _ : state) {
     dori_ui::aura_fx::Settings look;
     look.size = size += 1.0f;  // a new key, so every picture is rendered
-    benchmark::DoNotOptimize(dori_ui::effects::render_frame_cached(0, look, 220, 170));
+    benchmark::DoNotOptimize(
+        dori_ui::effects::render_frame_cached(dori_bench::shipped_resources(), 0, look, 220, 170));
   }
 }
 
@@ -103,7 +106,8 @@ void kind_still(benchmark::State& state, kill::Kind kind) {
   for (auto _ : state) {
     dori_ui::aura_fx::Settings look;
     look.size = size += 1.0f;
-    benchmark::DoNotOptimize(dori_ui::effects::render_frame_cached(kind, look, 220, 170));
+    benchmark::DoNotOptimize(
+        dori_ui::effects::render_frame_cached(dori_bench::shipped_resources(), kind, look, 220, 170));
   }
 }
 
@@ -114,7 +118,8 @@ void all_stills(benchmark::State& state) {
     dori_ui::aura_fx::Settings look;
     look.size = size += 1.0f;
     for (kill::Kind kind = 0; kind < kill::kKinds; ++kind)
-      benchmark::DoNotOptimize(dori_ui::effects::render_frame_cached(kind, look, 220, 170));
+      benchmark::DoNotOptimize(
+        dori_ui::effects::render_frame_cached(dori_bench::shipped_resources(), kind, look, 220, 170));
   }
 }
 
@@ -123,7 +128,11 @@ struct Shown {
   std::shared_ptr<dori_ui::aura_fx::KillFxCard> card;
   Shown() {
     dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{};
-    card = dori_ui::aura_fx::kill_fx_card(ui, {});
+    dori_ui::aura_fx::KillFxCardSpec spec;
+    spec.atlas = dori_bench::shipped_resources();
+    card = dori_ui::aura_fx::kill_fx_card(ui, std::move(spec));
+    // The card's worker warms the atlas.
+    while (!card->atlas_ready->load()) std::this_thread::yield();
     dori_ui::ui::Window w;
     w.root = card->stage;
     w.width = 600;

@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/instance/project_detail/body.hpp"
-#include "dori/ui/css/sheets.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "launcher_window.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {
@@ -65,22 +64,9 @@ std::string sample_body(int round = 0) {
 
 struct World {
   Ui ui;
-  NodeId root;
+  NodeId root = dori_bench::launcher_window(ui, dori_ui::node::KindTag::StackPane, "StackPane", 800, 700);
   std::string body = sample_body();
   std::vector<project_detail::BodyBlock> blocks = project_detail::parse_body(body);
-
-  World() {
-    ui.set_base_sheet(dori_ui::css::default_stylesheet());
-    ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
-    dori_launcher::res::register_fonts();
-    root = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::StackPane), "StackPane", {"root"});
-    dori_ui::ui::Window window;
-    window.root = root;
-    window.width = 800;
-    window.height = 700;
-    ui.windows().push_back(std::move(window));
-    ui.layout();
-  }
 
   // The column or label in the window, laid out.
   void lay_out(NodeId node) {

@@ -27,25 +27,6 @@ void append_hex4(std::string& out, unsigned v) {
   for (int shift = 12; shift >= 0; shift -= 4) out += digits[(v >> shift) & 0xF];
 }
 
-void write_string(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) append_hex4(out, c);
-        else out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
-
 void write_scalar(std::string& out, const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: out += "null"; break;
@@ -126,22 +107,35 @@ void write_pretty(std::string& out, const Json& v, int indent) {
   }
 }
 
-std::string escape_line_separators(std::string s) {
-  std::string out;
-  out.reserve(s.size());
+}  // namespace
+
+void write_string(std::string& out, std::string_view s) {
+  out += '"';
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (static_cast<unsigned char>(s[i]) == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-        (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-      out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += s[i];
+    const auto c = static_cast<unsigned char>(s[i]);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          append_hex4(out, c);
+        } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+          // U+2028 and U+2029 end a line in JavaScript.
+          append_hex4(out, static_cast<unsigned char>(s[i + 2]) == 0xA8 ? 0x2028 : 0x2029);
+          i += 2;
+        } else {
+          out += static_cast<char>(c);
+        }
     }
   }
-  return out;
+  out += '"';
 }
-
-}  // namespace
 
 std::string format_double(std::string_view text) {
   bool negative = !text.empty() && text.front() == '-';
@@ -192,7 +186,7 @@ double float_value(float value) {
 std::string to_json_string(const Json& value) {
   std::string out;
   write_compact(out, value);
-  return escape_line_separators(std::move(out));
+  return out;
 }
 
 std::string escape_pass(std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include <unicode/utf8.h>
 
+#include "dori/json_escape.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_core::strict_json {
@@ -100,15 +101,12 @@ std::string Reader::string() {
       continue;
     }
     if (pos_ >= text_.size()) fail("EOF while parsing a string");
-    switch (text_[pos_++]) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+    const char letter = text_[pos_++];
+    if (const char escaped = dori::json_escape_char(letter)) {
+      out += escaped;
+      continue;
+    }
+    switch (letter) {
       case 'u': {
         std::uint32_t cp = hex4();
         if (cp >= 0xDC00 && cp <= 0xDFFF) fail("lone leading surrogate in hex escape");

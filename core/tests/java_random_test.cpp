@@ -5,53 +5,34 @@
 #include "dori/java_random.hpp"
 #include "dori/splitmix64.hpp"
 
+#include "dori/testsupport/java_vectors.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
-// One row of a table: the seed, the call's argument (when it takes one)
-// and the draws of a fresh generator, as written.
-struct VectorRow {
-  std::int64_t seed = 0;
-  std::int64_t arg = 0;
-  std::vector<std::string> draws;
-};
+using dori::testsupport::java_long;
+using dori::testsupport::java_vectors;
 
-std::vector<VectorRow> vector_table(const std::string& name, bool with_arg) {
-  std::ifstream in(std::string(DORI_JAVA_VECTORS_DIR) + "/" + name);
-  EXPECT_TRUE(in) << name;
-  std::vector<VectorRow> rows;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    VectorRow row;
-    fields >> row.seed;
-    if (with_arg) fields >> row.arg;
-    for (std::string draw; fields >> draw;) row.draws.push_back(draw);
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-// Each table row drawn again here: every seed of the reference, every
-// argument, every draw.
+// Each table row (seed, the call's argument when it takes one, then twelve
+// draws of a fresh generator) drawn again here.
 void expect_vector_rows(const std::string& name, bool with_arg, std::size_t count,
-                 const std::function<std::string(dori::JavaRandom&, std::int64_t)>& draw) {
-  const std::vector<VectorRow> rows = vector_table(name, with_arg);
+                        const std::function<std::string(dori::JavaRandom&, std::int64_t)>& draw) {
+  const auto rows = java_vectors(name);
   ASSERT_EQ(rows.size(), count) << name;
-  for (const VectorRow& row : rows) {
-    ASSERT_EQ(row.draws.size(), 12u) << name;
-    dori::JavaRandom random(row.seed);
-    for (std::size_t k = 0; k < row.draws.size(); ++k) {
-      EXPECT_EQ(draw(random, row.arg), row.draws[k]) << name << " seed " << row.seed << " arg " << row.arg << " draw " << k;
+  const std::size_t first = with_arg ? 2 : 1;
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), first + 12) << name;
+    const std::int64_t seed = java_long(row[0]);
+    const std::int64_t arg = with_arg ? java_long(row[1]) : 0;
+    dori::JavaRandom random(seed);
+    for (std::size_t k = first; k < row.size(); ++k) {
+      EXPECT_EQ(draw(random, arg), row[k]) << name << " seed " << seed << " arg " << arg << " draw " << k - first;
     }
   }
 }
@@ -59,26 +40,27 @@ void expect_vector_rows(const std::string& name, bool with_arg, std::size_t coun
 std::string draw_text(std::int32_t v) { return std::to_string(v); }
 
 TEST(JavaRandom, DrawsAsTheJdkForEverySeedOfTheReference) {
-  // Seeds 0, 7, -1 and 2^47; next(bits) for 1, 8, 17, 24, 31 and 32 bits.
-  expect_vector_rows("next_bits.txt", true, 4 * 6,
+  // Seeds 0, 7, -1, 2^47, a negative one and one with bits above 47;
+  // next(bits) for 1, 8, 17, 24, 31 and 32 bits.
+  expect_vector_rows("next_bits.txt", true, 6 * 6,
               [](dori::JavaRandom& r, std::int64_t bits) { return draw_text(r.next(static_cast<int>(bits))); });
   // Bounds 1, 2, 3, 7, 8, 10, 1000, 2^30 + 1 (half its draws are drawn
   // again) and 2^31 - 1.
-  expect_vector_rows("next_int.txt", true, 4 * 9, [](dori::JavaRandom& r, std::int64_t bound) {
+  expect_vector_rows("next_int.txt", true, 6 * 9, [](dori::JavaRandom& r, std::int64_t bound) {
     return draw_text(r.next_int(static_cast<std::int32_t>(bound)));
   });
   // Java's hexadecimal float and double texts, read back exactly.
-  const std::vector<VectorRow> floats = vector_table("next_float.txt", false);
-  const std::vector<VectorRow> doubles = vector_table("next_double.txt", false);
-  ASSERT_EQ(floats.size(), 4u);
-  ASSERT_EQ(doubles.size(), 4u);
-  for (const VectorRow& row : floats) {
-    dori::JavaRandom random(row.seed);
-    for (const std::string& f : row.draws) EXPECT_EQ(random.next_float(), std::strtof(f.c_str(), nullptr)) << f;
+  const auto floats = java_vectors("next_float.txt");
+  const auto doubles = java_vectors("next_double.txt");
+  ASSERT_EQ(floats.size(), 6u);
+  ASSERT_EQ(doubles.size(), 6u);
+  for (const auto& row : floats) {
+    dori::JavaRandom random(java_long(row[0]));
+    for (std::size_t k = 1; k < row.size(); ++k) EXPECT_EQ(random.next_float(), std::strtof(row[k].c_str(), nullptr)) << row[k];
   }
-  for (const VectorRow& row : doubles) {
-    dori::JavaRandom random(row.seed);
-    for (const std::string& d : row.draws) EXPECT_EQ(random.next_double(), std::strtod(d.c_str(), nullptr)) << d;
+  for (const auto& row : doubles) {
+    dori::JavaRandom random(java_long(row[0]));
+    for (std::size_t k = 1; k < row.size(); ++k) EXPECT_EQ(random.next_double(), std::strtod(row[k].c_str(), nullptr)) << row[k];
   }
 }
 

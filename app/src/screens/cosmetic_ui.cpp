@@ -29,6 +29,7 @@
 #include "dori/net/auth/skin.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/debug_text.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
@@ -117,31 +118,7 @@ CosmeticUiCache& cache() {
   return instance;
 }
 
-std::string quoted_text(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (u < 0x20 || u == 0x7F) {
-          char escaped[12];
-          std::snprintf(escaped, sizeof escaped, "\\u{%x}", u);
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
-std::string optional_id(const std::optional<std::string>& id) { return id ? "Some(" + quoted_text(*id) + ")" : "None"; }
+std::string optional_id(const std::optional<std::string>& id) { return id ? "Some(" + dori::debug_quoted(*id) + ")" : "None"; }
 
 std::optional<figure::Skin> cached_skin(const std::string& account_id) {
   const std::optional<CachedSkin>& cached = cache().cached_skin;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/kill_fx_sound.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -17,6 +18,7 @@ dori_ui::node::NodeId kill_fx_card(dori_ui::ui::Ui& ui, dori_ui::effects::kill::
   spec.color = [colour = std::move(colour)] { return *colour; };
   spec.sound = std::move(sound);
   spec.play_sound = [id = std::move(effect_id)] { play_kill_fx_sound(id); };
+  spec.atlas = app::app()->env();
   const std::shared_ptr<dori_ui::aura_fx::KillFxCard> card = dori_ui::aura_fx::kill_fx_card(ui, std::move(spec));
   ui.node(card->stage)->mouse_transparent = true;
   ui.set_data(card->stage, card);

@@ -169,6 +169,12 @@ TEST(NewsCover, PictureFromTheServiceFadesInSizedToTheCover) {
   w.ui().layout();
   EXPECT_NEAR(w.ui().node(picture)->kind.get<dori_ui::node::ImageViewData>()->viewport->width, 200.0 / 7.5, 1e-9);
   EXPECT_EQ(w.shell.world.server.count("GET", "/v1/news/image/" + kPictureName), 1u);
+
+  // Home's next cover of the post (the page built again) has the picture
+  // at once from the news pictures kept in memory.
+  const NodeId again = w.layer(w.show(Json{{"title", "Pictured"}, {"cover", kPictureName}}));
+  EXPECT_EQ(w.ui().children(again).size(), 2u);
+  EXPECT_EQ(w.shell.world.server.count("GET", "/v1/news/image/" + kPictureName), 1u);
 }
 
 TEST(NewsCover, NoPictureKeepsTheGradientAndLeavesNoNode) {

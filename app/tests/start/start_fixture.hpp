@@ -19,6 +19,7 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/ui_hooks.hpp"
@@ -202,7 +203,7 @@ struct StartWorld {
   explicit StartWorld(bool first_start = false) {
     dori_core::endpoints::install(loopback(server.base_url()));
     // Online, the render gate as a new process has it, no held animations,
-    // no Home figure, no remembered skin and no remembered favicon, whatever
+    // no Home figure, no remembered skin, favicon or news picture, whatever
     // an earlier test of the process left behind.
     dori_system::connectivity::set_offline(false);
     // The signed-in player chooses the per-account config folder for the
@@ -211,6 +212,7 @@ struct StartWorld {
     dori_ui::render_gate::gate() = {};
     widgets::forget_held();
     widgets::forget_favicons();
+    screens::news::news_ui::forget_pictures();
     *screens::home_player::player().borrow_mut() = {};
     screens::figure::set_maker(std::make_unique<PlainFigures>());
     screens::cosmetic_ui::cache() = {};

@@ -178,6 +178,16 @@ inline std::string inline_style(Ui& ui, NodeId node) {
   return n && n->inline_style ? *n->inline_style : "";
 }
 
+// {"bundles": [...]} of bundles of wings a and b at these prices.
+inline std::string bundles_reply(std::vector<int> prices) {
+  Json reply{{"bundles", Json::array()}};
+  for (std::size_t i = 0; i < prices.size(); ++i) {
+    reply["bundles"].push_back({{"id", "b" + std::to_string(i)}, {"name", "Set " + std::to_string(i)},
+                                {"items", {"wings_a", "wings_b"}}, {"price", prices[i]}});
+  }
+  return reply.dump();
+}
+
 // Wings "a" and "b" of "duo", "c" alone in "solo", priced 1200 each.
 inline Json wings_catalogue() {
   return Json::parse(R"({"items":[

@@ -579,15 +579,6 @@ TEST(StoreCoins, TheCardShowsOnlyOnAWideRowAndItsPicture) {
 
 
 
-// {"bundles": [...]} of bundles of wings a and b at these prices.
-std::string bundles_reply(std::vector<int> prices) {
-  Json reply{{"bundles", Json::array()}};
-  for (std::size_t i = 0; i < prices.size(); ++i) {
-    reply["bundles"].push_back({{"id", "b" + std::to_string(i)}, {"name", "Set " + std::to_string(i)},
-                                {"items", {"wings_a", "wings_b"}}, {"price", prices[i]}});
-  }
-  return reply.dump();
-}
 
 
 TEST(StoreFeaturedRows, BundlesOnlyWithAPriceAndTheirLink) {

@@ -4,7 +4,9 @@
 // (the kill effects, the Store's daily shuffle, the arcade) draws from this
 // one generator, so one seed gives the same numbers as the JDK's.
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace dori {
 
@@ -47,6 +49,16 @@ class JavaRandom {
   constexpr double next_double() {
     const auto high = static_cast<std::int64_t>(next(26)) << 27;
     return static_cast<double>(high + next(27)) * 0x1.0p-53;
+  }
+
+  // Collections.shuffle(list, random): from the last place down to the
+  // second, each swapped with a place drawn below it (bounds n down to 2).
+  template <class List>
+  constexpr void shuffle(List& list) {
+    using std::swap;
+    for (std::size_t i = list.size(); i > 1; --i) {
+      swap(list[i - 1], list[static_cast<std::size_t>(next_int(static_cast<std::int32_t>(i)))]);
+    }
   }
 
   // The 48-bit state.

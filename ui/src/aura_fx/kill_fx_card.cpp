@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dori/thread.hpp"
+#include "dori/ui/aura_fx/atlas_cells.hpp"
 #include "dori/ui/aura_fx/render.hpp"
 #include "dori/ui/aura_fx/settings.hpp"
 #include "dori/ui/effects/draw_list.hpp"
@@ -43,6 +45,19 @@ void paint_layer(ui::Ui& ui, const KillFxCard& card, node::NodeId node, Context&
   ui.set_canvas_image(node, picture ? std::optional(image::Image::from_raster(std::move(picture))) : std::nullopt);
 }
 
+// The atlas is read and reduced away from the interface's thread.
+void warm_atlas(const KillFxCard& card) {
+  if (!card.spec.atlas) return;
+  (void)dori::thread::spawn_detached("dori-atlas-warm", [atlas = *card.spec.atlas, ready = card.atlas_ready] {
+    (void)mask_map(atlas);
+    ready->store(true, std::memory_order_release);
+  });
+}
+
+const dori_core::Env* atlas_of(const KillFxCard& card) {
+  return card.spec.atlas && card.atlas_ready->load(std::memory_order_acquire) ? &*card.spec.atlas : nullptr;
+}
+
 void start_effect(KillFxCard& card) {
   card.effect = kill::new_state(card.spec.kind);
   const double sn = std::sin(kYaw);
@@ -78,6 +93,7 @@ std::shared_ptr<KillFxCard> kill_fx_card(ui::Ui& ui, KillFxCardSpec spec) {
   const effects::java::FloatArray frame = kill::framing(card->spec.kind);
   card->unit = ((h / 2) / kTan15) / (190 * static_cast<double>(frame[1]));
   card->hip_y = (static_cast<double>(frame[0]) * 16 - 10) * card->unit + h / 2;
+  warm_atlas(*card);
   // The loop holds the card; it ends with the stage node.
   scene3d::view::while_shown_paced(
       ui, card->stage, nullptr, [card](ui::Ui& u, std::uint64_t now) { card_frame(u, *card, now); },
@@ -130,10 +146,11 @@ void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now) {
     draw_figure(canvas, card.figure_ctx.state, card.spec.width / 2, card.hip_y, card.unit);
     card.figure_ctx.state.global_alpha = 1.0;
   });
+  const dori_core::Env* atlas = atlas_of(card);
   paint_layer(ui, card, card.behind, card.behind_ctx,
-              [&](auto& canvas) { render_draw_list(canvas, card.behind_ctx.state, cmds, false, false); });
+              [&](auto& canvas) { render_draw_list(atlas, canvas, card.behind_ctx.state, cmds, false, false); });
   paint_layer(ui, card, card.front, card.front_ctx,
-              [&](auto& canvas) { render_draw_list(canvas, card.front_ctx.state, cmds, true, false); });
+              [&](auto& canvas) { render_draw_list(atlas, canvas, card.front_ctx.state, cmds, true, false); });
 }
 
 }  // namespace dori_ui::aura_fx

@@ -34,8 +34,8 @@ std::string still_key(kill::Kind kind, const aura_fx::Settings& look, double wid
   return "killfx:" + picture_key(name.empty() ? std::to_string(kind) : name, look, width, height);
 }
 
-std::optional<CachedPicture> render_frame_cached(kill::Kind kind, const aura_fx::Settings& look, double width,
-                                                 double height) {
+std::optional<CachedPicture> render_frame_cached(const dori_core::Env& atlas, kill::Kind kind,
+                                                 const aura_fx::Settings& look, double width, double height) {
   const std::string key = still_key(kind, look, width, height);
   if (auto hit = cache_get(key)) return hit;
   std::vector<DrawCmd> cmds;
@@ -52,8 +52,8 @@ std::optional<CachedPicture> render_frame_cached(kill::Kind kind, const aura_fx:
   dori_canvas::context::Context ctx(width, height);
   auto* canvas = ctx.canvas();
   if (!canvas) return std::nullopt;
-  aura_fx::render_draw_list(*canvas, ctx.state, cmds, false, true);
-  aura_fx::render_draw_list(*canvas, ctx.state, cmds, true, true);
+  aura_fx::render_draw_list(&atlas, *canvas, ctx.state, cmds, false, true);
+  aura_fx::render_draw_list(&atlas, *canvas, ctx.state, cmds, true, true);
   auto raster = ctx.snapshot();
   if (raster.width() <= 0 || raster.height() <= 0) return std::nullopt;
   CachedPicture record{image::Image::from_raster(std::move(raster)), 0, 0, next_picture_serial()};

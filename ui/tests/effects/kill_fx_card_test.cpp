@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "dori/guards.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "effects/effect_fixture.hpp"
 #include "layout/layout_fixture.hpp"
 
 namespace dori_ui::aura_fx {
@@ -18,10 +21,11 @@ struct Card {
   int sounds = 0;
   std::shared_ptr<KillFxCard> card;
 
-  explicit Card(double scale = 1.0, effects::kill::Kind kind = 0) {
+  explicit Card(double scale = 1.0, effects::kill::Kind kind = 0, std::optional<dori_core::Env> atlas = {}) {
     render_gate::gate() = render_gate::Gate{};
     KillFxCardSpec spec;
     spec.kind = kind;
+    spec.atlas = std::move(atlas);
     spec.color = [] { return 0; };
     spec.play_sound = [this] { ++sounds; };
     card = kill_fx_card(t.ui, std::move(spec));
@@ -98,6 +102,32 @@ TEST(KillFxCard, NothingWhileOffScreen) {
   c.t.ui.windows().clear();
   c.frame(0);
   EXPECT_FALSE(c.card->effect);
+}
+
+// The atlas is read and reduced by the card's worker: the interface's
+// thread, which paints the card, never waits for it (the guards fail a
+// test that blocks there); once it is warm the faces show.
+TEST(KillFxCard, TheAtlasIsWarmedOffTheInterfaceThread) {
+  // Box faces (colour cell 196) of pure red.
+  const effects_test::AtlasFolder atlas(2048, 1664, [](std::vector<std::uint32_t>& px) {
+    effects_test::fill_block(px, 2048, 512, 1536, 128, 128, 0xFFFF0000);
+  });
+  const auto on_ui = dori::thread::mark_ui_thread();
+  Card c(1.0, 15, atlas.env);  // Voxel Break: cubes
+  std::uint64_t now = 0;
+  c.frame(now);
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return c.card->atlas_ready->load(); }));
+  const auto red_face = [](const std::vector<std::uint32_t>& px) {
+    return std::any_of(px.begin(), px.end(), [](std::uint32_t p) {
+      return (p >> 24) > 100 && (p >> 16 & 255) > 40 && (p >> 8 & 255) < 8 && (p & 255) < 8;
+    });
+  };
+  bool seen = false;
+  for (int i = 0; i < 10 && !seen; ++i) {
+    c.frame(now += 100);
+    seen = red_face(c.card->behind_ctx.read_pixels()) || red_face(c.card->front_ctx.read_pixels());
+  }
+  EXPECT_TRUE(seen) << "the cubes' faces in the atlas's red";
 }
 
 TEST(KillFxCard, LockerColourChoices) {

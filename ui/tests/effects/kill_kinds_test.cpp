@@ -16,6 +16,8 @@ namespace {
 
 using namespace kill_tests;
 
+constexpr float kStep = 0.033333335f;
+
 TEST(KillIdioms, CrossingsRatesAndCurves) {
   KillFx fx;
   fx.started = true;

@@ -10,27 +10,32 @@
 #include "dori/ui/aura_fx/render.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
+#include "effects/effect_fixture.hpp"
+#include "paint/paint_fixture.hpp"
 
 namespace dori_ui::effects {
 namespace {
 
+using effects_test::shipped_atlas;
+
 TEST(KillStills, OnePicturePerKindLookAndSize) {
   aura_fx::Settings look;
-  const auto first = render_frame_cached(4, look, 220, 170);
+  const auto first = render_frame_cached(shipped_atlas(), 4, look, 220, 170);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->width, 220);
   EXPECT_EQ(first->height, 170);
-  const auto again = render_frame_cached(4, look, 220, 170);
+  const auto again = render_frame_cached(shipped_atlas(), 4, look, 220, 170);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->serial, first->serial);
   EXPECT_TRUE(again->picture == first->picture);
-  const auto wider = render_frame_cached(4, look, 221.9, 170);
+  const auto wider = render_frame_cached(shipped_atlas(), 4, look, 221.9, 170);
   ASSERT_TRUE(wider);
   EXPECT_GT(wider->serial, first->serial) << "another size, another picture";
-  EXPECT_EQ(render_frame_cached(4, look, 221.2, 170)->serial, wider->serial) << "sizes are truncated in the key";
+  EXPECT_EQ(render_frame_cached(shipped_atlas(), 4, look, 221.2, 170)->serial, wider->serial)
+      << "sizes are truncated in the key";
   look.color = 3;
-  EXPECT_NE(render_frame_cached(4, look, 220, 170)->serial, first->serial) << "another colour";
-  EXPECT_FALSE(render_frame_cached(4, look, 0, 170)) << "no surface, no picture";
+  EXPECT_NE(render_frame_cached(shipped_atlas(), 4, look, 220, 170)->serial, first->serial) << "another colour";
+  EXPECT_FALSE(render_frame_cached(shipped_atlas(), 4, look, 0, 170)) << "no surface, no picture";
   EXPECT_FALSE(cache_get(still_key(4, look, 0, 170))) << "and nothing cached";
   EXPECT_NE(still_key(4, aura_fx::Settings{1.0f, 1.0f, 1.0f, 0}, 9, 9), still_key(4, aura_fx::Settings{1.5f, 1.0f, 1.0f, 0}, 9, 9));
   EXPECT_EQ(still_key(14, look, 1, 2).rfind("killfx:JACKPOT@", 0), 0u);
@@ -58,11 +63,18 @@ TEST(EffectPictureKeys, AuraCardsWaitForTheirRenderer) {
 }
 
 TEST(KillStills, NoFigureInTheStill) {
-  const auto still = render_frame_cached(0, aura_fx::Settings{}, 120, 160);
+  const auto still = render_frame_cached(shipped_atlas(), 0, aura_fx::Settings{}, 120, 160);
   ASSERT_TRUE(still);
   const auto px = still->picture.to_argb();
   EXPECT_TRUE(std::any_of(px.begin(), px.end(), [](std::uint32_t p) { return p >> 24 != 0; })) << "the shards";
   EXPECT_EQ(std::count(px.begin(), px.end(), 0xFF2A2A34u), 0) << "no victim figure";
+}
+
+// The jackpot's still a second in: the reels' sevens, coins, a gold ring.
+TEST(KillStills, TheJackpotStillAsTheGoldenPicture) {
+  const auto still = render_frame_cached(shipped_atlas(), 14, aura_fx::Settings{}, 220, 170);
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(testing::matches_golden(still->picture.frames()[0].image, "kill_fx_jackpot_220x170"));
 }
 
 TEST(EffectRenderer, SplitFaceIsPaintedInBothPassesAroundTheFigure) {
@@ -71,21 +83,26 @@ TEST(EffectRenderer, SplitFaceIsPaintedInBothPassesAroundTheFigure) {
   list.focal = (100 * 0.5) / 0.2679491924311227;
   list.centre_x = 50;
   list.centre_y = 50;
-  // A wide face leaning through the figure's plane: left half in front.
+  // A wide face leaning through the figure's plane: left half in front,
+  // textured with mask cell 7, which this atlas fills.
+  const effects_test::AtlasFolder atlas(512, 512, [](std::vector<std::uint32_t>& px) {
+    effects_test::fill_block(px, 512, 448, 0, 64, 64, 0xFFFFFFFF);
+  });
   list.push_quad(java::FloatArray::of({-2, 2, -1, -2, -2, -1, 2, -2, 1, 2, 2, 1}), 7, 0xFF0000, 1);
   ASSERT_EQ(list.cmds.size(), 1u);
   ASSERT_TRUE(list.cmds[0].clip);
   dori_canvas::context::Context ctx(100, 100);
   auto& canvas = *ctx.canvas();
-  aura_fx::render_draw_list(canvas, ctx.state, list.cmds, false, false);
+  aura_fx::render_draw_list(&atlas.env, canvas, ctx.state, list.cmds, false, false);
   aura_fx::draw_figure(canvas, ctx.state, 50, 75, 3);  // head 24 x 24 from (38, 15)
-  aura_fx::render_draw_list(canvas, ctx.state, list.cmds, true, false);
+  aura_fx::render_draw_list(&atlas.env, canvas, ctx.state, list.cmds, true, false);
   EXPECT_EQ(ctx.state.blend_mode, dori_canvas::context::BlendMode::SrcOver);
   const auto px = ctx.read_pixels();
   auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * 100 + x)]; };
-  EXPECT_EQ(at(40, 35), 0xFFFF0000u) << "the front part over the head";
+  // Red's high nibbles and 8: 0xF80808.
+  EXPECT_EQ(at(40, 35), 0xFFF80808u) << "the front part over the head";
   EXPECT_EQ(at(58, 35), 0xFF2A2A34u) << "the head over the back part";
-  EXPECT_EQ(at(70, 80), 0xFFFF0000u) << "beside the figure the back part shows";
+  EXPECT_EQ(at(70, 80), 0xFFF80808u) << "beside the figure the back part shows";
 }
 
 TEST(EffectRenderer, PassesSplitByDepth) {
@@ -100,19 +117,23 @@ TEST(EffectRenderer, PassesSplitByDepth) {
     cmds[i].depth = depths[i];
     cmds[i].color = 0x00FF00;
   }
-  dori_canvas::context::Context behind(60, 20);
-  aura_fx::render_draw_list(*behind.canvas(), behind.state, cmds, false, true);
-  dori_canvas::context::Context ahead(60, 20);
-  aura_fx::render_draw_list(*ahead.canvas(), ahead.state, cmds, true, false);
-  const auto b = behind.read_pixels();
-  const auto a = ahead.read_pixels();
+  const auto pass = [](const std::vector<DrawCmd>& list, bool front, bool additive) {
+    dori_canvas::context::Context ctx(60, 20);
+    aura_fx::render_draw_list(nullptr, *ctx.canvas(), ctx.state, list, front, additive);
+    return ctx.read_pixels();
+  };
+  const auto b = pass(cmds, false, true);
+  const auto a = pass(cmds, true, false);
+  for (DrawCmd& c : cmds) c.alpha = 1;
+  const auto whole_b = pass(cmds, false, true);
+  const auto whole_a = pass(cmds, true, true);
   auto alpha = [](const std::vector<std::uint32_t>& px, int x) { return px[static_cast<std::size_t>(10 * 60 + x)] >> 24; };
   EXPECT_GT(alpha(b, 10), 0u) << "depth 0 behind";
   EXPECT_GT(alpha(b, 30), 0u) << "NaN behind";
   EXPECT_EQ(alpha(b, 50), 0u);
   EXPECT_EQ(alpha(a, 10), 0u);
-  EXPECT_EQ(alpha(a, 50), 255u) << "card mode: 0.9 x 1.3 is capped at 1";
-  EXPECT_NEAR(static_cast<double>(alpha(b, 10)), 0.9 * 255, 1.5) << "picture mode keeps the alpha";
+  EXPECT_EQ(alpha(a, 50), alpha(whole_a, 50)) << "card mode: 0.9 x 1.3 is capped at 1";
+  EXPECT_NEAR(static_cast<double>(alpha(b, 10)), 0.9 * alpha(whole_b, 10), 1.5) << "picture mode keeps the alpha";
 }
 
 }  // namespace

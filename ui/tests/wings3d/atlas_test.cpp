@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include "dori/spawn.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "wings3d/wing_files.hpp"
@@ -57,22 +60,58 @@ std::uint32_t most_alpha(const w3::Atlas& atlas, std::uint64_t x, std::uint64_t 
   return most;
 }
 
+// The mask cells the wing particles, the glove and boot effects (38), the
+// auras' sprites and quads and the kill effects' faces name, and the colour
+// cells of the auras' sprites and box faces.
+constexpr std::uint64_t kMaskCells[] = {0,  6,  7,  14, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
+                                        35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
+constexpr std::uint64_t kColourCells[] = {196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206,
+                                          207, 212, 213, 214, 215, 216, 217, 218, 219, 220};
+
+// Something strong drawn in the square of `side` at (x, y), nothing in its
+// `edge` pixels along each side.
+void expect_drawn_inside(const w3::Atlas& atlas, std::uint64_t x, std::uint64_t y, std::uint64_t side,
+                         std::uint64_t edge, std::uint64_t cell) {
+  EXPECT_GT(most_alpha(atlas, x + edge, y + edge, side - 2 * edge, side - 2 * edge), 200u) << cell;
+  EXPECT_EQ(most_alpha(atlas, x, y, side, edge), 0u) << cell << ": its top edge";
+  EXPECT_EQ(most_alpha(atlas, x, y + side - edge, side, edge), 0u) << cell << ": its bottom edge";
+  EXPECT_EQ(most_alpha(atlas, x, y, edge, side), 0u) << cell << ": its left edge";
+  EXPECT_EQ(most_alpha(atlas, x + side - edge, y, edge, side), 0u) << cell << ": its right edge";
+}
+
+bool listed(std::span<const std::uint64_t> cells, std::uint64_t cell) {
+  return std::find(cells.begin(), cells.end(), cell) != cells.end();
+}
+
 TEST_F(ParticleAtlas, TheShippedAtlasHoldsEveryNamedCell) {
   dori_core::Env env;
   env.resources_dir = DORI_UI_RESOURCES_DIR;
   const auto atlas = w3::load_atlas(env);
   ASSERT_EQ(atlas->width, 2048u);
   ASSERT_EQ(atlas->pixels.size(), 2048u * 2048u);
-  // The wing particles' cells, then those of the glove and boot effects.
-  for (const std::uint64_t cell : {0, 24, 27, 28, 38}) {
+  for (std::uint64_t cell = 0; cell < 64; ++cell) {
     const std::uint64_t x = cell % 8 * 256;
     const std::uint64_t y = cell / 8 * 256;
-    EXPECT_GT(most_alpha(*atlas, x + 4, y + 4, 248, 248), 200u) << cell;
-    EXPECT_EQ(most_alpha(*atlas, x, y, 256, 4), 0u) << cell << ": its top margin";
-    EXPECT_EQ(most_alpha(*atlas, x, y + 252, 256, 4), 0u) << cell << ": its bottom margin";
-    EXPECT_EQ(most_alpha(*atlas, x, y, 4, 256), 0u) << cell << ": its left margin";
-    EXPECT_EQ(most_alpha(*atlas, x + 252, y, 4, 256), 0u) << cell << ": its right margin";
+    if (cell >= 50 && cell <= 55) continue;  // under the colour cells
+    if (!listed(kMaskCells, cell)) {
+      EXPECT_EQ(most_alpha(*atlas, x, y, 256, 256), 0u) << cell << " is free";
+      continue;
+    }
+    expect_drawn_inside(*atlas, x, y, 256, 4, cell);
   }
+  // Colour rows 12 and 13 lie on mask cells 48..55: beside the mask cells
+  // 48 and 49 only the named colour cells, each 8 pixels in from its edges.
+  for (std::uint64_t cell = 196; cell < 224; ++cell) {
+    const std::uint64_t x = cell % 16 * 128;
+    const std::uint64_t y = cell / 16 * 128;
+    if (x < 512) continue;
+    if (!listed(kColourCells, cell)) {
+      EXPECT_EQ(most_alpha(*atlas, x, y, 128, 128), 0u) << cell << " is free";
+      continue;
+    }
+    expect_drawn_inside(*atlas, x, y, 128, 8, cell);
+  }
+  EXPECT_EQ(most_alpha(*atlas, 0, 1792, 2048, 256), 0u) << "the last row is free";
 }
 
 TEST(ParticleAtlasPicture, TheGeneratorDrawsTheShippedPicture) {

@@ -10,6 +10,7 @@
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/debug_text.hpp"
 #include "dori/launcher/screens/locker/look_editing.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
@@ -215,7 +216,7 @@ std::string outfit_key(const OutfitKey& look) {
   std::string key = "outfit:" + optional_id(look.cloak) + ':' + optional_id(look.wings) + ':' + optional_id(look.aura) + ":[";
   for (std::size_t i = 0; i < look.effects.size(); ++i) {
     if (i) key += ", ";
-    key += '(' + cosmetic_ui::quoted_text(look.effects[i].first) + ", " + std::to_string(look.effects[i].second) + ')';
+    key += '(' + dori::debug_quoted(look.effects[i].first) + ", " + std::to_string(look.effects[i].second) + ')';
   }
   key += "]:" + look.skin_stem + ':' + look.account;
   return key;

@@ -114,8 +114,8 @@ NodeId kill_fx_art(Ui& ui, std::string_view effect_id, double width, double heig
   } else {
     const Settings look = kill_fx_card_look(effect_id);
     view = effect_still(ui, dori_ui::effects::still_key(*kind, look, width, height), width, height,
-                        [kind = *kind, look](double w, double h) {
-                          return dori_ui::effects::render_frame_cached(kind, look, w, h);
+                        [atlas = app::app()->env(), kind = *kind, look](double w, double h) {
+                          return dori_ui::effects::render_frame_cached(atlas, kind, look, w, h);
                         });
   }
   make_mouse_transparent(ui, view);

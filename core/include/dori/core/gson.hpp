@@ -21,6 +21,11 @@ std::string float_text(float value);
 // 32-bit field stored in a Json value is written as Float.toString would.
 double float_value(float value);
 
+// Appends the quoted JSON string: the quote, the backslash and the control
+// characters escaped (\b \t \n \f \r, others as \u00xx), U+2028 and U+2029
+// as \u2028 and \u2029, every other character as its own bytes.
+void write_string(std::string& out, std::string_view text);
+
 // Compact JSON: no blanks or line breaks; U+2028 and U+2029 escaped.
 std::string to_json_string(const Json& value);
 // The file form: pretty with a two-space indent, then & ' < = > U+2028 U+2029

@@ -73,9 +73,8 @@ struct CosmeticUiCache {
   std::optional<CachedSkin> cached_skin;
 };
 
-// The text as a quoted literal, quotes, backslashes and control characters
-// escaped; and `None` or `Some("id")` of an id: how look keys name items.
-std::string quoted_text(std::string_view text);
+// `None` or `Some("id")` of an id (dori::debug_quoted): how look keys name
+// items.
 std::string optional_id(const std::optional<std::string>& id);
 
 // This thread's cache.

@@ -62,11 +62,7 @@ std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
 }
 
 std::vector<std::string> java_shuffle(std::vector<std::string> list, std::int64_t seed) {
-  dori::JavaRandom random(seed);
-  for (std::size_t i = list.size(); i > 1; --i) {
-    const auto j = static_cast<std::size_t>(random.next_int(static_cast<std::int32_t>(i)));
-    std::swap(list[i - 1], list[j]);
-  }
+  dori::JavaRandom(seed).shuffle(list);
   return list;
 }
 

@@ -6,12 +6,14 @@
 // UI thread, at most about 30 times a second and only while the card is on
 // screen.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "dori/canvas/context.hpp"
+#include "dori/core/env.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "dori/ui/node/node_id.hpp"
 
@@ -32,6 +34,10 @@ struct KillFxCardSpec {
   // Set: the next effect that starts plays the sound (and clears it).
   std::shared_ptr<bool> sound = std::make_shared<bool>(false);
   std::function<void()> play_sound;
+  // The resource folder whose atlas the sprites and faces are cut from;
+  // without one they are not painted. A worker warms it when the card is
+  // made, and until it is warm they are not painted either.
+  std::optional<dori_core::Env> atlas;
 };
 
 struct KillFxCard {
@@ -49,6 +55,8 @@ struct KillFxCard {
   double hip_y = 0;
   double unit = 1;
   bool failed = false;  // the effect code failed: logged once, the card stopped
+  // Set by the worker once the atlas is warm.
+  std::shared_ptr<std::atomic<bool>> atlas_ready = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The stage (a StackPane of the three layers) and its state; the frame

@@ -1,15 +1,17 @@
 #pragma once
 // The effect renderer: paints one pass of a sorted draw list, behind or in
 // front of the figure's plane, and the flat victim figure painted between
-// the passes.
-//
-// Until the sprite atlas arrives every command is painted with a plain
-// look of its kind: glows and sprites as discs, lines as round strokes,
-// glyphs as small cards, quads as filled four-corner polygons.
+// the passes. Glows, lines, streaks and glyphs are pictures made in code;
+// sprites and quads are cut from the cosmetic texture atlas of the
+// handle's resource folder (atlas_cells.hpp) and tinted.
 
 #include <span>
 
 #include "dori/canvas/context.hpp"
+
+namespace dori_core {
+struct Env;
+}
 
 namespace dori_ui::effects {
 struct DrawCmd;
@@ -21,9 +23,20 @@ namespace dori_ui::aura_fx {
 // its depth is 0 or more (or NaN), in the front pass otherwise; a clipped
 // quad in both, each time clipped to its own part. Additive (cached
 // pictures) adds light with the alphas as they are; otherwise (live cards)
-// it paints over with every alpha times 1.3, at most 1.
-void render_draw_list(dori_canvas::context::Canvas& canvas, dori_canvas::context::State& state,
-                      std::span<const effects::DrawCmd> cmds, bool front, bool additive);
+// it paints over with every alpha times 1.3, at most 1. The pass leaves
+// the blend mode source-over and the global alpha 1.
+//
+// `atlas` names the atlas the sprites and quads are cut from; without one
+// they are not painted. Where a first use of it must not wait (the
+// interface's thread), warm its mask map on a worker first.
+void render_draw_list(const dori_core::Env* atlas, dori_canvas::context::Canvas& canvas,
+                      dori_canvas::context::State& state, std::span<const effects::DrawCmd> cmds, bool front,
+                      bool additive);
+
+// One command with every alpha times `alpha_scale` (at most 1), in the
+// pass's blend mode.
+void paint_cmd(const dori_core::Env* atlas, dori_canvas::context::Canvas& canvas, dori_canvas::context::State& state,
+               const effects::DrawCmd& cmd, double alpha_scale);
 
 // The dark blocky victim figure with its hips at (cx, cy), u pixels a unit.
 void draw_figure(dori_canvas::context::Canvas& canvas, dori_canvas::context::State& state, double cx, double cy,

@@ -23,6 +23,8 @@ enum class DrawKind : std::uint32_t { Glow = 0, Line = 1, Glyph = 2, Quad = 3, S
 inline constexpr std::uint32_t kGlowRound = 0;
 inline constexpr std::uint32_t kGlowSparkle = 1;
 inline constexpr std::uint32_t kGlowFlat = 2;
+inline constexpr std::uint32_t kGlowHeart = 3;
+inline constexpr std::uint32_t kGlowEllipse = 4;
 // A sprite style with this bit lies flat on the ground.
 inline constexpr std::uint32_t kSpriteFlat = 0x100;
 // A quad flag: drop the quad when it faces away from the camera.

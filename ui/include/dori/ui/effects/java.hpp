@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/java_cast.hpp"
 #include "dori/java_random.hpp"
 
 namespace dori_ui::effects::java {
@@ -27,22 +28,10 @@ class EffectFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Java's (int) of a float or double: truncation toward zero, NaN gives 0,
-// values beyond the range saturate.
-inline std::int32_t to_int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
-inline std::int32_t to_int(float v) { return to_int(static_cast<double>(v)); }
-// The same to 64 bits.
-inline std::int64_t to_long(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-  if (v <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(v);
-}
+// Java's (int) and (long): truncation toward zero, NaN gives 0, values
+// beyond the range saturate.
+using dori::java::to_int;
+using dori::java::to_long;
 
 // sin, cos, exp, pow, atan2 and sqrt in double of float arguments, rounded
 // back to float (std::sin(float) would compute in float).

@@ -30,14 +30,9 @@ std::optional<std::string> is_hex_colour(std::string_view text);
 // 0 or less or a time no calendar holds. Reads the process clock.
 std::string format_date(std::int64_t millis);
 
-// The cover card of a post: its picture (or a gradient in its accent), tag,
-// date and title; a click opens the post. The picture comes later from the
-// picture thread. UI thread.
+// The cover card of a post: its cover banner (the picture over a gradient
+// in its accent, as the news pages draw it), tag chip, date and title; a
+// click opens the post. UI thread.
 dori_ui::node::NodeId cover(dori_ui::ui::Ui& ui, const dori_core::Json& post);
-
-// Fits the picture to the holder's size, showing its centre at the holder's
-// aspect ratio; a picture without an image, or a holder of no size, keeps
-// its viewport.
-void fit_cover(dori_ui::ui::Ui& ui, dori_ui::node::NodeId picture, dori_ui::node::NodeId holder);
 
 }  // namespace dori_launcher::screens::home::news

@@ -1,0 +1,66 @@
+#pragma once
+// News pictures: fetched by name from the service (its disk cache first),
+// decoded and narrowed on a background task, then kept in memory on the UI
+// thread for the views that ask for them again.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "dori/lru_bytes.hpp"
+#include "dori/net/social/news.hpp"
+#include "dori/ui/image.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::news::news_ui {
+
+using Picture = dori_ui::image::Image;
+
+// A load finds the cache holding more than this many pictures and empties
+// it before it adds its own, so loads leave at most 16.
+inline constexpr std::size_t kFullPictureCache = 15;
+// What the kept pictures may weigh: sixteen of 1280 x 800.
+inline constexpr std::uint64_t kPictureCacheBytes = std::uint64_t{64} << 20;
+// What a news picture may be: a still PNG or JPEG (its name says so) of
+// up to 4096 pixels a side.
+inline constexpr dori_ui::image::Bound kPictureBound{4096, 4096, 1};
+// Wider pictures are narrowed to this width, their aspect kept.
+inline constexpr double kPictureWidth = 1280;
+
+using PictureCache = dori::LruBytes<std::string, Picture>;
+// The calling thread's pictures by name (the UI thread's: nobody else
+// touches it). Lives as long as the thread.
+PictureCache& picture_cache();
+// Keeps the picture under the name, without the full-cache rule: a
+// just-uploaded picture shows without a download.
+void remember_picture(std::string name, Picture picture);
+// Empties the calling thread's cache.
+void forget_pictures();
+
+// The bytes decoded within kPictureBound, narrowed to kPictureWidth when
+// wider; none when they are no such picture. Off the UI thread.
+std::optional<Picture> decode_picture(std::span<const std::uint8_t> bytes);
+// What a load gives: the name with its picture, or none.
+using Loaded = std::optional<std::pair<std::string, Picture>>;
+// The picture of that name from the service client, decoded. Blocks: the
+// background task's work, touching no node and no cache.
+Loaded load_picture(const dori_net::social::news::Client& client, std::string name);
+
+// What a view does with its picture when it comes (none when it cannot).
+using Arrival = std::function<void(dori_ui::ui::Ui&, std::optional<Picture>)>;
+// Back on the UI thread: keeps the loaded picture (emptying a full cache
+// first), then runs the arrival step with it.
+void picture_loaded(dori_ui::ui::Ui& ui, Loaded loaded, const Arrival& arrival);
+// Runs the arrival step at once with the cached picture of that name, else
+// after a load on a background task of its own (at once with none for a
+// name the service never gives, or without the service). UI thread.
+void image(dori_ui::ui::Ui& ui, const std::string& name, Arrival arrival);
+
+}  // namespace dori_launcher::screens::news::news_ui

@@ -1,0 +1,73 @@
+#include "dori/launcher/screens/news/news_ui/pictures.hpp"
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/news.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/widgets/background.hpp"
+
+namespace dori_launcher::screens::news::news_ui {
+
+namespace {
+
+// As tall as any picture may come: only the width bounds the narrowing.
+constexpr double kAnyHeight = 128000;
+
+void keep(PictureCache& cache, std::string name, Picture picture) {
+  const std::uint64_t weight = picture.bytes();
+  cache.insert(std::move(name), std::move(picture), weight);
+}
+
+}  // namespace
+
+PictureCache& picture_cache() {
+  thread_local PictureCache cache{kPictureCacheBytes};
+  return cache;
+}
+
+void remember_picture(std::string name, Picture picture) { keep(picture_cache(), std::move(name), std::move(picture)); }
+
+void forget_pictures() { picture_cache().clear(); }
+
+std::optional<Picture> decode_picture(std::span<const std::uint8_t> bytes) {
+  std::optional<Picture> picture = dori_ui::image::decode(bytes, kPictureBound);
+  if (picture && picture->width() > kPictureWidth) picture = res::fit_image(*picture, kPictureWidth, kAnyHeight);
+  return picture;
+}
+
+Loaded load_picture(const dori_net::social::news::Client& client, std::string name) {
+  const std::optional<std::string> bytes = dori_net::social::news::image(client, name);
+  if (!bytes) return std::nullopt;
+  std::optional<Picture> picture =
+      decode_picture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  if (!picture) return std::nullopt;
+  return std::pair{std::move(name), std::move(*picture)};
+}
+
+void picture_loaded(dori_ui::ui::Ui& ui, Loaded loaded, const Arrival& arrival) {
+  if (!loaded) {
+    arrival(ui, std::nullopt);
+    return;
+  }
+  PictureCache& cache = picture_cache();
+  if (cache.size() > kFullPictureCache) cache.clear();
+  keep(cache, loaded->first, loaded->second);
+  arrival(ui, std::move(loaded->second));
+}
+
+void image(dori_ui::ui::Ui& ui, const std::string& name, Arrival arrival) {
+  if (const Picture* kept = picture_cache().find(name)) {
+    arrival(ui, *kept);
+    return;
+  }
+  std::optional<dori_net::social::news::Client> client =
+      dori_net::social::news::is_picture_name(name) ? app::news_client(*app::app()) : std::nullopt;
+  if (!client) {
+    arrival(ui, std::nullopt);
+    return;
+  }
+  widgets::background(
+      ui, [client = std::move(*client), name]() { return load_picture(client, name); },
+      [arrival = std::move(arrival)](dori_ui::ui::Ui& u, Loaded loaded) { picture_loaded(u, std::move(loaded), arrival); });
+}
+
+}  // namespace dori_launcher::screens::news::news_ui

@@ -1,0 +1,31 @@
+#pragma once
+// A Ui dressed as the launcher dresses its window: the base and launcher
+// sheets, the bundled fonts and one window of the size over an empty root.
+
+#include <string>
+#include <utility>
+
+#include "dori/launcher/res.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_bench {
+
+// The window's root ("root" class, of the kind and type name), laid out.
+inline dori_ui::node::NodeId launcher_window(dori_ui::ui::Ui& ui, dori_ui::node::KindTag kind, const std::string& type,
+                                             int width, int height) {
+  ui.set_base_sheet(dori_ui::css::default_stylesheet());
+  ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+  dori_launcher::res::register_fonts();
+  const dori_ui::node::NodeId root = ui.create(dori_ui::node::Kind::plain(kind), type, {"root"});
+  dori_ui::ui::Window window;
+  window.root = root;
+  window.width = width;
+  window.height = height;
+  ui.windows().push_back(std::move(window));
+  ui.layout();
+  return root;
+}
+
+}  // namespace dori_bench
