@@ -11,14 +11,18 @@ std::int32_t SplitMix64::next_int() {
 }
 
 std::int32_t SplitMix64::next_int(std::int32_t bound) {
+  const std::int32_t r = next_int();
+  // A power of two keeps the low bits of one draw.
+  if ((bound & (bound - 1)) == 0) return r & (bound - 1);
   // Draws again while the draw falls into the last, incomplete run of the bound.
+  std::int32_t u = static_cast<std::int32_t>(static_cast<std::uint32_t>(r) >> 1);
   for (;;) {
-    const std::int32_t u = static_cast<std::int32_t>(static_cast<std::uint32_t>(next_int()) >> 1);
-    const std::int32_t r = u % bound;
+    const std::int32_t m = u % bound;
     if (static_cast<std::int32_t>(static_cast<std::uint32_t>(u) + static_cast<std::uint32_t>(bound - 1) -
-                                  static_cast<std::uint32_t>(r)) >= 0) {
-      return r;
+                                  static_cast<std::uint32_t>(m)) >= 0) {
+      return m;
     }
+    u = static_cast<std::int32_t>(static_cast<std::uint32_t>(next_int()) >> 1);
   }
 }
 

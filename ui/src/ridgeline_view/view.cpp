@@ -82,6 +82,8 @@ NodeId View::create(ui::Ui& ui, const color::Color& glow, const color::Color& ni
   state->rebuild_timer = timer;
   render_gate::add_listener(std::make_shared<const std::function<void(ui::Ui&, bool)>>(
       [state](ui::Ui& u, bool) { update_gate(state, u); }));
+  // A page that leaves its window (or is removed) takes the view along.
+  ui.on(view, event::kSceneChanged, [state](ui::Ui& u, NodeId) { update_gate(state, u); });
   return view;
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 using namespace kill_tests;
 
-constexpr float kTick = 0.033333335f;
 constexpr std::int32_t kLegs = 0x25C7A0, kHead = 0xDFFFF4;
 
 TEST(KillVoxelBreak, BurstFigureAndPieces) {

@@ -17,13 +17,15 @@
 #include "dori/ui/image.hpp"
 #include "effects/effect_fixture.hpp"
 #include "golden_text.hpp"
+#include "kill_kinds_support.hpp"
 
 namespace dori_ui::effects::kill {
 namespace {
 
+using kill_tests::kTick;
+
 constexpr Kind kBuilt[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 constexpr int kSteps[] = {15, 30, 60};  // 0.5, 1.0 and 2.0 s of 1/30 s steps
-constexpr float kDigestTick = 0.033333335f;
 
 // FNV-1a over every field of every command, clips included.
 struct Digest {
@@ -69,7 +71,7 @@ std::vector<Frame> run(double width, double height) {
     fx->face_z = -0.90044713f;
     int done = 0;
     for (const int steps : kSteps) {
-      for (; done < steps; ++done) advance(*fx, kDigestTick);
+      for (; done < steps; ++done) advance(*fx, kTick);
       frames.push_back({kind, steps, draw_frame(*fx, 0, width, height, 0.45)});
     }
   }

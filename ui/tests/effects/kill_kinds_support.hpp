@@ -11,6 +11,9 @@
 
 namespace dori_ui::effects::kill::kill_tests {
 
+// One step of the effects' 30 Hz clock, as a float.
+constexpr float kTick = 0.033333335f;
+
 // An effect between two clocks, as if a step had just ended at `to`.
 inline FxRef stepped(Kind kind, float from, float to) {
   FxRef fx = new_state(kind);

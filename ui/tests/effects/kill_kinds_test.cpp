@@ -16,8 +16,6 @@ namespace {
 
 using namespace kill_tests;
 
-constexpr float kStep = 0.033333335f;
-
 TEST(KillIdioms, CrossingsRatesAndCurves) {
   KillFx fx;
   fx.started = true;
@@ -34,7 +32,7 @@ TEST(KillIdioms, CrossingsRatesAndCurves) {
   FxRef many = new_state(7);
   int total = 0;
   for (int i = 0; i < 15; ++i) {
-    advance(*many, kStep);
+    advance(*many, kTick);
     total += idioms::emitted(*many, 30.0f);
   }
   EXPECT_EQ(total, 15) << "and in fifteen";
@@ -94,8 +92,8 @@ TEST(KillShatterAndBlackHole, DrawsAndLimits) {
   for (std::size_t i = 0; i < kMaxParticles; ++i) spawn(*full, 3, 0, 1, 0, 9, 0.1f);
   FxRef empty = new_state(0);
   empty->rng = full->rng;
-  advance(*full, kStep);
-  advance(*empty, kStep);
+  advance(*full, kTick);
+  advance(*empty, kTick);
   EXPECT_EQ(full->rng.seed(), empty->rng.seed()) << "the burst draws all its values with the list full";
   EXPECT_EQ(full->particles.size(), kMaxParticles);
   EXPECT_EQ(count_kind(*empty, 1), 60u);
@@ -204,8 +202,8 @@ TEST(KillReaperGlitchSupernova, TimedDetails) {
   tick(*reaper);
   EXPECT_EQ(count_kind(*reaper, 11), 14u) << "once";
 
-  const FxRef a = stepped(5, 0.0f, kStep);
-  const FxRef b = stepped(5, 0.0f, kStep);
+  const FxRef a = stepped(5, 0.0f, kTick);
+  const FxRef b = stepped(5, 0.0f, kTick);
   ASSERT_EQ(count_kind(*a, 7), count_kind(*b, 7));
   // A skipped cell takes one draw, a filled one seven.
   java::JavaRandom by_hand(7);
@@ -219,7 +217,7 @@ TEST(KillReaperGlitchSupernova, TimedDetails) {
   for (std::size_t i = 0; i < a->particles.size(); ++i) EXPECT_EQ(a->particles[i]->x, b->particles[i]->x);
   FxRef counted = new_state(5);
   counted->prev_time = 0;
-  counted->time = kStep;
+  counted->time = kTick;
   tick(*counted);
   const std::int32_t digits = idioms::emitted(*counted, 26.0f);
   for (int i = 0; i < digits * 7; ++i) (void)by_hand.next_float();

@@ -140,6 +140,27 @@ TEST(RidgelineView, TheGateStartsAndPausesTheScene) {
   EXPECT_EQ(render_gate::gate().screen_managed.size(), old.size());
 }
 
+TEST(RidgelineView, TheSceneRestsWhileTheViewIsOutOfItsWindow) {
+  Ridgeline r;
+  r.ui.run_posted_tasks();
+  ASSERT_FALSE(r.state->scene_animations.empty());
+  // The view moves into a page of the window's page host.
+  const NodeId host = r.ui.region();
+  const NodeId page = r.ui.region();
+  r.ui.windows()[r.window].root = host;
+  r.ui.insert_child(host, ui::Ui::kEnd, page);
+  r.ui.insert_child(page, ui::Ui::kEnd, r.view);
+  const std::size_t first = r.state->scene_animations.front();
+  EXPECT_EQ(r.ui.animation(first)->state, anim::State::Running);
+  r.ui.detach(page);
+  EXPECT_EQ(r.ui.animation(first)->state, anim::State::Paused) << "its page left";
+  r.ui.insert_child(host, ui::Ui::kEnd, page);
+  EXPECT_EQ(r.ui.animation(first)->state, anim::State::Running) << "back";
+  r.ui.replace_children(host, {r.ui.region()});
+  EXPECT_FALSE(r.ui.live(page));
+  EXPECT_EQ(r.ui.animation(first)->state, anim::State::Paused) << "its page was replaced";
+}
+
 TEST(RidgelineView, AnAnchorSurvivesRebuildsWearingTheHat) {
   Ridgeline r;
   const NodeId figure = r.ui.region();

@@ -18,7 +18,8 @@ class SplitMix64 {
   // In [0, 1).
   double next_double();
   std::int32_t next_int();
-  // In [0, bound), without bias; the bound is above 0.
+  // In [0, bound), without bias; the bound is above 0. A power of two
+  // keeps the low bits of a single draw.
   std::int32_t next_int(std::int32_t bound);
 
  private:

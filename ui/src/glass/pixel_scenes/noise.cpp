@@ -46,7 +46,8 @@ double fbm4(const NoiseTable& table, double x, double y) {
          1.875;
 }
 
-double dither(std::int32_t x, std::int32_t y) { return kBayer[(y / 8) & 3][(x / 8) & 3] / 16.0 - 0.47; }
-double dither4(std::int32_t x, std::int32_t y) { return kBayer[(y / 4) & 3][(x / 4) & 3] / 16.0 - 0.47; }
+std::int32_t bayer(std::int32_t x, std::int32_t y) { return kBayer[std::size_t(y & 3)][std::size_t(x & 3)]; }
+double dither(std::int32_t x, std::int32_t y) { return bayer(x / 8, y / 8) / 16.0 - 0.47; }
+double dither4(std::int32_t x, std::int32_t y) { return bayer(x / 4, y / 4) / 16.0 - 0.47; }
 
 }  // namespace dori_ui::glass::pixel_scenes

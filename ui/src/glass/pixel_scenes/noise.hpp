@@ -32,6 +32,9 @@ double noise(const NoiseTable& table, double x, double y);
 double fbm(const NoiseTable& table, double x, double y);
 double fbm4(const NoiseTable& table, double x, double y);
 
+// The entry of the 4 x 4 ordered-dither (Bayer) matrix at column x & 3 and
+// row y & 3, from 0 to 15.
+std::int32_t bayer(std::int32_t x, std::int32_t y);
 // The dither term of the 8-pixel cell at pixel (x, y): a Bayer matrix entry
 // / 16 - 0.47, from -0.47 to 0.4675; dither4 for 4-pixel dots.
 double dither(std::int32_t x, std::int32_t y);
