@@ -41,7 +41,7 @@ bool SoftwarePresenter::resize_target(int, int) {
 bool SoftwarePresenter::show(const dori_canvas::gfx::Surface& surface, int top, int bottom) {
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (!target) return false;
-  if (target != shown_on_) {
+  if (target != shown_on_ || shown_size_ != std::pair{target->w, target->h}) {
     top = 0;
     bottom = surface.height();
   }
@@ -68,6 +68,7 @@ bool SoftwarePresenter::show(const dori_canvas::gfx::Surface& surface, int top, 
     if (SDL_UpdateWindowSurfaceRects(window_, &rows, 1) != 0) return false;
   }
   shown_on_ = target;
+  shown_size_ = {target->w, target->h};
   return true;
 }
 

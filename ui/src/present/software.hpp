@@ -25,9 +25,10 @@ class SoftwarePresenter final : public Presenter {
   bool show(const dori_canvas::gfx::Surface& surface, int top, int bottom) override;
 
   SDL_Window* window_;
-  // The framebuffer the last frame went to: another one (after a resize)
-  // holds none of it yet.
+  // The framebuffer the last frame went to and its size: another one
+  // (after a resize) holds none of it yet.
   const SDL_Surface* shown_on_ = nullptr;
+  std::pair<int, int> shown_size_{0, 0};
 };
 
 }  // namespace dori_ui::present

@@ -110,6 +110,31 @@ TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
   EXPECT_EQ(page.ui.node(page.field)->kind.get<node::TextInputData>()->text, "hij");
 }
 
+// A software window shows the rows a frame changed and keeps the others
+// it showed before: the field turns green, the page around it stays red.
+TEST(LiveWindow, ASoftwareWindowShowsTheChangedRowsAndKeepsTheRest) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::SoftwarePresenting software;
+  Page page;
+  std::atomic<bool> shown = false;
+  std::atomic<bool> changed = false;
+  std::atomic<bool> kept = false;
+  std::thread x_side([&, wake = page.ui.waker()] {
+    shown = shows_the_page();
+    wake.post([field = page.field](ui::Ui& ui) { ui.set_style(field, "-fx-background-color: #00ff00;"); });
+    changed = testing::shows(100 + 50, 100 + 50, 0x00FF00);
+    kept = testing::shows(100 + 5, 100 + 5, 0xFF0000) && testing::shows(100 + 5, 100 + 50, 0xFF0000) &&
+           testing::shows(100 + 150, 100 + 110, 0xFF0000);
+    close_main(wake);
+  });
+  const dori::Status st = run(page.ui);
+  x_side.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(kept);
+}
+
 // Runs the page until the screen shows it.
 void presents_the_page() {
   Page page;
