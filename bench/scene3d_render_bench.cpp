@@ -191,6 +191,9 @@ void BM_FigureReference6Threads(benchmark::State& state) { figure_raster(state, 
 BENCHMARK(BM_FigureReference6Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 void BM_Figure6Threads(benchmark::State& state) { figure_raster(state, false, false, "6"); }
 BENCHMARK(BM_Figure6Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+// Two band threads, as on a two-core machine.
+void BM_Figure2Threads(benchmark::State& state) { figure_raster(state, false, false, "2"); }
+BENCHMARK(BM_Figure2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 void BM_LayeredFigureReference(benchmark::State& state) { figure_raster(state, true, true); }
 BENCHMARK(BM_LayeredFigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_LayeredFigure(benchmark::State& state) { figure_raster(state, true, false); }

@@ -1,8 +1,8 @@
 #pragma once
 // A window's presenter: the frame is painted by the canvas layer into a
 // raster surface in memory and reaches the screen through the window's
-// target (an SDL streaming texture or an OpenGL texture); only the rows
-// that changed are uploaded.
+// target (the window's own framebuffer or an OpenGL texture); only the
+// rows that changed are uploaded.
 
 #include <cstdint>
 #include <memory>
@@ -41,7 +41,8 @@ class Presenter {
   Presenter() = default;
   // Makes the target for frames of this size; false when it cannot.
   virtual bool resize_target(int width, int height) = 0;
-  // Uploads rows [top, bottom) of the surface and shows the whole frame.
+  // Uploads rows [top, bottom) of the surface and shows the frame, where the
+  // target keeps the other rows.
   virtual bool show(const dori_canvas::gfx::Surface& surface, int top, int bottom) = 0;
 
  private:

@@ -2,54 +2,73 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace dori_ui::present {
+
+namespace {
+
+// Whether the framebuffer's pixels are Cairo's ARGB32 words (its alpha
+// byte, if any, left to the display): rows are then copied as they are.
+bool same_words(const SDL_Surface& target) {
+  const std::uint32_t f = target.format->format;
+  return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;
+}
+
+}  // namespace
 
 dori::Result<std::unique_ptr<SoftwarePresenter>> SoftwarePresenter::make(SDL_Window* window) {
   // The window's own framebuffer (shared memory on X11), not one that SDL
   // would draw through OpenGL: software windows load no OpenGL driver.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) return dori::Error(std::string("no renderer: ") + SDL_GetError());
-  return std::unique_ptr<SoftwarePresenter>(new SoftwarePresenter(renderer));
-}
-
-SoftwarePresenter::~SoftwarePresenter() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
-}
-
-const char* SoftwarePresenter::renderer_name() const {
-  SDL_RendererInfo info;
-  return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
+  if (!SDL_GetWindowSurface(window)) return dori::Error(std::string("no framebuffer: ") + SDL_GetError());
+  return std::unique_ptr<SoftwarePresenter>(new SoftwarePresenter(window));
 }
 
 std::pair<int, int> SoftwarePresenter::output_size() const {
   int w = 0;
   int h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {0, 0};
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
   return {w, h};
 }
 
-bool SoftwarePresenter::resize_target(int width, int height) {
-  // Cairo's ARGB32 words are SDL's ARGB8888 on every byte order.
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!texture) return false;
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = texture;
+bool SoftwarePresenter::resize_target(int, int) {
+  shown_on_ = nullptr;  // the next frame goes to the framebuffer whole
   return true;
 }
 
 bool SoftwarePresenter::show(const dori_canvas::gfx::Surface& surface, int top, int bottom) {
-  if (!texture_) return false;
-  if (bottom > top) {
-    const SDL_Rect rows{0, top, surface.width(), bottom - top};
-    const std::uint8_t* pixels = surface.rows() + static_cast<std::ptrdiff_t>(top) * surface.stride();
-    if (SDL_UpdateTexture(texture_, &rows, pixels, surface.stride()) != 0) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (!target) return false;
+  if (target != shown_on_ || shown_size_ != std::pair{target->w, target->h}) {
+    top = 0;
+    bottom = surface.height();
   }
-  if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) return false;
-  SDL_RenderPresent(renderer_);
+  // A frame of another size than the framebuffer (a resize under way)
+  // shows what both cover; the next one fits.
+  const int width = std::min(surface.width(), target->w);
+  bottom = std::min(bottom, target->h);
+  if (bottom > top && width > 0) {
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    const std::uint8_t* from = surface.rows() + static_cast<std::ptrdiff_t>(top) * surface.stride();
+    auto* to = static_cast<std::uint8_t*>(target->pixels) + static_cast<std::ptrdiff_t>(top) * target->pitch;
+    int copied = 0;
+    if (same_words(*target)) {
+      for (int y = top; y < bottom; ++y, from += surface.stride(), to += target->pitch) {
+        std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+      }
+    } else {
+      copied = SDL_ConvertPixels(width, bottom - top, SDL_PIXELFORMAT_ARGB8888, from, surface.stride(),
+                                 target->format->format, to, target->pitch);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (copied != 0) return false;
+    const SDL_Rect rows{0, top, width, bottom - top};
+    if (SDL_UpdateWindowSurfaceRects(window_, &rows, 1) != 0) return false;
+  }
+  shown_on_ = target;
+  shown_size_ = {target->w, target->h};
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Software presenting: the frame reaches the screen through an SDL
-// streaming texture of SDL's software renderer (no OpenGL is loaded).
+// Software presenting: the frame's changed rows are copied straight into
+// the window's own framebuffer (shared memory on X11) and only those rows
+// are shown; no OpenGL is loaded.
 
 #include <memory>
 
@@ -8,26 +9,26 @@
 #include "present/presenter.hpp"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace dori_ui::present {
 
 class SoftwarePresenter final : public Presenter {
  public:
   static dori::Result<std::unique_ptr<SoftwarePresenter>> make(SDL_Window* window);
-  ~SoftwarePresenter() override;
 
   std::pair<int, int> output_size() const override;
-  const char* renderer_name() const;
 
  private:
-  explicit SoftwarePresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  explicit SoftwarePresenter(SDL_Window* window) : window_(window) {}
   bool resize_target(int width, int height) override;
   bool show(const dori_canvas::gfx::Surface& surface, int top, int bottom) override;
 
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Window* window_;
+  // The framebuffer the last frame went to and its size: another one
+  // (after a resize) holds none of it yet.
+  const SDL_Surface* shown_on_ = nullptr;
+  std::pair<int, int> shown_size_{0, 0};
 };
 
 }  // namespace dori_ui::present

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -110,17 +111,43 @@ TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
   EXPECT_EQ(page.ui.node(page.field)->kind.get<node::TextInputData>()->text, "hij");
 }
 
+// Runs the window's loop while the X side runs on its own thread; the
+// X side closes the window when it is done.
+void run_with_x_side(ui::Ui& ui, const std::function<void(const Wake&)>& x_side) {
+  std::thread side([&x_side, wake = ui.waker()] { x_side(wake); });
+  const dori::Status st = run(ui);
+  side.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+}
+
+// A software window shows the rows a frame changed and keeps the others
+// it showed before: the field turns green, the page around it stays red.
+TEST(LiveWindow, ASoftwareWindowShowsTheChangedRowsAndKeepsTheRest) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::SoftwarePresenting software;
+  Page page;
+  bool shown = false, changed = false, kept = false;
+  run_with_x_side(page.ui, [&](const Wake& wake) {
+    shown = shows_the_page();
+    wake.post([field = page.field](ui::Ui& ui) { ui.set_style(field, "-fx-background-color: #00ff00;"); });
+    changed = testing::shows(100 + 50, 100 + 50, 0x00FF00);
+    kept = testing::shows(100 + 5, 100 + 5, 0xFF0000) && testing::shows(100 + 5, 100 + 50, 0xFF0000) &&
+           testing::shows(100 + 150, 100 + 110, 0xFF0000);
+    close_main(wake);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(kept);
+}
+
 // Runs the page until the screen shows it.
 void presents_the_page() {
   Page page;
-  std::atomic<bool> shown = false;
-  std::thread x_side([&, wake = page.ui.waker()] {
+  bool shown = false;
+  run_with_x_side(page.ui, [&](const Wake& wake) {
     shown = shows_the_page();
     close_main(wake);
   });
-  const dori::Status st = run(page.ui);
-  x_side.join();
-  ASSERT_TRUE(st.ok()) << st.error().full();
   EXPECT_TRUE(shown);
 }
 
