@@ -107,9 +107,9 @@ TEST(SignInBrowser, TheScriptedWaitingState) {
   const std::size_t window = sign_in::demo_browser(w.app(), w.ui(), true);
   ASSERT_TRUE(w.world().pulse_until([&] { return w.text_of(window, "signin-status") == "Waiting for Microsoft..."; }));
   EXPECT_EQ(w.text_of(window, "signin-heading"), "Finish signing in in your browser");
+  w.ui().set_fixed_clock(0);  // the spinner stands still, in the description too
   w.fit_window(window);
   expect_description(w.ui().window_info(window), "signin_browser_waiting");
-  w.ui().set_fixed_clock(0);  // the spinner stands still
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(w.ui(), window)->snapshot(),
                                                "signin_browser_waiting_x1"));
 }

@@ -108,9 +108,9 @@ TEST(SignInDeviceCode, TheCodeShowsAndTheApprovalSignsIn) {
   EXPECT_FALSE(w.disabled(w.button(window, "Open login page")));
   EXPECT_EQ(w.link_field(window), "https://www.microsoft.com/link") << "the link Microsoft handed out";
   w.world().pulses(20);  // the code's pulse is over
+  w.ui().set_fixed_clock(0);  // the spinner stands still, in the description too
   w.fit_window(window);
   expect_description(w.ui().window_info(window), "signin_device_code");
-  w.ui().set_fixed_clock(0);  // the spinner stands still
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(w.ui(), window)->snapshot(),
                                                "signin_device_code_x1"));
   w.ui().set_fixed_clock(std::nullopt);
